@@ -1,0 +1,70 @@
+#pragma once
+// Message boxes with Windows-style flags and button IDs; the caption
+// follows the icon of the box.
+#include <QString>
+
+#include <functional>
+
+namespace tavi {
+
+// Flags: buttons in the low nibble, icon in bits 0x70, default button in
+// bits 0x300.
+enum MsgBoxFlags : unsigned {
+  kMbOk = 0x0,
+  kMbOkCancel = 0x1,
+  kMbAbortRetryIgnore = 0x2,
+  kMbYesNoCancel = 0x3,
+  kMbYesNo = 0x4,
+  kMbRetryCancel = 0x5,
+  kMbIconStop = 0x10,
+  kMbIconQuestion = 0x20,
+  kMbIconWarning = 0x30,
+  kMbIconInformation = 0x40,
+  kMbIconPrgAlarm = 0x50,  // press-program alarm detail: stop icon, own caption
+  kMbDefButton2 = 0x100,
+  kMbDefButton3 = 0x200,
+};
+
+// Button IDs.
+enum MsgBoxId : int {
+  kIdOk = 1,
+  kIdCancel = 2,
+  kIdAbort = 3,
+  kIdRetry = 4,
+  kIdIgnore = 5,
+  kIdYes = 6,
+  kIdNo = 7,
+};
+
+// What a box shows, after the caption has been chosen.
+struct MsgBoxRequest {
+  QString caption;
+  QString text;
+  unsigned flags = 0;  // as passed on to the box (0x50 already mapped)
+};
+
+// Caption and passed-on flags of ShowMsgBox for the given flags.
+MsgBoxRequest MakeMsgBox(const QString& text, unsigned flags);
+// Caption of the composing routines: the icon's caption for 0x10..0x40,
+// message 0 for every other icon value (0x50 included); flags unchanged.
+MsgBoxRequest MakeMsgBoxComposed(const QString& text, unsigned flags);
+
+// Box texts of the composing routines.
+QString ComposeTextAxisPnt(int n, int m, int axis, int position);
+QString ComposeTextAxisPrg(int n, int m, int axis, int program);
+QString ComposeTextTextPrg(int n, int m, const QString& text, int program);
+
+int ShowMsgBox(const QString& text, unsigned flags);
+int ShowMsgBoxAxisPnt(int n, int m, int axis, int position, unsigned flags);
+int ShowMsgBoxAxisPrg(int n, int m, int axis, int program, unsigned flags);
+int ShowMsgBoxTextPrg(int n, int m, const QString& text, int program, unsigned flags);
+
+// Shows a prepared box modally and returns the button ID.
+int ExecMsgBox(const MsgBoxRequest& request);
+
+// Tests and scripted runs answer boxes through this hook instead of a
+// window: while set, every box is passed to it and its result returned.
+using MsgBoxHook = std::function<int(const MsgBoxRequest&)>;
+void SetMsgBoxHook(MsgBoxHook hook);
+
+}  // namespace tavi

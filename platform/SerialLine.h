@@ -1,0 +1,68 @@
+#pragma once
+// A serial line as the link layer sees it: one device opened raw at 8N1,
+// whose rate can be changed, which can hold a break, and which tells the
+// line errors its driver noticed.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tavi {
+
+// Line error bits, as collected since the last TakeLineStatus call.
+enum LineErrorBits : uint32_t {
+  kLineOverrun = 0x01,         // the UART lost bytes
+  kLineFraming = 0x02,         // a stop bit was missing
+  kLineParity = 0x04,          // parity error
+  kLineBufferOverflow = 0x08,  // the driver's input buffer overflowed
+  kLineBreak = 0x10,           // a break condition was received
+};
+
+struct LineStatus {
+  uint32_t errors = 0;  // LineErrorBits noticed since the last call
+  size_t waiting = 0;   // bytes that can be read now
+};
+
+class SerialLine {
+ public:
+  virtual ~SerialLine() = default;
+
+  // Opens the device at the given rate, raw 8N1 without flow control.
+  // Returns false and fills *why when the device cannot be opened or set up.
+  virtual bool Open(const std::string& path, int bps, std::string* why) = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+
+  // Changes the rate of an open line; false when the device refuses it.
+  virtual bool SetRate(int bps) = 0;
+  virtual int Rate() const = 0;
+
+  // Raises (true) or clears (false) a break on the line.
+  virtual bool SetBreak(bool on) = 0;
+
+  // Discards what is waiting to be read and what is still to be sent.
+  virtual void PurgeInput() = 0;
+  virtual void PurgeOutput() = 0;
+
+  // Writes all bytes (waiting until they are handed to the driver, at most
+  // timeoutMs). Returns the number written or -1 on failure.
+  virtual long Write(const uint8_t* data, size_t n, int timeoutMs = 10000) = 0;
+
+  // Reads at most n of the bytes waiting without blocking; -1 on failure.
+  virtual long Read(uint8_t* data, size_t n) = 0;
+
+  // Waits until a byte can be read or timeoutMs passes: 1, 0 or -1 on error.
+  virtual int WaitReadable(int timeoutMs) = 0;
+
+  // Line errors since the last call and the bytes waiting. False when the
+  // status cannot be read (the line is closed or gone).
+  virtual bool TakeLineStatus(LineStatus* status) = 0;
+};
+
+// The rates every line offers.
+constexpr int kLineRates[] = {9600, 19200, 38400, 57600, 115200, 230400, 460800};
+
+// A serial line on a tty device (POSIX termios).
+std::unique_ptr<SerialLine> MakeTermiosLine();
+
+}  // namespace tavi

@@ -1,0 +1,188 @@
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Clock.h"
+#include "platform/SerialLine.h"
+
+namespace tavi {
+
+namespace {
+
+speed_t SpeedFor(int bps) {
+  switch (bps) {
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    case 460800: return B460800;
+    default: return 0;
+  }
+}
+
+class TermiosLine final : public SerialLine {
+ public:
+  ~TermiosLine() override { Close(); }
+
+  bool Open(const std::string& path, int bps, std::string* why) override {
+    Close();
+    const speed_t speed = SpeedFor(bps);
+    if (speed == 0) {
+      if (why) *why = "unsupported rate";
+      return false;
+    }
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      if (why) *why = std::strerror(errno);
+      return false;
+    }
+    // Not shared: a second program on the same line would corrupt frames.
+    if (::ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY) {
+      // Exclusive mode is advisory; carry on without it.
+    }
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0) {
+      if (why) *why = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    ::cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS | CSIZE);
+    tio.c_cflag |= CS8;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY | IGNBRK | BRKINT | PARMRK | INPCK);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    ::cfsetispeed(&tio, speed);
+    ::cfsetospeed(&tio, speed);
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
+      if (why) *why = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    // DTR and RTS on, as the controllers' converters expect.
+    int bits = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(fd, TIOCMBIS, &bits);
+    ::tcflush(fd, TCIOFLUSH);
+    fd_ = fd;
+    rate_ = bps;
+    ReadCounters(&last_);
+    return true;
+  }
+
+  void Close() override {
+    if (fd_ >= 0) {
+      ::tcflush(fd_, TCIOFLUSH);
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+
+  bool IsOpen() const override { return fd_ >= 0; }
+
+  bool SetRate(int bps) override {
+    const speed_t speed = SpeedFor(bps);
+    if (fd_ < 0 || speed == 0) return false;
+    termios tio{};
+    if (::tcgetattr(fd_, &tio) != 0) return false;
+    ::cfsetispeed(&tio, speed);
+    ::cfsetospeed(&tio, speed);
+    if (::tcsetattr(fd_, TCSADRAIN, &tio) != 0) return false;
+    rate_ = bps;
+    return true;
+  }
+
+  int Rate() const override { return rate_; }
+
+  bool SetBreak(bool on) override {
+    if (fd_ < 0) return false;
+    return ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) == 0;
+  }
+
+  void PurgeInput() override {
+    if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
+  }
+  void PurgeOutput() override {
+    if (fd_ >= 0) ::tcflush(fd_, TCOFLUSH);
+  }
+
+  long Write(const uint8_t* data, size_t n, int timeoutMs) override {
+    if (fd_ < 0) return -1;
+    size_t done = 0;
+    const uint32_t start = TimeGetMs();
+    while (done < n) {
+      ssize_t w = ::write(fd_, data + done, n - done);
+      if (w > 0) {
+        done += static_cast<size_t>(w);
+        continue;
+      }
+      if (w < 0 && errno != EAGAIN && errno != EINTR) return -1;
+      if (static_cast<int>(DiffTimeMs(TimeGetMs(), start)) >= timeoutMs) return -1;
+      pollfd p{fd_, POLLOUT, 0};
+      ::poll(&p, 1, 5);
+    }
+    return static_cast<long>(done);
+  }
+
+  long Read(uint8_t* data, size_t n) override {
+    if (fd_ < 0) return -1;
+    if (n == 0) return 0;
+    ssize_t r = ::read(fd_, data, n);
+    if (r < 0) return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
+    return static_cast<long>(r);
+  }
+
+  int WaitReadable(int timeoutMs) override {
+    if (fd_ < 0) return -1;
+    pollfd p{fd_, POLLIN, 0};
+    int r = ::poll(&p, 1, timeoutMs);
+    if (r < 0) return errno == EINTR ? 0 : -1;
+    if (r == 0) return 0;
+    if (p.revents & (POLLERR | POLLNVAL)) return -1;
+    return (p.revents & POLLIN) ? 1 : 0;
+  }
+
+  bool TakeLineStatus(LineStatus* status) override {
+    if (fd_ < 0) return false;
+    int waiting = 0;
+    if (::ioctl(fd_, FIONREAD, &waiting) != 0) return false;
+    status->waiting = waiting > 0 ? static_cast<size_t>(waiting) : 0;
+    status->errors = 0;
+    // The driver's error counters, where it keeps them (real UARTs and most
+    // USB adapters); a pseudo-terminal has none and reports no errors.
+    serial_icounter_struct now{};
+    if (ReadCounters(&now)) {
+      if (now.overrun != last_.overrun) status->errors |= kLineOverrun;
+      if (now.frame != last_.frame) status->errors |= kLineFraming;
+      if (now.parity != last_.parity) status->errors |= kLineParity;
+      if (now.buf_overrun != last_.buf_overrun) status->errors |= kLineBufferOverflow;
+      if (now.brk != last_.brk) status->errors |= kLineBreak;
+      last_ = now;
+    }
+    return true;
+  }
+
+ private:
+  bool ReadCounters(serial_icounter_struct* c) {
+    if (fd_ < 0) return false;
+    return ::ioctl(fd_, TIOCGICOUNT, c) == 0;
+  }
+
+  int fd_ = -1;
+  int rate_ = 0;
+  serial_icounter_struct last_{};
+};
+
+}  // namespace
+
+std::unique_ptr<SerialLine> MakeTermiosLine() { return std::make_unique<TermiosLine>(); }
+
+}  // namespace tavi
