@@ -76,8 +76,6 @@ class PtyPeer : public Peer {
   int fd_;
 };
 
-using Factory = std::function<LineUnderTest()>;
-
 LineUnderTest MakeFake() {
   auto pair = std::make_shared<FakeLinePair>();
   LineUnderTest t;
@@ -101,10 +99,10 @@ LineUnderTest MakePty() {
   return t;
 }
 
-class SerialContract : public ::testing::TestWithParam<Factory> {
+class SerialContract : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    lut_ = GetParam()();
+    lut_ = GetParam() == "Fake" ? MakeFake() : MakePty();
     if (!lut_.line) GTEST_SKIP() << "no pseudo-terminal available";
     std::string why;
     ASSERT_TRUE(lut_.line->Open(lut_.path, 9600, &why)) << why;
@@ -179,8 +177,8 @@ TEST_P(SerialContract, ClosedLineRefusesWork) {
   EXPECT_FALSE(lut_.line->TakeLineStatus(&st));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, SerialContract, ::testing::Values(Factory(MakeFake), Factory(MakePty)),
-                         [](const auto& info) { return info.index == 0 ? std::string("Fake") : std::string("Termios"); });
+INSTANTIATE_TEST_SUITE_P(Lines, SerialContract, ::testing::Values("Fake", "Termios"),
+                         [](const auto& info) { return info.param; });
 
 TEST(FakeLine, SwitchesShapeTheTraffic) {
   FakeLinePair pair;
