@@ -1,0 +1,34 @@
+#include "common/Folders.h"
+
+#include <QFileInfo>
+
+#include "platform/Folders.h"
+
+namespace tavi {
+
+QString GetFolderSpecial(int kind) {
+  QString path;
+  if (kind == 0) {
+    path = DataHomeFolder();
+    if (!path.isEmpty() && !MakePrivateFolder(path)) return QString();
+  } else if (kind == 1) {
+    path = UserDocumentsFolder();
+  }
+  if (path.isEmpty() || !QFileInfo(path).isDir()) return QString();
+  return path;
+}
+
+QString GetFolderSetting() {
+  const QString base = GetFolderSpecial(0);
+  if (base.isEmpty()) return QString();
+  // Created level by level so that each new folder is the user's alone.
+  const QString maker = base + QStringLiteral("/Morvek/");
+  if (!MakePrivateFolder(maker)) return QString();
+  const QString folder = maker + QStringLiteral("Kestrum/");
+  if (!MakePrivateFolder(folder)) return QString();
+  return folder;
+}
+
+bool IsOsVistaOrLater() { return true; }
+
+}  // namespace tavi
