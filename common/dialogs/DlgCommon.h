@@ -1,0 +1,27 @@
+#pragma once
+// Helpers the small dialogs share.
+#include <QFont>
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QWidget;
+
+namespace tavi {
+
+// The font a dialog takes: its owner window's font (the main window's when
+// the main window owns it), else the application's.
+QFont OwnerFont(const QWidget* owner);
+
+// A label that shows its text as written (never as rich text), since many
+// texts come from controllers and files.
+QLabel* NewPlainLabel(const QString& name, QWidget* parent);
+
+// Width and height of "W" in a font, the unit the dialogs are sized in.
+int WidthW(const QFont& font);
+int HeightW(const QFont& font);
+
+// A list as wide as its widest item plus 30 pixels, kept so in a layout.
+void FitComboInLayout(QComboBox* list);
+
+}  // namespace tavi
