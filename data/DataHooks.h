@@ -35,6 +35,11 @@ class IDataLink {
     (void)axis, (void)cmd, (void)p1, (void)p2, (void)broadcast, (void)group, (void)queue;
     return -1;
   }
+  virtual int ModbusWriteRegisters(int axis, int start, int count, const uint16_t* values, int broadcast,
+                                   int queue) {
+    (void)axis, (void)start, (void)count, (void)values, (void)broadcast, (void)queue;
+    return -1;
+  }
   virtual int ModbusWriteCoilAt(int axis, int region, int item, int bit, int on, int broadcast, int unused,
                                 int queue) {
     (void)axis, (void)region, (void)item, (void)bit, (void)on, (void)broadcast, (void)unused, (void)queue;

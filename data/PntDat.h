@@ -13,8 +13,8 @@ struct SPntDat {
   int32_t Acc;        // 0.01 G
   int32_t Band;       // positioning band, or push width when Push is not 0
   int32_t Push;       // push current in percent; 0 = no push
-  int32_t FlgInc;     // 0/1: incremental move
   int32_t FlgAccMax;  // 0/1: acceleration only MAX
+  int32_t FlgInc;     // 0/1: incremental move
   uint32_t CtlWord;   // control word as the controller keeps it
   int32_t PntMode;    // point-memory mode word of an old-protocol controller
   int32_t Dcl;        // 0.01 G; 0 = as the acceleration
@@ -26,10 +26,10 @@ struct SPntDat {
 static_assert(sizeof(SPntDat) == 156, "position record layout");
 
 // Control-word bits of a position record as the register image holds them.
-constexpr uint32_t kPntCtlInc = 1u << 0;
+constexpr uint32_t kPntCtlAccMax = 1u << 0;
 constexpr uint32_t kPntCtlPush = 1u << 1;
 constexpr uint32_t kPntCtlPushDir = 1u << 2;
-constexpr uint32_t kPntCtlAccMax = 1u << 3;
+constexpr uint32_t kPntCtlInc = 1u << 3;
 constexpr uint32_t kPntCtlBandUnsigned = 1u << 14;
 
 }  // namespace tavi

@@ -326,7 +326,7 @@ TEST_F(RegMap, PositionRecordsOfBothLayouts) {
   ASSERT_EQ(InstallMap(0, {{12, 0x0000, 8, 16, 0x2000}}), 0);
   ASSERT_EQ(InstallMap(1, {{12, 0x0100, 8, 16, 0x2000}}), 0);
   // Layout 0x00xx: PCMD INP VCMD ACMD PPOW CTLF.
-  const int32_t l0[6] = {10000, 150, 5000, 30, 255, 0x3};  // push, incremental
+  const int32_t l0[6] = {10000, 150, 5000, 30, 255, 0xA};  // push, incremental
   for (int i = 0; i < 6; ++i) SetMapItemLong(0, 12, i, 2, l0[i]);
   SPntDat p{};
   GetPntDatFromImg(0, 2, &p);
@@ -338,7 +338,7 @@ TEST_F(RegMap, PositionRecordsOfBothLayouts) {
   EXPECT_EQ(p.Push, 100);
   EXPECT_EQ(p.FlgInc, 1);
   EXPECT_EQ(p.FlgAccMax, 0);
-  SetMapItemLong(0, 12, 5, 2, 0x8);  // no push: band stays, push current 0
+  SetMapItemLong(0, 12, 5, 2, 0x1);  // no push: band stays, push current 0
   GetPntDatFromImg(0, 2, &p);
   EXPECT_EQ(p.Band, 150);
   EXPECT_EQ(p.Push, 0);

@@ -1,0 +1,42 @@
+#pragma once
+// Backup text of the old ASCII-protocol controllers: the raw parameters and
+// the raw point memory of an axis in hexadecimal.
+//
+//   ;AXIS:%02X;DATE:yyyy/mm/dd;TIME:hh:mm:ss
+//   ;PC0C000000
+//   ;------------- COMMON DATA -----------
+//   00:vvvvvvvv,vvvvvvvv,vvvvvvvv,vvvvvvvv      (four values a line)
+//   ;------------ POINT %02X DATA ----------      (per point, 32 words)
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+
+#include "data/AxisData.h"
+
+namespace tavi {
+
+// The backup text of raw parameters and point words, header dated `when`.
+QString FormatBkupAscii(int axis, const QDateTime& when, const int32_t* rawPara, int qntRawPara,
+                        const int32_t (*pntWords)[kQntPntRawWord], int qntPnt);
+
+// Writes the backup text of an axis (its model row's raw parameter count,
+// GetAxisPntCount points). 0, 268 or 259; a good file of that name is only
+// replaced by a complete new one.
+int WrtFileBkupAscii(int axis, const QString& path, const QDateTime* when = nullptr);
+
+// Parses a backup text into raw parameters (indexes below qntRawPara, at
+// most 48) and point words (768 x 32); values the text does not name are
+// left as they are. *qntPnt = highest point number named + 1.
+// 0, or 269 for an over-long line, a bad section or data line, or a point
+// number outside 0..767.
+int ParseBkupAsciiText(QStringView text, int qntRawPara, int32_t* rawPara, int32_t (*pntWords)[kQntPntRawWord],
+                       int32_t* qntPnt);
+
+// Reads a backup text into an axis record (in practice the offline slot
+// 16) with the raw parameter count of the model row. Nothing is stored
+// unless the whole file reads. 0, 267 or 269.
+int ReadFileBkupAscii(int axis, int modelIdx, const QString& path, int32_t* qntPnt);
+
+}  // namespace tavi

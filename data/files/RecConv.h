@@ -1,0 +1,89 @@
+#pragma once
+// Converters between the register form of positions and press programs
+// (records of 32-bit items, two registers each, high word first, in the
+// order the controller's item list gives) and the fixed records the editors
+// work on: SPntDat and SPrssPrg. The register side is a register dump
+// (RegDump.h) or a press-program block; the same conversions on the live
+// register image are RegImage.h's.
+#include <cstdint>
+
+#include "data/PntDat.h"
+#include "data/PrssPrg.h"
+
+namespace tavi {
+
+constexpr int kQntPntRawItem = 8;     // items of a position record
+constexpr int kQntPrssPrgReg = 128;   // registers of a press-program block
+constexpr int kQntPrgFileWord = kQntPrssPrgMax * kQntPrssPrgReg;  // 8,192 words of a program file
+constexpr uint16_t kRegPrgFileFirst = 0x1000;                      // address of slot 0 in program files
+
+// ---- Positions ---------------------------------------------------------------------------
+
+// Positions of a dump; out holds 768 records. The count is MAXP (the item
+// with key 2 of the dump's region 2) limited to 0..768; 0 when the dump has
+// no MAXP, no position region or one of unknown layout. Records that would
+// lie past the last register are not read.
+int32_t DumpToPntDat(const uint16_t* values, SPntDat* out);
+// The same with the record count of the dump's position region (at most 768).
+int32_t DumpToPntDatAll(const uint16_t* values, SPntDat* out);
+
+// One raw record (items in built-in order of the layout) into *out; the
+// record's fields not named by the layout are left as they are. A format
+// whose high byte is neither 0 nor 1 changes nothing.
+void PntRawToPntDat(const uint32_t raw[kQntPntRawItem], SPntDat* out, uint16_t format);
+// The inverse, for count records; a record whose speed is 0 gives an
+// all-zero raw record.
+void PntDatToRaw(const SPntDat* recs, uint32_t (*raw)[kQntPntRawItem], uint16_t format, int count);
+
+// Rescales position, band and both zones of count records from one number
+// of decimals to another (2 or 3): dividing truncates toward zero,
+// multiplying is refused (-1, records unchanged) when a value would not fit
+// 32 bits. 0 on success.
+int ConvPntDatDecimals(SPntDat* recs, int count, int fromDec, int toDec);
+
+// Makes the positions of a dump restorable to an axis whose position
+// decimals may differ from the records': when they differ, the records are
+// rescaled (asking message 1225 first when decimals would be lost) and
+// written back into the dump's position region, encoded in the axis's own
+// position layout. 0; -1 when the user declines, the dump's position region
+// is absent or unknown, or a value would not fit.
+int PntDatToDump(int axis, uint16_t* values, const SPntDat* recs, int count, int decimals);
+
+// ---- Press programs --------------------------------------------------------------------
+
+// Press programs of a dump (out holds 64); the record count of the dump's
+// region 19, at most 64; 0 when absent or of unknown layout.
+int32_t DumpToPrssPrg(const uint16_t* values, SPrssPrg* out);
+
+// The 128-register block of a program: items d0..d59 from the record,
+// reserved items and d60..d63 zero. The comment is cut at its first NUL
+// and packed four bytes to an item, first byte most significant.
+void PrssPrgRecToRegs(uint16_t block[kQntPrssPrgReg], const SPrssPrg& rec);
+
+// Puts the block of program prgNo into a program-file buffer of 8,192
+// words at slot (prgNo mod 512). -1 (buffer untouched) when that slot is not
+// one of the 64 slots of the buffer.
+int PutPrssPrgInFileBuf(uint16_t* fileBuf, const SPrssPrg& rec, int prgNo);
+
+// Writes a program to an axis: its 120 registers (d0..d59) in one FC10
+// request at item (19, 0) of record prgNo. 0; -1 when the program number is
+// outside 0..63, the axis has no such record or the request could not be
+// queued.
+int WritePrssPrg(int axis, int prgNo, const SPrssPrg& rec, int queue);
+
+// Read requests of press programs (region 19 of the axis' map); queue 1
+// priority, 0 bulk. A program number outside 0..63 or a program without an
+// address is refused with -1; otherwise the queueing result.
+int ReadPrssPrg(int axis, int prgNo, int queue);
+// Programs 0..PrssPrgCount-1 on the priority queue; 0 or the first error.
+int ReadAllPrssPrg(int axis);
+// For every program, the 56 registers from PRTM to PMCP (comment and flags
+// included), on the priority resp. the bulk queue; 0 or the first error.
+int ReadPrssPrgTails(int axis);
+int ReadPrssPrgTailsBulk(int axis);
+
+// Number of press programs of an axis: MXPG (2,80); above 64 or negative
+// gives 64.
+int32_t PrssPrgCount(int axis);
+
+}  // namespace tavi

@@ -1,0 +1,272 @@
+#include "data/files/RegDump.h"
+
+#include <algorithm>
+
+#include "common/ErrCodes.h"
+#include "common/TextUtil.h"
+#include "data/AxisData.h"
+#include "data/AxisPred.h"
+#include "data/RegImage.h"
+#include "data/files/DataFileHdr.h"
+#include "data/files/DumpArea.h"
+
+namespace tavi {
+
+namespace {
+
+constexpr uint32_t kLastReg = kQntDumpReg - 1;
+constexpr int kQntMainteItem = 43;  // items 0..42 of the maintenance region
+
+void AppendHex4(QString* s, uint32_t v) {
+  static const char16_t kDigits[] = u"0123456789ABCDEF";
+  const QChar d[4] = {QChar(kDigits[(v >> 12) & 0xF]), QChar(kDigits[(v >> 8) & 0xF]),
+                      QChar(kDigits[(v >> 4) & 0xF]), QChar(kDigits[v & 0xF])};
+  s->append(d, 4);
+}
+
+// Registers first..last (inclusive, clipped to the image) as register lines.
+void AppendRegs(QString* s, const uint16_t* img, uint64_t first, uint64_t count) {
+  if (count == 0 || first > kLastReg) return;
+  const uint64_t last = std::min<uint64_t>(first + count - 1, kLastReg);
+  for (uint64_t a = first; a <= last; ++a) {
+    AppendHex4(s, static_cast<uint32_t>(a));
+    s->append(u',');
+    AppendHex4(s, img[a]);
+    s->append(QStringLiteral("\r\n"));
+  }
+}
+
+const QString& KeyStrng() {
+  static const QString k = QStringLiteral(";STRNG=");
+  return k;
+}
+
+}  // namespace
+
+// ---- Walking a region of a dump --------------------------------------------------------
+
+namespace dump {
+
+uint32_t Long(const uint16_t* v, uint32_t addr) {
+  if (addr >= kLastReg) return 0;
+  return (static_cast<uint32_t>(v[addr]) << 16) | v[addr + 1];
+}
+
+int OpenArea(int region, const uint16_t* v, SArea* a) {
+  *a = SArea{};
+  if (CopyDumpDirEntry(region, v, a->Ent) != 0) return -1;
+  if (FindDumpRegionDef(region, v, &a->Def) != 0) return -1;
+  a->Start = a->Ent[kAreaFldStart];
+  a->Stride = 2u * a->Ent[kAreaFldItemCnt];
+  a->RecCnt = a->Ent[kAreaFldRecCnt];
+  const uint32_t list = a->Ent[kAreaFldItemList];
+  if (list != 0) {
+    const uint32_t n = a->Ent[kAreaFldItemCnt];
+    if (n != 0 && list + 2u * n - 1 > kLastReg) return -1;
+    a->Slot.assign(n, -1);
+    for (uint32_t b = 0; b < n; ++b) {
+      const uint16_t key = v[list + 2 * b];
+      for (int j = 0; j < a->Def.ItemCnt; ++j) {
+        if (RegMapItemTbl[a->Def.FirstItem + j].Key == key) {
+          a->Slot[b] = j;
+          break;
+        }
+      }
+    }
+  } else {
+    a->Slot.resize(a->Def.ItemCnt);
+    for (int j = 0; j < a->Def.ItemCnt; ++j) a->Slot[j] = j;
+  }
+  return 0;
+}
+
+int64_t ItemAddr(const SArea& a, uint32_t r, uint32_t b) {
+  const uint64_t addr = uint64_t(a.Start) + uint64_t(r) * a.Stride + 2ull * b;
+  if (addr + 1 > kLastReg) return -1;
+  return static_cast<int64_t>(addr);
+}
+
+uint32_t RecordsThatFit(const SArea& a, uint32_t want) {
+  if (a.Slot.empty()) return want;
+  const uint64_t span = 2ull * a.Slot.size();  // registers the items of one record reach
+  if (a.Start + span - 1 > kLastReg) return 0;
+  if (a.Stride == 0) return want;
+  const uint64_t room = (kLastReg + 1 - a.Start - span) / a.Stride + 1;
+  return static_cast<uint32_t>(std::min<uint64_t>(want, room));
+}
+
+void RawRecord(const SArea& a, const uint16_t* v, uint32_t r, uint32_t* raw) {
+  std::fill(raw, raw + a.Def.ItemCnt, 0u);
+  for (uint32_t b = 0; b < a.Slot.size(); ++b) {
+    const int j = a.Slot[b];
+    if (j < 0) continue;
+    const int64_t addr = ItemAddr(a, r, b);
+    if (addr < 0) continue;
+    raw[j] = Long(v, static_cast<uint32_t>(addr));
+  }
+}
+
+}  // namespace dump
+
+// ---- Writing ------------------------------------------------------------------------------
+
+void MakeDumpSource(int axis, SDumpSource* src, std::vector<uint16_t>* img) {
+  img->assign(kQntDumpReg, 0);
+  src->Spans.clear();
+  src->Axis = axis;
+  LockGuard lock(CsDat(axis));
+  for (int a = 0; a < kQntDumpReg; ++a) GetRegImgVal(axis, a, &(*img)[a]);
+  src->Img = img->data();
+  src->CntlrId = GetCntlrId(axis);
+  src->LenDec = PosDecimals(axis);
+
+  auto addArea = [&](int region) {
+    uint16_t start = 0;
+    int32_t len = 0;
+    GetAreaSpan(axis, region, &start, &len);
+    if (len > 0) src->Spans.push_back({start, static_cast<uint32_t>(len)});
+  };
+  for (const SInfoArea& ia : InfoAreaTbl) addArea(ia.Area);
+  if (IsSrvPrssAxis(axis)) {
+    addArea(kAreaPrssPrg);
+  } else {
+    uint16_t addr = 0, len = 0;
+    GetMapItemSpan(axis, mi::MAXP.Area, mi::MAXP.Item, 0, &addr, &len);
+    if (addr != 0) src->Spans.push_back({addr, len});
+    addArea(kAreaPnt);
+  }
+  uint16_t mStart = 0;
+  int32_t mLen = 0;
+  GetAreaSpan(axis, kAreaMainte, &mStart, &mLen);
+  if (mStart != 0 && mLen != 0) {
+    for (int item = 0; item < kQntMainteItem; ++item) {
+      uint16_t addr = 0, len = 0;
+      GetMapItemSpan(axis, kAreaMainte, item, 0, &addr, &len);
+      if (addr != 0) src->Spans.push_back({addr, len});
+    }
+  }
+}
+
+QString FormatRegDump(const SDumpSource& src, const QDateTime& when) {
+  QString s;
+  s.reserve(12 * 20000);
+  s += MakeHeaderFileDat(src.Axis, src.CntlrId, when);
+  s += KeyLineHex8(kKeyLenDecPos, static_cast<uint32_t>(src.LenDec));
+  const uint16_t* img = src.Img;
+  // Map header and directory as the controller reported them.
+  AppendRegs(&s, img, 0, 8);
+  const uint32_t perEntry = img[1];
+  const uint32_t entries = img[2];
+  AppendRegs(&s, img, 8, uint64_t(perEntry) * entries);
+  // Item lists, two registers per item.
+  for (uint32_t j = 0; j < entries; ++j) {
+    const uint64_t base = 8 + uint64_t(j) * perEntry;
+    if (base + 5 > kLastReg) break;
+    const uint32_t list = img[base + 5];
+    if (list != 0) AppendRegs(&s, img, list, 2ull * img[base + 2]);
+    if (perEntry == 0) break;  // every entry is the same registers
+  }
+  for (const SDumpSpan& sp : src.Spans) AppendRegs(&s, img, sp.Start, sp.Len);
+  return s;
+}
+
+int WriteRegDumpFile(int axis, const QString& path, const QDateTime* when) {
+  SDumpSource src;
+  std::vector<uint16_t> img;
+  MakeDumpSource(axis, &src, &img);
+  const QString text = FormatRegDump(src, when ? *when : QDateTime::currentDateTime());
+  return WriteFileTextAll(path, text);
+}
+
+// ---- Reading ------------------------------------------------------------------------------
+
+int ParseRegDumpText(QStringView text, uint16_t* values, uint8_t* present, uint32_t* ctlId, int32_t* lenDec) {
+  int32_t dec = 2;
+  const QString& keyCtl = DatKey(kKeyCtl);
+  const QString& keyDec = DatKey(kKeyLenDecPos);
+  const int rc = ForEachDatLine(text, [&](const QString& line) -> int {
+    int32_t v = 0;
+    if (line[0] == u';') {
+      if (line.startsWith(keyCtl) || line.startsWith(KeyStrng())) {
+        const qsizetype k = line.startsWith(keyCtl) ? keyCtl.size() : KeyStrng().size();
+        if (HexAt(line, k, 8, &v) != 0) return kErrFileRead;
+        *ctlId = static_cast<uint32_t>(v);
+      } else if (line.startsWith(keyDec)) {
+        // Position lengths carry 2 or 3 decimals; anything else would scale
+        // every position wrongly on a restore.
+        if (HexRest(line, keyDec.size(), &v) != 0 || (v != 2 && v != 3)) return kErrFileRead;
+        dec = v;
+      }
+      return 0;
+    }
+    return StoreRegLine(line, values, present);
+  });
+  if (rc != 0) return rc;
+  if (lenDec) *lenDec = dec;
+  return 0;
+}
+
+int StoreRegLine(const QString& line, uint16_t* values, uint8_t* present) {
+  int32_t addr = 0, v = 0;
+  if (ParseRegLine(line, &addr, &v) != 0) return kErrFileRead;
+  values[addr] = static_cast<uint16_t>(v);
+  present[addr] = 1;
+  return 0;
+}
+
+int ReadRegDumpFileEx(const QString& path, uint16_t* values, uint8_t* present, uint32_t* ctlId,
+                      int32_t* lenDec) {
+  QString text;
+  int32_t count = 0;
+  const int rc = ReadFileTextAll(path, &text, &count);
+  if (rc != 0) return rc;
+  return ParseRegDumpText(text, values, present, ctlId, lenDec);
+}
+
+int ReadRegDumpFile(const QString& path, uint16_t* values, uint8_t* present, uint32_t* ctlId) {
+  return ReadRegDumpFileEx(path, values, present, ctlId, nullptr);
+}
+
+// ---- The dump's own directory ---------------------------------------------------------------
+
+int CopyDumpDirEntry(int region, const uint16_t* v, uint16_t entry[kQntAreaField]) {
+  if (region < 0 || region >= kQntRegArea) return -1;
+  const uint16_t id = RegMapAreaTbl[region][0].Id;
+  const uint32_t perEntry = v[1];
+  const uint32_t entries = v[2];
+  const uint32_t words = std::min<uint32_t>(perEntry, kQntAreaField);
+  for (uint32_t j = 0; j < entries; ++j) {
+    const uint64_t base = 8 + uint64_t(j) * perEntry;
+    if (base > kLastReg) break;
+    if (v[base] == id && words > 0) {
+      for (uint32_t k = 0; k < words; ++k) entry[k] = base + k <= kLastReg ? v[base + k] : 0;
+      return 0;
+    }
+    if (perEntry == 0) break;
+  }
+  return -1;
+}
+
+int FindDumpRegionDef(int region, const uint16_t* v, SRegMapArea* def) {
+  if (region < 0 || region >= kQntRegArea) return -1;
+  const uint16_t id = RegMapAreaTbl[region][0].Id;
+  const uint32_t perEntry = v[1];
+  const uint32_t entries = v[2];
+  for (uint32_t j = 0; j < entries; ++j) {
+    const uint64_t base = 8 + uint64_t(j) * perEntry;
+    if (base > kLastReg) break;
+    if (perEntry > 0 && v[base] == id) {
+      const uint16_t format = perEntry > 1 && base + 1 <= kLastReg ? v[base + 1] : 0;
+      for (int var = 0; var < 2; ++var) {
+        if ((RegMapAreaTbl[region][var].Format >> 8) == (format >> 8)) {
+          *def = RegMapAreaTbl[region][var];
+          return 0;
+        }
+      }
+    }
+    if (perEntry == 0) break;
+  }
+  return -1;
+}
+
+}  // namespace tavi

@@ -1,0 +1,77 @@
+#pragma once
+// Register dumps: the backup text of a register controller. After the
+// common header and a ";LENDEC_POS=" line, one "%04hX,%04hX" line (address,
+// value) per register: the map header, the region directory, the item
+// lists, the five information regions, the positions (or the press
+// programs of a servo-press controller) and the maintenance items.
+//
+// A dump held in memory is 65,536 register values and 65,536 present flags
+// (1 for every register a line named). Inside the values the dump carries
+// its own register-map description laid out as in the controller.
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <vector>
+
+#include "data/RegMap.h"
+
+namespace tavi {
+
+constexpr int kQntDumpReg = 65536;
+
+// A run of registers written as one block of the dump.
+struct SDumpSpan {
+  uint32_t Start;
+  uint32_t Len;
+};
+
+// What a dump is written from: the register image of an axis and the
+// blocks its register map names after the directory and the item lists.
+struct SDumpSource {
+  const uint16_t* Img = nullptr;  // 65,536 registers
+  int Axis = 0;
+  uint32_t CntlrId = 0;
+  int32_t LenDec = 2;
+  std::vector<SDumpSpan> Spans;  // information regions, positions or programs, maintenance items
+};
+
+// Takes a consistent snapshot of an axis (under its lock): the image into
+// *img and the blocks of its map into *src.
+void MakeDumpSource(int axis, SDumpSource* src, std::vector<uint16_t>* img);
+
+// The dump text of a source, header dated `when`.
+QString FormatRegDump(const SDumpSource& src, const QDateTime& when);
+
+// Writes the dump of an axis. 0; 268 when the file cannot be created; 259
+// when writing fails. An existing file is replaced only by a complete one.
+// `when` (default: now) dates the header.
+int WriteRegDumpFile(int axis, const QString& path, const QDateTime* when = nullptr);
+
+// Reads a dump into values and present flags (neither is cleared first:
+// registers no line names keep what the caller put there). *lenDec, when
+// given, receives the position decimals (2 without a ";LENDEC_POS=" line).
+// 0, 267 (cannot open), 269 (empty file, over-long or bad line, decimals
+// other than 2 or 3).
+int ReadRegDumpFileEx(const QString& path, uint16_t* values, uint8_t* present, uint32_t* ctlId,
+                      int32_t* lenDec);
+int ReadRegDumpFile(const QString& path, uint16_t* values, uint8_t* present, uint32_t* ctlId);
+// The same on a text as ReadFileTextAll gives it (ending with 0x1A).
+int ParseRegDumpText(QStringView text, uint16_t* values, uint8_t* present, uint32_t* ctlId,
+                     int32_t* lenDec);
+
+// Stores one register line of a dump or parameter file into values and
+// present flags. 0, or 269 for a bad line.
+int StoreRegLine(const QString& line, uint16_t* values, uint8_t* present);
+
+// Copies the first min(L, 8) words of the first directory entry of the
+// dump whose region ID is that of the built-in region. 0, or -1 (entry
+// left unchanged) when no entry has that ID.
+int CopyDumpDirEntry(int region, const uint16_t* values, uint16_t entry[kQntAreaField]);
+// The built-in variant of the region that one of the dump's entries with
+// the region's ID names by its format high byte. 0, or -1 when the region
+// is absent or has a layout this program does not know.
+int FindDumpRegionDef(int region, const uint16_t* values, SRegMapArea* def);
+
+}  // namespace tavi
