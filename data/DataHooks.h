@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "common/MsgBoxFlags.h"
+
 namespace tavi {
 
 // Settings record fields the data store reads (and the one it writes).
@@ -74,11 +76,5 @@ void SetDataUi(IDataUi* ui);
 IDataSettings& DataSettings();
 IDataLink& DataLink();
 IDataUi& DataUi();
-
-// Message-box flags and results used here.
-constexpr int kMbYesNo = 0x04;
-constexpr int kMbIconQuestion = 0x20;
-constexpr int kMbIconWarning = 0x30;
-constexpr int kIdYes = 6;
 
 }  // namespace tavi
