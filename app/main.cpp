@@ -1,13 +1,19 @@
 #include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
+#include <QFont>
 #include <QMessageBox>
 
+#include "app/MainForm.h"
 #include "app/OsCheck.h"
+#include "app/StartOptions.h"
 #include "common/MsgText.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Menus and dialogs in a font that carries the Japanese texts, half-width
+  // forms included.
+  QFont ui(QStringLiteral("Noto Sans CJK JP"));
+  ui.setPointSize(app.font().pointSize() > 0 ? app.font().pointSize() : 9);
+  app.setFont(ui);
 
   // The system check speaks through a plain box, before any window exists.
   const tavi::OsVerdict verdict = tavi::VerdictOf(tavi::ChkOsVersion());
@@ -20,13 +26,16 @@ int main(int argc, char** argv) {
     if (refuse) return 0;
   }
 
-  QMainWindow main;
-  main.setObjectName(QStringLiteral("MainForm"));
-  main.setWindowTitle(tavi::MsgText(0));
-  auto* mdi = new QMdiArea(&main);
-  mdi->setObjectName(QStringLiteral("MdiArea"));
-  main.setCentralWidget(mdi);
-  main.resize(1024, 700);
-  main.show();
-  return app.exec();
+  // Settings and history beside the program: Shift and Ctrl held at start,
+  // or the command-line switch where the display server does not tell.
+  tavi::MainFormOptions options;
+  options.useExeFolder = tavi::ParseStartArgs(app.arguments()).useProgramFolder ||
+                         tavi::ModifiersAskProgramFolder(QGuiApplication::queryKeyboardModifiers());
+
+  auto* main = new tavi::TMainForm(options);
+  main->show();
+  const int r = app.exec();
+  delete main;  // writes the settings and the history
+  (void)r;
+  return 0;
 }

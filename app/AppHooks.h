@@ -1,0 +1,63 @@
+#pragma once
+// Where the windows and services of other parts of the program plug into
+// the main window. Each layer sets its entries once at start; an entry left
+// empty means the service is not there yet and the main window does the
+// least that keeps the program sound.
+#include <QFont>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+#include "app/AxisWindows.h"
+
+class QWidget;
+
+namespace tavi {
+
+struct AppHooks {
+  // The modal connection scan over the configured port: opens it, finds the
+  // axes and marks them connected. Empty: the scan finds nothing.
+  std::function<void(QWidget* owner)> connectionScan;
+
+  // The alarm box: a code of the alarm and error table with axis and
+  // sub-code (-1 for none). Empty: a plain error box with the code.
+  std::function<void(int code, int axis, int subCode)> dspMsgErr;
+
+  // A PC-side motion of the axis runs (motion sequencer).
+  std::function<bool(int axis)> isPcMotionActive;
+  // Axes the servo monitor samples now.
+  std::function<uint32_t()> srvBufAxisMask;
+
+  // Settings dialog sub-dialogs: the servo-monitor file format (returns -1
+  // when it cannot be shown) and the axis-name display options.
+  std::function<int(QWidget* owner, const QFont& font)> setFileSavMonitSrvBuf;
+  std::function<void(QWidget* owner, const QFont& font)> slctDspNameAxis;
+
+  // The raw-command test window, shown modally.
+  std::function<void(QWidget* owner)> rawCommandWindow;
+
+  // The frequency tool's settings file, read at start and written at exit.
+  std::function<void()> readFileCfgFrana;
+  std::function<void()> wrtFileCfgFrana;
+
+  // A monitor MANU mode was chosen: the small-controller position editor of
+  // the axis releases its speed-change button.
+  std::function<void(int axis)> monitorModeChosen;
+};
+
+AppHooks& Hooks();
+
+// Enters a window into the per-axis registry (AxisWins) until it is
+// destroyed (windows are deleted when they close): closing it without
+// asking closes the window (its sub-window in the work area), showing it
+// raises it.
+// closeUnlessBusy: the window's own check (empty: a plain close, which the
+// window's close event may refuse). Returns the registry id.
+int RegisterAxisWindow(QWidget* window, AxisWinKind kind, int axis, int index = 0,
+                       std::function<bool()> closeUnlessBusy = {});
+
+// The alarm box through the hook, or a plain error box.
+void DspMsgErr(int code, int axis, int subCode);
+
+}  // namespace tavi

@@ -1,0 +1,47 @@
+#include "app/FileDlgCore.h"
+
+namespace tavi {
+
+void PrepFileDlgState(FileDlgState* s, const QString& folder, const QString& defaultExt, const QString& filter,
+                      int filterIndex, const QString& fileName) {
+  if (folder != kDlgNotGiven) s->folder = folder;
+  s->defaultExt = defaultExt == kDlgNotGiven ? QString() : defaultExt;
+  if (filter != kDlgNotGiven) s->filter = filter;
+  if (filterIndex >= 0) s->filterIndex = filterIndex;
+  if (fileName != kDlgNotGiven) s->fileName = fileName;
+}
+
+std::vector<FileType> SplitFilterTypes(const QString& filter) {
+  std::vector<FileType> types;
+  QString rest = filter;
+  while (rest.contains(u'|')) {
+    const qsizetype bar = rest.indexOf(u'|');
+    FileType t;
+    t.name = rest.left(bar);
+    rest.remove(0, bar + 1);
+    const qsizetype bar2 = rest.indexOf(u'|');
+    if (bar2 >= 0) {
+      t.mask = rest.left(bar2);
+      rest.remove(0, bar2 + 1);
+      types.push_back(t);
+    } else {
+      t.mask = rest;
+      types.push_back(t);
+      break;
+    }
+  }
+  return types;
+}
+
+QStringList NameFiltersOf(const std::vector<FileType>& types) {
+  QStringList out;
+  for (const FileType& t : types) {
+    QStringList masks = t.mask.split(u';', Qt::SkipEmptyParts);
+    for (QString& m : masks) m = m.trimmed();
+    // The file dialog reads the masks from the last parentheses of an entry.
+    out << QStringLiteral("%1 (%2)").arg(t.name, masks.join(u' '));
+  }
+  return out;
+}
+
+}  // namespace tavi

@@ -1,0 +1,249 @@
+#pragma once
+// TMainForm: the program's main window, an MDI frame that owns the menus,
+// the tool bars, the axis tree, the communication log, the status bar and
+// the polling timers. Every other window is a child window or a modal
+// dialog opened from it.
+//
+// Start-up (constructor): settings defaults and file, the closed tool
+// libraries, fonts and captions. Show: the settings dialog first when the
+// settings file could not be read (the program ends unless it is confirmed),
+// then the connect action and the timers. Close: the communication thread is
+// stopped; destruction frees the libraries and writes the settings.
+#include <QFont>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/FileDlgCore.h"
+#include "app/ToolLibs.h"
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QSplitter;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+
+namespace tavi {
+
+class TFileHistory;
+
+struct MainFormOptions {
+  // The user asked for the program folder (Shift and Ctrl held at start, or
+  // the command-line switch): settings and history files live there.
+  bool useExeFolder = false;
+  // Where the program lies: the tool libraries, the help folder and the
+  // parameter conversion tool. Empty: the running program's folder.
+  QString programFolder;
+};
+
+// File name of the parameter conversion tool in the program folder.
+inline constexpr char kCnvParaToolName[] = "Cf01CnvParaTool";
+// The help document below the program folder.
+inline constexpr char kHelpFile[] = "Help/TAVIE.chm";
+
+// Runs a prepared file dialog in place of its modal loop (tests answer the
+// dialog through it); returns the dialog's result. Empty: exec().
+using FileDlgRunner = std::function<int(QFileDialog& dialog)>;
+void SetFileDlgRunner(FileDlgRunner runner);
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TMainForm(const MainFormOptions& options = {}, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // An action, menu, tool button or panel by its name (nullptr when none).
+  QAction* Act(const QString& name) const;
+  QMdiArea* MdiArea() const { return MdiArea_; }
+  const QString& ProgramFolderPath() const { return programFolder_; }
+
+  // Applies the window state once, the first time only (after the first
+  // connection scan).
+  void SetWindowStateFirst(Qt::WindowStates state);
+  // Settings dialog variant flag: true until the first window state was set.
+  bool IsWndStateFirst() const { return FlgWndStateFirst != 0; }
+
+  void SetFontForm();
+  void SetCaptionForm();
+  int WindowFontSize() const { return font().pointSize(); }
+
+  // The shared file dialogs: save 0 the open dialog, 1 the save dialog. A
+  // text "0" leaves a setting (the default extension is cleared); an index
+  // below 0 leaves the index. ExecFileDlg: 0 and the chosen path, or -1
+  // when cancelled (the path is left alone).
+  void PrepFileDlg(int save, const QString& folder, const QString& defaultExt, const QString& filter,
+                   int filterIndex, const QString& fileName);
+  int ExecFileDlg(int save, QString* path);
+  const FileDlgState& FileDlgStateOf(int save) const;
+  // The default folder of the file dialogs.
+  QString GetFolderDat() const;
+  void SetFolderDat(const QString& folder);
+  void AddFileHis(const QString& path);
+  TFileHistory* FileHistory() const { return pFileHis.get(); }
+
+  // The status-bar progress gauge.
+  void ShowGauge(int maximum);
+  void HideGauge();
+  void SetGaugeProgress(int position);
+  bool IsGaugeVisible() const;
+
+  // Closes every window of the axis; -1 when one of them refuses.
+  int CloseFormAxis(int axis);
+  // Caption of an axis node of the tree.
+  QString TextNodeAxis(int axis) const;
+  // The modal MANU mode choice after a connection.
+  void SlctModeManu();
+
+  // The connect action's settings step before a scan.
+  void ReConnectExecute();
+  // Ends the communication with every controller.
+  void DiscnctExecute();
+
+  // Tool library state (the libraries stay loaded until destruction).
+  const ToolLib& RavEriZeviLib() const { return *libRavEriZevi; }
+  const ToolLib& FranaLib() const { return *libFrana; }
+
+  // Settings could not be read at start and the settings dialog has not
+  // been confirmed: the settings file is not written.
+  bool IsErrEnvFile() const { return FlgErrEnvFile != 0; }
+
+  // Idle update of the actions' state.
+  void ActionList1Update();
+
+ signals:
+  // The window font changed (font actions); child windows that follow the
+  // main window's font re-apply it.
+  void WindowFontChanged(const QFont& font);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildActions();
+  void BuildMenus();
+  void BuildToolBars();
+  void BuildPanels();
+  void LoadToolLibs();
+  void FormShowSteps();
+  bool FormCloseQuery();
+  QAction* NewAct(const char* name);
+  QMenu* NewMenu(const char* name, QMenu* parentMenu);
+  void SetFontLargestExecute(QAction* sender);
+  void WindowTile(Qt::Orientation orientation);
+  void WindowArrangeAll();
+  void RebuildWindowMenu();
+  void SettingApplExecute();
+  void HelpHelpExecute();
+  void HelpAbout1Execute();
+  void Cf01CnvParaToolExecute();
+  void cbSlctModeClick(int index);
+  void Panel4MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods);
+  void sbClrLogClick();
+  void sbMoniCommRClick();
+  void sbMoniCommBClick();
+  void MoniCommExecute();
+  void sbCloseCommClick();
+  void DispTreeViewExecute();
+  void sbCloseTreeClick();
+  void sbSetLogClick();
+  void DockLog(bool bottom);
+  void Timer1Timer();
+  void Timer2Timer();
+  void Timer3Timer();
+  void EnableTimers(bool on);
+  void ShowStatusBar();
+  int OpenFileAuto(const QString& path);
+  QString CnvParaToolPath() const;
+
+  // Panels and controls (named as the rest of the program refers to them).
+  QToolBar* ToolBar2 = nullptr;
+  QFrame* ToolBar1 = nullptr;
+  QLabel* Panel7 = nullptr;
+  QComboBox* cbSlctMode = nullptr;
+  QToolButton* sbPauseCnct = nullptr;
+  QFrame* Panel1 = nullptr;
+  QFrame* Panel2 = nullptr;
+  QFrame* Panel5 = nullptr;
+  QToolButton* sbCloseTree = nullptr;
+  QTreeWidget* TreeView1 = nullptr;
+  QSplitter* Splitter1 = nullptr;
+  QSplitter* Splitter2 = nullptr;
+  QMdiArea* MdiArea_ = nullptr;
+  QFrame* Panel3 = nullptr;
+  QFrame* Panel4 = nullptr;
+  QFrame* Panel6 = nullptr;
+  QToolButton* sbClrLog = nullptr;
+  QToolButton* sbPauseLog = nullptr;
+  QToolButton* sbMoniCommR = nullptr;
+  QToolButton* sbMoniCommB = nullptr;
+  QToolButton* sbSetLog = nullptr;
+  QToolButton* sbCloseComm = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QFrame* pnlBottom = nullptr;
+  QProgressBar* CGauge = nullptr;
+  QStatusBar* StatusBar = nullptr;
+  std::array<QLabel*, 3> StatusPanels{};
+  QMenu* MenuWindow = nullptr;
+  QMenu* pmTreeView = nullptr;
+  QActionGroup* FontGroup = nullptr;
+  QTimer* Timer1 = nullptr;
+  QTimer* Timer2 = nullptr;
+  QTimer* Timer3 = nullptr;
+  QTimer* IdleUpdate = nullptr;
+
+  // Process state kept by the window.
+  uint8_t FlgWndStateFirst = 1;
+  uint8_t FlgSlctModeManu = 0;
+  uint8_t FlgErrEnvFile = 0;
+  uint8_t ModePara = 0;
+  std::array<int32_t, 16> AxisOfNode{};
+  QString FolderDat;
+  std::unique_ptr<TFileHistory> pFileHis;
+  uint8_t CntNewFile = 0;
+  int32_t MaskChkEnbl = 0;
+  int32_t MaskChkEnblDone = 0;
+  uint8_t FlgAskChkEnbl = 0;
+  int32_t MaskOpenParaModbus = 0;
+  int32_t MaskOpenPntDova = 0;
+  int32_t MaskOpenMonitAxis = 0;
+  uint8_t FlgUseExeFolder = 0;
+  std::array<int32_t, 7> TagNode{};
+
+  QString programFolder_;
+  bool shownOnce_ = false;
+  bool closing_ = false;
+  bool scanning_ = false;
+  std::unique_ptr<ToolLib> libRavEriZevi;
+  std::unique_ptr<ToolLib> libFrana;
+  FileDlgState dlgState_[4];  // OpenDialog, SaveDialog, FileOpenDialog, FileSaveDialog
+  // The settings fields and window services the data store asks for.
+  void InstallDataAdapters();
+  void RemoveDataAdapters();
+  struct DataAdapters;
+  DataAdapters* adapters_ = nullptr;  // owned, freed by RemoveDataAdapters
+};
+
+// The one main window, or null.
+extern QPointer<TMainForm> MainForm;
+
+}  // namespace tavi

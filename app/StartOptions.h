@@ -1,0 +1,23 @@
+#pragma once
+// What the user asked for when starting the program.
+#include <QStringList>
+#include <Qt>
+
+namespace tavi {
+
+// The command-line switch that keeps the settings and history files in the
+// program's folder, for display servers that do not report the keyboard
+// state at start.
+inline constexpr char kArgUseProgramFolder[] = "--use-program-folder";
+
+struct StartOptions {
+  bool useProgramFolder = false;  // settings and history beside the program
+};
+
+// Reads the switches above; anything else on the command line is ignored.
+StartOptions ParseStartArgs(const QStringList& args);
+
+// Shift and Ctrl both held at start ask for the program folder too.
+bool ModifiersAskProgramFolder(Qt::KeyboardModifiers held);
+
+}  // namespace tavi

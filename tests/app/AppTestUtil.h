@@ -1,0 +1,125 @@
+#pragma once
+// Helpers of the main-window tests: a private home folder, answering modal
+// dialogs and message boxes, a link whose thread can be stopped.
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/AppHooks.h"
+#include "app/CommCtl.h"
+#include "common/EnvSetting.h"
+#include "common/Folders.h"
+#include "common/MsgBox.h"
+#include "tests/app/FakeLink.h"
+
+namespace tavi::test {
+
+// Processes events until cond holds or ms have passed.
+inline bool WaitFor(const std::function<bool()>& cond, int ms = 5000) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond()) {
+    if (t.elapsed() > ms) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Windows deleted on close go at once, as the running event loop does.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
+}
+
+// Calls act on the next modal dialog as soon as it runs.
+inline void OnNextModal(std::function<void(QDialog*)> act, int timeoutMs = 5000) {
+  auto* timer = new QTimer;
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  QObject::connect(timer, &QTimer::timeout, [timer, clock, act, timeoutMs] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      act(d);
+    } else if (clock->elapsed() > timeoutMs) {
+      timer->stop();
+      timer->deleteLater();
+    }
+  });
+  timer->start(10);
+}
+
+// Message boxes answered without a window; every box is recorded.
+struct BoxRecorder {
+  std::vector<MsgBoxRequest> boxes;
+  int answer = kIdYes;
+  BoxRecorder() {
+    SetMsgBoxHook([this](const MsgBoxRequest& r) {
+      boxes.push_back(r);
+      return answer;
+    });
+  }
+  ~BoxRecorder() { SetMsgBoxHook({}); }
+  bool Shown(const QString& text) const {
+    for (const auto& b : boxes)
+      if (b.text.contains(text)) return true;
+    return false;
+  }
+};
+
+// An empty home folder for one test, with the program folder beside it.
+struct TempHome {
+  BoxRecorder boxes;  // no box may block a test
+  QTemporaryDir tmp;
+  QByteArray oldHome, oldXdg;
+  QString programFolder;
+  TempHome() {
+    oldHome = qgetenv("HOME");
+    oldXdg = qgetenv("XDG_DATA_HOME");
+    qputenv("HOME", tmp.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (tmp.path() + "/.local/share").toLocal8Bit());
+    programFolder = tmp.path() + "/prog";
+    QDir().mkpath(programFolder);
+    Hooks() = AppHooks{};
+  }
+  ~TempHome() {
+    qputenv("HOME", oldHome);
+    qputenv("XDG_DATA_HOME", oldXdg);
+    Hooks() = AppHooks{};
+    SetCommCtl(nullptr);
+  }
+  QString SettingsFile() const { return GetFolderSetting() + QString::fromLatin1(kEnvFileName); }
+  void WriteSettings(const QString& text) const {
+    QFile f(SettingsFile());
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(text.toLatin1());
+  }
+  QString ReadSettings() const {
+    QFile f(SettingsFile());
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLatin1(f.readAll());
+  }
+};
+
+// A settings file as the program writes it with its defaults, lines changed
+// by key.
+inline QString SettingsText(const std::vector<std::pair<QString, QString>>& changes = {}) {
+  std::vector<std::pair<QString, QString>> lines = {
+      {"Port:", "COM1"}, {"Baud:", "230400"}, {"Axis:", "15"}, {"Disp:", "0"}, {"Font:", "12"},
+      {"Flg0:", "00000401"}, {"Prt :", "00000001"}, {"FrmtPos:", "00000000"}, {"MntAxis:", "FFFFFFFF"},
+      {"Print:", "00020505"}, {"SetFileSav1:", "00000002"}, {"ClrLogComm:", "2"},
+      {"IndexTimeExtendJdgRcvCmplt:", "0"}, {"IndexMthodAcqDatMonit:", "0"}};
+  QString text;
+  for (auto& l : lines) {
+    for (const auto& c : changes)
+      if (c.first == l.first) l.second = c.second;
+    text += l.first + l.second + "\r\n";
+  }
+  return text;
+}
+
+}  // namespace tavi::test

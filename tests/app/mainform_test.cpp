@@ -1,0 +1,559 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "app/AboutBox.h"
+#include "app/AppHooks.h"
+#include "app/AxisWindows.h"
+#include "app/MainForm.h"
+#include "app/SetApplForm.h"
+#include "app/TextSafe.h"
+#include "common/MsgText.h"
+#include "data/AxisData.h"
+#include "tests/app/AppTestUtil.h"
+
+namespace tavi {
+namespace {
+
+using test::FakeLink;
+using test::OnNextModal;
+using test::SettingsText;
+using test::TempHome;
+using test::WaitFor;
+
+const QString kStubs = QStringLiteral(TAVI_STUB_DIR);
+
+std::unique_ptr<TMainForm> NewMain(const TempHome& home, const QString& programFolder = {}) {
+  MainFormOptions opt;
+  opt.programFolder = programFolder.isEmpty() ? home.programFolder : programFolder;
+  return std::make_unique<TMainForm>(opt);
+}
+
+QPushButton* Button(QDialog* d, const char* name) { return d->findChild<QPushButton*>(QString::fromLatin1(name)); }
+
+// ---- First start -------------------------------------------------------------
+
+TEST(MainFormStart, CancelOnFirstStartEndsWithoutSettingsFile) {
+  TempHome home;
+  auto w = NewMain(home);
+  EXPECT_TRUE(w->IsErrEnvFile());
+  bool commOnly = false;
+  bool otherRowsHidden = false;
+  OnNextModal([&](QDialog* d) {
+    auto* dlg = qobject_cast<TSetApplForm*>(d);
+    ASSERT_NE(dlg, nullptr);
+    commOnly = dlg->IsCommOnly();
+    otherRowsHidden = !d->findChild<QWidget*>("cbUnitPosNow")->isVisible() &&
+                      d->findChild<QWidget*>("cbPort")->isVisible() && d->findChild<QWidget*>("cbBaud")->isVisible() &&
+                      d->findChild<QWidget*>("cbNoAxis")->isVisible() && !Button(d, "btChngPass")->isVisible();
+    EXPECT_EQ(d->windowTitle(), MsgText(275));
+    Button(d, "BitBtn2")->click();
+  });
+  w->show();
+  ASSERT_TRUE(WaitFor([&] { return !w->isVisible(); }));
+  EXPECT_TRUE(commOnly);
+  EXPECT_TRUE(otherRowsHidden);
+  w.reset();
+  EXPECT_FALSE(QFileInfo::exists(home.SettingsFile()));
+  EXPECT_FALSE(QFileInfo::exists(home.programFolder + "/Tavi.env"));
+}
+
+TEST(MainFormStart, OkOnFirstStartThenCloseWritesSettings) {
+  TempHome home;
+  auto w = NewMain(home);
+  OnNextModal([&](QDialog* d) {
+    // Last axis 7 instead of 15.
+    d->findChild<QComboBox*>("cbNoAxis")->setCurrentIndex(7);
+    Button(d, "BitBtn1")->click();
+  });
+  w->show();
+  // The connect step follows and the timers run.
+  ASSERT_TRUE(WaitFor([&] { return w->findChild<QTimer*>("Timer1")->isActive(); }));
+  EXPECT_FALSE(w->IsErrEnvFile());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_FALSE(w->IsWndStateFirst());  // the first connection set the window state
+  w->close();
+  w.reset();
+  const QString text = home.ReadSettings();
+  EXPECT_TRUE(text.startsWith("Port:COM1\r\nBaud:230400\r\nAxis:7\r\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Font:12\r\n"));
+}
+
+TEST(MainFormStart, ReadableSettingsNeedNoDialog) {
+  TempHome home;
+  home.WriteSettings(SettingsText({{"Font:", "16"}, {"Axis:", "3"}}));
+  auto w = NewMain(home);
+  EXPECT_FALSE(w->IsErrEnvFile());
+  w->show();
+  ASSERT_TRUE(WaitFor([&] { return w->findChild<QTimer*>("Timer1")->isActive(); }));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(EnvSetting.Axis, 3);
+}
+
+// ---- Names, captions, fonts ----------------------------------------------------
+
+TEST(MainFormLayout, ControlsCarryTheirNamesAndTexts) {
+  TempHome home;
+  auto w = NewMain(home);
+  for (const char* n : {"TreeView1", "Memo1", "StatusBar", "cbSlctMode", "Panel7", "CGauge", "Splitter1",
+                        "Splitter2", "Panel1", "Panel3", "Panel4", "pnlBottom", "sbCloseTree", "sbCloseComm",
+                        "sbClrLog", "sbPauseLog", "sbMoniCommR", "sbMoniCommB", "sbSetLog", "ToolBar2", "ToolBar1",
+                        "MdiArea", "pmTreeView", "Timer1", "Timer2", "Timer3"})
+    EXPECT_NE(w->findChild<QObject*>(n), nullptr) << n;
+  for (const char* n : {"tbNew", "tbOpen", "tbPnt", "tbPara", "tbMoni", "tbErr", "tbVelCur", "tbConnect",
+                        "tbDiscnct", "tbBackupD", "tbBackupU", "tbCascade", "tbTileH", "tbTileV", "tbPrg",
+                        "tbPrgMoni"})
+    EXPECT_NE(w->findChild<QToolButton*>(n), nullptr) << n;
+
+  struct {
+    const char* name;
+    int msg;
+  } const captions[] = {{"FileNew1", 11},  {"FileOpen1", 12},     {"FileExit1", 19},   {"ReConnect", 33},
+                        {"Discnct", 74},   {"SettingAppl", 31},   {"WindowCloseAll", 1204},
+                        {"HelpAbout1", 51}, {"ParaRavEriZevi", 1052}, {"ParaFrana", 1058},
+                        {"MenuEdtNameAxis", 1254}, {"ParaCf01CnvParaTool", 1229}};
+  for (const auto& c : captions) EXPECT_EQ(w->Act(c.name)->text(), MsgText(c.msg)) << c.name;
+  for (const char* m : {"MenuFile", "MenuPnt", "MenuPara", "MenuMoni", "MenuSetting", "MenuWindow", "MenuHelp"})
+    ASSERT_NE(w->findChild<QMenu*>(m), nullptr) << m;
+  EXPECT_EQ(w->findChild<QMenu*>("MenuFile")->title(), MsgText(1));
+  EXPECT_EQ(w->findChild<QMenu*>("MenuParaTool")->title(), MsgText(1051));
+  EXPECT_EQ(w->findChild<QMenu*>("MenuFile")->property("helpContext").toInt(), 105);
+  EXPECT_EQ(w->windowTitle(), MsgText(0));
+  EXPECT_EQ(w->Act("ReConnect")->toolTip(), MsgText(59));
+  EXPECT_EQ(w->findChild<QToolButton*>("sbSetLog")->toolTip(), MsgText(1049));
+  EXPECT_EQ(w->findChild<QLabel*>("Panel7")->text(), MsgText(509));
+  auto* cb = w->findChild<QComboBox*>("cbSlctMode");
+  ASSERT_EQ(cb->count(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(cb->itemText(i), MsgText(503 + i));
+  EXPECT_EQ(cb->font().pointSize(), 10);
+  // Hidden from the start: the inspection menu, its actions, the save actions.
+  EXPECT_FALSE(w->findChild<QMenu*>("MenuInspct")->menuAction()->isVisible());
+  for (const char* n : {"InspctCtl", "SetIO", "DovaIoDsp", "FileSave1", "FileSaveAs1"})
+    EXPECT_FALSE(w->Act(n)->isVisible()) << n;
+}
+
+TEST(MainFormLayout, FontSizeFromSettings) {
+  struct {
+    const char* font;
+    int size;
+    const char* checked;
+  } const cases[] = {{"8", 8, "SetFontSmallest"}, {"11", 12, "SetFontMedium"}, {"16", 16, "SetFontLargest"},
+                     {"0", 12, "SetFontMedium"}};
+  for (const auto& c : cases) {
+    TempHome home;
+    home.WriteSettings(SettingsText({{"Font:", c.font}}));
+    auto w = NewMain(home);
+    EXPECT_EQ(w->WindowFontSize(), c.size) << c.font;
+    EXPECT_TRUE(w->Act(c.checked)->isChecked()) << c.font;
+    EXPECT_EQ(w->font().family(), "Noto Sans Mono CJK JP");
+    EXPECT_EQ(w->findChild<QTreeWidget*>("TreeView1")->font().pointSize(), c.size);
+  }
+}
+
+TEST(MainFormLayout, FontActionsChangeTheWindowFontAndReachTheFile) {
+  TempHome home;
+  home.WriteSettings(SettingsText());
+  auto w = NewMain(home);
+  int signalled = 0;
+  QObject::connect(w.get(), &TMainForm::WindowFontChanged, [&](const QFont& f) { signalled = f.pointSize(); });
+  w->Act("SetFontLarger")->trigger();
+  EXPECT_EQ(w->WindowFontSize(), 14);
+  EXPECT_EQ(signalled, 14);
+  EXPECT_TRUE(w->Act("SetFontLarger")->isChecked());
+  EXPECT_FALSE(w->Act("SetFontMedium")->isChecked());
+  EXPECT_EQ(w->findChild<QPlainTextEdit*>("Memo1")->font().pointSize(), 14);
+  EXPECT_EQ(w->findChild<QLabel*>("Panel7")->font().pointSize(), 10);
+  w.reset();
+  EXPECT_TRUE(home.ReadSettings().contains("Font:14\r\n"));
+}
+
+TEST(MainFormLayout, TreeAndLogPanelsFollowTheSettings) {
+  struct {
+    const char* flg0;
+    const char* prt;
+    bool tree;
+    bool log;
+    Qt::Orientation dock;
+  } const cases[] = {
+      {"00000401", "00000001", true, false, Qt::Vertical},
+      {"00000400", "00000001", false, false, Qt::Vertical},
+      {"80000401", "00000001", true, true, Qt::Vertical},    // maker mode, Modbus: log below
+      {"80000401", "00000000", true, true, Qt::Horizontal},  // maker mode, ASCII: log at the right
+  };
+  for (const auto& c : cases) {
+    TempHome home;
+    home.WriteSettings(SettingsText({{"Flg0:", c.flg0}, {"Prt :", c.prt}}));
+    auto w = NewMain(home);
+    w->show();
+    auto* p1 = w->findChild<QWidget*>("Panel1");
+    auto* p3 = w->findChild<QWidget*>("Panel3");
+    EXPECT_EQ(p1->isVisibleTo(w.get()), c.tree) << c.flg0;
+    EXPECT_EQ(w->Act("DispTreeView")->isChecked(), c.tree);
+    EXPECT_EQ(p3->isVisibleTo(w.get()), c.log) << c.flg0;
+    EXPECT_EQ(w->findChild<QSplitter*>("Splitter2")->orientation(), c.dock) << c.flg0 << c.prt;
+    EXPECT_EQ(EnvSetting.ModeMaker != 0, c.log);
+    // The tree's visibility reaches the file at exit.
+    w->findChild<QToolButton*>("sbCloseTree")->click();
+    EXPECT_FALSE(w->Act("DispTreeView")->isChecked());
+    w->close();
+    w.reset();
+    EXPECT_TRUE(home.ReadSettings().contains(QStringLiteral("Flg0:%1\r\n").arg(QString(c.flg0).left(7) + "0")))
+        << home.ReadSettings().toStdString();
+  }
+}
+
+TEST(MainFormLayout, LogPanelButtons) {
+  TempHome home;
+  home.WriteSettings(SettingsText({{"Flg0:", "80000401"}}));
+  auto w = NewMain(home);
+  w->show();
+  auto* p3 = w->findChild<QWidget*>("Panel3");
+  auto* memo = w->findChild<QPlainTextEdit*>("Memo1");
+  memo->setPlainText("line");
+  w->findChild<QToolButton*>("sbClrLog")->click();
+  EXPECT_TRUE(memo->toPlainText().isEmpty());
+  w->findChild<QToolButton*>("sbMoniCommR")->click();
+  EXPECT_EQ(w->findChild<QSplitter*>("Splitter2")->orientation(), Qt::Horizontal);
+  w->findChild<QToolButton*>("sbMoniCommB")->click();
+  EXPECT_EQ(w->findChild<QSplitter*>("Splitter2")->orientation(), Qt::Vertical);
+  EXPECT_TRUE(p3->isVisible());
+  w->findChild<QToolButton*>("sbCloseComm")->click();
+  EXPECT_FALSE(p3->isVisible());
+  w->Act("MoniComm")->trigger();
+  EXPECT_TRUE(p3->isVisible());
+}
+
+// ---- Tool libraries -------------------------------------------------------------
+
+TEST(MainFormTools, LibraryActionsHiddenByTheRules) {
+  struct {
+    const char* rav;    // variant folder of each library, "" none
+    const char* frana;
+    bool ravVisible;
+    bool franaVisible;
+  } const cases[] = {
+      {"good", "good", true, true},
+      {"good", "toonew", true, false},
+      {"toonew", "good", false, true},
+      {"verfail", "incomplete", false, false},
+      {"incomplete", "", false, false},
+      {"", "", false, false},
+  };
+  for (const auto& c : cases) {
+    TempHome home;
+    const QString folder = home.tmp.path() + "/libs";
+    QDir().mkpath(folder);
+    if (*c.rav) QFile::link(kStubs + '/' + c.rav + "/libRavEriZevi.so", folder + "/libRavEriZevi.so");
+    if (*c.frana) QFile::link(kStubs + '/' + c.frana + "/libFrana.so", folder + "/libFrana.so");
+    auto w = NewMain(home, folder);
+    EXPECT_EQ(w->Act("ParaRavEriZevi")->isVisible(), c.ravVisible) << c.rav << "/" << c.frana;
+    EXPECT_EQ(w->Act("ParaFrana")->isVisible(), c.franaVisible) << c.rav << "/" << c.frana;
+    EXPECT_EQ(w->findChild<QMenu*>("MenuParaTool")->menuAction()->isVisible(), c.ravVisible || c.franaVisible);
+  }
+}
+
+TEST(MainFormTools, ConversionToolStartsOnlyAsAProgram) {
+  TempHome home;
+  auto& boxes = home.boxes;
+  auto w = NewMain(home);
+  const QString tool = home.programFolder + "/" + kCnvParaToolName;
+  w->ActionList1Update();
+  EXPECT_FALSE(w->Act("ParaCf01CnvParaTool")->isVisible());  // no such file
+  // A file that is not a program is offered but not started: a message names it.
+  {
+    QFile f(tool);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\ntouch \"$0.ran\"\n");
+  }
+  w->ActionList1Update();
+  EXPECT_TRUE(w->Act("ParaCf01CnvParaTool")->isVisible());
+  w->Act("ParaCf01CnvParaTool")->trigger();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_TRUE(boxes.Shown(tool));
+  EXPECT_FALSE(QFileInfo::exists(tool + ".ran"));
+  QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  w->Act("ParaCf01CnvParaTool")->trigger();
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(tool + ".ran"); }));
+}
+
+TEST(MainFormTools, HelpWithoutItsFileDoesNothing) {
+  TempHome home;
+  auto& boxes = home.boxes;
+  auto w = NewMain(home);
+  w->Act("HelpHelp")->trigger();
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// ---- Close and disconnect --------------------------------------------------------
+
+TEST(MainFormClose, ClosingStopsTheThreadWithinASecondAndWritesSettings) {
+  TempHome home;
+  home.WriteSettings(SettingsText());
+  FakeLink link(150);
+  SetCommCtl(&link);
+  auto w = NewMain(home);
+  w->show();
+  ASSERT_TRUE(WaitFor([&] { return w->findChild<QTimer*>("Timer1")->isActive(); }));
+  link.Start();
+  w->Act("SetFontSmallest")->trigger();
+  QElapsedTimer clock;
+  clock.start();
+  w->close();
+  EXPECT_LT(clock.elapsed(), 1000);
+  EXPECT_FALSE(link.ThreadExists());
+  EXPECT_EQ(link.IsAbort(), 1);
+  EXPECT_FALSE(w->isVisible());
+  w.reset();
+  EXPECT_TRUE(home.ReadSettings().contains("Font:8\r\n"));
+}
+
+TEST(MainFormClose, DisconnectEndsTheThreadAndEveryAxis) {
+  TempHome home;
+  home.WriteSettings(SettingsText());
+  auto& boxes = home.boxes;
+  FakeLink link(50);
+  SetCommCtl(&link);
+  auto w = NewMain(home);
+  SetAxisCnct(0, 1);
+  SetAxisCnct(2, 1);
+  link.Start();
+  boxes.answer = kIdNo;
+  w->DiscnctExecute();
+  EXPECT_TRUE(link.ThreadExists());
+  EXPECT_EQ(IsAxisCnct(2), 1);
+  boxes.answer = kIdYes;
+  w->ShowGauge(10);
+  w->DiscnctExecute();
+  EXPECT_TRUE(boxes.Shown(MsgText(1990)));
+  EXPECT_FALSE(link.ThreadExists());
+  EXPECT_EQ(link.IsAbort(), 0);  // cleared again once the thread ended
+  EXPECT_EQ(IsAxisCnct(0), 0);
+  EXPECT_EQ(IsAxisCnct(2), 0);
+  EXPECT_EQ(IsAxisCommErr(0), 1);
+  EXPECT_EQ(IsAxisCommErr(1), 0);
+  EXPECT_EQ(QntAxisCnct, 0);
+  EXPECT_FALSE(w->IsGaugeVisible());
+}
+
+// ---- File dialogs ----------------------------------------------------------------
+
+TEST(MainFormFiles, SharedDialogsKeepWhatCallersLeave) {
+  TempHome home;
+  auto w = NewMain(home);
+  QStringList seenFilters;
+  QString seenSuffix, seenDir;
+  SetFileDlgRunner([&](QFileDialog& d) {
+    seenFilters = d.nameFilters();
+    seenSuffix = d.defaultSuffix();
+    seenDir = d.directory().absolutePath();
+    return int(QDialog::Rejected);
+  });
+  w->PrepFileDlg(0, home.tmp.path(), ".prg", "Prg(*.prg)|*.prg|All|*.*|", 1, "");
+  QString path = "unchanged";
+  EXPECT_EQ(w->ExecFileDlg(0, &path), -1);
+  EXPECT_EQ(path, "unchanged");
+  EXPECT_EQ(seenFilters, (QStringList{"Prg(*.prg) (*.prg)", "All (*.*)"}));
+  EXPECT_EQ(seenSuffix, "prg");
+  EXPECT_EQ(seenDir, QDir(home.tmp.path()).absolutePath());
+  // Folder "0": the folder of the previous call; extension "0": none.
+  w->PrepFileDlg(0, "0", "0", "0", -1, "0");
+  w->ExecFileDlg(0, &path);
+  EXPECT_EQ(seenDir, QDir(home.tmp.path()).absolutePath());
+  EXPECT_EQ(seenSuffix, "");
+  // The save dialog is a component of its own.
+  EXPECT_TRUE(w->FileDlgStateOf(1).filter.isEmpty());
+
+  const QString chosen = home.tmp.path() + "/a.prg";
+  SetFileDlgRunner([&](QFileDialog& d) {
+    d.selectFile(chosen);
+    return int(QDialog::Accepted);
+  });
+  EXPECT_EQ(w->ExecFileDlg(1, &path), 0);
+  EXPECT_EQ(path, chosen);
+  SetFileDlgRunner({});
+}
+
+// ---- Window menu, texts from controllers ---------------------------------------------
+
+TEST(MainFormWindows, WindowMenuShowsChildTitlesAsWritten) {
+  TempHome home;
+  auto w = NewMain(home);
+  auto* child = new QWidget;
+  child->setWindowTitle(TitleTextPlain("Axis&1[*]<b>"));
+  QMdiSubWindow* sub = w->MdiArea()->addSubWindow(child);
+  sub->show();
+  EXPECT_EQ(TitleTextShown(sub->windowTitle()), "Axis&1[*]<b>");
+  auto* menu = w->findChild<QMenu*>("MenuWindow");
+  emit menu->aboutToShow();
+  QStringList entries;
+  for (QAction* a : menu->actions())
+    if (a->property("childWindow").isValid()) entries << a->text();
+  ASSERT_EQ(entries.size(), 1);
+  EXPECT_EQ(entries[0], "&1 Axis&&1[*]<b>");
+  // A child window disables the connect and settings actions.
+  w->ActionList1Update();
+  EXPECT_FALSE(w->Act("ReConnect")->isEnabled());
+  EXPECT_FALSE(w->Act("SettingAppl")->isEnabled());
+  EXPECT_TRUE(w->Act("WindowCloseAll")->isEnabled());
+  w->Act("WindowCloseAll")->trigger();
+  EXPECT_TRUE(WaitFor([&] { return w->MdiArea()->subWindowList().isEmpty(); }));
+}
+
+TEST(MainFormWindows, RegisteredAxisWindowsCloseWithTheirAxis) {
+  TempHome home;
+  auto w = NewMain(home);
+  auto addChild = [&](AxisWinKind kind, int axis, std::function<bool()> check = {}) {
+    auto* child = new QWidget;
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = w->MdiArea()->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    RegisterAxisWindow(child, kind, axis, 0, std::move(check));
+    return QPointer<QMdiSubWindow>(sub);
+  };
+  auto alarms = addChild(AxisWinKind::Error, 4);
+  auto other = addChild(AxisWinKind::Error, 5);
+  EXPECT_EQ(w->CloseFormAxis(4), 0);
+  EXPECT_TRUE(WaitFor([&] { return alarms.isNull(); }));
+  EXPECT_FALSE(AxisWins().IsOpen(AxisWinKind::Error, 4));
+  EXPECT_TRUE(AxisWins().IsOpen(AxisWinKind::Error, 5));
+  EXPECT_FALSE(other.isNull());
+  // An editor holding unsent data refuses; the connect action stops there.
+  auto& boxes = home.boxes;
+  auto editor = addChild(AxisWinKind::EditPnt, 5, [] { return false; });
+  w->ReConnectExecute();
+  EXPECT_FALSE(editor.isNull());
+  EXPECT_TRUE(boxes.Shown(MsgText(412)));
+  EXPECT_FALSE(other.isNull());  // closing stopped at the editor
+  ASSERT_FALSE(editor.isNull());
+  editor->close();
+  other->close();
+  EXPECT_TRUE(WaitFor([&] { return editor.isNull() && other.isNull(); }));
+  EXPECT_FALSE(AxisWins().IsOpen(AxisWinKind::EditPnt, 5));
+  EXPECT_FALSE(AxisWins().IsOpen(AxisWinKind::Error, 5));
+}
+
+TEST(MainFormWindows, ManuModeComboAsksBeforeSwitching) {
+  TempHome home;
+  auto& boxes = home.boxes;
+  auto w = NewMain(home);
+  auto* cb = w->findChild<QComboBox*>("cbSlctMode");
+  EnvSetting.ModeManu = 0;
+  emit cb->activated(0);  // the mode in force: nothing asked
+  EXPECT_TRUE(boxes.boxes.empty());
+  boxes.answer = kIdNo;
+  cb->setCurrentIndex(1);
+  emit cb->activated(1);
+  EXPECT_TRUE(boxes.Shown(MsgText(510)));
+  EXPECT_EQ(cb->currentIndex(), 0);
+  EXPECT_EQ(EnvSetting.ModeManu, 0);
+  boxes.answer = kIdYes;
+  cb->setCurrentIndex(1);
+  emit cb->activated(1);
+  EXPECT_EQ(EnvSetting.ModeManu, 1);
+}
+
+TEST(MainFormWindows, TreeNodeCaptionIsPlainAndMarksAbsoluteEncoders) {
+  TempHome home;
+  auto w = NewMain(home);
+  EnvSetting.Prt = 0;
+  SetAxisModel(1, 1);
+  SetPcbType(1, 0x100004);
+  const QString plain = w->TextNodeAxis(1);
+  EXPECT_TRUE(plain.startsWith(FormatMsg(MsgText(83), {1, QString(), QString()}).left(5)));
+  EXPECT_FALSE(plain.contains(MsgText(97)));  // rows 0..2 have no PCB word
+  SetAxisModel(1, 3);
+  EXPECT_TRUE(w->TextNodeAxis(1).contains(MsgText(97)));
+  SetPcbType(1, 0x4);
+  EXPECT_FALSE(w->TextNodeAxis(1).contains(MsgText(97)));
+  ClearAllAxisData();
+}
+
+// ---- About box --------------------------------------------------------------------
+
+TEST(AboutBox, GridRowsAndLibraryLines) {
+  TempHome home;
+  auto w = NewMain(home, kStubs + "/toonew");
+  EnvSetting.Axis = 3;
+  EnvSetting.Prt = 1;
+  SetAxisCnct(1, 1);
+  SetCntlrId(1, 0xAD10002Au);
+  SetAxisModel(1, 2);  // model 4 or below: number and ID only
+  {
+    TAboutBox box(w.get());
+    auto* grid = box.findChild<QTableWidget*>("VerGrid");
+    ASSERT_EQ(grid->rowCount(), 5);
+    ASSERT_EQ(grid->columnCount(), 11);
+    EXPECT_EQ(grid->item(0, 0)->text(), MsgText(91));
+    EXPECT_EQ(grid->item(2, 0)->text(), "1");
+    EXPECT_EQ(grid->item(2, 1)->text(), "AD10002Ah");
+    EXPECT_EQ(grid->item(2, 2)->text(), "");
+    EXPECT_EQ(grid->item(3, 1)->text(), "");  // not connected: only its number
+    auto* memo = box.findChild<QPlainTextEdit*>("memoVerDll");
+    EXPECT_FALSE(memo->isHidden());
+    EXPECT_TRUE(memo->toPlainText().contains("V8.0.0.0"));
+    EXPECT_TRUE(memo->toPlainText().contains("V6.0.0.0"));
+    EXPECT_EQ(box.windowTitle(), MsgText(80));
+    EXPECT_EQ(box.findChild<QLabel*>("Version")->text(), "V12.00.00.00-J");
+    EXPECT_EQ(box.findChild<QLabel*>("Date")->text(), "[2017.03.31]");
+    EXPECT_EQ(box.findChild<QLabel*>("ProductName")->textFormat(), Qt::PlainText);
+  }
+  ClearAllAxisData();
+  ClearAxisGlobals();
+  auto w2 = NewMain(home);
+  TAboutBox none(w2.get());
+  EXPECT_TRUE(none.findChild<QPlainTextEdit*>("memoVerDll")->isHidden());
+}
+
+TEST(AboutBox, ControllerTextIsReadAsPlainText) {
+  const int32_t words[] = {0x3C623E41, 0x0A422020, 0x00434343};  // "<b>A" LF "B  " then a zero byte
+  EXPECT_EQ(TAboutBox::WordsText(words, 3), "<b>A B");
+  const int32_t empty[] = {0};
+  EXPECT_EQ(TAboutBox::WordsText(empty, 1), "");
+}
+
+TEST(AboutBox, MakerGestureNeedsCtrlAltAndNoChildWindow) {
+  TempHome home;
+  auto w = NewMain(home);
+  EnvSetting.ModeMaker = 0;
+  EnvSetting.Prt = 0;
+  EnvSetting.EnbInitFnc = 0;
+  TAboutBox box(w.get());
+  auto* logo = box.findChild<QToolButton*>("sbMorvek");
+  auto press = [&](Qt::KeyboardModifiers m) {
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, m);
+    QApplication::sendEvent(logo, &e);
+  };
+  press(Qt::ControlModifier);
+  EXPECT_EQ(EnvSetting.ModeMaker, 0);
+  auto* sub = w->MdiArea()->addSubWindow(new QWidget);
+  sub->show();
+  press(Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_EQ(EnvSetting.ModeMaker, 0);
+  sub->close();
+  delete sub;
+  press(Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_EQ(EnvSetting.ModeMaker, 1);
+  EXPECT_EQ(EnvSetting.EnbInitFnc, 1);
+}
+
+}  // namespace
+}  // namespace tavi
