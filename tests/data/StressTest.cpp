@@ -30,8 +30,12 @@ TEST_F(Stress, WriterStoresRepliesWhileReadersPoll) {
 
   std::atomic<bool> done{false};
   std::atomic<long> torn{0}, reads{0};
+  // The writer waits for both readers, so that they overlap it even when the
+  // machine would run the writer to its end in one slice.
+  std::atomic<int> started{0};
 
   std::thread writer([&] {
+    while (started.load() < 2) std::this_thread::yield();
     for (int i = 1; i <= kRounds; ++i) {
       LockGuard g(CsDat(0));  // as the dispatcher does around one reply
       const uint16_t v = static_cast<uint16_t>(i);
@@ -46,6 +50,7 @@ TEST_F(Stress, WriterStoresRepliesWhileReadersPoll) {
   });
 
   auto reader = [&] {
+    ++started;
     while (!done) {
       for (int item = 0; item < 58; item += 7) {
         int32_t v = 0;

@@ -1,0 +1,161 @@
+#pragma once
+// The serial port object: the one owner of the line to the controllers.
+// It opens and closes the line, changes its rate, raises a break, writes
+// request frames and receives the three kinds of reply (ASCII frame, Modbus
+// RTU frame ended by silence, maker block-read reply). It also holds the two
+// request queues and the flags shared between the UI thread and the
+// communication thread, each of which is read and written atomically.
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "link/Que.h"
+#include "link/RxFrame.h"
+#include "platform/SerialLine.h"
+
+namespace tavi {
+
+// Rates by baud index 0..6.
+constexpr int32_t BaudRateTbl[7] = {9600, 19200, 38400, 57600, 115200, 230400, 460800};
+constexpr int kQntBaud = 7;
+
+// Index 0..6 of a rate in bps, -1 when the rate is not in the table.
+int BaudToIndex(int32_t bps);
+
+// Device path of the port: the configured device path when there is one,
+// else the platform name of the n-th serial port (COM1 is /dev/ttyS0).
+std::string PortDevicePath(int portNo, const std::string& devicePath);
+
+constexpr size_t kPrioQueBytes = 10240;
+constexpr size_t kBulkQueBytes = 512000;
+constexpr uint8_t kStx = 0x02;
+constexpr uint8_t kEtx = 0x03;
+constexpr int kWriteWaitMs = 10000;  // longest wait for a frame to leave
+
+class CCommUnit {
+ public:
+  CCommUnit();
+  ~CCommUnit();
+  CCommUnit(const CCommUnit&) = delete;
+  CCommUnit& operator=(const CCommUnit&) = delete;
+
+  // The line used by Open; the termios line unless set (tests set a fake
+  // line end). Only while the port is closed.
+  void SetLine(std::unique_ptr<SerialLine> line);
+
+  // ---- Port ----------------------------------------------------------------------
+  // Opens the device at baud index 0..6: 0, or 768 when it cannot be opened
+  // or set up (the port then stays closed and not ready).
+  int Open(const std::string& device, int baudIdx);
+  // 0; -1 when not open.
+  int Close();
+  bool IsOpen() const;
+  // 0; -1 when the port refuses the rate (the ready flag stays cleared).
+  int ChangeBaud(int baudIdx);
+  void SetBreak(int on);
+  void SendBreak(uint32_t ms);  // break on, busy wait, break off
+  int BaudIndex() const { return baudIdx_.load(); }
+  int Rate() const;
+  std::string Device() const;
+
+  // ---- Writing ---------------------------------------------------------------------
+  // Both purge the input first, so no stale byte can be taken for the reply.
+  // NUL-terminated text (an ASCII frame): 0; -1 for an empty text or a
+  // failed write.
+  int WriteText(const char* text);
+  // A Modbus frame: 0; -1 when the write fails or does not finish in time.
+  int WriteBytes(const uint8_t* data, size_t n);
+
+  // ---- Receiving -------------------------------------------------------------------
+  // Each clears the caller's kFrameBuf-byte buffer, then polls the line
+  // every ms until the frame is complete, the receive time-out passes (769),
+  // a line error is seen (770-773), the read fails (803) or the abort flag
+  // is found set (-1, the flag is cleared). 0 for a good frame; 774 for a
+  // bad check sum; 770 for a reply that does not fit the buffer.
+  int ReceiveAsciiFrame(uint8_t* buf, int* len);
+  int ReceiveRtuFrame(uint8_t* buf, int* len);
+  // Reply to the block-read request frame req.
+  int ReceiveBlockReply(const uint8_t* req, uint8_t* buf, int* len);
+
+  // Line errors since the last call: 0 with *code 772 framing, 771 overrun,
+  // 770 input overflow, 773 other, 0 none; -1 when the status cannot be read.
+  int CheckLineErrors(LineStatus* status, int* code);
+  // Reads min(capacity, waiting) bytes: 0, or 803 when the read fails.
+  int ReadAvailable(uint8_t* buf, size_t capacity, size_t waiting, size_t* got);
+
+  // ---- Queues ----------------------------------------------------------------------
+  int PushPriority(const char* text, size_t n);
+  int PushBulk(const char* text, size_t n);
+  // The oldest priority message, else the oldest bulk message, into buf (at
+  // least kQueGetBuf bytes, cleared first): 0, or -1 when both are empty.
+  int PopRequest(char* buf, size_t* len = nullptr);
+  void ClearQueues();
+  // True while a request waits in either queue.
+  bool HasRequest() const { return prio_.Used() > 0 || bulk_.Used() > 0; }
+  // Waits until a request is queued, the abort or ready flag is set, or ms
+  // pass (the communication thread's idle wait).
+  void WaitForWork(int ms);
+  CQue& PriorityQue() { return prio_; }
+  CQue& BulkQue() { return bulk_; }
+
+  // ---- Shared flags and values -------------------------------------------------------
+  void SetLastErr(int code) { lastErr_.store(code); }
+  int LastErr() const { return lastErr_.load(); }
+  void SetTimeout(int ms) { timeout_.store(ms); }
+  int Timeout() const { return timeout_.load(); }
+  void SetReady(int on) {
+    ready_.store(on != 0);
+    if (on) Wake();
+  }
+  int IsReady() const { return ready_.load() ? 1 : 0; }
+  void SetRcvCmplt(int on) { rcvCmplt_.store(on != 0); }
+  int IsRcvCmplt() const { return rcvCmplt_.load() ? 1 : 0; }
+  void SetCnctChk(int on) { cnctChk_.store(on != 0); }
+  int IsCnctChk() const { return cnctChk_.load() ? 1 : 0; }
+  void SetAbort(int on) {
+    abort_.store(on != 0);
+    if (on) Wake();
+  }
+  int IsAbort() const { return abort_.load() ? 1 : 0; }
+  // Receive-completion extension in ms (1..128), added to the silence that
+  // ends an RTU frame; 1 until set.
+  void SetRcvExtendMs(int ms);
+  int RcvExtendMs() const { return extendMs_.load(); }
+
+  // Channel count of an axis' block reads; by default the low byte of map
+  // item MNMX (2,54) of the axis. Tests and tools may replace it.
+  void SetBlockChannelSource(std::function<int(int axis)> source);
+
+ private:
+  void Wake();
+  template <class Rx>
+  int ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout);
+
+  mutable std::mutex lineLock_;  // guards line_, device_ and the line calls
+  std::unique_ptr<SerialLine> line_;
+  std::string device_;
+  CQue prio_;
+  CQue bulk_;
+  std::atomic<int> baudIdx_{0};
+  std::atomic<int> lastErr_{0};
+  std::atomic<int> timeout_{3000};
+  std::atomic<bool> ready_{false};
+  std::atomic<bool> rcvCmplt_{false};
+  std::atomic<bool> cnctChk_{false};
+  std::atomic<bool> abort_{false};
+  std::atomic<int> extendMs_{1};
+  std::mutex workLock_;
+  std::condition_variable workCv_;
+  std::mutex channelLock_;
+  std::function<int(int)> channels_;
+};
+
+// The process-wide port object.
+CCommUnit& CommUnit();
+
+}  // namespace tavi

@@ -1,0 +1,37 @@
+#pragma once
+// Modbus RTU reply dispatcher and handlers: after a reply with a good CRC,
+// the dispatcher checks that it belongs to the request and lets the handler
+// of its function code store registers into the axis' register image and set
+// the per-axis flags that windows poll. They run on the communication
+// thread; for stations 1..16 the axis' record lock is held around a handler.
+#include <cstddef>
+#include <cstdint>
+
+namespace tavi {
+
+// What the thread must do after a dispatched reply.
+struct SDispatchInfo {
+  uint32_t PauseMs = 0;  // send nothing for this long (a controller restarts)
+};
+
+// Frames from the station address to the last data byte, CRC excluded.
+// Returns 0, 776 (the reply does not belong to the request or is malformed),
+// a Modbus exception code, or a handler's result (-1 for a gateway coil
+// reply that does not echo the request). A broadcast passes an empty reply;
+// a listen-only diagnostics request passes itself as its reply.
+int DispatchModbusReply(const uint8_t* req, size_t reqLen, const uint8_t* rep, size_t repLen,
+                        SDispatchInfo* info = nullptr);
+
+// Region and item of a register of an axis: 0 when one of the axis' regions
+// holds it (the item is the first whose last register in some record is the
+// address, else 0), -1 otherwise.
+int FindRegionOfRegister(int axis, uint32_t address, int* region, int* item);
+
+// The last block-read reply of an axis (its frame from the station address
+// to the last data byte), copied under the axis' lock: the bytes copied into
+// out (at most cap), or 0 when none is kept for that axis.
+constexpr size_t kBlkReadBuf = 5001;
+size_t ReadBlkReadRcvBuf(int axis, uint8_t* out, size_t cap);
+void ClearBlkReadRcvBuf();
+
+}  // namespace tavi

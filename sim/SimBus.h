@@ -1,0 +1,59 @@
+#pragma once
+// The simulated line: the stations on it, the faults to put into their
+// replies, and the reply plan for each request frame.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "sim/SimFault.h"
+#include "sim/SimStation.h"
+
+namespace tavi::sim {
+
+// One piece of a reply: wait DelayMs, then write the bytes.
+struct SPiece {
+  int DelayMs = 0;
+  Bytes Data;
+};
+
+struct SReplyPlan {
+  std::vector<SPiece> Pieces;  // empty: no reply
+};
+
+class CSimBus {
+ public:
+  CSimAxis& AddAxis(const SAxisConfig& cfg);
+  CSimGateway& AddGateway();
+  // The axis answering at a station, or null.
+  CSimAxis* Axis(int station);
+  std::vector<CSimAxis*> Axes();
+
+  void AddFault(const SFault& f);
+  void ClearFaults();
+  size_t PendingFaults();
+
+  // One request frame, CRC included and already checked.
+  SReplyPlan Handle(const uint8_t* frame, size_t n);
+
+  uint64_t Requests() const { return requests_.load(); }
+  uint64_t Replies() const { return replies_.load(); }
+
+ private:
+  bool TakeFault(int station, int fc, SFault* out);
+
+  std::mutex m_;
+  std::vector<std::unique_ptr<CSimStation>> stations_;
+  std::deque<SFault> faults_;
+  std::atomic<uint64_t> requests_{0};
+  std::atomic<uint64_t> replies_{0};
+};
+
+// Length of a request frame (CRC included) from its first bytes: the length,
+// -1 while too few bytes are held to tell, 0 for a function code whose
+// length the simulator does not know (the frame then ends by silence).
+int RequestLength(const uint8_t* p, size_t n);
+
+}  // namespace tavi::sim

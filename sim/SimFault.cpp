@@ -1,0 +1,74 @@
+#include "sim/SimFault.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace tavi::sim {
+
+namespace {
+
+bool Num(const std::string& s, int* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 0);
+  if (*end != 0) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+bool ParseFault(const std::string& text, SFault* out, std::string* why) {
+  static const struct {
+    const char* name;
+    FaultKind kind;
+  } kKinds[] = {
+      {"noreply", FaultKind::NoReply},   {"late", FaultKind::Late},
+      {"badcrc", FaultKind::BadCrc},     {"wrongstation", FaultKind::WrongStation},
+      {"wrongfc", FaultKind::WrongFc},   {"exception", FaultKind::Exception},
+      {"shortcount", FaultKind::ShortCount}, {"gap", FaultKind::Gap},
+      {"garbage", FaultKind::Garbage},   {"echo", FaultKind::Echo},
+      {"trickle", FaultKind::Trickle},   {"refuse", FaultKind::Refuse},
+  };
+  std::istringstream in(text);
+  std::string word;
+  if (!(in >> word)) {
+    if (why) *why = "empty fault";
+    return false;
+  }
+  SFault f;
+  bool known = false;
+  for (const auto& k : kKinds)
+    if (word == k.name) {
+      f.Kind = k.kind;
+      known = true;
+    }
+  if (!known) {
+    if (why) *why = "unknown fault kind: " + word;
+    return false;
+  }
+  while (in >> word) {
+    const auto eq = word.find('=');
+    int v = 0;
+    if (eq == std::string::npos || !Num(word.substr(eq + 1), &v)) {
+      if (why) *why = "bad fault argument: " + word;
+      return false;
+    }
+    const std::string key = word.substr(0, eq);
+    if (key == "station") f.Station = v;
+    else if (key == "fc") f.Fc = v;
+    else if (key == "count") f.Count = v;
+    else if (key == "ms") f.Ms = v;
+    else if (key == "code") f.Code = v;
+    else if (key == "at") f.At = v;
+    else if (key == "bytes") f.Bytes = v;
+    else {
+      if (why) *why = "unknown fault argument: " + key;
+      return false;
+    }
+  }
+  *out = f;
+  return true;
+}
+
+}  // namespace tavi::sim

@@ -1,0 +1,41 @@
+#pragma once
+// Faults the simulator can put into its replies, to exercise the link's
+// error handling. A fault applies to the next Count replies (-1: until
+// cleared) that match its station and function code (-1: any).
+#include <cstdint>
+#include <string>
+
+namespace tavi::sim {
+
+enum class FaultKind {
+  NoReply,       // say nothing
+  Late,          // answer after Ms ms
+  BadCrc,        // flip the CRC
+  WrongStation,  // answer as the next station
+  WrongFc,       // answer with another function code
+  Exception,     // exception reply with Code instead of doing the request
+  ShortCount,    // a read reply two data bytes short of its byte count
+  Gap,           // pause Ms ms after At bytes of the reply
+  Garbage,       // Bytes bytes of noise right before the reply
+  Echo,          // the request echoed before the reply (after Ms ms)
+  Trickle,       // the reply in pieces of Bytes bytes, Ms ms apart
+  Refuse,        // a 0x45 command refused with result Code (not done)
+};
+
+struct SFault {
+  FaultKind Kind = FaultKind::NoReply;
+  int Station = -1;
+  int Fc = -1;
+  int Count = 1;
+  int Ms = 0;
+  int Code = 2;
+  int At = 1;
+  int Bytes = 1;
+};
+
+// Parses "kind [station=N] [fc=N] [count=N] [ms=N] [code=N] [at=N] [bytes=N]"
+// with kind one of noreply late badcrc wrongstation wrongfc exception
+// shortcount gap garbage echo trickle refuse; numbers decimal or 0x hex.
+bool ParseFault(const std::string& text, SFault* out, std::string* why);
+
+}  // namespace tavi::sim

@@ -1,0 +1,43 @@
+#pragma once
+// Protocol front ends of the simulator: they cut the bytes from the line
+// into request frames, check them, and let the bus answer. The Modbus RTU
+// front end is here; another protocol adds its own class beside it.
+#include <cstdint>
+#include <vector>
+
+#include "sim/SimBus.h"
+
+namespace tavi::sim {
+
+// One request taken from the line and what to send back.
+struct SExchange {
+  Bytes Request;   // as received, check bytes included
+  SReplyPlan Plan;  // empty: no reply
+};
+
+class ISimFrontEnd {
+ public:
+  virtual ~ISimFrontEnd() = default;
+  // Bytes that arrived at nowMs (n 0 for a poll that brought none) at the
+  // line's rate; appends each complete request with its reply plan.
+  virtual void Feed(const uint8_t* p, size_t n, uint32_t nowMs, int bps, std::vector<SExchange>* out) = 0;
+  virtual uint64_t BadFrames() const = 0;
+};
+
+// Modbus RTU: a frame ends at the length its function code implies, or, for
+// a code of unknown length, at 3.5 characters of silence; a frame with a
+// bad CRC is dropped with whatever followed it before the next silence.
+class CSimRtuFrontEnd final : public ISimFrontEnd {
+ public:
+  explicit CSimRtuFrontEnd(CSimBus& bus) : bus_(bus) {}
+  void Feed(const uint8_t* p, size_t n, uint32_t nowMs, int bps, std::vector<SExchange>* out) override;
+  uint64_t BadFrames() const override { return bad_; }
+
+ private:
+  CSimBus& bus_;
+  Bytes buf_;
+  uint32_t lastByteMs_ = 0;
+  uint64_t bad_ = 0;
+};
+
+}  // namespace tavi::sim

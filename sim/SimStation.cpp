@@ -1,0 +1,484 @@
+#include "sim/SimStation.h"
+
+#include "data/RegMap.h"
+
+namespace tavi::sim {
+
+namespace {
+
+inline uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+inline void Put16(Bytes* b, uint16_t v) {
+  b->push_back(static_cast<uint8_t>(v >> 8));
+  b->push_back(static_cast<uint8_t>(v & 0xFF));
+}
+
+// Item indexes used by the simulated controller.
+enum : int {
+  kDss1 = 0, kDsse1 = 2,                          // region 1
+  kCtcl = 0, kMaxp = 1, kTimn = 52, kMnmx = 54, kMnrc = 59, kMxpg = 80,  // region 2
+  kDrg1 = 0, kDrge = 2,                           // region 10
+  kPnow = 0, kAlmc = 1, kDss1St = 4, kDsseSt = 6, // region 13
+  kAxno = 2,                                      // region 14
+};
+
+}  // namespace
+
+// ---- Common requests --------------------------------------------------------------------------
+
+uint16_t CSimStation::Reg(uint32_t addr) const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return addr < regs_.size() ? regs_[addr] : 0;
+}
+
+void CSimStation::SetReg(uint32_t addr, uint16_t v) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  if (addr < regs_.size()) regs_[addr] = v;
+}
+
+void CSimStation::SetLong(uint32_t addr, uint32_t v) {
+  SetReg(addr, static_cast<uint16_t>(v >> 16));
+  SetReg(addr + 1, static_cast<uint16_t>(v & 0xFFFF));
+}
+
+uint32_t CSimStation::Long(uint32_t addr) const { return (static_cast<uint32_t>(Reg(addr)) << 16) | Reg(addr + 1); }
+
+bool CSimStation::HandleOther(const uint8_t*, size_t, bool, Bytes*, uint8_t* exc) {
+  *exc = kExcFunction;
+  return true;
+}
+
+bool CSimStation::HandleCoil(uint16_t, bool, uint8_t* exc) {
+  *exc = kExcAddress;
+  return true;
+}
+
+bool CSimStation::Handle(const uint8_t* req, size_t n, Bytes* reply) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  if (n < 2) return false;
+  const bool broadcast = req[0] == 0;
+  const uint8_t fc = req[1];
+  reply->assign(req, req + 2);
+  uint8_t exc = 0;
+  if (!Accepts(req, n)) return false;
+  auto rangeOk = [](uint32_t count, uint32_t max) { return count >= 1 && count <= max; };
+  switch (fc) {
+    case 0x03: {
+      if (n != 6) return false;
+      const uint32_t start = Be16(req + 2), count = Be16(req + 4);
+      if (!rangeOk(count, 125)) {
+        exc = kExcValue;
+      } else if (start + count > 65536) {
+        exc = kExcAddress;
+      } else {
+        BeforeRead(start, count);
+        reply->push_back(static_cast<uint8_t>(2 * count));
+        for (uint32_t i = 0; i < count; ++i) Put16(reply, regs_[start + i]);
+      }
+      break;
+    }
+    case 0x05: {
+      if (n != 6) return false;
+      const uint16_t v = Be16(req + 4);
+      if (v != 0xFF00 && v != 0x0000) {
+        exc = kExcValue;
+      } else {
+        HandleCoil(Be16(req + 2), v == 0xFF00, &exc);
+        if (!exc) reply->assign(req, req + 6);
+      }
+      break;
+    }
+    case 0x06: {
+      if (n != 6) return false;
+      regs_[Be16(req + 2)] = Be16(req + 4);
+      AfterWrite(Be16(req + 2), 1);
+      reply->assign(req, req + 6);
+      break;
+    }
+    case 0x10: {
+      if (n < 7) return false;
+      const uint32_t start = Be16(req + 2), count = Be16(req + 4);
+      if (!rangeOk(count, 123) || req[6] != 2 * count || n != 7 + 2 * count) {
+        exc = kExcValue;
+      } else if (start + count > 65536) {
+        exc = kExcAddress;
+      } else {
+        for (uint32_t i = 0; i < count; ++i) regs_[start + i] = Be16(req + 7 + 2 * i);
+        AfterWrite(start, count);
+        reply->assign(req, req + 6);
+      }
+      break;
+    }
+    case 0x17: {
+      if (n < 11) return false;
+      const uint32_t rs = Be16(req + 2), rc = Be16(req + 4), ws = Be16(req + 6), wc = Be16(req + 8);
+      if (!rangeOk(rc, 125) || !rangeOk(wc, 121) || req[10] != 2 * wc || n != 11 + 2 * wc) {
+        exc = kExcValue;
+      } else if (rs + rc > 65536 || ws + wc > 65536) {
+        exc = kExcAddress;
+      } else {
+        // The write comes first, then the read.
+        for (uint32_t i = 0; i < wc; ++i) regs_[ws + i] = Be16(req + 11 + 2 * i);
+        AfterWrite(ws, wc);
+        BeforeRead(rs, rc);
+        reply->push_back(static_cast<uint8_t>(2 * rc));
+        for (uint32_t i = 0; i < rc; ++i) Put16(reply, regs_[rs + i]);
+      }
+      break;
+    }
+    default:
+      if (!HandleOther(req, n, broadcast, reply, &exc)) return false;
+      break;
+  }
+  if (broadcast) return false;
+  if (exc) {
+    reply->assign({req[0], static_cast<uint8_t>(fc | 0x80), exc});
+  }
+  return true;
+}
+
+// ---- Controller axis ----------------------------------------------------------------------------
+
+CSimAxis::CSimAxis(const SAxisConfig& cfg) : cfg_(cfg), station_(cfg.Station) {
+  if (cfg_.Positions < 1) cfg_.Positions = 1;
+  if (cfg_.Positions > 768) cfg_.Positions = 768;
+  BuildMap();
+}
+
+bool CSimAxis::Answers(int station) const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return station == station_;
+}
+
+int CSimAxis::Station() const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return station_;
+}
+
+bool CSimAxis::ServoOn() const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return servo_;
+}
+
+int32_t CSimAxis::Position() const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return pos_;
+}
+
+int CSimAxis::Group() const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return group_;
+}
+
+int CSimAxis::BaudCode() const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return baudCode_;
+}
+
+void CSimAxis::BuildMap() {
+  const uint16_t recs = static_cast<uint16_t>(cfg_.Positions);
+  const uint16_t alm = static_cast<uint16_t>(cfg_.AlarmRecords);
+  // The controller's own layout: region, ID, format, items, records, start,
+  // item list, first coil, item length.
+  map_ = {
+      {0, 0x0001, 0x0100, 6, 1, 0x0100, 0, 0, 0},
+      {1, 0x0002, 0x0000, 14, 1, 0x0110, 0, 0, 0},
+      {2, 0x0003, 0x0000, 85, 1, 0x0200, static_cast<uint16_t>(cfg_.ItemList ? 0x0D00 : 0), 0,
+       static_cast<uint16_t>(cfg_.ItemList ? 2 : 0)},
+      {3, 0x0004, 0x0000, 58, 1, 0x0300, 0, 0, 0},
+      {4, 0x0005, 0x0000, 3, alm, 0x0400, 0, 0, 0},
+      {5, 0x0006, 0x0000, 36, 1, 0x0500, 0, 0, 0},
+      {6, 0x0007, 0x0100, 35, 1, 0x0580, 0, 0, 0},
+      {7, 0x0008, 0x0000, 89, 1, 0x0600, 0, 0, 0},
+      {8, 0x0009, 0x0000, 138, 1, 0x0700, 0, 0, 0},
+      {9, 0x000C, 0x0000, 2, 1, 0x0900, 0, 0, 0},
+      {10, 0x000D, 0x0000, 11, 1, 0x0A00, 0, 0xA000, 0},
+      {11, 0x000F, 0x0100, 16, 1, 0x0A20, 0, 0, 0},
+      {12, 0x0010, cfg_.Region12Format, 8, recs, 0x1000, 0, 0, 0},
+      {13, 0x0101, 0x0000, 26, 1, 0x0B00, 0, 0, 0},
+      {14, 0x0100, 0x0000, 16, 1, 0x0B40, 0, 0, 0},
+      {15, 0x0013, 0x0000, 16, 1, 0x0B80, 0, 0, 0},
+      {16, 0x0014, 0x0000, 16, 1, 0x0BA0, 0, 0, 0},
+      {17, 0x0200, 0x0000, 43, 1, 0x0C00, 0, 0, 0},
+  };
+  if (cfg_.ServoPress) map_.push_back({19, 0x0016, 0x0000, 64, 64, 0x4000, 0, 0, 0});
+
+  // Header: registers per directory entry, entries, frame limits.
+  regs_[0] = 0x0001;
+  regs_[1] = 8;
+  regs_[2] = static_cast<uint16_t>(map_.size());
+  regs_[3] = cfg_.WriteLimit;
+  regs_[4] = cfg_.ReadLimit;
+  for (size_t k = 0; k < map_.size(); ++k) {
+    const SSimRegion& r = map_[k];
+    const uint16_t w[8] = {r.Id, r.Format, r.ItemCnt, r.RecCnt, r.Start, r.ItemList, r.FirstCoil, r.ItemLen};
+    for (int j = 0; j < 8; ++j) regs_[8 + 8 * k + j] = w[j];
+    if (r.ItemList) {
+      const int v = MatchAreaVariant(r.Region, r.Format);
+      const SRegMapArea& def = RegMapAreaTbl[r.Region][v < 0 ? 0 : v];
+      for (int i = 0; i < r.ItemCnt; ++i) {
+        regs_[r.ItemList + 2 * i] = i < def.ItemCnt ? RegMapItemTbl[def.FirstItem + i].Key : 0;
+        regs_[r.ItemList + 2 * i + 1] = r.ItemLen;
+      }
+    }
+  }
+
+  // Contents.
+  SetItemLong(2, kCtcl, 0, ControllerId());
+  SetItemLong(2, kMaxp, 0, static_cast<uint32_t>(cfg_.Positions));
+  SetItemLong(2, kMnmx, 0, static_cast<uint32_t>(cfg_.Channels));
+  SetItemLong(2, kMnrc, 0, 1000);
+  if (cfg_.ServoPress) {
+    SetItemLong(2, kMxpg, 0, 64);
+    SetItemLong(0, 5, 0, 1u << 20);  // SUP2: servo press
+  }
+  SetItemLong(6, 2, 0, 1000);   // LEAD
+  SetItemLong(7, 8, 0, 10);     // INP
+  SetItemLong(14, kAxno, 0, static_cast<uint32_t>(station_ - 1));
+  RefreshStatus();
+}
+
+uint16_t CSimAxis::ItemAddr(int region, int item, int rec) const {
+  for (const SSimRegion& r : map_) {
+    if (r.Region != region) continue;
+    const int v = MatchAreaVariant(region, r.Format);
+    if (v < 0) return 0;
+    const SRegMapArea& def = RegMapAreaTbl[region][v];
+    if (item < 0 || item >= def.ItemCnt || rec < 0 || rec >= r.RecCnt) return 0;
+    uint32_t off = 0, stride = def.RecLen;
+    if (r.ItemList) {
+      off = static_cast<uint32_t>(item) * r.ItemLen;  // the list names the items in built-in order
+      stride = static_cast<uint32_t>(r.ItemLen) * r.ItemCnt;
+    } else {
+      for (int i = 0; i < item; ++i) off += RegMapItemTbl[def.FirstItem + i].Len;
+      // Items that do not fit in the record are not implemented.
+      if (off + RegMapItemTbl[def.FirstItem + item].Len > stride) return 0;
+    }
+    const uint32_t a = r.Start + off + stride * static_cast<uint32_t>(rec);
+    return a < 65536 ? static_cast<uint16_t>(a) : 0;
+  }
+  return 0;
+}
+
+uint32_t CSimAxis::ItemLong(int region, int item, int rec) const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  const uint16_t a = ItemAddr(region, item, rec);
+  if (!a) return 0;
+  for (const SSimRegion& r : map_)
+    if (r.Region == region && !r.ItemList) {
+      const int v = MatchAreaVariant(region, r.Format);
+      if (RegMapItemTbl[RegMapAreaTbl[region][v].FirstItem + item].Len == 1) return Reg(a);
+    }
+  return Long(a);
+}
+
+void CSimAxis::SetItemLong(int region, int item, int rec, uint32_t v) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  const uint16_t a = ItemAddr(region, item, rec);
+  if (!a) return;
+  for (const SSimRegion& r : map_)
+    if (r.Region == region && !r.ItemList) {
+      const int var = MatchAreaVariant(region, r.Format);
+      if (RegMapItemTbl[RegMapAreaTbl[region][var].FirstItem + item].Len == 1) {
+        SetReg(a, static_cast<uint16_t>(v & 0xFFFF));
+        return;
+      }
+    }
+  SetLong(a, v);
+}
+
+void CSimAxis::RefreshStatus() {
+  uint16_t dss1 = 0, dsse = 0;
+  if (servo_) dss1 |= 1u << 12;
+  if (home_) dss1 |= 1u << 4;
+  if (moved_) dss1 |= 1u << 3;
+  dsse |= 1u << 8;   // ready for operation from the PC
+  dsse |= 1u << 13;  // MANU mode
+  dsse |= (1u << 6) | (1u << 7);  // positions and parameters may be written
+  SetItemLong(1, kDss1, 0, dss1);
+  SetItemLong(1, kDsse1, 0, dsse);
+  SetItemLong(13, kDss1St, 0, dss1);
+  SetItemLong(13, kDsseSt, 0, dsse);
+  SetItemLong(13, kPnow, 0, static_cast<uint32_t>(pos_));
+  SetItemLong(13, kAlmc, 0, static_cast<uint32_t>(alarm_));
+  SetItemLong(3, 0, 0, static_cast<uint32_t>(pos_));  // PNOW of the monitor region
+}
+
+bool CSimAxis::Accepts(const uint8_t* req, size_t n) const {
+  // Told to listen only, the controller answers nothing but the order to
+  // restart communications.
+  return !listenOnly_ || (req[1] == 0x08 && n == 6 && Be16(req + 2) == 0x0001);
+}
+
+bool CSimAxis::HandleCoil(uint16_t coil, bool on, uint8_t* exc) {
+  for (const SSimRegion& r : map_) {
+    if (!r.FirstCoil || coil < r.FirstCoil || coil >= r.FirstCoil + r.ItemCnt * 16) continue;
+    const uint32_t reg = r.Start + (coil - r.FirstCoil) / 16u, bit = (coil - r.FirstCoil) % 16u;
+    const uint32_t item = (coil - r.FirstCoil) / 16u;
+    uint16_t v = Reg(reg);
+    v = on ? static_cast<uint16_t>(v | (1u << bit)) : static_cast<uint16_t>(v & ~(1u << bit));
+    SetReg(reg, v);
+    if (r.Region == 10 && item == kDrge && on) {
+      if (bit == 14 && servo_) {  // start the direct move
+        pos_ = static_cast<int32_t>(ItemLong(11, 0, 0));
+        moved_ = true;
+      }
+      if (bit == 12) moved_ = true;  // stop
+      // The command bits act once and fall back.
+      if (bit == 12 || bit == 14 || bit == 8 || bit == 9) SetReg(reg, static_cast<uint16_t>(v & ~(1u << bit)));
+      RefreshStatus();
+    }
+    return true;
+  }
+  *exc = kExcAddress;
+  return true;
+}
+
+bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, uint8_t* result, Bytes* extra) {
+  constexpr uint8_t kNotReady = 0x01;
+  *result = 0;
+  switch (cmd) {
+    case 0x03:
+      if (p1 > 15) *result = kNotReady;
+      else pendingStation_ = p1 + 1;
+      break;
+    case 0x04: baudCode_ = p1; break;
+    case 0x05:
+      alarm_ = 0;
+      if (p1 != 0) servo_ = false;
+      break;
+    case 0x06:
+      if (!servo_ || p1 >= cfg_.Positions) {
+        *result = kNotReady;
+      } else {
+        pos_ = static_cast<int32_t>(ItemLong(12, 0, p1));
+        moved_ = true;
+      }
+      break;
+    case 0x08: group_ = p1; break;
+    case 0x09: servo_ = p1 != 0; break;
+    case 0x0A:
+      if (!servo_) {
+        *result = kNotReady;
+      } else {
+        home_ = true;
+        pos_ = 0;
+        moved_ = true;
+      }
+      break;
+    case 0x0F:
+      for (int rec = 0; rec < cfg_.AlarmRecords; ++rec)
+        for (int i = 0; i < 3; ++i) SetItemLong(4, i, rec, 0);
+      break;
+    case 0x18: SetItemLong(2, kTimn, 0, (static_cast<uint32_t>(p1) << 16) | p2); break;
+    case 0x61:
+      if (!servo_) *result = kNotReady;
+      break;
+    case 0xA0: servo_ = false; break;
+    case 0xB0: extra->push_back(0x00); break;  // both axes idle
+    case 0x0C: case 0x10: case 0x11: case 0x12: case 0x15: case 0x16: case 0x17: case 0x19:
+    case 0x1D: case 0x50: case 0x51: case 0x52: case 0x53: case 0x54: case 0x60: case 0x63:
+    case 0xF3: case 0xF8:
+      break;
+    default:
+      if (cmd >= 0x20 && cmd <= 0x4A) {
+        SetItemLong(17, cmd - 0x20, 0, (static_cast<uint32_t>(p1) << 16) | p2);
+        break;
+      }
+      return false;
+  }
+  (void)broadcast;
+  RefreshStatus();
+  return true;
+}
+
+bool CSimAxis::HandleOther(const uint8_t* req, size_t n, bool broadcast, Bytes* reply, uint8_t* exc) {
+  switch (req[1]) {
+    case 0x08: {
+      if (n != 6) return false;
+      const uint16_t sub = Be16(req + 2);
+      if (sub == 0x0004) {
+        listenOnly_ = true;
+        return false;
+      }
+      if (sub == 0x0001) listenOnly_ = false;
+      if (sub != 0x0000 && sub != 0x0001) {
+        *exc = kExcFunction;
+        return true;
+      }
+      reply->assign(req, req + 6);
+      return true;
+    }
+    case 0x11: {
+      const uint32_t id = ControllerId();
+      reply->push_back(8);
+      reply->push_back(static_cast<uint8_t>(id >> 24));
+      reply->push_back(0xFF);  // run indicator
+      reply->push_back(static_cast<uint8_t>(id >> 16));
+      reply->push_back(static_cast<uint8_t>(id >> 8));
+      reply->push_back(static_cast<uint8_t>(id));
+      reply->insert(reply->end(), {0, 0, 0});
+      return true;
+    }
+    case 0x45: {
+      if (n != 8) return false;
+      const int group = req[2];
+      if (broadcast && group != 0 && group != group_) return false;
+      uint8_t result = 0;
+      Bytes extra;
+      if (!MakerCommand(req[3], Be16(req + 4), Be16(req + 6), broadcast, &result, &extra)) {
+        *exc = kExcFunction;
+        return true;
+      }
+      reply->push_back(result);
+      if (extra.empty()) reply->push_back(req[3]);
+      reply->insert(reply->end(), extra.begin(), extra.end());
+      if (pendingStation_ > 0) {
+        station_ = pendingStation_;  // the new number counts from the next request
+        pendingStation_ = -1;
+      }
+      return true;
+    }
+    case 0x46: {
+      if (n != 8) return false;
+      const uint32_t start = (static_cast<uint32_t>(Be16(req + 2)) << 16) | Be16(req + 4);
+      const uint32_t count = Be16(req + 6);
+      const uint32_t ch = static_cast<uint32_t>(cfg_.Channels);
+      if (ch == 0) {
+        *exc = kExcFunction;
+        return true;
+      }
+      if (count * ch * 4 + 6 > 5000) {
+        *exc = kExcValue;
+        return true;
+      }
+      Put16(reply, static_cast<uint16_t>(count));
+      for (uint32_t i = 0; i < count; ++i)
+        for (uint32_t c = 0; c < ch; ++c) {
+          const uint32_t v = static_cast<uint32_t>(Sample(start + i, static_cast<int>(c)));
+          Put16(reply, static_cast<uint16_t>(v >> 16));
+          Put16(reply, static_cast<uint16_t>(v & 0xFFFF));
+        }
+      return true;
+    }
+    default:
+      *exc = kExcFunction;
+      return true;
+  }
+}
+
+// ---- Gateway ---------------------------------------------------------------------------------------
+
+CSimGateway::CSimGateway() {
+  SetLong(0xFA00, 0xA4200001);  // gateway ID: the unit with the current block
+  SetLong(0xFA18, 0x00000003);
+  for (int i = 0; i < 16; ++i) SetLong(0xF936 + 2 * i, static_cast<uint32_t>(100 * (i + 1)));
+  SetLong(0xF956, 13600);  // sum of the 16 currents
+  SetLong(0xF958, 20000);  // largest sum
+}
+
+bool CSimGateway::HandleCoil(uint16_t coil, bool, uint8_t* exc) {
+  if (coil != 0x0508) *exc = kExcAddress;
+  return true;
+}
+
+}  // namespace tavi::sim

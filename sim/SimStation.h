@@ -1,0 +1,131 @@
+#pragma once
+// Simulated stations on the line: a controller axis with 65,536 registers
+// laid out the way its register-map report says, and the gateway unit.
+// A station works on request frames without CRC (station address first)
+// and returns its reply the same way; framing, CRC, faults and timing are
+// the front end's and the server's.
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace tavi::sim {
+
+using Bytes = std::vector<uint8_t>;
+
+// Modbus exception codes.
+enum : uint8_t { kExcFunction = 1, kExcAddress = 2, kExcValue = 3 };
+
+class CSimStation {
+ public:
+  virtual ~CSimStation() = default;
+  // True when the station answers this address (1..247).
+  virtual bool Answers(int station) const = 0;
+  // Handles one request addressed to it (broadcast: address 0, never
+  // answered). Returns true with *reply filled when it answers.
+  bool Handle(const uint8_t* req, size_t n, Bytes* reply);
+
+  uint16_t Reg(uint32_t addr) const;
+  void SetReg(uint32_t addr, uint16_t v);
+  void SetLong(uint32_t addr, uint32_t v);  // high word first
+  uint32_t Long(uint32_t addr) const;
+
+ protected:
+  CSimStation() : regs_(65536, 0) {}
+  // Requests of the function codes the base does not handle; exceptions
+  // are returned by setting *exc.
+  virtual bool HandleOther(const uint8_t* req, size_t n, bool broadcast, Bytes* reply, uint8_t* exc);
+  virtual bool HandleCoil(uint16_t coil, bool on, uint8_t* exc);
+  // False: the station ignores the request.
+  virtual bool Accepts(const uint8_t* req, size_t n) const { (void)req, (void)n; return true; }
+  // After registers [start, start + count) were written by a request.
+  virtual void AfterWrite(uint32_t start, uint32_t count) { (void)start, (void)count; }
+  virtual void BeforeRead(uint32_t start, uint32_t count) { (void)start, (void)count; }
+
+  mutable std::recursive_mutex m_;
+  std::vector<uint16_t> regs_;
+};
+
+struct SAxisConfig {
+  int Station = 1;               // 1..16
+  uint16_t TypeCode = 0xAC00;    // selects the controller model
+  uint16_t Firmware = 0x0100;
+  int Positions = 64;            // records of the position region (1..768)
+  int Channels = 2;              // waveform channels offered (MNMX)
+  int AlarmRecords = 16;
+  bool ServoPress = false;       // reports the press-program region
+  uint16_t WriteLimit = 160;     // largest frames the controller takes (registers 3, 4)
+  uint16_t ReadLimit = 160;
+  bool ItemList = true;          // region 2 reported with an item list
+  uint16_t Region12Format = 0x0100;
+};
+
+// One region of the simulated map report.
+struct SSimRegion {
+  int Region;         // built-in region index
+  uint16_t Id;
+  uint16_t Format;
+  uint16_t ItemCnt;
+  uint16_t RecCnt;
+  uint16_t Start;
+  uint16_t ItemList;  // register of the item list, 0 none
+  uint16_t FirstCoil;
+  uint16_t ItemLen;   // with an item list
+};
+
+class CSimAxis final : public CSimStation {
+ public:
+  explicit CSimAxis(const SAxisConfig& cfg);
+  bool Answers(int station) const override;
+  int Station() const;
+  const SAxisConfig& Config() const { return cfg_; }
+
+  // Register of an item (record rec) as this controller lays it out; 0
+  // when it does not have the item.
+  uint16_t ItemAddr(int region, int item, int rec = 0) const;
+  uint32_t ItemLong(int region, int item, int rec = 0) const;
+  void SetItemLong(int region, int item, int rec, uint32_t v);
+  const std::vector<SSimRegion>& Regions() const { return map_; }
+
+  bool ServoOn() const;
+  int32_t Position() const;
+  int Group() const;
+  uint32_t ControllerId() const { return (static_cast<uint32_t>(cfg_.TypeCode) << 16) | cfg_.Firmware; }
+  // Rate the controller was last told with the rate command (its code).
+  int BaudCode() const;
+  // Sample of channel ch in record rec of the waveform buffer.
+  static int32_t Sample(uint32_t rec, int ch) { return (ch + 1) * 100000 + static_cast<int32_t>(rec % 100000); }
+
+ protected:
+  bool HandleOther(const uint8_t* req, size_t n, bool broadcast, Bytes* reply, uint8_t* exc) override;
+  bool HandleCoil(uint16_t coil, bool on, uint8_t* exc) override;
+  bool Accepts(const uint8_t* req, size_t n) const override;
+
+ private:
+  void BuildMap();
+  void RefreshStatus();
+  bool MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, uint8_t* result, Bytes* extra);
+
+  SAxisConfig cfg_;
+  std::vector<SSimRegion> map_;
+  int station_;
+  bool servo_ = false;
+  bool home_ = false;
+  bool moved_ = true;
+  int32_t pos_ = 0;
+  int alarm_ = 0;
+  int group_ = 0;
+  int baudCode_ = 0;
+  bool listenOnly_ = false;
+  int pendingStation_ = -1;
+};
+
+class CSimGateway final : public CSimStation {
+ public:
+  CSimGateway();
+  bool Answers(int station) const override { return station == 208 || station == 209; }
+
+ protected:
+  bool HandleCoil(uint16_t coil, bool on, uint8_t* exc) override;
+};
+
+}  // namespace tavi::sim

@@ -1,0 +1,175 @@
+// tavi-sim: simulated controllers on a pseudo-terminal.
+//
+//   tavi-sim --link PATH [--axes N | --stations 1,2,5] [--type HEX]
+//            [--firmware HEX] [--gateway] [--pace] [--limits W,R]
+//            [--channels N] [--positions N] [--press] [--fault FAULT]...
+//            [--control FIFO] [--verbose]
+//
+// The slave side of the pseudo-terminal is published as the symbolic link
+// PATH; the program under test opens it like a serial port. Replies follow
+// the rate the program set on its side (the pseudo-terminal reports it to
+// the master) and, with --pace, take as long as on a real line. Faults can
+// be given at start (--fault) or later through the control FIFO, one
+// command a line: "fault noreply station=2 count=3", "clear", "pace on".
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "sim/SimBus.h"
+#include "sim/SimCommand.h"
+#include "sim/SimPty.h"
+#include "sim/SimServer.h"
+
+using namespace tavi::sim;
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+void OnSignal(int) { gStop = 1; }
+
+int Usage() {
+  std::cerr << "usage: tavi-sim --link PATH [--axes N | --stations 1,2,5] [--type HEX] [--firmware HEX]\n"
+               "                [--gateway] [--pace] [--limits W,R] [--channels N] [--positions N] [--press]\n"
+               "                [--fault FAULT]... [--control FIFO] [--verbose]\n";
+  return 2;
+}
+
+std::string Hex(const uint8_t* p, size_t n) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string s;
+  for (size_t i = 0; i < n; ++i) {
+    s += kHex[p[i] >> 4];
+    s += kHex[p[i] & 0xF];
+    s += ' ';
+  }
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string link = "tavi-sim-link", control;
+  std::vector<int> stations = {1, 2};
+  SAxisConfig base;
+  bool gateway = false, pace = false, verbose = false;
+  std::vector<std::string> faults;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        Usage();
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--link") link = next();
+    else if (a == "--axes") {
+      const int n = std::atoi(next().c_str());
+      if (n < 0 || n > 16) return Usage();
+      stations.clear();
+      for (int s = 1; s <= n; ++s) stations.push_back(s);
+    } else if (a == "--stations") {
+      stations.clear();
+      std::stringstream ss(next());
+      std::string item;
+      while (std::getline(ss, item, ',')) {
+        const int s = std::atoi(item.c_str());
+        if (s < 1 || s > 16) return Usage();
+        stations.push_back(s);
+      }
+    } else if (a == "--type") base.TypeCode = static_cast<uint16_t>(std::strtoul(next().c_str(), nullptr, 16));
+    else if (a == "--firmware") base.Firmware = static_cast<uint16_t>(std::strtoul(next().c_str(), nullptr, 16));
+    else if (a == "--gateway") gateway = true;
+    else if (a == "--pace") pace = true;
+    else if (a == "--limits") {
+      unsigned w = 0, r = 0;
+      if (std::sscanf(next().c_str(), "%u,%u", &w, &r) != 2) return Usage();
+      base.WriteLimit = static_cast<uint16_t>(w);
+      base.ReadLimit = static_cast<uint16_t>(r);
+    } else if (a == "--channels") base.Channels = std::atoi(next().c_str());
+    else if (a == "--positions") base.Positions = std::atoi(next().c_str());
+    else if (a == "--press") base.ServoPress = true;
+    else if (a == "--fault") faults.push_back(next());
+    else if (a == "--control") control = next();
+    else if (a == "--verbose") verbose = true;
+    else return Usage();
+  }
+
+  CSimBus bus;
+  for (int s : stations) {
+    SAxisConfig c = base;
+    c.Station = s;
+    bus.AddAxis(c);
+  }
+  if (gateway) bus.AddGateway();
+
+  CSimPty pty;
+  std::string why;
+  if (!pty.Open(link, &why)) {
+    std::cerr << "tavi-sim: " << why << "\n";
+    return 1;
+  }
+  CSimServer server(bus, pty.TakeMasterLine());
+  server.SetPacing(pace);
+  for (const std::string& f : faults)
+    if (ApplySimCommand(bus, &server, "fault " + f, &why) != 0) {
+      std::cerr << "tavi-sim: " << why << "\n";
+      return 2;
+    }
+  if (verbose)
+    server.SetTrace([](bool rx, const uint8_t* p, size_t n) {
+      std::fprintf(stderr, "%s %s\n", rx ? "<-" : "->", Hex(p, n).c_str());
+    });
+
+  int fifo = -1;
+  if (!control.empty()) {
+    ::unlink(control.c_str());
+    if (::mkfifo(control.c_str(), 0600) != 0 || (fifo = ::open(control.c_str(), O_RDWR | O_NONBLOCK)) < 0) {
+      std::cerr << "tavi-sim: cannot make the control FIFO " << control << "\n";
+      return 1;
+    }
+  }
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  server.Start();
+  std::cout << "tavi-sim: " << pty.LinkPath() << " -> " << pty.SlavePath() << ", " << stations.size()
+            << " axes" << (gateway ? " and the gateway" : "") << std::endl;
+
+  std::string pending;
+  while (!gStop) {
+    if (fifo < 0) {
+      tavi::SleepMs(50);
+      continue;
+    }
+    pollfd p{fifo, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    char buf[512];
+    const ssize_t r = ::read(fifo, buf, sizeof buf);
+    if (r <= 0) continue;
+    pending.append(buf, static_cast<size_t>(r));
+    for (size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+      const std::string line = pending.substr(0, nl);
+      pending.erase(0, nl + 1);
+      if (line == "quit") gStop = 1;
+      else if (!line.empty() && ApplySimCommand(bus, &server, line, &why) != 0)
+        std::cerr << "tavi-sim: " << why << "\n";
+    }
+  }
+  server.Stop();
+  if (fifo >= 0) {
+    ::close(fifo);
+    ::unlink(control.c_str());
+  }
+  return 0;
+}

@@ -1,0 +1,137 @@
+#pragma once
+// Shared helpers of the link tests: fresh records and queues, an axis map
+// installed from a simulated controller's own report, a recording UI, and
+// waiting with a deadline.
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "data/AxisData.h"
+#include "data/CntlrModel.h"
+#include "data/DataHooks.h"
+#include "data/RegImage.h"
+#include "link/CommThread.h"
+#include "link/CommUnit.h"
+#include "link/ModbusReply.h"
+#include "platform/Clock.h"
+#include "sim/SimStation.h"
+
+namespace tavi::test {
+
+// Installs the register map that a simulated controller reports, the way
+// the connection scan does: header, directory and item lists into the
+// image, then the two build steps; the axis is then identified and marked
+// connected. The image keeps the controller's other registers too.
+inline void InstallSimMap(int axis, const sim::CSimAxis& ctl) {
+  for (uint32_t a = 0; a < 65536; ++a) SetRegImgVal(axis, static_cast<int>(a), ctl.Reg(a));
+  ASSERT_EQ(BuildMapDirectory(axis), 0);
+  ASSERT_EQ(BuildMapItems(axis), 0);
+  SetCntlrId(axis, ctl.ControllerId());
+  SetAxisModel(axis, CntlrTypeToModel(static_cast<uint16_t>(ctl.ControllerId() >> 16)));
+  SetAxisCnct(axis, 1);
+}
+
+// Empty records, queues and flags.
+inline void ResetLinkState() {
+  InitAxisDataLocks();
+  ClearAxisGlobals();
+  ClearAllAxisData();
+  ClearGwDat();
+  ClearBlkReadRcvBuf();
+  for (int a = 0; a < kQntAxis; ++a) SetAxisCnct(a, 0);
+  CommUnit().ClearQueues();
+  CommUnit().SetAbort(0);
+  CommUnit().SetRcvCmplt(0);
+  CommUnit().SetLastErr(0);
+  CommUnit().SetCnctChk(0);
+}
+
+// All queued request texts, priority first, without their ETX.
+inline std::vector<std::string> DrainQueues() {
+  std::vector<std::string> out;
+  char buf[kQueGetBuf];
+  size_t n = 0;
+  while (CommUnit().PopRequest(buf, &n) == 0) out.emplace_back(buf, n > 0 ? n - 1 : 0);
+  return out;
+}
+
+// Records what the communication thread tells the UI (from any thread).
+struct RecordingUi : ICommUi {
+  std::mutex m;
+  std::vector<QString> log;
+  std::vector<uint32_t> logMs;  // when each line came
+  std::vector<std::pair<int, int>> errors;  // code, axis
+  std::vector<int> nodes;
+  void AddLogComm(const QString& line) override {
+    std::lock_guard<std::mutex> g(m);
+    log.push_back(line);
+    logMs.push_back(TimeGetMs());
+  }
+  void UpdateNodeAxis(int axis) override {
+    std::lock_guard<std::mutex> g(m);
+    nodes.push_back(axis);
+  }
+  void ShowCommError(int code, int axis) override {
+    std::lock_guard<std::mutex> g(m);
+    errors.emplace_back(code, axis);
+  }
+  int TxCount() {
+    std::lock_guard<std::mutex> g(m);
+    int n = 0;
+    for (const QString& l : log) n += l.startsWith(QStringLiteral("[Tx:")) ? 1 : 0;
+    return n;
+  }
+  std::vector<QString> TxLines() {
+    std::lock_guard<std::mutex> g(m);
+    std::vector<QString> out;
+    for (const QString& l : log)
+      if (l.startsWith(QStringLiteral("[Tx:"))) out.push_back(l);
+    return out;
+  }
+  size_t ErrorCount() {
+    std::lock_guard<std::mutex> g(m);
+    return errors.size();
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> g(m);
+    log.clear();
+    logMs.clear();
+    errors.clear();
+    nodes.clear();
+  }
+};
+
+// Waits until cond() holds or ms pass; the result of the last test.
+inline bool WaitFor(const std::function<bool()>& cond, uint32_t ms) {
+  const uint32_t start = TimeGetMs();
+  while (!cond()) {
+    if (DiffTimeMs(TimeGetMs(), start) > ms) return cond();
+    SleepMs(1);
+  }
+  return true;
+}
+
+// A Modbus communication thread on the process' port object, started,
+// with the given reply time limit and the UI called directly.
+inline std::unique_ptr<TCommThread> StartThread(int modbusMs, ICommUi* ui) {
+  SCommTimes times;
+  times.Modbus = modbusMs;
+  auto t = std::make_unique<TCommThread>(CommUnit(), kProtocolModbus, false, times);
+  t->SetUi(ui, nullptr);
+  t->Start();
+  return t;
+}
+
+inline uint16_t Img(int axis, int addr) {
+  uint16_t v = 0;
+  GetRegImgVal(axis, addr, &v);
+  return v;
+}
+
+}  // namespace tavi::test

@@ -1,0 +1,287 @@
+// Check sums, request queues and the receive rules.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/ErrCodes.h"
+#include "link/CommUnit.h"
+#include "link/Crc.h"
+#include "link/Que.h"
+#include "link/RxFrame.h"
+
+namespace tavi {
+namespace {
+
+std::vector<uint8_t> Frame(std::initializer_list<uint8_t> body) {
+  std::vector<uint8_t> f(body);
+  f.resize(f.size() + 2);
+  AppendModbusCrc(f.data(), f.size() - 2);
+  return f;
+}
+
+// ---- CRC -----------------------------------------------------------------------------------
+
+TEST(Crc, KnownVectors) {
+  struct Case {
+    std::vector<uint8_t> body;
+    uint16_t crc;  // bytes in wire order
+  } cases[] = {
+      {{0x01, 0x03, 0x00, 0x00, 0x00, 0x01}, 0x840A},
+      {{0x01, 0x03, 0x00, 0x00, 0x00, 0x0A}, 0xC5CD},
+      {{0x11, 0x03, 0x00, 0x6B, 0x00, 0x03}, 0x7687},
+      {{0x11, 0x05, 0x00, 0xAC, 0xFF, 0x00}, 0x4E8B},
+      {{}, 0xFFFF},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ModbusCrc16(c.body.data(), c.body.size()), c.crc);
+}
+
+TEST(Crc, AppendedCrcChecksAndAFlippedBitFails) {
+  auto f = Frame({0x02, 0x10, 0x06, 0x00, 0x00, 0x01, 0x02, 0x12, 0x34});
+  EXPECT_TRUE(ModbusCrcOk(f.data(), f.size()));
+  f[4] ^= 0x01;
+  EXPECT_FALSE(ModbusCrcOk(f.data(), f.size()));
+  EXPECT_FALSE(ModbusCrcOk(f.data(), 1));
+}
+
+TEST(Crc, AsciiChecksum) {
+  // STX, 12 bytes, two check digits, ETX.
+  uint8_t f[16] = {0x02, '0', 'n', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', 0, 0, 0x03};
+  const uint8_t sum = static_cast<uint8_t>(-ByteSum8(f + 1, 12));
+  static const char kHex[] = "0123456789ABCDEF";
+  f[13] = static_cast<uint8_t>(kHex[sum >> 4]);
+  f[14] = static_cast<uint8_t>(kHex[sum & 0xF]);
+  EXPECT_EQ(AsciiChecksumOk(f, 16), 0);
+  f[14] = f[14] == '0' ? '1' : '0';
+  EXPECT_EQ(AsciiChecksumOk(f, 16), -1);
+  f[3] = 't';  // frames of this kind carry no check sum
+  EXPECT_EQ(AsciiChecksumOk(f, 16), 0);
+}
+
+TEST(Baud, IndexOfRates) {
+  EXPECT_EQ(BaudToIndex(14400), -1);
+  EXPECT_EQ(BaudToIndex(460800), 6);
+  EXPECT_EQ(BaudToIndex(9600), 0);
+  EXPECT_EQ(PortDevicePath(3, ""), "/dev/ttyS2");
+  EXPECT_EQ(PortDevicePath(3, "/dev/ttyUSB0"), "/dev/ttyUSB0");
+}
+
+// ---- Queues ------------------------------------------------------------------------------------
+
+std::string Msg(size_t n) {  // n bytes, ETX last
+  std::string s(n - 1, 'A');
+  s.push_back('\x03');
+  return s;
+}
+
+TEST(Que, CapacityEdgeOnASmallQueue) {
+  CQue q(16, 1, 0x03);
+  EXPECT_EQ(q.Put(Msg(16).data(), 16), -1);  // capacity: refused
+  EXPECT_EQ(q.Put(Msg(15).data(), 15), 0);   // capacity - 1: accepted
+  EXPECT_EQ(q.Put("\x03", 1), -1);           // the queue is full
+  char out[kQueGetBuf];
+  size_t n = 0;
+  ASSERT_EQ(q.Get(out, &n), 0);
+  EXPECT_EQ(std::string(out, n), Msg(15));
+  EXPECT_EQ(out[n], 0);
+}
+
+TEST(Que, PriorityQueueHoldsCapacityLessOneByte) {
+  CQue q(kPrioQueBytes, 1, 0x03);
+  // Whole messages are at most 4,999 bytes: 4999 + 4999 + 241 = 10,239.
+  EXPECT_EQ(q.Put(Msg(4999).data(), 4999), 0);
+  EXPECT_EQ(q.Put(Msg(4999).data(), 4999), 0);
+  EXPECT_EQ(q.Put(Msg(242).data(), 242), -1);
+  EXPECT_EQ(q.Put(Msg(241).data(), 241), 0);
+  EXPECT_EQ(q.Used(), kPrioQueBytes - 1);
+  EXPECT_EQ(q.Put("\x03", 1), -1);
+}
+
+TEST(Que, MessageWrapsAroundWhole) {
+  CQue q(32, 1, 0x03);
+  char out[kQueGetBuf];
+  ASSERT_EQ(q.Put(Msg(20).data(), 20), 0);
+  ASSERT_EQ(q.Get(out), 0);
+  const std::string m = "0103060000020\x03";  // crosses the end of the ring
+  ASSERT_EQ(q.Put(m.data(), m.size()), 0);
+  size_t n = 0;
+  ASSERT_EQ(q.Get(out, &n), 0);
+  EXPECT_EQ(std::string(out, n), m);
+}
+
+TEST(Que, BadTextsAreRefusedAndNothingIsQueued) {
+  CQue q(64, 1, 0x03);
+  const std::string noEtx = "010300";
+  const std::string nul = std::string("01\0" "3\x03", 5);
+  const std::string inner = "01\x03" "03\x03";
+  EXPECT_EQ(q.Put(noEtx.data(), noEtx.size()), -1);
+  EXPECT_EQ(q.Put(nul.data(), nul.size()), -1);
+  EXPECT_EQ(q.Put(inner.data(), inner.size()), -1);
+  EXPECT_EQ(q.Put("", 0), -1);
+  CQue big(10000, 1, 0x03);
+  EXPECT_EQ(big.Put(Msg(5000).data(), 5000), -1);
+  EXPECT_EQ(q.Used(), 0u);
+  char out[kQueGetBuf];
+  EXPECT_EQ(q.Get(out), -1);
+}
+
+TEST(Que, ClearEmpties) {
+  CQue q(64, 1, 0x03);
+  q.Put("AB\x03", 3);
+  q.Clear();
+  char out[kQueGetBuf];
+  EXPECT_EQ(q.Get(out), -1);
+}
+
+TEST(Que, PriorityBeforeOlderBulk) {
+  CCommUnit port;
+  port.PushBulk("BULK\x03", 5);
+  port.PushPriority("PRIO\x03", 5);
+  char out[kQueGetBuf];
+  ASSERT_EQ(port.PopRequest(out), 0);
+  EXPECT_STREQ(out, "PRIO\x03");
+  ASSERT_EQ(port.PopRequest(out), 0);
+  EXPECT_STREQ(out, "BULK\x03");
+  EXPECT_EQ(port.PopRequest(out), -1);
+}
+
+// ---- Receive rules ----------------------------------------------------------------------------
+
+TEST(RxRtu, SilenceLimitByRate) {
+  EXPECT_EQ(RtuSilenceMs(9600), 4);
+  EXPECT_EQ(RtuSilenceMs(19200), 3);
+  EXPECT_EQ(RtuSilenceMs(115200), 3);
+}
+
+TEST(RxRtu, FrameEndsAfterExtensionAndSilence) {
+  uint8_t buf[kFrameBuf] = {};
+  CRtuFrameRx rx(buf, 3, 2);
+  const auto f = Frame({0x01, 0x03, 0x02, 0x12, 0x34});
+  EXPECT_EQ(rx.Poll(f.data(), 3, 0), kRxMore);
+  EXPECT_EQ(rx.Poll(f.data() + 3, f.size() - 3, 1), kRxMore);
+  EXPECT_EQ(rx.Poll(nullptr, 0, 2), kRxMore);  // silence from 2 + 2 = 4
+  EXPECT_EQ(rx.Poll(nullptr, 0, 6), kRxMore);
+  EXPECT_EQ(rx.Poll(nullptr, 0, 7), 0);
+  EXPECT_EQ(rx.Length(), f.size());
+  EXPECT_EQ(std::memcmp(buf, f.data(), f.size()), 0);
+}
+
+TEST(RxRtu, ShortFrameNeverCompletesAndBadCrcIs774) {
+  uint8_t buf[kFrameBuf] = {};
+  CRtuFrameRx shortRx(buf, 3, 1);
+  const uint8_t four[4] = {1, 3, 0, 0};
+  shortRx.Poll(four, 4, 0);
+  for (uint32_t t = 1; t < 100; ++t) EXPECT_EQ(shortRx.Poll(nullptr, 0, t), kRxMore);
+  CRtuFrameRx bad(buf, 3, 1);
+  auto f = Frame({0x01, 0x03, 0x02, 0x12, 0x34});
+  f.back() ^= 1;
+  bad.Poll(f.data(), f.size(), 0);
+  bad.Poll(nullptr, 0, 1);
+  EXPECT_EQ(bad.Poll(nullptr, 0, 10), kErrChecksum);
+}
+
+TEST(RxRtu, OverflowIs770) {
+  uint8_t buf[kFrameBuf] = {};
+  CRtuFrameRx rx(buf, 3, 1);
+  std::vector<uint8_t> big(kFrameMax, 0x55);
+  EXPECT_EQ(rx.Poll(big.data(), big.size(), 0), kRxMore);
+  EXPECT_EQ(rx.Poll(big.data(), 1, 1), kErrRecvOverflow);
+}
+
+TEST(RxBlock, LengthComesFromTheReply) {
+  uint8_t buf[kFrameBuf] = {};
+  // Two channels, three records: 4 + 24 + 2 bytes.
+  std::vector<uint8_t> body = {0x01, 0x46, 0x00, 0x03};
+  for (int i = 0; i < 24; ++i) body.push_back(static_cast<uint8_t>(i));
+  body.resize(body.size() + 2);
+  AppendModbusCrc(body.data(), body.size() - 2);
+  CBlockReplyRx rx(buf, 2, 115200, 3, 1);
+  EXPECT_EQ(rx.Poll(body.data(), 4, 0), kRxMore);
+  EXPECT_EQ(rx.Expected(), 30u);
+  EXPECT_EQ(rx.NewTimeoutMs(), static_cast<int>(30 * 10.0 / 115200 * 2 * 1000 + 500));
+  EXPECT_EQ(rx.Poll(body.data() + 4, body.size() - 4, 1), 0);
+}
+
+TEST(RxBlock, ExceptionReplyAndOversizeReply) {
+  uint8_t buf[kFrameBuf] = {};
+  const auto exc = Frame({0x01, 0xC6, 0x02});
+  CBlockReplyRx rx(buf, 2, 115200, 3, 1);
+  EXPECT_EQ(rx.Poll(exc.data(), exc.size(), 0), 0);
+  EXPECT_EQ(rx.Expected(), 5u);
+  CBlockReplyRx big(buf, 8, 115200, 3, 1);
+  const uint8_t head[4] = {0x01, 0x46, 0x01, 0x00};  // 256 records x 8 channels: beyond the buffer
+  EXPECT_EQ(big.Poll(head, 4, 0), kErrRecvOverflow);
+}
+
+TEST(RxAscii, DropsNoiseAndWhatFollowsEtx) {
+  uint8_t buf[kFrameBuf] = {};
+  CAsciiFrameRx rx(buf);
+  const uint8_t noise[3] = {'x', 0x02, 'y'};
+  EXPECT_EQ(rx.Poll(noise, 3, 0), kRxMore);
+  EXPECT_EQ(rx.Length(), 0u);  // a buffer not starting with STX goes whole
+  uint8_t f[18] = {0x02, '0', 'n', 't', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', 0x03, 'z', 'z'};
+  EXPECT_EQ(rx.Poll(f, 18, 1), 0);
+  EXPECT_EQ(rx.Length(), 16u);
+  EXPECT_EQ(buf[16], 0);
+}
+
+}  // namespace
+}  // namespace tavi
+
+#include "platform/FakeLine.h"
+
+namespace tavi {
+namespace {
+
+TEST(Port, OpenRateBreakAndClose) {
+  FakeLinePair pair;
+  CCommUnit port;
+  pair.SetUnplugged(true);
+  port.SetLine(pair.TakeEnd(0));
+  EXPECT_EQ(port.Open("fake", 0), kErrPortOpen);
+  EXPECT_EQ(port.IsReady(), 0);
+  pair.SetUnplugged(false);
+  port.PushBulk("0103\x03", 5);
+  ASSERT_EQ(port.Open("fake", 0), 0);
+  EXPECT_EQ(port.IsReady(), 1);
+  EXPECT_EQ(port.BulkQue().Used(), 0u);  // opening empties the queues
+  EXPECT_EQ(pair.Rate(0), 9600);
+  ASSERT_EQ(port.ChangeBaud(5), 0);
+  EXPECT_EQ(pair.Rate(0), 230400);
+  EXPECT_EQ(port.ChangeBaud(7), -1);
+  EXPECT_EQ(port.IsReady(), 0);  // a refused rate leaves the port not ready
+  port.SetBreak(1);
+  EXPECT_TRUE(pair.BreakOn(0));
+  EXPECT_EQ(port.IsReady(), 1);
+  port.SetBreak(0);
+  EXPECT_FALSE(pair.BreakOn(0));
+  EXPECT_EQ(port.Close(), 0);
+  EXPECT_EQ(port.Close(), -1);
+  port.SetBreak(0);
+  EXPECT_EQ(port.IsReady(), 0);
+  EXPECT_EQ(port.WriteText(""), -1);
+  const uint8_t b[2] = {1, 2};
+  EXPECT_EQ(port.WriteBytes(b, 2), -1);
+}
+
+TEST(Port, ReceiverEndsOnAbortAndOnLineErrors) {
+  FakeLinePair pair;
+  CCommUnit port;
+  port.SetLine(pair.TakeEnd(0));
+  ASSERT_EQ(port.Open("fake", 4), 0);
+  uint8_t buf[kFrameBuf];
+  int len = 0;
+  port.SetAbort(1);
+  EXPECT_EQ(port.ReceiveRtuFrame(buf, &len), -1);
+  EXPECT_EQ(port.IsAbort(), 0);
+  pair.RaiseLineErrors(0, kLineFraming | kLineOverrun);
+  EXPECT_EQ(port.ReceiveRtuFrame(buf, &len), kErrRecvFraming);
+  pair.RaiseLineErrors(0, kLineParity);
+  EXPECT_EQ(port.ReceiveAsciiFrame(buf, &len), kErrComm);
+  port.SetTimeout(20);
+  EXPECT_EQ(port.ReceiveRtuFrame(buf, &len), kErrRecvTimeout);
+}
+
+}  // namespace
+}  // namespace tavi

@@ -1,0 +1,335 @@
+// Link faults over the in-process fake line: the real port object, queues
+// and communication thread on one end, the simulator on the other. Each
+// case checks the error code, the number of tries and what reached the
+// register image.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+#include "LinkTestUtil.h"
+#include "common/ErrCodes.h"
+#include "link/CommThread.h"
+#include "link/Crc.h"
+#include "link/MakerCmd.h"
+#include "link/ModbusReq.h"
+#include "platform/FakeLine.h"
+#include "sim/SimBus.h"
+#include "sim/SimServer.h"
+
+namespace tavi {
+namespace {
+
+constexpr int kTimeoutMs = 200;  // short, yet long enough for a loaded 2-core machine
+constexpr uint16_t kReg = 0x0610;  // INP of the controller parameters
+constexpr uint16_t kSentinel = 0xDEAD;
+constexpr int kOtherAxis = 5;      // connected, but nobody answers for it
+
+class FaultTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    test::ResetLinkState();
+    sim::SAxisConfig c;
+    c.Station = 1;
+    ctl = &bus.AddAxis(c);
+    test::InstallSimMap(0, *ctl);
+    SetAxisCnct(kOtherAxis, 1);
+    auto dev = pair.TakeEnd(1);
+    dev->Open("sim", 115200, nullptr);
+    server = std::make_unique<sim::CSimServer>(bus, std::move(dev));
+    server->Start();
+    CommUnit().SetLine(pair.TakeEnd(0));
+    ASSERT_EQ(CommUnit().Open("fake", 4), 0);
+    thread = test::StartThread(kTimeoutMs, &ui);
+  }
+  void TearDown() override {
+    thread.reset();
+    server->Stop();
+    CommUnit().Close();
+    CommUnit().SetLine(nullptr);
+  }
+
+  // Queues one request and waits until it has succeeded or failed.
+  void Run(const std::function<int()>& queue) {
+    ui.Clear();
+    CommUnit().SetLastErr(0);
+    CommUnit().SetRcvCmplt(0);
+    ASSERT_EQ(queue(), 0);
+    test::WaitFor([] { return CommUnit().IsRcvCmplt() || CommUnit().LastErr() != 0; }, 3000);
+    SleepMs(40);  // what follows a completed receive (failure handling, late bytes)
+  }
+  void ReadOne() {
+    Run([] { return ModbusReadRegisters(0, kReg, 2, 1); });
+  }
+  void Fresh() {
+    bus.ClearFaults();
+    pair.SetSplit(1, 0, 0);
+    SleepMs(30);
+    SetAxisCnct(0, 1);
+    SetRegImgVal(0, kReg, kSentinel);
+    SetRegImgVal(0, kReg + 1, kSentinel);
+    ctl->SetReg(kReg, 0x1234);
+    ctl->SetReg(kReg + 1, 0x5678);
+  }
+  void Fault(const std::string& text) {
+    sim::SFault f;
+    std::string why;
+    ASSERT_TRUE(sim::ParseFault(text, &f, &why)) << why;
+    bus.AddFault(f);
+  }
+
+  FakeLinePair pair;
+  sim::CSimBus bus;
+  sim::CSimAxis* ctl = nullptr;
+  std::unique_ptr<sim::CSimServer> server;
+  std::unique_ptr<TCommThread> thread;
+  test::RecordingUi ui;
+};
+
+TEST_F(FaultTest, TableOfFaults) {
+  // Register values whose first two reply bytes complete a CRC-valid frame
+  // of five bytes: station, 03, byte count, then these two.
+  const uint8_t head[3] = {1, 3, 4};
+  const uint16_t crcHead = ModbusCrc16(head, 3);
+  struct Case {
+    const char* name;
+    std::function<void(FaultTest&)> arrange;
+    int code;
+    int minTries, maxTries;
+    bool stored;
+  } cases[] = {
+      {"good reply", [](FaultTest&) {}, 0, 1, 1, true},
+      {"echo glued to the reply", [](FaultTest& t) { t.Fault("echo count=-1"); }, kErrChecksum, 3, 3, false},
+      {"echo, reply after a silence", [](FaultTest& t) { t.Fault("echo ms=50"); }, kErrReplyFrame, 1, 1, false},
+      {"garbage before the reply once", [](FaultTest& t) { t.Fault("garbage bytes=3"); }, 0, 2, 2, true},
+      {"garbage before every reply", [](FaultTest& t) { t.Fault("garbage bytes=3 count=-1"); }, kErrChecksum, 3, 3, false},
+      {"CRC-valid prefix, then silence",
+       [crcHead](FaultTest& t) {
+         t.ctl->SetReg(kReg, crcHead);
+         t.Fault("gap at=5 ms=50");
+       },
+       kErrReplyFrame, 1, 1, false},
+      {"CRC-valid prefix within the frame",
+       [crcHead](FaultTest& t) {
+         t.ctl->SetReg(kReg, crcHead);
+         t.Fault("trickle bytes=5 ms=1");
+       },
+       0, 1, 1, true},
+      {"late reply", [](FaultTest& t) { t.Fault("late ms=300"); }, 0, 2, 3, true},
+      {"no reply", [](FaultTest& t) { t.Fault("noreply count=-1"); }, kErrRecvTimeout, 3, 3, false},
+      {"bad CRC once", [](FaultTest& t) { t.Fault("badcrc"); }, 0, 2, 2, true},
+      {"bad CRC always", [](FaultTest& t) { t.Fault("badcrc count=-1"); }, kErrChecksum, 3, 3, false},
+      {"wrong station", [](FaultTest& t) { t.Fault("wrongstation count=-1"); }, kErrReplyFrame, 1, 1, false},
+      {"wrong function code", [](FaultTest& t) { t.Fault("wrongfc count=-1"); }, kErrReplyFrame, 1, 1, false},
+      {"exception 2", [](FaultTest& t) { t.Fault("exception code=2 count=-1"); }, 2, 1, 1, false},
+      {"short byte count", [](FaultTest& t) { t.Fault("shortcount count=-1"); }, kErrReplyFrame, 1, 1, false},
+      {"framing error", [](FaultTest& t) { t.pair.RaiseLineErrors(0, kLineFraming); }, kErrRecvFraming, 1, 1, false},
+      // The overrun ends the first try at once; the simulator's late answer
+      // to it may still spoil the second, so a third try is allowed.
+      {"overrun once", [](FaultTest& t) { t.pair.RaiseLineErrors(0, kLineOverrun); }, 0, 2, 3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    c.arrange(*this);
+    const uint16_t want0 = ctl->Reg(kReg);
+    ReadOne();
+    EXPECT_EQ(CommUnit().LastErr(), c.code);
+    const auto tx = ui.TxLines();
+    EXPECT_GE(static_cast<int>(tx.size()), c.minTries);
+    EXPECT_LE(static_cast<int>(tx.size()), c.maxTries);
+    for (size_t i = 0; i < tx.size(); ++i) EXPECT_TRUE(tx[i].startsWith(QStringLiteral("[Tx:%1]").arg(i)));
+    if (c.stored) {
+      EXPECT_EQ(test::Img(0, kReg), want0);
+      EXPECT_EQ(test::Img(0, kReg + 1), 0x5678);
+    } else {
+      EXPECT_EQ(test::Img(0, kReg), kSentinel);
+      EXPECT_EQ(test::Img(0, kReg + 1), kSentinel);
+    }
+    std::lock_guard<std::mutex> g(ui.m);
+    if (c.code > 0) {
+      ASSERT_EQ(ui.errors.size(), 1u);
+      EXPECT_EQ(ui.errors[0], std::make_pair(c.code, 0));
+      EXPECT_EQ(IsAxisCnct(0), 0);
+      EXPECT_EQ(IsAxisCommErr(0), 1);
+      EXPECT_TRUE(CommUnit().IsOpen());  // another axis is still connected
+    } else {
+      EXPECT_TRUE(ui.errors.empty());
+      EXPECT_EQ(IsAxisCnct(0), 1);
+    }
+  }
+}
+
+TEST_F(FaultTest, SplitReplyAtEverySize) {
+  for (int k = 1; k < 9; ++k) {
+    SCOPED_TRACE(k);
+    Fresh();
+    pair.SetSplit(1, k, 1);
+    ReadOne();
+    EXPECT_EQ(CommUnit().LastErr(), 0);
+    EXPECT_EQ(ui.TxCount(), 1);
+    EXPECT_EQ(test::Img(0, kReg + 1), 0x5678);
+  }
+}
+
+TEST_F(FaultTest, InputIsPurgedAfterAnError) {
+  Fresh();
+  Fault("echo ms=50");  // the echo is taken for the reply, the real one comes after
+  ReadOne();
+  ASSERT_EQ(CommUnit().LastErr(), kErrReplyFrame);
+  SleepMs(60);  // the real reply has arrived by now and waits on the line
+  Fresh();
+  ReadOne();
+  EXPECT_EQ(CommUnit().LastErr(), 0);
+  EXPECT_EQ(ui.TxCount(), 1);
+  EXPECT_EQ(test::Img(0, kReg + 1), 0x5678);
+}
+
+TEST_F(FaultTest, LastAxisLostClosesThePort) {
+  Fresh();
+  SetAxisCnct(kOtherAxis, 0);
+  Fault("noreply count=-1");
+  ReadOne();
+  EXPECT_EQ(CommUnit().LastErr(), kErrRecvTimeout);
+  EXPECT_EQ(ui.TxCount(), 3);
+  EXPECT_EQ(ui.ErrorCount(), 1u);
+  EXPECT_FALSE(CommUnit().IsOpen());
+  EXPECT_EQ(CommUnit().IsReady(), 0);
+}
+
+TEST_F(FaultTest, BroadcastSucceedsAfterItsSilence) {
+  Fresh();
+  const uint16_t v = 0x4321;
+  const uint32_t t0 = TimeGetMs();
+  Run([&] { return ModbusWriteRegisters(0, 0x0700, 1, &v, 1, 1); });
+  EXPECT_EQ(CommUnit().LastErr(), 0);
+  EXPECT_EQ(CommUnit().IsRcvCmplt(), 1);
+  EXPECT_GE(DiffTimeMs(TimeGetMs(), t0), 50u);
+  EXPECT_EQ(ui.TxCount(), 1);
+  EXPECT_EQ(ctl->Reg(0x0700), 0x4321);
+}
+
+TEST_F(FaultTest, ListenOnlyDiagnosticsSucceedsWithoutReply) {
+  Fresh();
+  Run([] { return QueueRequestText("010800040000", 1); });
+  EXPECT_EQ(CommUnit().LastErr(), 0);
+  EXPECT_EQ(CommUnit().IsRcvCmplt(), 1);
+  EXPECT_EQ(ui.TxCount(), 1);
+  EXPECT_TRUE(ui.errors.empty());
+}
+
+TEST_F(FaultTest, AbortEndsTheReceiveWithoutABox) {
+  Fresh();
+  Fault("late ms=1000");
+  ui.Clear();
+  ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
+  ASSERT_TRUE(test::WaitFor([this] { return ui.TxCount() == 1; }, 1000));
+  CommUnit().SetAbort(1);
+  ASSERT_TRUE(test::WaitFor([] { return CommUnit().LastErr() != 0; }, 1000));
+  SleepMs(20);
+  EXPECT_EQ(CommUnit().LastErr(), -1);
+  EXPECT_EQ(CommUnit().IsAbort(), 0);
+  EXPECT_EQ(ui.TxCount(), 1);
+  EXPECT_EQ(ui.ErrorCount(), 0u);
+  EXPECT_EQ(IsAxisCnct(0), 0);
+  EXPECT_EQ(test::Img(0, kReg), kSentinel);
+}
+
+TEST_F(FaultTest, GatewayTimeoutIsDroppedWithoutABox) {
+  Fresh();
+  ui.Clear();
+  ASSERT_EQ(ModbusReadRegisters(kAxisGw1, 0xFA00, 2, 1), 0);
+  ASSERT_TRUE(test::WaitFor([this] { return ui.TxCount() == 1; }, 1000));
+  SleepMs(kTimeoutMs + 50);
+  EXPECT_EQ(ui.TxCount(), 1);
+  EXPECT_EQ(CommUnit().LastErr(), 0);
+  EXPECT_EQ(ui.ErrorCount(), 0u);
+}
+
+TEST_F(FaultTest, RequestForAnAxisThatLostItsConnectionIsDropped) {
+  Fresh();
+  SetAxisCnct(0, 0);
+  ui.Clear();
+  ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
+  SleepMs(50);
+  EXPECT_EQ(ui.TxCount(), 0);
+  EXPECT_EQ(CommUnit().PriorityQue().Used(), 0u);
+  EXPECT_EQ(test::Img(0, kReg), kSentinel);
+}
+
+TEST_F(FaultTest, AcceptedRestartHoldsTheLineForASecond) {
+  Fresh();
+  Run([] { return ModbusMakerCommand(0, CmdReset, 1, 0, 0, 0, 1); });
+  ASSERT_EQ(IsRstCmdDone(0), 1);
+  ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
+  ASSERT_TRUE(test::WaitFor([this] { return ui.TxCount() == 2; }, 3000));
+  std::lock_guard<std::mutex> g(ui.m);
+  ASSERT_EQ(ui.log.size(), 3u);  // Tx, Rx of the reset, Tx of the read
+  EXPECT_GE(DiffTimeMs(ui.logMs[2], ui.logMs[1]), 995u);
+}
+
+TEST_F(FaultTest, MakerCommandRefusedStillSetsServoDone) {
+  Fresh();
+  Fault("refuse fc=0x45 code=0x21");
+  Run([] { return ModbusMakerCommand(0, CmdServo, 1, 0, 0, 0, 1); });
+  EXPECT_EQ(IsSrvCmdDone(0), 1);
+  EXPECT_EQ(IsErrRplyRcvd(0), 1);
+  EXPECT_EQ(GetErrRplyCode(0), 0x21);
+  EXPECT_FALSE(ctl->ServoOn());
+}
+
+// The error box waits for the UI; a UI that never answers must not keep the
+// thread from ending.
+TEST_F(FaultTest, StuckUiDoesNotHoldShutdown) {
+  int argc = 1;
+  char name[] = "link_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  QObject uiThreadObject;  // lives on this thread, whose events are not processed
+  thread.reset();
+  thread = std::make_unique<TCommThread>(CommUnit(), kProtocolModbus, false, SCommTimes{kTimeoutMs, 3000, 50, 200});
+  thread->SetUi(&ui, &uiThreadObject);
+  CommUnit().Open("fake", 4);
+  thread->Start();
+  Fresh();
+  Fault("wrongstation count=-1");
+  ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
+  ASSERT_TRUE(test::WaitFor([] { return CommUnit().LastErr() != 0; }, 2000));
+  SleepMs(30);
+  EXPECT_EQ(ui.ErrorCount(), 0u);  // the box is waiting for the UI thread
+  const uint32_t t0 = TimeGetMs();
+  thread.reset();
+  EXPECT_LT(DiffTimeMs(TimeGetMs(), t0), 500u);
+}
+
+TEST_F(FaultTest, ErrorBoxRunsOnTheUiThreadAndTheThreadEnds) {
+  int argc = 1;
+  char name[] = "link_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  QObject uiThreadObject;
+  thread.reset();
+  CommUnit().Open("fake", 4);
+  TCommThread* t = CreateCommThread(kProtocolModbus, false, &ui, &uiThreadObject, SCommTimes{kTimeoutMs, 3000, 50, 200});
+  ASSERT_EQ(pCommThread.load(), t);
+  Fresh();
+  Fault("exception code=3 count=-1");
+  ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
+  ASSERT_TRUE(test::WaitFor(
+      [&] {
+        app.processEvents();
+        return ui.ErrorCount() == 1;
+      },
+      2000));
+  EXPECT_EQ(ui.errors[0], std::make_pair(3, 0));
+  EXPECT_TRUE(EndCommThread([&] { app.processEvents(); }, 2000));
+  EXPECT_EQ(pCommThread.load(), nullptr);
+  EXPECT_FALSE(CommUnit().IsOpen());
+  app.processEvents();
+}
+
+}  // namespace
+}  // namespace tavi

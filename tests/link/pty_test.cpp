@@ -1,0 +1,202 @@
+// End to end over a pseudo-terminal: the simulator on one side; the real
+// port object on a termios line, the queues and the communication thread
+// on the other.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "LinkTestUtil.h"
+#include "common/ErrCodes.h"
+#include "data/CntlrModel.h"
+#include "link/CommThread.h"
+#include "link/MakerCmd.h"
+#include "link/ModbusReq.h"
+#include "sim/SimBus.h"
+#include "sim/SimPty.h"
+#include "sim/SimServer.h"
+
+namespace tavi {
+namespace {
+
+using test::WaitFor;
+
+class PtyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::ResetLinkState();
+    for (int s = 1; s <= 3; ++s) {
+      sim::SAxisConfig c;
+      c.Station = s;
+      c.Channels = 2;
+      c.ItemList = s != 2;  // one controller without item lists
+      bus.AddAxis(c);
+    }
+    bus.AddGateway();
+    link = "/tmp/tavi-link-test-" + std::to_string(::getpid());
+    std::string why;
+    ASSERT_TRUE(pty.Open(link, &why)) << why;
+    server = std::make_unique<sim::CSimServer>(bus, pty.TakeMasterLine());
+    server->Start();
+    CommUnit().SetLine(nullptr);  // the termios line
+    ASSERT_EQ(CommUnit().Open(link, 4), 0);
+    thread = test::StartThread(500, &ui);
+  }
+  void TearDown() override {
+    thread.reset();
+    server->Stop();
+    CommUnit().Close();
+  }
+
+  // The connection sequence: map header, directory, item lists, identity
+  // and the initial data, each step waiting for its flag.
+  void Connect(int axis) {
+    SCOPED_TRACE(axis);
+    SetAxisCnct(axis, 1);
+    SetMapHdrRcvd(axis, 0);
+    ASSERT_EQ(ModbusReadRegisters(axis, 0, 8, 0), 0);
+    ASSERT_TRUE(WaitFor([axis] { return IsMapHdrRcvd(axis) == 1; }, 2000));
+    SetMapHdrRcvd(axis, 0);
+    for (int r : {3, 4}) {
+      if (test::Img(axis, r) > 160) SetRegImgVal(axis, r, 160);
+    }
+    ASSERT_EQ(ModbusReadRegisters(axis, 8, test::Img(axis, 1) * test::Img(axis, 2), 0), 0);
+    ASSERT_EQ(ModbusReadRegisters(axis, 7, 1, 0), 0);
+    ASSERT_TRUE(WaitFor([axis] { return IsMapHdrRcvd(axis) == 1; }, 2000));
+    ASSERT_EQ(BuildMapDirectory(axis), 0);
+    SetMapHdrRcvd(axis, 0);
+    for (int region = 0; region < kQntRegArea; ++region) {
+      const int list = GetAreaField(axis, region, kAreaFldItemList);
+      if (list) {
+        ASSERT_EQ(ModbusReadRegisters(axis, list, 2 * GetAreaField(axis, region, kAreaFldItemCnt), 0), 0);
+      }
+    }
+    ASSERT_EQ(ModbusReadRegisters(axis, 7, 1, 0), 0);
+    ASSERT_TRUE(WaitFor([axis] { return IsMapHdrRcvd(axis) == 1; }, 2000));
+    ASSERT_EQ(BuildMapItems(axis), 0);
+    SetCntlrIdRcvd(axis, 0);
+    ASSERT_EQ(ModbusReportId(axis, 0), 0);
+    ASSERT_TRUE(WaitFor([axis] { return IsCntlrIdRcvd(axis) == 1; }, 2000));
+    SetAxisModel(axis, CntlrTypeToModel(GetCntlrModelCode(axis)));
+    SetInitDatRcvd(axis, 0);
+    ASSERT_EQ(ModbusReadAxisData(axis, 0), 0);
+    ASSERT_TRUE(WaitFor([axis] { return IsInitDatRcvd(axis) == 1; }, 3000));
+  }
+
+  std::string link;
+  sim::CSimBus bus;
+  sim::CSimPty pty;
+  std::unique_ptr<sim::CSimServer> server;
+  std::unique_ptr<TCommThread> thread;
+  test::RecordingUi ui;
+};
+
+TEST_F(PtyTest, ThreeStationsReadAndWrite) {
+  for (int axis = 0; axis < 3; ++axis) Connect(axis);
+  EXPECT_EQ(GetAxisModel(0), 11);
+  int32_t mnmx = 0;
+  GetMapItemLong(1, 2, 54, 0, &mnmx);  // read through the map of the controller without item lists
+  EXPECT_EQ(mnmx & 0xFF, 2);
+  for (int axis = 0; axis < 3; ++axis) {
+    const uint16_t v[3] = {static_cast<uint16_t>(0x1100 + axis), 0x2222, 0x3333};
+    ASSERT_EQ(ModbusWriteRegisters(axis, 0x0700, 3, v, 0, 0), 0);
+  }
+  for (int axis = 0; axis < 3; ++axis) ASSERT_EQ(ModbusReadRegisters(axis, 0x0700, 3, 0), 0);
+  ASSERT_TRUE(WaitFor([] { return test::Img(2, 0x0700) == 0x1102; }, 2000));
+  for (int axis = 0; axis < 3; ++axis) {
+    EXPECT_EQ(bus.Axis(axis + 1)->Reg(0x0700), 0x1100 + axis);
+    EXPECT_EQ(test::Img(axis, 0x0700), 0x1100 + axis);
+    EXPECT_EQ(test::Img(axis, 0x0702), 0x3333);
+  }
+  EXPECT_EQ(ui.ErrorCount(), 0u);
+}
+
+TEST_F(PtyTest, MakerCommandWithItsDoneFlag) {
+  Connect(0);
+  SetMoveCmdDone(0, 0);
+  ASSERT_EQ(ModbusMakerCommand(0, CmdMovePnt, 0, 255, 0, 0, 1), 0);  // servo off: refused
+  ASSERT_TRUE(WaitFor([] { return IsMoveCmdFail(0) == 1; }, 2000));
+  EXPECT_EQ(IsErrRplyRcvd(0), 1);
+  ASSERT_EQ(ModbusMakerCommand(0, CmdServo, 1, 0, 0, 0, 1), 0);
+  ASSERT_TRUE(WaitFor([] { return IsSrvCmdDone(0) == 1; }, 2000));
+  bus.Axis(1)->SetItemLong(12, 0, 3, 12345);  // position 3
+  ASSERT_EQ(ModbusMakerCommand(0, CmdMovePnt, 3, 255, 0, 0, 1), 0);
+  ASSERT_TRUE(WaitFor([] { return IsMoveCmdDone(0) == 1; }, 2000));
+  EXPECT_EQ(bus.Axis(1)->Position(), 12345);
+  // The status poll then shows the servo on.
+  SetPollStatRcvd(0, 0);
+  uint16_t start = 0;
+  int32_t len = 0;
+  GetAreaSpan(0, 13, &start, &len);
+  ASSERT_EQ(ModbusReadRegisters(0, start, len, 1), 0);
+  ASSERT_TRUE(WaitFor([] { return IsPollStatRcvd(0) == 1; }, 2000));
+  uint16_t dss1 = 0;
+  GetMapItemVal(0, 13, 4, 0, &dss1);
+  EXPECT_TRUE(dss1 & (1u << 12));
+}
+
+TEST_F(PtyTest, BlockReadOfTwoChannels) {
+  Connect(2);
+  // The reply's length is known from its head: no silence needed.
+  CommUnit().SetBlockChannelSource([](int axis) {
+    int32_t v = 0;
+    GetMapItemLong(axis, 2, 54, 0, &v);
+    EXPECT_EQ(v & 0xFF, 2);
+    return v & 0xFF;
+  });
+  CommUnit().SetRcvCmplt(0);
+  ASSERT_EQ(ModbusBlockRead(2, 100, 50, 0), 0);
+  uint8_t buf[kBlkReadBuf];
+  ASSERT_TRUE(WaitFor([&] { return ReadBlkReadRcvBuf(2, buf, sizeof buf) > 0; }, 2000));
+  const size_t n = ReadBlkReadRcvBuf(2, buf, sizeof buf);
+  ASSERT_EQ(n, 4u + 50 * 2 * 4);  // station to the last data byte
+  auto sample = [&](int rec, int ch) {
+    const uint8_t* p = buf + 4 + (rec * 2 + ch) * 4;
+    return static_cast<int32_t>((p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3]);
+  };
+  EXPECT_EQ(sample(0, 0), sim::CSimAxis::Sample(100, 0));
+  EXPECT_EQ(sample(49, 1), sim::CSimAxis::Sample(149, 1));
+  EXPECT_EQ(CommUnit().LastErr(), 0);
+  CommUnit().SetBlockChannelSource(nullptr);
+}
+
+TEST_F(PtyTest, GatewayIdentityBringsItsCurrentBlock) {
+  ASSERT_EQ(ModbusReadRegisters(kAxisGw1, 0xFA00, 2, 0), 0);
+  ASSERT_TRUE(WaitFor([] { return IsGwDatRcvd() == 1; }, 2000));
+  SGwDat gw{};
+  GetGwDat(&gw);
+  EXPECT_EQ(gw.GwId, 0xA4200001u);
+  EXPECT_EQ(gw.CurSrc[2], 300u);
+  EXPECT_EQ(gw.CurSum, 13600u);
+}
+
+TEST_F(PtyTest, PortClosesAndReopensAndTheRateFollows) {
+  Connect(0);
+  EXPECT_EQ(CommUnit().Close(), 0);
+  EXPECT_EQ(CommUnit().Close(), -1);
+  ASSERT_EQ(CommUnit().Open(link, 5), 0);
+  ASSERT_EQ(ModbusReadRegisters(0, 0x0610, 2, 0), 0);
+  ASSERT_TRUE(WaitFor([] { return test::Img(0, 0x0611) == 10; }, 2000));
+  // The simulator reads the rate the program set on its side.
+  auto line = pty.TakeMasterLine();
+  EXPECT_EQ(line->Rate(), 230400);
+  ASSERT_EQ(CommUnit().ChangeBaud(2), 0);
+  EXPECT_EQ(line->Rate(), 38400);
+}
+
+TEST_F(PtyTest, PacedRepliesTakeTheirWireTime) {
+  Connect(0);
+  server->SetPacing(true);
+  SleepMs(20);  // the last reply of the connection has been handled
+  CommUnit().SetRcvCmplt(0);
+  const uint32_t t0 = TimeGetMs();
+  ASSERT_EQ(ModbusReadRegisters(0, 0x0600, 77, 1), 0);  // 8 + 159 bytes at 115,200 bps: 14.5 ms
+  ASSERT_TRUE(WaitFor([] { return CommUnit().IsRcvCmplt() == 1; }, 2000));
+  EXPECT_GE(DiffTimeMs(TimeGetMs(), t0), 14u);
+  EXPECT_EQ(CommUnit().LastErr(), 0);
+}
+
+}  // namespace
+}  // namespace tavi
