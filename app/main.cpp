@@ -2,6 +2,7 @@
 #include <QFont>
 #include <QMessageBox>
 
+#include "app/LinkCommCtl.h"
 #include "app/MainForm.h"
 #include "app/OsCheck.h"
 #include "app/StartOptions.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   options.useExeFolder = tavi::ParseStartArgs(app.arguments()).useProgramFolder ||
                          tavi::ModifiersAskProgramFolder(QGuiApplication::queryKeyboardModifiers());
 
+  tavi::InstallLink();
   auto* main = new tavi::TMainForm(options);
   main->show();
   const int r = app.exec();

@@ -10,17 +10,6 @@
 
 namespace tavi {
 
-int BaudToIndex(int32_t bps) {
-  for (int i = 0; i < kQntBaud; ++i)
-    if (BaudRateTbl[i] == bps) return i;
-  return -1;
-}
-
-std::string PortDevicePath(int portNo, const std::string& devicePath) {
-  if (!devicePath.empty()) return devicePath;
-  return "/dev/ttyS" + std::to_string(portNo > 0 ? portNo - 1 : 0);
-}
-
 namespace {
 int DefaultChannels(int axis) {
   int32_t v = 0;

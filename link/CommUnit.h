@@ -14,22 +14,15 @@
 #include <mutex>
 #include <string>
 
+#include "common/EnvSetting.h"
 #include "link/Que.h"
 #include "link/RxFrame.h"
 #include "platform/SerialLine.h"
 
 namespace tavi {
 
-// Rates by baud index 0..6.
-constexpr int32_t BaudRateTbl[7] = {9600, 19200, 38400, 57600, 115200, 230400, 460800};
+// Rates by baud index (BaudRateTbl and BaudToIndex come with the settings).
 constexpr int kQntBaud = 7;
-
-// Index 0..6 of a rate in bps, -1 when the rate is not in the table.
-int BaudToIndex(int32_t bps);
-
-// Device path of the port: the configured device path when there is one,
-// else the platform name of the n-th serial port (COM1 is /dev/ttyS0).
-std::string PortDevicePath(int portNo, const std::string& devicePath);
 
 constexpr size_t kPrioQueBytes = 10240;
 constexpr size_t kBulkQueBytes = 512000;

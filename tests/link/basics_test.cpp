@@ -63,8 +63,6 @@ TEST(Baud, IndexOfRates) {
   EXPECT_EQ(BaudToIndex(14400), -1);
   EXPECT_EQ(BaudToIndex(460800), 6);
   EXPECT_EQ(BaudToIndex(9600), 0);
-  EXPECT_EQ(PortDevicePath(3, ""), "/dev/ttyS2");
-  EXPECT_EQ(PortDevicePath(3, "/dev/ttyUSB0"), "/dev/ttyUSB0");
 }
 
 // ---- Queues ------------------------------------------------------------------------------------
