@@ -115,6 +115,7 @@ int ExecMsgBox(const MsgBoxRequest& request) {
   box.setObjectName(QStringLiteral("MsgBox"));
   box.setWindowTitle(request.caption);
   box.setTextFormat(Qt::PlainText);  // texts may carry controller data
+  if (request.flags & kMbTopMost) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   QString text = request.text;
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   box.setText(text);

@@ -20,6 +20,7 @@ enum MsgBoxFlags : unsigned {
   kMbIconPrgAlarm = 0x50,  // press-program alarm detail: stop icon, own caption
   kMbDefButton2 = 0x100,
   kMbDefButton3 = 0x200,
+  kMbTopMost = 0x40000,     // the box stays above every other window
 };
 
 // Button IDs.

@@ -1,0 +1,43 @@
+#pragma once
+// Fixture of the alarm tests: fresh axis records with fake link and main
+// window (from the data-store tests), the protocol of the settings, and
+// helpers that read and clear an axis's pending alarm.
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include "alarm/AlarmHooks.h"
+#include "alarm/ChkErrAxis.h"
+#include "common/EnvSetting.h"
+#include "data/AxisData.h"
+#include "tests/data/DataTestUtil.h"
+
+namespace tavi::test {
+
+// Model rows used by the tests.
+constexpr int kModelAscii = 0;   // old ASCII-protocol controller
+constexpr int kModelReg = 8;     // register controller
+constexpr int kModelQv = 53;     // QV screen family
+
+class AlarmTest : public DataTest {
+ protected:
+  void SetUp() override {
+    DataTest::SetUp();
+    EnvSetting.Prt = 1;
+    EnvSetting.Axis = 15;
+    ClearSoftLmtWatch();
+  }
+  void TearDown() override {
+    SetAlarmLink(nullptr);
+    DataTest::TearDown();
+  }
+  // The posted code (0 none), which is then cleared as the alarm timer does.
+  static int TakePend(int axis) {
+    int32_t code = 0, sub = 0;
+    GetPendAlm(axis, &code, &sub);
+    SetPendAlm(axis, 0, -1);
+    return code;
+  }
+};
+
+}  // namespace tavi::test
