@@ -45,12 +45,4 @@ int RegisterAxisWindow(QWidget* window, AxisWinKind kind, int axis, int index,
   return id;
 }
 
-void DspMsgErr(int code, int axis, int subCode) {
-  if (Hooks().dspMsgErr) {
-    Hooks().dspMsgErr(code, axis, subCode);
-    return;
-  }
-  ShowMsgBox(QStringLiteral("0x") + QString::number(code, 16).toUpper().rightJustified(3, u'0'), kMbIconStop);
-}
-
 }  // namespace tavi

@@ -13,16 +13,14 @@
 
 class QWidget;
 
+#include "alarm/DspMsgErr.h"
+
 namespace tavi {
 
 struct AppHooks {
   // The modal connection scan over the configured port: opens it, finds the
   // axes and marks them connected. Empty: the scan finds nothing.
   std::function<void(QWidget* owner)> connectionScan;
-
-  // The alarm box: a code of the alarm and error table with axis and
-  // sub-code (-1 for none). Empty: a plain error box with the code.
-  std::function<void(int code, int axis, int subCode)> dspMsgErr;
 
   // A PC-side motion of the axis runs (motion sequencer).
   std::function<bool(int axis)> isPcMotionActive;
@@ -56,8 +54,5 @@ AppHooks& Hooks();
 // window's close event may refuse). Returns the registry id.
 int RegisterAxisWindow(QWidget* window, AxisWinKind kind, int axis, int index = 0,
                        std::function<bool()> closeUnlessBusy = {});
-
-// The alarm box through the hook, or a plain error box.
-void DspMsgErr(int code, int axis, int subCode);
 
 }  // namespace tavi
