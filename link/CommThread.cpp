@@ -12,6 +12,7 @@
 #include "data/AxisData.h"
 #include "data/DataHooks.h"
 #include "data/RegImage.h"
+#include "link/AsciiTransaction.h"
 #include "link/Crc.h"
 #include "link/ModbusReply.h"
 #include "platform/Clock.h"
@@ -199,6 +200,7 @@ TCommThread::TCommThread(CCommUnit& port, int protocolMode, bool noTimeout, cons
   ctx_.times = times;
   if (noTimeout) ctx_.times.Modbus = ctx_.times.Ascii = kNoTimeoutMs;
   handlers_[kProtocolModbus] = MakeModbusTransaction();
+  handlers_[kProtocolAscii] = MakeAsciiTransaction();
 }
 
 TCommThread::~TCommThread() {

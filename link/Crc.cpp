@@ -58,9 +58,11 @@ uint8_t ByteSum8(const uint8_t* data, size_t n) {
 }
 
 int AsciiChecksumOk(const uint8_t* frame, size_t n) {
-  if (n >= 4 && frame[3] == 't') return 0;
-  if (n < 15) return -1;
-  const uint8_t sum = static_cast<uint8_t>(-ByteSum8(frame + 1, n - 4));
+  // Only a whole frame: a shorter or longer one would have its check
+  // digits, or its 't', looked for in the wrong place.
+  if (n != 16) return -1;
+  if (frame[3] == 't') return 0;
+  const uint8_t sum = static_cast<uint8_t>(-ByteSum8(frame + 1, 12));
   static const char kHex[] = "0123456789ABCDEF";
   return (frame[13] == kHex[sum >> 4] && frame[14] == kHex[sum & 0x0F]) ? 0 : -1;
 }

@@ -21,9 +21,10 @@ bool ModbusCrcOk(const uint8_t* frame, size_t n);
 uint8_t ByteSum8(const uint8_t* data, size_t n);
 
 // Check of a received ASCII frame of length n (STX .. ETX): 0 when right,
-// -1 otherwise. A frame whose byte 3 is 't' carries no check sum and
-// passes; otherwise the negated 8-bit sum of bytes 1 .. n-4 must stand in
-// bytes 13 and 14 as two upper-case hexadecimal digits.
+// -1 otherwise. Only a 16-byte frame can pass. One whose byte 3 is 't'
+// carries no check sum and passes; otherwise the negated 8-bit sum of
+// bytes 1 .. 12 must stand in bytes 13 and 14 as two upper-case
+// hexadecimal digits.
 int AsciiChecksumOk(const uint8_t* frame, size_t n);
 
 }  // namespace tavi

@@ -62,31 +62,9 @@ std::vector<CSimAxis*> CSimBus::Axes() {
   return out;
 }
 
-void CSimBus::AddFault(const SFault& f) {
-  std::lock_guard<std::mutex> g(m_);
-  faults_.push_back(f);
-}
-
-void CSimBus::ClearFaults() {
-  std::lock_guard<std::mutex> g(m_);
-  faults_.clear();
-}
-
-size_t CSimBus::PendingFaults() {
-  std::lock_guard<std::mutex> g(m_);
-  return faults_.size();
-}
-
-bool CSimBus::TakeFault(int station, int fc, SFault* out) {
-  std::lock_guard<std::mutex> g(m_);
-  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-    if ((it->Station >= 0 && it->Station != station) || (it->Fc >= 0 && it->Fc != fc)) continue;
-    *out = *it;
-    if (it->Count > 0 && --it->Count == 0) faults_.erase(it);
-    return true;
-  }
-  return false;
-}
+void CSimBus::AddFault(const SFault& f) { faults_.Add(f); }
+void CSimBus::ClearFaults() { faults_.Clear(); }
+size_t CSimBus::PendingFaults() { return faults_.Pending(); }
 
 SReplyPlan CSimBus::Handle(const uint8_t* frame, size_t n) {
   SReplyPlan plan;
@@ -108,7 +86,7 @@ SReplyPlan CSimBus::Handle(const uint8_t* frame, size_t n) {
   }
   if (targets.empty()) return plan;
   SFault f;
-  const bool faulty = TakeFault(station, fc, &f);
+  const bool faulty = faults_.Take(station, fc, &f);
   Bytes reply;
   if (faulty && f.Kind == FaultKind::Exception) {
     reply = {frame[0], static_cast<uint8_t>(fc | 0x80), static_cast<uint8_t>(f.Code)};
@@ -136,22 +114,8 @@ SReplyPlan CSimBus::Handle(const uint8_t* frame, size_t n) {
   }
   Bytes wire = WithCrc(reply);
   if (faulty && f.Kind == FaultKind::BadCrc) wire.back() ^= 0x5A;
-  if (faulty && f.Kind == FaultKind::Echo) plan.Pieces.push_back({0, Bytes(frame, frame + n)});
-  if (faulty && f.Kind == FaultKind::Garbage) plan.Pieces.push_back({0, Bytes(static_cast<size_t>(f.Bytes), 0xA5)});
-  const int lead = faulty && (f.Kind == FaultKind::Late || f.Kind == FaultKind::Echo) ? f.Ms : 0;
-  if (faulty && f.Kind == FaultKind::Gap && f.At > 0 && static_cast<size_t>(f.At) < wire.size()) {
-    plan.Pieces.push_back({lead, Bytes(wire.begin(), wire.begin() + f.At)});
-    plan.Pieces.push_back({f.Ms, Bytes(wire.begin() + f.At, wire.end())});
-  } else if (faulty && f.Kind == FaultKind::Trickle && f.Bytes > 0) {
-    for (size_t i = 0; i < wire.size(); i += static_cast<size_t>(f.Bytes)) {
-      const size_t e = std::min(wire.size(), i + static_cast<size_t>(f.Bytes));
-      plan.Pieces.push_back({i == 0 ? lead : f.Ms, Bytes(wire.begin() + static_cast<long>(i), wire.begin() + static_cast<long>(e))});
-    }
-  } else {
-    plan.Pieces.push_back({lead, std::move(wire)});
-  }
   replies_.fetch_add(1);
-  return plan;
+  return PlanReply(std::move(wire), frame, n, faulty ? &f : nullptr);
 }
 
 }  // namespace tavi::sim

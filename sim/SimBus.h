@@ -3,25 +3,15 @@
 // replies, and the reply plan for each request frame.
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "sim/SimFault.h"
+#include "sim/SimPlan.h"
 #include "sim/SimStation.h"
 
 namespace tavi::sim {
-
-// One piece of a reply: wait DelayMs, then write the bytes.
-struct SPiece {
-  int DelayMs = 0;
-  Bytes Data;
-};
-
-struct SReplyPlan {
-  std::vector<SPiece> Pieces;  // empty: no reply
-};
 
 class CSimBus {
  public:
@@ -42,11 +32,9 @@ class CSimBus {
   uint64_t Replies() const { return replies_.load(); }
 
  private:
-  bool TakeFault(int station, int fc, SFault* out);
-
   std::mutex m_;
   std::vector<std::unique_ptr<CSimStation>> stations_;
-  std::deque<SFault> faults_;
+  CSimFaultQueue faults_;
   std::atomic<uint64_t> requests_{0};
   std::atomic<uint64_t> replies_{0};
 };

@@ -4,6 +4,7 @@
 //            [--firmware HEX] [--gateway] [--pace] [--limits W,R]
 //            [--channels N] [--positions N] [--press] [--fault FAULT]...
 //            [--control FIFO] [--verbose]
+//            [--protocol modbus|ascii|both] [--old-model ROW]
 //
 // The slave side of the pseudo-terminal is published as the symbolic link
 // PATH; the program under test opens it like a serial port. Replies follow
@@ -11,6 +12,12 @@
 // the master) and, with --pace, take as long as on a real line. Faults can
 // be given at start (--fault) or later through the control FIFO, one
 // command a line: "fault noreply station=2 count=3", "clear", "pace on".
+//
+// --protocol chooses what the controllers speak: Modbus RTU (the default),
+// the old ASCII frame protocol (controllers of model row --old-model, 0..4,
+// default 3), or both (every station answers in either protocol). Faults
+// then apply to the ASCII replies too (fc= the command letter, e.g. 0x57
+// for "W4"); "alarm station=N code=HEX" gives an ASCII controller an alarm.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -25,6 +32,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "sim/SimAscii.h"
 #include "sim/SimBus.h"
 #include "sim/SimCommand.h"
 #include "sim/SimPty.h"
@@ -40,7 +48,8 @@ void OnSignal(int) { gStop = 1; }
 int Usage() {
   std::cerr << "usage: tavi-sim --link PATH [--axes N | --stations 1,2,5] [--type HEX] [--firmware HEX]\n"
                "                [--gateway] [--pace] [--limits W,R] [--channels N] [--positions N] [--press]\n"
-               "                [--fault FAULT]... [--control FIFO] [--verbose]\n";
+               "                [--fault FAULT]... [--control FIFO] [--verbose]\n"
+               "                [--protocol modbus|ascii|both] [--old-model ROW]\n";
   return 2;
 }
 
@@ -62,6 +71,8 @@ int main(int argc, char** argv) {
   std::vector<int> stations = {1, 2};
   SAxisConfig base;
   bool gateway = false, pace = false, verbose = false;
+  std::string protocol = "modbus";
+  SAsciiAxisConfig oldBase;
   std::vector<std::string> faults;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -102,16 +113,37 @@ int main(int argc, char** argv) {
     else if (a == "--fault") faults.push_back(next());
     else if (a == "--control") control = next();
     else if (a == "--verbose") verbose = true;
+    else if (a == "--protocol") {
+      protocol = next();
+      if (protocol != "modbus" && protocol != "ascii" && protocol != "both") return Usage();
+    } else if (a == "--old-model") {
+      oldBase.Model = std::atoi(next().c_str());
+      if (oldBase.Model < 0 || oldBase.Model > 4) return Usage();
+    }
     else return Usage();
   }
 
+  const bool modbus = protocol != "ascii", ascii = protocol != "modbus";
   CSimBus bus;
+  CSimAsciiLine asciiLine;
   for (int s : stations) {
     SAxisConfig c = base;
     c.Station = s;
-    bus.AddAxis(c);
+    if (modbus) bus.AddAxis(c);
+    SAsciiAxisConfig o = oldBase;
+    o.Station = s;
+    o.Firmware = base.Firmware;
+    if (ascii) asciiLine.AddAxis(o);
   }
   if (gateway) bus.AddGateway();
+  // Control lines go to the line(s) in use.
+  auto apply = [&](CSimServer* server, const std::string& line, std::string* why) {
+    if (line.rfind("alarm ", 0) == 0 || !modbus) return ApplySimAsciiCommand(asciiLine, server, line, why);
+    if (ascii && (line.rfind("fault ", 0) == 0 || line == "clear") &&
+        ApplySimAsciiCommand(asciiLine, server, line, why) != 0)
+      return -1;
+    return ApplySimCommand(bus, server, line, why);
+  };
 
   CSimPty pty;
   std::string why;
@@ -119,10 +151,17 @@ int main(int argc, char** argv) {
     std::cerr << "tavi-sim: " << why << "\n";
     return 1;
   }
-  CSimServer server(bus, pty.TakeMasterLine());
+  std::unique_ptr<ISimFrontEnd> front;
+  if (!ascii)
+    front = std::make_unique<CSimRtuFrontEnd>(bus);
+  else if (!modbus)
+    front = std::make_unique<CSimAsciiFrontEnd>(asciiLine);
+  else
+    front = std::make_unique<CSimDualFrontEnd>(bus, asciiLine);
+  CSimServer server(std::move(front), pty.TakeMasterLine());
   server.SetPacing(pace);
   for (const std::string& f : faults)
-    if (ApplySimCommand(bus, &server, "fault " + f, &why) != 0) {
+    if (apply(&server, "fault " + f, &why) != 0) {
       std::cerr << "tavi-sim: " << why << "\n";
       return 2;
     }
@@ -144,7 +183,7 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
   server.Start();
   std::cout << "tavi-sim: " << pty.LinkPath() << " -> " << pty.SlavePath() << ", " << stations.size()
-            << " axes" << (gateway ? " and the gateway" : "") << std::endl;
+            << " axes" << (gateway ? " and the gateway" : "") << ", " << protocol << std::endl;
 
   std::string pending;
   while (!gStop) {
@@ -162,7 +201,7 @@ int main(int argc, char** argv) {
       const std::string line = pending.substr(0, nl);
       pending.erase(0, nl + 1);
       if (line == "quit") gStop = 1;
-      else if (!line.empty() && ApplySimCommand(bus, &server, line, &why) != 0)
+      else if (!line.empty() && apply(&server, line, &why) != 0)
         std::cerr << "tavi-sim: " << why << "\n";
     }
   }

@@ -7,6 +7,9 @@
 //     second and CPU microseconds per transaction.
 //  2. With wire pacing at 115,200 and 230,400 bps: transactions per second
 //     against the wire limit of the same exchange.
+//  3. The ASCII frame protocol with wire pacing at 9,600 and 115,200 bps:
+//     status requests (one 16-byte frame each way) per second against the
+//     wire limit of the two frames.
 //
 // The wire limit counts the request and reply bytes (10 bits each) and the
 // 3.5 character times of silence Modbus RTU requires after each frame.
@@ -24,6 +27,7 @@
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "link/CommThread.h"
+#include "link/AsciiSeq.h"
 #include "link/CommUnit.h"
 #include "link/ModbusReq.h"
 #include "platform/Clock.h"
@@ -58,16 +62,14 @@ struct Result {
   double CpuUs() const { return n > 0 ? cpu / n * 1e6 : 0; }
 };
 
-pid_t StartSim(const std::string& link, bool pace) {
+pid_t StartSim(const std::string& link, bool pace, const char* protocol = "modbus") {
   ::unlink(link.c_str());
   std::fflush(stdout);
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (FILE* quiet = std::freopen("/dev/null", "w", stdout)) (void)quiet;
-    if (pace)
-      ::execl(TAVI_SIM_PATH, "tavi-sim", "--link", link.c_str(), "--axes", "1", "--pace", static_cast<char*>(nullptr));
-    else
-      ::execl(TAVI_SIM_PATH, "tavi-sim", "--link", link.c_str(), "--axes", "1", static_cast<char*>(nullptr));
+    ::execl(TAVI_SIM_PATH, "tavi-sim", "--link", link.c_str(), "--axes", "1", "--protocol", protocol,
+            pace ? "--pace" : static_cast<char*>(nullptr), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   for (int i = 0; i < 200 && ::access(link.c_str(), F_OK) != 0; ++i) SleepMs(10);
@@ -137,6 +139,42 @@ Result RunLibmodbus(const std::string& link, int bps, int n) {
 }
 #endif
 
+// Status requests of the ASCII protocol, each waited for like a window's
+// timer would.
+Result RunAscii(const std::string& link, int baudIdx, int n) {
+  Result r;
+  InitAxisDataLocks();
+  ClearAllAxisData();
+  SetAxisModel(0, 3);
+  SetAxisCnct(0, 1);
+  if (CommUnit().Open(link, baudIdx) != 0) {
+    std::fprintf(stderr, "cannot open %s\n", link.c_str());
+    return r;
+  }
+  TCommThread thread(CommUnit(), kProtocolAscii, false);
+  thread.Start();
+  auto once = [] {
+    CommUnit().SetRcvCmplt(0);
+    if (AsciiReqStat(0) != 0) return false;
+    const uint32_t t0 = TimeGetMs();
+    while (!CommUnit().IsRcvCmplt()) {
+      if (DiffTimeMs(TimeGetMs(), t0) > 2000 || CommUnit().LastErr() != 0) return false;
+      SleepMs(1);
+    }
+    return true;
+  };
+  for (int i = 0; i < 3; ++i) once();  // warm up
+  const double w0 = WallSeconds(), c0 = CpuSeconds();
+  for (int i = 0; i < n; ++i)
+    if (once()) ++r.n;
+  r.wall = WallSeconds() - w0;
+  r.cpu = CpuSeconds() - c0;
+  return r;
+}
+
+// Two 16-byte frames of 10 bits a byte; the protocol asks no silence.
+double AsciiWireLimitTps(int bps) { return bps / (2.0 * 16 * 10); }
+
 double WireLimitTps(int bps) {
   const int bytes = 8 + (5 + 2 * kRegs);
   const double seconds = (bytes + 2 * 3.5) * 10.0 / bps;
@@ -176,6 +214,19 @@ int main(int argc, char** argv) {
     std::printf("%-10d %-12s %10.1f %12.1f %8.2f\n", bps, "libmodbus", lm.Tps(), WireLimitTps(bps),
                 lm.Tps() / WireLimitTps(bps));
 #endif
+  }
+  StopSim(sim);
+
+  std::printf("\nASCII frame protocol with wire pacing: status requests, one 16-byte frame each way.\n"
+              "Limit: the two frames alone (the simulator also waits 3.5 characters before it answers).\n");
+  std::printf("%-10s %-12s %10s %12s %8s\n", "bps", "client", "tx/s", "limit tx/s", "ratio");
+  sim = StartSim(link, true, "ascii");
+  for (int idx : {0, 4}) {
+    const int bps = BaudRateTbl[idx];
+    const int count = idx == 0 ? (n / 10 > 20 ? n / 10 : 20) : n / 2;
+    const Result a = RunAscii(link, idx, count);
+    std::printf("%-10d %-12s %10.1f %12.1f %8.2f   %d/%d done, %.1f CPU us/tx\n", bps, "link", a.Tps(),
+                AsciiWireLimitTps(bps), a.Tps() / AsciiWireLimitTps(bps), a.n, count, a.CpuUs());
   }
   StopSim(sim);
   ::unlink(link.c_str());

@@ -1,0 +1,162 @@
+#include "link/AsciiTransaction.h"
+
+#include <cstring>
+
+#include "common/ErrCodes.h"
+#include "data/AxisData.h"
+#include "link/AsciiFrame.h"
+#include "link/AsciiReply.h"
+#include "link/CommUnit.h"
+#include "platform/Clock.h"
+
+namespace tavi {
+
+namespace {
+
+constexpr int kMaxTries = 3;
+
+class AsciiTransaction final : public ICommTransaction {
+ public:
+  void Run(SCommCtx& c) override {
+    if (c.state == 1 && !Send(c)) return;
+    if (c.state == 2) Receive(c);
+  }
+  void Reset() override {
+    std::memset(t4Pending_, 0, sizeof t4Pending_);
+    std::memset(w4_, 0, sizeof w4_);
+    writeRetry_ = 0;
+  }
+
+ private:
+  bool Send(SCommCtx& c) {
+    c.retry = 0;
+    writeRetry_ = 0;
+    char text[kQueGetBuf];
+    size_t n = 0;
+    if (c.port->PopRequest(text, &n) != 0) return false;
+    if (n != kAsciiFrameLen || static_cast<uint8_t>(text[0]) != kStx) return false;
+    const int axis = AsciiRequestAxis(reinterpret_cast<const uint8_t*>(text), n);
+    if (axis < 0 || !IsAxisCnct(axis)) return false;  // lost its connection since it was queued
+    std::memcpy(send_, text, kAsciiFrameLen);
+    send_[kAsciiFrameLen] = 0;
+    c.axis = axis;
+    if (SendAscii(c) != 0) return false;
+    c.state = 2;
+    const bool t4 = send_[2] == 'T' && send_[3] == '4';
+    const bool w4 = send_[2] == 'W' && send_[3] == '4';
+    t4Pending_[axis] = t4;
+    w4_[axis] = w4;
+    return true;
+  }
+
+  int SendAscii(SCommCtx& c) {
+    // A send never follows a receive within the same millisecond.
+    while (DiffTimeMs(TimeGetMs(), c.lastRecvMs) < 1) SleepMs(1);
+    if (c.port->WriteText(reinterpret_cast<const char*>(send_)) != 0) {
+      c.port->SetLastErr(kErrWriteAscii);
+      c.thread->ReportCommError(kErrWriteAscii, c.axis);
+      return -1;
+    }
+    c.lastSendMs = TimeGetMs();
+    c.thread->LogTx(FormatAsciiLog(true, c.retry, send_, kAsciiFrameLen));
+    return 0;
+  }
+
+  void Receive(SCommCtx& c) {
+    CCommUnit& port = *c.port;
+    const int axis = c.axis;
+    port.SetTimeout(port.IsCnctChk() ? kAsciiScanTimeoutMs : c.times.Ascii);
+    int len = 0;
+    int res = port.ReceiveAsciiFrame(recv_, &len);
+    c.lastRecvMs = TimeGetMs();
+    c.thread->LogRx(FormatAsciiLog(false, c.retry, recv_, static_cast<size_t>(len)));
+    if (res == 0) {
+      c.retry = 0;
+      // The line gave back what was sent: nothing answered.
+      if (len > 0 && std::memcmp(recv_, send_, static_cast<size_t>(len)) == 0) {
+        Fail(c, kErrReplyFrame);
+        return;
+      }
+      res = DispatchAsciiReply(send_, kAsciiFrameLen, recv_, static_cast<size_t>(len));
+      if (res != 0) {
+        Fail(c, res);
+        return;
+      }
+      if (w4_[axis] && t4Pending_[axis]) {
+        // That was the repeated "T4": now the "W4" set aside for it.
+        std::memcpy(send_, saved_, sizeof send_);
+        if (SendAscii(c) == 0)
+          t4Pending_[axis] = false;
+        else
+          c.state = 1;
+        return;
+      }
+      port.SetRcvCmplt(1);
+      c.state = 1;
+      return;
+    }
+    if (res == kErrRecvTimeout || res == kErrRecvOverrun || res == kErrChecksum) {
+      if (w4_[axis] && !t4Pending_[axis]) {
+        // A "W4" failed: select its address again, then repeat it.
+        if (++writeRetry_ >= kMaxTries) {
+          Fail(c, res);
+          return;
+        }
+        char t4[kAsciiFrameBuf];
+        if (AsciiBuildFrame(t4, axis, "T4", GetMemSlctAddr(axis)) != 0) {
+          Fail(c, res);
+          return;
+        }
+        std::memcpy(saved_, send_, sizeof saved_);
+        std::memcpy(send_, t4, sizeof send_);
+        if (SendAscii(c) == 0)
+          t4Pending_[axis] = true;
+        else
+          c.state = 1;
+        return;
+      }
+      if (res == kErrRecvTimeout && IsSoftReset()) {
+        // The controller restarts without a word.
+        SetRstCmdDone(axis, 1);
+        port.SetRcvCmplt(1);
+        c.state = 1;
+        return;
+      }
+      if (++c.retry >= kMaxTries) {
+        Fail(c, res);
+        return;
+      }
+      // An axis that lost its connection meanwhile gets no repeat; the
+      // receive goes on until its tries are used up.
+      if (IsAxisCnct(axis) && SendAscii(c) != 0) c.state = 1;
+      return;
+    }
+    Fail(c, res);
+  }
+
+  bool IsSoftReset() const { return send_[2] == 'r' && send_[3] == '0' && send_[4] == '4'; }
+
+  void Fail(SCommCtx& c, int code) {
+    CCommUnit& port = *c.port;
+    port.SetLastErr(code);
+    if (port.IsCnctChk()) {
+      if (c.axis >= 0) SetAxisCnct(c.axis, 0);
+    } else {
+      c.thread->ReportCommError(code, c.axis);
+    }
+    c.state = 1;
+  }
+
+  uint8_t send_[kAsciiFrameBuf] = {};
+  uint8_t saved_[kAsciiFrameBuf] = {};
+  uint8_t recv_[kFrameBuf] = {};
+  bool t4Pending_[kQntAxis] = {};
+  bool w4_[kQntAxis] = {};
+  int writeRetry_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ICommTransaction> MakeAsciiTransaction() { return std::make_unique<AsciiTransaction>(); }
+
+}  // namespace tavi

@@ -1,0 +1,23 @@
+#pragma once
+// The ASCII frame transaction of the communication thread: one request
+// frame out, its reply in and to the reply dispatcher, with the repeats the
+// protocol needs. TCommThread installs it for kProtocolAscii.
+//
+// Time-outs, overruns and check-sum errors are tried three times in all. A
+// failed "W4" is not simply repeated: its "T4" goes out again first (the
+// controller may have lost the selected address), then the "W4", at most
+// three times. The software reset ("r" 04) is never answered, so its
+// time-out counts as done (RstCmdDone). A reply identical to the request
+// (an echoing line) fails with 776, as does a reply from another axis.
+#include <memory>
+
+#include "link/CommThread.h"
+
+namespace tavi {
+
+// Reply time limit of an ASCII request while the connection scan runs.
+constexpr int kAsciiScanTimeoutMs = 100;
+
+std::unique_ptr<ICommTransaction> MakeAsciiTransaction();
+
+}  // namespace tavi

@@ -1,0 +1,198 @@
+#pragma once
+// The old-protocol (ASCII) personality of the simulator: controllers of the
+// model rows 0..4 with their memory (raw parameters, positions,
+// identification, alarm history, live values), the line they share with
+// its faults, the ASCII front end, and a front end that serves both
+// protocols on one line.
+//
+// Replies: STX, 'U' (a byte the PC ignores), the axis digit, the reply code
+// (upper-case letter of a two-character command, else the lower-case
+// letter), nine data characters, two check digits, ETX.
+//  - memory replies ("R4", "T4", "W4", "Q1", "V5", "V6"): byte 4 "0", then
+//    eight hexadecimal digits: the value read, or the selected address;
+//    an error: byte 4 "8", byte 5 "0", bytes 6-7 the error code;
+//  - status replies (every other command): status byte (bit 0 "Vss" lamp,
+//    bit 1 servo on, bit 2 running, bit 3 home complete), alarm code, PIO
+//    input and output bytes (output bit 4: positioning complete) and one
+//    extension digit; an error: bit 7 of the status byte set and the error
+//    code in place of the alarm code.
+// Error codes: kSimAsciiErr*. The software reset ("r" 04) and the ENQ frame
+// are never answered; the ENQ frame makes every controller take the rate
+// of its raw parameter 9 (the rate it was told, as a rate code).
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sim/SimBus.h"
+#include "sim/SimFault.h"
+#include "sim/SimFrontEnd.h"
+#include "sim/SimPlan.h"
+
+namespace tavi::sim {
+
+class CSimServer;
+
+enum : int {
+  kSimAsciiErrCommand = 0x01,  // unknown command, or an address with nothing behind it
+  kSimAsciiErrWrite = 0x02,    // memory word that cannot be written
+  kSimAsciiErrPoint = 0x03,    // position number outside the table, or nothing selected
+  kSimAsciiErrServo = 0x04,    // motion refused: servo off
+  kSimAsciiErrEmpty = 0x05,    // move to an empty position
+};
+
+struct SAsciiAxisConfig {
+  int Station = 1;             // 1..16: answers axis digit Station - 1
+  int Model = 3;               // model row 0..4
+  uint16_t Firmware = 0x0009;  // low 16 bits of the controller ID
+};
+
+// Type code (high 16 bits of the controller ID) of an old-protocol model
+// row; 0 for any other row.
+uint16_t AsciiModelTypeCode(int model);
+
+class CSimAsciiAxis {
+ public:
+  static constexpr int kWords = 32;  // words of a position
+
+  explicit CSimAsciiAxis(const SAsciiAxisConfig& cfg);
+
+  int Station() const;
+  int Model() const { return cfg_.Model; }
+  int ParaCount() const;  // 32 on row 0, else 48
+  int Positions() const;  // the model's position table
+  uint32_t ControllerId() const;
+
+  // One request frame (16 bytes, check sum already tested): true with
+  // *reply (16 bytes) when the controller answers.
+  bool Handle(const uint8_t* req, Bytes* reply);
+  // The error reply a refusing controller gives to this request.
+  Bytes ErrorReply(const uint8_t* req, int code) const;
+  // A status reply with the given reply code.
+  Bytes StatusReply(char code) const;
+  void TakeEnq();               // ENQ frame: switch to the told rate
+  void TakeAxisNo(int digit);   // "xxs": answer digit from now on
+
+  // Memory and state, for tests.
+  int32_t Para(int i) const;        // working raw parameter
+  int32_t SavedPara(int i) const;   // as last stored by "V5" 0
+  void SetPara(int i, int32_t v);
+  int32_t PntWord(int n, int j) const;  // stored position word j (address 1024 + j)
+  void SetPntWord(int n, int j, int32_t v);
+  int ParaStores() const;
+  int PntStores() const;
+  int SoftResets() const;
+  bool ServoOn() const;
+  bool HomeDone() const;
+  int32_t Position() const;
+  void SetAlarm(int code);
+  int Alarm() const;
+  int Rate() const;  // bps taken at the last ENQ frame (9600 at start)
+
+ private:
+  bool Read(uint32_t addr, int32_t* v) const;
+  bool Write(uint32_t addr, int32_t v);
+  bool Addressable(uint32_t addr) const;
+  Bytes Frame(char code, const char data[9]) const;
+  Bytes MemReply(char code, uint32_t v) const;
+  Bytes MemError(char code, int err) const;
+  Bytes Status(char code) const;
+  Bytes StatusError(char code, int err) const;
+  uint32_t UsedMap(int half) const;
+  bool Lower(const uint8_t* req, Bytes* reply);
+  bool Upper(const uint8_t* req, Bytes* reply);
+
+  mutable std::recursive_mutex m_;
+  SAsciiAxisConfig cfg_;
+  int digit_;
+  std::vector<int32_t> para_, saved_;
+  std::vector<std::vector<int32_t>> pnt_;
+  int32_t buf_[kWords] = {};
+  int slct_ = -1;
+  uint32_t memAddr_ = 0;
+  bool servo_ = false, home_ = false;
+  int32_t pos_ = 0;
+  int32_t speed_ = 0, acc_ = 0;
+  int alarm_ = 0;
+  int32_t almHist_[10] = {};
+  char held_[10] = {};
+  bool hasHeld_ = false;
+  int rate_ = 9600;
+  int paraStores_ = 0, pntStores_ = 0, resets_ = 0;
+};
+
+// The old-protocol controllers on the line and the faults for their replies
+// (SFault: Station = axis digit + 1, Fc = the request's command letter, e.g.
+// 0x57 for "W4"; Exception and Refuse give the controller's error reply
+// with Code; WrongStation answers with the next axis digit, WrongFc with
+// another reply letter, BadCrc spoils the check digits, ShortCount drops
+// two data bytes).
+class CSimAsciiLine {
+ public:
+  CSimAsciiAxis& AddAxis(const SAsciiAxisConfig& cfg);
+  CSimAsciiAxis* Axis(int station);
+  std::vector<CSimAsciiAxis*> Axes();
+
+  void AddFault(const SFault& f) { faults_.Add(f); }
+  void ClearFaults() { faults_.Clear(); }
+  size_t PendingFaults() { return faults_.Pending(); }
+
+  // One request frame: 16 bytes, check sum tested (or the ENQ frame).
+  SReplyPlan Handle(const uint8_t* frame, size_t n);
+
+  uint64_t Requests() const { return requests_.load(); }
+  uint64_t Replies() const { return replies_.load(); }
+  uint64_t EnqFrames() const { return enq_.load(); }
+
+ private:
+  std::mutex m_;
+  std::vector<std::unique_ptr<CSimAsciiAxis>> axes_;
+  CSimFaultQueue faults_;
+  std::atomic<uint64_t> requests_{0};
+  std::atomic<uint64_t> replies_{0};
+  std::atomic<uint64_t> enq_{0};
+};
+
+// ASCII frames: from STX, 16 bytes ending in ETX; a frame with a bad check
+// sum (or without ETX at its end) is dropped, and the bytes are searched
+// for the next STX.
+class CSimAsciiFrontEnd final : public ISimFrontEnd {
+ public:
+  explicit CSimAsciiFrontEnd(CSimAsciiLine& line) : line_(line) {}
+  void Feed(const uint8_t* p, size_t n, uint32_t nowMs, int bps, std::vector<SExchange>* out) override;
+  uint64_t BadFrames() const override { return bad_; }
+
+ private:
+  CSimAsciiLine& line_;
+  Bytes buf_;
+  uint64_t bad_ = 0;
+};
+
+// Both protocols on one line: a frame that starts with STX and a byte that
+// can follow STX in an ASCII frame is taken as ASCII unless it completes a
+// Modbus frame of station 2 with a good CRC first; everything else goes to
+// the RTU front end.
+class CSimDualFrontEnd final : public ISimFrontEnd {
+ public:
+  CSimDualFrontEnd(CSimBus& bus, CSimAsciiLine& line) : rtu_(bus), ascii_(line) {}
+  void Feed(const uint8_t* p, size_t n, uint32_t nowMs, int bps, std::vector<SExchange>* out) override;
+  uint64_t BadFrames() const override { return rtu_.BadFrames() + ascii_.BadFrames(); }
+
+ private:
+  void ToRtu(const uint8_t* p, size_t n, uint32_t nowMs, int bps, std::vector<SExchange>* out);
+
+  CSimRtuFrontEnd rtu_;
+  CSimAsciiFrontEnd ascii_;
+  Bytes buf_;
+  bool rtuFrame_ = false;  // a Modbus frame is being received
+  uint32_t lastByteMs_ = 0;
+};
+
+// Control commands for the ASCII line: "fault ..." (see ParseFault),
+// "clear", "pace on" / "pace off", "alarm station=N code=HEX" (an alarm
+// the controller reports until reset). 0 applied; -1 with *why.
+int ApplySimAsciiCommand(CSimAsciiLine& line, CSimServer* server, const std::string& text, std::string* why);
+
+}  // namespace tavi::sim

@@ -1,0 +1,254 @@
+// The ASCII protocol end to end over a pseudo-terminal: the simulator's old
+// controllers on one side; the port object on a termios line, the queues
+// and the communication thread with its ASCII transaction on the other.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "common/ErrCodes.h"
+#include "common/NumUtil.h"
+#include "data/AxisData.h"
+#include "data/AxisMotion.h"
+#include "link/AsciiFrame.h"
+#include "link/AsciiSeq.h"
+#include "link/CommThread.h"
+#include "link/CommUnit.h"
+#include "sim/SimAscii.h"
+#include "sim/SimPty.h"
+#include "sim/SimServer.h"
+#include "tests/link/LinkTestUtil.h"
+
+namespace tavi {
+namespace {
+
+using test::WaitFor;
+
+class AsciiPtyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::ResetLinkState();
+    ClearAllAxisMotion();
+    sim::SAsciiAxisConfig c;
+    c.Station = 1;
+    c.Model = 3;
+    c.Firmware = 9;
+    ctl = &line.AddAxis(c);
+    link = "/tmp/tavi-ascii-test-" + std::to_string(::getpid());
+    std::string why;
+    ASSERT_TRUE(pty.Open(link, &why)) << why;
+    server = std::make_unique<sim::CSimServer>(std::make_unique<sim::CSimAsciiFrontEnd>(line), pty.TakeMasterLine());
+    server->Start();
+    CommUnit().SetLine(nullptr);  // the termios line
+    ASSERT_EQ(CommUnit().Open(link, 4), 0);
+    SCommTimes times;
+    times.Ascii = 300;
+    thread = std::make_unique<TCommThread>(CommUnit(), kProtocolAscii, false, times);
+    thread->SetUi(&ui, nullptr);
+    thread->Start();
+    SetAxisCnct(0, 1);
+  }
+  void TearDown() override {
+    thread.reset();
+    server->Stop();
+    CommUnit().Close();
+  }
+
+  // Identification as the connection scan does it, then the parameters.
+  void Identify() {
+    SetAxisModel(0, 2);  // provisional
+    ASSERT_EQ(AsciiReqCntlrInfo(0), 0);
+    ASSERT_TRUE(WaitFor([] { return IsCntlrIdRcvd(0) == 1; }, 3000));
+    EXPECT_EQ(GetAxisModel(0), 3);
+    EXPECT_EQ(GetCntlrId(0), 0xAD000009u);
+    EXPECT_EQ(GetCntlrPntCount(0), 64);
+  }
+  int TxOf(const char* cmd) {
+    int n = 0;
+    for (const QString& l : ui.TxLines()) n += l.mid(l.indexOf(']') + 2, 2) == QLatin1String(cmd) ? 1 : 0;
+    return n;
+  }
+
+  std::string link;
+  sim::CSimAsciiLine line;
+  sim::CSimAsciiAxis* ctl = nullptr;
+  sim::CSimPty pty;
+  std::unique_ptr<sim::CSimServer> server;
+  std::unique_ptr<TCommThread> thread;
+  test::RecordingUi ui;
+};
+
+TEST_F(AsciiPtyTest, ParametersAndPositionsReadAndWrittenBack) {
+  Identify();
+  ASSERT_EQ(AsciiReadAllPara(0), 0);
+  ASSERT_TRUE(WaitFor([] { return GetAxisDatFlg(0, kDatFlgRawParaAll) == 1; }, 5000));
+  for (int i = 0; i < 48; ++i) EXPECT_EQ(GetRawPara(0, i), ctl->Para(i)) << i;
+  EXPECT_EQ(GetAxisLead(0), 10.0);
+  EXPECT_EQ(GetEncPls(0), 800);
+
+  ASSERT_EQ(AsciiReadAllPnt(0, 64), 0);
+  ASSERT_TRUE(WaitFor([] { return GetPntXferNo(0) == 63; }, 10000));
+  for (int n = 0; n < 64; ++n)
+    for (int j : {0, 1, 3, 4, 5, 6, 7, 8, 9, 17, 31}) ASSERT_EQ(GetPntRawWord(0, n, j), ctl->PntWord(n, j)) << n << "/" << j;
+  SPntDat p;
+  GetPntDat(0, 3, &p);  // the push position
+  EXPECT_EQ(p.Push, 50);
+  EXPECT_EQ(p.Pos, 7500);
+
+  // New values on the PC side, then written back.
+  const int32_t stores = ctl->Para(31);
+  for (int i = 0; i < 48; ++i) SetRawPara(0, i, 0x2000 + 7 * i);
+  for (int n = 0; n < 64; ++n)
+    for (int j : {0, 1, 3, 4, 5, 6, 7, 8, 9}) SetPntRawWord(0, n, j, n * 100 + j);
+  SetPntXferNo(0, -1);
+  ASSERT_EQ(AsciiWriteAllPara(0), 0);
+  ASSERT_EQ(AsciiWriteAllPnt(0, 64), 0);
+  // The store of the last position answered: everything before it is done.
+  ASSERT_TRUE(WaitFor([] { return GetPntXferNo(0) == 63; }, 15000));
+  EXPECT_EQ(ctl->PntStores(), 64);
+  EXPECT_EQ(ctl->ParaStores(), 1);
+  for (int i = 0; i < 48; ++i) {
+    if (i == 31) continue;
+    EXPECT_EQ(ctl->SavedPara(i), 0x2000 + 7 * i) << i;
+  }
+  EXPECT_EQ(ctl->Para(31), stores + 1);  // reserved: counted by the controller, never written
+  EXPECT_EQ(GetParaXferLast(0), 47);
+  for (int n = 0; n < 64; ++n)
+    for (int j : {0, 1, 3, 4, 5, 6, 7, 8, 9}) ASSERT_EQ(ctl->PntWord(n, j), n * 100 + j) << n << "/" << j;
+  EXPECT_EQ(ui.ErrorCount(), 0u);
+  EXPECT_EQ(IsAxisCnct(0), 1);
+}
+
+TEST_F(AsciiPtyTest, FailedW4IsRepeatedAfterItsT4) {
+  sim::SFault f;
+  f.Kind = sim::FaultKind::NoReply;
+  f.Fc = 'W';
+  f.Count = 2;
+  line.AddFault(f);
+  SetParaXferNo(0, -1);
+  ASSERT_EQ(AsciiWriteMem(0, 13, 77), 0);
+  ASSERT_TRUE(WaitFor([] { return GetParaXferNo(0) == 13; }, 3000));  // the "W4" answered
+  EXPECT_EQ(ctl->Para(13), 77);
+  EXPECT_EQ(GetMemSlctAddr(0), 13);
+  EXPECT_EQ(TxOf("T4"), 3);
+  EXPECT_EQ(TxOf("W4"), 3);
+  EXPECT_EQ(ui.ErrorCount(), 0u);
+
+  // The third failed "W4" fails the request.
+  ui.Clear();
+  f.Count = 3;
+  line.AddFault(f);
+  ASSERT_EQ(AsciiWriteMem(0, 14, 5), 0);
+  ASSERT_TRUE(WaitFor([this] { return ui.ErrorCount() == 1; }, 5000));
+  EXPECT_EQ(ui.errors[0], std::make_pair(static_cast<int>(kErrRecvTimeout), 0));
+  EXPECT_EQ(TxOf("W4"), 3);
+  EXPECT_EQ(IsAxisCnct(0), 0);
+}
+
+TEST_F(AsciiPtyTest, EchoedRequestGives776) {
+  sim::SFault f;
+  f.Kind = sim::FaultKind::Echo;
+  f.Ms = 20;
+  line.AddFault(f);
+  ASSERT_EQ(AsciiReqStat(0), 0);
+  ASSERT_TRUE(WaitFor([this] { return ui.ErrorCount() == 1; }, 3000));
+  EXPECT_EQ(ui.errors[0], std::make_pair(static_cast<int>(kErrReplyFrame), 0));
+  EXPECT_EQ(CommUnit().LastErr(), kErrReplyFrame);
+  EXPECT_EQ(IsStatInqRcvd(0), 0);
+  EXPECT_EQ(IsAxisCnct(0), 0);
+  EXPECT_EQ(IsAxisCommErr(0), 1);
+}
+
+TEST_F(AsciiPtyTest, ReplyFromAnotherAxisGives776) {
+  SetAxisCnct(1, 1);
+  sim::SFault f;
+  f.Kind = sim::FaultKind::WrongStation;
+  line.AddFault(f);
+  ASSERT_EQ(AsciiReqStat(0), 0);
+  ASSERT_TRUE(WaitFor([this] { return ui.ErrorCount() == 1; }, 3000));
+  EXPECT_EQ(ui.errors[0], std::make_pair(static_cast<int>(kErrReplyFrame), 0));
+  EXPECT_EQ(IsStatInqRcvd(0) | IsStatInqRcvd(1), 0);
+}
+
+TEST_F(AsciiPtyTest, SoftResetSilenceCountsAsDone) {
+  ASSERT_EQ(AsciiServo(0, 1), 0);
+  ASSERT_TRUE(WaitFor([] { return IsSrvSwRcvd(0) == 1; }, 2000));
+  ASSERT_EQ(AsciiSoftRst(0), 0);
+  ASSERT_TRUE(WaitFor([] { return IsRstCmdDone(0) == 1; }, 2000));
+  EXPECT_EQ(ctl->SoftResets(), 1);
+  EXPECT_FALSE(ctl->ServoOn());
+  EXPECT_EQ(TxOf("r0"), 1);  // waited out once, never repeated
+  EXPECT_EQ(ui.ErrorCount(), 0u);
+  EXPECT_EQ(IsAxisCnct(0), 1);
+}
+
+TEST_F(AsciiPtyTest, ShortReplyIsAChecksumErrorAndIsRetried) {
+  sim::SFault f;
+  f.Kind = sim::FaultKind::ShortCount;
+  f.Count = 2;
+  line.AddFault(f);
+  ASSERT_EQ(AsciiReqStat(0), 0);
+  ASSERT_TRUE(WaitFor([] { return IsStatInqRcvd(0) == 1; }, 3000));
+  EXPECT_EQ(TxOf("n0"), 3);
+  EXPECT_EQ(ui.ErrorCount(), 0u);
+  f.Count = 3;
+  line.AddFault(f);
+  ASSERT_EQ(AsciiReqStat(0), 0);
+  ASSERT_TRUE(WaitFor([this] { return ui.ErrorCount() == 1; }, 3000));
+  EXPECT_EQ(ui.errors[0].first, kErrChecksum);
+}
+
+TEST_F(AsciiPtyTest, ServoHomeAndMoveToAPosition) {
+  Identify();
+  ASSERT_EQ(AsciiReadAllPara(0), 0);
+  ASSERT_EQ(AsciiReadAllPnt(0, 8), 0);
+  ASSERT_TRUE(WaitFor([] { return GetPntXferNo(0) == 7; }, 5000));
+  ASSERT_EQ(AsciiServo(0, 1), 0);
+  ASSERT_EQ(AsciiHomeRtn(0, GetRawPara(0, 6) & 0xF, 1), 0);
+  ASSERT_TRUE(WaitFor([] { return IsMoveCmdDone(0) == 1; }, 2000));
+  EXPECT_TRUE(ctl->HomeDone());
+
+  AxisMotion[0].PntTarget = 2;
+  ASSERT_EQ(AsciiMovePnt(0, 0, 0), 0);
+  ASSERT_TRUE(WaitFor([] { return IsMoveCmdDone(0) == 1; }, 2000));
+  EXPECT_EQ(ChkAsciiMoveCmplt(0), -1);  // no status since the move
+  ASSERT_EQ(AsciiReqStat(0), 0);
+  ASSERT_TRUE(WaitFor([] { return ChkAsciiMoveCmplt(0) == 0; }, 2000));
+  EXPECT_EQ(ctl->Position(), ctl->PntWord(2, 0));
+  ASSERT_EQ(AsciiReqCurPos(0), 0);
+  ASSERT_TRUE(WaitFor([this] { return GetRawPos(0) == ctl->PntWord(2, 0); }, 2000));
+  EXPECT_EQ(GetCurPosVal(0), 5000);
+
+  // Held for a common start, then started.
+  AxisMotion[0].PntTarget = 5;
+  ASSERT_EQ(AsciiMovePnt(0, 0, 1), 0);
+  ASSERT_TRUE(WaitFor([] { return IsSyncQueueRcvd(0) == 1; }, 2000));
+  EXPECT_EQ(ctl->Position(), ctl->PntWord(2, 0));
+  ASSERT_EQ(AsciiTrigStart(0), 0);
+  ASSERT_TRUE(WaitFor([] { return IsSyncStartRcvd(0) == 1; }, 2000));
+  EXPECT_EQ(ctl->Position(), ctl->PntWord(5, 0));
+  EXPECT_EQ(ui.ErrorCount(), 0u);
+}
+
+TEST_F(AsciiPtyTest, AxisNumberAndTheRateSwitch) {
+  SetAxisCnct(4, 1);  // the frame goes out for the new number
+  ASSERT_EQ(AsciiSetAxisNo(4), 0);
+  ASSERT_TRUE(WaitFor([] { return IsAxisNoSetRcvd(4) == 1; }, 2000));
+  ASSERT_EQ(AsciiStoreArea(4, 0, 0), 0);
+  ASSERT_TRUE(WaitFor([] { return IsAxisNoSavedRcvd(4) == 1; }, 2000));
+  EXPECT_EQ(ctl->Station(), 5);
+
+  // The rate code goes to memory address 9; the ENQ burst makes it count.
+  ASSERT_EQ(AsciiWriteMem(4, 9, BaudToCode(115200)), 0);
+  ASSERT_TRUE(WaitFor([] { return GetParaXferNo(4) == 9; }, 2000));
+  EXPECT_EQ(ctl->Rate(), 9600);
+  EXPECT_EQ(AsciiEnqBurst(), 0);
+  ASSERT_TRUE(WaitFor([this] { return line.EnqFrames() == 3; }, 2000));
+  EXPECT_EQ(ctl->Rate(), 115200);
+  EXPECT_EQ(ui.ErrorCount(), 0u);
+}
+
+}  // namespace
+}  // namespace tavi
