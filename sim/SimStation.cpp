@@ -344,7 +344,10 @@ bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, u
     case 0x04: baudCode_ = p1; break;
     case 0x05:
       alarm_ = 0;
-      if (p1 != 0) servo_ = false;
+      if (p1 != 0) {
+        servo_ = false;
+        ++softResets_;
+      }
       break;
     case 0x06:
       if (!servo_ || p1 >= cfg_.Positions) {
@@ -373,8 +376,22 @@ bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, u
     case 0x61:
       if (!servo_) *result = kNotReady;
       break;
-    case 0xA0: servo_ = false; break;
-    case 0xB0: extra->push_back(0x00); break;  // both axes idle
+    case 0xA0:
+      servo_ = false;
+      if (partner_) partner_->SetPairServoOff();
+      break;
+    case 0xB0: {  // readiness word of the board
+      // A single-axis controller has no board state: always idle.
+      uint8_t word = 0;
+      if (partner_) word = static_cast<uint8_t>((servo_ ? 0x02 : 0) | (partner_->ServoOn() ? 0x04 : 0));
+      if (pairBusy_ > 0) {
+        word |= 0x20;
+        --pairBusy_;
+      }
+      ++pairQueries_;
+      extra->push_back(word);
+      break;
+    }
     case 0x0C: case 0x10: case 0x11: case 0x12: case 0x15: case 0x16: case 0x17: case 0x19:
     case 0x1D: case 0x50: case 0x51: case 0x52: case 0x53: case 0x54: case 0x60: case 0x63:
     case 0xF3: case 0xF8:
@@ -477,8 +494,42 @@ CSimGateway::CSimGateway() {
 }
 
 bool CSimGateway::HandleCoil(uint16_t coil, bool, uint8_t* exc) {
-  if (coil != 0x0508) *exc = kExcAddress;
+  if (coil == 0x0504) ++resetCoilWrites_;  // sent after the two-axis boards restarted
+  else if (coil != 0x0508) *exc = kExcAddress;
   return true;
+}
+
+int CSimGateway::ResetCoilWrites() const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return resetCoilWrites_;
+}
+
+// ---- Two-axis boards ---------------------------------------------------------------------------
+
+void CSimAxis::SetPairPartner(CSimAxis* other) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  partner_ = other;
+}
+
+void CSimAxis::SetPairBusyReplies(int busy) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  pairBusy_ = busy;
+}
+
+int CSimAxis::PairStatQueries() const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return pairQueries_;
+}
+
+int CSimAxis::SoftResets() const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return softResets_;
+}
+
+void CSimAxis::SetPairServoOff() {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  servo_ = false;
+  RefreshStatus();
 }
 
 }  // namespace tavi::sim

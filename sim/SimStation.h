@@ -95,6 +95,16 @@ class CSimAxis final : public CSimStation {
   // Sample of channel ch in record rec of the waveform buffer.
   static int32_t Sample(uint32_t rec, int ch) { return (ch + 1) * 100000 + static_cast<int32_t>(rec % 100000); }
 
+  // Two-axis board: the other axis of the board (null: a single-axis
+  // controller). Command 160 switches both servos off; command 176 answers
+  // the board's readiness word: bit 1 this axis's servo on, bit 2 the other
+  // one's (both 0 without a partner), bit 5 for the next `busy` answers (an
+  // axis still settling).
+  void SetPairPartner(CSimAxis* other);
+  void SetPairBusyReplies(int busy);
+  int PairStatQueries() const;
+  int SoftResets() const;
+
  protected:
   bool HandleOther(const uint8_t* req, size_t n, bool broadcast, Bytes* reply, uint8_t* exc) override;
   bool HandleCoil(uint16_t coil, bool on, uint8_t* exc) override;
@@ -103,6 +113,7 @@ class CSimAxis final : public CSimStation {
  private:
   void BuildMap();
   void RefreshStatus();
+  void SetPairServoOff();
   bool MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, uint8_t* result, Bytes* extra);
 
   SAxisConfig cfg_;
@@ -117,15 +128,24 @@ class CSimAxis final : public CSimStation {
   int baudCode_ = 0;
   bool listenOnly_ = false;
   int pendingStation_ = -1;
+  CSimAxis* partner_ = nullptr;
+  int pairBusy_ = 0;
+  int pairQueries_ = 0;
+  int softResets_ = 0;
 };
 
 class CSimGateway final : public CSimStation {
  public:
   CSimGateway();
   bool Answers(int station) const override { return station == 208 || station == 209; }
+  // Writes of the restart coil 0x0504 so far.
+  int ResetCoilWrites() const;
 
  protected:
   bool HandleCoil(uint16_t coil, bool on, uint8_t* exc) override;
+
+ private:
+  int resetCoilWrites_ = 0;
 };
 
 }  // namespace tavi::sim

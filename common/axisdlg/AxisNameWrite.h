@@ -1,0 +1,88 @@
+#pragma once
+// The axis name a register controller keeps in its manufacturing
+// information region (items ANA1..ANA3, twelve bytes of the file code
+// page), written by a ten-step sequence, and the settings bits that choose
+// where the program shows the axis number, the name or both.
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace tavi {
+
+constexpr int kAxisNameBytes = 12;
+
+// The name's bytes in the code page for ANA1..ANA3: byte k of the name is
+// byte k mod 4 of word k / 4, counted from the most significant byte;
+// unused bytes are 0. A name longer than 12 bytes is cut before the first
+// character that would not fit whole.
+std::array<uint32_t, 3> PackAxisName(const QString& name);
+
+// Writes the name words into the axis: DRGE bit 11 on, the three items
+// (each item the map has), back to normal, save to non-volatile memory,
+// and the manufacturing region read again. Tick() runs one step; the
+// dialog calls it every 100 ms. Every wait has a deadline.
+class CAxisNameWrite {
+ public:
+  enum Result : int {
+    kRunning = 0,
+    kDone = 1,     // written, saved and read back (this tick)
+    kFailed = -1,  // a request could not be queued or a wait ran out (this tick)
+    kLost = -2,    // the axis went off line; the sequence stopped (this tick)
+  };
+  static constexpr int kStepLast = 9;
+  static constexpr uint32_t kWaitLimitMs = 30000;
+
+  explicit CAxisNameWrite(int axis);
+
+  // Starts writing the words; false when a write already runs.
+  bool Start(const std::array<uint32_t, 3>& words);
+  int Tick();
+
+  int AxisNo() const { return AxisNo_; }
+  int StepNo() const { return StepNo_; }
+  bool Running() const { return StepNo_ != 0; }
+  const std::array<uint32_t, 3>& NameWord() const { return NameWord_; }
+  void SetWaitLimitMs(uint32_t ms) { waitLimitMs_ = ms; }
+
+ private:
+  using StepFn = int (CAxisNameWrite::*)();
+  int Step0();
+  int Step1();
+  int Step2();
+  int Step3();
+  int Step4();
+  int Step5();
+  int Step6();
+  int Step7();
+  int Step8();
+  int Step9();
+  void Goto(int step);
+  bool Expired() const;
+  int WaitReady(int next);
+
+  int32_t AxisNo_;
+  int32_t StepNo_ = 0;
+  std::array<uint32_t, 3> NameWord_{};
+  StepFn StepTbl[10];
+  bool done_ = false;
+  uint32_t stepStartMs_ = 0;
+  uint32_t waitLimitMs_ = kWaitLimitMs;
+};
+
+// ---- Where the axis is named (settings word Flg0) ---------------------------
+
+// Each label choice: 0 axis number, 1 axis name, 2 both.
+struct SDspNameAxisOpts {
+  int Tree = 0;            // bits 11-12: axis tree node
+  bool ShowTypeTV = true;  // bit 13 clear: controller type shown in the tree
+  bool ShowTimeTV = true;  // bit 14 clear: elapsed run time shown in the tree
+  int Caption = 0;         // bits 15-16: window captions
+  int FileName = 0;        // bits 17-18: default names of saved files
+};
+
+SDspNameAxisOpts DspNameAxisOptsFromFlg0(uint32_t flg0);
+// flg0 with the five options written into their bits; every other bit kept.
+uint32_t DspNameAxisOptsToFlg0(uint32_t flg0, const SDspNameAxisOpts& opts);
+
+}  // namespace tavi
