@@ -5,6 +5,7 @@
 #include "app/LinkCommCtl.h"
 #include "app/MainForm.h"
 #include "app/OsCheck.h"
+#include "app/ScanHooks.h"
 #include "app/StartOptions.h"
 #include "common/MsgText.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
                          tavi::ModifiersAskProgramFolder(QGuiApplication::queryKeyboardModifiers());
 
   tavi::InstallLink();
+  tavi::InstallScanHooks();
   auto* main = new tavi::TMainForm(options);
   main->show();
   const int r = app.exec();

@@ -13,5 +13,22 @@ if [ -x "$SIM" ]; then
   trap 'kill $SIM_PID 2>/dev/null || true' EXIT
   for _ in $(seq 50); do [ -e "$LINK" ] && break; sleep 0.1; done
   echo "Simulated controllers on $LINK"
+  # The program is to open the link: it runs with a settings folder of its
+  # own (below the build folder, through XDG_DATA_HOME), whose settings file
+  # names the link as the port device. Choices made in earlier runs stay;
+  # only the device line is written anew.
+  RUN_DATA="$PWD/$BUILD_DIR/run-data"
+  ENV_DIR="$RUN_DATA/Morvek/Kestrum"
+  ENV_FILE="$ENV_DIR/Tavi.env"
+  mkdir -p "$ENV_DIR"
+  chmod 700 "$RUN_DATA/Morvek" "$ENV_DIR"
+  if [ -f "$ENV_FILE" ]; then
+    tr -d '\032' < "$ENV_FILE" | grep -v '^PortDev:' > "$ENV_FILE.new" || true
+    mv "$ENV_FILE.new" "$ENV_FILE"
+  fi
+  # A settings line holds at most 98 characters.
+  [ ${#LINK} -le 90 ] || echo "warning: the link path is longer than 90 characters; the program cannot read it" >&2
+  printf 'PortDev:%s\r\n' "$LINK" >> "$ENV_FILE"
+  export XDG_DATA_HOME="$RUN_DATA"
 fi
 "$BUILD_DIR/app/tavi" "$@"

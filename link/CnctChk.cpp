@@ -1,0 +1,627 @@
+#include "link/CnctChk.h"
+
+#include "common/EnvSetting.h"
+#include "common/ErrCodes.h"
+#include "common/MsgBoxFlags.h"
+#include "common/MsgText.h"
+#include "common/NumUtil.h"
+#include "data/AxisData.h"
+#include "data/CntlrModel.h"
+#include "data/RegImage.h"
+#include "link/CommUnit.h"
+#include "link/MakerCmd.h"
+#include "link/ModbusReq.h"
+#include "link/AsciiFrame.h"
+#include "link/AsciiSeq.h"
+#include "platform/Clock.h"
+
+namespace tavi {
+
+namespace {
+
+constexpr int kModelLast = 53;              // rows 0..53 name real models
+constexpr uint16_t kImgLimitMax = 160;      // frame limits taken from the map header at most
+constexpr int kRegMapHdrLast = 7;           // its arrival marks a map read complete
+constexpr int kEnqBurstWaitMs = 150;        // the burst's own pause after its frames
+
+// Controller types switched on as soon as they are connected.
+bool ServoOnAtConnect(uint16_t type) { return type == 0xAD10 || type == 0xAD11; }
+
+// Controller baud code of the configured rate; 4 (9,600 bps) when the
+// rate has none.
+int ConfiguredBaudCode() {
+  const int idx = EnvSetting.Baud;
+  const int code = (idx >= 0 && idx < 7) ? BaudToCode(BaudRateTbl[idx]) : -1;
+  return code < 0 ? 4 : code;
+}
+
+}  // namespace
+
+const std::array<CCnctChk::StepFn, CCnctChk::kStepTblSize> CCnctChk::kStepTbl = {
+    &CCnctChk::StpIdle,        &CCnctChk::StpStart,       &CCnctChk::StpLineSetup,
+    &CCnctChk::StpProbeAscii,  &CCnctChk::StpIdentAscii,  &CCnctChk::StpBaudOrder,
+    &CCnctChk::StpBaudSwitch,  &CCnctChk::StpProbeModbus,
+    &CCnctChk::SubIdle,        &CCnctChk::SubAsciiP,      &CCnctChk::SubAsciiSelBaud,
+    &CCnctChk::SubAsciiWriteBaud, &CCnctChk::SubAsciiSelC, &CCnctChk::SubAsciiWriteC,
+    &CCnctChk::SubAsciiServo,  &CCnctChk::SubAsciiEnd,    &CCnctChk::SubMapHdr,
+    &CCnctChk::SubMapDir,      &CCnctChk::SubMapLists,    &CCnctChk::SubReportId,
+    &CCnctChk::SubIdent,       &CCnctChk::SubEnd,
+};
+
+CCnctChk::CCnctChk(const SCnctChkConfig& config, ICnctChkView* view)
+    : cfg_(config), view_(view), steps_(kStepTbl) {
+  prtAtStart_ = EnvSetting.Prt;
+  axisFirst_ = EnvSetting.AxisFirst;
+  if (axisFirst_ < 0) axisFirst_ = 0;
+  if (axisFirst_ > kQntAxis - 1) axisFirst_ = kQntAxis - 1;
+}
+
+bool CCnctChk::Ascii() const { return EnvSetting.Prt == kProtocolAscii; }
+
+int CCnctChk::LastAxis() const {
+  // The first round probes the first axis even when it lies above the
+  // highest axis known so far.
+  int last = axisHigh_ > axisFirst_ ? axisHigh_ : axisFirst_;
+  return last > kQntAxis - 1 ? kQntAxis - 1 : last;
+}
+
+void CCnctChk::Show(int axis, int state) {
+  if (view_) view_->ShowState(axis, state);
+}
+
+void CCnctChk::Wait(uint32_t ms) {
+  waitUntil_ = TimeGetMs() + ms;
+  waiting_ = true;
+  fixedWaitMs_ += ms;
+}
+
+int CCnctChk::Fail(int code) {
+  if (view_) view_->ShowErr(code, -1);
+  done_ = true;
+  step_ = 0;
+  return -1;
+}
+
+void CCnctChk::SwitchProtocol(int prt) { EnvSetting.Prt = prt; }
+
+// ---- Tick -----------------------------------------------------------------------------------
+
+int CCnctChk::Tick() {
+  if (closed_) return kTickClose;
+  // The thread has not yet taken an abort: nothing may be queued before it
+  // has emptied the queues.
+  const TCommThread* t = pCommThread.load();
+  if (t && !t->IsFinished() && CommUnit().IsAbort()) return static_cast<int>(cfg_.Timing.PollMs);
+  if (cancel_) return CancelNow();
+
+  if (waiting_) {
+    const int32_t left = static_cast<int32_t>(waitUntil_ - TimeGetMs());
+    if (left > 0) return left;
+    waiting_ = false;
+  }
+  next_ = static_cast<int>(cfg_.Timing.TickMs);
+  if (step_ < 0 || step_ >= kMainSteps) step_ = 0;
+  if ((this->*steps_[step_])() != 0) {
+    closed_ = true;
+    return kTickClose;
+  }
+  if (cancel_) return CancelNow();  // Esc while a box of the step was open
+  if (done_) {
+    if (Ascii()) {
+      for (int a = 0; a <= EnvSetting.Axis && a < kQntAxis; ++a)
+        if (IsAxisCnct(a) && GetAxisModel(a) < 0) {
+          SetAxisCnct(a, 0);
+          if (view_) view_->ShowErr(kErrUnsupportedModel, a);
+        }
+    }
+    closed_ = true;
+    return kTickClose;
+  }
+  if (waiting_) {
+    const int32_t left = static_cast<int32_t>(waitUntil_ - TimeGetMs());
+    return left > 0 ? left : 0;
+  }
+  return next_;
+}
+
+int CCnctChk::CancelNow() {
+  CCommUnit& port = CommUnit();
+  if (step_ == 2 && phase_ == 2) port.SetBreak(0);  // Esc during the break
+  if ((step_ == 3 || step_ == 7) && phase_ == 2) Show(probeAxis_, kCnctStateNone);
+  // Requests still queued for the axes are dropped.
+  port.SetAbort(1);
+  for (int a = 0; a < kQntAxis; ++a) SetAxisCnct(a, 0);
+  waiting_ = false;
+  closed_ = true;
+  return kTickClose;
+}
+
+// ---- Main steps ---------------------------------------------------------------------------------
+
+int CCnctChk::StpIdle() { return 0; }
+
+int CCnctChk::StpStart() {
+  CCommUnit& port = CommUnit();
+  if (phase_ == 0) {
+    const int prt = EnvSetting.Prt;
+    TCommThread* t = pCommThread.load();
+    if (t && t->IsFinished()) {
+      EndCommThread({}, 0);
+      t = pCommThread.load();
+    }
+    if (t) {
+      t->SetProtocol(prt);
+    } else {
+      CreateCommThread(prt, (EnvSetting.Flg0 & kFlg0NoRecvTimeout) != 0, cfg_.Ui, cfg_.UiContext, cfg_.Times);
+    }
+    port.SetAbort(1);
+    QntAxisCnct = 0;
+    AxisBusyMask = 0;
+    SetDispPntCur(GetDispPnt());
+    ClearGwDat();
+    for (int a = 0; a < kQntAxis; ++a) {
+      ClearAxisData(a);
+      unsupported_[a] = 0;
+    }
+    port.SetRcvExtendMs(EnvSetting.TimeExtendJdgRcvCmplt);
+    port.Close();
+    phase_ = 1;
+    Wait(cfg_.Timing.ClosedMs);
+    return 0;
+  }
+  if (port.Open(cfg_.Device, 0) != 0) return Fail(kErrPortOpen);
+  step_ = 2;
+  phase_ = 0;
+  return 0;
+}
+
+int CCnctChk::StpLineSetup() {
+  CCommUnit& port = CommUnit();
+  switch (phase_) {
+    case 0:
+      if (TCommThread* t = pCommThread.load()) t->SetProtocol(EnvSetting.Prt);
+      port.ChangeBaud(0);
+      port.SetLastErr(0);
+      if (EnvSetting.Flg0 & kFlg0NoBreak) {
+        // The controllers are taken to be at the configured rate already.
+        if (port.ChangeBaud(EnvSetting.Baud) != 0) return Fail(kErrBaudNotSupported);
+        break;
+      }
+      phase_ = 1;
+      Wait(cfg_.Timing.PreBreakMs);
+      return 0;
+    case 1:
+      port.SetBreak(1);
+      phase_ = 2;
+      Wait(cfg_.Timing.BreakMs);
+      return 0;
+    case 2:
+      port.SetBreak(0);
+      phase_ = 3;
+      Wait(cfg_.Timing.PostBreakMs);
+      return 0;
+    default:
+      break;
+  }
+  step_ = Ascii() ? 3 : 5;
+  phase_ = 0;
+  return 0;
+}
+
+int CCnctChk::StpProbeAscii() { return ProbeRound(); }
+int CCnctChk::StpProbeModbus() { return ProbeRound(); }
+
+int CCnctChk::StpBaudOrder() {
+  CCommUnit& port = CommUnit();
+  port.SetRcvCmplt(0);
+  if (ModbusMakerCommand(0, CmdSetBaud, ConfiguredBaudCode(), 5, 1, 0, 0) != 0) {
+    done_ = true;
+    step_ = 0;
+    return -1;
+  }
+  step_ = 6;
+  phase_ = 0;
+  stepStartMs_ = TimeGetMs();
+  return 0;
+}
+
+int CCnctChk::StpBaudSwitch() {
+  CCommUnit& port = CommUnit();
+  if (phase_ == 0) {
+    if (port.IsRcvCmplt()) {
+      port.SetRcvCmplt(0);
+      phase_ = 1;
+      Wait(cfg_.Timing.PreSwitchMs);
+      return 0;
+    }
+    if (port.LastErr() != 0) {
+      port.SetLastErr(0);
+      return -1;
+    }
+    if (DiffTimeMs(TimeGetMs(), stepStartMs_) >= cfg_.Timing.ProbeLimitMs) return -1;
+    return 0;
+  }
+  if (port.ChangeBaud(EnvSetting.Baud) != 0) return Fail(kErrBaudNotSupported);
+  step_ = 7;
+  phase_ = 0;
+  return 0;
+}
+
+int CCnctChk::StpIdentAscii() {
+  CCommUnit& port = CommUnit();
+  const uint32_t now = TimeGetMs();
+  switch (phase_) {
+    case 0: {
+      const int burst = AsciiEnqBurst();
+      fixedWaitMs_ += kEnqBurstWaitMs;
+      // A burst that did not go out whole leaves the controllers at 9,600.
+      if (burst == 0 && port.ChangeBaud(EnvSetting.Baud) != 0) return Fail(kErrBaudNotSupported);
+      for (int a = 0; a < kQntAxis; ++a) {
+        if (!IsAxisCnct(a)) continue;
+        SetCntlrId(a, 0);
+        SetAxisModel(a, 2);  // provisional until the controller ID arrives
+        SetCntlrIdRcvd(a, 0);
+        AsciiReqCntlrInfo(a);
+      }
+      stepStartMs_ = TimeGetMs();
+      phase_ = 1;
+      return 0;
+    }
+    case 1: {
+      bool pending = false;
+      for (int a = 0; a < kQntAxis; ++a)
+        pending = pending || (IsAxisCnct(a) && !IsCntlrIdRcvd(a) && !IsAxisCommErr(a));
+      if (pending) {
+        if (DiffTimeMs(now, stepStartMs_) < cfg_.Timing.ProbeLimitMs) return 0;
+        // Never answered: such an axis is not connected.
+        for (int a = 0; a < kQntAxis; ++a)
+          if (IsAxisCnct(a) && !IsCntlrIdRcvd(a) && !IsAxisCommErr(a)) SetAxisCnct(a, 0);
+      }
+      for (int a = axisFirst_; a <= LastAxis(); ++a) {
+        if (!IsAxisCnct(a)) {
+          Show(a, kCnctStateNone);
+          continue;
+        }
+        const int model = CntlrTypeToModel(GetCntlrModelCode(a));
+        if (model < 0 || model > kModelLast) {
+          SetAxisCnct(a, 0);
+          Show(a, kCnctStateUnsupported);
+          if (axisHigh_ == EnvSetting.Axis) Show(a, kCnctStateNone);
+          continue;
+        }
+        SetAxisModel(a, model);
+        Show(a, kCnctStateConnected);
+        SetStatInqRcvd(a, 1);
+        SetPollStatRcvd(a, 1);
+      }
+      phase_ = 2;
+      Wait(cfg_.Timing.EndMs);
+      return 0;
+    }
+    default:
+      if (EnvSetting.Prt != prtAtStart_ && view_)
+        view_->ShowMsg(FormatMsg(MsgTextAbs(470), {MsgTextAbs(443)}), kMbIconWarning);
+      done_ = true;
+      step_ = 0;
+      phase_ = 0;
+      return 0;
+  }
+}
+
+// ---- Probe rounds -----------------------------------------------------------------------------
+
+int CCnctChk::ProbeRound() {
+  for (;;) {
+    switch (phase_) {
+      case 0:
+        probeAxis_ = axisFirst_;
+        found_ = false;
+        roundOver_ = false;
+        ++rounds_;
+        phase_ = 1;
+        break;
+      case 1: {
+        if (roundOver_ || probeAxis_ > LastAxis()) {
+          phase_ = 3;
+          break;
+        }
+        const int a = probeAxis_;
+        SetAxisCnct(a, 1);  // so that the thread sends to it
+        sub_ = Ascii() ? 1 : 8;
+        subSent_ = false;
+        Show(a, kCnctStateProbing);
+        phase_ = 2;
+        break;
+      }
+      case 2: {
+        const int a = probeAxis_;
+        const int r = RunProbeAxis();
+        if (r == kWaiting) {
+          next_ = static_cast<int>(cfg_.Timing.PollMs);
+          return 0;
+        }
+        if (r != 0) {
+          SetAxisCnct(a, 0);
+          if (!Ascii() && unsupported_[a]) Show(a, kCnctStateUnsupported);
+          if (axisHigh_ < EnvSetting.Axis)
+            roundOver_ = true;
+          else
+            Show(a, kCnctStateNone);
+        } else {
+          found_ = true;
+          if (Ascii()) Show(a, kCnctStateAsciiFound);
+          axisHigh_ = EnvSetting.Axis;
+        }
+        ++probeAxis_;
+        phase_ = 1;
+        break;
+      }
+      default:
+        return AfterRound();
+    }
+  }
+}
+
+int CCnctChk::AfterRound() {
+  if (phase_ == 4) {
+    done_ = true;
+    step_ = 0;
+    phase_ = 0;
+    return 0;
+  }
+  const int other = prtAtStart_ == kProtocolAscii ? kProtocolModbus : kProtocolAscii;
+  if (found_) {
+    if (Ascii()) {
+      step_ = 4;
+      phase_ = 0;
+      return 0;
+    }
+    if (EnvSetting.Prt != prtAtStart_ && view_)
+      view_->ShowMsg(FormatMsg(MsgTextAbs(470), {MsgTextAbs(444)}), kMbIconWarning);
+    phase_ = 4;
+    Wait(cfg_.Timing.EndMs);
+    return 0;
+  }
+  if (EnvSetting.Prt == prtAtStart_) {
+    SwitchProtocol(other);
+    step_ = 2;
+    phase_ = 0;
+    return 0;
+  }
+  if (axisHigh_ < EnvSetting.Axis) {
+    axisHigh_ = EnvSetting.Axis;
+    SwitchProtocol(prtAtStart_);
+    step_ = 2;
+    phase_ = 0;
+    return 0;
+  }
+  // No controller in any round.
+  if (Ascii()) {
+    done_ = true;
+    step_ = 0;
+    phase_ = 0;
+    return -1;
+  }
+  phase_ = 4;
+  Wait(cfg_.Timing.EndMs);
+  return 0;
+}
+
+int CCnctChk::RunProbeAxis() {
+  while (sub_ > 0 && sub_ < kSubSteps) {
+    const int r = (this->*steps_[kMainSteps + sub_])();
+    if (r != 0) return r;
+  }
+  sub_ = 0;
+  return 0;
+}
+
+int CCnctChk::Sent() {
+  subStartMs_ = TimeGetMs();
+  subSent_ = true;
+  return kWaiting;
+}
+
+int CCnctChk::Replied(bool arrived, int next) {
+  const int r = WaitReply(arrived);
+  if (r == 0) sub_ = next;
+  return r;
+}
+
+int CCnctChk::WaitReply(bool arrived) {
+  if (arrived) {
+    subSent_ = false;
+    return 0;
+  }
+  CCommUnit& port = CommUnit();
+  if (port.LastErr() != 0) {
+    port.SetLastErr(0);
+    return -1;
+  }
+  if (DiffTimeMs(TimeGetMs(), subStartMs_) >= cfg_.Timing.ProbeLimitMs) return -1;
+  return kWaiting;
+}
+
+// ---- ASCII probe sub-steps ----------------------------------------------------------------------
+
+int CCnctChk::AsciiProbe(const char* cmd, int32_t a1, int32_t a2, int next, bool restartClock) {
+  CCommUnit& port = CommUnit();
+  if (!subSent_) {
+    port.SetRcvCmplt(0);
+    if (AsciiQueueCommand(probeAxis_, cmd, a1, a2, 0, nullptr, kAsciiQueBulk) != 0) return -1;
+    if (!restartClock) {
+      subSent_ = true;
+      return kWaiting;
+    }
+    return Sent();
+  }
+  return Replied(port.IsRcvCmplt() != 0, next);
+}
+
+int CCnctChk::SubIdle() { return 0; }
+int CCnctChk::SubAsciiP() { return AsciiProbe("p", 0, 5, 2, true); }
+// The reply to this first "T4" may take as long as counted from the "p".
+int CCnctChk::SubAsciiSelBaud() { return AsciiProbe("T4", 0x00000009, 0, 3, false); }
+int CCnctChk::SubAsciiWriteBaud() {
+  // The old protocol goes no faster than 115,200 bps: the settings follow.
+  if (!subSent_ && EnvSetting.Baud > 4) EnvSetting.Baud = 4;
+  return AsciiProbe("W4", ConfiguredBaudCode(), 0, 4, true);
+}
+int CCnctChk::SubAsciiSelC() { return AsciiProbe("T4", 0x0000000C, 0, 5, true); }
+int CCnctChk::SubAsciiWriteC() { return AsciiProbe("W4", 5, 0, 6, true); }
+int CCnctChk::SubAsciiServo() { return AsciiProbe("q", 1, 0, 7, true); }
+
+int CCnctChk::SubAsciiEnd() {
+  sub_ = 0;
+  return 0;
+}
+
+// ---- Modbus probe sub-steps ---------------------------------------------------------------------
+
+int CCnctChk::SubMapHdr() {
+  const int a = probeAxis_;
+  if (!subSent_) {
+    SetMapHdrRcvd(a, 0);
+    if (ModbusReadRegisters(a, 0, kRegMapHdrLast + 1, 0) != 0) return -1;
+    return Sent();
+  }
+  return Replied(IsMapHdrRcvd(a) != 0, 9);
+}
+
+int CCnctChk::SubMapDir() {
+  const int a = probeAxis_;
+  if (!subSent_) {
+    SetMapHdrRcvd(a, 0);
+    for (int reg : {3, 4}) {
+      uint16_t v = 0;
+      GetRegImgVal(a, reg, &v);
+      if (v > kImgLimitMax) SetRegImgVal(a, reg, kImgLimitMax);
+    }
+    uint16_t perEntry = 0, entries = 0;
+    GetRegImgVal(a, 1, &perEntry);
+    GetRegImgVal(a, 2, &entries);
+    const uint32_t count = static_cast<uint32_t>(perEntry) * entries;
+    // A directory that is empty or does not fit the register space describes
+    // no map this program can use: the controller counts as unsupported.
+    if (count == 0 || 8 + count > static_cast<uint32_t>(kQntRegImg)) {
+      unsupported_[a] = 1;
+      return -1;
+    }
+    if (ModbusReadRegisters(a, 8, static_cast<int>(count), 0) != 0) return -1;
+    if (ModbusReadRegisters(a, kRegMapHdrLast, 1, 0) != 0) return -1;
+    return Sent();
+  }
+  return Replied(IsMapHdrRcvd(a) != 0, 10);
+}
+
+int CCnctChk::SubMapLists() {
+  const int a = probeAxis_;
+  if (!subSent_) {
+    SetMapHdrRcvd(a, 0);
+    // A region reported twice, in an unknown format or in a layout that
+    // runs past the image makes the controller unsupported.
+    if (BuildMapDirectory(a) != 0) {
+      unsupported_[a] = 1;
+      return -1;
+    }
+    for (int region = 0; region < kQntRegArea; ++region) {
+      const int32_t list = GetAreaField(a, region, kAreaFldItemList);
+      const int32_t items = GetAreaField(a, region, kAreaFldItemCnt);
+      if (list == 0 || items == 0) continue;
+      if (ModbusReadRegisters(a, list, 2 * items, 0) != 0) return -1;
+    }
+    if (ModbusReadRegisters(a, kRegMapHdrLast, 1, 0) != 0) return -1;
+    return Sent();
+  }
+  return Replied(IsMapHdrRcvd(a) != 0, 11);
+}
+
+int CCnctChk::SubReportId() {
+  const int a = probeAxis_;
+  if (!subSent_) {
+    if (BuildMapItems(a) != 0) {
+      unsupported_[a] = 1;
+      return -1;
+    }
+    CommUnit().SetRcvCmplt(0);
+    SetCntlrIdRcvd(a, 0);
+    if (ModbusReportId(a, 0) != 0) return -1;
+    return Sent();
+  }
+  return Replied(IsCntlrIdRcvd(a) != 0, 12);
+}
+
+int CCnctChk::SubIdent() {
+  const int a = probeAxis_;
+  if (!subSent_) {
+    const int model = CntlrTypeToModel(GetCntlrModelCode(a));
+    if (model < 0 || model > kModelLast) {
+      unsupported_[a] = 1;
+      return -1;
+    }
+    SetAxisModel(a, model);
+    Show(a, unsupported_[a] ? kCnctStateMapUnknown : kCnctStateConnected);
+    uint16_t start = 0;
+    int32_t len = 0;
+    GetAreaSpan(a, kAreaStat, &start, &len);
+    if (start != 0 && len > 0 && ModbusReadRegisters(a, start, len, 0) != 0) return -1;
+    SetInitDatRcvd(a, 0);
+    if (ModbusReadAxisData(a, 0) != 0) return -1;
+    return Sent();
+  }
+  return Replied(IsInitDatRcvd(a) != 0, 13);
+}
+
+int CCnctChk::SubEnd() {
+  const int a = probeAxis_;
+  SetInitDatRcvd(a, 0);
+  sub_ = 0;
+  if (ServoOnAtConnect(GetCntlrModelCode(a))) ModbusMakerCommand(a, CmdServo, 1, 0, 0, 0, 1);
+  return 0;
+}
+
+// ---- Final checks -------------------------------------------------------------------------------
+
+void CCnctChk::FinalChecks() {
+  QString unsupported;
+  bool tarn = false, dova = false, cf03 = false, gateway = false;
+  for (int a = 0; a <= EnvSetting.Axis && a < kQntAxis; ++a) {
+    if (unsupported_[a]) {
+      unsupported += QString::number(a) + u',';
+      continue;
+    }
+    if (!IsAxisCnct(a)) continue;
+    const int row = GetAxisModel(a);
+    const SCntlrModel* m = (row >= 0 && row <= kModelLast) ? CntlrModelRow(row) : nullptr;
+    if (!m) continue;
+    if (m->Family == kFamilySmall) {
+      const bool isCf03 = row == 19 || row == 20 || row == 25 || row == 26 || row == 38 || row == 39;
+      (isCf03 ? cf03 : dova) = true;
+    } else {
+      tarn = true;
+    }
+    if (row == 43 || row == 50 || row == 51 || row == 52) gateway = true;
+  }
+  auto refuse = [this](int msgNo) {
+    for (int a = 0; a < kQntAxis; ++a) SetAxisCnct(a, 0);
+    if (view_) view_->ShowMsg(MsgTextAbs(msgNo), kMbIconStop);
+  };
+  if (tarn && dova) {
+    refuse(1881);
+    return;
+  }
+  if (cf03 && (tarn || dova)) {
+    refuse(1989);
+    return;
+  }
+  if (!unsupported.isEmpty()) {
+    unsupported.chop(1);
+    if (view_) view_->ShowMsg(FormatMsg(MsgTextAbs(1869), {unsupported}), kMbIconWarning);
+  }
+  if (gateway) {
+    ModbusReadRegisters(kAxisGw1, 0xFA00, 2, 0);
+    ModbusReadRegisters(kAxisGw1, 0xFA18, 2, 0);
+  }
+}
+
+}  // namespace tavi

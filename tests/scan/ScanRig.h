@@ -1,0 +1,54 @@
+#pragma once
+// Test helpers around the simulated line: running a scan to its end, an
+// axis connected as a scan leaves it, the link as after a scan.
+#include <gtest/gtest.h>
+
+#include "tests/link/LinkTestUtil.h"
+#include "tests/scan/ScanLine.h"
+
+namespace tavi::test {
+
+// Ticks the scan as its window's timer would, until it closes.
+inline void RunScan(CCnctChk& scan, uint32_t limitMs = 20000) {
+  const uint32_t start = TimeGetMs();
+  for (;;) {
+    const int next = scan.Tick();
+    if (next < 0) return;
+    ASSERT_LT(DiffTimeMs(TimeGetMs(), start), limitMs) << "scan still in step " << scan.Step();
+    if (next > 0) SleepMs(static_cast<uint32_t>(next));
+  }
+}
+
+inline SCnctChkConfig ScanConfig() {
+  SCnctChkConfig c;
+  c.Device = "fake-port";
+  c.Timing = FastTiming();
+  return c;
+}
+
+// An axis as a scan leaves it: the controller's registers in the image, its
+// map installed, identified and connected.
+inline void ConnectSimAxis(int axis, const sim::CSimAxis& ctl) { InstallSimMap(axis, ctl); }
+
+// The port open at 115,200 bps and the communication thread running, as
+// after a scan.
+inline void StartLinkAfterScan(SimLine& line, ICommUi* ui = nullptr) {
+  line.SetControllerRate(115200);
+  ASSERT_EQ(CommUnit().Open("fake-port", 4), 0);
+  CommUnit().SetCnctChk(0);
+  CommUnit().SetAbort(0);
+  SCommTimes times;
+  times.Modbus = 300;  // a controller that stops answering is given up soon
+  ASSERT_NE(CreateCommThread(kProtocolModbus, false, ui, nullptr, times), nullptr);
+}
+
+inline bool WaitUntil(const std::function<bool()>& cond, uint32_t ms) {
+  const uint32_t start = TimeGetMs();
+  while (!cond()) {
+    if (DiffTimeMs(TimeGetMs(), start) > ms) return cond();
+    SleepMs(1);
+  }
+  return true;
+}
+
+}  // namespace tavi::test

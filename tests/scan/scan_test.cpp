@@ -1,0 +1,368 @@
+// The connection scan against simulated controllers on a fake line whose
+// controllers only hear frames sent at their own rate.
+#include <gtest/gtest.h>
+
+#include "common/MsgBoxFlags.h"
+#include "common/MsgText.h"
+#include "data/CntlrModel.h"
+#include "link/MakerCmd.h"
+#include "tests/scan/ScanRig.h"
+
+namespace tavi {
+namespace {
+
+using test::LineEvent;
+using test::ResetForScan;
+using test::RunScan;
+using test::ScanConfig;
+using test::ScanRecorder;
+using test::SimLine;
+
+class ScanTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetForScan(); }
+  void TearDown() override { CommUnit().SetCnctChk(0); }
+
+  sim::CSimAxis& AddAxis(int station, uint16_t type = 0xAC00) {
+    sim::SAxisConfig c;
+    c.Station = station;
+    c.TypeCode = type;
+    return line.Bus().AddAxis(c);
+  }
+  void Scan() {
+    line.Start();
+    CCnctChk scan(ScanConfig(), &view);
+    RunScan(scan);
+    EXPECT_TRUE(scan.IsClosed());
+    rounds = scan.Rounds();
+    scan.FinalChecks();
+    for (int a = 0; a < kQntAxis; ++a) unsupported[a] = scan.IsUnsupported(a);
+  }
+  // The register map the scan installed equals the controller's own layout.
+  void ExpectMapOf(int axis, const sim::CSimAxis& ctl) {
+    int checked = 0;
+    for (const sim::SSimRegion& r : ctl.Regions()) {
+      SRegMapArea def{};
+      GetAreaDef(axis, r.Region, &def);
+      for (int item = 0; item < def.ItemCnt; ++item) {
+        uint16_t a = 0;
+        GetMapItemAddr(axis, r.Region, item, 0, &a);
+        EXPECT_EQ(a, ctl.ItemAddr(r.Region, item, 0)) << "axis " << axis << " region " << r.Region << " item " << item;
+        ++checked;
+      }
+    }
+    EXPECT_GT(checked, 500);
+  }
+
+  SimLine line;
+  ScanRecorder view;
+  int rounds = 0;
+  bool unsupported[kQntAxis] = {};
+};
+
+TEST_F(ScanTest, ThreeModbusAxesAt115200AreWokenReRatedIdentifiedAndMapped) {
+  sim::CSimAxis* ctl[3] = {&AddAxis(1), &AddAxis(2), &AddAxis(3)};
+  Scan();
+
+  // Break at 9,600 bps, then the rate order as broadcast at 9,600, then the
+  // port at 115,200 for every probe.
+  const auto ev = line.Events();
+  ASSERT_GE(ev.size(), 4u);
+  EXPECT_EQ(ev[0].kind, LineEvent::Open);
+  EXPECT_EQ(ev[0].rate, 9600);
+  size_t i = 1;
+  while (i < ev.size() && ev[i].kind == LineEvent::Rate) ++i;
+  ASSERT_LT(i + 2, ev.size());
+  EXPECT_EQ(ev[i].kind, LineEvent::BreakOn);
+  EXPECT_EQ(ev[i].rate, 9600);
+  EXPECT_EQ(ev[i + 1].kind, LineEvent::BreakOff);
+  const LineEvent& order = ev[i + 2];
+  ASSERT_EQ(order.kind, LineEvent::Write);
+  EXPECT_EQ(order.rate, 9600);
+  const std::vector<uint8_t> expect = {0x00, 0x45, 0x00, CmdSetBaud, 0x00, 0x14, 0x00, 0x05};  // code 20: 115,200
+  ASSERT_GE(order.bytes.size(), expect.size());
+  EXPECT_TRUE(std::equal(expect.begin(), expect.end(), order.bytes.begin()));
+  ASSERT_LT(i + 3, ev.size());
+  EXPECT_EQ(ev[i + 3].kind, LineEvent::Rate);
+  EXPECT_EQ(ev[i + 3].rate, 115200);
+  for (size_t k = i + 4; k < ev.size(); ++k)
+    if (ev[k].kind == LineEvent::Write) {
+      EXPECT_EQ(ev[k].rate, 115200);
+    }
+  EXPECT_EQ(line.Breaks(), 1);
+
+  for (int a = 0; a < 3; ++a) {
+    EXPECT_TRUE(IsAxisCnct(a)) << a;
+    EXPECT_EQ(GetAxisModel(a), CntlrTypeToModel(0xAC00)) << a;
+    EXPECT_EQ(GetCntlrId(a), ctl[a]->ControllerId()) << a;
+    EXPECT_EQ(view.last[a], kCnctStateConnected) << a;
+    ExpectMapOf(a, *ctl[a]);
+    // The first data is in the image: MAXP of the controller information.
+    int32_t maxp = 0;
+    GetMapItemLong(a, 2, 1, 0, &maxp);
+    EXPECT_EQ(maxp, 64);
+  }
+  EXPECT_FALSE(IsAxisCnct(3));
+  EXPECT_EQ(view.last[3], kCnctStateNone);
+  EXPECT_EQ(QntAxisCnct.load(), 3);
+  EXPECT_TRUE(view.errs.empty());
+  EXPECT_TRUE(view.msgs.empty());
+  EXPECT_EQ(int(EnvSetting.Prt), 1);
+  EXPECT_EQ(rounds, 1);  // the first axis answered in the first round
+  EXPECT_EQ(CommUnit().Rate(), 115200);
+}
+
+TEST_F(ScanTest, NoControllerRunsEveryRoundAndEndsWithoutABox) {
+  EnvSetting.Axis = 2;
+  Scan();
+  EXPECT_EQ(rounds, 4);  // Modbus and ASCII on the first axis, then both on all axes
+  for (int a = 0; a < kQntAxis; ++a) EXPECT_FALSE(IsAxisCnct(a));
+  for (int a = 0; a <= 2; ++a) EXPECT_EQ(view.last[a], kCnctStateNone) << a;
+  EXPECT_TRUE(view.errs.empty());
+  EXPECT_TRUE(view.msgs.empty());
+  EXPECT_EQ(line.Breaks(), 4);  // every round wakes the line again
+}
+
+TEST_F(ScanTest, BreakOptionOffSendsNoBreakAndUsesTheConfiguredRateFromTheStart) {
+  SimLine fresh(115200);  // controllers already at the configured rate
+  (void)fresh;
+  EnvSetting.Flg0 |= kFlg0NoBreak;
+  sim::SAxisConfig c;
+  c.Station = 1;
+  fresh.Bus().AddAxis(c);
+  fresh.Start();
+  CCnctChk scan(ScanConfig(), &view);
+  RunScan(scan);
+  EXPECT_TRUE(IsAxisCnct(0));
+  EXPECT_EQ(fresh.Breaks(), 0);
+  bool firstWrite = true;
+  for (const LineEvent& e : fresh.Events()) {
+    EXPECT_NE(e.kind, LineEvent::BreakOn);
+    if (e.kind == LineEvent::Write) {
+      EXPECT_EQ(e.rate, 115200) << "first write " << firstWrite;
+      firstWrite = false;
+    }
+  }
+  EXPECT_FALSE(firstWrite);
+}
+
+TEST_F(ScanTest, ControllersOfTheSwitchedOnTypesAreSwitchedOnAtConnection) {
+  sim::CSimAxis& press = AddAxis(1, 0xAD10);
+  sim::CSimAxis& other = AddAxis(2, 0xAC00);
+  sim::CSimAxis& pair = AddAxis(3, 0xAD11);
+  Scan();
+  ASSERT_TRUE(IsAxisCnct(0) && IsAxisCnct(1) && IsAxisCnct(2));
+  EXPECT_TRUE(test::WaitUntil([&] { return press.ServoOn() && pair.ServoOn(); }, 3000));
+  SleepMs(50);
+  EXPECT_FALSE(other.ServoOn());
+}
+
+TEST_F(ScanTest, UnknownTypeAndUnknownMapFormatAreNamedInTheFinalWarning) {
+  AddAxis(1, 0xBEEF);  // a type code no model row has
+  sim::SAxisConfig c;
+  c.Station = 2;
+  c.Region12Format = 0x0700;  // a position layout neither variant knows
+  line.Bus().AddAxis(c);
+  AddAxis(3);
+  Scan();
+  EXPECT_TRUE(unsupported[0]);
+  EXPECT_TRUE(unsupported[1]);
+  EXPECT_FALSE(IsAxisCnct(0));
+  EXPECT_FALSE(IsAxisCnct(1));
+  EXPECT_TRUE(IsAxisCnct(2));
+  ASSERT_EQ(view.msgs.size(), 1u);
+  EXPECT_EQ(view.msgs[0].first, FormatMsg(MsgTextAbs(1869), {QStringLiteral("0,1")}));
+  EXPECT_EQ(view.msgs[0].second, unsigned(kMbIconWarning));
+  // Both were shown as unsupported while the scan ran.
+  auto shown = [&](int axis) {
+    for (auto [a, s] : view.states)
+      if (a == axis && s == kCnctStateUnsupported) return true;
+    return false;
+  };
+  EXPECT_TRUE(shown(0));
+  EXPECT_TRUE(shown(1));
+}
+
+TEST_F(ScanTest, AMapReportThatDoesNotFitMakesTheControllerUnsupported) {
+  sim::CSimAxis& bad = AddAxis(1);
+  AddAxis(2);
+  // Directory of 256 entries of 256 registers: past the register space.
+  bad.SetReg(1, 0x0100);
+  bad.SetReg(2, 0x0100);
+  Scan();
+  EXPECT_TRUE(unsupported[0]);
+  EXPECT_FALSE(IsAxisCnct(0));
+  EXPECT_TRUE(IsAxisCnct(1));
+  ASSERT_EQ(view.msgs.size(), 1u);
+  EXPECT_EQ(view.msgs[0].first, FormatMsg(MsgTextAbs(1869), {QStringLiteral("0")}));
+}
+
+TEST_F(ScanTest, PressProgramListPositionsPast63AreIgnored) {
+  sim::SAxisConfig c;
+  c.Station = 1;
+  c.ServoPress = true;
+  sim::CSimAxis& ctl = line.Bus().AddAxis(c);
+  // Region 19 reported with an item list of 70 entries (two registers each).
+  const uint16_t entries = ctl.Reg(2);
+  const uint16_t list = 0x0E00;
+  for (uint16_t k = 0; k < entries; ++k) {
+    const uint32_t base = 8 + 8u * k;
+    if (ctl.Reg(base) != 0x0016) continue;
+    ctl.SetReg(base + 2, 70);    // items
+    ctl.SetReg(base + 3, 4);     // records
+    ctl.SetReg(base + 5, list);  // item list
+    ctl.SetReg(base + 7, 2);     // item length
+  }
+  for (uint16_t j = 0; j < 70; ++j) {
+    ctl.SetReg(list + 2 * j, j);
+    ctl.SetReg(list + 2 * j + 1, 2);
+  }
+  Scan();
+  ASSERT_TRUE(IsAxisCnct(0));
+  uint16_t start = 0;
+  int32_t len = 0;
+  GetAreaSpan(0, 19, &start, &len);
+  EXPECT_EQ(len, 70 * 2 * 4);
+  uint16_t a = 0;
+  GetMapItemAddr(0, 19, 63, 0, &a);
+  EXPECT_EQ(a, start + 63 * 2);
+  // The items after region 19's own keep the addresses of their regions.
+  SRegMapArea def19{}, def20{};
+  GetAreaDef(0, 19, &def19);
+  GetAreaDef(0, 20, &def20);
+  ASSERT_EQ(def19.ItemCnt, 64);
+  GetMapItemAddr(0, 20, 0, 0, &a);
+  EXPECT_EQ(a, kRegFbReadStart);
+}
+
+TEST_F(ScanTest, MixedControllerKindsAreRefusedWithTheirMessage) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> types;
+    int msgNo;  // 0: accepted
+  };
+  const Case cases[] = {
+      {"register and small position controllers", {0xAC00, 0xAC20}, 1881},
+      {"CF03 and register controllers", {0xAC28, 0xAC00}, 1989},
+      {"CF03 and small position controllers", {0xAC20, 0xAC28}, 1989},
+      {"small position controllers alone", {0xAC20, 0xAC20}, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ResetForScan();
+    SimLine l;
+    for (size_t i = 0; i < k.types.size(); ++i) {
+      sim::SAxisConfig c;
+      c.Station = static_cast<int>(i) + 1;
+      c.TypeCode = k.types[i];
+      l.Bus().AddAxis(c);
+    }
+    EnvSetting.Axis = static_cast<int>(k.types.size()) - 1;
+    l.Start();
+    ScanRecorder v;
+    CCnctChk scan(ScanConfig(), &v);
+    RunScan(scan);
+    ASSERT_TRUE(IsAxisCnct(0) && IsAxisCnct(1));
+    scan.FinalChecks();
+    if (k.msgNo == 0) {
+      EXPECT_TRUE(v.msgs.empty());
+      EXPECT_TRUE(IsAxisCnct(0) && IsAxisCnct(1));
+      continue;
+    }
+    ASSERT_EQ(v.msgs.size(), 1u);
+    EXPECT_EQ(v.msgs[0].first, MsgTextAbs(k.msgNo));
+    EXPECT_EQ(v.msgs[0].second, unsigned(kMbIconStop));
+    for (int a = 0; a < kQntAxis; ++a) EXPECT_FALSE(IsAxisCnct(a));
+  }
+}
+
+TEST_F(ScanTest, EscDuringTheProbeLeavesEveryAxisNotConnected) {
+  AddAxis(1);
+  AddAxis(2);
+  line.Start();
+  CCnctChk scan(ScanConfig(), &view);
+  // Until the first axis has been found and the second is being probed.
+  const uint32_t start = TimeGetMs();
+  while (!(IsAxisCnct(0) && scan.Step() == 7 && GetAxisModel(0) != 0 && IsAxisCnct(1))) {
+    const int next = scan.Tick();
+    ASSERT_GE(next, 0);
+    ASSERT_LT(DiffTimeMs(TimeGetMs(), start), 10000u);
+    if (next > 0) SleepMs(static_cast<uint32_t>(next));
+  }
+  scan.Cancel();
+  EXPECT_LT(scan.Tick(), 0);
+  EXPECT_TRUE(scan.IsClosed());
+  for (int a = 0; a < kQntAxis; ++a) EXPECT_FALSE(IsAxisCnct(a));
+}
+
+// ---- ASCII controllers ---------------------------------------------------------------------------
+
+TEST_F(ScanTest, ModbusConfiguredButOnlyAsciiControllersFallsBackAndWarns) {
+  sim::SAsciiAxisConfig c;
+  c.Station = 1;
+  sim::CSimAsciiAxis& a0 = line.Ascii().AddAxis(c);
+  c.Station = 2;
+  sim::CSimAsciiAxis& a1 = line.Ascii().AddAxis(c);
+  EnvSetting.Axis = 2;
+  EnvSetting.Baud = 5;  // 230,400: more than the old protocol can do
+  line.Start(false, SimLine::kAscii);
+  CCnctChk scan(ScanConfig(), &view);
+  RunScan(scan);
+  EXPECT_EQ(scan.Rounds(), 2);  // Modbus on axis 0, then ASCII on axis 0, which extends to all
+  scan.FinalChecks();
+
+  EXPECT_EQ(int(EnvSetting.Prt), 0);
+  EXPECT_EQ(int(EnvSetting.Baud), 4);  // limited to 115,200 in the settings
+  for (int a = 0; a < 2; ++a) {
+    EXPECT_TRUE(IsAxisCnct(a)) << a;
+    EXPECT_EQ(GetAxisModel(a), 3) << a;
+    EXPECT_EQ(view.last[a], kCnctStateConnected) << a;
+    EXPECT_EQ(IsStatInqRcvd(a), 1) << a;
+    EXPECT_EQ(IsPollStatRcvd(a), 1) << a;
+  }
+  EXPECT_EQ(GetCntlrId(0), a0.ControllerId());
+  EXPECT_FALSE(IsAxisCnct(2));
+  // Told code 20 and switched to it by the ENQ burst; the port followed.
+  EXPECT_EQ(a0.Para(9), 20);
+  EXPECT_EQ(a0.Rate(), 115200);
+  EXPECT_EQ(a1.Rate(), 115200);
+  EXPECT_EQ(CommUnit().Rate(), 115200);
+  EXPECT_TRUE(a0.ServoOn());
+  ASSERT_EQ(view.msgs.size(), 1u);
+  EXPECT_EQ(view.msgs[0].first, FormatMsg(MsgTextAbs(470), {MsgTextAbs(443)}));
+  EXPECT_EQ(view.msgs[0].second, unsigned(kMbIconWarning));
+  // The probe frames of the first axis, in order.
+  std::vector<std::string> probe;
+  for (const auto& f : line.Frames())
+    if (f.rx && f.bytes.size() == 16 && f.bytes[1] == '0') probe.emplace_back(f.bytes.begin() + 2, f.bytes.begin() + 13);
+  ASSERT_GE(probe.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(probe.begin(), probe.begin() + 6),
+            (std::vector<std::string>{"ptrw0500000", "T4000000090", "W4000000140", "T40000000C0", "W4000000050",
+                                      "q1000000000"}));
+}
+
+TEST_F(ScanTest, AsciiConfiguredFindsModbusControllersAndWarns) {
+  EnvSetting.Prt = 0;
+  AddAxis(1);
+  line.Start(false, SimLine::kModbus);
+  CCnctChk scan(ScanConfig(), &view);
+  RunScan(scan);
+  EXPECT_EQ(int(EnvSetting.Prt), 1);
+  EXPECT_TRUE(IsAxisCnct(0));
+  ASSERT_EQ(view.msgs.size(), 1u);
+  EXPECT_EQ(view.msgs[0].first, FormatMsg(MsgTextAbs(470), {MsgTextAbs(444)}));
+}
+
+TEST_F(ScanTest, APortThatCannotBeOpenedGivesError768) {
+  line.Pair().SetUnplugged(true);
+  line.Start();
+  CCnctChk scan(ScanConfig(), &view);
+  RunScan(scan);
+  ASSERT_EQ(view.errs.size(), 1u);
+  EXPECT_EQ(view.errs[0], std::make_pair(768, -1));
+  EXPECT_TRUE(scan.IsDone());
+  EXPECT_EQ(QntAxisCnct.load(), 0);
+}
+
+}  // namespace
+}  // namespace tavi
