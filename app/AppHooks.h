@@ -17,6 +17,19 @@ class QWidget;
 
 namespace tavi {
 
+// The windows the axis tree opens for one axis. Empty: not available.
+struct SAxisOpeners {
+  std::function<void(int axis)> showEditPnt;
+  std::function<void(int axis)> showEditPntDova;
+  std::function<void(int axis)> showEditPara;
+  std::function<void(int axis)> showMonitAxis;
+  std::function<void(int axis)> showSrvPrssCtrl;
+  std::function<void(int axis)> showErrorList;
+  std::function<void(int axis)> showMonitVelCur;
+  std::function<void(int axis)> showMainteInfo;
+  std::function<void(int axis)> showMonitFb;
+};
+
 struct AppHooks {
   // The modal connection scan over the configured port: opens it, finds the
   // axes and marks them connected. Empty: the scan finds nothing.
@@ -31,6 +44,11 @@ struct AppHooks {
   // when it cannot be shown) and the axis-name display options.
   std::function<int(QWidget* owner, const QFont& font)> setFileSavMonitSrvBuf;
   std::function<void(QWidget* owner, const QFont& font)> slctDspNameAxis;
+
+  // Windows opened from the axis tree.
+  SAxisOpeners axisOpeners;
+  // The press program editor of an axis (program -1: the program table).
+  std::function<void(int axis, int program)> showPrgEdit;
 
   // The raw-command test window, shown modally.
   std::function<void(QWidget* owner)> rawCommandWindow;

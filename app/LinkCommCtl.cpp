@@ -2,7 +2,9 @@
 
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
+#include "link/AsciiSeq.h"
 #include "link/LinkHooks.h"
+#include "alarm/AlarmHooks.h"
 
 namespace tavi {
 
@@ -23,9 +25,21 @@ void LinkCommCtl::RequestTerminate() {
   if (TCommThread* t = pCommThread.load()) t->Terminate();
 }
 
+namespace {
+
+// The alarm box's old-protocol alarm reset.
+class LinkAlarm final : public IAlarmLink {
+ public:
+  int AsciiAlarmRst(int axis) override { return tavi::AsciiAlarmRst(axis) == 0 ? 0 : -1; }
+};
+
+}  // namespace
+
 void InstallLink() {
   static LinkCommCtl ctl;
+  static LinkAlarm alarm;
   SetCommCtl(&ctl);
+  SetAlarmLink(&alarm);
   InstallLinkDataHooks();
 }
 

@@ -37,9 +37,11 @@
 
 #include "app/AboutBox.h"
 #include "app/AppHooks.h"
+#include "app/AxisTree.h"
 #include "app/AxisWindows.h"
 #include "app/CommCtl.h"
 #include "app/SetApplForm.h"
+#include "app/SoftRst.h"
 #include "app/TextSafe.h"
 #include "common/EnvSetting.h"
 #include "common/FileHistoryMenu.h"
@@ -47,12 +49,20 @@
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/PasswordDlg.h"
+#include "common/axisdlg/AxisNoChange.h"
+#include "common/axisdlg/SetNameAxisForm.h"
+#include "common/axisdlg/SetNoAxisForm.h"
+#include "common/select/SlctAxis.h"
 #include "common/dialogs/SetLogCommForm.h"
 #include "common/dialogs/SlctModeManuForm.h"
+#include "alarm/DspMsgErr.h"
 #include "data/AxisData.h"
+#include "data/AxisMotion.h"
 #include "data/AxisPred.h"
 #include "data/AxisText.h"
+#include "data/CntlrModel.h"
 #include "data/RegImage.h"
+#include "platform/Clock.h"
 #include "platform/Folders.h"
 
 namespace tavi {
@@ -256,7 +266,36 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
 
   Act(QStringLiteral("DispTreeView"))->setChecked(Panel1->isVisibleTo(this));
   for (int i = 0; i < 7; ++i) TagNode[size_t(i)] = i;
-  AxisOfNode.fill(-1);
+  {
+    SAxisTreeEnv env;
+    env.modbus = [] { return EnvSetting.Prt == 1; };
+    env.axisMax = [] { return int(EnvSetting.Axis); };
+    env.flg0 = [] { return uint32_t(EnvSetting.Flg0); };
+    env.paraEditOpen = [](int a) { return IsParaEditOpen(a) != 0; };
+    env.paraModbusOpen = [](int a) { return AxisWins().IsOpen(AxisWinKind::EditParaModbus, a); };
+    env.mainteOpen = [](int a) { return AxisWins().IsOpen(AxisWinKind::MainteInfo, a); };
+    env.pntEditOpen = [](int a) { return IsPntEditOpen(a) != 0; };
+    env.statusOpen = [](int a) { return IsAxisMonitOpen(a) != 0; };
+    // The tuning and frequency tools have no window of their own yet.
+    env.toolWindowOpen = [] { return AxisWins().AnyOpen(AxisWinKind::MonitSrvBuf); };
+    env.tuningOpen = [] { return false; };
+    env.nowMs = [] { return TimeGetMs(); };
+    env.showGauge = [this](int total) { ShowGauge(total); };
+    tree_ = std::make_unique<TAxisTree>(TreeView1, std::move(env));
+    tree_->captionOf = [this](int axis) { return TextNodeAxis(axis); };
+  }
+  {
+    SSlctWinQuery q;
+    q.mainteInfoOpen = [](int a) { return AxisWins().IsOpen(AxisWinKind::MainteInfo, a); };
+    q.errorListOpen = [](int a) { return AxisWins().IsOpen(AxisWinKind::Error, a); };
+    q.velCurOpen = [](int a) { return AxisWins().IsOpen(AxisWinKind::MonitVelCur, a); };
+    SetSlctWinQuery(std::move(q));
+    SSoftRstHost rst;
+    rst.owner = this;
+    rst.closeFormAxis = [this](int axis) { return CloseFormAxis(axis); };
+    rst.showGauge = [this](int maximum) { ShowGauge(maximum); };
+    SetSoftRstHost(std::move(rst));
+  }
   EnableTimers(false);
 
   resize(888, 587 + menuBar()->sizeHint().height() + ToolBar2->sizeHint().height() + 24);
@@ -313,6 +352,8 @@ void TMainForm::BuildActions() {
     if (QMdiSubWindow* w = MdiArea_->activeSubWindow()) w->close();
   });
   on("ReConnect", [this] { ReConnectExecute(); });
+  on("SetNumber", [this] { SetNumberExecute(); });
+  on("SoftReset", [this] { SoftResetExecute(this); });
   on("Discnct", [this] { DiscnctExecute(); });
   on("SettingAppl", [this] { SettingApplExecute(); });
   on("HelpHelp", [this] { HelpHelpExecute(); });
@@ -443,6 +484,7 @@ void TMainForm::BuildMenus() {
   for (const char* n :
        {"MenuEdtNameAxis", "MenuEdtPrgrmTbl", "MenuEdtPrgrm", "MenuEdtCmnt", "MenuCopyPrgrm", "MenuDelPrgrm"})
     pmTreeView->addAction(NewAct(n));
+  connect(Act(QStringLiteral("MenuEdtNameAxis")), &QAction::triggered, this, [this] { EditNameAxisExecute(); });
 
   // Menus keep the application's font; only the window's panels follow the
   // font actions.
@@ -545,6 +587,8 @@ void TMainForm::BuildPanels() {
   TreeView1->setHeaderHidden(true);
   TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { TreeView1DblClick(item); });
+  connect(TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { TreeView1ContextPopup(pos); });
   p1->addWidget(Panel2);
   p1->addWidget(TreeView1);
   connect(sbCloseTree, &QToolButton::clicked, this, [this] { sbCloseTreeClick(); });
@@ -1035,6 +1079,140 @@ int TMainForm::CloseFormAxis(int axis) {
   return tavi::CloseFormAxis(axis, AxisWins(), env);
 }
 
+void TMainForm::BuildTreeAxis() {
+  tree_->BuildTreeAxis();
+  if (TreeView1->topLevelItemCount() > 0 && Panel1->isVisibleTo(this)) {
+    const int w = width() / 5;
+    const QList<int> sizes = Splitter1->sizes();
+    if (sizes.size() == 2) Splitter1->setSizes({w, qMax(sizes[0] + sizes[1] - w, 1)});
+  }
+}
+
+void TMainForm::UpdateNodeAxis(int axis, int force) { tree_->UpdateNodeAxis(axis, force); }
+
+void TMainForm::UpdateNodeAxisAll(int force) { tree_->UpdateNodeAxisAll(force); }
+
+// A double click on a child node opens the window of its kind for the axis.
+void TMainForm::TreeView1DblClick(QTreeWidgetItem* item) {
+  int axis = -1, tag = -1, program = -1;
+  if (!tree_->Locate(item, &axis, &tag, &program)) return;
+  if (axis < 0 || axis > AxisMax()) return;
+  const int32_t bit = int32_t(1u << axis);
+  const bool press = EnvSetting.Prt == 1 && IsSrvPrssAxis(axis);
+  const bool paraOpen = IsParaEditOpen(axis) != 0;
+  const bool mainteOpen = AxisWins().IsOpen(AxisWinKind::MainteInfo, axis);
+  if (program >= 0) {
+    if (!paraOpen && !IsGaugeVisible() && Hooks().showPrgEdit) Hooks().showPrgEdit(axis, program);
+    return;
+  }
+  if ((MaskOpenParaModbus | MaskOpenPntDova | MaskOpenMonitAxis) & bit) return;
+  const SAxisOpeners& open = Hooks().axisOpeners;
+  auto call = [axis](const std::function<void(int)>& f) {
+    if (f) f(axis);
+  };
+  switch (tag) {
+    case kTagPnt:
+      if (paraOpen || mainteOpen || press) return;
+      if (const SCntlrModel* row = CntlrModelRow(GetAxisModel(axis)); row && row->Family == 2)
+        call(open.showEditPntDova);
+      else
+        call(open.showEditPnt);
+      break;
+    case kTagPara: {
+      const bool toolOpen = AxisWins().AnyOpen(AxisWinKind::MonitSrvBuf);
+      if (IsPntEditOpen(axis) || toolOpen) return;
+      if ((press && IsAxisMonitOpen(axis)) || mainteOpen) return;
+      call(open.showEditPara);
+      break;
+    }
+    case kTagStat:
+      if (!press)
+        call(open.showMonitAxis);
+      else if (!paraOpen && !IsGaugeVisible())
+        call(open.showSrvPrssCtrl);
+      break;
+    case kTagErr: call(open.showErrorList); break;
+    case kTagVelCur: call(open.showMonitVelCur); break;
+    case kTagMainte:
+      if (!paraOpen && !IsPntEditOpen(axis)) call(open.showMainteInfo);
+      break;
+    case kTagFb:
+      if (HasFbNetwork(axis)) call(open.showMonitFb);
+      break;
+    default: break;
+  }
+}
+
+// The tree's context menu: the axis name on an axis node, the press
+// program operations on a press axis's program nodes.
+void TMainForm::TreeView1ContextPopup(const QPoint& pos) {
+  if (EnvSetting.Prt != 1) return;
+  QTreeWidgetItem* item = TreeView1->itemAt(pos);
+  if (!item) return;
+  TreeView1->setCurrentItem(item);
+  bool offerName = false, offerTbl = false, offerPrg = false, offerOps = false;
+  QTreeWidgetItem* root = TreeView1->topLevelItem(0);
+  const auto& nodes = tree_->AxisOfNode();
+  auto axisAt = [&](QTreeWidgetItem* axisNode) {
+    const int k = root ? root->indexOfChild(axisNode) : -1;
+    return k >= 0 && k < 16 ? nodes[size_t(k)] : -1;
+  };
+  auto pressFree = [this](int axis) {
+    return IsSrvPrssAxis(axis) && !IsParaEditOpen(axis) && !IsGaugeVisible();
+  };
+  if (item->parent() == root) {
+    const int axis = axisAt(item);
+    if (axis >= 0 && axis <= AxisMax()) {
+      PopupAxis = axis;
+      offerName = true;
+    }
+  } else if (item->parent() && item->parent()->parent() == root) {
+    const int axis = axisAt(item->parent());
+    if (axis >= 0 && axis <= AxisMax() && TAxisTree::TagOf(item) == kTagPnt && pressFree(axis)) {
+      PopupAxis = axis;
+      offerTbl = true;
+    }
+  } else if (item->parent() && item->parent()->parent() && item->parent()->parent()->parent() == root) {
+    const int axis = axisAt(item->parent()->parent());
+    if (axis >= 0 && axis <= AxisMax() && TAxisTree::TagOf(item->parent()) == kTagPnt && pressFree(axis)) {
+      PopupAxis = axis;
+      PopupPrgNo = item->parent()->indexOfChild(item);
+      offerPrg = true;
+      int32_t pmcp = 0;
+      GetMapItemLong(axis, 19, 59, PopupPrgNo, &pmcp);
+      offerOps = (uint32_t(pmcp) >> 16) < 10;
+    }
+  }
+  Act(QStringLiteral("MenuEdtNameAxis"))->setVisible(offerName);
+  Act(QStringLiteral("MenuEdtPrgrmTbl"))->setVisible(offerTbl);
+  Act(QStringLiteral("MenuEdtPrgrm"))->setVisible(offerPrg);
+  for (const char* n : {"MenuEdtCmnt", "MenuCopyPrgrm", "MenuDelPrgrm"}) Act(QString::fromLatin1(n))->setVisible(offerOps);
+  if (!offerName && !offerTbl && !offerPrg) return;
+  pmTreeView->popup(TreeView1->viewport()->mapToGlobal(pos));
+}
+
+void TMainForm::EditNameAxisExecute() {
+  if (PopupAxis < 0) return;
+  ExecSetNameAxisForm(this, PopupAxis);
+  UpdateNodeAxis(PopupAxis, 1);
+}
+
+// Axis numbering works on one controller alone on the line.
+void TMainForm::SetNumberExecute() {
+  int axis = -1;
+  if (const int code = FindAxisForNumbering(AxisMax(), &axis)) {
+    DspMsgErr(code, -1, -1);
+    return;
+  }
+  {
+    TSetNoAxisForm dlg(this, axis, [this] { BuildTreeAxis(); });
+    dlg.exec();
+  }
+  UpdateNodeAxisAll(0);
+}
+
+int TMainForm::SoftRstCntlr(int axis) { return tavi::SoftRstCntlr(axis); }
+
 QString TMainForm::TextNodeAxis(int axis) const {
   uint32_t pcb = 0;
   bool typeOk = true;
@@ -1066,6 +1244,12 @@ void TMainForm::DockLog(bool bottom) {
 }
 
 void TMainForm::sbClrLogClick() { Memo1->clear(); }
+
+void TMainForm::AddLogComm(const QString& text) {
+  if (sbPauseLog->isChecked()) return;
+  if (LogNeedsClear(Memo1->blockCount(), EnvSetting.ClrLogComm, Flg0Bit(kFlg0LogNoClear))) Memo1->clear();
+  Memo1->appendPlainText(CleanLogLine(text));
+}
 
 void TMainForm::sbMoniCommRClick() { DockLog(false); }
 
@@ -1164,9 +1348,10 @@ void TMainForm::ReConnectExecute() {
     if (MaskChkEnbl) FlgAskChkEnbl = 1;
   }
 
-  // The axis tree lists the connected axes; with none it is empty.
-  TreeView1->clear();
-  AxisOfNode.fill(-1);
+  // Manual motions start afresh.
+  ClearAllAxisMotion();
+
+  BuildTreeAxis();
   ShowStatusBar();
 
   bool any = false;
@@ -1208,8 +1393,8 @@ void TMainForm::DiscnctExecute() {
   if (link.IsAbort()) link.SetAbort(0);
   for (int axis = 0; axis <= AxisMax(); ++axis) SetAxisCnct(axis, 0);
   // Axis nodes of axes no longer connected leave the tree.
-  TreeView1->clear();
-  AxisOfNode.fill(-1);
+  UpdateNodeAxisAll(0);
+  ShowStatusBar();
 }
 
 // ---- Action state -----------------------------------------------------------------------------

@@ -38,10 +38,12 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace tavi {
 
 class TFileHistory;
+class TAxisTree;
 
 struct MainFormOptions {
   // The user asked for the program folder (Shift and Ctrl held at start, or
@@ -106,6 +108,17 @@ class TMainForm : public QMainWindow {
 
   // Closes every window of the axis; -1 when one of them refuses.
   int CloseFormAxis(int axis);
+  // The axis tree: rebuilt by the connect action and the axis numbering,
+  // refreshed by the polling timers.
+  void BuildTreeAxis();
+  void UpdateNodeAxis(int axis, int force);
+  void UpdateNodeAxisAll(int force);
+  TAxisTree* AxisTree() const { return tree_.get(); }
+  // One line of the communication log (the communication thread's lines
+  // arrive here on the UI thread).
+  void AddLogComm(const QString& text);
+  // Restarts the controller of the axis (checks, servo off, restart dialog).
+  int SoftRstCntlr(int axis);
   // Caption of an axis node of the tree.
   QString TextNodeAxis(int axis) const;
   // The modal MANU mode choice after a connection.
@@ -172,6 +185,10 @@ class TMainForm : public QMainWindow {
   void Timer3Timer();
   void EnableTimers(bool on);
   void ShowStatusBar();
+  void TreeView1DblClick(QTreeWidgetItem* item);
+  void TreeView1ContextPopup(const QPoint& pos);
+  void SetNumberExecute();
+  void EditNameAxisExecute();
   int OpenFileAuto(const QString& path);
   QString CnvParaToolPath() const;
 
@@ -216,7 +233,9 @@ class TMainForm : public QMainWindow {
   uint8_t FlgSlctModeManu = 0;
   uint8_t FlgErrEnvFile = 0;
   uint8_t ModePara = 0;
-  std::array<int32_t, 16> AxisOfNode{};
+  std::unique_ptr<TAxisTree> tree_;
+  int32_t PopupAxis = -1;
+  int32_t PopupPrgNo = -1;
   QString FolderDat;
   std::unique_ptr<TFileHistory> pFileHis;
   uint8_t CntNewFile = 0;

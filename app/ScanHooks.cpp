@@ -1,6 +1,5 @@
 #include "app/ScanHooks.h"
 
-#include <QPlainTextEdit>
 #include <QPointer>
 
 #include "app/AppHooks.h"
@@ -19,8 +18,7 @@ namespace {
 class MainFormCommUi final : public ICommUi {
  public:
   void AddLogComm(const QString& line) override {
-    if (!MainForm) return;
-    if (auto* memo = MainForm->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))) memo->appendPlainText(line);
+    if (MainForm) MainForm->AddLogComm(line);
   }
   void ShowCommError(int code, int axis) override { DspMsgErr(code, axis, -1); }
 };

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QTextBlock>
 #include <QTreeWidget>
 
 #include "app/AboutBox.h"
@@ -238,6 +239,22 @@ TEST(MainFormLayout, LogPanelButtons) {
   EXPECT_FALSE(p3->isVisible());
   w->Act("MoniComm")->trigger();
   EXPECT_TRUE(p3->isVisible());
+}
+
+TEST(MainFormLayout, LogLimitClearsAtOnceAndPauseStopsIt) {
+  TempHome home;
+  home.WriteSettings(SettingsText({{"Flg0:", "80000401"}, {"ClrLogComm:", "00000002"}}));
+  auto w = NewMain(home);
+  w->show();
+  auto* memo = w->findChild<QPlainTextEdit*>("Memo1");
+  for (int i = 0; i < 2001; ++i) w->AddLogComm(QStringLiteral("  >%1\r\n").arg(i));
+  EXPECT_EQ(memo->blockCount(), 2001);
+  EXPECT_EQ(memo->document()->lastBlock().text(), QStringLiteral(">2000"));
+  w->AddLogComm(QStringLiteral("next"));
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("next"));
+  w->findChild<QToolButton*>("sbPauseLog")->click();
+  w->AddLogComm(QStringLiteral("paused"));
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("next"));
 }
 
 // ---- Tool libraries -------------------------------------------------------------
