@@ -17,15 +17,10 @@ class QWidget;
 
 namespace tavi {
 
-// The windows the axis tree opens for one axis. Empty: not available.
+// Windows of one axis that the axis tree opens beyond the editors and
+// monitors of the window registry. Empty: not available in this version.
 struct SAxisOpeners {
-  std::function<void(int axis)> showEditPnt;
-  std::function<void(int axis)> showEditPntDova;
-  std::function<void(int axis)> showEditPara;
-  std::function<void(int axis)> showMonitAxis;
   std::function<void(int axis)> showSrvPrssCtrl;
-  std::function<void(int axis)> showErrorList;
-  std::function<void(int axis)> showMonitVelCur;
   std::function<void(int axis)> showMainteInfo;
   std::function<void(int axis)> showMonitFb;
 };

@@ -38,7 +38,12 @@
 #include "app/AboutBox.h"
 #include "app/AppHooks.h"
 #include "app/AxisTree.h"
+#include "app/ActionRules.h"
 #include "app/AxisWindows.h"
+#include "app/FileActions.h"
+#include "app/PollTimers.h"
+#include "app/WindowOpeners.h"
+#include "parameter/SelectParaForm.h"
 #include "app/CommCtl.h"
 #include "app/SetApplForm.h"
 #include "app/SoftRst.h"
@@ -202,9 +207,9 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   ClearAllAxisData();
   ClearGwDat();
   InstallDataAdapters();
+  InstallFileHost();
   SetEnvDispAccess({&GetDispPntCur, &SetDispPntCur, &SetDispPnt});
 
-  MaskOpenParaModbus = MaskOpenPntDova = MaskOpenMonitAxis = 0;
   FlgWndStateFirst = 1;
   FlgErrEnvFile = 0;
   CntNewFile = 0;
@@ -284,6 +289,24 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
     tree_ = std::make_unique<TAxisTree>(TreeView1, std::move(env));
     tree_->captionOf = [this](int axis) { return TextNodeAxis(axis); };
   }
+  InstallPoll();
+  {
+    // Windows that exist already; the others say they are not available.
+    Openers().Register(WinKind::Direct, [](const WinOpenArgs& a) {
+      WinOpenResult r;
+      if (!Hooks().rawCommandWindow) return r;
+      Hooks().rawCommandWindow(a.owner);
+      r.rc = 0;
+      return r;
+    });
+    Openers().Register(WinKind::SelectPara, [](const WinOpenArgs& a) {
+      WinOpenResult r;
+      uint8_t kind = uint8_t(a.value);
+      r.rc = (new TSelectParaForm(a.owner, &kind))->ShowModal() == 1 ? 0 : 2;
+      r.value = kind;
+      return r;
+    });
+  }
   {
     SSlctWinQuery q;
     q.mainteInfoOpen = [](int a) { return AxisWins().IsOpen(AxisWinKind::MainteInfo, a); };
@@ -306,7 +329,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
 }
 
 TMainForm::~TMainForm() {
-  EnableTimers(false);
+  RemovePoll();
   libRavEriZevi->Free();
   libFrana->Free();
   if (Act(QStringLiteral("DispTreeView"))->isChecked())
@@ -320,6 +343,7 @@ TMainForm::~TMainForm() {
   DeleteAxisDataLocks();
   pFileHis.reset();  // writes the history file
   RemoveDataAdapters();
+  RemoveFileHost();
   SetEnvDispAccess({});
 }
 
@@ -353,6 +377,20 @@ void TMainForm::BuildActions() {
   });
   on("ReConnect", [this] { ReConnectExecute(); });
   on("SetNumber", [this] { SetNumberExecute(); });
+  on("FileNew1", [this] { FileNew1Execute(FileHost()); });
+  on("FileOpen1", [this] { FileOpen1Execute(FileHost()); });
+  on("FileLoadPnt", [this] { FileLoadPntExecute(FileHost()); });
+  on("FileLoadPara", [this] { FileLoadParaExecute(FileHost()); });
+  on("FileBackupOpenPara", [this] { FileBackupOpenParaExecute(FileHost()); });
+  on("FileBackupOpenPnt", [this] { FileBackupOpenPntExecute(FileHost()); });
+  on("PntEdit", [this] { PntEditExecute(FileHost()); });
+  on("ParaEdit", [this] { ParaEditExecute(FileHost()); });
+  on("MoniStat", [this] { MoniStatExecute(FileHost()); });
+  on("MoniErr", [this] { MoniErrExecute(FileHost()); });
+  on("MoniVelCur", [this] { MoniVelCurExecute(FileHost()); });
+  on("MoniAnalog", [this] { MoniAnalogExecute(FileHost()); });
+  on("MoniDat", [this] { MoniDatExecute(FileHost()); });
+  on("InitCtl", [this] { InitCtlExecute(FileHost()); });
   on("SoftReset", [this] { SoftResetExecute(this); });
   on("Discnct", [this] { DiscnctExecute(); });
   on("SettingAppl", [this] { SettingApplExecute(); });
@@ -894,20 +932,6 @@ void TMainForm::EnableTimers(bool on) {
   }
 }
 
-// The polling of the connected axes runs on these three timers; with the
-// connection-scan flag set every tick returns at once.
-void TMainForm::Timer1Timer() {
-  if (CommCtl().IsCnctChk()) return;
-}
-
-void TMainForm::Timer2Timer() {
-  if (CommCtl().IsCnctChk()) return;
-}
-
-void TMainForm::Timer3Timer() {
-  if (EnvSetting.Prt == 1 || CommCtl().IsCnctChk()) return;
-}
-
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Panel4 && event->type() == QEvent::MouseButtonRelease) {
     auto* me = static_cast<QMouseEvent*>(event);
@@ -1065,7 +1089,9 @@ void TMainForm::Panel4MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods
   if (!mods.testFlag(Qt::ControlModifier) || !mods.testFlag(Qt::AltModifier)) return;
   if (!Flg0Bit(kFlg0Maker) || !Hooks().rawCommandWindow) return;
   EnableTimers(false);
+  directOpen_ = true;
   Hooks().rawCommandWindow(this);
+  directOpen_ = false;
   EnableTimers(true);
 }
 
@@ -1102,37 +1128,46 @@ void TMainForm::TreeView1DblClick(QTreeWidgetItem* item) {
   const bool paraOpen = IsParaEditOpen(axis) != 0;
   const bool mainteOpen = AxisWins().IsOpen(AxisWinKind::MainteInfo, axis);
   if (program >= 0) {
-    if (!paraOpen && !IsGaugeVisible() && Hooks().showPrgEdit) Hooks().showPrgEdit(axis, program);
+    if (paraOpen || IsGaugeVisible()) return;
+    if (Hooks().showPrgEdit)
+      Hooks().showPrgEdit(axis, program);
+    else
+      ShowWinNotAvailable();
     return;
   }
-  if ((MaskOpenParaModbus | MaskOpenPntDova | MaskOpenMonitAxis) & bit) return;
+  if ((Poll->MaskOpenParaModbus | Poll->MaskOpenPntDova | Poll->MaskOpenMonitAxis) & bit) return;
   const SAxisOpeners& open = Hooks().axisOpeners;
+  // Windows of later parts of the program plug in through the hooks.
   auto call = [axis](const std::function<void(int)>& f) {
-    if (f) f(axis);
+    if (f)
+      f(axis);
+    else
+      ShowWinNotAvailable();
   };
+  IFileHost& host = FileHost();
   switch (tag) {
     case kTagPnt:
       if (paraOpen || mainteOpen || press) return;
       if (const SCntlrModel* row = CntlrModelRow(GetAxisModel(axis)); row && row->Family == 2)
-        call(open.showEditPntDova);
+        host.ShowEditPntDova(axis);
       else
-        call(open.showEditPnt);
+        ShowEditPnt(host, axis);
       break;
     case kTagPara: {
       const bool toolOpen = AxisWins().AnyOpen(AxisWinKind::MonitSrvBuf);
       if (IsPntEditOpen(axis) || toolOpen) return;
       if ((press && IsAxisMonitOpen(axis)) || mainteOpen) return;
-      call(open.showEditPara);
+      ShowEditPara(host, axis);
       break;
     }
     case kTagStat:
       if (!press)
-        call(open.showMonitAxis);
+        ShowMonitAxis(host, axis);
       else if (!paraOpen && !IsGaugeVisible())
         call(open.showSrvPrssCtrl);
       break;
-    case kTagErr: call(open.showErrorList); break;
-    case kTagVelCur: call(open.showMonitVelCur); break;
+    case kTagErr: ShowErrorList(host, axis); break;
+    case kTagVelCur: ShowMonitVelCur(host, axis); break;
     case kTagMainte:
       if (!paraOpen && !IsPntEditOpen(axis)) call(open.showMainteInfo);
       break;
@@ -1305,8 +1340,7 @@ bool TMainForm::IsGaugeVisible() const { return CGauge->isVisibleTo(const_cast<T
 // ---- Connect and disconnect ------------------------------------------------------------------
 
 void TMainForm::ReConnectExecute() {
-  MaskChkEnbl = MaskChkEnblDone = 0;
-  FlgAskChkEnbl = 0;
+  Poll->ClearChkEnbl();
   if (scanning_) return;
 
   for (int axis = 0; axis < kQntAxis; ++axis)
@@ -1343,9 +1377,9 @@ void TMainForm::ReConnectExecute() {
       int32_t fpio = 0;
       GetMapItemVal(axis, 0, 3, 0, &spts);
       GetMapItemLong(axis, 7, 0, 0, &fpio);
-      if ((spts & 0x80) && !(uint32_t(fpio) & (1u << 22))) MaskChkEnbl |= 1 << axis;
+      if ((spts & 0x80) && !(uint32_t(fpio) & (1u << 22))) Poll->MaskChkEnbl |= 1 << axis;
     }
-    if (MaskChkEnbl) FlgAskChkEnbl = 1;
+    if (Poll->MaskChkEnbl) Poll->FlgAskChkEnbl = 1;
   }
 
   // Manual motions start afresh.
@@ -1369,7 +1403,7 @@ void TMainForm::ReConnectExecute() {
   manu = manu && EnvSetting.Prt == 1;
   Panel7->setVisible(manu);
   cbSlctMode->setVisible(manu);
-  FlgSlctModeManu = manu ? 1 : 0;
+  Poll->FlgSlctModeManu = manu ? 1 : 0;
 }
 
 void TMainForm::ShowStatusBar() {
@@ -1400,68 +1434,13 @@ void TMainForm::DiscnctExecute() {
 // ---- Action state -----------------------------------------------------------------------------
 
 void TMainForm::ActionList1Update() {
-  const bool A = QntAxisCnct >= 1;
-  const bool C = !MdiArea_->subWindowList().isEmpty();
-  bool E = false, N = false, P = false;
-  for (int axis = 0; axis < kQntAxis; ++axis) {
-    if (!IsAxisCnct(axis)) continue;
-    if (AxisWins().IsOpen(AxisWinKind::EditPara, axis) || AxisWins().IsOpen(AxisWinKind::EditParaModbus, axis)) {
-      E = true;
-      break;
-    }
-    if (IsSrvPrssAxis(axis))
-      P = !IsGaugeVisible();
-    else
-      N = true;
-  }
-  auto en = [this](const char* n, bool on) { Act(QString::fromLatin1(n))->setEnabled(on); };
-  auto vis = [this](const char* n, bool on) { Act(QString::fromLatin1(n))->setVisible(on); };
-
-  en("SetRtc", A && !C);
-  en("ClbLoadCell", A && !C);
-  vis("InitCtl", EnvSetting.EnbInitFnc);
-  en("InitCtl", A && EnvSetting.EnbInitFnc && !C);
-  const bool maker = EnvSetting.ModeMaker != 0;
-  for (const char* n : {"MoniDat", "MoniComm", "MoniAnalog", "EditInfoProduct"}) {
-    vis(n, maker);
-    en(n, maker && A && !C);
-  }
-  if (EnvSetting.Prt != 1) en("EditInfoProduct", false);
-  vis("ParaSaveShipArea", false);
-  en("SettingAppl", !C);
-  en("ReConnect", !C);
-  en("WindowNormalizeAll", C);
-  en("WindowCloseAll", C);
-  for (const char* n : {"FileLoadPara", "FileBackupD", "FileBackupU", "MoniStat", "MoniVelCur", "SetNumber",
-                        "SoftReset", "MoniErr", "FileBackupAllD", "FileBackupAllU", "PntEdit", "MonitFb",
-                        "ParaEdit"})
-    en(n, A);
-  en("MoniSrvBuf", A && !E);
-  en("FileLoadPnt", N);
-  en("FileLoadPrg", P);
-  for (const char* n : {"PrgEdit", "PrgMonit", "MenuPrg"}) vis(n, P);
-  if (!C)
-    for (const char* n : {"PntLoad", "PntPrint", "ParaLoad", "ParaPrint"}) en(n, false);
-  vis("MoniMainte", A);
-  vis("ChangeAct", A);
-  en("ChangeAct", A && !C);
-  en("Discnct", A);
-  vis("Discnct", true);
-  const bool toolThere = QFileInfo(CnvParaToolPath()).isFile();
-  en("ParaCf01CnvParaTool", toolThere);
-  vis("ParaCf01CnvParaTool", toolThere);
-  const bool toolWinOpen = AxisWins().AnyOpen(AxisWinKind::MonitSrvBuf) || AxisWins().AnyOpen(AxisWinKind::EditParaModbus);
-  en("ParaRavEriZevi", !toolWinOpen);
-  en("ParaFrana", !toolWinOpen);
-  for (const char* n : {"ReplaceFAN", "ClrPairingID", "InvldLC", "MoniGw"}) vis(n, A);
-  vis("ParaIoCstm", true);
-  en("ParaIoCstm", A);
-  en("FileClose1", MdiArea_->activeSubWindow() != nullptr);
-}
-
-int TMainForm::OpenFileAuto(const QString& path) {
-  (void)path;
-  return -1;  // no window opens files by their extension yet
+  ActionWinFacts f;
+  f.anyChild = !MdiArea_->subWindowList().isEmpty();
+  f.activeKind = ChildKind::None;  // the editors name their kind once they exist
+  f.gaugeVisible = IsGaugeVisible();
+  f.cnvToolPresent = QFileInfo(CnvParaToolPath()).isFile();
+  ApplyActionStates(ComputeActionStates(GatherActionInputs(f)), [this](const QString& n) { return Act(n); });
+  Act(QStringLiteral("FileClose1"))->setEnabled(MdiArea_->activeSubWindow() != nullptr);
 }
 
 }  // namespace tavi

@@ -44,6 +44,8 @@ namespace tavi {
 
 class TFileHistory;
 class TAxisTree;
+class IFileHost;
+class CPollTimers;
 
 struct MainFormOptions {
   // The user asked for the program folder (Shift and Ctrl held at start, or
@@ -99,6 +101,8 @@ class TMainForm : public QMainWindow {
   void SetFolderDat(const QString& folder);
   void AddFileHis(const QString& path);
   TFileHistory* FileHistory() const { return pFileHis.get(); }
+  // The main window as the file and window-opening actions see it.
+  IFileHost& FileHost();
 
   // The status-bar progress gauge.
   void ShowGauge(int maximum);
@@ -230,7 +234,6 @@ class TMainForm : public QMainWindow {
 
   // Process state kept by the window.
   uint8_t FlgWndStateFirst = 1;
-  uint8_t FlgSlctModeManu = 0;
   uint8_t FlgErrEnvFile = 0;
   uint8_t ModePara = 0;
   std::unique_ptr<TAxisTree> tree_;
@@ -239,12 +242,6 @@ class TMainForm : public QMainWindow {
   QString FolderDat;
   std::unique_ptr<TFileHistory> pFileHis;
   uint8_t CntNewFile = 0;
-  int32_t MaskChkEnbl = 0;
-  int32_t MaskChkEnblDone = 0;
-  uint8_t FlgAskChkEnbl = 0;
-  int32_t MaskOpenParaModbus = 0;
-  int32_t MaskOpenPntDova = 0;
-  int32_t MaskOpenMonitAxis = 0;
   uint8_t FlgUseExeFolder = 0;
   std::array<int32_t, 7> TagNode{};
 
@@ -260,6 +257,17 @@ class TMainForm : public QMainWindow {
   void RemoveDataAdapters();
   struct DataAdapters;
   DataAdapters* adapters_ = nullptr;  // owned, freed by RemoveDataAdapters
+  void InstallFileHost();
+  void RemoveFileHost();
+  struct FileHostImpl;
+  FileHostImpl* fileHost_ = nullptr;  // owned, freed by RemoveFileHost
+  // The polling timers' work and their view of this window.
+  void InstallPoll();
+  void RemovePoll();
+  struct PollHostImpl;
+  PollHostImpl* pollHost_ = nullptr;  // owned, freed by RemovePoll
+  std::unique_ptr<CPollTimers> Poll;
+  bool directOpen_ = false;  // the raw command window is shown
 };
 
 // The one main window, or null.

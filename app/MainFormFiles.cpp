@@ -4,6 +4,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <QMdiArea>
+
+#include "app/FileActions.h"
 #include "app/MainForm.h"
 #include "common/EnvSetting.h"
 #include "common/FileHistoryMenu.h"
@@ -71,5 +74,37 @@ void TMainForm::SetFolderDat(const QString& folder) { FolderDat = folder; }
 void TMainForm::AddFileHis(const QString& path) {
   if (pFileHis) pFileHis->Add(path);
 }
+
+// ---- The window as the file and window-opening actions see it ------------------------------
+
+struct TMainForm::FileHostImpl final : IFileHost {
+  explicit FileHostImpl(TMainForm* form) : w(form) {}
+  QWidget* DlgOwner() override { return w; }
+  bool AnyChildOpen() const override { return !w->MdiArea_->subWindowList().isEmpty(); }
+  uint8_t GetModePara() const override { return w->ModePara; }
+  void SetModePara(uint8_t kind) override { w->ModePara = kind; }
+  void PrepFileDlg(int save, const QString& folder, const QString& defaultExt, const QString& filter, int filterIndex,
+                   const QString& fileName) override {
+    w->PrepFileDlg(save, folder, defaultExt, filter, filterIndex, fileName);
+  }
+  int ExecFileDlg(int save, QString* path) override { return w->ExecFileDlg(save, path); }
+  QString GetFolderDat() const override { return w->GetFolderDat(); }
+  void SetFolderDat(const QString& folder) override { w->SetFolderDat(folder); }
+  void AddFileHis(const QString& path) override { w->AddFileHis(path); }
+  uint8_t GetCntNewFile() const override { return w->CntNewFile; }
+  void SetCntNewFile(uint8_t n) override { w->CntNewFile = n; }
+  TMainForm* w;
+};
+
+void TMainForm::InstallFileHost() { fileHost_ = new FileHostImpl(this); }
+
+void TMainForm::RemoveFileHost() {
+  delete fileHost_;
+  fileHost_ = nullptr;
+}
+
+IFileHost& TMainForm::FileHost() { return *fileHost_; }
+
+int TMainForm::OpenFileAuto(const QString& path) { return tavi::OpenFileAuto(FileHost(), path); }
 
 }  // namespace tavi

@@ -20,6 +20,9 @@ class MainFormCommUi final : public ICommUi {
   void AddLogComm(const QString& line) override {
     if (MainForm) MainForm->AddLogComm(line);
   }
+  void UpdateNodeAxis(int axis) override {
+    if (MainForm) MainForm->UpdateNodeAxis(axis, 0);
+  }
   void ShowCommError(int code, int axis) override { DspMsgErr(code, axis, -1); }
 };
 
