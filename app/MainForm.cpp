@@ -290,6 +290,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
     tree_->captionOf = [this](int axis) { return TextNodeAxis(axis); };
   }
   InstallPoll();
+  InstallBackupActions();
   {
     // Windows that exist already; the others say they are not available.
     Openers().Register(WinKind::Direct, [](const WinOpenArgs& a) {
@@ -330,6 +331,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
 
 TMainForm::~TMainForm() {
   RemovePoll();
+  RemoveBackupActions();
   libRavEriZevi->Free();
   libFrana->Free();
   if (Act(QStringLiteral("DispTreeView"))->isChecked())

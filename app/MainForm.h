@@ -267,6 +267,11 @@ class TMainForm : public QMainWindow {
   struct PollHostImpl;
   PollHostImpl* pollHost_ = nullptr;  // owned, freed by RemovePoll
   std::unique_ptr<CPollTimers> Poll;
+  // The backup and restore actions' view of this window.
+  void InstallBackupActions();
+  void RemoveBackupActions();
+  struct BackupHostImpl;
+  BackupHostImpl* backupHost_ = nullptr;  // owned, freed by RemoveBackupActions
   bool directOpen_ = false;  // the raw command window is shown
 };
 

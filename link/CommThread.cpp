@@ -94,6 +94,9 @@ class ModbusTransaction final : public ICommTransaction {
       c.retry = 0;
     }
     if (port.WriteBytes(send_, sendLen_) != 0) {
+      // The request is given up: a retry that cannot be written is not
+      // tried again (its axis is off line now).
+      resend_ = false;
       port.SetLastErr(kErrWriteModbus);
       c.thread->ReportCommError(kErrWriteModbus, c.axis);
       return false;

@@ -1,4 +1,5 @@
 #include "sim/SimAscii.h"
+#include "sim/SimCommand.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -690,12 +691,7 @@ int ApplySimAsciiCommand(CSimAsciiLine& line, CSimServer* server, const std::str
   }
   if (s.rfind("alarm ", 0) == 0) {
     int station = -1, code = -1;
-    std::istringstream in(s.substr(6));
-    std::string word;
-    while (in >> word) {
-      if (word.rfind("station=", 0) == 0) station = std::atoi(word.c_str() + 8);
-      else if (word.rfind("code=", 0) == 0) code = static_cast<int>(std::strtol(word.c_str() + 5, nullptr, 16));
-    }
+    ParseAlarmArgs(s.substr(6), &station, &code);
     CSimAsciiAxis* a = line.Axis(station);
     if (!a || code < 0 || code > 0xFF) {
       if (why) *why = "alarm needs station=N of an ASCII axis and code=HEX";

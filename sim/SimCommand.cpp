@@ -1,9 +1,22 @@
 #include "sim/SimCommand.h"
 
+#include <cstdlib>
+#include <sstream>
+
 #include "sim/SimBus.h"
 #include "sim/SimServer.h"
 
 namespace tavi::sim {
+
+void ParseAlarmArgs(const std::string& args, int* station, int* code) {
+  *station = *code = -1;
+  std::istringstream in(args);
+  std::string word;
+  while (in >> word) {
+    if (word.rfind("station=", 0) == 0) *station = std::atoi(word.c_str() + 8);
+    else if (word.rfind("code=", 0) == 0) *code = static_cast<int>(std::strtol(word.c_str() + 5, nullptr, 16));
+  }
+}
 
 int ApplySimCommand(CSimBus& bus, CSimServer* server, const std::string& line, std::string* why) {
   std::string s = line;
@@ -20,6 +33,17 @@ int ApplySimCommand(CSimBus& bus, CSimServer* server, const std::string& line, s
   }
   if ((s == "pace on" || s == "pace off") && server) {
     server->SetPacing(s == "pace on");
+    return 0;
+  }
+  if (s.rfind("alarm ", 0) == 0) {
+    int station = -1, code = -1;
+    ParseAlarmArgs(s.substr(6), &station, &code);
+    CSimAxis* a = bus.Axis(station);
+    if (!a || code < 0 || code > 0xFFFF) {
+      if (why) *why = "alarm needs station=N of a register axis and code=HEX";
+      return -1;
+    }
+    a->SetAlarm(code);
     return 0;
   }
   if (why) *why = "unknown command: " + s;

@@ -291,7 +291,8 @@ void CSimAxis::RefreshStatus() {
   if (servo_) dss1 |= 1u << 12;
   if (home_) dss1 |= 1u << 4;
   if (moved_) dss1 |= 1u << 3;
-  dsse |= 1u << 8;   // ready for operation from the PC
+  if (manuSafetySpd_) dss1 |= 1u << 14;
+  if (manuPioInhibit_) dsse |= 1u << 8;  // PIO start inhibited: the PC operates the axis
   dsse |= 1u << 13;  // MANU mode
   dsse |= (1u << 6) | (1u << 7);  // positions and parameters may be written
   SetItemLong(1, kDss1, 0, dss1);
@@ -301,6 +302,17 @@ void CSimAxis::RefreshStatus() {
   SetItemLong(13, kPnow, 0, static_cast<uint32_t>(pos_));
   SetItemLong(13, kAlmc, 0, static_cast<uint32_t>(alarm_));
   SetItemLong(3, 0, 0, static_cast<uint32_t>(pos_));  // PNOW of the monitor region
+}
+
+void CSimAxis::SetAlarm(int code) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  alarm_ = code;
+  RefreshStatus();
+}
+
+int CSimAxis::Alarm() const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return alarm_;
 }
 
 bool CSimAxis::Accepts(const uint8_t* req, size_t n) const {
@@ -392,7 +404,11 @@ bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, u
       extra->push_back(word);
       break;
     }
-    case 0x0C: case 0x10: case 0x11: case 0x12: case 0x15: case 0x16: case 0x17: case 0x19:
+    case 0x0C:
+      manuPioInhibit_ = p1 != 0;
+      manuSafetySpd_ = p2 != 0;
+      break;
+    case 0x10: case 0x11: case 0x12: case 0x15: case 0x16: case 0x17: case 0x19:
     case 0x1D: case 0x50: case 0x51: case 0x52: case 0x53: case 0x54: case 0x60: case 0x63:
     case 0xF3: case 0xF8:
       break;

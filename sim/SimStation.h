@@ -88,6 +88,9 @@ class CSimAxis final : public CSimStation {
 
   bool ServoOn() const;
   int32_t Position() const;
+  // An alarm of the controller (0 none); the alarm reset command clears it.
+  void SetAlarm(int code);
+  int Alarm() const;
   int Group() const;
   uint32_t ControllerId() const { return (static_cast<uint32_t>(cfg_.TypeCode) << 16) | cfg_.Firmware; }
   // Rate the controller was last told with the rate command (its code).
@@ -124,6 +127,10 @@ class CSimAxis final : public CSimStation {
   bool moved_ = true;
   int32_t pos_ = 0;
   int alarm_ = 0;
+  // The MANU operation mode last told (controller command 12): PIO start
+  // inhibited (DSSE bit 8) and safety speed (DSS1 bit 14).
+  bool manuPioInhibit_ = true;
+  bool manuSafetySpd_ = false;
   int group_ = 0;
   int baudCode_ = 0;
   bool listenOnly_ = false;

@@ -17,7 +17,7 @@
 // the old ASCII frame protocol (controllers of model row --old-model, 0..4,
 // default 3), or both (every station answers in either protocol). Faults
 // then apply to the ASCII replies too (fc= the command letter, e.g. 0x57
-// for "W4"); "alarm station=N code=HEX" gives an ASCII controller an alarm.
+// for "W4"); "alarm station=N code=HEX" gives a controller an alarm.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
   if (gateway) bus.AddGateway();
   // Control lines go to the line(s) in use.
   auto apply = [&](CSimServer* server, const std::string& line, std::string* why) {
-    if (line.rfind("alarm ", 0) == 0 || !modbus) return ApplySimAsciiCommand(asciiLine, server, line, why);
+    if (!modbus) return ApplySimAsciiCommand(asciiLine, server, line, why);
+    if (line.rfind("alarm ", 0) == 0 && ascii) return ApplySimAsciiCommand(asciiLine, server, line, why);
     if (ascii && (line.rfind("fault ", 0) == 0 || line == "clear") &&
         ApplySimAsciiCommand(asciiLine, server, line, why) != 0)
       return -1;

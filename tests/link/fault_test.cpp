@@ -260,6 +260,18 @@ TEST_F(FaultTest, RequestForAnAxisThatLostItsConnectionIsDropped) {
   EXPECT_EQ(test::Img(0, kReg), kSentinel);
 }
 
+TEST_F(FaultTest, RetryThatCannotBeWrittenIsReportedOnceAndGivenUp) {
+  Fresh();
+  ui.Clear();
+  ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
+  ASSERT_TRUE(test::WaitFor([this] { return ui.TxCount() >= 1; }, 1000));
+  pair.SetUnplugged(true);  // the reply is lost; the retry cannot be written
+  SleepMs(kTimeoutMs * 4 + 200);
+  EXPECT_EQ(ui.ErrorCount(), 1u);
+  EXPECT_EQ(IsAxisCnct(0), 0);
+  pair.SetUnplugged(false);
+}
+
 TEST_F(FaultTest, AcceptedRestartHoldsTheLineForASecond) {
   Fresh();
   Run([] { return ModbusMakerCommand(0, CmdReset, 1, 0, 0, 0, 1); });

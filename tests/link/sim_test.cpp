@@ -132,6 +132,22 @@ TEST_F(SimBusTest, FaultsApplyToTheirMatchesAndRunOut) {
   EXPECT_FALSE(Ask({1, 0x03, 0x06, 0x00, 0, 1}).empty());
 }
 
+TEST_F(SimBusTest, AlarmCommandRaisesTheAlarmUntilItsReset) {
+  std::string why;
+  EXPECT_EQ(sim::ApplySimCommand(bus, nullptr, "alarm station=9 code=B0", &why), -1);
+  ASSERT_EQ(sim::ApplySimCommand(bus, nullptr, "alarm station=2 code=B0", &why), 0) << why;
+  EXPECT_EQ(bus.Axis(2)->Alarm(), 0xB0);
+  EXPECT_EQ(bus.Axis(2)->ItemLong(13, 1), 0xB0u);  // ALMC of the status block
+  Ask({2, 0x45, 0, 0x05, 0, 0, 0, 0});             // alarm reset
+  EXPECT_EQ(bus.Axis(2)->Alarm(), 0);
+}
+
+TEST_F(SimBusTest, ManuModeCommandSetsTheStatusFlags) {
+  Ask({1, 0x45, 0, 0x0C, 0, 0, 0, 1});  // PIO start allowed, safety speed on
+  EXPECT_EQ(axis1->ItemLong(13, 6) & 0x100u, 0u);
+  EXPECT_EQ(axis1->ItemLong(13, 4) & 0x4000u, 0x4000u);
+}
+
 TEST(SimFault, Parse) {
   sim::SFault f;
   std::string why;

@@ -84,7 +84,7 @@ TEST_F(PollSimModbus, AxesArePolledAlarmIsShownAndASilentLineTakesThemOffLine) {
   EXPECT_EQ(ui.ErrorCount(), 0u);
 
   // An alarm in the second controller: shown once by Timer2.
-  ctl[1]->SetItemLong(mi::ALMC.Area, mi::ALMC.Item, 0, 0xB0);
+  ctl[1]->SetAlarm(0xB0);
   ASSERT_TRUE(RunUntil([&] { return CountCalls("DspMsgErr(176,1,-1)") > 0; }, 10000));
   for (int i = 0; i < 5; ++i) Round();
   EXPECT_EQ(CountCalls("DspMsgErr(176,1,-1)"), 1u);

@@ -158,6 +158,8 @@ class SimLine {
   }
 
   sim::CSimBus& Bus() { return bus_; }
+  // Pulls the cable (nothing reaches either end) or plugs it in again.
+  void Unplug(bool on) { pair_.SetUnplugged(on); }
   sim::CSimAsciiLine& Ascii() { return ascii_; }
   // What the controllers on the line speak.
   enum Speaks { kModbus, kAscii, kBoth };

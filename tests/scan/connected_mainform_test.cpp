@@ -1,0 +1,150 @@
+// The main window with controllers on the line: it connects, lists every
+// axis in the tree, polls them, shows their alarms and the traffic, and
+// takes them off line when the line goes silent, without hanging.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/AxisTree.h"
+#include "app/LinkCommCtl.h"
+#include "app/MainForm.h"
+#include "app/ScanHooks.h"
+#include "common/MsgText.h"
+#include "common/dialogs/SlctModeManuForm.h"
+#include "data/AxisText.h"
+#include "data/RegMap.h"
+#include "tests/app/AppTestUtil.h"
+#include "tests/scan/ScanLine.h"
+
+namespace tavi {
+namespace {
+
+// Accepts every MANU mode choice while alive (it follows each connect).
+struct ManuChoiceAnswerer {
+  ManuChoiceAnswerer() {
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      if (auto* d = qobject_cast<TSlctModeManuForm*>(QApplication::activeModalWidget())) {
+        ++answered;
+        d->accept();
+      }
+    });
+    timer.start(10);
+  }
+  QTimer timer;
+  int answered = 0;
+};
+
+class ConnectedMainForm : public ::testing::Test {
+ protected:
+  void Open(const QString& prt) {
+    home.WriteSettings(test::SettingsText({{"Baud:", "115200"}, {"Axis:", "15"}, {"Prt :", prt}}));
+    home.boxes.answer = 7;  // No to every question (no enable switch-off, no alarm reset)
+    test::ResetForScan();
+    CommUnit().SetCnctChk(0);
+    InstallLink();
+    ScanHookOptions opt;
+    opt.timing = test::FastTiming();
+    InstallScanHooks(opt);
+    MainFormOptions mo;
+    mo.programFolder = home.programFolder;
+    w = std::make_unique<TMainForm>(mo);
+    w->show();
+  }
+  void TearDown() override {
+    if (w) w->close();
+    w.reset();
+  }
+  QTreeWidget* Tree() { return w->findChild<QTreeWidget*>(QStringLiteral("TreeView1")); }
+  int AxisNodes() {
+    QTreeWidgetItem* root = Tree()->topLevelItem(0);
+    return root ? root->childCount() : 0;
+  }
+  QString StatusText() {
+    QString t;
+    for (QLabel* l : w->findChildren<QLabel*>())
+      if (l->objectName().startsWith(QStringLiteral("StatusPanel"))) t += l->text() + u'|';
+    return t;
+  }
+  QString Log() { return w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText(); }
+  bool ErrorShown(int code) {
+    for (const auto& b : home.boxes.boxes)
+      if (b.text.contains(QString::asprintf("%03X", code)) || b.text.contains(QString::asprintf("%03x", code)))
+        return true;
+    return false;
+  }
+
+  test::TempHome home;
+  ManuChoiceAnswerer manu;
+  std::unique_ptr<TMainForm> w;
+};
+
+TEST_F(ConnectedMainForm, ModbusAxesAreListedPolledAlarmedAndTakenOffLine) {
+  test::SimLine line;
+  sim::CSimAxis* ctl[3];
+  for (int i = 0; i < 3; ++i) {
+    sim::SAxisConfig c;
+    c.Station = i + 1;
+    ctl[i] = &line.Bus().AddAxis(c);
+  }
+  line.Start();
+  Open(QStringLiteral("00000001"));
+  ASSERT_TRUE(test::WaitFor([&] { return AxisNodes() == 3; }, 15000));
+  ASSERT_TRUE(test::WaitFor([&] { return manu.answered == 1; }, 5000));
+  for (int a = 0; a < 3; ++a) {
+    QTreeWidgetItem* node = w->AxisTree()->AxisNode(a);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->text(0).contains(AxisCntlrTypeName(a))) << node->text(0).toStdString();
+  }
+  EXPECT_TRUE(StatusText().contains(QStringLiteral("115200") + MsgText(113))) << StatusText().toStdString();
+  // The polls of every axis go over the line and into the log.
+  EXPECT_TRUE(test::WaitFor([&] { return Log().contains(QStringLiteral("03 03 ")); }, 5000));
+
+  // An alarm of the second controller: its node turns red and the box shows.
+  ctl[1]->SetAlarm(0xB0);
+  EXPECT_TRUE(test::WaitFor([&] { return ErrorShown(0xB0); }, 5000));
+  EXPECT_TRUE(test::WaitFor([&] { return TAxisTree::ImageOf(w->AxisTree()->AxisNode(1)) == kImgAxisAlarm; }, 3000));
+
+  // The cable pulled: the axes go off line, the communication error is
+  // shown, the tree empties; the window stays responsive.
+  const size_t before = home.boxes.boxes.size();
+  line.Unplug(true);
+  ASSERT_TRUE(test::WaitFor([&] { return QntAxisCnct.load() == 0; }, 20000));
+  EXPECT_TRUE(test::WaitFor([&] { return AxisNodes() == 0; }, 3000));
+  // One communication error box per axis, titled as such; no flood.
+  const size_t shown = home.boxes.boxes.size() - before;
+  EXPECT_GE(shown, 1u);
+  EXPECT_LE(shown, 3u);
+  for (size_t i = before; i < home.boxes.boxes.size(); ++i)
+    EXPECT_TRUE(home.boxes.boxes[i].text.contains(QStringLiteral("通信ｴﾗｰ"))) << home.boxes.boxes[i].text.toStdString();
+
+  // Plugged in again, a new connect brings them back.
+  line.Unplug(false);
+  w->ReConnectExecute();
+  EXPECT_TRUE(test::WaitFor([&] { return AxisNodes() == 3; }, 15000));
+}
+
+TEST_F(ConnectedMainForm, OldProtocolAxesAreListedAndPolled) {
+  test::SimLine line;
+  for (int i = 0; i < 2; ++i) {
+    sim::SAsciiAxisConfig c;
+    c.Station = i + 1;
+    line.Ascii().AddAxis(c);
+  }
+  line.Start(false, test::SimLine::kAscii);
+  Open(QStringLiteral("00000000"));
+  ASSERT_TRUE(test::WaitFor([&] { return AxisNodes() == 2; }, 20000));
+  EXPECT_EQ(manu.answered, 0);  // no MANU mode under the old protocol
+  for (int a = 0; a < 2; ++a) ASSERT_NE(w->AxisTree()->AxisNode(a), nullptr);
+  EXPECT_TRUE(StatusText().contains(MsgText(113)));
+  // Status inquiry and current-speed polls of both axes.
+  const uint64_t start = Log().size();
+  EXPECT_TRUE(test::WaitFor([&] { return uint64_t(Log().size()) > start + 200; }, 5000));
+  line.Ascii().Axis(2)->SetAlarm(0x0C0);  // axis 1
+  EXPECT_TRUE(test::WaitFor([&] { return TAxisTree::ImageOf(w->AxisTree()->AxisNode(1)) == kImgAxisAlarm; }, 5000));
+}
+
+}  // namespace
+}  // namespace tavi
