@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
@@ -625,6 +626,9 @@ void TMainForm::BuildPanels() {
   TreeView1 = new QTreeWidget(Panel1);
   TreeView1->setObjectName(QStringLiteral("TreeView1"));
   TreeView1->setHeaderHidden(true);
+  // Long node texts scroll sideways instead of being cut short.
+  TreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  TreeView1->header()->setStretchLastSection(false);
   TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { TreeView1DblClick(item); });
@@ -920,9 +924,15 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  FormResize();
+}
+
+// Status-bar panels: the rate 23 "W" wide, the port 12 (or as wide as a
+// device path needs).
+void TMainForm::FormResize() {
   const int w = QFontMetrics(StatusBar->font()).horizontalAdvance(u'W');
   StatusPanels[2]->setFixedWidth(23 * w);
-  StatusPanels[1]->setFixedWidth(12 * w);
+  StatusPanels[1]->setFixedWidth(qMax(12 * w, QFontMetrics(StatusBar->font()).horizontalAdvance(StatusPanels[1]->text()) + w));
 }
 
 void TMainForm::EnableTimers(bool on) {
@@ -1413,6 +1423,8 @@ void TMainForm::ShowStatusBar() {
   const QString port = EnvSetting.PortDev.isEmpty() ? FormatMsg(MsgText(445), {int(EnvSetting.Port)})
                                                     : EnvSetting.PortDev;
   StatusPanels[1]->setText(MsgText(111) + (connected ? port : QString()));
+  // A device path is longer than a COM name: the panel grows to show it.
+  FormResize();
   StatusPanels[2]->setText(
       MsgText(112) +
       (connected ? QString::number(BaudRateTbl[qBound(0, int(EnvSetting.Baud), 6)]) + MsgText(113) : QString()));

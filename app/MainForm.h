@@ -189,6 +189,7 @@ class TMainForm : public QMainWindow {
   void Timer3Timer();
   void EnableTimers(bool on);
   void ShowStatusBar();
+  void FormResize();
   void TreeView1DblClick(QTreeWidgetItem* item);
   void TreeView1ContextPopup(const QPoint& pos);
   void SetNumberExecute();

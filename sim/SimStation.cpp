@@ -1,5 +1,6 @@
 #include "sim/SimStation.h"
 
+#include "data/CntlrModel.h"
 #include "data/RegMap.h"
 
 namespace tavi::sim {
@@ -234,6 +235,19 @@ void CSimAxis::BuildMap() {
   SetItemLong(6, 2, 0, 1000);   // LEAD
   SetItemLong(7, 8, 0, 10);     // INP
   SetItemLong(14, kAxno, 0, static_cast<uint32_t>(station_ - 1));
+  // Controller type text as a controller reports it: the model's name, four
+  // characters an item, most significant first.
+  const SCntlrModel* row = CntlrModelRow(CntlrTypeToModel(cfg_.TypeCode));
+  if (row && row->Name) {
+    std::string name;
+    for (const char16_t* c = row->Name; *c && name.size() < 8; ++c) name += *c < 0x80 ? static_cast<char>(*c) : '?';
+    name.resize(8, ' ');
+    for (int k = 0; k < 2; ++k) {
+      uint32_t v = 0;
+      for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<uint8_t>(name[static_cast<size_t>(k * 4 + i)]);
+      SetItemLong(14, 8 + k, 0, v);  // CTS1, CTS2
+    }
+  }
   RefreshStatus();
 }
 

@@ -96,7 +96,8 @@ TEST_F(ConnectedMainForm, ModbusAxesAreListedPolledAlarmedAndTakenOffLine) {
   for (int a = 0; a < 3; ++a) {
     QTreeWidgetItem* node = w->AxisTree()->AxisNode(a);
     ASSERT_NE(node, nullptr);
-    EXPECT_TRUE(node->text(0).contains(AxisCntlrTypeName(a))) << node->text(0).toStdString();
+    ASSERT_FALSE(AxisCntlrTypeName(a).isEmpty());
+    EXPECT_TRUE(node->text(0).contains(u'[' + AxisCntlrTypeName(a) + u']')) << node->text(0).toStdString();
   }
   EXPECT_TRUE(StatusText().contains(QStringLiteral("115200") + MsgText(113))) << StatusText().toStdString();
   // The polls of every axis go over the line and into the log.
