@@ -3,7 +3,11 @@
 // takes them off line when the line goes silent, without hanging.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -13,6 +17,8 @@
 #include "app/MainForm.h"
 #include "app/ScanHooks.h"
 #include "common/MsgText.h"
+#include "common/axisdlg/SetNameAxisForm.h"
+#include "common/axisdlg/SetNoAxisForm.h"
 #include "common/dialogs/SlctModeManuForm.h"
 #include "data/AxisText.h"
 #include "data/RegMap.h"
@@ -125,6 +131,61 @@ TEST_F(ConnectedMainForm, ModbusAxesAreListedPolledAlarmedAndTakenOffLine) {
   line.Unplug(false);
   w->ReConnectExecute();
   EXPECT_TRUE(test::WaitFor([&] { return AxisNodes() == 3; }, 15000));
+}
+
+TEST_F(ConnectedMainForm, RenumberingAndNamingFromTheWindowReachTheController) {
+  test::SimLine line;
+  sim::SAxisConfig c;
+  c.Station = 1;
+  sim::CSimAxis& ctl = line.Bus().AddAxis(c);
+  line.Start();
+  Open(QStringLiteral("00000001"));
+  ASSERT_TRUE(test::WaitFor([&] { return AxisNodes() == 1 && manu.answered == 1; }, 15000));
+
+  // The axis-number dialog: number 4 entered, the change runs, then closed.
+  int step = 0;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<TSetNoAxisForm*>(QApplication::activeModalWidget());
+    if (!d) return;
+    auto* cb = d->findChild<QComboBox*>(QStringLiteral("cbNoAxis"));
+    if (step == 0) {
+      cb->setEditText(QStringLiteral("4"));
+      d->findChild<QPushButton*>(QStringLiteral("bOK"))->click();
+      step = 1;
+    } else if (step == 1 && cb->isEnabled()) {
+      step = 2;
+      d->reject();
+    }
+  });
+  driver.start(20);
+  w->Act(QStringLiteral("SetNumber"))->trigger();
+  driver.stop();
+  EXPECT_EQ(step, 2);
+  EXPECT_EQ(ctl.Station(), 5);
+  ASSERT_NE(w->AxisTree()->AxisNode(4), nullptr);
+  EXPECT_TRUE(IsAxisCnct(4));
+
+  // The axis name from the tree's context menu on the axis node.
+  home.boxes.answer = kIdOk;  // the write is confirmed
+  QTreeWidgetItem* node = w->AxisTree()->AxisNode(4);
+  Tree()->scrollToItem(node);
+  emit Tree()->customContextMenuRequested(Tree()->visualItemRect(node).center());
+  auto* menu = w->findChild<QMenu*>(QStringLiteral("pmTreeView"));
+  ASSERT_TRUE(w->Act(QStringLiteral("MenuEdtNameAxis"))->isVisible());
+  menu->close();
+  QTimer namer;
+  QObject::connect(&namer, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<TSetNameAxisForm*>(QApplication::activeModalWidget());
+    if (!d) return;
+    namer.stop();
+    d->findChild<QLineEdit*>(QStringLiteral("edtNameAxis"))->setText(QStringLiteral("Lift Z"));
+    d->findChild<QPushButton*>(QStringLiteral("btnSetNameAxis"))->click();
+  });
+  namer.start(20);
+  w->Act(QStringLiteral("MenuEdtNameAxis"))->trigger();
+  EXPECT_EQ(AxisNameText(4), QStringLiteral("Lift Z"));
+  EXPECT_EQ(ctl.ItemLong(mi::ANA1.Area, mi::ANA1.Item), 0x4C696674u);  // "Lift"
 }
 
 TEST_F(ConnectedMainForm, OldProtocolAxesAreListedAndPolled) {
