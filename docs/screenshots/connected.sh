@@ -32,7 +32,7 @@ grab() {
 
 folder=$home/.local/share/Morvek/Kestrum
 mkdir -p "$folder"
-mkfifo "$home/control"
+
 "$build/sim/tavi-sim" --link "$home/link" --axes 3 --control "$home/control" &
 sim=$!
 for _ in $(seq 50); do [ -e "$home/link" ] && break; sleep 0.1; done
