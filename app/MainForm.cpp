@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -394,6 +395,10 @@ void TMainForm::BuildActions() {
   on("MoniAnalog", [this] { MoniAnalogExecute(FileHost()); });
   on("MoniDat", [this] { MoniDatExecute(FileHost()); });
   on("InitCtl", [this] { InitCtlExecute(FileHost()); });
+  on("PntLoad", [this] { ForwardToChild(int(ChildCommand::PntLoad)); });
+  on("PntPrint", [this] { ForwardToChild(int(ChildCommand::PntPrint)); });
+  on("ParaLoad", [this] { ForwardToChild(int(ChildCommand::ParaLoad)); });
+  on("ParaPrint", [this] { ForwardToChild(int(ChildCommand::ParaPrint)); });
   on("SoftReset", [this] { SoftResetExecute(this); });
   on("Discnct", [this] { DiscnctExecute(); });
   on("SettingAppl", [this] { SettingApplExecute(); });
@@ -1447,10 +1452,29 @@ void TMainForm::DiscnctExecute() {
 
 // ---- Action state -----------------------------------------------------------------------------
 
+QWidget* TMainForm::ActiveChild() const {
+  QMdiSubWindow* sub = MdiArea_->activeSubWindow();
+  return sub ? sub->widget() : nullptr;
+}
+
+// Transfer and print commands of the menus go to the active editor, as a
+// click on its own tool button.
+void TMainForm::ForwardToChild(int command) {
+  QWidget* child = ActiveChild();
+  if (!child) return;
+  const QString name = ForwardButtonName(ChildKind(child->property(kPropChildKind).toInt()), ChildCommand(command));
+  if (name.isEmpty()) return;
+  if (auto* b = child->findChild<QAbstractButton*>(name)) b->click();
+}
+
 void TMainForm::ActionList1Update() {
   ActionWinFacts f;
   f.anyChild = !MdiArea_->subWindowList().isEmpty();
-  f.activeKind = ChildKind::None;  // the editors name their kind once they exist
+  if (QWidget* child = ActiveChild()) {
+    f.activeKind = ChildKind(child->property(kPropChildKind).toInt());
+    f.activeCanSaveCtl = child->property(kPropCanSaveCtl).toBool();
+    f.activeCanPrint = child->property(kPropCanPrint).toBool();
+  }
   f.gaugeVisible = IsGaugeVisible();
   f.cnvToolPresent = QFileInfo(CnvParaToolPath()).isFile();
   ApplyActionStates(ComputeActionStates(GatherActionInputs(f)), [this](const QString& n) { return Act(n); });

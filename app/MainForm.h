@@ -56,6 +56,13 @@ struct MainFormOptions {
   QString programFolder;
 };
 
+// What an editor shown as a child window tells the main window through
+// its properties: its kind (a ChildKind value) and whether its transfer
+// and print buttons may be used now.
+inline constexpr char kPropChildKind[] = "childKind";
+inline constexpr char kPropCanSaveCtl[] = "canSaveCtl";
+inline constexpr char kPropCanPrint[] = "canPrint";
+
 // File name of the parameter conversion tool in the program folder.
 inline constexpr char kCnvParaToolName[] = "Cf01CnvParaTool";
 // The help document below the program folder.
@@ -190,6 +197,8 @@ class TMainForm : public QMainWindow {
   void EnableTimers(bool on);
   void ShowStatusBar();
   void FormResize();
+  QWidget* ActiveChild() const;
+  void ForwardToChild(int command);
   void TreeView1DblClick(QTreeWidgetItem* item);
   void TreeView1ContextPopup(const QPoint& pos);
   void SetNumberExecute();

@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 
 #include "app/AboutBox.h"
+#include "app/ActionRules.h"
 #include "app/AppHooks.h"
 #include "app/AxisWindows.h"
 #include "app/MainForm.h"
@@ -409,6 +410,30 @@ TEST(MainFormFiles, SharedDialogsKeepWhatCallersLeave) {
 }
 
 // ---- Window menu, texts from controllers ---------------------------------------------
+
+TEST(MainFormWindows, TransferAndPrintGoToTheActiveEditorsOwnButtons) {
+  TempHome home;
+  auto w = NewMain(home);
+  auto* editor = new QWidget;
+  editor->setProperty(kPropChildKind, int(ChildKind::EditPnt));
+  editor->setProperty(kPropCanSaveCtl, true);
+  auto* save = new QToolButton(editor);
+  save->setObjectName("tbSaveCtl");
+  int clicks = 0;
+  QObject::connect(save, &QToolButton::clicked, [&] { ++clicks; });
+  QMdiSubWindow* sub = w->MdiArea()->addSubWindow(editor);
+  sub->show();
+  w->MdiArea()->setActiveSubWindow(sub);
+  w->ActionList1Update();
+  EXPECT_TRUE(w->Act("PntLoad")->isEnabled());
+  EXPECT_FALSE(w->Act("ParaLoad")->isEnabled());
+  w->Act("PntLoad")->trigger();
+  w->Act("ParaLoad")->trigger();  // not a parameter editor: nothing
+  EXPECT_EQ(clicks, 1);
+  editor->setProperty(kPropCanSaveCtl, false);
+  w->ActionList1Update();
+  EXPECT_FALSE(w->Act("PntLoad")->isEnabled());
+}
 
 TEST(MainFormWindows, WindowMenuShowsChildTitlesAsWritten) {
   TempHome home;
