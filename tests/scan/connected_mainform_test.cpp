@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +23,7 @@
 #include "common/axisdlg/SetNoAxisForm.h"
 #include "common/dialogs/SlctModeManuForm.h"
 #include "data/AxisText.h"
+#include "data/CntlrModel.h"
 #include "data/RegMap.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/scan/ScanLine.h"
@@ -186,6 +189,33 @@ TEST_F(ConnectedMainForm, RenumberingAndNamingFromTheWindowReachTheController) {
   w->Act(QStringLiteral("MenuEdtNameAxis"))->trigger();
   EXPECT_EQ(AxisNameText(4), QStringLiteral("Lift Z"));
   EXPECT_EQ(ctl.ItemLong(mi::ANA1.Area, mi::ANA1.Item), 0x4C696674u);  // "Lift"
+}
+
+TEST_F(ConnectedMainForm, BackupOfAnAxisFromTheWindowRestoresItsParameters) {
+  test::SimLine line;
+  sim::SAxisConfig c;
+  c.Station = 1;
+  sim::CSimAxis& ctl = line.Bus().AddAxis(c);
+  line.Start();
+  Open(QStringLiteral("00000001"));
+  ASSERT_TRUE(test::WaitFor([&] { return AxisNodes() == 1 && manu.answered == 1; }, 15000));
+  const uint32_t inp = ctl.ItemLong(mi::INP.Area, mi::INP.Item);
+
+  const QString path = home.tmp.path() + QStringLiteral("/Axis00") + QString::fromUtf16(CntlrModelRow(GetAxisModel(0))->ExtBkup);
+  SetFileDlgRunner([&](QFileDialog& d) {
+    d.selectFile(path);
+    return int(QDialog::Accepted);
+  });
+  home.boxes.answer = kIdOk;  // every question answered OK, the restart question thus No
+  w->Act(QStringLiteral("FileBackupD"))->trigger();
+  ASSERT_TRUE(QFileInfo(path).size() > 0);
+  EXPECT_TRUE(home.boxes.Shown(MsgText(402)));
+
+  ctl.SetItemLong(mi::INP.Area, mi::INP.Item, 0, inp + 77);  // changed in the controller
+  w->Act(QStringLiteral("FileBackupU"))->trigger();
+  SetFileDlgRunner({});
+  EXPECT_TRUE(home.boxes.Shown(MsgText(405)));
+  EXPECT_EQ(ctl.ItemLong(mi::INP.Area, mi::INP.Item), inp);
 }
 
 TEST_F(ConnectedMainForm, OldProtocolAxesAreListedAndPolled) {
