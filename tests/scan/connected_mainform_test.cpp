@@ -66,6 +66,16 @@ class ConnectedMainForm : public ::testing::Test {
     if (w) w->close();
     w.reset();
   }
+  // One register controller at station 1, connected and its MANU mode chosen.
+  sim::CSimAxis& ConnectOneAxis(test::SimLine& line) {
+    sim::SAxisConfig c;
+    c.Station = 1;
+    sim::CSimAxis& ctl = line.Bus().AddAxis(c);
+    line.Start();
+    Open(QStringLiteral("00000001"));
+    test::WaitFor([&] { return AxisNodes() == 1 && manu.answered == 1; }, 15000);
+    return ctl;
+  }
   QTreeWidget* Tree() { return w->findChild<QTreeWidget*>(QStringLiteral("TreeView1")); }
   int AxisNodes() {
     QTreeWidgetItem* root = Tree()->topLevelItem(0);
@@ -138,12 +148,8 @@ TEST_F(ConnectedMainForm, ModbusAxesAreListedPolledAlarmedAndTakenOffLine) {
 
 TEST_F(ConnectedMainForm, RenumberingAndNamingFromTheWindowReachTheController) {
   test::SimLine line;
-  sim::SAxisConfig c;
-  c.Station = 1;
-  sim::CSimAxis& ctl = line.Bus().AddAxis(c);
-  line.Start();
-  Open(QStringLiteral("00000001"));
-  ASSERT_TRUE(test::WaitFor([&] { return AxisNodes() == 1 && manu.answered == 1; }, 15000));
+  sim::CSimAxis& ctl = ConnectOneAxis(line);
+  ASSERT_EQ(AxisNodes(), 1);
 
   // The axis-number dialog: number 4 entered, the change runs, then closed.
   int step = 0;
@@ -193,12 +199,8 @@ TEST_F(ConnectedMainForm, RenumberingAndNamingFromTheWindowReachTheController) {
 
 TEST_F(ConnectedMainForm, BackupOfAnAxisFromTheWindowRestoresItsParameters) {
   test::SimLine line;
-  sim::SAxisConfig c;
-  c.Station = 1;
-  sim::CSimAxis& ctl = line.Bus().AddAxis(c);
-  line.Start();
-  Open(QStringLiteral("00000001"));
-  ASSERT_TRUE(test::WaitFor([&] { return AxisNodes() == 1 && manu.answered == 1; }, 15000));
+  sim::CSimAxis& ctl = ConnectOneAxis(line);
+  ASSERT_EQ(AxisNodes(), 1);
   const uint32_t inp = ctl.ItemLong(mi::INP.Area, mi::INP.Item);
 
   const QString path = home.tmp.path() + QStringLiteral("/Axis00") + QString::fromUtf16(CntlrModelRow(GetAxisModel(0))->ExtBkup);
