@@ -238,6 +238,7 @@ TEST_F(ConnectedMainForm, OldProtocolAxesAreListedAndPolled) {
   EXPECT_TRUE(test::WaitFor([&] { return uint64_t(Log().size()) > start + 200; }, 5000));
   line.Ascii().Axis(2)->SetAlarm(0x0C0);  // axis 1
   EXPECT_TRUE(test::WaitFor([&] { return TAxisTree::ImageOf(w->AxisTree()->AxisNode(1)) == kImgAxisAlarm; }, 5000));
+  EXPECT_TRUE(test::WaitFor([&] { return ErrorShown(0x0C0); }, 5000));
 }
 
 }  // namespace
