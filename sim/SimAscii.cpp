@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 #include "common/NumUtil.h"
 #include "link/AsciiFrame.h"
@@ -673,35 +672,17 @@ void CSimDualFrontEnd::Feed(const uint8_t* p, size_t n, uint32_t nowMs, int bps,
 // ---- Control commands --------------------------------------------------------------------------
 
 int ApplySimAsciiCommand(CSimAsciiLine& line, CSimServer* server, const std::string& text, std::string* why) {
-  std::string s = text;
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
-  if (s.rfind("fault ", 0) == 0) {
-    SFault f;
-    if (!ParseFault(s.substr(6), &f, why)) return -1;
-    line.AddFault(f);
-    return 0;
-  }
-  if (s == "clear") {
-    line.ClearFaults();
-    return 0;
-  }
-  if ((s == "pace on" || s == "pace off") && server) {
-    server->SetPacing(s == "pace on");
-    return 0;
-  }
-  if (s.rfind("alarm ", 0) == 0) {
-    int station = -1, code = -1;
-    ParseAlarmArgs(s.substr(6), &station, &code);
+  SSimControlTarget t;
+  t.addFault = [&line](const SFault& f) { line.AddFault(f); };
+  t.clearFaults = [&line] { line.ClearFaults(); };
+  t.setAlarm = [&line](int station, int code) {
     CSimAsciiAxis* a = line.Axis(station);
-    if (!a || code < 0 || code > 0xFF) {
-      if (why) *why = "alarm needs station=N of an ASCII axis and code=HEX";
-      return -1;
-    }
+    if (!a || code > 0xFF) return false;
     a->SetAlarm(code);
-    return 0;
-  }
-  if (why) *why = "unknown command: " + s;
-  return -1;
+    return true;
+  };
+  t.alarmUsage = "alarm needs station=N of an ASCII axis and code=HEX";
+  return ApplySimControl(t, server, text, why);
 }
 
 }  // namespace tavi::sim

@@ -2,18 +2,29 @@
 // Text commands of the simulator's control channel (and of its command
 // line): "fault <kind and arguments>" (see ParseFault), "clear" (drop pending faults),
 // "pace on" / "pace off", "alarm station=N code=HEX".
+#include <functional>
 #include <string>
 
 namespace tavi::sim {
 
 class CSimBus;
 class CSimServer;
+struct SFault;
+
+// What a control line acts on: the controllers of one protocol.
+struct SSimControlTarget {
+  std::function<void(const SFault&)> addFault;
+  std::function<void()> clearFaults;
+  // Gives the controller at the station the alarm; false when there is no
+  // such controller or the code does not fit it.
+  std::function<bool(int station, int code)> setAlarm;
+  const char* alarmUsage;  // the complaint about a bad alarm line
+};
 
 // 0 applied; -1 with *why set when the line is not a command.
-int ApplySimCommand(CSimBus& bus, CSimServer* server, const std::string& line, std::string* why);
+int ApplySimControl(const SSimControlTarget& target, CSimServer* server, const std::string& line, std::string* why);
 
-// The arguments of "alarm station=N code=HEX" (text after "alarm "); a
-// missing one stays -1.
-void ParseAlarmArgs(const std::string& args, int* station, int* code);
+// The same for the register controllers of a bus.
+int ApplySimCommand(CSimBus& bus, CSimServer* server, const std::string& line, std::string* why);
 
 }  // namespace tavi::sim
