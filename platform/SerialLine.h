@@ -65,4 +65,11 @@ constexpr int kLineRates[] = {9600, 19200, 38400, 57600, 115200, 230400, 460800}
 // A serial line on a tty device (POSIX termios).
 std::unique_ptr<SerialLine> MakeTermiosLine();
 
+// Writes all n bytes to a non-blocking descriptor, waiting for room at most
+// timeoutMs in all: n, or -1 on an error or when the time is up.
+long WriteFdAll(int fd, const uint8_t* data, size_t n, int timeoutMs);
+
+// The rate of a termios speed code; 0 for a code of no listed rate.
+int TermiosSpeedToBps(unsigned speed);
+
 }  // namespace tavi

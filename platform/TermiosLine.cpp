@@ -28,6 +28,33 @@ speed_t SpeedFor(int bps) {
   }
 }
 
+}  // namespace
+
+long WriteFdAll(int fd, const uint8_t* data, size_t n, int timeoutMs) {
+  size_t done = 0;
+  const uint32_t start = TimeGetMs();
+  while (done < n) {
+    const ssize_t w = ::write(fd, data + done, n - done);
+    if (w > 0) {
+      done += static_cast<size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno != EAGAIN && errno != EINTR) return -1;
+    if (static_cast<int>(DiffTimeMs(TimeGetMs(), start)) >= timeoutMs) return -1;
+    pollfd p{fd, POLLOUT, 0};
+    ::poll(&p, 1, 2);
+  }
+  return static_cast<long>(done);
+}
+
+int TermiosSpeedToBps(unsigned speed) {
+  for (int bps : kLineRates)
+    if (SpeedFor(bps) == speed) return bps;
+  return 0;
+}
+
+namespace {
+
 class TermiosLine final : public SerialLine {
  public:
   ~TermiosLine() override { Close(); }
@@ -116,20 +143,7 @@ class TermiosLine final : public SerialLine {
 
   long Write(const uint8_t* data, size_t n, int timeoutMs) override {
     if (fd_ < 0) return -1;
-    size_t done = 0;
-    const uint32_t start = TimeGetMs();
-    while (done < n) {
-      ssize_t w = ::write(fd_, data + done, n - done);
-      if (w > 0) {
-        done += static_cast<size_t>(w);
-        continue;
-      }
-      if (w < 0 && errno != EAGAIN && errno != EINTR) return -1;
-      if (static_cast<int>(DiffTimeMs(TimeGetMs(), start)) >= timeoutMs) return -1;
-      pollfd p{fd_, POLLOUT, 0};
-      ::poll(&p, 1, 5);
-    }
-    return static_cast<long>(done);
+    return WriteFdAll(fd_, data, n, timeoutMs);
   }
 
   long Read(uint8_t* data, size_t n) override {

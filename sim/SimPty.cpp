@@ -17,19 +17,6 @@ namespace tavi::sim {
 
 namespace {
 
-int SpeedToBps(speed_t s) {
-  switch (s) {
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    case B230400: return 230400;
-    case B460800: return 460800;
-    default: return 9600;
-  }
-}
-
 // The master end. It shares nothing with CSimPty but two descriptors that
 // CSimPty keeps open for as long as it lives.
 class PtyMasterLine final : public SerialLine {
@@ -43,28 +30,14 @@ class PtyMasterLine final : public SerialLine {
   int Rate() const override {
     termios t{};
     if (::tcgetattr(fd_, &t) != 0) return 9600;
-    return SpeedToBps(::cfgetospeed(&t));
+    const int bps = TermiosSpeedToBps(::cfgetospeed(&t));
+    return bps ? bps : 9600;
   }
   bool SetBreak(bool) override { return true; }
   void PurgeInput() override { ::tcflush(fd_, TCIFLUSH); }
   void PurgeOutput() override {}
 
-  long Write(const uint8_t* data, size_t n, int timeoutMs) override {
-    size_t done = 0;
-    const uint32_t start = TimeGetMs();
-    while (done < n) {
-      const ssize_t w = ::write(fd_, data + done, n - done);
-      if (w > 0) {
-        done += static_cast<size_t>(w);
-        continue;
-      }
-      if (w < 0 && errno != EAGAIN && errno != EINTR) return -1;
-      if (static_cast<int>(DiffTimeMs(TimeGetMs(), start)) >= timeoutMs) return -1;
-      pollfd p{fd_, POLLOUT, 0};
-      ::poll(&p, 1, 2);
-    }
-    return static_cast<long>(done);
-  }
+  long Write(const uint8_t* data, size_t n, int timeoutMs) override { return WriteFdAll(fd_, data, n, timeoutMs); }
 
   long Read(uint8_t* data, size_t n) override {
     const ssize_t r = ::read(fd_, data, n);
