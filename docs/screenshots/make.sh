@@ -1,35 +1,22 @@
 #!/bin/sh
 # Takes the screenshots of this folder: the main window, the settings
 # dialog and the About box at font sizes 8 and 16, under a virtual X
-# display with a fresh home folder.
-#   docs/screenshots/make.sh [path of the built program]
+# display with a fresh home folder and one simulated controller.
+#   docs/screenshots/make.sh [build folder]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-prog=${1:-$here/../../build/app/tavi}
+build=${1:-$here/../../build}
 display=:77
-Xvfb $display -screen 0 1280x900x24 >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-sleep 1
-export DISPLAY=$display
+. "$here/lib.sh"
+start_display
+prog= sim= home=
+trap 'kill $prog $sim $xvfb 2>/dev/null || true; [ -z "$home" ] || rm -rf "$home"' EXIT
 
-# The visible window with the given title, waiting for it up to 5 s.
-find_window() {
-  for _ in $(seq 50); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  echo "no window named $1" >&2
-  return 1
-}
-
-# Grabs the window with the given title into a small PNG.
+# Grabs the window with the given title.
 grab() {
   id=$(find_window "$1")
   sleep 0.5
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -strip -colors 64 "$2"
+  grab_window "$id" "$2"
 }
 
 # Keys to a window (there is no window manager to give it focus).
@@ -44,14 +31,8 @@ keys() {
 
 for size in 8 16; do
   home=$(mktemp -d)
-  folder=$home/.local/share/Morvek/Kestrum
-  mkdir -p "$folder"
-  # Maker mode from the settings file, so that the log panel shows too.
-  printf 'Port:COM1\r\nBaud:230400\r\nAxis:15\r\nDisp:0\r\nFont:%s\r\nFlg0:80000401\r\nPrt :00000001\r\n' "$size" \
-    >"$folder/Tavi.env"
-  HOME=$home XDG_DATA_HOME=$home/.local/share "$prog" &
-  pid=$!
-  main=$(find_window "KS/QV用ﾊﾟｿｺﾝ対応ｿﾌﾄ")
+  start_sim "$size" --axes 1
+  start_prog
   grab "KS/QV用ﾊﾟｿｺﾝ対応ｿﾌﾄ" "$here/main-window-$size.png"
   keys "$main" alt+s a
   grab "ｱﾌﾟﾘｹｰｼｮﾝ設定" "$here/settings-$size.png"
@@ -60,6 +41,10 @@ for size in 8 16; do
   grab "ﾊﾞｰｼﾞｮﾝ情報" "$here/about-$size.png"
   keys "$id" Return
   keys "$main" alt+f x
-  wait $pid || true
+  wait $prog || true
+  kill $sim 2>/dev/null || true
+  wait $sim || true
+  prog= sim=
   rm -rf "$home"
+  home=
 done
