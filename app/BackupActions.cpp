@@ -454,17 +454,6 @@ int ClassifyBkupRestore(int prt, int model, const QString& ext, int* srcRow) {
   return kind;
 }
 
-QString BkupFileExt(const QString& path) {
-  const QString name = QFileInfo(path).fileName();
-  const qsizetype dot = name.lastIndexOf(u'.');
-  return dot < 0 ? QString() : name.mid(dot);
-}
-
-QString BkupFolderOf(const QString& path) {
-  const QString p = QDir::fromNativeSeparators(path);
-  return p.left(p.lastIndexOf(u'/') + 1);
-}
-
 int BkupSubstituteRow(int model, uint16_t modelCode) {
   switch (model) {
     case 29:
@@ -559,7 +548,7 @@ void FileBackupDExecute(IBackupHost& host) {
     return;
   }
   ShowMsgBox(MsgText(kMsgWriteDone), kMbIconInformation);
-  host.SetFolderDat(BkupFolderOf(path));
+  host.SetFolderDat(FolderOfPath(path));
 }
 
 void FileBackupUExecute(IBackupHost& host) {
@@ -579,7 +568,7 @@ void FileBackupUExecute(IBackupHost& host) {
   const int model = GetAxisModel(axis);
   int src = -1;
   int rc = -1;
-  switch (ClassifyBkupRestore(EnvSetting.Prt, model, BkupFileExt(path), &src)) {
+  switch (ClassifyBkupRestore(EnvSetting.Prt, model, FileExtOf(path), &src)) {
     case kBkupRstOwn:
       rc = IsAscii() ? RestoreAsciiBkup(host, path, axis, true) : RestoreOwnDump(host, path, axis, true);
       break;
@@ -590,7 +579,7 @@ void FileBackupUExecute(IBackupHost& host) {
   }
   if (rc != 0) return;
 
-  host.SetFolderDat(BkupFolderOf(path));
+  host.SetFolderDat(FolderOfPath(path));
   if (model >= 0 && model <= 2) {
     ShowMsgBox(MsgText(kMsgPowerCycle), kMbIconInformation);
   } else if (ShowMsgBox(MsgText(kMsgRestartAsk), kMbYesNo | kMbIconQuestion | kMbDefButton2) == kIdYes) {
@@ -727,7 +716,7 @@ void FileBackupAllUExecute(IBackupHost& host) {
     }
     if (substitute[n])
       mb.FilePath = BkupAxisFilePath(mb.FolderPath, n, ModelBkupExt(BkupSubstituteRow(model, GetCntlrModelCode(n))));
-    const QString ext = BkupFileExt(mb.FilePath);
+    const QString ext = FileExtOf(mb.FilePath);
     if (SameExt(ext, own)) {
       if (RestoreOwnDump(host, mb.FilePath, n, false) == 0) mb.DoneMask |= Bit(n);
       continue;

@@ -121,11 +121,6 @@ enum BkupRestoreKind : int {
 // the model's own extension is taken.
 int ClassifyBkupRestore(int prt, int model, const QString& ext, int* srcRow = nullptr);
 
-// Extension of the file name of a path from its last dot, dot included;
-// empty when the name has no dot.
-QString BkupFileExt(const QString& path);
-// The folder of a path up to and including its last separator.
-QString BkupFolderOf(const QString& path);
 
 // The model row whose backup the batch restore takes for an axis that has
 // no file of its own model: by model row, for model row 29 by the model

@@ -107,14 +107,6 @@ int OpenPrssPrgFile(IFileHost& host, const QString& path) {
 
 // ---- Model row of a file ------------------------------------------------------------
 
-QString FileExtOf(const QString& path) {
-  const qsizetype slash = path.lastIndexOf(u'/');
-  const qsizetype dot = path.lastIndexOf(u'.');
-  return dot > slash ? path.mid(dot) : QString();
-}
-
-QString FolderOfPath(const QString& path) { return path.left(path.lastIndexOf(u'/') + 1); }
-
 int FindModelRowByExt(ModelExt kind, const QString& ext) {
   for (int row = 0; row <= kRowLastFile; ++row)
     if (SameExt(ExtOfRow(CntlrModelTbl[row], kind), ext)) return row;

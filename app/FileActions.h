@@ -17,12 +17,6 @@ namespace tavi {
 
 enum class ModelExt { Pnt, Para, Bkup };
 
-// The extension of a path: from the last '.' of its file name, the dot
-// included; empty when the name has none.
-QString FileExtOf(const QString& path);
-// The folder of a path: up to and including its last separator.
-QString FolderOfPath(const QString& path);
-
 // The first model row 0..53 whose position, parameter or backup extension
 // equals ext (case ignored); -1 when none. Backup files without a match
 // take the undefined row 54.

@@ -44,4 +44,12 @@ QStringList NameFiltersOf(const std::vector<FileType>& types) {
   return out;
 }
 
+QString FileExtOf(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  const qsizetype dot = path.lastIndexOf(u'.');
+  return dot > slash ? path.mid(dot) : QString();
+}
+
+QString FolderOfPath(const QString& path) { return path.left(path.lastIndexOf(u'/') + 1); }
+
 }  // namespace tavi

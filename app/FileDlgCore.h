@@ -39,4 +39,10 @@ std::vector<FileType> SplitFilterTypes(const QString& filter);
 // Name filters for the file dialog: "display (mask mask ...)".
 QStringList NameFiltersOf(const std::vector<FileType>& types);
 
+// The extension of a path: from the last '.' of its file name, the dot
+// included; empty when the name has none.
+QString FileExtOf(const QString& path);
+// The folder of a path: up to and including its last '/'.
+QString FolderOfPath(const QString& path);
+
 }  // namespace tavi

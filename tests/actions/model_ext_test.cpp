@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/FileActions.h"
+#include "app/FileDlgCore.h"
 #include "data/CntlrModel.h"
 #include "tests/data/DataTestUtil.h"
 

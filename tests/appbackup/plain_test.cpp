@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/BackupActions.h"
+#include "app/FileDlgCore.h"
 #include "app/YesNoAllBox.h"
 #include "common/MsgText.h"
 
@@ -68,9 +69,9 @@ TEST(ClassifyBkupRestore, OwnExtensionAnyCaseForeignByTableAsciiOnlyOwn) {
 }
 
 TEST(BkupPaths, ExtensionFolderAndAxisFile) {
-  EXPECT_EQ(BkupFileExt(QStringLiteral("/d/x.y/Axis00.BKX02")), QStringLiteral(".BKX02"));
-  EXPECT_EQ(BkupFileExt(QStringLiteral("/d/x.y/Axis00")), QString());
-  EXPECT_EQ(BkupFolderOf(QStringLiteral("/d/e/Axis00.bkx02")), QStringLiteral("/d/e/"));
+  EXPECT_EQ(FileExtOf(QStringLiteral("/d/x.y/Axis00.BKX02")), QStringLiteral(".BKX02"));
+  EXPECT_EQ(FileExtOf(QStringLiteral("/d/x.y/Axis00")), QString());
+  EXPECT_EQ(FolderOfPath(QStringLiteral("/d/e/Axis00.bkx02")), QStringLiteral("/d/e/"));
   EXPECT_EQ(BkupAxisFilePath(QStringLiteral("/d/e"), 3, QStringLiteral(".bkx18")), QStringLiteral("/d/e/Axis03.bkx18"));
   EXPECT_EQ(BkupAxisFilePath(QStringLiteral("/d/e/"), 12, QStringLiteral(".bkx18")),
             QStringLiteral("/d/e/Axis12.bkx18"));
@@ -123,7 +124,9 @@ TEST(BkupSubstitute, FolderLookupTakesFilesOnly) {
     const SBkupAxisFile f = FindBkupAxisFile(dir.path(), 0, c.model, c.code);
     EXPECT_EQ(f.Found, c.found);
     EXPECT_EQ(f.Substitute, c.substitute);
-    if (c.path) EXPECT_EQ(f.Path, dir.filePath(QString::fromLatin1(c.path)));
+    if (c.path) {
+      EXPECT_EQ(f.Path, dir.filePath(QString::fromLatin1(c.path)));
+    }
   }
 }
 
