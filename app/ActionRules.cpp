@@ -3,7 +3,6 @@
 #include <QAction>
 
 #include <algorithm>
-#include <bit>
 
 #include "alarm/DspMsgErr.h"
 #include "app/AxisWindows.h"
@@ -205,39 +204,6 @@ PntEditChoice ChoosePntEditNow() {
   int families[16];
   for (int axis = 0; axis < kQntAxis; ++axis) families[axis] = IsAxisCnct(axis) ? FamilyOfAxis(axis) : -1;
   return ChoosePntEdit(families, AxisMaxNow());
-}
-
-SetNumberCase ChooseSetNumber(uint32_t connectedMask, int axisMax, int* axis) {
-  connectedMask &= 0xFFFFu;
-  *axis = -1;
-  const int n = std::popcount(connectedMask);
-  if (n > 1) return SetNumberCase::Several;
-  if (n == 1) {
-    const int a = std::countr_zero(connectedMask);
-    if (a <= axisMax) {
-      *axis = a;
-      return SetNumberCase::One;
-    }
-  }
-  return SetNumberCase::None;
-}
-
-int SetNumberTarget() {
-  uint32_t mask = 0;
-  for (int axis = 0; axis < kQntAxis; ++axis)
-    if (IsAxisCnct(axis)) mask |= 1u << axis;
-  int axis = -1;
-  switch (ChooseSetNumber(mask, EnvSetting.Axis, &axis)) {
-    case SetNumberCase::One:
-      return axis;
-    case SetNumberCase::Several:
-      DspMsgErr(281, -1, -1);
-      return -1;
-    case SetNumberCase::None:
-      DspMsgErr(282, -1, -1);
-      return -1;
-  }
-  return -1;
 }
 
 QString ForwardButtonName(ChildKind active, ChildCommand cmd) {

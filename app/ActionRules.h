@@ -107,15 +107,6 @@ enum class PntEditChoice { Standard, Dova };
 PntEditChoice ChoosePntEdit(const int (&families)[16], int axisMax);
 PntEditChoice ChoosePntEditNow();
 
-// The axis-number action: exactly one connected axis 0..15 that lies in
-// 0..axisMax is its target; several give error 281, none (or one beyond
-// axisMax) error 282.
-enum class SetNumberCase { One, Several, None };
-SetNumberCase ChooseSetNumber(uint32_t connectedMask, int axisMax, int* axis);
-// The same over the data store; shows the error box and returns -1, or
-// returns the target axis.
-int SetNumberTarget();
-
 // Transfer and print commands forwarded to the active child: the name of
 // the child's tool button to click, or empty when the child has none.
 enum class ChildCommand { PntLoad, PntPrint, ParaLoad, ParaPrint };

@@ -224,27 +224,6 @@ TEST(ActionRulesTest, ChoosePntEditByConnectedFamilies) {
   EXPECT_EQ(ChoosePntEdit(fam, 8), PntEditChoice::Standard);  // beyond the highest axis
 }
 
-TEST(ActionRulesTest, SetNumberCountsConnectedAxes) {
-  struct Row {
-    uint32_t mask;
-    int axisMax;
-    SetNumberCase expect;
-    int axis;
-  };
-  const Row rows[] = {
-      {0, 15, SetNumberCase::None, -1},
-      {1u << 3, 15, SetNumberCase::One, 3},
-      {1u << 3, 2, SetNumberCase::None, -1},  // the one axis lies beyond the highest axis number
-      {(1u << 1) | (1u << 2), 15, SetNumberCase::Several, -1},
-      {(1u << 1) | (1u << 14), 0, SetNumberCase::Several, -1},
-  };
-  for (const Row& r : rows) {
-    int axis = 99;
-    EXPECT_EQ(ChooseSetNumber(r.mask, r.axisMax, &axis), r.expect) << r.mask;
-    EXPECT_EQ(axis, r.axis) << r.mask;
-  }
-}
-
 TEST(ActionRulesTest, ForwardedButtonsByActiveChild) {
   EXPECT_EQ(ForwardButtonName(ChildKind::EditPnt, ChildCommand::PntLoad), "tbSaveCtl");
   EXPECT_EQ(ForwardButtonName(ChildKind::EditPntDova, ChildCommand::PntPrint), "tbPrint");

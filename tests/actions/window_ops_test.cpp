@@ -300,18 +300,6 @@ TEST_F(WindowOpsTest, TheAnalogMonitorIsOneWindow) {
   EXPECT_EQ(made, 2);
 }
 
-TEST_F(WindowOpsTest, SetNumberErrorBoxes) {
-  EXPECT_EQ(SetNumberTarget(), -1);  // none connected: 282
-  Connect({2, 5});
-  EXPECT_EQ(SetNumberTarget(), -1);  // several: 281
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_NE(boxes[0].text, boxes[1].text);
-  ClearAllAxisData();
-  Connect({5});
-  EXPECT_EQ(SetNumberTarget(), 5);
-  EXPECT_EQ(boxes.size(), 2u);
-}
-
 TEST_F(WindowOpsTest, ActionInputsFromTheDataStoreAndTheRegistry) {
   Connect({0, 2});
   ASSERT_EQ(InstallMap(2, TypicalMap()), 0);  // maintenance region with TFAN

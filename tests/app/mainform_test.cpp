@@ -411,6 +411,21 @@ TEST(MainFormFiles, SharedDialogsKeepWhatCallersLeave) {
 
 // ---- Window menu, texts from controllers ---------------------------------------------
 
+TEST(MainFormWindows, AxisNumberNeedsExactlyOneConnectedAxis) {
+  TempHome home;
+  auto w = NewMain(home);
+  for (int a = 0; a < 16; ++a) SetAxisCnct(a, 0);
+  w->Act("SetNumber")->trigger();  // none connected: 282
+  SetAxisCnct(2, 1);
+  SetAxisCnct(5, 1);
+  w->Act("SetNumber")->trigger();  // several: 281
+  ASSERT_EQ(home.boxes.boxes.size(), 2u);
+  EXPECT_TRUE(home.boxes.boxes[0].text.contains(QStringLiteral("有効軸無しｴﾗｰ")));
+  EXPECT_TRUE(home.boxes.boxes[1].text.contains(QStringLiteral("複数軸検出ｴﾗｰ")));
+  SetAxisCnct(2, 0);
+  SetAxisCnct(5, 0);
+}
+
 TEST(MainFormWindows, TransferAndPrintGoToTheActiveEditorsOwnButtons) {
   TempHome home;
   auto w = NewMain(home);

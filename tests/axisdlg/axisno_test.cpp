@@ -61,6 +61,31 @@ TEST(AxisNoTarget, ExactlyOneConnectedAxisWithinTheSetting) {
   EXPECT_EQ(AxisNoMax(11, 3), 3);
 }
 
+TEST(AxisNoTarget, ConnectedSetsAndTheHighestAxis) {
+  struct Row {
+    std::vector<int> connected;
+    int axisMax;
+    int code;
+    int axis;
+  };
+  const Row rows[] = {
+      {{}, 15, 282, -1},
+      {{3}, 15, 0, 3},
+      {{3}, 2, 282, -1},  // the one axis lies beyond the highest axis number
+      {{1, 2}, 15, 281, -1},
+      {{1, 14}, 0, 281, -1},
+  };
+  for (const Row& r : rows) {
+    ResetLinkState();
+    for (int a : r.connected) SetAxisCnct(a, 1);
+    int axis = -1;
+    EXPECT_EQ(FindAxisForNumbering(r.axisMax, &axis), r.code) << r.connected.size();
+    if (r.code == 0) {
+      EXPECT_EQ(axis, r.axis);
+    }
+  }
+}
+
 class AxisNoTest : public SimLinkFixture {};
 
 TEST_F(AxisNoTest, ModbusChangeReachesTheControllerAndMovesTheRecord) {
