@@ -283,8 +283,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
     env.mainteOpen = [](int a) { return AxisWins().IsOpen(AxisWinKind::MainteInfo, a); };
     env.pntEditOpen = [](int a) { return IsPntEditOpen(a) != 0; };
     env.statusOpen = [](int a) { return IsAxisMonitOpen(a) != 0; };
-    // The tuning and frequency tools have no window of their own yet.
-    env.toolWindowOpen = [] { return AxisWins().AnyOpen(AxisWinKind::MonitSrvBuf); };
+    env.toolWindowOpen = [this] { return ToolWindowOpen(); };
     env.tuningOpen = [] { return false; };
     env.nowMs = [] { return TimeGetMs(); };
     env.showGauge = [this](int total) { ShowGauge(total); };
@@ -1131,6 +1130,10 @@ void TMainForm::BuildTreeAxis() {
   }
 }
 
+// The tuning window, the frequency tool or a servo monitor is open: the
+// parameters are in use. (The two tools have no window of their own yet.)
+bool TMainForm::ToolWindowOpen() const { return AxisWins().AnyOpen(AxisWinKind::MonitSrvBuf); }
+
 void TMainForm::UpdateNodeAxis(int axis, int force) { tree_->UpdateNodeAxis(axis, force); }
 
 void TMainForm::UpdateNodeAxisAll(int force) { tree_->UpdateNodeAxisAll(force); }
@@ -1171,8 +1174,7 @@ void TMainForm::TreeView1DblClick(QTreeWidgetItem* item) {
         ShowEditPnt(host, axis);
       break;
     case kTagPara: {
-      const bool toolOpen = AxisWins().AnyOpen(AxisWinKind::MonitSrvBuf);
-      if (IsPntEditOpen(axis) || toolOpen) return;
+      if (IsPntEditOpen(axis) || ToolWindowOpen()) return;
       if ((press && IsAxisMonitOpen(axis)) || mainteOpen) return;
       ShowEditPara(host, axis);
       break;

@@ -200,6 +200,7 @@ class TMainForm : public QMainWindow {
   QWidget* ActiveChild() const;
   void ForwardToChild(int command);
   void TreeView1DblClick(QTreeWidgetItem* item);
+  bool ToolWindowOpen() const;
   void TreeView1ContextPopup(const QPoint& pos);
   void SetNumberExecute();
   void EditNameAxisExecute();

@@ -109,7 +109,7 @@ int SoftRstCntlr(int axis) {
 
 int SoftRstPair(int a) {
   if (a < 0 || a > 15 || !IsAxisCnct(a)) return -1;
-  const int b = (a & 1) ? a - 1 : a + 1;
+  const int b = GetAxisPair(a);
   if (!AxisMayRestart(a)) return -1;
   if (IsAxisCnct(b) && !AxisMayRestart(b)) return -1;
 
