@@ -272,7 +272,6 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   EnvSetting.TimerResolution[1] = 1000000u;
 
   Act(QStringLiteral("DispTreeView"))->setChecked(Panel1->isVisibleTo(this));
-  for (int i = 0; i < 7; ++i) TagNode[size_t(i)] = i;
   {
     SAxisTreeEnv env;
     env.modbus = [] { return EnvSetting.Prt == 1; };

@@ -254,7 +254,6 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TFileHistory> pFileHis;
   uint8_t CntNewFile = 0;
   uint8_t FlgUseExeFolder = 0;
-  std::array<int32_t, 7> TagNode{};
 
   QString programFolder_;
   bool shownOnce_ = false;
