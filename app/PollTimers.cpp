@@ -62,16 +62,6 @@ bool Span(int axis, int region, uint16_t* start, int32_t* len) {
   return *start != 0 && *len > 0;
 }
 
-// Takes the axis's pending alarm off only when it is still the one that
-// was shown: an alarm posted while the box was open stays for the next
-// tick instead of being wiped out with it.
-void ClearPendAlmIfShown(int axis, int32_t code, int32_t sub) {
-  LockGuard g(CsDat(axis));
-  int32_t now = 0, nowSub = 0;
-  GetPendAlm(axis, &now, &nowSub);
-  if (now == code && nowSub == sub) SetPendAlm(axis, 0, -1);
-}
-
 }  // namespace
 
 bool PollWinAxisKind(PollWin kind, AxisWinKind* out) {
@@ -339,7 +329,8 @@ int CPollTimers::Timer2Tick() {
     GetPendAlm(axis, &code, &sub);
     if (code != 0) {
       host_.DspMsgErr(code, axis, sub);
-      ClearPendAlmIfShown(axis, code, sub);
+      // An alarm posted while the box was open stays for the next tick.
+      ClearPendAlmIf(axis, code, sub);
       if (code == kAlmClock) {
         if (!IsModeTeach(axis)) {
           host_.ShowMsgBox(MsgTextAbs(kMsgTeachFirst), kMbIconWarning);

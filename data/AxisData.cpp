@@ -401,6 +401,13 @@ void GetPendAlm(int axis, int32_t* code, int32_t* subCode) {
   if (subCode) *subCode = s;
 }
 
+void ClearPendAlmIf(int axis, int32_t code, int32_t subCode) {
+  if (!ValidAxis(axis)) return;
+  LockGuard g(Store().Cs[axis].M);
+  SPendAlm& p = Store().Rec[axis].PendAlm;
+  if (p.Code == code && p.SubCode == subCode) p = SPendAlm{0, -1, PendAlmClass(0)};
+}
+
 // ---- Derived queries ---------------------------------------------------------------------
 
 int32_t GetAxisPntCount(int axis) {

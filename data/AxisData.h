@@ -248,6 +248,9 @@ int PendAlmClass(int32_t code);
 // other class-0 codes always replace).
 void SetPendAlm(int axis, int32_t code, int32_t subCode);
 void GetPendAlm(int axis, int32_t* code, int32_t* subCode);
+// Takes the pending alarm off only while it is still this one (an alarm
+// posted since it was read stays).
+void ClearPendAlmIf(int axis, int32_t code, int32_t subCode);
 
 // ---- Derived queries ------------------------------------------------------------
 

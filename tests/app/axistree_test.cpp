@@ -39,7 +39,9 @@ TEST(AxisTreeLayout, ChildrenFollowTheKindOfAxis) {
     const auto children = AxisNodeChildren(c.facts);
     EXPECT_EQ(Tags(children), c.tags) << c.name;
     for (const STreeChild& ch : children)
-      if (ch.Tag == kTagStat) EXPECT_EQ(ch.MsgNo, c.statMsg) << c.name;
+      if (ch.Tag == kTagStat) {
+        EXPECT_EQ(ch.MsgNo, c.statMsg) << c.name;
+      }
   }
 }
 

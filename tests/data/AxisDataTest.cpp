@@ -209,6 +209,22 @@ TEST_F(AxisRecords, PendingAlarmRanking) {
   }
 }
 
+TEST_F(AxisRecords, PendingAlarmIsClearedOnlyWhileStillTheOneShown) {
+  SetPendAlm(2, 0, 0);
+  SetPendAlm(2, 0x85, 1);
+  SetPendAlm(2, 0x305, 3);  // stronger, posted while 0x85 was shown
+  ClearPendAlmIf(2, 0x85, 1);
+  int32_t code = 0, sub = 0;
+  GetPendAlm(2, &code, &sub);
+  EXPECT_EQ(code, 0x305);
+  ClearPendAlmIf(2, 0x305, 3);
+  GetPendAlm(2, &code, &sub);
+  EXPECT_EQ(code, 0);
+  SetPendAlm(2, 0x85, 1);  // any class is taken again after the clear
+  GetPendAlm(2, &code, &sub);
+  EXPECT_EQ(code, 0x85);
+}
+
 TEST_F(AxisRecords, ConnectedAxisCount) {
   SetAxisCnct(3, 1);
   SetAxisCnct(3, 1);
