@@ -88,7 +88,9 @@ TEST(NumUtil, DecToDbl) {
     const QString s = QString::fromUtf16(c.text);
     double v = 99;
     EXPECT_EQ(DecToDbl(s, &v), c.ret) << s.toStdString();
-    if (c.ret == 0) EXPECT_DOUBLE_EQ(v, c.value) << s.toStdString();
+    if (c.ret == 0) {
+      EXPECT_DOUBLE_EQ(v, c.value) << s.toStdString();
+    }
   }
   const QChar withNul[] = {u'1', QChar(0), u'2'};
   double d;
