@@ -554,11 +554,7 @@ void FileBackupDExecute(IBackupHost& host) {
 void FileBackupUExecute(IBackupHost& host) {
   if (!NoPcMotion(host)) return;
   if (ShowMsgBox(MsgText(kMsgChooseSrc), kMbOkCancel | kMbIconInformation) != kIdOk) return;
-  QString all, models;
-  int index = 0;
-  MakeFilterAllModel(3, &all);
-  MakeFilterBkupFile(0, true, &models, &index);
-  host.PrepFileDlg(0, host.GetFolderDat(), kDlgNotGiven, all + models, -1, QString());
+  host.PrepFileDlg(0, host.GetFolderDat(), kDlgNotGiven, MakeFilterKindAllModels(3), -1, QString());
   QString path;
   if (host.ExecFileDlg(0, &path) != 0) return;
   const int axis = ChooseBkupAxis(host);

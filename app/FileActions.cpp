@@ -61,15 +61,6 @@ bool AskOpenPath(IFileHost& host, const QString& filter, QString* path) {
   return host.ExecFileDlg(0, path) != -1;
 }
 
-// "All files of a kind" followed by one entry per model.
-QString ModelFilter(int allKind, void (*perModel)(int, bool, QString*, int*)) {
-  QString all, per;
-  int index = 0;
-  MakeFilterAllModel(allKind, &all);
-  perModel(-1, true, &per, &index);
-  return all + per;
-}
-
 // Opens an offline editor on the file and presses its transfer button as a
 // click would; false when the editor could not read the file (checked
 // only when asked).
@@ -256,7 +247,7 @@ void FileOpen1Execute(IFileHost& host) {
 
 void FileLoadPntExecute(IFileHost& host) {
   QString path;
-  if (!AskOpenPath(host, ModelFilter(1, &MakeFilterPntFile), &path)) return;
+  if (!AskOpenPath(host, MakeFilterKindAllModels(1), &path)) return;
   const int row = FindModelRowByExt(ModelExt::Pnt, FileExtOf(path));
   if (row < 0) return;
   const FileOpenPlan p = PntEditorPlan(row);
@@ -269,7 +260,7 @@ void FileLoadPntExecute(IFileHost& host) {
 
 void FileLoadParaExecute(IFileHost& host) {
   QString path;
-  if (!AskOpenPath(host, ModelFilter(2, &MakeFilterParaFile), &path)) return;
+  if (!AskOpenPath(host, MakeFilterKindAllModels(2), &path)) return;
   const int row = FindModelRowByExt(ModelExt::Para, FileExtOf(path));
   if (row >= 0 && row <= kRowLastAscii) {
     WinOpenArgs a = OfflineArgs(host, WinKind::EditPara, path);
@@ -287,7 +278,7 @@ void FileLoadParaExecute(IFileHost& host) {
 
 void FileBackupOpenParaExecute(IFileHost& host) {
   QString path;
-  if (!AskOpenPath(host, ModelFilter(3, &MakeFilterBkupFile), &path)) return;
+  if (!AskOpenPath(host, MakeFilterKindAllModels(3), &path)) return;
   const int row = FindModelRowByExt(ModelExt::Bkup, FileExtOf(path));
   if (ChkModePara(host) != 0) return;
   host.SetFolderDat(FolderOfPath(path));
@@ -299,7 +290,7 @@ void FileBackupOpenParaExecute(IFileHost& host) {
 
 void FileBackupOpenPntExecute(IFileHost& host) {
   QString path;
-  if (!AskOpenPath(host, ModelFilter(3, &MakeFilterBkupFile), &path)) return;
+  if (!AskOpenPath(host, MakeFilterKindAllModels(3), &path)) return;
   const int row = FindModelRowByExt(ModelExt::Bkup, FileExtOf(path));
   if (CntlrModelTbl[row].MaxPnt == 0) return;
   host.SetFolderDat(FolderOfPath(path));

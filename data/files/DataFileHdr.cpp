@@ -182,6 +182,19 @@ void MakeFilterAllModel(int kind, QString* filter) {
   }
 }
 
+QString MakeFilterKindAllModels(int kind) {
+  QString all, per;
+  int index = 0;
+  MakeFilterAllModel(kind, &all);
+  switch (kind) {
+    case 1: MakeFilterPntFile(-1, true, &per, &index); break;
+    case 2: MakeFilterParaFile(-1, true, &per, &index); break;
+    case 3: MakeFilterBkupFile(-1, true, &per, &index); break;
+    default: break;
+  }
+  return all + per;
+}
+
 bool IsExtParaPrss(const QString& fileName) {
   const qsizetype dot = fileName.lastIndexOf(u'.');
   if (dot < 0) return false;

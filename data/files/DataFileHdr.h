@@ -97,6 +97,9 @@ void MakeFilterPrgFile(QString* filter, int* index);
 // kind 0 all related files, 1 position, 2 parameter, 3 backup files;
 // any other kind gives an empty filter.
 void MakeFilterAllModel(int kind, QString* filter);
+// The "all files of the kind" entry followed by one entry per model, for
+// kind 1 position, 2 parameter or 3 backup files.
+QString MakeFilterKindAllModels(int kind);
 
 // True when the name's extension (from its last ".") is one of the second
 // parameter-file extensions ".$$prx12", ".$$prx32", ".$$prx38" (case matters).
