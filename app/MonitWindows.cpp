@@ -26,7 +26,7 @@ void AddMonitor(TMainForm& main, QWidget* form, AxisWinKind kind, int axis) {
   sub->setAttribute(Qt::WA_DeleteOnClose);
   RegisterAxisWindow(form, kind, axis);
   sub->show();
-  sub->adjustSize();
+  sub->resize(sub->sizeHint());  // the monitor's own size, not limited to a part of the screen
 }
 
 }  // namespace

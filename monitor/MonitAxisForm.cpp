@@ -149,7 +149,7 @@ void TMonitAxisForm::BuildToolBar() {
   TestDO->setObjectName(QStringLiteral("TestDO"));
   TestDO->setText(MsgText(930));
   TestDO->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  TestDO->setFixedWidth(fm.horizontalAdvance(u'W') * WidthTextHalf(MsgText(930)) / 2 + 25);
+  TestDO->setFixedWidth(fm.horizontalAdvance(u'W') * WidthTextHalf(MsgText(930)) + 25);
   connect(TestDO, &QToolButton::clicked, this, &TMonitAxisForm::TestDOClick);
   testDoAct_ = toolBar_->addWidget(TestDO);
   sepAct_ = toolBar_->addSeparator();
@@ -325,11 +325,10 @@ void TMonitAxisForm::BuildGrid(int g) {
       c1 = std::max(c1, WidthTextHalf(rows.name[size_t(r)]));
   }
   const int c2 = std::max(8, WidthTextHalf(MsgText(227)));
-  // Half-width columns times half the width of "W" (a full-width character
-  // counts two columns).
-  grid->setColumnWidth(0, c0 * w / 2 + 4 + 8);
-  grid->setColumnWidth(1, c1 * w / 2 + 4);
-  grid->setColumnWidth(2, c2 * w / 2 + 4);
+  // Half-width columns times the width of "W".
+  grid->setColumnWidth(0, c0 * w + 4);
+  grid->setColumnWidth(1, c1 * w + 4);
+  grid->setColumnWidth(2, c2 * w + 4);
   for (int r = 0; r <= rows.rows; ++r) grid->setRowHeight(r, fm.height() + 4);
   const QSize ext = GridExtent(grid);
   grid->setGeometry(5, fm.height() + 4, ext.width(), ext.height());
@@ -393,7 +392,7 @@ void TMonitAxisForm::ArrangePanels() {
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   resize(width, bottom);
   setMaximumSize(width, bottom);
-  if (QWidget* frame = parentWidget()) frame->adjustSize();
+  if (QWidget* frame = parentWidget()) frame->resize(frame->sizeHint());
 }
 
 void TMonitAxisForm::BtnClick() {
@@ -461,7 +460,7 @@ void TMonitAxisForm::Timer1Timer() {
 void TMonitAxisForm::TestDOClick() {
   QPointer<TMonitAxisForm> self(this);
   confirmOpen_ = true;
-  MsgBoxRequest req = MakeMsgBox(MsgText(1894), kMbYesNo | kMbIconWarning | kMbDefButton2 | kMbTopMost);
+  MsgBoxRequest req = MakeMsgBox(MsgTextAbs(1894), kMbYesNo | kMbIconWarning | kMbDefButton2 | kMbTopMost);
   req.caption = MsgText(936) + FormatMsg(MsgText(107), {axis_});
   const int answer = ExecMsgBox(req, &confirm_);
   if (!self) return;

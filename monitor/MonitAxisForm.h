@@ -49,6 +49,8 @@ class TMonitAxisForm final : public QWidget {
   bool ConfirmOpen() const { return confirmOpen_; }
 
  protected:
+  // The window keeps the size its layout rules gave it.
+  QSize sizeHint() const override { return size(); }
   void closeEvent(QCloseEvent* e) override;
 
  private:

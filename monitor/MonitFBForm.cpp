@@ -106,7 +106,7 @@ void TMonitFBForm::showEvent(QShowEvent* e) {
   shownOnce_ = true;
   if (loadError_ == 0) return;
   QTimer::singleShot(0, this, [this] {
-    ShowMsgBox(MsgText(FbModeErrorMsg(loadError_)), kMbIconStop);
+    ShowMsgBox(MsgTextAbs(FbModeErrorMsg(loadError_)), kMbIconStop);
     CloseMonitFrame(this);
   });
 }

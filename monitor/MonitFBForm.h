@@ -35,6 +35,8 @@ class TMonitFBForm final : public QWidget {
   void RefreshValues();
 
  protected:
+  // The window keeps the size its layout rules gave it.
+  QSize sizeHint() const override { return size(); }
   void showEvent(QShowEvent* e) override;
 
  private:

@@ -78,7 +78,7 @@ void CMonitGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
   p->setFont(option.font);
   QString shown = text;
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  p->drawText(tr, align | (kind_ == Kind::Data ? Qt::TextWordWrap : 0), shown);
+  p->drawText(tr, align, shown);
 }
 
 QTableWidget* NewMonitGrid(QWidget* parent, const char* name, int rows, int cols, CMonitGridDelegate* delegate) {
@@ -92,7 +92,7 @@ QTableWidget* NewMonitGrid(QWidget* parent, const char* name, int rows, int cols
   g->setSelectionMode(QAbstractItemView::NoSelection);
   g->setFocusPolicy(Qt::NoFocus);
   g->setItemDelegate(delegate);
-  g->setWordWrap(true);
+  g->setWordWrap(false);
   return g;
 }
 
@@ -134,9 +134,13 @@ QIcon MonitIcon(const QString& glyph, const QColor& colour) {
 
 namespace {
 
+// The sub-window of the work area that frames w, or w when it is a window
+// of its own.
 QWidget* FrameOf(QWidget* w) {
-  for (QWidget* p = w; p; p = p->parentWidget())
+  for (QWidget* p = w; p; p = p->parentWidget()) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) return sub;
+    if (p->isWindow()) break;
+  }
   return w;
 }
 

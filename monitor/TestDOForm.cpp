@@ -84,7 +84,7 @@ TTestDOForm::TTestDOForm(QWidget* owner, int axis, int outputs)
   btClose = new QPushButton(MsgText(66), this);
   btClose->setObjectName(QStringLiteral("btClose"));
   FitSizeCtrl(fm, btClose);
-  LblAttent = new QLabel(MsgText(1891), this);
+  LblAttent = new QLabel(MsgTextAbs(1891), this);
   LblAttent->setObjectName(QStringLiteral("LblAttent"));
   LblAttent->adjustSize();
   setWindowTitle(AxisCaptionText(axis_, 930));
@@ -190,7 +190,7 @@ int RunTestDo(QWidget* owner, int axis, int outputs) {
     dlg->move(scr->availableGeometry().center() - dlg->rect().center());
   const int r = dlg->exec();
   delete dlg.data();
-  if (r == kTestDoAbort) ShowMsgBox(MsgText(kMsgAutoMode), kMbIconStop | kMbTopMost);
+  if (r == kTestDoAbort) ShowMsgBox(MsgTextAbs(kMsgAutoMode), kMbIconStop | kMbTopMost);
   return r;
 }
 

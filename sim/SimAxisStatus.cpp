@@ -126,12 +126,20 @@ void CSimAxis::RefreshLive() {
   SetReg(kFbWrite + 7, static_cast<uint16_t>(stat & 0xFFFFu));
 }
 
-void CSimAxis::BeforeRead(uint32_t, uint32_t) { RefreshLive(); }
+// Between commands only a running motion changes the live values (and once
+// more when it has ended); registers written from outside stay as written.
+void CSimAxis::BeforeRead(uint32_t, uint32_t) {
+  const bool moving = motion_.RunsTo(pos_, TimeGetMs());
+  if (!moving && !liveMoving_) return;
+  liveMoving_ = moving;
+  RefreshLive();
+}
 
 void CSimAxis::Move(int32_t target, int32_t speed) {
   std::lock_guard<std::recursive_mutex> g(m_);
   motion_.Start(LivePosition(), target, speed, TimeGetMs());
   pos_ = target;
+  liveMoving_ = true;
   moved_ = true;
   RefreshStatus();
 }

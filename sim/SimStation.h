@@ -164,6 +164,7 @@ class CSimAxis final : public CSimStation {
   int softResets_ = 0;
   // Live status.
   CSimMotion motion_;
+  bool liveMoving_ = false;  // a motion ran at the last refresh of the live values
   bool manu_ = true;
   int testDo_ = -1;
   std::vector<std::pair<uint16_t, uint16_t>> testDoLog_;
