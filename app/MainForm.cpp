@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "app/ParaEditors.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -291,6 +292,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   }
   InstallPoll();
   InstallBackupActions();
+  InstallParaEditors(this);
   {
     // Windows that exist already; the others say they are not available.
     Openers().Register(WinKind::Direct, [](const WinOpenArgs& a) {

@@ -203,6 +203,10 @@ void CSimAxis::BuildMap() {
       {17, 0x0200, 0x0000, 43, 1, 0x0C00, 0, 0, 0},
   };
   if (cfg_.ServoPress) map_.push_back({19, 0x0016, 0x0000, 64, 64, 0x4000, 0, 0, 0});
+  // An information region reports the items of the layout its format names.
+  for (SSimRegion& r : map_)
+    if (r.Region >= 5 && r.Region <= 9)
+      if (const int v = MatchAreaVariant(r.Region, r.Format); v >= 0) r.ItemCnt = RegMapAreaTbl[r.Region][v].ItemCnt;
 
   // Header: registers per directory entry, entries, frame limits.
   regs_[0] = 0x0001;
