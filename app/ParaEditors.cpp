@@ -36,6 +36,7 @@ WinOpenResult OpenEditParaModbus(TMainForm* main, const WinOpenArgs& a) {
     RegisterAxisWindow(f, AxisWinKind::EditParaModbus, a.axis, 0, [p = QPointer<TEditParaModbusForm>(f)] {
       return !p || p->CloseIfIdle() == 0;
     });
+  sub->resize(sub->sizeHint());
   sub->show();
   r.rc = 0;
   r.window = f;

@@ -58,7 +58,6 @@ constexpr int kMsgAdvice = 1956;
 constexpr int kRowsWithEcwt = 184;
 const QColor kColorGrey(0x80, 0x80, 0x80);
 const QColor kColorRed(0xFF, 0x00, 0x00);
-const QColor kColorTabActive(0x00, 0x00, 0xFF);
 
 SEditParaModbusEnv& EnvRef() {
   static SEditParaModbusEnv env;
@@ -345,10 +344,17 @@ void TEditParaModbusForm::SetFontForm(const QFont& font) {
     g->verticalHeader()->setDefaultSectionSize(rowH);
     int total = 0;
     for (int c = 0; c < 2; ++c) {
+      // The widest text in half-width columns times "W"; never narrower
+      // than the text as the font draws it.
       int32_t half = WidthTextHalf(g->horizontalHeaderItem(c)->text());
-      for (int r = 0; r < g->rowCount(); ++r) half = std::max(half, WidthTextHalf(g->item(r, c)->text()));
-      g->setColumnWidth(c, half * w + 4);
-      total += half * w + 4;
+      int drawn = fm.horizontalAdvance(g->horizontalHeaderItem(c)->text());
+      for (int r = 0; r < g->rowCount(); ++r) {
+        half = std::max(half, WidthTextHalf(g->item(r, c)->text()));
+        drawn = std::max(drawn, fm.horizontalAdvance(g->item(r, c)->text()));
+      }
+      const int width = std::max(half * w, drawn + 8) + 4;
+      g->setColumnWidth(c, width);
+      total += width;
     }
     g->setColumnWidth(kColVal, 15 * w + 4);
     total += 15 * w + 4;
@@ -357,7 +363,9 @@ void TEditParaModbusForm::SetFontForm(const QFont& font) {
   const int infoH = 6 * fm.height() + 10;
   panelParaInfo->setMinimumHeight(0);
   SplitterParaInfo->setSizes({500, infoH});
-  resize(widest + 3 + 30, 500);
+  preferred_ = QSize(widest + 3 + 30, 500);
+  updateGeometry();
+  resize(preferred_);
   PlaceChoiceBox();
 }
 

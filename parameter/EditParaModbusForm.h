@@ -110,6 +110,8 @@ class TEditParaModbusForm : public QWidget {
   // or a transfer runs: 0 closed, -1 busy.
   int CloseIfIdle();
   void SetFontForm(const QFont& font);
+  // The size the layout rules give (widest grid plus margins, 500 high).
+  QSize sizeHint() const override { return preferred_; }
 
   // ---- Handlers ----------------------------------------------------------------
   void tbSaveCtlClick();
@@ -225,6 +227,7 @@ class TEditParaModbusForm : public QWidget {
   bool formClosed_ = false;
   bool pressFile_ = false;
   bool tbEnabled_ = false;
+  QSize preferred_{600, 500};
   bool Editing[kQntGrid] = {};
   QString TextBefore[kQntGrid];
   int32_t ExpectCnt = 0;

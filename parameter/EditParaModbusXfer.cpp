@@ -104,7 +104,12 @@ void TEditParaModbusForm::Timer1Timer() {
     setProperty("canSaveCtl", tbSaveCtl->isEnabled());
     return;
   }
-  RunStep();
+  // A step that moves the table on lets the next one run in the same tick.
+  for (int i = 0; i < kQntStep && !closing_; ++i) {
+    const int32_t step = NoStep;
+    RunStep();
+    if (NoStep == step || NoStep == 0 || FlgRestartReq) break;
+  }
   if (closing_) return;
   CheckStall();
   if (closing_) return;

@@ -1,7 +1,6 @@
 #include "parameter/ParaChk.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "common/ErrCodes.h"
 #include "common/NumUtil.h"

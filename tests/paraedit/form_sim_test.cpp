@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include "common/ErrCodes.h"
@@ -265,6 +266,43 @@ TEST_F(ParaForm, ClosingWithChangesAsksAndWritesFirst) {
   EXPECT_TRUE(test::Pump([&] { return !f; }, 8000));
   EXPECT_EQ(boxes.texts.first(), ComposeTextAxisPnt(411, 414, 0, -1));
   EXPECT_EQ(ctl.ItemLong(7, kVcmd), 13000u);
+}
+
+TEST_F(ParaForm, ChoiceRowsOfTheQvActuatorsAndTheirHelp) {
+  sim::SAxisConfig cfg;
+  cfg.TypeCode = 0xEC00;  // QV
+  SimLine line({cfg});
+  sim::CSimAxis& ctl = *line.ctls[0];
+  ctl.SetItemLong(7, 13, 0, 0xC0);  // CTLF bits 6-7: a value the choices have no text for
+  TEditParaModbusForm* f = Online(0);
+  ASSERT_EQ(f->Grid(kList)->rowCount(), 6);
+  EXPECT_EQ(Cell(f, kList, 0), QStringLiteral("299.70"));
+  EXPECT_EQ(Cell(f, kList, 2), MsgText(1620));
+  EXPECT_EQ(Cell(f, kList, 4), QStringLiteral("3"));
+  EXPECT_TRUE(f->panelParaInfo->isVisibleTo(f));
+  f->Grid(kList)->setCurrentCell(0, 2);
+  EXPECT_EQ(f->RichEditParaInfo->toPlainText(), MsgTextHelp(1).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+
+  f->Grid(kList)->setCurrentCell(4, 2);
+  EXPECT_TRUE(f->comboBoxParaSelect->isVisibleTo(f));
+  EXPECT_EQ(f->comboBoxParaSelect->count(), 2);
+  EXPECT_EQ(f->comboBoxParaSelect->currentIndex(), -1);
+  f->Grid(kList)->setCurrentCell(2, 2);
+  EXPECT_EQ(f->comboBoxParaSelect->currentIndex(), 0);
+  EXPECT_EQ(f->RichEditParaInfo->toPlainText(), MsgTextHelp(3).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  // Typing into a choice row does nothing; the box chooses.
+  Type(f, kList, 2, QStringLiteral("1"));
+  EXPECT_FALSE(f->Data().Modified);
+  f->Grid(kList)->setCurrentCell(2, 2);
+  f->comboBoxParaSelect->activated(1);
+  EXPECT_EQ(Cell(f, kList, 2), MsgText(1619));
+  EXPECT_TRUE(f->Data().Modified);
+
+  Boxes boxes;
+  boxes.Answer(213, kIdNo);
+  Send(f);
+  EXPECT_EQ(ctl.ItemLong(8, 15), 1u);  // home direction 1: the even pattern code 2 became 1
+  EXPECT_EQ(ctl.ItemLong(7, 13), 0xC0u);
 }
 
 // ---- Printing ----------------------------------------------------------------------------------------------
