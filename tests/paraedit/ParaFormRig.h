@@ -91,6 +91,14 @@ inline std::vector<Frame> Frames(const std::vector<sim::Bytes>& raw, size_t from
   return out;
 }
 
+// The first registers of the register writes (function 0x10) among them.
+inline std::vector<int> WriteStarts(const std::vector<Frame>& frames) {
+  std::vector<int> out;
+  for (const Frame& f : frames)
+    if (f.fc == 0x10) out.push_back(f.start);
+  return out;
+}
+
 // The window as the main window's factory sets it up.
 class ParaFormRig : public ::testing::Test {
  protected:

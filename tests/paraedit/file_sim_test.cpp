@@ -212,9 +212,42 @@ TEST_F(ParaFile, ARow20FileToARow29ControllerInitialisesRestartsThenWrites) {
   // What row 29 does not take from row 20 stays as it was.
   const int budo = target.ItemAddr(8, 103);
   for (const test::Frame& f : frames) {
-    if (f.fc == 0x10) EXPECT_NE(f.start, budo);
+    if (f.fc == 0x10) {
+      EXPECT_NE(f.start, budo);
+    }
   }
   EXPECT_EQ(EnvSetting.ParaWrtAxisMask, 0);
+}
+
+TEST_F(ParaFile, ARefusedInitialisationSendsNoParameter) {
+  sim::SAxisConfig src, t0, t1;
+  src.TypeCode = 0xAE28;
+  t0.TypeCode = t1.TypeCode = 0xAE4A;
+  t0.Station = 3;
+  t1.Station = 4;
+  t0.RefuseUserDatInit = true;
+  SimLine line({src, t0, t1});
+  const QString path = TempPath(QStringLiteral("Row20.prx18"));
+  ASSERT_TRUE(Save(Online(0), path));
+  TEditParaModbusForm* w = File(path);
+  selectMask = 1 << 2;
+  Boxes boxes;
+  const size_t from = line.log.Take().size();
+  Send(w);
+  EXPECT_TRUE(restarts.empty());
+  EXPECT_TRUE(test::WriteStarts(Frames(line.log.Take(), from)).empty());
+  EXPECT_EQ(EnvSetting.ParaWrtAxisMask, 0);
+  EXPECT_EQ(AxisBusyMask.load(), 0);
+  EXPECT_TRUE(w->tbSaveCtl->isEnabled());
+}
+
+TEST_F(ParaFile, AFileThatCannotBeCreatedShowsItsCode) {
+  TEditParaModbusForm* w = File(Fixture("file_ct11.prx09"));
+  Boxes boxes;
+  savePath = TempPath(QStringLiteral("no/such/folder/x.prx09"));
+  w->tbSaveFileClick();
+  EXPECT_TRUE(boxes.ShownCode(kErrFileOpenWrite));
+  EXPECT_EQ(w->windowTitle(), Fixture("file_ct11.prx09") + QStringLiteral(" [CV10]"));
 }
 
 TEST_F(ParaFile, AWrongSystemPasswordSendsNothing) {
@@ -235,7 +268,7 @@ TEST_F(ParaFile, AWrongSystemPasswordSendsNothing) {
   const size_t from = line.log.Take().size();
   Send(w);
   EXPECT_EQ(asked, 1);
-  for (const test::Frame& f : Frames(line.log.Take(), from)) EXPECT_NE(f.fc, 0x10);
+  EXPECT_TRUE(test::WriteStarts(Frames(line.log.Take(), from)).empty());
   EXPECT_EQ(EnvSetting.ParaWrtAxisMask, 0);
 }
 
@@ -250,7 +283,7 @@ TEST_F(ParaFile, AnIncompatibleModelIsRefused) {
   Send(w);
   EXPECT_TRUE(boxes.ShownCode(kErrFileFormat));
   EXPECT_FALSE(boxes.Shown(749));
-  for (const test::Frame& f : Frames(line.log.Take(), from)) EXPECT_NE(f.fc, 0x10);
+  EXPECT_TRUE(test::WriteStarts(Frames(line.log.Take(), from)).empty());
   EXPECT_EQ(EnvSetting.ParaWrtAxisMask, 0);
 }
 
@@ -266,7 +299,7 @@ TEST_F(ParaFile, AnotherRegionLayoutShowsTheComparisonAndSendsNothing) {
   Send(w);
   EXPECT_TRUE(boxes.ShownCode(291));
   EXPECT_EQ(closer.shown, 1);
-  for (const test::Frame& f : Frames(line.log.Take(), from)) EXPECT_NE(f.fc, 0x10);
+  EXPECT_TRUE(test::WriteStarts(Frames(line.log.Take(), from)).empty());
   EXPECT_EQ(line.ctls[0]->Stores(), 0);
 }
 

@@ -69,13 +69,9 @@ TEST_F(ParaForm, WriteSendsOnlyTheChangedItemsWithTheStoreHandshake) {
   EXPECT_TRUE(boxes.Shown(213));
   EXPECT_TRUE(boxes.Shown(405));
   const std::vector<test::Frame> frames = Frames(line.log.Take(), from);
-  std::vector<int> writes;
   int coils = 0;
-  for (const test::Frame& fr : frames) {
-    if (fr.fc == 0x10) writes.push_back(fr.start);
-    if (fr.fc == 0x05) ++coils;
-  }
-  EXPECT_EQ(writes, (std::vector<int>{ctl.ItemAddr(7, kVcmd), ctl.ItemAddr(7, kAcmd)}));
+  for (const test::Frame& fr : frames) coils += fr.fc == 0x05;
+  EXPECT_EQ(test::WriteStarts(frames), (std::vector<int>{ctl.ItemAddr(7, kVcmd), ctl.ItemAddr(7, kAcmd)}));
   EXPECT_EQ(coils, 1);
   EXPECT_EQ(ctl.Stores(), 1);
   EXPECT_EQ(ctl.ItemLong(7, kVcmd), 25000u);
@@ -121,7 +117,32 @@ TEST_F(ParaForm, WithoutChangesAnOnlineWindowSendsNothing) {
   f->tbSaveCtlClick();
   test::PumpFor(100);
   EXPECT_TRUE(boxes.texts.isEmpty());
-  for (const test::Frame& fr : Frames(line.log.Take(), from)) EXPECT_NE(fr.fc, 0x10);
+  EXPECT_TRUE(test::WriteStarts(Frames(line.log.Take(), from)).empty());
+}
+
+TEST_F(ParaForm, AMotionOfThePcRefusesTheWrite) {
+  SimLine line({sim::SAxisConfig{}});
+  TEditParaModbusForm* f = Online(0);
+  Type(f, kList, 7, QStringLiteral("150"));
+  SetPcMotionActive(3, 1);
+  Boxes boxes;
+  const size_t from = line.log.Take().size();
+  f->tbSaveCtlClick();
+  test::PumpFor(50);
+  SetPcMotionActive(3, 0);
+  EXPECT_EQ(boxes.texts, QStringList{MsgText(129)});
+  EXPECT_EQ(f->Step(), 0);
+  EXPECT_TRUE(test::WriteStarts(Frames(line.log.Take(), from)).empty());
+}
+
+TEST_F(ParaForm, ThePositioningBandGoesIntoTheAxisAtOnce) {
+  SimLine line({sim::SAxisConfig{}});
+  TEditParaModbusForm* f = Online(0);
+  Type(f, kList, 9, QStringLiteral("0.25"));
+  f->Data().Pack();
+  int32_t inp = 0;
+  GetMapItemLong(0, 7, 8, 0, &inp);
+  EXPECT_EQ(inp, 25);
 }
 
 TEST_F(ParaForm, SystemModeEditsARawItem) {
@@ -141,10 +162,7 @@ TEST_F(ParaForm, SystemModeEditsARawItem) {
   boxes.Answer(213, kIdNo);
   const size_t from = line.log.Take().size();
   Send(f);
-  std::vector<int> writes;
-  for (const test::Frame& fr : Frames(line.log.Take(), from))
-    if (fr.fc == 0x10) writes.push_back(fr.start);
-  EXPECT_EQ(writes, std::vector<int>{ctl.ItemAddr(8, kPlg0)});
+  EXPECT_EQ(test::WriteStarts(Frames(line.log.Take(), from)), std::vector<int>{ctl.ItemAddr(8, kPlg0)});
   EXPECT_EQ(ctl.ItemLong(8, kPlg0), 26u);
 }
 
