@@ -243,7 +243,12 @@ TEditPntForm::TEditPntForm(QWidget* owner, int32_t model, std::unique_ptr<IPntAx
   FitSize();
 }
 
-TEditPntForm::~TEditPntForm() { table_.SetChangeHook(nullptr); }
+TEditPntForm::~TEditPntForm() {
+  table_.SetChangeHook(nullptr);
+  // The grid reads the table through this window: it goes first.
+  delete PosGrid;
+  PosGrid = nullptr;
+}
 
 void TEditPntForm::BuildTopBar() {
   pPanel = NewFrame(this, "pPanel");

@@ -92,6 +92,8 @@ class TInitPosForm : public QDialog {
 
   void btnOKClick();
   void Timer1Timer();
+  // Cancel: refused while the controller's answer is awaited.
+  void reject() override;
   CInitPosSeq& Seq() { return *seq_; }
 
   QLabel* Label1 = nullptr;
@@ -103,7 +105,6 @@ class TInitPosForm : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
-  void reject() override;
 
  private:
   void SetControls(bool on);
