@@ -60,6 +60,8 @@ WinOpenResult OpenEditPnt(TMainForm& main, IPntFileUi& fileUi, const WinOpenArgs
   form->Grid()->setFocus();
   r.rc = 0;
   r.window = form;
+  // Writing a table to a controller comes with the online editor.
+  r.pressSaveCtl = [] { ShowWinNotAvailable(); };
   return r;
 }
 

@@ -112,6 +112,51 @@ QToolButton* NewTextTool(QWidget* parent, const char* name, const QString& glyph
   return b;
 }
 
+// Pictures of the clipboard buttons: sheets, a clipboard, scissors.
+enum class ClipPic { Cut, Copy, Paste, Divide };
+QIcon ClipIcon(ClipPic pic) {
+  QPixmap pm(20, 20);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(40, 60, 110);
+  p.setPen(QPen(ink, 1.2));
+  switch (pic) {
+    case ClipPic::Copy:
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(3.5, 2.5, 9, 11));
+      p.drawRect(QRectF(7.5, 6.5, 9, 11));
+      break;
+    case ClipPic::Paste:
+      p.setBrush(QColor(210, 180, 120));
+      p.drawRoundedRect(QRectF(3.5, 3.5, 13, 14), 2, 2);
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(6.5, 7.5, 7, 8));
+      p.setBrush(ink);
+      p.drawRect(QRectF(7.5, 2, 5, 3));
+      break;
+    case ClipPic::Cut:
+      p.drawEllipse(QRectF(3, 12, 5, 5));
+      p.drawEllipse(QRectF(12, 12, 5, 5));
+      p.drawLine(QPointF(7, 13), QPointF(14, 2));
+      p.drawLine(QPointF(13, 13), QPointF(6, 2));
+      break;
+    case ClipPic::Divide:
+      p.setBrush(ink);
+      p.drawEllipse(QRectF(8.5, 3, 3, 3));
+      p.drawEllipse(QRectF(8.5, 14, 3, 3));
+      p.drawLine(QPointF(3, 10), QPointF(17, 10));
+      break;
+  }
+  return QIcon(pm);
+}
+
+// Shows or hides a button of a tool bar (through its action).
+void SetToolVisible(QToolBar* bar, QToolButton* b, bool on) {
+  for (QAction* a : bar->actions())
+    if (bar->widgetForAction(a) == b) a->setVisible(on);
+}
+
 QLabel* NewPanel(QWidget* parent, const char* name) {
   auto* l = new QLabel(parent);
   l->setObjectName(QString::fromLatin1(name));
@@ -223,8 +268,8 @@ TEditPntForm::TEditPntForm(QWidget* owner, int32_t model, std::unique_ptr<IPntAx
   const bool onAxis = table_.HasAxis();
   pServo->setVisible(onAxis);
   pJogBase->setVisible(onAxis);
-  tbMonitor->setVisible(onAxis);
-  tbRfrsh->setVisible(onAxis);
+  SetToolVisible(ToolBar, tbMonitor, onAxis);
+  SetToolVisible(ToolBar, tbRfrsh, onAxis);
   if (!(uint32_t(EnvSetting.Flg0) & kFlg0PosViewNormal)) SetViewCompact();
   status_.LenDecPos = table_.LenDecPos;
   status_.IsAxisInvalid = table_.IsAxisInvalid;
@@ -261,12 +306,16 @@ void TEditPntForm::BuildTopBar() {
   tbSaveCtl = NewTool(ToolBar, "tbSaveCtl", QStyle::SP_ArrowDown);
   tbRfrsh = NewTool(ToolBar, "tbRfrsh", QStyle::SP_BrowserReload);
   tbPrint = NewTool(ToolBar, "tbPrint", QStyle::SP_FileDialogDetailedView);
-  tbCut = NewTextTool(ToolBar, "tbCut", QStringLiteral("✂"));
-  tbCopy = NewTextTool(ToolBar, "tbCopy", QStringLiteral("⧉"));
-  tbPaste = NewTextTool(ToolBar, "tbPaste", QStringLiteral("📋"));
+  tbCut = NewTool(ToolBar, "tbCut", QStyle::SP_CustomBase);
+  tbCut->setIcon(ClipIcon(ClipPic::Cut));
+  tbCopy = NewTool(ToolBar, "tbCopy", QStyle::SP_CustomBase);
+  tbCopy->setIcon(ClipIcon(ClipPic::Copy));
+  tbPaste = NewTool(ToolBar, "tbPaste", QStyle::SP_CustomBase);
+  tbPaste->setIcon(ClipIcon(ClipPic::Paste));
   tbModeChange = NewTool(ToolBar, "tbModeChange", QStyle::SP_FileDialogListView);
   tbMonitor = NewTool(ToolBar, "tbMonitor", QStyle::SP_ComputerIcon);
-  tbDivide = NewTextTool(ToolBar, "tbDivide", QStringLiteral("÷"));
+  tbDivide = NewTool(ToolBar, "tbDivide", QStyle::SP_CustomBase);
+  tbDivide->setIcon(ClipIcon(ClipPic::Divide));
   for (QToolButton* b : {tbSaveFile, tbSaveCtl, tbRfrsh, tbPrint}) ToolBar->addWidget(b);
   ToolBar->addSeparator();
   for (QToolButton* b : {tbCut, tbCopy, tbPaste}) ToolBar->addWidget(b);
@@ -278,8 +327,7 @@ void TEditPntForm::BuildTopBar() {
   // report printer: until then their buttons stay hidden.
   for (QToolButton* b : {tbSaveCtl, tbPrint}) {
     b->setEnabled(false);
-    for (QAction* a : ToolBar->actions())
-      if (ToolBar->widgetForAction(a) == b) a->setVisible(false);
+    SetToolVisible(ToolBar, b, false);
   }
   connect(tbSaveFile, &QToolButton::clicked, this, &TEditPntForm::tbSaveFileClick);
   connect(tbCut, &QToolButton::clicked, this, &TEditPntForm::tbCutClick);
@@ -810,6 +858,11 @@ void TEditPntForm::LayoutTwoEnd() {
   LayoutStatusPanel();
   SetViewCompact();
   StatusPanel[2]->clear();
+  // The grid as high as its two rows.
+  PosGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  PosGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  PosGrid->setFixedHeight(PosGrid->horizontalHeader()->height() + 2 * PosGrid->verticalHeader()->defaultSectionSize() +
+                          2 * PosGrid->frameWidth());
 }
 
 void TEditPntForm::Timer2Timer() {
@@ -859,7 +912,8 @@ void TEditPntForm::SetFontForm(const QFont& font) {
 
 void TEditPntForm::FitSize() {
   // Wide enough for the full view of the grid, up to a screenful.
-  int w = PosGrid->verticalHeader()->width() + PosGrid->verticalScrollBar()->sizeHint().width() + 4;
+  int w = PosGrid->verticalHeader()->width() + PosGrid->verticalScrollBar()->sizeHint().width() +
+          2 * PosGrid->frameWidth() + 4;
   for (int c = 1; c < kQntPntCol; ++c) w += std::max(0, PosGrid->ColWidthPx(c, PosGrid->IsViewFull()));
   w = std::max({w, pPanel->sizeHint().width(), table_.HasAxis() ? pJogBase->sizeHint().width() : 0});
   const int rows = std::min(std::max(table_.QntPnt, 1), 16);

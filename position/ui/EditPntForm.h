@@ -95,6 +95,8 @@ class TEditPntForm : public QWidget, private IEditGridHost {
   void Timer2Timer();
   // Closes the window (its frame in a work area) without the question.
   void CloseWindow();
+  // A size that shows the grid's view whole (up to a screenful).
+  void FitSize();
 
   bool IsCloseReq = false;
   bool IsLockClose = false;
@@ -204,7 +206,6 @@ class TEditPntForm : public QWidget, private IEditGridHost {
   void ApplyStatus(const SPntStatOut& out);
   void RefreshCurrentOrg();
   QString SaveName() const;
-  void FitSize();
 
   CPntTable table_;
   IPntAsk* ask_;
