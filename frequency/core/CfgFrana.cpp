@@ -63,7 +63,8 @@ int ParseCfgFrana(const QString& text, SCfgFrana* cfg) {
   c.QntDatCut = v[kKeyCut];
   c.TypeWinFnc = v[kKeyWin];
   c.TypeDat = v[kKeyDat];
-  if (int64_t(c.QntDatUse) * (int64_t(c.QntDatCut) + 1) - c.QntDatCut > kQntSmplMax) {
+  auto tooMany = [&c] { return int64_t(c.QntDatUse) * (int64_t(c.QntDatCut) + 1) - c.QntDatCut > kQntSmplMax; };
+  if (tooMany()) {
     c.QntDatUse = 4096;
     c.QntDatCut = 0;
   }
@@ -71,6 +72,12 @@ int ParseCfgFrana(const QString& text, SCfgFrana* cfg) {
   // (384) would be shown as another N than the one used.
   if (!IsValidQntFft(c.QntDatUse)) c.QntDatUse = 4096;
   if (c.QntDatCut < 0 || c.QntDatCut > 31) c.QntDatCut = 0;
+  // The repaired N may need more samples than there are (N 100 with
+  // thinning 12 becomes 4,096 × 13 − 12).
+  if (tooMany()) {
+    c.QntDatUse = 4096;
+    c.QntDatCut = 0;
+  }
   if (c.TypeWinFnc < 0 || c.TypeWinFnc > 3) c.TypeWinFnc = 1;
   if (applyRead) c.ApplyWinFnc = v[kKeyApply] == 1 ? 1 : 0;
   if (c.TypeDat < 0 || c.TypeDat > 2) c.TypeDat = 0;

@@ -32,6 +32,7 @@ TEST(CfgFrana, ReadingRepairsValues) {
       {"QntDatUse=  1024  \r\n", {1024, 2, 3, 1, 1}},
       {"QntDatUse=\r\n", {4096, 2, 3, 1, 1}},                       // empty converts to 0
       {"QntDatUse=384\r\n", {4096, 2, 3, 1, 1}},                    // a multiple of 128, no power of two
+      {"QntDatUse=100\r\nQntDatCut=12\r\n", {4096, 0, 3, 1, 1}},    // repaired to 4,096 × 13 − 12
       {"QntDatUse=8192\r\nQntDatCut=3\r\n", {4096, 0, 3, 1, 1}},    // 8,192 × 4 − 3 = 32,765
       {"QntDatUse=2048\r\nQntDatCut=13\r\n", {2048, 13, 3, 1, 1}},  // 2,048 × 14 − 13 = 28,659
       {"QntDatUse=128\r\nQntDatCut=32\r\n", {128, 0, 3, 1, 1}},
