@@ -10,6 +10,7 @@ packages=(
   fonts-noto-cjk
   socat libmodbus-dev
   xvfb xauth
+  libkissfft-dev  # the frequency benchmark's reference transform only
 )
 
 missing=()
