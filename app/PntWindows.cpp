@@ -44,7 +44,9 @@ WinOpenResult OpenEditPnt(TMainForm& main, IPntFileUi& fileUi, const WinOpenArgs
     r.noFactory = true;
     return r;
   }
-  auto* form = new TEditPntForm(nullptr, a.model, nullptr, &fileUi);
+  // A child of the main window until the work area takes it: it has the
+  // main window's font from the start.
+  auto* form = new TEditPntForm(&main, a.model, nullptr, &fileUi);
   if (!a.path.isEmpty()) {
     if (const int rc = form->ReadFilePnt(a.path, a.colSet != 0)) {
       delete form;

@@ -222,9 +222,13 @@ void CEditGrid::RowsChanged(int first, int last) {
   verticalHeader()->viewport()->update();
 }
 
+void CEditGrid::changeEvent(QEvent* e) {
+  QTableView::changeEvent(e);
+  // The window's font (from the main window) sizes the rows and columns.
+  if (e->type() == QEvent::FontChange) Relayout();
+}
+
 void CEditGrid::Relayout() {
-  horizontalHeader()->setFont(font());
-  verticalHeader()->setFont(font());
   verticalHeader()->setDefaultSectionSize(HeightW(this) + 4);
   verticalHeader()->setMinimumSectionSize(HeightW(this) + 4);
   const int w0 = cols_.empty() ? 0 : cols_[0].widthChr * WidthW(this) + 4;

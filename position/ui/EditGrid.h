@@ -123,6 +123,7 @@ class CEditGrid : public QTableView {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   bool eventFilter(QObject* obj, QEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   friend class CEditGridDelegate;

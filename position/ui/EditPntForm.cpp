@@ -203,7 +203,6 @@ TEditPntForm::TEditPntForm(QWidget* owner, int32_t model, std::unique_ptr<IPntAx
   setObjectName(QStringLiteral("EditPntForm"));
   setAttribute(Qt::WA_DeleteOnClose, true);
   setProperty("helpContext", 10);
-  if (owner) setFont(owner->window()->font());
 
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(0, 0, 0, 0);
@@ -563,7 +562,6 @@ void TEditPntForm::InitPosGridCols() {
       if (f ? cols[c].full : cols[c].compact) o.push_back(c);
     return o;
   };
-  PosGrid->setFont(font());
   PosGrid->Setup(this, std::move(cols), order(false), order(true));
   if (!full) PosGrid->SetViewCompact();
   PosGrid->ShowCell(kColPos, 0);
@@ -904,10 +902,13 @@ void TEditPntForm::ApplyStatus(const SPntStatOut& out) {
 
 void TEditPntForm::SetFontForm(const QFont& font) {
   setFont(font);
-  PosGrid->setFont(font);
-  PosGrid->Relayout();
   LayoutStatusPanel();
   status_.Force();
+}
+
+void TEditPntForm::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::FontChange && StatusPanel[1]) LayoutStatusPanel();
 }
 
 void TEditPntForm::FitSize() {

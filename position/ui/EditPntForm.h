@@ -176,6 +176,7 @@ class TEditPntForm : public QWidget, private IEditGridHost {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   // IEditGridHost

@@ -167,14 +167,14 @@ TEST_F(InitPosSim, ARefusedCommandIsReportedAndChangesNothing) {
 }
 
 TEST_F(InitPosSim, ALostAxisIsReported) {
+  // The line is gone before the command leaves the queue.
   sim::CSimAxis& ctl = Controller();
-  Fault("noreply fc=0x45 count=-1");
-  StartLink();
   CInitPosSeq seq(Env());
   ASSERT_TRUE(seq.Start(0));
   SetAxisCnct(0, 0);  // as the link does once its retries are spent
   EXPECT_EQ(Run(seq), CInitPosSeq::kLost);
   EXPECT_EQ(ask.asked.back().m, 984);
+  EXPECT_FALSE(AxisBusyMask.load() & 1);
   EXPECT_TRUE(TableHolds(ctl));
 }
 
