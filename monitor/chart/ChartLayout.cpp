@@ -7,6 +7,7 @@
 
 #include "monitor/chart/ChartFormat.h"
 #include "monitor/chart/ChartModel.h"
+#include "monitor/chart/ChartText.h"
 
 namespace tavi {
 
@@ -54,20 +55,20 @@ void PlaceTicks(const SChartAxisState& a, double origin, double pixels, bool ver
     }
 }
 
-int WidestLabel(const QFontMetrics& fm, const SChartAxisLayout& axis) {
+int WidestLabel(CChartGlyphs& glyphs, const SChartAxisLayout& axis) {
   int w = 0;
-  for (const auto& t : axis.ticks) w = std::max(w, fm.horizontalAdvance(t.text));
+  for (const auto& t : axis.ticks) w = std::max(w, glyphs.Width(t.text));
   return w;
 }
 
 // Horizontal axes: the step follows the labels' widths, which follow the
 // step; one more try with the labels found is enough.
-void PlaceHorizontalTicks(const SChartAxisState& a, const QRect& plot, const QFontMetrics& fm,
+void PlaceHorizontalTicks(const SChartAxisState& a, const QRect& plot, CChartGlyphs& glyphs,
                           SChartAxisLayout* out) {
-  const int guess = std::max(fm.horizontalAdvance(FormatChartValue(a.format, a.min)),
-                             fm.horizontalAdvance(FormatChartValue(a.format, a.max)));
+  const int guess = std::max(glyphs.Width(FormatChartValue(a.format, a.min)),
+                             glyphs.Width(FormatChartValue(a.format, a.max)));
   PlaceTicks(a, plot.left(), plot.width(), false, guess + 12, out);
-  const int widest = WidestLabel(fm, *out);
+  const int widest = WidestLabel(glyphs, *out);
   if (widest > guess) PlaceTicks(a, plot.left(), plot.width(), false, widest + 12, out);
 }
 
@@ -95,8 +96,9 @@ double ChartTickStep(double range, double pixels, double spacing, double minStep
 SChartLayout ComputeChartLayout(const CChartModel& chart, QSize size) {
   SChartLayout L;
   L.size = size;
-  L.font = ChartPixelFont(chart.ChartFont());
+  L.font = chart.PixelFont();
   const QFontMetrics fm(L.font);
+  CChartGlyphs& glyphs = CChartGlyphs::For(L.font);
   const int lineH = fm.height();
   const int W = size.width(), H = size.height();
 
@@ -185,20 +187,20 @@ SChartLayout ComputeChartLayout(const CChartModel& chart, QSize size) {
   // Vertical axes: their step needs only the height; their widest label
   // then sets the plot's left and right edges.
   PlaceTicks(leftAxis, t + plotH, plotH, true, lineH + 4, &L.axes[0]);
-  l += WidestLabel(fm, L.axes[0]) + kTickLength + kLabelGap;
+  l += WidestLabel(glyphs, L.axes[0]) + kTickLength + kLabelGap;
   L.axes[0].labelEdge = l - kTickLength - kLabelGap;
   if (useRight) {
     PlaceTicks(chart.Axis(kAxisRight), t + plotH, plotH, true, lineH + 4, &L.axes[2]);
-    r -= WidestLabel(fm, L.axes[2]) + kTickLength + kLabelGap;
+    r -= WidestLabel(glyphs, L.axes[2]) + kTickLength + kLabelGap;
     L.axes[2].labelEdge = r + kTickLength + kLabelGap;
     if (!L.axes[2].titleRect.isNull()) L.axes[2].titleRect.moveLeft(W - W * kMarginRight / 100 - lineH);
   } else {
     // Room for the bottom axis's last label to the right of the plot.
-    r -= fm.horizontalAdvance(FormatChartValue(bottomAxis.format, bottomAxis.max)) / 2;
+    r -= glyphs.Width(FormatChartValue(bottomAxis.format, bottomAxis.max)) / 2;
   }
   L.plot = QRect(l, t, std::max(0, r - l), plotH);
-  PlaceHorizontalTicks(bottomAxis, L.plot, fm, &L.axes[1]);
-  if (useTop) PlaceHorizontalTicks(chart.Axis(kAxisTop), L.plot, fm, &L.axes[3]);
+  PlaceHorizontalTicks(bottomAxis, L.plot, glyphs, &L.axes[1]);
+  if (useTop) PlaceHorizontalTicks(chart.Axis(kAxisTop), L.plot, glyphs, &L.axes[3]);
 
   // Titles centred along their axes.
   const QRect& p = L.plot;

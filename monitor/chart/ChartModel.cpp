@@ -34,7 +34,8 @@ CChartModel::CChartModel(int count) : repeatTimer_(std::make_unique<QTimer>()) {
   QObject::connect(repeatTimer_.get(), &QTimer::timeout, [this] { OnZoomRepeatTimer(); });
 
   font_ = QGuiApplication::font();
-  readout_.height = info_.height = QFontMetrics(ChartPixelFont(font_)).height() + 2;
+  pixelFont_ = ChartPixelFont(font_);
+  readout_.height = info_.height = QFontMetrics(pixelFont_).height() + 2;
 
   for (auto& a : axes_) a.format = DefaultAxisValuesFormat();
   series_.resize(size_t(std::max(count, 0)));
@@ -67,12 +68,13 @@ void CChartModel::Changed(unsigned what) {
 
 void CChartModel::SetChartFont(const QFont& font) {
   font_ = font;
+  pixelFont_ = ChartPixelFont(font_);
   FitLabelBoxes();
   Changed(kChangedSeries | kChangedOverlay);
 }
 
 void CChartModel::FitLabelBoxes() {
-  const int h = QFontMetrics(ChartPixelFont(font_)).height();
+  const int h = QFontMetrics(pixelFont_).height();
   for (SChartLabelBox* b : {&readout_, &info_}) {
     b->height = h + 2;
     b->labelTop = b->top + (b->height - h) / 2;
@@ -296,7 +298,7 @@ void CChartModel::SetInfoLabelPos(int x, int y) {
   info_.left = x;
   info_.top = y;
   info_.labelLeft = x + 4;
-  info_.labelTop = y + (info_.height - QFontMetrics(ChartPixelFont(font_)).height()) / 2;
+  info_.labelTop = y + (info_.height - QFontMetrics(pixelFont_).height()) / 2;
   Changed(kChangedOverlay);
 }
 
@@ -683,7 +685,7 @@ void CChartModel::ShowCursorValues(double x, double y) {
   crossH_.x1 = b.max;
   crossH_.y0 = crossH_.y1 = y;
 
-  const QFontMetrics fm(ChartPixelFont(font_));
+  const QFontMetrics fm(pixelFont_);
   readout_.text = CursorValuesText(decimalsX_, decimalsY_, x, y);
   readout_.width = fm.horizontalAdvance(readout_.text) + 8;
   const int px = PixelOfX(x), py = PixelOfY(y);

@@ -74,6 +74,9 @@ class CChartModel {
   // -- Look ----------------------------------------------------------------
   void SetChartFont(const QFont& font);
   const QFont& ChartFont() const { return font_; }
+  // The font with its size in pixels (ChartLayout.h), kept so that its
+  // glyphs and metrics are looked up once.
+  const QFont& PixelFont() const { return pixelFont_; }
   void SetAxisTitles(const QString& left, const QString& bottom, const QString& right, const QString& top,
                      const QString& depth);
   void SetChartColor(ChartColor color);
@@ -242,6 +245,7 @@ class CChartModel {
   SChartAxisState axes_[kChartAxisCount];
   int decimalsY_ = 0, decimalsX_ = 0;
   QFont font_;
+  QFont pixelFont_;
   ChartColor chartColor_ = kChartWhite;
   int marginLeft_ = 1;
   bool hover_ = true;

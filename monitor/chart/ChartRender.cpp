@@ -3,11 +3,19 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "monitor/chart/ChartModel.h"
+#include "monitor/chart/ChartText.h"
 
 namespace tavi {
 
@@ -90,33 +98,45 @@ bool ClipSegment(const QRectF& r, double* x0, double* y0, double* x1, double* y1
 
 // ---- Sinks: where the walk over a series puts its lines ------------------
 
-// Straight into an RGB32 image.
+// Straight into an RGB32 image. Lines are cut to the plot; pixels are
+// written only in the columns lo..hi, so that bands of columns can be drawn
+// side by side (each pixel belongs to one band, whatever line reaches it).
 class RasterSink {
  public:
-  RasterSink(QImage* image, const QRect& clip, ChartColor color, int width, uint8_t style)
+  RasterSink(QImage* image, const QRect& clip, int lo, int hi, ChartColor color, int width, uint8_t style)
       : bits_(reinterpret_cast<uint32_t*>(image->bits())),
         stride_(image->bytesPerLine() / 4),
         clip_(clip),
+        lo_(std::max(lo, clip.left())),
+        hi_(std::min(hi, clip.right())),
         argb_(0xFF000000u | (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF)),
         wide_(width >= 2),
         pattern_(PatternOf(style)),
         solid_(style == kPenSolid) {}
 
-  // Column col from row top to row bottom.
+  // Column col from row top to row bottom (and the column right of it for
+  // a 2-pixel pen).
   void Span(int col, double top, double bottom) {
-    if (col < clip_.left() || col > clip_.right()) return;
+    const bool first = col >= lo_ && col <= hi_;
+    const bool second = wide_ && col + 1 >= lo_ && col + 1 <= hi_;
+    if (!first && !second) return;
     const int y0 = std::max(int(std::floor(top + 0.5)), clip_.top());
     const int y1 = std::min(int(std::floor(bottom + 0.5)), clip_.bottom());
-    const bool second = wide_ && col + 1 <= clip_.right();
     uint32_t* p = bits_ + int64_t(y0) * stride_ + col;
+    const uint32_t c = argb_;
+    if (solid_ && first && !second) {
+      for (int y = y0; y <= y1; ++y, p += stride_) *p = c;
+      return;
+    }
     for (int y = y0; y <= y1; ++y, p += stride_) {
       if (!solid_ && !pattern_.On(y)) continue;
-      p[0] = argb_;
-      if (second) p[1] = argb_;
+      if (first) p[0] = c;
+      if (second) p[1] = c;
     }
   }
 
   void Segment(double x0, double y0, double x1, double y1) {
+    if (std::max(x0, x1) < lo_ - 1 || std::min(x0, x1) > hi_ + 1) return;
     const QRectF r(clip_.left(), clip_.top(), clip_.width() - 1, clip_.height() - 1);
     if (!ClipSegment(r, &x0, &y0, &x1, &y1)) return;
     int ax = int(std::floor(x0 + 0.5)), ay = int(std::floor(y0 + 0.5));
@@ -126,8 +146,9 @@ class RasterSink {
     const bool steep = -dy > dx;
     int err = dx + dy;
     for (;;) {
-      if (solid_ || pattern_.On(phase_)) Plot(ax, ay, steep);
-      ++phase_;
+      // The pattern runs along the line's longer direction, counted from
+      // the image's edge, so that it does not depend on where a line starts.
+      if (solid_ || pattern_.On(steep ? ay : ax)) Plot(ax, ay, steep);
       if (ax == bx && ay == by) break;
       const int e2 = 2 * err;
       if (e2 >= dy) {
@@ -143,21 +164,21 @@ class RasterSink {
 
  private:
   void Plot(int x, int y, bool steep) {
-    bits_[int64_t(y) * stride_ + x] = argb_;
+    if (x >= lo_ && x <= hi_) bits_[int64_t(y) * stride_ + x] = argb_;
     if (!wide_) return;
     // The second pixel of a 2-pixel pen goes across the line's direction.
     const int x2 = steep ? x + 1 : x, y2 = steep ? y : y + 1;
-    if (x2 <= clip_.right() && y2 <= clip_.bottom()) bits_[int64_t(y2) * stride_ + x2] = argb_;
+    if (x2 >= lo_ && x2 <= hi_ && y2 <= clip_.bottom()) bits_[int64_t(y2) * stride_ + x2] = argb_;
   }
 
   uint32_t* bits_;
   int64_t stride_;
   QRect clip_;
+  int lo_, hi_;
   uint32_t argb_;
   bool wide_;
   Pattern pattern_;
   bool solid_;
-  int64_t phase_ = 0;
 };
 
 // Into a polyline of a painter (printing): every span and segment adds its
@@ -192,6 +213,7 @@ void WalkSorted(const CChartSeries& s, const AxisMap& mx, const AxisMap& my, dou
   bool havePrev = false;
   double prevX = 0, prevY = 0;  // pixel of the last point drawn
   int prevCol = 0;
+  int64_t perColumn = 1;  // points in the last dense column
   while (i < last) {
     const double px = mx.Pixel(s.X(i)), py = my.Pixel(s.Y(i));
     if (!std::isfinite(px) || !std::isfinite(py)) {
@@ -204,11 +226,30 @@ void WalkSorted(const CChartSeries& s, const AxisMap& mx, const AxisMap& my, dou
     if (mx.scale == 0) {
       j = last;
     } else if (j < last && int(std::floor(mx.Pixel(s.X(j)))) == col) {
+      // The first point of the next column: guess it from the last dense
+      // column's count (evenly spaced samples hit at once), then gallop
+      // from the guess and search the last stride.
       const double bound = mx.min + (col + 1 - mx.origin) / mx.scale;
-      j = std::lower_bound(xs + i + 1, xs + last, bound) - xs;
+      const int64_t guess = std::max(std::min(i + perColumn, last - 1), i + 1);
+      if (xs[guess] >= bound) {
+        int64_t hi = guess, step = 1;  // xs[hi] >= bound; down to one below
+        while (hi - step > i && xs[hi - step] >= bound) {
+          hi -= step;
+          step *= 2;
+        }
+        j = std::lower_bound(xs + std::max(hi - step, i) + 1, xs + hi, bound) - xs;
+      } else {
+        int64_t lo = guess, step = 1;  // xs[lo] < bound; up to one above
+        while (lo + step < last && xs[lo + step] < bound) {
+          lo += step;
+          step *= 2;
+        }
+        j = std::lower_bound(xs + lo, xs + std::min(lo + step, last), bound) - xs;
+      }
       while (j < last && int(std::floor(mx.Pixel(s.X(j)))) == col) ++j;  // rounding at the edge
     }
     if (j - i >= 2) {
+      perColumn = j - i;
       double lo, hi;
       s.RangeMinMaxY(i, j, &lo, &hi);
       double top = my.Pixel(hi), bottom = my.Pixel(lo);
@@ -257,91 +298,226 @@ void WalkUnsorted(const CChartSeries& s, const AxisMap& mx, const AxisMap& my, S
   }
 }
 
+// Walks a series over the plot; a sorted one only from pixel column lo - 1
+// (the column its first column joins) to column hi + 1.
 template <typename Sink>
-void WalkSeries(const CChartModel& chart, const CChartSeries& s, const QRectF& plot, Sink& sink) {
+void WalkSeries(const CChartModel& chart, const CChartSeries& s, const QRectF& plot, Sink& sink, int lo, int hi) {
   const SChartAxisState& h = chart.Axis(s.style.horizAxis == 0 ? kAxisTop : kAxisBottom);
   const SChartAxisState& v = chart.Axis(s.style.vertAxis == 1 ? kAxisRight : kAxisLeft);
   const AxisMap mx = HorizontalMap(h, plot), my = VerticalMap(v, plot);
   if (s.Count() == 1) {
     const double px = mx.Pixel(s.X(0)), py = my.Pixel(s.Y(0));
     if (std::isfinite(px) && std::isfinite(py)) sink.Segment(px, py, px, py);
-  } else if (s.XAscending() && mx.scale >= 0)
-    WalkSorted(s, mx, my, std::min(h.min, h.max), std::max(h.min, h.max), sink);
-  else
+  } else if (s.XAscending() && mx.scale > 0) {
+    const double from = std::max(std::min(h.min, h.max), mx.min + (lo - 1 - mx.origin) / mx.scale);
+    const double to = std::min(std::max(h.min, h.max), mx.min + (hi + 2 - mx.origin) / mx.scale);
+    WalkSorted(s, mx, my, from, to, sink);
+  } else if (s.XAscending() && mx.scale == 0) {
+    WalkSorted(s, mx, my, h.min, h.max, sink);
+  } else {
     WalkUnsorted(s, mx, my, sink);
+  }
+}
+
+template <typename Sink>
+void WalkSeries(const CChartModel& chart, const CChartSeries& s, const QRectF& plot, Sink& sink) {
+  WalkSeries(chart, s, plot, sink, int(std::floor(plot.left())), int(std::ceil(plot.right())));
+}
+
+// ---- Drawing on several threads ----------------------------------------------
+
+constexpr int kBands = 8;
+constexpr int64_t kParallelPoints = 20000;  // fewer points are drawn on one thread
+
+// Runs alongside() and f(k, bands) for k = 0..bands-1: alongside and band
+// 0 on this thread, the others on the global thread pool; returns when all
+// are done.
+void RunBands(int bands, const std::function<void(int, int)>& f, const std::function<void()>& alongside) {
+  if (bands <= 1) {
+    alongside();
+    if (bands == 1) f(0, 1);
+    return;
+  }
+  QSemaphore done;
+  QThreadPool* pool = QThreadPool::globalInstance();
+  std::vector<std::unique_ptr<QRunnable>> jobs;
+  for (int k = 1; k < bands; ++k) {
+    jobs.emplace_back(QRunnable::create([&f, &done, k, bands] {
+      f(k, bands);
+      done.release();
+    }));
+    jobs.back()->setAutoDelete(false);
+    pool->start(jobs.back().get());
+  }
+  alongside();
+  f(0, bands);
+  // Bands the pool has not started yet (it may be busy) run here.
+  for (auto& job : jobs)
+    if (pool->tryTake(job.get())) {
+      job->run();
+    }
+  done.acquire(bands - 1);
 }
 
 // ---- The parts around the series -----------------------------------------
 
 QPen GridPen(ChartColor color, bool dots) {
   QPen pen(ToQColor(color), 0);
-  pen.setStyle(dots ? Qt::DotLine : Qt::SolidLine);
+  if (dots) pen.setDashPattern({1.0, 1.0});
   return pen;
 }
 
-void DrawGrid(QPainter& p, const CChartModel& chart, const SChartLayout& L) {
+// The chart image: axis-parallel lines and labels written straight into
+// it; titles and the legend through a painter.
+class RasterSurface {
+ public:
+  RasterSurface(QImage* image, const QFont& font)
+      : image_(image), glyphs_(CChartGlyphs::For(font)), font_(font), lo_(0), hi_(image->width() - 1) {}
+  // Lines only in columns lo..hi.
+  void SetColumns(int lo, int hi) {
+    lo_ = std::max(lo, 0);
+    hi_ = std::min(hi, image_->width() - 1);
+  }
+  // The background in a rectangle.
+  void FillRect(const QRect& r, ChartColor c) {
+    const QRect a = r & image_->rect();
+    const QRgb v = 0xFF000000u | ToQColor(c).rgb();
+    for (int y = a.top(); y <= a.bottom(); ++y)
+      std::fill_n(reinterpret_cast<QRgb*>(image_->scanLine(y)) + a.left(), a.width(), v);
+  }
+  ~RasterSurface() {
+    if (painter_) painter_->end();
+  }
+  void Fill(ChartColor c) { image_->fill(ToQColor(c)); }
+  void HLine(int x0, int x1, int y, ChartColor c, bool dots) {
+    if (y < 0 || y >= image_->height()) return;
+    x0 = std::max(x0, lo_);
+    x1 = std::min(x1, hi_);
+    QRgb* row = reinterpret_cast<QRgb*>(image_->scanLine(y));
+    const QRgb v = 0xFF000000u | ToQColor(c).rgb();
+    for (int x = x0; x <= x1; ++x)
+      if (!dots || (x & 1) == 0) row[x] = v;
+  }
+  void VLine(int x, int y0, int y1, ChartColor c, bool dots) {
+    if (x < lo_ || x > hi_) return;
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, image_->height() - 1);
+    const QRgb v = 0xFF000000u | ToQColor(c).rgb();
+    uchar* bits = image_->bits();
+    const qsizetype stride = image_->bytesPerLine();
+    for (int y = y0; y <= y1; ++y)
+      if (!dots || (y & 1) == 0) reinterpret_cast<QRgb*>(bits + y * stride)[x] = v;
+  }
+  int Width(const QString& text) { return glyphs_.Width(text); }
+  void Label(int x, int top, const QString& text) { glyphs_.Draw(image_, x, top, text, qRgb(0, 0, 0), image_->rect()); }
+  QPainter& Painter() {
+    if (!painter_) {
+      painter_.emplace(image_);
+      painter_->setFont(font_);
+    }
+    return *painter_;
+  }
+
+ private:
+  QImage* image_;
+  CChartGlyphs& glyphs_;
+  QFont font_;
+  int lo_, hi_;
+  std::optional<QPainter> painter_;
+};
+
+// Any painter (the printer): the same lines and labels as vector drawing.
+class PainterSurface {
+ public:
+  PainterSurface(QPainter& p, const QFont& font, QSize size) : p_(p), fm_(font), size_(size) { p_.setFont(font); }
+  void Fill(ChartColor c) { p_.fillRect(QRect(QPoint(0, 0), size_), ToQColor(c)); }
+  void HLine(int x0, int x1, int y, ChartColor c, bool dots) {
+    p_.setPen(GridPen(c, dots));
+    p_.drawLine(QLineF(x0, y + 0.5, x1 + 1, y + 0.5));
+  }
+  void VLine(int x, int y0, int y1, ChartColor c, bool dots) {
+    p_.setPen(GridPen(c, dots));
+    p_.drawLine(QLineF(x + 0.5, y0, x + 0.5, y1 + 1));
+  }
+  int Width(const QString& text) { return fm_.horizontalAdvance(text); }
+  void Label(int x, int top, const QString& text) {
+    p_.setPen(Qt::black);
+    p_.drawText(QPointF(x, top + fm_.ascent()), text);
+  }
+  QPainter& Painter() { return p_; }
+
+ private:
+  QPainter& p_;
+  QFontMetrics fm_;
+  QSize size_;
+};
+
+int Px(double pixel) { return int(std::lround(pixel)); }
+
+constexpr ChartColor kFrameColor = 0x00808080;
+
+template <typename Surface>
+void DrawGrid(Surface& out, const CChartModel& chart, const SChartLayout& L) {
   const QRect& r = L.plot;
+  const int right = r.left() + r.width(), bottom = r.top() + r.height();
   const int axisOf[4] = {kAxisLeft, kAxisBottom, kAxisRight, kAxisTop};
   for (int k = 0; k < 4; ++k) {
     const SChartAxisLayout& al = L.axes[k];
     const SChartAxisState& a = chart.Axis(axisOf[k]);
     if (!al.shown) continue;
     const bool vertical = k == 0 || k == 2;
-    const auto line = [&](double pixel) {
+    const auto line = [&](double pixel, ChartColor c, bool dots) {
       if (vertical)
-        p.drawLine(QLineF(r.left(), pixel, r.left() + r.width(), pixel));
+        out.HLine(r.left(), right, Px(pixel), c, dots);
       else
-        p.drawLine(QLineF(pixel, r.top(), pixel, r.top() + r.height()));
+        out.VLine(Px(pixel), r.top(), bottom, c, dots);
     };
-    if (a.minorGrid) {
-      p.setPen(GridPen(a.minorGridColor, a.minorGridSmallDots));
-      for (double m : al.minorPixels) line(m);
-    }
-    if (a.grid) {
-      p.setPen(GridPen(a.gridColor, a.gridSmallDots));
-      for (const auto& t : al.ticks) line(t.pixel);
-    }
+    if (a.minorGrid)
+      for (double m : al.minorPixels) line(m, a.minorGridColor, a.minorGridSmallDots);
+    if (a.grid)
+      for (const auto& t : al.ticks) line(t.pixel, a.gridColor, a.gridSmallDots);
   }
 }
 
-void DrawAxes(QPainter& p, const CChartModel& chart, const SChartLayout& L) {
+template <typename Surface>
+void DrawAxes(Surface& out, const CChartModel& chart, const SChartLayout& L) {
   const QRect& r = L.plot;
-  const QFontMetrics fm(L.font);
-  p.setFont(L.font);
-  const QPen tickPen(QColor(0x80, 0x80, 0x80), 0);
-  const QPen textPen(Qt::black);
+  const int right = r.left() + r.width(), bottom = r.top() + r.height();
+  const int h = QFontMetrics(L.font).height();
   const int axisOf[4] = {kAxisLeft, kAxisBottom, kAxisRight, kAxisTop};
   for (int k = 0; k < 4; ++k) {
     const SChartAxisLayout& al = L.axes[k];
     if (!al.shown) continue;
     for (const auto& t : al.ticks) {
-      const int w = fm.horizontalAdvance(t.text);
-      p.setPen(tickPen);
-      QRectF text;
+      const int w = out.Width(t.text), at = Px(t.pixel);
       switch (k) {
         case 0:
-          p.drawLine(QLineF(r.left() - kTickLength, t.pixel, r.left(), t.pixel));
-          text = QRectF(al.labelEdge - w, t.pixel - fm.height() / 2.0, w, fm.height());
+          out.HLine(r.left() - kTickLength, r.left() - 1, at, kFrameColor, false);
+          out.Label(al.labelEdge - w, at - h / 2, t.text);
           break;
         case 2:
-          p.drawLine(QLineF(r.left() + r.width(), t.pixel, r.left() + r.width() + kTickLength, t.pixel));
-          text = QRectF(al.labelEdge, t.pixel - fm.height() / 2.0, w, fm.height());
+          out.HLine(right + 1, right + kTickLength, at, kFrameColor, false);
+          out.Label(al.labelEdge, at - h / 2, t.text);
           break;
         case 1:
-          p.drawLine(QLineF(t.pixel, r.top() + r.height(), t.pixel, r.top() + r.height() + kTickLength));
-          text = QRectF(t.pixel - w / 2.0, al.labelEdge, w, fm.height());
+          out.VLine(at, bottom + 1, bottom + kTickLength, kFrameColor, false);
+          out.Label(at - w / 2, al.labelEdge, t.text);
           break;
         default:
-          p.drawLine(QLineF(t.pixel, r.top() - kTickLength, t.pixel, r.top()));
-          text = QRectF(t.pixel - w / 2.0, al.labelEdge - fm.height(), w, fm.height());
+          out.VLine(at, r.top() - kTickLength, r.top() - 1, kFrameColor, false);
+          out.Label(at - w / 2, al.labelEdge - h, t.text);
           break;
       }
-      p.setPen(textPen);
-      p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, t.text);
     }
-    if (al.titleRect.isNull()) continue;
+  }
+
+  // Titles: the side ones turned to read upwards (left) and downwards.
+  for (int k = 0; k < 4; ++k) {
+    const SChartAxisLayout& al = L.axes[k];
+    if (!al.shown || al.titleRect.isNull()) continue;
     const QString& title = chart.Axis(axisOf[k]).title;
-    p.setPen(textPen);
+    QPainter& p = out.Painter();
+    p.setPen(Qt::black);
     if (k == 0 || k == 2) {
       p.save();
       const QRect tr = al.titleRect;
@@ -353,9 +529,15 @@ void DrawAxes(QPainter& p, const CChartModel& chart, const SChartLayout& L) {
       p.drawText(al.titleRect, Qt::AlignCenter, title);
     }
   }
-  p.setPen(QPen(QColor(0x80, 0x80, 0x80), 0));
-  p.setBrush(Qt::NoBrush);
-  p.drawRect(QRectF(r.left(), r.top(), r.width(), r.height()));
+}
+
+template <typename Surface>
+void DrawFrame(Surface& out, const QRect& r) {
+  const int right = r.left() + r.width(), bottom = r.top() + r.height();
+  out.HLine(r.left(), right, r.top(), kFrameColor, false);
+  out.HLine(r.left(), right, bottom, kFrameColor, false);
+  out.VLine(r.left(), r.top(), bottom, kFrameColor, false);
+  out.VLine(right, r.top(), bottom, kFrameColor, false);
 }
 
 void DrawLegend(QPainter& p, const CChartModel& chart, const SChartLayout& L) {
@@ -376,11 +558,13 @@ void DrawLegend(QPainter& p, const CChartModel& chart, const SChartLayout& L) {
   }
 }
 
-void DrawChrome(QPainter& p, const CChartModel& chart, const SChartLayout& L) {
-  p.fillRect(QRect(QPoint(0, 0), L.size), ToQColor(chart.ChartBackColor()));
-  DrawGrid(p, chart, L);
-  DrawAxes(p, chart, L);
-  DrawLegend(p, chart, L);
+template <typename Surface>
+void DrawChrome(Surface& out, const CChartModel& chart, const SChartLayout& L) {
+  out.Fill(chart.ChartBackColor());
+  DrawGrid(out, chart, L);
+  DrawAxes(out, chart, L);
+  DrawFrame(out, L.plot);
+  if (!L.legend.isNull()) DrawLegend(out.Painter(), chart, L);
 }
 
 void DrawShape(QPainter& p, const SChartShape& s, const AxisMap& mx, const AxisMap& my) {
@@ -417,24 +601,53 @@ void DrawBox(QPainter& p, const SChartLabelBox& b, const QFont& font) {
 
 }  // namespace
 
-void RenderChartImage(const CChartModel& chart, const SChartLayout& layout, QImage* image) {
+void RenderChartImage(const CChartModel& chart, const SChartLayout& layout, QImage* image, int bands) {
   if (image->size() != layout.size || image->format() != QImage::Format_RGB32)
     *image = QImage(layout.size, QImage::Format_RGB32);
   if (image->isNull()) return;
-  {
-    QPainter p(image);
-    DrawChrome(p, chart, layout);
-  }
   const QRect& r = layout.plot;
   const QRect clip = QRect(r.left(), r.top(), r.width() + 1, r.height() + 1) & image->rect();
-  if (clip.isEmpty()) return;
   const QRectF plot(r.left(), r.top(), r.width(), r.height());
+  std::vector<const CChartSeries*> drawn;
+  int64_t points = 0;
   for (int i = 0; i < chart.SeriesCount(); ++i) {
-    const CChartSeries& s = *chart.Series(i);
-    if (!s.active || s.Count() == 0 || s.style.penStyle == kPenClear) continue;
-    RasterSink sink(image, clip, s.style.color, s.style.penWidth, s.style.penStyle);
-    WalkSeries(chart, s, plot, sink);
+    const CChartSeries* s = chart.Series(i);
+    if (!s->active || s->Count() == 0 || s->style.penStyle == kPenClear) continue;
+    drawn.push_back(s);
+    points += s->Count();
   }
+  const ChartColor back = chart.ChartBackColor();
+  (void)image->bits();  // detached before the threads write into it
+
+  // The plot's columns in bands, each with its background, grid, frame
+  // and series, drawn side by side on the thread pool while this thread draws
+  // around the plot; the picture is the same however many threads there
+  // are.
+  const auto band = [&](int k, int bands) {
+    const int lo = clip.left() + int(int64_t(clip.width()) * k / bands);
+    const int hi = clip.left() + int(int64_t(clip.width()) * (k + 1) / bands) - 1;
+    RasterSurface surface(image, layout.font);
+    surface.SetColumns(lo, hi);
+    surface.FillRect(QRect(QPoint(lo, clip.top()), QPoint(hi, clip.bottom())), back);
+    DrawGrid(surface, chart, layout);
+    DrawFrame(surface, r);
+    for (const CChartSeries* s : drawn) {
+      RasterSink sink(image, clip, lo, hi, s->style.color, s->style.penWidth, s->style.penStyle);
+      WalkSeries(chart, *s, plot, sink, lo, hi);
+    }
+  };
+  const auto around = [&] {
+    RasterSurface surface(image, layout.font);
+    const QRect all = image->rect();
+    surface.FillRect(QRect(all.left(), all.top(), all.width(), clip.top()), back);
+    surface.FillRect(QRect(QPoint(all.left(), clip.bottom() + 1), all.bottomRight()), back);
+    surface.FillRect(QRect(QPoint(all.left(), clip.top()), QPoint(clip.left() - 1, clip.bottom())), back);
+    surface.FillRect(QRect(QPoint(clip.right() + 1, clip.top()), QPoint(all.right(), clip.bottom())), back);
+    DrawAxes(surface, chart, layout);
+    if (!layout.legend.isNull()) DrawLegend(surface.Painter(), chart, layout);
+  };
+  if (bands <= 0) bands = points >= kParallelPoints && clip.width() >= 4 * kBands ? kBands : 1;
+  RunBands(clip.isEmpty() ? 0 : std::min(bands, std::max(clip.width(), 1)), band, around);
 }
 
 void DrawChartOverlay(QPainter& painter, const CChartModel& chart, const SChartLayout& layout, bool boxes) {
@@ -458,7 +671,10 @@ void PaintChartVector(QPainter& painter, const CChartModel& chart, const QRect& 
   painter.translate(rect.topLeft());
   painter.scale(s, s);
   painter.setClipRect(QRect(QPoint(0, 0), logical));
-  DrawChrome(painter, chart, L);
+  {
+    PainterSurface surface(painter, L.font, logical);
+    DrawChrome(surface, chart, L);
+  }
   const QRectF plot(L.plot.left(), L.plot.top(), L.plot.width(), L.plot.height());
   DrawShapes(painter, chart, plot);
   painter.restore();

@@ -21,8 +21,10 @@ namespace tavi {
 
 class CChartModel;
 
-// The series layer into image (RGB32, the layout's size).
-void RenderChartImage(const CChartModel& chart, const SChartLayout& layout, QImage* image);
+// The series layer into image (RGB32, the layout's size). The plot is
+// drawn in bands of columns on several threads when there are many points
+// (bands 0), or in the number of bands given; the picture is the same.
+void RenderChartImage(const CChartModel& chart, const SChartLayout& layout, QImage* image, int bands = 0);
 
 // The shapes over the plot and, with boxes, the read-out and information
 // boxes.

@@ -164,28 +164,37 @@ void CChartSeries::RangeMinMaxY(int64_t i, int64_t j, double* lo, double* hi) co
   int64_t a = Abs(i);
   const int64_t b = Abs(j);
   double mn = YAbs(a), mx = mn;
-  while (a < b) {
-    // The largest whole block that starts at a and ends by b.
-    int level = -1;
-    for (int l = kLevels - 1; l >= 0; --l) {
-      const int64_t size = int64_t(1) << (kShift * (l + 1));
-      if ((a & (size - 1)) == 0 && a + size <= b) {
-        level = l;
-        break;
-      }
+  const auto raw = [&](int64_t to) {
+    const double* y = ys_.data() + (a - vecBase_);
+    for (const double* end = y + (to - a); y < end; ++y) {
+      mn = *y < mn ? *y : mn;
+      mx = *y > mx ? *y : mx;
     }
-    if (level < 0) {
-      const double v = YAbs(a++);
-      mn = std::min(mn, v);
-      mx = std::max(mx, v);
-      continue;
+    a = to;
+  };
+  const auto blocks = [&](int l, int64_t to) {  // whole blocks of level l from a up to to
+    const int s = kShift * (l + 1);
+    const MinMax* m = env_[l].data() + ((a >> s) - envBase_[l]);
+    for (; a < to; a += int64_t(1) << s, ++m) {
+      mn = m->lo < mn ? m->lo : mn;
+      mx = m->hi > mx ? m->hi : mx;
     }
-    const int s = kShift * (level + 1);
-    const MinMax& m = env_[level][size_t((a >> s) - envBase_[level])];
-    mn = std::min(mn, m.lo);
-    mx = std::max(mx, m.hi);
-    a += int64_t(1) << s;
+  };
+  // Up: single points to the first block edge, then blocks of each level to
+  // the next level's edge, as far as whole blocks fit; down again: the
+  // largest blocks that fit, smaller ones, single points to the end.
+  const auto size = [](int l) { return int64_t(1) << (kShift * (l + 1)); };
+  const auto edge = [&](int l) { return std::min((a + size(l) - 1) & ~(size(l) - 1), b); };
+  raw(edge(0));
+  int l = 0;
+  while (l < kLevels - 1 && a + size(l) <= b) {
+    const int64_t next = std::min(edge(l + 1), a + ((b - a) & ~(size(l) - 1)));
+    blocks(l, next);
+    if ((a & (size(l + 1) - 1)) != 0 || a + size(l + 1) > b) break;
+    ++l;
   }
+  for (; l >= 0; --l) blocks(l, a + ((b - a) & ~(size(l) - 1)));
+  raw(b);
   *lo = mn;
   *hi = mx;
 }

@@ -55,8 +55,8 @@ class CChartSeries {
   struct MinMax {
     double lo, hi;
   };
-  static constexpr int kLevels = 5;  // blocks of 16, 256, 4096, 65536 and 1,048,576 points
-  static constexpr int kShift = 4;
+  static constexpr int kLevels = 10;  // blocks of 4, 16, 64 ... 1,048,576 points
+  static constexpr int kShift = 2;
 
   int64_t Abs(int64_t local) const { return dropped_ + local; }
   double XAbs(int64_t a) const { return xs_[size_t(a - vecBase_)]; }

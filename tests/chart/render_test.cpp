@@ -85,6 +85,37 @@ TEST(ChartRenderTest, SolidAndDottedSeries) {
   EXPECT_GT(CountColour(image, plot, qRgb(0, 0, 255)), plot.width() / 2);
 }
 
+// Bands of columns drawn side by side give the picture drawn in one go:
+// dense and sparse series, 1 and 2 pixels wide, solid and dotted, steep and
+// flat lines across the band edges.
+TEST(ChartRenderTest, BandsDrawTheSamePicture) {
+  CChartModel chart(4);
+  chart.SetRangeY(-1.5, 1.5);
+  const struct {
+    ChartColor colour;
+    uint8_t pen;
+    int width;
+    int points;
+    double step;
+  } series[] = {{kChartRed, kPenSolid, 2, 30000, 0.04}, {kChartBlue, kPenDot, 1, 37, 27.7},
+                {0x008000, kPenDot, 2, 301, 3.3}, {kChartBlack, kPenSolid, 1, 13, 83.3}};
+  for (int i = 0; i < 4; ++i) {
+    chart.SetSeriesActive(i, true);
+    chart.SetSeriesStyle(i, Style(series[i].colour, series[i].pen, series[i].width));
+    for (int k = 0; k < series[i].points; ++k) {
+      const double x = k * series[i].step;
+      chart.AddPoint(i, x, std::sin(x / (40.0 + 30 * i)) * (i % 2 ? 1.4 : 1.0) + (k % 2 ? 0.05 : -0.05) * i);
+    }
+  }
+  chart.SetViewSize(QSize(333, 211));
+  QImage one, many;
+  RenderChartImage(chart, chart.Layout(), &one, 1);
+  for (int bands : {2, 3, 8, 40}) {
+    RenderChartImage(chart, chart.Layout(), &many, bands);
+    EXPECT_EQ(one, many) << bands << " bands";
+  }
+}
+
 TEST(ChartRenderTest, ZeroWidthBandAndMarker) {
   CChartModel chart(1);
   chart.SetSelBandPos(300);
