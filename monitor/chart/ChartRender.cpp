@@ -327,7 +327,7 @@ void WalkSeries(const CChartModel& chart, const CChartSeries& s, const QRectF& p
 // ---- Drawing on several threads ----------------------------------------------
 
 constexpr int kBands = 8;
-constexpr int64_t kParallelPoints = 20000;  // fewer points are drawn on one thread
+constexpr int64_t kParallelPoints = 20000;  // fewer points in view are drawn on one thread
 
 // Runs alongside() and f(k, bands) for k = 0..bands-1: alongside and band
 // 0 on this thread, the others on the global thread pool; returns when all
@@ -614,7 +614,10 @@ void RenderChartImage(const CChartModel& chart, const SChartLayout& layout, QIma
     const CChartSeries* s = chart.Series(i);
     if (!s->active || s->Count() == 0 || s->style.penStyle == kPenClear) continue;
     drawn.push_back(s);
-    points += s->Count();
+    // Points in view (a sorted series' points beyond the view cost nothing).
+    const SChartAxisState& h = chart.Axis(s->style.horizAxis == 0 ? kAxisTop : kAxisBottom);
+    points += s->XAscending() ? s->LowerBoundX(std::max(h.min, h.max)) - s->LowerBoundX(std::min(h.min, h.max))
+                              : s->Count();
   }
   const ChartColor back = chart.ChartBackColor();
   (void)image->bits();  // detached before the threads write into it
