@@ -136,6 +136,23 @@ TEST(ChartMouseTest, NoBandDragWhenNotAllowedOrOtherButtons) {
   w.Release(Qt::MiddleButton, w.At(500, 0));
 }
 
+// Following the newest data while the cross is held: the cross's vertical
+// line moves to the value under the pointer, its horizontal line spans the
+// new bottom range.
+TEST(ChartMouseTest, FollowingTheNewestDataMovesAShownCross) {
+  ChartWindow w(1);
+  w.chart.SetScrollParamsX(0, 0, 100000);
+  const QPoint p = w.At(250, 100);
+  w.Press(Qt::LeftButton, p);
+  for (int i = 0; i <= 40; ++i) w.chart.AddPoint(0, i * 100, 0);
+  w.chart.FollowLatestX();
+  EXPECT_EQ(w.chart.Axis(kAxisBottom).min, 3000);
+  EXPECT_NEAR(w.chart.CrossV().x0, 3250, 4);
+  EXPECT_EQ(w.chart.CrossH().x0, 3000);
+  EXPECT_EQ(w.chart.CrossH().x1, 4000);
+  w.Release(Qt::LeftButton, p);
+}
+
 TEST(ChartMouseTest, DoubleClickGoesToTheOwner) {
   ChartWindow w(1);
   int clicks = 0;

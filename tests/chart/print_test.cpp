@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -126,6 +128,21 @@ TEST(ChartPrintTest, CanvasPrintStaysInItsRectangle) {
       if ((canvas.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) box |= QRect(x, y, 1, 1);
   EXPECT_EQ(box, rect);
   ExpectScreenGrid(chart);
+}
+
+TEST(ChartPrintTest, CopyPutsThePictureWithoutBoxesOnTheClipboard) {
+  QWidget host;
+  host.resize(400, 300);
+  CCustomChart chart(&host, 1);
+  chart.SetParentCtrl(&host);
+  host.show();
+  QApplication::processEvents();
+  chart.ShowInfoLabel(true);
+  chart.SetInfoLabelText(QStringLiteral("info"));
+  chart.CopyToClipboard();
+  const QImage copied = QGuiApplication::clipboard()->image();
+  ASSERT_EQ(copied.size(), chart.Canvas()->size());
+  EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), chart.ChartImage());
 }
 
 }  // namespace
