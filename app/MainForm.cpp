@@ -68,6 +68,7 @@
 #include "data/AxisPred.h"
 #include "data/AxisText.h"
 #include "data/CntlrModel.h"
+#include "frequency/core/FranaFns.h"
 #include "data/RegImage.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
@@ -333,6 +334,7 @@ TMainForm::~TMainForm() {
   RemovePoll();
   RemoveBackupActions();
   libRavEriZevi->Free();
+  FranaFns() = FranaFnTbl{};
   libFrana->Free();
   if (Act(QStringLiteral("DispTreeView"))->isChecked())
     EnvSetting.Flg0 |= kFlg0TreeView;
@@ -403,6 +405,7 @@ void TMainForm::BuildActions() {
   on("HelpHelp", [this] { HelpHelpExecute(); });
   on("HelpAbout1", [this] { HelpAbout1Execute(); });
   on("ParaCf01CnvParaTool", [this] { Cf01CnvParaToolExecute(); });
+  on("ParaFrana", [] { ShowWinNotAvailable(); });
   on("WindowCascade1", [this] { MdiArea_->cascadeSubWindows(); });
   on("WindowTileHorizontal1", [this] { WindowTile(Qt::Vertical); });
   on("WindowTileVertical1", [this] { WindowTile(Qt::Horizontal); });
@@ -754,6 +757,9 @@ void TMainForm::LoadToolLibs() {
   (void)libFrana->Load(programFolder_);
   Act(QStringLiteral("ParaRavEriZevi"))->setVisible(libRavEriZevi->Usable());
   Act(QStringLiteral("ParaFrana"))->setVisible(libFrana->Usable());
+  // The frequency tool computes through the library's entry points.
+  FranaFns() = FranaFnTbl{};
+  if (libFrana->Usable()) BindFranaFns([this](const char* name) { return libFrana->Entry(name); }, &FranaFns());
   Act(QStringLiteral("MenuParaTool"))->setVisible(libRavEriZevi->Usable() || libFrana->Usable());
 }
 
