@@ -36,7 +36,7 @@ namespace {
 
 constexpr int kSeries = 8;
 const QSize kImage(1000, 600);
-constexpr int kRuns = 7;
+constexpr int kRuns = 15;
 const ChartColor kColours[kSeries] = {0x0000FF, 0xFF0000, 0xFF00FF, 0x008000, 0x0080FF, 0x808000, 0x800080, 0x404040};
 
 double Y(int s, int64_t i) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,12 @@ constexpr int kTickLength = 4;
 constexpr double kFar = 1.0e7;  // pixel coordinates are held within this
 
 // ---- Mapping values to pixels ---------------------------------------------
+
+// Floor of a pixel coordinate (held within +/- kFar, so an int holds it).
+inline int FloorPx(double p) {
+  const int t = int(p);
+  return t - (p < t);
+}
 
 struct AxisMap {
   double min = 0, origin = 0, scale = 0;  // pixel = origin + (v - min) x scale
@@ -120,8 +127,8 @@ class RasterSink {
     const bool first = col >= lo_ && col <= hi_;
     const bool second = wide_ && col + 1 >= lo_ && col + 1 <= hi_;
     if (!first && !second) return;
-    const int y0 = std::max(int(std::floor(top + 0.5)), clip_.top());
-    const int y1 = std::min(int(std::floor(bottom + 0.5)), clip_.bottom());
+    const int y0 = std::max(FloorPx(top + 0.5), clip_.top());
+    const int y1 = std::min(FloorPx(bottom + 0.5), clip_.bottom());
     uint32_t* p = bits_ + int64_t(y0) * stride_ + col;
     const uint32_t c = argb_;
     if (solid_ && first && !second) {
@@ -139,8 +146,8 @@ class RasterSink {
     if (std::max(x0, x1) < lo_ - 1 || std::min(x0, x1) > hi_ + 1) return;
     const QRectF r(clip_.left(), clip_.top(), clip_.width() - 1, clip_.height() - 1);
     if (!ClipSegment(r, &x0, &y0, &x1, &y1)) return;
-    int ax = int(std::floor(x0 + 0.5)), ay = int(std::floor(y0 + 0.5));
-    const int bx = int(std::floor(x1 + 0.5)), by = int(std::floor(y1 + 0.5));
+    int ax = FloorPx(x0 + 0.5), ay = FloorPx(y0 + 0.5);
+    const int bx = FloorPx(x1 + 0.5), by = FloorPx(y1 + 0.5);
     const int dx = std::abs(bx - ax), dy = -std::abs(by - ay);
     const int sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
     const bool steep = -dy > dx;
@@ -221,11 +228,11 @@ void WalkSorted(const CChartSeries& s, const AxisMap& mx, const AxisMap& my, dou
       ++i;
       continue;
     }
-    const int col = int(std::floor(px));
+    const int col = FloorPx(px);
     int64_t j = i + 1;
     if (mx.scale == 0) {
       j = last;
-    } else if (j < last && int(std::floor(mx.Pixel(s.X(j)))) == col) {
+    } else if (j < last && FloorPx(mx.Pixel(s.X(j))) == col) {
       // The first point of the next column: guess it from the last dense
       // column's count (evenly spaced samples hit at once), then gallop
       // from the guess and search the last stride.
@@ -246,7 +253,7 @@ void WalkSorted(const CChartSeries& s, const AxisMap& mx, const AxisMap& my, dou
         }
         j = std::lower_bound(xs + lo, xs + std::min(lo + step, last), bound) - xs;
       }
-      while (j < last && int(std::floor(mx.Pixel(s.X(j)))) == col) ++j;  // rounding at the edge
+      while (j < last && FloorPx(mx.Pixel(s.X(j))) == col) ++j;  // rounding at the edge
     }
     if (j - i >= 2) {
       perColumn = j - i;
@@ -381,9 +388,12 @@ class RasterSurface {
   // The background in a rectangle.
   void FillRect(const QRect& r, ChartColor c) {
     const QRect a = r & image_->rect();
-    const QRgb v = 0xFF000000u | ToQColor(c).rgb();
-    for (int y = a.top(); y <= a.bottom(); ++y)
-      std::fill_n(reinterpret_cast<QRgb*>(image_->scanLine(y)) + a.left(), a.width(), v);
+    if (a.isEmpty()) return;
+    // One row filled, then copied (copies are the fastest writes).
+    QRgb* first = reinterpret_cast<QRgb*>(image_->scanLine(a.top())) + a.left();
+    std::fill_n(first, a.width(), 0xFF000000u | ToQColor(c).rgb());
+    for (int y = a.top() + 1; y <= a.bottom(); ++y)
+      std::memcpy(reinterpret_cast<QRgb*>(image_->scanLine(y)) + a.left(), first, size_t(a.width()) * sizeof(QRgb));
   }
   ~RasterSurface() {
     if (painter_) painter_->end();

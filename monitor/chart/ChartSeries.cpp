@@ -163,38 +163,34 @@ int64_t CChartSeries::LowerBoundX(double x) const {
 void CChartSeries::RangeMinMaxY(int64_t i, int64_t j, double* lo, double* hi) const {
   int64_t a = Abs(i);
   const int64_t b = Abs(j);
-  double mn = YAbs(a), mx = mn;
-  const auto raw = [&](int64_t to) {
-    const double* y = ys_.data() + (a - vecBase_);
-    for (const double* end = y + (to - a); y < end; ++y) {
-      mn = *y < mn ? *y : mn;
-      mx = *y > mx ? *y : mx;
-    }
-    a = to;
+  const double* y = ys_.data() - vecBase_;  // by absolute index
+  double mn = y[a], mx = mn;
+  const auto take = [&](double l, double h) {
+    mn = l < mn ? l : mn;
+    mx = h > mx ? h : mx;
   };
-  const auto blocks = [&](int l, int64_t to) {  // whole blocks of level l from a up to to
-    const int s = kShift * (l + 1);
-    const MinMax* m = env_[l].data() + ((a >> s) - envBase_[l]);
-    for (; a < to; a += int64_t(1) << s, ++m) {
-      mn = m->lo < mn ? m->lo : mn;
-      mx = m->hi > mx ? m->hi : mx;
-    }
-  };
-  // Up: single points to the first block edge, then blocks of each level to
-  // the next level's edge, as far as whole blocks fit; down again: the
-  // largest blocks that fit, smaller ones, single points to the end.
-  const auto size = [](int l) { return int64_t(1) << (kShift * (l + 1)); };
-  const auto edge = [&](int l) { return std::min((a + size(l) - 1) & ~(size(l) - 1), b); };
-  raw(edge(0));
+  // Up: single points to the first block edge, then blocks of each level
+  // up to the next level's edge while whole blocks fit; down: the largest
+  // blocks that fit, then smaller ones, then single points to the end.
+  for (; a < b && (a & 3) != 0; ++a) take(y[a], y[a]);
   int l = 0;
-  while (l < kLevels - 1 && a + size(l) <= b) {
-    const int64_t next = std::min(edge(l + 1), a + ((b - a) & ~(size(l) - 1)));
-    blocks(l, next);
-    if ((a & (size(l + 1) - 1)) != 0 || a + size(l + 1) > b) break;
-    ++l;
+  for (;;) {
+    const int s = kShift * (l + 1);
+    const int64_t size = int64_t(1) << s, next = size << kShift;
+    const MinMax* e = env_[l].data() - envBase_[l];
+    for (; (a & (next - 1)) != 0 && a + size <= b; a += size) take(e[a >> s].lo, e[a >> s].hi);
+    if (l + 1 < kLevels && (a & (next - 1)) == 0 && a + next <= b)
+      ++l;
+    else
+      break;
   }
-  for (; l >= 0; --l) blocks(l, a + ((b - a) & ~(size(l) - 1)));
-  raw(b);
+  for (; l >= 0; --l) {
+    const int s = kShift * (l + 1);
+    const int64_t size = int64_t(1) << s;
+    const MinMax* e = env_[l].data() - envBase_[l];
+    for (; a + size <= b; a += size) take(e[a >> s].lo, e[a >> s].hi);
+  }
+  for (; a < b; ++a) take(y[a], y[a]);
   *lo = mn;
   *hi = mx;
 }
