@@ -43,6 +43,7 @@ const QImage& CChartCanvas::SeriesLayer() {
 }
 
 void CChartCanvas::paintEvent(QPaintEvent*) {
+  updatePending_ = false;
   chart_->SetViewSize(size());
   const QImage& layer = SeriesLayer();
   QPainter p(this);
@@ -128,7 +129,11 @@ CCustomChart::~CCustomChart() {
 
 void CCustomChart::OnModelChanged(unsigned what) {
   if (what & kChangedBars) SyncBars();
-  if ((what & (kChangedSeries | kChangedOverlay)) && canvas_) canvas_->update();
+  // Points come by the thousand: one repaint request until it is served.
+  if ((what & (kChangedSeries | kChangedOverlay)) && canvas_ && !canvas_->updatePending_) {
+    canvas_->updatePending_ = true;
+    canvas_->update();
+  }
 }
 
 void CCustomChart::SyncBars() {

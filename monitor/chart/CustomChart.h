@@ -48,7 +48,9 @@ class CChartCanvas : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  friend class CCustomChart;
   CCustomChart* chart_;
+  bool updatePending_ = false;  // a repaint is asked for already
   QImage layer_;
   uint64_t layerRev_ = ~uint64_t(0);
 };
