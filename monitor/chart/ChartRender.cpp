@@ -105,13 +105,19 @@ bool ClipSegment(const QRectF& r, double* x0, double* y0, double* x1, double* y1
 
 // ---- Sinks: where the walk over a series puts its lines ------------------
 
+// Pixels of an image that was detached before drawing began: reached
+// without QImage's detach bookkeeping, so that threads may write into
+// their own columns at once.
+inline uchar* RowOf(QImage* image, int y) { return const_cast<uchar*>(image->constScanLine(y)); }
+inline uchar* BitsOf(QImage* image) { return const_cast<uchar*>(image->constBits()); }
+
 // Straight into an RGB32 image. Lines are cut to the plot; pixels are
 // written only in the columns lo..hi, so that bands of columns can be drawn
 // side by side (each pixel belongs to one band, whatever line reaches it).
 class RasterSink {
  public:
   RasterSink(QImage* image, const QRect& clip, int lo, int hi, ChartColor color, int width, uint8_t style)
-      : bits_(reinterpret_cast<uint32_t*>(image->bits())),
+      : bits_(reinterpret_cast<uint32_t*>(BitsOf(image))),
         stride_(image->bytesPerLine() / 4),
         clip_(clip),
         lo_(std::max(lo, clip.left())),
@@ -378,8 +384,9 @@ QPen GridPen(ChartColor color, bool dots) {
 // it; titles and the legend through a painter.
 class RasterSurface {
  public:
-  RasterSurface(QImage* image, const QFont& font)
-      : image_(image), glyphs_(CChartGlyphs::For(font)), font_(font), lo_(0), hi_(image->width() - 1) {}
+  // The bands of columns draw lines only; the labels (and the glyph cache,
+  // which is not shared between threads) are this thread's.
+  RasterSurface(QImage* image, const QFont& font) : image_(image), font_(font), lo_(0), hi_(image->width() - 1) {}
   // Lines only in columns lo..hi.
   void SetColumns(int lo, int hi) {
     lo_ = std::max(lo, 0);
@@ -390,20 +397,19 @@ class RasterSurface {
     const QRect a = r & image_->rect();
     if (a.isEmpty()) return;
     // One row filled, then copied (copies are the fastest writes).
-    QRgb* first = reinterpret_cast<QRgb*>(image_->scanLine(a.top())) + a.left();
+    QRgb* first = reinterpret_cast<QRgb*>(RowOf(image_, a.top())) + a.left();
     std::fill_n(first, a.width(), 0xFF000000u | ToQColor(c).rgb());
     for (int y = a.top() + 1; y <= a.bottom(); ++y)
-      std::memcpy(reinterpret_cast<QRgb*>(image_->scanLine(y)) + a.left(), first, size_t(a.width()) * sizeof(QRgb));
+      std::memcpy(reinterpret_cast<QRgb*>(RowOf(image_, y)) + a.left(), first, size_t(a.width()) * sizeof(QRgb));
   }
   ~RasterSurface() {
     if (painter_) painter_->end();
   }
-  void Fill(ChartColor c) { image_->fill(ToQColor(c)); }
   void HLine(int x0, int x1, int y, ChartColor c, bool dots) {
     if (y < 0 || y >= image_->height()) return;
     x0 = std::max(x0, lo_);
     x1 = std::min(x1, hi_);
-    QRgb* row = reinterpret_cast<QRgb*>(image_->scanLine(y));
+    QRgb* row = reinterpret_cast<QRgb*>(RowOf(image_, y));
     const QRgb v = 0xFF000000u | ToQColor(c).rgb();
     for (int x = x0; x <= x1; ++x)
       if (!dots || (x & 1) == 0) row[x] = v;
@@ -413,13 +419,13 @@ class RasterSurface {
     y0 = std::max(y0, 0);
     y1 = std::min(y1, image_->height() - 1);
     const QRgb v = 0xFF000000u | ToQColor(c).rgb();
-    uchar* bits = image_->bits();
+    uchar* bits = BitsOf(image_);
     const qsizetype stride = image_->bytesPerLine();
     for (int y = y0; y <= y1; ++y)
       if (!dots || (y & 1) == 0) reinterpret_cast<QRgb*>(bits + y * stride)[x] = v;
   }
-  int Width(const QString& text) { return glyphs_.Width(text); }
-  void Label(int x, int top, const QString& text) { glyphs_.Draw(image_, x, top, text, qRgb(0, 0, 0), image_->rect()); }
+  int Width(const QString& text) { return Glyphs().Width(text); }
+  void Label(int x, int top, const QString& text) { Glyphs().Draw(image_, x, top, text, qRgb(0, 0, 0), image_->rect()); }
   QPainter& Painter() {
     if (!painter_) {
       painter_.emplace(image_);
@@ -429,9 +435,14 @@ class RasterSurface {
   }
 
  private:
+  CChartGlyphs& Glyphs() {
+    if (!glyphs_) glyphs_ = &CChartGlyphs::For(font_);
+    return *glyphs_;
+  }
+
   QImage* image_;
-  CChartGlyphs& glyphs_;
-  QFont font_;
+  const QFont& font_;
+  CChartGlyphs* glyphs_ = nullptr;
   int lo_, hi_;
   std::optional<QPainter> painter_;
 };
