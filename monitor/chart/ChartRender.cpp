@@ -3,16 +3,15 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
-#include <QSemaphore>
-#include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
-#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "monitor/chart/ChartModel.h"
@@ -339,37 +338,87 @@ void WalkSeries(const CChartModel& chart, const CChartSeries& s, const QRectF& p
 
 // ---- Drawing on several threads ----------------------------------------------
 
+
 constexpr int kBands = 8;
 constexpr int64_t kParallelPoints = 20000;  // fewer points in view are drawn on one thread
 
-// Runs alongside() and f(k, bands) for k = 0..bands-1: alongside and band
-// 0 on this thread, the others on the global thread pool; returns when all
-// are done.
+// A few threads that draw bands of columns. A job's bands are claimed one by
+// one by the workers and by the caller, which waits only for bands already
+// being drawn; plain mutex and condition variable, so that race checkers
+// see every hand-over.
+class BandPool {
+ public:
+  static BandPool& Get() {
+    static BandPool pool(std::max(0, std::min<int>(int(std::thread::hardware_concurrency()), kBands) - 1));
+    return pool;
+  }
+
+  // Runs alongside() and f(k) for k = 0..n-1; returns when all are done.
+  void Run(int n, const std::function<void(int)>& f, const std::function<void()>& alongside) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      job_ = &f;
+      next_ = 0;
+      count_ = n;
+      unfinished_ = n;
+    }
+    wake_.notify_all();
+    alongside();
+    std::unique_lock<std::mutex> lock(m_);
+    while (next_ < count_) RunOne(lock);
+    done_.wait(lock, [this] { return unfinished_ == 0; });
+    job_ = nullptr;
+  }
+
+ private:
+  explicit BandPool(int workers) {
+    for (int k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
+  }
+  ~BandPool() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+
+  // Draws the next band of the job, without the lock while drawing.
+  void RunOne(std::unique_lock<std::mutex>& lock) {
+    const int k = next_++;
+    const std::function<void(int)>* f = job_;
+    lock.unlock();
+    (*f)(k);
+    lock.lock();
+    if (--unfinished_ == 0) done_.notify_all();
+  }
+
+  void Work() {
+    std::unique_lock<std::mutex> lock(m_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || (job_ && next_ < count_); });
+      if (stop_) return;
+      RunOne(lock);
+    }
+  }
+
+  std::mutex m_;
+  std::condition_variable wake_, done_;
+  const std::function<void(int)>* job_ = nullptr;
+  int next_ = 0, count_ = 0, unfinished_ = 0;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// Runs alongside() and f(k, bands) for k = 0..bands-1 on the band threads
+// and this one; returns when all are done.
 void RunBands(int bands, const std::function<void(int, int)>& f, const std::function<void()>& alongside) {
   if (bands <= 1) {
     alongside();
     if (bands == 1) f(0, 1);
     return;
   }
-  QSemaphore done;
-  QThreadPool* pool = QThreadPool::globalInstance();
-  std::vector<std::unique_ptr<QRunnable>> jobs;
-  for (int k = 1; k < bands; ++k) {
-    jobs.emplace_back(QRunnable::create([&f, &done, k, bands] {
-      f(k, bands);
-      done.release();
-    }));
-    jobs.back()->setAutoDelete(false);
-    pool->start(jobs.back().get());
-  }
-  alongside();
-  f(0, bands);
-  // Bands the pool has not started yet (it may be busy) run here.
-  for (auto& job : jobs)
-    if (pool->tryTake(job.get())) {
-      job->run();
-    }
-  done.acquire(bands - 1);
+  BandPool::Get().Run(bands, [&](int k) { f(k, bands); }, alongside);
 }
 
 // ---- The parts around the series -----------------------------------------
