@@ -14,6 +14,8 @@ inline void Put16(Bytes* b, uint16_t v) {
   b->push_back(static_cast<uint8_t>(v & 0xFF));
 }
 
+constexpr int kQntPntRawItemSim = 8;  // items of a position record
+
 // Item indexes used by the simulated controller.
 enum : int {
   kDss1 = 0, kDsse1 = 2,                          // region 1
@@ -22,6 +24,18 @@ enum : int {
   kPnow = 0, kAlmc = 1, kDss1St = 4, kDsseSt = 6, // region 13
   kAxno = 2,                                      // region 14
 };
+
+// Region 2 items that say which positions are in use: PDE0, PDE1, then
+// PDE2..PD23.
+constexpr int kPdeFirst = 2, kPdeSecond = 3, kPdeMoreFirst = 26, kPdeMoreLast = 47;
+
+// Every record of the position region and the used-position words empty.
+void ClearPositionTable(CSimAxis& ax, int positions) {
+  for (int rec = 0; rec < positions; ++rec)
+    for (int item = 0; item < kQntPntRawItemSim; ++item) ax.SetItemLong(12, item, rec, 0);
+  for (int item : {kPdeFirst, kPdeSecond}) ax.SetItemLong(2, item, 0, 0);
+  for (int item = kPdeMoreFirst; item <= kPdeMoreLast; ++item) ax.SetItemLong(2, item, 0, 0);
+}
 
 }  // namespace
 
@@ -434,11 +448,13 @@ bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, u
       manuPioInhibit_ = p1 != 0;
       manuSafetySpd_ = p2 != 0;
       break;
-    case 0xF3:  // user data initialisation
-      if (cfg_.RefuseUserDatInit)
+    case 0xF3:  // user data initialisation; p1 0: the position table
+      if (cfg_.RefuseUserDatInit) {
         *result = kNotReady;
-      else
-        ++userDatInits_;
+        break;
+      }
+      ++userDatInits_;
+      if (p1 == 0) ClearPositionTable(*this, cfg_.Positions);
       break;
     case 0x10: case 0x11: case 0x12: case 0x15: case 0x16: case 0x17: case 0x19:
     case 0x1D: case 0x50: case 0x51: case 0x52: case 0x53: case 0x54: case 0x60: case 0x63:
