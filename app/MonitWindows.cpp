@@ -57,6 +57,7 @@ void InstallMonitWindows(TMainForm& main) {
   auto showFb = [&main](int axis) { ShowMonitFb(main, axis); };
   Hooks().axisOpeners.showMonitFb = showFb;
   MonitHooks().showMonitFb = showFb;
+  QObject::connect(&main, &QObject::destroyed, [] { MonitHooks() = SMonitHooks{}; });
   QObject::connect(main.Act(QStringLiteral("MonitFb")), &QAction::triggered, &main, [&main] { ShowMonitFb(main, -1); });
 }
 

@@ -52,6 +52,9 @@ constexpr const char16_t* kNmM3Sv[] = {u"M-III 100M(32)", u"M-III 100M(48)"};
 constexpr const char16_t* kNmM3Io[] = {u"M-III 100M(16)", u"M-III 100M(32)", u"M-III 100M(48)"};
 constexpr const char16_t* kNmModes[] = {u"0:ﾘﾓｰﾄI/O", u"1:ﾌﾙ機能", u"2:ﾌﾟﾚｽ直値"};
 
+// The dotted IPv4 text of an address whose first octet is its high byte.
+QString AddressText(uint32_t address) { return QHostAddress(address).toString(); }
+
 // A null list with count -1 stands for "follows the line by itself".
 constexpr int kAuto = -1;
 
@@ -103,8 +106,6 @@ QString NetTypeName(int32_t ntyp) {
   return QString::fromUtf16(kTypeNames[ntyp]);
 }
 
-QString Ipv4Text(uint32_t address) { return QHostAddress(address).toString(); }
-
 std::array<QString, kQntNetRow> NetworkTexts(const SNetVals& v, const SNetTextTable& table) {
   std::array<QString, kQntNetRow> t;
   const int type = (v.ntyp < 0 || v.ntyp > kNetMaxType) ? kNetNone : v.ntyp;
@@ -112,7 +113,7 @@ std::array<QString, kQntNetRow> NetworkTexts(const SNetVals& v, const SNetTextTa
   t[kNetType] = NetTypeName(type);
 
   if (type == kNetEip)
-    t[kNetAdr] = v.ipad == 0 ? MsgText(kMsgDhcp) : Ipv4Text(v.ipad);
+    t[kNetAdr] = v.ipad == 0 ? MsgText(kMsgDhcp) : AddressText(v.ipad);
   else if (type != kNetPnio)
     t[kNetAdr] = QString::number(v.nadr);
 

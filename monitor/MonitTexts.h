@@ -67,8 +67,6 @@ const SNetTextTable& NetworkMonitTable();
 
 // Type names by NTYP 0..10 (0: none).
 QString NetTypeName(int32_t ntyp);
-// The dotted IPv4 text of an address whose first octet is its high byte.
-QString Ipv4Text(uint32_t address);
 
 // The five texts in row order. A type above 10 counts as none; with no
 // network every text is empty. A rate or mode past its list gives

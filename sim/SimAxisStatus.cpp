@@ -19,8 +19,7 @@ constexpr It kPnow{13, 0}, kDipm{13, 2}, kDopm{13, 3}, kDsse{13, 6}, kStat{13, 7
     kDevi{13, 10}, kSipm{13, 12}, kPnwp{13, 16}, kVnwp{13, 17}, kCnwf{13, 18}, kFbfc{13, 20}, kOllv{13, 21};
 constexpr It kDsse1{1, 2}, kMonPnow{3, 0}, kMonVnow{3, 2}, kMonCnow{3, 3}, kMcur{3, 4}, kMonCnwf{3, 10};
 constexpr It kSpts{0, 3}, kSup2{0, 5}, kMxio{2, 16}, kTakt{2, 64}, kMini{2, 66}, kPcb{14, 3};
-constexpr It kLimm{6, 0}, kLiml{6, 1}, kMaxv{6, 3}, kMaxa{6, 4}, kMaxd{6, 5}, kMxpp{6, 8};
-constexpr It kDpow{7, 12}, kFmod{7, 45}, kNadr{7, 46}, kFbrs{7, 47}, kNtyp{7, 48}, kIpad{7, 54};
+constexpr It kFmod{7, 45}, kFbrs{7, 47}, kNtyp{7, 48};
 
 constexpr uint32_t kFbRead = 0xC000, kFbWrite = 0xC100;  // field-bus words from and to the PLC
 
@@ -29,8 +28,9 @@ constexpr uint32_t kFbRead = 0xC000, kFbWrite = 0xC100;  // field-bus words from
 constexpr uint32_t kSptsBits = (1u << 0) | (1u << 3) | (1u << 7) | (1u << 8);
 // Capabilities: force control, overload level, cycle time, MAC address.
 constexpr uint32_t kSup2Bits = (1u << 0) | (1u << 3) | (1u << 4) | (1u << 5);
-// Board: home-check and port-switch inputs, field-bus board.
-constexpr uint32_t kPcbBits = (1u << 2) | (1u << 12);
+// Board: home-check and port-switch inputs; the field-bus board.
+constexpr uint32_t kPcbBits = 1u << 2;
+constexpr uint32_t kPcbFieldBus = 1u << 12;
 
 // Pulses per 0.01 mm: 800 pulses per revolution on a 10 mm lead.
 int32_t ToPulses(int32_t v) { return static_cast<int32_t>(int64_t(v) * 8 / 10); }
@@ -39,29 +39,23 @@ int32_t ToPulses(int32_t v) { return static_cast<int32_t>(int64_t(v) * 8 / 10); 
 
 void CSimAxis::InitLiveStatus() {
   auto set = [this](It it, uint32_t v) { SetItemLong(it.r, it.i, 0, v); };
-  set(kSpts, kSptsBits);
-  set(kSup2, ItemLong(kSup2.r, kSup2.i) | kSup2Bits);
-  set(kPcb, kPcbBits);
+  auto add = [this](It it, uint32_t bits) { SetItemLong(it.r, it.i, 0, ItemLong(it.r, it.i) | bits); };
+  add(kSpts, kSptsBits);
+  add(kSup2, kSup2Bits);
+  add(kPcb, kPcbBits);
   set(kMxio, (16u << 16) | 16u);
   set(kTakt, 1234);  // 1.234 s
   set(kMini, 1);
   set(kMcur, 1500);
-  // Field bus: EtherNet/IP in the half direct-value mode, address 3.
-  set(kNtyp, 7);
-  set(kFmod, 2);
-  set(kNadr, 3);
-  set(kFbrs, 0);
-  set(kIpad, 0xC0A8010Au);  // 192.168.1.10
-  for (int i = 0; i < 6; ++i) SetItemLong(5, 16 + i, 0, 0x1Bu * static_cast<uint32_t>(i));  // DEV0..DEV5
-  // What the field-bus ranges come from: soft limits 0..300 mm, speed,
-  // acceleration, push current.
-  set(kLimm, 30000);
-  set(kLiml, 0);
-  set(kMaxv, 50000);
-  set(kMaxa, 100);
-  set(kMaxd, 100);
-  set(kMxpp, 70);
-  set(kDpow, 70);
+  if (cfg_.FieldBus) {
+    // EtherNet/IP in the half direct-value mode; the address and IPv4
+    // address are the parameters' own.
+    add(kPcb, kPcbFieldBus);
+    set(kNtyp, 7);
+    set(kFmod, 2);
+    set(kFbrs, 0);
+    for (int i = 0; i < 6; ++i) SetItemLong(5, 16 + i, 0, 0x1Bu * static_cast<uint32_t>(i));  // DEV0..DEV5
+  }
   // Port functions: input i and output i carry function i + 1; the first
   // four ports name a second function in their high byte.
   for (int i = 0; i < 16; ++i) {
@@ -128,7 +122,7 @@ void CSimAxis::RefreshLive() {
 
 // Between commands only a running motion changes the live values (and once
 // more when it has ended); registers written from outside stay as written.
-void CSimAxis::BeforeRead(uint32_t, uint32_t) {
+void CSimAxis::RefreshMotion() {
   const bool moving = motion_.RunsTo(pos_, TimeGetMs());
   if (!moving && !liveMoving_) return;
   liveMoving_ = moving;

@@ -40,6 +40,7 @@ struct Settings final : IDataSettings {
 void Connect(int axis) {
   sim::SAxisConfig cfg;
   cfg.Station = axis + 1;
+  cfg.FieldBus = true;
   sim::CSimAxis ctl(cfg);
   for (uint32_t a = 0; a < 65536; ++a) SetRegImgVal(axis, static_cast<int>(a), ctl.Reg(a));
   BuildMapDirectory(axis);

@@ -47,6 +47,7 @@ class MonitSession {
   sim::CSimAxis& ConnectModbus(SimLine& line, const std::function<void(sim::CSimAxis&)>& cfg = {}) {
     sim::SAxisConfig c;
     c.Station = 1;
+    c.FieldBus = true;
     sim::CSimAxis& ctl = line.Bus().AddAxis(c);
     if (cfg) cfg(ctl);
     line.Start();

@@ -233,7 +233,7 @@ TEST_F(MonitWindows, FieldBusMonitorFromTheStatusMonitor) {
   EXPECT_EQ(m->LoadError(), 0);
   QTableWidget* in = m->InputGrid();
   EXPECT_EQ(GridText(in, 1, 0), MsgText(1571));
-  EXPECT_EQ(GridText(in, 1, 2), QStringLiteral("0.15～299.85"));
+  EXPECT_EQ(GridText(in, 1, 2), QStringLiteral("-0.15～299.85"));  // soft limits -0.30..300.00
   EXPECT_TRUE(WaitFor([&] { return GridText(in, 1, 1) == QStringLiteral("150.00"); }, 3000));
   EXPECT_EQ(GridText(in, 2, 1), QStringLiteral("0.00"));
   EXPECT_TRUE(in->item(2, 1)->data(CMonitGridDelegate::kRoleRed).toBool());
@@ -259,6 +259,7 @@ TEST_F(MonitWindows, FieldBusMonitorRefusesUnknownModes) {
     test::SimLine line;
     sim::SAxisConfig cfg;
     cfg.TypeCode = c.type;
+    cfg.FieldBus = true;
     sim::CSimAxis& ctl = line.Bus().AddAxis(cfg);
     ctl.SetItemLong(mi::FMOD.Area, mi::FMOD.Item, 0, c.fmod);
     line.Start();
