@@ -100,7 +100,7 @@ void CSimAxis::RefreshLive() {
   uint32_t stat = 1u << 0;  // main power
   if (servo_) stat |= (1u << 1) | (1u << 2);
   if (home_) stat |= 1u << 3;
-  if (ItemLong(kNtyp.r, kNtyp.i) != 0) stat |= 1u << 5;  // field-bus link
+  if (cfg_.FieldBus) stat |= 1u << 5;  // field-bus link
   set(kStat, forced(LiveItem::Stat, stat));
 
   uint32_t dsse = ItemLong(kDsse.r, kDsse.i);
