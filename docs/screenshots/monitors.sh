@@ -7,8 +7,6 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
-display=:78
+display=:77
 . "$here/lib.sh"
-start_display
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-QT_QPA_PLATFORM=xcb "$build/tests/monitor/monitor_screens" "$here"
+run_shots tests/monitor/monitor_screens
