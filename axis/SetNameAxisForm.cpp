@@ -1,4 +1,4 @@
-#include "common/axisdlg/SetNameAxisForm.h"
+#include "axis/SetNameAxisForm.h"
 
 #include <QApplication>
 #include <QClipboard>

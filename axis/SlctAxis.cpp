@@ -1,4 +1,4 @@
-#include "common/select/SlctAxis.h"
+#include "axis/SlctAxis.h"
 
 #include <algorithm>
 

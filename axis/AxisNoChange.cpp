@@ -1,4 +1,4 @@
-#include "common/axisdlg/AxisNoChange.h"
+#include "axis/AxisNoChange.h"
 
 #include "data/AxisData.h"
 #include "data/CntlrModel.h"

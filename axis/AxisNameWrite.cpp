@@ -1,4 +1,4 @@
-#include "common/axisdlg/AxisNameWrite.h"
+#include "axis/AxisNameWrite.h"
 
 #include "common/EnvSetting.h"
 #include "common/dialogs/InputRules.h"

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "alarm/ErrDef.h"
+#include "axis/AxisNameWrite.h"
+#include "axis/SetNameAxisForm.h"
+#include "axis/SlctDspNameAxisForm.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/RadioGroup.h"
-#include "common/axisdlg/AxisNameWrite.h"
-#include "common/axisdlg/SetNameAxisForm.h"
-#include "common/axisdlg/SlctDspNameAxisForm.h"
 #include "data/AxisPred.h"
 #include "data/AxisText.h"
 #include "data/RegImage.h"
