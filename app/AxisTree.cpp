@@ -15,6 +15,7 @@
 #include "data/AxisText.h"
 #include "data/RegImage.h"
 #include "data/files/RecConv.h"
+#include "link/AxisReq.h"
 #include "platform/CodePage.h"
 
 namespace tavi {

@@ -45,6 +45,7 @@
 #include "app/FileActions.h"
 #include "app/PollTimers.h"
 #include "app/WindowOpeners.h"
+#include "link/AxisReq.h"
 #include "parameter/SelectParaForm.h"
 #include "app/CommCtl.h"
 #include "app/SetApplForm.h"

@@ -12,6 +12,7 @@
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/AsciiSeq.h"
+#include "link/AxisReq.h"
 #include "link/ModbusReq.h"
 #include "link/MotionSeq.h"
 

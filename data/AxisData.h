@@ -272,11 +272,6 @@ int IsPioStpOnModbus(int axis);
 int IsPioHomeOnModbus(int axis);
 int IsPioJogOnModbus(int axis);
 
-// Offers to switch a small controller in a MANU monitor mode to the
-// matching teach mode and applies it to every connected axis: 0 switched,
-// -1 declined or impossible.
-int AskSwitchToTeachMode(int axis);
-
 // Derives the editor values of an old-protocol axis from its raw
 // parameters (direction sign, lead, encoder pulses, maximum speed, the
 // parameter-list values and the initialisation values).

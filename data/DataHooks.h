@@ -1,8 +1,7 @@
 #pragma once
-// What the data store needs from layers above it, behind three small
-// interfaces: a few fields of the settings record, three request builders
-// of the link layer, and the main window's message boxes and operation-mode
-// box. The layers that own those install their implementation once at
+// What the data store needs from layers above it, behind two small
+// interfaces: a few fields of the settings record, and the main window's
+// message boxes and operation-mode box. The layers that own those install their implementation once at
 // start, before the communication thread runs; until then (and in tests
 // that install nothing) the defaults below apply.
 #include <QString>
@@ -22,31 +21,6 @@ class IDataSettings {
   virtual int ModeManu() const { return 0; }       // MANU operation mode 0..3
   virtual void SetModeManu(int mode) { (void)mode; }
   virtual uint32_t Flg0() const { return 0; }      // option bits (axis-label choices)
-};
-
-// Request builders of the link layer; each queues and returns at once:
-// 0 queued, otherwise the queueing error. Without a link nothing is queued.
-class IDataLink {
- public:
-  virtual ~IDataLink() = default;
-  virtual int ModbusReadRegisters(int axis, int start, int count, int queue) {
-    (void)axis, (void)start, (void)count, (void)queue;
-    return -1;
-  }
-  virtual int ModbusMakerCommand(int axis, int cmd, int p1, int p2, int broadcast, int group, int queue) {
-    (void)axis, (void)cmd, (void)p1, (void)p2, (void)broadcast, (void)group, (void)queue;
-    return -1;
-  }
-  virtual int ModbusWriteRegisters(int axis, int start, int count, const uint16_t* values, int broadcast,
-                                   int queue) {
-    (void)axis, (void)start, (void)count, (void)values, (void)broadcast, (void)queue;
-    return -1;
-  }
-  virtual int ModbusWriteCoilAt(int axis, int region, int item, int bit, int on, int broadcast, int unused,
-                                int queue) {
-    (void)axis, (void)region, (void)item, (void)bit, (void)on, (void)broadcast, (void)unused, (void)queue;
-    return -1;
-  }
 };
 
 // Main-window services: message boxes (flags and results as the message-box
@@ -70,11 +44,9 @@ class IDataUi {
 
 // Install (nullptr restores the default). The object must outlive its use.
 void SetDataSettings(IDataSettings* settings);
-void SetDataLink(IDataLink* link);
 void SetDataUi(IDataUi* ui);
 
 IDataSettings& DataSettings();
-IDataLink& DataLink();
 IDataUi& DataUi();
 
 }  // namespace tavi

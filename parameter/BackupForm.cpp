@@ -25,6 +25,7 @@
 #include "data/RegMap.h"
 #include "data/files/RecConv.h"
 #include "data/files/RegDump.h"
+#include "link/AxisReq.h"
 #include "link/MakerCmd.h"
 #include "link/ModbusReq.h"
 #include "parameter/AsciiParaReg.h"

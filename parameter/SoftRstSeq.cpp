@@ -7,6 +7,7 @@
 #include "data/RegMap.h"
 #include "data/files/RecConv.h"
 #include "link/AsciiSeq.h"
+#include "link/AxisReq.h"
 #include "link/MakerCmd.h"
 #include "link/ModbusReq.h"
 #include "platform/Clock.h"

@@ -59,13 +59,6 @@ int BuildParaSetFromDump(int paraSet, const uint16_t* values, const uint8_t* pre
 // the definition set.
 void UnpackParaItems(int paraSet, SParaDataSet* set);
 
-// Queues the writes of every element of tables 0..4 that is changed or
-// present, writable and has a register, at the address the axis's own map
-// gives (region 5 + table, column, record): two registers, high word first,
-// on the bulk queue. 0 and *count = registers queued; -1 when a request
-// could not be queued.
-int WriteChangedParaRegs(int axis, const SParaDataSet& set, int32_t* count);
-
 // The 49 register-item values of an old-protocol controller's 48 raw
 // parameters (LIMM, LIML, LEAD, MAXV ... MXPH). Converted values that would
 // not fit 32 bits are held at the nearest limit.

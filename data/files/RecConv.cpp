@@ -292,61 +292,6 @@ int PutPrssPrgInFileBuf(uint16_t* fileBuf, const SPrssPrg& rec, int prgNo) {
   return 0;
 }
 
-namespace {
-
-constexpr int kQuePriority = 1;
-constexpr int kQueBulk = 0;
-constexpr int kPrgTailItem = 32;  // PRTM, first of the items d32..d59
-constexpr int kPrgTailRegs = 56;
-
-// Register of an item of press program prgNo; 0 when the number is not one
-// of the 64 programs or the axis has no such record.
-uint16_t PrgItemAddr(int axis, int prgNo, int item) {
-  uint16_t addr = 0;
-  if (prgNo >= 0 && prgNo < kQntPrssPrgMax) GetMapItemAddr(axis, kAreaPrssPrg, item, prgNo, &addr);
-  return addr;
-}
-
-int ReadPrgItems(int axis, int prgNo, int item, int count, int queue) {
-  const uint16_t addr = PrgItemAddr(axis, prgNo, item);
-  return addr == 0 ? -1 : DataLink().ModbusReadRegisters(axis, addr, count, queue);
-}
-
-int ReadTails(int axis, int queue) {
-  const int32_t n = PrssPrgCount(axis);
-  for (int p = 0; p < n; ++p) {
-    const int rc = ReadPrgItems(axis, p, kPrgTailItem, kPrgTailRegs, queue);
-    if (rc != 0) return rc;
-  }
-  return 0;
-}
-
-}  // namespace
-
-int WritePrssPrg(int axis, int prgNo, const SPrssPrg& rec, int queue) {
-  const uint16_t addr = PrgItemAddr(axis, prgNo, 0);
-  if (addr == 0) return -1;
-  uint16_t block[kQntPrssPrgReg];
-  PrssPrgRecToRegs(block, rec);
-  return DataLink().ModbusWriteRegisters(axis, addr, 2 * kQntPrssPrgXfer, block, 0, queue) == 0 ? 0 : -1;
-}
-
-int ReadPrssPrg(int axis, int prgNo, int queue) {
-  return ReadPrgItems(axis, prgNo, 0, 2 * kQntPrssPrgXfer, queue);
-}
-
-int ReadAllPrssPrg(int axis) {
-  const int32_t n = PrssPrgCount(axis);
-  for (int p = 0; p < n; ++p) {
-    const int rc = ReadPrssPrg(axis, p, kQuePriority);
-    if (rc != 0) return rc;
-  }
-  return 0;
-}
-
-int ReadPrssPrgTails(int axis) { return ReadTails(axis, kQuePriority); }
-int ReadPrssPrgTailsBulk(int axis) { return ReadTails(axis, kQueBulk); }
-
 int32_t PrssPrgCount(int axis) {
   int32_t n = 0;
   GetMapItemLong(axis, mi::MXPG.Area, mi::MXPG.Item, 0, &n);

@@ -65,23 +65,6 @@ void PrssPrgRecToRegs(uint16_t block[kQntPrssPrgReg], const SPrssPrg& rec);
 // one of the 64 slots of the buffer.
 int PutPrssPrgInFileBuf(uint16_t* fileBuf, const SPrssPrg& rec, int prgNo);
 
-// Writes a program to an axis: its 120 registers (d0..d59) in one FC10
-// request at item (19, 0) of record prgNo. 0; -1 when the program number is
-// outside 0..63, the axis has no such record or the request could not be
-// queued.
-int WritePrssPrg(int axis, int prgNo, const SPrssPrg& rec, int queue);
-
-// Read requests of press programs (region 19 of the axis' map); queue 1
-// priority, 0 bulk. A program number outside 0..63 or a program without an
-// address is refused with -1; otherwise the queueing result.
-int ReadPrssPrg(int axis, int prgNo, int queue);
-// Programs 0..PrssPrgCount-1 on the priority queue; 0 or the first error.
-int ReadAllPrssPrg(int axis);
-// For every program, the 56 registers from PRTM to PMCP (comment and flags
-// included), on the priority resp. the bulk queue; 0 or the first error.
-int ReadPrssPrgTails(int axis);
-int ReadPrssPrgTailsBulk(int axis);
-
 // Number of press programs of an axis: MXPG (2,80); above 64 or negative
 // gives 64.
 int32_t PrssPrgCount(int axis);

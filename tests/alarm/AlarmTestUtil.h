@@ -1,6 +1,6 @@
 #pragma once
-// Fixture of the alarm tests: fresh axis records with fake link and main
-// window (from the data-store tests), the protocol of the settings, and
+// Fixture of the alarm tests: fresh axis records and request queues with a
+// fake main window (from the data-store tests), the protocol of the settings, and
 // helpers that read and clear an axis's pending alarm.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "alarm/ChkErrAxis.h"
 #include "common/EnvSetting.h"
 #include "data/AxisData.h"
+#include "link/CommUnit.h"
 #include "tests/data/DataTestUtil.h"
 
 namespace tavi::test {
@@ -23,6 +24,7 @@ class AlarmTest : public DataTest {
  protected:
   void SetUp() override {
     DataTest::SetUp();
+    CommUnit().ClearQueues();
     EnvSetting.Prt = 1;
     EnvSetting.Axis = 15;
     ClearSoftLmtWatch();

@@ -21,6 +21,7 @@
 #include "link/ModbusReply.h"
 #include "platform/Clock.h"
 #include "sim/SimStation.h"
+#include "tests/link/QueuedReq.h"
 
 namespace tavi::test {
 

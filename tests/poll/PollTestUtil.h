@@ -23,7 +23,6 @@
 #include "common/MsgBoxFlags.h"
 #include "data/DataHooks.h"
 #include "link/AsciiFrame.h"
-#include "link/LinkHooks.h"
 #include "tests/data/DataTestUtil.h"
 #include "tests/link/LinkTestUtil.h"
 
@@ -165,7 +164,6 @@ class PollTest : public ::testing::Test {
 
   void SetUp() override {
     ResetLinkState();
-    InstallLinkDataHooks();
     SetDataSettings(&settings);
     ClearSoftLmtWatch();
     EnvSetting.Prt = 1;
@@ -181,7 +179,6 @@ class PollTest : public ::testing::Test {
     poll.reset();
     CommUnit().ClearQueues();
     SetDataSettings(nullptr);
-    SetDataLink(nullptr);
     EnvSetting.Prt = 1;
     EnvSetting.SysPass = QString::fromLatin1(kPassDefault);
   }
