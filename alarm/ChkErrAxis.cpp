@@ -6,10 +6,10 @@
 #include "alarm/ErrDef.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
+#include "common/MsgUi.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
 #include "data/CntlrModel.h"
-#include "data/DataHooks.h"
 #include "data/RegImage.h"
 #include "platform/Clock.h"
 
@@ -180,7 +180,7 @@ int ChkErrAxisModbus(int axis) {
   if (battLow) {
     if (!IsAbsBattWarnShown(axis)) {
       SetAbsBattWarnShown(axis, 1);
-      DataUi().ShowMsgBox(FormatMsg(MsgTextAbs(kMsgAbsBattLow), {axis}), kMbIconWarning);
+      MsgUi().ShowMsgBox(FormatMsg(MsgTextAbs(kMsgAbsBattLow), {axis}), kMbIconWarning);
     }
   } else {
     SetAbsBattWarnShown(axis, 0);

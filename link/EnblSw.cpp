@@ -5,8 +5,8 @@
 
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
+#include "common/MsgUi.h"
 #include "data/AxisData.h"
-#include "data/DataHooks.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
@@ -30,7 +30,7 @@ void SetBusy(int axis, bool on) {
 
 // "ﾊﾟﾗﾒｰﾀ 通信ｴﾗｰ": the job could not do its part.
 void ShowJobError() {
-  DataUi().ShowMsgBox(FormatMsg(QStringLiteral("%ls %ls"), {MsgTextAbs(101), MsgTextAbs(1732)}), kMbIconStop);
+  MsgUi().ShowMsgBox(FormatMsg(QStringLiteral("%ls %ls"), {MsgTextAbs(101), MsgTextAbs(1732)}), kMbIconStop);
 }
 
 }  // namespace
@@ -69,8 +69,8 @@ void CChkEnbl::OnTimer() {
     SetBusy(activeAxis_, false);
     step_ = kStpIdle;
     activeAxis_ = -1;
-    DataUi().ShowMsgBox(FormatMsg(QStringLiteral("%ls\n%ls"), {MsgTextAbs(1732), MsgTextAbs(1835)}),
-                        kMbIconStop | kMbTopMost);
+    MsgUi().ShowMsgBox(FormatMsg(QStringLiteral("%ls\n%ls"), {MsgTextAbs(1732), MsgTextAbs(1835)}),
+                       kMbIconStop | kMbTopMost);
     failed = 1;
     return;
   }

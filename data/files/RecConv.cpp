@@ -5,9 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/MsgText.h"
 #include "common/NumUtil.h"
-#include "data/DataHooks.h"
 #include "data/RegImage.h"
 #include "data/files/DumpArea.h"
 #include "data/files/RegDump.h"
@@ -168,23 +166,21 @@ int ConvPntDatDecimals(SPntDat* recs, int count, int fromDec, int toDec) {
   return 0;
 }
 
-int PntDatToDump(int axis, uint16_t* values, const SPntDat* recs, int count, int decimals) {
-  count = std::clamp(count, 0, kQntPntMax);
-  // Decimals the dump must carry for this axis.
-  int target = 2;
+int PntDumpDecimals(int axis, const uint16_t* values) {
   uint16_t sup2Addr = 0;
   GetMapItemAddr(axis, mi::SUP2.Area, mi::SUP2.Item, 0, &sup2Addr);
-  if (sup2Addr != 0) {
-    int32_t sup2 = 0;
-    GetMapItemLong(axis, mi::SUP2.Area, mi::SUP2.Item, 0, &sup2);
-    uint32_t atyp = 0;
-    if ((sup2 & (1 << 6)) && DumpItemByKey(values, kAreaAxisInfo, kKeyAtyp, &atyp) && (atyp & (1u << 12)))
-      target = 3;
-  }
+  if (sup2Addr == 0) return 2;
+  int32_t sup2 = 0;
+  GetMapItemLong(axis, mi::SUP2.Area, mi::SUP2.Item, 0, &sup2);
+  uint32_t atyp = 0;
+  if ((sup2 & (1 << 6)) && DumpItemByKey(values, kAreaAxisInfo, kKeyAtyp, &atyp) && (atyp & (1u << 12))) return 3;
+  return 2;
+}
+
+int PntDatToDump(int axis, uint16_t* values, const SPntDat* recs, int count, int decimals) {
+  count = std::clamp(count, 0, kQntPntMax);
+  const int target = PntDumpDecimals(axis, values);
   if (target == decimals) return 0;
-  if (target < decimals) {
-    if (DataUi().ShowMsgBox(MsgText(1225), kMbYesNo | kMbIconWarning) != kIdYes) return -1;
-  }
   std::vector<SPntDat> work(recs, recs + count);
   if (ConvPntDatDecimals(work.data(), count, decimals, target) != 0) return -1;
 

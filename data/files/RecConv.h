@@ -41,12 +41,17 @@ void PntDatToRaw(const SPntDat* recs, uint32_t (*raw)[kQntPntRawItem], uint16_t 
 // 32 bits. 0 on success.
 int ConvPntDatDecimals(SPntDat* recs, int count, int fromDec, int toDec);
 
+// Position decimals a dump must carry for the axis: 3 when the axis has
+// SUP2 bit 6 and the dump's ATYP has bit 12, else 2.
+int PntDumpDecimals(int axis, const uint16_t* values);
+
 // Makes the positions of a dump restorable to an axis whose position
 // decimals may differ from the records': when they differ, the records are
-// rescaled (asking message 1225 first when decimals would be lost) and
-// written back into the dump's position region, encoded in the axis's own
-// position layout. 0; -1 when the user declines, the dump's position region
-// is absent or unknown, or a value would not fit.
+// rescaled and written back into the dump's position region, encoded in the
+// axis's own position layout. Going to fewer decimals loses the last digit:
+// callers ask first (message 1225) when PntDumpDecimals is below the
+// records' decimals. 0; -1 when the dump's position region is absent or
+// unknown, or a value would not fit.
 int PntDatToDump(int axis, uint16_t* values, const SPntDat* recs, int count, int decimals);
 
 // ---- Press programs --------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
-// Shared fixture of the data-store tests: fresh records, fake settings
-// and main window, and a helper that installs a register map the way
+// Shared fixture of the data-store tests: fresh records and fake settings,
+// and a helper that installs a register map the way
 // the connection scan does (header and directory in the image, then the
 // two build calls).
 #include <gtest/gtest.h>
@@ -28,42 +28,21 @@ struct FakeSettings : IDataSettings {
   int Prt() const override { return prt; }
   int AxisMax() const override { return axisMax; }
   int ModeManu() const override { return modeManu; }
-  void SetModeManu(int m) override { modeManu = m; }
   uint32_t Flg0() const override { return flg0; }
-};
-
-struct FakeUi : IDataUi {
-  int answer = 7;
-  int box = -1;
-  std::vector<QString> texts;
-  std::vector<int> warnAxes;
-  int ShowMsgBox(const QString& text, int) override {
-    texts.push_back(text);
-    return answer;
-  }
-  int ShowMsgBoxAxisPnt(int, int, int axis, int, int) override {
-    warnAxes.push_back(axis);
-    return 1;
-  }
-  int ModeBoxIndex() const override { return box; }
-  void SetModeBoxIndex(int i) override { box = i; }
 };
 
 class DataTest : public ::testing::Test {
  protected:
   FakeSettings settings;
-  FakeUi ui;
   void SetUp() override {
     InitAxisDataLocks();
     ClearAxisGlobals();
     ClearAllAxisData();
     ClearGwDat();
     SetDataSettings(&settings);
-    SetDataUi(&ui);
   }
   void TearDown() override {
     SetDataSettings(nullptr);
-    SetDataUi(nullptr);
   }
 };
 

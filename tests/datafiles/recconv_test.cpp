@@ -3,7 +3,6 @@
 
 #include "DataFilesFixture.h"
 #include "common/MsgText.h"
-#include "data/DataHooks.h"
 #include "data/RegImage.h"
 #include "data/files/RecConv.h"
 
@@ -174,18 +173,6 @@ TEST(RecConv, DecimalConversionTable) {
   }
 }
 
-class YesUi : public IDataUi {
- public:
-  int ShowMsgBox(const QString& text, int flags) override {
-    Asked = text;
-    Flags = flags;
-    return Answer;
-  }
-  QString Asked;
-  int Flags = 0;
-  int Answer = kIdYes;
-};
-
 TEST(RecConv, PntDatToDumpMatchesTheAxisDecimals) {
   const Dump fixture = FixtureDump();
   test::LoadAxisFromDump(kAxis, fixture);  // SUP2 bit 6, ATYP bit 12: 3 decimals
@@ -193,13 +180,12 @@ TEST(RecConv, PntDatToDumpMatchesTheAxisDecimals) {
   ASSERT_EQ(DumpToPntDat(fixture.Val.data(), recs), 4);
 
   // Same decimals: nothing changes.
+  EXPECT_EQ(PntDumpDecimals(kAxis, fixture.Val.data()), 3);
   Dump d = fixture;
   EXPECT_EQ(PntDatToDump(kAxis, d.Val.data(), recs, 4, 3), 0);
   EXPECT_EQ(d.Val, fixture.Val);
 
-  // Records of 2 decimals to a 3-decimal axis: multiplied without asking.
-  YesUi ui;
-  SetDataUi(&ui);
+  // Records of 2 decimals to a 3-decimal axis: multiplied.
   SPntDat two[1] = {Zero()};
   two[0].Pos = 12345;
   two[0].Vel = 100;
@@ -207,26 +193,20 @@ TEST(RecConv, PntDatToDumpMatchesTheAxisDecimals) {
   two[0].CtlWord = 0x0002;
   d = fixture;
   EXPECT_EQ(PntDatToDump(kAxis, d.Val.data(), two, 1, 2), 0);
-  EXPECT_TRUE(ui.Asked.isEmpty());
   EXPECT_EQ((uint32_t(d.Val[0x1100]) << 16) | d.Val[0x1101], 123450u);
   EXPECT_EQ((uint32_t(d.Val[0x1102]) << 16) | d.Val[0x1103], 1500u);  // magnitude of the width
   EXPECT_EQ(d.Val[0x1110], fixture.Val[0x1110]);                       // record 1 untouched
 
-  // A 2-decimal axis (SUP2 bit 6 clear): 3-decimal records ask first.
+  // A 2-decimal axis (SUP2 bit 6 clear): 3-decimal records lose their last
+  // digit (the restore action asks before).
   SetMapItemLong(kAxis, mi::SUP2.Area, mi::SUP2.Item, 0, 0);
+  EXPECT_EQ(PntDumpDecimals(kAxis, fixture.Val.data()), 2);
   SPntDat three[1] = {Zero()};
   three[0].Pos = 123456;
   three[0].Vel = 100;
-  ui.Answer = 7;
   d = fixture;
-  EXPECT_EQ(PntDatToDump(kAxis, d.Val.data(), three, 1, 3), -1);
-  EXPECT_EQ(ui.Asked, MsgText(1225));
-  EXPECT_EQ(ui.Flags, kMbYesNo | kMbIconWarning);
-  EXPECT_EQ(d.Val, fixture.Val);
-  ui.Answer = kIdYes;
   EXPECT_EQ(PntDatToDump(kAxis, d.Val.data(), three, 1, 3), 0);
   EXPECT_EQ((uint32_t(d.Val[0x1100]) << 16) | d.Val[0x1101], 12345u);
-  SetDataUi(nullptr);
 }
 
 TEST(RecConv, PntDatToDumpRefusesOverflowAndMissingRegion) {

@@ -14,7 +14,6 @@
 
 #include "data/AxisData.h"
 #include "data/CntlrModel.h"
-#include "data/DataHooks.h"
 #include "data/RegImage.h"
 #include "link/CommThread.h"
 #include "link/CommUnit.h"

@@ -33,7 +33,6 @@ struct EnvDataSettings final : IDataSettings {
   int Prt() const override { return EnvSetting.Prt; }
   int AxisMax() const override { return EnvSetting.Axis; }
   int ModeManu() const override { return EnvSetting.ModeManu; }
-  void SetModeManu(int mode) override { EnvSetting.ModeManu = mode; }
   uint32_t Flg0() const override { return EnvSetting.Flg0; }
 };
 
