@@ -34,7 +34,6 @@ constexpr uint32_t kSoftLmtGraceMs = 500;
 constexpr int32_t kEncPlsDefault = 800;
 
 // Register-controller items.
-constexpr MapItemRef kDrg2{10, 1};
 constexpr MapItemRef kAlmc = mi::ALMC;
 
 bool IsWarnCode(int c) { return c >= 16 && c <= 127; }
@@ -196,7 +195,7 @@ int ChkErrAxisModbus(int axis) {
   int code = 0;
   if (GetAreaField(axis, kAreaInptFnc, kAreaFldStart) != 0) {
     const uint16_t drg1 = ItemVal(axis, mi::DRG1);
-    const uint16_t drg2 = ItemVal(axis, kDrg2);
+    const uint16_t drg2 = ItemVal(axis, mi::DRG2);
     const uint16_t drge = ItemVal(axis, mi::DRGE);
     if ((drg1 & (1u << 3)) || (drg2 & 0x000Fu)) code = kAlmPioStart;
     else if (drg1 & (1u << 4)) code = kAlmPioHome;

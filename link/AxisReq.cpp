@@ -16,10 +16,7 @@ namespace {
 
 constexpr int kQuePriority = 1;
 constexpr int kQueBulk = 0;
-constexpr int kSrgeManuTeachBit = 9;  // SRGE coil of a small controller: on in a teach mode
 constexpr int kFirstInfoRegion = kAreaMfgInfo;  // parameter table t is region 5 + t
-constexpr int kPrgTailItem = 32;  // PRTM, first of the items d32..d59
-constexpr int kPrgTailRegs = 56;
 
 // Register of an item of press program prgNo; 0 when the number is not one
 // of the 64 programs or the axis has no such record.
@@ -37,7 +34,7 @@ int ReadPrgItems(int axis, int prgNo, int item, int count, int queue) {
 int ReadTails(int axis, int queue) {
   const int32_t n = PrssPrgCount(axis);
   for (int p = 0; p < n; ++p) {
-    const int rc = ReadPrgItems(axis, p, kPrgTailItem, kPrgTailRegs, queue);
+    const int rc = ReadPrgItems(axis, p, mi::PRTM.Item, kQntPrssPrgTailReg, queue);
     if (rc != 0) return rc;
   }
   return 0;
@@ -55,7 +52,7 @@ int SetManuOprMode(int axis, int mode) {
   if (!row) return rc;
   if (row->Family == kFamilySmall) {
     const int rc2 =
-        ModbusWriteCoilAt(axis, mi::SRGE.Area, mi::SRGE.Item, kSrgeManuTeachBit, mode <= 1 ? 1 : 0, 0, kQuePriority);
+        ModbusWriteCoilAt(axis, mi::SRGE.Area, mi::SRGE.Item, kSrgeTeachBit, mode <= 1 ? 1 : 0, 0, kQuePriority);
     return rc != 0 ? rc : rc2;
   }
   return rc;

@@ -41,6 +41,7 @@ int ReadPrssPrg(int axis, int prgNo, int queue);
 int ReadAllPrssPrg(int axis);
 // For every program, the 56 registers from PRTM to PMCP (comment and flags
 // included), on the priority resp. the bulk queue; 0 or the first error.
+constexpr int kQntPrssPrgTailReg = 56;
 int ReadPrssPrgTails(int axis);
 int ReadPrssPrgTailsBulk(int axis);
 

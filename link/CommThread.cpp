@@ -15,6 +15,7 @@
 #include "link/AsciiTransaction.h"
 #include "link/Crc.h"
 #include "link/ModbusReply.h"
+#include "link/ModbusReq.h"
 #include "platform/Clock.h"
 
 namespace tavi {
@@ -81,7 +82,7 @@ class ModbusTransaction final : public ICommTransaction {
         c.axis = -1;
         broadcast_ = true;
         timeout = port.IsCnctChk() ? c.times.BroadcastScan : c.times.Broadcast;
-      } else if (station == 208 || station == 209) {
+      } else if (station == kStationGw1 || station == kStationGw2) {
         c.axis = station - 1;
         broadcast_ = false;
       } else {
@@ -147,7 +148,7 @@ class ModbusTransaction final : public ICommTransaction {
     } else if (res == kErrRecvTimeout || res == kErrRecvOverrun || res == kErrChecksum) {
       if (++c.retry < kMaxTries) {
         c.state = 1;
-        const bool gateway = c.axis == 207 || c.axis == 208;
+        const bool gateway = c.axis == kAxisGw1 || c.axis == kAxisGw2;
         resend_ = !gateway && (c.axis < 0 || IsAxisCnct(c.axis));
         return;
       }

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kQueBulk = 0;
 constexpr uint32_t kFpioEnblOff = 1u << 22;  // bit 6 of FPIO's high word
-constexpr int kDrgeSaveBit = 8;
 
 void SetBusy(int axis, bool on) {
   if (axis < 0 || axis >= kQntAxis) return;
@@ -138,7 +137,7 @@ int CChkEnbl::StpChkReady() {
   if (StatReady(ChkStatParaWrite, &ready) != 0) return -1;
   if (!ready) return 0;
   SetSaveCoilDone(axis_, 0);
-  ModbusWriteCoilAt(axis_, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveBit, 1, 0, kQueBulk);
+  ModbusWriteCoilAt(axis_, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveParaBit, 1, 0, kQueBulk);
   Go(kStpWaitSave);
   return 0;
 }
