@@ -267,17 +267,22 @@ void TAxisTree::UpdateNodeAxis(int axis, int force) {
   }
 
   const bool modbus = env_.modbus();
+  // The four status items of one instant: the reply handlers write them
+  // under the same lock.
+  int32_t stim = 0, stat = 0;
+  uint16_t almc = 0, dsse = 0;
+  if (modbus) {
+    LockGuard g(CsDat(axis));
+    GetMapItemLong(axis, mi::STIM.Area, mi::STIM.Item, 0, &stim);
+    GetMapItemVal(axis, mi::ALMC.Area, mi::ALMC.Item, 0, &almc);
+    GetMapItemVal(axis, mi::DSSE.Area, mi::DSSE.Item, 0, &dsse);
+    GetMapItemLong(axis, mi::STAT.Area, mi::STAT.Item, 0, &stat);
+  }
   bool alarm = false;
   if (modbus) {
     QString text = AxisTreeText(axis);
-    if (!(env_.flg0() & kFlg0TreeNoRunTime)) {
-      int32_t stim = 0;
-      GetMapItemLong(axis, mi::STIM.Area, mi::STIM.Item, 0, &stim);
-      text += RunTimeText(stim);
-    }
+    if (!(env_.flg0() & kFlg0TreeNoRunTime)) text += RunTimeText(stim);
     if (node->text(0) != text) node->setText(0, text);
-    uint16_t almc = 0;
-    GetMapItemVal(axis, mi::ALMC.Area, mi::ALMC.Item, 0, &almc);
     alarm = almc != 0;
   } else {
     alarm = GetAlmCode(axis) != 0;
@@ -308,12 +313,6 @@ void TAxisTree::UpdateNodeAxis(int axis, int force) {
     }
   }
 
-  uint16_t dsse = 0;
-  int32_t stat = 0;
-  if (modbus) {
-    GetMapItemVal(axis, mi::DSSE.Area, mi::DSSE.Item, 0, &dsse);
-    GetMapItemLong(axis, mi::STAT.Area, mi::STAT.Item, 0, &stat);
-  }
   const uint32_t now = env_.nowMs ? env_.nowMs() : 0u;
   const int icon = AxisNodeIcon(modbus, alarm, dsse, uint32_t(stat), ImageOf(node), force != 0, now,
                                 &blink_[size_t(axis)]);

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <mutex>
 
+#include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
 #include "common/NumUtil.h"
 #include "data/AxisData.h"
-#include "data/DataHooks.h"
 #include "data/RegImage.h"
 #include "link/AsciiTransaction.h"
 #include "link/Crc.h"
@@ -176,7 +176,7 @@ class ModbusTransaction final : public ICommTransaction {
     } else {
       c.thread->ReportCommError(code, c.axis);
       bool any = false;
-      const int last = DataSettings().AxisMax();
+      const int last = EnvSetting.Axis;  // shared with the UI thread, read atomically
       for (int a = 0; a <= last && a < kQntAxis; ++a) any = any || IsAxisCnct(a);
       if (!any) port.Close();
     }

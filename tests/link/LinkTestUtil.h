@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/EnvSetting.h"
 #include "data/AxisData.h"
 #include "data/CntlrModel.h"
 #include "data/RegImage.h"
@@ -37,8 +38,9 @@ inline void InstallSimMap(int axis, const sim::CSimAxis& ctl) {
   SetAxisCnct(axis, 1);
 }
 
-// Empty records, queues and flags.
+// Empty records, queues and flags; all 16 axes in use.
 inline void ResetLinkState() {
+  EnvSetting.Axis = kQntAxis - 1;
   InitAxisDataLocks();
   ClearAxisGlobals();
   ClearAllAxisData();
