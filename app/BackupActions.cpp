@@ -16,6 +16,7 @@
 #include "common/MsgText.h"
 #include "axis/SelectForm.h"
 #include "axis/SlctAxis.h"
+#include "axis/TeachMode.h"
 #include "data/AxisPred.h"
 #include "data/CntlrModel.h"
 #include "data/RegImage.h"
@@ -25,7 +26,6 @@
 #include "data/files/ParaSet.h"
 #include "data/files/RecConv.h"
 #include "data/files/RegDump.h"
-#include "link/AxisReq.h"
 #include "parameter/BackupForm.h"
 #include "parameter/BkupChk.h"
 #include "parameter/DispResultForm.h"
@@ -59,9 +59,6 @@ constexpr int kMsgCyclePower = 981;      // "ﾊﾟﾗﾒｰﾀ変更後は、�
 constexpr int kMsgNoFile = 982;          // no backup file for the connected controllers
 constexpr int kMsgPairServoOffAsk = 1129;
 constexpr int kMsgDecimalsLostAsk = 1225;  // positions lose their last decimal
-constexpr int kMsgTwoLines = 199;        // "%ls\n%ls"
-constexpr int kMsgSwitchManuAsk = 510;   // "MANU動作ﾓｰﾄﾞを切替えます。\nよろしいですか?"
-constexpr int kMsgNotTeachMode = 1798;   // "非MANUﾃｨｰﾁﾓｰﾄﾞ時ﾃﾞｰﾀ編集禁止"
 
 constexpr int kErrNotTeach = 0x124;      // "非MANUﾃｨｰﾁﾓｰﾄﾞ時ﾃﾞｰﾀ編集禁止"
 
@@ -140,8 +137,8 @@ bool MayChooseAxis(IBackupHost& host, int axis) {
 }
 
 // The PC may operate the axis, or the user switched it to a teach mode.
-bool TeachModeOrSwitched(IBackupHost& host, int axis) {
-  if (IsModeTeach(axis) || AskSwitchToTeachMode(host, axis) != -1) return true;
+bool TeachModeOrSwitched(int axis) {
+  if (IsModeTeach(axis) || AskSwitchToTeachMode(axis) != -1) return true;
   DspMsgErr(kErrNotTeach, axis, -1);
   return false;
 }
@@ -441,33 +438,6 @@ bool IBackupHost::IsPntEditOpen(int axis) { return tavi::IsPntEditOpen(axis) != 
 bool IBackupHost::IsParaEditOpen(int axis) { return tavi::IsParaEditOpen(axis) != 0; }
 SSoftRstEnv IBackupHost::SoftRstEnv() { return {}; }
 void IBackupHost::PrepBackupForm(TBackupForm*) {}
-int IBackupHost::ModeBoxIndex() { return -1; }
-void IBackupHost::SetModeBoxIndex(int) {}
-
-// ---- Teach mode ---------------------------------------------------------------------------------
-
-int AskSwitchToTeachMode(IBackupHost& host, int axis) {
-  const SCntlrModel* row = CntlrModelRow(GetAxisModel(axis));
-  const int mode = EnvSetting.ModeManu;
-  if (axis < 0 || axis >= kQntAxisRec || !row || GetAxisModel(axis) > 53 || row->Family != kFamilySmall ||
-      (mode != 2 && mode != 3))
-    return -1;
-  const QString text = FormatMsg(MsgText(kMsgTwoLines), {MsgTextAbs(kMsgNotTeachMode), MsgText(kMsgSwitchManuAsk)});
-  if (ShowMsgBox(text, kMbYesNo | kMbIconQuestion) != kIdYes) return -1;
-  const int prevBox = host.ModeBoxIndex();
-  host.SetModeBoxIndex(mode - 2);  // monitor mode 1 -> teach mode 1, 2 -> 2
-  const int moving = host.FindAxisPcMotion();
-  if (moving < 0) {
-    const int newMode = host.ModeBoxIndex() >= 0 ? host.ModeBoxIndex() : mode - 2;
-    EnvSetting.ModeManu = newMode;
-    for (int a = 0; a <= AxisLast(); ++a)
-      if (IsAxisCnct(a)) SetManuOprMode(a, newMode);
-    return 0;
-  }
-  ShowMsgBoxAxisPnt(kMsgMoving, kMsgStopFirst, moving, -1, kMbIconWarning);
-  host.SetModeBoxIndex(prevBox >= 0 ? prevBox : mode);
-  return -1;
-}
 
 // ---- Plain decisions ----------------------------------------------------------------------------
 
@@ -595,7 +565,7 @@ void FileBackupUExecute(IBackupHost& host) {
   if (host.ExecFileDlg(0, &path) != 0) return;
   const int axis = ChooseBkupAxis(host);
   if (axis < 0) return;
-  if (!TeachModeOrSwitched(host, axis)) return;
+  if (!TeachModeOrSwitched(axis)) return;
 
   const int model = GetAxisModel(axis);
   int src = -1;
@@ -738,7 +708,7 @@ void FileBackupAllUExecute(IBackupHost& host) {
 
   for (int n = 0; n <= AxisLast(); ++n) {
     if (!Has(mb.SlctMask, n)) continue;
-    if (!TeachModeOrSwitched(host, n)) continue;
+    if (!TeachModeOrSwitched(n)) continue;
     const int model = GetAxisModel(n);
     const QString own = ModelBkupExt(model);
     mb.FilePath = BkupAxisFilePath(mb.FolderPath, n, own);

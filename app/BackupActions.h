@@ -69,16 +69,7 @@ class IBackupHost {
   virtual SSoftRstEnv SoftRstEnv();
   // Called with every backup window before it is shown. Default: nothing.
   virtual void PrepBackupForm(TBackupForm* form);
-  // The operation-mode box of the tool bar: its index, -1 when there is
-  // none (the default), and choosing an index (default: nothing).
-  virtual int ModeBoxIndex();
-  virtual void SetModeBoxIndex(int index);
 };
-
-// Offers to switch a small controller in a MANU monitor mode to the
-// matching teach mode and applies it to every connected axis: 0 switched,
-// -1 declined or impossible.
-int AskSwitchToTeachMode(IBackupHost& host, int axis);
 
 // ---- The six actions --------------------------------------------------------------------------
 

@@ -1,7 +1,5 @@
 // The backup and restore actions of the main window: the window as the
 // actions see it, and the restart the re-initialising restore asks for.
-#include <QComboBox>
-
 #include "app/BackupActions.h"
 #include "app/MainForm.h"
 #include "app/SoftRst.h"
@@ -25,13 +23,6 @@ struct TMainForm::BackupHostImpl final : IBackupHost {
     SSoftRstEnv env;
     env.showGauge = [f = w](int maximum) { f->ShowGauge(maximum); };
     return env;
-  }
-  int ModeBoxIndex() override {
-    auto* cb = w->findChild<QComboBox*>(QStringLiteral("cbSlctMode"));
-    return cb ? cb->currentIndex() : -1;
-  }
-  void SetModeBoxIndex(int index) override {
-    if (auto* cb = w->findChild<QComboBox*>(QStringLiteral("cbSlctMode"))) cb->setCurrentIndex(index);
   }
   TMainForm* w;
 };

@@ -120,7 +120,8 @@ constexpr MapItemRef LIMM{6, 0}, LIML{6, 1}, LEAD{6, 2}, MAXV{6, 3}, MAXA{6, 4},
     MXPP{6, 8};
 constexpr MapItemRef FPIO{7, 0}, IOPN{7, 1}, BGID{7, 4}, INP{7, 8}, VCMD{7, 9}, ACMD{7, 10}, SPOW{7, 11},
     DPOW{7, 12}, CTLF{7, 13}, FMOD{7, 45}, NTYP{7, 48}, SPIO{7, 49}, PASS{7, 51}, FMNT{7, 53};
-constexpr MapItemRef PLG0{8, 5}, VLPG{8, 6}, ORG{8, 15}, PLFG{8, 32}, SCRV{8, 39}, GSUL{8, 98}, BUDO{8, 103};
+constexpr MapItemRef PLG0{8, 5}, VLPG{8, 6}, ORG{8, 15}, SVET{8, 23}, PLFG{8, 32}, SCRV{8, 39}, GSUL{8, 98},
+    BUDO{8, 103};
 constexpr MapItemRef DRG1{10, 0}, DRG2{10, 1}, DRGE{10, 2}, SRGE{10, 6};
 constexpr MapItemRef PNOW{13, 0}, ALMC{13, 1}, DIPM{13, 2}, DOPM{13, 3}, DSS1{13, 4}, DSSE{13, 6},
     STAT{13, 7}, STIM{13, 11}, PNWP{13, 16}, ALMP{13, 22}, PPST{13, 23};

@@ -68,14 +68,11 @@ struct TestHost : IBackupHost {
     form->SetTickMs(20);
     form->SetStallLimitMs(3000);
   }
-  int ModeBoxIndex() override { return modeBox; }
-  void SetModeBoxIndex(int index) override { modeBox = index; }
 
   QString folderDat = QStringLiteral("/start/");
   QString savePath, openPath;  // the file dialogs' answers; empty: cancelled
   QString folder;              // the folder browser's answer; empty: cancelled
   uint32_t refuseClose = 0;
-  int modeBox = -1;            // the operation-mode box; -1: none
   std::vector<Prep> preps;
   int fileDlgRuns = 0;
   std::vector<QString> folderStarts;

@@ -22,8 +22,6 @@
 #include "parameter/AsciiParaReg.h"
 #include "sim/SimAscii.h"
 #include "tests/backup/BkupTestUtil.h"
-#include "tests/data/DataTestUtil.h"
-#include "tests/link/LinkTestUtil.h"
 #include "tests/restart/SimLinkFixture.h"
 
 namespace tavi {
@@ -57,58 +55,6 @@ class OneAxis : public ::testing::Test {
   test::EnvDataSettings settings;
   ModalDriver driver;
 };
-
-// ---- Teach mode -----------------------------------------------------------------------------------
-
-TEST_F(OneAxis, AskSwitchToTeachMode) {
-  test::ResetLinkState();
-  for (int a = 0; a < 3; ++a) {
-    ASSERT_EQ(test::InstallMap(a, test::TypicalMap()), 0);
-    SetAxisModel(a, 12);  // a small position controller
-    SetAxisCnct(a, 1);
-  }
-  const int modeBefore = EnvSetting.ModeManu;
-  EnvSetting.Axis = 2;
-  EnvSetting.ModeManu = 1;  // a teach mode: nothing to ask
-  Answers a;
-  EXPECT_EQ(AskSwitchToTeachMode(host, 0), -1);
-  EXPECT_TRUE(a.boxes.empty());
-
-  EnvSetting.ModeManu = 3;  // monitor mode 2
-  const QString ask = FormatMsg(MsgText(199), {MsgTextAbs(1798), MsgText(510)});
-  a.byText[ask] = kIdNo;
-  EXPECT_EQ(AskSwitchToTeachMode(host, 0), -1);
-  EXPECT_EQ(a.Texts(), std::vector<QString>{ask});
-  EXPECT_TRUE(test::TakeQueuedReqs().empty());
-
-  a.byText.clear();  // Yes, but axis 1 moves
-  a.boxes.clear();
-  host.modeBox = 3;
-  SetPcMotionActive(1, 1);
-  EXPECT_EQ(AskSwitchToTeachMode(host, 0), -1);
-  EXPECT_EQ(a.Texts(), (std::vector<QString>{ask, ComposeTextAxisPnt(216, 217, 1, -1)}));
-  EXPECT_EQ(host.modeBox, 3);
-  EXPECT_EQ(EnvSetting.ModeManu, 3);
-
-  SetPcMotionActive(1, 0);
-  SetAxisCnct(2, 0);
-  EXPECT_EQ(AskSwitchToTeachMode(host, 0), 0);
-  EXPECT_EQ(EnvSetting.ModeManu, 1);  // teach mode 2
-  int cmds = 0;
-  for (const test::QueuedReq& r : test::TakeQueuedReqs())
-    if (r.Fc == 0x45) {
-      ++cmds;
-      EXPECT_EQ(r.Cmd(), 12);
-      EXPECT_EQ(r.P1(), 1);  // PIO start inhibited
-      EXPECT_EQ(r.P2(), 0);  // safety speed not valid
-      EXPECT_NE(r.Axis, 2);
-    }
-  EXPECT_EQ(cmds, 2);
-
-  SetAxisModel(0, 14);  // not a small controller
-  EXPECT_EQ(AskSwitchToTeachMode(host, 0), -1);
-  EnvSetting.ModeManu = modeBefore;
-}
 
 // ---- Register controller ------------------------------------------------------------------------
 
