@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 #include "app/ParaEditors.h"
+#include "app/PrintWindows.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -294,6 +295,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   }
   InstallPoll();
   InstallBackupActions();
+  CreateReportPrinter();
   InstallPntWindows(*this);
   InstallParaEditors(this);
   {
@@ -348,6 +350,7 @@ TMainForm::~TMainForm() {
   EnvNotices notices;
   (void)SaveSettingsAtExit(&notices);
   if (Hooks().wrtFileCfgFrana) Hooks().wrtFileCfgFrana();
+  DeleteReportPrinter();
   DeleteAxisDataLocks();
   pFileHis.reset();  // writes the history file
   RemoveDataAdapters();

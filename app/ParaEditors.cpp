@@ -61,6 +61,7 @@ void InstallParaEditors(TMainForm* main) {
   env.setFolderDat = [main](const QString& folder) { main->SetFolderDat(folder); };
   env.addFileHis = [main](const QString& path) { main->AddFileHis(path); };
   env.refreshAxisNode = [main](int axis) { main->UpdateNodeAxis(axis, 0); };
+  env.printer = &ParaReportPrinter();
   SetEditParaModbusEnv(std::move(env));
   Openers().Register(WinKind::EditParaModbus, [main](const WinOpenArgs& a) { return OpenEditParaModbus(main, a); });
 }

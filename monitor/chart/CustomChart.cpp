@@ -11,6 +11,7 @@
 
 #include "common/MsgBox.h"
 #include "monitor/chart/ChartRender.h"
+#include "print/PrintDev.h"
 
 namespace tavi {
 
@@ -171,10 +172,7 @@ bool CCustomChart::IsScrollBarYVisible() const { return !barY_->isHidden(); }
 
 // ---- Printing and the clipboard ------------------------------------------
 
-QPrinter& CCustomChart::Printer() {
-  static QPrinter printer(QPrinter::HighResolution);
-  return printer;
-}
+QPrinter& CCustomChart::Printer() { return SharedPrinter(); }
 
 CCustomChart::GridPens CCustomChart::PaperGrid() {
   const SChartAxisState& left = Axis(kAxisLeft);
