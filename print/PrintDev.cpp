@@ -86,7 +86,9 @@ bool CPainterDevice::BeginDoc(const QString& title) {
     return false;
   }
   painter_.setFont(font_);
+  painterPen_ = -1;
   SetPenWidth(penWidth_);
+  Remeasure();
   return true;
 }
 
@@ -104,18 +106,25 @@ bool CPainterDevice::EndDoc() {
 }
 
 void CPainterDevice::Abort() {
-  if (painter_.isActive()) {
-    AbortTarget();
-    painter_.end();
-  }
+  if (!painter_.isActive()) return;
+  AbortTarget();
+  painter_.end();
   target_ = nullptr;
   CloseTarget(false, true);
+}
+
+void CPainterDevice::Remeasure() {
+  const QPaintDevice* d = painter_.isActive() ? static_cast<QPaintDevice*>(target_) : MeasureTarget();
+  const QFontMetrics fm(font_, d);
+  extentW_ = QSize(fm.horizontalAdvance(QLatin1Char('W')), fm.height());
+  ascent_ = fm.ascent();
 }
 
 void CPainterDevice::SetFont(const QFont& font) {
   font_ = font;
   font_.setFamily(MapPrintFontFamily(font.family()));
   if (painter_.isActive()) painter_.setFont(font_);
+  Remeasure();
 }
 
 void CPainterDevice::SetBold(bool on) {
@@ -124,29 +133,28 @@ void CPainterDevice::SetBold(bool on) {
   font_.setUnderline(false);
   font_.setStrikeOut(false);
   if (painter_.isActive()) painter_.setFont(font_);
+  Remeasure();
 }
 
 QSize CPainterDevice::ExtentW() const {
-  const QFontMetrics fm(font_, painter_.isActive() ? target_ : MeasureTarget());
-  return QSize(fm.horizontalAdvance(QLatin1Char('W')), fm.height());
+  if (extentW_.isEmpty()) const_cast<CPainterDevice*>(this)->Remeasure();
+  return extentW_;
 }
 
 void CPainterDevice::TextOut(int x, int y, const QString& text) {
   if (!painter_.isActive()) return;
-  const QFontMetrics fm(font_, target_);
   if (brush_ != QColor(Qt::white)) {
-    painter_.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), brush_);
+    const QFontMetrics fm(font_, target_);
+    painter_.fillRect(QRect(x, y, fm.horizontalAdvance(text), extentW_.height()), brush_);
   }
-  painter_.setPen(QPen(Qt::black, penWidth_));
-  painter_.drawText(QPoint(x, y + fm.ascent()), text);
-  SetPenWidth(penWidth_);
+  painter_.drawText(QPoint(x, y + ascent_), text);
 }
 
 void CPainterDevice::SetPenWidth(int width) {
   penWidth_ = width;
-  if (!painter_.isActive()) return;
-  QPen pen(Qt::black, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
-  painter_.setPen(pen);
+  if (!painter_.isActive() || painterPen_ == width) return;
+  painterPen_ = width;
+  painter_.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
 }
 
 void CPainterDevice::Line(int x1, int y1, int x2, int y2) {

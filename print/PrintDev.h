@@ -69,11 +69,17 @@ class CPainterDevice : public IPrintDevice, public IPrintCanvas {
   virtual bool TargetFailed() const { return false; }
 
  private:
+  // The font's measures on the device in use, taken once per font.
+  void Remeasure();
+
   QPainter painter_;
   QPagedPaintDevice* target_ = nullptr;
   QFont font_;
   QColor brush_ = Qt::white;
   int penWidth_ = 1;
+  int painterPen_ = -1;  // the pen width the painter holds
+  QSize extentW_;
+  int ascent_ = 0;
 };
 
 // A PDF writer of A4 pages at 600 dpi without margins; an empty path

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QToolButton>
 
 #include "tests/paraedit/ParaFormRig.h"
 #include "tests/print/PdfPages.h"
@@ -18,6 +19,8 @@ class ParaPrint : public test::ParaFormRig {};
 TEST_F(ParaPrint, ASimulatedAxisPrintsItsParameterListAndRegions) {
   if (!HavePdftoppm()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
   SimLine line({sim::SAxisConfig{}});
+  const uint8_t firstSettings[4] = {5, 5, 2, 0};
+  std::copy(firstSettings, firstSettings + 4, EnvSetting.Print);
   const QString dir = test::FixedDir(QStringLiteral("para"));
   test::PrintHook hook(dir + QStringLiteral("/job"));
   SEditParaModbusEnv env = EditParaModbusEnv();

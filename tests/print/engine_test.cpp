@@ -3,7 +3,12 @@
 // spacing 2 mm) the top and left margins are 50 pixels and a line is 40.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "common/MsgBox.h"
 #include "print/DRPrint.h"
+#include "print/PrintDev.h"
 #include "print/Print.h"
 #include "tests/print/PrintRecorder.h"
 
@@ -229,6 +234,37 @@ TEST(PrintEngine, AFailedJobIsToldOnceAndDropped) {
     EXPECT_EQ(dev.ops.last(), QStringLiteral("abort"));
     EXPECT_TRUE(dev.ops.filter(QStringLiteral("end")).isEmpty());
   }
+}
+
+TEST(PrintEngine, WithoutAHandlerTheFailureShowsOneErrorBox) {
+  QStringList shown;
+  SetMsgBoxHook([&](const MsgBoxRequest& r) {
+    shown << r.text;
+    return int(kIdOk);
+  });
+  CRecorder dev;
+  dev.failBegin = true;
+  CPrint p;
+  p.SetDevice(&dev);
+  p.SetColCount(1);
+  p.SetRowCount(3);
+  EXPECT_EQ(p.BeginPrint(QStringLiteral("job")), -1);
+  SetMsgBoxHook(nullptr);
+  EXPECT_EQ(shown, QStringList{PrintFailText(-1)});
+}
+
+TEST(PrintEngine, ADroppedPdfLeavesNoFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("dropped.pdf"));
+  CPdfDevice pdf(path);
+  ASSERT_TRUE(pdf.BeginDoc(QStringLiteral("job")));
+  pdf.Canvas().TextOut(10, 10, QStringLiteral("x"));
+  pdf.Abort();
+  EXPECT_FALSE(QFile::exists(path));
+  ASSERT_TRUE(pdf.BeginDoc(QStringLiteral("job")));
+  EXPECT_TRUE(pdf.EndDoc());
+  pdf.Abort();  // nothing open: the finished file stays
+  EXPECT_TRUE(QFile::exists(path));
 }
 
 TEST(PrintEngine, DateLineAndFooterSpanTheWholeWidth) {
