@@ -9,6 +9,7 @@
 #include "app/ActionRules.h"
 #include "app/AppHooks.h"
 #include "app/MainForm.h"
+#include "app/PrintWindows.h"
 #include "app/WindowOpeners.h"
 #include "parameter/EditParaModbusForm.h"
 #include "parameter/ParaDefTbl.h"

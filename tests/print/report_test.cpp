@@ -320,3 +320,38 @@ TEST(PrintFont, AHalfWidthCharacterFillsOneCell) {
 
 }  // namespace
 }  // namespace tavi
+
+namespace tavi {
+namespace {
+
+TEST(ReportLayout, OldProtocolUserParametersByTheirDefinitions) {
+  RegisterParaDefTbl();
+  CRecorder dev;
+  CDRPrint r;
+  r.SetDevice(&dev);
+  r.SetErrorHandler([](int) {});
+  const int model = 1;
+  const SParaDef* defs = ParaDefOfSet(AsciiModelParaSet(model));
+  ASSERT_TRUE(defs);
+  const int count = CntlrModelRow(model)->QntUserPara;
+  std::vector<int32_t> v(kQntParaRow);
+  for (int i = 0; i < kQntParaRow; ++i) v[i] = 1000 + i;
+  r.SetUserParams(-1, model, kQntParaRow, v.data(), QStringLiteral("old.prm"));
+  ASSERT_EQ(r.PrintUserParams(), 0);
+  EXPECT_EQ(r.GetRowCount(), count + 1);
+  EXPECT_EQ(r.Column(0).Width, 2);
+  EXPECT_EQ(r.Column(2).Width, 15);
+  EXPECT_EQ(r.Title(1).Text, QStringLiteral("[old.prm]"));
+  // Every row: its number from 1, the name, the value by the definition.
+  for (int i = 0; i < count; ++i) {
+    const SParaDef& d = defs[i];
+    const QString want = d.Radix <= 2 ? UserParaText(v[i], d.Radix, d.Dec, d.Digit, 15).trimmed() : QString();
+    if (want.isEmpty()) continue;
+    EXPECT_GE(dev.Ops(QStringLiteral("text \\d+ \\d+ %1$").arg(QRegularExpression::escape(want))).size(), 1)
+        << i << " " << want.toStdString();
+  }
+  EXPECT_GE(dev.Ops(QStringLiteral("text \\d+ \\d+ %1$").arg(count)).size(), 1) << "the last number";
+}
+
+}  // namespace
+}  // namespace tavi
