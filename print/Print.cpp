@@ -265,10 +265,7 @@ int CPrint::DrawFrame(const QRect& r, int penWidth) {
   if (!IsPrinting()) return -1;
   IPrintCanvas& c = Canvas();
   c.SetPenWidth(penWidth);
-  c.Line(r.left(), r.top(), r.right(), r.top());
-  c.Line(r.right(), r.top(), r.right(), r.bottom());
-  c.Line(r.right(), r.bottom(), r.left(), r.bottom());
-  c.Line(r.left(), r.bottom(), r.left(), r.top());
+  c.Frame(r.left(), r.top(), r.right(), r.bottom());
   return 0;
 }
 

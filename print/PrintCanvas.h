@@ -26,6 +26,9 @@ class IPrintCanvas {
   virtual void TextOut(int x, int y, const QString& text) = 0;
   virtual void SetPenWidth(int width) = 0;
   virtual void Line(int x1, int y1, int x2, int y2) = 0;
+  // The outline of the rectangle (left, top) - (right, bottom): the lines
+  // left/top to right/top, right/bottom, left/bottom and back.
+  virtual void Frame(int left, int top, int right, int bottom) = 0;
   virtual QColor BrushColor() const = 0;
   virtual void SetBrushColor(const QColor& colour) = 0;
 };

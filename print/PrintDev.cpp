@@ -86,6 +86,7 @@ bool CPainterDevice::BeginDoc(const QString& title) {
     return false;
   }
   painter_.setFont(font_);
+  painter_.setBrush(Qt::NoBrush);
   painterPen_ = -1;
   SetPenWidth(penWidth_);
   Remeasure();
@@ -159,6 +160,11 @@ void CPainterDevice::SetPenWidth(int width) {
 
 void CPainterDevice::Line(int x1, int y1, int x2, int y2) {
   if (painter_.isActive()) painter_.drawLine(x1, y1, x2, y2);
+}
+
+void CPainterDevice::Frame(int left, int top, int right, int bottom) {
+  // One closed path: a quarter of the page content of four lines.
+  if (painter_.isActive()) painter_.drawRect(left, top, right - left, bottom - top);
 }
 
 // ---- A PDF file --------------------------------------------------------------------------------------

@@ -53,6 +53,7 @@ class CPainterDevice : public IPrintDevice, public IPrintCanvas {
   void TextOut(int x, int y, const QString& text) override;
   void SetPenWidth(int width) override;
   void Line(int x1, int y1, int x2, int y2) override;
+  void Frame(int left, int top, int right, int bottom) override;
   QColor BrushColor() const override { return brush_; }
   void SetBrushColor(const QColor& colour) override { brush_ = colour; }
 

@@ -52,6 +52,12 @@ class CRecorder final : public IPrintDevice, public IPrintCanvas {
   void Line(int x1, int y1, int x2, int y2) override {
     ops << QStringLiteral("line %1 %2 %3 %4 pen %5").arg(x1).arg(y1).arg(x2).arg(y2).arg(pen_);
   }
+  void Frame(int l, int t, int r, int b) override {
+    Line(l, t, r, t);
+    Line(r, t, r, b);
+    Line(r, b, l, b);
+    Line(l, b, l, t);
+  }
   QColor BrushColor() const override { return brush_; }
   void SetBrushColor(const QColor& c) override { brush_ = c; }
 
