@@ -45,11 +45,6 @@ QString MapPrintFontFamily(const QString& family) {
   return family;
 }
 
-QPrinter& SharedPrinter() {
-  static QPrinter printer(QPrinter::HighResolution);
-  return printer;
-}
-
 std::unique_ptr<QPdfWriter> NewPdfWriter(const QString& path, int orientation) {
   std::unique_ptr<QPdfWriter> w;
   if (path.isEmpty()) {

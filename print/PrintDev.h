@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "common/SharedPrinter.h"
 #include "print/PrintCanvas.h"
 
 class QPagedPaintDevice;
@@ -24,9 +25,6 @@ QFont DefaultPrintFont();
 // A font family that names the system's Japanese Gothic print font becomes
 // the monospaced font installed here; any other family stays.
 QString MapPrintFontFamily(const QString& family);
-
-// The program's one printer.
-QPrinter& SharedPrinter();
 
 // A canvas and paged device over a QPainter; subclasses give the device.
 class CPainterDevice : public IPrintDevice, public IPrintCanvas {

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "common/MsgBox.h"
+#include "common/SharedPrinter.h"
 #include "monitor/chart/ChartRender.h"
-#include "print/PrintDev.h"
 
 namespace tavi {
 
