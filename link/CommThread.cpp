@@ -2,7 +2,9 @@
 
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -59,12 +61,8 @@ class ModbusTransaction final : public ICommTransaction {
  private:
   bool Send(SCommCtx& c) {
     CCommUnit& port = *c.port;
-    const uint32_t now = TimeGetMs();
-    if (DiffTimeMs(now, c.lastRecvMs) < 1) return false;
-    if (c.hold) {
-      if (static_cast<int32_t>(c.holdUntilMs - now) > 0) return false;
-      c.hold = false;
-    }
+    // The line's quiet time after the last reply, or a restart's pause.
+    if (TimeGetUs() < c.notBeforeUs) return false;
     if (!resend_) {
       char text[kQueGetBuf];
       size_t n = 0;
@@ -102,7 +100,7 @@ class ModbusTransaction final : public ICommTransaction {
       return false;
     }
     c.lastSendMs = TimeGetMs();
-    c.thread->LogTx(FormatModbusLog(true, c.retry, send_, sendLen_));
+    if (c.thread->Logs()) c.thread->LogTx(FormatModbusLog(true, c.retry, send_, sendLen_));
     c.state = 2;
     return true;
   }
@@ -120,20 +118,18 @@ class ModbusTransaction final : public ICommTransaction {
   void Receive(SCommCtx& c) {
     CCommUnit& port = *c.port;
     int len = 0;
-    int res = send_[1] == 0x46 ? port.ReceiveBlockReply(send_, recv_, &len) : port.ReceiveRtuFrame(recv_, &len);
-    c.lastRecvMs = TimeGetMs();
-    c.thread->LogRx(FormatModbusLog(false, c.retry, recv_, static_cast<size_t>(len)));
     const size_t reqLen = sendLen_ - 2;
+    int res = send_[1] == 0x46 ? port.ReceiveBlockReply(send_, recv_, &len)
+                               : port.ReceiveRtuReply(send_, reqLen, recv_, &len);
+    NoteReceiveEnd(c);
+    if (c.thread->Logs()) c.thread->LogRx(FormatModbusLog(false, c.retry, recv_, static_cast<size_t>(len)));
     if (res == 0) {
       SDispatchInfo info;
       res = DispatchModbusReply(send_, reqLen, recv_, static_cast<size_t>(len) - 2, &info);
       port.SetRcvCmplt(1);
       c.state = 1;
       resend_ = false;
-      if (info.PauseMs) {
-        c.hold = true;
-        c.holdUntilMs = TimeGetMs() + info.PauseMs;
-      }
+      if (info.PauseMs) c.notBeforeUs = std::max(c.notBeforeUs, TimeGetUs() + uint64_t{info.PauseMs} * 1000);
       if (res == 0) return;
     } else if (res == kErrRecvTimeout && broadcast_) {
       DispatchModbusReply(send_, reqLen, nullptr, 0);
@@ -160,8 +156,15 @@ class ModbusTransaction final : public ICommTransaction {
     return sendLen_ == 8 && std::memcmp(send_ + 1, kListenOnly, sizeof kListenOnly) == 0;
   }
 
-  void Done(SCommCtx& c) {
+  // The end of a receive: the next request waits for the line's gap.
+  static void NoteReceiveEnd(SCommCtx& c) {
     c.lastRecvMs = TimeGetMs();
+    c.lastRecvUs = TimeGetUs();
+    c.notBeforeUs = c.lastRecvUs + static_cast<uint64_t>(FrameGapUs(c.port->Rate()));
+  }
+
+  void Done(SCommCtx& c) {
+    NoteReceiveEnd(c);
     c.port->SetRcvCmplt(1);
     c.state = 1;
     resend_ = false;
@@ -204,6 +207,7 @@ TCommThread::TCommThread(CCommUnit& port, int protocolMode, bool noTimeout, cons
   if (noTimeout) ctx_.times.Modbus = ctx_.times.Ascii = kNoTimeoutMs;
   handlers_[kProtocolModbus] = MakeModbusTransaction();
   handlers_[kProtocolAscii] = MakeAsciiTransaction();
+  log_ = std::make_shared<LogBatch>();
 }
 
 TCommThread::~TCommThread() {
@@ -235,12 +239,21 @@ void TCommThread::SetProtocol(int mode) {
 }
 
 void TCommThread::Terminate() {
-  port_.SetAbort(1);
+  // Stop first: the abort flag wakes the thread, which must then see it.
   stop_.store(true);
+  port_.SetAbort(1);
 }
 
+namespace {
+// The longest idle wait; every change that gives the thread work wakes it
+// sooner, so this only bounds a wake-up that went astray.
+constexpr int kIdleWaitMs = 500;
+}  // namespace
+
 void TCommThread::Execute() {
+  SetPreciseWaits();
   ctx_.lastSendMs = ctx_.lastRecvMs = TimeGetMs();
+  ctx_.lastRecvUs = TimeGetUs();
   ctx_.retry = 0;
   int mode = mode_.load();
   while (!stop_.load()) {
@@ -257,14 +270,19 @@ void TCommThread::Execute() {
       ctx_.state = 1;
     }
     ICommTransaction* h = handlers_[mode].get();
-    if (port_.IsReady() && h) h->Run(ctx_);
-    // Every ms while there is work; otherwise until a request is queued, so
-    // an idle line costs no wake-ups.
-    const bool work = ctx_.state != 1 || ctx_.hold || (h && h->Busy()) || port_.HasRequest();
-    if (work)
-      SleepMs(1);
-    else
-      port_.WaitForWork(50);
+    if (!h || !port_.IsReady()) {
+      port_.WaitForReady(kIdleWaitMs);
+      continue;
+    }
+    h->Run(ctx_);
+    if (ctx_.state != 1 || stop_.load()) continue;  // a receive goes on
+    // The line's quiet time after a reply (or a restart's pause) first:
+    // the next request, queued meanwhile or not, waits for it anyway.
+    if (TimeGetUs() < ctx_.notBeforeUs) {
+      port_.WaitUntilUs(ctx_.notBeforeUs);
+      continue;
+    }
+    if (!h->Busy() && !port_.HasRequest()) port_.WaitForWork(kIdleWaitMs);  // idle: no wake-ups
   }
   port_.Close();
   finished_.store(true);
@@ -304,21 +322,76 @@ void TCommThread::CallUi(std::function<void(ICommUi*)> f, bool wait) {
   while (!w->done && !stop_.load()) w->cv.wait_for(lk, std::chrono::milliseconds(10));
 }
 
-void TCommThread::LogTx(const QString& line) {
-  CallUi([line](ICommUi* ui) { ui->AddLogComm(line); }, false);
+// Log lines waiting for the UI thread. Shared with the queued hand-overs,
+// which may run after the thread object is gone.
+struct TCommThread::LogBatch {
+  std::mutex m;
+  QStringList lines;
+  bool posted = false;  // a hand-over is on its way (guarded by m)
+  // UI thread only:
+  bool flushed = false;
+  uint32_t lastFlushMs = 0;
+};
+
+void TCommThread::Log(const QString& line) {
+  if (!ui_) return;
+  QObject* ctx = uiCtx_.data();
+  if (!ctx || ctx->thread() == QThread::currentThread()) {
+    ui_->AddLogComm(line);
+    return;
+  }
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> g(log_->m);
+    log_->lines.append(line);
+    post = !log_->posted;
+    log_->posted = true;
+  }
+  if (!post) return;
+  ICommUi* ui = ui_;
+  std::shared_ptr<LogBatch> batch = log_;
+  QPointer<QObject> guard(ctx);
+  QMetaObject::invokeMethod(
+      ctx, [ui, batch, guard] { FlushLog(ui, batch, guard.data(), false); }, Qt::QueuedConnection);
 }
 
-void TCommThread::LogRx(const QString& line) {
-  CallUi([line](ICommUi* ui) { ui->AddLogComm(line); }, false);
+// On the UI thread: hands the waiting lines over, at once (now) or no
+// sooner than kLogBatchMs after the hand-over before.
+void TCommThread::FlushLog(ICommUi* ui, const std::shared_ptr<LogBatch>& batch, QObject* ctx, bool now) {
+  if (!ctx) return;
+  const uint32_t t = TimeGetMs();
+  const uint32_t since = DiffTimeMs(t, batch->lastFlushMs);
+  if (!now && batch->flushed && since < static_cast<uint32_t>(kLogBatchMs)) {
+    QPointer<QObject> guard(ctx);
+    QTimer::singleShot(static_cast<int>(kLogBatchMs - since), ctx,
+                       [ui, batch, guard] { FlushLog(ui, batch, guard.data(), true); });
+    return;
+  }
+  QStringList lines;
+  {
+    std::lock_guard<std::mutex> g(batch->m);
+    lines.swap(batch->lines);
+    batch->posted = false;
+  }
+  batch->flushed = true;
+  batch->lastFlushMs = t;
+  if (!lines.isEmpty()) ui->AddLogCommLines(lines);
 }
+
+void TCommThread::LogTx(const QString& line) { Log(line); }
+
+void TCommThread::LogRx(const QString& line) { Log(line); }
 
 void TCommThread::ReportCommError(int code, int axis) {
   if (axis < 0 || axis > kAxisFile) return;
   SetAxisCommErr(axis, 1);
   SetAxisCnct(axis, 0);
   if (stop_.load()) return;  // ending: nobody is to be told any more
+  std::shared_ptr<LogBatch> batch = log_;
+  QPointer<QObject> ctx(uiCtx_.data());
   CallUi(
-      [code, axis](ICommUi* ui) {
+      [code, axis, batch, ctx](ICommUi* ui) {
+        FlushLog(ui, batch, ctx.data(), true);  // the box comes after the lines that led to it
         ui->UpdateNodeAxis(axis);
         if (code > 0) ui->ShowCommError(code, axis);
       },

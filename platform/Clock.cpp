@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
 
+#include <sys/prctl.h>
+
 #include <chrono>
 #include <thread>
 
@@ -12,6 +14,18 @@ uint32_t TimeGetMs() {
 }
 
 void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+uint64_t TimeGetUs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void SleepUntilUs(uint64_t atUs) {
+  using namespace std::chrono;
+  std::this_thread::sleep_until(steady_clock::time_point(microseconds(atUs)));
+}
+
+void SetPreciseWaits() { ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }
 
 void WaitMsBusy(uint32_t ms) {
   if (ms == 0) return;

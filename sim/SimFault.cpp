@@ -29,6 +29,8 @@ bool ParseFault(const std::string& text, SFault* out, std::string* why) {
       {"shortcount", FaultKind::ShortCount}, {"gap", FaultKind::Gap},
       {"garbage", FaultKind::Garbage},   {"echo", FaultKind::Echo},
       {"trickle", FaultKind::Trickle},   {"refuse", FaultKind::Refuse},
+      {"cut", FaultKind::Cut},           {"trailer", FaultKind::Trailer},
+      {"bytecount", FaultKind::ByteCount},
   };
   std::istringstream in(text);
   std::string word;

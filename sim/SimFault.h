@@ -20,6 +20,9 @@ enum class FaultKind {
   Echo,          // the request echoed before the reply (after Ms ms)
   Trickle,       // the reply in pieces of Bytes bytes, Ms ms apart
   Refuse,        // a 0x45 command refused with result Code (not done)
+  Cut,           // the reply's last Bytes bytes never sent
+  Trailer,       // Bytes bytes of noise right after the reply
+  ByteCount,     // a reply's byte count (byte 2) given as Code, its CRC made to fit
 };
 
 struct SFault {
@@ -35,7 +38,8 @@ struct SFault {
 
 // Parses "kind [station=N] [fc=N] [count=N] [ms=N] [code=N] [at=N] [bytes=N]"
 // with kind one of noreply late badcrc wrongstation wrongfc exception
-// shortcount gap garbage echo trickle refuse; numbers decimal or 0x hex.
+// shortcount gap garbage echo trickle refuse cut trailer bytecount; numbers
+// decimal or 0x hex.
 bool ParseFault(const std::string& text, SFault* out, std::string* why);
 
 }  // namespace tavi::sim

@@ -36,6 +36,8 @@ SReplyPlan PlanReply(Bytes wire, const uint8_t* req, size_t n, const SFault* f) 
   const FaultKind k = f ? f->Kind : FaultKind::NoReply;
   if (f && k == FaultKind::Echo) plan.Pieces.push_back({0, Bytes(req, req + n)});
   if (f && k == FaultKind::Garbage) plan.Pieces.push_back({0, Bytes(static_cast<size_t>(f->Bytes), 0xA5)});
+  if (f && k == FaultKind::Cut) wire.resize(wire.size() - std::min(wire.size(), static_cast<size_t>(std::max(f->Bytes, 0))));
+  if (f && k == FaultKind::Trailer) wire.insert(wire.end(), static_cast<size_t>(std::max(f->Bytes, 0)), 0xA5);
   const int lead = f && (k == FaultKind::Late || k == FaultKind::Echo) ? f->Ms : 0;
   if (f && k == FaultKind::Gap && f->At > 0 && static_cast<size_t>(f->At) < wire.size()) {
     plan.Pieces.push_back({lead, Bytes(wire.begin(), wire.begin() + f->At)});

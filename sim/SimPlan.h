@@ -41,7 +41,7 @@ class CSimFaultQueue {
 
 // The pieces of a reply whose wire bytes are `wire`, with the timing
 // faults of f (null: none) applied: Late, Echo (the request `req` of n
-// bytes first), Garbage, Gap and Trickle.
+// bytes first), Garbage, Gap, Trickle, Cut and Trailer.
 SReplyPlan PlanReply(Bytes wire, const uint8_t* req, size_t n, const SFault* f);
 
 }  // namespace tavi::sim

@@ -3,16 +3,25 @@
 // link's alone).
 //
 //  1. The whole link stack (builder, queue, communication thread, port,
-//     reply handler) and libmodbus's client, side by side: transactions per
-//     second and CPU microseconds per transaction.
-//  2. With wire pacing at 115,200 and 230,400 bps: transactions per second
-//     against the wire limit of the same exchange.
+//     reply handler) and libmodbus's client, side by side, unpaced:
+//     transactions per second and CPU microseconds per transaction.
+//  2. With wire pacing at 115,200 and 230,400 bps, FC03 of 1 and of 16
+//     registers, the link and libmodbus's client over the same
+//     pseudo-terminal: exchanges per second beside the bound, and CPU per
+//     exchange beside libmodbus's. Goals: the link at 0.95 of the bound or
+//     more; its CPU per exchange at most twice libmodbus's.
 //  3. The ASCII frame protocol with wire pacing at 9,600 and 115,200 bps:
 //     status requests (one 16-byte frame each way) per second against the
 //     wire limit of the two frames.
 //
-// The wire limit counts the request and reply bytes (10 bits each) and the
-// 3.5 character times of silence Modbus RTU requires after each frame.
+// The bound of a Modbus exchange: the request and reply bytes (10 bits
+// each) and the two quiet times on the line, the 3.5 characters the
+// controller keeps before it answers and the gap the link keeps before its
+// next request (FrameGapUs). libmodbus keeps no gap before its next request,
+// so it can pass the bound.
+//
+// Each request is waited for on the link's completion (WaitRcvCmplt), not
+// polled, so the figures are the link's own.
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -30,6 +39,7 @@
 #include "link/AsciiSeq.h"
 #include "link/CommUnit.h"
 #include "link/ModbusReq.h"
+#include "link/RxFrame.h"
 #include "platform/Clock.h"
 #include "sim/SimStation.h"
 
@@ -41,7 +51,7 @@ using namespace tavi;
 
 namespace {
 
-constexpr int kRegs = 10;
+constexpr int kRegs = 10;  // unpaced comparison
 constexpr uint16_t kStart = 0x0600;
 
 double CpuSeconds() {
@@ -81,7 +91,7 @@ void StopSim(pid_t pid) {
   ::waitpid(pid, nullptr, 0);
 }
 
-Result RunLink(const std::string& link, int baudIdx, int n) {
+Result RunLink(const std::string& link, int baudIdx, int n, int regs = kRegs) {
   Result r;
   InitAxisDataLocks();
   ClearAllAxisData();
@@ -94,17 +104,13 @@ Result RunLink(const std::string& link, int baudIdx, int n) {
     std::fprintf(stderr, "cannot open %s\n", link.c_str());
     return r;
   }
+  CommUnit().SetLastErr(0);
   TCommThread thread(CommUnit(), kProtocolModbus, false);
   thread.Start();
-  auto once = [] {
+  auto once = [regs] {
     CommUnit().SetRcvCmplt(0);
-    if (ModbusReadRegisters(0, kStart, kRegs, 1) != 0) return false;
-    const uint32_t t0 = TimeGetMs();
-    while (!CommUnit().IsRcvCmplt()) {
-      if (DiffTimeMs(TimeGetMs(), t0) > 2000 || CommUnit().LastErr() != 0) return false;
-      SleepMs(1);  // polled like a window's timer, at a finer grain
-    }
-    return true;
+    if (ModbusReadRegisters(0, kStart, regs, 1) != 0) return false;
+    return CommUnit().WaitRcvCmplt(2000) && CommUnit().LastErr() == 0;
   };
   for (int i = 0; i < 10; ++i) once();  // warm up
   const double w0 = WallSeconds(), c0 = CpuSeconds();
@@ -116,7 +122,7 @@ Result RunLink(const std::string& link, int baudIdx, int n) {
 }
 
 #ifdef TAVI_HAVE_LIBMODBUS
-Result RunLibmodbus(const std::string& link, int bps, int n) {
+Result RunLibmodbus(const std::string& link, int bps, int n, int regs = kRegs) {
   Result r;
   modbus_t* ctx = modbus_new_rtu(link.c_str(), bps, 'N', 8, 1);
   if (!ctx || modbus_connect(ctx) != 0) {
@@ -126,11 +132,11 @@ Result RunLibmodbus(const std::string& link, int bps, int n) {
   }
   modbus_set_slave(ctx, 1);
   modbus_set_response_timeout(ctx, 2, 0);
-  uint16_t regs[kRegs];
-  for (int i = 0; i < 10; ++i) modbus_read_registers(ctx, kStart, kRegs, regs);
+  uint16_t values[125];
+  for (int i = 0; i < 10; ++i) modbus_read_registers(ctx, kStart, regs, values);
   const double w0 = WallSeconds(), c0 = CpuSeconds();
   for (int i = 0; i < n; ++i)
-    if (modbus_read_registers(ctx, kStart, kRegs, regs) == kRegs) ++r.n;
+    if (modbus_read_registers(ctx, kStart, regs, values) == regs) ++r.n;
   r.wall = WallSeconds() - w0;
   r.cpu = CpuSeconds() - c0;
   modbus_close(ctx);
@@ -151,17 +157,13 @@ Result RunAscii(const std::string& link, int baudIdx, int n) {
     std::fprintf(stderr, "cannot open %s\n", link.c_str());
     return r;
   }
+  CommUnit().SetLastErr(0);
   TCommThread thread(CommUnit(), kProtocolAscii, false);
   thread.Start();
   auto once = [] {
     CommUnit().SetRcvCmplt(0);
     if (AsciiReqStat(0) != 0) return false;
-    const uint32_t t0 = TimeGetMs();
-    while (!CommUnit().IsRcvCmplt()) {
-      if (DiffTimeMs(TimeGetMs(), t0) > 2000 || CommUnit().LastErr() != 0) return false;
-      SleepMs(1);
-    }
-    return true;
+    return CommUnit().WaitRcvCmplt(2000) && CommUnit().LastErr() == 0;
   };
   for (int i = 0; i < 3; ++i) once();  // warm up
   const double w0 = WallSeconds(), c0 = CpuSeconds();
@@ -175,10 +177,13 @@ Result RunAscii(const std::string& link, int baudIdx, int n) {
 // Two 16-byte frames of 10 bits a byte; the protocol asks no silence.
 double AsciiWireLimitTps(int bps) { return bps / (2.0 * 16 * 10); }
 
-double WireLimitTps(int bps) {
-  const int bytes = 8 + (5 + 2 * kRegs);
-  const double seconds = (bytes + 2 * 3.5) * 10.0 / bps;
-  return 1.0 / seconds;
+// The bound of one FC03 exchange of regs registers, in s: both frames on
+// the wire, the controller's 3.5 characters before its reply and the link's
+// gap before the next request.
+double BoundSeconds(int bps, int regs) {
+  const double charS = 10.0 / bps;
+  const int bytes = 8 + (5 + 2 * regs);
+  return bytes * charS + 3.5 * charS + FrameGapUs(bps) * 1e-6;
 }
 
 }  // namespace
@@ -200,20 +205,32 @@ int main(int argc, char** argv) {
 #endif
   StopSim(sim);
 
-  std::printf("\nWith wire pacing. Limit: request and reply bytes plus 3.5 characters of silence after each;\n"
-              "a client that sends its next request without the silence after a reply can pass 1.\n");
-  std::printf("%-10s %-12s %10s %12s %8s\n", "bps", "client", "tx/s", "limit tx/s", "ratio");
+  std::printf("\nWith wire pacing, FC03 of 1 and 16 registers, %d exchanges per figure. Bound: both frames'\n"
+              "bytes, 3.5 characters before the reply and the link's gap before the next request (%d us at\n"
+              "these rates). Goals: link/bound >= 0.95; link CPU <= 2.00 x libmodbus's.\n",
+              n, FrameGapUs(115200));
+  std::printf("%-8s %4s %-10s %10s %10s %7s %10s %9s  %s\n", "bps", "regs", "client", "tx/s", "bound tx/s", "ratio",
+              "CPU us/tx", "CPU x lm", "goals");
   sim = StartSim(link, true);
   for (int idx : {4, 5}) {
     const int bps = BaudRateTbl[idx];
-    const Result paced = RunLink(link, idx, n / 2);
-    std::printf("%-10d %-12s %10.1f %12.1f %8.2f\n", bps, "link", paced.Tps(), WireLimitTps(bps),
-                paced.Tps() / WireLimitTps(bps));
+    for (int regs : {1, 16}) {
+      const double bound = 1.0 / BoundSeconds(bps, regs);
+      const Result paced = RunLink(link, idx, n, regs);
 #ifdef TAVI_HAVE_LIBMODBUS
-    const Result lm = RunLibmodbus(link, bps, n / 2);
-    std::printf("%-10d %-12s %10.1f %12.1f %8.2f\n", bps, "libmodbus", lm.Tps(), WireLimitTps(bps),
-                lm.Tps() / WireLimitTps(bps));
+      const Result lm = RunLibmodbus(link, bps, n, regs);
+      const double cpuX = lm.CpuUs() > 0 ? paced.CpuUs() / lm.CpuUs() : 0;
+      const bool ok = paced.Tps() / bound >= 0.95 && cpuX <= 2.0 && paced.n == n;
+      std::printf("%-8d %4d %-10s %10.1f %10.1f %7.3f %10.1f %9.2f  %s\n", bps, regs, "link", paced.Tps(), bound,
+                  paced.Tps() / bound, paced.CpuUs(), cpuX, ok ? "met" : "NOT MET");
+      std::printf("%-8d %4d %-10s %10.1f %10.1f %7.3f %10.1f\n", bps, regs, "libmodbus", lm.Tps(), bound,
+                  lm.Tps() / bound, lm.CpuUs());
+#else
+      const bool ok = paced.Tps() / bound >= 0.95 && paced.n == n;
+      std::printf("%-8d %4d %-10s %10.1f %10.1f %7.3f %10.1f %9s  %s\n", bps, regs, "link", paced.Tps(), bound,
+                  paced.Tps() / bound, paced.CpuUs(), "-", ok ? "met (no libmodbus)" : "NOT MET");
 #endif
+    }
   }
   StopSim(sim);
 
