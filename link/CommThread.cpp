@@ -252,6 +252,7 @@ constexpr int kIdleWaitMs = 500;
 
 void TCommThread::Execute() {
   SetPreciseWaits();
+  RaiseThreadPriority();
   ctx_.lastSendMs = ctx_.lastRecvMs = TimeGetMs();
   ctx_.lastRecvUs = TimeGetUs();
   ctx_.retry = 0;

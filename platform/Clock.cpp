@@ -1,6 +1,8 @@
 #include "platform/Clock.h"
 
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -26,6 +28,12 @@ void SleepUntilUs(uint64_t atUs) {
 }
 
 void SetPreciseWaits() { ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }
+
+void RaiseThreadPriority() {
+  // On Linux a nice value is the thread's own; -5 is one step above normal
+  // on the desktop's scale. Refused without the right: nothing changes.
+  (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), -5);
+}
 
 void WaitMsBusy(uint32_t ms) {
   if (ms == 0) return;

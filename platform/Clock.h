@@ -29,6 +29,11 @@ void SleepUntilUs(uint64_t atUs);
 // thread that keeps the line's timing.
 void SetPreciseWaits();
 
+// Raises the calling thread one step above normal priority where the
+// system allows it (otherwise it stays as it is): for the thread that keeps
+// the line's timing.
+void RaiseThreadPriority();
+
 // Spins until ms milliseconds have passed since the call; pumps nothing.
 void WaitMsBusy(uint32_t ms);
 

@@ -53,7 +53,10 @@ int CSimServer::CurrentRate() {
 }
 
 void CSimServer::Run() {
-  SetPreciseWaits();  // replies leave on time, not up to 50 us late
+  // Replies leave on time, as a controller's would: no timer slack, and
+  // ahead of ordinary work where the system allows it.
+  SetPreciseWaits();
+  RaiseThreadPriority();
   uint8_t chunk[4096];
   std::vector<SExchange> ready;
   while (!stop_.load()) {
