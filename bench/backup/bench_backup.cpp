@@ -2,23 +2,25 @@
 // through the backup window, over the in-process line to the simulator
 // with wire pacing at 230,400 bps, with the window's own 200 ms tick.
 //
-// For each phase it prints the wall time and the wire limit of the frames
-// the phase put on the line: every request and reply byte (10 bits) at the
-// line rate plus the 3.5 character times of silence Modbus RTU requires
-// after each frame. The rest is the link's turnaround between a reply and
-// the next request (measured first, with small reads queued all at once)
-// and the window's 200 ms tick, at which it notices that a phase is done.
+// Each phase is printed beside its bound: the wire time of its frames
+// (every request and reply byte, 10 bits each), the quiet time before each
+// frame (the link's gap before a request, the controller's 3.5 characters
+// before a reply), and the window's ticks between steps: one 200 ms tick
+// before the first request, one after the last reply, and one for each time
+// the line stood idle for more than 20 ms (the window waiting for its tick
+// to see that a step's replies are in; the link's own turnaround stays
+// under 2 ms). Goal: each phase within 1.2 x its bound.
 //
 //   bench_backup [positions ...]   (default: 64 768)
 #include <QApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "common/EnvSetting.h"
@@ -31,7 +33,7 @@
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
 #include "link/LinkHooks.h"
-#include "link/ModbusReq.h"
+#include "link/RxFrame.h"
 #include "platform/Clock.h"
 #include "parameter/BackupForm.h"
 #include "platform/FakeLine.h"
@@ -49,18 +51,38 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Bytes and frames that crossed the line.
+constexpr double kTickS = 0.200;       // the backup window's tick
+constexpr double kWindowIdleS = 0.020;  // a longer idle line waits for the window
+
+// Bytes and frames that crossed the line, and the line's long idle times.
 struct Wire {
-  std::atomic<uint64_t> bytes{0};
-  std::atomic<uint64_t> frames{0};
+  std::mutex m;
+  uint64_t bytes = 0, requests = 0, replies = 0;
+  double lastReplyEnd = 0;  // s, the end of the last reply
+  int windowWaits = 0;      // idle times longer than kWindowIdleS
   void Reset() {
-    bytes = 0;
-    frames = 0;
+    std::lock_guard<std::mutex> g(m);
+    bytes = requests = replies = 0;
+    lastReplyEnd = 0;
+    windowWaits = 0;
   }
-  double LimitSeconds() const {
-    const double charS = 10.0 / kBps;
-    return static_cast<double>(bytes.load()) * charS + static_cast<double>(frames.load()) * 3.5 * charS;
+  void Trace(bool request, size_t n) {
+    const double t = Now();
+    std::lock_guard<std::mutex> g(m);
+    bytes += n;
+    if (request) {
+      ++requests;
+      if (lastReplyEnd > 0 && t - lastReplyEnd > kWindowIdleS) ++windowWaits;
+    } else {
+      ++replies;
+      lastReplyEnd = t;
+    }
   }
+  double WireSeconds() const { return static_cast<double>(bytes) * 10.0 / kBps; }
+  double GapSeconds() const {
+    return static_cast<double>(requests) * FrameGapUs(kBps) * 1e-6 + static_cast<double>(replies) * 35.0 / kBps;
+  }
+  int Ticks() const { return windowWaits + 2; }  // and the first and the last
 };
 
 // The map as the connection scan installs it; the regions a backup reads
@@ -96,31 +118,16 @@ void FillPositions(sim::CSimAxis& ctl, int count) {
     for (int i = 0; i < kQntPntRawItem; ++i) ctl.SetItemLong(12, i, r, raw[static_cast<size_t>(r) * kQntPntRawItem + i]);
 }
 
-// Link turnaround per exchange beyond the wire time, in s.
-double g_turnS = 0;
-
-void Report(const char* phase, int positions, double wall, const Wire& w) {
-  const double limit = w.LimitSeconds();
-  const double link = limit + static_cast<double>(w.frames.load()) / 2 * g_turnS;
-  std::printf("%-8s %4d positions: %6.3f s  wire limit %6.3f s (%llu frames, %llu bytes)  ratio %5.2f"
-              "  with link turnaround %6.3f s\n",
-              phase, positions, wall, limit, static_cast<unsigned long long>(w.frames.load()),
-              static_cast<unsigned long long>(w.bytes.load()), limit > 0 ? wall / limit : 0.0, link);
-}
-
-// Small reads queued all at once: what the link needs per exchange beyond
-// the wire.
-void Calibrate(Wire& wire) {
-  constexpr int kReads = 200;
-  wire.Reset();
-  SetInfoRegCnt(0, 0);
-  const double t0 = Now();
-  for (int i = 0; i < kReads; ++i) ModbusReadRegisters(0, 0x0600, 2, 0);
-  while (GetInfoRegCnt(0) < 2 * kReads && Now() - t0 < 30) SleepMs(1);
-  const double wall = Now() - t0;
-  g_turnS = (wall - wire.LimitSeconds()) / kReads;
-  std::printf("link    %4d reads:     %6.3f s  wire limit %6.3f s: %.2f ms an exchange beyond the wire\n", kReads,
-              wall, wire.LimitSeconds(), g_turnS * 1e3);
+// Prints the phase beside its bound; false when it is not within 1.2 x.
+bool Report(const char* phase, int positions, double wall, Wire& w) {
+  std::lock_guard<std::mutex> g(w.m);
+  const double bound = w.WireSeconds() + w.GapSeconds() + w.Ticks() * kTickS;
+  const bool ok = wall <= 1.2 * bound;
+  std::printf("%-8s %4d positions: %6.3f s  bound %6.3f s = wire %5.3f + gaps %5.3f (%llu exchanges) + %d ticks"
+              "  ratio %5.2f  %s\n",
+              phase, positions, wall, bound, w.WireSeconds(), w.GapSeconds(),
+              static_cast<unsigned long long>(w.requests), w.Ticks(), wall / bound, ok ? "goal met" : "goal NOT MET");
+  return ok;
 }
 
 int RunOne(int positions) {
@@ -143,10 +150,7 @@ int RunOne(int positions) {
   dev->Open("sim", kBps, nullptr);
   sim::CSimServer server(bus, std::move(dev));
   server.SetPacing(true);
-  server.SetTrace([&wire](bool, const uint8_t*, size_t n) {
-    wire.bytes += n;
-    wire.frames += 1;
-  });
+  server.SetTrace([&wire](bool rx, const uint8_t*, size_t n) { wire.Trace(rx, n); });
   server.Start();
   CommUnit().SetLine(pair.TakeEnd(0));
   if (CommUnit().Open("fake", kBaudIdx) != 0) {
@@ -155,8 +159,6 @@ int RunOne(int positions) {
   }
   auto thread = std::make_unique<TCommThread>(CommUnit(), kProtocolModbus, false);
   thread->Start();
-
-  if (g_turnS == 0) Calibrate(wire);
 
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Axis00.bkx"));
@@ -168,7 +170,7 @@ int RunOne(int positions) {
     std::fprintf(stderr, "backup failed\n");
     rc = 1;
   } else {
-    Report("backup", positions, Now() - t0, wire);
+    if (!Report("backup", positions, Now() - t0, wire)) rc = 2;
     std::vector<uint16_t> val(kQntDumpReg, 0);
     std::vector<uint8_t> flg(kQntDumpReg, 0);
     uint32_t id = 0;
@@ -185,7 +187,7 @@ int RunOne(int positions) {
         std::fprintf(stderr, "restore failed\n");
         rc = 1;
       } else {
-        Report("restore", positions, Now() - t0, wire);
+        if (!Report("restore", positions, Now() - t0, wire)) rc = 2;
       }
     }
   }
@@ -208,7 +210,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
   if (counts.empty()) counts = {64, 768};
   std::printf("Backup and restore of one register axis, Modbus RTU at %d bps with wire pacing,\n"
-              "the backup window ticking every 200 ms.\n",
+              "the backup window ticking every 200 ms. Goal: each phase within 1.2 x its bound.\n",
               kBps);
   int rc = 0;
   for (int n : counts) rc |= RunOne(n);

@@ -11,12 +11,19 @@
 // same event loop while the ticks run there (the longest the UI would have
 // to wait), beside the longest single tick.
 //
+// The Modbus sweep's bound: the wire time and gaps of its exchanges (each
+// axis' poll reads its control words and its status block: two requests,
+// two replies, the link's gap before each request and the controller's 3.5
+// characters before each reply), times 1.1, rounded up to whole Timer1
+// periods, since a poll is queued only at a tick.
+//
 //   bench_poll [seconds]   (default 5 per protocol)
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +42,7 @@
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
 #include "link/LinkHooks.h"
+#include "link/RxFrame.h"
 #include "platform/Clock.h"
 #include "platform/FakeLine.h"
 #include "sim/SimAscii.h"
@@ -85,9 +93,12 @@ struct PollLog {
   std::mutex m;
   QElapsedTimer clock;
   int pending = -1;  // axis of the request just taken, when it was a poll
+  int pendingKind = -1;  // 0 control words, 1 status block: a poll request just taken
   std::vector<std::pair<double, int>> answers;  // ms, axis
   std::vector<double> requests;                 // ms each request arrived
   uint64_t bytes = 0, frames = 0;
+  uint64_t pollBytes[2] = {0, 0};  // request and reply bytes of the two poll reads
+  uint64_t pollCount[2] = {0, 0};
 };
 
 int ModbusPollAxis(const uint8_t* p, size_t n, uint16_t statStart) {
@@ -103,6 +114,8 @@ int AsciiPollAxis(const uint8_t* p, size_t n) {
 
 struct Figures {
   double sweepMs = 0, meanGapMs = 0, maxGapMs = 0, wireSweepMs = 0, exchangeMs = 0, longestTickMs = 0;
+  double polledMs = 0;  // wire time and gaps of a sweep's poll exchanges (Modbus)
+  double boundMs = 0;   // the sweep's bound (Modbus)
   double lateP999Ms = 0, lateMaxMs = 0;
   size_t sweeps = 0, answers = 0, ticks = 0;
 };
@@ -185,10 +198,18 @@ Figures Summarise(PollLog& log, int bps, bool modbus, double runMs) {
   f.exchangeMs = exchanges ? busy / static_cast<double>(exchanges) : 0;
   // The line's share of the run, over one sweep.
   f.wireSweepMs = runMs > 0 ? wireMs * f.sweepMs / runMs : 0;
+  if (modbus && log.pollCount[0] > 0 && log.pollCount[1] > 0) {
+    const double perAxisBytes = static_cast<double>(log.pollBytes[0]) / static_cast<double>(log.pollCount[0]) +
+                                static_cast<double>(log.pollBytes[1]) / static_cast<double>(log.pollCount[1]);
+    const double gapsMs = 2 * (FrameGapUs(bps) / 1000.0 + 3.5 * charMs);
+    f.polledMs = kAxes * (perAxisBytes * charMs + gapsMs);
+    f.boundMs = std::ceil(1.1 * f.polledMs / kPollFastMs) * kPollFastMs;
+  }
   return f;
 }
 
 Figures RunCase(bool ascii, int seconds) {
+  uint16_t ctlStart = 0;
   const int bps = ascii ? 115200 : 230400;
   const int baudIdx = ascii ? 4 : 5;
   InitAxisDataLocks();
@@ -228,8 +249,9 @@ Figures RunCase(bool ascii, int seconds) {
     SetStatInqRcvd(axis, 1);
   }
   uint16_t statStart = 0;
-  int32_t statLen = 0;
+  int32_t statLen = 0, ctlLen = 0;
   GetAreaSpan(0, kAreaStat, &statStart, &statLen);
+  GetAreaSpan(0, kAreaCtlWord, &ctlStart, &ctlLen);
 
   PollLog log;
   FakeLinePair pair;
@@ -242,16 +264,25 @@ Figures RunCase(bool ascii, int seconds) {
     front = std::make_unique<sim::CSimRtuFrontEnd>(bus);
   sim::CSimServer server(std::move(front), std::move(dev));
   server.SetPacing(true);
-  server.SetTrace([&log, ascii, statStart](bool rx, const uint8_t* p, size_t n) {
+  server.SetTrace([&log, ascii, statStart, ctlStart](bool rx, const uint8_t* p, size_t n) {
     std::lock_guard<std::mutex> g(log.m);
     log.bytes += n;
     ++log.frames;
     if (rx) {
       log.requests.push_back(static_cast<double>(log.clock.nsecsElapsed()) / 1e6);
       log.pending = ascii ? AsciiPollAxis(p, n) : ModbusPollAxis(p, n, statStart);
-    } else if (log.pending >= 0) {
-      log.answers.emplace_back(static_cast<double>(log.clock.nsecsElapsed()) / 1e6, log.pending);
-      log.pending = -1;
+      log.pendingKind = ascii ? -1 : ModbusPollAxis(p, n, ctlStart) >= 0 ? 0 : log.pending >= 0 ? 1 : -1;
+      if (log.pendingKind >= 0) log.pollBytes[log.pendingKind] += n;
+    } else {
+      if (log.pendingKind >= 0) {
+        log.pollBytes[log.pendingKind] += n;
+        ++log.pollCount[log.pendingKind];
+        log.pendingKind = -1;
+      }
+      if (log.pending >= 0) {
+        log.answers.emplace_back(static_cast<double>(log.clock.nsecsElapsed()) / 1e6, log.pending);
+        log.pending = -1;
+      }
     }
   });
   log.clock.start();
@@ -309,6 +340,8 @@ Figures RunCase(bool ascii, int seconds) {
   f.maxGapMs = s.maxGapMs;
   f.wireSweepMs = s.wireSweepMs;
   f.exchangeMs = s.exchangeMs;
+  f.boundMs = s.boundMs;
+  f.polledMs = s.polledMs;
   f.sweeps = s.sweeps;
   f.answers = s.answers;
   return f;
@@ -324,8 +357,8 @@ int main(int argc, char** argv) {
   InstallLinkDataHooks();
   std::printf("Polling %d simulated axes with wire pacing for %d s each; Timer1 period %d ms (a live window open).\n\n",
               kAxes, seconds, kPollFastMs);
-  std::printf("%-20s %8s %8s %8s %8s %9s %7s %6s %10s %9s %9s\n", "protocol", "sweep", "axis gap", "axis max",
-              "wire", "exchange", "sweeps", "polls", "late 99.9%", "late max", "tick max");
+  std::printf("%-20s %8s %8s %8s %8s %9s %7s %6s %10s %9s %9s %8s\n", "protocol", "sweep", "axis gap", "axis max",
+              "wire", "exchange", "sweeps", "polls", "late 99.9%", "late max", "tick max", "bound (polls)");
   {
     LoopProbe idle;
     idle.Start();
@@ -336,19 +369,28 @@ int main(int argc, char** argv) {
     std::printf("%-20s %8s %8s %8s %8s %9s %7s %6s %10.2f %9.2f %9s\n", "idle event loop", "", "", "", "", "", "", "",
                 p999, max, "");
   }
+  bool met = true;
   for (bool ascii : {false, true}) {
     const Figures f = RunCase(ascii, seconds);
-    std::printf("%-20s %8.1f %8.1f %8.1f %8.1f %9.2f %7zu %6zu %10.2f %9.2f %9.2f\n",
-                ascii ? "ASCII 115,200 bps" : "Modbus 230,400 bps", f.sweepMs, f.meanGapMs, f.maxGapMs,
-                f.wireSweepMs, f.exchangeMs, f.sweeps, f.answers, f.lateP999Ms, f.lateMaxMs, f.longestTickMs);
+    char bound[32] = "-";
+    if (!ascii) {
+      std::snprintf(bound, sizeof bound, "%.0f (%.1f)", f.boundMs, f.polledMs);
+      met = f.boundMs > 0 && f.sweepMs <= f.boundMs;
+    }
+    std::printf("%-20s %8.1f %8.1f %8.1f %8.1f %9.2f %7zu %6zu %10.2f %9.2f %9.2f %8s\n",
+                ascii ? "ASCII 115,200 bps" : "Modbus 230,400 bps", f.sweepMs, f.meanGapMs, f.maxGapMs, f.wireSweepMs,
+                f.exchangeMs, f.sweeps, f.answers, f.lateP999Ms, f.lateMaxMs, f.longestTickMs, bound);
   }
+  std::printf("\nGoal: the Modbus sweep within its bound: %s.\n", met ? "met" : "NOT MET");
   std::printf("\nAll times in ms. sweep: until every axis has had one status poll answered, averaged;\n"
               "axis gap: between two answered polls of one axis (mean, longest); wire: wire time of one\n"
               "sweep's frames (10 bits a byte, Modbus silences), every request included; exchange: one\n"
               "request and reply while requests wait, wire and link together; late: lateness of a 1 ms\n"
               "timer on the event loop the ticks run on (the idle row: the same loop with nothing else);\n"
               "tick max: the longest single tick. Compare the sweep with the %d ms Timer1 period: a\n"
-              "poll is queued only at the first tick after its reply, so sweeps come in whole periods.\n",
+              "poll is queued only at the first tick after its reply, so sweeps come in whole periods.\n"
+              "bound: 1.1 x the wire time and gaps of a sweep's exchanges (two reads an axis, in brackets),\n"
+              "rounded up to whole Timer1 periods.\n",
               kPollFastMs);
   SetDataSettings(nullptr);
   return 0;
