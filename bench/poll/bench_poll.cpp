@@ -23,8 +23,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "app/PollTimers.h"
+#include "bench/poll/PollRig.h"
 #include "common/EnvSetting.h"
 #include "data/AxisData.h"
 #include "data/CntlrModel.h"
@@ -54,32 +55,6 @@ using namespace tavi;
 namespace {
 
 constexpr int kAxes = 16;
-
-struct Settings final : IDataSettings {
-  int Prt() const override { return EnvSetting.Prt; }
-  int AxisMax() const override { return EnvSetting.Axis; }
-  int ModeManu() const override { return EnvSetting.ModeManu; }
-};
-
-// A main window with the multi-axis move window open and nothing else.
-struct Host final : IPollHost {
-  bool IsWinOpen(PollWin kind, int) override { return kind == PollWin::Move; }
-  int ShowMsgBox(const QString&, unsigned) override { return 7; }
-  bool AskPassword(int) override { return false; }
-  void OpenWin(PollWin, int) override {}
-  void ShowMonitFb(int) override {}
-  void ShowSetRtc(int) override {}
-  void SetEnblCtrls(PollWin, int) override {}
-  void SoftRstCntlr(int) override {}
-  void SlctModeManu() override {}
-  void ChgActSend(int) override {}
-  bool IsGaugeVisible() override { return false; }
-  int GaugeMax() override { return 0; }
-  void SetGaugeProgress(int) override {}
-  void HideGauge() override {}
-  void UpdateNodeAxis(int, int) override {}
-  void DspMsgErr(int, int, int) override {}
-};
 
 // The log lines the thread posts to the UI thread, as in the program.
 struct LogUi final : ICommUi {
@@ -119,40 +94,6 @@ struct Figures {
   double lateP999Ms = 0, lateMaxMs = 0;
   size_t sweeps = 0, answers = 0, ticks = 0;
 };
-
-// A 1 ms timer on the event loop: how late each of its ticks comes.
-class LoopProbe {
- public:
-  void Start() {
-    clock_.start();
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(1);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      const qint64 now = clock_.nsecsElapsed();
-      if (last_ >= 0 && now > 300000000) late_.push_back(static_cast<double>(now - last_) / 1e6 - 1.0);
-      last_ = now;
-    });
-    timer_.start();
-  }
-  void Stop() { timer_.stop(); }
-  // The 99.9th percentile and the largest lateness in ms.
-  void Figures(double* p999, double* max) {
-    std::sort(late_.begin(), late_.end());
-    *p999 = late_.empty() ? 0 : late_[static_cast<size_t>(0.999 * static_cast<double>(late_.size() - 1))];
-    *max = late_.empty() ? 0 : late_.back();
-  }
-
- private:
-  QTimer timer_;
-  QElapsedTimer clock_;
-  qint64 last_ = -1;
-  std::vector<double> late_;
-};
-
-void RunLoopFor(int seconds) {
-  QTimer::singleShot(seconds * 1000, [] { QCoreApplication::quit(); });
-  QCoreApplication::exec();
-}
 
 Figures Summarise(PollLog& log, int bps, bool modbus, double runMs) {
   Figures f;
@@ -212,38 +153,21 @@ Figures RunCase(bool ascii, int seconds) {
   uint16_t ctlStart = 0;
   const int bps = ascii ? 115200 : 230400;
   const int baudIdx = ascii ? 4 : 5;
-  InitAxisDataLocks();
-  ClearAxisGlobals();
-  ClearAllAxisData();
-  CommUnit().ClearQueues();
-  CommUnit().SetAbort(0);
-  EnvSetting.Prt = ascii ? 0 : 1;
-  EnvSetting.Axis = kAxes - 1;
-  EnvSetting.ModeManu = 1;
+  bench::ResetForPolling(ascii ? 0 : 1, kAxes);
 
   sim::CSimBus bus;
   sim::CSimAsciiLine line;
   for (int s = 1; s <= kAxes; ++s) {
     const int axis = s - 1;
-    if (ascii) {
-      sim::SAsciiAxisConfig c;
-      c.Station = s;
-      const sim::CSimAsciiAxis& a = line.AddAxis(c);
-      SetCntlrId(axis, a.ControllerId());
-      SetAxisModel(axis, c.Model);
-    } else {
-      sim::SAxisConfig c;
-      c.Station = s;
-      const sim::CSimAxis& a = bus.AddAxis(c);
-      // The map as the connection scan installs it.
-      for (uint32_t r = 0; r < 65536; ++r) SetRegImgVal(axis, static_cast<int>(r), a.Reg(r));
-      if (BuildMapDirectory(axis) != 0 || BuildMapItems(axis) != 0) {
-        std::fprintf(stderr, "map of axis %d not accepted\n", axis);
-        std::exit(1);
-      }
-      SetCntlrId(axis, a.ControllerId());
-      SetAxisModel(axis, CntlrTypeToModel(static_cast<uint16_t>(a.ControllerId() >> 16)));
+    if (!ascii) {
+      bench::AddPolledAxis(bus, axis);
+      continue;
     }
+    sim::SAsciiAxisConfig c;
+    c.Station = s;
+    const sim::CSimAsciiAxis& a = line.AddAxis(c);
+    SetCntlrId(axis, a.ControllerId());
+    SetAxisModel(axis, c.Model);
     SetAxisCnct(axis, 1);
     SetPollStatRcvd(axis, 1);
     SetStatInqRcvd(axis, 1);
@@ -298,33 +222,17 @@ Figures RunCase(bool ascii, int seconds) {
   thread->SetUi(&ui, QCoreApplication::instance());
   thread->Start();
 
-  Host host;
+  bench::Host host;
   CPollTimers poll(host);
   Figures f;
-  QTimer t1, t2, t3;
-  LoopProbe probe;
-  // Each timer as the main window runs it: stopped for its tick, started
-  // again with the interval the tick returns.
-  auto wire = [&](QTimer& t, int startMs, int (CPollTimers::*tick)()) {
-    t.setInterval(startMs);
-    QObject::connect(&t, &QTimer::timeout, [&t, &poll, &f, tick] {
-      QElapsedTimer in;
-      in.start();
-      t.stop();
-      const int ms = (poll.*tick)();
-      if (ms != kPollKeep) t.setInterval(ms);
-      t.start();
-      ++f.ticks;
-      f.longestTickMs = std::max(f.longestTickMs, static_cast<double>(in.nsecsElapsed()) / 1e6);
-    });
-    t.start();
-  };
-  wire(t1, kTimer1StartMs, &CPollTimers::Timer1Tick);
-  wire(t2, kTimer2StartMs, &CPollTimers::Timer2Tick);
-  wire(t3, kTimer3StartMs, &CPollTimers::Timer3Tick);
+  bench::LoopProbe probe;
+  bench::PollTimerSet timers(poll, [&f](double ms) {
+    ++f.ticks;
+    f.longestTickMs = std::max(f.longestTickMs, ms);
+  });
   probe.Start();
-  RunLoopFor(seconds);
-  for (QTimer* t : {&t1, &t2, &t3}) t->stop();
+  bench::RunLoopFor(seconds);
+  timers.Stop();
   probe.Stop();
   probe.Figures(&f.lateP999Ms, &f.lateMaxMs);
   const double runMs = static_cast<double>(log.clock.nsecsElapsed()) / 1e6;
@@ -352,17 +260,15 @@ Figures RunCase(bool ascii, int seconds) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  Settings settings;
-  SetDataSettings(&settings);
-  InstallLinkDataHooks();
+  bench::DataHooks hooks;
   std::printf("Polling %d simulated axes with wire pacing for %d s each; Timer1 period %d ms (a live window open).\n\n",
               kAxes, seconds, kPollFastMs);
   std::printf("%-20s %8s %8s %8s %8s %9s %7s %6s %10s %9s %9s %8s\n", "protocol", "sweep", "axis gap", "axis max",
               "wire", "exchange", "sweeps", "polls", "late 99.9%", "late max", "tick max", "bound (polls)");
   {
-    LoopProbe idle;
+    bench::LoopProbe idle;
     idle.Start();
-    RunLoopFor(seconds);
+    bench::RunLoopFor(seconds);
     idle.Stop();
     double p999 = 0, max = 0;
     idle.Figures(&p999, &max);
@@ -392,6 +298,5 @@ int main(int argc, char** argv) {
               "bound: 1.1 x the wire time and gaps of a sweep's exchanges (two reads an axis, in brackets),\n"
               "rounded up to whole Timer1 periods.\n",
               kPollFastMs);
-  SetDataSettings(nullptr);
   return 0;
 }
