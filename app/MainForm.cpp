@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "app/ParaEditors.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -44,6 +45,7 @@
 #include "app/AxisWindows.h"
 #include "app/FileActions.h"
 #include "app/PollTimers.h"
+#include "app/PntWindows.h"
 #include "app/WindowOpeners.h"
 #include "parameter/SelectParaForm.h"
 #include "app/CommCtl.h"
@@ -68,6 +70,7 @@
 #include "data/AxisPred.h"
 #include "data/AxisText.h"
 #include "data/CntlrModel.h"
+#include "frequency/core/FranaFns.h"
 #include "data/RegImage.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
@@ -291,6 +294,8 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   }
   InstallPoll();
   InstallBackupActions();
+  InstallPntWindows(*this);
+  InstallParaEditors(this);
   {
     // Windows that exist already; the others say they are not available.
     Openers().Register(WinKind::Direct, [](const WinOpenArgs& a) {
@@ -333,6 +338,7 @@ TMainForm::~TMainForm() {
   RemovePoll();
   RemoveBackupActions();
   libRavEriZevi->Free();
+  FranaFns() = FranaFnTbl{};
   libFrana->Free();
   if (Act(QStringLiteral("DispTreeView"))->isChecked())
     EnvSetting.Flg0 |= kFlg0TreeView;
@@ -393,6 +399,7 @@ void TMainForm::BuildActions() {
   on("MoniAnalog", [this] { MoniAnalogExecute(FileHost()); });
   on("MoniDat", [this] { MoniDatExecute(FileHost()); });
   on("InitCtl", [this] { InitCtlExecute(FileHost()); });
+  on("InitPos", [this] { InitPosExecute(*this); });
   on("PntLoad", [this] { ForwardToChild(int(ChildCommand::PntLoad)); });
   on("PntPrint", [this] { ForwardToChild(int(ChildCommand::PntPrint)); });
   on("ParaLoad", [this] { ForwardToChild(int(ChildCommand::ParaLoad)); });
@@ -403,6 +410,7 @@ void TMainForm::BuildActions() {
   on("HelpHelp", [this] { HelpHelpExecute(); });
   on("HelpAbout1", [this] { HelpAbout1Execute(); });
   on("ParaCf01CnvParaTool", [this] { Cf01CnvParaToolExecute(); });
+  on("ParaFrana", [] { ShowWinNotAvailable(); });
   on("WindowCascade1", [this] { MdiArea_->cascadeSubWindows(); });
   on("WindowTileHorizontal1", [this] { WindowTile(Qt::Vertical); });
   on("WindowTileVertical1", [this] { WindowTile(Qt::Horizontal); });
@@ -754,6 +762,9 @@ void TMainForm::LoadToolLibs() {
   (void)libFrana->Load(programFolder_);
   Act(QStringLiteral("ParaRavEriZevi"))->setVisible(libRavEriZevi->Usable());
   Act(QStringLiteral("ParaFrana"))->setVisible(libFrana->Usable());
+  // The frequency tool computes through the library's entry points.
+  FranaFns() = FranaFnTbl{};
+  if (libFrana->Usable()) BindFranaFns([this](const char* name) { return libFrana->Entry(name); }, &FranaFns());
   Act(QStringLiteral("MenuParaTool"))->setVisible(libRavEriZevi->Usable() || libFrana->Usable());
 }
 

@@ -191,7 +191,10 @@ int TrimRightSpaceA(char* buf, int length) {
 
 int WriteFileTextAll(const QString& path, const QString& text, CodePageError* bad) {
   QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return kErrFileOpenWrite;
+  // Unbuffered, so that a short write (a full disk, a file size limit) shows
+  // in write()'s count; a buffered write would only fail in commit's flush,
+  // which lets the shortened file replace the old one.
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return kErrFileOpenWrite;
   const QByteArray bytes = EncodeText(text, bad);
   if (f.write(bytes) != bytes.size()) {
     f.cancelWriting();

@@ -27,8 +27,10 @@
 #include "app/MainForm.h"
 #include "app/SetApplForm.h"
 #include "app/TextSafe.h"
+#include "app/WindowOpeners.h"
 #include "common/MsgText.h"
 #include "data/AxisData.h"
+#include "frequency/core/FranaFns.h"
 #include "tests/app/AppTestUtil.h"
 
 namespace tavi {
@@ -329,6 +331,29 @@ TEST(MainFormTools, LibraryActionsHiddenByTheRules) {
     EXPECT_EQ(w->Act("ParaFrana")->isVisible(), c.franaVisible) << c.rav << "/" << c.frana;
     EXPECT_EQ(w->findChild<QMenu*>("MenuParaTool")->menuAction()->isVisible(), c.ravVisible || c.franaVisible);
   }
+}
+
+// The program's own analysis library offers the frequency tool, whose
+// window is not built yet.
+TEST(MainFormTools, OwnAnalysisLibraryOffersTheTool) {
+  TempHome home;
+  const QString folder = home.tmp.path() + "/own";
+  QDir().mkpath(folder);
+  ASSERT_TRUE(QFile::link(QStringLiteral(TAVI_FRANA_LIB), folder + "/libFrana.so"));
+  {
+    auto w = NewMain(home, folder);
+    EXPECT_TRUE(w->Act("ParaFrana")->isVisible());
+    ASSERT_TRUE(FranaFns().Complete());
+    EXPECT_EQ(FranaFns().GetVerDll(), 0x01000000u);
+    {
+      TAboutBox box(w.get());
+      EXPECT_TRUE(box.findChild<QPlainTextEdit*>("memoVerDll")->toPlainText().contains("libFrana.so:\tV1.0.0.0"));
+    }
+    w->ActionList1Update();
+    w->Act("ParaFrana")->trigger();
+    EXPECT_TRUE(home.boxes.Shown(WinNotAvailableText()));
+  }
+  EXPECT_FALSE(FranaFns().Complete());
 }
 
 TEST(MainFormTools, ConversionToolStartsOnlyAsAProgram) {
