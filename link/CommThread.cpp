@@ -197,6 +197,71 @@ class ModbusTransaction final : public ICommTransaction {
 
 std::unique_ptr<ICommTransaction> MakeModbusTransaction() { return std::make_unique<ModbusTransaction>(); }
 
+// ---- Log lines for a UI on another thread ------------------------------------------------------
+
+// Log lines on their way to a UI on another thread. The communication
+// thread adds lines and, for the first of a batch, asks the sink (by name,
+// so that the call carries no data of its own) to hand them over; on the
+// UI thread the sink hands over what has gathered, at once or kLogBatchMs
+// after the hand-over before.
+class CLogSink final : public QObject {
+  Q_OBJECT
+ public:
+  CLogSink(ICommUi* ui, QObject* uiContext) : ui_(ui), ctx_(uiContext) {}
+
+  // Communication thread.
+  void Add(const QString& line) {
+    bool post = false;
+    {
+      std::lock_guard<std::mutex> g(m_);
+      lines_.append(line);
+      post = !posted_;
+      posted_ = true;
+    }
+    if (post) QMetaObject::invokeMethod(this, "Flush", Qt::QueuedConnection);
+  }
+
+ public slots:
+  // UI thread: hand over now, or once kLogBatchMs have passed since the
+  // last hand-over.
+  void Flush() {
+    const uint32_t since = DiffTimeMs(TimeGetMs(), lastMs_);
+    if (flushed_ && since < static_cast<uint32_t>(kLogBatchMs)) {
+      if (!timerSet_) {
+        timerSet_ = true;
+        QTimer::singleShot(static_cast<int>(kLogBatchMs - since), this, &CLogSink::FlushNow);
+      }
+      return;
+    }
+    FlushNow();
+  }
+
+ public:
+  void FlushNow() {
+    timerSet_ = false;
+    QStringList lines;
+    {
+      std::lock_guard<std::mutex> g(m_);
+      lines.swap(lines_);
+      posted_ = false;
+    }
+    flushed_ = true;
+    lastMs_ = TimeGetMs();
+    if (!lines.isEmpty() && ctx_) ui_->AddLogCommLines(lines);
+  }
+
+ private:
+  ICommUi* ui_;
+  QPointer<QObject> ctx_;  // the UI's object: once it is gone, lines go nowhere
+  std::mutex m_;
+  QStringList lines_;    // guarded by m_
+  bool posted_ = false;  // guarded by m_: a hand-over has been asked for
+  // UI thread only:
+  bool flushed_ = false;
+  bool timerSet_ = false;
+  uint32_t lastMs_ = 0;
+};
+
 // ---- Thread ---------------------------------------------------------------------------------
 
 TCommThread::TCommThread(CCommUnit& port, int protocolMode, bool noTimeout, const SCommTimes& times)
@@ -207,20 +272,30 @@ TCommThread::TCommThread(CCommUnit& port, int protocolMode, bool noTimeout, cons
   if (noTimeout) ctx_.times.Modbus = ctx_.times.Ascii = kNoTimeoutMs;
   handlers_[kProtocolModbus] = MakeModbusTransaction();
   handlers_[kProtocolAscii] = MakeAsciiTransaction();
-  log_ = std::make_shared<LogBatch>();
 }
 
 TCommThread::~TCommThread() {
   Terminate();
   if (th_.joinable()) th_.join();
+  // Lines not yet handed over go with it (the thread has ended: nothing
+  // adds to them any more).
+  if (logSink_) logSink_->deleteLater();
   port_.Close();
   TCommThread* self = this;
   pCommThread.compare_exchange_strong(self, nullptr);
 }
 
 void TCommThread::SetUi(ICommUi* ui, QObject* uiContext) {
+  if (started_.load()) return;
   ui_ = ui;
   uiCtx_ = uiContext;
+  if (logSink_) logSink_->deleteLater();
+  logSink_ = nullptr;
+  // A UI on another thread than this one gets its lines in batches.
+  if (ui && uiContext && uiContext->thread() != QThread::currentThread()) {
+    logSink_ = new CLogSink(ui, uiContext);
+    logSink_->moveToThread(uiContext->thread());
+  }
 }
 
 void TCommThread::SetTransaction(int mode, std::unique_ptr<ICommTransaction> t) {
@@ -323,60 +398,13 @@ void TCommThread::CallUi(std::function<void(ICommUi*)> f, bool wait) {
   while (!w->done && !stop_.load()) w->cv.wait_for(lk, std::chrono::milliseconds(10));
 }
 
-// Log lines waiting for the UI thread. Shared with the queued hand-overs,
-// which may run after the thread object is gone.
-struct TCommThread::LogBatch {
-  std::mutex m;
-  QStringList lines;
-  bool posted = false;  // a hand-over is on its way (guarded by m)
-  // UI thread only:
-  bool flushed = false;
-  uint32_t lastFlushMs = 0;
-};
-
 void TCommThread::Log(const QString& line) {
   if (!ui_) return;
-  QObject* ctx = uiCtx_.data();
-  if (!ctx || ctx->thread() == QThread::currentThread()) {
-    ui_->AddLogComm(line);
+  if (logSink_) {
+    logSink_->Add(line);
     return;
   }
-  bool post = false;
-  {
-    std::lock_guard<std::mutex> g(log_->m);
-    log_->lines.append(line);
-    post = !log_->posted;
-    log_->posted = true;
-  }
-  if (!post) return;
-  ICommUi* ui = ui_;
-  std::shared_ptr<LogBatch> batch = log_;
-  QPointer<QObject> guard(ctx);
-  QMetaObject::invokeMethod(
-      ctx, [ui, batch, guard] { FlushLog(ui, batch, guard.data(), false); }, Qt::QueuedConnection);
-}
-
-// On the UI thread: hands the waiting lines over, at once (now) or no
-// sooner than kLogBatchMs after the hand-over before.
-void TCommThread::FlushLog(ICommUi* ui, const std::shared_ptr<LogBatch>& batch, QObject* ctx, bool now) {
-  if (!ctx) return;
-  const uint32_t t = TimeGetMs();
-  const uint32_t since = DiffTimeMs(t, batch->lastFlushMs);
-  if (!now && batch->flushed && since < static_cast<uint32_t>(kLogBatchMs)) {
-    QPointer<QObject> guard(ctx);
-    QTimer::singleShot(static_cast<int>(kLogBatchMs - since), ctx,
-                       [ui, batch, guard] { FlushLog(ui, batch, guard.data(), true); });
-    return;
-  }
-  QStringList lines;
-  {
-    std::lock_guard<std::mutex> g(batch->m);
-    lines.swap(batch->lines);
-    batch->posted = false;
-  }
-  batch->flushed = true;
-  batch->lastFlushMs = t;
-  if (!lines.isEmpty()) ui->AddLogCommLines(lines);
+  ui_->AddLogComm(line);
 }
 
 void TCommThread::LogTx(const QString& line) { Log(line); }
@@ -388,11 +416,10 @@ void TCommThread::ReportCommError(int code, int axis) {
   SetAxisCommErr(axis, 1);
   SetAxisCnct(axis, 0);
   if (stop_.load()) return;  // ending: nobody is to be told any more
-  std::shared_ptr<LogBatch> batch = log_;
-  QPointer<QObject> ctx(uiCtx_.data());
+  CLogSink* sink = logSink_;
   CallUi(
-      [code, axis, batch, ctx](ICommUi* ui) {
-        FlushLog(ui, batch, ctx.data(), true);  // the box comes after the lines that led to it
+      [code, axis, sink](ICommUi* ui) {
+        if (sink) sink->FlushNow();  // the box comes after the lines that led to it
         ui->UpdateNodeAxis(axis);
         if (code > 0) ui->ShowCommError(code, axis);
       },
@@ -427,3 +454,5 @@ bool EndCommThread(const std::function<void()>& pump, uint32_t deadlineMs) {
 }
 
 }  // namespace tavi
+
+#include "CommThread.moc"

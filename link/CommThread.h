@@ -70,6 +70,7 @@ QString FormatModbusLog(bool sent, int retry, const uint8_t* frame, size_t n);
 QString FormatAsciiLog(bool sent, int retry, const uint8_t* frame, size_t n);
 
 class TCommThread;
+class CLogSink;
 
 // State shared by the thread and the protocol transactions.
 struct SCommCtx {
@@ -136,11 +137,9 @@ class TCommThread {
   void ReportCommError(int code, int axis);
 
  private:
-  struct LogBatch;
   void Execute();
   void CallUi(std::function<void(ICommUi*)> f, bool wait);
   void Log(const QString& line);
-  static void FlushLog(ICommUi* ui, const std::shared_ptr<LogBatch>& batch, QObject* ctx, bool now);
 
   CCommUnit& port_;
   std::atomic<int> mode_;
@@ -148,7 +147,9 @@ class TCommThread {
   std::unique_ptr<ICommTransaction> handlers_[2];
   ICommUi* ui_ = nullptr;
   QPointer<QObject> uiCtx_;
-  std::shared_ptr<LogBatch> log_;
+  // Gathers the log lines for a UI on another thread and hands them over
+  // there (lives on the UI's thread; set with the UI, before Start).
+  CLogSink* logSink_ = nullptr;
   std::thread th_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> finished_{false};

@@ -3,9 +3,9 @@
 // communication log shown (maker mode), on the offscreen display. Both run
 // as child processes; the CPU time is the program's alone, from
 // /proc/<pid>/stat, over the measured seconds after it has connected.
-// Goal: under 3 % of one core.
+// Goal: under 3 % of one core. Beside it, the same with the log hidden.
 //
-//   bench_app [seconds]   (default 30)
+//   bench_app [seconds [program [simulator]]]   (default 30, this build's)
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -84,10 +84,15 @@ pid_t Spawn(const std::vector<std::string>& args, int errFd, const std::vector<s
   ::_exit(127);
 }
 
-}  // namespace
+struct Measured {
+  bool connected = false;
+  double percent = 0;
+  double exchangesPerS = 0;
+};
 
-int main(int argc, char** argv) {
-  const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 30;
+// One run: the simulator and the program started afresh, the program's CPU
+// measured for `seconds` once every axis has been asked.
+Measured Run(const std::string& program, const std::string& simulator, int seconds, bool logShown) {
   char tmpl[] = "/tmp/tavi-bench-app-XXXXXX";
   const std::string home = ::mkdtemp(tmpl) ? tmpl : "/tmp";
   const std::string link = home + "/link";
@@ -95,8 +100,8 @@ int main(int argc, char** argv) {
   std::system(("mkdir -p '" + folder + "'").c_str());
 
   int pipeFd[2];
-  if (::pipe(pipeFd) != 0) return 1;
-  const pid_t sim = Spawn({TAVI_SIM_PATH, "--link", link, "--axes", std::to_string(kAxes), "--pace", "--type", "AD10",
+  if (::pipe(pipeFd) != 0) std::exit(1);
+  const pid_t sim = Spawn({simulator, "--link", link, "--axes", std::to_string(kAxes), "--pace", "--type", "AD10",
                            "--verbose"},
                           pipeFd[1], {});
   ::close(pipeFd[1]);
@@ -104,28 +109,30 @@ int main(int argc, char** argv) {
   std::thread reader([&] { trace.Read(pipeFd[0]); });
   for (int i = 0; i < 200 && ::access(link.c_str(), F_OK) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
-  // Settings: the simulator's line, 230,400 bps, 16 axes, Modbus, maker
-  // mode (the communication log is shown).
+  // Settings: the simulator's line, 230,400 bps, 16 axes, Modbus; maker
+  // mode shows the communication log.
   {
     std::ofstream env(folder + "/Tavi.env", std::ios::binary);
-    env << "Port:COM1\r\nBaud:230400\r\nAxis:15\r\nDisp:0\r\nFont:9\r\nFlg0:80000401\r\nPrt :00000001\r\nPortDev:" << link
-        << "\r\n";
+    env << "Port:COM1\r\nBaud:230400\r\nAxis:15\r\nDisp:0\r\nFont:9\r\nFlg0:" << (logShown ? "80000401" : "00000401")
+        << "\r\nPrt :00000001\r\nPortDev:" << link << "\r\n";
   }
-  const pid_t app = Spawn({TAVI_APP_PATH}, -1,
+  const pid_t app = Spawn({program}, -1,
                           {"HOME=" + home, "XDG_DATA_HOME=" + home + "/.local/share", "QT_QPA_PLATFORM=offscreen"});
 
   // Connected when every station has been asked; then a few seconds more.
+  Measured m;
   const double start = Now();
   while (trace.stations.load() != (1u << kAxes) - 1 && Now() - start < 90)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const bool connected = trace.stations.load() == (1u << kAxes) - 1;
+  m.connected = trace.stations.load() == (1u << kAxes) - 1;
   std::this_thread::sleep_for(std::chrono::seconds(5));
 
   const double c0 = CpuSeconds(app), w0 = Now();
   const long r0 = trace.requests.load();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const double cpu = CpuSeconds(app) - c0, wall = Now() - w0;
-  const long requests = trace.requests.load() - r0;
+  m.percent = cpu / wall * 100.0;
+  m.exchangesPerS = static_cast<double>(trace.requests.load() - r0) / wall;
 
   ::kill(app, SIGTERM);
   ::waitpid(app, nullptr, 0);
@@ -134,12 +141,23 @@ int main(int argc, char** argv) {
   reader.join();
   ::close(pipeFd[0]);
   std::system(("rm -rf '" + home + "'").c_str());
+  return m;
+}
 
-  const double percent = cpu / wall * 100.0;
-  std::printf("The program polling %d simulated axes at 230,400 bps, communication log shown, %d s measured%s.\n",
-              kAxes, seconds, connected ? "" : " (NOT all axes connected)");
-  std::printf("exchanges %8.1f /s   log lines %8.1f /s   CPU %6.2f %% of one core   goal < %.0f %%: %s\n",
-              requests / wall, 2.0 * requests / wall, percent, kGoalPercent,
-              connected && percent < kGoalPercent ? "met" : "NOT MET");
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 30;
+  const std::string program = argc > 2 ? argv[2] : TAVI_APP_PATH;
+  const std::string simulator = argc > 3 ? argv[3] : TAVI_SIM_PATH;
+  std::printf("The program polling %d simulated axes at 230,400 bps, %d s measured each.\n", kAxes, seconds);
+  for (bool shown : {true, false}) {
+    const Measured m = Run(program, simulator, seconds, shown);
+    std::printf("%-22s exchanges %6.1f /s   CPU %5.2f %% of one core", shown ? "log shown" : "log hidden (beside)",
+                m.exchangesPerS, m.percent);
+    if (!m.connected) std::printf("   NOT all axes connected");
+    if (shown) std::printf("   goal < %.0f %%: %s", kGoalPercent, m.connected && m.percent < kGoalPercent ? "met" : "NOT MET");
+    std::printf("\n");
+  }
   return 0;
 }
