@@ -208,6 +208,14 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
       }
       return kErrRecvTimeout;
     }
+    // The rest of a frame of known length cannot come sooner than its
+    // bytes take on the wire: one wake-up reads it, not one a piece.
+    if (got > 0 && rx.Missing() > 1) {
+      const uint64_t restUs = static_cast<uint64_t>(rx.Missing()) * 10000000u / static_cast<uint64_t>(Rate());
+      const uint64_t capUs = static_cast<uint64_t>(left) * 1000u;
+      WaitUntilUs(TimeGetUs() + std::min(restUs, capUs));
+      continue;
+    }
     // Sleep on the line until a byte comes, a quiet poll is due, the time
     // is up or the abort flag wakes it. The line lock is not held while
     // waiting, so closing the port never waits for a reply.

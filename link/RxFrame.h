@@ -44,6 +44,8 @@ class CRtuFrameRx {
   // How long after nowMs a poll is due even if no byte comes (the end of
   // the silence); -1 when none is.
   int QuietWaitMs(uint32_t nowMs) const;
+  // Bytes still to come of a frame whose length is known; 0 otherwise.
+  size_t Missing() const { return byLength_ == ByLength::Known && len_ < expect_ ? expect_ - len_ : 0; }
 
  private:
   enum class ByLength { Pending, Known, Off };
@@ -86,6 +88,10 @@ class CBlockReplyRx {
   // Receive time-out in force after the last poll; -1 while unchanged.
   int NewTimeoutMs() const { return timeout_; }
   int QuietWaitMs(uint32_t nowMs) const { return channels_ <= 0 ? bySilence_.QuietWaitMs(nowMs) : -1; }
+  size_t Missing() const {
+    if (channels_ <= 0) return bySilence_.Missing();
+    return expect_ > len_ ? expect_ - len_ : 0;
+  }
 
  private:
   uint8_t* buf_;
@@ -107,6 +113,7 @@ class CAsciiFrameRx {
   int Poll(const uint8_t* p, size_t n, uint32_t nowMs);
   size_t Length() const { return len_; }
   int QuietWaitMs(uint32_t) const { return -1; }  // only ETX ends it
+  size_t Missing() const { return 0; }
 
  private:
   uint8_t* buf_;

@@ -236,8 +236,8 @@ TEST(RxRtu, ReplyLengthFromItsFirstBytes) {
 TEST(RxRtu, ReplyEndsAtItsLastByteElseBySilence) {
   const std::vector<uint8_t> req = {1, 0x03, 0x06, 0x10, 0x00, 0x02};
   const auto reply = Frame({1, 0x03, 0x04, 0x12, 0x34, 0x56, 0x78});
-  auto badCrc = reply;
-  badCrc.back() ^= 1;
+  auto badCrc = Frame({1, 0x03, 0x04, 0x12, 0x34, 0x56, 0x78});
+  badCrc.at(8) ^= 1;
   std::vector<uint8_t> withGarbage = reply;
   withGarbage.insert(withGarbage.end(), {0xA5, 0xA5, 0xA5});
   std::vector<uint8_t> echoThenReply = Frame({1, 0x03, 0x06, 0x10, 0x00, 0x02});
@@ -275,12 +275,16 @@ TEST(RxRtu, ReplyEndsAtItsLastByteElseBySilence) {
       const size_t n = std::min(c.chunk, c.bytes.size() - at);
       r = rx.Poll(c.bytes.data() + at, n, t);
       at += n;
-      if (r == kRxMore && n > 0 && rx.Length() > 4) EXPECT_EQ(rx.QuietWaitMs(t), 5);  // 1 + 1 + 3
+      if (r == kRxMore && n > 0 && rx.Length() > 4) {
+        EXPECT_EQ(rx.QuietWaitMs(t), 5);  // 1 + 1 + 3
+      }
     }
     EXPECT_EQ(r, c.result);
     EXPECT_EQ(t - 1, c.endMs);
     EXPECT_EQ(rx.Length(), c.length);
-    if (c.result == 0) EXPECT_EQ(std::memcmp(buf, c.bytes.data(), c.length), 0);
+    if (c.result == 0) {
+      EXPECT_EQ(std::memcmp(buf, c.bytes.data(), c.length), 0);
+    }
     EXPECT_EQ(buf[c.length], 0);  // nothing of what followed is kept
   }
 }
