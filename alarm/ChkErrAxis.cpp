@@ -6,10 +6,10 @@
 #include "alarm/ErrDef.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
+#include "common/MsgUi.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
 #include "data/CntlrModel.h"
-#include "data/DataHooks.h"
 #include "data/RegImage.h"
 #include "platform/Clock.h"
 
@@ -34,22 +34,12 @@ constexpr uint32_t kSoftLmtGraceMs = 500;
 constexpr int32_t kEncPlsDefault = 800;
 
 // Register-controller items.
-constexpr MapItemRef kDrg2{10, 1};
 constexpr MapItemRef kAlmc = mi::ALMC;
 
 bool IsWarnCode(int c) { return c >= 16 && c <= 127; }
 
-uint16_t ItemVal(int axis, MapItemRef it) {
-  uint16_t v = 0;
-  GetMapItemVal(axis, it.Area, it.Item, 0, &v);
-  return v;
-}
-
-int32_t ItemLong(int axis, MapItemRef it) {
-  int32_t v = 0;
-  GetMapItemLong(axis, it.Area, it.Item, 0, &v);
-  return v;
-}
+uint16_t ItemVal(int axis, MapItemRef it) { return MapItemVal(axis, it); }
+int32_t ItemLong(int axis, MapItemRef it) { return MapItemLong(axis, it); }
 
 void Post(int axis, int code, bool flag) {
   if (flag) SetAlmOccurred(axis, 1);
@@ -180,7 +170,7 @@ int ChkErrAxisModbus(int axis) {
   if (battLow) {
     if (!IsAbsBattWarnShown(axis)) {
       SetAbsBattWarnShown(axis, 1);
-      DataUi().ShowMsgBox(FormatMsg(MsgTextAbs(kMsgAbsBattLow), {axis}), kMbIconWarning);
+      MsgUi().ShowMsgBox(FormatMsg(MsgTextAbs(kMsgAbsBattLow), {axis}), kMbIconWarning);
     }
   } else {
     SetAbsBattWarnShown(axis, 0);
@@ -196,7 +186,7 @@ int ChkErrAxisModbus(int axis) {
   int code = 0;
   if (GetAreaField(axis, kAreaInptFnc, kAreaFldStart) != 0) {
     const uint16_t drg1 = ItemVal(axis, mi::DRG1);
-    const uint16_t drg2 = ItemVal(axis, kDrg2);
+    const uint16_t drg2 = ItemVal(axis, mi::DRG2);
     const uint16_t drge = ItemVal(axis, mi::DRGE);
     if ((drg1 & (1u << 3)) || (drg2 & 0x000Fu)) code = kAlmPioStart;
     else if (drg1 & (1u << 4)) code = kAlmPioHome;

@@ -22,7 +22,6 @@
 #include "data/DataHooks.h"
 #include "data/RegImage.h"
 #include "link/CommUnit.h"
-#include "link/LinkHooks.h"
 #include "sim/SimBus.h"
 
 namespace tavi::bench {
@@ -33,14 +32,11 @@ struct Settings final : IDataSettings {
   int ModeManu() const override { return EnvSetting.ModeManu; }
 };
 
-// The data store sees the settings record and reaches the link, as in the
-// program, while this lives.
+// The data store sees the settings record, as in the program, while this
+// lives.
 struct DataHooks {
   Settings settings;
-  DataHooks() {
-    SetDataSettings(&settings);
-    InstallLinkDataHooks();
-  }
+  DataHooks() { SetDataSettings(&settings); }
   ~DataHooks() { SetDataSettings(nullptr); }
 };
 

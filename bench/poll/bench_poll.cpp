@@ -42,7 +42,6 @@
 #include "link/AsciiFrame.h"
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
-#include "link/LinkHooks.h"
 #include "link/RxFrame.h"
 #include "platform/Clock.h"
 #include "platform/FakeLine.h"

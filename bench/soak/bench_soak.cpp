@@ -41,7 +41,6 @@
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
 #include "link/Crc.h"
-#include "link/LinkHooks.h"
 #include "platform/Clock.h"
 #include "platform/FakeLine.h"
 #include "sim/SimFault.h"

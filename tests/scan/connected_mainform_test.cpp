@@ -19,8 +19,8 @@
 #include "app/MainForm.h"
 #include "app/ScanHooks.h"
 #include "common/MsgText.h"
-#include "common/axisdlg/SetNameAxisForm.h"
-#include "common/axisdlg/SetNoAxisForm.h"
+#include "axis/SetNameAxisForm.h"
+#include "axis/SetNoAxisForm.h"
 #include "common/dialogs/SlctModeManuForm.h"
 #include "data/AxisText.h"
 #include "data/CntlrModel.h"
@@ -30,21 +30,6 @@
 
 namespace tavi {
 namespace {
-
-// Accepts every MANU mode choice while alive (it follows each connect).
-struct ManuChoiceAnswerer {
-  ManuChoiceAnswerer() {
-    QObject::connect(&timer, &QTimer::timeout, [this] {
-      if (auto* d = qobject_cast<TSlctModeManuForm*>(QApplication::activeModalWidget())) {
-        ++answered;
-        d->accept();
-      }
-    });
-    timer.start(10);
-  }
-  QTimer timer;
-  int answered = 0;
-};
 
 class ConnectedMainForm : public ::testing::Test {
  protected:
@@ -96,7 +81,7 @@ class ConnectedMainForm : public ::testing::Test {
   }
 
   test::TempHome home;
-  ManuChoiceAnswerer manu;
+  test::ManuChoiceAnswerer manu;
   std::unique_ptr<TMainForm> w;
 };
 
