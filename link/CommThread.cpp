@@ -292,8 +292,9 @@ void TCommThread::SetUi(ICommUi* ui, QObject* uiContext) {
   uiCtx_ = uiContext;
   if (logSink_) logSink_->deleteLater();
   logSink_ = nullptr;
-  // A UI on another thread than this one gets its lines in batches.
-  if (ui && uiContext && uiContext->thread() != QThread::currentThread()) {
+  // A UI with a thread of its own (never the communication thread) gets
+  // its lines in batches.
+  if (ui && uiContext) {
     logSink_ = new CLogSink(ui, uiContext);
     logSink_->moveToThread(uiContext->thread());
   }
