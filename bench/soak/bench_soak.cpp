@@ -9,7 +9,10 @@
 // Printed every minute and at the end: exchanges, faults met, axes lost and
 // whether each had really stopped answering (its last three requests
 // without a good reply: three failed tries can happen at these rates; such
-// an axis is connected again, as the user would), values in the register
+// an axis is connected again, as the user would). A reply the simulator
+// itself broke off, a pause of the line's silence time or more between two
+// of its pieces (its pacing thread held up by the loaded cores), is not a
+// good reply: on a wire the silence ends the frame there too. Then values in the register
 // image the controller never held, the longest the line stood silent
 // between two requests (no hang: never longer than a reply's time limit and
 // a little) and the longest an axis went without an answered poll (other
@@ -41,10 +44,12 @@
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
 #include "link/Crc.h"
+#include "link/RxFrame.h"
 #include "platform/Clock.h"
 #include "platform/FakeLine.h"
 #include "sim/SimFault.h"
 #include "sim/SimServer.h"
+#include "tests/support/ForwardingLine.h"
 
 using namespace tavi;
 
@@ -76,7 +81,8 @@ struct Line {
   uint16_t statStart = 0;
   int pending = -1;  // station of the request awaiting its reply
   bool pendingPoll = false;
-  long requests = 0, corrupted = 0, unanswered = 0;
+  long requests = 0, corrupted = 0, unanswered = 0, broken = 0;
+  bool replyBroken = false;  // the reply on its way paused mid-frame
   double lastRequest = 0, longestSilence = 0;  // between two requests
   std::array<std::deque<bool>, kAxes + 1> outcomes;  // by station
   std::array<double, kAxes> lastPoll{};
@@ -103,16 +109,23 @@ struct Line {
       pendingPoll = n >= 4 && p[1] == 0x03 && ((p[2] << 8) | p[3]) == statStart;
       return;
     }
-    const bool good = ModbusCrcOk(p, n);
-    if (!good) ++corrupted;
+    const bool good = ModbusCrcOk(p, n) && !replyBroken;
+    if (!ModbusCrcOk(p, n)) ++corrupted;
+    if (replyBroken) ++broken;
+    replyBroken = false;
     Outcome(pending, good);
     if (good && pendingPoll && pending >= 1 && pending <= kAxes) lastPoll[static_cast<size_t>(pending - 1)] = t;
     pending = -1;
   }
-  // Whether the station's last three requests went without a good reply.
+  // Whether the station's last three requests went without a good reply;
+  // a request still without one counts as unanswered.
   bool StoppedAnswering(int station) {
     std::lock_guard<std::mutex> g(m);
-    const auto& d = outcomes[static_cast<size_t>(station)];
+    std::deque<bool> d = outcomes[static_cast<size_t>(station)];
+    if (pending == station) {
+      d.push_back(false);
+      if (d.size() > 3) d.pop_front();
+    }
     return d.size() == 3 && std::none_of(d.begin(), d.end(), [](bool b) { return b; });
   }
   double UpdateUnpolled(double now) {
@@ -125,6 +138,34 @@ struct Line {
     }
     return worst;
   }
+};
+
+// The simulator's end of the line: notes a reply whose pieces came apart
+// by the line's silence time or more.
+class PauseWatch final : public test::ForwardingLine {
+ public:
+  PauseWatch(std::unique_ptr<SerialLine> inner, Line* line)
+      : ForwardingLine(std::move(inner)), line_(line), limitUs_(static_cast<uint64_t>(RtuSilenceMs(kBps)) * 1000u) {}
+  long Write(const uint8_t* data, size_t n, int timeoutMs) override {
+    const uint64_t t = TimeGetUs();
+    if (lastWriteUs_ > 0 && t - lastWriteUs_ >= limitUs_) {
+      std::lock_guard<std::mutex> g(line_->m);
+      line_->replyBroken = true;
+    }
+    const long r = Inner().Write(data, n, timeoutMs);
+    lastWriteUs_ = TimeGetUs();
+    return r;
+  }
+  long Read(uint8_t* data, size_t n) override {
+    const long r = Inner().Read(data, n);
+    if (r > 0) lastWriteUs_ = 0;  // a request: the next write starts a reply
+    return r;
+  }
+
+ private:
+  Line* line_;
+  uint64_t limitUs_;
+  uint64_t lastWriteUs_ = 0;  // the simulator's thread only
 };
 
 // The UI end of the communication thread: log lines arrive in batches and
@@ -149,12 +190,14 @@ struct SoakUi final : ICommUi {
 };
 
 // Values in the polled regions of the image that the controller never
-// held. Every value the controller holds at a check joins what it held.
+// held. Every value the controller holds at a check joins what it held,
+// in a bit set made whole at the start (so that the check's own memory
+// does not grow with the run).
 struct ValueCheck {
   struct Reg {
     int axis;
     uint16_t addr;
-    std::set<uint16_t> held;
+    std::vector<bool> held = std::vector<bool>(0x10000, false);
   };
   std::vector<Reg> regs;
   std::array<sim::CSimAxis*, kAxes> ctl{};
@@ -165,16 +208,16 @@ struct ValueCheck {
     int32_t len = 0;
     GetAreaSpan(axis, region, &start, &len);
     for (int32_t i = 0; i < len; ++i) {
-      regs.push_back({axis, static_cast<uint16_t>(start + i), {}});
+      regs.push_back({axis, static_cast<uint16_t>(start + i)});
       SetRegImgVal(axis, start + i, 0);  // every value must come over the line
     }
   }
   void Check(bool settled) {
     for (Reg& r : regs) {
-      r.held.insert(ctl[static_cast<size_t>(r.axis)]->Reg(r.addr));
+      r.held[ctl[static_cast<size_t>(r.axis)]->Reg(r.addr)] = true;
       uint16_t v = 0;
       GetRegImgVal(r.axis, r.addr, &v);
-      if (!r.held.count(v) && (settled || v != 0)) ++wrong;
+      if (!r.held[v] && (settled || v != 0)) ++wrong;
     }
   }
 };
@@ -207,7 +250,7 @@ int main(int argc, char** argv) {
   FakeLinePair pair;
   auto dev = pair.TakeEnd(1);
   dev->Open("sim", kBps, nullptr);
-  sim::CSimServer server(bus, std::move(dev));
+  sim::CSimServer server(bus, std::make_unique<PauseWatch>(std::move(dev), &line));
   server.SetPacing(true);
   server.SetTrace([&line](bool rx, const uint8_t* p, size_t n) { line.Trace(rx, p, n); });
   server.Start();
@@ -243,9 +286,9 @@ int main(int argc, char** argv) {
     if (t >= 60.0 * (minute + 1)) {
       ++minute;
       std::lock_guard<std::mutex> g(line.m);
-      std::printf("%3d min: %7ld exchanges, %4ld corrupted, %4ld unanswered; lost %ld (stopped answering) %ld (had "
+      std::printf("%3d min: %7ld exchanges, %4ld corrupted, %4ld broken off, %4ld unanswered; lost %ld (stopped answering) %ld (had "
                   "answered); %ld wrong values; %4.2f s longest silence; %ld KiB\n",
-                  minute, line.requests, line.corrupted, line.unanswered, ui.lostJustly, ui.lostWrongly, values.wrong,
+                  minute, line.requests, line.corrupted, line.broken, line.unanswered, ui.lostJustly, ui.lostWrongly, values.wrong,
                   line.longestSilence, rss);
       std::fflush(stdout);
     }
@@ -269,10 +312,10 @@ int main(int argc, char** argv) {
   if (rssMinute == 0) rssMinute = rssEnd;
   const long growth = rssEnd - rssMinute;
   std::printf("\n%d s, 16 axes polled at 230,400 bps, 1 %% of replies corrupted and 1 %% dropped:\n", seconds);
-  std::printf("  exchanges %ld (%.1f /s), corrupted replies %ld, unanswered requests %ld, log lines %ld in %ld "
-              "batches\n",
-              line.requests, line.requests / static_cast<double>(seconds), line.corrupted, line.unanswered, ui.lines,
-              ui.batches);
+  std::printf("  exchanges %ld (%.1f /s), corrupted replies %ld, unanswered requests %ld, replies the simulator "
+              "broke off %ld, log lines %ld in %ld batches\n",
+              line.requests, line.requests / static_cast<double>(seconds), line.corrupted, line.unanswered, line.broken,
+              ui.lines, ui.batches);
   std::printf("  axes lost that had stopped answering (three failed tries): %ld\n", ui.lostJustly);
   std::printf("  axes lost that had answered: %ld   goal 0: %s\n", ui.lostWrongly, ui.lostWrongly == 0 ? "met" : "NOT MET");
   std::printf("  wrong values stored: %ld   goal 0: %s\n", values.wrong, values.wrong == 0 ? "met" : "NOT MET");
