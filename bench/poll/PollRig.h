@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -93,7 +94,10 @@ inline sim::CSimAxis& AddPolledAxis(sim::CSimBus& bus, int axis) {
   return a;
 }
 
-// A 1 ms timer on the event loop: how late each of its ticks comes.
+// A 1 ms timer on the event loop: how late each of its ticks comes. The
+// lateness is counted in 10 us steps up to a second (the largest kept
+// exactly), in a table made whole at the start, so that a long run's
+// memory does not grow with it.
 class LoopProbe {
  public:
   void Start() {
@@ -102,24 +106,45 @@ class LoopProbe {
     timer_.setInterval(1);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       const qint64 now = clock_.nsecsElapsed();
-      if (last_ >= 0 && now > 300000000) late_.push_back(static_cast<double>(now - last_) / 1e6 - 1.0);
+      if (last_ >= 0 && now > 300000000) Count(static_cast<double>(now - last_) / 1e6 - 1.0);
       last_ = now;
     });
     timer_.start();
   }
   void Stop() { timer_.stop(); }
   // The 99.9th percentile and the largest lateness in ms.
-  void Figures(double* p999, double* max) {
-    std::sort(late_.begin(), late_.end());
-    *p999 = late_.empty() ? 0 : late_[static_cast<size_t>(0.999 * static_cast<double>(late_.size() - 1))];
-    *max = late_.empty() ? 0 : late_.back();
+  void Figures(double* p999, double* max) const {
+    *max = count_ == 0 ? 0 : max_;
+    *p999 = 0;
+    if (count_ == 0) return;
+    const uint64_t rank = static_cast<uint64_t>(0.999 * static_cast<double>(count_ - 1)) + 1;
+    uint64_t seen = 0;
+    for (size_t i = 0; i < steps_.size(); ++i) {
+      seen += steps_[i];
+      if (seen >= rank) {
+        *p999 = std::min(static_cast<double>(i) * kStepMs, max_);
+        return;
+      }
+    }
+    *p999 = max_;
   }
 
  private:
+  static constexpr double kStepMs = 0.01;
+  void Count(double lateMs) {
+    const double ms = std::max(0.0, lateMs);
+    const size_t i = static_cast<size_t>(ms / kStepMs);
+    ++steps_[std::min(i, steps_.size() - 1)];
+    max_ = std::max(max_, ms);
+    ++count_;
+  }
+
   QTimer timer_;
   QElapsedTimer clock_;
   qint64 last_ = -1;
-  std::vector<double> late_;
+  std::vector<uint32_t> steps_ = std::vector<uint32_t>(100001, 0);  // the last: a second or more
+  double max_ = 0;
+  uint64_t count_ = 0;
 };
 
 inline void RunLoopFor(int seconds) {
