@@ -98,6 +98,13 @@ QString CleanLogLine(const QString& text) {
   return text.mid(b, e - b);
 }
 
+bool LogLineBreaks(QStringView line) {
+  for (QChar c : line)
+    if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1)
+      return true;
+  return false;
+}
+
 QIcon TreeImageIcon(int image) {
   static std::map<int, QIcon> cache;
   auto it = cache.find(image);

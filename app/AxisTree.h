@@ -89,6 +89,9 @@ int AxisNodeIcon(bool modbus, bool alarm, uint16_t dsse, uint32_t stat, int curr
 bool LogNeedsClear(int lines, int clrLogComm, bool noClear);
 // One log line: leading and trailing blanks and control characters removed.
 QString CleanLogLine(const QString& text);
+// Whether a log line holds a character that starts a new line of the memo
+// (LF, CR, paragraph separator).
+bool LogLineBreaks(QStringView line);
 
 // The picture of an image number (a small drawn symbol).
 QIcon TreeImageIcon(int image);

@@ -1321,6 +1321,41 @@ void TMainForm::AddLogComm(const QString& text) {
   Memo1->appendPlainText(CleanLogLine(text));
 }
 
+void TMainForm::AddLogCommLines(const QStringList& lines) {
+  if (sbPauseLog->isChecked()) return;
+  QStringList clean;
+  clean.reserve(lines.size());
+  for (const QString& l : lines) {
+    clean.append(CleanLogLine(l));
+    // A line that makes blocks of its own is counted by the memo itself.
+    if (LogLineBreaks(clean.back())) {
+      for (const QString& one : lines) AddLogComm(one);
+      return;
+    }
+  }
+  // Where the limit would clear the memo before a line, and the lines that
+  // are then left: an empty line adds nothing to an empty memo.
+  const bool noClear = Flg0Bit(kFlg0LogNoClear);
+  int blocks = Memo1->blockCount();
+  bool empty = Memo1->document()->isEmpty();
+  bool clear = false;
+  QStringList kept;
+  for (const QString& line : clean) {
+    if (LogNeedsClear(blocks, EnvSetting.ClrLogComm, noClear)) {
+      clear = true;
+      kept.clear();
+      blocks = 1;
+      empty = true;
+    }
+    if (empty && line.isEmpty()) continue;
+    if (!empty) ++blocks;
+    empty = false;
+    kept.append(line);
+  }
+  if (clear) Memo1->clear();
+  if (!kept.isEmpty()) Memo1->appendPlainText(kept.join(u'\n'));
+}
+
 void TMainForm::sbMoniCommRClick() { DockLog(false); }
 
 void TMainForm::sbMoniCommBClick() {

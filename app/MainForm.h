@@ -128,6 +128,9 @@ class TMainForm : public QMainWindow {
   // One line of the communication log (the communication thread's lines
   // arrive here on the UI thread).
   void AddLogComm(const QString& text);
+  // Several lines at once, as AddLogComm one after the other would leave
+  // the log, in one append.
+  void AddLogCommLines(const QStringList& lines);
   // Restarts the controller of the axis (checks, servo off, restart dialog).
   int SoftRstCntlr(int axis);
   // Caption of an axis node of the tree.

@@ -20,6 +20,9 @@ class MainFormCommUi final : public ICommUi {
   void AddLogComm(const QString& line) override {
     if (MainForm) MainForm->AddLogComm(line);
   }
+  void AddLogCommLines(const QStringList& lines) override {
+    if (MainForm) MainForm->AddLogCommLines(lines);
+  }
   void UpdateNodeAxis(int axis) override {
     if (MainForm) MainForm->UpdateNodeAxis(axis, 0);
   }

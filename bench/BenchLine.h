@@ -17,6 +17,7 @@
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
 #include "link/ModbusReq.h"
+#include "link/RxFrame.h"
 #include "platform/FakeLine.h"
 #include "sim/SimBus.h"
 #include "sim/SimServer.h"
@@ -30,13 +31,48 @@ inline double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Bytes and frames that crossed the line.
+// Bytes and frames that crossed the line; requests and replies apart, and
+// how often the line stood idle from a reply to the next request for
+// longer than kWindowIdleS (a window waiting for its tick: the link's own
+// turnaround stays under 2 ms).
+constexpr double kWindowIdleS = 0.020;
 struct Wire {
   std::atomic<uint64_t> bytes{0};
   std::atomic<uint64_t> frames{0};
+  std::atomic<uint64_t> requests{0};
+  std::atomic<uint64_t> replies{0};
+  std::atomic<int> windowWaits{0};
+  std::atomic<double> lastReplyEnd{0};  // s
   void Reset() {
     bytes = 0;
     frames = 0;
+    requests = 0;
+    replies = 0;
+    windowWaits = 0;
+    lastReplyEnd = 0;
+  }
+  // A frame the simulator took (request) or sent (reply), as its trace
+  // tells them one at a time.
+  void Trace(bool request, size_t n) {
+    bytes += n;
+    frames += 1;
+    const double t = Now();
+    if (request) {
+      ++requests;
+      const double last = lastReplyEnd.load();
+      if (last > 0 && t - last > kWindowIdleS) ++windowWaits;
+    } else {
+      ++replies;
+      lastReplyEnd = t;
+    }
+  }
+  // Every byte at 10 bits.
+  double WireSeconds() const { return static_cast<double>(bytes.load()) * 10.0 / kBps; }
+  // The quiet time before each frame: the link's gap before a request, the
+  // controller's 3.5 characters before a reply.
+  double GapSeconds() const {
+    return static_cast<double>(requests.load()) * FrameGapUs(kBps) * 1e-6 +
+           static_cast<double>(replies.load()) * 35.0 / kBps;
   }
   // Every byte at 10 bits and 3.5 character times of silence after each
   // frame, at the line rate.
@@ -91,10 +127,7 @@ class PacedLine {
     dev->Open("sim", kBps, nullptr);
     server_ = std::make_unique<sim::CSimServer>(bus, std::move(dev));
     server_->SetPacing(true);
-    server_->SetTrace([&wire](bool, const uint8_t*, size_t n) {
-      wire.bytes += n;
-      wire.frames += 1;
-    });
+    server_->SetTrace([&wire](bool rx, const uint8_t*, size_t n) { wire.Trace(rx, n); });
     server_->Start();
     CommUnit().SetLine(pair_.TakeEnd(0));
     if (CommUnit().Open("fake", kBaudIdx) != 0) {

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace tavi {
 
 namespace {
@@ -91,32 +93,36 @@ int ReadFileTextAll(const QString& path, QString* text, int32_t* count, CodePage
   return 0;
 }
 
+// Both readers find the line's end first and copy the line in one piece;
+// the line keeps its buffer from call to call.
 int GetLineText(QStringView text, QString* line, int limit) {
-  line->clear();
+  line->resize(0);
   const qsizetype n = text.size();
-  for (int i = 0; i < limit; ++i) {
-    if (i >= n) return static_cast<int>(n);  // unterminated view: ends like the marker
-    const QChar c = text[i];
-    if (c == u'\n' || c == QChar(kTextEnd)) {
-      if (c == u'\n' && line->endsWith(u'\r')) line->chop(1);
-      return i + 1;
-    }
-    line->append(c);
+  const qsizetype scan = std::min<qsizetype>(n, std::max(limit, 0));
+  const QChar* p = text.data();
+  const QChar* end = std::find_if(p, p + scan, [](QChar c) { return c == u'\n' || c == QChar(kTextEnd); });
+  const qsizetype i = end - p;
+  if (i < scan) {
+    const bool crLf = p[i] == u'\n' && i > 0 && p[i - 1] == u'\r';
+    line->append(p, crLf ? i - 1 : i);
+    return static_cast<int>(i + 1);
   }
-  return -1;
+  line->append(p, scan);
+  // An unterminated view ends like the marker; a line too long fails.
+  return scan == n && n < limit ? static_cast<int>(n) : -1;
 }
 
 int GetLineTextCrLf(QStringView text, QString* line, int limit) {
-  line->clear();
-  const qsizetype n = text.size();
-  for (int i = 0; i < limit && i < n; ++i) {
-    const QChar c = text[i];
-    if (c == u'\n' && i > 0 && line->endsWith(u'\r')) {
-      line->chop(1);
-      return i + 1;
+  line->resize(0);
+  const qsizetype scan = std::min<qsizetype>(text.size(), std::max(limit, 0));
+  const QChar* p = text.data();
+  for (qsizetype i = 1; i < scan; ++i) {
+    if (p[i] == u'\n' && p[i - 1] == u'\r') {
+      line->append(p, i - 1);
+      return static_cast<int>(i + 1);
     }
-    line->append(c);
   }
+  line->append(p, scan);
   return -1;
 }
 

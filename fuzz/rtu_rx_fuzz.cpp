@@ -1,8 +1,10 @@
 // Fuzz target: the receive rules of the three reply kinds, fed with what
 // polls of the line bring and the time between them.
 //
-// Input: byte 0 picks the receiver (RTU, block read with a channel count,
-// ASCII); then records of [length, gap ms, bytes...] until the input ends.
+// Input: byte 0 picks the receiver (RTU ended by silence, block read with a
+// channel count, ASCII, RTU reply to a request of the function code its
+// upper bits pick); then records of [length, gap ms, bytes...] until the
+// input ends.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static uint8_t buf[tavi::kFrameBuf];
   std::memset(buf, 0, sizeof buf);
-  const uint8_t kind = data[0] % 3;
+  const uint8_t kind = data[0] % 4;
   const uint8_t* p = data + 1;
   const size_t n = size - 1;
   if (kind == 0) {
@@ -55,9 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tavi::CBlockReplyRx rx(buf, data[0] >> 5, 115200, 3, 1);
     Feed(rx, buf, p, n, true);
     if (rx.Expected() > 0) Check(rx.Expected() <= tavi::kFrameMax);
-  } else {
+  } else if (kind == 2) {
     tavi::CAsciiFrameRx rx(buf);
     Feed(rx, buf, p, n, false);
+  } else {
+    static const uint8_t kCodes[8] = {0x01, 0x03, 0x05, 0x08, 0x10, 0x11, 0x17, 0x45};
+    const uint8_t req[6] = {1, kCodes[(data[0] >> 2) & 7], 0x06, 0x10, 0x00, 0x02};
+    tavi::CRtuFrameRx rx(buf, 3, 1, req, sizeof req);
+    Feed(rx, buf, p, n, true);
   }
   return 0;
 }

@@ -50,15 +50,15 @@ class AsciiTransaction final : public ICommTransaction {
   }
 
   int SendAscii(SCommCtx& c) {
-    // A send never follows a receive within the same millisecond.
-    while (DiffTimeMs(TimeGetMs(), c.lastRecvMs) < 1) SleepMs(1);
+    // A send never follows a receive within a millisecond.
+    SleepUntilUs(c.lastRecvUs + 1000);
     if (c.port->WriteText(reinterpret_cast<const char*>(send_)) != 0) {
       c.port->SetLastErr(kErrWriteAscii);
       c.thread->ReportCommError(kErrWriteAscii, c.axis);
       return -1;
     }
     c.lastSendMs = TimeGetMs();
-    c.thread->LogTx(FormatAsciiLog(true, c.retry, send_, kAsciiFrameLen));
+    if (c.thread->Logs()) c.thread->LogTx(FormatAsciiLog(true, c.retry, send_, kAsciiFrameLen));
     return 0;
   }
 
@@ -69,7 +69,8 @@ class AsciiTransaction final : public ICommTransaction {
     int len = 0;
     int res = port.ReceiveAsciiFrame(recv_, &len);
     c.lastRecvMs = TimeGetMs();
-    c.thread->LogRx(FormatAsciiLog(false, c.retry, recv_, static_cast<size_t>(len)));
+    c.lastRecvUs = TimeGetUs();
+    if (c.thread->Logs()) c.thread->LogRx(FormatAsciiLog(false, c.retry, recv_, static_cast<size_t>(len)));
     if (res == 0) {
       c.retry = 0;
       // The line gave back what was sent: nothing answered.

@@ -239,6 +239,7 @@ int CCnctChk::StpBaudSwitch() {
       return -1;
     }
     if (DiffTimeMs(TimeGetMs(), stepStartMs_) >= cfg_.Timing.ProbeLimitMs) return -1;
+    next_ = static_cast<int>(cfg_.Timing.PollMs);  // the broadcast's silence ends on the link's clock
     return 0;
   }
   if (port.ChangeBaud(EnvSetting.Baud) != 0) return Fail(kErrBaudNotSupported);

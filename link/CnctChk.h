@@ -38,7 +38,7 @@ struct SCnctChkTiming {
   uint32_t EndMs = 300;         // pause at the end of a Modbus or ASCII scan
   uint32_t ProbeLimitMs = 30000;  // a probe or identification request unanswered
   uint32_t TickMs = 100;        // the step timer
-  uint32_t PollMs = 2;          // polling a reply while a probe waits
+  uint32_t PollMs = 1;          // polling a reply while a probe waits
 };
 
 // Grid states of an axis row (message numbers); 0 is an empty cell.

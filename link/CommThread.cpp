@@ -2,7 +2,9 @@
 
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -60,12 +62,8 @@ class ModbusTransaction final : public ICommTransaction {
  private:
   bool Send(SCommCtx& c) {
     CCommUnit& port = *c.port;
-    const uint32_t now = TimeGetMs();
-    if (DiffTimeMs(now, c.lastRecvMs) < 1) return false;
-    if (c.hold) {
-      if (static_cast<int32_t>(c.holdUntilMs - now) > 0) return false;
-      c.hold = false;
-    }
+    // The line's quiet time after the last reply, or a restart's pause.
+    if (TimeGetUs() < c.notBeforeUs) return false;
     if (!resend_) {
       char text[kQueGetBuf];
       size_t n = 0;
@@ -103,7 +101,7 @@ class ModbusTransaction final : public ICommTransaction {
       return false;
     }
     c.lastSendMs = TimeGetMs();
-    c.thread->LogTx(FormatModbusLog(true, c.retry, send_, sendLen_));
+    if (c.thread->Logs()) c.thread->LogTx(FormatModbusLog(true, c.retry, send_, sendLen_));
     c.state = 2;
     return true;
   }
@@ -121,20 +119,18 @@ class ModbusTransaction final : public ICommTransaction {
   void Receive(SCommCtx& c) {
     CCommUnit& port = *c.port;
     int len = 0;
-    int res = send_[1] == 0x46 ? port.ReceiveBlockReply(send_, recv_, &len) : port.ReceiveRtuFrame(recv_, &len);
-    c.lastRecvMs = TimeGetMs();
-    c.thread->LogRx(FormatModbusLog(false, c.retry, recv_, static_cast<size_t>(len)));
     const size_t reqLen = sendLen_ - 2;
+    int res = send_[1] == 0x46 ? port.ReceiveBlockReply(send_, recv_, &len)
+                               : port.ReceiveRtuReply(send_, reqLen, recv_, &len);
+    NoteReceiveEnd(c);
+    if (c.thread->Logs()) c.thread->LogRx(FormatModbusLog(false, c.retry, recv_, static_cast<size_t>(len)));
     if (res == 0) {
       SDispatchInfo info;
       res = DispatchModbusReply(send_, reqLen, recv_, static_cast<size_t>(len) - 2, &info);
       port.SetRcvCmplt(1);
       c.state = 1;
       resend_ = false;
-      if (info.PauseMs) {
-        c.hold = true;
-        c.holdUntilMs = TimeGetMs() + info.PauseMs;
-      }
+      if (info.PauseMs) c.notBeforeUs = std::max(c.notBeforeUs, TimeGetUs() + uint64_t{info.PauseMs} * 1000);
       if (res == 0) return;
     } else if (res == kErrRecvTimeout && broadcast_) {
       DispatchModbusReply(send_, reqLen, nullptr, 0);
@@ -161,8 +157,15 @@ class ModbusTransaction final : public ICommTransaction {
     return sendLen_ == 8 && std::memcmp(send_ + 1, kListenOnly, sizeof kListenOnly) == 0;
   }
 
-  void Done(SCommCtx& c) {
+  // The end of a receive: the next request waits for the line's gap.
+  static void NoteReceiveEnd(SCommCtx& c) {
     c.lastRecvMs = TimeGetMs();
+    c.lastRecvUs = TimeGetUs();
+    c.notBeforeUs = c.lastRecvUs + static_cast<uint64_t>(FrameGapUs(c.port->Rate()));
+  }
+
+  void Done(SCommCtx& c) {
+    NoteReceiveEnd(c);
     c.port->SetRcvCmplt(1);
     c.state = 1;
     resend_ = false;
@@ -195,6 +198,71 @@ class ModbusTransaction final : public ICommTransaction {
 
 std::unique_ptr<ICommTransaction> MakeModbusTransaction() { return std::make_unique<ModbusTransaction>(); }
 
+// ---- Log lines for a UI on another thread ------------------------------------------------------
+
+// Log lines on their way to a UI on another thread. The communication
+// thread adds lines and, for the first of a batch, asks the sink (by name,
+// so that the call carries no data of its own) to hand them over; on the
+// UI thread the sink hands over what has gathered, at once or kLogBatchMs
+// after the hand-over before.
+class CLogSink final : public QObject {
+  Q_OBJECT
+ public:
+  CLogSink(ICommUi* ui, QObject* uiContext) : ui_(ui), ctx_(uiContext) {}
+
+  // Communication thread.
+  void Add(const QString& line) {
+    bool post = false;
+    {
+      std::lock_guard<std::mutex> g(m_);
+      lines_.append(line);
+      post = !posted_;
+      posted_ = true;
+    }
+    if (post) QMetaObject::invokeMethod(this, "Flush", Qt::QueuedConnection);
+  }
+
+ public slots:
+  // UI thread: hand over now, or once kLogBatchMs have passed since the
+  // last hand-over.
+  void Flush() {
+    const uint32_t since = DiffTimeMs(TimeGetMs(), lastMs_);
+    if (flushed_ && since < static_cast<uint32_t>(kLogBatchMs)) {
+      if (!timerSet_) {
+        timerSet_ = true;
+        QTimer::singleShot(static_cast<int>(kLogBatchMs - since), this, &CLogSink::FlushNow);
+      }
+      return;
+    }
+    FlushNow();
+  }
+
+ public:
+  void FlushNow() {
+    timerSet_ = false;
+    QStringList lines;
+    {
+      std::lock_guard<std::mutex> g(m_);
+      lines.swap(lines_);
+      posted_ = false;
+    }
+    flushed_ = true;
+    lastMs_ = TimeGetMs();
+    if (!lines.isEmpty() && ctx_) ui_->AddLogCommLines(lines);
+  }
+
+ private:
+  ICommUi* ui_;
+  QPointer<QObject> ctx_;  // the UI's object: once it is gone, lines go nowhere
+  std::mutex m_;
+  QStringList lines_;    // guarded by m_
+  bool posted_ = false;  // guarded by m_: a hand-over has been asked for
+  // UI thread only:
+  bool flushed_ = false;
+  bool timerSet_ = false;
+  uint32_t lastMs_ = 0;
+};
+
 // ---- Thread ---------------------------------------------------------------------------------
 
 TCommThread::TCommThread(CCommUnit& port, int protocolMode, bool noTimeout, const SCommTimes& times)
@@ -210,14 +278,26 @@ TCommThread::TCommThread(CCommUnit& port, int protocolMode, bool noTimeout, cons
 TCommThread::~TCommThread() {
   Terminate();
   if (th_.joinable()) th_.join();
+  // Lines not yet handed over go with it (the thread has ended: nothing
+  // adds to them any more).
+  if (logSink_) logSink_->deleteLater();
   port_.Close();
   TCommThread* self = this;
   pCommThread.compare_exchange_strong(self, nullptr);
 }
 
 void TCommThread::SetUi(ICommUi* ui, QObject* uiContext) {
+  if (started_.load()) return;
   ui_ = ui;
   uiCtx_ = uiContext;
+  if (logSink_) logSink_->deleteLater();
+  logSink_ = nullptr;
+  // A UI with a thread of its own (never the communication thread) gets
+  // its lines in batches.
+  if (ui && uiContext) {
+    logSink_ = new CLogSink(ui, uiContext);
+    logSink_->moveToThread(uiContext->thread());
+  }
 }
 
 void TCommThread::SetTransaction(int mode, std::unique_ptr<ICommTransaction> t) {
@@ -236,12 +316,22 @@ void TCommThread::SetProtocol(int mode) {
 }
 
 void TCommThread::Terminate() {
-  port_.SetAbort(1);
+  // Stop first: the abort flag wakes the thread, which must then see it.
   stop_.store(true);
+  port_.SetAbort(1);
 }
 
+namespace {
+// The longest idle wait; every change that gives the thread work wakes it
+// sooner, so this only bounds a wake-up that went astray.
+constexpr int kIdleWaitMs = 500;
+}  // namespace
+
 void TCommThread::Execute() {
+  SetPreciseWaits();
+  RaiseThreadPriority();
   ctx_.lastSendMs = ctx_.lastRecvMs = TimeGetMs();
+  ctx_.lastRecvUs = TimeGetUs();
   ctx_.retry = 0;
   int mode = mode_.load();
   while (!stop_.load()) {
@@ -258,14 +348,19 @@ void TCommThread::Execute() {
       ctx_.state = 1;
     }
     ICommTransaction* h = handlers_[mode].get();
-    if (port_.IsReady() && h) h->Run(ctx_);
-    // Every ms while there is work; otherwise until a request is queued, so
-    // an idle line costs no wake-ups.
-    const bool work = ctx_.state != 1 || ctx_.hold || (h && h->Busy()) || port_.HasRequest();
-    if (work)
-      SleepMs(1);
-    else
-      port_.WaitForWork(50);
+    if (!h || !port_.IsReady()) {
+      port_.WaitForReady(kIdleWaitMs);
+      continue;
+    }
+    h->Run(ctx_);
+    if (ctx_.state != 1 || stop_.load()) continue;  // a receive goes on
+    // The line's quiet time after a reply (or a restart's pause) first:
+    // the next request, queued meanwhile or not, waits for it anyway.
+    if (TimeGetUs() < ctx_.notBeforeUs) {
+      port_.WaitUntilUs(ctx_.notBeforeUs);
+      continue;
+    }
+    if (!h->Busy() && !port_.HasRequest()) port_.WaitForWork(kIdleWaitMs);  // idle: no wake-ups
   }
   port_.Close();
   finished_.store(true);
@@ -305,21 +400,28 @@ void TCommThread::CallUi(std::function<void(ICommUi*)> f, bool wait) {
   while (!w->done && !stop_.load()) w->cv.wait_for(lk, std::chrono::milliseconds(10));
 }
 
-void TCommThread::LogTx(const QString& line) {
-  CallUi([line](ICommUi* ui) { ui->AddLogComm(line); }, false);
+void TCommThread::Log(const QString& line) {
+  if (!ui_) return;
+  if (logSink_) {
+    logSink_->Add(line);
+    return;
+  }
+  ui_->AddLogComm(line);
 }
 
-void TCommThread::LogRx(const QString& line) {
-  CallUi([line](ICommUi* ui) { ui->AddLogComm(line); }, false);
-}
+void TCommThread::LogTx(const QString& line) { Log(line); }
+
+void TCommThread::LogRx(const QString& line) { Log(line); }
 
 void TCommThread::ReportCommError(int code, int axis) {
   if (axis < 0 || axis > kAxisFile) return;
   SetAxisCommErr(axis, 1);
   SetAxisCnct(axis, 0);
   if (stop_.load()) return;  // ending: nobody is to be told any more
+  CLogSink* sink = logSink_;
   CallUi(
-      [code, axis](ICommUi* ui) {
+      [code, axis, sink](ICommUi* ui) {
+        if (sink) sink->FlushNow();  // the box comes after the lines that led to it
         ui->UpdateNodeAxis(axis);
         if (code > 0) ui->ShowCommError(code, axis);
       },
@@ -354,3 +456,5 @@ bool EndCommThread(const std::function<void()>& pump, uint32_t deadlineMs) {
 }
 
 }  // namespace tavi
+
+#include "CommThread.moc"

@@ -7,14 +7,20 @@
 // port object's response-complete flag.
 //
 // The main window reaches it through ICommUi. When the UI object lives on
-// another thread (a QObject context is given), log lines are posted to that
-// thread in order without waiting, and an error report waits until the UI
-// has shown it, as the traffic must stand still while an error box is
-// open; that wait ends at once when the thread is asked to stop, so ending
-// the thread never depends on the UI answering.
+// another thread (a QObject context is given), log lines go to that thread
+// in order without waiting, gathered into batches (at most one hand-over
+// every kLogBatchMs), and an error report waits until the UI has shown it,
+// after the lines logged before it, as the traffic must stand still while
+// an error box is open; that wait ends at once when the thread is asked to
+// stop, so ending the thread never depends on the UI answering.
+//
+// The thread sleeps on the line while it waits for a reply, on the queues
+// while it has nothing to send, and on the clock for the quiet time the
+// line needs before the next request (FrameGapUs).
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -35,6 +41,11 @@ class ICommUi {
   virtual ~ICommUi() = default;
   // One line of the communication log.
   virtual void AddLogComm(const QString& line) { (void)line; }
+  // Several lines at once, oldest first (the batches of a UI on another
+  // thread); by default one AddLogComm each.
+  virtual void AddLogCommLines(const QStringList& lines) {
+    for (const QString& l : lines) AddLogComm(l);
+  }
   // The axis lost its connection: refresh its node of the axis tree.
   virtual void UpdateNodeAxis(int axis) { (void)axis; }
   // The error box for a failed request (code above 0), axis 0..16.
@@ -51,12 +62,15 @@ struct SCommTimes {
   int BroadcastScan = 200;  // broadcast silence while the connection scan runs
 };
 constexpr int kNoTimeoutMs = 0x7FFFFFFF;
+// Least time between two hand-overs of log lines to a UI on another thread.
+constexpr int kLogBatchMs = 200;
 
 // Log lines of the two protocols.
 QString FormatModbusLog(bool sent, int retry, const uint8_t* frame, size_t n);
 QString FormatAsciiLog(bool sent, int retry, const uint8_t* frame, size_t n);
 
 class TCommThread;
+class CLogSink;
 
 // State shared by the thread and the protocol transactions.
 struct SCommCtx {
@@ -68,8 +82,8 @@ struct SCommCtx {
   int axis = -1;            // axis of the current request; -1 broadcast
   uint32_t lastSendMs = 0;
   uint32_t lastRecvMs = 0;
-  uint32_t holdUntilMs = 0;  // no send before this time
-  bool hold = false;
+  uint64_t lastRecvUs = 0;   // TimeGetUs() at the end of the last receive
+  uint64_t notBeforeUs = 0;  // no Modbus send before this time (frame gap, restart pause)
 };
 
 // One protocol's transaction: at most one send step and one receive step
@@ -113,6 +127,8 @@ class TCommThread {
   bool IsFinished() const { return finished_.load(); }
 
   // ---- For the transactions (communication thread) --------------------------------
+  // Whether log lines go anywhere (a UI is set); lines need not be made otherwise.
+  bool Logs() const { return ui_ != nullptr; }
   void LogTx(const QString& line);
   void LogRx(const QString& line);
   // The request of the context's axis has failed with the port's last error:
@@ -123,6 +139,7 @@ class TCommThread {
  private:
   void Execute();
   void CallUi(std::function<void(ICommUi*)> f, bool wait);
+  void Log(const QString& line);
 
   CCommUnit& port_;
   std::atomic<int> mode_;
@@ -130,6 +147,9 @@ class TCommThread {
   std::unique_ptr<ICommTransaction> handlers_[2];
   ICommUi* ui_ = nullptr;
   QPointer<QObject> uiCtx_;
+  // Gathers the log lines for a UI on another thread and hands them over
+  // there (lives on the UI's thread; set with the UI, before Start).
+  CLogSink* logSink_ = nullptr;
   std::thread th_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> finished_{false};

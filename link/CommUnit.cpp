@@ -1,5 +1,6 @@
 #include "link/CommUnit.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <type_traits>
@@ -26,7 +27,9 @@ CCommUnit::~CCommUnit() { Close(); }
 void CCommUnit::SetLine(std::unique_ptr<SerialLine> line) {
   std::lock_guard<std::mutex> g(lineLock_);
   if (line_ && line_->IsOpen()) return;
+  std::lock_guard<std::mutex> w(wakeLock_);
   line_ = std::move(line);
+  wakeLine_ = line_.get();
 }
 
 int CCommUnit::Open(const std::string& device, int baudIdx) {
@@ -35,7 +38,11 @@ int CCommUnit::Open(const std::string& device, int baudIdx) {
   ClearQueues();
   if (baudIdx < 0 || baudIdx >= kQntBaud) return kErrPortOpen;
   std::lock_guard<std::mutex> g(lineLock_);
-  if (!line_) line_ = MakeTermiosLine();
+  if (!line_) {
+    std::lock_guard<std::mutex> w(wakeLock_);
+    line_ = MakeTermiosLine();
+    wakeLine_ = line_.get();
+  }
   std::string why;
   // Opening applies 8N1, raw mode and the rate; a device that refuses any
   // of it is not opened at all.
@@ -158,9 +165,10 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
   uint32_t limit = static_cast<uint32_t>(Timeout());
   const uint32_t start = TimeGetMs();
   uint8_t chunk[kFrameMax];
-  auto timedOut = [&] {
-    const uint32_t now = TimeGetMs();
-    return DiffTimeMs(now, start) > limit;
+  // Ms until the receive has timed out (more than limit ms since the start).
+  auto msLeft = [&] {
+    const uint32_t spent = DiffTimeMs(TimeGetMs(), start);
+    return spent > limit ? 0 : static_cast<int>(std::min<uint32_t>(limit - spent + 1, 0x7FFFFFFF));
   };
   for (;;) {
     if (IsAbort()) {
@@ -171,15 +179,19 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
     LineStatus st;
     int code = 0;
     if (CheckLineErrors(&st, &code) != 0) {
-      if (timedOut()) return kErrRecvTimeout;
-      SleepMs(1);
+      // The line is gone: nothing more can come, but the receive still
+      // ends only at its time-out (or at once on abort).
+      const int left = msLeft();
+      if (left == 0) return kErrRecvTimeout;
+      WaitForAbort(left);
       continue;
     }
     if (code != 0) return code;
     size_t got = 0;
     const int rr = ReadAvailable(chunk, sizeof chunk, st.waiting, &got);
     if (rr != 0) return rr;
-    const int r = rx.Poll(chunk, got, TimeGetMs());
+    const uint32_t now = TimeGetMs();
+    const int r = rx.Poll(chunk, got, now);
     *len = static_cast<int>(rx.Length());
     if (r != kRxMore) {
       if (r == 0) buf[rx.Length()] = 0;
@@ -188,21 +200,33 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
     if constexpr (std::is_same_v<Rx, CBlockReplyRx>) {
       if (rx.NewTimeoutMs() >= 0) limit = static_cast<uint32_t>(rx.NewTimeoutMs());
     }
-    if (timedOut()) {
+    const int left = msLeft();
+    if (left == 0) {
       if (purgeOnTimeout) {
         std::lock_guard<std::mutex> g(lineLock_);
         if (line_) line_->PurgeInput();
       }
       return kErrRecvTimeout;
     }
-    // Wait at most 1 ms, waking at once when a byte arrives. The lock is
-    // held for that ms only, so closing the port never waits longer.
-    bool waited = false;
-    if (got == 0) {
-      std::lock_guard<std::mutex> g(lineLock_);
-      waited = line_ && line_->WaitReadable(1) >= 0;
+    // The rest of a frame of known length cannot come sooner than its
+    // bytes take on the wire: one wake-up reads it, not one a piece.
+    if (got > 0 && rx.Missing() > 1) {
+      const uint64_t restUs = static_cast<uint64_t>(rx.Missing()) * 10000000u / static_cast<uint64_t>(Rate());
+      const uint64_t capUs = static_cast<uint64_t>(left) * 1000u;
+      WaitUntilUs(TimeGetUs() + std::min(restUs, capUs));
+      continue;
     }
-    if (!waited) SleepMs(1);
+    // Sleep on the line until a byte comes, a quiet poll is due, the time
+    // is up or the abort flag wakes it. The line lock is not held while
+    // waiting, so closing the port never waits for a reply.
+    const int quiet = rx.QuietWaitMs(now);
+    const int wait = quiet < 0 ? left : std::min(quiet, left);
+    SerialLine* line = nullptr;
+    {
+      std::lock_guard<std::mutex> g(lineLock_);
+      line = line_.get();
+    }
+    if (!line || line->WaitReadable(wait) < 0) WaitForAbort(wait);
   }
 }
 
@@ -213,10 +237,12 @@ int CCommUnit::ReceiveAsciiFrame(uint8_t* buf, int* len) {
   return ReceiveLoop(rx, buf, len, false);
 }
 
-int CCommUnit::ReceiveRtuFrame(uint8_t* buf, int* len) {
+int CCommUnit::ReceiveRtuFrame(uint8_t* buf, int* len) { return ReceiveRtuReply(nullptr, 0, buf, len); }
+
+int CCommUnit::ReceiveRtuReply(const uint8_t* req, size_t reqLen, uint8_t* buf, int* len) {
   std::memset(buf, 0, kFrameBuf);
   *len = 0;
-  CRtuFrameRx rx(buf, RtuSilenceMs(Rate()), RcvExtendMs());
+  CRtuFrameRx rx(buf, RtuSilenceMs(Rate()), RcvExtendMs(), req, reqLen);
   return ReceiveLoop(rx, buf, len, false);
 }
 
@@ -249,10 +275,62 @@ void CCommUnit::Wake() {
   workCv_.notify_all();
 }
 
+void CCommUnit::WakeLine() {
+  std::lock_guard<std::mutex> g(wakeLock_);
+  if (wakeLine_) wakeLine_->Wake();
+}
+
+void CCommUnit::SetAbort(int on) {
+  abort_.store(on != 0);
+  if (!on) return;
+  {
+    std::lock_guard<std::mutex> g(workLock_);
+    workCv_.notify_all();
+    abortCv_.notify_all();
+  }
+  WakeLine();
+}
+
 void CCommUnit::WaitForWork(int ms) {
   std::unique_lock<std::mutex> lk(workLock_);
-  workCv_.wait_for(lk, std::chrono::milliseconds(ms),
-                   [this] { return HasRequest() || abort_.load(); });
+  workCv_.wait_for(lk, std::chrono::milliseconds(ms), [this] { return HasRequest() || abort_.load(); });
+}
+
+void CCommUnit::WaitForReady(int ms) {
+  std::unique_lock<std::mutex> lk(workLock_);
+  workCv_.wait_for(lk, std::chrono::milliseconds(ms), [this] { return ready_.load() || abort_.load(); });
+}
+
+void CCommUnit::WaitUntilUs(uint64_t atUs) {
+  std::unique_lock<std::mutex> lk(workLock_);
+  abortCv_.wait_until(lk, std::chrono::steady_clock::time_point(std::chrono::microseconds(atUs)),
+                      [this] { return abort_.load(); });
+}
+
+void CCommUnit::WaitForAbort(int ms) {
+  std::unique_lock<std::mutex> lk(workLock_);
+  abortCv_.wait_for(lk, std::chrono::milliseconds(ms), [this] { return abort_.load(); });
+}
+
+void CCommUnit::SetRcvCmplt(int on) {
+  rcvCmplt_.store(on != 0);
+  if (on) NotifyDone();
+}
+
+void CCommUnit::SetLastErr(int code) {
+  lastErr_.store(code);
+  if (code != 0) NotifyDone();
+}
+
+void CCommUnit::NotifyDone() {
+  std::lock_guard<std::mutex> g(doneLock_);
+  doneCv_.notify_all();
+}
+
+bool CCommUnit::WaitRcvCmplt(int ms) {
+  std::unique_lock<std::mutex> lk(doneLock_);
+  return doneCv_.wait_for(lk, std::chrono::milliseconds(ms),
+                          [this] { return rcvCmplt_.load() || lastErr_.load() != 0; });
 }
 
 int CCommUnit::PopRequest(char* buf, size_t* len) {

@@ -65,13 +65,19 @@ class CCommUnit {
   int WriteBytes(const uint8_t* data, size_t n);
 
   // ---- Receiving -------------------------------------------------------------------
-  // Each clears the caller's kFrameBuf-byte buffer, then polls the line
-  // every ms until the frame is complete, the receive time-out passes (769),
-  // a line error is seen (770-773), the read fails (803) or the abort flag
-  // is found set (-1, the flag is cleared). 0 for a good frame; 774 for a
-  // bad check sum; 770 for a reply that does not fit the buffer.
+  // Each clears the caller's kFrameBuf-byte buffer, then waits on the line
+  // and reads what comes until the frame is complete, the receive time-out
+  // passes (769), a line error is seen (770-773), the read fails (803) or
+  // the abort flag is set (-1, the flag is cleared; setting it ends the
+  // wait at once). 0 for a good frame; 774 for a bad check sum; 770 for a
+  // reply that does not fit the buffer.
   int ReceiveAsciiFrame(uint8_t* buf, int* len);
+  // A Modbus RTU frame ended by silence alone.
   int ReceiveRtuFrame(uint8_t* buf, int* len);
+  // The reply to the request req (reqLen bytes, CRC excluded): it ends as
+  // soon as the length its first bytes tell has arrived and checks out,
+  // else by silence (CRtuFrameRx).
+  int ReceiveRtuReply(const uint8_t* req, size_t reqLen, uint8_t* buf, int* len);
   // Reply to the block-read request frame req.
   int ReceiveBlockReply(const uint8_t* req, uint8_t* buf, int* len);
 
@@ -90,14 +96,24 @@ class CCommUnit {
   void ClearQueues();
   // True while a request waits in either queue.
   bool HasRequest() const { return prio_.Used() > 0 || bulk_.Used() > 0; }
-  // Waits until a request is queued, the abort or ready flag is set, or ms
-  // pass (the communication thread's idle wait).
+  // The communication thread's waits; each also ends when the abort flag is
+  // set. Until a request is queued or the ready flag drops, or ms pass:
   void WaitForWork(int ms);
+  // Until the ready flag is set, or ms pass:
+  void WaitForReady(int ms);
+  // Until TimeGetUs() reaches atUs:
+  void WaitUntilUs(uint64_t atUs);
+  // Until ms pass:
+  void WaitForAbort(int ms);
+  // Until the response-complete flag is set or a last error other than 0 is
+  // stored, or ms pass: true when one of them is (for harnesses that wait
+  // on the link as a window's timer would poll it).
+  bool WaitRcvCmplt(int ms);
   CQue& PriorityQue() { return prio_; }
   CQue& BulkQue() { return bulk_; }
 
   // ---- Shared flags and values -------------------------------------------------------
-  void SetLastErr(int code) { lastErr_.store(code); }
+  void SetLastErr(int code);
   int LastErr() const { return lastErr_.load(); }
   void SetTimeout(int ms) { timeout_.store(ms); }
   int Timeout() const { return timeout_.load(); }
@@ -106,14 +122,11 @@ class CCommUnit {
     if (on) Wake();
   }
   int IsReady() const { return ready_.load() ? 1 : 0; }
-  void SetRcvCmplt(int on) { rcvCmplt_.store(on != 0); }
+  void SetRcvCmplt(int on);
   int IsRcvCmplt() const { return rcvCmplt_.load() ? 1 : 0; }
   void SetCnctChk(int on) { cnctChk_.store(on != 0); }
   int IsCnctChk() const { return cnctChk_.load() ? 1 : 0; }
-  void SetAbort(int on) {
-    abort_.store(on != 0);
-    if (on) Wake();
-  }
+  void SetAbort(int on);
   int IsAbort() const { return abort_.load() ? 1 : 0; }
   // Receive-completion extension in ms (1..128), added to the silence that
   // ends an RTU frame; 1 until set.
@@ -126,6 +139,8 @@ class CCommUnit {
 
  private:
   void Wake();
+  void WakeLine();
+  void NotifyDone();
   template <class Rx>
   int ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout);
 
@@ -142,8 +157,13 @@ class CCommUnit {
   std::atomic<bool> cnctChk_{false};
   std::atomic<bool> abort_{false};
   std::atomic<int> extendMs_{1};
+  std::mutex wakeLock_;             // guards wakeLine_; taken after lineLock_, never before
+  SerialLine* wakeLine_ = nullptr;  // line_, for waking a wait on it
   std::mutex workLock_;
-  std::condition_variable workCv_;
+  std::condition_variable workCv_;   // a request, the ready flag, the abort flag
+  std::condition_variable abortCv_;  // the abort flag alone (timed waits)
+  std::mutex doneLock_;
+  std::condition_variable doneCv_;
   std::mutex channelLock_;
   std::function<int(int)> channels_;
 };

@@ -18,28 +18,78 @@ int RtuSilenceMs(int bps) {
   return ms < 3 ? 3 : ms;
 }
 
+int FrameGapUs(int bps) {
+  if (bps <= 0) return 4000;
+  const int us = bps > 19200 ? 1750 : static_cast<int>((35000000LL + bps - 1) / bps);
+  return us < 1000 ? 1000 : us;
+}
+
+int ModbusReplyLength(const uint8_t* req, size_t reqLen, const uint8_t* rep, size_t repLen) {
+  if (!req || reqLen < 2 || req[0] == 0) return -1;
+  if (repLen < 2) return 0;
+  if (rep[0] != req[0]) return -1;
+  const uint8_t fc = req[1];
+  if (rep[1] == (fc | 0x80)) return 5;  // station, code, exception code, CRC
+  if (rep[1] != fc) return -1;
+  switch (fc) {
+    case 0x01: case 0x02: case 0x03: case 0x04: case 0x11: case 0x17: {
+      if (repLen < 3) return 0;
+      const size_t n = 5u + rep[2];  // station, code, byte count, data, CRC
+      return n > kRtuFrameMax ? -1 : static_cast<int>(n);
+    }
+    case 0x05: case 0x06: case 0x0F: case 0x10:
+      return 8;
+    case 0x08:
+      return reqLen + 2 > kRtuFrameMax ? -1 : static_cast<int>(reqLen + 2);
+    case 0x45:
+      return 6;  // station, code, result byte, one more byte, CRC
+    default:
+      return -1;
+  }
+}
+
 // ---- RTU -------------------------------------------------------------------------
 
-CRtuFrameRx::CRtuFrameRx(uint8_t* buf, int silenceMs, int extendMs)
-    : buf_(buf), silenceMs_(silenceMs), extendMs_(extendMs < 0 ? 0 : extendMs) {}
+CRtuFrameRx::CRtuFrameRx(uint8_t* buf, int silenceMs, int extendMs, const uint8_t* req, size_t reqLen)
+    : buf_(buf),
+      silenceMs_(silenceMs),
+      extendMs_(extendMs < 0 ? 0 : extendMs),
+      req_(req),
+      reqLen_(reqLen),
+      byLength_(req ? ByLength::Pending : ByLength::Off) {}
 
 int CRtuFrameRx::Poll(const uint8_t* p, size_t n, uint32_t nowMs) {
   if (n > 0) {
     if (len_ + n > kFrameMax) return kErrRecvOverflow;
     std::memcpy(buf_ + len_, p, n);
     len_ += n;
-    lastBrought_ = true;
+    lastDataMs_ = nowMs;
+    if (byLength_ == ByLength::Pending) {
+      const int e = ModbusReplyLength(req_, reqLen_, buf_, len_);
+      if (e < 0) byLength_ = ByLength::Off;
+      if (e > 0) {
+        byLength_ = ByLength::Known;
+        expect_ = static_cast<size_t>(e);
+      }
+    }
+    if (byLength_ == ByLength::Known && len_ >= expect_) {
+      if (ModbusCrcOk(buf_, expect_)) {
+        std::memset(buf_ + expect_, 0, len_ - expect_);  // what came behind is not the reply's
+        len_ = expect_;
+        return 0;
+      }
+      byLength_ = ByLength::Off;  // not the frame it seemed: silence decides
+    }
     return kRxMore;
   }
-  if (len_ == 0) return kRxMore;
-  if (lastBrought_) {
-    // The first quiet poll: silence counts from the end of the extension.
-    lastBrought_ = false;
-    silenceFrom_ = nowMs + static_cast<uint32_t>(extendMs_);
-    return kRxMore;
-  }
-  if (static_cast<int32_t>(nowMs - silenceFrom_) < silenceMs_ || len_ <= 4) return kRxMore;
+  if (len_ <= 4 || static_cast<int32_t>(nowMs - lastDataMs_) < QuietMs()) return kRxMore;
   return ModbusCrcOk(buf_, len_) ? 0 : kErrChecksum;
+}
+
+int CRtuFrameRx::QuietWaitMs(uint32_t nowMs) const {
+  if (len_ <= 4) return -1;  // never ends by silence
+  const int32_t left = QuietMs() - static_cast<int32_t>(nowMs - lastDataMs_);
+  return left > 0 ? left : 0;
 }
 
 // ---- Block read --------------------------------------------------------------------

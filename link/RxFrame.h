@@ -1,8 +1,9 @@
 #pragma once
 // The receive rules of the three reply kinds, as state machines fed with
 // what each poll of the line brought and the time of the poll. The port
-// object drives them from its poll loop; tests and fuzzers drive them
-// directly. None of them reads the clock, sleeps or touches the line.
+// object polls them whenever bytes arrive and when a quiet poll is due;
+// tests and fuzzers drive them directly. None of them reads the clock,
+// sleeps or touches the line.
 #include <cstddef>
 #include <cstdint>
 
@@ -15,27 +16,61 @@ constexpr size_t kFrameMax = 5000;
 // it: 0 for a good frame, or an error code (770, 774).
 constexpr int kRxMore = 1;
 
-// Modbus RTU frame ended by line silence. The frame is complete when, after
-// a poll that brought bytes, no byte has come for extendMs + silenceMs ms
-// and more than 4 bytes are held; its CRC then decides between 0 and 774.
+// Longest Modbus RTU frame on a serial line: address, 253 bytes of PDU, CRC.
+constexpr size_t kRtuFrameMax = 256;
+
+// Length of the reply to a request (the request frame without its CRC, as
+// far as its first bytes already tell it), CRC included: > 0 the length;
+// 0 when more bytes must come first; -1 when it cannot be known from them
+// (no request, a broadcast, another station or function code, a code of
+// unknown layout, or a byte count beyond kRtuFrameMax). Function codes 01-04,
+// 0x11 and 0x17 by their byte count, 05, 06, 0x0F and 0x10 fixed, 08 as
+// long as its request (its sub-function and data come back), the maker
+// command 0x45 fixed (result byte and one more), an exception 5 bytes.
+int ModbusReplyLength(const uint8_t* req, size_t reqLen, const uint8_t* rep, size_t repLen);
+
+// Modbus RTU frame. Given the request, a reply whose length follows from its
+// first bytes (ModbusReplyLength) ends as soon as that many bytes are held
+// and their CRC checks out; bytes that came behind it are dropped. Any other
+// frame (length unknown, or a frame of that length whose CRC fails) ends by
+// silence: complete when more than 4 bytes are held and no byte has come
+// for the first quiet poll's ms, then extendMs, then silenceMs ms after the
+// poll that brought the last ones; its CRC then decides between 0 and 774.
 class CRtuFrameRx {
  public:
-  CRtuFrameRx(uint8_t* buf, int silenceMs, int extendMs);
+  CRtuFrameRx(uint8_t* buf, int silenceMs, int extendMs, const uint8_t* req = nullptr, size_t reqLen = 0);
   int Poll(const uint8_t* p, size_t n, uint32_t nowMs);
   size_t Length() const { return len_; }
+  // How long after nowMs a poll is due even if no byte comes (the end of
+  // the silence); -1 when none is.
+  int QuietWaitMs(uint32_t nowMs) const;
+  // Bytes still to come of a frame whose length is known; 0 otherwise.
+  size_t Missing() const { return byLength_ == ByLength::Known && len_ < expect_ ? expect_ - len_ : 0; }
 
  private:
+  enum class ByLength { Pending, Known, Off };
   uint8_t* buf_;
   int silenceMs_;
   int extendMs_;
+  const uint8_t* req_;
+  size_t reqLen_;
+  ByLength byLength_;
+  size_t expect_ = 0;
+  // No byte for this long after the last ones ends the frame by silence.
+  int32_t QuietMs() const { return 1 + extendMs_ + silenceMs_; }
+
   size_t len_ = 0;
-  bool lastBrought_ = false;
-  uint32_t silenceFrom_ = 0;
+  uint32_t lastDataMs_ = 0;  // time of the poll that brought the last bytes
 };
 
 // Silence limit of an RTU frame at a rate: 3.5 character times of 10 bits,
 // rounded up to whole ms and at least 3 ms.
 int RtuSilenceMs(int bps);
+
+// The quiet time on the line before each request, in us: the Modbus serial
+// line's inter-frame delay of 3.5 character times (10 bits), fixed at
+// 1750 us above 19,200 bps, and never under 1 ms.
+int FrameGapUs(int bps);
 
 // Reply to the maker block read (0x46), whose length follows from the reply
 // itself: station, 0x46, record count (16-bit), channels x count x 4 data
@@ -52,6 +87,11 @@ class CBlockReplyRx {
   size_t Expected() const { return expect_; }
   // Receive time-out in force after the last poll; -1 while unchanged.
   int NewTimeoutMs() const { return timeout_; }
+  int QuietWaitMs(uint32_t nowMs) const { return channels_ <= 0 ? bySilence_.QuietWaitMs(nowMs) : -1; }
+  size_t Missing() const {
+    if (channels_ <= 0) return bySilence_.Missing();
+    return expect_ > len_ ? expect_ - len_ : 0;
+  }
 
  private:
   uint8_t* buf_;
@@ -72,6 +112,8 @@ class CAsciiFrameRx {
   explicit CAsciiFrameRx(uint8_t* buf);
   int Poll(const uint8_t* p, size_t n, uint32_t nowMs);
   size_t Length() const { return len_; }
+  int QuietWaitMs(uint32_t) const { return -1; }  // only ETX ends it
+  size_t Missing() const { return 0; }
 
  private:
   uint8_t* buf_;

@@ -17,6 +17,23 @@ inline uint32_t DiffTimeMs(uint32_t a, uint32_t b) { return a - b; }
 // Puts the calling thread to sleep for about ms milliseconds.
 void SleepMs(uint32_t ms);
 
+// Microseconds from the same monotonic clock, for waits shorter than a
+// millisecond (the gap between frames on the line). Never wraps.
+uint64_t TimeGetUs();
+
+// Sleeps until TimeGetUs() reaches atUs (returns at once when it has).
+void SleepUntilUs(uint64_t atUs);
+
+// Lets the calling thread's timed waits end within microseconds of their
+// deadline instead of the kernel's default slack of about 50 us; for the
+// thread that keeps the line's timing.
+void SetPreciseWaits();
+
+// Raises the calling thread one step above normal priority where the
+// system allows it (otherwise it stays as it is): for the thread that keeps
+// the line's timing.
+void RaiseThreadPriority();
+
 // Spins until ms milliseconds have passed since the call; pumps nothing.
 void WaitMsBusy(uint32_t ms);
 

@@ -28,6 +28,7 @@ struct FakeLinePair::State {
   std::condition_variable cv;
   Direction toEnd[2];
   bool open[2] = {false, false};
+  bool woken[2] = {false, false};  // a Wake not yet taken by a wait
   bool breakOn[2] = {false, false};
   int rate[2] = {0, 0};
   uint64_t written[2] = {0, 0};
@@ -49,6 +50,7 @@ class FakeEnd final : public SerialLine {
       return false;
     }
     s_->open[end_] = true;
+    s_->woken[end_] = false;
     s_->rate[end_] = bps;
     s_->toEnd[end_].queue.clear();
     return true;
@@ -57,6 +59,7 @@ class FakeEnd final : public SerialLine {
     std::lock_guard<std::mutex> g(s_->m);
     s_->open[end_] = false;
     s_->breakOn[end_] = false;
+    s_->cv.notify_all();
   }
   bool IsOpen() const override {
     std::lock_guard<std::mutex> g(s_->m);
@@ -132,6 +135,10 @@ class FakeEnd final : public SerialLine {
     const uint32_t start = TimeGetMs();
     for (;;) {
       if (!s_->open[end_]) return -1;
+      if (s_->woken[end_]) {
+        s_->woken[end_] = false;
+        return 0;
+      }
       auto& q = s_->toEnd[end_].queue;
       const uint32_t now = TimeGetMs();
       if (!q.empty() && static_cast<int32_t>(now - q.front().readyAt) >= 0) return 1;
@@ -141,6 +148,12 @@ class FakeEnd final : public SerialLine {
       if (!q.empty()) wait = std::min(wait, static_cast<int>(q.front().readyAt - now));
       s_->cv.wait_for(lk, std::chrono::milliseconds(std::max(wait, 1)));
     }
+  }
+
+  void Wake() override {
+    std::lock_guard<std::mutex> g(s_->m);
+    s_->woken[end_] = true;
+    s_->cv.notify_all();
   }
 
   bool TakeLineStatus(LineStatus* status) override {

@@ -52,7 +52,14 @@ class SerialLine {
   virtual long Read(uint8_t* data, size_t n) = 0;
 
   // Waits until a byte can be read or timeoutMs passes: 1, 0 or -1 on error.
+  // The one call that may run while another thread uses the line: a wait
+  // on a line that another thread closes ends at once.
   virtual int WaitReadable(int timeoutMs) = 0;
+
+  // Ends a WaitReadable running on another thread at once (it returns 0).
+  // Without a wait running, the next WaitReadable returns 0 at once. Safe
+  // from any thread at any time.
+  virtual void Wake() = 0;
 
   // Line errors since the last call and the bytes waiting. False when the
   // status cannot be read (the line is closed or gone).

@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -57,7 +59,11 @@ namespace {
 
 class TermiosLine final : public SerialLine {
  public:
-  ~TermiosLine() override { Close(); }
+  TermiosLine() : wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+  ~TermiosLine() override {
+    Close();
+    if (wake_ >= 0) ::close(wake_);
+  }
 
   bool Open(const std::string& path, int bps, std::string* why) override {
     Close();
@@ -99,17 +105,19 @@ class TermiosLine final : public SerialLine {
     int bits = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(fd, TIOCMBIS, &bits);
     ::tcflush(fd, TCIOFLUSH);
-    fd_ = fd;
     rate_ = bps;
-    ReadCounters(&last_);
+    hasCounters_ = ::ioctl(fd, TIOCGICOUNT, &last_) == 0;
+    DrainWake();  // a wake meant for the line closed before is spent
+    fd_ = fd;
     return true;
   }
 
   void Close() override {
-    if (fd_ >= 0) {
-      ::tcflush(fd_, TCIOFLUSH);
-      ::close(fd_);
-      fd_ = -1;
+    const int fd = fd_.exchange(-1);
+    if (fd >= 0) {
+      Wake();  // a wait on the descriptor must not outlive it
+      ::tcflush(fd, TCIOFLUSH);
+      ::close(fd);
     }
   }
 
@@ -155,13 +163,29 @@ class TermiosLine final : public SerialLine {
   }
 
   int WaitReadable(int timeoutMs) override {
-    if (fd_ < 0) return -1;
-    pollfd p{fd_, POLLIN, 0};
-    int r = ::poll(&p, 1, timeoutMs);
+    const int fd = fd_.load();
+    if (fd < 0) return -1;
+    pollfd p[2] = {{fd, POLLIN, 0}, {wake_, POLLIN, 0}};
+    int r = ::poll(p, wake_ >= 0 ? 2 : 1, timeoutMs);
     if (r < 0) return errno == EINTR ? 0 : -1;
     if (r == 0) return 0;
-    if (p.revents & (POLLERR | POLLNVAL)) return -1;
-    return (p.revents & POLLIN) ? 1 : 0;
+    if (p[1].revents & POLLIN) {
+      DrainWake();
+      return 0;
+    }
+    if (p[0].revents & (POLLERR | POLLNVAL)) return -1;
+    if (p[0].revents & POLLHUP) {
+      // The other side hung up: what it sent before can still be read.
+      int waiting = 0;
+      return ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0 ? 1 : -1;
+    }
+    return (p[0].revents & POLLIN) ? 1 : 0;
+  }
+
+  void Wake() override {
+    if (wake_ < 0) return;
+    const uint64_t one = 1;
+    (void)!::write(wake_, &one, sizeof one);
   }
 
   bool TakeLineStatus(LineStatus* status) override {
@@ -185,13 +209,22 @@ class TermiosLine final : public SerialLine {
   }
 
  private:
+  void DrainWake() {
+    uint64_t n = 0;
+    if (wake_ >= 0) (void)!::read(wake_, &n, sizeof n);
+  }
+
+  // False for a device without counters (a pseudo-terminal), which is then
+  // not asked again until the next open.
   bool ReadCounters(serial_icounter_struct* c) {
-    if (fd_ < 0) return false;
+    if (fd_ < 0 || !hasCounters_) return false;
     return ::ioctl(fd_, TIOCGICOUNT, c) == 0;
   }
 
-  int fd_ = -1;
+  std::atomic<int> fd_{-1};
+  const int wake_;  // eventfd that ends a wait (Wake)
   int rate_ = 0;
+  bool hasCounters_ = false;
   serial_icounter_struct last_{};
 };
 

@@ -121,6 +121,9 @@ SReplyPlan CSimBus::Handle(const uint8_t* frame, size_t n) {
       case FaultKind::ShortCount:
         if (reply.size() >= 5) reply.resize(reply.size() - 2);
         break;
+      case FaultKind::ByteCount:
+        if (reply.size() >= 3) reply[2] = static_cast<uint8_t>(f.Code);
+        break;
       default:
         break;
     }

@@ -29,6 +29,8 @@ bool ParseFault(const std::string& text, SFault* out, std::string* why) {
       {"shortcount", FaultKind::ShortCount}, {"gap", FaultKind::Gap},
       {"garbage", FaultKind::Garbage},   {"echo", FaultKind::Echo},
       {"trickle", FaultKind::Trickle},   {"refuse", FaultKind::Refuse},
+      {"cut", FaultKind::Cut},           {"trailer", FaultKind::Trailer},
+      {"bytecount", FaultKind::ByteCount}, {"corrupt", FaultKind::Corrupt},
   };
   std::istringstream in(text);
   std::string word;
@@ -62,6 +64,7 @@ bool ParseFault(const std::string& text, SFault* out, std::string* why) {
     else if (key == "code") f.Code = v;
     else if (key == "at") f.At = v;
     else if (key == "bytes") f.Bytes = v;
+    else if (key == "permille" && v >= 0 && v < 1000) f.Permille = v;
     else {
       if (why) *why = "unknown fault argument: " + key;
       return false;

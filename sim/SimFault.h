@@ -20,6 +20,10 @@ enum class FaultKind {
   Echo,          // the request echoed before the reply (after Ms ms)
   Trickle,       // the reply in pieces of Bytes bytes, Ms ms apart
   Refuse,        // a 0x45 command refused with result Code (not done)
+  Cut,           // the reply's last Bytes bytes never sent
+  Trailer,       // Bytes bytes of noise right after the reply
+  ByteCount,     // a reply's byte count (byte 2) given as Code, its CRC made to fit
+  Corrupt,       // one bit of one byte of the reply (CRC included) flipped at random
 };
 
 struct SFault {
@@ -31,11 +35,14 @@ struct SFault {
   int Code = 2;
   int At = 1;
   int Bytes = 1;
+  int Permille = 0;  // 1..999: a matching reply is hit with this chance in a thousand
+  uint32_t Draw = 0;  // a random number drawn for the reply it hits (Corrupt)
 };
 
-// Parses "kind [station=N] [fc=N] [count=N] [ms=N] [code=N] [at=N] [bytes=N]"
-// with kind one of noreply late badcrc wrongstation wrongfc exception
-// shortcount gap garbage echo trickle refuse; numbers decimal or 0x hex.
+// Parses "kind [station=N] [fc=N] [count=N] [ms=N] [code=N] [at=N] [bytes=N]
+// [permille=N]" with kind one of noreply late badcrc wrongstation wrongfc
+// exception shortcount gap garbage echo trickle refuse cut trailer bytecount
+// corrupt; numbers decimal or 0x hex.
 bool ParseFault(const std::string& text, SFault* out, std::string* why);
 
 }  // namespace tavi::sim

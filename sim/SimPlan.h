@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <random>
 #include <vector>
 
 #include "sim/SimFault.h"
@@ -25,7 +26,9 @@ struct SReplyPlan {
 };
 
 // Faults waiting for the replies of a line; each applies to the next Count
-// replies (-1: until cleared) that match its station and code (-1: any).
+// replies (-1: until cleared) that match its station and code (-1: any),
+// or with Permille set to each such reply at that chance. The draws follow
+// a fixed seed, so a run can be repeated.
 class CSimFaultQueue {
  public:
   void Add(const SFault& f);
@@ -37,11 +40,12 @@ class CSimFaultQueue {
  private:
   std::mutex m_;
   std::deque<SFault> faults_;
+  std::mt19937 rng_{20240611u};
 };
 
 // The pieces of a reply whose wire bytes are `wire`, with the timing
 // faults of f (null: none) applied: Late, Echo (the request `req` of n
-// bytes first), Garbage, Gap and Trickle.
+// bytes first), Garbage, Gap, Trickle, Cut, Trailer and Corrupt.
 SReplyPlan PlanReply(Bytes wire, const uint8_t* req, size_t n, const SFault* f);
 
 }  // namespace tavi::sim

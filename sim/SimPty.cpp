@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -21,7 +22,11 @@ namespace {
 // CSimPty keeps open for as long as it lives.
 class PtyMasterLine final : public SerialLine {
  public:
-  PtyMasterLine(int master, int slaveKeep) : fd_(master), slaveKeep_(slaveKeep) {}
+  PtyMasterLine(int master, int slaveKeep)
+      : fd_(master), slaveKeep_(slaveKeep), wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+  ~PtyMasterLine() override {
+    if (wake_ >= 0) ::close(wake_);
+  }
 
   bool Open(const std::string&, int, std::string*) override { return fd_ >= 0; }
   void Close() override {}
@@ -47,10 +52,20 @@ class PtyMasterLine final : public SerialLine {
 
   int WaitReadable(int timeoutMs) override {
     AllowReopen();
-    pollfd p{fd_, POLLIN, 0};
-    const int r = ::poll(&p, 1, timeoutMs);
+    pollfd p[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    const int r = ::poll(p, wake_ >= 0 ? 2 : 1, timeoutMs);
     if (r <= 0) return r < 0 && errno != EINTR ? -1 : 0;
-    return (p.revents & POLLIN) ? 1 : 0;
+    if (p[1].revents & POLLIN) {
+      uint64_t n = 0;
+      (void)!::read(wake_, &n, sizeof n);
+      return 0;
+    }
+    return (p[0].revents & POLLIN) ? 1 : 0;
+  }
+
+  void Wake() override {
+    const uint64_t one = 1;
+    if (wake_ >= 0) (void)!::write(wake_, &one, sizeof one);
   }
 
   bool TakeLineStatus(LineStatus* st) override {
@@ -74,6 +89,7 @@ class PtyMasterLine final : public SerialLine {
 
   int fd_;
   int slaveKeep_;
+  int wake_;
   uint32_t lastNxcl_ = 0;
 };
 

@@ -53,6 +53,10 @@ int CSimServer::CurrentRate() {
 }
 
 void CSimServer::Run() {
+  // Replies leave on time, as a controller's would: no timer slack, and
+  // ahead of ordinary work where the system allows it.
+  SetPreciseWaits();
+  RaiseThreadPriority();
   uint8_t chunk[4096];
   std::vector<SExchange> ready;
   while (!stop_.load()) {
@@ -96,15 +100,15 @@ void CSimServer::Answer(const SExchange& x) {
       line_->Write(p.Data.data(), p.Data.size(), 1000);
       continue;
     }
-    // At most about a millisecond's worth of bytes at a time.
+    // At most about a millisecond's worth of bytes at a time, each piece
+    // handed over once its last bit would have left the wire.
     const size_t step = static_cast<size_t>(bps / 10000 > 0 ? bps / 10000 : 1);
     for (size_t i = 0; i < p.Data.size(); i += step) {
       const size_t k = std::min(step, p.Data.size() - i);
+      at += std::chrono::microseconds(WireUs(k, bps));
       std::this_thread::sleep_until(at);
       line_->Write(p.Data.data() + i, k, 1000);
-      at += std::chrono::microseconds(WireUs(k, bps));
     }
-    std::this_thread::sleep_until(at);
   }
   if (trace)
     for (const SPiece& p : plan.Pieces) trace(false, p.Data.data(), p.Data.size());

@@ -27,7 +27,8 @@ class CSimServer {
   CSimServer& operator=(const CSimServer&) = delete;
 
   // Wire pacing: a reply starts after the request's own wire time and 3.5
-  // character times, and its bytes leave no faster than the rate allows.
+  // character times, and its bytes arrive no sooner than the last bit of
+  // each would have crossed the line at its rate.
   void SetPacing(bool on) { pacing_.store(on); }
   bool Pacing() const { return pacing_.load(); }
   // Rate in bps used for pacing and for the silence that ends a frame of

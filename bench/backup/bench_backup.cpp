@@ -2,12 +2,14 @@
 // through the backup window, over the in-process line to the simulator
 // with wire pacing at 230,400 bps, with the window's own 200 ms tick.
 //
-// For each phase it prints the wall time and the wire limit of the frames
-// the phase put on the line: every request and reply byte (10 bits) at the
-// line rate plus the 3.5 character times of silence Modbus RTU requires
-// after each frame. The rest is the link's turnaround between a reply and
-// the next request (measured first, with small reads queued all at once)
-// and the window's 200 ms tick, at which it notices that a phase is done.
+// Each phase is printed beside its bound: the wire time of its frames
+// (every request and reply byte, 10 bits each), the quiet time before each
+// frame (the link's gap before a request, the controller's 3.5 characters
+// before a reply), and the window's ticks between steps: one 200 ms tick
+// before the first request, one after the last reply, and one for each time
+// the line stood idle for more than 20 ms (the window waiting for its tick
+// to see that a step's replies are in). Goal: each phase within 1.2 x its
+// bound.
 //
 //   bench_backup [positions ...]   (default: 64 768)
 #include <QApplication>
@@ -58,16 +60,19 @@ void FillPositions(sim::CSimAxis& ctl, int count) {
     for (int i = 0; i < kQntPntRawItem; ++i) ctl.SetItemLong(12, i, r, raw[static_cast<size_t>(r) * kQntPntRawItem + i]);
 }
 
-// Link turnaround per exchange beyond the wire time, in s.
-double g_turnS = 0;
+constexpr double kTickS = 0.200;  // the backup window's tick
 
-void Report(const char* phase, int positions, double wall, const Wire& w) {
-  const double limit = w.LimitSeconds();
-  const double link = limit + static_cast<double>(w.frames.load()) / 2 * g_turnS;
-  std::printf("%-8s %4d positions: %6.3f s  wire limit %6.3f s (%llu frames, %llu bytes)  ratio %5.2f"
-              "  with link turnaround %6.3f s\n",
-              phase, positions, wall, limit, static_cast<unsigned long long>(w.frames.load()),
-              static_cast<unsigned long long>(w.bytes.load()), limit > 0 ? wall / limit : 0.0, link);
+// Prints the phase beside its bound; false when it is not within 1.2 x.
+bool Report(const char* phase, int positions, double wall, const Wire& w) {
+  const int ticks = w.windowWaits.load() + 2;  // and the first and the last
+  const double bound = w.WireSeconds() + w.GapSeconds() + ticks * kTickS;
+  const bool ok = wall <= 1.2 * bound;
+  std::printf("%-8s %4d positions: %6.3f s  bound %6.3f s = wire %5.3f + gaps %5.3f (%llu exchanges) + %d ticks"
+              "  ratio %5.2f  %s\n",
+              phase, positions, wall, bound, w.WireSeconds(), w.GapSeconds(),
+              static_cast<unsigned long long>(w.requests.load()), ticks, wall / bound,
+              ok ? "goal met" : "goal NOT MET");
+  return ok;
 }
 
 int RunOne(int positions) {
@@ -87,8 +92,6 @@ int RunOne(int positions) {
   Wire wire;
   bench::PacedLine paced(bus, wire);
 
-  if (g_turnS == 0) g_turnS = CalibrateTurnaround(wire);
-
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Axis00.bkx"));
   int rc = 0;
@@ -99,7 +102,7 @@ int RunOne(int positions) {
     std::fprintf(stderr, "backup failed\n");
     rc = 1;
   } else {
-    Report("backup", positions, Now() - t0, wire);
+    if (!Report("backup", positions, Now() - t0, wire)) rc = 2;
     std::vector<uint16_t> val(kQntDumpReg, 0);
     std::vector<uint8_t> flg(kQntDumpReg, 0);
     uint32_t id = 0;
@@ -116,7 +119,7 @@ int RunOne(int positions) {
         std::fprintf(stderr, "restore failed\n");
         rc = 1;
       } else {
-        Report("restore", positions, Now() - t0, wire);
+        if (!Report("restore", positions, Now() - t0, wire)) rc = 2;
       }
     }
   }
@@ -134,7 +137,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
   if (counts.empty()) counts = {64, 768};
   std::printf("Backup and restore of one register axis, Modbus RTU at %d bps with wire pacing,\n"
-              "the backup window ticking every 200 ms.\n",
+              "the backup window ticking every 200 ms. Goal: each phase within 1.2 x its bound.\n",
               kBps);
   int rc = 0;
   for (int n : counts) rc |= RunOne(n);

@@ -1,6 +1,10 @@
 // Times the data-file paths a user waits for: writing and reading a full
 // register dump (every one of the 65,536 registers named once) and parsing
-// a parameter file into its data set. Prints figures; checks nothing.
+// a parameter file into its data set. The dump's write and read are set
+// beside their goal of 5 ms each (the median of the runs), with their parts:
+// building the text, converting it to the file's code page and the file
+// itself (written whole and synced), and reading the file, converting it
+// and parsing its lines.
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QString>
@@ -11,7 +15,10 @@
 #include <functional>
 #include <vector>
 
+#include <QFile>
+
 #include "common/TextUtil.h"
+#include "platform/CodePage.h"
 #include "data/files/ParaFile.h"
 #include "data/files/RegDump.h"
 
@@ -19,23 +26,31 @@ using namespace tavi;
 
 namespace {
 
-constexpr int kRuns = 10;
+constexpr int kRuns = 21;
+constexpr double kGoalMs = 5.0;
 
-void Time(const char* what, const std::function<int()>& run) {
-  double best = 1e300, sum = 0;
+// Runs run kRuns times; prints best, median and mean, and beside goalMs
+// (when above 0) whether the median is within it. The median in ms, or -1.
+double Time(const char* what, const std::function<int()>& run, double goalMs = 0) {
+  std::vector<double> ms;
+  double sum = 0;
   for (int i = 0; i < kRuns; ++i) {
     QElapsedTimer t;
     t.start();
     const int rc = run();
-    const double ms = t.nsecsElapsed() / 1e6;
+    ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
     if (rc != 0) {
       std::printf("%-44s failed with %d\n", what, rc);
-      return;
+      return -1;
     }
-    best = std::min(best, ms);
-    sum += ms;
+    sum += ms.back();
   }
-  std::printf("%-44s best %8.2f ms   mean %8.2f ms   (%d runs)\n", what, best, sum / kRuns, kRuns);
+  std::sort(ms.begin(), ms.end());
+  const double median = ms[ms.size() / 2];
+  std::printf("%-44s best %7.2f  median %7.2f  mean %7.2f ms", what, ms.front(), median, sum / kRuns);
+  if (goalMs > 0) std::printf("   goal %.0f ms: %s", goalMs, median <= goalMs ? "met" : "NOT MET");
+  std::printf("\n");
+  return median;
 }
 
 }  // namespace
@@ -56,14 +71,46 @@ int main() {
   src.Spans.push_back({0, kQntDumpReg});
   const QDateTime when = QDateTime::currentDateTime();
 
-  Time("write full dump (65,536 registers)", [&] { return WriteFileTextAll(dumpPath, FormatRegDump(src, when)); });
+  Time("write full dump (65,536 registers)", [&] { return WriteFileTextAll(dumpPath, FormatRegDump(src, when)); },
+       kGoalMs);
 
   std::vector<uint16_t> values(kQntDumpReg);
   std::vector<uint8_t> present(kQntDumpReg);
-  Time("read full dump (65,536 registers)", [&] {
+  Time(
+      "read full dump (65,536 registers)",
+      [&] {
+        uint32_t id = 0;
+        int32_t dec = 0;
+        return ReadRegDumpFileEx(dumpPath, values.data(), present.data(), &id, &dec);
+      },
+      kGoalMs);
+
+  // The parts of the two.
+  QString text;
+  QByteArray bytes;
+  Time("  write: build the text", [&] {
+    text = FormatRegDump(src, when);
+    return 0;
+  });
+  Time("  write: convert to the code page", [&] {
+    bytes = EncodeText(text);
+    return 0;
+  });
+  Time("  write: the file (whole, synced)", [&] { return WriteFileTextAll(dumpPath, text); });
+  Time("  read: the file", [&] {
+    QFile f(dumpPath);
+    if (!f.open(QIODevice::ReadOnly)) return 1;
+    bytes = f.readAll();
+    return 0;
+  });
+  Time("  read: convert from the code page", [&] {
+    text = DecodeText(bytes);
+    return 0;
+  });
+  Time("  read: parse the lines", [&] {
     uint32_t id = 0;
     int32_t dec = 0;
-    return ReadRegDumpFileEx(dumpPath, values.data(), present.data(), &id, &dec);
+    return ParseRegDumpText(text, values.data(), present.data(), &id, &dec);
   });
 
   // A parameter file of a controller that reports all five information

@@ -3,21 +3,39 @@
 // link's alone).
 //
 //  1. The whole link stack (builder, queue, communication thread, port,
-//     reply handler) and libmodbus's client, side by side: transactions per
-//     second and CPU microseconds per transaction.
-//  2. With wire pacing at 115,200 and 230,400 bps: transactions per second
-//     against the wire limit of the same exchange.
+//     reply handler) and libmodbus's client, side by side, unpaced:
+//     transactions per second and CPU microseconds per transaction.
+//  2. With wire pacing at 115,200 and 230,400 bps, FC03 of 1 and of 16
+//     registers, the link and libmodbus's client over the same
+//     pseudo-terminal: exchanges per second beside the bound, and CPU per
+//     exchange beside libmodbus's. Goals: the link at 0.95 of the bound or
+//     more; its CPU per exchange at most twice libmodbus's.
 //  3. The ASCII frame protocol with wire pacing at 9,600 and 115,200 bps:
 //     status requests (one 16-byte frame each way) per second against the
 //     wire limit of the two frames.
 //
-// The wire limit counts the request and reply bytes (10 bits each) and the
-// 3.5 character times of silence Modbus RTU requires after each frame.
+// The bound of a Modbus exchange: the request and reply bytes (10 bits
+// each) and the two quiet times on the line, the 3.5 characters the
+// controller keeps before it answers and the gap the link keeps before its
+// next request (FrameGapUs). libmodbus keeps no gap before its next request,
+// so it can pass the bound.
+//
+// Each request is waited for on the link's completion (WaitRcvCmplt), not
+// polled. "CPU us/tx" is the whole process; "thread us" leaves out the
+// bench's own thread (which builds, queues and waits, where the program's
+// window timer would poll a flag on its own tick): the communication
+// thread's CPU, which the goal sets beside libmodbus's. Beside the paced figures, where
+// the time of an exchange goes, from the link's end of the line: "link us"
+// is from the last reply byte read to the next request written, less the
+// gap (the link's own turnaround); "peer us" from a request written to the
+// last reply byte read, less the wire time of both frames and the
+// controller's 3.5 characters (the simulator and the pseudo-terminal).
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,8 +48,10 @@
 #include "link/AsciiSeq.h"
 #include "link/CommUnit.h"
 #include "link/ModbusReq.h"
+#include "link/RxFrame.h"
 #include "platform/Clock.h"
 #include "sim/SimStation.h"
+#include "tests/support/ForwardingLine.h"
 
 #ifdef TAVI_HAVE_LIBMODBUS
 #include <modbus/modbus.h>
@@ -41,12 +61,12 @@ using namespace tavi;
 
 namespace {
 
-constexpr int kRegs = 10;
+constexpr int kRegs = 10;  // unpaced comparison
 constexpr uint16_t kStart = 0x0600;
 
-double CpuSeconds() {
+double CpuSeconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
   timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  clock_gettime(clock, &ts);
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
 }
 
@@ -58,8 +78,13 @@ struct Result {
   int n = 0;
   double wall = 0;
   double cpu = 0;
+  double own = 0;     // CPU of the bench's own thread (builders, queueing, waiting)
+  double turnUs = 0;  // last reply byte read -> next request written, mean
+  double peerUs = 0;  // request written -> last reply byte read, mean
   double Tps() const { return wall > 0 ? n / wall : 0; }
   double CpuUs() const { return n > 0 ? cpu / n * 1e6 : 0; }
+  // The communication thread's share: all CPU but the bench's own thread.
+  double ThreadCpuUs() const { return n > 0 ? (cpu - own) / n * 1e6 : 0; }
 };
 
 pid_t StartSim(const std::string& link, bool pace, const char* protocol = "modbus") {
@@ -81,7 +106,36 @@ void StopSim(pid_t pid) {
   ::waitpid(pid, nullptr, 0);
 }
 
-Result RunLink(const std::string& link, int baudIdx, int n) {
+// The link's end of the line, noting when requests leave and reply bytes
+// come (us).
+class StampLine final : public test::ForwardingLine {
+ public:
+  using ForwardingLine::ForwardingLine;
+  long Write(const uint8_t* d, size_t n, int timeoutMs) override {
+    const uint64_t t = TimeGetUs();
+    if (on && lastReadUs > 0 && lastWriteUs > 0) {
+      turnUs += static_cast<double>(t - lastReadUs);
+      peerUs += static_cast<double>(lastReadUs - lastWriteUs);
+      ++count;
+    }
+    lastWriteUs = t;
+    lastReadUs = 0;
+    return Inner().Write(d, n, timeoutMs);
+  }
+  long Read(uint8_t* d, size_t n) override {
+    const long r = Inner().Read(d, n);
+    if (r > 0) lastReadUs = TimeGetUs();
+    return r;
+  }
+  // Only the communication thread writes and reads; the bench reads these
+  // once the thread has ended.
+  std::atomic<bool> on{false};
+  uint64_t lastWriteUs = 0, lastReadUs = 0;
+  double turnUs = 0, peerUs = 0;
+  int count = 0;
+};
+
+Result RunLink(const std::string& link, int baudIdx, int n, int regs = kRegs) {
   Result r;
   InitAxisDataLocks();
   ClearAllAxisData();
@@ -90,33 +144,41 @@ Result RunLink(const std::string& link, int baudIdx, int n) {
   BuildMapDirectory(0);
   BuildMapItems(0);
   SetAxisCnct(0, 1);
+  auto stamped = std::make_unique<StampLine>(MakeTermiosLine());
+  StampLine* stamps = stamped.get();
+  CommUnit().SetLine(std::move(stamped));
   if (CommUnit().Open(link, baudIdx) != 0) {
     std::fprintf(stderr, "cannot open %s\n", link.c_str());
     return r;
   }
-  TCommThread thread(CommUnit(), kProtocolModbus, false);
-  thread.Start();
-  auto once = [] {
-    CommUnit().SetRcvCmplt(0);
-    if (ModbusReadRegisters(0, kStart, kRegs, 1) != 0) return false;
-    const uint32_t t0 = TimeGetMs();
-    while (!CommUnit().IsRcvCmplt()) {
-      if (DiffTimeMs(TimeGetMs(), t0) > 2000 || CommUnit().LastErr() != 0) return false;
-      SleepMs(1);  // polled like a window's timer, at a finer grain
-    }
-    return true;
-  };
-  for (int i = 0; i < 10; ++i) once();  // warm up
-  const double w0 = WallSeconds(), c0 = CpuSeconds();
-  for (int i = 0; i < n; ++i)
-    if (once()) ++r.n;
-  r.wall = WallSeconds() - w0;
-  r.cpu = CpuSeconds() - c0;
-  return r;  // the thread closes the port
+  CommUnit().SetLastErr(0);
+  {
+    TCommThread thread(CommUnit(), kProtocolModbus, false);
+    thread.Start();
+    auto once = [regs] {
+      CommUnit().SetRcvCmplt(0);
+      if (ModbusReadRegisters(0, kStart, regs, 1) != 0) return false;
+      return CommUnit().WaitRcvCmplt(2000) && CommUnit().LastErr() == 0;
+    };
+    for (int i = 0; i < 10; ++i) once();  // warm up
+    stamps->on = true;
+    const double w0 = WallSeconds(), c0 = CpuSeconds(), t0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    for (int i = 0; i < n; ++i)
+      if (once()) ++r.n;
+    r.wall = WallSeconds() - w0;
+    r.cpu = CpuSeconds() - c0;
+    r.own = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
+  }  // the thread closes the port
+  if (stamps->count > 0) {
+    r.turnUs = stamps->turnUs / stamps->count;
+    r.peerUs = stamps->peerUs / stamps->count;
+  }
+  CommUnit().SetLine(nullptr);
+  return r;
 }
 
 #ifdef TAVI_HAVE_LIBMODBUS
-Result RunLibmodbus(const std::string& link, int bps, int n) {
+Result RunLibmodbus(const std::string& link, int bps, int n, int regs = kRegs) {
   Result r;
   modbus_t* ctx = modbus_new_rtu(link.c_str(), bps, 'N', 8, 1);
   if (!ctx || modbus_connect(ctx) != 0) {
@@ -126,11 +188,11 @@ Result RunLibmodbus(const std::string& link, int bps, int n) {
   }
   modbus_set_slave(ctx, 1);
   modbus_set_response_timeout(ctx, 2, 0);
-  uint16_t regs[kRegs];
-  for (int i = 0; i < 10; ++i) modbus_read_registers(ctx, kStart, kRegs, regs);
+  uint16_t values[125];
+  for (int i = 0; i < 10; ++i) modbus_read_registers(ctx, kStart, regs, values);
   const double w0 = WallSeconds(), c0 = CpuSeconds();
   for (int i = 0; i < n; ++i)
-    if (modbus_read_registers(ctx, kStart, kRegs, regs) == kRegs) ++r.n;
+    if (modbus_read_registers(ctx, kStart, regs, values) == regs) ++r.n;
   r.wall = WallSeconds() - w0;
   r.cpu = CpuSeconds() - c0;
   modbus_close(ctx);
@@ -151,17 +213,13 @@ Result RunAscii(const std::string& link, int baudIdx, int n) {
     std::fprintf(stderr, "cannot open %s\n", link.c_str());
     return r;
   }
+  CommUnit().SetLastErr(0);
   TCommThread thread(CommUnit(), kProtocolAscii, false);
   thread.Start();
   auto once = [] {
     CommUnit().SetRcvCmplt(0);
     if (AsciiReqStat(0) != 0) return false;
-    const uint32_t t0 = TimeGetMs();
-    while (!CommUnit().IsRcvCmplt()) {
-      if (DiffTimeMs(TimeGetMs(), t0) > 2000 || CommUnit().LastErr() != 0) return false;
-      SleepMs(1);
-    }
-    return true;
+    return CommUnit().WaitRcvCmplt(2000) && CommUnit().LastErr() == 0;
   };
   for (int i = 0; i < 3; ++i) once();  // warm up
   const double w0 = WallSeconds(), c0 = CpuSeconds();
@@ -175,10 +233,13 @@ Result RunAscii(const std::string& link, int baudIdx, int n) {
 // Two 16-byte frames of 10 bits a byte; the protocol asks no silence.
 double AsciiWireLimitTps(int bps) { return bps / (2.0 * 16 * 10); }
 
-double WireLimitTps(int bps) {
-  const int bytes = 8 + (5 + 2 * kRegs);
-  const double seconds = (bytes + 2 * 3.5) * 10.0 / bps;
-  return 1.0 / seconds;
+// The bound of one FC03 exchange of regs registers, in s: both frames on
+// the wire, the controller's 3.5 characters before its reply and the link's
+// gap before the next request.
+double BoundSeconds(int bps, int regs) {
+  const double charS = 10.0 / bps;
+  const int bytes = 8 + (5 + 2 * regs);
+  return bytes * charS + 3.5 * charS + FrameGapUs(bps) * 1e-6;
 }
 
 }  // namespace
@@ -200,20 +261,37 @@ int main(int argc, char** argv) {
 #endif
   StopSim(sim);
 
-  std::printf("\nWith wire pacing. Limit: request and reply bytes plus 3.5 characters of silence after each;\n"
-              "a client that sends its next request without the silence after a reply can pass 1.\n");
-  std::printf("%-10s %-12s %10s %12s %8s\n", "bps", "client", "tx/s", "limit tx/s", "ratio");
+  std::printf("\nWith wire pacing, FC03 of 1 and 16 registers, %d exchanges per figure. Bound: both frames'\n"
+              "bytes, 3.5 characters before the reply and the link's gap before the next request (%d us at\n"
+              "these rates). Goals: link/bound >= 0.95; the thread's CPU <= 2.00 x libmodbus's.\n",
+              n, FrameGapUs(115200));
+  std::printf("%-8s %4s %-10s %9s %10s %6s %9s %9s %8s %8s %8s  %s\n", "bps", "regs", "client", "tx/s",
+              "bound tx/s", "ratio", "CPU us/tx", "thread us", "x lm", "link us", "peer us", "goals");
   sim = StartSim(link, true);
   for (int idx : {4, 5}) {
     const int bps = BaudRateTbl[idx];
-    const Result paced = RunLink(link, idx, n / 2);
-    std::printf("%-10d %-12s %10.1f %12.1f %8.2f\n", bps, "link", paced.Tps(), WireLimitTps(bps),
-                paced.Tps() / WireLimitTps(bps));
+    for (int regs : {1, 16}) {
+      const double bound = 1.0 / BoundSeconds(bps, regs);
+      const Result paced = RunLink(link, idx, n, regs);
+      const double charUs = 1e7 / bps;
+      const double turn = paced.turnUs - FrameGapUs(bps);
+      const double peer = paced.peerUs - (8 + 5 + 2 * regs + 3.5) * charUs;
 #ifdef TAVI_HAVE_LIBMODBUS
-    const Result lm = RunLibmodbus(link, bps, n / 2);
-    std::printf("%-10d %-12s %10.1f %12.1f %8.2f\n", bps, "libmodbus", lm.Tps(), WireLimitTps(bps),
-                lm.Tps() / WireLimitTps(bps));
+      const Result lm = RunLibmodbus(link, bps, n, regs);
+      const double cpuX = lm.CpuUs() > 0 ? paced.ThreadCpuUs() / lm.CpuUs() : 0;
+      const bool ok = paced.Tps() / bound >= 0.95 && cpuX <= 2.0 && paced.n == n;
+      std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %9.1f %9.1f %8.2f %8.0f %8.0f  %s\n", bps, regs, "link",
+                  paced.Tps(), bound, paced.Tps() / bound, paced.CpuUs(), paced.ThreadCpuUs(), cpuX, turn, peer,
+                  ok ? "met" : "NOT MET");
+      std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %9.1f\n", bps, regs, "libmodbus", lm.Tps(), bound, lm.Tps() / bound,
+                  lm.CpuUs());
+#else
+      const bool ok = paced.Tps() / bound >= 0.95 && paced.n == n;
+      std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %9.1f %9.1f %8s %8.0f %8.0f  %s\n", bps, regs, "link", paced.Tps(),
+                  bound, paced.Tps() / bound, paced.CpuUs(), paced.ThreadCpuUs(), "-", turn, peer,
+                  ok ? "met (no libmodbus)" : "NOT MET");
 #endif
+    }
   }
   StopSim(sim);
 

@@ -11,6 +11,12 @@
 // same event loop while the ticks run there (the longest the UI would have
 // to wait), beside the longest single tick.
 //
+// The Modbus sweep's bound: the wire time and gaps of its exchanges (each
+// axis' poll reads its control words and its status block: two requests,
+// two replies, the link's gap before each request and the controller's 3.5
+// characters before each reply), times 1.1, rounded up to whole Timer1
+// periods, since a poll is queued only at a tick.
+//
 //   bench_poll [seconds]   (default 5 per protocol)
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +33,7 @@
 #include <vector>
 
 #include "app/PollTimers.h"
+#include "bench/poll/PollRig.h"
 #include "common/EnvSetting.h"
 #include "data/AxisData.h"
 #include "data/CntlrModel.h"
@@ -34,6 +42,7 @@
 #include "link/AsciiFrame.h"
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
+#include "link/RxFrame.h"
 #include "platform/Clock.h"
 #include "platform/FakeLine.h"
 #include "sim/SimAscii.h"
@@ -45,32 +54,6 @@ using namespace tavi;
 namespace {
 
 constexpr int kAxes = 16;
-
-struct Settings final : IDataSettings {
-  int Prt() const override { return EnvSetting.Prt; }
-  int AxisMax() const override { return EnvSetting.Axis; }
-  int ModeManu() const override { return EnvSetting.ModeManu; }
-};
-
-// A main window with the multi-axis move window open and nothing else.
-struct Host final : IPollHost {
-  bool IsWinOpen(PollWin kind, int) override { return kind == PollWin::Move; }
-  int ShowMsgBox(const QString&, unsigned) override { return 7; }
-  bool AskPassword(int) override { return false; }
-  void OpenWin(PollWin, int) override {}
-  void ShowMonitFb(int) override {}
-  void ShowSetRtc(int) override {}
-  void SetEnblCtrls(PollWin, int) override {}
-  void SoftRstCntlr(int) override {}
-  void SlctModeManu() override {}
-  void ChgActSend(int) override {}
-  bool IsGaugeVisible() override { return false; }
-  int GaugeMax() override { return 0; }
-  void SetGaugeProgress(int) override {}
-  void HideGauge() override {}
-  void UpdateNodeAxis(int, int) override {}
-  void DspMsgErr(int, int, int) override {}
-};
 
 // The log lines the thread posts to the UI thread, as in the program.
 struct LogUi final : ICommUi {
@@ -84,9 +67,12 @@ struct PollLog {
   std::mutex m;
   QElapsedTimer clock;
   int pending = -1;  // axis of the request just taken, when it was a poll
+  int pendingKind = -1;  // 0 control words, 1 status block: a poll request just taken
   std::vector<std::pair<double, int>> answers;  // ms, axis
   std::vector<double> requests;                 // ms each request arrived
   uint64_t bytes = 0, frames = 0;
+  uint64_t pollBytes[2] = {0, 0};  // request and reply bytes of the two poll reads
+  uint64_t pollCount[2] = {0, 0};
 };
 
 int ModbusPollAxis(const uint8_t* p, size_t n, uint16_t statStart) {
@@ -102,43 +88,11 @@ int AsciiPollAxis(const uint8_t* p, size_t n) {
 
 struct Figures {
   double sweepMs = 0, meanGapMs = 0, maxGapMs = 0, wireSweepMs = 0, exchangeMs = 0, longestTickMs = 0;
+  double polledMs = 0;  // wire time and gaps of a sweep's poll exchanges (Modbus)
+  double boundMs = 0;   // the sweep's bound (Modbus)
   double lateP999Ms = 0, lateMaxMs = 0;
   size_t sweeps = 0, answers = 0, ticks = 0;
 };
-
-// A 1 ms timer on the event loop: how late each of its ticks comes.
-class LoopProbe {
- public:
-  void Start() {
-    clock_.start();
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(1);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      const qint64 now = clock_.nsecsElapsed();
-      if (last_ >= 0 && now > 300000000) late_.push_back(static_cast<double>(now - last_) / 1e6 - 1.0);
-      last_ = now;
-    });
-    timer_.start();
-  }
-  void Stop() { timer_.stop(); }
-  // The 99.9th percentile and the largest lateness in ms.
-  void Figures(double* p999, double* max) {
-    std::sort(late_.begin(), late_.end());
-    *p999 = late_.empty() ? 0 : late_[static_cast<size_t>(0.999 * static_cast<double>(late_.size() - 1))];
-    *max = late_.empty() ? 0 : late_.back();
-  }
-
- private:
-  QTimer timer_;
-  QElapsedTimer clock_;
-  qint64 last_ = -1;
-  std::vector<double> late_;
-};
-
-void RunLoopFor(int seconds) {
-  QTimer::singleShot(seconds * 1000, [] { QCoreApplication::quit(); });
-  QCoreApplication::exec();
-}
 
 Figures Summarise(PollLog& log, int bps, bool modbus, double runMs) {
   Figures f;
@@ -184,51 +138,43 @@ Figures Summarise(PollLog& log, int bps, bool modbus, double runMs) {
   f.exchangeMs = exchanges ? busy / static_cast<double>(exchanges) : 0;
   // The line's share of the run, over one sweep.
   f.wireSweepMs = runMs > 0 ? wireMs * f.sweepMs / runMs : 0;
+  if (modbus && log.pollCount[0] > 0 && log.pollCount[1] > 0) {
+    const double perAxisBytes = static_cast<double>(log.pollBytes[0]) / static_cast<double>(log.pollCount[0]) +
+                                static_cast<double>(log.pollBytes[1]) / static_cast<double>(log.pollCount[1]);
+    const double gapsMs = 2 * (FrameGapUs(bps) / 1000.0 + 3.5 * charMs);
+    f.polledMs = kAxes * (perAxisBytes * charMs + gapsMs);
+    f.boundMs = std::ceil(1.1 * f.polledMs / kPollFastMs) * kPollFastMs;
+  }
   return f;
 }
 
 Figures RunCase(bool ascii, int seconds) {
+  uint16_t ctlStart = 0;
   const int bps = ascii ? 115200 : 230400;
   const int baudIdx = ascii ? 4 : 5;
-  InitAxisDataLocks();
-  ClearAxisGlobals();
-  ClearAllAxisData();
-  CommUnit().ClearQueues();
-  CommUnit().SetAbort(0);
-  EnvSetting.Prt = ascii ? 0 : 1;
-  EnvSetting.Axis = kAxes - 1;
-  EnvSetting.ModeManu = 1;
+  bench::ResetForPolling(ascii ? 0 : 1, kAxes);
 
   sim::CSimBus bus;
   sim::CSimAsciiLine line;
   for (int s = 1; s <= kAxes; ++s) {
     const int axis = s - 1;
-    if (ascii) {
-      sim::SAsciiAxisConfig c;
-      c.Station = s;
-      const sim::CSimAsciiAxis& a = line.AddAxis(c);
-      SetCntlrId(axis, a.ControllerId());
-      SetAxisModel(axis, c.Model);
-    } else {
-      sim::SAxisConfig c;
-      c.Station = s;
-      const sim::CSimAxis& a = bus.AddAxis(c);
-      // The map as the connection scan installs it.
-      for (uint32_t r = 0; r < 65536; ++r) SetRegImgVal(axis, static_cast<int>(r), a.Reg(r));
-      if (BuildMapDirectory(axis) != 0 || BuildMapItems(axis) != 0) {
-        std::fprintf(stderr, "map of axis %d not accepted\n", axis);
-        std::exit(1);
-      }
-      SetCntlrId(axis, a.ControllerId());
-      SetAxisModel(axis, CntlrTypeToModel(static_cast<uint16_t>(a.ControllerId() >> 16)));
+    if (!ascii) {
+      bench::AddPolledAxis(bus, axis);
+      continue;
     }
+    sim::SAsciiAxisConfig c;
+    c.Station = s;
+    const sim::CSimAsciiAxis& a = line.AddAxis(c);
+    SetCntlrId(axis, a.ControllerId());
+    SetAxisModel(axis, c.Model);
     SetAxisCnct(axis, 1);
     SetPollStatRcvd(axis, 1);
     SetStatInqRcvd(axis, 1);
   }
   uint16_t statStart = 0;
-  int32_t statLen = 0;
+  int32_t statLen = 0, ctlLen = 0;
   GetAreaSpan(0, kAreaStat, &statStart, &statLen);
+  GetAreaSpan(0, kAreaCtlWord, &ctlStart, &ctlLen);
 
   PollLog log;
   FakeLinePair pair;
@@ -241,16 +187,25 @@ Figures RunCase(bool ascii, int seconds) {
     front = std::make_unique<sim::CSimRtuFrontEnd>(bus);
   sim::CSimServer server(std::move(front), std::move(dev));
   server.SetPacing(true);
-  server.SetTrace([&log, ascii, statStart](bool rx, const uint8_t* p, size_t n) {
+  server.SetTrace([&log, ascii, statStart, ctlStart](bool rx, const uint8_t* p, size_t n) {
     std::lock_guard<std::mutex> g(log.m);
     log.bytes += n;
     ++log.frames;
     if (rx) {
       log.requests.push_back(static_cast<double>(log.clock.nsecsElapsed()) / 1e6);
       log.pending = ascii ? AsciiPollAxis(p, n) : ModbusPollAxis(p, n, statStart);
-    } else if (log.pending >= 0) {
-      log.answers.emplace_back(static_cast<double>(log.clock.nsecsElapsed()) / 1e6, log.pending);
-      log.pending = -1;
+      log.pendingKind = ascii ? -1 : ModbusPollAxis(p, n, ctlStart) >= 0 ? 0 : log.pending >= 0 ? 1 : -1;
+      if (log.pendingKind >= 0) log.pollBytes[log.pendingKind] += n;
+    } else {
+      if (log.pendingKind >= 0) {
+        log.pollBytes[log.pendingKind] += n;
+        ++log.pollCount[log.pendingKind];
+        log.pendingKind = -1;
+      }
+      if (log.pending >= 0) {
+        log.answers.emplace_back(static_cast<double>(log.clock.nsecsElapsed()) / 1e6, log.pending);
+        log.pending = -1;
+      }
     }
   });
   log.clock.start();
@@ -266,33 +221,17 @@ Figures RunCase(bool ascii, int seconds) {
   thread->SetUi(&ui, QCoreApplication::instance());
   thread->Start();
 
-  Host host;
+  bench::Host host;
   CPollTimers poll(host);
   Figures f;
-  QTimer t1, t2, t3;
-  LoopProbe probe;
-  // Each timer as the main window runs it: stopped for its tick, started
-  // again with the interval the tick returns.
-  auto wire = [&](QTimer& t, int startMs, int (CPollTimers::*tick)()) {
-    t.setInterval(startMs);
-    QObject::connect(&t, &QTimer::timeout, [&t, &poll, &f, tick] {
-      QElapsedTimer in;
-      in.start();
-      t.stop();
-      const int ms = (poll.*tick)();
-      if (ms != kPollKeep) t.setInterval(ms);
-      t.start();
-      ++f.ticks;
-      f.longestTickMs = std::max(f.longestTickMs, static_cast<double>(in.nsecsElapsed()) / 1e6);
-    });
-    t.start();
-  };
-  wire(t1, kTimer1StartMs, &CPollTimers::Timer1Tick);
-  wire(t2, kTimer2StartMs, &CPollTimers::Timer2Tick);
-  wire(t3, kTimer3StartMs, &CPollTimers::Timer3Tick);
+  bench::LoopProbe probe;
+  bench::PollTimerSet timers(poll, [&f](double ms) {
+    ++f.ticks;
+    f.longestTickMs = std::max(f.longestTickMs, ms);
+  });
   probe.Start();
-  RunLoopFor(seconds);
-  for (QTimer* t : {&t1, &t2, &t3}) t->stop();
+  bench::RunLoopFor(seconds);
+  timers.Stop();
   probe.Stop();
   probe.Figures(&f.lateP999Ms, &f.lateMaxMs);
   const double runMs = static_cast<double>(log.clock.nsecsElapsed()) / 1e6;
@@ -308,6 +247,8 @@ Figures RunCase(bool ascii, int seconds) {
   f.maxGapMs = s.maxGapMs;
   f.wireSweepMs = s.wireSweepMs;
   f.exchangeMs = s.exchangeMs;
+  f.boundMs = s.boundMs;
+  f.polledMs = s.polledMs;
   f.sweeps = s.sweeps;
   f.answers = s.answers;
   return f;
@@ -318,36 +259,43 @@ Figures RunCase(bool ascii, int seconds) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  Settings settings;
-  SetDataSettings(&settings);
+  bench::DataHooks hooks;
   std::printf("Polling %d simulated axes with wire pacing for %d s each; Timer1 period %d ms (a live window open).\n\n",
               kAxes, seconds, kPollFastMs);
-  std::printf("%-20s %8s %8s %8s %8s %9s %7s %6s %10s %9s %9s\n", "protocol", "sweep", "axis gap", "axis max",
-              "wire", "exchange", "sweeps", "polls", "late 99.9%", "late max", "tick max");
+  std::printf("%-20s %8s %8s %8s %8s %9s %7s %6s %10s %9s %9s %8s\n", "protocol", "sweep", "axis gap", "axis max",
+              "wire", "exchange", "sweeps", "polls", "late 99.9%", "late max", "tick max", "bound (polls)");
   {
-    LoopProbe idle;
+    bench::LoopProbe idle;
     idle.Start();
-    RunLoopFor(seconds);
+    bench::RunLoopFor(seconds);
     idle.Stop();
     double p999 = 0, max = 0;
     idle.Figures(&p999, &max);
     std::printf("%-20s %8s %8s %8s %8s %9s %7s %6s %10.2f %9.2f %9s\n", "idle event loop", "", "", "", "", "", "", "",
                 p999, max, "");
   }
+  bool met = true;
   for (bool ascii : {false, true}) {
     const Figures f = RunCase(ascii, seconds);
-    std::printf("%-20s %8.1f %8.1f %8.1f %8.1f %9.2f %7zu %6zu %10.2f %9.2f %9.2f\n",
-                ascii ? "ASCII 115,200 bps" : "Modbus 230,400 bps", f.sweepMs, f.meanGapMs, f.maxGapMs,
-                f.wireSweepMs, f.exchangeMs, f.sweeps, f.answers, f.lateP999Ms, f.lateMaxMs, f.longestTickMs);
+    char bound[32] = "-";
+    if (!ascii) {
+      std::snprintf(bound, sizeof bound, "%.0f (%.1f)", f.boundMs, f.polledMs);
+      met = f.boundMs > 0 && f.sweepMs <= f.boundMs;
+    }
+    std::printf("%-20s %8.1f %8.1f %8.1f %8.1f %9.2f %7zu %6zu %10.2f %9.2f %9.2f %8s\n",
+                ascii ? "ASCII 115,200 bps" : "Modbus 230,400 bps", f.sweepMs, f.meanGapMs, f.maxGapMs, f.wireSweepMs,
+                f.exchangeMs, f.sweeps, f.answers, f.lateP999Ms, f.lateMaxMs, f.longestTickMs, bound);
   }
+  std::printf("\nGoal: the Modbus sweep within its bound: %s.\n", met ? "met" : "NOT MET");
   std::printf("\nAll times in ms. sweep: until every axis has had one status poll answered, averaged;\n"
               "axis gap: between two answered polls of one axis (mean, longest); wire: wire time of one\n"
               "sweep's frames (10 bits a byte, Modbus silences), every request included; exchange: one\n"
               "request and reply while requests wait, wire and link together; late: lateness of a 1 ms\n"
               "timer on the event loop the ticks run on (the idle row: the same loop with nothing else);\n"
               "tick max: the longest single tick. Compare the sweep with the %d ms Timer1 period: a\n"
-              "poll is queued only at the first tick after its reply, so sweeps come in whole periods.\n",
+              "poll is queued only at the first tick after its reply, so sweeps come in whole periods.\n"
+              "bound: 1.1 x the wire time and gaps of a sweep's exchanges (two reads an axis, in brackets),\n"
+              "rounded up to whole Timer1 periods.\n",
               kPollFastMs);
-  SetDataSettings(nullptr);
   return 0;
 }

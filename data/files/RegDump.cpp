@@ -17,22 +17,28 @@ namespace {
 constexpr uint32_t kLastReg = kQntDumpReg - 1;
 constexpr int kQntMainteItem = 43;  // items 0..42 of the maintenance region
 
-void AppendHex4(QString* s, uint32_t v) {
-  static const char16_t kDigits[] = u"0123456789ABCDEF";
-  const QChar d[4] = {QChar(kDigits[(v >> 12) & 0xF]), QChar(kDigits[(v >> 8) & 0xF]),
-                      QChar(kDigits[(v >> 4) & 0xF]), QChar(kDigits[v & 0xF])};
-  s->append(d, 4);
-}
-
-// Registers first..last (inclusive, clipped to the image) as register lines.
+// Registers first..last (inclusive, clipped to the image) as register
+// lines "AAAA,VVVV" CR LF, written straight into the text's new tail.
 void AppendRegs(QString* s, const uint16_t* img, uint64_t first, uint64_t count) {
   if (count == 0 || first > kLastReg) return;
   const uint64_t last = std::min<uint64_t>(first + count - 1, kLastReg);
-  for (uint64_t a = first; a <= last; ++a) {
-    AppendHex4(s, static_cast<uint32_t>(a));
-    s->append(u',');
-    AppendHex4(s, img[a]);
-    s->append(QStringLiteral("\r\n"));
+  constexpr qsizetype kLine = 11;
+  static const char16_t kDigits[] = u"0123456789ABCDEF";
+  const qsizetype at = s->size();
+  s->resize(at + static_cast<qsizetype>(last - first + 1) * kLine);
+  QChar* d = s->data() + at;
+  auto hex4 = [](QChar* o, uint32_t v) {
+    o[0] = QChar(kDigits[(v >> 12) & 0xF]);
+    o[1] = QChar(kDigits[(v >> 8) & 0xF]);
+    o[2] = QChar(kDigits[(v >> 4) & 0xF]);
+    o[3] = QChar(kDigits[v & 0xF]);
+  };
+  for (uint64_t a = first; a <= last; ++a, d += kLine) {
+    hex4(d, static_cast<uint32_t>(a));
+    d[4] = u',';
+    hex4(d + 5, img[a]);
+    d[9] = u'\r';
+    d[10] = u'\n';
   }
 }
 

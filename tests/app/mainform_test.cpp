@@ -296,12 +296,22 @@ TEST(MainFormLayout, LogPanelButtons) {
   EXPECT_TRUE(p3->isVisible());
 }
 
-TEST(MainFormLayout, LogLimitClearsAtOnceAndPauseStopsIt) {
+// The main window with its communication log shown and a limit of 2,000
+// lines.
+class MainFormLog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home.WriteSettings(SettingsText({{"Flg0:", "80000401"}, {"ClrLogComm:", "00000002"}}));
+    w = NewMain(home);
+    w->show();
+    memo = w->findChild<QPlainTextEdit*>("Memo1");
+  }
   TempHome home;
-  home.WriteSettings(SettingsText({{"Flg0:", "80000401"}, {"ClrLogComm:", "00000002"}}));
-  auto w = NewMain(home);
-  w->show();
-  auto* memo = w->findChild<QPlainTextEdit*>("Memo1");
+  std::unique_ptr<TMainForm> w;
+  QPlainTextEdit* memo = nullptr;
+};
+
+TEST_F(MainFormLog, LogLimitClearsAtOnceAndPauseStopsIt) {
   for (int i = 0; i < 2001; ++i) w->AddLogComm(QStringLiteral("  >%1\r\n").arg(i));
   EXPECT_EQ(memo->blockCount(), 2001);
   EXPECT_EQ(memo->document()->lastBlock().text(), QStringLiteral(">2000"));
@@ -310,6 +320,40 @@ TEST(MainFormLayout, LogLimitClearsAtOnceAndPauseStopsIt) {
   w->findChild<QToolButton*>("sbPauseLog")->click();
   w->AddLogComm(QStringLiteral("paused"));
   EXPECT_EQ(memo->toPlainText(), QStringLiteral("next"));
+}
+
+// The lines the link hands over in one batch leave the log as the same
+// lines added one by one would: across the limit's clear, with empty lines,
+// and with a line that holds a line break of its own.
+TEST_F(MainFormLog, LogLinesInOneBatchLeaveTheLogAsOneByOne) {
+  const struct {
+    const char* name;
+    int before;  // lines in the log first
+    QStringList batch;
+  } cases[] = {
+      {"into an empty log, empty lines among them", 0, {QStringLiteral(""), QStringLiteral("  a\r\n"), QStringLiteral(" "), QStringLiteral("b")}},
+      {"across the limit", 1998, {QStringLiteral("x0"), QStringLiteral("x1"), QStringLiteral("x2"), QStringLiteral("x3"), QStringLiteral("x4")}},
+      {"a line that breaks in two", 3, {QStringLiteral("p"), QStringLiteral("q\nr"), QStringLiteral("s")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fill = [&] {
+      memo->clear();
+      for (int i = 0; i < c.before; ++i) w->AddLogComm(QStringLiteral("line %1").arg(i));
+    };
+    fill();
+    for (const QString& l : c.batch) w->AddLogComm(l);
+    const QString oneByOne = memo->toPlainText();
+    const int blocks = memo->blockCount();
+    fill();
+    w->AddLogCommLines(c.batch);
+    EXPECT_EQ(memo->toPlainText(), oneByOne);
+    EXPECT_EQ(memo->blockCount(), blocks);
+  }
+  w->findChild<QToolButton*>("sbPauseLog")->click();
+  const QString before = memo->toPlainText();
+  w->AddLogCommLines({QStringLiteral("paused")});
+  EXPECT_EQ(memo->toPlainText(), before);
 }
 
 // ---- Tool libraries -------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -70,10 +71,19 @@ struct RecordingUi : ICommUi {
   std::vector<uint32_t> logMs;  // when each line came
   std::vector<std::pair<int, int>> errors;  // code, axis
   std::vector<int> nodes;
+  std::vector<size_t> batches;  // lines in each AddLogCommLines call
+  std::vector<size_t> logBeforeError;  // log lines already shown at each error box
   void AddLogComm(const QString& line) override {
     std::lock_guard<std::mutex> g(m);
     log.push_back(line);
     logMs.push_back(TimeGetMs());
+  }
+  void AddLogCommLines(const QStringList& lines) override {
+    {
+      std::lock_guard<std::mutex> g(m);
+      batches.push_back(static_cast<size_t>(lines.size()));
+    }
+    ICommUi::AddLogCommLines(lines);
   }
   void UpdateNodeAxis(int axis) override {
     std::lock_guard<std::mutex> g(m);
@@ -82,6 +92,7 @@ struct RecordingUi : ICommUi {
   void ShowCommError(int code, int axis) override {
     std::lock_guard<std::mutex> g(m);
     errors.emplace_back(code, axis);
+    logBeforeError.push_back(log.size());
   }
   int TxCount() {
     std::lock_guard<std::mutex> g(m);
@@ -106,6 +117,8 @@ struct RecordingUi : ICommUi {
     logMs.clear();
     errors.clear();
     nodes.clear();
+    batches.clear();
+    logBeforeError.clear();
   }
 };
 

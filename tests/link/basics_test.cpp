@@ -1,6 +1,7 @@
 // Check sums, request queues and the receive rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -185,6 +186,125 @@ TEST(RxRtu, OverflowIs770) {
   std::vector<uint8_t> big(kFrameMax, 0x55);
   EXPECT_EQ(rx.Poll(big.data(), big.size(), 0), kRxMore);
   EXPECT_EQ(rx.Poll(big.data(), 1, 1), kErrRecvOverflow);
+}
+
+TEST(RxRtu, FrameGapByRate) {
+  const struct {
+    int bps, us;
+  } cases[] = {{9600, 3646}, {19200, 1823}, {38400, 1750}, {115200, 1750}, {460800, 1750}};
+  for (const auto& c : cases) EXPECT_EQ(FrameGapUs(c.bps), c.us) << c.bps;
+}
+
+TEST(RxRtu, ReplyLengthFromItsFirstBytes) {
+  const std::vector<uint8_t> read2 = {1, 0x03, 0x06, 0x10, 0x00, 0x02};
+  const std::vector<uint8_t> write1 = {1, 0x10, 0x07, 0x00, 0x00, 0x01, 0x02, 0x43, 0x21};
+  const std::vector<uint8_t> coil = {1, 0x05, 0x01, 0x0B, 0xFF, 0x00};
+  const std::vector<uint8_t> diag = {1, 0x08, 0x00, 0x00, 0x12, 0x34};
+  const std::vector<uint8_t> maker = {1, 0x45, 0x00, 0x09, 0x00, 0x01, 0x00, 0x00};
+  const std::vector<uint8_t> reportId = {1, 0x11};
+  const std::vector<uint8_t> readWrite = {1, 0x17, 0x06, 0x10, 0x00, 0x01, 0x07, 0x00, 0x00, 0x01, 0x02, 0, 1};
+  const std::vector<uint8_t> broadcast = {0, 0x10, 0x07, 0x00, 0x00, 0x01, 0x02, 0x43, 0x21};
+  const std::vector<uint8_t> other = {1, 0x2B, 0x0E, 0x01, 0x00};
+  const struct {
+    const char* name;
+    const std::vector<uint8_t>& req;
+    std::vector<uint8_t> rep;
+    int length;
+  } cases[] = {
+      {"read, byte count not yet in", read2, {1, 0x03}, 0},
+      {"read of two registers", read2, {1, 0x03, 0x04}, 9},
+      {"exception", read2, {1, 0x83}, 5},
+      {"write of registers", write1, {1, 0x10}, 8},
+      {"write of a coil", coil, {1, 0x05}, 8},
+      {"diagnostics, as long as its request", diag, {1, 0x08}, 8},
+      {"maker command", maker, {1, 0x45}, 6},
+      {"report identity", reportId, {1, 0x11, 0x08}, 13},
+      {"read and write", readWrite, {1, 0x17, 0x02}, 7},
+      {"byte count at the frame limit", read2, {1, 0x03, 251}, 256},
+      {"byte count beyond the frame limit", read2, {1, 0x03, 252}, -1},
+      {"another station", read2, {2, 0x03, 0x04}, -1},
+      {"another function code", read2, {1, 0x04, 0x04}, -1},
+      {"broadcast", broadcast, {0, 0x10}, -1},
+      {"code of unknown layout", other, {1, 0x2B}, -1},
+      {"nothing yet", read2, {1}, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ModbusReplyLength(c.req.data(), c.req.size(), c.rep.data(), c.rep.size()), c.length) << c.name;
+  EXPECT_EQ(ModbusReplyLength(nullptr, 0, read2.data(), 3), -1);
+}
+
+TEST(RxRtu, ReplyEndsAtItsLastByteElseBySilence) {
+  const std::vector<uint8_t> req = {1, 0x03, 0x06, 0x10, 0x00, 0x02};
+  const auto reply = Frame({1, 0x03, 0x04, 0x12, 0x34, 0x56, 0x78});
+  auto badCrc = Frame({1, 0x03, 0x04, 0x12, 0x34, 0x56, 0x78});
+  badCrc.at(8) ^= 1;
+  std::vector<uint8_t> withGarbage = reply;
+  withGarbage.insert(withGarbage.end(), {0xA5, 0xA5, 0xA5});
+  std::vector<uint8_t> echoThenReply = Frame({1, 0x03, 0x06, 0x10, 0x00, 0x02});
+  echoThenReply.insert(echoThenReply.end(), reply.begin(), reply.end());
+  const std::vector<uint8_t> oneShort(reply.begin(), reply.end() - 1);
+  const auto hugeCount = Frame({1, 0x03, 0xFC, 0x12, 0x34});
+  const auto exception = Frame({1, 0x83, 0x02});
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    size_t chunk;     // bytes a poll brings, one poll a ms
+    int result;
+    uint32_t endMs;   // time of the poll that ended the receive
+    size_t length;
+  } cases[] = {
+      // Ended by length: at the poll that brought the last byte.
+      {"whole reply at once", reply, 99, 0, 0, 9},
+      {"reply a byte at a time", reply, 1, 0, 8, 9},
+      {"exception reply", exception, 99, 0, 0, 5},
+      {"valid reply followed at once by garbage", withGarbage, 99, 0, 0, 9},
+      // Ended by silence: quiet poll 1 ms on, extension 1, silence 3.
+      {"one byte short, then silent", oneShort, 99, kErrChecksum, 5, 8},
+      {"bad CRC at its length", badCrc, 99, kErrChecksum, 5, 9},
+      {"echo glued to the reply", echoThenReply, 99, kErrChecksum, 5, 17},
+      {"byte count beyond the frame limit", hugeCount, 99, 0, 5, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint8_t buf[kFrameBuf] = {};
+    CRtuFrameRx rx(buf, 3, 1, req.data(), req.size());
+    int r = kRxMore;
+    uint32_t t = 0;
+    size_t at = 0;
+    for (; r == kRxMore && t < 100; ++t) {
+      const size_t n = std::min(c.chunk, c.bytes.size() - at);
+      r = rx.Poll(c.bytes.data() + at, n, t);
+      at += n;
+      if (r == kRxMore && n > 0 && rx.Length() > 4) {
+        EXPECT_EQ(rx.QuietWaitMs(t), 5);  // 1 + 1 + 3
+      }
+    }
+    EXPECT_EQ(r, c.result);
+    EXPECT_EQ(t - 1, c.endMs);
+    EXPECT_EQ(rx.Length(), c.length);
+    if (c.result == 0) {
+      EXPECT_EQ(std::memcmp(buf, c.bytes.data(), c.length), 0);
+    }
+    EXPECT_EQ(buf[c.length], 0);  // nothing of what followed is kept
+  }
+}
+
+TEST(RxRtu, QuietPollsAreDueOnlyWhileSilenceCanEndTheFrame) {
+  uint8_t buf[kFrameBuf] = {};
+  CRtuFrameRx rx(buf, 3, 2);
+  EXPECT_EQ(rx.QuietWaitMs(0), -1);  // nothing held: only the time-out
+  const auto f = Frame({0x01, 0x03, 0x02, 0x12, 0x34});
+  rx.Poll(f.data(), f.size(), 10);
+  EXPECT_EQ(rx.QuietWaitMs(10), 6);  // a poll interval, the extension, the silence
+  EXPECT_EQ(rx.Poll(nullptr, 0, 11), kRxMore);
+  EXPECT_EQ(rx.QuietWaitMs(11), 5);
+  EXPECT_EQ(rx.QuietWaitMs(15), 1);
+  EXPECT_EQ(rx.QuietWaitMs(20), 0);
+  EXPECT_EQ(rx.Poll(nullptr, 0, 16), 0);
+  CRtuFrameRx four(buf, 3, 1);
+  four.Poll(f.data(), 4, 0);
+  four.Poll(nullptr, 0, 1);
+  EXPECT_EQ(four.QuietWaitMs(1), -1);  // 4 bytes never end by silence
 }
 
 TEST(RxBlock, LengthComesFromTheReply) {

@@ -19,6 +19,7 @@
 #include "platform/FakeLine.h"
 #include "sim/SimBus.h"
 #include "sim/SimServer.h"
+#include "tests/support/ForwardingLine.h"
 
 namespace tavi {
 namespace {
@@ -74,6 +75,14 @@ class FaultTest : public ::testing::Test {
     ctl->SetReg(kReg, 0x1234);
     ctl->SetReg(kReg + 1, 0x5678);
   }
+  // A new thread whose UI lives on the thread of uiContext.
+  void RestartWithUiOn(QObject* uiContext) {
+    thread.reset();
+    thread = std::make_unique<TCommThread>(CommUnit(), kProtocolModbus, false, SCommTimes{kTimeoutMs, 3000, 50, 200});
+    thread->SetUi(&ui, uiContext);
+    CommUnit().Open("fake", 4);
+    thread->Start();
+  }
   void Fault(const std::string& text) {
     sim::SFault f;
     std::string why;
@@ -126,6 +135,14 @@ TEST_F(FaultTest, TableOfFaults) {
       {"wrong function code", [](FaultTest& t) { t.Fault("wrongfc count=-1"); }, kErrReplyFrame, 1, 1, false},
       {"exception 2", [](FaultTest& t) { t.Fault("exception code=2 count=-1"); }, 2, 1, 1, false},
       {"short byte count", [](FaultTest& t) { t.Fault("shortcount count=-1"); }, kErrReplyFrame, 1, 1, false},
+      // A reply whose length is known from its byte count ends at its last
+      // byte; one that falls short ends by silence, as one of unknown length.
+      {"one byte short, then silent", [](FaultTest& t) { t.Fault("cut bytes=1 count=-1"); }, kErrChecksum, 3, 3, false},
+      {"one byte short once", [](FaultTest& t) { t.Fault("cut bytes=1"); }, 0, 2, 2, true},
+      {"valid reply followed at once by garbage", [](FaultTest& t) { t.Fault("trailer bytes=3 count=-1"); }, 0, 1, 1,
+       true},
+      {"byte count beyond the frame limit", [](FaultTest& t) { t.Fault("bytecount code=0xFC count=-1"); },
+       kErrReplyFrame, 1, 1, false},
       {"framing error", [](FaultTest& t) { t.pair.RaiseLineErrors(0, kLineFraming); }, kErrRecvFraming, 1, 1, false},
       // The overrun ends the first try at once; the simulator's late answer
       // to it may still spoil the second, so a third try is allowed.
@@ -262,10 +279,11 @@ TEST_F(FaultTest, RequestForAnAxisThatLostItsConnectionIsDropped) {
 
 TEST_F(FaultTest, RetryThatCannotBeWrittenIsReportedOnceAndGivenUp) {
   Fresh();
+  Fault("noreply");  // the reply is lost...
   ui.Clear();
   ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
   ASSERT_TRUE(test::WaitFor([this] { return ui.TxCount() >= 1; }, 1000));
-  pair.SetUnplugged(true);  // the reply is lost; the retry cannot be written
+  pair.SetUnplugged(true);  // ...and the retry cannot be written
   SleepMs(kTimeoutMs * 4 + 200);
   EXPECT_EQ(ui.ErrorCount(), 1u);
   EXPECT_EQ(IsAxisCnct(0), 0);
@@ -279,7 +297,7 @@ TEST_F(FaultTest, AcceptedRestartHoldsTheLineForASecond) {
   ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
   ASSERT_TRUE(test::WaitFor([this] { return ui.TxCount() == 2; }, 3000));
   std::lock_guard<std::mutex> g(ui.m);
-  ASSERT_EQ(ui.log.size(), 3u);  // Tx, Rx of the reset, Tx of the read
+  ASSERT_GE(ui.log.size(), 3u);  // Tx, Rx of the reset, Tx of the read (its Rx may follow)
   EXPECT_GE(DiffTimeMs(ui.logMs[2], ui.logMs[1]), 995u);
 }
 
@@ -293,19 +311,95 @@ TEST_F(FaultTest, MakerCommandRefusedStillSetsServoDone) {
   EXPECT_FALSE(ctl->ServoOn());
 }
 
+// Our end of the line, noting when the last reply byte was read and when
+// each request was written (us).
+class StampLine final : public test::ForwardingLine {
+ public:
+  explicit StampLine(std::unique_ptr<SerialLine> inner) : ForwardingLine(std::move(inner)) {}
+  long Write(const uint8_t* data, size_t n, int timeoutMs) override {
+    const uint64_t t = TimeGetUs();
+    {
+      std::lock_guard<std::mutex> g(m);
+      if (lastReadUs > 0) gapsUs.push_back(t - lastReadUs);
+      lastReadUs = 0;
+    }
+    return Inner().Write(data, n, timeoutMs);
+  }
+  long Read(uint8_t* data, size_t n) override {
+    const long r = Inner().Read(data, n);
+    if (r > 0) {
+      std::lock_guard<std::mutex> g(m);
+      lastReadUs = TimeGetUs();
+    }
+    return r;
+  }
+
+  std::mutex m;
+  uint64_t lastReadUs = 0;
+  std::vector<uint64_t> gapsUs;  // from the last byte read to the next request
+};
+
+TEST(FrameGap, RequestsWaitTheLinesQuietTimeAfterEachReply) {
+  for (int baudIdx : {0, 4, 5}) {
+    const int bps = BaudRateTbl[baudIdx];
+    SCOPED_TRACE(bps);
+    test::ResetLinkState();
+    FakeLinePair pair;
+    sim::CSimBus bus;
+    sim::SAxisConfig c;
+    c.Station = 1;
+    test::InstallSimMap(0, bus.AddAxis(c));
+    auto dev = pair.TakeEnd(1);
+    dev->Open("sim", bps, nullptr);
+    sim::CSimServer server(bus, std::move(dev));
+    server.Start();
+    auto stamped = std::make_unique<StampLine>(pair.TakeEnd(0));
+    StampLine* line = stamped.get();
+    CommUnit().SetLine(std::move(stamped));
+    ASSERT_EQ(CommUnit().Open("fake", baudIdx), 0);
+    test::RecordingUi ui;
+    auto thread = test::StartThread(kTimeoutMs, &ui);
+    SetInfoRegCnt(0, 0);
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(ModbusReadRegisters(0, 0x0600, 2, 0), 0);
+    EXPECT_TRUE(test::WaitFor([] { return GetInfoRegCnt(0) >= 16; }, 3000));
+    thread.reset();
+    server.Stop();
+    std::vector<uint64_t> gaps;
+    {
+      std::lock_guard<std::mutex> g(line->m);
+      gaps = line->gapsUs;
+    }
+    CommUnit().Close();
+    CommUnit().SetLine(nullptr);  // frees the line
+    ASSERT_EQ(gaps.size(), 7u);
+    for (uint64_t gap : gaps) EXPECT_GE(gap, static_cast<uint64_t>(FrameGapUs(bps)));
+  }
+}
+
+// A UI thread of the test's own: this one, whose events are processed only
+// when the test says so.
+struct UiApp {
+  int argc = 1;
+  char name[10] = "link_test";
+  char* argv[2] = {name, nullptr};
+  QCoreApplication app{argc, argv};
+  // Processes events until the error box has shown or ms pass.
+  bool WaitForErrorBox(test::RecordingUi& ui, uint32_t ms) {
+    return test::WaitFor(
+        [&] {
+          app.processEvents();
+          return ui.ErrorCount() == 1;
+        },
+        ms);
+  }
+};
+
 // The error box waits for the UI; a UI that never answers must not keep the
 // thread from ending.
 TEST_F(FaultTest, StuckUiDoesNotHoldShutdown) {
-  int argc = 1;
-  char name[] = "link_test";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
+  UiApp app;
   QObject uiThreadObject;  // lives on this thread, whose events are not processed
-  thread.reset();
-  thread = std::make_unique<TCommThread>(CommUnit(), kProtocolModbus, false, SCommTimes{kTimeoutMs, 3000, 50, 200});
-  thread->SetUi(&ui, &uiThreadObject);
-  CommUnit().Open("fake", 4);
-  thread->Start();
+  RestartWithUiOn(&uiThreadObject);
   Fresh();
   Fault("wrongstation count=-1");
   ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
@@ -317,11 +411,39 @@ TEST_F(FaultTest, StuckUiDoesNotHoldShutdown) {
   EXPECT_LT(DiffTimeMs(TimeGetMs(), t0), 500u);
 }
 
+// With the UI on another thread, log lines wait for it and arrive in order,
+// many in one hand-over; the error box comes after the lines that led to it.
+TEST_F(FaultTest, LogLinesReachTheUiInBatchesAheadOfTheErrorBox) {
+  UiApp app;
+  QObject uiThreadObject;
+  RestartWithUiOn(&uiThreadObject);
+  Fresh();
+  ui.Clear();
+  // Ten reads while the UI thread is busy elsewhere: 20 lines wait for it.
+  SetInfoRegCnt(0, 0);
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(ModbusReadRegisters(0, 0x0600, 2, 0), 0);
+  ASSERT_TRUE(test::WaitFor([] { return GetInfoRegCnt(0) >= 20; }, 3000));
+  SleepMs(20);
+  app.app.processEvents();
+  {
+    std::lock_guard<std::mutex> g(ui.m);
+    ASSERT_EQ(ui.log.size(), 20u);
+    EXPECT_EQ(ui.batches, std::vector<size_t>{20});
+    for (size_t i = 0; i < ui.log.size(); ++i)
+      EXPECT_TRUE(ui.log[i].startsWith(i % 2 == 0 ? QStringLiteral("[Tx:0]") : QStringLiteral("[Rx:0]"))) << i;
+  }
+  // A failure: its three tries are in the log before the box shows.
+  ui.Clear();
+  Fault("noreply count=-1");
+  ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
+  ASSERT_TRUE(app.WaitForErrorBox(ui, 3000));
+  std::lock_guard<std::mutex> g(ui.m);
+  ASSERT_EQ(ui.logBeforeError.size(), 1u);
+  EXPECT_EQ(ui.logBeforeError[0], 6u);  // Tx and Rx of each of the three tries
+}
+
 TEST_F(FaultTest, ErrorBoxRunsOnTheUiThreadAndTheThreadEnds) {
-  int argc = 1;
-  char name[] = "link_test";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
+  UiApp app;
   QObject uiThreadObject;
   thread.reset();
   CommUnit().Open("fake", 4);
@@ -330,17 +452,12 @@ TEST_F(FaultTest, ErrorBoxRunsOnTheUiThreadAndTheThreadEnds) {
   Fresh();
   Fault("exception code=3 count=-1");
   ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
-  ASSERT_TRUE(test::WaitFor(
-      [&] {
-        app.processEvents();
-        return ui.ErrorCount() == 1;
-      },
-      2000));
+  ASSERT_TRUE(app.WaitForErrorBox(ui, 2000));
   EXPECT_EQ(ui.errors[0], std::make_pair(3, 0));
-  EXPECT_TRUE(EndCommThread([&] { app.processEvents(); }, 2000));
+  EXPECT_TRUE(EndCommThread([&] { app.app.processEvents(); }, 2000));
   EXPECT_EQ(pCommThread.load(), nullptr);
   EXPECT_FALSE(CommUnit().IsOpen());
-  app.processEvents();
+  app.app.processEvents();
 }
 
 }  // namespace

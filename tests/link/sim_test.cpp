@@ -132,6 +132,32 @@ TEST_F(SimBusTest, FaultsApplyToTheirMatchesAndRunOut) {
   EXPECT_FALSE(Ask({1, 0x03, 0x06, 0x00, 0, 1}).empty());
 }
 
+// Faults that hit replies at random: about their share of the replies, a
+// corrupted one a single bit off the good one.
+TEST_F(SimBusTest, FaultsAtAChanceHitAboutTheirShare) {
+  std::string why;
+  const Bytes good = WithCrc(Ask({1, 0x03, 0x06, 0x00, 0, 2}));
+  ASSERT_EQ(sim::ApplySimCommand(bus, nullptr, "fault corrupt permille=200 count=-1", &why), 0) << why;
+  ASSERT_EQ(sim::ApplySimCommand(bus, nullptr, "fault noreply permille=100 count=-1", &why), 0) << why;
+  int corrupt = 0, silent = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const Bytes f = WithCrc({1, 0x03, 0x06, 0x00, 0, 2});
+    Bytes out;
+    for (const auto& p : bus.Handle(f.data(), f.size()).Pieces) out.insert(out.end(), p.Data.begin(), p.Data.end());
+    if (out.empty()) {
+      ++silent;
+      continue;
+    }
+    ASSERT_EQ(out.size(), good.size());
+    int bits = 0;
+    for (size_t k = 0; k < out.size(); ++k) bits += __builtin_popcount(out[k] ^ good[k]);
+    ASSERT_LE(bits, 1);
+    corrupt += bits;
+  }
+  EXPECT_NEAR(corrupt, 200, 60);
+  EXPECT_NEAR(silent, 80, 40);  // the reply the first fault passed by, at 1 in 10
+}
+
 TEST_F(SimBusTest, AlarmCommandRaisesTheAlarmUntilItsReset) {
   std::string why;
   EXPECT_EQ(sim::ApplySimCommand(bus, nullptr, "alarm station=9 code=B0", &why), -1);

@@ -32,6 +32,7 @@
 #include "sim/SimBus.h"
 #include "sim/SimServer.h"
 #include "sim/SimStation.h"
+#include "tests/support/ForwardingLine.h"
 
 namespace tavi::test {
 
@@ -42,35 +43,27 @@ struct LineEvent {
   std::vector<uint8_t> bytes;
 };
 
-class RecordingLine final : public SerialLine {
+class RecordingLine final : public ForwardingLine {
  public:
-  explicit RecordingLine(std::unique_ptr<SerialLine> inner) : inner_(std::move(inner)) {}
+  explicit RecordingLine(std::unique_ptr<SerialLine> inner) : ForwardingLine(std::move(inner)) {}
   bool Open(const std::string& path, int bps, std::string* why) override {
-    const bool ok = inner_->Open(path, bps, why);
+    const bool ok = Inner().Open(path, bps, why);
     if (ok) Add({LineEvent::Open, bps, {}});
     return ok;
   }
-  void Close() override { inner_->Close(); }
-  bool IsOpen() const override { return inner_->IsOpen(); }
   bool SetRate(int bps) override {
-    const bool ok = inner_->SetRate(bps);
+    const bool ok = Inner().SetRate(bps);
     if (ok) Add({LineEvent::Rate, bps, {}});
     return ok;
   }
-  int Rate() const override { return inner_->Rate(); }
   bool SetBreak(bool on) override {
-    Add({on ? LineEvent::BreakOn : LineEvent::BreakOff, inner_->Rate(), {}});
-    return inner_->SetBreak(on);
+    Add({on ? LineEvent::BreakOn : LineEvent::BreakOff, Inner().Rate(), {}});
+    return Inner().SetBreak(on);
   }
-  void PurgeInput() override { inner_->PurgeInput(); }
-  void PurgeOutput() override { inner_->PurgeOutput(); }
   long Write(const uint8_t* data, size_t n, int timeoutMs) override {
-    Add({LineEvent::Write, inner_->Rate(), std::vector<uint8_t>(data, data + n)});
-    return inner_->Write(data, n, timeoutMs);
+    Add({LineEvent::Write, Inner().Rate(), std::vector<uint8_t>(data, data + n)});
+    return Inner().Write(data, n, timeoutMs);
   }
-  long Read(uint8_t* data, size_t n) override { return inner_->Read(data, n); }
-  int WaitReadable(int timeoutMs) override { return inner_->WaitReadable(timeoutMs); }
-  bool TakeLineStatus(LineStatus* status) override { return inner_->TakeLineStatus(status); }
 
   std::vector<LineEvent> Events() const {
     std::lock_guard<std::mutex> g(*m_);
@@ -85,43 +78,31 @@ class RecordingLine final : public SerialLine {
     std::lock_guard<std::mutex> g(*m_);
     events_->push_back(std::move(e));
   }
-  std::unique_ptr<SerialLine> inner_;
 };
 
 // The controllers' end: they hear and answer only at their own rate.
-class RateGateLine final : public SerialLine {
+class RateGateLine final : public ForwardingLine {
  public:
   RateGateLine(std::unique_ptr<SerialLine> inner, FakeLinePair& pair, std::shared_ptr<std::atomic<int>> rate,
                std::shared_ptr<std::atomic<int>> breaks)
-      : inner_(std::move(inner)), pair_(pair), rate_(std::move(rate)), breaks_(std::move(breaks)) {}
-  bool Open(const std::string& path, int bps, std::string* why) override { return inner_->Open(path, bps, why); }
-  void Close() override { inner_->Close(); }
-  bool IsOpen() const override { return inner_->IsOpen(); }
-  bool SetRate(int bps) override { return inner_->SetRate(bps); }
-  int Rate() const override { return inner_->Rate(); }
-  bool SetBreak(bool on) override { return inner_->SetBreak(on); }
-  void PurgeInput() override { inner_->PurgeInput(); }
-  void PurgeOutput() override { inner_->PurgeOutput(); }
+      : ForwardingLine(std::move(inner)), pair_(pair), rate_(std::move(rate)), breaks_(std::move(breaks)) {}
   long Write(const uint8_t* data, size_t n, int timeoutMs) override {
     if (!Heard()) return static_cast<long>(n);  // noise to the program: lost
-    return inner_->Write(data, n, timeoutMs);
+    return Inner().Write(data, n, timeoutMs);
   }
   long Read(uint8_t* data, size_t n) override {
     LineStatus st;
-    if (inner_->TakeLineStatus(&st) && (st.errors & kLineBreak)) {
+    if (Inner().TakeLineStatus(&st) && (st.errors & kLineBreak)) {
       rate_->store(9600);
       breaks_->fetch_add(1);
     }
-    const long r = inner_->Read(data, n);
+    const long r = Inner().Read(data, n);
     if (r > 0 && !Heard()) return 0;  // sent at another rate: garbage to the controllers
     return r;
   }
-  int WaitReadable(int timeoutMs) override { return inner_->WaitReadable(timeoutMs); }
-  bool TakeLineStatus(LineStatus* status) override { return inner_->TakeLineStatus(status); }
 
  private:
   bool Heard() const { return pair_.Rate(0) == rate_->load(); }
-  std::unique_ptr<SerialLine> inner_;
   FakeLinePair& pair_;
   std::shared_ptr<std::atomic<int>> rate_;
   std::shared_ptr<std::atomic<int>> breaks_;

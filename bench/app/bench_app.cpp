@@ -1,0 +1,163 @@
+// bench_app: the program itself, connected to 16 simulated axes over a
+// pseudo-terminal at 230,400 bps with wire pacing, polling them with its
+// communication log shown (maker mode), on the offscreen display. Both run
+// as child processes; the CPU time is the program's alone, from
+// /proc/<pid>/stat, over the measured seconds after it has connected.
+// Goal: under 3 % of one core. Beside it, the same with the log hidden.
+//
+//   bench_app [seconds [program [simulator]]]   (default 30, this build's)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kAxes = 16;
+constexpr double kGoalPercent = 3.0;
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// CPU seconds (user and system) of a process.
+double CpuSeconds(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const size_t close = s.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream in(s.substr(close + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && in >> field; ++i) {
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Frames the simulator saw and sent, and which stations asked, from its
+// trace on stderr ("<- 01 03 ..." for a request).
+struct SimTrace {
+  std::atomic<long> requests{0};
+  std::atomic<unsigned> stations{0};
+  void Read(int fd) {
+    std::string pending;
+    char buf[4096];
+    for (;;) {
+      const ssize_t r = ::read(fd, buf, sizeof buf);
+      if (r <= 0) return;
+      pending.append(buf, static_cast<size_t>(r));
+      for (size_t nl; (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1)) {
+        if (pending.compare(0, 3, "<- ") != 0 || nl < 5) continue;
+        ++requests;
+        const int station = static_cast<int>(std::strtol(pending.substr(3, 2).c_str(), nullptr, 16));
+        if (station >= 1 && station <= kAxes) stations |= 1u << (station - 1);
+      }
+    }
+  }
+};
+
+pid_t Spawn(const std::vector<std::string>& args, int errFd, const std::vector<std::string>& env) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  const int null = ::open("/dev/null", O_RDWR);
+  ::dup2(null, 1);
+  ::dup2(errFd >= 0 ? errFd : null, 2);
+  for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  ::execv(argv[0], argv.data());
+  ::_exit(127);
+}
+
+struct Measured {
+  bool connected = false;
+  double percent = 0;
+  double exchangesPerS = 0;
+};
+
+// One run: the simulator and the program started afresh, the program's CPU
+// measured for `seconds` once every axis has been asked.
+Measured Run(const std::string& program, const std::string& simulator, int seconds, bool logShown) {
+  char tmpl[] = "/tmp/tavi-bench-app-XXXXXX";
+  const std::string home = ::mkdtemp(tmpl) ? tmpl : "/tmp";
+  const std::string link = home + "/link";
+  const std::string folder = home + "/.local/share/Morvek/Kestrum";
+  std::system(("mkdir -p '" + folder + "'").c_str());
+
+  int pipeFd[2];
+  if (::pipe(pipeFd) != 0) std::exit(1);
+  const pid_t sim = Spawn({simulator, "--link", link, "--axes", std::to_string(kAxes), "--pace", "--type", "AD10",
+                           "--verbose"},
+                          pipeFd[1], {});
+  ::close(pipeFd[1]);
+  SimTrace trace;
+  std::thread reader([&] { trace.Read(pipeFd[0]); });
+  for (int i = 0; i < 200 && ::access(link.c_str(), F_OK) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+  // Settings: the simulator's line, 230,400 bps, 16 axes, Modbus; maker
+  // mode shows the communication log.
+  {
+    std::ofstream env(folder + "/Tavi.env", std::ios::binary);
+    env << "Port:COM1\r\nBaud:230400\r\nAxis:15\r\nDisp:0\r\nFont:9\r\nFlg0:" << (logShown ? "80000401" : "00000401")
+        << "\r\nPrt :00000001\r\nPortDev:" << link << "\r\n";
+  }
+  const pid_t app = Spawn({program}, -1,
+                          {"HOME=" + home, "XDG_DATA_HOME=" + home + "/.local/share", "QT_QPA_PLATFORM=offscreen"});
+
+  // Connected when every station has been asked; then a few seconds more.
+  Measured m;
+  const double start = Now();
+  while (trace.stations.load() != (1u << kAxes) - 1 && Now() - start < 90)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  m.connected = trace.stations.load() == (1u << kAxes) - 1;
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+
+  const double c0 = CpuSeconds(app), w0 = Now();
+  const long r0 = trace.requests.load();
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  const double cpu = CpuSeconds(app) - c0, wall = Now() - w0;
+  m.percent = cpu / wall * 100.0;
+  m.exchangesPerS = static_cast<double>(trace.requests.load() - r0) / wall;
+
+  ::kill(app, SIGTERM);
+  ::waitpid(app, nullptr, 0);
+  ::kill(sim, SIGTERM);
+  ::waitpid(sim, nullptr, 0);
+  reader.join();
+  ::close(pipeFd[0]);
+  std::system(("rm -rf '" + home + "'").c_str());
+  return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 30;
+  const std::string program = argc > 2 ? argv[2] : TAVI_APP_PATH;
+  const std::string simulator = argc > 3 ? argv[3] : TAVI_SIM_PATH;
+  std::printf("The program polling %d simulated axes at 230,400 bps, %d s measured each.\n", kAxes, seconds);
+  for (bool shown : {true, false}) {
+    const Measured m = Run(program, simulator, seconds, shown);
+    std::printf("%-22s exchanges %6.1f /s   CPU %5.2f %% of one core", shown ? "log shown" : "log hidden (beside)",
+                m.exchangesPerS, m.percent);
+    if (!m.connected) std::printf("   NOT all axes connected");
+    if (shown) std::printf("   goal < %.0f %%: %s", kGoalPercent, m.connected && m.percent < kGoalPercent ? "met" : "NOT MET");
+    std::printf("\n");
+  }
+  return 0;
+}
