@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <random>
 #include <vector>
 
 #include "sim/SimFault.h"
@@ -26,6 +27,12 @@ struct SReplyPlan {
 
 // Faults waiting for the replies of a line; each applies to the next Count
 // replies (-1: until cleared) that match its station and code (-1: any).
+//
+// Besides, faults at random: a reply that no queued fault takes gets, with
+// the chance perMillion / 1,000,000, one fault of a kind drawn from the
+// given kinds, with its timing drawn too (late replies up to 400 ms, gaps
+// and trickles of a few ms, a few bytes of noise). Seeded, so that a run
+// can be repeated.
 class CSimFaultQueue {
  public:
   void Add(const SFault& f);
@@ -33,11 +40,25 @@ class CSimFaultQueue {
   size_t Pending();
   // The first fault for this station and code, counted as used.
   bool Take(int station, int code, SFault* out);
+  // perMillion 0 ends them; the counts below run on.
+  void SetRandom(int perMillion, std::vector<FaultKind> kinds, uint32_t seed);
+  // Random faults put into replies so far, in all and of one kind.
+  uint64_t RandomTaken();
+  uint64_t RandomTaken(FaultKind kind);
 
  private:
+  SFault Draw();
   std::mutex m_;
   std::deque<SFault> faults_;
+  int perMillion_ = 0;
+  std::vector<FaultKind> kinds_;
+  std::mt19937 rng_;
+  std::vector<uint64_t> taken_ = std::vector<uint64_t>(static_cast<size_t>(FaultKind::Refuse) + 1, 0);  // by kind
 };
+
+// Every kind a reply can suffer on a noisy or busy line (Refuse, a
+// controller's own answer, is not among them).
+std::vector<FaultKind> LineFaultKinds();
 
 // The pieces of a reply whose wire bytes are `wire`, with the timing
 // faults of f (null: none) applied: Late, Echo (the request `req` of n
