@@ -119,6 +119,8 @@ class TCommThread {
   // the axis is marked with a communication error and not connected, and
   // the UI refreshes its node and shows the error box (code above 0).
   void ReportCommError(int code, int axis);
+  // Failures passed to the UI for its error box so far (code above 0).
+  uint64_t ErrorsReported() const { return reported_.load(); }
 
  private:
   void Execute();
@@ -134,6 +136,7 @@ class TCommThread {
   std::atomic<bool> stop_{false};
   std::atomic<bool> finished_{false};
   std::atomic<bool> started_{false};
+  std::atomic<uint64_t> reported_{0};
 };
 
 // The thread while it exists (set by CreateCommThread, cleared by
