@@ -47,8 +47,9 @@ int ParseLinePnt(const QString& line, int32_t* no, SPntDat* rec, bool extended, 
 // ";POSITION=" value 1..768 replaces it). recs holds 768 records; records
 // the file does not name are left as they are. *count is set at a
 // ";POSITION=" line. pattern, prg and decimals may be null (not taken).
-// 0, 267 (cannot open) or 269 (empty file, over-long line, bad
-// ";LENDEC_POS=" (not 2 or 3), bad position line, number outside 0..767).
+// 0, 267 (cannot open) or 269 (empty file, over-long line, a
+// ";LENDEC_POS=" value that is not hexadecimal, bad position line, number
+// outside 0..767). The decimals are those PosDecimalsOf gives.
 int ReadFilePnt(const QString& path, int limit, SPntDat* recs, int32_t* count, int32_t* pattern, bool extended,
                 SPntPrgBlk* prg, int32_t* decimals);
 int ReadFilePntDova(const QString& path, int limit, SPntDat* recs, int32_t* count, int32_t* pattern,

@@ -51,9 +51,9 @@ int WriteRegDumpFile(int axis, const QString& path, const QDateTime* when = null
 
 // Reads a dump into values and present flags (neither is cleared first:
 // registers no line names keep what the caller put there). *lenDec, when
-// given, receives the position decimals (2 without a ";LENDEC_POS=" line).
-// 0, 267 (cannot open), 269 (empty file, over-long or bad line, decimals
-// other than 2 or 3).
+// given, receives the position decimals (2 without a ";LENDEC_POS=" line,
+// else as PosDecimalsOf gives them). 0, 267 (cannot open), 269 (empty file,
+// over-long or bad line, a ";LENDEC_POS=" value that is not hexadecimal).
 int ReadRegDumpFileEx(const QString& path, uint16_t* values, uint8_t* present, uint32_t* ctlId,
                       int32_t* lenDec);
 int ReadRegDumpFile(const QString& path, uint16_t* values, uint8_t* present, uint32_t* ctlId);
