@@ -12,7 +12,7 @@ CFileHistoryList::CFileHistoryList(int maximum, const QString& file)
     : maximum_(maximum), file_(file) {
   QString text;
   int32_t count = 0;
-  if (ReadFileTextAll(file_, &text, &count) != 0) return;
+  if (ReadFileTextAll(file_, &text, &count, nullptr, kHisFileMax) != 0) return;
   text.truncate(count);  // drop the end marker
   qsizetype start = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {

@@ -8,6 +8,8 @@
 namespace tavi {
 
 inline constexpr char kHisFileName[] = "Tavi.his";
+// The largest history file read: a handful of paths of at most 4 kB each.
+inline constexpr qint64 kHisFileMax = 256ll << 10;
 
 class CFileHistoryList {
  public:

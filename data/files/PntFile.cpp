@@ -176,7 +176,7 @@ int ParsePnt(QStringView text, SPntDat* recs, const PntReadCfg& c) {
 
 int ReadText(const QString& path, QString* text) {
   int32_t count = 0;
-  return ReadFileTextAll(path, text, &count);
+  return ReadFileTextAll(path, text, &count, nullptr, kPntFileMax);
 }
 
 }  // namespace

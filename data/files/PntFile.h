@@ -24,6 +24,9 @@ constexpr int kQntStpTime = 5;      // its stop times
 constexpr int kQntPntQvKey = 8;     // settings keys of the QV screen
 constexpr int kPntCmntFileMax = 30; // comment characters a position file keeps
 constexpr uint32_t kVerZoneOrder = 0x05000234;  // files older than this list zone- before zone+
+// The largest position file read: 768 position lines and a few key lines,
+// none over 256 characters, make under 200 kB.
+constexpr qint64 kPntFileMax = 1ll << 20;
 
 // The simple program of the standard position editor as position files
 // carry it.

@@ -216,7 +216,7 @@ int ReadRegDumpFileEx(const QString& path, uint16_t* values, uint8_t* present, u
                       int32_t* lenDec) {
   QString text;
   int32_t count = 0;
-  const int rc = ReadFileTextAll(path, &text, &count);
+  const int rc = ReadFileTextAll(path, &text, &count, nullptr, kRegDumpFileMax);
   if (rc != 0) return rc;
   return ParseRegDumpText(text, values, present, ctlId, lenDec);
 }

@@ -21,6 +21,11 @@ namespace tavi {
 
 constexpr int kQntDumpReg = 65536;
 
+// The largest dump file read: a dump is written as at most seven blocks of
+// 65,536 register lines of 11 bytes (5 MB); the cap leaves room for the
+// longer lines of other tools.
+constexpr qint64 kRegDumpFileMax = 16ll << 20;
+
 // A run of registers written as one block of the dump.
 struct SDumpSpan {
   uint32_t Start;
