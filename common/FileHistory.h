@@ -44,6 +44,10 @@ class CFileHistoryList {
   QString file_;
 };
 
+// The entries of a history text (without the end marker): each line, an
+// empty one included, whatever its ending (CR LF, LF or CR).
+QStringList ParseHistoryText(QStringView text);
+
 // True for paths the history never takes: empty, or starting with the
 // seven characters "NewFile".
 bool IsUnnamedFile(const QString& path);
