@@ -5,6 +5,7 @@
 
 #include <array>
 #include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <mutex>
 
@@ -274,6 +275,7 @@ TCommThread::TCommThread(CCommUnit& port, int protocolMode, bool noTimeout, cons
   if (noTimeout) ctx_.times.Modbus = ctx_.times.Ascii = kNoTimeoutMs;
   handlers_[kProtocolModbus] = MakeModbusTransaction();
   handlers_[kProtocolAscii] = MakeAsciiTransaction();
+  mailbox_ = std::make_shared<UiMailbox>();
 }
 
 TCommThread::~TCommThread() {
@@ -340,6 +342,35 @@ void TCommThread::Execute() {
   finished_.store(true);
 }
 
+// Calls for the UI thread wait in this mailbox, under its lock; a wake-up
+// posted to the UI thread runs them there in order and frees them there.
+// Everything the two threads hand each other passes the lock; the event
+// queue only carries the wake-up.
+struct TCommThread::UiMailbox {
+  std::mutex m;
+  std::deque<std::function<void()>> calls;
+  bool wakePosted = false;
+
+  // UI thread: runs what has come until none is left.
+  static void Drain(const std::shared_ptr<UiMailbox>& mb) {
+    for (;;) {
+      std::deque<std::function<void()>> batch;
+      {
+        std::lock_guard<std::mutex> g(mb->m);
+        if (mb->calls.empty()) {
+          mb->wakePosted = false;
+          return;
+        }
+        batch.swap(mb->calls);
+      }
+      for (auto& call : batch) {
+        call();
+        call = nullptr;
+      }
+    }
+  }
+};
+
 void TCommThread::CallUi(std::function<void(ICommUi*)> f, bool wait) {
   if (!ui_) return;
   QObject* ctx = uiCtx_.data();
@@ -352,26 +383,27 @@ void TCommThread::CallUi(std::function<void(ICommUi*)> f, bool wait) {
     std::condition_variable cv;
     bool done = false;
   };
-  auto w = std::make_shared<Wait>();
-  // Marks the call done however it ends: run, or dropped by Qt because the
-  // context went away. The queued functor holds the only reference.
-  struct Finisher {
-    std::shared_ptr<Wait> w;
-    ~Finisher() {
-      std::lock_guard<std::mutex> g(w->m);
+  std::shared_ptr<Wait> w = wait ? std::make_shared<Wait>() : nullptr;
+  ICommUi* ui = ui_;
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> g(mailbox_->m);
+    mailbox_->calls.push_back([ui, f = std::move(f), w] {
+      f(ui);
+      if (!w) return;
+      std::lock_guard<std::mutex> done(w->m);
       w->done = true;
       w->cv.notify_all();
-    }
-  };
-  auto fin = std::make_shared<Finisher>();
-  fin->w = w;
-  ICommUi* ui = ui_;
-  QMetaObject::invokeMethod(
-      ctx, [ui, f = std::move(f), fin]() { f(ui); }, Qt::QueuedConnection);
-  fin.reset();
-  if (!wait) return;
+    });
+    post = !mailbox_->wakePosted;
+    mailbox_->wakePosted = true;
+  }
+  if (post) QMetaObject::invokeMethod(ctx, [mb = mailbox_] { UiMailbox::Drain(mb); }, Qt::QueuedConnection);
+  if (!w) return;
+  // Ends when the call has run, when the thread is to stop, and when the UI
+  // went away (its calls are then never run).
   std::unique_lock<std::mutex> lk(w->m);
-  while (!w->done && !stop_.load()) w->cv.wait_for(lk, std::chrono::milliseconds(10));
+  while (!w->done && !stop_.load() && !uiCtx_.isNull()) w->cv.wait_for(lk, std::chrono::milliseconds(10));
 }
 
 void TCommThread::LogTx(const QString& line) {

@@ -123,6 +123,8 @@ class TCommThread {
   uint64_t ErrorsReported() const { return reported_.load(); }
 
  private:
+  struct UiMailbox;
+
   void Execute();
   void CallUi(std::function<void(ICommUi*)> f, bool wait);
 
@@ -132,6 +134,7 @@ class TCommThread {
   std::unique_ptr<ICommTransaction> handlers_[2];
   ICommUi* ui_ = nullptr;
   QPointer<QObject> uiCtx_;
+  std::shared_ptr<UiMailbox> mailbox_;
   std::thread th_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> finished_{false};
