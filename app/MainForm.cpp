@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "app/ParaEditors.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -44,7 +45,9 @@
 #include "app/AxisWindows.h"
 #include "app/FileActions.h"
 #include "app/PollTimers.h"
+#include "app/PntWindows.h"
 #include "app/WindowOpeners.h"
+#include "link/AxisReq.h"
 #include "parameter/SelectParaForm.h"
 #include "app/CommCtl.h"
 #include "app/SetApplForm.h"
@@ -56,10 +59,10 @@
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/PasswordDlg.h"
-#include "common/axisdlg/AxisNoChange.h"
-#include "common/axisdlg/SetNameAxisForm.h"
-#include "common/axisdlg/SetNoAxisForm.h"
-#include "common/select/SlctAxis.h"
+#include "axis/AxisNoChange.h"
+#include "axis/SetNameAxisForm.h"
+#include "axis/SetNoAxisForm.h"
+#include "axis/SlctAxis.h"
 #include "common/dialogs/SetLogCommForm.h"
 #include "common/dialogs/SlctModeManuForm.h"
 #include "alarm/DspMsgErr.h"
@@ -68,6 +71,7 @@
 #include "data/AxisPred.h"
 #include "data/AxisText.h"
 #include "data/CntlrModel.h"
+#include "frequency/core/FranaFns.h"
 #include "data/RegImage.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
@@ -291,6 +295,8 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   }
   InstallPoll();
   InstallBackupActions();
+  InstallPntWindows(*this);
+  InstallParaEditors(this);
   {
     // Windows that exist already; the others say they are not available.
     Openers().Register(WinKind::Direct, [](const WinOpenArgs& a) {
@@ -333,6 +339,7 @@ TMainForm::~TMainForm() {
   RemovePoll();
   RemoveBackupActions();
   libRavEriZevi->Free();
+  FranaFns() = FranaFnTbl{};
   libFrana->Free();
   if (Act(QStringLiteral("DispTreeView"))->isChecked())
     EnvSetting.Flg0 |= kFlg0TreeView;
@@ -393,6 +400,7 @@ void TMainForm::BuildActions() {
   on("MoniAnalog", [this] { MoniAnalogExecute(FileHost()); });
   on("MoniDat", [this] { MoniDatExecute(FileHost()); });
   on("InitCtl", [this] { InitCtlExecute(FileHost()); });
+  on("InitPos", [this] { InitPosExecute(*this); });
   on("PntLoad", [this] { ForwardToChild(int(ChildCommand::PntLoad)); });
   on("PntPrint", [this] { ForwardToChild(int(ChildCommand::PntPrint)); });
   on("ParaLoad", [this] { ForwardToChild(int(ChildCommand::ParaLoad)); });
@@ -403,6 +411,7 @@ void TMainForm::BuildActions() {
   on("HelpHelp", [this] { HelpHelpExecute(); });
   on("HelpAbout1", [this] { HelpAbout1Execute(); });
   on("ParaCf01CnvParaTool", [this] { Cf01CnvParaToolExecute(); });
+  on("ParaFrana", [] { ShowWinNotAvailable(); });
   on("WindowCascade1", [this] { MdiArea_->cascadeSubWindows(); });
   on("WindowTileHorizontal1", [this] { WindowTile(Qt::Vertical); });
   on("WindowTileVertical1", [this] { WindowTile(Qt::Horizontal); });
@@ -754,6 +763,9 @@ void TMainForm::LoadToolLibs() {
   (void)libFrana->Load(programFolder_);
   Act(QStringLiteral("ParaRavEriZevi"))->setVisible(libRavEriZevi->Usable());
   Act(QStringLiteral("ParaFrana"))->setVisible(libFrana->Usable());
+  // The frequency tool computes through the library's entry points.
+  FranaFns() = FranaFnTbl{};
+  if (libFrana->Usable()) BindFranaFns([this](const char* name) { return libFrana->Entry(name); }, &FranaFns());
   Act(QStringLiteral("MenuParaTool"))->setVisible(libRavEriZevi->Usable() || libFrana->Usable());
 }
 
@@ -1044,7 +1056,7 @@ void TMainForm::SettingApplExecute() {
   for (int axis = 0; axis < kQntAxis; ++axis) {
     if (!IsAxisCnct(axis) || !IsSrvPrssAxis(axis)) continue;
     uint16_t v = 0;
-    GetMapItemVal(axis, 13, 23, 0, &v);
+    GetMapItemVal(axis, mi::PPST.Area, mi::PPST.Item, 0, &v);
     if (v & 0x2) {
       ShowMsgBoxAxisPnt(216, 217, axis, -1, kMbIconWarning);
       return;
@@ -1232,7 +1244,7 @@ void TMainForm::TreeView1ContextPopup(const QPoint& pos) {
       PopupPrgNo = item->parent()->indexOfChild(item);
       offerPrg = true;
       int32_t pmcp = 0;
-      GetMapItemLong(axis, 19, 59, PopupPrgNo, &pmcp);
+      GetMapItemLong(axis, mi::PMCP.Area, mi::PMCP.Item, PopupPrgNo, &pmcp);
       offerOps = (uint32_t(pmcp) >> 16) < 10;
     }
   }
@@ -1271,7 +1283,7 @@ QString TMainForm::TextNodeAxis(int axis) const {
   bool typeOk = true;
   if (EnvSetting.Prt == 1) {
     int32_t v = 0;
-    GetMapItemLong(axis, 14, 3, 0, &v);
+    GetMapItemLong(axis, mi::PCB.Area, mi::PCB.Item, 0, &v);
     pcb = uint32_t(v);
     typeOk = GetCntlrModelCode(axis) == 0xAD10;
   } else {
@@ -1393,8 +1405,8 @@ void TMainForm::ReConnectExecute() {
       if (type == 0xAC08 || type == 0xAE08 || model == 5 || model == 7) continue;
       uint16_t spts = 0;
       int32_t fpio = 0;
-      GetMapItemVal(axis, 0, 3, 0, &spts);
-      GetMapItemLong(axis, 7, 0, 0, &fpio);
+      GetMapItemVal(axis, mi::SPTS.Area, mi::SPTS.Item, 0, &spts);
+      GetMapItemLong(axis, mi::FPIO.Area, mi::FPIO.Item, 0, &fpio);
       if ((spts & 0x80) && !(uint32_t(fpio) & (1u << 22))) Poll->MaskChkEnbl |= 1 << axis;
     }
     if (Poll->MaskChkEnbl) Poll->FlgAskChkEnbl = 1;

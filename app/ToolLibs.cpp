@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "common/MsgText.h"
+#include "frequency/lib/DatAnlyFft.h"
 
 namespace tavi {
 namespace {
@@ -29,12 +30,6 @@ const char* const kRavEriZeviExports[] = {
     "GetMaxAccCrrspndVelTingeSMotion_RavEriZevi",
 };
 
-// All six must exist, the message export included although it is never called.
-const char* const kFranaExports[] = {
-    "GetVerDll_Frana",         "GenerateFftTable_Frana",    "ExctFftOprt_Frana",
-    "CalcFftResultFreq_Frana", "NormalizeDatRsltFft_Frana", "GetMsgErr_Frana",
-};
-
 using VerByStatusFn = int32_t (*)(uint32_t*);
 using VerDirectFn = uint32_t (*)();
 
@@ -43,11 +38,12 @@ using VerDirectFn = uint32_t (*)();
 const ToolLibDesc kRavEriZeviDesc = {
     "libRavEriZevi.so", kRavEriZeviExports, int(std::size(kRavEriZeviExports)), "GetVerDllRavEriZevi", true, 7};
 const ToolLibDesc kFranaDesc = {
-    "libFrana.so", kFranaExports, int(std::size(kFranaExports)), "GetVerDll_Frana", false, 5};
+    // All six must exist, the message export included although it is never called.
+    "libFrana.so", kFranaExportNames, int(std::size(kFranaExportNames)), "GetVerDll_Frana", false, 5};
 
 int ToolLib::Load(const QString& folder) {
   Free();
-  static_assert(std::size(kRavEriZeviExports) <= 32 && std::size(kFranaExports) <= 32);
+  static_assert(std::size(kRavEriZeviExports) <= 32 && std::size(kFranaExportNames) <= 32);
   const QString path = QDir(folder).absoluteFilePath(QString::fromLatin1(desc_.fileName));
   auto lib = std::make_unique<SharedLibrary>();
   if (!lib->Load(path)) {

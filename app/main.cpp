@@ -2,12 +2,14 @@
 #include <QFont>
 #include <QMessageBox>
 
+#include "app/AppHooks.h"
 #include "app/LinkCommCtl.h"
 #include "app/MainForm.h"
 #include "app/OsCheck.h"
 #include "app/ScanHooks.h"
 #include "app/StartOptions.h"
 #include "common/MsgText.h"
+#include "frequency/core/CfgFrana.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -36,6 +38,9 @@ int main(int argc, char** argv) {
 
   tavi::InstallLink();
   tavi::InstallScanHooks();
+  // The frequency tool's settings: read at start, written at exit.
+  tavi::Hooks().readFileCfgFrana = [] { (void)tavi::ReadFileCfg_Frana(); };
+  tavi::Hooks().wrtFileCfgFrana = [] { (void)tavi::WrtFileCfg_Frana(); };
   auto* main = new tavi::TMainForm(options);
   main->show();
   const int r = app.exec();

@@ -9,14 +9,15 @@
 #include <cstring>
 #include <mutex>
 
+#include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
 #include "common/NumUtil.h"
 #include "data/AxisData.h"
-#include "data/DataHooks.h"
 #include "data/RegImage.h"
 #include "link/AsciiTransaction.h"
 #include "link/Crc.h"
 #include "link/ModbusReply.h"
+#include "link/ModbusReq.h"
 #include "platform/Clock.h"
 
 namespace tavi {
@@ -86,7 +87,7 @@ class ModbusTransaction final : public ICommTransaction {
         c.axis = -1;
         broadcast_ = true;
         timeout = port.IsCnctChk() ? c.times.BroadcastScan : c.times.Broadcast;
-      } else if (station == 208 || station == 209) {
+      } else if (station == kStationGw1 || station == kStationGw2) {
         c.axis = station - 1;
         broadcast_ = false;
       } else {
@@ -195,7 +196,7 @@ class ModbusTransaction final : public ICommTransaction {
   bool Retry(SCommCtx& c) {
     if (++c.retry >= kMaxTries) return false;
     c.state = 1;
-    const bool gateway = c.axis == 207 || c.axis == 208;
+    const bool gateway = c.axis == kAxisGw1 || c.axis == kAxisGw2;
     resend_ = !gateway && (c.axis < 0 || IsAxisCnct(c.axis));
     return true;
   }
@@ -242,7 +243,7 @@ class ModbusTransaction final : public ICommTransaction {
     } else {
       c.thread->ReportCommError(code, c.axis);
       bool any = false;
-      const int last = DataSettings().AxisMax();
+      const int last = EnvSetting.Axis;  // shared with the UI thread, read atomically
       for (int a = 0; a <= last && a < kQntAxis; ++a) any = any || IsAxisCnct(a);
       if (!any) port.Close();
     }

@@ -10,6 +10,9 @@ packages=(
   fonts-noto-cjk
   socat libmodbus-dev
   xvfb xauth
+  poppler-utils        # the chart print test turns its PDF into a picture
+  libqcustomplot-dev   # only the chart benchmark links it
+  libkissfft-dev  # the frequency benchmark's reference transform only
 )
 
 missing=()

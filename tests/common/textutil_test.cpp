@@ -1,4 +1,7 @@
 #include <sys/file.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +223,25 @@ TEST_F(TextFiles, WritingLeavesNoTemporaryFileAndRemovesThoseOfAKilledRun) {
   left.removeOne(QStringLiteral("Tavi.env"));
   for (const char* name : keep) left.removeOne(QString::fromLatin1(name));
   EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+}
+
+// A write that stops short (here at a file size limit of 1 KiB) fails, and
+// the old file stays as it was.
+TEST_F(TextFiles, ShortWriteKeepsTheOldFile) {
+  ASSERT_EQ(WriteFileTextAll(Path("keep.txt"), QStringLiteral("old")), 0);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int rc = WriteFileTextAll(Path("keep.txt"), QString(5000, u'x'));
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(rc, kErrFileWrite);
+  QFile f(Path("keep.txt"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "old");
 }
 
 TEST(AnsiStream, ReadStopsAtNulAndWriteCounts) {

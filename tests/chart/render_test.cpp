@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPainter>
+
+#include <cmath>
+#include <functional>
+
+#include "monitor/chart/ChartModel.h"
+#include "monitor/chart/ChartRender.h"
+
+namespace tavi {
+namespace {
+
+const QSize kSize(320, 200);
+
+QFont TestFont() {
+  QFont f(QStringLiteral("Noto Sans CJK JP"));
+  f.setPixelSize(11);
+  return f;
+}
+
+// The chart as the screen shows it: series layer, then the overlay.
+QImage Render(CChartModel& chart) {
+  chart.SetChartFont(TestFont());
+  chart.SetViewSize(kSize);
+  QImage image;
+  RenderChartImage(chart, chart.Layout(), &image);
+  QPainter p(&image);
+  DrawChartOverlay(p, chart, chart.Layout(), true);
+  return image;
+}
+
+// Pixels whose channels differ by more than 48 from the golden picture:
+// at most 0.3 % (text may be drawn a shade differently).
+void ExpectGolden(const QImage& image, const char* name) {
+  const QString path = QStringLiteral(TAVI_CHART_GOLDEN) + u'/' + QString::fromLatin1(name) + QStringLiteral(".png");
+  if (qEnvironmentVariableIsSet("TAVI_UPDATE_GOLDEN")) {
+    QDir().mkpath(QStringLiteral(TAVI_CHART_GOLDEN));
+    ASSERT_TRUE(image.save(path)) << path.toStdString();
+  }
+  const QImage golden = QImage(path).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(golden.isNull()) << "missing " << path.toStdString();
+  ASSERT_EQ(golden.size(), image.size());
+  const QImage got = image.convertToFormat(QImage::Format_RGB32);
+  int differing = 0;
+  for (int y = 0; y < got.height(); ++y)
+    for (int x = 0; x < got.width(); ++x) {
+      const QRgb a = got.pixel(x, y), b = golden.pixel(x, y);
+      if (std::abs(qRed(a) - qRed(b)) > 48 || std::abs(qGreen(a) - qGreen(b)) > 48 || std::abs(qBlue(a) - qBlue(b)) > 48)
+        ++differing;
+    }
+  EXPECT_LE(differing, got.width() * got.height() * 3 / 1000) << name;
+}
+
+int CountColour(const QImage& image, const QRect& area, QRgb colour) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+  return n;
+}
+
+SChartSeriesStyle Style(ChartColor colour, uint8_t pen, int width) {
+  SChartSeriesStyle s;
+  s.color = colour;
+  s.penStyle = pen;
+  s.penWidth = width;
+  return s;
+}
+
+TEST(ChartRenderTest, SolidAndDottedSeries) {
+  CChartModel chart(2);
+  chart.SetRangeY(-1.2, 1.2);
+  chart.SetDecimalsY(1);
+  chart.SetRangeX(0, 1000);
+  for (int i = 0; i < 2; ++i) chart.SetSeriesActive(i, true);
+  chart.SetSeriesStyle(0, Style(kChartRed, kPenSolid, 1));
+  chart.SetSeriesStyle(1, Style(kChartBlue, kPenDot, 2));
+  for (int i = 0; i < 20000; ++i) chart.AddPoint(0, i * 0.05, std::sin(i * 0.05 / 80) + 0.1 * std::sin(i * 0.7));
+  for (int i = 0; i <= 40; ++i) chart.AddPoint(1, i * 25, 0.8 * std::cos(i * 25 / 120.0));
+  const QImage image = Render(chart);
+  ExpectGolden(image, "solid_dotted");
+  const QRect plot = chart.Layout().plot;
+  EXPECT_GT(CountColour(image, plot, qRgb(255, 0, 0)), plot.width());  // a dense band of red
+  EXPECT_GT(CountColour(image, plot, qRgb(0, 0, 255)), plot.width() / 2);
+}
+
+// Bands of columns drawn side by side give the picture drawn in one go:
+// dense and sparse series, 1 and 2 pixels wide, solid and dotted, steep and
+// flat lines across the band edges.
+TEST(ChartRenderTest, BandsDrawTheSamePicture) {
+  CChartModel chart(4);
+  chart.SetRangeY(-1.5, 1.5);
+  const struct {
+    ChartColor colour;
+    uint8_t pen;
+    int width;
+    int points;
+    double step;
+  } series[] = {{kChartRed, kPenSolid, 2, 30000, 0.04}, {kChartBlue, kPenDot, 1, 37, 27.7},
+                {0x008000, kPenDot, 2, 301, 3.3}, {kChartBlack, kPenSolid, 1, 13, 83.3}};
+  for (int i = 0; i < 4; ++i) {
+    chart.SetSeriesActive(i, true);
+    chart.SetSeriesStyle(i, Style(series[i].colour, series[i].pen, series[i].width));
+    for (int k = 0; k < series[i].points; ++k) {
+      const double x = k * series[i].step;
+      chart.AddPoint(i, x, std::sin(x / (40.0 + 30 * i)) * (i % 2 ? 1.4 : 1.0) + (k % 2 ? 0.05 : -0.05) * i);
+    }
+  }
+  chart.SetViewSize(QSize(333, 211));
+  QImage one, many;
+  RenderChartImage(chart, chart.Layout(), &one, 1);
+  for (int bands : {2, 3, 8, 40}) {
+    RenderChartImage(chart, chart.Layout(), &many, bands);
+    EXPECT_EQ(one, many) << bands << " bands";
+  }
+}
+
+TEST(ChartRenderTest, ZeroWidthBandAndMarker) {
+  CChartModel chart(1);
+  chart.SetSelBandPos(300);
+  chart.SetSelBandWidth(0);
+  chart.ShowSelBand(true);
+  chart.ShowMarkerLine(true);
+  chart.SetMarkerLineX(700);
+  const QImage image = Render(chart);
+  ExpectGolden(image, "band_marker");
+  const QRect plot = chart.Layout().plot;
+  const int band = chart.PixelOfX(300), marker = chart.PixelOfX(700);
+  const QRect bandColumn(band - 1, plot.top() + 5, 3, plot.height() - 10);
+  EXPECT_GE(CountColour(image, bandColumn, qRgb(255, 0, 0)), plot.height() - 10);  // a red line though 0 wide
+  const QRect markerColumns(marker - 2, plot.top() + 5, 5, plot.height() - 10);
+  EXPECT_GE(CountColour(image, markerColumns, qRgb(0, 0, 255)), 2 * (plot.height() - 10));  // 2 pixels wide
+}
+
+TEST(ChartRenderTest, CrossWithItsReadout) {
+  CChartModel chart(1);
+  chart.SetDecimalsX(1);
+  chart.SetDecimalsY(2);
+  chart.SetChartFont(TestFont());
+  chart.SetViewSize(kSize);
+  chart.OnChartMouseDown(Qt::LeftButton, chart.PixelOfX(650), chart.PixelOfY(-300));
+  const QImage image = Render(chart);
+  chart.OnChartMouseUp(Qt::LeftButton, 0, 0);
+  ExpectGolden(image, "cross");
+}
+
+TEST(ChartRenderTest, OnePointAndEmptyRanges) {
+  struct {
+    const char* name;
+    double x, y;
+    double xMin, xMax, yMin, yMax;
+  } const cases[] = {
+      {"one_point", 500, 250, 0, 1000, -1000, 1000},
+      {"empty_range", 0, 0, 0, 0, 0, 0},  // minimum = maximum on both axes
+  };
+  for (const auto& c : cases) {
+    CChartModel chart(1);
+    chart.SetSeriesActive(0, true);
+    chart.SetSeriesStyle(0, Style(kChartRed, kPenSolid, 2));
+    chart.AddPoint(0, c.x, c.y);
+    chart.SetRangeX(c.xMin, c.xMax);
+    chart.SetRangeY(c.yMin, c.yMax);
+    chart.ShowSelBand(true);
+    chart.ShowMarkerLine(true);
+    const QImage image = Render(chart);
+    ExpectGolden(image, c.name);
+    EXPECT_GE(CountColour(image, chart.Layout().plot.adjusted(-1, -1, 1, 1), qRgb(255, 0, 0)), 1) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tavi
