@@ -188,6 +188,11 @@ int main(int argc, char** argv) {
   // Boxes and the MANU mode choice are answered as they come: a box after
   // a short read (No where it asks, OK elsewhere).
   std::set<QMessageBox*> seen;
+  // Boxes not yet gone: a box that was answered is still inside its own
+  // event loop until that returns, and with it the call of the link that
+  // showed it (the link waits for that call). Connecting again from inside
+  // that loop would wait for the link for ever; a user cannot click there.
+  int liveBoxes = 0;
   QElapsedTimer boxClock;
   QTimer answerer;
   QObject::connect(&answerer, &QTimer::timeout, [&] {
@@ -202,6 +207,8 @@ int main(int argc, char** argv) {
     if (seen.insert(box).second) {
       boxClock.start();
       ++fig.boxes;
+      ++liveBoxes;
+      QObject::connect(box, &QObject::destroyed, [&liveBoxes] { --liveBoxes; });
     }
     if (boxClock.elapsed() < kBoxReadMs) return;
     seen.erase(box);
@@ -240,7 +247,7 @@ int main(int argc, char** argv) {
   QElapsedTimer grace;
   QTimer reconnector;
   QObject::connect(&reconnector, &QTimer::timeout, [&] {
-    if (QApplication::activeModalWidget()) return;
+    if (QApplication::activeModalWidget() || liveBoxes > 0) return;
     if (timeUp) {
       // Ends between two boxes, never inside one, and gives a connect made
       // just before the time was up the time to poll what it found.
