@@ -169,6 +169,13 @@ TEST_F(FaultTest, TableOfFaults) {
 // here goes to another controller at once. The simulator answers one
 // request after the other, so a late reply holds back those behind it.
 TEST_F(FaultTest, ASpoiltReplyCostsOnlyItsOwnRequest) {
+  // A longer time-out than the other cases: each late reply falls 150 ms
+  // or more away from the edges of the try it must miss or hit, so a
+  // loaded machine does not move it across.
+  constexpr int kSlowMs = 400;
+  thread.reset();  // closes the port
+  ASSERT_EQ(CommUnit().Open("fake", 4), 0);
+  thread = test::StartThread(kSlowMs, &ui);
   sim::SAxisConfig c2;
   c2.Station = 2;
   sim::CSimAxis& second = bus.AddAxis(c2);
@@ -178,15 +185,15 @@ TEST_F(FaultTest, ASpoiltReplyCostsOnlyItsOwnRequest) {
     std::vector<std::string> faults;
     int code;  // of the request to the first controller
   } cases[] = {
-      {"echo, then the reply", {"echo ms=60 station=1", "late ms=100 station=2"}, kErrReplyFrame},
-      {"reply after the last try", {"late ms=650 station=1", "noreply count=2 station=1", "late ms=100 station=2"},
+      {"echo, then the reply", {"echo ms=120 station=1", "late ms=200 station=2"}, kErrReplyFrame},
+      {"reply after the last try", {"late ms=1350 station=1", "noreply count=2 station=1", "late ms=100 station=2"},
        kErrRecvTimeout},
-      {"second try answered twice", {"late ms=260 station=1", "late ms=60 station=1", "late ms=100 station=2"}, 0},
+      {"second try answered twice", {"late ms=550 station=1", "late ms=120 station=1", "late ms=200 station=2"}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fresh();
-    SleepMs(kTimeoutMs * 4);  // the late replies of the case before are gone
+    SleepMs(kSlowMs * 4);  // the late replies of the case before are gone
     SetAxisCnct(1, 1);
     SetRegImgVal(1, kReg + 1, kSentinel);
     second.SetReg(kReg + 1, 0x2222);
