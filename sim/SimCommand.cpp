@@ -23,6 +23,24 @@ void ParseAlarmArgs(const std::string& args, int* station, int* code) {
   }
 }
 
+// The value of "key=N" among the words of args, or -1.
+int IntArg(const std::string& args, const char* key) {
+  std::istringstream in(args);
+  std::string word;
+  const std::string k = std::string(key) + "=";
+  while (in >> word)
+    if (word.rfind(k, 0) == 0) return std::atoi(word.c_str() + k.size());
+  return -1;
+}
+
+bool HasWord(const std::string& args, const char* w) {
+  std::istringstream in(args);
+  std::string word;
+  while (in >> word)
+    if (word == w) return true;
+  return false;
+}
+
 }  // namespace
 
 int ApplySimControl(const SSimControlTarget& target, CSimServer* server, const std::string& line, std::string* why) {
@@ -51,6 +69,27 @@ int ApplySimControl(const SSimControlTarget& target, CSimServer* server, const s
     }
     return 0;
   }
+  if (s.rfind("drop ", 0) == 0) {
+    SFault f;
+    f.Kind = FaultKind::NoReply;
+    f.Station = IntArg(s.substr(5), "station");
+    f.Count = -1;
+    if (f.Station < 1 || f.Station > 247) {
+      if (why) *why = "drop needs station=N";
+      return -1;
+    }
+    target.addFault(f);
+    return 0;
+  }
+  if (s.rfind("mode ", 0) == 0) {
+    const std::string args = s.substr(5);
+    const bool manu = HasWord(args, "manu"), autoMode = HasWord(args, "auto");
+    if (!target.mode || manu == autoMode || !target.mode(IntArg(args, "station"), manu)) {
+      if (why) *why = "mode needs station=N of a register axis and manu or auto";
+      return -1;
+    }
+    return 0;
+  }
   if (why) *why = "unknown command: " + s;
   return -1;
 }
@@ -66,6 +105,11 @@ int ApplySimCommand(CSimBus& bus, CSimServer* server, const std::string& line, s
     return true;
   };
   t.alarmUsage = "alarm needs station=N of a register axis and code=HEX";
+  t.mode = [&bus](int station, bool manu) {
+    CSimAxis* a = bus.Axis(station);
+    if (a) a->SetManu(manu);
+    return a != nullptr;
+  };
   return ApplySimControl(t, server, line, why);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // Text commands of the simulator's control channel (and of its command
 // line): "fault <kind and arguments>" (see ParseFault), "clear" (drop pending faults),
-// "pace on" / "pace off", "alarm station=N code=HEX".
+// "pace on" / "pace off", "alarm station=N code=HEX", "drop station=N" (the
+// controller still acts on what it hears but its replies are lost, as with
+// a broken wire; "clear" heals it), "mode station=N manu|auto" (a register
+// axis).
 #include <functional>
 #include <string>
 
@@ -19,6 +22,9 @@ struct SSimControlTarget {
   // such controller or the code does not fit it.
   std::function<bool(int station, int code)> setAlarm;
   const char* alarmUsage;  // the complaint about a bad alarm line
+  // MANU or AUTO mode of the axis at a station; false when there is no
+  // such axis (empty: the line has none).
+  std::function<bool(int station, bool manu)> mode;
 };
 
 // 0 applied; -1 with *why set when the line is not a command.
