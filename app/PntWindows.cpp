@@ -7,6 +7,7 @@
 #include "app/AppHooks.h"
 #include "app/FileDlgCore.h"
 #include "app/MainForm.h"
+#include "app/PrintWindows.h"
 #include "app/WindowOpeners.h"
 #include "axis/SelectForm.h"
 #include "axis/SlctAxis.h"
@@ -91,6 +92,7 @@ WinOpenResult OpenEditPnt(TMainForm& main, IPntFileUi& fileUi, const WinOpenArgs
     }
   }
   if (!a.caption.isEmpty()) form->setWindowTitle(a.caption);
+  form->SetReport(&PntReportPrinter());
   form->setProperty(kPropChildKind, int(ChildKind::EditPnt));
   form->SetEnv(PntEditEnv(main));
   form->setProperty(kPropCanSaveCtl, form->CanSaveCtl());

@@ -694,6 +694,15 @@ void CSimDualFrontEnd::Feed(const uint8_t* p, size_t n, uint32_t nowMs, int bps,
 
 // ---- Control commands --------------------------------------------------------------------------
 
+void CSimAsciiAxis::Move(int32_t target, int32_t rpm) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  // At a constant speed, as good as without ramps.
+  constexpr int32_t kPlsPerRev = 800;
+  constexpr double kSteep = 1e9;  // pulses/s^2
+  UpdateMotion();
+  prof_.MoveTo(target, std::abs(double(rpm)) * kPlsPerRev / 60, kSteep, kSteep, SimNowMs());
+}
+
 int ApplySimAsciiCommand(CSimAsciiLine& line, CSimServer* server, const std::string& text, std::string* why) {
   SSimControlTarget t;
   t.addFault = [&line](const SFault& f) { line.AddFault(f); };
@@ -705,6 +714,11 @@ int ApplySimAsciiCommand(CSimAsciiLine& line, CSimServer* server, const std::str
     return true;
   };
   t.alarmUsage = "alarm needs station=N of an ASCII axis and code=HEX";
+  t.move = [&line](int station, int32_t to, int32_t rpm) {
+    CSimAsciiAxis* a = line.Axis(station);
+    if (a) a->Move(to, rpm);
+    return a != nullptr;
+  };
   return ApplySimControl(t, server, text, why);
 }
 

@@ -91,6 +91,9 @@ class CSimAsciiAxis {
   void SetAlarm(int code);
   int Alarm() const;
   int Rate() const;  // bps taken at the last ENQ frame (9600 at start)
+  // Runs the position to `target` (pulses) at `rpm`; the current position
+  // and speed words follow it (800 pulses a revolution).
+  void Move(int32_t target, int32_t rpm);
 
   // ---- Motion (SimAsciiMotion.cpp) --------------------------------------------------------
   // Moves ("a", "m", "Q2", "Q3") and the home return ("o") follow

@@ -71,17 +71,6 @@ void CSimAxis::SetHomeMs(int ms) {
   homeMs_ = ms;
 }
 
-void CSimAxis::SetManu(bool manu) {
-  std::lock_guard<std::recursive_mutex> g(m_);
-  manu_ = manu;
-  RefreshStatus();
-}
-
-bool CSimAxis::Manu() const {
-  std::lock_guard<std::recursive_mutex> g(m_);
-  return manu_;
-}
-
 void CSimAxis::Place(int32_t pos, bool servo, bool home) {
   std::lock_guard<std::recursive_mutex> g(m_);
   prof_.SetPosition(pos);

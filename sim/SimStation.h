@@ -6,6 +6,7 @@
 // the front end's and the server's.
 #include <cstdint>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "sim/SimKinematics.h"
@@ -77,6 +78,9 @@ struct SAxisConfig {
   // Region 12 reported with an item list, without the items named.
   bool Region12ItemList = false;
   std::vector<int> Region12Missing;
+  // A field-bus board (EtherNet/IP in the half direct-value mode) with its
+  // settings and MAC address.
+  bool FieldBus = false;
 };
 
 // One region of the simulated map report.
@@ -166,6 +170,18 @@ class CSimAxis final : public CSimStation {
     bool Refused;
   };
   std::vector<SMotionOrder> MotionOrders() const;
+  // ---- Live status (SimAxisStatus.cpp) ----
+  // Runs the position to `target` (0.01 mm) at `speed` (0.01 mm/s).
+  void Move(int32_t target, int32_t speed);
+  // The live position (0.01 mm) now.
+  int32_t LivePosition() const;
+  // Status items whose bits a control line forces on or off.
+  enum class LiveItem { Stat, Dsse, Sipm, Dipm, Dopm };
+  void SetLiveBits(LiveItem item, uint32_t set, uint32_t clear);
+  // The outputs forced by the output test (command 17), -1 while none are.
+  int TestDoPattern() const;
+  // Every command 17 received, as (p1, p2) in order.
+  std::vector<std::pair<uint16_t, uint16_t>> TestDoCommands() const;
 
  protected:
   bool HandleOther(const uint8_t* req, size_t n, bool broadcast, Bytes* reply, uint8_t* exc) override;
@@ -194,6 +210,9 @@ class CSimAxis final : public CSimStation {
   void AfterWrite(uint32_t start, uint32_t count) override;
   void BeforeRead(uint32_t start, uint32_t count) override;
   void BuildItemList(SSimRegion* r, const std::vector<int>& missing, int gapAfter, uint16_t listAt);
+  void InitLiveStatus();
+  void RefreshLive();
+  void TestDo(uint16_t p1, uint16_t p2);
 
   SAxisConfig cfg_;
   std::vector<SSimRegion> map_;
@@ -232,6 +251,11 @@ class CSimAxis final : public CSimStation {
   bool manu_ = true;
   bool live_ = false;  // the status follows a motion, a home return or a store
   std::vector<SMotionOrder> orders_;
+  // Live status.
+  int testDo_ = -1;
+  std::vector<std::pair<uint16_t, uint16_t>> testDoLog_;
+  uint32_t liveSet_[5] = {};
+  uint32_t liveClear_[5] = {};
 };
 
 class CSimGateway final : public CSimStation {

@@ -68,8 +68,8 @@ class TEditPntForm : public QWidget, private IEditGridHost, private IPntEditUi {
   CEditGrid* Grid() { return PosGrid; }
   CPntEditSteps& Steps() { return *steps_; }
   void SetAsk(IPntAsk* ask);
-  // The report printer; null keeps printing off.
-  void SetReport(IPntReport* report) { report_ = report; }
+  // The report printer; the print button shows while there is one.
+  void SetReport(IPntReport* report);
   // What the window needs of the other parts of the program.
   void SetEnv(SPntEditEnv env);
   // The file the table was read from or saved to (empty for a new table).
