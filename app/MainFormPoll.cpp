@@ -7,6 +7,7 @@
 #include "alarm/DspMsgErr.h"
 #include "app/AppHooks.h"
 #include "app/MainForm.h"
+#include "app/PntWindows.h"
 #include "app/PollTimers.h"
 #include "app/SoftRst.h"
 #include "app/WindowOpeners.h"
@@ -66,7 +67,9 @@ struct TMainForm::PollHostImpl final : IPollHost {
     (void)axis;
     ShowWinNotAvailable();  // the controller clock dialog comes with the maintenance tools
   }
-  void SetEnblCtrls(PollWin kind, int axis) override { (void)kind, (void)axis; }
+  void SetEnblCtrls(PollWin kind, int axis) override {
+    if (kind == PollWin::EditPnt) SetEnblCtrlsPnt(*w, axis);
+  }
   void SoftRstCntlr(int axis) override { tavi::SoftRstCntlr(axis); }
   void SlctModeManu() override { w->SlctModeManu(); }
   void ChgActSend(int axis) override { (void)axis; }

@@ -73,6 +73,10 @@ static_assert(sizeof(SDirectMoveBlk) == 40, "direct move block");
 // bit 14). -1 when a region is missing or a request was not queued.
 int ModbusDirectMove(int axis, const SDirectMoveBlk& blk, int queue);
 int ModbusStopMove(int axis, int broadcast, int queue);
+// The frame (station to last data byte) switches on the stop coil of its
+// station's axis. A stop goes out even to an axis that has just lost its
+// connection (its controller may still hear it).
+bool IsModbusStopFrame(const uint8_t* frame, size_t n);
 // Clears the device-status flag, then reads DRGE (10,2) and DSSE (1,2).
 int ModbusReqStat(int axis, int queue);
 int ChkStatPntWrite(int axis);   // 0 when DRGE bit 6 clear and DSSE bit 6 set

@@ -29,7 +29,7 @@
 #include "sim/SimBus.h"
 #include "sim/SimFault.h"
 #include "sim/SimFrontEnd.h"
-#include "sim/SimMotion.h"
+#include "sim/SimKinematics.h"
 #include "sim/SimPlan.h"
 
 namespace tavi::sim {
@@ -95,7 +95,42 @@ class CSimAsciiAxis {
   // and speed words follow it (800 pulses a revolution).
   void Move(int32_t target, int32_t rpm);
 
+  // ---- Motion (SimAsciiMotion.cpp) --------------------------------------------------------
+  // Moves ("a", "m", "Q2", "Q3") and the home return ("o") follow
+  // trapezoid profiles in the simulator's clock at the speed and
+  // acceleration last set ("v"; a position's own for "Q3"), within the soft
+  // limits (raw parameters 3..2) once home is complete; "v" changes the
+  // speed of a running move (0 stops it) and "d" stops it. The status byte
+  // shows bit 2 while the axis runs, the output byte bit 4 once it stands
+  // in position; words 0x7400 and 0x7401 give the live position and speed.
+  // Puts the axis at rest at pos (pulses), servo and home as given.
+  void Place(int32_t pos, bool servo, bool home);
+  int32_t SpeedPps() const;  // pulses per second, signed
+  bool Moving() const;
+  void SetHomeMs(int ms);
+  // Every motion order, in order: kind (the command letter, or '2'/'3' for
+  // "Q2"/"Q3"), its value (pulses, speed, position) and whether it was
+  // refused.
+  struct SAsciiOrder {
+    uint32_t Ms;
+    char Kind;
+    int32_t Value;
+    bool Refused;
+  };
+  std::vector<SAsciiOrder> Orders() const;
+
  private:
+  void Order(char kind, int32_t value, bool refused);
+  void UpdateMotion();
+  void MoveTo(double target, int32_t speedRaw, int32_t accRaw);
+  void StartHome();
+  void StopMotion();
+  void SetSpeedAcc(int32_t speed, int32_t acc);
+  void ServoOff();
+  int32_t LivePos() const;
+  int32_t LiveSpeedWord() const;
+  bool Running() const;
+
   bool Read(uint32_t addr, int32_t* v) const;
   bool Write(uint32_t addr, int32_t v);
   bool Addressable(uint32_t addr) const;
@@ -125,8 +160,12 @@ class CSimAsciiAxis {
   bool hasHeld_ = false;
   int rate_ = 9600;
   int paraStores_ = 0, pntStores_ = 0, resets_ = 0;
-  CSimMotion motion_;
-  int32_t motionRpm_ = 0;
+  // Motion.
+  CSimProfile prof_;
+  bool homing_ = false;
+  uint32_t homeEndMs_ = 0;
+  int homeMs_ = 500;
+  std::vector<SAsciiOrder> orders_;
 };
 
 // The old-protocol controllers on the line and the faults for their replies

@@ -102,6 +102,19 @@ int ApplySimControl(const SSimControlTarget& target, CSimServer* server, const s
     }
     return 0;
   }
+  if (s.rfind("drop ", 0) == 0) {
+    SFault f;
+    f.Kind = FaultKind::NoReply;
+    const std::string st = Arg(s.substr(5), "station");
+    f.Station = st.empty() ? -1 : std::atoi(st.c_str());
+    f.Count = -1;
+    if (f.Station < 1 || f.Station > 247) {
+      if (why) *why = "drop needs station=N";
+      return -1;
+    }
+    target.addFault(f);
+    return 0;
+  }
   if (const int live = ApplyLiveControl(target, s, why)) return live > 0 ? 0 : -1;
   if (why) *why = "unknown command: " + s;
   return -1;

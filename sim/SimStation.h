@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/SimMotion.h"
+#include "sim/SimKinematics.h"
 
 namespace tavi::sim {
 
@@ -70,6 +70,14 @@ struct SAxisConfig {
   bool StoreNeverReady = false;
   // Controller command 0xF3 (user data initialisation) is refused.
   bool RefuseUserDatInit = false;
+  // Region 2's item list leaves these items out (by built-in item number)
+  // and lists an item the program does not know after item Region2GapAfter
+  // (-1: none), which leaves a gap in the addresses of the items around it.
+  std::vector<int> Region2Missing;
+  int Region2GapAfter = -1;
+  // Region 12 reported with an item list, without the items named.
+  bool Region12ItemList = false;
+  std::vector<int> Region12Missing;
   // A field-bus board (EtherNet/IP in the half direct-value mode) with its
   // settings and MAC address.
   bool FieldBus = false;
@@ -129,6 +137,39 @@ class CSimAxis final : public CSimStation {
   int Stores() const;
   int UserDatInits() const;
 
+  // ---- Motion (SimAxisMotion.cpp) ---------------------------------------------------------
+  // Moves follow trapezoid profiles in the simulator's clock (SimNowMs)
+  // with the speed, acceleration and deceleration they were given, within
+  // the soft limits LIMM/LIML once home is complete. The status block shows
+  // the live position (PNOW, PNWP), positioning complete (DSS1 bit 3), home
+  // (DSS1 bit 4; DSSE bit 11 while the home return runs) and whether the
+  // positions may be written (DSSE bit 6; DRGE bit 6 while they are stored).
+  //
+  // Time the controller takes to store its positions after the save coil;
+  // -1: it never gets ready again.
+  void SetSaveBusyMs(int ms);
+  // Least time of a home return (it also travels to 0 at the home speed).
+  void SetHomeMs(int ms);
+  // MANU mode (the PC may operate the axis) or AUTO: in AUTO the controller
+  // refuses the PC's motion commands.
+  void SetManu(bool manu);
+  bool Manu() const;
+  // Puts the axis at rest at pos (0.01 mm), with its servo on and home
+  // complete as given.
+  void Place(int32_t pos, bool servo, bool home);
+  int32_t Speed() const;  // 0.01 mm/s, signed
+  bool Moving() const;
+  bool Homing() const;
+  // Every motion order that reached the controller, in order.
+  struct SMotionOrder {
+    uint32_t Ms;     // simulator clock
+    char Kind;       // 'D' direct move, 'S' stop coil, 'P' move to a position, 'H' home, 'V' servo
+    int32_t Target;  // D: PCMD; P: position number; V: 1 on, 0 off
+    int32_t Speed;   // D: VCMD; P: override
+    int16_t Ctlf;    // D: control flags
+    bool Refused;
+  };
+  std::vector<SMotionOrder> MotionOrders() const;
   // ---- Live status (SimAxisStatus.cpp) ----
   // Runs the position to `target` (0.01 mm) at `speed` (0.01 mm/s).
   void Move(int32_t target, int32_t speed);
@@ -137,9 +178,6 @@ class CSimAxis final : public CSimStation {
   // Status items whose bits a control line forces on or off.
   enum class LiveItem { Stat, Dsse, Sipm, Dipm, Dopm };
   void SetLiveBits(LiveItem item, uint32_t set, uint32_t clear);
-  // MANU (the PC may operate the axis) or AUTO mode.
-  void SetManu(bool manu);
-  bool Manu() const;
   // The outputs forced by the output test (command 17), -1 while none are.
   int TestDoPattern() const;
   // Every command 17 received, as (p1, p2) in order.
@@ -149,7 +187,6 @@ class CSimAxis final : public CSimStation {
   bool HandleOther(const uint8_t* req, size_t n, bool broadcast, Bytes* reply, uint8_t* exc) override;
   bool HandleCoil(uint16_t coil, bool on, uint8_t* exc) override;
   bool Accepts(const uint8_t* req, size_t n) const override;
-  void BeforeRead(uint32_t start, uint32_t count) override;
 
  private:
   void BuildMap();
@@ -161,17 +198,27 @@ class CSimAxis final : public CSimStation {
   void RefreshStatus();
   void SetPairServoOff();
   bool MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, uint8_t* result, Bytes* extra);
+  // Motion (SimAxisMotion.cpp).
+  void InitMotion();
+  bool MotionCommand(int cmd, uint16_t p1, uint16_t p2, uint8_t* result);
+  void MotionCoil(int bit);
+  void UpdateMotion();
+  void MotionStatus(uint16_t* dss1, uint16_t* dsse);
+  void StartMove(double target, double speed, double acc, double dec);
+  bool PcMayMove() const;
+  void MarkUsedPositions(uint32_t start, uint32_t count);
+  void AfterWrite(uint32_t start, uint32_t count) override;
+  void BeforeRead(uint32_t start, uint32_t count) override;
+  void BuildItemList(SSimRegion* r, const std::vector<int>& missing, int gapAfter, uint16_t listAt);
   void InitLiveStatus();
   void RefreshLive();
   void TestDo(uint16_t p1, uint16_t p2);
-  void RefreshMotion();
 
   SAxisConfig cfg_;
   std::vector<SSimRegion> map_;
   int station_;
   bool servo_ = false;
   bool home_ = false;
-  bool moved_ = true;
   int32_t pos_ = 0;
   int alarm_ = 0;
   // The MANU operation mode last told (controller command 12): PIO start
@@ -189,10 +236,22 @@ class CSimAxis final : public CSimStation {
   int stores_ = 0;
   uint32_t storeStartMs_ = 0;
   int userDatInits_ = 0;
-  // Live status.
-  CSimMotion motion_;
-  bool liveMoving_ = false;  // a motion ran at the last refresh of the live values
+  // Items of the regions reported with an item list, in list order (-1:
+  // an item the program does not know), by region.
+  std::vector<int> listItems_[32];
+  // Motion.
+  CSimProfile prof_;
+  double dec_ = 1;             // deceleration of the running move, 0.01 mm/s^2
+  bool homing_ = false;
+  uint32_t homeEndMs_ = 0;
+  int homeMs_ = 500;
+  int saveBusyMs_ = 0;
+  bool saving_ = false;
+  uint32_t saveEndMs_ = 0;
   bool manu_ = true;
+  bool live_ = false;  // the status follows a motion, a home return or a store
+  std::vector<SMotionOrder> orders_;
+  // Live status.
   int testDo_ = -1;
   std::vector<std::pair<uint16_t, uint16_t>> testDoLog_;
   uint32_t liveSet_[5] = {};

@@ -17,7 +17,9 @@
 // the old ASCII frame protocol (controllers of model row --old-model, 0..4,
 // default 3), or both (every station answers in either protocol). Faults
 // then apply to the ASCII replies too (fc= the command letter, e.g. 0x57
-// for "W4"); "alarm station=N code=HEX" gives a controller an alarm.
+// for "W4"); "alarm station=N code=HEX" gives a controller an alarm,
+// "drop station=N" loses its replies until "clear", and "mode station=N
+// manu|auto" switches a register controller between MANU and AUTO.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>

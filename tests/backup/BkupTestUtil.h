@@ -85,7 +85,7 @@ inline std::vector<SPntDat> MakePositions(int count, int seed) {
 }
 
 // Writes positions into the simulated controller's region 12 as its own
-// layout holds them.
+// layout holds them, and its used-position words as it keeps them.
 inline void PutPositions(sim::CSimAxis& ctl, const std::vector<SPntDat>& recs) {
   uint16_t format = 0;
   for (const sim::SSimRegion& r : ctl.Regions())
@@ -97,6 +97,10 @@ inline void PutPositions(sim::CSimAxis& ctl, const std::vector<SPntDat>& recs) {
   for (size_t r = 0; r < recs.size(); ++r)
     for (int i = 0; i < def.ItemCnt; ++i)
       ctl.SetItemLong(12, i, static_cast<int>(r), raw[r * kQntPntRawItem + i]);
+  uint32_t words[24] = {};
+  for (size_t r = 0; r < recs.size() && r < 768; ++r)
+    if (recs[r].Vel != 0) words[r / 32] |= 1u << (r % 32);
+  for (int w = 0; w < 24; ++w) ctl.SetItemLong(2, w == 0 ? 2 : w == 1 ? 3 : 26 + w - 2, 0, words[w]);
 }
 
 // Press programs 0..63 as their register blocks.
