@@ -20,6 +20,7 @@
 // are never answered; the ENQ frame makes every controller take the rate
 // of its raw parameter 9 (the rate it was told, as a rate code).
 #include <atomic>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -90,6 +91,10 @@ class CSimAsciiAxis {
   void SetAlarm(int code);
   int Alarm() const;
   int Rate() const;  // bps taken at the last ENQ frame (9600 at start)
+  // Frames of a command answered so far ("R4", "W4", "Q1", "V5", or a
+  // lower-case command letter such as "n"), and of all commands.
+  int Answered(const std::string& cmd) const;
+  int AnsweredAll() const;
 
  private:
   bool Read(uint32_t addr, int32_t* v) const;
@@ -121,6 +126,8 @@ class CSimAsciiAxis {
   bool hasHeld_ = false;
   int rate_ = 9600;
   int paraStores_ = 0, pntStores_ = 0, resets_ = 0;
+  std::map<std::string, int> answered_;
+  int answeredAll_ = 0;
 };
 
 // The old-protocol controllers on the line and the faults for their replies
