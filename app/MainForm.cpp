@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "app/MonitWindows.h"
 #include "app/ParaEditors.h"
 
 #include <QAbstractButton>
@@ -297,6 +298,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   InstallBackupActions();
   InstallPntWindows(*this);
   InstallParaEditors(this);
+  InstallMonitWindows(*this);
   {
     // Windows that exist already; the others say they are not available.
     Openers().Register(WinKind::Direct, [](const WinOpenArgs& a) {

@@ -30,6 +30,7 @@
 #include "sim/SimBus.h"
 #include "sim/SimFault.h"
 #include "sim/SimFrontEnd.h"
+#include "sim/SimMotion.h"
 #include "sim/SimPlan.h"
 
 namespace tavi::sim {
@@ -95,6 +96,9 @@ class CSimAsciiAxis {
   // lower-case command letter such as "n"), and of all commands.
   int Answered(const std::string& cmd) const;
   int AnsweredAll() const;
+  // Runs the position to `target` (pulses) at `rpm`; the current position
+  // and speed words follow it (800 pulses a revolution).
+  void Move(int32_t target, int32_t rpm);
 
  private:
   bool Read(uint32_t addr, int32_t* v) const;
@@ -128,6 +132,8 @@ class CSimAsciiAxis {
   int paraStores_ = 0, pntStores_ = 0, resets_ = 0;
   std::map<std::string, int> answered_;
   int answeredAll_ = 0;
+  CSimMotion motion_;
+  int32_t motionRpm_ = 0;
 };
 
 // The old-protocol controllers on the line and the faults for their replies
