@@ -364,6 +364,10 @@ int TEditParaForm::StepStoreDone() {
 // ---- Sending ------------------------------------------------------------------------------------------------
 
 void TEditParaForm::tbSaveCtlClick() {
+  // A close that asked for this sending waits for it; a sending that does
+  // not start lets the window stay.
+  const bool closeAfter = FlgCloseReq;
+  FlgCloseReq = false;
   if (FlgEditing || NoStep != 0) return;
   if (FlgOnline && !AnyChanged()) return;
   if (FindAxisPcMotion() >= 0) {
@@ -373,23 +377,16 @@ void TEditParaForm::tbSaveCtlClick() {
   // Nothing is sent while a cell does not parse.
   if (const int rc = ParseAll()) {
     if (rc > 0) DspMsgErr(rc, -1, -1);
-    FlgCloseReq = false;
     return;
   }
   DisplayAll();
-  if (ShowMsgBox(MsgText(456), kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes) {
-    FlgCloseReq = false;
-    return;
-  }
+  if (ShowMsgBox(MsgText(456), kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes) return;
   int target = -1;
   int first = kStepWrite;
   if (FlgOnline) {
     target = NoAxis;
     if ((ValRaw[6] & 1) != (RawOrgDir & 1)) {
-      if (ShowMsgBox(MsgText(114), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes) {
-        FlgCloseReq = false;
-        return;
-      }
+      if (ShowMsgBox(MsgText(114), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes) return;
       first = kStepClear;
     }
   } else {
@@ -406,15 +403,12 @@ void TEditParaForm::tbSaveCtlClick() {
     if (ShowMsgBox(MsgText(modbus ? 468 : 126), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes) return;
     first = modbus ? kStepWriteReg : kStepClear;
   }
-  if (!IsAxisCnct(target)) {
-    FlgCloseReq = false;
-    return;
-  }
+  if (!IsAxisCnct(target)) return;
   if (!IsModeTeach(target)) {
-    FlgCloseReq = false;
     DspMsgErr(kErrNotTeach, target, -1);
     return;
   }
+  FlgCloseReq = closeAfter;
   NoAxisXfer = target;
   NoStep = first;
   lastProgressSig_ = 0;

@@ -338,6 +338,30 @@ TEST_F(OldParaForm, AFileIsSavedAndOpensWithTheSameValues) {
   EXPECT_EQ(Cell(sys, 6), QStringLiteral("00000001"));
 }
 
+TEST_F(OldParaForm, ClosingWithChangesAsksAndSavesFirst) {
+  QPointer<TEditParaForm> f = File(SimFile(3, "a.pmx02"), true);
+  Type(f, 0x0D, QStringLiteral("20"));
+  const QString question = ComposeTextAxisPnt(411, 415, -1, -1);
+  QStringList asked;
+  int answer = kIdCancel;
+  SetMsgBoxHook([&](const MsgBoxRequest& r) {
+    asked << r.text;
+    return r.text == question ? answer : int(kIdYes);
+  });
+  f->close();
+  PumpFor(30);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(asked.value(0), question);
+  answer = kIdYes;
+  savePath = Tmp("closed.pmx02");
+  f->close();
+  EXPECT_TRUE(Pump([&] { return !f; }, 2000));
+  SetMsgBoxHook({});
+  SOldParaFile saved;
+  ASSERT_EQ(ReadOldParaFile(savePath, &saved), 0);
+  EXPECT_EQ(saved.Raw[0x0D], 0x20);
+}
+
 TEST_F(OldParaForm, AFileThatCannotBeReadLeavesTheWindowAsItWas) {
   QFile bad(Tmp("bad.pmx00"));
   ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
