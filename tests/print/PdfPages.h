@@ -45,7 +45,9 @@ inline void ExpectGoldenPages(const QString& goldenDir, const QString& name, con
                               int count = -1) {
   const std::vector<QImage> got = PdfPages(pdf);
   ASSERT_FALSE(got.empty()) << "no pages in " << pdf.toStdString();
-  if (pages >= 0) EXPECT_EQ(int(got.size()), pages) << name.toStdString();
+  if (pages >= 0) {
+    EXPECT_EQ(int(got.size()), pages) << name.toStdString();
+  }
   const int n = count < 0 ? int(got.size()) : std::min<int>(count, int(got.size()));
   const bool update = qEnvironmentVariableIntValue("TAVI_UPDATE_GOLDEN") == 1;
   for (int i = 0; i < n; ++i) {

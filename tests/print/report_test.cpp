@@ -212,7 +212,9 @@ TEST(ReportLayout, AlarmTrailerLines) {
     ASSERT_EQ(rr.r.PrintAlarmList(0, c.model, AlarmGrid()), 0);
     const QStringList addr = rr.dev.Ops(QStringLiteral("text 55 \\d+ ") + MsgText(292));
     EXPECT_EQ(addr.size(), c.addr ? 1 : 0) << c.prt << "/" << c.model;
-    if (c.addr) EXPECT_TRUE(addr[0].startsWith(QStringLiteral("text 55 380 "))) << addr[0].toStdString();
+    if (c.addr) {
+      EXPECT_TRUE(addr[0].startsWith(QStringLiteral("text 55 380 "))) << addr[0].toStdString();
+    }
     // The version four lines below row 3 either way.
     EXPECT_EQ(rr.dev.Ops(QStringLiteral("text 55 460 ") + MsgText(308) + QStringLiteral(" : 12340005h")).size(), 1)
         << c.prt << "/" << c.model;
