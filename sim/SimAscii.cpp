@@ -328,8 +328,24 @@ Bytes CSimAsciiAxis::ErrorReply(const uint8_t* req, int code) const {
 bool CSimAsciiAxis::Handle(const uint8_t* req, Bytes* reply) {
   std::lock_guard<std::recursive_mutex> g(m_);
   const char c = static_cast<char>(req[2]);
-  if (c >= 'A' && c <= 'Z') return Upper(req, reply);
-  return Lower(req, reply);
+  const bool upper = c >= 'A' && c <= 'Z';
+  const bool answered = upper ? Upper(req, reply) : Lower(req, reply);
+  if (answered) {
+    ++answered_[upper ? std::string{c, static_cast<char>(req[3])} : std::string(1, c)];
+    ++answeredAll_;
+  }
+  return answered;
+}
+
+int CSimAsciiAxis::Answered(const std::string& cmd) const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  const auto it = answered_.find(cmd);
+  return it == answered_.end() ? 0 : it->second;
+}
+
+int CSimAsciiAxis::AnsweredAll() const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return answeredAll_;
 }
 
 bool CSimAsciiAxis::Upper(const uint8_t* req, Bytes* reply) {

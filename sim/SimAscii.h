@@ -20,6 +20,7 @@
 // are never answered; the ENQ frame makes every controller take the rate
 // of its raw parameter 9 (the rate it was told, as a rate code).
 #include <atomic>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -91,6 +92,10 @@ class CSimAsciiAxis {
   void SetAlarm(int code);
   int Alarm() const;
   int Rate() const;  // bps taken at the last ENQ frame (9600 at start)
+  // Frames of a command answered so far ("R4", "W4", "Q1", "V5", or a
+  // lower-case command letter such as "n"), and of all commands.
+  int Answered(const std::string& cmd) const;
+  int AnsweredAll() const;
   // Runs the position to `target` (pulses) at `rpm`; the current position
   // and speed words follow it (800 pulses a revolution).
   void Move(int32_t target, int32_t rpm);
@@ -166,6 +171,8 @@ class CSimAsciiAxis {
   uint32_t homeEndMs_ = 0;
   int homeMs_ = 500;
   std::vector<SAsciiOrder> orders_;
+  std::map<std::string, int> answered_;
+  int answeredAll_ = 0;
 };
 
 // The old-protocol controllers on the line and the faults for their replies
