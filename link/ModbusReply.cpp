@@ -55,10 +55,10 @@ void SetRegionFlags(int axis, uint32_t addr) {
       if (item == 2) SetCmdStatRcvd(axis, 1);
       break;
     case 2:
+      if (addr == AnalogValsLastReg(axis)) SetAdMonitRcvd(axis, 1);
       switch (item) {
         case 0: SetCntlrIdRcvd(axis, 1); break;
         case 3: SetPntUsedMapRcvd(axis, 1); break;
-        case 14: SetAdMonitRcvd(axis, 1); break;
         case 52: SetRtcRcvd(axis, 1); break;
         case 59: SetMonitSrvCntRcvd(axis, 1); break;
         case 72: SetTrgrTimeRcvd(axis, 1); break;
