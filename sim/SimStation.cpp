@@ -217,7 +217,7 @@ void CSimAxis::BuildMap() {
       const int v = MatchAreaVariant(r.Region, r.Format);
       const SRegMapArea& def = RegMapAreaTbl[r.Region][v < 0 ? 0 : v];
       for (int i = 0; i < r.ItemCnt; ++i) {
-        regs_[r.ItemList + 2 * i] = i < def.ItemCnt ? RegMapItemTbl[def.FirstItem + i].Key : 0;
+        regs_[r.ItemList + 2 * i] = i < def.ItemCnt && ItemListed(r.Region, i) ? RegMapItemTbl[def.FirstItem + i].Key : 0;
         regs_[r.ItemList + 2 * i + 1] = r.ItemLen;
       }
     }
@@ -232,6 +232,7 @@ void CSimAxis::BuildMap() {
     SetItemLong(2, kMxpg, 0, 64);
     SetItemLong(0, 5, 0, 1u << 20);  // SUP2: servo press
   }
+  InitAnalog();
   SetItemLong(6, 2, 0, 1000);   // LEAD
   SetItemLong(7, 8, 0, 10);     // INP
   SetItemLong(14, kAxno, 0, static_cast<uint32_t>(station_ - 1));
@@ -525,7 +526,8 @@ CSimGateway::CSimGateway() {
 
 bool CSimGateway::HandleCoil(uint16_t coil, bool, uint8_t* exc) {
   if (coil == 0x0504) ++resetCoilWrites_;  // sent after the two-axis boards restarted
-  else if (coil != 0x0508) *exc = kExcAddress;
+  else if (coil == 0x0508) ClearMaxSum();
+  else *exc = kExcAddress;
   return true;
 }
 
