@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "app/ValueMonitWindows.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -292,15 +293,9 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   }
   InstallPoll();
   InstallBackupActions();
+  InstallValueMonitWindows(*this);
   {
     // Windows that exist already; the others say they are not available.
-    Openers().Register(WinKind::Direct, [](const WinOpenArgs& a) {
-      WinOpenResult r;
-      if (!Hooks().rawCommandWindow) return r;
-      Hooks().rawCommandWindow(a.owner);
-      r.rc = 0;
-      return r;
-    });
     Openers().Register(WinKind::SelectPara, [](const WinOpenArgs& a) {
       WinOpenResult r;
       uint8_t kind = uint8_t(a.value);
