@@ -62,6 +62,16 @@ struct SAxisConfig {
   // TEMP, VFSN (2,60-63).
   uint8_t AnalogItems = 3;
   uint16_t Region12Format = 0x0100;
+  // Format words of the information regions 5..9; 0: the controller's own
+  // (major versions the built-in map knows, a minor version by model).
+  uint16_t InfoFormat[5] = {};
+  // The parameter store started by the save coil (DRGE bit 8): the
+  // controller is busy (DRGE bit 7 set, DSSE bit 7 clear) for this long,
+  // or for good after the first store.
+  int StoreBusyMs = 50;
+  bool StoreNeverReady = false;
+  // Controller command 0xF3 (user data initialisation) is refused.
+  bool RefuseUserDatInit = false;
 };
 
 // One region of the simulated map report.
@@ -104,7 +114,8 @@ class CSimAxis final : public CSimStation {
   static int32_t Sample(uint32_t rec, int ch) { return (ch + 1) * 100000 + static_cast<int32_t>(rec % 100000); }
 
   // Two-axis board: the other axis of the board (null: a single-axis
-  // controller). Command 160 switches both servos off; command 176 answers
+  // controller; the bus pairs two axes of a two-axis model at stations
+  // 2k + 1 and 2k + 2 itself). Command 160 switches both servos off; command 176 answers
   // the board's readiness word: bit 1 this axis's servo on, bit 2 the other
   // one's (both 0 without a partner), bit 5 for the next `busy` answers (an
   // axis still settling).
@@ -112,6 +123,10 @@ class CSimAxis final : public CSimStation {
   void SetPairBusyReplies(int busy);
   int PairStatQueries() const;
   int SoftResets() const;
+  // Parameter stores started (save coil) and user data initialisations
+  // accepted (command 0xF3) so far.
+  int Stores() const;
+  int UserDatInits() const;
   // What the axis draws from the drive source, mA: the control circuit,
   // the holding current while the servo is on, and its motor current CNOW.
   uint32_t DriveCurrent() const;
@@ -120,9 +135,15 @@ class CSimAxis final : public CSimStation {
   bool HandleOther(const uint8_t* req, size_t n, bool broadcast, Bytes* reply, uint8_t* exc) override;
   bool HandleCoil(uint16_t coil, bool on, uint8_t* exc) override;
   bool Accepts(const uint8_t* req, size_t n) const override;
+  void BeforeRead(uint32_t start, uint32_t count) override;
 
  private:
   void BuildMap();
+  // Plausible parameters, capability words and maintenance values for the
+  // model (SimParams.cpp).
+  void FillParameters();
+  uint16_t InfoFormatOf(int region) const;
+  bool StoreBusy() const;
   bool ItemListed(int region, int item) const;
   void InitAnalog();
   void RefreshStatus();
@@ -149,6 +170,9 @@ class CSimAxis final : public CSimStation {
   int pairBusy_ = 0;
   int pairQueries_ = 0;
   int softResets_ = 0;
+  int stores_ = 0;
+  uint32_t storeStartMs_ = 0;
+  int userDatInits_ = 0;
 };
 
 class CSimGateway final : public CSimStation {
