@@ -61,6 +61,7 @@ void CSimGateway::SetAxisSource(std::function<int64_t(int axis)> current) {
   std::lock_guard<std::recursive_mutex> g(m_);
   source_ = std::move(current);
   Measure();
+  SetLong(kMaxReg, Long(kSumReg));  // the largest sum of the axes now measured
 }
 
 void CSimGateway::SetOptionWord(uint32_t word) { SetLong(kOptionReg, word); }
