@@ -19,6 +19,7 @@
 #include "common/MsgText.h"
 #include "common/TextUtil.h"
 #include "monitor/chart/CustomChart.h"
+#include "platform/Clock.h"
 
 namespace tavi {
 
@@ -205,6 +206,7 @@ void TMonitDatGwForm::BuildControls() {
   Timer1 = new QTimer(this);
   Timer1->setInterval(kGwSampleMs);
   Timer1->setSingleShot(true);
+  Timer1->setTimerType(Qt::PreciseTimer);
   Timer2 = new QTimer(this);
   Timer2->setInterval(10);
   Timer2->setSingleShot(true);
@@ -284,7 +286,8 @@ void TMonitDatGwForm::ShowChanged() {
 void TMonitDatGwForm::tbStartClick() {
   model_->Start(chkbClearSync->isChecked());
   SetRunControls(true);
-  Timer1->start();
+  pacer_.Start(TimeGetMs());
+  Timer1->start(kGwSampleMs);
 }
 
 void TMonitDatGwForm::tbStopClick() {
@@ -314,7 +317,7 @@ void TMonitDatGwForm::Timer1Timer() {
   const bool on = model_->Tick();
   ShowChanged();
   if (on)
-    Timer1->start();
+    Timer1->start(pacer_.Next(TimeGetMs()));
   else
     SetRunControls(false);
 }

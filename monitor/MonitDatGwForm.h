@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "monitor/GwMonit.h"
+#include "monitor/TickPacer.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -72,6 +73,7 @@ class TMonitDatGwForm : public QWidget {
   CGwGrid* sgCurCnsmptn = nullptr;
   QLabel *lblAxisAll = nullptr, *lblAxisAllMax = nullptr, *pnlAxisAll = nullptr, *pnlAxisAllMax = nullptr;
   QTimer *Timer1 = nullptr, *Timer2 = nullptr;
+  CTickPacer pacer_{kGwSampleMs};
 };
 
 // The open window, or null.

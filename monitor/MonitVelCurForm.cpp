@@ -22,6 +22,7 @@
 #include "data/CntlrModel.h"
 #include "monitor/MonitFileDlg.h"
 #include "monitor/chart/CustomChart.h"
+#include "platform/Clock.h"
 
 namespace tavi {
 
@@ -169,6 +170,7 @@ void TMonitVelCurForm::BuildControls() {
   Timer1 = new QTimer(this);
   Timer1->setInterval(kVelCurTickMs);
   Timer1->setSingleShot(true);
+  Timer1->setTimerType(Qt::PreciseTimer);
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   connect(tbStart, &QToolButton::clicked, this, [this] { tbStartClick(); });
   connect(tbStop, &QToolButton::clicked, this, [this] { tbStopClick(); });
@@ -205,7 +207,8 @@ void TMonitVelCurForm::tbStartClick() {
   tbPrint->setEnabled(false);
   CheckBox1->setEnabled(false);
   model_->InitCharts();
-  Timer1->start();
+  pacer_.Start(TimeGetMs());
+  Timer1->start(kVelCurTickMs);
 }
 
 void TMonitVelCurForm::tbStopClick() { SetStopped(); }
@@ -213,7 +216,7 @@ void TMonitVelCurForm::tbStopClick() { SetStopped(); }
 void TMonitVelCurForm::Timer1Timer() {
   model_->AddSample(VelCurSampleOf(axis_, model_->Scales(), model_->Ratio()));
   if (model_->Samples() < kVelCurMaxSamples)
-    Timer1->start();
+    Timer1->start(pacer_.Next(TimeGetMs()));
   else
     SetStopped();
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "monitor/TickPacer.h"
 #include "monitor/VelCurMonit.h"
 
 class QCheckBox;
@@ -100,6 +101,7 @@ class TMonitVelCurForm : public QWidget {
   QSplitter* splitter_ = nullptr;
   QWidget* panels_[3] = {};
   QTimer* Timer1 = nullptr;
+  CTickPacer pacer_{kVelCurTickMs};
 };
 
 // The open window of each axis.

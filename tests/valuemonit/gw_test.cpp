@@ -5,6 +5,7 @@
 #include <set>
 
 #include "monitor/GwMonit.h"
+#include "monitor/TickPacer.h"
 #include "monitor/chart/ChartModel.h"
 
 namespace tavi {
@@ -246,6 +247,25 @@ TEST(GwMonitTest, ClearOfferedByOptionBit0) {
     EXPECT_FALSE(rig.ack);
     EXPECT_EQ(rig.clears, 1);
   }
+}
+
+// A sampling timer restarted after each tick keeps its pace: the next
+// interval counts from when the tick was due; a tick held up by more than
+// a period starts the pace anew instead of bunching the samples.
+TEST(TickPacerTest, KeepsThePeriodFromTheDueTime) {
+  const struct {
+    uint32_t at;    // when the tick ran
+    int interval;   // to the next one
+  } ticks[] = {{1080, 80}, {1163, 77}, {1241, 79}, {1320, 80}, {1400, 80},
+               {1700, 80},   // held up: a new pace from here
+               {1781, 79}, {1870, 70}, {1941, 79}};
+  CTickPacer pacer(80);
+  pacer.Start(1000);  // first tick due at 1080
+  for (const auto& t : ticks) EXPECT_EQ(pacer.Next(t.at), t.interval) << t.at;
+
+  CTickPacer wrap(100);
+  wrap.Start(0xFFFFFFC0u);  // the clock wraps before the tick
+  EXPECT_EQ(wrap.Next(0x24u + 5), 95);
 }
 
 }  // namespace
