@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "data/RegMap.h"
+
 namespace tavi {
 
 namespace {
 
 // Region-2 items: the newer ones and the older ones they replace.
-constexpr int kVlog = 12, kVmot = 13, kTpcb = 14, kVsns = 60, kVmsn = 61, kTemp = 62, kVfsn = 63;
+constexpr int kVlog = mi::VLOG.Item, kVmot = mi::VMOT.Item, kTpcb = mi::TPCB.Item, kVsns = mi::VSNS.Item,
+              kVmsn = mi::VMSN.Item, kTemp = mi::TEMP.Item, kVfsn = mi::VFSN.Item;
 
 // Model rows whose motor voltage item holds volts already.
 constexpr int kRowsPlainMotVolt[] = {8, 14, 22, 27, 34, 37, 40};

@@ -17,9 +17,7 @@ namespace tavi {
 
 namespace {
 
-// Items of a register controller.
-constexpr MapItemRef kSupt{0, 0}, kMcur{3, 4}, kMonCnwf{3, 10}, kLead{6, 2}, kMaxv{6, 3}, kEpls{8, 11};
-constexpr MapItemRef kVnow{13, 8}, kCnow{13, 9}, kDevi{13, 10}, kVnwp{13, 17}, kCnwf{13, 18};
+// The pulse-train bit of SUPT.
 constexpr uint32_t kSuptPulseTrain = 1u << 10;
 
 constexpr int kDefaultDevEnc = 8000;  // deviation full scale of an old axis that did not report its encoder
@@ -96,9 +94,9 @@ SVelCurScales VelCurScalesOf(int axis) {
   if (EnvSetting.Prt != 1)
     return VelCurScalesAscii(GetCurFullScale(axis), GetMaxRpm(axis), GetAxisLead(axis), GetEncPls(axis),
                              ChkAsciiFwVer7(axis) == 0);
-  const bool pulse = (uint32_t(ItemLong(axis, kSupt)) & kSuptPulseTrain) && (EnvSetting.Flg0 & kFlg0UnitPulse);
-  return VelCurScalesModbus(uint32_t(ItemLong(axis, kMcur)), ItemLong(axis, kMaxv), ItemLong(axis, kLead),
-                            ItemLong(axis, kEpls), pulse, HasItem(axis, kMonCnwf));
+  const bool pulse = (uint32_t(ItemLong(axis, mi::SUPT)) & kSuptPulseTrain) && (EnvSetting.Flg0 & kFlg0UnitPulse);
+  return VelCurScalesModbus(uint32_t(ItemLong(axis, mi::MCUR)), ItemLong(axis, mi::MAXV), ItemLong(axis, mi::LEAD),
+                            ItemLong(axis, mi::EPLS), pulse, HasItem(axis, mi::CNWF_3));
 }
 
 SVelCurSample VelCurFromModbus(const SVelCurRegs& r, const SVelCurScales& s, bool ratio) {
@@ -131,10 +129,10 @@ SVelCurSample VelCurSampleOf(int axis, const SVelCurScales& s, bool ratio) {
   SVelCurRegs r;
   {
     LockGuard g(CsDat(axis));  // the four items of one poll
-    r.vel = ItemLong(axis, s.pulse ? kVnwp : kVnow);
-    r.cnow = ItemLong(axis, kCnow);
-    r.cnwf = ItemLong(axis, kCnwf);
-    r.devi = ItemLong(axis, kDevi);
+    r.vel = ItemLong(axis, s.pulse ? mi::VNWP : mi::VNOW);
+    r.cnow = ItemLong(axis, mi::CNOW);
+    r.cnwf = ItemLong(axis, mi::CNWF);
+    r.devi = ItemLong(axis, mi::DEVI);
   }
   return VelCurFromModbus(r, s, ratio);
 }
