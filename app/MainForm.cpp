@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "app/MonitWindows.h"
 #include "app/ParaEditors.h"
 #include "app/ValueMonitWindows.h"
 
@@ -298,6 +299,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   InstallBackupActions();
   InstallPntWindows(*this);
   InstallParaEditors(this);
+  InstallMonitWindows(*this);
   InstallValueMonitWindows(*this);
   {
     // Windows that exist already; the others say they are not available.

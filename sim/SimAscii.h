@@ -30,6 +30,7 @@
 #include "sim/SimBus.h"
 #include "sim/SimFault.h"
 #include "sim/SimFrontEnd.h"
+#include "sim/SimMotion.h"
 #include "sim/SimPlan.h"
 
 namespace tavi::sim {
@@ -91,6 +92,9 @@ class CSimAsciiAxis {
   void SetAlarm(int code);
   int Alarm() const;
   int Rate() const;  // bps taken at the last ENQ frame (9600 at start)
+  // Runs the position to `target` (pulses) at `rpm`; the current position
+  // and speed words follow it (800 pulses a revolution).
+  void Move(int32_t target, int32_t rpm);
   // Live words: the A/D word at 0x740C (control and motor voltage, board
   // temperature, 10 bits each), the current and velocity at 0x7410 and the
   // position deviation at 0x741A.
@@ -134,6 +138,8 @@ class CSimAsciiAxis {
   bool hasHeld_ = false;
   int rate_ = 9600;
   int paraStores_ = 0, pntStores_ = 0, resets_ = 0;
+  CSimMotion motion_;
+  int32_t motionRpm_ = 0;
   uint32_t adWord_ = (578u << 20) | (579u << 10) | 300u;  // 23.99 V, 24.03 V, 32.65 degrees
   int32_t velCur_ = 0, dev_ = 0;
   std::map<uint32_t, int32_t> mem_;
