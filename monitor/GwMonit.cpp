@@ -38,7 +38,7 @@ SGwMonitEnv GwMonitLiveEnv() {
   e.readBlock = [](SGwDat* d) { GetGwDat(d); };
   e.coilAck = [] { return IsGwCoilAck() != 0; };
   e.setCoilAck = [](bool on) { SetGwCoilAck(on ? 1 : 0); };
-  e.writeClearCoil = [] { return ModbusWriteCoil(kAxisGw1, kGwClearCoil, 1, 0, 1); };
+  e.writeClearCoil = [] { return ModbusWriteCoil(kAxisGw1, kCoilGwClrSumMax, 1, 0, 1); };
   return e;
 }
 

@@ -33,7 +33,6 @@ constexpr int kGwSumSeries = 16;        // series of the sum; 0..15 the axes
 constexpr int kGwSeries = 17;
 constexpr int kGwSampleMs = 80;         // sampling interval and X step
 constexpr uint32_t kGwRecordMs = 600000;  // a recording stops after ten minutes
-constexpr uint16_t kGwClearCoil = 0x0508; // clears the gateway's largest sum
 
 // What the model reads and sends; GwMonitLiveEnv() gives the program's.
 struct SGwMonitEnv {

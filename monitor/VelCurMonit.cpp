@@ -43,18 +43,6 @@ constexpr int kMsgColVelPulse = 542, kMsgColVel = 331;
 // Series of the charts: current Series1 and Series3, velocity, deviation.
 constexpr int kSerFirst = 0, kSerSecond = 1;
 
-int32_t ItemLong(int axis, MapItemRef it) {
-  int32_t v = 0;
-  GetMapItemLong(axis, it.Area, it.Item, 0, &v);
-  return v;
-}
-
-bool HasItem(int axis, MapItemRef it) {
-  uint16_t a = 0;
-  GetMapItemAddr(axis, it.Area, it.Item, 0, &a);
-  return a != 0;
-}
-
 int32_t Abs32(int32_t v) { return v == INT32_MIN ? INT32_MAX : std::abs(v); }
 
 int16_t Half(uint32_t w) { return static_cast<int16_t>(static_cast<uint16_t>(w & 0xFFFFu)); }
@@ -94,9 +82,10 @@ SVelCurScales VelCurScalesOf(int axis) {
   if (EnvSetting.Prt != 1)
     return VelCurScalesAscii(GetCurFullScale(axis), GetMaxRpm(axis), GetAxisLead(axis), GetEncPls(axis),
                              ChkAsciiFwVer7(axis) == 0);
-  const bool pulse = (uint32_t(ItemLong(axis, mi::SUPT)) & kSuptPulseTrain) && (EnvSetting.Flg0 & kFlg0UnitPulse);
-  return VelCurScalesModbus(uint32_t(ItemLong(axis, mi::MCUR)), ItemLong(axis, mi::MAXV), ItemLong(axis, mi::LEAD),
-                            ItemLong(axis, mi::EPLS), pulse, HasItem(axis, mi::CNWF_3));
+  const bool pulse = (uint32_t(MapItemLong(axis, mi::SUPT)) & kSuptPulseTrain) && (EnvSetting.Flg0 & kFlg0UnitPulse);
+  return VelCurScalesModbus(uint32_t(MapItemLong(axis, mi::MCUR)), MapItemLong(axis, mi::MAXV),
+                            MapItemLong(axis, mi::LEAD), MapItemLong(axis, mi::EPLS), pulse,
+                            HasMapItem(axis, mi::CNWF_3));
 }
 
 SVelCurSample VelCurFromModbus(const SVelCurRegs& r, const SVelCurScales& s, bool ratio) {
@@ -129,10 +118,10 @@ SVelCurSample VelCurSampleOf(int axis, const SVelCurScales& s, bool ratio) {
   SVelCurRegs r;
   {
     LockGuard g(CsDat(axis));  // the four items of one poll
-    r.vel = ItemLong(axis, s.pulse ? mi::VNWP : mi::VNOW);
-    r.cnow = ItemLong(axis, mi::CNOW);
-    r.cnwf = ItemLong(axis, mi::CNWF);
-    r.devi = ItemLong(axis, mi::DEVI);
+    r.vel = MapItemLong(axis, s.pulse ? mi::VNWP : mi::VNOW);
+    r.cnow = MapItemLong(axis, mi::CNOW);
+    r.cnwf = MapItemLong(axis, mi::CNWF);
+    r.devi = MapItemLong(axis, mi::DEVI);
   }
   return VelCurFromModbus(r, s, ratio);
 }

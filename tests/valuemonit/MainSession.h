@@ -5,65 +5,25 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTimer>
-#include <QTreeWidget>
 
-#include <functional>
-#include <memory>
-
-#include "app/LinkCommCtl.h"
-#include "app/MainForm.h"
-#include "app/ScanHooks.h"
-#include "common/dialogs/SlctModeManuForm.h"
-#include "tests/app/AppTestUtil.h"
-#include "tests/scan/ScanLine.h"
+#include "tests/monitor/MonitRig.h"
 
 namespace tavi::test {
 
-class MainSession {
+class MainSession : public MonitSession {
  public:
-  MainSession() {
-    // Accepts the MANU mode choice that follows each connect.
-    QObject::connect(&manuTimer_, &QTimer::timeout, [this] {
-      if (auto* d = qobject_cast<TSlctModeManuForm*>(QApplication::activeModalWidget())) {
-        ++manuAnswered;
-        d->accept();
-      }
-    });
-    manuTimer_.start(10);
-  }
-  ~MainSession() {
-    if (w) w->close();
-    w.reset();
-  }
   // prt: "00000001" Modbus, "00000000" the old protocol.
   void Open(const QString& prt) {
-    std::vector<std::pair<QString, QString>> settings = {
-        {"Baud:", "115200"}, {"Axis:", "15"}, {"Prt :", prt}, {"Flg0:", "80000401"}};
-    if (fontSize > 0) settings.push_back({QStringLiteral("Font:"), QString::number(fontSize)});
-    home.WriteSettings(SettingsText(settings));
-    home.boxes.answer = kIdNo;
-    ResetForScan();
-    CommUnit().SetCnctChk(0);
-    InstallLink();
-    ScanHookOptions opt;
-    opt.timing = FastTiming();
-    InstallScanHooks(opt);
-    MainFormOptions mo;
-    mo.programFolder = home.programFolder;
-    w = std::make_unique<TMainForm>(mo);
-    w->show();
-  }
-  int AxisNodes() {
-    QTreeWidgetItem* root = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->topLevelItem(0);
-    return root ? root->childCount() : 0;
+    std::vector<std::pair<QString, QString>> more = {{"Flg0:", "80000401"}};
+    if (fontSize > 0) more.push_back({QStringLiteral("Font:"), QString::number(fontSize)});
+    MonitSession::Open(prt, more);
   }
   // Starts the line and the main window; true once the axes are listed and
   // the MANU mode chosen (the old protocol asks for none).
   bool Connect(SimLine& line, int axes, bool ascii = false) {
     line.Start(false, ascii ? SimLine::kAscii : SimLine::kModbus);
     Open(ascii ? QStringLiteral("00000000") : QStringLiteral("00000001"));
-    return WaitFor([&] { return AxisNodes() == axes && (ascii || manuAnswered >= 1); }, 20000);
+    return WaitFor([&] { return AxisNodes() == axes && (ascii || manu.answered >= 1); }, 20000);
   }
   // The child window of a kind, once it is there.
   template <class T>
@@ -82,13 +42,7 @@ class MainSession {
     });
   }
 
-  TempHome home;
-  std::unique_ptr<TMainForm> w;
-  int manuAnswered = 0;
   int fontSize = 0;  // the main window's font size in points; 0: the default
-
- private:
-  QTimer manuTimer_;
 };
 
 // The window with its frame in the work area.
