@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 #include "app/MonitWindows.h"
 #include "app/ParaEditors.h"
+#include "app/PrintWindows.h"
 #include "app/ValueMonitWindows.h"
 
 #include <QAbstractButton>
@@ -297,6 +298,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   }
   InstallPoll();
   InstallBackupActions();
+  CreateReportPrinter();
   InstallPntWindows(*this);
   InstallParaEditors(this);
   InstallMonitWindows(*this);
@@ -346,6 +348,7 @@ TMainForm::~TMainForm() {
   EnvNotices notices;
   (void)SaveSettingsAtExit(&notices);
   if (Hooks().wrtFileCfgFrana) Hooks().wrtFileCfgFrana();
+  DeleteReportPrinter();
   DeleteAxisDataLocks();
   pFileHis.reset();  // writes the history file
   RemoveDataAdapters();
