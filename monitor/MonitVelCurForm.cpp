@@ -251,7 +251,9 @@ void TMonitVelCurForm::tbSaveFileClick() {
 
 void TMonitVelCurForm::PaintPage(QPainter& painter, const QRect& page) {
   const QPaintDevice* dev = painter.device();
-  const int left = PrintMarginPx(dev->logicalDpiX(), EnvSetting.Print[1]);
+  // The margins of the print settings as the print engine takes them: a
+  // left margin of 0 is printed as 1 mm.
+  const int left = PrintMarginPx(dev->logicalDpiX(), EnvSetting.Print[1] == 0 ? 1 : EnvSetting.Print[1]);
   const int top = PrintMarginPx(dev->logicalDpiY(), EnvSetting.Print[0]);
   const bool three = model_->Scales().threeCharts;
   const std::vector<QRect> rects =
