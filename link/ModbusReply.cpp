@@ -52,10 +52,10 @@ void SetRegionFlags(int axis, uint32_t addr) {
       if (item == mi::DSSE_1.Item) SetCmdStatRcvd(axis, 1);
       break;
     case kAreaCntlrInfo:
+      if (addr == AnalogValsLastReg(axis)) SetAdMonitRcvd(axis, 1);
       switch (item) {
         case mi::CTCL.Item: SetCntlrIdRcvd(axis, 1); break;
         case mi::PDE1.Item: SetPntUsedMapRcvd(axis, 1); break;
-        case mi::TPCB.Item: SetAdMonitRcvd(axis, 1); break;
         case mi::TIMN.Item: SetRtcRcvd(axis, 1); break;
         case mi::MNRC.Item: SetMonitSrvCntRcvd(axis, 1); break;
         case mi::MTIM.Item: SetTrgrTimeRcvd(axis, 1); break;

@@ -277,12 +277,24 @@ int ModbusReadAlarmList(int axis, int queue) {
   return ModbusReadRegisters(axis, start, len, queue);
 }
 
+constexpr MapItemRef kAnalogItems[] = {mi::VLOG, mi::VMOT, mi::TPCB, mi::VSNS, mi::VMSN, mi::TEMP, mi::VFSN};
+
 int ModbusReadAnalogVals(int axis, int queue) {
-  for (MapItemRef it : {mi::VLOG, mi::VMOT, mi::TPCB, mi::VSNS, mi::VMSN, mi::TEMP, mi::VFSN}) {
+  for (MapItemRef it : kAnalogItems) {
     const int r = ReadItem(axis, it, queue);
     if (r != 0) return r;
   }
   return 0;
+}
+
+uint16_t AnalogValsLastReg(int axis) {
+  uint16_t last = 0;
+  for (MapItemRef it : kAnalogItems) {
+    uint16_t addr = 0, len = 0;
+    GetMapItemSpan(axis, it.Area, it.Item, 0, &addr, &len);
+    if (addr != 0 && len != 0) last = static_cast<uint16_t>(addr + len - 1);
+  }
+  return last;
 }
 
 }  // namespace tavi

@@ -237,13 +237,13 @@ bool CSimAsciiAxis::Read(uint32_t addr, int32_t* v) const {
     case 0x7400: *v = LivePos(); return true;
     case 0x7401: *v = LiveSpeedWord(); return true;
     case 0x7408: *v = Running() ? 1 : 0; return true;  // sensor inputs: bit 0 while the axis runs
-    case 0x740C: *v = 0x1234; return true;     // A/D monitor
-    case 0x7410: *v = 0; return true;          // velocity and current
+    case 0x740C: return ReadLive(addr, v);     // A/D monitor
+    case 0x7410: return ReadLive(addr, v);     // velocity and current
     case 0x7412: *v = static_cast<int32_t>(UsedMap(0)); return true;
     case 0x7413: *v = static_cast<int32_t>(UsedMap(1)); return true;
     case 0x7416: *v = Positions(); return true;
-    case 0x741A: *v = 0; return true;          // position deviation
-    default: return false;
+    case 0x741A: return ReadLive(addr, v);     // position deviation
+    default: return ReadLive(addr, v);         // free memory
   }
 }
 

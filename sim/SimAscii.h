@@ -20,8 +20,8 @@
 // are never answered; the ENQ frame makes every controller take the rate
 // of its raw parameter 9 (the rate it was told, as a rate code).
 #include <atomic>
-#include <map>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -99,6 +99,17 @@ class CSimAsciiAxis {
   // Runs the position to `target` (pulses) at `rpm`; the current position
   // and speed words follow it (800 pulses a revolution).
   void Move(int32_t target, int32_t rpm);
+  // Live words: the A/D word at 0x740C (control and motor voltage, board
+  // temperature, 10 bits each), the current and velocity at 0x7410 and the
+  // position deviation at 0x741A.
+  void SetAdWord(uint32_t word);
+  void SetVelCur(int16_t current, int16_t velocity);
+  void SetDeviation(int32_t pulses);
+  // A word of memory at any address the controller serves nothing else
+  // at; it then reads v. The rest of area 1 (0x0420-0x07FF) reads its
+  // address with the selected position element in the upper half; other
+  // addresses have nothing behind them unless set.
+  void SetMem(uint32_t addr, int32_t v);
 
   // ---- Motion (SimAsciiMotion.cpp) --------------------------------------------------------
   // Moves ("a", "m", "Q2", "Q3") and the home return ("o") follow
@@ -137,6 +148,7 @@ class CSimAsciiAxis {
   bool Running() const;
 
   bool Read(uint32_t addr, int32_t* v) const;
+  bool ReadLive(uint32_t addr, int32_t* v) const;
   bool Write(uint32_t addr, int32_t v);
   bool Addressable(uint32_t addr) const;
   Bytes Frame(char code, const char data[9]) const;
@@ -173,6 +185,9 @@ class CSimAsciiAxis {
   std::vector<SAsciiOrder> orders_;
   std::map<std::string, int> answered_;
   int answeredAll_ = 0;
+  uint32_t adWord_ = (578u << 20) | (579u << 10) | 300u;  // 23.99 V, 24.03 V, 32.65 degrees
+  int32_t velCur_ = 0, dev_ = 0;
+  std::map<uint32_t, int32_t> mem_;
 };
 
 // The old-protocol controllers on the line and the faults for their replies

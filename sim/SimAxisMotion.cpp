@@ -40,7 +40,7 @@ void CSimAxis::BuildItemList(SSimRegion* r, const std::vector<int>& missing, int
   std::vector<int>& list = listItems_[r->Region];
   list.clear();
   for (int i = 0; i < def.ItemCnt; ++i) {
-    if (std::find(missing.begin(), missing.end(), i) == missing.end()) list.push_back(i);
+    if (std::find(missing.begin(), missing.end(), i) == missing.end() && ItemListed(r->Region, i)) list.push_back(i);
     if (i == gapAfter) list.push_back(-1);
   }
   r->ItemList = listAt;

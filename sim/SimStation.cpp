@@ -248,6 +248,7 @@ void CSimAxis::BuildMap() {
   SetItemLong(2, kMnrc, 0, 1000);
   if (cfg_.ServoPress) SetItemLong(2, kMxpg, 0, 64);
   FillParameters();
+  InitAnalog();
   SetItemLong(14, kAxno, 0, static_cast<uint32_t>(station_ - 1));
   InitMotion();
   // Controller type text as a controller reports it: the model's name, four
@@ -545,7 +546,8 @@ CSimGateway::CSimGateway() {
 
 bool CSimGateway::HandleCoil(uint16_t coil, bool, uint8_t* exc) {
   if (coil == 0x0504) ++resetCoilWrites_;  // sent after the two-axis boards restarted
-  else if (coil != 0x0508) *exc = kExcAddress;
+  else if (coil == 0x0508) ClearMaxSum();
+  else *exc = kExcAddress;
   return true;
 }
 

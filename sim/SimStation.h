@@ -5,6 +5,7 @@
 // and returns its reply the same way; framing, CRC, faults and timing are
 // the front end's and the server's.
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -59,6 +60,10 @@ struct SAxisConfig {
   uint16_t WriteLimit = 160;     // largest frames the controller takes (registers 3, 4)
   uint16_t ReadLimit = 160;
   bool ItemList = true;          // region 2 reported with an item list
+  // Analog values of region 2 the controller has (with an item list): bit 0
+  // the older items VLOG, VMOT, TPCB (2,12-14), bit 1 the newer VSNS, VMSN,
+  // TEMP, VFSN (2,60-63).
+  uint8_t AnalogItems = 3;
   uint16_t Region12Format = 0x0100;
   // Format words of the information regions 5..9; 0: the controller's own
   // (major versions the built-in map knows, a minor version by model).
@@ -136,6 +141,9 @@ class CSimAxis final : public CSimStation {
   // accepted (command 0xF3) so far.
   int Stores() const;
   int UserDatInits() const;
+  // What the axis draws from the drive source, mA: the control circuit,
+  // the holding current while the servo is on, and its motor current CNOW.
+  uint32_t DriveCurrent() const;
 
   // ---- Motion (SimAxisMotion.cpp) ---------------------------------------------------------
   // Moves follow trapezoid profiles in the simulator's clock (SimNowMs)
@@ -195,6 +203,8 @@ class CSimAxis final : public CSimStation {
   void FillParameters();
   uint16_t InfoFormatOf(int region) const;
   bool StoreBusy() const;
+  bool ItemListed(int region, int item) const;
+  void InitAnalog();
   void RefreshStatus();
   void SetPairServoOff();
   bool MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, uint8_t* result, Bytes* extra);
@@ -265,11 +275,26 @@ class CSimGateway final : public CSimStation {
   // Writes of the restart coil 0x0504 so far.
   int ResetCoilWrites() const;
 
+  // The drive-source current of axis 0..15 in mA, below 0 for an axis
+  // that is not there (0 mA). Without a source the currents stay fixed
+  // at 100 x (axis + 1) mA.
+  void SetAxisSource(std::function<int64_t(int axis)> current);
+  // The option word at 0xFA18 (bit 0: the largest sum can be cleared).
+  void SetOptionWord(uint32_t word);
+  // Writes of the clear coil 0x0508 so far; each clears the largest sum.
+  int ClearCoilWrites() const;
+
  protected:
   bool HandleCoil(uint16_t coil, bool on, uint8_t* exc) override;
+  void BeforeRead(uint32_t start, uint32_t count) override;
 
  private:
+  void Measure();
+  void ClearMaxSum();
+
   int resetCoilWrites_ = 0;
+  int clearCoilWrites_ = 0;
+  std::function<int64_t(int)> source_;
 };
 
 }  // namespace tavi::sim

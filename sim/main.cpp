@@ -1,7 +1,8 @@
 // tavi-sim: simulated controllers on a pseudo-terminal.
 //
 //   tavi-sim --link PATH [--axes N | --stations 1,2,5] [--type HEX]
-//            [--firmware HEX] [--gateway] [--pace] [--limits W,R]
+//            [--firmware HEX] [--gateway] [--gateway-option HEX]
+//            [--analog old|new|both] [--pace] [--limits W,R]
 //            [--channels N] [--positions N] [--press] [--fault FAULT]...
 //            [--control FIFO] [--verbose]
 //            [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]
@@ -12,6 +13,11 @@
 // the master) and, with --pace, take as long as on a real line. Faults can
 // be given at start (--fault) or later through the control FIFO, one
 // command a line: "fault noreply station=2 count=3", "clear", "pace on".
+//
+// The gateway (--gateway) measures the drive current of the simulated axes;
+// --gateway-option sets its option word (bit 0: it can clear its largest
+// sum). --analog chooses the analog items of region 2 the controllers
+// have: the older ones (with TPCB), the newer ones (without it) or both.
 //
 // --protocol chooses what the controllers speak: Modbus RTU (the default),
 // the old ASCII frame protocol (controllers of model row --old-model, 0..4,
@@ -49,7 +55,8 @@ void OnSignal(int) { gStop = 1; }
 
 int Usage() {
   std::cerr << "usage: tavi-sim --link PATH [--axes N | --stations 1,2,5] [--type HEX] [--firmware HEX]\n"
-               "                [--gateway] [--pace] [--limits W,R] [--channels N] [--positions N] [--press]\n"
+               "                [--gateway] [--gateway-option HEX] [--analog old|new|both]\n"
+               "                [--pace] [--limits W,R] [--channels N] [--positions N] [--press]\n"
                "                [--fault FAULT]... [--control FIFO] [--verbose]\n"
                "                [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]\n";
   return 2;
@@ -73,6 +80,7 @@ int main(int argc, char** argv) {
   std::vector<int> stations = {1, 2};
   SAxisConfig base;
   bool gateway = false, pace = false, verbose = false;
+  long gatewayOption = -1;
   std::string protocol = "modbus";
   SAsciiAxisConfig oldBase;
   std::vector<std::string> faults;
@@ -103,6 +111,14 @@ int main(int argc, char** argv) {
     } else if (a == "--type") base.TypeCode = static_cast<uint16_t>(std::strtoul(next().c_str(), nullptr, 16));
     else if (a == "--firmware") base.Firmware = static_cast<uint16_t>(std::strtoul(next().c_str(), nullptr, 16));
     else if (a == "--gateway") gateway = true;
+    else if (a == "--gateway-option") gatewayOption = static_cast<long>(std::strtoul(next().c_str(), nullptr, 16));
+    else if (a == "--analog") {
+      const std::string v = next();
+      if (v == "old") base.AnalogItems = 1;
+      else if (v == "new") base.AnalogItems = 2;
+      else if (v == "both") base.AnalogItems = 3;
+      else return Usage();
+    }
     else if (a == "--pace") pace = true;
     else if (a == "--limits") {
       unsigned w = 0, r = 0;
@@ -138,7 +154,10 @@ int main(int argc, char** argv) {
     o.Firmware = base.Firmware;
     if (ascii) asciiLine.AddAxis(o);
   }
-  if (gateway) bus.AddGateway();
+  if (gateway) {
+    CSimGateway& gw = bus.AddGateway(true);
+    if (gatewayOption >= 0) gw.SetOptionWord(static_cast<uint32_t>(gatewayOption));
+  }
   // Control lines go to the line(s) in use.
   auto apply = [&](CSimServer* server, const std::string& line, std::string* why) {
     if (!modbus) return ApplySimAsciiCommand(asciiLine, server, line, why);
