@@ -101,6 +101,7 @@ void InstallParaEditors(TMainForm* main) {
   env.addFileHis = [main](const QString& path) { main->AddFileHis(path); };
   env.refreshAxisNode = [main](int axis) { main->UpdateNodeAxis(axis, 0); };
   env.printer = &ParaReportPrinter();
+  env.oldPrinter = &OldParaReportPrinter();
   SetEditParaModbusEnv(std::move(env));
   Openers().Register(WinKind::EditParaModbus, [main](const WinOpenArgs& a) { return OpenEditParaModbus(main, a); });
   Openers().Register(WinKind::EditPara, [main](const WinOpenArgs& a) { return OpenEditPara(main, a); });

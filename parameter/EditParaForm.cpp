@@ -133,7 +133,9 @@ void TEditParaForm::LayoutForm() {
   tbSaveCtl = button("tbSaveCtl", QStyle::SP_ArrowRight, 109);
   connect(tbSaveFile, &QToolButton::clicked, this, &TEditParaForm::tbSaveFileClick);
   connect(tbSaveCtl, &QToolButton::clicked, this, &TEditParaForm::tbSaveCtlClick);
-  // Printing waits for the print engine: no print button yet.
+  tbPrint = button("tbPrint", QStyle::SP_FileDialogDetailedView, 110);
+  if (!EditParaModbusEnv().oldPrinter) ToolBar1->actions().at(2)->setVisible(false);
+  connect(tbPrint, &QToolButton::clicked, this, &TEditParaForm::tbPrintClick);
   ToolBar1->addSeparator();
   ComboBox1 = new QComboBox(ToolBar1);
   ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -448,6 +450,25 @@ void TEditParaForm::MenuInputBinClick() {
   if (row == Grid_->currentRow()) TextCellOrg = Grid_->item(row, kColVal)->text();
 }
 
+void TEditParaForm::tbPrintClick() {
+  IParaOldPrinter* p = EditParaModbusEnv().oldPrinter;
+  if (!p || FlgEditing || NoStep != 0) return;
+  if (p->SetPrint(this) != 1) return;
+  // The values as they stand in the grid; nothing is printed while a cell
+  // does not parse.
+  if (const int rc = ParseAll()) {
+    if (rc > 0) DspMsgErr(rc, -1, -1);
+    return;
+  }
+  p->SetFontSize(9);
+  const int count = Grid_->rowCount();
+  if (FlgSysPara) {
+    p->PrintSysParams(NoAxis, ModelIdx, count, ValRaw, windowTitle(), ComboBox1->currentIndex());
+  } else {
+    p->PrintUserParams(NoAxis, ModelIdx, count, ValUser, windowTitle());
+  }
+}
+
 // ---- Files --------------------------------------------------------------------------------------------
 
 int TEditParaForm::ReadFilePara(const QString& path) {
@@ -526,7 +547,8 @@ void TEditParaForm::EnableControls(bool on) {
   p.setBrush(QPalette::Base, on ? palette().base() : palette().button());
   Grid_->setPalette(p);
   setProperty("canSaveCtl", tbSaveCtl->isEnabled());
-  setProperty("canPrint", false);
+  tbPrint->setEnabled(on && EditParaModbusEnv().oldPrinter);
+  setProperty("canPrint", tbPrint->isEnabled());
 }
 
 void TEditParaForm::CloseWindow() { CloseChildFrame(this); }

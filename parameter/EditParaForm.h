@@ -66,6 +66,7 @@ class TEditParaForm : public QWidget {
   // ---- Handlers ---------------------------------------------------------------------
   void tbSaveFileClick();
   void tbSaveCtlClick();
+  void tbPrintClick();
   void Timer1Timer();
   void ComboBox1Change();
   void MenuInputBinClick();
@@ -88,6 +89,7 @@ class TEditParaForm : public QWidget {
   QToolBar* ToolBar1 = nullptr;
   QToolButton* tbSaveFile = nullptr;
   QToolButton* tbSaveCtl = nullptr;
+  QToolButton* tbPrint = nullptr;
   QComboBox* ComboBox1 = nullptr;
   QWidget* Panel1 = nullptr;
   QLabel* stRW = nullptr;

@@ -11,7 +11,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "common/ErrCodes.h"
 #include "data/DataHooks.h"
@@ -59,6 +61,28 @@ struct EnvDataSettings final : IDataSettings {
   int AxisMax() const override { return EnvSetting.Axis; }
 };
 
+// Records what the editor hands to the report printer.
+struct RecordingOldPrinter final : IParaOldPrinter {
+  struct Job {
+    bool sys;
+    int axis, model, count, form;
+    std::vector<int32_t> values;
+    QString caption;
+  };
+  int SetPrint(QWidget*) override { return accept ? 1 : 2; }
+  void SetFontSize(int points) override { font = points; }
+  void PrintSysParams(int axis, int modelRow, int count, const int32_t* raw, const QString& caption,
+                      int form) override {
+    jobs.push_back({true, axis, modelRow, count, form, std::vector<int32_t>(raw, raw + count), caption});
+  }
+  void PrintUserParams(int axis, int modelRow, int count, const int32_t* user, const QString& caption) override {
+    jobs.push_back({false, axis, modelRow, count, -1, std::vector<int32_t>(user, user + count), caption});
+  }
+  bool accept = true;
+  int font = 0;
+  std::vector<Job> jobs;
+};
+
 class OldParaForm : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -83,6 +107,7 @@ class OldParaForm : public ::testing::Test {
     };
     env.selectAxes = [this](QWidget*, int) { return selectMask; };
     env.now = [] { return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)); };
+    env.oldPrinter = &printer;
     SetEditParaModbusEnv(env);
   }
   void TearDown() override {
@@ -146,6 +171,7 @@ class OldParaForm : public ::testing::Test {
   }
 
   EnvDataSettings settings;
+  RecordingOldPrinter printer;
   QTemporaryDir dir;
   std::vector<QPointer<TEditParaForm>> windows;
   std::vector<int> restarts;
@@ -480,3 +506,49 @@ TEST_F(OldParaForm, AStoreThatNeverGetsReadyEndsAfterTheDeadline) {
 
 }  // namespace
 }  // namespace tavi
+
+TEST_F(OldParaForm, PrintsTheValuesAsTheyStandInTheViewsForm) {
+  OldLine line;
+  TEditParaForm* f = Online(true);
+  f->ComboBox1->setCurrentIndex(kOldSysUnsigned);
+  Type(f, 2, QStringLiteral("7"));  // changed, not sent: printed as it stands
+  printer.accept = false;
+  f->tbPrint->click();
+  EXPECT_TRUE(printer.jobs.empty()) << "the settings dialog was cancelled";
+  printer.accept = true;
+  f->tbPrint->click();
+  ASSERT_EQ(printer.jobs.size(), 1u);
+  const auto& sys = printer.jobs[0];
+  EXPECT_TRUE(sys.sys);
+  EXPECT_EQ(sys.form, kOldSysUnsigned);
+  EXPECT_EQ(sys.axis, 0);
+  EXPECT_EQ(sys.model, f->Model());
+  EXPECT_EQ(sys.count, f->RowCount());
+  EXPECT_EQ(sys.values[1], line.ctl->Para(1));
+  EXPECT_EQ(sys.values[2], 7);
+  EXPECT_EQ(sys.caption, f->windowTitle());
+  EXPECT_EQ(printer.font, 9);
+
+  // Nothing is printed while a transfer runs.
+  Boxes boxes;
+  boxes.Answer(213, kIdNo);
+  QPointer<TEditParaForm> p(f);
+  f->tbSaveCtlClick();
+  ASSERT_NE(f->Step(), 0);
+  f->tbPrint->click();
+  EXPECT_EQ(printer.jobs.size(), 1u);
+  EXPECT_TRUE(Pump([p] { return !p || p->Step() == 0; }, 15000));
+}
+
+TEST_F(OldParaForm, AFileWindowPrintsItsUserParametersWithoutAnAxis) {
+  const QString path = SimFile(3, "a.pmx02");
+  TEditParaForm* f = File(path, false);
+  f->tbPrint->click();
+  ASSERT_EQ(printer.jobs.size(), 1u);
+  const auto& user = printer.jobs[0];
+  EXPECT_FALSE(user.sys);
+  EXPECT_EQ(user.axis, -1);
+  EXPECT_EQ(user.caption, path);
+  EXPECT_EQ(user.count, f->RowCount());
+  EXPECT_TRUE(std::equal(user.values.begin(), user.values.end(), f->User()));
+}
