@@ -1,7 +1,8 @@
 #pragma once
 // Text commands of the simulator's control channel (and of its command
 // line): "fault <kind and arguments>" (see ParseFault), "clear" (drop pending faults),
-// "pace on" / "pace off", "alarm station=N code=HEX".
+// "pace on" / "pace off", "alarm station=N code=HEX", and for the register
+// controllers "recorder ..." (see ApplyRecorderCommand).
 #include <functional>
 #include <string>
 

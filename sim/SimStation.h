@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "sim/SimRecorder.h"
+
 namespace tavi::sim {
 
 using Bytes = std::vector<uint8_t>;
@@ -57,6 +59,7 @@ struct SAxisConfig {
   uint16_t ReadLimit = 160;
   bool ItemList = true;          // region 2 reported with an item list
   uint16_t Region12Format = 0x0100;
+  SRecorderConfig Recorder;      // the waveform recorder's geometry and clock
 };
 
 // One region of the simulated map report.
@@ -95,8 +98,11 @@ class CSimAxis final : public CSimStation {
   uint32_t ControllerId() const { return (static_cast<uint32_t>(cfg_.TypeCode) << 16) | cfg_.Firmware; }
   // Rate the controller was last told with the rate command (its code).
   int BaudCode() const;
-  // Sample of channel ch in record rec of the waveform buffer.
-  static int32_t Sample(uint32_t rec, int ch) { return (ch + 1) * 100000 + static_cast<int32_t>(rec % 100000); }
+  // Sample of channel ch in record rec of the waveform buffer while no
+  // item was put on the channel.
+  static int32_t Sample(uint32_t rec, int ch) { return CSimRecorder::Value(0, ch, rec, 0); }
+  // The waveform recorder.
+  CSimRecorder& Recorder() { return recorder_; }
 
   // Two-axis board: the other axis of the board (null: a single-axis
   // controller). Command 160 switches both servos off; command 176 answers
@@ -112,6 +118,7 @@ class CSimAxis final : public CSimStation {
   bool HandleOther(const uint8_t* req, size_t n, bool broadcast, Bytes* reply, uint8_t* exc) override;
   bool HandleCoil(uint16_t coil, bool on, uint8_t* exc) override;
   bool Accepts(const uint8_t* req, size_t n) const override;
+  void BeforeRead(uint32_t start, uint32_t count) override;
 
  private:
   void BuildMap();
@@ -120,6 +127,7 @@ class CSimAxis final : public CSimStation {
   bool MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, uint8_t* result, Bytes* extra);
 
   SAxisConfig cfg_;
+  CSimRecorder recorder_;
   std::vector<SSimRegion> map_;
   int station_;
   bool servo_ = false;

@@ -18,6 +18,8 @@
 // default 3), or both (every station answers in either protocol). Faults
 // then apply to the ASCII replies too (fc= the command letter, e.g. 0x57
 // for "W4"); "alarm station=N code=HEX" gives a controller an alarm.
+// "recorder trigger station=N" fires the trigger a waveform recording
+// waits for ("recorder advance station=N ms=N" moves its clock on).
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
   std::string link = "tavi-sim-link", control;
   std::vector<int> stations = {1, 2};
   SAxisConfig base;
+  base.Recorder.RealTime = true;  // recordings fill as time goes by
   bool gateway = false, pace = false, verbose = false;
   std::string protocol = "modbus";
   SAsciiAxisConfig oldBase;
