@@ -74,8 +74,8 @@ void CloseAll(AxisWindows& wins, AxisWinKind kind, int axis) {
 
 }  // namespace
 
-int CloseFormAxis(int axis, AxisWindows& wins, const CloseFormAxisEnv& env) {
-  // Position editors: never while the axis moves under PC control.
+int CloseFormAxisPnt(int axis, AxisWindows& wins, const CloseFormAxisEnv& env) {
+  // Never while the axis moves under PC control.
   for (AxisWinKind k : {AxisWinKind::EditPnt, AxisWinKind::EditPntDova, AxisWinKind::EditPntQV}) {
     for (int id : wins.Find(k, axis)) {
       if (env.isPcMotionActive && env.isPcMotionActive(axis)) {
@@ -85,6 +85,11 @@ int CloseFormAxis(int axis, AxisWindows& wins, const CloseFormAxisEnv& env) {
       if (!CloseOrRefuse(wins, id, env, 412, 413, axis, true)) return -1;
     }
   }
+  return 0;
+}
+
+int CloseFormAxis(int axis, AxisWindows& wins, const CloseFormAxisEnv& env) {
+  if (CloseFormAxisPnt(axis, wins, env) != 0) return -1;
   CloseAll(wins, AxisWinKind::CalcCycleTimeWave, axis);
   for (int id : wins.Find(AxisWinKind::SrvPrssCtrl, axis))
     if (!CloseOrRefuse(wins, id, env, 216, 217, -1, false)) return -1;

@@ -75,6 +75,11 @@ struct CloseFormAxisEnv {
   std::function<int(int n, int m, int axis, int pnt, unsigned flags)> msgBoxAxisPnt;
 };
 
+// Closes the position windows of the axis (the editors of the three kinds).
+// Refuses (-1) while one is open and a PC motion of the axis runs, or when
+// one will not close (it is brought to the front with its message).
+int CloseFormAxisPnt(int axis, AxisWindows& wins, const CloseFormAxisEnv& env);
+
 // Closes every window of the axis. Refuses (-1) while a position editor of
 // the axis is open and a PC motion of the axis runs, or when an editor or
 // the press run window will not close; the refusing window is brought to

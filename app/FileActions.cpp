@@ -268,8 +268,7 @@ void FileLoadParaExecute(IFileHost& host) {
     a.caption = path;
     if (!OpenAndTransfer(a, true)) return;
   } else if (row >= 0) {
-    // The Modbus editor reads the file itself and reports its own errors.
-    OpenAndTransfer(OfflineArgs(host, WinKind::EditParaModbus, path), false);
+    if (!OpenAndTransfer(OfflineArgs(host, WinKind::EditParaModbus, path), true)) return;
   }
   KeepFileFolderAndHistory(host, path);
 }

@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "app/ParaEditors.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -44,6 +45,7 @@
 #include "app/AxisWindows.h"
 #include "app/FileActions.h"
 #include "app/PollTimers.h"
+#include "app/PntWindows.h"
 #include "app/WindowOpeners.h"
 #include "parameter/SelectParaForm.h"
 #include "app/CommCtl.h"
@@ -292,6 +294,8 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   }
   InstallPoll();
   InstallBackupActions();
+  InstallPntWindows(*this);
+  InstallParaEditors(this);
   {
     // Windows that exist already; the others say they are not available.
     Openers().Register(WinKind::Direct, [](const WinOpenArgs& a) {
@@ -395,6 +399,7 @@ void TMainForm::BuildActions() {
   on("MoniAnalog", [this] { MoniAnalogExecute(FileHost()); });
   on("MoniDat", [this] { MoniDatExecute(FileHost()); });
   on("InitCtl", [this] { InitCtlExecute(FileHost()); });
+  on("InitPos", [this] { InitPosExecute(*this); });
   on("PntLoad", [this] { ForwardToChild(int(ChildCommand::PntLoad)); });
   on("PntPrint", [this] { ForwardToChild(int(ChildCommand::PntPrint)); });
   on("ParaLoad", [this] { ForwardToChild(int(ChildCommand::ParaLoad)); });

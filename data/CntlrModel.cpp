@@ -1,6 +1,5 @@
 #include "data/CntlrModel.h"
 
-#include <climits>
 #include <cstddef>
 #include <initializer_list>
 #include <utility>
@@ -105,29 +104,6 @@ constexpr SFbMonitDesc kFbDescB{1, 5, nullptr};
 constexpr SFbMonitDesc kFbDescC{2, 9, nullptr};
 constexpr SFbMonitDesc kFbDescD{3, 3, nullptr};
 
-// Raw-parameter definitions of the old-protocol models: 0..47 the raw
-// system parameters (hexadecimal, full 32-bit range, mnemonic index = raw
-// parameter number), 48..55 the initialisation dialog's parameters.
-// Parameter names that are not known here stay -1 (none).
-constexpr std::array<SParaDef, kQntRawParaDef> MakeRawParaDef() {
-  std::array<SParaDef, kQntRawParaDef> d{};
-  for (int i = 0; i < 48; ++i) {
-    d[i] = SParaDef{INT_MAX, INT_MIN, 8, 0, 1, 0, -1, static_cast<int16_t>(i), -1, 0, nullptr};
-  }
-  d[0].NameNo = 1;  // "絶対位置座標範囲+側最大値"
-  d[31].Rsv = 1;    // non-volatile write count: shown, never written
-  d[48] = SParaDef{99999, 0, 5, 0, 0, 0, -1, -1, -1, 0, nullptr};
-  d[49] = SParaDef{9999, 0, 3, 1, 0, 0, -1, -1, -1, 0, nullptr};
-  d[50] = SParaDef{99999, 0, 5, 0, 0, 0, -1, -1, -1, 0, nullptr};
-  d[51] = SParaDef{999, 0, 3, 0, 0, 0, -1, -1, -1, 0, nullptr};
-  d[52] = SParaDef{999, 0, 1, 2, 0, 0, -1, -1, -1, 0, nullptr};
-  d[53] = SParaDef{999, 0, 3, 0, 0, 0, -1, -1, -1, 0, nullptr};
-  d[54] = SParaDef{INT_MAX, INT_MIN, 8, 0, 1, 0, -1, -1, -1, 0, nullptr};
-  d[55] = SParaDef{INT_MAX, INT_MIN, 8, 0, 1, 0, -1, -1, -1, 0, nullptr};
-  return d;
-}
-constexpr auto kRawParaDefOld = MakeRawParaDef();
-
 constexpr SCntlrModel MakeRow(int r) {
   const RowSrc& s = kRowSrc[r];
   SCntlrModel m{};
@@ -171,7 +147,7 @@ constexpr SCntlrModel MakeRow(int r) {
   m.ExtPnt = s.ExtPnt;
   m.ExtPara = s.ExtPara;
   m.ExtBkup = s.ExtBkup;
-  m.RawParaDef = (InRange(r, 0, 7) || r == 54) ? kRawParaDefOld.data() : nullptr;
+  m.RawParaDef = (InRange(r, 0, 7) || r == 54) ? RawParaDefTbl : nullptr;
   return m;
 }
 

@@ -25,5 +25,13 @@ constexpr int kQntParaRow = 189;      // rows of the user-parameter list
 constexpr int kQntRawParaDef = 56;    // inline definitions per model row
 constexpr int kQntParaDefSet = 70;    // parameter-definition sets
 constexpr int kParaSetUnknown = 69;   // the set of an unknown controller
+constexpr int kQntSysParaMnem = 95;   // mnemonics of the raw system parameters
+
+// Both generated from data/ParaDefs.txt.
+// The four-letter mnemonics of the raw system parameters (MnemNo).
+extern const char16_t SysParaMnemonic[kQntSysParaMnem][5];
+// The inline definitions of the old-protocol model rows: 0..47 the raw
+// system parameters, 48..55 the rows of the initialisation dialog.
+extern const SParaDef RawParaDefTbl[kQntRawParaDef];
 
 }  // namespace tavi

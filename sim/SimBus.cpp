@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/CntlrModel.h"
 #include "link/Crc.h"
 
 namespace tavi::sim {
@@ -38,7 +39,19 @@ int RequestLength(const uint8_t* p, size_t n) {
 CSimAxis& CSimBus::AddAxis(const SAxisConfig& cfg) {
   std::lock_guard<std::mutex> g(m_);
   stations_.push_back(std::make_unique<CSimAxis>(cfg));
-  return static_cast<CSimAxis&>(*stations_.back());
+  auto& added = static_cast<CSimAxis&>(*stations_.back());
+  // Two axes of a two-axis model at stations 2k + 1 and 2k + 2 are one board.
+  const SCntlrModel* row = CntlrModelRow(CntlrTypeToModel(cfg.TypeCode));
+  if (row && row->MultiAxis) {
+    const int partner = ((cfg.Station - 1) ^ 1) + 1;
+    for (auto& s : stations_)
+      if (auto* a = dynamic_cast<CSimAxis*>(s.get());
+          a && a != &added && a->Answers(partner) && a->Config().TypeCode == cfg.TypeCode) {
+        a->SetPairPartner(&added);
+        added.SetPairPartner(a);
+      }
+  }
+  return added;
 }
 
 CSimGateway& CSimBus::AddGateway() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 #include "sim/SimBus.h"
 #include "sim/SimStation.h"
@@ -66,24 +67,18 @@ uint64_t CSimRecorder::NowMs() const {
   return t;
 }
 
-uint16_t CSimRecorder::Cycle(uint16_t asked) const {
-  if (asked != 0) return asked;
-  return static_cast<uint16_t>(cfg_.Cycle > 0 ? cfg_.Cycle : 1);
-}
-
 void CSimRecorder::Install(CSimAxis& axis) {
   std::lock_guard<std::recursive_mutex> g(m_);
   const uint32_t mnmx = (static_cast<uint32_t>(channels_) & 0xFF) | (static_cast<uint32_t>(pages_) & 0xFF) << 8 |
                         static_cast<uint32_t>(maxRecords_) << 16;
   axis.SetItemLong(kMnmx.Region, kMnmx.Index, 0, mnmx);
   axis.SetItemLong(kMnps.Region, kMnps.Index, 0, static_cast<uint32_t>(ring_));
-  axis.SetItemLong(kFmnt.Region, kFmnt.Index, 0, static_cast<uint32_t>(cfg_.Cycle) << 16);
+  if (cfg_.Cycle >= 0) axis.SetItemLong(kFmnt.Region, kFmnt.Index, 0, static_cast<uint32_t>(cfg_.Cycle) << 16);
   axis.SetItemLong(kSup2.Region, kSup2.Index, 0, axis.ItemLong(kSup2.Region, kSup2.Index) | cfg_.Sup2);
-  axis.SetItemLong(kLead.Region, kLead.Index, 0, static_cast<uint32_t>(cfg_.Lead));
-  axis.SetItemLong(kEpls.Region, kEpls.Index, 0, static_cast<uint32_t>(cfg_.Epls));
-  axis.SetItemLong(kMspd.Region, kMspd.Index, 0, static_cast<uint32_t>(cfg_.Mspd));
-  axis.SetItemLong(kMcur.Region, kMcur.Index, 0, static_cast<uint32_t>(cfg_.Mcur));
-  axis.SetItemLong(kOrg.Region, kOrg.Index, 0, static_cast<uint32_t>(cfg_.Org));
+  const std::pair<SimItem, int64_t> scaling[] = {
+      {kLead, cfg_.Lead}, {kEpls, cfg_.Epls}, {kMspd, cfg_.Mspd}, {kMcur, cfg_.Mcur}, {kOrg, cfg_.Org}};
+  for (const auto& [it, v] : scaling)
+    if (v >= 0) axis.SetItemLong(it.Region, it.Index, 0, static_cast<uint32_t>(v));
   if (cfg_.BlockLimit >= 0) {
     axis.SetItemLong(kMrmc.Region, kMrmc.Index, 0, static_cast<uint32_t>(cfg_.BlockLimit));
     return;
@@ -141,7 +136,9 @@ bool CSimRecorder::Command(CSimAxis& axis, int cmd, uint16_t p1, uint16_t p2, ui
         frozen_ = RecordedAt(now);
         st_ = St::Idle;
       } else if (p1 == 1 || p1 == 2) {
-        cycle_ = Cycle(p2);
+        // Cycle 0: the controller's default (FMNT), at least 1 ms.
+        const uint32_t def = axis.ItemLong(kFmnt.Region, kFmnt.Index) >> 16;
+        cycle_ = static_cast<uint16_t>(p2 != 0 ? p2 : (def != 0 ? def : 1));
         page_ = 0;
         mrct_ = 0;
         if (p1 == 1) {

@@ -28,9 +28,12 @@ struct SRecorderConfig {
   int Records = 0;      // MNMX bits 16-31; 0: the cap of the channel count
   int Ring = 0;         // MNPS; 0: 2048 / channels
   int BlockLimit = 1024;  // MRMC; -1: the controller has no MRMC
-  int Cycle = 1;        // FMNT high 16 bits: default sampling cycle in ms
+  int Cycle = -1;       // FMNT high 16 bits: default sampling cycle in ms
+                        // (-1 keeps the controller's own FMNT)
   uint32_t Sup2 = 0;    // bits ORed into SUP2 (12, 13, 31 and the like)
-  int32_t Lead = 1000, Epls = 8192, Mspd = 3000, Mcur = 1000, Org = 0;
+  // The scaling items LEAD, EPLS, MSPD, MCUR, ORG; -1 keeps the
+  // controller's own parameter.
+  int64_t Lead = -1, Epls = -1, Mspd = -1, Mcur = -1, Org = -1;
   bool RealTime = false;  // the clock also follows real time
 };
 
@@ -88,7 +91,6 @@ class CSimRecorder {
   void Update(uint64_t now);
   void Fire(uint64_t at);
   uint32_t RecordedAt(uint64_t now) const;
-  uint16_t Cycle(uint16_t asked) const;
 
   std::recursive_mutex m_;
   SRecorderConfig cfg_;

@@ -2,6 +2,7 @@
 
 #include "data/CntlrModel.h"
 #include "data/RegMap.h"
+#include "platform/Clock.h"
 
 namespace tavi::sim {
 
@@ -13,6 +14,8 @@ inline void Put16(Bytes* b, uint16_t v) {
   b->push_back(static_cast<uint8_t>(v & 0xFF));
 }
 
+constexpr int kQntPntRawItemSim = 8;  // items of a position record
+
 // Item indexes used by the simulated controller.
 enum : int {
   kDss1 = 0, kDsse1 = 2,                          // region 1
@@ -21,6 +24,18 @@ enum : int {
   kPnow = 0, kAlmc = 1, kDss1St = 4, kDsseSt = 6, // region 13
   kAxno = 2,                                      // region 14
 };
+
+// Region 2 items that say which positions are in use: PDE0, PDE1, then
+// PDE2..PD23.
+constexpr int kPdeFirst = 2, kPdeSecond = 3, kPdeMoreFirst = 26, kPdeMoreLast = 47;
+
+// Every record of the position region and the used-position words empty.
+void ClearPositionTable(CSimAxis& ax, int positions) {
+  for (int rec = 0; rec < positions; ++rec)
+    for (int item = 0; item < kQntPntRawItemSim; ++item) ax.SetItemLong(12, item, rec, 0);
+  for (int item : {kPdeFirst, kPdeSecond}) ax.SetItemLong(2, item, 0, 0);
+  for (int item = kPdeMoreFirst; item <= kPdeMoreLast; ++item) ax.SetItemLong(2, item, 0, 0);
+}
 
 }  // namespace
 
@@ -187,11 +202,11 @@ void CSimAxis::BuildMap() {
        static_cast<uint16_t>(cfg_.ItemList ? 2 : 0)},
       {3, 0x0004, 0x0000, 58, 1, 0x0300, 0, 0, 0},
       {4, 0x0005, 0x0000, 3, alm, 0x0400, 0, 0, 0},
-      {5, 0x0006, 0x0000, 36, 1, 0x0500, 0, 0, 0},
-      {6, 0x0007, 0x0100, 35, 1, 0x0580, 0, 0, 0},
-      {7, 0x0008, 0x0000, 89, 1, 0x0600, 0, 0, 0},
-      {8, 0x0009, 0x0000, 138, 1, 0x0700, 0, 0, 0},
-      {9, 0x000C, 0x0000, 2, 1, 0x0900, 0, 0, 0},
+      {5, 0x0006, InfoFormatOf(5), 36, 1, 0x0500, 0, 0, 0},
+      {6, 0x0007, InfoFormatOf(6), 35, 1, 0x0580, 0, 0, 0},
+      {7, 0x0008, InfoFormatOf(7), 89, 1, 0x0600, 0, 0, 0},
+      {8, 0x0009, InfoFormatOf(8), 138, 1, 0x0700, 0, 0, 0},
+      {9, 0x000C, InfoFormatOf(9), 2, 2, 0x0900, 0, 0, 0},
       {10, 0x000D, 0x0000, 11, 1, 0x0A00, 0, 0xA000, 0},
       {11, 0x000F, 0x0100, 16, 1, 0x0A20, 0, 0, 0},
       {12, 0x0010, cfg_.Region12Format, 8, recs, 0x1000, 0, 0, 0},
@@ -202,6 +217,10 @@ void CSimAxis::BuildMap() {
       {17, 0x0200, 0x0000, 43, 1, 0x0C00, 0, 0, 0},
   };
   if (cfg_.ServoPress) map_.push_back({19, 0x0016, 0x0000, 64, 64, 0x4000, 0, 0, 0});
+  // An information region reports the items of the layout its format names.
+  for (SSimRegion& r : map_)
+    if (r.Region >= 5 && r.Region <= 9)
+      if (const int v = MatchAreaVariant(r.Region, r.Format); v >= 0) r.ItemCnt = RegMapAreaTbl[r.Region][v].ItemCnt;
 
   // Header: registers per directory entry, entries, frame limits.
   regs_[0] = 0x0001;
@@ -228,12 +247,8 @@ void CSimAxis::BuildMap() {
   SetItemLong(2, kMaxp, 0, static_cast<uint32_t>(cfg_.Positions));
   SetItemLong(2, kMnmx, 0, static_cast<uint32_t>(cfg_.Channels));
   SetItemLong(2, kMnrc, 0, 1000);
-  if (cfg_.ServoPress) {
-    SetItemLong(2, kMxpg, 0, 64);
-    SetItemLong(0, 5, 0, 1u << 20);  // SUP2: servo press
-  }
-  SetItemLong(6, 2, 0, 1000);   // LEAD
-  SetItemLong(7, 8, 0, 10);     // INP
+  if (cfg_.ServoPress) SetItemLong(2, kMxpg, 0, 64);
+  FillParameters();
   SetItemLong(14, kAxno, 0, static_cast<uint32_t>(station_ - 1));
   // Controller type text as a controller reports it: the model's name, four
   // characters an item, most significant first.
@@ -309,7 +324,14 @@ void CSimAxis::RefreshStatus() {
   if (manuSafetySpd_) dss1 |= 1u << 14;
   if (manuPioInhibit_) dsse |= 1u << 8;  // PIO start inhibited: the PC operates the axis
   dsse |= 1u << 13;  // MANU mode
-  dsse |= (1u << 6) | (1u << 7);  // positions and parameters may be written
+  dsse |= 1u << 6;  // positions may be written
+  // Parameters may be written unless a store is under way.
+  const bool busy = StoreBusy();
+  if (!busy) dsse |= 1u << 7;
+  if (const uint16_t drge = ItemAddr(10, kDrge)) {
+    const uint16_t v = Reg(drge);
+    SetReg(drge, static_cast<uint16_t>(busy ? (v | 0x80) : (v & ~0x80)));
+  }
   SetItemLong(1, kDss1, 0, dss1);
   SetItemLong(1, kDsse1, 0, dsse);
   SetItemLong(13, kDss1St, 0, dss1);
@@ -329,8 +351,6 @@ int CSimAxis::Alarm() const {
   std::lock_guard<std::recursive_mutex> g(m_);
   return alarm_;
 }
-
-void CSimAxis::BeforeRead(uint32_t start, uint32_t count) { recorder_.BeforeRead(*this, start, count); }
 
 bool CSimAxis::Accepts(const uint8_t* req, size_t n) const {
   // Told to listen only, the controller answers nothing but the order to
@@ -352,6 +372,10 @@ bool CSimAxis::HandleCoil(uint16_t coil, bool on, uint8_t* exc) {
         moved_ = true;
       }
       if (bit == 12) moved_ = true;  // stop
+      if (bit == 8) {  // store the parameters
+        ++stores_;
+        storeStartMs_ = TimeGetMs();
+      }
       // The command bits act once and fall back.
       if (bit == 12 || bit == 14 || bit == 8 || bit == 9) SetReg(reg, static_cast<uint16_t>(v & ~(1u << bit)));
       RefreshStatus();
@@ -429,9 +453,17 @@ bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, u
       manuPioInhibit_ = p1 != 0;
       manuSafetySpd_ = p2 != 0;
       break;
+    case 0xF3:  // user data initialisation; p1 0: the position table
+      if (cfg_.RefuseUserDatInit) {
+        *result = kNotReady;
+        break;
+      }
+      ++userDatInits_;
+      if (p1 == 0) ClearPositionTable(*this, cfg_.Positions);
+      break;
     case 0x10: case 0x11: case 0x12: case 0x19:
     case 0x1D: case 0x60: case 0x63:
-    case 0xF3: case 0xF8:
+    case 0xF8:
       break;
     default:
       if (cmd >= 0x20 && cmd <= 0x4A) {
@@ -546,6 +578,27 @@ int CSimAxis::PairStatQueries() const {
 int CSimAxis::SoftResets() const {
   std::lock_guard<std::recursive_mutex> g(m_);
   return softResets_;
+}
+
+int CSimAxis::Stores() const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return stores_;
+}
+
+int CSimAxis::UserDatInits() const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return userDatInits_;
+}
+
+bool CSimAxis::StoreBusy() const {
+  if (stores_ == 0) return false;
+  return cfg_.StoreNeverReady || DiffTimeMs(TimeGetMs(), storeStartMs_) < static_cast<uint32_t>(cfg_.StoreBusyMs);
+}
+
+void CSimAxis::BeforeRead(uint32_t start, uint32_t count) {
+  // The store's busy time runs out between reads.
+  if (stores_ > 0) RefreshStatus();
+  recorder_.BeforeRead(*this, start, count);
 }
 
 void CSimAxis::SetPairServoOff() {

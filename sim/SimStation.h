@@ -59,6 +59,16 @@ struct SAxisConfig {
   uint16_t ReadLimit = 160;
   bool ItemList = true;          // region 2 reported with an item list
   uint16_t Region12Format = 0x0100;
+  // Format words of the information regions 5..9; 0: the controller's own
+  // (major versions the built-in map knows, a minor version by model).
+  uint16_t InfoFormat[5] = {};
+  // The parameter store started by the save coil (DRGE bit 8): the
+  // controller is busy (DRGE bit 7 set, DSSE bit 7 clear) for this long,
+  // or for good after the first store.
+  int StoreBusyMs = 50;
+  bool StoreNeverReady = false;
+  // Controller command 0xF3 (user data initialisation) is refused.
+  bool RefuseUserDatInit = false;
   SRecorderConfig Recorder;      // the waveform recorder's geometry and clock
 };
 
@@ -105,7 +115,8 @@ class CSimAxis final : public CSimStation {
   CSimRecorder& Recorder() { return recorder_; }
 
   // Two-axis board: the other axis of the board (null: a single-axis
-  // controller). Command 160 switches both servos off; command 176 answers
+  // controller; the bus pairs two axes of a two-axis model at stations
+  // 2k + 1 and 2k + 2 itself). Command 160 switches both servos off; command 176 answers
   // the board's readiness word: bit 1 this axis's servo on, bit 2 the other
   // one's (both 0 without a partner), bit 5 for the next `busy` answers (an
   // axis still settling).
@@ -113,6 +124,10 @@ class CSimAxis final : public CSimStation {
   void SetPairBusyReplies(int busy);
   int PairStatQueries() const;
   int SoftResets() const;
+  // Parameter stores started (save coil) and user data initialisations
+  // accepted (command 0xF3) so far.
+  int Stores() const;
+  int UserDatInits() const;
 
  protected:
   bool HandleOther(const uint8_t* req, size_t n, bool broadcast, Bytes* reply, uint8_t* exc) override;
@@ -122,6 +137,11 @@ class CSimAxis final : public CSimStation {
 
  private:
   void BuildMap();
+  // Plausible parameters, capability words and maintenance values for the
+  // model (SimParams.cpp).
+  void FillParameters();
+  uint16_t InfoFormatOf(int region) const;
+  bool StoreBusy() const;
   void RefreshStatus();
   void SetPairServoOff();
   bool MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, uint8_t* result, Bytes* extra);
@@ -147,6 +167,9 @@ class CSimAxis final : public CSimStation {
   int pairBusy_ = 0;
   int pairQueries_ = 0;
   int softResets_ = 0;
+  int stores_ = 0;
+  uint32_t storeStartMs_ = 0;
+  int userDatInits_ = 0;
 };
 
 class CSimGateway final : public CSimStation {

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
   std::vector<int> stations = {1, 2};
   SAxisConfig base;
   base.Recorder.RealTime = true;  // recordings fill as time goes by
+  base.Recorder.Cycle = 1;        // sampling every ms unless told otherwise
   bool gateway = false, pace = false, verbose = false;
   std::string protocol = "modbus";
   SAsciiAxisConfig oldBase;

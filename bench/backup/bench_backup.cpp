@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchLine.h"
 #include "common/EnvSetting.h"
 #include "data/AxisData.h"
 #include "data/CntlrModel.h"
@@ -42,45 +43,7 @@ using namespace tavi;
 
 namespace {
 
-constexpr int kBps = 230400;
-constexpr int kBaudIdx = 5;  // 230,400 bps
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Bytes and frames that crossed the line.
-struct Wire {
-  std::atomic<uint64_t> bytes{0};
-  std::atomic<uint64_t> frames{0};
-  void Reset() {
-    bytes = 0;
-    frames = 0;
-  }
-  double LimitSeconds() const {
-    const double charS = 10.0 / kBps;
-    return static_cast<double>(bytes.load()) * charS + static_cast<double>(frames.load()) * 3.5 * charS;
-  }
-};
-
-// The map as the connection scan installs it; the regions a backup reads
-// are left empty so that every value comes over the line.
-void InstallMap(int axis, const sim::CSimAxis& ctl) {
-  for (uint32_t a = 0; a < 65536; ++a) SetRegImgVal(axis, static_cast<int>(a), ctl.Reg(a));
-  if (BuildMapDirectory(axis) != 0 || BuildMapItems(axis) != 0) {
-    std::fprintf(stderr, "map not accepted\n");
-    std::exit(1);
-  }
-  SetCntlrId(axis, ctl.ControllerId());
-  SetAxisModel(axis, CntlrTypeToModel(static_cast<uint16_t>(ctl.ControllerId() >> 16)));
-  SetAxisCnct(axis, 1);
-  for (int region : {5, 6, 7, 8, 9, 12, 17}) {
-    uint16_t start = 0;
-    int32_t len = 0;
-    GetAreaSpan(axis, region, &start, &len);
-    for (int32_t i = 0; i < len; ++i) SetRegImgVal(axis, start + i, 0);
-  }
-}
+using namespace bench;
 
 void FillPositions(sim::CSimAxis& ctl, int count) {
   std::vector<SPntDat> recs(count);
@@ -108,21 +71,6 @@ void Report(const char* phase, int positions, double wall, const Wire& w) {
               static_cast<unsigned long long>(w.bytes.load()), limit > 0 ? wall / limit : 0.0, link);
 }
 
-// Small reads queued all at once: what the link needs per exchange beyond
-// the wire.
-void Calibrate(Wire& wire) {
-  constexpr int kReads = 200;
-  wire.Reset();
-  SetInfoRegCnt(0, 0);
-  const double t0 = Now();
-  for (int i = 0; i < kReads; ++i) ModbusReadRegisters(0, 0x0600, 2, 0);
-  while (GetInfoRegCnt(0) < 2 * kReads && Now() - t0 < 30) SleepMs(1);
-  const double wall = Now() - t0;
-  g_turnS = (wall - wire.LimitSeconds()) / kReads;
-  std::printf("link    %4d reads:     %6.3f s  wire limit %6.3f s: %.2f ms an exchange beyond the wire\n", kReads,
-              wall, wire.LimitSeconds(), g_turnS * 1e3);
-}
-
 int RunOne(int positions) {
   InitAxisDataLocks();
   ClearAxisGlobals();
@@ -135,28 +83,12 @@ int RunOne(int positions) {
   cfg.Positions = positions;
   sim::CSimAxis& ctl = bus.AddAxis(cfg);
   FillPositions(ctl, positions);
-  InstallMap(0, ctl);
+  InstallMap(0, ctl, {5, 6, 7, 8, 9, 12, 17});
 
   Wire wire;
-  FakeLinePair pair;
-  auto dev = pair.TakeEnd(1);
-  dev->Open("sim", kBps, nullptr);
-  sim::CSimServer server(bus, std::move(dev));
-  server.SetPacing(true);
-  server.SetTrace([&wire](bool, const uint8_t*, size_t n) {
-    wire.bytes += n;
-    wire.frames += 1;
-  });
-  server.Start();
-  CommUnit().SetLine(pair.TakeEnd(0));
-  if (CommUnit().Open("fake", kBaudIdx) != 0) {
-    std::fprintf(stderr, "port not opened\n");
-    return 1;
-  }
-  auto thread = std::make_unique<TCommThread>(CommUnit(), kProtocolModbus, false);
-  thread->Start();
+  bench::PacedLine paced(bus, wire);
 
-  if (g_turnS == 0) Calibrate(wire);
+  if (g_turnS == 0) g_turnS = CalibrateTurnaround(wire);
 
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Axis00.bkx"));
@@ -190,10 +122,6 @@ int RunOne(int positions) {
     }
   }
 
-  thread.reset();
-  server.Stop();
-  CommUnit().Close();
-  CommUnit().SetLine(nullptr);
   return rc;
 }
 

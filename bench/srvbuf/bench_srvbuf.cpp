@@ -126,6 +126,7 @@ double Upload(int channels, int records, bool benchGeometry) {
   cfg.Channels = channels;
   cfg.Recorder.Records = records;
   cfg.Recorder.Pages = 60;
+  cfg.Recorder.Cycle = 1;
   cfg.Recorder.Sup2 = 1u << 13;  // block reads
   sim::CSimAxis& ctl = bus.AddAxis(cfg);
   sim::CSimPty pty;

@@ -59,6 +59,51 @@ int BuildParaSetFromDump(int paraSet, const uint16_t* values, const uint8_t* pre
 // the definition set.
 void UnpackParaItems(int paraSet, SParaDataSet* set);
 
+// ---- The fields of the parameter rows --------------------------------------------
+// Where each parameter row lives among the items of the information
+// regions and how its value is converted. The rules come in three kinds:
+// the main sets, the small-controller sets and the set of the QV
+// actuators. UnpackParaItems reads the rows through them; the parameter
+// editor writes the rows back into the items through the same rules.
+enum ParaConv : uint8_t {
+  kConvWhole,      // the item's value
+  kConvBit,        // bit A
+  kConvField,      // bits A..B
+  kConvTri,        // sensor polarity: 0 when bit A is clear, 2 when bit B is set too, else 1
+  kConvPct,        // 0..255 scale against percent: round(v x 100 / 255)
+  kConvHund,       // 0.01 mm/s against mm/s: round(v / 100)
+  kConvBaud,       // controller baud code against bits per second
+  kConvNonZero,    // 1 when the item is not 0
+  kConvPrstSign,   // the item, negated when row 4 (No. 5) is 1
+  kConvMinus30,    // v - 30
+  kConvLimmSmall,  // v - 30, or v when bits 8 and 9 of ATYP are both set
+};
+
+enum ParaRuleKind : int { kParaRulesMain = 0, kParaRulesSmall = 1, kParaRulesQv = 2 };
+
+struct SParaField {
+  int16_t Row;             // parameter row 0..188 (No. Row + 1)
+  const char* Mnem;        // the item
+  int8_t Tbl = -1;         // its table 1..4 (regions 6..9), -1 when no built-in item has the mnemonic
+  int16_t Col = -1;        // its item number in the larger variant of the region
+  uint8_t Rec = 0;         // its record
+  uint8_t Kind = kConvWhole;
+  uint8_t A = 0;
+  uint8_t B = 0;
+  bool NameGate = false;   // present/writable taken over only when the row's name is not the reserved text
+};
+
+// The rule kind of a definition set.
+int ParaRuleKindOfSet(int paraSet);
+// The rules of a kind, in row order (a row may have no rule).
+const std::vector<SParaField>& ParaFields(int ruleKind);
+// Table (1..4) and item number of an information item by mnemonic, in the
+// larger variant of regions 6..9; false when no built-in item has it.
+bool FindParaItem(const char* mnem, int* tbl, int* col);
+// The row value the field gives from the items of the data set; false when
+// the set has no such item.
+bool ParaFieldRowVal(const SParaField& f, const SParaDataSet& set, int32_t* value);
+
 // Queues the writes of every element of tables 0..4 that is changed or
 // present, writable and has a register, at the address the axis's own map
 // gives (region 5 + table, column, record): two registers, high word first,

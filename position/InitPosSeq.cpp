@@ -1,0 +1,97 @@
+#include "position/InitPosSeq.h"
+
+#include "common/EnvSetting.h"
+#include "common/ErrCodes.h"
+#include "common/MsgBoxFlags.h"
+#include "common/MsgText.h"
+#include "data/AxisData.h"
+#include "data/AxisPred.h"
+#include "link/MakerCmd.h"
+#include "link/ModbusReq.h"
+#include "platform/Clock.h"
+
+namespace tavi {
+
+namespace {
+
+constexpr int kQueBulk = 0;
+constexpr int kMsgTitle = 1208;   // "全ﾎﾟｼﾞｼｮﾝﾃﾞｰﾀｸﾘｱ"
+constexpr int kMsgDone = 983;     // "完了"
+constexpr int kMsgNotDone = 984;  // "未完了"
+
+}  // namespace
+
+CInitPosSeq::CInitPosSeq(Env env) : env_(std::move(env)) {}
+
+CInitPosSeq::~CInitPosSeq() { End(); }
+
+uint32_t CInitPosSeq::Now() const { return env_.nowMs ? env_.nowMs() : TimeGetMs(); }
+
+void CInitPosSeq::End() {
+  if (axis_ >= 0) AxisBusyMask.fetch_and(~(int32_t(1) << axis_));
+  axis_ = -1;
+}
+
+bool CInitPosSeq::Start(int axis) {
+  if (axis_ >= 0 || !env_.ask) return false;
+  IPntAsk& ask = *env_.ask;
+  if (axis < 0 || axis > int(EnvSetting.Axis) || axis >= kQntAxis) return false;
+  if ((AxisBusyMask.load() >> axis) & 1) {
+    ask.Box(MsgText(215), kMbIconWarning);
+    return false;
+  }
+  if (IsPcMotionActive(axis)) {
+    ask.BoxAxisPnt(216, 217, axis, -1, kMbIconWarning);
+    return false;
+  }
+  if (!IsModeTeach(axis) && AskSwitchToTeachMode(axis) != 0) {
+    ask.ErrBox(0x124, axis, -1);
+    return false;
+  }
+  const QString question = FormatMsg(QStringLiteral("%ls\n%ls"), {MsgText(1209), MsgText(476)});
+  if (ask.Box(question, kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes) return false;
+  // Open editors of the axis would go on showing the old table.
+  if (env_.closePntWindows && !env_.closePntWindows(axis)) return false;
+  SetUserDatInitDone(axis, 0);
+  SetUserDatInitFail(axis, 0);
+  SetMoveCmdDone(axis, 0);
+  if (ModbusMakerCommand(axis, CmdInitUserDat, 0, 0, 0, 0, kQueBulk) != 0) {
+    ask.ErrBox(kErrComm, axis, -1);
+    return false;
+  }
+  axis_ = axis;
+  AxisBusyMask.fetch_or(int32_t(1) << axis);
+  startMs_ = Now();
+  return true;
+}
+
+CInitPosSeq::Result CInitPosSeq::Tick() {
+  if (axis_ < 0) return kWaiting;
+  const int axis = axis_;
+  IPntAsk& ask = *env_.ask;
+  if (IsUserDatInitDone(axis)) {
+    SetUserDatInitDone(axis, 0);
+    End();
+    ask.BoxAxisPnt(kMsgTitle, kMsgDone, axis, -1, kMbIconInformation);
+    return kDone;
+  }
+  if (IsUserDatInitFail(axis)) {
+    SetUserDatInitFail(axis, 0);
+    End();
+    ask.BoxAxisPnt(kMsgTitle, kMsgNotDone, axis, -1, kMbIconWarning);
+    return kRefused;
+  }
+  if (!IsAxisCnct(axis)) {
+    End();
+    ask.BoxAxisPnt(kMsgTitle, kMsgNotDone, axis, -1, kMbIconWarning);
+    return kLost;
+  }
+  if (DiffTimeMs(Now(), startMs_) >= limitMs_) {
+    End();
+    ask.ErrBox(kErrRecvTimeout, axis, -1);
+    return kTimedOut;
+  }
+  return kWaiting;
+}
+
+}  // namespace tavi

@@ -1,0 +1,63 @@
+#pragma once
+// Clearing the whole position table of a controller (maker command 243
+// with p1 0): the checks before it, the command, and the wait for the
+// controller's answer, stepped by the clearing dialog's timer.
+//
+// The command is refused while the axis runs a transfer (215) or a motion
+// started from the PC (216, 217), without the teach mode (292), and when
+// a position window of the axis will not close (it says why). The result
+// is always reported: done, refused or not done (the axis was lost), or
+// error 769 when the controller has not answered within the limit.
+#include <cstdint>
+#include <functional>
+
+#include "position/PntAsk.h"
+
+namespace tavi {
+
+class CInitPosSeq {
+ public:
+  enum Result : int {
+    kWaiting = 0,  // still waiting for the controller
+    kDone = 1,     // accepted: the table is empty
+    kRefused = 2,  // the controller refused the command
+    kLost = 3,     // the axis is no longer connected
+    kTimedOut = 4, // no answer within the limit
+  };
+
+  struct Env {
+    IPntAsk* ask = nullptr;
+    // Closes the position windows of the axis; false when one refuses (it
+    // has said why). Empty: nothing to close.
+    std::function<bool(int axis)> closePntWindows;
+    std::function<uint32_t()> nowMs;  // empty: the platform clock
+  };
+
+  explicit CInitPosSeq(Env env);
+  ~CInitPosSeq();
+  CInitPosSeq(const CInitPosSeq&) = delete;
+  CInitPosSeq& operator=(const CInitPosSeq&) = delete;
+
+  // After the user chose the axis: the checks, the question, the command.
+  // true while waiting for the controller (call Tick every 100 ms).
+  bool Start(int axis);
+  // One step of the wait; kWaiting until the command ends, then the result
+  // (already reported).
+  Result Tick();
+  bool Waiting() const { return axis_ >= 0; }
+  int Axis() const { return axis_; }
+
+  // Longest wait for the controller's answer (30 s).
+  void SetLimitMs(uint32_t ms) { limitMs_ = ms; }
+
+ private:
+  uint32_t Now() const;
+  void End();
+
+  Env env_;
+  int axis_ = -1;
+  uint32_t startMs_ = 0;
+  uint32_t limitMs_ = 30000;
+};
+
+}  // namespace tavi

@@ -1,0 +1,927 @@
+#include "position/ui/EditPntForm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "alarm/DspMsgErr.h"
+#include "common/EnvSetting.h"
+#include "common/ErrCodes.h"
+#include "common/Layout.h"
+#include "common/MsgBox.h"
+#include "common/MsgBoxFlags.h"
+#include "common/MsgText.h"
+#include "common/NumUtil.h"
+#include "common/RadioGroup.h"
+#include "common/TextUtil.h"
+#include "data/AxisText.h"
+#include "data/CntlrModel.h"
+#include "platform/Clock.h"
+#include "position/PntDivide.h"
+#include "position/PntFileOps.h"
+#include "position/ui/PntDialogs.h"
+
+namespace tavi {
+
+namespace {
+
+constexpr int kTimer1Ms = 100;
+constexpr int kTimer2Ms = 10;
+
+PntDlgRunner g_dlgRunner;
+
+class CProgramPntAsk final : public IPntAsk {
+ public:
+  int Box(const QString& text, unsigned flags) override { return ShowMsgBox(text, flags); }
+  int BoxAxisPnt(int n, int m, int axis, int pnt, unsigned flags) override {
+    return ShowMsgBoxAxisPnt(n, m, axis, pnt, flags);
+  }
+  int ErrBox(int code, int axis, int pnt) override { return DspMsgErr(code, axis, pnt); }
+};
+
+// Round indicator pictures of the servo, home and alarm buttons.
+QIcon GlyphIcon(PntGlyph g) {
+  QColor c(150, 150, 150);
+  if (g == PntGlyph::ServoOn || g == PntGlyph::HomeOn) c = QColor(0, 190, 0);
+  if (g == PntGlyph::AlarmOn) c = QColor(230, 0, 0);
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(c.darker(160));
+  p.setBrush(c);
+  p.drawEllipse(QRectF(2, 2, 12, 12));
+  return QIcon(pm);
+}
+
+QColor ColourOf(PntColour c, const QPalette& pal) {
+  switch (c) {
+    case PntColour::Red: return Qt::red;
+    case PntColour::Yellow: return Qt::yellow;
+    case PntColour::White: return Qt::white;
+    case PntColour::Black: return Qt::black;
+    case PntColour::ButtonFace: return pal.button().color();
+  }
+  return Qt::white;
+}
+
+void SetLook(QLabel* panel, const SPntPanelLook& look) {
+  panel->setText(look.text);
+  QPalette pal = panel->palette();
+  pal.setColor(QPalette::Window, ColourOf(look.back, panel->parentWidget()->palette()));
+  pal.setColor(QPalette::WindowText, ColourOf(look.fore, pal));
+  panel->setPalette(pal);
+}
+
+QToolButton* NewTool(QWidget* parent, const char* name, QStyle::StandardPixmap pix) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setAutoRaise(true);
+  if (pix != QStyle::SP_CustomBase) b->setIcon(parent->style()->standardIcon(pix));
+  return b;
+}
+
+// A tool button with a short text picture.
+QToolButton* NewTextTool(QWidget* parent, const char* name, const QString& glyph) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setAutoRaise(true);
+  b->setText(glyph);
+  return b;
+}
+
+// Pictures of the clipboard buttons: sheets, a clipboard, scissors.
+enum class ClipPic { Cut, Copy, Paste, Divide };
+QIcon ClipIcon(ClipPic pic) {
+  QPixmap pm(20, 20);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(40, 60, 110);
+  p.setPen(QPen(ink, 1.2));
+  switch (pic) {
+    case ClipPic::Copy:
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(3.5, 2.5, 9, 11));
+      p.drawRect(QRectF(7.5, 6.5, 9, 11));
+      break;
+    case ClipPic::Paste:
+      p.setBrush(QColor(210, 180, 120));
+      p.drawRoundedRect(QRectF(3.5, 3.5, 13, 14), 2, 2);
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(6.5, 7.5, 7, 8));
+      p.setBrush(ink);
+      p.drawRect(QRectF(7.5, 2, 5, 3));
+      break;
+    case ClipPic::Cut:
+      p.drawEllipse(QRectF(3, 12, 5, 5));
+      p.drawEllipse(QRectF(12, 12, 5, 5));
+      p.drawLine(QPointF(7, 13), QPointF(14, 2));
+      p.drawLine(QPointF(13, 13), QPointF(6, 2));
+      break;
+    case ClipPic::Divide:
+      p.setBrush(ink);
+      p.drawEllipse(QRectF(8.5, 3, 3, 3));
+      p.drawEllipse(QRectF(8.5, 14, 3, 3));
+      p.drawLine(QPointF(3, 10), QPointF(17, 10));
+      break;
+  }
+  return QIcon(pm);
+}
+
+// Shows or hides a button of a tool bar (through its action).
+void SetToolVisible(QToolBar* bar, QToolButton* b, bool on) {
+  for (QAction* a : bar->actions())
+    if (bar->widgetForAction(a) == b) a->setVisible(on);
+}
+
+QLabel* NewPanel(QWidget* parent, const char* name) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setTextFormat(Qt::PlainText);
+  l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  l->setAutoFillBackground(true);
+  l->setAlignment(Qt::AlignCenter);
+  return l;
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setTextFormat(Qt::PlainText);
+  return l;
+}
+
+QFrame* NewFrame(QWidget* parent, const char* name) {
+  auto* f = new QFrame(parent);
+  f->setObjectName(QString::fromLatin1(name));
+  return f;
+}
+
+int WidthW(const QWidget* w) { return w->fontMetrics().horizontalAdvance(u'W'); }
+
+}  // namespace
+
+void SetPntDlgRunner(PntDlgRunner runner) { g_dlgRunner = std::move(runner); }
+
+int RunPntDlg(QDialog& dlg) { return g_dlgRunner ? g_dlgRunner(dlg) : dlg.exec(); }
+
+IPntAsk& ProgramPntAsk() {
+  static CProgramPntAsk ask;
+  return ask;
+}
+
+// ---- Creation ---------------------------------------------------------------------------------
+
+TEditPntForm::TEditPntForm(QWidget* owner, int32_t model, std::unique_ptr<IPntAxis> axis, IPntFileUi* fileUi)
+    : QWidget(owner),
+      table_(model & 0xFF, int(uint32_t(model) >> 16), std::move(axis)),
+      ask_(&ProgramPntAsk()),
+      fileUi_(fileUi) {
+  setObjectName(QStringLiteral("EditPntForm"));
+  setAttribute(Qt::WA_DeleteOnClose, true);
+  setProperty("helpContext", 10);
+
+  auto* top = new QVBoxLayout(this);
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(0);
+  BuildTopBar();
+  BuildMotionArea();
+  PosGrid = new CEditGrid(this);
+  PosGrid->setObjectName(QStringLiteral("PosGrid"));
+  BuildBottomBar();
+  top->addWidget(pPanel);
+  top->addWidget(pJogBase);
+  top->addWidget(PosGrid, 1);
+  top->addWidget(pBottom);
+
+  GridMenu = new QMenu(this);
+  GridMenu->setObjectName(QStringLiteral("GridMenu"));
+  auto act = [this](const char* name) {
+    auto* a = GridMenu->addAction(QString());
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+  };
+  Insert = act("Insert");
+  Delete = act("Delete");
+  Clear = act("Clear");
+  GridMenu->addSeparator();
+  Divide = act("Divide");
+  GridMenu->addSeparator();
+  SetAccFromVel = act("SetAccFromVel");
+  SetAccVelFromDistnc = act("SetAccVelFromDistnc");
+  GridMenu->addSeparator();
+  JudgeRiskOvershoot = act("JudgeRiskOvershoot");
+  // The simple-tuning operations are offered with the tuning panel only.
+  for (QAction* a : {SetAccFromVel, SetAccVelFromDistnc, JudgeRiskOvershoot}) a->setVisible(false);
+  connect(Insert, &QAction::triggered, this, &TEditPntForm::InsertClick);
+  connect(Delete, &QAction::triggered, this, &TEditPntForm::DeleteClick);
+  connect(Clear, &QAction::triggered, this, &TEditPntForm::ClearClick);
+  connect(Divide, &QAction::triggered, this, &TEditPntForm::tbDivideClick);
+  connect(PosGrid, &CEditGrid::rowMenuRequested, this, [this](const QPoint& at) {
+    Insert->setEnabled(PosGrid->SelOneRow());
+    Delete->setEnabled(PosGrid->SelOneRow());
+    GridMenu->popup(at);
+  });
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(kTimer1Ms);
+  Timer2 = new QTimer(this);
+  Timer2->setObjectName(QStringLiteral("Timer2"));
+  Timer2->setInterval(kTimer2Ms);
+  connect(Timer2, &QTimer::timeout, this, &TEditPntForm::Timer2Timer);
+
+  table_.SetChangeHook([this](int first, int last) {
+    PosGrid->RowsChanged(first, last);
+    ShowChangeFlag();
+  });
+
+  SetCaptionsEditPnt();
+  InitPosGridCols();
+  SetViewFull();
+  LayoutStatusPanel();
+
+  const bool onAxis = table_.HasAxis();
+  pServo->setVisible(onAxis);
+  pJogBase->setVisible(onAxis);
+  SetToolVisible(ToolBar, tbMonitor, onAxis);
+  SetToolVisible(ToolBar, tbRfrsh, onAxis);
+  if (!(uint32_t(EnvSetting.Flg0) & kFlg0PosViewNormal)) SetViewCompact();
+  status_.LenDecPos = table_.LenDecPos;
+  status_.IsAxisInvalid = table_.IsAxisInvalid;
+  if (onAxis) {
+    LayoutPulseTrain();
+    if (table_.IsLayoutQV) LayoutTwoEnd();
+    if (table_.QntPnt < 1) {
+      pBottom->hide();
+      PosGrid->hide();
+    }
+    status_.Force();
+    Timer2->start();
+  } else {
+    ShowInputRange(PosGrid->Col(), PosGrid->Row());
+  }
+  FitSize();
+}
+
+TEditPntForm::~TEditPntForm() {
+  table_.SetChangeHook(nullptr);
+  // The grid reads the table through this window: it goes first.
+  delete PosGrid;
+  PosGrid = nullptr;
+}
+
+void TEditPntForm::BuildTopBar() {
+  pPanel = NewFrame(this, "pPanel");
+  auto* row = new QHBoxLayout(pPanel);
+  row->setContentsMargins(2, 2, 2, 2);
+  ToolBar = new QToolBar(pPanel);
+  ToolBar->setObjectName(QStringLiteral("ToolBar"));
+  ToolBar->setIconSize(QSize(20, 20));
+  tbSaveFile = NewTool(ToolBar, "tbSaveFile", QStyle::SP_DialogSaveButton);
+  tbSaveCtl = NewTool(ToolBar, "tbSaveCtl", QStyle::SP_ArrowDown);
+  tbRfrsh = NewTool(ToolBar, "tbRfrsh", QStyle::SP_BrowserReload);
+  tbPrint = NewTool(ToolBar, "tbPrint", QStyle::SP_FileDialogDetailedView);
+  tbCut = NewTool(ToolBar, "tbCut", QStyle::SP_CustomBase);
+  tbCut->setIcon(ClipIcon(ClipPic::Cut));
+  tbCopy = NewTool(ToolBar, "tbCopy", QStyle::SP_CustomBase);
+  tbCopy->setIcon(ClipIcon(ClipPic::Copy));
+  tbPaste = NewTool(ToolBar, "tbPaste", QStyle::SP_CustomBase);
+  tbPaste->setIcon(ClipIcon(ClipPic::Paste));
+  tbModeChange = NewTool(ToolBar, "tbModeChange", QStyle::SP_FileDialogListView);
+  tbMonitor = NewTool(ToolBar, "tbMonitor", QStyle::SP_ComputerIcon);
+  tbDivide = NewTool(ToolBar, "tbDivide", QStyle::SP_CustomBase);
+  tbDivide->setIcon(ClipIcon(ClipPic::Divide));
+  for (QToolButton* b : {tbSaveFile, tbSaveCtl, tbRfrsh, tbPrint}) ToolBar->addWidget(b);
+  ToolBar->addSeparator();
+  for (QToolButton* b : {tbCut, tbCopy, tbPaste}) ToolBar->addWidget(b);
+  ToolBar->addSeparator();
+  for (QToolButton* b : {tbModeChange, tbMonitor}) ToolBar->addWidget(b);
+  ToolBar->addSeparator();
+  ToolBar->addWidget(tbDivide);
+  // Transfers to a controller come with their own steps, printing with the
+  // report printer: until then their buttons stay hidden.
+  for (QToolButton* b : {tbSaveCtl, tbPrint}) {
+    b->setEnabled(false);
+    SetToolVisible(ToolBar, b, false);
+  }
+  connect(tbSaveFile, &QToolButton::clicked, this, &TEditPntForm::tbSaveFileClick);
+  connect(tbCut, &QToolButton::clicked, this, &TEditPntForm::tbCutClick);
+  connect(tbCopy, &QToolButton::clicked, this, &TEditPntForm::tbCopyClick);
+  connect(tbPaste, &QToolButton::clicked, this, &TEditPntForm::tbPasteClick);
+  connect(tbModeChange, &QToolButton::clicked, this, &TEditPntForm::tbModeChangeClick);
+  connect(tbDivide, &QToolButton::clicked, this, &TEditPntForm::tbDivideClick);
+  connect(tbPrint, &QToolButton::clicked, this, &TEditPntForm::bPrintClick);
+
+  ToolBar1 = new QToolBar(pPanel);
+  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  tbMonitor2 = NewTool(ToolBar1, "tbMonitor2", QStyle::SP_ComputerIcon);
+  tbStop = NewTool(ToolBar1, "tbStop", QStyle::SP_MediaStop);
+  ToolBar1->addWidget(tbMonitor2);
+  ToolBar1->addSeparator();
+  ToolBar1->addWidget(tbStop);
+  ToolBar1->hide();
+  ToolBar1->setEnabled(false);
+
+  pServo = NewFrame(pPanel, "pServo");
+  auto* sv = new QHBoxLayout(pServo);
+  sv->setContentsMargins(4, 0, 4, 0);
+  Label4 = NewLabel(pServo, "Label4");
+  pPnow = NewPanel(pServo, "pPnow");
+  pPnow->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  Label5 = NewLabel(pServo, "Label5");
+  pStat = NewPanel(pServo, "pStat");
+  pnlEMG = NewPanel(pServo, "pnlEMG");
+  for (QWidget* w : {static_cast<QWidget*>(Label4), static_cast<QWidget*>(pPnow), static_cast<QWidget*>(Label5),
+                     static_cast<QWidget*>(pStat), static_cast<QWidget*>(pnlEMG)})
+    sv->addWidget(w);
+
+  row->addWidget(ToolBar);
+  row->addWidget(ToolBar1);
+  row->addStretch();
+  row->addWidget(pServo);
+}
+
+void TEditPntForm::BuildMotionArea() {
+  pJogBase = NewFrame(this, "pJogBase");
+  auto* row = new QHBoxLayout(pJogBase);
+  row->setContentsMargins(2, 2, 2, 2);
+
+  pJog = NewFrame(pJogBase, "pJog");
+  pJog->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  auto* jog = new QHBoxLayout(pJog);
+  auto* jogButtons = new QVBoxLayout;
+  sbJogB = NewTextTool(pJog, "sbJogB", QString());
+  sbJogF = NewTextTool(pJog, "sbJogF", QString());
+  sbGetPos = NewTextTool(pJog, "sbGetPos", QString());
+  for (QToolButton* b : {sbJogB, sbJogF, sbGetPos}) {
+    b->setAutoRaise(false);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    jogButtons->addWidget(b);
+  }
+  gbJog = new QGroupBox(pJog);
+  gbJog->setObjectName(QStringLiteral("gbJog"));
+  auto* gj = new QGridLayout(gbJog);
+  cbJog = new QCheckBox(gbJog);
+  cbJog->setObjectName(QStringLiteral("cbJog"));
+  lJvel = NewLabel(gbJog, "lJvel");
+  pJvel = NewPanel(gbJog, "pJvel");
+  lJunit = NewLabel(gbJog, "lJunit");
+  tbrJvel = new QSlider(Qt::Horizontal, gbJog);
+  tbrJvel->setObjectName(QStringLiteral("tbrJvel"));
+  lSlow = NewLabel(gbJog, "lSlow");
+  lFast = NewLabel(gbJog, "lFast");
+  gj->addWidget(cbJog, 0, 0, 1, 3);
+  gj->addWidget(lJvel, 1, 0);
+  gj->addWidget(pJvel, 1, 1);
+  gj->addWidget(lJunit, 1, 2);
+  gj->addWidget(tbrJvel, 2, 0, 1, 3);
+  gj->addWidget(lSlow, 3, 0);
+  gj->addWidget(lFast, 3, 2, Qt::AlignRight);
+  auto* inch = new QVBoxLayout;
+  cbInch = new QCheckBox(pJog);
+  cbInch->setObjectName(QStringLiteral("cbInch"));
+  rgInch = new CRadioGroup(pJog);
+  rgInch->setObjectName(QStringLiteral("rgInch"));
+  rgInch->SetItems({QStringLiteral("0.01"), QStringLiteral("0.1"), QStringLiteral("1.0")});
+  rgInch->SetItemIndex(0);
+  rgInch->setMinimumSize(6 * WidthW(this), 4 * fontMetrics().height() + 10);
+  inch->addWidget(cbInch);
+  inch->addWidget(rgInch);
+  jog->addLayout(jogButtons);
+  jog->addWidget(gbJog);
+  jog->addLayout(inch);
+
+  pMove = NewFrame(pJogBase, "pMove");
+  pMove->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  auto* mv = new QGridLayout(pMove);
+  Label3 = NewLabel(pMove, "Label3");
+  Label1 = NewLabel(pMove, "Label1");
+  pMvel = NewPanel(pMove, "pMvel");
+  pMvel->setText(QStringLiteral("100"));
+  Label2 = NewLabel(pMove, "Label2");
+  tbrMvel = new QSlider(Qt::Horizontal, pMove);
+  tbrMvel->setObjectName(QStringLiteral("tbrMvel"));
+  tbrMvel->setRange(1, 10);
+  tbrMvel->setValue(10);
+  sbMoveAll = NewTool(pMove, "sbMoveAll", QStyle::SP_MediaSeekForward);
+  sbStep = NewTool(pMove, "sbStep", QStyle::SP_MediaSkipForward);
+  sbPlay = NewTool(pMove, "sbPlay", QStyle::SP_MediaPlay);
+  sbStop = NewTool(pMove, "sbStop", QStyle::SP_MediaStop);
+  lPosVel = NewLabel(pMove, "lPosVel");
+  lPosVel->hide();
+  mv->addWidget(Label3, 0, 0, 1, 4);
+  mv->addWidget(Label1, 1, 0);
+  mv->addWidget(pMvel, 1, 1);
+  mv->addWidget(Label2, 1, 2);
+  mv->addWidget(tbrMvel, 2, 0, 1, 4);
+  auto* mvButtons = new QHBoxLayout;
+  for (QToolButton* b : {sbMoveAll, sbStep, sbPlay, sbStop}) mvButtons->addWidget(b);
+  mv->addLayout(mvButtons, 3, 0, 1, 4);
+
+  pSV_HM = NewFrame(pJogBase, "pSV_HM");
+  pSV_HM->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  auto* svhm = new QVBoxLayout(pSV_HM);
+  sbServo = NewTextTool(pSV_HM, "sbServo", QString());
+  sbHome = NewTextTool(pSV_HM, "sbHome", QString());
+  sbAlarm = NewTextTool(pSV_HM, "sbAlarm", QString());
+  for (QToolButton* b : {sbServo, sbHome, sbAlarm}) {
+    b->setAutoRaise(false);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    svhm->addWidget(b);
+  }
+  sbServo->setIcon(GlyphIcon(PntGlyph::ServoOff));
+  sbHome->setIcon(GlyphIcon(PntGlyph::HomeOff));
+  sbAlarm->setIcon(GlyphIcon(PntGlyph::AlarmOff));
+
+  pProg = NewFrame(pJogBase, "pProg");
+  pProg->hide();
+
+  row->addWidget(pJog);
+  row->addWidget(pMove);
+  row->addWidget(pSV_HM);
+  row->addWidget(pProg);
+  row->addStretch();
+}
+
+void TEditPntForm::BuildBottomBar() {
+  pBottom = NewFrame(this, "pBottom");
+  auto* row = new QHBoxLayout(pBottom);
+  row->setContentsMargins(0, 0, 0, 0);
+  StatusBar = new QStatusBar(pBottom);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setSizeGripEnabled(false);
+  for (int i = 0; i < 4; ++i) {
+    StatusPanel[i] = NewLabel(StatusBar, "StatusPanel");
+    StatusPanel[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+    StatusPanel[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    StatusBar->addWidget(StatusPanel[i]);
+  }
+  StatusPanel[0]->hide();  // panel 0 is empty and has no width
+  CGauge = new QProgressBar(pBottom);
+  CGauge->setObjectName(QStringLiteral("CGauge"));
+  CGauge->setTextVisible(false);
+  CGauge->hide();
+  row->addWidget(StatusBar, 1);
+  row->addWidget(CGauge);
+}
+
+void TEditPntForm::SetCaptionsEditPnt() {
+  setWindowTitle(table_.HasAxis() ? AxisCaptionText(table_.AxisEdit, 54) : MsgText(54));
+  Label4->setText(MsgText(131));
+  Label5->setText(MsgText(132));
+  pPnow->clear();
+  pStat->setText(QStringLiteral("00"));
+  sbJogB->setText(MsgText(133));
+  sbJogF->setText(MsgText(134));
+  sbGetPos->setText(MsgText(135));
+  cbJog->setText(MsgText(136));
+  lJvel->setText(MsgText(137));
+  pJvel->setText(QStringLiteral("30"));
+  lJunit->setText(MsgText(138));
+  lSlow->setText(MsgText(139));
+  lFast->setText(MsgText(140));
+  cbInch->setText(MsgText(141));
+  Label3->setText(MsgText(142));
+  Label1->setText(MsgText(137));
+  Label2->setText(MsgText(143));
+  sbServo->setText(MsgText(144));
+  sbHome->setText(MsgText(145));
+  sbAlarm->setText(MsgText(146));
+  Insert->setText(MsgText(169));
+  Delete->setText(MsgText(170));
+  Clear->setText(MsgText(171));
+  Divide->setText(MsgText(173));
+  SetAccFromVel->setText(MsgText(1168));
+  SetAccVelFromDistnc->setText(MsgText(1169));
+  JudgeRiskOvershoot->setText(MsgText(1179));
+  const std::pair<QWidget*, int> hints[] = {
+      {tbSaveFile, 108}, {tbSaveCtl, 109}, {tbPrint, 110},  {tbCopy, 148},    {tbCut, 149},     {tbPaste, 150},
+      {tbModeChange, 151}, {tbMonitor, 56}, {tbMonitor2, 56}, {tbStop, 154},  {sbPlay, 152},    {sbStep, 153},
+      {sbStop, 154},     {sbMoveAll, 155}, {tbrMvel, 156},   {sbJogF, 157},   {sbJogB, 158},    {sbGetPos, 159},
+      {tbrJvel, 160},    {cbJog, 161},     {rgInch, 162},    {cbInch, 163},   {sbAlarm, 166},   {sbHome, 167},
+      {sbServo, 168},    {tbDivide, 172},  {tbRfrsh, 174},
+  };
+  for (const auto& [w, msg] : hints) w->setToolTip(MsgText(msg));
+}
+
+// ---- Grid ------------------------------------------------------------------------------------
+
+void TEditPntForm::InitPosGridCols() {
+  const PntColSet& set = table_.Cols();
+  std::vector<SGridCol> cols(kQntPntCol);
+  for (int c = 0; c < kQntPntCol; ++c) {
+    SGridCol& g = cols[c];
+    g.header = PntColHeader(set, table_.ColSet, c);
+    g.widthChr = PntColWidthChr(set, table_.ColSet, c);
+    g.compact = IsColCompact(set, c);
+    g.full = IsColFull(set, c);
+    g.compactWide = c >= 1 && c <= kColVib;
+    g.leftAlign = c == kColCmnt;
+    g.headerOneLine = c == kColNo || c == kColCmnt;
+  }
+  if (table_.IsLayoutQV) {
+    cols[kColNo].header = MsgText(893).trimmed();
+    int w = 0;
+    for (const QString& l : rowLabel_) w = std::max(w, int(WidthTextHalf(l)));
+    cols[kColNo].widthChr = w + 1;
+    cols[kColVel].header = FormatMsg(MsgText(199), {MsgText(322), MsgText(set[kColVel].Unit)});
+    cols[kColPush].compact = true;
+    cols[kColPush].compactWide = false;
+    cols[kColPush].widthChr = 2;
+    cols[kColCmnt].compact = false;
+  }
+  const bool full = PosGrid->IsViewFull();
+  auto order = [&](bool f) {
+    std::vector<int> o;
+    for (int c = 1; c < kQntPntCol; ++c)
+      if (f ? cols[c].full : cols[c].compact) o.push_back(c);
+    return o;
+  };
+  PosGrid->Setup(this, std::move(cols), order(false), order(true));
+  if (!full) PosGrid->SetViewCompact();
+  PosGrid->ShowCell(kColPos, 0);
+}
+
+int TEditPntForm::RowCount() const { return table_.QntPnt; }
+
+const QString& TEditPntForm::Text(int col, int row) const {
+  if (col == kColNo && table_.IsLayoutQV && row >= 0 && row < 2) return rowLabel_[row];
+  return table_.Cell(col, row);
+}
+
+void TEditPntForm::SetText(int col, int row, const QString& text) { table_.SetCell(col, row, text); }
+
+bool TEditPntForm::IsReadOnly(int col) const {
+  return col < 0 || col >= kQntPntCol || table_.InptLmtCol[col].ReadOnly != 0;
+}
+
+bool TEditPntForm::IsMarked(int row) const {
+  return row >= 0 && row < kQntPntMax && table_.FlgChgPnt[row] != 0;
+}
+
+int TEditPntForm::Commit(int col, int row, QString* textOrg) {
+  return table_.CommitPosCell(col, row, textOrg, *ask_);
+}
+
+bool TEditPntForm::FilterKey(int col, int row, const QString& text, QChar* key) {
+  if (col <= kColNo || col >= kQntPntCol) return false;
+  const QString dp = EnvSetting.DecimalPoint;
+  if (!dp.isEmpty() && *key == dp[0]) *key = u'.';
+  SInptLmt lim = table_.InptLmtCol[col].Inpt();
+  // A minus sign for a band (its sign is the push direction) or for an
+  // incremental distance passes even where the limits are not negative.
+  if (*key == u'-' && (col == kColBand || (col == kColPos && table_.Cell(kColInc, row) == u"1")))
+    lim.kind = kInptText;
+  return FilterKeyNumInpt(text, *key, lim) == 0;
+}
+
+void TEditPntForm::CellSelected(int col, int row) { ShowInputRange(col, row); }
+
+int TEditPntForm::ViewCursorCol(bool full, int col) const {
+  if (full) return col;
+  if (col > kColAcc) col = kColCmnt;
+  if (table_.IsLayoutQV && col == kColCmnt) col = kColPos;
+  return col;
+}
+
+void TEditPntForm::RefreshCurrentOrg() {
+  PosGrid->SetTextCellOrg(table_.Cell(PosGrid->Col(), PosGrid->Row()));
+  PosGrid->viewport()->update();
+}
+
+void TEditPntForm::ShowInputRange(int col, int row) {
+  StatusPanel[2]->setText(table_.InputRangeText(col, row));
+}
+
+void TEditPntForm::ShowChangeFlag() { StatusPanel[1]->setText(table_.IsChgPnt ? MsgText(183) : QString()); }
+
+void TEditPntForm::ShowRefusedCell(int pnt, int col) {
+  if (pnt < 0 || col < 0) return;
+  if (col >= kColDcl || !PosGrid->IsColVisible(col)) SetViewFull();
+  PosGrid->ShowCell(col, pnt);
+  PosGrid->setFocus();
+}
+
+// ---- Views ------------------------------------------------------------------------------------
+
+void TEditPntForm::SetViewFull() { PosGrid->SetViewFull(); }
+
+void TEditPntForm::SetViewCompact() { PosGrid->SetViewCompact(); }
+
+void TEditPntForm::tbModeChangeClick() {
+  if (PosGrid->IsViewFull())
+    SetViewCompact();
+  else
+    SetViewFull();
+}
+
+// ---- Rows --------------------------------------------------------------------------------------
+
+void TEditPntForm::CopyRows(bool cut) {
+  if (PosGrid->IsEditingCell()) return;
+  GridCopyBuf() = table_.CopyPntRows(PosGrid->SelTop(), PosGrid->SelBottom(), cut);
+  RefreshCurrentOrg();
+}
+
+void TEditPntForm::PasteRows() {
+  if (PosGrid->IsEditingCell()) return;
+  table_.PastePntRows(PosGrid->SelTop(), GridCopyBuf());
+  RefreshCurrentOrg();
+}
+
+void TEditPntForm::tbCopyClick() { CopyRows(false); }
+void TEditPntForm::tbCutClick() { CopyRows(true); }
+void TEditPntForm::tbPasteClick() { PasteRows(); }
+
+void TEditPntForm::InsertClick() {
+  if (PosGrid->IsEditingCell() || !PosGrid->SelOneRow() || table_.QntPnt < 1) return;
+  if (!table_.IsPntRowEmpty(table_.QntPnt - 1) &&
+      ask_->Box(MsgText(349), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
+    return;
+  table_.InsertPntRow(PosGrid->Row());
+  RefreshCurrentOrg();
+}
+
+void TEditPntForm::DeleteClick() {
+  if (PosGrid->IsEditingCell() || !PosGrid->SelOneRow() || table_.QntPnt < 1) return;
+  if (ask_->Box(MsgText(350), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes) return;
+  table_.DeletePntRow(PosGrid->Row());
+  RefreshCurrentOrg();
+}
+
+void TEditPntForm::ClearClick() {
+  if (PosGrid->IsEditingCell()) return;
+  table_.ClearPntRows(PosGrid->SelTop(), PosGrid->SelBottom());
+  RefreshCurrentOrg();
+}
+
+void TEditPntForm::tbDivideClick() {
+  if (DivPosForm || table_.QntPnt < 1) return;
+  if (PosGrid->IsEditingCell() && PosGrid->CommitCurrent() != 0) return;
+  SDivPos d = DivPosLast();
+  d.PntStart = PosGrid->SelTop();
+  d.PntEnd = PosGrid->SelBottom();
+  {
+    TDivPosForm dlg(this, &d, table_.QntPnt - 1, 0);
+    if (RunPntDlg(dlg) != QDialog::Accepted) return;
+  }
+  SetDivPosLast(d);
+  int badPnt = -1, badCol = -1;
+  if (ApplyDivision(table_, d, *ask_, &badPnt, &badCol) == -2) {
+    ShowRefusedCell(badPnt, badCol);
+    ask_->ErrBox(kErrInputData, table_.AxisEdit, badPnt);
+  }
+  RefreshCurrentOrg();
+}
+
+// ---- Files and printing -------------------------------------------------------------------------
+
+int TEditPntForm::ReadFilePnt(const QString& path, bool extended) {
+  const int rc = ReadPntFileIntoTable(table_, path, extended);
+  if (rc != 0) return rc;
+  filePath_ = path;
+  InitPosGridCols();
+  ShowInputRange(PosGrid->Col(), PosGrid->Row());
+  ShowChangeFlag();
+  setWindowTitle(path);
+  FitSize();
+  return 0;
+}
+
+QString TEditPntForm::SaveName() const {
+  if (table_.HasAxis()) return AxisFileStem(table_.AxisEdit);
+  if (!filePath_.isEmpty()) return QFileInfo(filePath_).completeBaseName();
+  return windowTitle();
+}
+
+void TEditPntForm::tbSaveFileClick() {
+  if (!fileUi_ || StepXfer != 0) return;
+  // What is being typed belongs to the table that is saved.
+  if (PosGrid->IsEditingCell() && PosGrid->CommitCurrent() != 0) return;
+  const SPntSaveResult r = SavePntTable(table_, *fileUi_, *ask_, SaveName());
+  if (r.badPnt >= 0) ShowRefusedCell(r.badPnt, r.badCol);
+  if (r.rc != 0) {
+    IsCloseReq = false;
+    return;
+  }
+  filePath_ = r.path;
+  const SCntlrModel* m = CntlrModelRow(table_.ModelIdxFile);
+  if (!table_.HasAxis() && m && m->PntColSet == table_.ColSet) setWindowTitle(r.path);
+  ShowChangeFlag();
+  PosGrid->viewport()->update();
+  if (IsCloseReq) {
+    IsCloseReq = false;
+    CloseWindow();
+  }
+}
+
+void TEditPntForm::bPrintClick() {
+  if (!report_ || PosGrid->IsEditingCell() || StepXfer != 0) return;
+  int badPnt = -1, badCol = -1;
+  PrintPntTable(table_, *report_, *ask_, windowTitle(), &badPnt, &badCol);
+  if (badPnt >= 0) ShowRefusedCell(badPnt, badCol);
+}
+
+// ---- Closing ------------------------------------------------------------------------------------
+
+void TEditPntForm::CloseWindow() {
+  forceClose_ = true;
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    sub->close();
+  else
+    close();
+}
+
+void TEditPntForm::closeEvent(QCloseEvent* e) {
+  if (forceClose_) {
+    e->accept();
+    return;
+  }
+  SPntCloseFacts f;
+  f.lockClose = IsLockClose;
+  f.editing = PosGrid->IsEditingCell();
+  f.xferRuns = StepXfer != 0;
+  f.changed = table_.IsChgPnt;
+  f.axisConnected = table_.HasAxis() && table_.Axis()->IsConnected();
+  e->ignore();
+  switch (PntCloseQuery(f)) {
+    case PntCloseStep::Stay:
+    case PntCloseStep::StopAndStay:
+      return;
+    case PntCloseStep::CommitAndStay:
+      PosGrid->CommitCurrent();
+      return;
+    case PntCloseStep::Close:
+      e->accept();
+      return;
+    case PntCloseStep::AskSave:
+    case PntCloseStep::AskTransfer: {
+      const bool save = PntCloseQuery(f) == PntCloseStep::AskSave;
+      const int answer = ask_->BoxAxisPnt(412, save ? 415 : 414, table_.AxisEdit, -1, kMbYesNoCancel | kMbIconWarning);
+      if (answer == kIdNo) {
+        e->accept();
+      } else if (answer == kIdYes) {
+        IsCloseReq = true;
+        if (save) {
+          // The save closes the window once the file is written.
+          QTimer::singleShot(0, this, &TEditPntForm::tbSaveFileClick);
+        } else if (saveCtl_) {
+          saveCtl_();
+        } else {
+          IsCloseReq = false;
+        }
+      }
+      return;
+    }
+  }
+}
+
+// ---- Axis layouts and the status panel ---------------------------------------------------------------
+
+void TEditPntForm::LayoutStatusPanel() {
+  const int w = WidthW(this);
+  pPnow->setFixedWidth(11 * w + 4);
+  const int statW = IsAlmTextStat ? GetWidthMaxErrCtgry(fontMetrics()) + 6 * w + 4 : 4 * w + 4;
+  pStat->setFixedWidth(statW);
+  pnlEMG->setFixedWidth(std::max(fontMetrics().horizontalAdvance(MsgText(546)),
+                                 fontMetrics().horizontalAdvance(MsgText(545))) +
+                        10);
+  StatusPanel[1]->setFixedWidth(WidthTextHalf(MsgText(183)) * w + 4);
+  StatusPanel[2]->setMinimumWidth(40 * w + 4);
+  StatusPanel[3]->setFixedWidth(15 * w + 4);
+  ToolBar1->hide();
+  ToolBar1->setEnabled(false);
+  if (table_.IsAxisInvalid) {
+    pStat->setText(QStringLiteral("---"));
+    pnlEMG->setText(MsgText(1202));
+  }
+}
+
+void TEditPntForm::LayoutPulseTrain() {
+  if (table_.Prt() != 1 || !table_.HasAxis() || !((table_.Axis()->Item(mi::SUPT) >> 10) & 1u)) return;
+  IsPulseDsp = (uint32_t(EnvSetting.Flg0) & kFlg0UnitPulse) != 0;
+  status_.IsPulseDsp = IsPulseDsp;
+  Label4->setText(MsgText(IsPulseDsp ? 534 : 131));
+  ToolBar->hide();
+  ToolBar->setEnabled(false);
+  ToolBar1->show();
+  ToolBar1->setEnabled(true);
+  sbGetPos->hide();
+  pMove->hide();
+  tbMonitor2->setToolTip(tbMonitor->toolTip());
+  tbStop->setToolTip(sbStop->toolTip());
+  setWindowTitle(AxisCaptionText(table_.AxisEdit, 535));
+}
+
+void TEditPntForm::LayoutTwoEnd() {
+  IsAlmTextStat = true;
+  status_.IsAlmTextStat = true;
+  ToolBar->hide();
+  ToolBar1->hide();
+  sbGetPos->hide();
+  sbMoveAll->hide();
+  PosGrid->setEnabled(false);
+  PosGrid->SetPlainSelection(true);
+  table_.QntPnt = 2;
+  lJvel->setText(MsgText(322));
+  Label1->setText(MsgText(322));
+  rowLabel_[0] = FormatMsg(QStringLiteral("%s(%d)"), {MsgText(1633), 0});
+  rowLabel_[1] = FormatMsg(QStringLiteral("%s(%d)"), {MsgText(1634), 1});
+  InitPosGridCols();
+  LayoutStatusPanel();
+  SetViewCompact();
+  StatusPanel[2]->clear();
+  // The grid as high as its two rows.
+  PosGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  PosGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  PosGrid->setFixedHeight(PosGrid->horizontalHeader()->height() + 2 * PosGrid->verticalHeader()->defaultSectionSize() +
+                          2 * PosGrid->frameWidth());
+}
+
+void TEditPntForm::Timer2Timer() {
+  if (!table_.HasAxis()) return;
+  const IPntAxis& a = *table_.Axis();
+  if (table_.Prt() == 1) {
+    SPntStatModbus in;
+    in.pnow = static_cast<int32_t>(a.Item(mi::PNOW));
+    in.pnwp = static_cast<int32_t>(a.Item(mi::PNWP));
+    in.stat = a.Item(mi::STAT);
+    in.dss1 = a.Item(mi::DSS1);
+    in.almc = a.Item(mi::ALMC);
+    in.dsse = a.Item(mi::DSSE);
+    ApplyStatus(status_.DspStatModbus(in, TimeGetMs()));
+  } else {
+    SPntStatAscii in;
+    in.curPos = a.CurPosVal();
+    in.rplyStat = a.RplyStat();
+    in.almCode = a.AlmCode();
+    in.errRplyCode = a.ErrRplyCode();
+    in.errRplyPending = a.ErrRplyPending();
+    ApplyStatus(status_.DspStatAscii(in));
+  }
+}
+
+void TEditPntForm::ApplyStatus(const SPntStatOut& out) {
+  if (out.pnow) pPnow->setText(*out.pnow);
+  if (out.servo) sbServo->setIcon(GlyphIcon(*out.servo));
+  if (out.servoRed) {
+    QPalette pal = sbServo->palette();
+    pal.setColor(QPalette::ButtonText, *out.servoRed ? QColor(Qt::red) : palette().buttonText().color());
+    sbServo->setPalette(pal);
+  }
+  if (out.home) sbHome->setIcon(GlyphIcon(*out.home));
+  if (out.alarm) sbAlarm->setIcon(GlyphIcon(*out.alarm));
+  if (out.stat) SetLook(pStat, *out.stat);
+  if (out.emg) SetLook(pnlEMG, *out.emg);
+}
+
+void TEditPntForm::SetFontForm(const QFont& font) {
+  setFont(font);
+  LayoutStatusPanel();
+  status_.Force();
+}
+
+void TEditPntForm::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::FontChange && StatusPanel[1]) LayoutStatusPanel();
+}
+
+void TEditPntForm::FitSize() {
+  // Wide enough for the full view of the grid, up to a screenful.
+  int w = PosGrid->verticalHeader()->width() + PosGrid->verticalScrollBar()->sizeHint().width() +
+          2 * PosGrid->frameWidth() + 4;
+  for (int c = 1; c < kQntPntCol; ++c) w += std::max(0, PosGrid->ColWidthPx(c, PosGrid->IsViewFull()));
+  w = std::max({w, pPanel->sizeHint().width(), table_.HasAxis() ? pJogBase->sizeHint().width() : 0});
+  const int rows = std::min(std::max(table_.QntPnt, 1), 16);
+  int h = pPanel->sizeHint().height() + PosGrid->horizontalHeader()->height() +
+          rows * PosGrid->verticalHeader()->defaultSectionSize() + pBottom->sizeHint().height() + 8;
+  if (table_.HasAxis()) h += pJogBase->sizeHint().height();
+  resize(std::min(w, 1200), std::min(h, 800));
+}
+
+}  // namespace tavi

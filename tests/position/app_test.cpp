@@ -1,0 +1,145 @@
+// The position editor from the main window: a new table after choosing its
+// format, a position file opened by its extension, the online editor still
+// not available, closing an axis's position windows, and the clearing
+// dialog of the InitPos action.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+
+#include "app/ActionRules.h"
+#include "app/AxisWindows.h"
+#include "app/FileActions.h"
+#include "app/MainForm.h"
+#include "app/WindowOpeners.h"
+#include "data/AxisData.h"
+#include "position/ui/EditPntForm.h"
+#include "position/ui/PntDialogs.h"
+#include "tests/app/AppTestUtil.h"
+#include "tests/position/PntTestUtil.h"
+
+namespace tavi {
+namespace {
+
+std::unique_ptr<TMainForm> NewMain(const test::TempHome& home) {
+  MainFormOptions opt;
+  opt.programFolder = home.programFolder;
+  return std::make_unique<TMainForm>(opt);
+}
+
+TEditPntForm* ActiveEditor(TMainForm& w) {
+  QMdiSubWindow* sub = w.MdiArea()->activeSubWindow();
+  if (!sub && !w.MdiArea()->subWindowList().isEmpty()) sub = w.MdiArea()->subWindowList().last();
+  return sub ? qobject_cast<TEditPntForm*>(sub->widget()) : nullptr;
+}
+
+class PntApp : public ::testing::Test {
+ protected:
+  void TearDown() override { SetPntDlgRunner(nullptr); }
+};
+
+TEST_F(PntApp, NewTableOfTheChosenFormat) {
+  test::TempHome home;
+  auto w = NewMain(home);
+  SetPntDlgRunner([](QDialog& d) {
+    auto& dlg = static_cast<TSlctPosFrmtForm&>(d);
+    const auto it = std::find(dlg.RowFrmt.begin(), dlg.RowFrmt.end(), 8);
+    dlg.ComboBox1->setCurrentIndex(int(it - dlg.RowFrmt.begin()));
+    dlg.Button1Click();
+    return dlg.result();
+  });
+  w->Act(QStringLiteral("FileNew1"))->trigger();
+  TEditPntForm* f = ActiveEditor(*w);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->windowTitle(), NewFileCaption(0));
+  EXPECT_EQ(f->Table().ModelIdxFile, 8);
+  EXPECT_EQ(f->Table().ColSet, 1);
+  EXPECT_EQ(f->Table().QntPnt, 768);
+  EXPECT_EQ(f->property(kPropChildKind).toInt(), int(ChildKind::EditPnt));
+  EXPECT_EQ(EnvSetting.FrmtPos, 8u << 16 | 1u);
+
+  // Cancel opens nothing.
+  SetPntDlgRunner([](QDialog&) { return int(QDialog::Rejected); });
+  w->Act(QStringLiteral("FileNew1"))->trigger();
+  EXPECT_EQ(w->MdiArea()->subWindowList().size(), 1);
+  w->MdiArea()->closeAllSubWindows();
+}
+
+TEST_F(PntApp, PositionFilesOpenByTheirExtension) {
+  test::TempHome home;
+  auto w = NewMain(home);
+  ASSERT_EQ(OpenFileAuto(w->FileHost(), test::PntFixture("example_ext.ptx06")), 0);
+  TEditPntForm* f = ActiveEditor(*w);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->windowTitle(), test::PntFixture("example_ext.ptx06"));
+  EXPECT_EQ(f->Table().Cell(kColPos, 0), QStringLiteral("12.345"));
+
+  // A file that does not read: its error and no window.
+  QTemporaryDir dir;
+  const QString bad = dir.filePath(QStringLiteral("bad.ptx06"));
+  ASSERT_TRUE(test::WriteAll(bad, QByteArray("0,x\r\n")));
+  EXPECT_EQ(OpenFileAuto(w->FileHost(), bad), 269);
+  EXPECT_TRUE(home.boxes.Shown(QStringLiteral("10D")));
+  EXPECT_EQ(w->MdiArea()->subWindowList().size(), 1);
+  w->MdiArea()->closeAllSubWindows();
+}
+
+TEST_F(PntApp, TheEditorOfAConnectedAxisIsNotAvailableYet) {
+  test::TempHome home;
+  auto w = NewMain(home);
+  WinOpenArgs a;
+  a.kind = WinKind::EditPnt;
+  a.axis = 0;
+  a.online = 1;
+  const WinOpenResult r = Openers().Open(a);
+  EXPECT_TRUE(r.noFactory);
+  EXPECT_TRUE(home.boxes.Shown(WinNotAvailableText()));
+  EXPECT_TRUE(w->MdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(PntApp, PositionWindowsOfAnAxisCloseUnlessOneHoldsChanges) {
+  AxisWindows wins;
+  bool closed = false;
+  int shown = 0;
+  AxisWinOps keeps{[] { return false; }, [] {}, [&] { ++shown; }};
+  AxisWinOps goes{[&] { return closed = true; }, [] {}, [] {}};
+  std::vector<std::tuple<int, int, int>> boxes;
+  CloseFormAxisEnv env;
+  env.msgBoxAxisPnt = [&](int n, int m, int axis, int, unsigned) {
+    boxes.emplace_back(n, m, axis);
+    return kIdOk;
+  };
+  wins.Add(AxisWinKind::EditPnt, 3, 0, goes);
+  EXPECT_EQ(CloseFormAxisPnt(3, wins, env), 0);
+  EXPECT_TRUE(closed);
+  wins.Add(AxisWinKind::EditPntQV, 3, 0, keeps);
+  wins.Add(AxisWinKind::MonitAxis, 3, 0, goes);
+  EXPECT_EQ(CloseFormAxisPnt(3, wins, env), -1);
+  EXPECT_EQ(shown, 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], std::make_tuple(412, 413, 3));
+  env.isPcMotionActive = [](int) { return true; };
+  EXPECT_EQ(CloseFormAxisPnt(3, wins, env), -1);
+  EXPECT_EQ(std::get<0>(boxes.back()), 216);
+}
+
+TEST_F(PntApp, InitPosOpensTheClearingDialog) {
+  test::TempHome home;
+  auto w = NewMain(home);
+  for (int a = 0; a < 16; ++a) SetAxisCnct(a, 0);
+  SetAxisCnct(2, 1);
+  QStringList listed;
+  SetPntDlgRunner([&](QDialog& d) {
+    auto& dlg = static_cast<TInitPosForm&>(d);
+    for (int i = 0; i < dlg.cmbNoAxis->count(); ++i) listed << dlg.cmbNoAxis->itemText(i);
+    return int(QDialog::Rejected);
+  });
+  w->Act(QStringLiteral("InitPos"))->trigger();
+  EXPECT_EQ(listed, QStringList{QStringLiteral("2")});
+  SetAxisCnct(2, 0);
+}
+
+}  // namespace
+}  // namespace tavi
