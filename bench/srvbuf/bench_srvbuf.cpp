@@ -179,6 +179,9 @@ double Upload(int channels, int records, bool benchGeometry) {
     ctl.Recorder().Advance(static_cast<uint64_t>(records) + 1);
     while (!core.IsDoneOk() && !core.IsDoneErr()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double end = Now();
+    // The simulator counts a reply once its last byte has left: let the
+    // count of the last one come in.
+    Pump(0.3);
     std::lock_guard<std::mutex> g(tr.m);
     const double took = end - tr.first;
     const double wire = double(tr.bytes) * 10.0 / kBps;
