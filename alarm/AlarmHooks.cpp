@@ -4,7 +4,8 @@
 
 #include "common/EnvSetting.h"
 #include "data/AxisData.h"
-#include "data/DataHooks.h"
+#include "link/MakerCmd.h"
+#include "link/ModbusReq.h"
 
 namespace tavi {
 
@@ -12,7 +13,6 @@ namespace {
 IAlarmLink g_defLink;
 std::atomic<IAlarmLink*> g_link{nullptr};
 
-constexpr int kCmdReset = 0x05;
 constexpr int kQueBulk = 0;
 }  // namespace
 
@@ -26,7 +26,7 @@ IAlarmLink& AlarmLink() {
 int SendAlarmRst(int axis) {
   if (axis < 0 || axis >= kQntAxis) return -1;
   if (EnvSetting.Prt == 0) return AlarmLink().AsciiAlarmRst(axis);
-  return DataLink().ModbusMakerCommand(axis, kCmdReset, 0, 0, 0, 0, kQueBulk);
+  return ModbusMakerCommand(axis, CmdReset, 0, 0, 0, 0, kQueBulk);
 }
 
 }  // namespace tavi

@@ -1,5 +1,5 @@
 #pragma once
-// What the alarm box needs of the controller link beyond the data store's
+// What the alarm box needs of the controller link beyond the Modbus
 // request builders: the old-protocol alarm reset. The link layer installs
 // its implementation once at start; until then nothing is sent.
 namespace tavi {

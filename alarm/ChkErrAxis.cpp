@@ -6,10 +6,10 @@
 #include "alarm/ErrDef.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
+#include "common/MsgUi.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
 #include "data/CntlrModel.h"
-#include "data/DataHooks.h"
 #include "data/RegImage.h"
 #include "platform/Clock.h"
 
@@ -34,7 +34,6 @@ constexpr uint32_t kSoftLmtGraceMs = 500;
 constexpr int32_t kEncPlsDefault = 800;
 
 // Register-controller items.
-constexpr MapItemRef kDrg2{10, 1};
 constexpr MapItemRef kAlmc = mi::ALMC;
 
 bool IsWarnCode(int c) { return c >= 16 && c <= 127; }
@@ -180,7 +179,7 @@ int ChkErrAxisModbus(int axis) {
   if (battLow) {
     if (!IsAbsBattWarnShown(axis)) {
       SetAbsBattWarnShown(axis, 1);
-      DataUi().ShowMsgBox(FormatMsg(MsgTextAbs(kMsgAbsBattLow), {axis}), kMbIconWarning);
+      MsgUi().ShowMsgBox(FormatMsg(MsgTextAbs(kMsgAbsBattLow), {axis}), kMbIconWarning);
     }
   } else {
     SetAbsBattWarnShown(axis, 0);
@@ -196,7 +195,7 @@ int ChkErrAxisModbus(int axis) {
   int code = 0;
   if (GetAreaField(axis, kAreaInptFnc, kAreaFldStart) != 0) {
     const uint16_t drg1 = ItemVal(axis, mi::DRG1);
-    const uint16_t drg2 = ItemVal(axis, kDrg2);
+    const uint16_t drg2 = ItemVal(axis, mi::DRG2);
     const uint16_t drge = ItemVal(axis, mi::DRGE);
     if ((drg1 & (1u << 3)) || (drg2 & 0x000Fu)) code = kAlmPioStart;
     else if (drg1 & (1u << 4)) code = kAlmPioHome;

@@ -18,7 +18,6 @@ constexpr int kErrTxtPntFmt = 2;      // " [ﾎﾟｼﾞｼｮﾝNo.%d]"
 constexpr int kErrTxtAskReset = 3;    // "ｱﾗｰﾑをﾘｾｯﾄしますか?"
 constexpr int kMsgPrgAlmHead = 1488;  // "\n\n[ﾌﾟﾛｸﾞﾗﾑｱﾗｰﾑｺｰﾄﾞ]\n"
 constexpr int kMsgPrgNoFmt = 2083;    // " [ﾌﾟﾛｸﾞﾗﾑNo.%d]"
-constexpr MapItemRef kAlmp{13, 22};   // ALMP: press-program alarm code and program
 
 // The scan stops at the terminator; the bound only guards a table that
 // lost it.
@@ -50,7 +49,7 @@ bool IsAxisNo(int axis) { return axis >= 0 && axis < kQntAxis; }
 void AppendPrssPrgAlarm(QString& text, int axis) {
   text += MsgTextAbs(kMsgPrgAlmHead);
   int32_t almp = 0;
-  GetMapItemLong(axis, kAlmp.Area, kAlmp.Item, 0, &almp);
+  GetMapItemLong(axis, mi::ALMP.Area, mi::ALMP.Item, 0, &almp);  // press-program alarm code and program
   const int prgCode = static_cast<uint16_t>(static_cast<uint32_t>(almp) >> 16);
   const int prgNo = static_cast<int16_t>(almp & 0xFFFF);
   const bool prgKnown = prgNo >= 0 && prgNo < PrssPrgCount(axis);

@@ -37,21 +37,21 @@ const QString kNone = QStringLiteral("---------");
 
 QString Hex8(uint32_t v) { return QString::number(v, 16).toUpper().rightJustified(8, u'0') + u'h'; }
 
-QString MapHex(int axis, int region, int item) {
+QString MapHex(int axis, MapItemRef it) {
   int32_t v = 0;
-  GetMapItemLong(axis, region, item, 0, &v);
+  GetMapItemLong(axis, it.Area, it.Item, 0, &v);
   return Hex8(uint32_t(v));
 }
 
-bool HasAddr(int axis, int region, int item) {
+bool HasAddr(int axis, MapItemRef it) {
   uint16_t a = 0xFFFF;
-  return GetMapItemAddr(axis, region, item, 0, &a) == 0 && a != 0xFFFF;
+  return GetMapItemAddr(axis, it.Area, it.Item, 0, &a) == 0 && a != 0xFFFF;
 }
 
-// Text held in consecutive 32-bit map items.
-QString MapText(int axis, int region, int first, int count) {
+// Text held in count consecutive 32-bit map items from the first.
+QString MapText(int axis, MapItemRef first, int count) {
   std::vector<int32_t> words(size_t(count), 0);
-  for (int i = 0; i < count; ++i) GetMapItemLong(axis, region, first + i, 0, &words[size_t(i)]);
+  for (int i = 0; i < count; ++i) GetMapItemLong(axis, first.Area, first.Item + i, 0, &words[size_t(i)]);
   return TAboutBox::WordsText(words.data(), count);
 }
 
@@ -109,25 +109,25 @@ QStringList TAboutBox::RowTexts(int axis) {
   if (modbus) {
     row << Hex8(GetCntlrId(axis));
     if (model > 4) {
-      row << MapText(axis, 5, 0, 4) << MapText(axis, 5, 4, 4) << MapHex(axis, 5, 8) << MapHex(axis, 5, 9)
-          << MapHex(axis, 14, 3);
+      row << MapText(axis, mi::CTS1_5, 4) << MapText(axis, mi::ACS1, 4) << MapHex(axis, mi::PRDT)
+          << MapHex(axis, mi::ACCL) << MapHex(axis, mi::PCB);
       uint16_t supt = 0;
       int32_t sup2 = 0;
-      GetMapItemVal(axis, 0, 0, 0, &supt);
-      GetMapItemLong(axis, 0, 5, 0, &sup2);
+      GetMapItemVal(axis, mi::SUPT.Area, mi::SUPT.Item, 0, &supt);
+      GetMapItemLong(axis, mi::SUP2.Area, mi::SUP2.Item, 0, &sup2);
       const bool fver = ((supt >> 5) & 1 && (supt >> 13) & 1) || ((uint32_t(sup2) >> 17) & 1 && (uint32_t(sup2) >> 18) & 1);
-      row << (fver ? MapHex(axis, 14, 4) : kNone);
-      row << (HasAddr(axis, 2, 48) ? MapHex(axis, 2, 48) : kNone);
+      row << (fver ? MapHex(axis, mi::FVER) : kNone);
+      row << (HasAddr(axis, mi::CVER) ? MapHex(axis, mi::CVER) : kNone);
       if (model == 16 || model == 17 || model == 43) {
         int32_t v = 0;
-        GetRegImgLong(axis, 0xF300, &v);
+        GetRegImgLong(axis, kRegExtInfo, &v);
         row << (v != 0 ? Hex8(uint32_t(v)) : kNone);
       } else {
         row << kNone;
       }
       const SCntlrModel* m = CntlrModelRow(model);
       if (m && m->Family == kFamilyQv)
-        row << (HasAddr(axis, 5, 16) ? MapText(axis, 5, 16, 20) : QString());
+        row << (HasAddr(axis, mi::DEV0) ? MapText(axis, mi::DEV0, 20) : QString());
       else
         row << kNone;
     }

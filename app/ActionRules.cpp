@@ -18,7 +18,6 @@ namespace {
 
 constexpr uint32_t kSup2PairingId = 1u << 19;
 constexpr uint32_t kSup2LoadCell = 1u << 21;
-constexpr MapItemRef kTfan{17, 25};
 
 int AxisMaxNow() { return std::clamp(int(EnvSetting.Axis), -1, kQntAxis - 1); }
 
@@ -155,7 +154,7 @@ ActionInputs GatherActionInputs(const ActionWinFacts& w) {
     uint16_t start = 0, len16 = 0, addr = 0;
     int32_t len = 0;
     GetAreaSpan(axis, kAreaMainte, &start, &len);
-    GetMapItemSpan(axis, kTfan.Area, kTfan.Item, 0, &addr, &len16);
+    GetMapItemSpan(axis, mi::TFAN.Area, mi::TFAN.Item, 0, &addr, &len16);
     f.fanItem = start != 0 && len != 0 && addr != 0;
     addr = 0;
     GetMapItemAddr(axis, mi::SUP2.Area, mi::SUP2.Item, 0, &addr);

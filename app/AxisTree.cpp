@@ -15,6 +15,7 @@
 #include "data/AxisText.h"
 #include "data/RegImage.h"
 #include "data/files/RecConv.h"
+#include "link/AxisReq.h"
 #include "platform/CodePage.h"
 
 namespace tavi {
@@ -174,7 +175,7 @@ void TAxisTree::BuildTreeAxis() {
     f.Model = GetAxisModel(axis);
     uint16_t start = 0;
     int32_t len = 0;
-    f.MainteArea = modbus && GetAreaSpan(axis, 17, &start, &len) == 0 && start != 0 && len != 0;
+    f.MainteArea = modbus && GetAreaSpan(axis, kAreaMainte, &start, &len) == 0 && start != 0 && len != 0;
     f.FbMonitCap = ChkFbMonitCap(axis) != 0;
 
     auto* node = NewNode(root, captionOf ? captionOf(axis) : AxisTreeText(axis), kImgAxis);
@@ -187,7 +188,7 @@ void TAxisTree::BuildTreeAxis() {
     if (f.PressAxis && f.PrgCount > 0) {
       SetPrgRegCnt(axis, 0);
       ReadPrssPrgTails(axis);
-      gaugeTotal += f.PrgCount * 56;
+      gaugeTotal += f.PrgCount * kQntPrssPrgTailReg;
     }
     axisOfNode_[size_t(k++)] = axis;
   }
@@ -266,17 +267,22 @@ void TAxisTree::UpdateNodeAxis(int axis, int force) {
   }
 
   const bool modbus = env_.modbus();
+  // The four status items of one instant: the reply handlers write them
+  // under the same lock.
+  int32_t stim = 0, stat = 0;
+  uint16_t almc = 0, dsse = 0;
+  if (modbus) {
+    LockGuard g(CsDat(axis));
+    GetMapItemLong(axis, mi::STIM.Area, mi::STIM.Item, 0, &stim);
+    GetMapItemVal(axis, mi::ALMC.Area, mi::ALMC.Item, 0, &almc);
+    GetMapItemVal(axis, mi::DSSE.Area, mi::DSSE.Item, 0, &dsse);
+    GetMapItemLong(axis, mi::STAT.Area, mi::STAT.Item, 0, &stat);
+  }
   bool alarm = false;
   if (modbus) {
     QString text = AxisTreeText(axis);
-    if (!(env_.flg0() & kFlg0TreeNoRunTime)) {
-      int32_t stim = 0;
-      GetMapItemLong(axis, 13, 11, 0, &stim);
-      text += RunTimeText(stim);
-    }
+    if (!(env_.flg0() & kFlg0TreeNoRunTime)) text += RunTimeText(stim);
     if (node->text(0) != text) node->setText(0, text);
-    uint16_t almc = 0;
-    GetMapItemVal(axis, 13, 1, 0, &almc);
     alarm = almc != 0;
   } else {
     alarm = GetAlmCode(axis) != 0;
@@ -288,9 +294,9 @@ void TAxisTree::UpdateNodeAxis(int axis, int force) {
     const int n = PrssPrgCount(axis);
     for (int i = 0; prgs && i < n && i < prgs->childCount(); ++i) {
       QByteArray raw;
-      for (int item = 42; item <= 57; ++item) {
+      for (int item = mi::CM00.Item; item <= mi::CM0F.Item; ++item) {
         int32_t v = 0;
-        GetMapItemLong(axis, 19, item, i, &v);
+        GetMapItemLong(axis, kAreaPrssPrg, item, i, &v);
         SwapByte4(&v);
         raw.append(reinterpret_cast<const char*>(&v), 4);
       }
@@ -298,7 +304,7 @@ void TAxisTree::UpdateNodeAxis(int axis, int force) {
       if (nul >= 0) raw.truncate(nul);
       raw.truncate(64);
       int32_t mode = 0;
-      GetMapItemLong(axis, 19, 59, i, &mode);
+      GetMapItemLong(axis, mi::PMCP.Area, mi::PMCP.Item, i, &mode);
       int image = kImgPrgEmpty;
       const QString text = PrssPrgNodeText(i, mode, DecodeText(raw), &image);
       QTreeWidgetItem* child = prgs->child(i);
@@ -307,12 +313,6 @@ void TAxisTree::UpdateNodeAxis(int axis, int force) {
     }
   }
 
-  uint16_t dsse = 0;
-  int32_t stat = 0;
-  if (modbus) {
-    GetMapItemVal(axis, 13, 6, 0, &dsse);
-    GetMapItemLong(axis, 13, 7, 0, &stat);
-  }
   const uint32_t now = env_.nowMs ? env_.nowMs() : 0u;
   const int icon = AxisNodeIcon(modbus, alarm, dsse, uint32_t(stat), ImageOf(node), force != 0, now,
                                 &blink_[size_t(axis)]);

@@ -14,8 +14,9 @@
 #include "common/Layout.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
-#include "common/select/SelectForm.h"
-#include "common/select/SlctAxis.h"
+#include "axis/SelectForm.h"
+#include "axis/SlctAxis.h"
+#include "axis/TeachMode.h"
 #include "data/AxisPred.h"
 #include "data/CntlrModel.h"
 #include "data/RegImage.h"
@@ -57,6 +58,7 @@ constexpr int kMsgNoRestart = 979;       // "ｺﾝﾄﾛｰﾗの再起動未�
 constexpr int kMsgCyclePower = 981;      // "ﾊﾟﾗﾒｰﾀ変更後は、必ず電源再投入を行って下さい。"
 constexpr int kMsgNoFile = 982;          // no backup file for the connected controllers
 constexpr int kMsgPairServoOffAsk = 1129;
+constexpr int kMsgDecimalsLostAsk = 1225;  // positions lose their last decimal
 
 constexpr int kErrNotTeach = 0x124;      // "非MANUﾃｨｰﾁﾓｰﾄﾞ時ﾃﾞｰﾀ編集禁止"
 
@@ -179,9 +181,13 @@ bool ReadDumpFor(int axis, const QString& path, SDumpBuf* d) {
 }
 
 // The dump's positions re-encoded for the axis's position layout and
-// decimals (not on a servo-press axis). False when declined or impossible.
+// decimals (not on a servo-press axis), asking first when the axis takes
+// fewer decimals than the file has. False when declined or impossible.
 bool AdaptDumpPositions(int axis, SDumpBuf* d) {
   if (IsSrvPrssAxis(axis)) return true;
+  if (PntDumpDecimals(axis, d->Val.data()) < d->Dec &&
+      ShowMsgBox(MsgText(kMsgDecimalsLostAsk), kMbYesNo | kMbIconWarning) != kIdYes)
+    return false;
   std::vector<SPntDat> recs(kQntPntMax);
   const int32_t n = DumpToPntDat(d->Val.data(), recs.data());
   return PntDatToDump(axis, d->Val.data(), recs.data(), n, d->Dec) == 0;

@@ -3,7 +3,6 @@
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
 #include "link/AsciiSeq.h"
-#include "link/LinkHooks.h"
 #include "alarm/AlarmHooks.h"
 
 namespace tavi {
@@ -40,7 +39,6 @@ void InstallLink() {
   static LinkAlarm alarm;
   SetCommCtl(&ctl);
   SetAlarmLink(&alarm);
-  InstallLinkDataHooks();
 }
 
 }  // namespace tavi

@@ -47,6 +47,7 @@
 #include "app/PollTimers.h"
 #include "app/PntWindows.h"
 #include "app/WindowOpeners.h"
+#include "link/AxisReq.h"
 #include "parameter/SelectParaForm.h"
 #include "app/CommCtl.h"
 #include "app/SetApplForm.h"
@@ -58,10 +59,10 @@
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/PasswordDlg.h"
-#include "common/axisdlg/AxisNoChange.h"
-#include "common/axisdlg/SetNameAxisForm.h"
-#include "common/axisdlg/SetNoAxisForm.h"
-#include "common/select/SlctAxis.h"
+#include "axis/AxisNoChange.h"
+#include "axis/SetNameAxisForm.h"
+#include "axis/SetNoAxisForm.h"
+#include "axis/SlctAxis.h"
 #include "common/dialogs/SetLogCommForm.h"
 #include "common/dialogs/SlctModeManuForm.h"
 #include "alarm/DspMsgErr.h"
@@ -1055,7 +1056,7 @@ void TMainForm::SettingApplExecute() {
   for (int axis = 0; axis < kQntAxis; ++axis) {
     if (!IsAxisCnct(axis) || !IsSrvPrssAxis(axis)) continue;
     uint16_t v = 0;
-    GetMapItemVal(axis, 13, 23, 0, &v);
+    GetMapItemVal(axis, mi::PPST.Area, mi::PPST.Item, 0, &v);
     if (v & 0x2) {
       ShowMsgBoxAxisPnt(216, 217, axis, -1, kMbIconWarning);
       return;
@@ -1243,7 +1244,7 @@ void TMainForm::TreeView1ContextPopup(const QPoint& pos) {
       PopupPrgNo = item->parent()->indexOfChild(item);
       offerPrg = true;
       int32_t pmcp = 0;
-      GetMapItemLong(axis, 19, 59, PopupPrgNo, &pmcp);
+      GetMapItemLong(axis, mi::PMCP.Area, mi::PMCP.Item, PopupPrgNo, &pmcp);
       offerOps = (uint32_t(pmcp) >> 16) < 10;
     }
   }
@@ -1282,7 +1283,7 @@ QString TMainForm::TextNodeAxis(int axis) const {
   bool typeOk = true;
   if (EnvSetting.Prt == 1) {
     int32_t v = 0;
-    GetMapItemLong(axis, 14, 3, 0, &v);
+    GetMapItemLong(axis, mi::PCB.Area, mi::PCB.Item, 0, &v);
     pcb = uint32_t(v);
     typeOk = GetCntlrModelCode(axis) == 0xAD10;
   } else {
@@ -1404,8 +1405,8 @@ void TMainForm::ReConnectExecute() {
       if (type == 0xAC08 || type == 0xAE08 || model == 5 || model == 7) continue;
       uint16_t spts = 0;
       int32_t fpio = 0;
-      GetMapItemVal(axis, 0, 3, 0, &spts);
-      GetMapItemLong(axis, 7, 0, 0, &fpio);
+      GetMapItemVal(axis, mi::SPTS.Area, mi::SPTS.Item, 0, &spts);
+      GetMapItemLong(axis, mi::FPIO.Area, mi::FPIO.Item, 0, &fpio);
       if ((spts & 0x80) && !(uint32_t(fpio) & (1u << 22))) Poll->MaskChkEnbl |= 1 << axis;
     }
     if (Poll->MaskChkEnbl) Poll->FlgAskChkEnbl = 1;

@@ -1,10 +1,13 @@
-// The settings fields and main-window services the data store asks for.
-// Kept apart from the message-box header, whose names the data layer's
-// interface repeats.
+// The settings fields the data store reads, the message boxes of the code
+// without widgets (link sequencers, alarm evaluation) and what the
+// teach-mode question needs of the main window. Kept apart from the
+// message-box header, whose names the interfaces repeat.
 #include <QComboBox>
 
 #include "app/MainForm.h"
+#include "axis/TeachMode.h"
 #include "common/EnvSetting.h"
+#include "common/MsgUi.h"
 #include "data/DataHooks.h"
 
 namespace tavi {
@@ -17,11 +20,13 @@ struct TMainForm::DataAdapters {
     int Prt() const override { return EnvSetting.Prt; }
     int AxisMax() const override { return EnvSetting.Axis; }
     int ModeManu() const override { return EnvSetting.ModeManu; }
-    void SetModeManu(int mode) override { EnvSetting.ModeManu = mode; }
     uint32_t Flg0() const override { return EnvSetting.Flg0; }
   } settings;
-  struct Ui final : IDataUi {
-    explicit Ui(TMainForm* w) : win(w) {}
+  struct Ui final : IMsgUi {
+    int ShowMsgBox(const QString& text, int flags) override { return tavi::ShowMsgBox(text, unsigned(flags)); }
+  } ui;
+  struct TeachUi final : ITeachModeUi {
+    explicit TeachUi(TMainForm* w) : win(w) {}
     int ShowMsgBox(const QString& text, int flags) override { return tavi::ShowMsgBox(text, unsigned(flags)); }
     int ShowMsgBoxAxisPnt(int n, int m, int axis, int pnt, int flags) override {
       return tavi::ShowMsgBoxAxisPnt(n, m, axis, pnt, unsigned(flags));
@@ -35,18 +40,20 @@ struct TMainForm::DataAdapters {
       if (cb) cb->setCurrentIndex(index);
     }
     QPointer<TMainForm> win;
-  } ui;
-  explicit DataAdapters(TMainForm* w) : ui(w) {}
+  } teach;
+  explicit DataAdapters(TMainForm* w) : teach(w) {}
 };
 
 void TMainForm::InstallDataAdapters() {
   adapters_ = new DataAdapters(this);
   SetDataSettings(&adapters_->settings);
-  SetDataUi(&adapters_->ui);
+  SetMsgUi(&adapters_->ui);
+  SetTeachModeUi(&adapters_->teach);
 }
 
 void TMainForm::RemoveDataAdapters() {
-  SetDataUi(nullptr);
+  SetTeachModeUi(nullptr);
+  SetMsgUi(nullptr);
   SetDataSettings(nullptr);
   delete adapters_;
   adapters_ = nullptr;

@@ -12,7 +12,7 @@
 #include "app/WindowOpeners.h"
 #include "common/MsgBox.h"
 #include "common/PasswordDlg.h"
-#include "common/axisdlg/SetNoAxisForm.h"
+#include "axis/SetNoAxisForm.h"
 #include "data/AxisData.h"
 #include "data/CntlrModel.h"
 #include "parameter/SoftRstForm.h"

@@ -12,6 +12,7 @@
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/AsciiSeq.h"
+#include "link/AxisReq.h"
 #include "link/ModbusReq.h"
 #include "link/MotionSeq.h"
 
@@ -29,8 +30,6 @@ constexpr int kMsgTeachFirst = 1928;  // switch the MANU operation mode to a tea
 constexpr int kAlmClock = 105;  // controller clock lost
 constexpr int kAlmFbNet = 163;  // field-bus network error
 
-constexpr int kGwCurStart = 0xF936;  // drive-source currents of the gateway
-constexpr int kGwCurRegs = 36;
 
 constexpr int32_t kAsciiSensInptAddr = 0x7408;  // PIO inputs
 
@@ -111,7 +110,7 @@ int CPollTimers::Timer1Tick() {
 
   if (Open(PollWin::MonitDatGw, -1) && IsGwDatRcvd()) {
     SetGwDatRcvd(0);
-    if (ModbusReadRegisters(kAxisGw1, kGwCurStart, kGwCurRegs, kQueBulk) != 0) SetGwDatRcvd(1);
+    if (ModbusReadRegisters(kAxisGw1, kRegGwCurSrc, kQntGwCurReg, kQueBulk) != 0) SetGwDatRcvd(1);
   }
 
   bool fast = false;

@@ -5,8 +5,8 @@
 #include "common/EnvSetting.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
-#include "common/select/SelectForm.h"
-#include "common/select/SlctAxis.h"
+#include "axis/SelectForm.h"
+#include "axis/SlctAxis.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
 #include "data/CntlrModel.h"
@@ -72,7 +72,7 @@ int SoftRstCntlr(int axis) {
   const bool modbus = EnvSetting.Prt == 1;
   if (modbus) {
     int32_t stat = 0;
-    GetMapItemLong(axis, 13, 7, 0, &stat);
+    GetMapItemLong(axis, mi::STAT.Area, mi::STAT.Item, 0, &stat);
     if (uint32_t(stat) & (1u << 12)) {
       ShowMsgBox(MsgText(2116), kMbIconStop);
       return -1;
@@ -85,7 +85,7 @@ int SoftRstCntlr(int axis) {
   if (CloseAxis(axis) != 0) return -1;
   if (modbus && IsSrvPrssAxis(axis)) {
     uint16_t ppst = 0;
-    GetMapItemVal(axis, 13, 23, 0, &ppst);
+    GetMapItemVal(axis, mi::PPST.Area, mi::PPST.Item, 0, &ppst);
     if (ppst & 0x2) {
       ShowMsgBoxAxisPnt(216, 217, axis, -1, kMbIconWarning);
       return -1;
@@ -123,7 +123,7 @@ int SoftRstPair(int a) {
     return -1;
   SendSoftRstPairServoOff(a);
   int32_t pcb = 0;
-  GetMapItemLong(a, 14, 3, 0, &pcb);
+  GetMapItemLong(a, mi::PCB.Area, mi::PCB.Item, 0, &pcb);
   const QString label = (uint32_t(pcb) & 0x80000000u) ? FormatMsg(MsgText(214), {lo, lo + 1})
                                                       : FormatMsg(MsgText(211), {a});
   return RunRestartDialog(a, label);

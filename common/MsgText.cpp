@@ -11,7 +11,8 @@ namespace tavi {
 
 namespace {
 
-struct Table {
+// The message table MsgTextTbl: entry n is message n.
+struct SMsgTextTbl {
   std::array<QString, kMsgCount> text;
   std::array<bool, kMsgCount> placeholder{};
 };
@@ -34,8 +35,8 @@ QString Unescape(QStringView s) {
   return out;
 }
 
-Table* BuildTable() {
-  auto* t = new Table;
+SMsgTextTbl* BuildMsgTextTbl() {
+  auto* t = new SMsgTextTbl;
   std::vector<bool> listed(kMsgCount, false);
   const QString all = QString::fromUtf8(reinterpret_cast<const char*>(kMsgTextData));
   for (QStringView line : QStringView(all).split(u'\n')) {
@@ -58,8 +59,8 @@ Table* BuildTable() {
   return t;
 }
 
-const Table& Tbl() {
-  static const Table* t = BuildTable();
+const SMsgTextTbl& MsgTextTbl() {
+  static const SMsgTextTbl* t = BuildMsgTextTbl();
   return *t;
 }
 
@@ -67,19 +68,19 @@ const QString kEmpty;
 
 QString Slice(int first, int count, int i) {
   if (i < 0 || i >= count) return QString();
-  return Tbl().text[first + i];
+  return MsgTextTbl().text[first + i];
 }
 
 }  // namespace
 
 QString MsgText(int n) {
   if (n < 0 || n >= kMsgSliceErr) return QString();
-  return Tbl().text[n];
+  return MsgTextTbl().text[n];
 }
 
 const QString& MsgTextAbs(int n) {
   if (n < 0 || n >= kMsgCount) return kEmpty;
-  return Tbl().text[n];
+  return MsgTextTbl().text[n];
 }
 
 QString MsgTextErr(int i) { return Slice(kMsgSliceErr, kMsgSlicePara - kMsgSliceErr, i); }
@@ -89,7 +90,7 @@ QString MsgTextHelp(int i) { return Slice(kMsgSliceHelp, kMsgCount - kMsgSliceHe
 
 bool MsgTextIsPlaceholder(int n) {
   if (n < 0 || n >= kMsgCount) return false;
-  return Tbl().placeholder[n];
+  return MsgTextTbl().placeholder[n];
 }
 
 QString FormatMsg(const QString& format, std::initializer_list<QVariant> args) {

@@ -1,8 +1,9 @@
 #pragma once
 // The numbered texts of every caption, hint and message the program shows.
-// Message n is entry n of one table of kMsgCount texts; the table is cut
-// into five slices, and records of other tables (alarms, parameter names,
-// I/O signals) keep slice-relative indexes.
+// Message n is entry n of one table, MsgTextTbl, of kMsgCount texts, built
+// once from msgtext.txt; the table is cut into five slices, and records of
+// other tables (alarms, parameter names, I/O signals) keep slice-relative
+// indexes.
 #include <QString>
 #include <QVariant>
 

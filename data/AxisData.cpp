@@ -4,11 +4,8 @@
 #include <memory>
 #include <type_traits>
 
-#include "common/MsgText.h"
 #include "data/AxisDataStore.h"
-#include "data/AxisPred.h"
 #include "data/CntlrModel.h"
-#include "data/DataHooks.h"
 #include "data/RegImage.h"
 
 namespace tavi {
@@ -576,33 +573,6 @@ int IsPioJogOnModbus(int axis) {
   const ModbusPio s = ReadModbusPio(axis);
   if (s.Model == 5) return (s.P == 4 && Bit(s.Q, 4) && (Bit(s.D, 5) || Bit(s.D, 9))) ? 1 : 0;
   return 0;
-}
-
-int AskSwitchToTeachMode(int axis) {
-  IDataSettings& set = DataSettings();
-  const SCntlrModel* row = CntlrModelRow(GetAxisModel(axis));
-  const int mode = set.ModeManu();
-  if (!ValidAxis(axis) || !row || GetAxisModel(axis) > 53 || row->Family != kFamilySmall ||
-      (mode != 2 && mode != 3))
-    return -1;
-  IDataUi& ui = DataUi();
-  const QString text = FormatMsg(MsgText(199), {MsgTextAbs(1798), MsgText(510)});
-  if (ui.ShowMsgBox(text, kMbYesNo | kMbIconQuestion) != kIdYes) return -1;
-  const int prevBox = ui.ModeBoxIndex();
-  ui.SetModeBoxIndex(mode - 2);  // monitor mode 1 -> teach mode 1, 2 -> 2
-  const int moving = FindAxisPcMotion();
-  if (moving < 0) {
-    const int newMode = ui.ModeBoxIndex() >= 0 ? ui.ModeBoxIndex() : mode - 2;
-    set.SetModeManu(newMode);
-    int last = set.AxisMax();
-    if (last > kQntAxis - 1) last = kQntAxis - 1;
-    for (int a = 0; a <= last; ++a)
-      if (IsAxisCnct(a)) SetManuOprMode(a, newMode);
-    return 0;
-  }
-  ui.ShowMsgBoxAxisPnt(216, 217, moving, -1, kMbIconWarning);
-  ui.SetModeBoxIndex(prevBox >= 0 ? prevBox : mode);
-  return -1;
 }
 
 }  // namespace tavi

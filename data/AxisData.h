@@ -154,6 +154,15 @@ uint8_t GetDispPnt();
 
 // ---- Gateway block (lock 20) -----------------------------------------------
 
+// Registers and coils of the gateway unit.
+constexpr uint16_t kRegGwCurSrc = 0xF936;   // drive-source currents, their sum and largest sum
+constexpr int kQntGwCurReg = 36;            // registers of that block
+constexpr uint16_t kRegGwId = 0xFA00;       // identification, 2 registers
+constexpr uint16_t kRegGwOptWord = 0xFA18;  // option word, 2 registers
+constexpr uint16_t kGwIdCurBlock = 0xA420;  // high word of the ID of a unit with the current block
+constexpr uint16_t kCoilGwReset = 0x0504;   // restarts the unit
+constexpr uint16_t kCoilGwClrSumMax = 0x0508;  // clears the largest sum
+
 struct SGwDat {
   uint32_t GwId;          // identification (0xFA00)
   uint32_t CurSrc[16];    // drive-source current per axis, mA (0xF936..)
@@ -271,11 +280,6 @@ int IsPioStartOnModbus(int axis);
 int IsPioStpOnModbus(int axis);
 int IsPioHomeOnModbus(int axis);
 int IsPioJogOnModbus(int axis);
-
-// Offers to switch a small controller in a MANU monitor mode to the
-// matching teach mode and applies it to every connected axis: 0 switched,
-// -1 declined or impossible.
-int AskSwitchToTeachMode(int axis);
 
 // Derives the editor values of an old-protocol axis from its raw
 // parameters (direction sign, lead, encoder pulses, maximum speed, the

@@ -80,20 +80,6 @@ int IsModeTeach(int axis) {
   return (mode == 0 || mode == 1) ? 1 : 0;
 }
 
-int SetManuOprMode(int axis, int mode) {
-  if (mode < 0 || mode > 3 || !detail::ValidAxis(axis)) return -1;
-  const SManuMode& m = ManuModeTbl[mode];
-  const int rc = DataLink().ModbusMakerCommand(axis, 12, m.PioInhibit, m.SafetySpd, 0, 0, 1);
-  if (!IsManuModeChgd(axis)) SetManuModeChgd(axis, 1);
-  const SCntlrModel* row = Row(axis);
-  if (!row) return rc;
-  if (row->Family == kFamilySmall) {
-    const int rc2 = DataLink().ModbusWriteCoilAt(axis, mi::SRGE.Area, mi::SRGE.Item, 9, mode <= 1 ? 1 : 0, 0, 0, 1);
-    return rc != 0 ? rc : rc2;
-  }
-  return rc;
-}
-
 int ChkPntModeSupport(int axis, int32_t modeBits) {
   const uint16_t mvpt = Val(axis, mi::MVPT);
   if (!Bit(mvpt, 8) && (modeBits & 0x3)) return -1;
@@ -138,25 +124,6 @@ int HasFbNetwork(int axis) {
   int n = 0, ok = 0;
   ChkFbModeValid(axis, &n, &ok);
   return (ChkFbMonitCap(axis) && ok) ? 1 : 0;
-}
-
-int ModbusReadTakt(int axis, int queue) {
-  uint16_t addr = 0, len = 0;
-  GetMapItemSpan(axis, mi::TAKT.Area, mi::TAKT.Item, 0, &addr, &len);
-  if (addr == 0 || len == 0) return 0;
-  return DataLink().ModbusReadRegisters(axis, addr, len, queue);
-}
-
-int ModbusReadFbMonit(int axis, int queue) {
-  for (int region : {kAreaFbRead, kAreaFbWrite}) {
-    uint16_t start = 0;
-    int32_t len = 0;
-    GetAreaSpan(axis, region, &start, &len);
-    if (start == 0 || len == 0) continue;
-    const int rc = DataLink().ModbusReadRegisters(axis, start, len, queue);
-    if (rc != 0) return rc;
-  }
-  return 0;
 }
 
 int32_t ReduceByPct(int32_t value, int32_t percent) {

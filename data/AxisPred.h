@@ -20,9 +20,6 @@ int IsPrgHomeCmplt(int axis);     // PPST bit 0
 int IsMoveEnd(int axis);          // 1 when the last move ended without alarm
 int IsModeManu(int axis);
 int IsModeTeach(int axis);        // 1 when the PC may operate the axis
-// Sends the MANU operation mode 0..3 (maker command 12, and on a small
-// position controller the SRGE bit 9 coil). 0, or the first queueing error.
-int SetManuOprMode(int axis, int mode);
 int ChkPntModeSupport(int axis, int32_t modeBits);  // 0 supported, -1 not
 int ChkSuptBit10(int axis);                          // 0 when SUPT bit 10 is set, else -1
 int IsRotIndexMode(int axis);
@@ -34,8 +31,6 @@ int ChkFbMonitCap(int axis);
 // *valid = 1 when NTYP is not 0 and 0 < FMOD < *count.
 void ChkFbModeValid(int axis, int* count, int* valid);
 int HasFbNetwork(int axis);
-int ModbusReadTakt(int axis, int queue);
-int ModbusReadFbMonit(int axis, int queue);
 int32_t ReduceByPct(int32_t value, int32_t percent);
 int FindAxisPcMotion();           // first axis 0..AxisMax with a PC motion, -1 none
 int GetDrvKindAxis(int axis);

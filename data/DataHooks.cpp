@@ -6,28 +6,14 @@ namespace tavi {
 
 namespace {
 IDataSettings g_defSettings;
-IDataLink g_defLink;
-IDataUi g_defUi;
 std::atomic<IDataSettings*> g_settings{nullptr};
-std::atomic<IDataLink*> g_link{nullptr};
-std::atomic<IDataUi*> g_ui{nullptr};
 }  // namespace
 
 void SetDataSettings(IDataSettings* s) { g_settings.store(s); }
-void SetDataLink(IDataLink* l) { g_link.store(l); }
-void SetDataUi(IDataUi* u) { g_ui.store(u); }
 
 IDataSettings& DataSettings() {
   IDataSettings* s = g_settings.load();
   return s ? *s : g_defSettings;
-}
-IDataLink& DataLink() {
-  IDataLink* l = g_link.load();
-  return l ? *l : g_defLink;
-}
-IDataUi& DataUi() {
-  IDataUi* u = g_ui.load();
-  return u ? *u : g_defUi;
 }
 
 }  // namespace tavi

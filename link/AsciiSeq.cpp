@@ -57,7 +57,7 @@ int AsciiReqMem(int axis, int32_t address) { return Q(axis, "R4", address); }
 // ---- Transfers ------------------------------------------------------------------------------
 
 int AsciiReadAllPara(int axis) {
-  if (const int r = AsciiSelArea(axis, 0, 0)) return r;
+  if (const int r = AsciiSelArea(axis, kAsciiAreaPara, 0)) return r;
   const int count = RawParaCount(axis);
   for (int i = 0; i < count; ++i)
     if (const int r = AsciiReqMem(axis, i)) return r;
@@ -65,7 +65,7 @@ int AsciiReadAllPara(int axis) {
 }
 
 int AsciiWriteAllPara(int axis) {
-  if (const int r = AsciiSelArea(axis, 0, 0)) return r;
+  if (const int r = AsciiSelArea(axis, kAsciiAreaPara, 0)) return r;
   const SCntlrModel* row = CntlrModelRow(GetAxisModel(axis));
   const int count = row ? row->QntRawPara : 0;
   int last = -1;
@@ -74,20 +74,20 @@ int AsciiWriteAllPara(int axis) {
     if (const int r = AsciiWriteMem(axis, i, GetRawPara(axis, i))) return r;
     last = i;
   }
-  if (const int r = AsciiStoreArea(axis, 0, 0)) return r;
+  if (const int r = AsciiStoreArea(axis, kAsciiAreaPara, 0)) return r;
   SetParaXferLast(axis, last);
   return 0;
 }
 
 int AsciiReadPnt(int axis, int n) {
-  if (const int r = AsciiSelArea(axis, 1, n)) return r;
+  if (const int r = AsciiSelArea(axis, kAsciiAreaPnt, n)) return r;
   return ReadList(axis, {kAsciiPntFlags, kAsciiPntPos, kAsciiPntSpd, kAsciiPntAcc, kAsciiPntCtl, kAsciiPntPush,
                          kAsciiPntBand, kAsciiPntLast});
 }
 
 int AsciiReadAllPnt(int axis, int count) {
   for (int n = 0; n < count; ++n) {
-    if (const int r = AsciiSelArea(axis, 1, n)) return r;
+    if (const int r = AsciiSelArea(axis, kAsciiAreaPnt, n)) return r;
     if (const int r = ReadList(axis, {1024, 1025, 1027, 1028, 1029, 1030, 1031, 1032, 1033, 1041, kAsciiPntLast}))
       return r;
   }
@@ -95,7 +95,7 @@ int AsciiReadAllPnt(int axis, int count) {
 }
 
 int AsciiWritePnt(int axis, int n, const SPntDat& rec) {
-  if (const int r = AsciiSelArea(axis, 1, n)) return r;
+  if (const int r = AsciiSelArea(axis, kAsciiAreaPnt, n)) return r;
   const SAsciiUnits u = AsciiAxisUnits(axis);
   struct W {
     int32_t addr, value;
@@ -121,16 +121,16 @@ int AsciiWritePnt(int axis, int n, const SPntDat& rec) {
   }
   for (int i = 0; i < k; ++i)
     if (const int r = AsciiWriteMem(axis, list[i].addr, list[i].value)) return r;
-  return AsciiStoreArea(axis, 1, n);
+  return AsciiStoreArea(axis, kAsciiAreaPnt, n);
 }
 
 int AsciiWriteAllPnt(int axis, int count) {
   const int last = std::min<int>(count, GetAxisPntCount(axis));
   for (int n = 0; n < last; ++n) {
-    if (const int r = AsciiSelArea(axis, 1, n)) return r;
+    if (const int r = AsciiSelArea(axis, kAsciiAreaPnt, n)) return r;
     for (int j : {0, 1, 3, 4, 5, 6, 7, 8, 9})
       if (const int r = AsciiWriteMem(axis, kAsciiPntPos + j, GetPntRawWord(axis, n, j))) return r;
-    if (const int r = AsciiStoreArea(axis, 1, n)) return r;
+    if (const int r = AsciiStoreArea(axis, kAsciiAreaPnt, n)) return r;
   }
   return 0;
 }
@@ -138,11 +138,11 @@ int AsciiWriteAllPnt(int axis, int count) {
 int AsciiClearAllPnt(int axis) {
   const int count = GetAxisPntCount(axis);
   for (int n = 0; n < count; ++n) {
-    if (const int r = AsciiSelArea(axis, 1, n)) return r;
+    if (const int r = AsciiSelArea(axis, kAsciiAreaPnt, n)) return r;
     if (const int r = AsciiWriteMem(axis, kAsciiPntSpd, 0)) return r;
     if (const int r = AsciiWriteMem(axis, kAsciiPntFlags, kAsciiPntEmpty)) return r;
     if (const int r = AsciiWriteMem(axis, kAsciiPntCtl, 0)) return r;
-    if (const int r = AsciiStoreArea(axis, 1, n)) return r;
+    if (const int r = AsciiStoreArea(axis, kAsciiAreaPnt, n)) return r;
   }
   return 0;
 }

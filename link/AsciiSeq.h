@@ -39,6 +39,8 @@ enum : int32_t {
 constexpr int32_t kAsciiPntEmpty = 64;  // flags word of an empty position
 
 // ---- Memory and areas (bulk queue) -----------------------------------------------------
+constexpr int kAsciiAreaPara = 0;  // the parameters
+constexpr int kAsciiAreaPnt = 1;   // the positions
 int AsciiSelArea(int axis, int area, int n);    // "Q1" area, n
 int AsciiStoreArea(int axis, int area, int n);  // "V5" area, n
 int AsciiWriteMem(int axis, int32_t address, int32_t value);  // "T4" address, "W4" value

@@ -619,8 +619,8 @@ void CCnctChk::FinalChecks() {
     if (view_) view_->ShowMsg(FormatMsg(MsgTextAbs(1869), {unsupported}), kMbIconWarning);
   }
   if (gateway) {
-    ModbusReadRegisters(kAxisGw1, 0xFA00, 2, 0);
-    ModbusReadRegisters(kAxisGw1, 0xFA18, 2, 0);
+    ModbusReadRegisters(kAxisGw1, kRegGwId, 2, 0);
+    ModbusReadRegisters(kAxisGw1, kRegGwOptWord, 2, 0);
   }
 }
 

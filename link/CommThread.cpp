@@ -7,14 +7,15 @@
 #include <cstring>
 #include <mutex>
 
+#include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
 #include "common/NumUtil.h"
 #include "data/AxisData.h"
-#include "data/DataHooks.h"
 #include "data/RegImage.h"
 #include "link/AsciiTransaction.h"
 #include "link/Crc.h"
 #include "link/ModbusReply.h"
+#include "link/ModbusReq.h"
 #include "platform/Clock.h"
 
 namespace tavi {
@@ -81,7 +82,7 @@ class ModbusTransaction final : public ICommTransaction {
         c.axis = -1;
         broadcast_ = true;
         timeout = port.IsCnctChk() ? c.times.BroadcastScan : c.times.Broadcast;
-      } else if (station == 208 || station == 209) {
+      } else if (station == kStationGw1 || station == kStationGw2) {
         c.axis = station - 1;
         broadcast_ = false;
       } else {
@@ -147,7 +148,7 @@ class ModbusTransaction final : public ICommTransaction {
     } else if (res == kErrRecvTimeout || res == kErrRecvOverrun || res == kErrChecksum) {
       if (++c.retry < kMaxTries) {
         c.state = 1;
-        const bool gateway = c.axis == 207 || c.axis == 208;
+        const bool gateway = c.axis == kAxisGw1 || c.axis == kAxisGw2;
         resend_ = !gateway && (c.axis < 0 || IsAxisCnct(c.axis));
         return;
       }
@@ -175,7 +176,7 @@ class ModbusTransaction final : public ICommTransaction {
     } else {
       c.thread->ReportCommError(code, c.axis);
       bool any = false;
-      const int last = DataSettings().AxisMax();
+      const int last = EnvSetting.Axis;  // shared with the UI thread, read atomically
       for (int a = 0; a <= last && a < kQntAxis; ++a) any = any || IsAxisCnct(a);
       if (!any) port.Close();
     }

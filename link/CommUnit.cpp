@@ -13,7 +13,7 @@ namespace tavi {
 namespace {
 int DefaultChannels(int axis) {
   int32_t v = 0;
-  GetMapItemLong(axis, 2, 54, 0, &v);  // MNMX: channels in the low byte
+  GetMapItemLong(axis, mi::MNMX.Area, mi::MNMX.Item, 0, &v);  // channels in the low byte
   return v & 0xFF;
 }
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
+#include "common/MsgUi.h"
 #include "data/AxisData.h"
-#include "data/DataHooks.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kQueBulk = 0;
 constexpr uint32_t kFpioEnblOff = 1u << 22;  // bit 6 of FPIO's high word
-constexpr int kDrgeSaveBit = 8;
 
 void SetBusy(int axis, bool on) {
   if (axis < 0 || axis >= kQntAxis) return;
@@ -30,7 +29,7 @@ void SetBusy(int axis, bool on) {
 
 // "ﾊﾟﾗﾒｰﾀ 通信ｴﾗｰ": the job could not do its part.
 void ShowJobError() {
-  DataUi().ShowMsgBox(FormatMsg(QStringLiteral("%ls %ls"), {MsgTextAbs(101), MsgTextAbs(1732)}), kMbIconStop);
+  MsgUi().ShowMsgBox(FormatMsg(QStringLiteral("%ls %ls"), {MsgTextAbs(101), MsgTextAbs(1732)}), kMbIconStop);
 }
 
 }  // namespace
@@ -69,8 +68,8 @@ void CChkEnbl::OnTimer() {
     SetBusy(activeAxis_, false);
     step_ = kStpIdle;
     activeAxis_ = -1;
-    DataUi().ShowMsgBox(FormatMsg(QStringLiteral("%ls\n%ls"), {MsgTextAbs(1732), MsgTextAbs(1835)}),
-                        kMbIconStop | kMbTopMost);
+    MsgUi().ShowMsgBox(FormatMsg(QStringLiteral("%ls\n%ls"), {MsgTextAbs(1732), MsgTextAbs(1835)}),
+                       kMbIconStop | kMbTopMost);
     failed = 1;
     return;
   }
@@ -138,7 +137,7 @@ int CChkEnbl::StpChkReady() {
   if (StatReady(ChkStatParaWrite, &ready) != 0) return -1;
   if (!ready) return 0;
   SetSaveCoilDone(axis_, 0);
-  ModbusWriteCoilAt(axis_, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveBit, 1, 0, kQueBulk);
+  ModbusWriteCoilAt(axis_, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveParaBit, 1, 0, kQueBulk);
   Go(kStpWaitSave);
   return 0;
 }

@@ -13,9 +13,6 @@ namespace tavi {
 
 namespace {
 
-constexpr int kStationGw1 = 208;
-constexpr int kStationGw2 = 209;
-
 inline uint16_t Be16At(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 inline uint32_t Be32Regs(uint16_t hi, uint16_t lo) { return (static_cast<uint32_t>(hi) << 16) | lo; }
 
@@ -54,39 +51,39 @@ void SetRegionFlags(int axis, uint32_t addr) {
   GetAreaSpan(axis, region, &start, &len);
   const bool lastOfRegion = len > 0 && addr == static_cast<uint32_t>(start) + static_cast<uint32_t>(len) - 1;
   switch (region) {
-    case 1:
-      if (item == 2) SetCmdStatRcvd(axis, 1);
+    case kAreaDevStat:
+      if (item == mi::DSSE_1.Item) SetCmdStatRcvd(axis, 1);
       break;
-    case 2:
+    case kAreaCntlrInfo:
       switch (item) {
-        case 0: SetCntlrIdRcvd(axis, 1); break;
-        case 3: SetPntUsedMapRcvd(axis, 1); break;
-        case 14: SetAdMonitRcvd(axis, 1); break;
-        case 52: SetRtcRcvd(axis, 1); break;
-        case 59: SetMonitSrvCntRcvd(axis, 1); break;
-        case 72: SetTrgrTimeRcvd(axis, 1); break;
-        case 78: SetTrgrPosRcvd(axis, 1); break;
+        case mi::CTCL.Item: SetCntlrIdRcvd(axis, 1); break;
+        case mi::PDE1.Item: SetPntUsedMapRcvd(axis, 1); break;
+        case mi::TPCB.Item: SetAdMonitRcvd(axis, 1); break;
+        case mi::TIMN.Item: SetRtcRcvd(axis, 1); break;
+        case mi::MNRC.Item: SetMonitSrvCntRcvd(axis, 1); break;
+        case mi::MTIM.Item: SetTrgrTimeRcvd(axis, 1); break;
+        case mi::MRCT.Item: SetTrgrPosRcvd(axis, 1); break;
         default: break;
       }
       break;
-    case 4:
-      if (item == 2 && lastOfRegion) SetAlmHistRcvd(axis, 1);
+    case kAreaAlmHist:
+      if (item == mi::ALT.Item && lastOfRegion) SetAlmHistRcvd(axis, 1);
       break;
-    case 5:
-    case 7:
-    case 8:
-    case 9:
+    case kAreaMfgInfo:
+    case kAreaCntlrPara:
+    case kAreaDrvPara:
+    case kAreaZone:
       IncInfoRegCnt(axis);
       break;
-    case 6:
+    case kAreaAxisInfo:
       IncInfoRegCnt(axis);
       if (lastOfRegion) SetInitDatRcvd(axis, 1);
       break;
-    case 10:
-      if (item == 0) SetCtlWord0Rcvd(axis, 1);
-      if (item == 2) SetCtlWord2Rcvd(axis, 1);
+    case kAreaCtlWord:
+      if (item == mi::DRG1.Item) SetCtlWord0Rcvd(axis, 1);
+      if (item == mi::DRGE.Item) SetCtlWord2Rcvd(axis, 1);
       break;
-    case 12: {
+    case kAreaPnt: {
       int32_t stride = 0;
       GetAreaStride(axis, region, &stride);
       const uint32_t off = addr - start + 1;
@@ -94,16 +91,16 @@ void SetRegionFlags(int axis, uint32_t addr) {
         SetPntXferNo(axis, static_cast<int32_t>(off / static_cast<uint32_t>(stride)) - 1);
       break;
     }
-    case 13:
+    case kAreaStat:
       if (lastOfRegion) {
         SetPollStatRcvd(axis, 1);
         if (IsMoveCmdDone(axis)) SetMoveEndStatRcvd(axis, 1);
       }
       break;
-    case 15: SetInptFncRcvd(axis, 1); break;
-    case 16: SetOutFncRcvd(axis, 1); break;
-    case 17: SetMainteInfoRcvd(axis, 1); break;
-    case 19: IncPrgRegCnt(axis); break;
+    case kAreaInptFnc: SetInptFncRcvd(axis, 1); break;
+    case kAreaOutFnc: SetOutFncRcvd(axis, 1); break;
+    case kAreaMainte: SetMainteInfoRcvd(axis, 1); break;
+    case kAreaPrssPrg: IncPrgRegCnt(axis); break;
     default: break;
   }
 }
@@ -117,15 +114,15 @@ bool ReadReplyFits(const Pdu& p, uint16_t count) {
 int RplyReadRegsGateway(const Pdu& p, uint16_t start, uint16_t count) {
   uint16_t v[125] = {};
   for (uint16_t i = 0; i < count && i < 125; ++i) v[i] = Be16At(p.r + 1 + 2 * i);
-  if (start == 0xF936 && count >= 36) {
+  if (start == kRegGwCurSrc && count >= kQntGwCurReg) {
     uint32_t cur[16];
     for (int i = 0; i < 16; ++i) cur[i] = Be32Regs(v[2 * i], v[2 * i + 1]);
     SetGwCurBlock(cur, Be32Regs(v[32], v[33]), Be32Regs(v[34], v[35]));
     SetGwDatRcvd(1);
-  } else if (start == 0xFA00 && count >= 2) {
+  } else if (start == kRegGwId && count >= 2) {
     SetGwId(Be32Regs(v[0], v[1]));
-    if (v[0] == 0xA420) ModbusReadRegisters(kAxisGw1, 0xF936, 36, 0);
-  } else if (start == 0xFA18 && count >= 2) {
+    if (v[0] == kGwIdCurBlock) ModbusReadRegisters(kAxisGw1, kRegGwCurSrc, kQntGwCurReg, 0);
+  } else if (start == kRegGwOptWord && count >= 2) {
     SetGwOptWord(Be32Regs(v[0], v[1]));
   }
   return 0;
@@ -153,7 +150,7 @@ int RplyReadRegs(int station, const Pdu& p) {
 int RplyWriteCoil(int station, const Pdu& p) {
   if (IsGateway(station)) {
     if (p.rn != p.qn || std::memcmp(p.q, p.r, p.qn) != 0) return -1;
-    if (p.qn >= 2 && Be16At(p.q) == 0x0508) SetGwCoilAck(1);
+    if (p.qn >= 2 && Be16At(p.q) == kCoilGwClrSumMax) SetGwCoilAck(1);
     return 0;
   }
   if (p.qn < 4 || p.rn < 4) return kErrReplyFrame;
@@ -164,10 +161,12 @@ int RplyWriteCoil(int station, const Pdu& p) {
     const uint32_t first = static_cast<uint32_t>(GetAreaField(axis, region, kAreaFldCoil));
     const uint32_t items = static_cast<uint32_t>(GetAreaField(axis, region, kAreaFldItemCnt));
     if (first == 0 || coil < first || coil > first + items * 16 - 1) continue;
-    const uint32_t item = (coil - first) / 16, bit = (coil - first) % 16;
-    if (region == 10 && item == 0 && bit == 11 && on) SetMoveCmdDone(axis, 1);
-    if (region == 10 && item == 2 && (bit == 8 || bit == 9)) SetSaveCoilDone(axis, 1);
-    if (region == 10 && item == 2 && (bit == 12 || bit == 14)) SetMoveCmdDone(axis, 1);
+    const int item = static_cast<int>((coil - first) / 16), bit = static_cast<int>((coil - first) % 16);
+    const bool drg1 = region == kAreaCtlWord && item == mi::DRG1.Item;
+    const bool drge = region == kAreaCtlWord && item == mi::DRGE.Item;
+    if (drg1 && bit == kDrg1MoveBit && on) SetMoveCmdDone(axis, 1);
+    if (drge && (bit == kDrgeSaveParaBit || bit == kDrgeSavePntBit)) SetSaveCoilDone(axis, 1);
+    if (drge && (bit == kDrgeStopBit || bit == kDrgeDirectMoveBit)) SetMoveCmdDone(axis, 1);
     break;
   }
   return 0;
@@ -185,9 +184,9 @@ int RplyWriteRegs(int station, const Pdu& p) {
     const uint32_t addr = start + i;
     int region = -1, item = 0;
     if (FindRegionOfRegister(axis, addr, &region, &item) != 0) continue;
-    if (region >= 5 && region <= 9) {
+    if (region >= kAreaMfgInfo && region <= kAreaZone) {
       IncInfoRegCnt(axis);
-    } else if (region == 12) {
+    } else if (region == kAreaPnt) {
       if (item == lastItem) {
         uint16_t rs = 0;
         int32_t len = 0, stride = 0;
@@ -195,7 +194,7 @@ int RplyWriteRegs(int station, const Pdu& p) {
         GetAreaStride(axis, region, &stride);
         if (stride > 0) SetPntXferNo(axis, static_cast<int32_t>((addr - rs) / static_cast<uint32_t>(stride)));
       }
-    } else if (region == 19) {
+    } else if (region == kAreaPrssPrg) {
       IncPrgRegCnt(axis);
     }
   }

@@ -188,10 +188,10 @@ int ModbusDirectMove(int axis, const SDirectMoveBlk& blk, int queue) {
   const int station = AxisStation(axis);
   uint16_t rdStart = 0, wrStart = 0;
   int32_t rdLen = 0, wrLen = 0;
-  GetAreaSpan(axis, 13, &rdStart, &rdLen);
-  GetAreaSpan(axis, 11, &wrStart, &wrLen);
+  GetAreaSpan(axis, kAreaStat, &rdStart, &rdLen);
+  GetAreaSpan(axis, kAreaDirectMove, &wrStart, &wrLen);
   int32_t wrCount = 0;
-  GetAreaStride(axis, 11, &wrCount);
+  GetAreaStride(axis, kAreaDirectMove, &wrCount);
   if (station < 0 || rdStart == 0 || rdLen <= 0 || rdLen > 125 || wrStart == 0 || wrCount <= 0) return -1;
   if (wrCount > 20) wrCount = 20;
   uint16_t w[20] = {};
@@ -209,11 +209,11 @@ int ModbusDirectMove(int axis, const SDirectMoveBlk& blk, int queue) {
   t.B(station).B(0x17).W(rdStart).W(rdLen).W(wrStart).W(wrCount).B(2 * wrCount);
   for (int i = 0; i < wrCount; ++i) t.W(w[i]);
   if (QueueRequestText(t.Str(), queue) != 0) return -1;
-  return ModbusWriteCoilAt(axis, mi::DRGE.Area, mi::DRGE.Item, 14, 1, 0, queue) == 0 ? 0 : -1;
+  return ModbusWriteCoilAt(axis, mi::DRGE.Area, mi::DRGE.Item, kDrgeDirectMoveBit, 1, 0, queue) == 0 ? 0 : -1;
 }
 
 int ModbusStopMove(int axis, int broadcast, int queue) {
-  return ModbusWriteCoilAt(axis, mi::DRGE.Area, mi::DRGE.Item, 12, 1, broadcast, queue);
+  return ModbusWriteCoilAt(axis, mi::DRGE.Area, mi::DRGE.Item, kDrgeStopBit, 1, broadcast, queue);
 }
 
 int ModbusReqStat(int axis, int queue) {
@@ -238,32 +238,32 @@ int ModbusReadAxisData(int axis, int queue) {
     return r == 0;
   };
   auto hasStart = [&](int region) { return GetAreaField(axis, region, kAreaFldStart) != 0; };
-  if (hasStart(15)) {
+  if (hasStart(kAreaInptFnc)) {
     SetInptFncRcvd(axis, 0);
-    if (!step(ReadRegion(axis, 15, queue))) return r;
+    if (!step(ReadRegion(axis, kAreaInptFnc, queue))) return r;
   }
-  if (hasStart(16)) {
+  if (hasStart(kAreaOutFnc)) {
     SetOutFncRcvd(axis, 0);
-    if (!step(ReadRegion(axis, 16, queue))) return r;
+    if (!step(ReadRegion(axis, kAreaOutFnc, queue))) return r;
   }
   for (MapItemRef it : {mi::MXPT, mi::MAXP, mi::MXIO, mi::CVER, mi::SRWT, mi::MNMX, mi::MNPS, mi::MRMC,
                         mi::MINV, mi::MINI, mi::PME0})
     if (!step(ReadItem(axis, it, queue))) return r;
-  for (int region : {0, 5, 14, 7, 3, 8})
+  for (int region : {kAreaSupport, kAreaMfgInfo, kAreaIdent, kAreaCntlrPara, kAreaMonit, kAreaDrvPara})
     if (!step(ReadRegion(axis, region, queue))) return r;
-  if (!step(ReadRegion(axis, 17, queue))) return r;
+  if (!step(ReadRegion(axis, kAreaMainte, queue))) return r;
   const int model = GetAxisModel(axis);
   if (model == 16 || model == 17 || model == 43)
-    if (!step(ModbusReadRegisters(axis, 0xF300, 2, queue))) return r;
+    if (!step(ModbusReadRegisters(axis, kRegExtInfo, 2, queue))) return r;
   if (!step(ReadItem(axis, mi::MXPG, queue))) return r;
-  step(ReadRegion(axis, 6, queue));
+  step(ReadRegion(axis, kAreaAxisInfo, queue));
   return r;
 }
 
 int ModbusReadAlarmList(int axis, int queue) {
   uint16_t start = 0;
   int32_t len = 0;
-  GetAreaSpan(axis, 4, &start, &len);
+  GetAreaSpan(axis, kAreaAlmHist, &start, &len);
   if (start == 0 || len <= 0) return -1;
   return ModbusReadRegisters(axis, start, len, queue);
 }
@@ -284,7 +284,7 @@ int ModbusWritePntRecs(int axis, int first, int count, const SPntDat* recs, int 
   if (AxisStation(axis) < 0 || axis >= kQntAxis || !recs || count <= 0 || first < 0 || first + count > kQntPntMax)
     return -1;
   SRegMapArea def{};
-  GetAreaDef(axis, 12, &def);
+  GetAreaDef(axis, kAreaPnt, &def);
   const int layout = def.Format >> 8;
   if (layout != 0 && layout != 1) return -1;
   std::vector<uint32_t> flat;
@@ -298,9 +298,9 @@ int ModbusWritePntRecs(int axis, int first, int count, const SPntDat* recs, int 
   int lastItem = -1;
   if (layout == 1) {
     int32_t stride = 0;
-    GetAreaStride(axis, 12, &stride);
+    GetAreaStride(axis, kAreaPnt, &stride);
     uint16_t start = 0;
-    GetMapItemAddr(axis, 12, 0, first, &start);
+    GetMapItemAddr(axis, kAreaPnt, 0, first, &start);
     if (stride <= 0 || start == 0) return -1;
     std::vector<uint16_t> words(static_cast<size_t>(count) * static_cast<size_t>(stride), 0);
     for (int r = 0; r < count; ++r)
@@ -316,7 +316,7 @@ int ModbusWritePntRecs(int axis, int first, int count, const SPntDat* recs, int 
   // first request goes out, so no acknowledgement can come before it.
   auto writable = [&](int i, int rec, uint16_t* addr) {
     uint16_t len = 0;
-    GetMapItemSpan(axis, 12, i, rec, addr, &len);
+    GetMapItemSpan(axis, kAreaPnt, i, rec, addr, &len);
     return *addr != 0 && RegMapItemTbl[def.FirstItem + i].Writable;
   };
   for (int i = 0; i < 6 && i < def.ItemCnt; ++i) {

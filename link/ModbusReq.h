@@ -21,6 +21,8 @@ namespace tavi {
 
 constexpr int kAxisGw1 = 207;  // station 208
 constexpr int kAxisGw2 = 208;  // station 209
+constexpr int kStationGw1 = kAxisGw1 + 1;
+constexpr int kStationGw2 = kAxisGw2 + 1;
 
 // Station address of an axis index; -1 for an index that names none.
 int AxisStation(int axis);

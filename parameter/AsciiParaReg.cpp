@@ -10,7 +10,6 @@ namespace tavi {
 namespace {
 
 constexpr int kQueBulk = 0;
-constexpr MapItemRef kSvet{8, 23};
 constexpr int kRowSpioBit30 = 15;   // the one model row that needs SPIO bit 30
 constexpr int kLastRowOldIopn = 7;  // later rows keep the PIO pattern in bits 8..10
 
@@ -54,7 +53,7 @@ void MakeAsciiParaRegWrites(int axis, const int32_t raw[kQntAsciiParaIn], std::v
     const SAsciiParaTarget& t = AsciiParaTargetTbl[k];
     add(t.Area, t.Item, t.Rec, val[k]);
   }
-  if (static_cast<uint32_t>(raw[47]) & (1u << 8)) add(kSvet.Area, kSvet.Item, 0, 0);
+  if (static_cast<uint32_t>(raw[47]) & (1u << 8)) add(mi::SVET.Area, mi::SVET.Item, 0, 0);
   if (GetAxisModel(axis) == kRowSpioBit30) {
     int32_t spio = 0;
     GetMapItemLong(axis, mi::SPIO.Area, mi::SPIO.Item, 0, &spio);

@@ -25,6 +25,7 @@
 #include "data/RegMap.h"
 #include "data/files/RecConv.h"
 #include "data/files/RegDump.h"
+#include "link/AxisReq.h"
 #include "link/MakerCmd.h"
 #include "link/ModbusReq.h"
 #include "parameter/AsciiParaReg.h"
@@ -744,7 +745,8 @@ int TBackupForm::StepStatWaitSave() {
   }
   AdvanceGauge(QntRegInfo + QntData + 1);
   SetSaveCoilDone(NoAxis, 0);
-  if (ModbusWriteCoilAt(NoAxis, mi::DRGE.Area, mi::DRGE.Item, 8, 1, 0, kQueBulk) != 0) return Fail(kErrComm);
+  if (ModbusWriteCoilAt(NoAxis, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveParaBit, 1, 0, kQueBulk) != 0)
+    return Fail(kErrComm);
   NoStep = 18;
   return 0;
 }
@@ -753,7 +755,8 @@ int TBackupForm::StepSaveParaWait() {
   if (!IsSaveCoilDone(NoAxis)) return 0;
   AdvanceGauge(QntRegInfo + QntData + 2);
   SetSaveCoilDone(NoAxis, 0);
-  if (ModbusWriteCoilAt(NoAxis, mi::DRGE.Area, mi::DRGE.Item, 9, 1, 0, kQueBulk) != 0) return Fail(kErrComm);
+  if (ModbusWriteCoilAt(NoAxis, mi::DRGE.Area, mi::DRGE.Item, kDrgeSavePntBit, 1, 0, kQueBulk) != 0)
+    return Fail(kErrComm);
   NoStep = 19;
   return 0;
 }

@@ -18,8 +18,9 @@
 #include "common/MsgText.h"
 #include "common/PasswordDlg.h"
 #include "common/Password.h"
-#include "common/select/SelectForm.h"
-#include "common/select/SlctAxis.h"
+#include "axis/SelectForm.h"
+#include "axis/SlctAxis.h"
+#include "axis/TeachMode.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
 #include "data/AxisText.h"
@@ -27,6 +28,7 @@
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "data/files/DataFileHdr.h"
+#include "link/AxisReq.h"
 #include "link/MakerCmd.h"
 #include "link/ModbusReq.h"
 #include "parameter/EditParaModbusForm.h"
@@ -43,7 +45,6 @@ constexpr int kErrNotTeach = 292;
 constexpr int kErrVersion = 291;
 constexpr int kLastOldModel = 4;
 constexpr int kGaugeHideMs = 200;
-constexpr int kStoreCoilBit = 8;  // DRGE bit 8: store the parameters
 
 int32_t Bit(int axis) { return int32_t(1u << axis); }
 
@@ -290,7 +291,7 @@ int TEditParaModbusForm::StepStoreReady() {
   const int a = NoXferAxis;
   CGauge->setValue(CGauge->value() + 1);
   SetSaveCoilDone(a, 0);
-  if (!Queued(ModbusWriteCoilAt(a, mi::DRGE.Area, mi::DRGE.Item, kStoreCoilBit, 1, 0, kQueBulk))) return -1;
+  if (!Queued(ModbusWriteCoilAt(a, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveParaBit, 1, 0, kQueBulk))) return -1;
   NoStep = 6;
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "data/RegMap.h"
 #include "data/files/RecConv.h"
 #include "link/AsciiSeq.h"
+#include "link/AxisReq.h"
 #include "link/MakerCmd.h"
 #include "link/ModbusReq.h"
 #include "platform/Clock.h"
@@ -22,7 +23,6 @@ constexpr uint8_t kStatRunning = 0x04;  // ASCII status byte: running
 // Readiness word of a two-axis board: any of these bits holds the reset
 // back (a servo still on or an axis still moving).
 constexpr uint16_t kPairNotReady = 0x02 | 0x04 | 0x20 | 0x40;
-constexpr int kGwResetCoil = 1284;     // 0x504 of the gateway stations
 constexpr int kPrgTailRegs = 56;       // registers read again per press program
 
 inline bool HasBit(int32_t mask, int axis) { return (mask >> axis) & 1; }
@@ -378,8 +378,8 @@ int CSoftRstSeq::HdlModbusPair() {
     case 3:
       if (DiffTimeMs(TimeGetMs(), TimeRstAck) < TimeRstWait) break;
       // Sent as the boards expect after a reset; the answer is not awaited.
-      ModbusWriteCoil(kAxisGw1, kGwResetCoil, 1, 0, kQueBulk);
-      ModbusWriteCoil(kAxisGw2, kGwResetCoil, 1, 0, kQueBulk);
+      ModbusWriteCoil(kAxisGw1, kCoilGwReset, 1, 0, kQueBulk);
+      ModbusWriteCoil(kAxisGw2, kCoilGwReset, 1, 0, kQueBulk);
       gaugeTotal_ = 0;
       MaskPairDone = 0;
       for (int p = 0; p < kPairs; ++p) {

@@ -1,5 +1,6 @@
 #include "position/InitPosSeq.h"
 
+#include "axis/TeachMode.h"
 #include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
 #include "common/MsgBoxFlags.h"

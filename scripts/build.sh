@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds into ./build (or $TAVI_BUILD_DIR).
+# Configures and builds into ./build (or $TAVI_BUILD_DIR); TAVI_WERROR=ON
+# makes warnings of the project's own code errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${TAVI_BUILD_DIR:-build}"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${TAVI_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${TAVI_BUILD_TYPE:-RelWithDebInfo}" \
+  -DTAVI_WERROR="${TAVI_WERROR:-OFF}" >/dev/null
 ninja -C "$BUILD_DIR"

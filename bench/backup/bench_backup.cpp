@@ -31,7 +31,6 @@
 #include "data/files/RegDump.h"
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
-#include "link/LinkHooks.h"
 #include "link/ModbusReq.h"
 #include "platform/Clock.h"
 #include "parameter/BackupForm.h"
@@ -131,7 +130,6 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   EnvSetting.Prt = 1;
-  InstallLinkDataHooks();
   std::vector<int> counts;
   for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
   if (counts.empty()) counts = {64, 768};

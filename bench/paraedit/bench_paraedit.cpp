@@ -33,7 +33,6 @@
 #include "data/RegImage.h"
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
-#include "link/LinkHooks.h"
 #include "parameter/EditParaModbusForm.h"
 #include "parameter/ParaDefTbl.h"
 #include "platform/Clock.h"
@@ -85,7 +84,6 @@ int main(int argc, char** argv) {
   EnvSetting.Prt = 1;
   EnvSetting.ModeManu = 0;
   EnvSetting.SysPass = QString::fromLatin1(kPassDefault);
-  InstallLinkDataHooks();
   InitAxisDataLocks();
   ClearAxisGlobals();
   ClearAllAxisData();

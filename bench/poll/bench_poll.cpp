@@ -34,7 +34,6 @@
 #include "link/AsciiFrame.h"
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
-#include "link/LinkHooks.h"
 #include "platform/Clock.h"
 #include "platform/FakeLine.h"
 #include "sim/SimAscii.h"
@@ -321,7 +320,6 @@ int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   Settings settings;
   SetDataSettings(&settings);
-  InstallLinkDataHooks();
   std::printf("Polling %d simulated axes with wire pacing for %d s each; Timer1 period %d ms (a live window open).\n\n",
               kAxes, seconds, kPollFastMs);
   std::printf("%-20s %8s %8s %8s %8s %9s %7s %6s %10s %9s %9s\n", "protocol", "sweep", "axis gap", "axis max",

@@ -9,7 +9,6 @@
 
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
-#include "data/DataHooks.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "data/files/DumpArea.h"
@@ -335,30 +334,6 @@ void UnpackParaItems(int paraSet, SParaDataSet* s) {
     }
   }
   ApplyRules(ParaFields(kind), s);
-}
-
-int WriteChangedParaRegs(int axis, const SParaDataSet& s, int32_t* count) {
-  constexpr int kQueBulk = 0;
-  int32_t n = 0;
-  for (int t = 0; t < kQntInfoTbl; ++t) {
-    for (int32_t r = 0; r < s.Rows[t]; ++r) {
-      for (int32_t c = 0; c < s.Cols[t]; ++c) {
-        const int idx = ParaSetElemIdx(t, c, r, s);
-        if (idx < 0) continue;
-        const SParaItemVal& e = s.Tbl[t][idx];
-        if (!(e.Changed || e.Present) || e.Reg == 0 || !e.Writable) continue;
-        uint16_t addr = 0;
-        GetMapItemAddr(axis, kFirstInfoRegion + t, c, r, &addr);
-        if (addr == 0) continue;
-        const uint16_t regs[2] = {static_cast<uint16_t>(static_cast<uint32_t>(e.Val) >> 16),
-                                  static_cast<uint16_t>(e.Val)};
-        if (DataLink().ModbusWriteRegisters(axis, addr, 2, regs, 0, kQueBulk) != 0) return -1;
-        n += 2;
-      }
-    }
-  }
-  *count = n;
-  return 0;
 }
 
 void ConvAsciiParaToModbus(const int32_t raw[kQntAsciiParaIn], int32_t out[kQntAsciiParaOut]) {

@@ -104,12 +104,6 @@ bool FindParaItem(const char* mnem, int* tbl, int* col);
 // the set has no such item.
 bool ParaFieldRowVal(const SParaField& f, const SParaDataSet& set, int32_t* value);
 
-// Queues the writes of every element of tables 0..4 that is changed or
-// present, writable and has a register, at the address the axis's own map
-// gives (region 5 + table, column, record): two registers, high word first,
-// on the bulk queue. 0 and *count = registers queued; -1 when a request
-// could not be queued.
-int WriteChangedParaRegs(int axis, const SParaDataSet& set, int32_t* count);
 
 // The 49 register-item values of an old-protocol controller's 48 raw
 // parameters (LIMM, LIML, LEAD, MAXV ... MXPH). Converted values that would

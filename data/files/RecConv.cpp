@@ -5,9 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/MsgText.h"
 #include "common/NumUtil.h"
-#include "data/DataHooks.h"
 #include "data/RegImage.h"
 #include "data/files/DumpArea.h"
 #include "data/files/RegDump.h"
@@ -168,23 +166,21 @@ int ConvPntDatDecimals(SPntDat* recs, int count, int fromDec, int toDec) {
   return 0;
 }
 
-int PntDatToDump(int axis, uint16_t* values, const SPntDat* recs, int count, int decimals) {
-  count = std::clamp(count, 0, kQntPntMax);
-  // Decimals the dump must carry for this axis.
-  int target = 2;
+int PntDumpDecimals(int axis, const uint16_t* values) {
   uint16_t sup2Addr = 0;
   GetMapItemAddr(axis, mi::SUP2.Area, mi::SUP2.Item, 0, &sup2Addr);
-  if (sup2Addr != 0) {
-    int32_t sup2 = 0;
-    GetMapItemLong(axis, mi::SUP2.Area, mi::SUP2.Item, 0, &sup2);
-    uint32_t atyp = 0;
-    if ((sup2 & (1 << 6)) && DumpItemByKey(values, kAreaAxisInfo, kKeyAtyp, &atyp) && (atyp & (1u << 12)))
-      target = 3;
-  }
+  if (sup2Addr == 0) return 2;
+  int32_t sup2 = 0;
+  GetMapItemLong(axis, mi::SUP2.Area, mi::SUP2.Item, 0, &sup2);
+  uint32_t atyp = 0;
+  if ((sup2 & (1 << 6)) && DumpItemByKey(values, kAreaAxisInfo, kKeyAtyp, &atyp) && (atyp & (1u << 12))) return 3;
+  return 2;
+}
+
+int PntDatToDump(int axis, uint16_t* values, const SPntDat* recs, int count, int decimals) {
+  count = std::clamp(count, 0, kQntPntMax);
+  const int target = PntDumpDecimals(axis, values);
   if (target == decimals) return 0;
-  if (target < decimals) {
-    if (DataUi().ShowMsgBox(MsgText(1225), kMbYesNo | kMbIconWarning) != kIdYes) return -1;
-  }
   std::vector<SPntDat> work(recs, recs + count);
   if (ConvPntDatDecimals(work.data(), count, decimals, target) != 0) return -1;
 
@@ -291,61 +287,6 @@ int PutPrssPrgInFileBuf(uint16_t* fileBuf, const SPrssPrg& rec, int prgNo) {
   PrssPrgRecToRegs(fileBuf + slot * kQntPrssPrgReg, rec);
   return 0;
 }
-
-namespace {
-
-constexpr int kQuePriority = 1;
-constexpr int kQueBulk = 0;
-constexpr int kPrgTailItem = 32;  // PRTM, first of the items d32..d59
-constexpr int kPrgTailRegs = 56;
-
-// Register of an item of press program prgNo; 0 when the number is not one
-// of the 64 programs or the axis has no such record.
-uint16_t PrgItemAddr(int axis, int prgNo, int item) {
-  uint16_t addr = 0;
-  if (prgNo >= 0 && prgNo < kQntPrssPrgMax) GetMapItemAddr(axis, kAreaPrssPrg, item, prgNo, &addr);
-  return addr;
-}
-
-int ReadPrgItems(int axis, int prgNo, int item, int count, int queue) {
-  const uint16_t addr = PrgItemAddr(axis, prgNo, item);
-  return addr == 0 ? -1 : DataLink().ModbusReadRegisters(axis, addr, count, queue);
-}
-
-int ReadTails(int axis, int queue) {
-  const int32_t n = PrssPrgCount(axis);
-  for (int p = 0; p < n; ++p) {
-    const int rc = ReadPrgItems(axis, p, kPrgTailItem, kPrgTailRegs, queue);
-    if (rc != 0) return rc;
-  }
-  return 0;
-}
-
-}  // namespace
-
-int WritePrssPrg(int axis, int prgNo, const SPrssPrg& rec, int queue) {
-  const uint16_t addr = PrgItemAddr(axis, prgNo, 0);
-  if (addr == 0) return -1;
-  uint16_t block[kQntPrssPrgReg];
-  PrssPrgRecToRegs(block, rec);
-  return DataLink().ModbusWriteRegisters(axis, addr, 2 * kQntPrssPrgXfer, block, 0, queue) == 0 ? 0 : -1;
-}
-
-int ReadPrssPrg(int axis, int prgNo, int queue) {
-  return ReadPrgItems(axis, prgNo, 0, 2 * kQntPrssPrgXfer, queue);
-}
-
-int ReadAllPrssPrg(int axis) {
-  const int32_t n = PrssPrgCount(axis);
-  for (int p = 0; p < n; ++p) {
-    const int rc = ReadPrssPrg(axis, p, kQuePriority);
-    if (rc != 0) return rc;
-  }
-  return 0;
-}
-
-int ReadPrssPrgTails(int axis) { return ReadTails(axis, kQuePriority); }
-int ReadPrssPrgTailsBulk(int axis) { return ReadTails(axis, kQueBulk); }
 
 int32_t PrssPrgCount(int axis) {
   int32_t n = 0;

@@ -41,12 +41,17 @@ void PntDatToRaw(const SPntDat* recs, uint32_t (*raw)[kQntPntRawItem], uint16_t 
 // 32 bits. 0 on success.
 int ConvPntDatDecimals(SPntDat* recs, int count, int fromDec, int toDec);
 
+// Position decimals a dump must carry for the axis: 3 when the axis has
+// SUP2 bit 6 and the dump's ATYP has bit 12, else 2.
+int PntDumpDecimals(int axis, const uint16_t* values);
+
 // Makes the positions of a dump restorable to an axis whose position
 // decimals may differ from the records': when they differ, the records are
-// rescaled (asking message 1225 first when decimals would be lost) and
-// written back into the dump's position region, encoded in the axis's own
-// position layout. 0; -1 when the user declines, the dump's position region
-// is absent or unknown, or a value would not fit.
+// rescaled and written back into the dump's position region, encoded in the
+// axis's own position layout. Going to fewer decimals loses the last digit:
+// callers ask first (message 1225) when PntDumpDecimals is below the
+// records' decimals. 0; -1 when the dump's position region is absent or
+// unknown, or a value would not fit.
 int PntDatToDump(int axis, uint16_t* values, const SPntDat* recs, int count, int decimals);
 
 // ---- Press programs --------------------------------------------------------------------
@@ -64,23 +69,6 @@ void PrssPrgRecToRegs(uint16_t block[kQntPrssPrgReg], const SPrssPrg& rec);
 // words at slot (prgNo mod 512). -1 (buffer untouched) when that slot is not
 // one of the 64 slots of the buffer.
 int PutPrssPrgInFileBuf(uint16_t* fileBuf, const SPrssPrg& rec, int prgNo);
-
-// Writes a program to an axis: its 120 registers (d0..d59) in one FC10
-// request at item (19, 0) of record prgNo. 0; -1 when the program number is
-// outside 0..63, the axis has no such record or the request could not be
-// queued.
-int WritePrssPrg(int axis, int prgNo, const SPrssPrg& rec, int queue);
-
-// Read requests of press programs (region 19 of the axis' map); queue 1
-// priority, 0 bulk. A program number outside 0..63 or a program without an
-// address is refused with -1; otherwise the queueing result.
-int ReadPrssPrg(int axis, int prgNo, int queue);
-// Programs 0..PrssPrgCount-1 on the priority queue; 0 or the first error.
-int ReadAllPrssPrg(int axis);
-// For every program, the 56 registers from PRTM to PMCP (comment and flags
-// included), on the priority resp. the bulk queue; 0 or the first error.
-int ReadPrssPrgTails(int axis);
-int ReadPrssPrgTailsBulk(int axis);
 
 // Number of press programs of an axis: MXPG (2,80); above 64 or negative
 // gives 64.

@@ -9,7 +9,7 @@
 #include "app/ActionRules.h"
 #include "common/MsgText.h"
 #include "common/Password.h"
-#include "common/select/SlctAxis.h"
+#include "axis/SlctAxis.h"
 #include "tests/actions/ActionsTestUtil.h"
 
 namespace tavi::test {

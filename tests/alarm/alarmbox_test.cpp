@@ -7,6 +7,7 @@
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "tests/alarm/AlarmTestUtil.h"
+#include "tests/link/QueuedReq.h"
 
 namespace tavi::test {
 namespace {
@@ -65,21 +66,22 @@ TEST_F(AlarmBox, CaptionAndButtonsFollowTheCode) {
 TEST_F(AlarmBox, YesResetsTheAlarmOfTheAxis) {
   answer = kIdYes;
   EXPECT_EQ(DspMsgErr(0x0C9, 4, -1), 0);
-  ASSERT_EQ(link.calls.size(), 1u);
-  const auto& call = link.calls[0];
-  EXPECT_EQ(call.fn, 0x45);
-  EXPECT_EQ(call.axis, 4);
-  EXPECT_EQ(call.a, 5);      // alarm reset command
-  EXPECT_EQ(call.b, 0);      // p1 0: alarm, not software reset
-  EXPECT_EQ(call.c, 0);
-  EXPECT_EQ(call.queue, 0);  // bulk queue
+  const std::vector<QueuedReq> reqs = TakeQueuedReqs();
+  ASSERT_EQ(reqs.size(), 1u);
+  const QueuedReq& call = reqs[0];
+  EXPECT_EQ(call.Fc, 0x45);
+  EXPECT_EQ(call.Axis, 4);
+  EXPECT_EQ(call.Cmd(), 5);  // alarm reset command
+  EXPECT_EQ(call.P1(), 0);   // p1 0: alarm, not software reset
+  EXPECT_EQ(call.P2(), 0);
+  EXPECT_EQ(call.Queue, 0);  // bulk queue
   EXPECT_TRUE(ascii.resets.empty());
 
   EnvSetting.Prt = 0;
   ascii.result = -1;
   EXPECT_EQ(DspMsgErr(0x0FF, 6, 2), -1);  // the queueing result
   EXPECT_EQ(ascii.resets, std::vector<int>{6});
-  EXPECT_EQ(link.calls.size(), 1u);
+  EXPECT_TRUE(TakeQueuedReqs().empty());
 }
 
 TEST_F(AlarmBox, NoOrNoAxisSendsNothing) {
@@ -90,7 +92,7 @@ TEST_F(AlarmBox, NoOrNoAxisSendsNothing) {
   EXPECT_EQ(boxes.back().flags, unsigned{kMbIconStop});
   answer = kIdYes;  // a warning box has no reset even when answered Yes
   DspMsgErr(0x07F, 1, -1);
-  EXPECT_TRUE(link.calls.empty());
+  EXPECT_TRUE(TakeQueuedReqs().empty());
   EXPECT_TRUE(ascii.resets.empty());
 }
 

@@ -15,7 +15,9 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QMenuBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTextBlock>
 #include <QTreeWidget>
@@ -113,18 +115,68 @@ TEST(MainFormStart, ReadableSettingsNeedNoDialog) {
 
 // ---- Names, captions, fonts ----------------------------------------------------
 
-TEST(MainFormLayout, ControlsCarryTheirNamesAndTexts) {
+// The texts of the given messages, in order.
+std::vector<QString> Msgs(std::initializer_list<int> nums) {
+  std::vector<QString> v;
+  for (int n : nums) v.push_back(MsgText(n));
+  return v;
+}
+
+TEST(MainFormLayout, MenuBarAndToolBarShowTheirTextsInOrder) {
+  TempHome home;
+  home.WriteSettings(SettingsText());
+  auto w = NewMain(home);
+  w->show();
+  ASSERT_TRUE(WaitFor([&] { return w->findChild<QTimer*>("Timer1")->isActive(); }));
+  w->ActionList1Update();  // as the idle update does
+
+  // The menu bar: the menus' titles as the user reads them, left to right;
+  // without a press axis no press-program menu.
+  std::vector<QString> titles;
+  for (QAction* a : w->menuBar()->actions())
+    if (a->isVisible()) titles.push_back(a->text());
+  EXPECT_EQ(titles, Msgs({1, 2, 3, 4, 5, 6, 7}));
+  // The file menu's entries, separators as empty texts.
+  std::vector<QString> file;
+  for (QAction* a : w->menuBar()->actions().first()->menu()->actions())
+    if (a->isVisible()) file.push_back(a->text());
+  EXPECT_EQ(file, (std::vector<QString>{MsgText(11), MsgText(12), MsgText(13), QString(), MsgText(9), MsgText(18),
+                                        QString(), MsgText(16), QString(), MsgText(19)}));
+
+  // The tool bar: each button with a picture and its hint, left to right
+  // ("|" a separator); without a press axis no press-program buttons.
+  auto* bar = w->findChild<QToolBar*>();
+  ASSERT_NE(bar, nullptr);
+  std::vector<QString> hints;
+  for (QAction* a : bar->actions()) {
+    if (!a->isVisible()) continue;
+    if (a->isSeparator()) {
+      hints.push_back(QStringLiteral("|"));
+      continue;
+    }
+    auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+    if (!b) continue;  // the operation-mode panel
+    EXPECT_TRUE(b->isVisible()) << a->toolTip().toStdString();
+    EXPECT_FALSE(b->icon().isNull()) << a->toolTip().toStdString();
+    hints.push_back(a->toolTip());
+  }
+  const QString sep = QStringLiteral("|");
+  std::vector<QString> want = Msgs({52, 53});
+  want.push_back(sep);
+  for (const QString& h : Msgs({54, 55, 56, 57, 58})) want.push_back(h);
+  want.push_back(sep);
+  for (const QString& h : Msgs({59, 74})) want.push_back(h);
+  want.push_back(sep);
+  for (const QString& h : Msgs({61, 62})) want.push_back(h);
+  want.push_back(sep);
+  for (const QString& h : Msgs({63, 64, 65})) want.push_back(h);
+  want.push_back(sep);
+  EXPECT_EQ(hints, want);
+}
+
+TEST(MainFormLayout, ControlsCarryTheirTexts) {
   TempHome home;
   auto w = NewMain(home);
-  for (const char* n : {"TreeView1", "Memo1", "StatusBar", "cbSlctMode", "Panel7", "CGauge", "Splitter1",
-                        "Splitter2", "Panel1", "Panel3", "Panel4", "pnlBottom", "sbCloseTree", "sbCloseComm",
-                        "sbClrLog", "sbPauseLog", "sbMoniCommR", "sbMoniCommB", "sbSetLog", "ToolBar2", "ToolBar1",
-                        "MdiArea", "pmTreeView", "Timer1", "Timer2", "Timer3"})
-    EXPECT_NE(w->findChild<QObject*>(n), nullptr) << n;
-  for (const char* n : {"tbNew", "tbOpen", "tbPnt", "tbPara", "tbMoni", "tbErr", "tbVelCur", "tbConnect",
-                        "tbDiscnct", "tbBackupD", "tbBackupU", "tbCascade", "tbTileH", "tbTileV", "tbPrg",
-                        "tbPrgMoni"})
-    EXPECT_NE(w->findChild<QToolButton*>(n), nullptr) << n;
 
   struct {
     const char* name;

@@ -171,6 +171,39 @@ TEST_F(OneAxis, RefusedFilesChangeNothing) {
   }
 }
 
+// A file whose positions carry more decimals than the controller takes
+// asks before their last digit is lost: No writes nothing, Yes restores.
+TEST_F(OneAxis, FewerDecimalsOnTheControllerAskFirst) {
+  sim::SAxisConfig cfg;
+  cfg.Positions = 4;
+  test::SimLine line({cfg});
+  test::PutPositions(*line.ctls[0], test::MakePositions(4, 1));
+  const QString saved = dir.filePath(QStringLiteral("Axis00.bkx09"));
+  test::SaveBackup(host, saved);
+  QByteArray text = test::ReadAll(saved);
+  ASSERT_TRUE(text.contains(";LENDEC_POS=00000002\r\n"));
+  const QString three = dir.filePath(QStringLiteral("Three.bkx09"));
+  ASSERT_TRUE(test::WriteAll(three, text.replace(";LENDEC_POS=00000002", ";LENDEC_POS=00000003")));
+  host.openPath = three;
+  line.log.Take();
+  {
+    Answers a;
+    a.Answer(1225, kIdNo);
+    FileBackupUExecute(host);
+    EXPECT_EQ(a.Texts(), Msgs({403, 404, 1225}));
+    ASSERT_EQ(a.boxes.size(), 3u);
+    EXPECT_EQ(a.boxes[2].flags, MakeMsgBox(MsgText(1225), kMbYesNo | kMbIconWarning).flags);
+  }
+  EXPECT_FALSE(HasWrite(line.log.Take(), 1));
+  {
+    Answers a;
+    a.Answer(213, kIdNo);
+    FileBackupUExecute(host);
+    EXPECT_EQ(a.Texts(), Msgs({403, 404, 1225, 213, 405}));
+  }
+  EXPECT_TRUE(HasWrite(line.log.Take(), 1));
+}
+
 TEST_F(OneAxis, CancelAfterTheReadKeepsTheDataAndWritesNoFile) {
   sim::SAxisConfig cfg;
   cfg.Positions = 4;

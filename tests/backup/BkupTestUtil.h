@@ -20,7 +20,6 @@
 #include "data/RegMap.h"
 #include "data/files/RecConv.h"
 #include "link/CommThread.h"
-#include "link/LinkHooks.h"
 #include "platform/FakeLine.h"
 #include "sim/SimBus.h"
 #include "sim/SimServer.h"
@@ -146,7 +145,6 @@ class SimLine {
   explicit SimLine(const std::vector<sim::SAxisConfig>& cfgs, int timeoutMs = 200) {
     ResetLinkState();
     EnvSetting.Prt = 1;
-    InstallLinkDataHooks();
     for (const sim::SAxisConfig& c : cfgs) {
       sim::CSimAxis& a = bus.AddAxis(c);
       ctls.push_back(&a);

@@ -401,50 +401,5 @@ TEST_F(AxisRecords, ModbusPioPredicatesByModelAndPattern) {
   }
 }
 
-TEST_F(AxisRecords, AskSwitchToTeachMode) {
-  for (int a = 0; a < 3; ++a) {
-    ASSERT_EQ(InstallMap(a, TypicalMap()), 0);
-    SetAxisModel(a, 12);  // a small position controller
-    SetAxisCnct(a, 1);
-  }
-  settings.axisMax = 2;
-  settings.modeManu = 1;  // a teach mode: nothing to ask
-  EXPECT_EQ(AskSwitchToTeachMode(0), -1);
-  EXPECT_TRUE(ui.texts.empty());
-
-  settings.modeManu = 3;  // monitor mode 2
-  ui.answer = 7;          // No
-  EXPECT_EQ(AskSwitchToTeachMode(0), -1);
-  ASSERT_EQ(ui.texts.size(), 1u);
-  EXPECT_EQ(ui.texts[0], FormatMsg(MsgText(199), {MsgTextAbs(1798), MsgText(510)}));
-  EXPECT_TRUE(link.calls.empty());
-
-  ui.answer = 6;  // Yes, but axis 1 moves
-  ui.box = 3;
-  SetPcMotionActive(1, 1);
-  EXPECT_EQ(AskSwitchToTeachMode(0), -1);
-  EXPECT_EQ(ui.warnAxes, std::vector<int>{1});
-  EXPECT_EQ(ui.box, 3);
-  EXPECT_EQ(settings.modeManu, 3);
-
-  SetPcMotionActive(1, 0);
-  SetAxisCnct(2, 0);
-  EXPECT_EQ(AskSwitchToTeachMode(0), 0);
-  EXPECT_EQ(settings.modeManu, 1);  // teach mode 2
-  int cmds = 0;
-  for (const auto& c : link.calls)
-    if (c.fn == 0x45) {
-      ++cmds;
-      EXPECT_EQ(c.a, 12);
-      EXPECT_EQ(c.b, 1);  // PIO start inhibited
-      EXPECT_EQ(c.c, 0);  // safety speed not valid
-      EXPECT_NE(c.axis, 2);
-    }
-  EXPECT_EQ(cmds, 2);
-
-  SetAxisModel(0, 14);  // not a small controller
-  EXPECT_EQ(AskSwitchToTeachMode(0), -1);
-}
-
 }  // namespace
 }  // namespace tavi::test

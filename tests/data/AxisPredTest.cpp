@@ -95,32 +95,6 @@ TEST_F(AxisPred, ManuAndTeachModes) {
   EXPECT_EQ(IsModeTeach(0), 1);
 }
 
-TEST_F(AxisPred, SetManuOprModeSendsCommandAndSmallControllerCoil) {
-  SetAxisModel(0, 12);  // small position controller
-  EXPECT_EQ(SetManuOprMode(0, 2), 0);  // monitor mode 1
-  ASSERT_EQ(link.calls.size(), 2u);
-  EXPECT_EQ(link.calls[0].fn, 0x45);
-  EXPECT_EQ(link.calls[0].a, 12);
-  EXPECT_EQ(link.calls[0].b, 0);  // PIO start allowed
-  EXPECT_EQ(link.calls[0].c, 1);  // safety speed valid
-  EXPECT_EQ(link.calls[0].queue, 1);
-  EXPECT_EQ(link.calls[1].fn, 5);
-  EXPECT_EQ(link.calls[1].a, mi::SRGE.Area * 1000 + mi::SRGE.Item);
-  EXPECT_EQ(link.calls[1].b, 9);
-  EXPECT_EQ(link.calls[1].c, 0);  // off for a monitor mode
-  EXPECT_EQ(IsManuModeChgd(0), 1);
-
-  link.calls.clear();
-  SetAxisModel(0, 14);
-  EXPECT_EQ(SetManuOprMode(0, 0), 0);
-  ASSERT_EQ(link.calls.size(), 1u);
-  EXPECT_EQ(link.calls[0].b, 1);
-  EXPECT_EQ(link.calls[0].c, 1);
-  link.calls.clear();
-  EXPECT_EQ(SetManuOprMode(0, 4), -1);
-  EXPECT_TRUE(link.calls.empty());
-}
-
 TEST_F(AxisPred, CapabilityBits) {
   SetItemVal(0, mi::MVPT, 1 << 8);
   EXPECT_EQ(ChkPntModeSupport(0, 0x3), 0);
@@ -168,24 +142,6 @@ TEST_F(AxisPred, FieldBusMonitorAndNetwork) {
   EXPECT_EQ(n, 0);
   EXPECT_EQ(ok, 0);
   EXPECT_EQ(ChkFbMonitCap(0), 0);
-}
-
-TEST_F(AxisPred, SpecialReads) {
-  EXPECT_EQ(ModbusReadTakt(0, 0), 0);
-  EXPECT_EQ(ModbusReadFbMonit(0, 1), 0);
-  ASSERT_EQ(link.calls.size(), 3u);
-  uint16_t takt = 0;
-  GetMapItemAddr(0, mi::TAKT.Area, mi::TAKT.Item, 0, &takt);
-  EXPECT_EQ(link.calls[0].a, takt);
-  EXPECT_EQ(link.calls[0].b, 2);
-  EXPECT_EQ(link.calls[1].a, 0xC000);
-  EXPECT_EQ(link.calls[1].b, 18);
-  EXPECT_EQ(link.calls[2].a, 0xC100);
-  EXPECT_EQ(link.calls[2].queue, 1);
-  link.calls.clear();
-  EXPECT_EQ(ModbusReadTakt(3, 0), 0);  // no map: nothing sent
-  EXPECT_EQ(ModbusReadFbMonit(3, 0), 0);
-  EXPECT_TRUE(link.calls.empty());
 }
 
 TEST_F(AxisPred, SmallHelpers) {

@@ -1,6 +1,6 @@
 #pragma once
-// Shared fixture of the data-store tests: fresh records, fake settings,
-// link and main window, and a helper that installs a register map the way
+// Shared fixture of the data-store tests: fresh records and fake settings,
+// and a helper that installs a register map the way
 // the connection scan does (header and directory in the image, then the
 // two build calls).
 #include <gtest/gtest.h>
@@ -28,65 +28,21 @@ struct FakeSettings : IDataSettings {
   int Prt() const override { return prt; }
   int AxisMax() const override { return axisMax; }
   int ModeManu() const override { return modeManu; }
-  void SetModeManu(int m) override { modeManu = m; }
   uint32_t Flg0() const override { return flg0; }
-};
-
-struct FakeLink : IDataLink {
-  struct Call {
-    int fn;  // 3 read, 0x45 maker command, 5 coil
-    int axis, a, b, c, queue;
-  };
-  std::vector<Call> calls;
-  int ModbusReadRegisters(int axis, int start, int count, int queue) override {
-    calls.push_back({3, axis, start, count, 0, queue});
-    return 0;
-  }
-  int ModbusMakerCommand(int axis, int cmd, int p1, int p2, int, int, int queue) override {
-    calls.push_back({0x45, axis, cmd, p1, p2, queue});
-    return 0;
-  }
-  int ModbusWriteCoilAt(int axis, int region, int item, int bit, int on, int, int, int queue) override {
-    calls.push_back({5, axis, region * 1000 + item, bit, on, queue});
-    return 0;
-  }
-};
-
-struct FakeUi : IDataUi {
-  int answer = 7;
-  int box = -1;
-  std::vector<QString> texts;
-  std::vector<int> warnAxes;
-  int ShowMsgBox(const QString& text, int) override {
-    texts.push_back(text);
-    return answer;
-  }
-  int ShowMsgBoxAxisPnt(int, int, int axis, int, int) override {
-    warnAxes.push_back(axis);
-    return 1;
-  }
-  int ModeBoxIndex() const override { return box; }
-  void SetModeBoxIndex(int i) override { box = i; }
 };
 
 class DataTest : public ::testing::Test {
  protected:
   FakeSettings settings;
-  FakeLink link;
-  FakeUi ui;
   void SetUp() override {
     InitAxisDataLocks();
     ClearAxisGlobals();
     ClearAllAxisData();
     ClearGwDat();
     SetDataSettings(&settings);
-    SetDataLink(&link);
-    SetDataUi(&ui);
   }
   void TearDown() override {
     SetDataSettings(nullptr);
-    SetDataLink(nullptr);
-    SetDataUi(nullptr);
   }
 };
 

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "data/AxisData.h"
+#include "data/PrssPrg.h"
 #include "data/RegImage.h"
 #include "data/files/RegDump.h"
 
@@ -64,6 +66,27 @@ inline void LoadAxisFromDump(int axis, const Dump& d, int modelIdx = 8, int32_t 
   ASSERT_EQ(BuildMapItems(axis), 0);
   SetCntlrId(axis, d.CtlId);
   SetAxisModel(axis, modelIdx);
+}
+
+// A press program with a value in most fields and a five-letter comment.
+inline SPrssPrg SamplePrg() {
+  SPrssPrg r;
+  std::memset(&r, 0, sizeof r);
+  r.PosOrg = -1000;
+  r.VelAprch = 5000;
+  r.AccAprch = 30;
+  r.DclAprch = -2;
+  r.TimeLmtPrss = 100;
+  r.TimeStopPrss = 5;
+  r.VelSwPrss = 77;
+  r.TimeLmtPrg = 600;
+  r.TimeWait = 1;
+  r.JdgLoadMin = -3;
+  r.FlgPrg = 0x80000001;
+  r.ModePrss = 2;
+  r.NoPrgLink = -1;
+  std::memcpy(r.Cmnt, "ABCDE", 5);
+  return r;
 }
 
 }  // namespace tavi::test

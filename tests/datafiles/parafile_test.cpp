@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "DataFilesFixture.h"
-#include "FakeLink.h"
 #include "common/ErrCodes.h"
 #include "common/MsgText.h"
 #include "data/files/ParaFile.h"
@@ -318,36 +317,6 @@ TEST(PrgFile, ReaderEdges) {
     EXPECT_EQ(count, c.Count);
     EXPECT_EQ(words[100], 0);  // cleared first
   }
-}
-
-}  // namespace
-}  // namespace tavi
-
-namespace tavi {
-namespace {
-
-TEST(ParaFile, WriteChangedParaRegsWritesPresentWritableItems) {
-  Dump d;
-  ASSERT_EQ(test::ReadDump(test::FixturePath("dump_small.bkx06"), &d), 0);
-  test::LoadAxisFromDump(6, d);
-  SParaDataSet s;
-  ASSERT_EQ(BuildParaSetFromDump(9, d.Val.data(), d.Prs.data(), &s), 0);
-  test::FakeLink link;
-  int32_t count = -1;
-  ASSERT_EQ(WriteChangedParaRegs(6, s, &count), 0);
-  // Regions 6, 7, 8 and 9 hold 5 + 6 + 5 + 4 items the file names; region 5 is read-only.
-  EXPECT_EQ(count, 40);
-  ASSERT_EQ(link.Reqs.size(), 20u);
-  bool sawVcmd = false;
-  for (const test::LinkReq& r : link.Reqs) {
-    EXPECT_TRUE(r.Write);
-    EXPECT_EQ(r.Count, 2);
-    EXPECT_EQ(r.Queue, 0);
-    if (r.Start == 0x1042) sawVcmd = r.Values == std::vector<uint16_t>({0, 12345});
-  }
-  EXPECT_TRUE(sawVcmd);
-  link.Fail = true;
-  EXPECT_EQ(WriteChangedParaRegs(6, s, &count), -1);
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 #include <cstring>
 
 #include "DataFilesFixture.h"
-#include "FakeLink.h"
 #include "common/MsgText.h"
-#include "data/DataHooks.h"
 #include "data/RegImage.h"
 #include "data/files/RecConv.h"
 
@@ -12,6 +10,7 @@ namespace tavi {
 namespace {
 
 using test::Dump;
+using test::SamplePrg;
 
 constexpr int kAxis = 4;
 
@@ -174,18 +173,6 @@ TEST(RecConv, DecimalConversionTable) {
   }
 }
 
-class YesUi : public IDataUi {
- public:
-  int ShowMsgBox(const QString& text, int flags) override {
-    Asked = text;
-    Flags = flags;
-    return Answer;
-  }
-  QString Asked;
-  int Flags = 0;
-  int Answer = kIdYes;
-};
-
 TEST(RecConv, PntDatToDumpMatchesTheAxisDecimals) {
   const Dump fixture = FixtureDump();
   test::LoadAxisFromDump(kAxis, fixture);  // SUP2 bit 6, ATYP bit 12: 3 decimals
@@ -193,13 +180,12 @@ TEST(RecConv, PntDatToDumpMatchesTheAxisDecimals) {
   ASSERT_EQ(DumpToPntDat(fixture.Val.data(), recs), 4);
 
   // Same decimals: nothing changes.
+  EXPECT_EQ(PntDumpDecimals(kAxis, fixture.Val.data()), 3);
   Dump d = fixture;
   EXPECT_EQ(PntDatToDump(kAxis, d.Val.data(), recs, 4, 3), 0);
   EXPECT_EQ(d.Val, fixture.Val);
 
-  // Records of 2 decimals to a 3-decimal axis: multiplied without asking.
-  YesUi ui;
-  SetDataUi(&ui);
+  // Records of 2 decimals to a 3-decimal axis: multiplied.
   SPntDat two[1] = {Zero()};
   two[0].Pos = 12345;
   two[0].Vel = 100;
@@ -207,26 +193,20 @@ TEST(RecConv, PntDatToDumpMatchesTheAxisDecimals) {
   two[0].CtlWord = 0x0002;
   d = fixture;
   EXPECT_EQ(PntDatToDump(kAxis, d.Val.data(), two, 1, 2), 0);
-  EXPECT_TRUE(ui.Asked.isEmpty());
   EXPECT_EQ((uint32_t(d.Val[0x1100]) << 16) | d.Val[0x1101], 123450u);
   EXPECT_EQ((uint32_t(d.Val[0x1102]) << 16) | d.Val[0x1103], 1500u);  // magnitude of the width
   EXPECT_EQ(d.Val[0x1110], fixture.Val[0x1110]);                       // record 1 untouched
 
-  // A 2-decimal axis (SUP2 bit 6 clear): 3-decimal records ask first.
+  // A 2-decimal axis (SUP2 bit 6 clear): 3-decimal records lose their last
+  // digit (the restore action asks before).
   SetMapItemLong(kAxis, mi::SUP2.Area, mi::SUP2.Item, 0, 0);
+  EXPECT_EQ(PntDumpDecimals(kAxis, fixture.Val.data()), 2);
   SPntDat three[1] = {Zero()};
   three[0].Pos = 123456;
   three[0].Vel = 100;
-  ui.Answer = 7;
   d = fixture;
-  EXPECT_EQ(PntDatToDump(kAxis, d.Val.data(), three, 1, 3), -1);
-  EXPECT_EQ(ui.Asked, MsgText(1225));
-  EXPECT_EQ(ui.Flags, kMbYesNo | kMbIconWarning);
-  EXPECT_EQ(d.Val, fixture.Val);
-  ui.Answer = kIdYes;
   EXPECT_EQ(PntDatToDump(kAxis, d.Val.data(), three, 1, 3), 0);
   EXPECT_EQ((uint32_t(d.Val[0x1100]) << 16) | d.Val[0x1101], 12345u);
-  SetDataUi(nullptr);
 }
 
 TEST(RecConv, PntDatToDumpRefusesOverflowAndMissingRegion) {
@@ -241,26 +221,6 @@ TEST(RecConv, PntDatToDumpRefusesOverflowAndMissingRegion) {
   big[0].Pos = 1;
   d.Val[8 + 7 * 8] = 0;  // no position region in the dump
   EXPECT_EQ(PntDatToDump(kAxis, d.Val.data(), big, 1, 2), -1);
-}
-
-SPrssPrg SamplePrg() {
-  SPrssPrg r;
-  std::memset(&r, 0, sizeof r);
-  r.PosOrg = -1000;
-  r.VelAprch = 5000;
-  r.AccAprch = 30;
-  r.DclAprch = -2;
-  r.TimeLmtPrss = 100;
-  r.TimeStopPrss = 5;
-  r.VelSwPrss = 77;
-  r.TimeLmtPrg = 600;
-  r.TimeWait = 1;
-  r.JdgLoadMin = -3;
-  r.FlgPrg = 0x80000001;
-  r.ModePrss = 2;
-  r.NoPrgLink = -1;
-  std::memcpy(r.Cmnt, "ABCDE", 5);
-  return r;
 }
 
 TEST(RecConv, PressProgramBlockAndCommentPacking) {
@@ -334,69 +294,6 @@ TEST(RecConv, PressProgramsOfADump) {
   EXPECT_EQ(DumpToPrssPrg(d.Val.data(), out), 64);
   d.Val[8] = 0;
   EXPECT_EQ(DumpToPrssPrg(d.Val.data(), out), 0);
-}
-
-}  // namespace
-}  // namespace tavi
-
-namespace tavi {
-namespace {
-
-// An axis with a controller-information region (built-in items, MXPG at
-// 0x10A0) and a press-program region of 4 records at 0x2000.
-void PressAxis(int axis, int32_t mxpg) {
-  ClearAxisData(axis);
-  const uint16_t hdr[3] = {0, 8, 2};
-  for (int i = 0; i < 3; ++i) SetRegImgVal(axis, i, hdr[i]);
-  const uint16_t dir[16] = {0x0003, 0, 85, 1, 0x1000, 0, 0, 0, 0x0016, 0, 64, 4, 0x2000, 0, 0, 0};
-  for (int i = 0; i < 16; ++i) SetRegImgVal(axis, 8 + i, dir[i]);
-  ASSERT_EQ(BuildMapDirectory(axis), 0);
-  ASSERT_EQ(BuildMapItems(axis), 0);
-  SetMapItemLong(axis, mi::MXPG.Area, mi::MXPG.Item, 0, mxpg);
-}
-
-TEST(RecConv, PressProgramRequests) {
-  PressAxis(kAxis, 3);
-  test::FakeLink link;
-  const SPrssPrg r = SamplePrg();
-  ASSERT_EQ(WritePrssPrg(kAxis, 1, r, 0), 0);
-  ASSERT_EQ(link.Reqs.size(), 1u);
-  const test::LinkReq& w = link.Reqs[0];
-  EXPECT_TRUE(w.Write);
-  EXPECT_EQ(w.Start, 0x2080);
-  EXPECT_EQ(w.Count, 120);
-  EXPECT_EQ(w.Queue, 0);
-  uint16_t block[kQntPrssPrgReg];
-  PrssPrgRecToRegs(block, r);
-  EXPECT_EQ(w.Values, std::vector<uint16_t>(block, block + 120));
-  // Program numbers outside 0..63 or the axis's records are refused.
-  link.Reqs.clear();
-  EXPECT_EQ(WritePrssPrg(kAxis, 64, r, 0), -1);
-  EXPECT_EQ(WritePrssPrg(kAxis, -1, r, 0), -1);
-  EXPECT_EQ(WritePrssPrg(kAxis, 4, r, 0), -1);
-  EXPECT_EQ(ReadPrssPrg(kAxis, 64, 1), -1);
-  EXPECT_TRUE(link.Reqs.empty());
-
-  ASSERT_EQ(ReadPrssPrg(kAxis, 2, 1), 0);
-  EXPECT_EQ(link.Reqs[0].Start, 0x2100);
-  EXPECT_EQ(link.Reqs[0].Count, 120);
-  EXPECT_EQ(link.Reqs[0].Queue, 1);
-  link.Reqs.clear();
-  ASSERT_EQ(ReadAllPrssPrg(kAxis), 0);
-  ASSERT_EQ(link.Reqs.size(), 3u);
-  EXPECT_EQ(link.Reqs[2].Start, 0x2100);
-  link.Reqs.clear();
-  ASSERT_EQ(ReadPrssPrgTails(kAxis), 0);
-  ASSERT_EQ(link.Reqs.size(), 3u);
-  EXPECT_EQ(link.Reqs[1].Start, 0x2080 + 64);
-  EXPECT_EQ(link.Reqs[1].Count, 56);
-  EXPECT_EQ(link.Reqs[1].Queue, 1);
-  link.Reqs.clear();
-  ASSERT_EQ(ReadPrssPrgTailsBulk(kAxis), 0);
-  EXPECT_EQ(link.Reqs[0].Queue, 0);
-  link.Fail = true;
-  EXPECT_EQ(WritePrssPrg(kAxis, 0, r, 0), -1);
-  EXPECT_NE(ReadAllPrssPrg(kAxis), 0);
 }
 
 }  // namespace

@@ -12,15 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "common/EnvSetting.h"
 #include "data/AxisData.h"
 #include "data/CntlrModel.h"
-#include "data/DataHooks.h"
 #include "data/RegImage.h"
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
 #include "link/ModbusReply.h"
 #include "platform/Clock.h"
 #include "sim/SimStation.h"
+#include "tests/link/QueuedReq.h"
 
 namespace tavi::test {
 
@@ -37,8 +38,9 @@ inline void InstallSimMap(int axis, const sim::CSimAxis& ctl) {
   SetAxisCnct(axis, 1);
 }
 
-// Empty records, queues and flags.
+// Empty records, queues and flags; all 16 axes in use.
 inline void ResetLinkState() {
+  EnvSetting.Axis = kQntAxis - 1;
   InitAxisDataLocks();
   ClearAxisGlobals();
   ClearAllAxisData();

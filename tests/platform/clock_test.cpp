@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/Clock.h"
 
 namespace tavi {
@@ -20,11 +22,24 @@ TEST(Clock, BusyWaitWaitsAtLeastTheTime) {
   EXPECT_LT(DiffTimeMs(TimeGetMs(), again), 5u);
 }
 
+// Tried, never waited for: a lock that is not re-entrant fails the test
+// instead of hanging it.
 TEST(Clock, LocksAreReentrant) {
   RecursiveLock lock;
-  LockGuard a(lock);
-  LockGuard b(lock);  // would deadlock with a plain mutex
-  SUCCEED();
+  auto otherThreadTakes = [&lock] {
+    bool taken = false;
+    std::thread([&] {
+      taken = lock.try_lock();
+      if (taken) lock.unlock();
+    }).join();
+    return taken;
+  };
+  lock.lock();
+  ASSERT_TRUE(lock.try_lock());      // the holder takes it again
+  lock.unlock();
+  EXPECT_FALSE(otherThreadTakes());  // still held once
+  lock.unlock();
+  EXPECT_TRUE(otherThreadTakes());   // free again
 }
 
 }  // namespace

@@ -23,7 +23,6 @@
 #include "common/MsgBoxFlags.h"
 #include "data/DataHooks.h"
 #include "link/AsciiFrame.h"
-#include "link/LinkHooks.h"
 #include "tests/data/DataTestUtil.h"
 #include "tests/link/LinkTestUtil.h"
 
@@ -34,7 +33,6 @@ struct EnvDataSettings final : IDataSettings {
   int Prt() const override { return EnvSetting.Prt; }
   int AxisMax() const override { return EnvSetting.Axis; }
   int ModeManu() const override { return EnvSetting.ModeManu; }
-  void SetModeManu(int mode) override { EnvSetting.ModeManu = mode; }
   uint32_t Flg0() const override { return EnvSetting.Flg0; }
 };
 
@@ -165,7 +163,6 @@ class PollTest : public ::testing::Test {
 
   void SetUp() override {
     ResetLinkState();
-    InstallLinkDataHooks();
     SetDataSettings(&settings);
     ClearSoftLmtWatch();
     EnvSetting.Prt = 1;
@@ -181,7 +178,6 @@ class PollTest : public ::testing::Test {
     poll.reset();
     CommUnit().ClearQueues();
     SetDataSettings(nullptr);
-    SetDataLink(nullptr);
     EnvSetting.Prt = 1;
     EnvSetting.SysPass = QString::fromLatin1(kPassDefault);
   }

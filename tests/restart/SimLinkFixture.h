@@ -14,7 +14,6 @@
 
 #include "common/EnvSetting.h"
 #include "data/DataHooks.h"
-#include "link/LinkHooks.h"
 #include "platform/FakeLine.h"
 #include "sim/SimAscii.h"
 #include "sim/SimBus.h"
@@ -43,7 +42,6 @@ class LinkRig : public ::testing::Test {
 
   void SetUp() override {
     ResetLinkState();
-    InstallLinkDataHooks();
     EnvSetting.Axis = 15;
   }
   void TearDown() override {
@@ -51,7 +49,6 @@ class LinkRig : public ::testing::Test {
     if (server) server->Stop();
     CommUnit().Close();
     CommUnit().SetLine(nullptr);
-    SetDataLink(nullptr);
     EnvSetting.Prt = 1;
   }
 

@@ -8,8 +8,8 @@
 
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
+#include "common/MsgUi.h"
 #include "data/AxisPred.h"
-#include "data/DataHooks.h"
 #include "link/EnblSw.h"
 #include "link/MakerCmd.h"
 #include "link/MotionSeq.h"
@@ -32,7 +32,7 @@ bool WaitEvents(const std::function<bool()>& cond, int ms = 5000) {
   return true;
 }
 
-struct BoxLog : IDataUi {
+struct BoxLog : IMsgUi {
   std::vector<std::pair<QString, int>> boxes;
   int ShowMsgBox(const QString& text, int flags) override {
     boxes.emplace_back(text, flags);
@@ -54,7 +54,7 @@ class SequencerTest : public ::testing::Test {
     test::ConnectSimAxis(0, *ctl);
     line.Start();
     test::StartLinkAfterScan(line);
-    SetDataUi(&boxes);
+    SetMsgUi(&boxes);
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [] {
       if (CommUnit().HasRequest()) return;
@@ -67,7 +67,7 @@ class SequencerTest : public ::testing::Test {
   }
   void TearDown() override {
     poll.stop();
-    SetDataUi(nullptr);
+    SetMsgUi(nullptr);
     EndCommThread({}, 2000);
   }
   // Frames of a function code the controller received, in order.

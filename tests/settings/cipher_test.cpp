@@ -105,26 +105,22 @@ TEST(StoredPassword, ReadingBack) {
 }
 
 TEST(StoredPassword, EightCharacterValueIsTheBlockItself) {
-  // Only values whose bytes are printable can be written this way; search
-  // a password whose block is, to show the rule.
-  for (int p = 0; p < 10000; ++p) {
-    char digits[5];
-    std::snprintf(digits, sizeof digits, "%04d", p);
+  // Only values whose bytes are printable can be written this way; these
+  // are the first two passwords whose blocks under the system key are.
+  struct Case {
+    const char* password;
+    const char* stored;
+  } const cases[] = {{"8480", "9B@Q|Z(M"}, {"8536", "0>Z[2]^&"}};
+  for (const Case& c : cases) {
     uint8_t b[8];
-    std::memcpy(b, digits, 4);
+    std::memcpy(b, c.password, 4);
     std::memcpy(b + 4, "Tavi", 4);
     EncryptPassword(b, kPassKeySysDefault);
-    bool printable = true;
-    for (uint8_t x : b) printable = printable && x >= 0x21 && x < 0x7F;
-    if (!printable) continue;
+    ASSERT_EQ(std::memcmp(b, c.stored, 8), 0) << c.password;
     QString pass;
-    ASSERT_EQ(DecodeStoredPassword(QString::fromLatin1(reinterpret_cast<char*>(b), 8), kPassKeySysDefault,
-                                   &pass),
-              0);
-    EXPECT_EQ(pass, QString::fromLatin1(digits));
-    return;
+    ASSERT_EQ(DecodeStoredPassword(QString::fromLatin1(c.stored, 8), kPassKeySysDefault, &pass), 0) << c.stored;
+    EXPECT_EQ(pass, QString::fromLatin1(c.password));
   }
-  GTEST_SKIP() << "no password with a printable block";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "common/axisdlg/AxisNameWrite.h"
+#include "axis/AxisNameWrite.h"
 
 #include "common/EnvSetting.h"
 #include "common/dialogs/InputRules.h"
@@ -14,8 +14,6 @@ namespace tavi {
 namespace {
 
 constexpr int kQueBulk = 0;
-constexpr int kBitNameEdit = 11;  // DRGE bit 11: the manufacturing region may be written
-constexpr int kBitSave = 8;       // DRGE bit 8: save to non-volatile memory
 
 int DrgeCoil(int axis, int bit, int on) {
   return ModbusWriteCoilAt(axis, mi::DRGE.Area, mi::DRGE.Item, bit, on, 0, kQueBulk) == 0 ? 0 : -1;
@@ -70,7 +68,7 @@ bool CAxisNameWrite::Expired() const { return DiffTimeMs(TimeGetMs(), stepStartM
 int CAxisNameWrite::Step0() { return 0; }
 
 int CAxisNameWrite::Step1() {
-  if (DrgeCoil(AxisNo_, kBitNameEdit, 1) != 0) return -1;
+  if (DrgeCoil(AxisNo_, kDrgeNameEditBit, 1) != 0) return -1;
   Goto(2);
   return 0;
 }
@@ -105,7 +103,7 @@ int CAxisNameWrite::Step3() {
 }
 
 int CAxisNameWrite::Step4() {
-  if (DrgeCoil(AxisNo_, kBitNameEdit, 0) != 0) return -1;
+  if (DrgeCoil(AxisNo_, kDrgeNameEditBit, 0) != 0) return -1;
   SetCmdStatRcvd(AxisNo_, 0);
   if (ModbusReqStat(AxisNo_, kQueBulk) != 0) return -1;
   Goto(5);
@@ -128,7 +126,7 @@ int CAxisNameWrite::Step5() {
   const int r = WaitReady(6);
   if (r != 6) return r;
   SetSaveCoilDone(AxisNo_, 0);
-  if (DrgeCoil(AxisNo_, kBitSave, 1) != 0) return -1;
+  if (DrgeCoil(AxisNo_, kDrgeSaveParaBit, 1) != 0) return -1;
   Goto(6);
   return 0;
 }

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "common/axisdlg/AxisNoChange.h"
+#include "axis/AxisNoChange.h"
 
 class QComboBox;
 class QFrame;

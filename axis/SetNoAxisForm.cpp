@@ -1,4 +1,4 @@
-#include "common/axisdlg/SetNoAxisForm.h"
+#include "axis/SetNoAxisForm.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "alarm/ErrDef.h"
+#include "axis/AxisNoChange.h"
+#include "axis/SetNoAxisForm.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
-#include "common/axisdlg/AxisNoChange.h"
-#include "common/axisdlg/SetNoAxisForm.h"
 #include "data/RegImage.h"
+#include "data/RegMap.h"
 #include "link/AsciiSeq.h"
 #include "link/ModbusReq.h"
-#include "data/RegMap.h"
 #include "tests/restart/SimLinkFixture.h"
 
 namespace tavi::test {

@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "axis/SelectForm.h"
+#include "axis/SlctAxis.h"
 #include "common/EnvSetting.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
-#include "common/select/SelectForm.h"
-#include "common/select/SlctAxis.h"
 #include "tests/data/DataTestUtil.h"
 #include "tests/dialogs/DlgTestUtil.h"
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "common/axisdlg/AxisNameWrite.h"
+#include "axis/AxisNameWrite.h"
 
 class QLineEdit;
 class QProgressBar;

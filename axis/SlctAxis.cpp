@@ -1,4 +1,4 @@
-#include "common/select/SlctAxis.h"
+#include "axis/SlctAxis.h"
 
 #include <algorithm>
 
@@ -22,7 +22,6 @@ constexpr int32_t kPntCountMax = 768;
 // Models without a controller clock.
 constexpr int kNoRtcModels[] = {19, 20, 21, 25, 26, 29, 30, 31, 38, 39, 43, 47, 48, 49, 50, 51, 52};
 
-constexpr MapItemRef kTfan{17, 25};
 
 bool Bit(uint32_t v, int b) { return (v >> b) & 1u; }
 
@@ -148,7 +147,7 @@ SSlctAxisState GetSlctAxisState(int axis) {
   GetAreaSpan(axis, kAreaMainte, &start, &len);
   s.MainteArea = start != 0 && len != 0;
   start = 0;
-  GetMapItemSpan(axis, kTfan.Area, kTfan.Item, 0, &start, &len16);
+  GetMapItemSpan(axis, mi::TFAN.Area, mi::TFAN.Item, 0, &start, &len16);
   s.TfanAddr = start != 0;
   s.ShipParaArea = HasShipParaArea(axis) == 1;
   s.FbNetwork = HasFbNetwork(axis) != 0;

@@ -1,4 +1,4 @@
-#include "common/axisdlg/AxisNoChange.h"
+#include "axis/AxisNoChange.h"
 
 #include "data/AxisData.h"
 #include "data/CntlrModel.h"
@@ -107,7 +107,7 @@ int CAxisNoChange::StepAsciiSend() {
   // The answer comes under the new number; the link accepts it only from a
   // connected axis.
   SetAxisCnct(NoAxisNew, 1);
-  if (link.SelArea(NoAxisCur, 0, 0) != 0) return -1;
+  if (link.SelArea(NoAxisCur, kAsciiAreaPara, 0) != 0) return -1;
   if (link.SetAxisNo(NoAxisNew) != 0) return -1;
   Goto(kAsciiWaitAnswer);
   return 0;
@@ -116,7 +116,7 @@ int CAxisNoChange::StepAsciiSend() {
 int CAxisNoChange::StepAsciiWaitAnswer() {
   if (IsAxisNoSetRcvd(NoAxisNew)) {
     SetAxisNoSavedRcvd(NoAxisNew, 0);
-    if (AxisNoAsciiLink().StoreArea(NoAxisNew, 0, 0) != 0) return -1;
+    if (AxisNoAsciiLink().StoreArea(NoAxisNew, kAsciiAreaPara, 0) != 0) return -1;
     Goto(kAsciiWaitStore);
     return 0;
   }

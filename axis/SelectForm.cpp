@@ -1,4 +1,4 @@
-#include "common/select/SelectForm.h"
+#include "axis/SelectForm.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -11,11 +11,11 @@
 #include <bit>
 #include <vector>
 
+#include "axis/SlctAxis.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/TextUtil.h"
 #include "common/dialogs/DlgCommon.h"
-#include "common/select/SlctAxis.h"
 
 namespace tavi {
 

@@ -1,4 +1,4 @@
-#include "common/axisdlg/SlctDspNameAxisForm.h"
+#include "axis/SlctDspNameAxisForm.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
+#include "axis/AxisNameWrite.h"
 #include "common/EnvSetting.h"
 #include "common/Layout.h"
 #include "common/MsgText.h"
 #include "common/RadioGroup.h"
-#include "common/axisdlg/AxisNameWrite.h"
 
 namespace tavi {
 

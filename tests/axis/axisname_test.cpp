@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "alarm/ErrDef.h"
+#include "axis/AxisNameWrite.h"
+#include "axis/SetNameAxisForm.h"
+#include "axis/SlctDspNameAxisForm.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/RadioGroup.h"
-#include "common/axisdlg/AxisNameWrite.h"
-#include "common/axisdlg/SetNameAxisForm.h"
-#include "common/axisdlg/SlctDspNameAxisForm.h"
 #include "data/AxisPred.h"
 #include "data/AxisText.h"
 #include "data/RegImage.h"
@@ -203,7 +203,7 @@ TEST_F(SetNameAxisFormTest, OutsideTeachModeTheActionWarns) {
   EnvSetting.Prt = 1;
   AddAxis(0);
   SetMapItemLong(0, mi::DSSE.Area, mi::DSSE.Item, 0, 0);  // not ready for the PC
-  if (IsModeTeach(0)) GTEST_SKIP() << "the model needs no teach mode";
+  ASSERT_FALSE(IsModeTeach(0)) << "the simulated controller must need a teach mode here";
   EXPECT_EQ(ExecSetNameAxisForm(nullptr, 0), -1);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, MsgText(1928));

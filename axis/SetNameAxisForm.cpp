@@ -1,4 +1,4 @@
-#include "common/axisdlg/SetNameAxisForm.h"
+#include "axis/SetNameAxisForm.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -90,7 +90,7 @@ TSetNameAxisForm::~TSetNameAxisForm() {
   if (SetNameAxisForm == this) SetNameAxisForm = nullptr;
   // The manufacturing region goes back to normal whatever the write left.
   const int axis = seq_.AxisNo();
-  if (IsAxisCnct(axis)) ModbusWriteCoilAt(axis, mi::DRGE.Area, mi::DRGE.Item, 11, 0, 0, 0);
+  if (IsAxisCnct(axis)) ModbusWriteCoilAt(axis, mi::DRGE.Area, mi::DRGE.Item, kDrgeNameEditBit, 0, 0, 0);
 }
 
 bool TSetNameAxisForm::FormCloseQuery() const { return seq_.StepNo() == 0; }

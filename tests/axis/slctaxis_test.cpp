@@ -2,8 +2,8 @@
 #include <functional>
 #include <set>
 
+#include "axis/SlctAxis.h"
 #include "common/EnvSetting.h"
-#include "common/select/SlctAxis.h"
 #include "data/AxisPred.h"
 #include "tests/data/DataTestUtil.h"
 
