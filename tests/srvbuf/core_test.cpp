@@ -30,11 +30,6 @@ std::string Cmd(int cmd, int p1, int p2) {
   std::snprintf(b, sizeof b, "014500%02X%04X%04X", cmd, p1 & 0xFFFF, p2 & 0xFFFF);
   return b;
 }
-std::string Read(int start, int count) {
-  char b[32];
-  std::snprintf(b, sizeof b, "0103%04X%04X", start, count);
-  return b;
-}
 std::string Block(uint32_t start, int count) {
   char b[32];
   std::snprintf(b, sizeof b, "0146%08X%04X", start, count);
@@ -143,7 +138,9 @@ TEST_F(SrvBufCoreTest, ChannelItemsAreStoredOnlyWhenValid) {
   } cases[] = {{45, 7, 0, 45}, {46, 0, -1, 0}, {3, 8, -1, 0}, {-1, 1, -1, 0}, {36, 1, 0, 36}};
   for (const Case& c : cases) {
     EXPECT_EQ(e->SetChannelItem(c.item, c.channel), c.result) << c.item << "@" << c.channel;
-    if (c.channel < 8) EXPECT_EQ(e->GetChannelItem(c.channel), c.stored);
+    if (c.channel < 8) {
+      EXPECT_EQ(e->GetChannelItem(c.channel), c.stored);
+    }
   }
   EXPECT_EQ(e->GetChannelItem(8), 0);
 }

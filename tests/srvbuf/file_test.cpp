@@ -277,7 +277,9 @@ TEST_F(SrvBufFileTest, OverwriteQuestion) {
     const int r = CSrvBufCore::ConfirmOverwrite(c.binary, c.csv, Path(c.name));
     EXPECT_EQ(env.boxes.size(), c.asks ? 1u : 0u);
     EXPECT_EQ(r, c.asks ? 0 : 1);
-    if (c.asks) EXPECT_EQ(env.boxes[0].text, MsgTextAbs(1988));
+    if (c.asks) {
+      EXPECT_EQ(env.boxes[0].text, MsgTextAbs(1988));
+    }
   }
   env.answer = kIdYes;
   EXPECT_EQ(CSrvBufCore::ConfirmOverwrite(1, 0, Path("a.csv")), 1);

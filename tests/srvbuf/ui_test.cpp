@@ -152,7 +152,7 @@ TEST_F(LowSpeedWarningTest, ShownOnlyWhereTheBlockReadMayBeUsed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EnvSetting.MthodAcqDatMonit = c.method;
-    EnvSetting.Flg0 = c.noWarnBit ? kFlg0NoLowSpeedWarn : 0;
+    EnvSetting.Flg0 = c.noWarnBit ? uint32_t(kFlg0NoLowSpeedWarn) : 0u;
     EXPECT_EQ(CSrvBufCore::WantsLowSpeedWarning(c.axis), c.shown);
   }
   // Shown before the engine is made; ticking the box and Yes switches it off.
