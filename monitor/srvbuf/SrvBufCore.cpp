@@ -643,20 +643,32 @@ void CSrvBufCore::TakeBulkReply(bool arrived) {
         if (chItem_[c] == kItemOff) continue;
         const uint8_t* p = buf + 4 + size_t(c) * n * 4;
         int32_t* dst = &smpl_[size_t(c) * kMonitRcrdMax + stored_];
-        for (uint32_t i = 0; i < take; ++i, p += 4) {
-          const int32_t v = Be32(p);
-          dst[i] = v;
-          PlotSample(c, stored_ + i, v);
-        }
+        for (uint32_t i = 0; i < take; ++i, p += 4) dst[i] = Be32(p);
       }
     }
   }
+  const uint32_t from = stored_;
   stored_ += take;
   ClearBlkReadRcvBuf();
-  AfterStore();
-  if (stored_ >= static_cast<uint32_t>(g_.QntRcrdMax)) FinishOk();
-  else if (take == 0 && arrived) blkRetry_ = true;  // nothing new yet: ask again at the next tick
+  if (stored_ >= static_cast<uint32_t>(g_.QntRcrdMax)) {
+    PlotStored(from, take);
+    FinishOk();
+    return;
+  }
+  // The next block is asked for before this one is drawn, so the line
+  // does not wait for the chart.
+  if (take == 0 && arrived) blkRetry_ = true;  // nothing new yet: ask again at the next tick
   else RequestBlock();
+  PlotStored(from, take);
+}
+
+void CSrvBufCore::PlotStored(uint32_t from, uint32_t count) {
+  for (int c = 0; c < g_.QntCh; ++c) {
+    if (chItem_[c] == kItemOff) continue;
+    const int32_t* src = &smpl_[size_t(c) * kMonitRcrdMax];
+    for (uint32_t r = from; r < from + count; ++r) PlotSample(c, r, src[r]);
+  }
+  AfterStore();
 }
 
 // ---- Scaling and plotting ------------------------------------------------------------

@@ -210,6 +210,8 @@ class CSrvBufCore : public QObject {
   void ReleaseMark();
   SScaleParams ScaleParams() const;
   void PlotSample(int c, uint32_t r, int32_t v);
+  // Draws records from..from+count-1 of the channels that are on.
+  void PlotStored(uint32_t from, uint32_t count);
   void ReplotChannels();
   void AfterStore();
   // Sends a monitor command after clearing its done and refused flags:
