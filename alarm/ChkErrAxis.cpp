@@ -38,17 +38,8 @@ constexpr MapItemRef kAlmc = mi::ALMC;
 
 bool IsWarnCode(int c) { return c >= 16 && c <= 127; }
 
-uint16_t ItemVal(int axis, MapItemRef it) {
-  uint16_t v = 0;
-  GetMapItemVal(axis, it.Area, it.Item, 0, &v);
-  return v;
-}
-
-int32_t ItemLong(int axis, MapItemRef it) {
-  int32_t v = 0;
-  GetMapItemLong(axis, it.Area, it.Item, 0, &v);
-  return v;
-}
+uint16_t ItemVal(int axis, MapItemRef it) { return MapItemVal(axis, it); }
+int32_t ItemLong(int axis, MapItemRef it) { return MapItemLong(axis, it); }
 
 void Post(int axis, int code, bool flag) {
   if (flag) SetAlmOccurred(axis, 1);

@@ -1,5 +1,7 @@
 #include "app/MainForm.h"
+#include "app/MonitWindows.h"
 #include "app/ParaEditors.h"
+#include "app/PrintWindows.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -295,8 +297,10 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   }
   InstallPoll();
   InstallBackupActions();
+  CreateReportPrinter();
   InstallPntWindows(*this);
   InstallParaEditors(this);
+  InstallMonitWindows(*this);
   {
     // Windows that exist already; the others say they are not available.
     Openers().Register(WinKind::Direct, [](const WinOpenArgs& a) {
@@ -349,6 +353,7 @@ TMainForm::~TMainForm() {
   EnvNotices notices;
   (void)SaveSettingsAtExit(&notices);
   if (Hooks().wrtFileCfgFrana) Hooks().wrtFileCfgFrana();
+  DeleteReportPrinter();
   DeleteAxisDataLocks();
   pFileHis.reset();  // writes the history file
   RemoveDataAdapters();

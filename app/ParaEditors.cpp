@@ -9,6 +9,7 @@
 #include "app/ActionRules.h"
 #include "app/AppHooks.h"
 #include "app/MainForm.h"
+#include "app/PrintWindows.h"
 #include "app/WindowOpeners.h"
 #include "parameter/EditParaModbusForm.h"
 #include "parameter/ParaDefTbl.h"
@@ -61,6 +62,7 @@ void InstallParaEditors(TMainForm* main) {
   env.setFolderDat = [main](const QString& folder) { main->SetFolderDat(folder); };
   env.addFileHis = [main](const QString& path) { main->AddFileHis(path); };
   env.refreshAxisNode = [main](int axis) { main->UpdateNodeAxis(axis, 0); };
+  env.printer = &ParaReportPrinter();
   SetEditParaModbusEnv(std::move(env));
   Openers().Register(WinKind::EditParaModbus, [main](const WinOpenArgs& a) { return OpenEditParaModbus(main, a); });
 }

@@ -7,6 +7,7 @@
 #include "app/AppHooks.h"
 #include "app/FileDlgCore.h"
 #include "app/MainForm.h"
+#include "app/PrintWindows.h"
 #include "app/WindowOpeners.h"
 #include "common/MsgBox.h"
 #include "position/PntFileOps.h"
@@ -55,6 +56,7 @@ WinOpenResult OpenEditPnt(TMainForm& main, IPntFileUi& fileUi, const WinOpenArgs
     }
   }
   if (!a.caption.isEmpty()) form->setWindowTitle(a.caption);
+  form->SetReport(&PntReportPrinter());
   form->setProperty(kPropChildKind, int(ChildKind::EditPnt));
   QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
   sub->resize(sub->sizeHint().expandedTo(form->size() + QSize(8, 30)));

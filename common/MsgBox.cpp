@@ -102,7 +102,30 @@ void SetMsgBoxHook(MsgBoxHook hook) {
   g_hook = std::move(hook);
 }
 
-int ExecMsgBox(const MsgBoxRequest& request) {
+int ExecMsgBox(const MsgBoxRequest& request) { return ExecMsgBox(request, nullptr); }
+
+namespace {
+
+QMessageBox::StandardButton ButtonOfId(int id) {
+  switch (id) {
+    case kIdOk: return QMessageBox::Ok;
+    case kIdCancel: return QMessageBox::Cancel;
+    case kIdAbort: return QMessageBox::Abort;
+    case kIdRetry: return QMessageBox::Retry;
+    case kIdIgnore: return QMessageBox::Ignore;
+    case kIdYes: return QMessageBox::Yes;
+    case kIdNo: return QMessageBox::No;
+    default: return QMessageBox::NoButton;
+  }
+}
+
+}  // namespace
+
+void CMsgBoxHandle::End(int id) {
+  if (box_) box_->done(ButtonOfId(id));
+}
+
+int ExecMsgBox(const MsgBoxRequest& request, CMsgBoxHandle* handle) {
   {
     MsgBoxHook hook;
     {
@@ -152,7 +175,9 @@ int ExecMsgBox(const MsgBoxRequest& request) {
   if (def < btns.size()) box.setDefaultButton(btns[def].sb);
   // Closing the box with Escape or the title bar counts as Cancel where the
   // box has one, else as its only button (OK).
+  if (handle) handle->box_ = &box;
   const int r = box.exec();
+  if (handle) handle->box_.clear();
   for (const auto& b : btns)
     if (r == b.sb) return b.id;
   for (const auto& b : btns)

@@ -5,7 +5,11 @@
 
 #include <functional>
 
+#include <QPointer>
+
 #include "common/MsgBoxFlags.h"
+
+class QMessageBox;
 
 namespace tavi {
 
@@ -34,6 +38,21 @@ int ShowMsgBoxTextPrg(int n, int m, const QString& text, int program, unsigned f
 
 // Shows a prepared box modally and returns the button ID.
 int ExecMsgBox(const MsgBoxRequest& request);
+
+// A box that its owner can end while it is shown, as if the user had
+// pressed a button: pass the handle to ExecMsgBox and call End from a timer.
+class CMsgBoxHandle {
+ public:
+  bool IsOpen() const { return !box_.isNull(); }
+  // Ends the open box with the button of that ID (kIdNo...); nothing when
+  // no box is open.
+  void End(int id);
+
+ private:
+  friend int ExecMsgBox(const MsgBoxRequest& request, CMsgBoxHandle* handle);
+  QPointer<QMessageBox> box_;
+};
+int ExecMsgBox(const MsgBoxRequest& request, CMsgBoxHandle* handle);
 
 // Tests and scripted runs answer boxes through this hook instead of a
 // window: while set, every box is passed to it and its result returned.

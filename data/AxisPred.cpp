@@ -17,21 +17,9 @@ const SManuMode ManuModeTbl[4] = {
 
 namespace {
 
-uint16_t Val(int axis, MapItemRef it) {
-  uint16_t v = 0;
-  GetMapItemVal(axis, it.Area, it.Item, 0, &v);
-  return v;
-}
-uint32_t Lng(int axis, MapItemRef it) {
-  int32_t v = 0;
-  GetMapItemLong(axis, it.Area, it.Item, 0, &v);
-  return static_cast<uint32_t>(v);
-}
-bool Has(int axis, MapItemRef it) {
-  uint16_t a = 0;
-  GetMapItemAddr(axis, it.Area, it.Item, 0, &a);
-  return a != 0;
-}
+uint16_t Val(int axis, MapItemRef it) { return MapItemVal(axis, it); }
+uint32_t Lng(int axis, MapItemRef it) { return static_cast<uint32_t>(MapItemLong(axis, it)); }
+bool Has(int axis, MapItemRef it) { return HasMapItem(axis, it); }
 inline int Bit(uint32_t v, int n) { return (v >> n) & 1u; }
 bool Ascii() { return DataSettings().Prt() == 0; }
 

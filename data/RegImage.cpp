@@ -596,4 +596,22 @@ void SetPntDefaultBand(SPntDat* rec, int axis) {
   rec->Band = inp;
 }
 
+int32_t MapItemLong(int axis, MapItemRef it) {
+  int32_t v = 0;
+  GetMapItemLong(axis, it.Area, it.Item, 0, &v);
+  return v;
+}
+
+uint16_t MapItemVal(int axis, MapItemRef it) {
+  uint16_t v = 0;
+  GetMapItemVal(axis, it.Area, it.Item, 0, &v);
+  return v;
+}
+
+bool HasMapItem(int axis, MapItemRef it) {
+  uint16_t a = 0;
+  GetMapItemAddr(axis, it.Area, it.Item, 0, &a);
+  return a != 0;
+}
+
 }  // namespace tavi

@@ -37,6 +37,11 @@ int GetMapItemLong(int axis, int region, int item, int record, int32_t* value);
 // first, a one-register item its low half (never the register after it).
 // -1 when the item has no address there.
 int SetMapItemLong(int axis, int region, int item, int record, int32_t value);
+// The same for record 0 of an item named by its mnemonic reference: the
+// value (0 when absent), and whether the item has an address.
+int32_t MapItemLong(int axis, MapItemRef it);
+uint16_t MapItemVal(int axis, MapItemRef it);
+bool HasMapItem(int axis, MapItemRef it);
 void SetMapItemDef(int axis, int region, int item, uint16_t address, uint16_t length);
 
 void SetWatchRegAddr(int axis, uint16_t address);

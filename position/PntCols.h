@@ -59,6 +59,12 @@ using PntColTbl = std::array<PntColSet, 2>;
 // The static table: [set][column].
 extern const PntColTbl PntGridColTbl;
 
+// The 11 columns of the small controllers' position table: name, position,
+// speed, push force, push width, acceleration, deceleration, energy
+// saving, speed-change position, changed speed, comment.
+constexpr int kQntPntColDova = 11;
+extern const std::array<SPntGridCol, kQntPntColDova> PntGridColTblDova;
+
 // The live limit of a column.
 struct SPntColLmt {
   int32_t Max = 0;

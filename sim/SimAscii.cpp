@@ -230,8 +230,12 @@ bool CSimAsciiAxis::Read(uint32_t addr, int32_t* v) const {
     case 0x6801: *v = 0x0003; return true;     // PCB type
     case 0x6802: *v = 0x0400; return true;     // current full scale
     case 0x6803: *v = 0x0102; return true;     // FPGA version
-    case 0x7400: *v = pos_; return true;
-    case 0x7401: *v = 0; return true;          // speed: moves end at once
+    case 0x7400: *v = motion_.Live(pos_, TimeGetMs()); return true;
+    case 0x7401: {  // x 0.2 rpm; other moves end at once
+      const uint32_t now = TimeGetMs();
+      *v = motion_.RunsTo(pos_, now) ? (motion_.Speed(now) < 0 ? -5 : 5) * motionRpm_ : 0;
+      return true;
+    }
     case 0x7408: *v = 0; return true;          // sensor inputs
     case 0x740C: *v = 0x1234; return true;     // A/D monitor
     case 0x7410: *v = 0; return true;          // velocity and current
@@ -671,6 +675,15 @@ void CSimDualFrontEnd::Feed(const uint8_t* p, size_t n, uint32_t nowMs, int bps,
 
 // ---- Control commands --------------------------------------------------------------------------
 
+void CSimAsciiAxis::Move(int32_t target, int32_t rpm) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  constexpr int32_t kPlsPerRev = 800;
+  const uint32_t now = TimeGetMs();
+  motion_.Start(motion_.Live(pos_, now), target, rpm * kPlsPerRev / 60, now);
+  motionRpm_ = rpm < 0 ? -rpm : rpm;
+  pos_ = target;
+}
+
 int ApplySimAsciiCommand(CSimAsciiLine& line, CSimServer* server, const std::string& text, std::string* why) {
   SSimControlTarget t;
   t.addFault = [&line](const SFault& f) { line.AddFault(f); };
@@ -682,6 +695,11 @@ int ApplySimAsciiCommand(CSimAsciiLine& line, CSimServer* server, const std::str
     return true;
   };
   t.alarmUsage = "alarm needs station=N of an ASCII axis and code=HEX";
+  t.move = [&line](int station, int32_t to, int32_t rpm) {
+    CSimAsciiAxis* a = line.Axis(station);
+    if (a) a->Move(to, rpm);
+    return a != nullptr;
+  };
   return ApplySimControl(t, server, text, why);
 }
 

@@ -29,6 +29,7 @@
 #include "sim/SimBus.h"
 #include "sim/SimFault.h"
 #include "sim/SimFrontEnd.h"
+#include "sim/SimMotion.h"
 #include "sim/SimPlan.h"
 
 namespace tavi::sim {
@@ -90,6 +91,9 @@ class CSimAsciiAxis {
   void SetAlarm(int code);
   int Alarm() const;
   int Rate() const;  // bps taken at the last ENQ frame (9600 at start)
+  // Runs the position to `target` (pulses) at `rpm`; the current position
+  // and speed words follow it (800 pulses a revolution).
+  void Move(int32_t target, int32_t rpm);
 
  private:
   bool Read(uint32_t addr, int32_t* v) const;
@@ -121,6 +125,8 @@ class CSimAsciiAxis {
   bool hasHeld_ = false;
   int rate_ = 9600;
   int paraStores_ = 0, pntStores_ = 0, resets_ = 0;
+  CSimMotion motion_;
+  int32_t motionRpm_ = 0;
 };
 
 // The old-protocol controllers on the line and the faults for their replies

@@ -24,6 +24,57 @@ void ParseAlarmArgs(const std::string& args, int* station, int* code) {
   }
 }
 
+// The words "key=value" of a line after its command word.
+std::string Arg(const std::string& args, const std::string& key) {
+  std::istringstream in(args);
+  std::string word;
+  while (in >> word)
+    if (word.rfind(key + "=", 0) == 0) return word.substr(key.size() + 1);
+  return {};
+}
+
+bool HasWord(const std::string& args, const std::string& w) {
+  std::istringstream in(args);
+  std::string word;
+  while (in >> word)
+    if (word == w) return true;
+  return false;
+}
+
+// "move", "mode" and "bits": 1 applied, -1 refused (*why set), 0 another command.
+int ApplyLiveControl(const SSimControlTarget& t, const std::string& s, std::string* why) {
+  auto refuse = [why](const char* text) {
+    if (why) *why = text;
+    return -1;
+  };
+  const std::string cmd = s.substr(0, s.find(' '));
+  const std::string args = s.size() > cmd.size() ? s.substr(cmd.size()) : std::string();
+  const std::string st = Arg(args, "station");
+  const int station = st.empty() ? -1 : std::atoi(st.c_str());
+  if (cmd == "move") {
+    const std::string to = Arg(args, "to"), speed = Arg(args, "speed");
+    if (!t.move || to.empty() || speed.empty() ||
+        !t.move(station, static_cast<int32_t>(std::strtol(to.c_str(), nullptr, 10)),
+                static_cast<int32_t>(std::strtol(speed.c_str(), nullptr, 10))))
+      return refuse("move needs station=N of an axis, to=POS and speed=S");
+    return 1;
+  }
+  if (cmd == "mode") {
+    const bool manu = HasWord(args, "manu"), autoMode = HasWord(args, "auto");
+    if (!t.mode || manu == autoMode || !t.mode(station, manu))
+      return refuse("mode needs station=N of a register axis and manu or auto");
+    return 1;
+  }
+  if (cmd == "bits") {
+    const uint32_t set = static_cast<uint32_t>(std::strtoul(Arg(args, "set").c_str(), nullptr, 16));
+    const uint32_t clear = static_cast<uint32_t>(std::strtoul(Arg(args, "clear").c_str(), nullptr, 16));
+    if (!t.bits || !t.bits(station, Arg(args, "item"), set, clear))
+      return refuse("bits needs station=N of a register axis, item=STAT|DSSE|SIPM|DIPM|DOPM, set=HEX, clear=HEX");
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int ApplySimControl(const SSimControlTarget& target, CSimServer* server, const std::string& line, std::string* why) {
@@ -52,6 +103,7 @@ int ApplySimControl(const SSimControlTarget& target, CSimServer* server, const s
     }
     return 0;
   }
+  if (const int live = ApplyLiveControl(target, s, why)) return live > 0 ? 0 : -1;
   if (why) *why = "unknown command: " + s;
   return -1;
 }
@@ -68,6 +120,28 @@ int ApplySimCommand(CSimBus& bus, CSimServer* server, const std::string& line, s
     return true;
   };
   t.alarmUsage = "alarm needs station=N of a register axis and code=HEX";
+  t.move = [&bus](int station, int32_t to, int32_t speed) {
+    CSimAxis* a = bus.Axis(station);
+    if (a) a->Move(to, speed);
+    return a != nullptr;
+  };
+  t.mode = [&bus](int station, bool manu) {
+    CSimAxis* a = bus.Axis(station);
+    if (a) a->SetManu(manu);
+    return a != nullptr;
+  };
+  t.bits = [&bus](int station, const std::string& item, uint32_t set, uint32_t clear) {
+    static const std::pair<const char*, CSimAxis::LiveItem> kItems[] = {
+        {"STAT", CSimAxis::LiveItem::Stat}, {"DSSE", CSimAxis::LiveItem::Dsse}, {"SIPM", CSimAxis::LiveItem::Sipm},
+        {"DIPM", CSimAxis::LiveItem::Dipm}, {"DOPM", CSimAxis::LiveItem::Dopm}};
+    CSimAxis* a = bus.Axis(station);
+    for (const auto& [name, live] : kItems)
+      if (a && item == name) {
+        a->SetLiveBits(live, set, clear);
+        return true;
+      }
+    return false;
+  };
   return ApplySimControl(t, server, line, why);
 }
 

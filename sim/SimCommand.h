@@ -1,8 +1,11 @@
 #pragma once
 // Text commands of the simulator's control channel (and of its command
 // line): "fault <kind and arguments>" (see ParseFault), "clear" (drop pending faults),
-// "pace on" / "pace off", "alarm station=N code=HEX", and for the register
-// controllers "recorder ..." (see ApplyRecorderCommand).
+// "pace on" / "pace off", "alarm station=N code=HEX", "move station=N
+// to=POS speed=S" (a register axis: 0.01 mm and 0.01 mm/s; an old-protocol
+// axis: pulses and rpm), "mode station=N manu|auto" and "bits station=N
+// item=STAT|DSSE|SIPM|DIPM|DOPM set=HEX clear=HEX" (register axes), and
+// for the register controllers "recorder ..." (see ApplyRecorderCommand).
 #include <functional>
 #include <string>
 
@@ -20,6 +23,11 @@ struct SSimControlTarget {
   // such controller or the code does not fit it.
   std::function<bool(int station, int code)> setAlarm;
   const char* alarmUsage;  // the complaint about a bad alarm line
+  // Live state of the axis at a station; false when there is no such axis
+  // (an empty entry: the line has none).
+  std::function<bool(int station, int32_t to, int32_t speed)> move;
+  std::function<bool(int station, bool manu)> mode;
+  std::function<bool(int station, const std::string& item, uint32_t set, uint32_t clear)> bits;
 };
 
 // 0 applied; -1 with *why set when the line is not a command.

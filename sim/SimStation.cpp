@@ -263,6 +263,7 @@ void CSimAxis::BuildMap() {
       SetItemLong(14, 8 + k, 0, v);  // CTS1, CTS2
     }
   }
+  InitLiveStatus();
   recorder_.Install(*this);
   RefreshStatus();
 }
@@ -339,6 +340,7 @@ void CSimAxis::RefreshStatus() {
   SetItemLong(13, kPnow, 0, static_cast<uint32_t>(pos_));
   SetItemLong(13, kAlmc, 0, static_cast<uint32_t>(alarm_));
   SetItemLong(3, 0, 0, static_cast<uint32_t>(pos_));  // PNOW of the monitor region
+  RefreshLive();
 }
 
 void CSimAxis::SetAlarm(int code) {
@@ -453,6 +455,7 @@ bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, u
       manuPioInhibit_ = p1 != 0;
       manuSafetySpd_ = p2 != 0;
       break;
+    case 0x11: TestDo(p1, p2); break;
     case 0xF3:  // user data initialisation; p1 0: the position table
       if (cfg_.RefuseUserDatInit) {
         *result = kNotReady;
@@ -461,7 +464,7 @@ bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, u
       ++userDatInits_;
       if (p1 == 0) ClearPositionTable(*this, cfg_.Positions);
       break;
-    case 0x10: case 0x11: case 0x12: case 0x19:
+    case 0x10: case 0x12: case 0x19:
     case 0x1D: case 0x60: case 0x63:
     case 0xF8:
       break;
@@ -596,8 +599,9 @@ bool CSimAxis::StoreBusy() const {
 }
 
 void CSimAxis::BeforeRead(uint32_t start, uint32_t count) {
-  // The store's busy time runs out between reads.
+  // The store's busy time runs out between reads, a motion runs on.
   if (stores_ > 0) RefreshStatus();
+  RefreshMotion();
   recorder_.BeforeRead(*this, start, count);
 }
 

@@ -6,8 +6,10 @@
 // the front end's and the server's.
 #include <cstdint>
 #include <mutex>
+#include <utility>
 #include <vector>
 
+#include "sim/SimMotion.h"
 #include "sim/SimRecorder.h"
 
 namespace tavi::sim {
@@ -70,6 +72,9 @@ struct SAxisConfig {
   // Controller command 0xF3 (user data initialisation) is refused.
   bool RefuseUserDatInit = false;
   SRecorderConfig Recorder;      // the waveform recorder's geometry and clock
+  // A field-bus board (EtherNet/IP in the half direct-value mode) with its
+  // settings and MAC address.
+  bool FieldBus = false;
 };
 
 // One region of the simulated map report.
@@ -129,6 +134,22 @@ class CSimAxis final : public CSimStation {
   int Stores() const;
   int UserDatInits() const;
 
+  // ---- Live status (SimAxisStatus.cpp) ----
+  // Runs the position to `target` (0.01 mm) at `speed` (0.01 mm/s).
+  void Move(int32_t target, int32_t speed);
+  // The live position (0.01 mm) now.
+  int32_t LivePosition() const;
+  // Status items whose bits a control line forces on or off.
+  enum class LiveItem { Stat, Dsse, Sipm, Dipm, Dopm };
+  void SetLiveBits(LiveItem item, uint32_t set, uint32_t clear);
+  // MANU (the PC may operate the axis) or AUTO mode.
+  void SetManu(bool manu);
+  bool Manu() const;
+  // The outputs forced by the output test (command 17), -1 while none are.
+  int TestDoPattern() const;
+  // Every command 17 received, as (p1, p2) in order.
+  std::vector<std::pair<uint16_t, uint16_t>> TestDoCommands() const;
+
  protected:
   bool HandleOther(const uint8_t* req, size_t n, bool broadcast, Bytes* reply, uint8_t* exc) override;
   bool HandleCoil(uint16_t coil, bool on, uint8_t* exc) override;
@@ -145,6 +166,10 @@ class CSimAxis final : public CSimStation {
   void RefreshStatus();
   void SetPairServoOff();
   bool MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, uint8_t* result, Bytes* extra);
+  void InitLiveStatus();
+  void RefreshLive();
+  void TestDo(uint16_t p1, uint16_t p2);
+  void RefreshMotion();
 
   SAxisConfig cfg_;
   CSimRecorder recorder_;
@@ -170,6 +195,14 @@ class CSimAxis final : public CSimStation {
   int stores_ = 0;
   uint32_t storeStartMs_ = 0;
   int userDatInits_ = 0;
+  // Live status.
+  CSimMotion motion_;
+  bool liveMoving_ = false;  // a motion ran at the last refresh of the live values
+  bool manu_ = true;
+  int testDo_ = -1;
+  std::vector<std::pair<uint16_t, uint16_t>> testDoLog_;
+  uint32_t liveSet_[5] = {};
+  uint32_t liveClear_[5] = {};
 };
 
 class CSimGateway final : public CSimStation {

@@ -4,7 +4,7 @@
 //            [--firmware HEX] [--gateway] [--pace] [--limits W,R]
 //            [--channels N] [--positions N] [--press] [--fault FAULT]...
 //            [--control FIFO] [--verbose]
-//            [--protocol modbus|ascii|both] [--old-model ROW]
+//            [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]
 //
 // The slave side of the pseudo-terminal is published as the symbolic link
 // PATH; the program under test opens it like a serial port. Replies follow
@@ -51,7 +51,7 @@ int Usage() {
   std::cerr << "usage: tavi-sim --link PATH [--axes N | --stations 1,2,5] [--type HEX] [--firmware HEX]\n"
                "                [--gateway] [--pace] [--limits W,R] [--channels N] [--positions N] [--press]\n"
                "                [--fault FAULT]... [--control FIFO] [--verbose]\n"
-               "                [--protocol modbus|ascii|both] [--old-model ROW]\n";
+               "                [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]\n";
   return 2;
 }
 
@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
     } else if (a == "--channels") base.Channels = std::atoi(next().c_str());
     else if (a == "--positions") base.Positions = std::atoi(next().c_str());
     else if (a == "--press") base.ServoPress = true;
+    else if (a == "--fieldbus") base.FieldBus = true;
     else if (a == "--fault") faults.push_back(next());
     else if (a == "--control") control = next();
     else if (a == "--verbose") verbose = true;

@@ -8,6 +8,4 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
 display=:78
 . "$here/lib.sh"
-start_display
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-QT_QPA_PLATFORM=xcb "$build/tests/chart/chart_screens" "$here"
+run_shots tests/chart/chart_screens

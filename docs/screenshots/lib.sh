@@ -56,3 +56,11 @@ start_prog() {
   xdotool key Return
   sleep 1
 }
+
+# Runs a screenshot program of the build ($1, a path inside $build) on the
+# virtual display; it writes its pictures into this folder ($here).
+run_shots() {
+  start_display
+  trap 'kill $xvfb 2>/dev/null || true' EXIT
+  QT_QPA_PLATFORM=xcb "$build/$1" "$here"
+}

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/MsgBox.h"
+#include "common/SharedPrinter.h"
 #include "monitor/chart/ChartRender.h"
 
 namespace tavi {
@@ -171,10 +172,7 @@ bool CCustomChart::IsScrollBarYVisible() const { return !barY_->isHidden(); }
 
 // ---- Printing and the clipboard ------------------------------------------
 
-QPrinter& CCustomChart::Printer() {
-  static QPrinter printer(QPrinter::HighResolution);
-  return printer;
-}
+QPrinter& CCustomChart::Printer() { return SharedPrinter(); }
 
 CCustomChart::GridPens CCustomChart::PaperGrid() {
   const SChartAxisState& left = Axis(kAxisLeft);

@@ -81,7 +81,8 @@ class CCustomChart : public CChartModel {
   // The chart as on screen, without the two label boxes.
   QImage ChartImage();
 
-  // The printer the chart's prints go to.
+  // The printer the chart's prints go to: the program's one printer (a
+  // caller shows the print settings dialog with its layout disabled first).
   static QPrinter& Printer();
 
   QWidget* BasePanel() const { return base_; }

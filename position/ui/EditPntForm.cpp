@@ -740,6 +740,12 @@ void TEditPntForm::tbSaveFileClick() {
   }
 }
 
+void TEditPntForm::SetReport(IPntReport* report) {
+  report_ = report;
+  tbPrint->setEnabled(report != nullptr);
+  SetToolVisible(ToolBar, tbPrint, report != nullptr);
+}
+
 void TEditPntForm::bPrintClick() {
   if (!report_ || PosGrid->IsEditingCell() || StepXfer != 0) return;
   int badPnt = -1, badCol = -1;

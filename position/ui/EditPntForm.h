@@ -66,7 +66,8 @@ class TEditPntForm : public QWidget, private IEditGridHost {
   CEditGrid* Grid() { return PosGrid; }
   void SetAsk(IPntAsk* ask) { ask_ = ask ? ask : &ProgramPntAsk(); }
   // The report printer; null keeps printing off.
-  void SetReport(IPntReport* report) { report_ = report; }
+  // The report printer; the print button shows while there is one.
+  void SetReport(IPntReport* report);
   // What the window's close question does on "transfer" (the transfer of
   // the table to its axis); empty: not available.
   void SetSaveCtl(std::function<void()> fn) { saveCtl_ = std::move(fn); }

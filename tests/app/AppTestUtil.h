@@ -18,6 +18,7 @@
 #include "common/EnvSetting.h"
 #include "common/Folders.h"
 #include "common/MsgBox.h"
+#include "common/dialogs/SlctModeManuForm.h"
 #include "tests/app/FakeLink.h"
 
 namespace tavi::test {
@@ -121,5 +122,21 @@ inline QString SettingsText(const std::vector<std::pair<QString, QString>>& chan
   }
   return text;
 }
+
+// Accepts every MANU mode choice while alive (it follows each connect of
+// the main window to register controllers).
+struct ManuChoiceAnswerer {
+  ManuChoiceAnswerer() {
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      if (auto* d = qobject_cast<TSlctModeManuForm*>(QApplication::activeModalWidget())) {
+        ++answered;
+        d->accept();
+      }
+    });
+    timer.start(10);
+  }
+  QTimer timer;
+  int answered = 0;
+};
 
 }  // namespace tavi::test

@@ -31,21 +31,6 @@
 namespace tavi {
 namespace {
 
-// Accepts every MANU mode choice while alive (it follows each connect).
-struct ManuChoiceAnswerer {
-  ManuChoiceAnswerer() {
-    QObject::connect(&timer, &QTimer::timeout, [this] {
-      if (auto* d = qobject_cast<TSlctModeManuForm*>(QApplication::activeModalWidget())) {
-        ++answered;
-        d->accept();
-      }
-    });
-    timer.start(10);
-  }
-  QTimer timer;
-  int answered = 0;
-};
-
 class ConnectedMainForm : public ::testing::Test {
  protected:
   void Open(const QString& prt) {
@@ -96,7 +81,7 @@ class ConnectedMainForm : public ::testing::Test {
   }
 
   test::TempHome home;
-  ManuChoiceAnswerer manu;
+  test::ManuChoiceAnswerer manu;
   std::unique_ptr<TMainForm> w;
 };
 

@@ -227,8 +227,9 @@ TEST_F(SrvBufSimTest, BlockReadsFollowEachOtherWithShortAndEmptyReplies) {
   cfg.Recorder.Records = 2000;
   cfg.Recorder.Sup2 = 1u << 13;
   Start(cfg);
-  Ctl()->SetItemLong(13, 2, 0, 0x0005);  // DIPM
-  Ctl()->SetItemLong(13, 3, 0, 0x0102);  // DOPM
+  // The ports as the controller reports them, kept by its live status.
+  Ctl()->SetLiveBits(sim::CSimAxis::LiveItem::Dipm, 0x0005, 0);
+  Ctl()->SetLiveBits(sim::CSimAxis::LiveItem::Dopm, 0x0102, 0);
   Engine e(0, QStringLiteral("0"));
   const auto items = Items({2, 36});
   SetUpChannels(e, items);

@@ -1,0 +1,90 @@
+#include "app/PrintWindows.h"
+
+#include <QApplication>
+
+#include "common/EnvSetting.h"
+#include "parameter/EditParaModbusForm.h"
+#include "position/PntCols.h"
+#include "position/PntFileOps.h"
+#include "print/SetPrintForm.h"
+
+namespace tavi {
+
+namespace {
+
+SRptPntCol RptCol(const SPntGridCol& c) {
+  SRptPntCol r;
+  r.Title = c.Title;
+  r.Unit = c.Unit;
+  r.Align = c.Kind == kInptText ? kAlignLeft : kAlignRight;
+  r.Min = c.Min;
+  r.Digits = c.Digits;
+  r.Decimals = c.Decimals;
+  return r;
+}
+
+class CPntReport final : public IPntReport {
+ public:
+  bool SettingsDialog() override { return ExecSetPrint(QApplication::activeWindow()); }
+  void SetFontSize(int points) override { pDRPrint->SetFontSize(points); }
+  void SetPositionDataDec(int axis, int model, int count, const SPntDat* recs, const QString& title,
+                          int decimals) override {
+    pDRPrint->SetPositionDataDec(axis, model, count, recs, title, decimals);
+  }
+  void PrintPositionTable() override { pDRPrint->PrintPositionTable(); }
+  void PrintPositionTableExt() override { pDRPrint->PrintPositionTableExt(); }
+};
+
+class CParaReport final : public IParaModbusPrinter {
+ public:
+  int SetPrint(QWidget* owner) override { return ExecSetPrint(owner) ? 1 : 2; }
+  void SetFontSize(int points) override { pDRPrint->SetFontSize(points); }
+  void PrintSysParamsModbus(int axis, int modelRow, int radix, const SParaDataSet& set,
+                            const QString& fileName) override {
+    pDRPrint->PrintSysParamsModbus(axis, modelRow, radix, set, fileName);
+  }
+  void PrintUserParamsModbus(int axis, int modelRow, int paraSet, const SParaDataSet& set,
+                             const QString& fileName) override {
+    pDRPrint->PrintUserParamsModbus(axis, modelRow, paraSet, set, fileName);
+  }
+};
+
+}  // namespace
+
+std::array<SRptPntCol, kQntRptPntColExt> PntReportColsExt() {
+  std::array<SRptPntCol, kQntRptPntColExt> out;
+  for (int c = 0; c < kQntRptPntColExt; ++c) out[c] = RptCol(PntGridColTbl[1][c]);
+  return out;
+}
+
+std::array<SRptPntCol, kQntRptPntColDova> PntReportColsDova() {
+  std::array<SRptPntCol, kQntRptPntColDova> out;
+  for (int c = 0; c < kQntRptPntColDova; ++c) out[c] = RptCol(PntGridColTblDova[c]);
+  out[0].Align = kAlignCenter;  // the position name is centred
+  return out;
+}
+
+void CreateReportPrinter() {
+  if (pDRPrint) return;
+  pDRPrint = new CDRPrint;
+  pDRPrint->SetPntColTables(PntReportColsExt(), PntReportColsDova());
+  FixPrintSettings(EnvSetting.Print);
+  ApplyPrintSettings(*pDRPrint, EnvSetting.Print);
+}
+
+void DeleteReportPrinter() {
+  delete pDRPrint;
+  pDRPrint = nullptr;
+}
+
+IPntReport& PntReportPrinter() {
+  static CPntReport report;
+  return report;
+}
+
+IParaModbusPrinter& ParaReportPrinter() {
+  static CParaReport report;
+  return report;
+}
+
+}  // namespace tavi

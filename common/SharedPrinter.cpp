@@ -1,0 +1,12 @@
+#include "common/SharedPrinter.h"
+
+#include <QPrinter>
+
+namespace tavi {
+
+QPrinter& SharedPrinter() {
+  static QPrinter printer(QPrinter::HighResolution);
+  return printer;
+}
+
+}  // namespace tavi

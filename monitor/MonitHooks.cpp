@@ -1,0 +1,10 @@
+#include "monitor/MonitHooks.h"
+
+namespace tavi {
+
+SMonitHooks& MonitHooks() {
+  static SMonitHooks hooks;
+  return hooks;
+}
+
+}  // namespace tavi

@@ -1,0 +1,125 @@
+#pragma once
+// The report printer: the table print engine with the data of one report
+// and the layout of each kind of report (position tables, parameter lists,
+// the alarm list). A caller shows the print settings dialog, loads the data
+// and calls one report; a report returns 0, or -1 when its job could not
+// start or failed (the failure is told once, see CPrint::SetErrorHandler).
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "data/AxisData.h"
+#include "data/PntDat.h"
+#include "data/files/ParaSet.h"
+#include "print/Print.h"
+
+namespace tavi {
+
+// One column of a position table as the reports read it from the position
+// editors' column tables: title and unit message numbers (-1 none), data
+// alignment, smallest value, digits and decimals.
+struct SRptPntCol {
+  int32_t Title = -1;
+  int32_t Unit = -1;
+  uint8_t Align = kAlignRight;
+  int32_t Min = 0;
+  uint8_t Digits = 0;
+  uint8_t Decimals = 0;
+};
+constexpr int kQntRptPntColExt = 17;
+constexpr int kQntRptPntColDova = 11;
+
+// The alarm list as its window shows it: the grid's cells and column
+// widths (screen pixels) with the width of "W" on the grid's canvas, the
+// alarm history words (word 9: the address of the data of a run-time data
+// error), the controller ID and the manufacturing information words.
+struct SAlarmListPrint {
+  int ColCount = 0;
+  int RowCount = 0;         // header row included
+  int FixedColCount = 0;
+  std::vector<QStringList> Cells;  // [row][column]
+  std::vector<int> ColWidthPx;
+  int GridWidthW = 1;       // width of "W" on the grid's canvas
+  int32_t AlmHist[kQntAlmHist] = {};
+  uint32_t SoftVersion = 0;
+  int32_t MfgInfo[kQntMfgInfo] = {};
+};
+
+class CDRPrint : public CPrint {
+ public:
+  CDRPrint();
+  ~CDRPrint() override;
+
+  // The column tables of the position reports (extended set and small
+  // controllers), given once by the program.
+  void SetPntColTables(const std::array<SRptPntCol, kQntRptPntColExt>& ext,
+                       const std::array<SRptPntCol, kQntRptPntColDova>& dova);
+  // The link protocol for the alarm list (0 ASCII, 1 Modbus) and the maker
+  // option for the information-area title; read from the settings unless
+  // set.
+  void SetProtocol(int prt) { prt_ = prt; }
+  void SetMakerTitle(int on) { maker_ = on; }
+
+  // ---- Positions --------------------------------------------------------------------------------------
+  void SetPositionDataDec(int axis, int modelIdx, int count, const SPntDat* recs, const QString& fileName,
+                          int decimals);
+  void SetPositionData(int axis, int modelIdx, int count, const SPntDat* recs, const QString& fileName);
+  int PrintPositionTable();
+  int PrintPositionTableExt();
+  int PrintPositionTableDova(int pattern);
+
+  // ---- Parameters -------------------------------------------------------------------------------------
+  void SetSysParams(int axis, int modelIdx, int count, const int32_t* values, const QString& fileName);
+  void SetUserParams(int axis, int modelIdx, int count, const int32_t* values, const QString& fileName);
+  int PrintSysParams(int format);
+  int PrintUserParams();
+  int PrintSysParamsModbus(int axis, int modelIdx, int format, const SParaDataSet& set, const QString& fileName);
+  int PrintUserParamsModbus(int axis, int modelIdx, int paraSet, const SParaDataSet& set, const QString& fileName);
+
+  // ---- Alarm list -------------------------------------------------------------------------------------
+  int PrintAlarmList(int axis, int modelIdx, const SAlarmListPrint& list);
+
+  // The loaded fields.
+  int Axis = -1;
+  int ModelIdx = 0;
+  int QntDat = 0;
+  std::array<int32_t, 48> SysParaVal{};
+  std::array<int32_t, kQntParaRow> UserParaVal{};
+  std::vector<SPntDat> PntDat;
+  QString FileName;
+  int DecPos = 2;
+
+ private:
+  // Title line 1 from a format with the model's name; title line 2 for an
+  // axis or a file.
+  QString Title1(int msg, int modelIdx) const;
+  QString Title2(int axis, const QString& fileName) const;
+  // Begins the job, prints rows 1..n through row(i) and ends the job; any
+  // failure drops the job. row returns 0 or -1.
+  template <class RowFn>
+  int RunReport(int rows, RowFn row);
+  int PrintPntRuns(int cols, int framedCol, const std::vector<int>& firstOfRow, const std::vector<int>& lastOfRow,
+                   const std::function<QStringList(int pnt)>& used, const std::function<QString(int pnt)>& unusedFirst);
+  void SetPntColLayout(const std::vector<const SRptPntCol*>& cols, int extraLenDigit);
+  int Protocol() const;
+
+  std::array<SRptPntCol, kQntRptPntColExt> colExt_{};
+  std::array<SRptPntCol, kQntRptPntColDova> colDova_{};
+  int prt_ = -1;
+  int maker_ = -1;
+};
+
+// The program's one report printer (null until the main window creates it).
+extern CDRPrint* pDRPrint;
+
+// Parameter value texts of the reports.
+QString ParaValueText(int32_t value, int format);  // 0 "%d", 1 "%u", else "%08X"
+QString UserParaText(int32_t value, uint8_t radix, uint8_t decimals, uint8_t digits, int width);
+// "[%-4ls] %ls" and, for a record of a repeated table, "[%ls%d] %ls(%d)".
+QString ParaNameMnem(const QString& mnem, const QString& name, int record);
+
+}  // namespace tavi
