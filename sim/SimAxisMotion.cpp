@@ -283,14 +283,15 @@ void CSimAxis::AfterWrite(uint32_t start, uint32_t count) { MarkUsedPositions(st
 // The status follows a motion or a parameter store while one runs (and
 // once more when it has ended); otherwise it stays as it is, so that what a
 // test wrote into it holds.
-void CSimAxis::BeforeRead(uint32_t, uint32_t) {
-  if (!live_) {
-    if (stores_ > 0) RefreshStatus();
-    return;
+void CSimAxis::BeforeRead(uint32_t start, uint32_t count) {
+  if (live_) {
+    UpdateMotion();
+    live_ = prof_.Moving(SimNowMs()) || homing_ || saving_;
+    RefreshStatus();
+  } else if (stores_ > 0) {
+    RefreshStatus();
   }
-  UpdateMotion();
-  live_ = prof_.Moving(SimNowMs()) || homing_ || saving_;
-  RefreshStatus();
+  recorder_.BeforeRead(*this, start, count);
 }
 
 }  // namespace tavi::sim

@@ -5,6 +5,7 @@
 
 #include "sim/SimBus.h"
 #include "sim/SimFault.h"
+#include "sim/SimRecorder.h"
 #include "sim/SimServer.h"
 
 namespace tavi::sim {
@@ -121,6 +122,7 @@ int ApplySimControl(const SSimControlTarget& target, CSimServer* server, const s
 }
 
 int ApplySimCommand(CSimBus& bus, CSimServer* server, const std::string& line, std::string* why) {
+  if (line.rfind("recorder ", 0) == 0) return ApplyRecorderCommand(bus, line.substr(9), why);
   SSimControlTarget t;
   t.addFault = [&bus](const SFault& f) { bus.AddFault(f); };
   t.clearFaults = [&bus] { bus.ClearFaults(); };

@@ -6,7 +6,8 @@
 // a broken wire; "clear" heals it), "move station=N
 // to=POS speed=S" (a register axis: 0.01 mm and 0.01 mm/s; an old-protocol
 // axis: pulses and rpm), "mode station=N manu|auto" and "bits station=N
-// item=STAT|DSSE|SIPM|DIPM|DOPM set=HEX clear=HEX" (register axes).
+// item=STAT|DSSE|SIPM|DIPM|DOPM set=HEX clear=HEX" (register axes), and
+// for the register controllers "recorder ..." (see ApplyRecorderCommand).
 #include <functional>
 #include <string>
 

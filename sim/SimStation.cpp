@@ -156,7 +156,7 @@ bool CSimStation::Handle(const uint8_t* req, size_t n, Bytes* reply) {
 
 // ---- Controller axis ----------------------------------------------------------------------------
 
-CSimAxis::CSimAxis(const SAxisConfig& cfg) : cfg_(cfg), station_(cfg.Station) {
+CSimAxis::CSimAxis(const SAxisConfig& cfg) : cfg_(cfg), recorder_(cfg.Recorder, cfg.Channels), station_(cfg.Station) {
   if (cfg_.Positions < 1) cfg_.Positions = 1;
   if (cfg_.Positions > 768) cfg_.Positions = 768;
   BuildMap();
@@ -265,6 +265,7 @@ void CSimAxis::BuildMap() {
     }
   }
   InitLiveStatus();
+  recorder_.Install(*this);
   RefreshStatus();
 }
 
@@ -395,7 +396,7 @@ bool CSimAxis::HandleCoil(uint16_t coil, bool on, uint8_t* exc) {
 bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, uint8_t* result, Bytes* extra) {
   constexpr uint8_t kNotReady = 0x01;
   *result = 0;
-  if (MotionCommand(cmd, p1, p2, result)) {
+  if (MotionCommand(cmd, p1, p2, result) || recorder_.Command(*this, cmd, p1, p2, result)) {
     RefreshStatus();
     return true;
   }
@@ -443,8 +444,8 @@ bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, u
       ++userDatInits_;
       if (p1 == 0) ClearPositionTable(*this, cfg_.Positions);
       break;
-    case 0x10: case 0x12: case 0x15: case 0x16: case 0x17: case 0x19:
-    case 0x1D: case 0x50: case 0x51: case 0x52: case 0x53: case 0x54: case 0x60: case 0x63:
+    case 0x10: case 0x12: case 0x19:
+    case 0x1D: case 0x60: case 0x63:
     case 0xF8:
       break;
     default:
@@ -510,22 +511,7 @@ bool CSimAxis::HandleOther(const uint8_t* req, size_t n, bool broadcast, Bytes* 
       if (n != 8) return false;
       const uint32_t start = (static_cast<uint32_t>(Be16(req + 2)) << 16) | Be16(req + 4);
       const uint32_t count = Be16(req + 6);
-      const uint32_t ch = static_cast<uint32_t>(cfg_.Channels);
-      if (ch == 0) {
-        *exc = kExcFunction;
-        return true;
-      }
-      if (count * ch * 4 + 6 > 5000) {
-        *exc = kExcValue;
-        return true;
-      }
-      Put16(reply, static_cast<uint16_t>(count));
-      for (uint32_t i = 0; i < count; ++i)
-        for (uint32_t c = 0; c < ch; ++c) {
-          const uint32_t v = static_cast<uint32_t>(Sample(start + i, static_cast<int>(c)));
-          Put16(reply, static_cast<uint16_t>(v >> 16));
-          Put16(reply, static_cast<uint16_t>(v & 0xFFFF));
-        }
+      recorder_.BlockRead(*this, start, count, reply, exc);
       return true;
     }
     default:

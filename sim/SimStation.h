@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/SimKinematics.h"
+#include "sim/SimRecorder.h"
 
 namespace tavi::sim {
 
@@ -83,6 +84,7 @@ struct SAxisConfig {
   // Region 12 reported with an item list, without the items named.
   bool Region12ItemList = false;
   std::vector<int> Region12Missing;
+  SRecorderConfig Recorder;      // the waveform recorder's geometry and clock
   // A field-bus board (EtherNet/IP in the half direct-value mode) with its
   // settings and MAC address.
   bool FieldBus = false;
@@ -124,8 +126,11 @@ class CSimAxis final : public CSimStation {
   uint32_t ControllerId() const { return (static_cast<uint32_t>(cfg_.TypeCode) << 16) | cfg_.Firmware; }
   // Rate the controller was last told with the rate command (its code).
   int BaudCode() const;
-  // Sample of channel ch in record rec of the waveform buffer.
-  static int32_t Sample(uint32_t rec, int ch) { return (ch + 1) * 100000 + static_cast<int32_t>(rec % 100000); }
+  // Sample of channel ch in record rec of the waveform buffer while no
+  // item was put on the channel.
+  static int32_t Sample(uint32_t rec, int ch) { return CSimRecorder::Value(0, ch, rec, 0); }
+  // The waveform recorder.
+  CSimRecorder& Recorder() { return recorder_; }
 
   // Two-axis board: the other axis of the board (null: a single-axis
   // controller; the bus pairs two axes of a two-axis model at stations
@@ -225,6 +230,7 @@ class CSimAxis final : public CSimStation {
   void TestDo(uint16_t p1, uint16_t p2);
 
   SAxisConfig cfg_;
+  CSimRecorder recorder_;
   std::vector<SSimRegion> map_;
   int station_;
   bool servo_ = false;

@@ -26,6 +26,8 @@
 // for "W4"); "alarm station=N code=HEX" gives a controller an alarm,
 // "drop station=N" loses its replies until "clear", and "mode station=N
 // manu|auto" switches a register controller between MANU and AUTO.
+// "recorder trigger station=N" fires the trigger a waveform recording
+// waits for ("recorder advance station=N ms=N" moves its clock on).
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
   std::string link = "tavi-sim-link", control;
   std::vector<int> stations = {1, 2};
   SAxisConfig base;
+  base.Recorder.RealTime = true;  // recordings fill as time goes by
+  base.Recorder.Cycle = 1;        // sampling every ms unless told otherwise
   bool gateway = false, pace = false, verbose = false;
   long gatewayOption = -1;
   std::string protocol = "modbus";
