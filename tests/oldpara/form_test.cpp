@@ -504,9 +504,6 @@ TEST_F(OldParaForm, AStoreThatNeverGetsReadyEndsAfterTheDeadline) {
   EXPECT_TRUE(f->tbSaveCtl->isEnabled());
 }
 
-}  // namespace
-}  // namespace tavi
-
 TEST_F(OldParaForm, PrintsTheValuesAsTheyStandInTheViewsForm) {
   OldLine line;
   TEditParaForm* f = Online(true);
@@ -552,3 +549,6 @@ TEST_F(OldParaForm, AFileWindowPrintsItsUserParametersWithoutAnAxis) {
   EXPECT_EQ(user.count, f->RowCount());
   EXPECT_TRUE(std::equal(user.values.begin(), user.values.end(), f->User()));
 }
+
+}  // namespace
+}  // namespace tavi

@@ -135,7 +135,9 @@ TEST(DirectMonitTest, ReadPlan) {
   for (const auto& c : cases) {
     const SDirectRead r = DirectReadPlan(c.addr, c.motion);
     EXPECT_EQ(r.selectArea, c.select) << std::hex << c.addr;
-    if (c.select) EXPECT_EQ(r.element, c.element) << std::hex << c.addr;
+    if (c.select) {
+      EXPECT_EQ(r.element, c.element) << std::hex << c.addr;
+    }
     EXPECT_EQ(r.low, c.low) << std::hex << c.addr;
   }
   EXPECT_TRUE(DirectAxisListed(true, false, false));
