@@ -2,6 +2,7 @@
 #include "app/MonitWindows.h"
 #include "app/ParaEditors.h"
 #include "app/PrintWindows.h"
+#include "app/ValueMonitWindows.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -301,15 +302,9 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   InstallPntWindows(*this);
   InstallParaEditors(this);
   InstallMonitWindows(*this);
+  InstallValueMonitWindows(*this);
   {
     // Windows that exist already; the others say they are not available.
-    Openers().Register(WinKind::Direct, [](const WinOpenArgs& a) {
-      WinOpenResult r;
-      if (!Hooks().rawCommandWindow) return r;
-      Hooks().rawCommandWindow(a.owner);
-      r.rc = 0;
-      return r;
-    });
     Openers().Register(WinKind::SelectPara, [](const WinOpenArgs& a) {
       WinOpenResult r;
       uint8_t kind = uint8_t(a.value);

@@ -7,6 +7,7 @@
 #include "alarm/DspMsgErr.h"
 #include "app/AppHooks.h"
 #include "app/MainForm.h"
+#include "app/PntWindows.h"
 #include "app/PollTimers.h"
 #include "app/SoftRst.h"
 #include "app/WindowOpeners.h"
@@ -15,6 +16,8 @@
 #include "axis/SetNoAxisForm.h"
 #include "data/AxisData.h"
 #include "data/CntlrModel.h"
+#include "monitor/DirectForm.h"
+#include "monitor/MonitDatGwForm.h"
 #include "parameter/SoftRstForm.h"
 
 namespace tavi {
@@ -26,10 +29,11 @@ struct TMainForm::PollHostImpl final : IPollHost {
     AxisWinKind k{};
     if (PollWinAxisKind(kind, &k)) return AxisWins().IsOpen(k, axis);
     switch (kind) {
-      case PollWin::Direct: return w->directOpen_;
+      case PollWin::Direct: return w->directOpen_ || !DirectForm.isNull();
+      case PollWin::MonitDatGw: return !MonitDatGwForm.isNull();
       case PollWin::SetNoAxis: return !SetNoAxisForm.isNull();
       case PollWin::SoftRst: return !SoftRstForm.isNull();
-      default: return false;  // the move, gateway and register windows do not exist yet
+      default: return false;  // the move and register windows do not exist yet
     }
   }
   int ShowMsgBox(const QString& text, unsigned flags) override { return tavi::ShowMsgBox(text, flags); }
@@ -66,7 +70,9 @@ struct TMainForm::PollHostImpl final : IPollHost {
     (void)axis;
     ShowWinNotAvailable();  // the controller clock dialog comes with the maintenance tools
   }
-  void SetEnblCtrls(PollWin kind, int axis) override { (void)kind, (void)axis; }
+  void SetEnblCtrls(PollWin kind, int axis) override {
+    if (kind == PollWin::EditPnt) SetEnblCtrlsPnt(*w, axis);
+  }
   void SoftRstCntlr(int axis) override { tavi::SoftRstCntlr(axis); }
   void SlctModeManu() override { w->SlctModeManu(); }
   void ChgActSend(int axis) override { (void)axis; }

@@ -1,6 +1,6 @@
-// The register controllers' parameter editor in the main window: its
-// factory in the window registry (online on an axis, or on a file), and
-// what the editor needs of the main window.
+// The parameter editors in the main window: their factories in the window
+// registry (online on an axis, or on a file), and what the editors need of
+// the main window.
 #include "app/ParaEditors.h"
 
 #include <QMdiArea>
@@ -11,6 +11,7 @@
 #include "app/MainForm.h"
 #include "app/PrintWindows.h"
 #include "app/WindowOpeners.h"
+#include "parameter/EditParaForm.h"
 #include "parameter/EditParaModbusForm.h"
 #include "parameter/ParaDefTbl.h"
 
@@ -47,6 +48,43 @@ WinOpenResult OpenEditParaModbus(TMainForm* main, const WinOpenArgs& a) {
   return r;
 }
 
+// The old-protocol editor: an online window reads at once; a window on a
+// file is made, read and titled, and deleted again when the file cannot be
+// read (the caller shows the code).
+WinOpenResult OpenEditPara(TMainForm* main, const WinOpenArgs& a) {
+  WinOpenResult r;
+  auto* f = new TEditParaForm(main->MdiArea(), a.online != 0, a.modePara != 0, a.online ? a.axis : -1);
+  if (f->OpenResult() != 0) {
+    r.rc = f->OpenResult();
+    delete f;
+    return r;
+  }
+  if (!a.online) {
+    if (const int rc = f->ReadFilePara(a.path)) {
+      r.rc = rc;
+      delete f;
+      return r;
+    }
+    if (!a.caption.isEmpty()) f->setWindowTitle(a.caption);
+  }
+  f->setProperty(kPropChildKind, int(ChildKind::EditPara));
+  QMdiSubWindow* sub = main->MdiArea()->addSubWindow(f);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(main, &TMainForm::WindowFontChanged, f, &TEditParaForm::SetFontForm);
+  if (a.online)
+    RegisterAxisWindow(f, AxisWinKind::EditPara, a.axis, 0, [p = QPointer<TEditParaForm>(f)] {
+      return !p || p->CloseIfIdle() == 0;
+    });
+  sub->resize(sub->sizeHint());
+  sub->show();
+  r.rc = 0;
+  r.window = f;
+  r.pressSaveCtl = [p = QPointer<TEditParaForm>(f)] {
+    if (p) p->tbSaveCtlClick();
+  };
+  return r;
+}
+
 }  // namespace
 
 void InstallParaEditors(TMainForm* main) {
@@ -63,8 +101,10 @@ void InstallParaEditors(TMainForm* main) {
   env.addFileHis = [main](const QString& path) { main->AddFileHis(path); };
   env.refreshAxisNode = [main](int axis) { main->UpdateNodeAxis(axis, 0); };
   env.printer = &ParaReportPrinter();
+  env.oldPrinter = &OldParaReportPrinter();
   SetEditParaModbusEnv(std::move(env));
   Openers().Register(WinKind::EditParaModbus, [main](const WinOpenArgs& a) { return OpenEditParaModbus(main, a); });
+  Openers().Register(WinKind::EditPara, [main](const WinOpenArgs& a) { return OpenEditPara(main, a); });
 }
 
 }  // namespace tavi

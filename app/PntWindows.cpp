@@ -9,7 +9,13 @@
 #include "app/MainForm.h"
 #include "app/PrintWindows.h"
 #include "app/WindowOpeners.h"
+#include "axis/SelectForm.h"
+#include "axis/SlctAxis.h"
+#include "axis/TeachMode.h"
 #include "common/MsgBox.h"
+#include "common/PasswordDlg.h"
+#include "data/AxisData.h"
+#include "position/PntAxis.h"
 #include "position/PntFileOps.h"
 #include "position/ui/EditPntForm.h"
 #include "position/ui/PntDialogs.h"
@@ -37,18 +43,48 @@ class CMainPntFileUi final : public IPntFileUi {
   TMainForm& w_;
 };
 
+// The position editors in the work area, in window order.
+std::vector<TEditPntForm*> PntForms(TMainForm& main) {
+  std::vector<TEditPntForm*> out;
+  for (QMdiSubWindow* sub : main.MdiArea()->subWindowList())
+    if (auto* f = qobject_cast<TEditPntForm*>(sub->widget())) out.push_back(f);
+  return out;
+}
+
+SPntEditEnv PntEditEnv(TMainForm& main) {
+  SPntEditEnv env;
+  env.editorWithChanges = [&main] {
+    int lowest = -1;
+    TEditPntForm* front = nullptr;
+    for (TEditPntForm* f : PntForms(main)) {
+      const int a = f->Table().AxisEdit;
+      if (f->Table().IsOnline && f->IsChgData() && (lowest < 0 || a < lowest)) {
+        lowest = a;
+        front = f;
+      }
+    }
+    if (front && front->parentWidget()) front->parentWidget()->raise();
+    return lowest;
+  };
+  env.selectXferAxes = [&main] { return SelectAxes(&main, kSlctXferPnt); };
+  env.askPassword = [&main](int code) {
+    if (code < 0 || code > 0xFFFF) return false;
+    TPasswordForm dlg(&main, 2, uint16_t(code));
+    dlg.exec();
+    return dlg.IsPassOk != 0;
+  };
+  env.askSwitchToTeachMode = [](int axis) { return AskSwitchToTeachMode(axis); };
+  return env;
+}
+
 WinOpenResult OpenEditPnt(TMainForm& main, IPntFileUi& fileUi, const WinOpenArgs& a) {
   WinOpenResult r;
-  if (a.online) {
-    // The editor of a connected axis comes with the transfers.
-    ShowWinNotAvailable();
-    r.noFactory = true;
-    return r;
-  }
+  const bool online = a.online && a.axis >= 0 && a.axis < kQntAxis;
+  if (a.online && !online) return r;
   // A child of the main window until the work area takes it: it has the
   // main window's font from the start.
-  auto* form = new TEditPntForm(&main, a.model, nullptr, &fileUi);
-  if (!a.path.isEmpty()) {
+  auto* form = new TEditPntForm(&main, a.model, online ? MakeStorePntAxis(a.axis) : nullptr, &fileUi);
+  if (!online && !a.path.isEmpty()) {
     if (const int rc = form->ReadFilePnt(a.path, a.colSet != 0)) {
       delete form;
       r.rc = rc;
@@ -58,20 +94,30 @@ WinOpenResult OpenEditPnt(TMainForm& main, IPntFileUi& fileUi, const WinOpenArgs
   if (!a.caption.isEmpty()) form->setWindowTitle(a.caption);
   form->SetReport(&PntReportPrinter());
   form->setProperty(kPropChildKind, int(ChildKind::EditPnt));
+  form->SetEnv(PntEditEnv(main));
+  form->setProperty(kPropCanSaveCtl, form->CanSaveCtl());
+  QObject::connect(form, &TEditPntForm::canSaveCtlChanged, form,
+                   [form](bool on) { form->setProperty(kPropCanSaveCtl, on); });
   QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
   sub->resize(sub->sizeHint().expandedTo(form->size() + QSize(8, 30)));
+  if (online)
+    RegisterAxisWindow(form, AxisWinKind::EditPnt, a.axis, 0,
+                       [p = QPointer<TEditPntForm>(form)] { return !p || p->CloseIfIdle() == 0; });
   sub->show();
   form->Grid()->setFocus();
+  if (online) form->StartOnline();
   r.rc = 0;
   r.window = form;
-  // Writing a table to a controller comes with the online editor.
-  r.pressSaveCtl = [] { ShowWinNotAvailable(); };
+  r.pressSaveCtl = [p = QPointer<TEditPntForm>(form)] {
+    if (p) p->bSaveCtClick();
+  };
   return r;
 }
 
 }  // namespace
 
 void InstallPntWindows(TMainForm& main) {
+  if (!Hooks().isPcMotionActive) Hooks().isPcMotionActive = [](int axis) { return IsPcMotionActive(axis) != 0; };
   static std::unique_ptr<CMainPntFileUi> fileUi;
   fileUi = std::make_unique<CMainPntFileUi>(main);
   CMainPntFileUi* ui = fileUi.get();
@@ -83,6 +129,11 @@ void InstallPntWindows(TMainForm& main) {
     r.value = int(dlg.Frmt());
     return r;
   });
+}
+
+void SetEnblCtrlsPnt(TMainForm& main, int axis) {
+  for (TEditPntForm* f : PntForms(main))
+    if (f->Table().IsOnline && f->Table().AxisEdit == axis) f->SetEnblCtrls();
 }
 
 void InitPosExecute(TMainForm& main) {

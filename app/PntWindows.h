@@ -3,7 +3,8 @@
 // a position file, of a backup's positions or of a new table (registered
 // with the window openers), the format choice of a new table, and the
 // clearing of a connected controller's positions (the InitPos action).
-// The position editor of a connected axis is not available yet.
+// The editor of a connected axis reads its table when it opens and moves
+// the axis by hand.
 class QWidget;
 
 namespace tavi {
@@ -12,6 +13,9 @@ class TMainForm;
 
 // Registers the factories of the position editor and the format choice.
 void InstallPntWindows(TMainForm& main);
+
+// Refreshes the control state of the open position editor of the axis.
+void SetEnblCtrlsPnt(TMainForm& main, int axis);
 
 // The InitPos action: the clearing dialog, modal.
 void InitPosExecute(TMainForm& main);

@@ -132,7 +132,8 @@ int CPollTimers::Timer1Tick() {
 
   ChgActStep();
 
-  if (Open(PollWin::Move, -1) || GetCtrlMotionMask() != 0) fast = true;
+  // The gateway monitor samples every 80 ms: its block is read as often.
+  if (Open(PollWin::Move, -1) || Open(PollWin::MonitDatGw, -1) || GetCtrlMotionMask() != 0) fast = true;
   interval1_ = fast ? kPollFastMs : kPollSlowMs;
   return interval1_;
 }

@@ -49,6 +49,21 @@ class CParaReport final : public IParaModbusPrinter {
   }
 };
 
+class COldParaReport final : public IParaOldPrinter {
+ public:
+  int SetPrint(QWidget* owner) override { return ExecSetPrint(owner) ? 1 : 2; }
+  void SetFontSize(int points) override { pDRPrint->SetFontSize(points); }
+  void PrintSysParams(int axis, int modelRow, int count, const int32_t* raw, const QString& caption,
+                      int form) override {
+    pDRPrint->SetSysParams(axis, modelRow, count, raw, caption);
+    pDRPrint->PrintSysParams(form);
+  }
+  void PrintUserParams(int axis, int modelRow, int count, const int32_t* user, const QString& caption) override {
+    pDRPrint->SetUserParams(axis, modelRow, count, user, caption);
+    pDRPrint->PrintUserParams();
+  }
+};
+
 }  // namespace
 
 std::array<SRptPntCol, kQntRptPntColExt> PntReportColsExt() {
@@ -84,6 +99,11 @@ IPntReport& PntReportPrinter() {
 
 IParaModbusPrinter& ParaReportPrinter() {
   static CParaReport report;
+  return report;
+}
+
+IParaOldPrinter& OldParaReportPrinter() {
+  static COldParaReport report;
   return report;
 }
 

@@ -13,6 +13,7 @@ namespace tavi {
 
 class IPntReport;
 class IParaModbusPrinter;
+class IParaOldPrinter;
 
 // The position column tables as the reports read them: the extended set
 // and the small controllers' table.
@@ -26,5 +27,6 @@ void DeleteReportPrinter();
 // the settings dialog is owned by owner (the active window when null).
 IPntReport& PntReportPrinter();
 IParaModbusPrinter& ParaReportPrinter();
+IParaOldPrinter& OldParaReportPrinter();
 
 }  // namespace tavi

@@ -7,6 +7,7 @@
 #include "app/MainForm.h"
 #include "app/OsCheck.h"
 #include "app/ScanHooks.h"
+#include "app/SrvBufHooks.h"
 #include "app/StartOptions.h"
 #include "common/MsgText.h"
 #include "frequency/core/CfgFrana.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
 
   tavi::InstallLink();
   tavi::InstallScanHooks();
+  tavi::InstallSrvBufHooks();
   // The frequency tool's settings: read at start, written at exit.
   tavi::Hooks().readFileCfgFrana = [] { (void)tavi::ReadFileCfg_Frana(); };
   tavi::Hooks().wrtFileCfgFrana = [] { (void)tavi::WrtFileCfg_Frana(); };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 
 #include <memory>
@@ -43,6 +44,10 @@ struct Wire {
   std::atomic<uint64_t> replies{0};
   std::atomic<int> windowWaits{0};
   std::atomic<double> lastReplyEnd{0};  // s
+  int bps = kBps;  // the line rate
+  // Sees every frame as it crosses (rx: toward the controller); set before
+  // the line starts.
+  std::function<void(bool rx, const uint8_t* p, size_t n)> tap;
   void Reset() {
     bytes = 0;
     frames = 0;
@@ -67,17 +72,17 @@ struct Wire {
     }
   }
   // Every byte at 10 bits.
-  double WireSeconds() const { return static_cast<double>(bytes.load()) * 10.0 / kBps; }
+  double WireSeconds() const { return static_cast<double>(bytes.load()) * 10.0 / bps; }
   // The quiet time before each frame: the link's gap before a request, the
   // controller's 3.5 characters before a reply.
   double GapSeconds() const {
-    return static_cast<double>(requests.load()) * FrameGapUs(kBps) * 1e-6 +
-           static_cast<double>(replies.load()) * 35.0 / kBps;
+    return static_cast<double>(requests.load()) * FrameGapUs(bps) * 1e-6 +
+           static_cast<double>(replies.load()) * 35.0 / bps;
   }
   // Every byte at 10 bits and 3.5 character times of silence after each
   // frame, at the line rate.
   double LimitSeconds() const {
-    const double charS = 10.0 / kBps;
+    const double charS = 10.0 / bps;
     return static_cast<double>(bytes.load()) * charS + static_cast<double>(frames.load()) * 3.5 * charS;
   }
 };
@@ -119,18 +124,22 @@ inline double CalibrateTurnaround(Wire& wire) {
 
 // The program's port and communication thread on one end of an in-process
 // line, the simulator on the other, replies paced at the wire speed of
-// kBps; every frame counted into `wire`.
+// the wire's rate (its index in the rate table baudIdx); every frame
+// counted into `wire`.
 class PacedLine {
  public:
-  PacedLine(sim::CSimBus& bus, Wire& wire) {
+  PacedLine(sim::CSimBus& bus, Wire& wire, int baudIdx = kBaudIdx) {
     auto dev = pair_.TakeEnd(1);
-    dev->Open("sim", kBps, nullptr);
+    dev->Open("sim", wire.bps, nullptr);
     server_ = std::make_unique<sim::CSimServer>(bus, std::move(dev));
     server_->SetPacing(true);
-    server_->SetTrace([&wire](bool rx, const uint8_t*, size_t n) { wire.Trace(rx, n); });
+    server_->SetTrace([&wire](bool rx, const uint8_t* p, size_t n) {
+      wire.Trace(rx, n);
+      if (wire.tap) wire.tap(rx, p, n);
+    });
     server_->Start();
     CommUnit().SetLine(pair_.TakeEnd(0));
-    if (CommUnit().Open("fake", kBaudIdx) != 0) {
+    if (CommUnit().Open("fake", baudIdx) != 0) {
       std::fprintf(stderr, "port not opened\n");
       std::exit(1);
     }

@@ -113,6 +113,7 @@ constexpr MapItemRef CTCL{2, 0}, MAXP{2, 1}, PDE0{2, 2}, PDE1{2, 3}, VLOG{2, 12}
     MXPT{2, 15}, MXIO{2, 16}, CVER{2, 48}, SRWT{2, 51}, TIMN{2, 52}, MNMX{2, 54}, MNPS{2, 55}, MNRC{2, 59},
     VSNS{2, 60}, VMSN{2, 61}, TEMP{2, 62}, VFSN{2, 63}, TAKT{2, 64}, MINV{2, 65}, MINI{2, 66}, MTIM{2, 72},
     MRCT{2, 78}, MXPG{2, 80}, MRMC{2, 83}, PME0{2, 84};
+constexpr MapItemRef MCUR{3, 4}, CNWF_3{3, 10};
 constexpr MapItemRef ALT{4, 2};
 constexpr MapItemRef CTS1_5{5, 0}, ACS1{5, 4}, PRDT{5, 8}, ACCL{5, 9}, ANA1{5, 13}, ANA2{5, 14}, ANA3{5, 15},
     DEV0{5, 16};
@@ -120,11 +121,11 @@ constexpr MapItemRef LIMM{6, 0}, LIML{6, 1}, LEAD{6, 2}, MAXV{6, 3}, MAXA{6, 4},
     MXPP{6, 8};
 constexpr MapItemRef FPIO{7, 0}, IOPN{7, 1}, BGID{7, 4}, INP{7, 8}, VCMD{7, 9}, ACMD{7, 10}, SPOW{7, 11},
     DPOW{7, 12}, CTLF{7, 13}, FMOD{7, 45}, NTYP{7, 48}, SPIO{7, 49}, PASS{7, 51}, FMNT{7, 53};
-constexpr MapItemRef PLG0{8, 5}, VLPG{8, 6}, ORG{8, 15}, SVET{8, 23}, PLFG{8, 32}, SCRV{8, 39}, GSUL{8, 98},
+constexpr MapItemRef PLG0{8, 5}, VLPG{8, 6}, EPLS{8, 11}, ORG{8, 15}, SVET{8, 23}, PLFG{8, 32}, SCRV{8, 39}, GSUL{8, 98},
     BUDO{8, 103};
 constexpr MapItemRef DRG1{10, 0}, DRG2{10, 1}, DRGE{10, 2}, SRGE{10, 6};
 constexpr MapItemRef PNOW{13, 0}, ALMC{13, 1}, DIPM{13, 2}, DOPM{13, 3}, DSS1{13, 4}, DSSE{13, 6},
-    STAT{13, 7}, STIM{13, 11}, PNWP{13, 16}, ALMP{13, 22}, PPST{13, 23};
+    STAT{13, 7}, VNOW{13, 8}, CNOW{13, 9}, DEVI{13, 10}, STIM{13, 11}, PNWP{13, 16}, VNWP{13, 17}, CNWF{13, 18}, ALMP{13, 22}, PPST{13, 23};
 constexpr MapItemRef PCB{14, 3}, FVER{14, 4}, CTS1{14, 8}, CTS2{14, 9}, CTT1{14, 10}, CTT2{14, 11};
 constexpr MapItemRef TFAN{17, 25};
 constexpr MapItemRef PRTM{19, 32}, CM00{19, 42}, CM0F{19, 57}, PMCP{19, 59};

@@ -187,6 +187,12 @@ int AsciiEnqBurst(CCommUnit& port) {
 
 int AsciiEnqBurst() { return AsciiEnqBurst(CommUnit()); }
 
+bool IsAsciiStopFrame(const uint8_t* frame, size_t n) {
+  if (!frame || n != kAsciiFrameLen || frame[0] != kStx) return false;
+  if (frame[2] == 'd') return true;
+  return frame[2] == 'v' && frame[4] == '0' && frame[5] == '0' && frame[6] == '0' && frame[7] == '0';
+}
+
 int AsciiRequestAxis(const uint8_t* frame, size_t n) {
   if (!frame || n < 5) return -1;
   const bool axisNo = frame[1] == 'x' && frame[2] == 'x' && frame[3] == 's';

@@ -55,4 +55,9 @@ int AsciiEnqBurst();  // on the process' port object
 // an "xxs" frame; -1 for a frame that names no axis 0..15 (the ENQ frame).
 int AsciiRequestAxis(const uint8_t* frame, size_t n);
 
+// A frame that stops a motion: "d", or "v" with speed 0. It goes out even
+// to an axis that has just lost its connection (its controller may still
+// hear it).
+bool IsAsciiStopFrame(const uint8_t* frame, size_t n);
+
 }  // namespace tavi

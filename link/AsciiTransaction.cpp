@@ -36,7 +36,9 @@ class AsciiTransaction final : public ICommTransaction {
     if (c.port->PopRequest(text, &n) != 0) return false;
     if (n != kAsciiFrameLen || static_cast<uint8_t>(text[0]) != kStx) return false;
     const int axis = AsciiRequestAxis(reinterpret_cast<const uint8_t*>(text), n);
-    if (axis < 0 || !IsAxisCnct(axis)) return false;  // lost its connection since it was queued
+    // An axis that lost its connection since the request was queued gets
+    // nothing but a stop.
+    if (axis < 0 || (!IsAxisCnct(axis) && !IsAsciiStopFrame(reinterpret_cast<const uint8_t*>(text), n))) return false;
     std::memcpy(send_, text, kAsciiFrameLen);
     send_[kAsciiFrameLen] = 0;
     c.axis = axis;

@@ -90,7 +90,9 @@ class ModbusTransaction final : public ICommTransaction {
         broadcast_ = false;
       } else {
         c.axis = station - 1;
-        if (!IsAxisCnct(c.axis)) return false;  // lost its connection since it was queued
+        // An axis that lost its connection since the request was queued
+        // gets nothing but a stop.
+        if (!IsAxisCnct(c.axis) && !IsModbusStopFrame(send_, sendLen_ - 2)) return false;
         broadcast_ = false;
         if (port.IsCnctChk() && c.times.Modbus != kNoTimeoutMs) timeout = ReplyWindowMs(c.axis, port.Rate());
       }

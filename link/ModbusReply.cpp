@@ -1,6 +1,7 @@
 #include "link/ModbusReply.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "common/ErrCodes.h"
 #include "data/AxisData.h"
@@ -32,6 +33,8 @@ uint8_t gBlkRead[kBlkReadBuf];
 size_t gBlkReadLen = 0;
 int gBlkReadAxis = -1;
 RecursiveLock gBlkReadGuard;  // guards the owner and length across axes
+std::mutex gBlkListenLock;
+std::function<void(int)> gBlkListener;
 
 int RplyNoAction(int, const Pdu&) { return 0; }
 
@@ -52,10 +55,10 @@ void SetRegionFlags(int axis, uint32_t addr) {
       if (item == mi::DSSE_1.Item) SetCmdStatRcvd(axis, 1);
       break;
     case kAreaCntlrInfo:
+      if (addr == AnalogValsLastReg(axis)) SetAdMonitRcvd(axis, 1);
       switch (item) {
         case mi::CTCL.Item: SetCntlrIdRcvd(axis, 1); break;
         case mi::PDE1.Item: SetPntUsedMapRcvd(axis, 1); break;
-        case mi::TPCB.Item: SetAdMonitRcvd(axis, 1); break;
         case mi::TIMN.Item: SetRtcRcvd(axis, 1); break;
         case mi::MNRC.Item: SetMonitSrvCntRcvd(axis, 1); break;
         case mi::MTIM.Item: SetTrgrTimeRcvd(axis, 1); break;
@@ -263,6 +266,8 @@ int RplyBlockRead(int station, const uint8_t* rep, size_t repLen, const Pdu& p) 
   std::memcpy(gBlkRead, rep, n);
   gBlkReadLen = n;
   gBlkReadAxis = axis;
+  std::lock_guard<std::mutex> g3(gBlkListenLock);
+  if (gBlkListener) gBlkListener(axis);
   return 0;
 }
 
@@ -351,6 +356,11 @@ size_t ReadBlkReadRcvBuf(int axis, uint8_t* out, size_t cap) {
   const size_t n = gBlkReadLen < cap ? gBlkReadLen : cap;
   std::memcpy(out, gBlkRead, n);
   return n;
+}
+
+void SetBlkReadListener(std::function<void(int axis)> listener) {
+  std::lock_guard<std::mutex> g(gBlkListenLock);
+  gBlkListener = std::move(listener);
 }
 
 void ClearBlkReadRcvBuf() {

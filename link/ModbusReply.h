@@ -6,6 +6,7 @@
 // thread; for stations 1..16 the axis' record lock is held around a handler.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace tavi {
 
@@ -33,5 +34,9 @@ int FindRegionOfRegister(int axis, uint32_t address, int* region, int* item);
 constexpr size_t kBlkReadBuf = 5001;
 size_t ReadBlkReadRcvBuf(int axis, uint8_t* out, size_t cap);
 void ClearBlkReadRcvBuf();
+// Told, on the communication thread and with the axis, each time a
+// block-read reply has been kept (empty: nobody is told). Once the call
+// that replaces it has returned, the old listener is no longer called.
+void SetBlkReadListener(std::function<void(int axis)> listener);
 
 }  // namespace tavi

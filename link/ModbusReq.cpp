@@ -216,6 +216,15 @@ int ModbusStopMove(int axis, int broadcast, int queue) {
   return ModbusWriteCoilAt(axis, mi::DRGE.Area, mi::DRGE.Item, kDrgeStopBit, 1, broadcast, queue);
 }
 
+bool IsModbusStopFrame(const uint8_t* frame, size_t n) {
+  if (!frame || n < 6 || frame[1] != 0x05 || frame[4] != 0xFF || frame[5] != 0x00) return false;
+  const int axis = frame[0] - 1;
+  if (axis < 0 || axis >= kQntAxis) return false;
+  uint16_t coil = 0;
+  ItemCoilNo(axis, mi::DRGE.Area, mi::DRGE.Item, kDrgeStopBit, &coil);
+  return coil != 0 && coil == ((frame[2] << 8) | frame[3]);
+}
+
 int ModbusReqStat(int axis, int queue) {
   SetCmdStatRcvd(axis, 0);
   int r = ReadItem(axis, mi::DRGE, queue);
@@ -268,12 +277,24 @@ int ModbusReadAlarmList(int axis, int queue) {
   return ModbusReadRegisters(axis, start, len, queue);
 }
 
+constexpr MapItemRef kAnalogItems[] = {mi::VLOG, mi::VMOT, mi::TPCB, mi::VSNS, mi::VMSN, mi::TEMP, mi::VFSN};
+
 int ModbusReadAnalogVals(int axis, int queue) {
-  for (MapItemRef it : {mi::VLOG, mi::VMOT, mi::TPCB, mi::VSNS, mi::VMSN, mi::TEMP, mi::VFSN}) {
+  for (MapItemRef it : kAnalogItems) {
     const int r = ReadItem(axis, it, queue);
     if (r != 0) return r;
   }
   return 0;
+}
+
+uint16_t AnalogValsLastReg(int axis) {
+  uint16_t last = 0;
+  for (MapItemRef it : kAnalogItems) {
+    uint16_t addr = 0, len = 0;
+    GetMapItemSpan(axis, it.Area, it.Item, 0, &addr, &len);
+    if (addr != 0 && len != 0) last = static_cast<uint16_t>(addr + len - 1);
+  }
+  return last;
 }
 
 }  // namespace tavi
@@ -297,18 +318,37 @@ int ModbusWritePntRecs(int axis, int first, int count, const SPntDat* recs, int 
   PntDatToRaw(recs, raw, def.Format, count);
   int lastItem = -1;
   if (layout == 1) {
+    // Whole records from the first register of the first one; each item at
+    // the place the axis's map gives it (an item list may leave items out
+    // or put others between them).
     int32_t stride = 0;
     GetAreaStride(axis, kAreaPnt, &stride);
-    uint16_t start = 0;
-    GetMapItemAddr(axis, kAreaPnt, 0, first, &start);
-    if (stride <= 0 || start == 0) return -1;
+    const int32_t area = GetAreaField(axis, kAreaPnt, kAreaFldStart);
+    if (stride <= 0 || area == 0) return -1;
+    const int32_t start = area + first * stride;
+    if (start + count * stride > 0x10000) return -1;
     std::vector<uint16_t> words(static_cast<size_t>(count) * static_cast<size_t>(stride), 0);
-    for (int r = 0; r < count; ++r)
-      for (int i = 0; i < kQntPntRawItem && 2 * i + 1 < stride; ++i) {
-        words[static_cast<size_t>(r) * stride + 2 * i] = static_cast<uint16_t>(raw[r][i] >> 16);
-        words[static_cast<size_t>(r) * stride + 2 * i + 1] = static_cast<uint16_t>(raw[r][i] & 0xFFFF);
+    uint16_t lastAddr = 0;
+    for (int i = 0; i < kQntPntRawItem && i < def.ItemCnt; ++i) {
+      uint16_t addr = 0, len = 0;
+      GetMapItemSpan(axis, kAreaPnt, i, 0, &addr, &len);
+      const int32_t off = addr - area;
+      if (addr == 0 || len == 0 || off < 0 || off + len > stride) continue;
+      if (addr > lastAddr) {
+        lastAddr = addr;
+        lastItem = i;  // the item whose acknowledgement completes a record
       }
-    lastItem = def.ItemCnt - 1;
+      for (int r = 0; r < count; ++r) {
+        uint16_t* w = &words[static_cast<size_t>(r) * stride + off];
+        if (len == 1) {
+          w[0] = static_cast<uint16_t>(raw[r][i] & 0xFFFF);
+        } else {
+          w[0] = static_cast<uint16_t>(raw[r][i] >> 16);
+          w[1] = static_cast<uint16_t>(raw[r][i] & 0xFFFF);
+        }
+      }
+    }
+    if (lastItem < 0) return -1;
     SetPntWrLastItem(axis, lastItem);
     return ModbusWriteRegisters(axis, start, static_cast<int>(words.size()), words.data(), 0, queue) == 0 ? 0 : -1;
   }

@@ -73,6 +73,10 @@ static_assert(sizeof(SDirectMoveBlk) == 40, "direct move block");
 // bit 14). -1 when a region is missing or a request was not queued.
 int ModbusDirectMove(int axis, const SDirectMoveBlk& blk, int queue);
 int ModbusStopMove(int axis, int broadcast, int queue);
+// The frame (station to last data byte) switches on the stop coil of its
+// station's axis. A stop goes out even to an axis that has just lost its
+// connection (its controller may still hear it).
+bool IsModbusStopFrame(const uint8_t* frame, size_t n);
 // Clears the device-status flag, then reads DRGE (10,2) and DSSE (1,2).
 int ModbusReqStat(int axis, int queue);
 int ChkStatPntWrite(int axis);   // 0 when DRGE bit 6 clear and DSSE bit 6 set
@@ -81,7 +85,12 @@ int ChkStatParaWrite(int axis);  // 0 when DRGE bit 7 clear and DSSE bit 7 set
 // the initial-data flag).
 int ModbusReadAxisData(int axis, int queue);
 int ModbusReadAlarmList(int axis, int queue);  // whole region 4; -1 when empty
+// The analog values of region 2, older items first; the reply of the last
+// register of the last item read (AnalogValsLastReg) sets AdMonitRcvd, so
+// a controller without some of the items still has its reads re-armed.
 int ModbusReadAnalogVals(int axis, int queue);
+// 0 when the axis' map has none of the items.
+uint16_t AnalogValsLastReg(int axis);
 // Writes count positions (recs[0] is position `first`) to region 12 in the
 // axis' position layout: layout 0x01xx as one block of whole records,
 // layout 0x00xx item by item (writable items with an address). The item

@@ -41,6 +41,7 @@
 #include "data/RegMap.h"
 #include "data/files/DataFileHdr.h"
 #include "parameter/ParaChk.h"
+#include "parameter/ParaClose.h"
 #include "parameter/ParaText.h"
 
 namespace tavi {
@@ -393,15 +394,7 @@ bool TEditParaModbusForm::AnyEditing() const {
   return std::any_of(std::begin(Editing), std::end(Editing), [](bool e) { return e; });
 }
 
-void TEditParaModbusForm::CloseWindow() {
-  QWidget* frame = this;
-  for (QWidget* p = parentWidget(); p; p = p->parentWidget())
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
-      frame = sub;
-      break;
-    }
-  frame->close();
-}
+void TEditParaModbusForm::CloseWindow() { CloseChildFrame(this); }
 
 int TEditParaModbusForm::CloseIfIdle() {
   if (AnyEditing() || D.Modified || NoStep != 0) return -1;
@@ -423,28 +416,16 @@ void TEditParaModbusForm::closeEvent(QCloseEvent* event) {
       event->ignore();
       return;
     }
-    if (D.Modified) {
-      const bool toCntlr = D.Online && IsAxisCnct(D.Axis);
-      const int r = ShowMsgBoxAxisPnt(411, toCntlr ? 414 : 415, toCntlr ? D.Axis : -1, -1,
-                                      kMbYesNoCancel | kMbIconWarning);
-      if (r == kIdCancel || (r != kIdYes && r != kIdNo)) {
-        event->ignore();
-        return;
-      }
-      if (r == kIdYes) {
-        // The write or the save runs after this close has been turned down;
-        // the window closes when it has succeeded.
-        event->ignore();
-        QTimer::singleShot(0, this, [this, toCntlr] {
+    if (D.Modified && !AskCloseChanged(this, D.Online && IsAxisCnct(D.Axis), D.Axis, [this](bool toCntlr) {
           FlgCloseAfterSave = true;
           if (toCntlr)
             tbSaveCtlClick();
           else
             tbSaveFileClick();
           if (NoStep == 0 && !closing_) FlgCloseAfterSave = false;
-        });
-        return;
-      }
+        })) {
+      event->ignore();
+      return;
     }
   }
   closing_ = true;

@@ -61,6 +61,20 @@ class IParaModbusPrinter {
                                      const QString& fileName) = 0;
 };
 
+// The report printer of the old-protocol controllers' editor.
+class IParaOldPrinter {
+ public:
+  virtual ~IParaOldPrinter() = default;
+  // The print settings dialog: 1 prints.
+  virtual int SetPrint(QWidget* owner) = 0;
+  virtual void SetFontSize(int points) = 0;
+  // The raw parameters in a form (0 signed, 1 unsigned, 2 hexadecimal).
+  virtual void PrintSysParams(int axis, int modelRow, int count, const int32_t* raw, const QString& caption,
+                              int form) = 0;
+  // The user parameters in engineering units.
+  virtual void PrintUserParams(int axis, int modelRow, int count, const int32_t* user, const QString& caption) = 0;
+};
+
 // What the editor needs of the main window. Empty entries: the least that
 // keeps the editor sound (no restart, no save dialog, no history).
 struct SEditParaModbusEnv {
@@ -83,6 +97,8 @@ struct SEditParaModbusEnv {
   std::function<int(int axis)> askTeachMode;
   // The print engine; null: no print button.
   IParaModbusPrinter* printer = nullptr;
+  // The same for the old-protocol editor; null: no print button.
+  IParaOldPrinter* oldPrinter = nullptr;
   // The time written into saved files. Empty: the clock.
   std::function<QDateTime()> now;
 };

@@ -21,11 +21,7 @@ class CStorePntAxis final : public IPntAxis {
     GetMapItemAddr(axis_, item.Area, item.Item, 0, &a);
     return a != 0;
   }
-  uint32_t Item(MapItemRef item) const override {
-    int32_t v = 0;
-    GetMapItemLong(axis_, item.Area, item.Item, 0, &v);
-    return static_cast<uint32_t>(v);
-  }
+  uint32_t Item(MapItemRef item) const override { return StoreMapItem(axis_, item); }
   uint16_t AreaFormat(int region) const override {
     SRegMapArea def{};
     if (GetAreaDef(axis_, region, &def) != 0) return 0;
@@ -59,5 +55,19 @@ class CStorePntAxis final : public IPntAxis {
 }  // namespace
 
 std::unique_ptr<IPntAxis> MakeStorePntAxis(int axis) { return std::make_unique<CStorePntAxis>(axis); }
+
+uint32_t StoreMapItem(int axis, MapItemRef item) {
+  // A one-register item is its own 16 bits, not the high half of two.
+  uint16_t len = 0;
+  GetMapItemLen(axis, item.Area, item.Item, &len);
+  if (len == 1) {
+    uint16_t v = 0;
+    GetMapItemVal(axis, item.Area, item.Item, 0, &v);
+    return v;
+  }
+  int32_t v = 0;
+  GetMapItemLong(axis, item.Area, item.Item, 0, &v);
+  return static_cast<uint32_t>(v);
+}
 
 }  // namespace tavi

@@ -46,6 +46,9 @@ class IPntAxis {
 
 // The axis as the data store holds it.
 std::unique_ptr<IPntAxis> MakeStorePntAxis(int axis);
+// Record 0 of an item of the axis's map as the data store holds it, by its
+// length: a one-register item is its own 16 bits. 0 when absent.
+uint32_t StoreMapItem(int axis, MapItemRef item);
 
 // Items the position rules read that RegMap.h does not name.
 namespace pmi {

@@ -63,6 +63,12 @@ class CPntTable {
   SPntPrgBlk PrgBlk{};             // the simple program a file carries
 
   IPntAxis* Axis() const { return axis_.get(); }
+  // Exchanges the axis the limits come from (the target of a write while
+  // its rows are checked); returns the one it held.
+  std::unique_ptr<IPntAxis> SwapAxis(std::unique_ptr<IPntAxis> axis) {
+    axis_.swap(axis);
+    return axis;
+  }
   const PntColSet& Cols() const { return GridColTbl[ColSet]; }
 
   // ---- Cells --------------------------------------------------------------------------

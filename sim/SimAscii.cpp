@@ -91,6 +91,8 @@ CSimAsciiAxis::CSimAsciiAxis(const SAsciiAxisConfig& cfg) : cfg_(cfg) {
   if (ParaCount() < 48)
     for (int i = ParaCount(); i < 48; ++i) para_[i] = 0;
   saved_ = para_;
+  speed_ = para_[14];
+  acc_ = para_[15];
 
   pnt_.assign(static_cast<size_t>(Positions()), std::vector<int32_t>(kWords, 0));
   for (int n = 0; n < Positions(); ++n) {
@@ -164,15 +166,17 @@ bool CSimAsciiAxis::ServoOn() const {
 }
 bool CSimAsciiAxis::HomeDone() const {
   std::lock_guard<std::recursive_mutex> g(m_);
+  const_cast<CSimAsciiAxis*>(this)->UpdateMotion();
   return home_;
 }
 int32_t CSimAsciiAxis::Position() const {
   std::lock_guard<std::recursive_mutex> g(m_);
-  return pos_;
+  return LivePos();
 }
 void CSimAsciiAxis::SetAlarm(int code) {
   std::lock_guard<std::recursive_mutex> g(m_);
   alarm_ = code & 0xFF;
+  if (alarm_) StopMotion();  // an alarm stops the motion
   if (alarm_) {
     std::memmove(almHist_ + 1, almHist_, sizeof almHist_ - sizeof almHist_[0]);
     almHist_[0] = alarm_;
@@ -230,20 +234,16 @@ bool CSimAsciiAxis::Read(uint32_t addr, int32_t* v) const {
     case 0x6801: *v = 0x0003; return true;     // PCB type
     case 0x6802: *v = 0x0400; return true;     // current full scale
     case 0x6803: *v = 0x0102; return true;     // FPGA version
-    case 0x7400: *v = motion_.Live(pos_, TimeGetMs()); return true;
-    case 0x7401: {  // x 0.2 rpm; other moves end at once
-      const uint32_t now = TimeGetMs();
-      *v = motion_.RunsTo(pos_, now) ? (motion_.Speed(now) < 0 ? -5 : 5) * motionRpm_ : 0;
-      return true;
-    }
-    case 0x7408: *v = 0; return true;          // sensor inputs
-    case 0x740C: *v = 0x1234; return true;     // A/D monitor
-    case 0x7410: *v = 0; return true;          // velocity and current
+    case 0x7400: *v = LivePos(); return true;
+    case 0x7401: *v = LiveSpeedWord(); return true;
+    case 0x7408: *v = Running() ? 1 : 0; return true;  // sensor inputs: bit 0 while the axis runs
+    case 0x740C: return ReadLive(addr, v);     // A/D monitor
+    case 0x7410: return ReadLive(addr, v);     // velocity and current
     case 0x7412: *v = static_cast<int32_t>(UsedMap(0)); return true;
     case 0x7413: *v = static_cast<int32_t>(UsedMap(1)); return true;
     case 0x7416: *v = Positions(); return true;
-    case 0x741A: *v = 0; return true;          // position deviation
-    default: return false;
+    case 0x741A: return ReadLive(addr, v);     // position deviation
+    default: return ReadLive(addr, v);         // free memory
   }
 }
 
@@ -292,8 +292,9 @@ Bytes CSimAsciiAxis::MemError(char code, int err) const {
 }
 
 Bytes CSimAsciiAxis::Status(char code) const {
-  const uint32_t s = 0x01u | (servo_ ? 0x02u : 0u) | (home_ ? 0x08u : 0u);
-  const uint32_t out = servo_ ? 0x10u : 0u;  // positioning complete while the servo holds
+  const bool running = Running();
+  const uint32_t s = 0x01u | (servo_ ? 0x02u : 0u) | (running ? 0x04u : 0u) | (home_ ? 0x08u : 0u);
+  const uint32_t out = servo_ && !running ? 0x10u : 0u;  // positioning complete
   char d[9];
   PutHex(d, 2, s);
   PutHex(d + 2, 2, static_cast<uint32_t>(alarm_));
@@ -327,8 +328,24 @@ Bytes CSimAsciiAxis::ErrorReply(const uint8_t* req, int code) const {
 bool CSimAsciiAxis::Handle(const uint8_t* req, Bytes* reply) {
   std::lock_guard<std::recursive_mutex> g(m_);
   const char c = static_cast<char>(req[2]);
-  if (c >= 'A' && c <= 'Z') return Upper(req, reply);
-  return Lower(req, reply);
+  const bool upper = c >= 'A' && c <= 'Z';
+  const bool answered = upper ? Upper(req, reply) : Lower(req, reply);
+  if (answered) {
+    ++answered_[upper ? std::string{c, static_cast<char>(req[3])} : std::string(1, c)];
+    ++answeredAll_;
+  }
+  return answered;
+}
+
+int CSimAsciiAxis::Answered(const std::string& cmd) const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  const auto it = answered_.find(cmd);
+  return it == answered_.end() ? 0 : it->second;
+}
+
+int CSimAsciiAxis::AnsweredAll() const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return answeredAll_;
 }
 
 bool CSimAsciiAxis::Upper(const uint8_t* req, Bytes* reply) {
@@ -380,7 +397,8 @@ bool CSimAsciiAxis::Upper(const uint8_t* req, Bytes* reply) {
       if (slct_ < 0) statErr(kSimAsciiErrPoint);
       else if (!servo_) statErr(kSimAsciiErrServo);
       else {
-        pos_ = buf_[0];
+        Order('2', slct_, false);
+        MoveTo(buf_[0], buf_[4], buf_[5]);
         stat();
       }
       return true;
@@ -389,7 +407,10 @@ bool CSimAsciiAxis::Upper(const uint8_t* req, Bytes* reply) {
       else if (!servo_) statErr(kSimAsciiErrServo);
       else if (pnt_[static_cast<size_t>(n)][1] == 64) statErr(kSimAsciiErrEmpty);
       else {
-        pos_ = pnt_[static_cast<size_t>(n)][0];
+        const auto& w = pnt_[static_cast<size_t>(n)];
+        const bool own = (w[1] >> 6) & 1;  // the position's own speed and acceleration
+        Order('3', n, false);
+        MoveTo(w[0], own ? w[4] : para_[14], own ? w[5] : para_[15]);
         stat();
       }
       return true;
@@ -430,22 +451,35 @@ bool CSimAsciiAxis::Lower(const uint8_t* req, Bytes* reply) {
     case 'a':
     case 'm':
       if (!Hex(req + 3, 8, &v)) statErr(kSimAsciiErrCommand);
-      else if (!servo_) statErr(kSimAsciiErrServo);
-      else {
-        pos_ = c == 'a' ? v : static_cast<int32_t>(static_cast<uint32_t>(pos_) + static_cast<uint32_t>(v));
+      else if (!servo_) {
+        Order(c, v, true);
+        statErr(kSimAsciiErrServo);
+      } else {
+        Order(c, v, false);
+        UpdateMotion();
+        // A relative move runs on from where the running move ends.
+        MoveTo(c == 'a' ? v : prof_.End() + v, speed_, acc_);
         stat();
       }
       return true;
     case 'o':
-      if (!servo_) statErr(kSimAsciiErrServo);
-      else {
-        home_ = true;
-        pos_ = 0;
+      if (!servo_) {
+        Order(c, 0, true);
+        statErr(kSimAsciiErrServo);
+      } else {
+        Order(c, 0, false);
+        StartHome();
         stat();
       }
       return true;
     case 'q':
       servo_ = req[3] == '1';
+      if (!servo_) ServoOff();
+      stat();
+      return true;
+    case 'd':
+      Order(c, 0, false);
+      StopMotion();
       stat();
       return true;
     case 'r':
@@ -455,6 +489,7 @@ bool CSimAsciiAxis::Lower(const uint8_t* req, Bytes* reply) {
       }
       if (v == 4) {  // software reset: the controller restarts without a word
         servo_ = false;
+        ServoOff();
         alarm_ = 0;
         slct_ = -1;
         ++resets_;
@@ -469,8 +504,8 @@ bool CSimAsciiAxis::Lower(const uint8_t* req, Bytes* reply) {
         statErr(kSimAsciiErrCommand);
         return true;
       }
-      speed_ = s;
-      acc_ = ac;
+      Order(c, s, false);
+      SetSpeedAcc(s, ac);
       stat();
       return true;
     }
@@ -494,7 +529,7 @@ bool CSimAsciiAxis::Lower(const uint8_t* req, Bytes* reply) {
       }
       stat();
       return true;
-    case 'b': case 'd': case 'g': case 'i': case 'j': case 'l': case 'n': case 'p': case 's': case 'z':
+    case 'b': case 'g': case 'i': case 'j': case 'l': case 'n': case 'p': case 's': case 'z':
       stat();
       return true;
     default:
@@ -677,11 +712,11 @@ void CSimDualFrontEnd::Feed(const uint8_t* p, size_t n, uint32_t nowMs, int bps,
 
 void CSimAsciiAxis::Move(int32_t target, int32_t rpm) {
   std::lock_guard<std::recursive_mutex> g(m_);
+  // At a constant speed, as good as without ramps.
   constexpr int32_t kPlsPerRev = 800;
-  const uint32_t now = TimeGetMs();
-  motion_.Start(motion_.Live(pos_, now), target, rpm * kPlsPerRev / 60, now);
-  motionRpm_ = rpm < 0 ? -rpm : rpm;
-  pos_ = target;
+  constexpr double kSteep = 1e9;  // pulses/s^2
+  UpdateMotion();
+  prof_.MoveTo(target, std::abs(double(rpm)) * kPlsPerRev / 60, kSteep, kSteep, SimNowMs());
 }
 
 int ApplySimAsciiCommand(CSimAsciiLine& line, CSimServer* server, const std::string& text, std::string* why) {

@@ -21,6 +21,7 @@
 // of its raw parameter 9 (the rate it was told, as a rate code).
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,7 +30,7 @@
 #include "sim/SimBus.h"
 #include "sim/SimFault.h"
 #include "sim/SimFrontEnd.h"
-#include "sim/SimMotion.h"
+#include "sim/SimKinematics.h"
 #include "sim/SimPlan.h"
 
 namespace tavi::sim {
@@ -91,12 +92,63 @@ class CSimAsciiAxis {
   void SetAlarm(int code);
   int Alarm() const;
   int Rate() const;  // bps taken at the last ENQ frame (9600 at start)
+  // Frames of a command answered so far ("R4", "W4", "Q1", "V5", or a
+  // lower-case command letter such as "n"), and of all commands.
+  int Answered(const std::string& cmd) const;
+  int AnsweredAll() const;
   // Runs the position to `target` (pulses) at `rpm`; the current position
   // and speed words follow it (800 pulses a revolution).
   void Move(int32_t target, int32_t rpm);
+  // Live words: the A/D word at 0x740C (control and motor voltage, board
+  // temperature, 10 bits each), the current and velocity at 0x7410 and the
+  // position deviation at 0x741A.
+  void SetAdWord(uint32_t word);
+  void SetVelCur(int16_t current, int16_t velocity);
+  void SetDeviation(int32_t pulses);
+  // A word of memory at any address the controller serves nothing else
+  // at; it then reads v. The rest of area 1 (0x0420-0x07FF) reads its
+  // address with the selected position element in the upper half; other
+  // addresses have nothing behind them unless set.
+  void SetMem(uint32_t addr, int32_t v);
+
+  // ---- Motion (SimAsciiMotion.cpp) --------------------------------------------------------
+  // Moves ("a", "m", "Q2", "Q3") and the home return ("o") follow
+  // trapezoid profiles in the simulator's clock at the speed and
+  // acceleration last set ("v"; a position's own for "Q3"), within the soft
+  // limits (raw parameters 3..2) once home is complete; "v" changes the
+  // speed of a running move (0 stops it) and "d" stops it. The status byte
+  // shows bit 2 while the axis runs, the output byte bit 4 once it stands
+  // in position; words 0x7400 and 0x7401 give the live position and speed.
+  // Puts the axis at rest at pos (pulses), servo and home as given.
+  void Place(int32_t pos, bool servo, bool home);
+  int32_t SpeedPps() const;  // pulses per second, signed
+  bool Moving() const;
+  void SetHomeMs(int ms);
+  // Every motion order, in order: kind (the command letter, or '2'/'3' for
+  // "Q2"/"Q3"), its value (pulses, speed, position) and whether it was
+  // refused.
+  struct SAsciiOrder {
+    uint32_t Ms;
+    char Kind;
+    int32_t Value;
+    bool Refused;
+  };
+  std::vector<SAsciiOrder> Orders() const;
 
  private:
+  void Order(char kind, int32_t value, bool refused);
+  void UpdateMotion();
+  void MoveTo(double target, int32_t speedRaw, int32_t accRaw);
+  void StartHome();
+  void StopMotion();
+  void SetSpeedAcc(int32_t speed, int32_t acc);
+  void ServoOff();
+  int32_t LivePos() const;
+  int32_t LiveSpeedWord() const;
+  bool Running() const;
+
   bool Read(uint32_t addr, int32_t* v) const;
+  bool ReadLive(uint32_t addr, int32_t* v) const;
   bool Write(uint32_t addr, int32_t v);
   bool Addressable(uint32_t addr) const;
   Bytes Frame(char code, const char data[9]) const;
@@ -125,8 +177,17 @@ class CSimAsciiAxis {
   bool hasHeld_ = false;
   int rate_ = 9600;
   int paraStores_ = 0, pntStores_ = 0, resets_ = 0;
-  CSimMotion motion_;
-  int32_t motionRpm_ = 0;
+  // Motion.
+  CSimProfile prof_;
+  bool homing_ = false;
+  uint32_t homeEndMs_ = 0;
+  int homeMs_ = 500;
+  std::vector<SAsciiOrder> orders_;
+  std::map<std::string, int> answered_;
+  int answeredAll_ = 0;
+  uint32_t adWord_ = (578u << 20) | (579u << 10) | 300u;  // 23.99 V, 24.03 V, 32.65 degrees
+  int32_t velCur_ = 0, dev_ = 0;
+  std::map<uint32_t, int32_t> mem_;
 };
 
 // The old-protocol controllers on the line and the faults for their replies

@@ -4,6 +4,8 @@
 // status bits, and the output test (command 17) drives the PIO outputs.
 // The identification, capability and field-bus items a status monitor
 // reads are set up once with the map.
+#include <cmath>
+
 #include "platform/Clock.h"
 #include "sim/SimStation.h"
 
@@ -76,9 +78,8 @@ void CSimAxis::RefreshLive() {
     const int n = static_cast<int>(k);
     return (v | liveSet_[n]) & ~liveClear_[n];
   };
-  const uint32_t now = TimeGetMs();
   const int32_t pos = LivePosition();
-  const int32_t spd = motion_.RunsTo(pos_, now) ? motion_.Speed(now) : 0;
+  const int32_t spd = static_cast<int32_t>(std::lround(prof_.Speed(SimNowMs())));
   const uint32_t aspd = static_cast<uint32_t>(spd < 0 ? -spd : spd);
   const uint32_t cur = servo_ ? 120 + aspd / 50 : 0;
 
@@ -120,27 +121,22 @@ void CSimAxis::RefreshLive() {
   SetReg(kFbWrite + 7, static_cast<uint16_t>(stat & 0xFFFFu));
 }
 
-// Between commands only a running motion changes the live values (and once
-// more when it has ended); registers written from outside stay as written.
-void CSimAxis::RefreshMotion() {
-  const bool moving = motion_.RunsTo(pos_, TimeGetMs());
-  if (!moving && !liveMoving_) return;
-  liveMoving_ = moving;
-  RefreshLive();
-}
-
+// A move from outside (a control line): at a constant speed, as good as
+// without ramps.
 void CSimAxis::Move(int32_t target, int32_t speed) {
   std::lock_guard<std::recursive_mutex> g(m_);
-  motion_.Start(LivePosition(), target, speed, TimeGetMs());
-  pos_ = target;
-  liveMoving_ = true;
-  moved_ = true;
+  constexpr double kSteep = 1e9;  // 0.01 mm/s^2
+  UpdateMotion();
+  dec_ = kSteep;
+  prof_.MoveTo(target, speed, kSteep, kSteep, SimNowMs());
+  live_ = true;
   RefreshStatus();
 }
 
 int32_t CSimAxis::LivePosition() const {
   std::lock_guard<std::recursive_mutex> g(m_);
-  return motion_.Live(pos_, TimeGetMs());
+  const_cast<CSimAxis*>(this)->UpdateMotion();
+  return pos_;
 }
 
 void CSimAxis::SetLiveBits(LiveItem item, uint32_t set, uint32_t clear) {

@@ -54,10 +54,19 @@ CSimAxis& CSimBus::AddAxis(const SAxisConfig& cfg) {
   return added;
 }
 
-CSimGateway& CSimBus::AddGateway() {
-  std::lock_guard<std::mutex> g(m_);
-  stations_.push_back(std::make_unique<CSimGateway>());
-  return static_cast<CSimGateway&>(*stations_.back());
+CSimGateway& CSimBus::AddGateway(bool followAxes) {
+  CSimGateway* gw = nullptr;
+  {
+    std::lock_guard<std::mutex> g(m_);
+    stations_.push_back(std::make_unique<CSimGateway>());
+    gw = static_cast<CSimGateway*>(stations_.back().get());
+  }
+  if (followAxes)
+    gw->SetAxisSource([this](int axis) -> int64_t {
+      const CSimAxis* a = Axis(axis + 1);
+      return a ? int64_t(a->DriveCurrent()) : -1;
+    });
+  return *gw;
 }
 
 CSimAxis* CSimBus::Axis(int station) {

@@ -16,7 +16,9 @@ namespace tavi::sim {
 class CSimBus {
  public:
   CSimAxis& AddAxis(const SAxisConfig& cfg);
-  CSimGateway& AddGateway();
+  // followAxes: the gateway measures the drive current of the axes on the
+  // bus (station n as axis n - 1); otherwise its currents stay fixed.
+  CSimGateway& AddGateway(bool followAxes = false);
   // The axis answering at a station, or null.
   CSimAxis* Axis(int station);
   std::vector<CSimAxis*> Axes();

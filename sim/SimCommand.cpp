@@ -5,6 +5,7 @@
 
 #include "sim/SimBus.h"
 #include "sim/SimFault.h"
+#include "sim/SimRecorder.h"
 #include "sim/SimServer.h"
 
 namespace tavi::sim {
@@ -102,12 +103,26 @@ int ApplySimControl(const SSimControlTarget& target, CSimServer* server, const s
     }
     return 0;
   }
+  if (s.rfind("drop ", 0) == 0) {
+    SFault f;
+    f.Kind = FaultKind::NoReply;
+    const std::string st = Arg(s.substr(5), "station");
+    f.Station = st.empty() ? -1 : std::atoi(st.c_str());
+    f.Count = -1;
+    if (f.Station < 1 || f.Station > 247) {
+      if (why) *why = "drop needs station=N";
+      return -1;
+    }
+    target.addFault(f);
+    return 0;
+  }
   if (const int live = ApplyLiveControl(target, s, why)) return live > 0 ? 0 : -1;
   if (why) *why = "unknown command: " + s;
   return -1;
 }
 
 int ApplySimCommand(CSimBus& bus, CSimServer* server, const std::string& line, std::string* why) {
+  if (line.rfind("recorder ", 0) == 0) return ApplyRecorderCommand(bus, line.substr(9), why);
   SSimControlTarget t;
   t.addFault = [&bus](const SFault& f) { bus.AddFault(f); };
   t.clearFaults = [&bus] { bus.ClearFaults(); };

@@ -1,10 +1,13 @@
 #pragma once
 // Text commands of the simulator's control channel (and of its command
 // line): "fault <kind and arguments>" (see ParseFault), "clear" (drop pending faults),
-// "pace on" / "pace off", "alarm station=N code=HEX", "move station=N
+// "pace on" / "pace off", "alarm station=N code=HEX", "drop station=N" (the
+// controller still acts on what it hears but its replies are lost, as with
+// a broken wire; "clear" heals it), "move station=N
 // to=POS speed=S" (a register axis: 0.01 mm and 0.01 mm/s; an old-protocol
 // axis: pulses and rpm), "mode station=N manu|auto" and "bits station=N
-// item=STAT|DSSE|SIPM|DIPM|DOPM set=HEX clear=HEX" (register axes).
+// item=STAT|DSSE|SIPM|DIPM|DOPM set=HEX clear=HEX" (register axes), and
+// for the register controllers "recorder ..." (see ApplyRecorderCommand).
 #include <functional>
 #include <string>
 

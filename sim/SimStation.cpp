@@ -1,5 +1,7 @@
 #include "sim/SimStation.h"
 
+#include <algorithm>
+
 #include "data/CntlrModel.h"
 #include "data/RegMap.h"
 #include "platform/Clock.h"
@@ -154,7 +156,7 @@ bool CSimStation::Handle(const uint8_t* req, size_t n, Bytes* reply) {
 
 // ---- Controller axis ----------------------------------------------------------------------------
 
-CSimAxis::CSimAxis(const SAxisConfig& cfg) : cfg_(cfg), station_(cfg.Station) {
+CSimAxis::CSimAxis(const SAxisConfig& cfg) : cfg_(cfg), recorder_(cfg.Recorder, cfg.Channels), station_(cfg.Station) {
   if (cfg_.Positions < 1) cfg_.Positions = 1;
   if (cfg_.Positions > 768) cfg_.Positions = 768;
   BuildMap();
@@ -177,6 +179,7 @@ bool CSimAxis::ServoOn() const {
 
 int32_t CSimAxis::Position() const {
   std::lock_guard<std::recursive_mutex> g(m_);
+  const_cast<CSimAxis*>(this)->UpdateMotion();  // the live position
   return pos_;
 }
 
@@ -228,18 +231,14 @@ void CSimAxis::BuildMap() {
   regs_[2] = static_cast<uint16_t>(map_.size());
   regs_[3] = cfg_.WriteLimit;
   regs_[4] = cfg_.ReadLimit;
+  for (SSimRegion& r : map_) {
+    if (r.Region == 2 && r.ItemList) BuildItemList(&r, cfg_.Region2Missing, cfg_.Region2GapAfter, r.ItemList);
+    if (r.Region == 12 && cfg_.Region12ItemList) BuildItemList(&r, cfg_.Region12Missing, -1, 0x0E00);
+  }
   for (size_t k = 0; k < map_.size(); ++k) {
     const SSimRegion& r = map_[k];
     const uint16_t w[8] = {r.Id, r.Format, r.ItemCnt, r.RecCnt, r.Start, r.ItemList, r.FirstCoil, r.ItemLen};
     for (int j = 0; j < 8; ++j) regs_[8 + 8 * k + j] = w[j];
-    if (r.ItemList) {
-      const int v = MatchAreaVariant(r.Region, r.Format);
-      const SRegMapArea& def = RegMapAreaTbl[r.Region][v < 0 ? 0 : v];
-      for (int i = 0; i < r.ItemCnt; ++i) {
-        regs_[r.ItemList + 2 * i] = i < def.ItemCnt ? RegMapItemTbl[def.FirstItem + i].Key : 0;
-        regs_[r.ItemList + 2 * i + 1] = r.ItemLen;
-      }
-    }
   }
 
   // Contents.
@@ -249,7 +248,9 @@ void CSimAxis::BuildMap() {
   SetItemLong(2, kMnrc, 0, 1000);
   if (cfg_.ServoPress) SetItemLong(2, kMxpg, 0, 64);
   FillParameters();
+  InitAnalog();
   SetItemLong(14, kAxno, 0, static_cast<uint32_t>(station_ - 1));
+  InitMotion();
   // Controller type text as a controller reports it: the model's name, four
   // characters an item, most significant first.
   const SCntlrModel* row = CntlrModelRow(CntlrTypeToModel(cfg_.TypeCode));
@@ -264,6 +265,7 @@ void CSimAxis::BuildMap() {
     }
   }
   InitLiveStatus();
+  recorder_.Install(*this);
   RefreshStatus();
 }
 
@@ -276,7 +278,11 @@ uint16_t CSimAxis::ItemAddr(int region, int item, int rec) const {
     if (item < 0 || item >= def.ItemCnt || rec < 0 || rec >= r.RecCnt) return 0;
     uint32_t off = 0, stride = def.RecLen;
     if (r.ItemList) {
-      off = static_cast<uint32_t>(item) * r.ItemLen;  // the list names the items in built-in order
+      // Items in list order, each as long as the list says.
+      const std::vector<int>& list = listItems_[r.Region];
+      const auto at = std::find(list.begin(), list.end(), item);
+      if (at == list.end()) return 0;
+      off = static_cast<uint32_t>(at - list.begin()) * r.ItemLen;
       stride = static_cast<uint32_t>(r.ItemLen) * r.ItemCnt;
     } else {
       for (int i = 0; i < item; ++i) off += RegMapItemTbl[def.FirstItem + i].Len;
@@ -317,14 +323,12 @@ void CSimAxis::SetItemLong(int region, int item, int rec, uint32_t v) {
 }
 
 void CSimAxis::RefreshStatus() {
+  UpdateMotion();
   uint16_t dss1 = 0, dsse = 0;
   if (servo_) dss1 |= 1u << 12;
-  if (home_) dss1 |= 1u << 4;
-  if (moved_) dss1 |= 1u << 3;
   if (manuSafetySpd_) dss1 |= 1u << 14;
   if (manuPioInhibit_) dsse |= 1u << 8;  // PIO start inhibited: the PC operates the axis
-  dsse |= 1u << 13;  // MANU mode
-  dsse |= 1u << 6;  // positions may be written
+  dsse |= (1u << 6) | (1u << 13);  // positions may be written; MANU mode
   // Parameters may be written unless a store is under way.
   const bool busy = StoreBusy();
   if (!busy) dsse |= 1u << 7;
@@ -332,6 +336,7 @@ void CSimAxis::RefreshStatus() {
     const uint16_t v = Reg(drge);
     SetReg(drge, static_cast<uint16_t>(busy ? (v | 0x80) : (v & ~0x80)));
   }
+  MotionStatus(&dss1, &dsse);
   SetItemLong(1, kDss1, 0, dss1);
   SetItemLong(1, kDsse1, 0, dsse);
   SetItemLong(13, kDss1St, 0, dss1);
@@ -344,7 +349,12 @@ void CSimAxis::RefreshStatus() {
 
 void CSimAxis::SetAlarm(int code) {
   std::lock_guard<std::recursive_mutex> g(m_);
+  UpdateMotion();
   alarm_ = code;
+  if (code != 0) {
+    prof_.Stop(dec_, SimNowMs());  // an alarm stops the motion
+    live_ = true;
+  }
   RefreshStatus();
 }
 
@@ -368,15 +378,11 @@ bool CSimAxis::HandleCoil(uint16_t coil, bool on, uint8_t* exc) {
     v = on ? static_cast<uint16_t>(v | (1u << bit)) : static_cast<uint16_t>(v & ~(1u << bit));
     SetReg(reg, v);
     if (r.Region == 10 && item == kDrge && on) {
-      if (bit == 14 && servo_) {  // start the direct move
-        pos_ = static_cast<int32_t>(ItemLong(11, 0, 0));
-        moved_ = true;
-      }
-      if (bit == 12) moved_ = true;  // stop
       if (bit == 8) {  // store the parameters
         ++stores_;
         storeStartMs_ = TimeGetMs();
       }
+      MotionCoil(static_cast<int>(bit));
       // The command bits act once and fall back.
       if (bit == 12 || bit == 14 || bit == 8 || bit == 9) SetReg(reg, static_cast<uint16_t>(v & ~(1u << bit)));
       RefreshStatus();
@@ -390,38 +396,17 @@ bool CSimAxis::HandleCoil(uint16_t coil, bool on, uint8_t* exc) {
 bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, uint8_t* result, Bytes* extra) {
   constexpr uint8_t kNotReady = 0x01;
   *result = 0;
+  if (MotionCommand(cmd, p1, p2, result) || recorder_.Command(*this, cmd, p1, p2, result)) {
+    RefreshStatus();
+    return true;
+  }
   switch (cmd) {
     case 0x03:
       if (p1 > 15) *result = kNotReady;
       else pendingStation_ = p1 + 1;
       break;
     case 0x04: baudCode_ = p1; break;
-    case 0x05:
-      alarm_ = 0;
-      if (p1 != 0) {
-        servo_ = false;
-        ++softResets_;
-      }
-      break;
-    case 0x06:
-      if (!servo_ || p1 >= cfg_.Positions) {
-        *result = kNotReady;
-      } else {
-        pos_ = static_cast<int32_t>(ItemLong(12, 0, p1));
-        moved_ = true;
-      }
-      break;
     case 0x08: group_ = p1; break;
-    case 0x09: servo_ = p1 != 0; break;
-    case 0x0A:
-      if (!servo_) {
-        *result = kNotReady;
-      } else {
-        home_ = true;
-        pos_ = 0;
-        moved_ = true;
-      }
-      break;
     case 0x0F:
       for (int rec = 0; rec < cfg_.AlarmRecords; ++rec)
         for (int i = 0; i < 3; ++i) SetItemLong(4, i, rec, 0);
@@ -459,8 +444,8 @@ bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, u
       ++userDatInits_;
       if (p1 == 0) ClearPositionTable(*this, cfg_.Positions);
       break;
-    case 0x10: case 0x12: case 0x15: case 0x16: case 0x17: case 0x19:
-    case 0x1D: case 0x50: case 0x51: case 0x52: case 0x53: case 0x54: case 0x60: case 0x63:
+    case 0x10: case 0x12: case 0x19:
+    case 0x1D: case 0x60: case 0x63:
     case 0xF8:
       break;
     default:
@@ -526,22 +511,7 @@ bool CSimAxis::HandleOther(const uint8_t* req, size_t n, bool broadcast, Bytes* 
       if (n != 8) return false;
       const uint32_t start = (static_cast<uint32_t>(Be16(req + 2)) << 16) | Be16(req + 4);
       const uint32_t count = Be16(req + 6);
-      const uint32_t ch = static_cast<uint32_t>(cfg_.Channels);
-      if (ch == 0) {
-        *exc = kExcFunction;
-        return true;
-      }
-      if (count * ch * 4 + 6 > 5000) {
-        *exc = kExcValue;
-        return true;
-      }
-      Put16(reply, static_cast<uint16_t>(count));
-      for (uint32_t i = 0; i < count; ++i)
-        for (uint32_t c = 0; c < ch; ++c) {
-          const uint32_t v = static_cast<uint32_t>(Sample(start + i, static_cast<int>(c)));
-          Put16(reply, static_cast<uint16_t>(v >> 16));
-          Put16(reply, static_cast<uint16_t>(v & 0xFFFF));
-        }
+      recorder_.BlockRead(*this, start, count, reply, exc);
       return true;
     }
     default:
@@ -562,7 +532,8 @@ CSimGateway::CSimGateway() {
 
 bool CSimGateway::HandleCoil(uint16_t coil, bool, uint8_t* exc) {
   if (coil == 0x0504) ++resetCoilWrites_;  // sent after the two-axis boards restarted
-  else if (coil != 0x0508) *exc = kExcAddress;
+  else if (coil == 0x0508) ClearMaxSum();
+  else *exc = kExcAddress;
   return true;
 }
 
@@ -606,12 +577,6 @@ int CSimAxis::UserDatInits() const {
 bool CSimAxis::StoreBusy() const {
   if (stores_ == 0) return false;
   return cfg_.StoreNeverReady || DiffTimeMs(TimeGetMs(), storeStartMs_) < static_cast<uint32_t>(cfg_.StoreBusyMs);
-}
-
-void CSimAxis::BeforeRead(uint32_t, uint32_t) {
-  // The store's busy time runs out between reads, a motion runs on.
-  if (stores_ > 0) RefreshStatus();
-  RefreshMotion();
 }
 
 void CSimAxis::SetPairServoOff() {

@@ -5,11 +5,13 @@
 // and returns its reply the same way; framing, CRC, faults and timing are
 // the front end's and the server's.
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
 
-#include "sim/SimMotion.h"
+#include "sim/SimKinematics.h"
+#include "sim/SimRecorder.h"
 
 namespace tavi::sim {
 
@@ -59,6 +61,10 @@ struct SAxisConfig {
   uint16_t WriteLimit = 160;     // largest frames the controller takes (registers 3, 4)
   uint16_t ReadLimit = 160;
   bool ItemList = true;          // region 2 reported with an item list
+  // Analog values of region 2 the controller has (with an item list): bit 0
+  // the older items VLOG, VMOT, TPCB (2,12-14), bit 1 the newer VSNS, VMSN,
+  // TEMP, VFSN (2,60-63).
+  uint8_t AnalogItems = 3;
   uint16_t Region12Format = 0x0100;
   // Format words of the information regions 5..9; 0: the controller's own
   // (major versions the built-in map knows, a minor version by model).
@@ -70,6 +76,15 @@ struct SAxisConfig {
   bool StoreNeverReady = false;
   // Controller command 0xF3 (user data initialisation) is refused.
   bool RefuseUserDatInit = false;
+  // Region 2's item list leaves these items out (by built-in item number)
+  // and lists an item the program does not know after item Region2GapAfter
+  // (-1: none), which leaves a gap in the addresses of the items around it.
+  std::vector<int> Region2Missing;
+  int Region2GapAfter = -1;
+  // Region 12 reported with an item list, without the items named.
+  bool Region12ItemList = false;
+  std::vector<int> Region12Missing;
+  SRecorderConfig Recorder;      // the waveform recorder's geometry and clock
   // A field-bus board (EtherNet/IP in the half direct-value mode) with its
   // settings and MAC address.
   bool FieldBus = false;
@@ -111,8 +126,11 @@ class CSimAxis final : public CSimStation {
   uint32_t ControllerId() const { return (static_cast<uint32_t>(cfg_.TypeCode) << 16) | cfg_.Firmware; }
   // Rate the controller was last told with the rate command (its code).
   int BaudCode() const;
-  // Sample of channel ch in record rec of the waveform buffer.
-  static int32_t Sample(uint32_t rec, int ch) { return (ch + 1) * 100000 + static_cast<int32_t>(rec % 100000); }
+  // Sample of channel ch in record rec of the waveform buffer while no
+  // item was put on the channel.
+  static int32_t Sample(uint32_t rec, int ch) { return CSimRecorder::Value(0, ch, rec, 0); }
+  // The waveform recorder.
+  CSimRecorder& Recorder() { return recorder_; }
 
   // Two-axis board: the other axis of the board (null: a single-axis
   // controller; the bus pairs two axes of a two-axis model at stations
@@ -128,7 +146,43 @@ class CSimAxis final : public CSimStation {
   // accepted (command 0xF3) so far.
   int Stores() const;
   int UserDatInits() const;
+  // What the axis draws from the drive source, mA: the control circuit,
+  // the holding current while the servo is on, and its motor current CNOW.
+  uint32_t DriveCurrent() const;
 
+  // ---- Motion (SimAxisMotion.cpp) ---------------------------------------------------------
+  // Moves follow trapezoid profiles in the simulator's clock (SimNowMs)
+  // with the speed, acceleration and deceleration they were given, within
+  // the soft limits LIMM/LIML once home is complete. The status block shows
+  // the live position (PNOW, PNWP), positioning complete (DSS1 bit 3), home
+  // (DSS1 bit 4; DSSE bit 11 while the home return runs) and whether the
+  // positions may be written (DSSE bit 6; DRGE bit 6 while they are stored).
+  //
+  // Time the controller takes to store its positions after the save coil;
+  // -1: it never gets ready again.
+  void SetSaveBusyMs(int ms);
+  // Least time of a home return (it also travels to 0 at the home speed).
+  void SetHomeMs(int ms);
+  // MANU mode (the PC may operate the axis) or AUTO: in AUTO the controller
+  // refuses the PC's motion commands.
+  void SetManu(bool manu);
+  bool Manu() const;
+  // Puts the axis at rest at pos (0.01 mm), with its servo on and home
+  // complete as given.
+  void Place(int32_t pos, bool servo, bool home);
+  int32_t Speed() const;  // 0.01 mm/s, signed
+  bool Moving() const;
+  bool Homing() const;
+  // Every motion order that reached the controller, in order.
+  struct SMotionOrder {
+    uint32_t Ms;     // simulator clock
+    char Kind;       // 'D' direct move, 'S' stop coil, 'P' move to a position, 'H' home, 'V' servo
+    int32_t Target;  // D: PCMD; P: position number; V: 1 on, 0 off
+    int32_t Speed;   // D: VCMD; P: override
+    int16_t Ctlf;    // D: control flags
+    bool Refused;
+  };
+  std::vector<SMotionOrder> MotionOrders() const;
   // ---- Live status (SimAxisStatus.cpp) ----
   // Runs the position to `target` (0.01 mm) at `speed` (0.01 mm/s).
   void Move(int32_t target, int32_t speed);
@@ -137,9 +191,6 @@ class CSimAxis final : public CSimStation {
   // Status items whose bits a control line forces on or off.
   enum class LiveItem { Stat, Dsse, Sipm, Dipm, Dopm };
   void SetLiveBits(LiveItem item, uint32_t set, uint32_t clear);
-  // MANU (the PC may operate the axis) or AUTO mode.
-  void SetManu(bool manu);
-  bool Manu() const;
   // The outputs forced by the output test (command 17), -1 while none are.
   int TestDoPattern() const;
   // Every command 17 received, as (p1, p2) in order.
@@ -149,7 +200,6 @@ class CSimAxis final : public CSimStation {
   bool HandleOther(const uint8_t* req, size_t n, bool broadcast, Bytes* reply, uint8_t* exc) override;
   bool HandleCoil(uint16_t coil, bool on, uint8_t* exc) override;
   bool Accepts(const uint8_t* req, size_t n) const override;
-  void BeforeRead(uint32_t start, uint32_t count) override;
 
  private:
   void BuildMap();
@@ -158,20 +208,33 @@ class CSimAxis final : public CSimStation {
   void FillParameters();
   uint16_t InfoFormatOf(int region) const;
   bool StoreBusy() const;
+  bool ItemListed(int region, int item) const;
+  void InitAnalog();
   void RefreshStatus();
   void SetPairServoOff();
   bool MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, uint8_t* result, Bytes* extra);
+  // Motion (SimAxisMotion.cpp).
+  void InitMotion();
+  bool MotionCommand(int cmd, uint16_t p1, uint16_t p2, uint8_t* result);
+  void MotionCoil(int bit);
+  void UpdateMotion();
+  void MotionStatus(uint16_t* dss1, uint16_t* dsse);
+  void StartMove(double target, double speed, double acc, double dec);
+  bool PcMayMove() const;
+  void MarkUsedPositions(uint32_t start, uint32_t count);
+  void AfterWrite(uint32_t start, uint32_t count) override;
+  void BeforeRead(uint32_t start, uint32_t count) override;
+  void BuildItemList(SSimRegion* r, const std::vector<int>& missing, int gapAfter, uint16_t listAt);
   void InitLiveStatus();
   void RefreshLive();
   void TestDo(uint16_t p1, uint16_t p2);
-  void RefreshMotion();
 
   SAxisConfig cfg_;
+  CSimRecorder recorder_;
   std::vector<SSimRegion> map_;
   int station_;
   bool servo_ = false;
   bool home_ = false;
-  bool moved_ = true;
   int32_t pos_ = 0;
   int alarm_ = 0;
   // The MANU operation mode last told (controller command 12): PIO start
@@ -189,10 +252,22 @@ class CSimAxis final : public CSimStation {
   int stores_ = 0;
   uint32_t storeStartMs_ = 0;
   int userDatInits_ = 0;
-  // Live status.
-  CSimMotion motion_;
-  bool liveMoving_ = false;  // a motion ran at the last refresh of the live values
+  // Items of the regions reported with an item list, in list order (-1:
+  // an item the program does not know), by region.
+  std::vector<int> listItems_[32];
+  // Motion.
+  CSimProfile prof_;
+  double dec_ = 1;             // deceleration of the running move, 0.01 mm/s^2
+  bool homing_ = false;
+  uint32_t homeEndMs_ = 0;
+  int homeMs_ = 500;
+  int saveBusyMs_ = 0;
+  bool saving_ = false;
+  uint32_t saveEndMs_ = 0;
   bool manu_ = true;
+  bool live_ = false;  // the status follows a motion, a home return or a store
+  std::vector<SMotionOrder> orders_;
+  // Live status.
   int testDo_ = -1;
   std::vector<std::pair<uint16_t, uint16_t>> testDoLog_;
   uint32_t liveSet_[5] = {};
@@ -206,11 +281,26 @@ class CSimGateway final : public CSimStation {
   // Writes of the restart coil 0x0504 so far.
   int ResetCoilWrites() const;
 
+  // The drive-source current of axis 0..15 in mA, below 0 for an axis
+  // that is not there (0 mA). Without a source the currents stay fixed
+  // at 100 x (axis + 1) mA.
+  void SetAxisSource(std::function<int64_t(int axis)> current);
+  // The option word at 0xFA18 (bit 0: the largest sum can be cleared).
+  void SetOptionWord(uint32_t word);
+  // Writes of the clear coil 0x0508 so far; each clears the largest sum.
+  int ClearCoilWrites() const;
+
  protected:
   bool HandleCoil(uint16_t coil, bool on, uint8_t* exc) override;
+  void BeforeRead(uint32_t start, uint32_t count) override;
 
  private:
+  void Measure();
+  void ClearMaxSum();
+
   int resetCoilWrites_ = 0;
+  int clearCoilWrites_ = 0;
+  std::function<int64_t(int)> source_;
 };
 
 }  // namespace tavi::sim

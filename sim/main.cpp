@@ -1,7 +1,8 @@
 // tavi-sim: simulated controllers on a pseudo-terminal.
 //
 //   tavi-sim --link PATH [--axes N | --stations 1,2,5] [--type HEX]
-//            [--firmware HEX] [--gateway] [--pace] [--limits W,R]
+//            [--firmware HEX] [--gateway] [--gateway-option HEX]
+//            [--analog old|new|both] [--pace] [--limits W,R]
 //            [--channels N] [--positions N] [--press] [--fault FAULT]...
 //            [--control FIFO] [--verbose]
 //            [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]
@@ -13,11 +14,20 @@
 // be given at start (--fault) or later through the control FIFO, one
 // command a line: "fault noreply station=2 count=3", "clear", "pace on".
 //
+// The gateway (--gateway) measures the drive current of the simulated axes;
+// --gateway-option sets its option word (bit 0: it can clear its largest
+// sum). --analog chooses the analog items of region 2 the controllers
+// have: the older ones (with TPCB), the newer ones (without it) or both.
+//
 // --protocol chooses what the controllers speak: Modbus RTU (the default),
 // the old ASCII frame protocol (controllers of model row --old-model, 0..4,
 // default 3), or both (every station answers in either protocol). Faults
 // then apply to the ASCII replies too (fc= the command letter, e.g. 0x57
-// for "W4"); "alarm station=N code=HEX" gives a controller an alarm.
+// for "W4"); "alarm station=N code=HEX" gives a controller an alarm,
+// "drop station=N" loses its replies until "clear", and "mode station=N
+// manu|auto" switches a register controller between MANU and AUTO.
+// "recorder trigger station=N" fires the trigger a waveform recording
+// waits for ("recorder advance station=N ms=N" moves its clock on).
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -47,7 +57,8 @@ void OnSignal(int) { gStop = 1; }
 
 int Usage() {
   std::cerr << "usage: tavi-sim --link PATH [--axes N | --stations 1,2,5] [--type HEX] [--firmware HEX]\n"
-               "                [--gateway] [--pace] [--limits W,R] [--channels N] [--positions N] [--press]\n"
+               "                [--gateway] [--gateway-option HEX] [--analog old|new|both]\n"
+               "                [--pace] [--limits W,R] [--channels N] [--positions N] [--press]\n"
                "                [--fault FAULT]... [--control FIFO] [--verbose]\n"
                "                [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]\n";
   return 2;
@@ -70,7 +81,10 @@ int main(int argc, char** argv) {
   std::string link = "tavi-sim-link", control;
   std::vector<int> stations = {1, 2};
   SAxisConfig base;
+  base.Recorder.RealTime = true;  // recordings fill as time goes by
+  base.Recorder.Cycle = 1;        // sampling every ms unless told otherwise
   bool gateway = false, pace = false, verbose = false;
+  long gatewayOption = -1;
   std::string protocol = "modbus";
   SAsciiAxisConfig oldBase;
   std::vector<std::string> faults;
@@ -101,6 +115,14 @@ int main(int argc, char** argv) {
     } else if (a == "--type") base.TypeCode = static_cast<uint16_t>(std::strtoul(next().c_str(), nullptr, 16));
     else if (a == "--firmware") base.Firmware = static_cast<uint16_t>(std::strtoul(next().c_str(), nullptr, 16));
     else if (a == "--gateway") gateway = true;
+    else if (a == "--gateway-option") gatewayOption = static_cast<long>(std::strtoul(next().c_str(), nullptr, 16));
+    else if (a == "--analog") {
+      const std::string v = next();
+      if (v == "old") base.AnalogItems = 1;
+      else if (v == "new") base.AnalogItems = 2;
+      else if (v == "both") base.AnalogItems = 3;
+      else return Usage();
+    }
     else if (a == "--pace") pace = true;
     else if (a == "--limits") {
       unsigned w = 0, r = 0;
@@ -136,7 +158,10 @@ int main(int argc, char** argv) {
     o.Firmware = base.Firmware;
     if (ascii) asciiLine.AddAxis(o);
   }
-  if (gateway) bus.AddGateway();
+  if (gateway) {
+    CSimGateway& gw = bus.AddGateway(true);
+    if (gatewayOption >= 0) gw.SetOptionWord(static_cast<uint32_t>(gatewayOption));
+  }
   // Control lines go to the line(s) in use.
   auto apply = [&](CSimServer* server, const std::string& line, std::string* why) {
     if (!modbus) return ApplySimAsciiCommand(asciiLine, server, line, why);

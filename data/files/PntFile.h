@@ -15,12 +15,13 @@
 
 #include <cstdint>
 
+#include "data/AxisMotion.h"
 #include "data/PntDat.h"
 
 namespace tavi {
 
-constexpr int kQntPrgStep = 16;     // entries of the simple program
-constexpr int kQntStpTime = 5;      // its stop times
+// The simple program's kQntPrgStep entries and kQntStpTime stop times are
+// those of the manual-motion record (AxisMotion.h).
 constexpr int kQntPntQvKey = 8;     // settings keys of the QV screen
 constexpr int kPntCmntFileMax = 30; // comment characters a position file keeps
 constexpr uint32_t kVerZoneOrder = 0x05000234;  // files older than this list zone- before zone+

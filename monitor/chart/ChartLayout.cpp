@@ -119,6 +119,12 @@ SChartLayout ComputeChartLayout(const CChartModel& chart, QSize size) {
   int t = H * kMarginTop / 100;
   int b = H - H * kMarginBottom / 100;
 
+  // The chart's title on top of everything else, across the whole width.
+  if (!chart.ChartTitle().isEmpty()) {
+    L.title = QRect(0, t, W, lineH);
+    t += lineH + kLabelGap;
+  }
+
   // Legend: one row above or below the plot, or one column beside it.
   if (chart.IsLegendVisible()) {
     std::vector<std::pair<int, int>> items;  // series, text width

@@ -39,6 +39,7 @@ struct SChartLayout {
   QSize size;
   QRect plot;        // pixels x = plot.left() .. plot.left() + plot.width()
   QFont font;        // pixel-sized font the texts are measured and drawn with
+  QRect title;       // the chart's title line; empty when it has none
   SChartAxisLayout axes[4];  // left, bottom, right, top
   QRect legend;      // empty when hidden
   std::vector<SChartLegendItem> legendItems;

@@ -91,6 +91,12 @@ void CChartModel::SetAxisTitles(const QString& left, const QString& bottom, cons
   Changed(kChangedSeries);
 }
 
+void CChartModel::SetChartTitle(const QString& text) {
+  if (title_ == text) return;
+  title_ = text;
+  Changed(kChangedSeries);
+}
+
 void CChartModel::SetChartColor(ChartColor color) {
   chartColor_ = color;
   Changed(kChangedSeries);
@@ -268,6 +274,11 @@ double CChartModel::ResolutionOf(int axis) const { return axes_[axis].resolution
 void CChartModel::SetDecimalsY(int n) {
   decimalsY_ = ClampChartDecimals(n);
   axes_[kAxisLeft].format = AxisValuesFormat(decimalsY_, false);
+  Changed(kChangedSeries);
+}
+
+void CChartModel::SetLabelFormatY(const QString& picture) {
+  axes_[kAxisLeft].format = picture;
   Changed(kChangedSeries);
 }
 

@@ -79,6 +79,9 @@ class CChartModel {
   const QFont& PixelFont() const { return pixelFont_; }
   void SetAxisTitles(const QString& left, const QString& bottom, const QString& right, const QString& top,
                      const QString& depth);
+  // One line centred above the plot; empty: none.
+  void SetChartTitle(const QString& text);
+  const QString& ChartTitle() const { return title_; }
   void SetChartColor(ChartColor color);
   ChartColor ChartBackColor() const { return chartColor_; }
   void SetMarginLeft(int percent);
@@ -132,6 +135,9 @@ class CChartModel {
   // 0..10 (anything else counts as 0): label formats and read-out decimals.
   void SetDecimalsY(int n);
   void SetDecimalsX(int n);
+  // The left axis's label picture (ChartFormat.h), e.g. "###,##0.###";
+  // the read-out keeps the decimals of SetDecimalsY.
+  void SetLabelFormatY(const QString& picture);
   int DecimalsY() const { return decimalsY_; }
   int DecimalsX() const { return decimalsX_; }
   const SChartAxisState& Axis(int a) const { return axes_[a]; }
@@ -246,6 +252,7 @@ class CChartModel {
   int decimalsY_ = 0, decimalsX_ = 0;
   QFont font_;
   QFont pixelFont_;
+  QString title_;
   ChartColor chartColor_ = kChartWhite;
   int marginLeft_ = 1;
   bool hover_ = true;

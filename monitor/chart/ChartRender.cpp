@@ -602,6 +602,15 @@ void DrawAxes(Surface& out, const CChartModel& chart, const SChartLayout& L) {
 }
 
 template <typename Surface>
+void DrawTitle(Surface& out, const CChartModel& chart, const SChartLayout& L) {
+  if (L.title.isNull()) return;
+  QPainter& p = out.Painter();
+  p.setPen(Qt::black);
+  p.setFont(L.font);
+  p.drawText(L.title, Qt::AlignCenter, chart.ChartTitle());
+}
+
+template <typename Surface>
 void DrawFrame(Surface& out, const QRect& r) {
   const int right = r.left() + r.width(), bottom = r.top() + r.height();
   out.HLine(r.left(), right, r.top(), kFrameColor, false);
@@ -633,6 +642,7 @@ void DrawChrome(Surface& out, const CChartModel& chart, const SChartLayout& L) {
   out.Fill(chart.ChartBackColor());
   DrawGrid(out, chart, L);
   DrawAxes(out, chart, L);
+  DrawTitle(out, chart, L);
   DrawFrame(out, L.plot);
   if (!L.legend.isNull()) DrawLegend(out.Painter(), chart, L);
 }
@@ -717,6 +727,7 @@ void RenderChartImage(const CChartModel& chart, const SChartLayout& layout, QIma
     surface.FillRect(QRect(QPoint(all.left(), clip.top()), QPoint(clip.left() - 1, clip.bottom())), back);
     surface.FillRect(QRect(QPoint(clip.right() + 1, clip.top()), QPoint(all.right(), clip.bottom())), back);
     DrawAxes(surface, chart, layout);
+    DrawTitle(surface, chart, layout);
     if (!layout.legend.isNull()) DrawLegend(surface.Painter(), chart, layout);
   };
   if (bands <= 0) bands = points >= kParallelPoints && clip.width() >= 4 * kBands ? kBands : 1;

@@ -174,6 +174,8 @@ bool CCustomChart::IsScrollBarYVisible() const { return !barY_->isHidden(); }
 
 QPrinter& CCustomChart::Printer() { return SharedPrinter(); }
 
+QString CCustomChart::PrintFailedText() { return QString::fromUtf16(kPrintFailedText); }
+
 CCustomChart::GridPens CCustomChart::PaperGrid() {
   const SChartAxisState& left = Axis(kAxisLeft);
   const GridPens screen{left.gridColor, left.minorGridColor, left.gridSmallDots, left.minorGridSmallDots};
@@ -201,7 +203,7 @@ int CCustomChart::PrintChart() {
   }
   printer.setPageOrientation(orientation);
   SetGridPens(screen.grid, screen.minor, screen.gridDots, screen.minorDots);
-  if (rc != 0) ShowMsgBox(QString::fromUtf16(kPrintFailedText), kMbIconStop);
+  if (rc != 0) ShowMsgBox(PrintFailedText(), kMbIconStop);
   return rc;
 }
 

@@ -84,6 +84,8 @@ class CCustomChart : public CChartModel {
   // The printer the chart's prints go to: the program's one printer (a
   // caller shows the print settings dialog with its layout disabled first).
   static QPrinter& Printer();
+  // What the error box says when a print of charts failed.
+  static QString PrintFailedText();
 
   QWidget* BasePanel() const { return base_; }
   CChartCanvas* Canvas() const { return canvas_; }

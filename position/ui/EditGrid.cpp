@@ -290,6 +290,27 @@ void CEditGrid::SetPlainSelection(bool on) {
   viewport()->update();
 }
 
+void CEditGrid::SetReadOnlyLook(bool on) {
+  QPalette pal = palette();
+  pal.setColor(QPalette::Base, on ? pal.color(QPalette::Button) : QApplication::palette(this).color(QPalette::Base));
+  setPalette(pal);
+}
+
+void CEditGrid::SelectRow(int row) {
+  if (!host_ || row < 0 || row >= host_->RowCount()) return;
+  EndEditing();
+  const int oldTop = SelTop(), oldBottom = SelBottom();
+  rowSelect_ = true;
+  anchorRow_ = row_ = row;
+  const int first = ViewOrder().empty() ? 1 : ViewOrder().front();
+  anchorCol_ = col_ = first;
+  RepaintRows(oldTop, oldBottom);
+  RepaintRows(row, row);
+  scrollTo(model_->index(row, first));
+  textOrg_ = host_->Text(col_, row_);
+  host_->CellSelected(col_, row_);
+}
+
 void CEditGrid::RepaintCell(int col, int row) { viewport()->update(visualRect(model_->index(row, col))); }
 
 void CEditGrid::RepaintRows(int first, int last) {

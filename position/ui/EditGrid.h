@@ -98,6 +98,9 @@ class CEditGrid : public QTableView {
   void ShowCell(int col, int row);
   // Moves the cursor as a click would (the old cell is committed).
   void SelectCell(int col, int row);
+  // Leaves editing and selects the whole row (a move's target), scrolled
+  // to the first data column.
+  void SelectRow(int row);
 
   bool IsEditingCell() const { return editing_; }
   const QString& TextCellOrg() const { return textOrg_; }
@@ -106,6 +109,9 @@ class CEditGrid : public QTableView {
   int CommitCurrent();
   // Selected cells drawn in plain colours.
   void SetPlainSelection(bool on);
+  // Drawn in the button-face colour (no entry possible now) or the window
+  // colour.
+  void SetReadOnlyLook(bool on);
 
   // Width in pixels a column takes in the given view (-1 hidden).
   int ColWidthPx(int col, bool full) const;

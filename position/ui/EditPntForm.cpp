@@ -1,6 +1,8 @@
 #include "position/ui/EditPntForm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -41,6 +44,7 @@
 #include "platform/Clock.h"
 #include "position/PntDivide.h"
 #include "position/PntFileOps.h"
+#include "position/PntMotionRules.h"
 #include "position/ui/PntDialogs.h"
 
 namespace tavi {
@@ -246,13 +250,19 @@ TEditPntForm::TEditPntForm(QWidget* owner, int32_t model, std::unique_ptr<IPntAx
     GridMenu->popup(at);
   });
 
+  // Each tick runs with its timer off; the tick says whether to arm it again.
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(kTimer1Ms);
+  Timer1->setSingleShot(true);
   Timer2 = new QTimer(this);
   Timer2->setObjectName(QStringLiteral("Timer2"));
   Timer2->setInterval(kTimer2Ms);
+  Timer2->setSingleShot(true);
+  connect(Timer1, &QTimer::timeout, this, &TEditPntForm::Timer1Timer);
   connect(Timer2, &QTimer::timeout, this, &TEditPntForm::Timer2Timer);
+  steps_ = std::make_unique<CPntEditSteps>(table_, static_cast<IPntEditUi&>(*this), *ask_);
+  WireMotionButtons();
 
   table_.SetChangeHook([this](int first, int last) {
     PosGrid->RowsChanged(first, last);
@@ -284,10 +294,13 @@ TEditPntForm::TEditPntForm(QWidget* owner, int32_t model, std::unique_ptr<IPntAx
   } else {
     ShowInputRange(PosGrid->Col(), PosGrid->Row());
   }
+  SetEnblCtrls();
   FitSize();
 }
 
 TEditPntForm::~TEditPntForm() {
+  // A transfer gives up its busy bit, a motion still running is stopped.
+  steps_->Shutdown();
   table_.SetChangeHook(nullptr);
   // The grid reads the table through this window: it goes first.
   delete PosGrid;
@@ -322,13 +335,13 @@ void TEditPntForm::BuildTopBar() {
   for (QToolButton* b : {tbModeChange, tbMonitor}) ToolBar->addWidget(b);
   ToolBar->addSeparator();
   ToolBar->addWidget(tbDivide);
-  // Transfers to a controller come with their own steps, printing with the
-  // report printer: until then their buttons stay hidden.
-  for (QToolButton* b : {tbSaveCtl, tbPrint}) {
-    b->setEnabled(false);
-    SetToolVisible(ToolBar, b, false);
-  }
+  // Printing comes with the report printer: until then its button stays
+  // hidden.
+  tbPrint->setEnabled(false);
+  SetToolVisible(ToolBar, tbPrint, false);
   connect(tbSaveFile, &QToolButton::clicked, this, &TEditPntForm::tbSaveFileClick);
+  connect(tbSaveCtl, &QToolButton::clicked, this, &TEditPntForm::bSaveCtClick);
+  connect(tbRfrsh, &QToolButton::clicked, this, &TEditPntForm::tbRfrshClick);
   connect(tbCut, &QToolButton::clicked, this, &TEditPntForm::tbCutClick);
   connect(tbCopy, &QToolButton::clicked, this, &TEditPntForm::tbCopyClick);
   connect(tbPaste, &QToolButton::clicked, this, &TEditPntForm::tbPasteClick);
@@ -343,6 +356,7 @@ void TEditPntForm::BuildTopBar() {
   ToolBar1->addWidget(tbMonitor2);
   ToolBar1->addSeparator();
   ToolBar1->addWidget(tbStop);
+  connect(tbStop, &QToolButton::clicked, this, &TEditPntForm::sbStopClick);
   ToolBar1->hide();
   ToolBar1->setEnabled(false);
 
@@ -392,6 +406,9 @@ void TEditPntForm::BuildMotionArea() {
   lJunit = NewLabel(gbJog, "lJunit");
   tbrJvel = new QSlider(Qt::Horizontal, gbJog);
   tbrJvel->setObjectName(QStringLiteral("tbrJvel"));
+  tbrJvel->setRange(1, kQntJogSpd);
+  tbrJvel->setValue(3);
+  tbrJvel->setPageStep(1);
   lSlow = NewLabel(gbJog, "lSlow");
   lFast = NewLabel(gbJog, "lFast");
   gj->addWidget(cbJog, 0, 0, 1, 3);
@@ -406,7 +423,7 @@ void TEditPntForm::BuildMotionArea() {
   cbInch->setObjectName(QStringLiteral("cbInch"));
   rgInch = new CRadioGroup(pJog);
   rgInch->setObjectName(QStringLiteral("rgInch"));
-  rgInch->SetItems({QStringLiteral("0.01"), QStringLiteral("0.1"), QStringLiteral("1.0")});
+  rgInch->SetItems({QStringLiteral("0.03mm"), QStringLiteral("0.10mm"), QStringLiteral("0.50mm")});
   rgInch->SetItemIndex(0);
   rgInch->setMinimumSize(6 * WidthW(this), 4 * fontMetrics().height() + 10);
   inch->addWidget(cbInch);
@@ -720,13 +737,13 @@ QString TEditPntForm::SaveName() const {
 }
 
 void TEditPntForm::tbSaveFileClick() {
-  if (!fileUi_ || StepXfer != 0) return;
+  if (!fileUi_ || steps_->StepXfer != 0) return;
   // What is being typed belongs to the table that is saved.
   if (PosGrid->IsEditingCell() && PosGrid->CommitCurrent() != 0) return;
   const SPntSaveResult r = SavePntTable(table_, *fileUi_, *ask_, SaveName());
   if (r.badPnt >= 0) ShowRefusedCell(r.badPnt, r.badCol);
   if (r.rc != 0) {
-    IsCloseReq = false;
+    steps_->IsCloseReq = false;
     return;
   }
   filePath_ = r.path;
@@ -734,8 +751,8 @@ void TEditPntForm::tbSaveFileClick() {
   if (!table_.HasAxis() && m && m->PntColSet == table_.ColSet) setWindowTitle(r.path);
   ShowChangeFlag();
   PosGrid->viewport()->update();
-  if (IsCloseReq) {
-    IsCloseReq = false;
+  if (steps_->IsCloseReq) {
+    steps_->IsCloseReq = false;
     CloseWindow();
   }
 }
@@ -747,7 +764,7 @@ void TEditPntForm::SetReport(IPntReport* report) {
 }
 
 void TEditPntForm::bPrintClick() {
-  if (!report_ || PosGrid->IsEditingCell() || StepXfer != 0) return;
+  if (!report_ || PosGrid->IsEditingCell() || steps_->StepXfer != 0) return;
   int badPnt = -1, badCol = -1;
   PrintPntTable(table_, *report_, *ask_, windowTitle(), &badPnt, &badCol);
   if (badPnt >= 0) ShowRefusedCell(badPnt, badCol);
@@ -764,6 +781,8 @@ void TEditPntForm::CloseWindow() {
 }
 
 void TEditPntForm::closeEvent(QCloseEvent* e) {
+  // A held jog ends whatever the answer (the release may never come).
+  steps_->JogLost();
   if (forceClose_) {
     e->accept();
     return;
@@ -771,13 +790,16 @@ void TEditPntForm::closeEvent(QCloseEvent* e) {
   SPntCloseFacts f;
   f.lockClose = IsLockClose;
   f.editing = PosGrid->IsEditingCell();
-  f.xferRuns = StepXfer != 0;
+  f.xferRuns = steps_->StepXfer != 0 || steps_->AxisXfer >= 0;
+  f.motionRuns = table_.IsOnline && steps_->MotionRuns();
   f.changed = table_.IsChgPnt;
   f.axisConnected = table_.HasAxis() && table_.Axis()->IsConnected();
   e->ignore();
   switch (PntCloseQuery(f)) {
     case PntCloseStep::Stay:
+      return;
     case PntCloseStep::StopAndStay:
+      sbStopClick();
       return;
     case PntCloseStep::CommitAndStay:
       PosGrid->CommitCurrent();
@@ -792,14 +814,15 @@ void TEditPntForm::closeEvent(QCloseEvent* e) {
       if (answer == kIdNo) {
         e->accept();
       } else if (answer == kIdYes) {
-        IsCloseReq = true;
         if (save) {
           // The save closes the window once the file is written.
+          steps_->IsCloseReq = true;
           QTimer::singleShot(0, this, &TEditPntForm::tbSaveFileClick);
-        } else if (saveCtl_) {
-          saveCtl_();
         } else {
-          IsCloseReq = false;
+          // The write closes the window when it completes; a write refused
+          // now leaves the request for a later one.
+          bSaveCtClick();
+          steps_->IsCloseReq = true;
         }
       }
       return;
@@ -869,7 +892,7 @@ void TEditPntForm::LayoutTwoEnd() {
                           2 * PosGrid->frameWidth());
 }
 
-void TEditPntForm::Timer2Timer() {
+void TEditPntForm::DspStat() {
   if (!table_.HasAxis()) return;
   const IPntAxis& a = *table_.Axis();
   if (table_.Prt() == 1) {
@@ -915,6 +938,11 @@ void TEditPntForm::SetFontForm(const QFont& font) {
 void TEditPntForm::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   if (e->type() == QEvent::FontChange && StatusPanel[1]) LayoutStatusPanel();
+  // A jog's release may be lost to another window, a box or a disabled
+  // window: the jog ends with the focus.
+  if ((e->type() == QEvent::ActivationChange && !isActiveWindow()) ||
+      (e->type() == QEvent::EnabledChange && !isEnabled()))
+    steps_->JogLost();
 }
 
 void TEditPntForm::FitSize() {
@@ -928,6 +956,324 @@ void TEditPntForm::FitSize() {
           rows * PosGrid->verticalHeader()->defaultSectionSize() + pBottom->sizeHint().height() + 8;
   if (table_.HasAxis()) h += pJogBase->sizeHint().height();
   resize(std::min(w, 1200), std::min(h, 800));
+}
+
+
+// ---- Transfers and motion ----------------------------------------------------------------------------
+
+void TEditPntForm::SetAsk(IPntAsk* ask) {
+  ask_ = ask ? ask : &ProgramPntAsk();
+  steps_->SetAsk(*ask_);
+}
+
+void TEditPntForm::SetEnv(SPntEditEnv env) {
+  env_ = env;
+  steps_->SetEnv(std::move(env));
+  SetEnblCtrls();
+}
+
+void TEditPntForm::StartOnline() {
+  if (!table_.HasAxis()) return;
+  steps_->StartOnline();
+}
+
+void TEditPntForm::Timer1Timer() {
+  timer1Armed_ = false;
+  if (steps_->Timer1Timer()) SetTimer1(true);
+}
+
+void TEditPntForm::Timer2Timer() {
+  timer2Armed_ = false;
+  if (steps_->Timer2Timer()) SetTimer2(true);
+}
+
+bool TEditPntForm::Timer1Armed() const { return driven_ ? timer1Armed_ : Timer1->isActive(); }
+bool TEditPntForm::Timer2Armed() const { return driven_ ? timer2Armed_ : Timer2->isActive(); }
+
+void TEditPntForm::SetTimersDriven(bool driven) {
+  if (driven == driven_) return;
+  if (driven) {
+    timer1Armed_ = Timer1->isActive();
+    timer2Armed_ = Timer2->isActive();
+    Timer1->stop();
+    Timer2->stop();
+    driven_ = true;
+  } else {
+    driven_ = false;
+    SetTimer1(timer1Armed_);
+    SetTimer2(timer2Armed_);
+  }
+}
+
+void TEditPntForm::tbRfrshClick() { steps_->tbRfrshClick(); }
+void TEditPntForm::bSaveCtClick() { steps_->bSaveCtClick(); }
+void TEditPntForm::sbStopClick() { steps_->sbStopClick(); }
+
+void TEditPntForm::WireMotionButtons() {
+  // Jog buttons act on press and release (left button), wherever the
+  // release happens; their filter also sees what may lose a release.
+  for (QToolButton* b : {sbJogF, sbJogB}) b->installEventFilter(this);
+  cbJog->setChecked(true);
+  cbInch->setChecked(false);
+  rgInch->setEnabled(false);
+  pJvel->setText(QString::number(kJogSpdTbl[tbrJvel->value() - 1]));
+  connect(cbJog, &QCheckBox::clicked, this, &TEditPntForm::cbJogClick);
+  connect(cbInch, &QCheckBox::clicked, this, &TEditPntForm::cbInchClick);
+  connect(tbrJvel, &QSlider::valueChanged, this, &TEditPntForm::tbrJvelChange);
+  connect(tbrMvel, &QSlider::valueChanged, this, &TEditPntForm::tbrMvelChange);
+  // sbPlay and sbStep stay down while their run goes on.
+  for (QToolButton* b : {sbPlay, sbStep}) b->setCheckable(true);
+  auto* group = new QButtonGroup(this);
+  group->setExclusive(true);
+  group->addButton(sbPlay);
+  group->addButton(sbStep);
+  connect(sbPlay, &QToolButton::clicked, this, [this] { steps_->sbPlayClick(true); });
+  connect(sbStep, &QToolButton::clicked, this, [this] { steps_->sbPlayClick(false); });
+  connect(sbStop, &QToolButton::clicked, this, &TEditPntForm::sbStopClick);
+  connect(sbGetPos, &QToolButton::clicked, this, [this] { steps_->sbGetPosClick(); });
+  connect(sbServo, &QToolButton::clicked, this, [this] { steps_->sbServoClick(); });
+  connect(sbHome, &QToolButton::clicked, this, [this] { steps_->sbHomeClick(); });
+  connect(sbAlarm, &QToolButton::clicked, this, [this] { steps_->sbAlarmClick(); });
+  connect(sbMoveAll, &QToolButton::clicked, this, [this] { steps_->sbMoveAllClick(); });
+  // The focus leaving the window may take a jog's release with it.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    if (old && isAncestorOf(old) && (!now || !isAncestorOf(now))) steps_->JogLost();
+  });
+}
+
+bool TEditPntForm::eventFilter(QObject* watched, QEvent* e) {
+  auto* b = qobject_cast<QToolButton*>(watched);
+  if (b && (b == sbJogF || b == sbJogB)) {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) JogPress(b);
+        break;
+      case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) JogRelease(b);
+        break;
+      case QEvent::Hide:
+      case QEvent::EnabledChange:
+      case QEvent::UngrabMouse:
+        if (b == jogHeld_ && (e->type() != QEvent::EnabledChange || !b->isEnabled())) {
+          jogHeld_ = nullptr;
+          steps_->JogLost();
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void TEditPntForm::JogPress(QToolButton* b) {
+  jogHeld_ = b;
+  steps_->JogDown(b == sbJogF);
+}
+
+void TEditPntForm::JogRelease(QToolButton* b) {
+  (void)b;
+  jogHeld_ = nullptr;
+  steps_->JogUp();
+}
+
+void TEditPntForm::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  steps_->JogLost();
+}
+
+bool TEditPntForm::IsJogButtonDown() const { return jogHeld_ && jogHeld_->isDown(); }
+
+void TEditPntForm::cbJogClick() {
+  const bool jog = cbJog->isChecked();
+  for (QWidget* w : {static_cast<QWidget*>(lJvel), static_cast<QWidget*>(lJunit), static_cast<QWidget*>(tbrJvel),
+                     static_cast<QWidget*>(lSlow), static_cast<QWidget*>(lFast)})
+    w->setEnabled(jog);
+  cbInch->setChecked(!jog);
+  rgInch->setEnabled(cbInch->isChecked());
+  FocusGrid();
+}
+
+void TEditPntForm::cbInchClick() {
+  rgInch->setEnabled(cbInch->isChecked());
+  cbJog->setChecked(!cbInch->isChecked());
+  const bool jog = cbJog->isChecked();
+  for (QWidget* w : {static_cast<QWidget*>(lJvel), static_cast<QWidget*>(lJunit), static_cast<QWidget*>(tbrJvel),
+                     static_cast<QWidget*>(lSlow), static_cast<QWidget*>(lFast)})
+    w->setEnabled(jog);
+  FocusGrid();
+}
+
+void TEditPntForm::tbrJvelChange() {
+  if (tbrJvel->value() < 1 || tbrJvel->value() > kQntJogSpd) tbrJvel->setValue(1);
+  pJvel->setText(QString::number(kJogSpdTbl[tbrJvel->value() - 1]));
+  FocusGrid();
+}
+
+void TEditPntForm::tbrMvelChange() {
+  pMvel->setText(QString::number(tbrMvel->value() * 10));
+  FocusGrid();
+}
+
+bool TEditPntForm::IsJogMode() const { return cbJog->isChecked(); }
+int TEditPntForm::JogSpeedPos() const { return tbrJvel->value(); }
+int TEditPntForm::InchItem() const { return rgInch->ItemIndex(); }
+int TEditPntForm::OverridePos() const { return tbrMvel->value(); }
+int TEditPntForm::OverrideMax() const { return tbrMvel->maximum(); }
+bool TEditPntForm::IsPlayDown() const { return sbPlay->isChecked(); }
+bool TEditPntForm::IsEditingCell() const { return PosGrid->IsEditingCell(); }
+int TEditPntForm::CursorPnt() const { return PosGrid->Row(); }
+QString TEditPntForm::PnowText() const { return pPnow->text(); }
+
+void TEditPntForm::SetCursor(int col, int pnt) {
+  PosGrid->ShowCell(col, pnt);
+  RefreshCurrentOrg();
+}
+
+void TEditPntForm::SelectTargetRow(int pnt) { PosGrid->SelectRow(pnt); }
+
+void TEditPntForm::RaiseButton(Btn b) {
+  switch (b) {
+    case Btn::Jog:
+      for (QToolButton* j : {sbJogF, sbJogB}) j->setDown(false);
+      jogHeld_ = nullptr;
+      break;
+    case Btn::Play:
+    case Btn::Step: {
+      QButtonGroup* g = sbPlay->group();
+      if (g) g->setExclusive(false);
+      (b == Btn::Play ? sbPlay : sbStep)->setChecked(false);
+      if (g) g->setExclusive(true);
+      break;
+    }
+    case Btn::Stop:
+      sbStop->setDown(false);
+      break;
+  }
+}
+
+void TEditPntForm::SetTimer1(bool on) {
+  if (driven_)
+    timer1Armed_ = on;
+  else if (!on)
+    Timer1->stop();
+  else if (!Timer1->isActive())
+    Timer1->start();
+}
+
+void TEditPntForm::SetTimer2(bool on) {
+  if (driven_)
+    timer2Armed_ = on;
+  else if (!on)
+    Timer2->stop();
+  else if (!Timer2->isActive())
+    Timer2->start();
+}
+
+void TEditPntForm::SetXferText(const QString& text) {
+  StatusPanel[3]->setText(text);
+  StatusBar->repaint();
+}
+
+void TEditPntForm::ShowGauge(int max) {
+  CGauge->setRange(0, std::max(max, 1));
+  CGauge->setValue(0);
+  CGauge->show();
+}
+
+void TEditPntForm::SetGauge(int pos) { CGauge->setValue(std::clamp(pos, 0, CGauge->maximum())); }
+
+void TEditPntForm::HideGauge() {
+  CGauge->setValue(0);
+  CGauge->hide();
+}
+
+void TEditPntForm::TableRead() {
+  ShowInputRange(PosGrid->Col(), PosGrid->Row());
+  RefreshCurrentOrg();
+  FocusGrid();
+}
+
+void TEditPntForm::FocusGrid() {
+  if (isVisible() && isEnabled() && PosGrid->isVisible() && PosGrid->isEnabled()) PosGrid->setFocus();
+}
+
+// ---- Control states ----------------------------------------------------------------------------------
+
+void TEditPntForm::SetCanSaveCtl() {
+  const bool on = CanSaveCtl();
+  if (on == canSaveCtl_) return;
+  canSaveCtl_ = on;
+  emit canSaveCtlChanged(on);
+}
+
+bool TEditPntForm::CanSaveCtl() const {
+  return ToolBar->isVisibleTo(this) && tbSaveCtl->isVisibleTo(ToolBar) && tbSaveCtl->isEnabled();
+}
+
+void TEditPntForm::SetEnblCtrls() {
+  const bool c = table_.IsOnline && table_.HasAxis() && table_.Axis()->IsConnected();
+  const bool t = !env_.tuneWindowAxis || env_.tuneWindowAxis() != table_.AxisEdit || table_.AxisEdit < 0;
+  const bool r = table_.QntPnt > 0;
+  for (QWidget* w : std::initializer_list<QWidget*>{sbJogB, sbJogF, sbStop, sbServo, sbHome, sbAlarm})
+    w->setEnabled(c && t);
+  sbGetPos->setEnabled(c && r);
+  for (QWidget* w : std::initializer_list<QWidget*>{sbPlay, sbStep, sbMoveAll, tbRfrsh}) w->setEnabled(c && r && t);
+  tbSaveCtl->setEnabled((!table_.IsOnline || c) && r && t);
+  for (QWidget* w : std::initializer_list<QWidget*>{tbSaveFile, tbCut, tbCopy, tbPaste, tbDivide, tbModeChange})
+    w->setEnabled(r);
+  tbPrint->setEnabled(r && report_);
+  tbMonitor->setEnabled(c);
+  PosGrid->setEnabled(!table_.IsLayoutQV);
+  PosGrid->SetReadOnlyLook(table_.IsLayoutQV);
+  RaiseButton(Btn::Play);
+  RaiseButton(Btn::Step);
+  for (QToolButton* j : {sbJogF, sbJogB}) j->update();
+  FocusGrid();
+  if (!t) LockCtrlsTool();
+  SetCanSaveCtl();
+}
+
+void TEditPntForm::DisableCtrlsXfer() {
+  for (QWidget* w : std::initializer_list<QWidget*>{sbJogB, sbJogF, sbGetPos, sbPlay, sbStep, sbStop, sbMoveAll,
+                                                    sbServo, sbHome, sbAlarm, tbSaveFile, tbSaveCtl, tbRfrsh,
+                                                    tbPrint, tbCut, tbCopy, tbPaste, tbMonitor, tbDivide, PosGrid})
+    w->setEnabled(false);
+  RaiseButton(Btn::Play);
+  RaiseButton(Btn::Step);
+  PosGrid->SetReadOnlyLook(true);
+  SetCanSaveCtl();
+}
+
+void TEditPntForm::DisableCtrlsMove() {
+  for (QWidget* w : std::initializer_list<QWidget*>{sbJogB, sbJogF, sbGetPos, sbMoveAll, sbServo, sbHome, sbAlarm,
+                                                    tbSaveFile, tbSaveCtl, tbRfrsh, tbPrint, tbCut, tbCopy, tbPaste,
+                                                    tbDivide, PosGrid})
+    w->setEnabled(false);
+  PosGrid->SetReadOnlyLook(true);
+  SetCanSaveCtl();
+}
+
+void TEditPntForm::LockCtrlsTool() {
+  for (QWidget* w : std::initializer_list<QWidget*>{tbRfrsh, sbJogB, sbJogF, sbMoveAll, sbStep, sbPlay, sbStop,
+                                                    sbServo, sbHome, sbAlarm})
+    w->setEnabled(false);
+  tbSaveCtl->setEnabled(env_.toolWindowOpen && env_.toolWindowOpen());
+  SetCanSaveCtl();
+}
+
+void TEditPntForm::UnlockCtrlsTool() {
+  for (QWidget* w : std::initializer_list<QWidget*>{tbSaveCtl, tbRfrsh, sbJogB, sbJogF, sbMoveAll, sbStep, sbPlay,
+                                                    sbStop, sbServo, sbHome, sbAlarm})
+    w->setEnabled(true);
+  SetCanSaveCtl();
+}
+
+int TEditPntForm::CloseIfIdle() {
+  if (steps_->StepXfer != 0 || steps_->AxisXfer >= 0 || PosGrid->IsEditingCell() || table_.IsChgPnt) return -1;
+  CloseWindow();
+  return 0;
 }
 
 }  // namespace tavi

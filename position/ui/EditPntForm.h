@@ -6,10 +6,11 @@
 // panel and the motion area, and lays itself out as the jog window of a
 // pulse-train controller or as the two-end window of the second family.
 //
-// The table and its rules are CPntTable's; this window only lays out,
-// forwards the keys of its grid and asks the user. Transfers to and from a
-// controller and the manual motion are added to it from their own steps
-// (Timer1 and Timer2 are kept for them).
+// The table and its rules are CPntTable's, the transfers to and from the
+// controller and the manual motion CPntEditSteps'; this window lays out,
+// forwards the keys of its grid and the clicks of its buttons, asks the
+// user, and arms its two timers (single shots, armed again after each tick
+// that asks for it).
 #include <QPointer>
 #include <QWidget>
 
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "position/PntEditSteps.h"
 #include "position/PntStatus.h"
 #include "position/PntTable.h"
 #include "position/ui/EditGrid.h"
@@ -48,7 +50,7 @@ int RunPntDlg(QDialog& dlg);
 // The program's boxes as IPntAsk.
 IPntAsk& ProgramPntAsk();
 
-class TEditPntForm : public QWidget, private IEditGridHost {
+class TEditPntForm : public QWidget, private IEditGridHost, private IPntEditUi {
   Q_OBJECT
 
  public:
@@ -64,15 +66,33 @@ class TEditPntForm : public QWidget, private IEditGridHost {
 
   CPntTable& Table() { return table_; }
   CEditGrid* Grid() { return PosGrid; }
-  void SetAsk(IPntAsk* ask) { ask_ = ask ? ask : &ProgramPntAsk(); }
-  // The report printer; null keeps printing off.
+  CPntEditSteps& Steps() { return *steps_; }
+  void SetAsk(IPntAsk* ask);
   // The report printer; the print button shows while there is one.
   void SetReport(IPntReport* report);
-  // What the window's close question does on "transfer" (the transfer of
-  // the table to its axis); empty: not available.
-  void SetSaveCtl(std::function<void()> fn) { saveCtl_ = std::move(fn); }
+  // What the window needs of the other parts of the program.
+  void SetEnv(SPntEditEnv env);
   // The file the table was read from or saved to (empty for a new table).
   const QString& FilePath() const { return filePath_; }
+
+  // ---- An editor of a connected axis -----------------------------------------------------
+  // The initial read of the table, then the status display and motion.
+  void StartOnline();
+  // Closes the window unless a transfer runs, a cell is being edited or rows
+  // are changed: 0 closed, -1 still in use.
+  int CloseIfIdle();
+  // The tool bar and its transfer button are shown and usable.
+  bool CanSaveCtl() const;
+  // Motion step of the axis (0 idle).
+  int GetStepMove() const { return steps_->GetStepMove(); }
+  // Control states after a transfer, a motion or an alarm of the axis.
+  void SetEnblCtrls() override;
+  // Another tool drives the axis: the motion controls are locked.
+  void LockCtrlsTool() override;
+  void UnlockCtrlsTool();
+  bool IsChgData() const { return table_.IsChgPnt; }
+  int32_t StepXfer() const { return steps_->StepXfer; }
+  bool IsCloseReq() const { return steps_->IsCloseReq; }
 
   // ---- Commands ---------------------------------------------------------------------------
   void tbSaveFileClick();
@@ -87,21 +107,34 @@ class TEditPntForm : public QWidget, private IEditGridHost {
   void bPrintClick();
   void SetViewFull();
   void SetViewCompact();
-  bool IsViewFull() const { return PosGrid->IsViewFull(); }
+  bool IsViewFull() const override { return PosGrid->IsViewFull(); }
   // Puts the cursor on a cell that refused to convert (full view when the
   // column is not shown).
   void ShowRefusedCell(int pnt, int col);
   void SetFontForm(const QFont& font);
-  // One refresh of the status panel (Timer2 of an axis).
+  // One tick of Timer1 (transfer steps) and of Timer2 (status display and
+  // motion steps).
+  void Timer1Timer();
   void Timer2Timer();
+  // The caller ticks the timers itself (a test in a clock of its own): they
+  // are armed and disarmed but never fire.
+  void SetTimersDriven(bool driven);
+  bool Timer1Armed() const;
+  bool Timer2Armed() const;
+  // Buttons of the transfers and the motion.
+  void tbRfrshClick();
+  void bSaveCtClick();
+  void cbJogClick();
+  void cbInchClick();
+  void tbrJvelChange();
+  void tbrMvelChange();
+  void sbStopClick();
   // Closes the window (its frame in a work area) without the question.
-  void CloseWindow();
+  void CloseWindow() override;
   // A size that shows the grid's view whole (up to a screenful).
   void FitSize();
 
-  bool IsCloseReq = false;
   bool IsLockClose = false;
-  int32_t StepXfer = 0;
   bool IsPulseDsp = false;
   bool IsAlmTextStat = false;
   bool IsMoveAllHidden = false;
@@ -175,9 +208,15 @@ class TEditPntForm : public QWidget, private IEditGridHost {
   QTimer* Timer1 = nullptr;
   QTimer* Timer2 = nullptr;
 
+ signals:
+  // Whether the transfer button is shown and usable changed (CanSaveCtl).
+  void canSaveCtlChanged(bool on);
+
  protected:
   void closeEvent(QCloseEvent* e) override;
   void changeEvent(QEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   // IEditGridHost
@@ -195,6 +234,34 @@ class TEditPntForm : public QWidget, private IEditGridHost {
   void InsertRow() override { InsertClick(); }
   void DeleteRow() override { DeleteClick(); }
 
+  // IPntEditUi
+  void SetTimer1(bool on) override;
+  void SetTimer2(bool on) override;
+  void SetXferText(const QString& text) override;
+  void ShowGauge(int max) override;
+  void SetGauge(int pos) override;
+  void HideGauge() override;
+  void DisableCtrlsXfer() override;
+  void DisableCtrlsMove() override;
+  void RaiseButton(Btn b) override;
+  bool IsPlayDown() const override;
+  bool IsJogButtonDown() const override;
+  void DisableRemCount() override {}
+  void ClearPrgWait() override {}
+  void TableRead() override;
+  void FocusGrid() override;
+  bool IsEditingCell() const override;
+  int CursorPnt() const override;
+  void SetCursor(int col, int pnt) override;
+  void SelectTargetRow(int pnt) override;
+  QString PnowText() const override;
+  void DspStat() override;
+  bool IsJogMode() const override;
+  int JogSpeedPos() const override;
+  int InchItem() const override;
+  int OverridePos() const override;
+  int OverrideMax() const override;
+
   void BuildTopBar();
   void BuildMotionArea();
   void BuildBottomBar();
@@ -208,12 +275,22 @@ class TEditPntForm : public QWidget, private IEditGridHost {
   void ApplyStatus(const SPntStatOut& out);
   void RefreshCurrentOrg();
   QString SaveName() const;
+  void WireMotionButtons();
+  void SetCanSaveCtl();
+  void JogPress(QToolButton* b);
+  void JogRelease(QToolButton* b);
 
   CPntTable table_;
   IPntAsk* ask_;
   IPntFileUi* fileUi_;
   IPntReport* report_ = nullptr;
-  std::function<void()> saveCtl_;
+  SPntEditEnv env_;
+  std::unique_ptr<CPntEditSteps> steps_;
+  QToolButton* jogHeld_ = nullptr;  // the jog button pressed last, while down
+  bool canSaveCtl_ = false;
+  bool driven_ = false;
+  bool timer1Armed_ = false;
+  bool timer2Armed_ = false;
   CPntStatus status_;
   QString filePath_;
   QString rowLabel_[2];  // two-end layout: the names of its two positions

@@ -208,14 +208,22 @@ TEST_F(AsciiPtyTest, ServoHomeAndMoveToAPosition) {
   ASSERT_EQ(AsciiServo(0, 1), 0);
   ASSERT_EQ(AsciiHomeRtn(0, GetRawPara(0, 6) & 0xF, 1), 0);
   ASSERT_TRUE(WaitFor([] { return IsMoveCmdDone(0) == 1; }, 2000));
-  EXPECT_TRUE(ctl->HomeDone());
+  ASSERT_TRUE(WaitFor([this] { return ctl->HomeDone(); }, 5000));  // the home return takes its time
 
   AxisMotion[0].PntTarget = 2;
   ASSERT_EQ(AsciiMovePnt(0, 0, 0), 0);
   ASSERT_TRUE(WaitFor([] { return IsMoveCmdDone(0) == 1; }, 2000));
   EXPECT_EQ(ChkAsciiMoveCmplt(0), -1);  // no status since the move
+  // Asked until the move has ended.
+  SetStatInqRcvd(0, 0);
   ASSERT_EQ(AsciiReqStat(0), 0);
-  ASSERT_TRUE(WaitFor([] { return ChkAsciiMoveCmplt(0) == 0; }, 2000));
+  ASSERT_TRUE(WaitFor([] {
+    if (IsStatInqRcvd(0)) {
+      SetStatInqRcvd(0, 0);
+      AsciiReqStat(0);
+    }
+    return ChkAsciiMoveCmplt(0) == 0;
+  }, 5000));
   EXPECT_EQ(ctl->Position(), ctl->PntWord(2, 0));
   ASSERT_EQ(AsciiReqCurPos(0), 0);
   ASSERT_TRUE(WaitFor([this] { return GetRawPos(0) == ctl->PntWord(2, 0); }, 2000));
@@ -228,7 +236,7 @@ TEST_F(AsciiPtyTest, ServoHomeAndMoveToAPosition) {
   EXPECT_EQ(ctl->Position(), ctl->PntWord(2, 0));
   ASSERT_EQ(AsciiTrigStart(0), 0);
   ASSERT_TRUE(WaitFor([] { return IsSyncStartRcvd(0) == 1; }, 2000));
-  EXPECT_EQ(ctl->Position(), ctl->PntWord(5, 0));
+  EXPECT_TRUE(WaitFor([this] { return ctl->Position() == ctl->PntWord(5, 0); }, 5000));
   EXPECT_EQ(ui.ErrorCount(), 0u);
 }
 

@@ -11,6 +11,7 @@
 #include "link/Crc.h"
 #include "sim/SimAscii.h"
 #include "sim/SimBus.h"
+#include "sim/SimKinematics.h"
 
 namespace tavi {
 namespace {
@@ -81,16 +82,25 @@ TEST_F(SimAsciiTest, MemoryWordsThroughFrames) {
 }
 
 TEST_F(SimAsciiTest, StatusAndMotion) {
+  // Moves take their time in the simulator's clock: while one runs the
+  // status has bit 2 and no positioning-complete output.
+  uint32_t t = 1000;
+  sim::SetSimClock([&t] { return t; });
   EXPECT_EQ(Body(Req(1, "n")), "1n010000000");
   EXPECT_EQ(Body(Req(1, "o", 0)), "1o810400000");  // servo off: refused
   EXPECT_EQ(Body(Req(1, "q", 1)), "1q030000100");
-  EXPECT_EQ(Body(Req(1, "o", 0)), "1o0B0000100");
+  EXPECT_EQ(Body(Req(1, "o", 0)), "1o070000000");
+  EXPECT_FALSE(axis->HomeDone());
+  t += 5000;
   EXPECT_TRUE(axis->HomeDone());
-  EXPECT_EQ(Body(Req(1, "Q3", 1, 2)), "1Q0B0000100");
+  EXPECT_EQ(Body(Req(1, "Q3", 1, 2)), "1Q0F0000000");
+  t += 5000;
   EXPECT_EQ(axis->Position(), 4000);
   EXPECT_EQ(Body(Req(1, "Q3", 1, 10)), "1Q8B0500000");  // an empty position
-  EXPECT_EQ(Body(Req(1, "a", 100)), "1a0B0000100");
-  EXPECT_EQ(Body(Req(1, "m", -30)), "1m0B0000100");
+  EXPECT_EQ(Body(Req(1, "a", 100)), "1a0F0000000");
+  t += 5000;
+  EXPECT_EQ(Body(Req(1, "m", -30)), "1m0F0000000");
+  t += 5000;
   EXPECT_EQ(axis->Position(), 70);
   // Held, then started.
   char q3[kAsciiFrameBuf];
@@ -99,7 +109,8 @@ TEST_F(SimAsciiTest, StatusAndMotion) {
   std::memcpy(d, q3 + 2, 10);
   EXPECT_EQ(Body(Req(1, "h", 0, 0, 0, d)), "1h0B0000100");
   EXPECT_EQ(axis->Position(), 70);
-  EXPECT_EQ(Body(Req(1, "t")), "1t0B0000100");
+  EXPECT_EQ(Body(Req(1, "t")), "1t0F0000000");
+  t += 5000;
   EXPECT_EQ(axis->Position(), 10000);
   // Alarm, reset; the software reset is never answered.
   axis->SetAlarm(0x4C);
@@ -110,6 +121,7 @@ TEST_F(SimAsciiTest, StatusAndMotion) {
   EXPECT_FALSE(axis->ServoOn());
   // Other axes do not answer.
   EXPECT_TRUE(Send(Req(2, "n")).empty());
+  sim::SetSimClock(nullptr);
 }
 
 TEST_F(SimAsciiTest, EnqSwitchesTheRateAndXxsTheNumber) {

@@ -21,6 +21,9 @@
 #include "data/files/RecConv.h"
 #include "link/CommThread.h"
 #include "platform/FakeLine.h"
+#include "data/AxisMotion.h"
+#include "link/AsciiSeq.h"
+#include "sim/SimAscii.h"
 #include "sim/SimBus.h"
 #include "sim/SimServer.h"
 #include "tests/link/LinkTestUtil.h"
@@ -85,7 +88,7 @@ inline std::vector<SPntDat> MakePositions(int count, int seed) {
 }
 
 // Writes positions into the simulated controller's region 12 as its own
-// layout holds them.
+// layout holds them, and its used-position words as it keeps them.
 inline void PutPositions(sim::CSimAxis& ctl, const std::vector<SPntDat>& recs) {
   uint16_t format = 0;
   for (const sim::SSimRegion& r : ctl.Regions())
@@ -97,6 +100,10 @@ inline void PutPositions(sim::CSimAxis& ctl, const std::vector<SPntDat>& recs) {
   for (size_t r = 0; r < recs.size(); ++r)
     for (int i = 0; i < def.ItemCnt; ++i)
       ctl.SetItemLong(12, i, static_cast<int>(r), raw[r * kQntPntRawItem + i]);
+  uint32_t words[24] = {};
+  for (size_t r = 0; r < recs.size() && r < 768; ++r)
+    if (recs[r].Vel != 0) words[r / 32] |= 1u << (r % 32);
+  for (int w = 0; w < 24; ++w) ctl.SetItemLong(2, w == 0 ? 2 : w == 1 ? 3 : 26 + w - 2, 0, words[w]);
 }
 
 // Press programs 0..63 as their register blocks.
@@ -180,6 +187,51 @@ class SimLine {
   FrameLog log;
   // Called on the simulator's thread for each request frame.
   std::function<void(const uint8_t*, size_t)> onFrame;
+};
+
+// One old-protocol controller at station 1 on the line, with the port and
+// the thread of the ASCII protocol, identified as the connection scan
+// leaves it (the model row comes from its controller ID).
+class AsciiSimLine {
+ public:
+  explicit AsciiSimLine(int model = 3, int timeoutMs = 200) {
+    ResetLinkState();
+    ClearAllAxisMotion();
+    EnvSetting.Prt = 0;
+    sim::SAsciiAxisConfig c;
+    c.Station = 1;
+    c.Model = model;
+    ctl = &line.AddAxis(c);
+    auto dev = pair.TakeEnd(1);
+    dev->Open("sim", 115200, nullptr);
+    server = std::make_unique<sim::CSimServer>(std::make_unique<sim::CSimAsciiFrontEnd>(line), std::move(dev));
+    server->Start();
+    CommUnit().SetLine(pair.TakeEnd(0));
+    EXPECT_EQ(CommUnit().Open("fake", 4), 0);
+    SCommTimes times;
+    times.Ascii = timeoutMs;
+    thread = std::make_unique<TCommThread>(CommUnit(), kProtocolAscii, false, times);
+    thread->SetUi(&ui, nullptr);
+    thread->Start();
+    SetAxisCnct(0, 1);
+    SetAxisModel(0, 2);
+    EXPECT_EQ(AsciiReqCntlrInfo(0), 0);
+    EXPECT_TRUE(WaitFor([] { return IsCntlrIdRcvd(0) == 1; }, 3000));
+  }
+  ~AsciiSimLine() {
+    thread.reset();
+    server->Stop();
+    CommUnit().Close();
+    CommUnit().SetLine(nullptr);
+    EnvSetting.Prt = 1;
+  }
+
+  FakeLinePair pair;
+  sim::CSimAsciiLine line;
+  sim::CSimAsciiAxis* ctl = nullptr;
+  std::unique_ptr<sim::CSimServer> server;
+  std::unique_ptr<TCommThread> thread;
+  RecordingUi ui;
 };
 
 // Message boxes answered with `answer` and kept.

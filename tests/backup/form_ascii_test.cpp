@@ -40,38 +40,11 @@ const QDateTime kWhen(QDate(2024, 5, 6), QTime(7, 8, 9));
 class AsciiBackup : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::ResetLinkState();
-    ClearAllAxisMotion();
-    EnvSetting.Prt = 0;
-    sim::SAsciiAxisConfig c;
-    c.Station = 1;
-    c.Model = 3;
-    ctl = &line.AddAxis(c);
-    auto dev = pair.TakeEnd(1);
-    dev->Open("sim", 115200, nullptr);
-    server = std::make_unique<sim::CSimServer>(std::make_unique<sim::CSimAsciiFrontEnd>(line), std::move(dev));
-    server->Start();
-    CommUnit().SetLine(pair.TakeEnd(0));
-    ASSERT_EQ(CommUnit().Open("fake", 4), 0);
-    SCommTimes times;
-    times.Ascii = 200;
-    thread = std::make_unique<TCommThread>(CommUnit(), kProtocolAscii, false, times);
-    thread->SetUi(&ui, nullptr);
-    thread->Start();
-    // Identified as the connection scan leaves it.
-    SetAxisCnct(0, 1);
-    SetAxisModel(0, 2);
-    ASSERT_EQ(AsciiReqCntlrInfo(0), 0);
-    ASSERT_TRUE(test::WaitFor([] { return IsCntlrIdRcvd(0) == 1; }, 3000));
+    sl = std::make_unique<test::AsciiSimLine>(3);
+    ctl = sl->ctl;
     ASSERT_EQ(GetAxisModel(0), 3);
   }
-  void TearDown() override {
-    thread.reset();
-    server->Stop();
-    CommUnit().Close();
-    CommUnit().SetLine(nullptr);
-    EnvSetting.Prt = 1;
-  }
+  void TearDown() override { sl.reset(); }
   void Backup(const QString& path) {
     ClearAllPntDat(0);
     ASSERT_EQ(RunForm(new TBackupForm(nullptr, kBkupRead, GetAxisPntCount(0), 0)), 1);
@@ -97,12 +70,8 @@ class AsciiBackup : public ::testing::Test {
     return p;
   }
 
-  FakeLinePair pair;
-  sim::CSimAsciiLine line;
+  std::unique_ptr<test::AsciiSimLine> sl;
   sim::CSimAsciiAxis* ctl = nullptr;
-  std::unique_ptr<sim::CSimServer> server;
-  std::unique_ptr<TCommThread> thread;
-  test::RecordingUi ui;
   QTemporaryDir dir;
 };
 
@@ -141,7 +110,7 @@ TEST_F(AsciiBackup, RestoredControllerHoldsTheBackedUpMemory) {
   }
   EXPECT_EQ(std::memcmp(b->words, a->words, sizeof a->words), 0);
   EXPECT_TRUE(boxes.boxes.empty());
-  EXPECT_EQ(ui.ErrorCount(), 0u);
+  EXPECT_EQ(sl->ui.ErrorCount(), 0u);
   EXPECT_EQ(AxisBusyMask.load(), 0);
 }
 
@@ -157,12 +126,12 @@ TEST_F(AsciiBackup, BatchReadsEveryChosenAxis) {
 
 TEST_F(AsciiBackup, LineLostDuringTheReadEndsItUnfinished) {
   std::atomic<int> frames{0};
-  server->SetTrace([&](bool rx, const uint8_t*, size_t) {
-    if (rx && ++frames == 200) pair.SetUnplugged(true);
+  sl->server->SetTrace([&](bool rx, const uint8_t*, size_t) {
+    if (rx && ++frames == 200) sl->pair.SetUnplugged(true);
   });
   test::BoxRecorder boxes;
   EXPECT_EQ(RunForm(new TBackupForm(nullptr, kBkupRead, GetAxisPntCount(0), 0)), 2);
-  EXPECT_GE(ui.ErrorCount(), 1u);
+  EXPECT_GE(sl->ui.ErrorCount(), 1u);
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(AxisBusyMask.load(), 0);
 }

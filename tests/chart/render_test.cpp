@@ -169,5 +169,35 @@ TEST(ChartRenderTest, OnePointAndEmptyRanges) {
   }
 }
 
+// A chart title takes one line above the plot, on screen and on paper alike;
+// without one the plot keeps its place.
+TEST(ChartRenderTest, TitleAbovePlot) {
+  CChartModel chart(1);
+  const QImage plain = Render(chart);
+  const QRect before = chart.Layout().plot;
+  EXPECT_TRUE(chart.Layout().title.isNull());
+
+  chart.SetChartTitle(QStringLiteral("Current (rated 1000 mA)"));
+  const QImage titled = Render(chart);
+  const SChartLayout& L = chart.Layout();
+  ASSERT_FALSE(L.title.isNull());
+  EXPECT_LE(L.title.bottom(), L.plot.top());
+  EXPECT_GE(L.plot.top() - before.top(), L.title.height());
+  const QRect band(kSize.width() / 4, L.title.top(), kSize.width() / 2, L.title.height());  // clear of the axis labels
+  EXPECT_EQ(CountColour(plain, band, qRgb(0, 0, 0)), 0);
+  EXPECT_GT(CountColour(titled, band, qRgb(0, 0, 0)), 20);  // the text
+
+  QImage paper(kSize, QImage::Format_RGB32);
+  paper.fill(Qt::white);
+  {
+    QPainter p(&paper);
+    PaintChartVector(p, chart, paper.rect(), 0);
+  }
+  EXPECT_GT(CountColour(paper, band, qRgb(0, 0, 0)), 20);
+
+  chart.SetChartTitle(QString());
+  EXPECT_EQ(chart.Layout().plot, before);
+}
+
 }  // namespace
 }  // namespace tavi

@@ -260,7 +260,9 @@ TEST(RecConv, ProgramFileSlots) {
   for (const auto& c : cases) {
     std::fill(buf.begin(), buf.end(), 0);
     EXPECT_EQ(PutPrssPrgInFileBuf(buf.data(), r, c.Prg), c.Rc) << c.Prg;
-    if (c.Slot >= 0) EXPECT_EQ(buf[c.Slot * kQntPrssPrgReg + 3], 5000) << c.Prg;
+    if (c.Slot >= 0) {
+      EXPECT_EQ(buf[c.Slot * kQntPrssPrgReg + 3], 5000) << c.Prg;
+    }
     else EXPECT_TRUE(std::all_of(buf.begin(), buf.end(), [](uint16_t w) { return w == 0; }));
   }
 }

@@ -124,7 +124,7 @@ TEST_F(PtyTest, MakerCommandWithItsDoneFlag) {
   bus.Axis(1)->SetItemLong(12, 0, 3, 12345);  // position 3
   ASSERT_EQ(ModbusMakerCommand(0, CmdMovePnt, 3, 255, 0, 0, 1), 0);
   ASSERT_TRUE(WaitFor([] { return IsMoveCmdDone(0) == 1; }, 2000));
-  EXPECT_EQ(bus.Axis(1)->Position(), 12345);
+  EXPECT_TRUE(WaitFor([this] { return bus.Axis(1)->Position() == 12345; }, 5000));  // the move takes its time
   // The status poll then shows the servo on.
   SetPollStatRcvd(0, 0);
   uint16_t start = 0;

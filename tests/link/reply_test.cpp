@@ -114,7 +114,7 @@ TEST_F(ReplyTest, ReadRepliesRaiseTheFlagsOfTheirItems) {
       {"DSSE", 0x0112, 1, IsCmdStatRcvd},
       {"CTCL", 0x0200, 2, IsCntlrIdRcvd},
       {"PDE1", 0x0206, 2, IsPntUsedMapRcvd},
-      {"TPCB", 0x021C, 2, IsAdMonitRcvd},
+      {"VFSN, the last analog value", 0x027E, 2, IsAdMonitRcvd},
       {"TIMN", 0x0268, 2, IsRtcRcvd},
       {"MNRC", 0x0276, 2, IsMonitSrvCntRcvd},
       {"alarm history", 0x0400, 96, IsAlmHistRcvd},

@@ -104,7 +104,9 @@ TEST_F(SimBusTest, MakerCommandsAndIdentity) {
   const Bytes block = Ask({1, 0x46, 0, 0, 0, 10, 0, 2});
   ASSERT_EQ(block.size(), 4u + 2 * 2 * 4);
   EXPECT_EQ(block[3], 2);
-  EXPECT_EQ(block[4 + 4 + 3], static_cast<uint8_t>(sim::CSimAxis::Sample(10, 1)));
+  // Channel by channel: channel 1's records follow channel 0's two.
+  EXPECT_EQ(block[4 + 4 + 3], static_cast<uint8_t>(sim::CSimAxis::Sample(11, 0)));
+  EXPECT_EQ(block[4 + 2 * 4 + 3], static_cast<uint8_t>(sim::CSimAxis::Sample(10, 1)));
 }
 
 TEST_F(SimBusTest, ListenOnlyUntilRestart) {

@@ -6,6 +6,8 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/LinkCommCtl.h"
 #include "app/MainForm.h"
@@ -24,8 +26,12 @@ class MonitSession {
     if (w) w->close();
     w.reset();
   }
-  void Open(const QString& prt) {
-    home.WriteSettings(SettingsText({{"Baud:", "115200"}, {"Axis:", "15"}, {"Prt :", prt}}));
+  // prt: "00000001" Modbus, "00000000" the old protocol; more: further
+  // settings lines.
+  void Open(const QString& prt, const std::vector<std::pair<QString, QString>>& more = {}) {
+    std::vector<std::pair<QString, QString>> settings = {{"Baud:", "115200"}, {"Axis:", "15"}, {"Prt :", prt}};
+    settings.insert(settings.end(), more.begin(), more.end());
+    home.WriteSettings(SettingsText(settings));
     home.boxes.answer = kIdNo;
     ResetForScan();
     CommUnit().SetCnctChk(0);
@@ -61,6 +67,5 @@ class MonitSession {
   std::unique_ptr<TMainForm> w;
   bool connected = false;
 };
-
 
 }  // namespace tavi::test

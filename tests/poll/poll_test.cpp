@@ -92,7 +92,9 @@ TEST_F(PollTest, OpenWindowsAddTheirReadsAndTheFastInterval) {
       {PollWin::SrvPrssCtrl, [] { return V{}; }, kPollFastMs},
       {PollWin::Move, [] { return V{}; }, kPollFastMs},
       {PollWin::EditParaModbus, [] { return V{}; }, kPollSlowMs},
-      {PollWin::MonitDatGw, [] { return V{}; }, kPollSlowMs},
+      // The gateway monitor samples the gateway block every 80 ms: the
+      // block is read at that pace (its read is not one of the axis's).
+      {PollWin::MonitDatGw, [] { return V{}; }, kPollFastMs},
   };
   ModbusAxis(0);
   for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 // The position editor from the main window: a new table after choosing its
-// format, a position file opened by its extension, the online editor still
-// not available, closing an axis's position windows, and the clearing
-// dialog of the InitPos action.
+// format, a position file opened by its extension, the editor of an axis
+// in the registry of axis windows, closing an axis's position windows, and
+// the clearing dialog of the InitPos action.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "app/ActionRules.h"
+#include "app/AppHooks.h"
 #include "app/AxisWindows.h"
 #include "app/FileActions.h"
 #include "app/MainForm.h"
@@ -86,7 +87,7 @@ TEST_F(PntApp, PositionFilesOpenByTheirExtension) {
   w->MdiArea()->closeAllSubWindows();
 }
 
-TEST_F(PntApp, TheEditorOfAConnectedAxisIsNotAvailableYet) {
+TEST_F(PntApp, TheEditorOfAnAxisIsRegisteredAndClosesWithTheAxisWindows) {
   test::TempHome home;
   auto w = NewMain(home);
   WinOpenArgs a;
@@ -94,9 +95,21 @@ TEST_F(PntApp, TheEditorOfAConnectedAxisIsNotAvailableYet) {
   a.axis = 0;
   a.online = 1;
   const WinOpenResult r = Openers().Open(a);
-  EXPECT_TRUE(r.noFactory);
-  EXPECT_TRUE(home.boxes.Shown(WinNotAvailableText()));
-  EXPECT_TRUE(w->MdiArea()->subWindowList().isEmpty());
+  ASSERT_FALSE(r.noFactory);
+  auto* f = qobject_cast<TEditPntForm*>(r.window.data());
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->Table().IsOnline);
+  EXPECT_EQ(f->Table().AxisEdit, 0);
+  EXPECT_TRUE(AxisWins().IsOpen(AxisWinKind::EditPnt, 0));
+  EXPECT_EQ(f->property(kPropCanSaveCtl).toBool(), f->CanSaveCtl());
+  // Nothing runs on the axis (it is not connected) and nothing is changed:
+  // the editor closes with the axis's windows.
+  EXPECT_EQ(f->StepXfer(), 0);
+  CloseFormAxisEnv env;
+  env.isPcMotionActive = Hooks().isPcMotionActive;
+  EXPECT_EQ(CloseFormAxisPnt(0, AxisWins(), env), 0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(AxisWins().IsOpen(AxisWinKind::EditPnt, 0));
 }
 
 TEST_F(PntApp, PositionWindowsOfAnAxisCloseUnlessOneHoldsChanges) {

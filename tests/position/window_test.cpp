@@ -374,7 +374,7 @@ TEST_F(PntWindow, PrintingStaysHiddenUntilAReportPrinterIsThere) {
   TEditPntForm* f = Open(3, 0);
   EXPECT_FALSE(f->tbPrint->isVisible());
   EXPECT_FALSE(f->tbPrint->isEnabled());
-  EXPECT_FALSE(f->tbSaveCtl->isVisible());
+  EXPECT_TRUE(f->tbSaveCtl->isVisible()) << "a file's table may be sent to a chosen axis";
   f->bPrintClick();  // no report printer: nothing happens
   EXPECT_TRUE(ask.asked.empty());
 }

@@ -14,6 +14,7 @@
 #include "link/MakerCmd.h"
 #include "link/MotionSeq.h"
 #include "sim/SimCommand.h"
+#include "sim/SimKinematics.h"
 #include "tests/scan/ScanRig.h"
 
 namespace tavi {
@@ -46,6 +47,9 @@ class SequencerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::ResetForScan();
+    // The controller's moves and home return take their time, fifty times
+    // faster than in real time.
+    sim::SetSimClock([] { return TimeGetMs() * 50u; });
     sim::SAxisConfig c;
     c.Station = 1;
     ctl = &line.Bus().AddAxis(c);
@@ -69,6 +73,7 @@ class SequencerTest : public ::testing::Test {
     poll.stop();
     SetMsgUi(nullptr);
     EndCommThread({}, 2000);
+    sim::SetSimClock(nullptr);
   }
   // Frames of a function code the controller received, in order.
   std::vector<std::vector<uint8_t>> Received(uint8_t fc) {

@@ -1,0 +1,193 @@
+// bench_position_online: the figures of the position editor of a connected
+// register axis, over the in-process line with wire pacing at 115,200 bps.
+//
+//   - The read of 768 used positions when the editor opens, and the write
+//     of all 768 rows with the controller's store: each against 110 % of
+//     the wire time of its frames (every byte at 10 bits, 3.5 character
+//     times of silence after each frame) plus one tick of the window's
+//     100 ms timer per change of the transfer step.
+//   - From the release of a jog button to the stop frame reaching the
+//     controller: against one tick of the 10 ms motion timer plus one
+//     exchange already on the line (the longest seen during the jog) and
+//     the stop frame's own wire time.
+//
+//   bench_position_online [runs]   (default 3)
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "bench/BenchLine.h"
+#include "common/EnvSetting.h"
+#include "common/MsgBox.h"
+#include "data/AxisData.h"
+#include "data/AxisMotion.h"
+#include "position/PntAxis.h"
+#include "position/ui/EditPntForm.h"
+#include "sim/SimStation.h"
+
+using namespace tavi;
+using namespace tavi::bench;
+
+namespace {
+
+constexpr int kQnt = 768;
+constexpr int kBaud115200 = 4;  // index in the rate table
+
+// Waits for the transfer to end, counting the changes of its step.
+bool WaitXfer(TEditPntForm* f, double limitS, int* changes) {
+  const double t0 = Now();
+  int last = f->StepXfer();
+  *changes = 0;
+  while ((f->Steps().AxisXfer >= 0 || f->StepXfer() != 0) && Now() - t0 < limitS) {
+    QApplication::processEvents();
+    if (f->StepXfer() != last) {
+      last = f->StepXfer();
+      ++*changes;
+    }
+    SleepMs(1);
+  }
+  return f->Steps().AxisXfer < 0 && f->StepXfer() == 0;
+}
+
+// Link turnaround per exchange beyond the wire time, in s.
+double g_turnS = 0;
+
+void Report(const char* what, std::vector<double> walls, const std::vector<double>& bounds, double wireS,
+            uint64_t frames) {
+  const size_t worstAt = size_t(std::max_element(walls.begin(), walls.end()) - walls.begin());
+  const double worst = walls[worstAt], bound = bounds[worstAt];
+  std::sort(walls.begin(), walls.end());
+  std::printf("%-26s median %7.1f ms, worst %7.1f ms; wire %7.1f ms (%llu frames), bound %7.1f ms: %s", what,
+              walls[walls.size() / 2] * 1e3, worst * 1e3, wireS * 1e3, static_cast<unsigned long long>(frames),
+              bound * 1e3, worst <= bound ? "within" : "ABOVE");
+  if (frames > 0) {
+    const double withLink = bound + static_cast<double>(frames) / 2 * g_turnS;
+    std::printf("; with the link's turnaround %7.1f ms: %s", withLink * 1e3, worst <= withLink ? "within" : "ABOVE");
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  EnvSetting.Prt = 1;
+  EnvSetting.ModeManu = 0;
+  EnvSetting.ModeMaker = true;
+  InitAxisDataLocks();
+  ClearAxisGlobals();
+  ClearAllAxisData();
+  ClearAllAxisMotion();
+  SetMsgBoxHook([](const MsgBoxRequest&) { return int(kIdOk); });
+
+  sim::CSimBus bus;
+  sim::SAxisConfig cfg;
+  cfg.Positions = kQnt;
+  sim::CSimAxis& ctl = bus.AddAxis(cfg);
+  ctl.Place(0, true, false);
+  uint32_t words[24] = {};
+  for (int n = 0; n < kQnt; ++n) {
+    ctl.SetItemLong(12, 0, n, uint32_t(100 + n));
+    ctl.SetItemLong(12, 1, n, 10);
+    ctl.SetItemLong(12, 2, n, 1000);
+    ctl.SetItemLong(12, 5, n, 30u << 16 | 30u);
+    words[n / 32] |= 1u << (n % 32);
+  }
+  for (int w = 0; w < 24; ++w) ctl.SetItemLong(2, w == 0 ? 2 : w == 1 ? 3 : 26 + w - 2, 0, words[w]);
+  InstallMap(0, ctl, {12});
+
+  Wire wire;
+  wire.bps = 115200;
+  std::atomic<double> stopAt{0};
+  std::atomic<uint64_t> longestExchange{0};  // bytes of the longest request and reply seen
+  std::atomic<uint64_t> lastRequest{0};
+  wire.tap = [&](bool rx, const uint8_t* p, size_t n) {
+    if (rx) {
+      lastRequest = n;
+      if (n > 2 && IsModbusStopFrame(p, n - 2) && stopAt.load() == 0) stopAt = Now();
+    } else if (lastRequest + n > longestExchange) {
+      longestExchange = lastRequest + n;
+    }
+  };
+  PacedLine paced(bus, wire, kBaud115200);
+  const double charS = 10.0 / wire.bps;
+  g_turnS = CalibrateTurnaround(wire);
+
+  std::printf("Position editor of a connected register axis, %d used positions, Modbus RTU at %d bps with wire\n"
+              "pacing, the window's timers at 100 ms and 10 ms; %d runs.\n",
+              kQnt, wire.bps, runs);
+  std::vector<double> reads, writes, readBounds, writeBounds, stops, stopBounds;
+  double readWire = 0, writeWire = 0;
+  uint64_t readFrames = 0, writeFrames = 0;
+  for (int r = 0; r < runs; ++r) {
+    const int colSet = 1;  // whole records
+    auto* f = new TEditPntForm(nullptr, int32_t(uint32_t(GetAxisModel(0)) << 16 | colSet), MakeStorePntAxis(0),
+                               nullptr);
+    f->show();
+    QApplication::processEvents();
+    wire.Reset();
+    double t0 = Now();
+    f->StartOnline();
+    int changes = 0;
+    if (!WaitXfer(f, 120, &changes) || f->Table().Cell(kColPos, kQnt - 1).isEmpty()) {
+      std::fprintf(stderr, "read did not end\n");
+      return 1;
+    }
+    reads.push_back(Now() - t0);
+    readWire = wire.LimitSeconds();
+    readFrames = wire.frames.load();
+    readBounds.push_back(1.10 * readWire + (changes + 1) * 0.100);
+
+    for (int p = 0; p < kQnt; ++p) f->Table().SetChgPnt(p, true);
+    wire.Reset();
+    t0 = Now();
+    f->bSaveCtClick();
+    if (!WaitXfer(f, 120, &changes) || f->Table().IsChgPnt) {
+      std::fprintf(stderr, "write did not end\n");
+      return 1;
+    }
+    writes.push_back(Now() - t0);
+    writeWire = wire.LimitSeconds();
+    writeFrames = wire.frames.load();
+    writeBounds.push_back(1.10 * writeWire + (changes + 1) * 0.100);
+
+    // A jog held for 300 ms, then released.
+    QTest::mousePress(f->sbJogF, Qt::LeftButton);
+    const double held = Now();
+    while (Now() - held < 0.3) {
+      QApplication::processEvents();
+      SleepMs(1);
+    }
+    longestExchange = 0;
+    stopAt = 0;
+    const double released = Now();
+    QTest::mouseRelease(f->sbJogF, Qt::LeftButton);
+    while (stopAt.load() == 0 && Now() - released < 2) {
+      QApplication::processEvents();
+      SleepMs(1);
+    }
+    if (stopAt.load() == 0) {
+      std::fprintf(stderr, "no stop frame\n");
+      return 1;
+    }
+    stops.push_back(stopAt.load() - released);
+    stopBounds.push_back(0.010 + (double(longestExchange.load()) + 2 * 3.5) * charS + (8 + 3.5) * charS);
+    while (f->GetStepMove() != 0 || ctl.Moving()) {
+      QApplication::processEvents();
+      SleepMs(1);
+    }
+    delete f;
+  }
+  Report("read of 768 positions", reads, readBounds, readWire, readFrames);
+  Report("write of 768 positions", writes, writeBounds, writeWire, writeFrames);
+  Report("jog release to stop frame", stops, stopBounds, 0, 0);
+  return 0;
+}

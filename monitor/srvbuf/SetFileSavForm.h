@@ -1,0 +1,50 @@
+#pragma once
+// The save-format dialog of waveform recordings: which formats a save
+// writes (the binary recording, the CSV export or both) and whether the
+// dialog is shown again at the next save. The choice lives in
+// EnvSetting.SetFileSav1: bit 0 do not ask, bit 1 binary, bit 2 CSV.
+#include <QDialog>
+
+#include <cstdint>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace tavi {
+
+enum SetFileSavBits : uint32_t {
+  kFileSavDontAsk = 1u << 0,
+  kFileSavBinary = 1u << 1,
+  kFileSavCsv = 1u << 2,
+};
+
+class TSetFileSav_MonitSrvBufForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  // hideHint: hide the note that the choice can be changed in the
+  // application settings (the settings dialog is that place).
+  TSetFileSav_MonitSrvBufForm(QWidget* owner, bool hideHint, const QFont& font);
+
+  // Modal results: 1 OK (the choice stored), 2 Cancel (nothing stored).
+  void reject() override;
+
+  QLabel* lblNtcSlctFrmt = nullptr;
+  QCheckBox* chkSlct_bsmks = nullptr;
+  QLabel* lblExplain_bsmks = nullptr;
+  QLabel* lblExplain_bsmks2 = nullptr;
+  QCheckBox* chkSlct_csv = nullptr;
+  QLabel* lblExplain_csv = nullptr;
+  QLabel* lblExplain_csv2 = nullptr;
+  QCheckBox* chkDontAskNextTime = nullptr;
+  QLabel* lblInfoHowToModify = nullptr;
+  QPushButton* btnOK = nullptr;
+  QPushButton* btnCancel = nullptr;
+
+ private:
+  void btnOKClick();
+  void btnCancelClick();
+};
+
+}  // namespace tavi

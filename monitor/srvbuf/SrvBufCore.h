@@ -1,0 +1,342 @@
+#pragma once
+// CSrvBufCore: the waveform sampling engine without widgets. It drives the
+// recorder inside one controller (channel setup, a start at once or on a
+// trigger), reads the records back while the controller records (register
+// reads of a sliding page window, or block reads), keeps them in a store
+// of 8 x 60,000 samples allocated once, scales them and plots them into a
+// chart model, and saves and reopens recordings.
+//
+// Everything runs on the UI thread. A run is the table of 27 states below,
+// stepped by a 50 ms timer; a state either sends and moves on or looks at
+// a flag and returns, and where the table says so the next state's action
+// runs in the same tick. Block replies are also taken the moment the link
+// keeps them, so block reads follow each other back to back; one request
+// is outstanding at a time.
+//
+// One recording runs at a time in the whole program: a start sets the
+// sampling mark (EnvSetting.SmplActive / SmplAxis) and the end of the run
+// releases it. Callers test the mark before they start.
+//
+// CMonitSrvBuf (MonitSrvBuf.h) is the chart view that owns a core; tests
+// and tools use a core with a CSrvBufChartModel.
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "monitor/chart/ChartModel.h"
+#include "monitor/srvbuf/MonitFile.h"
+#include "monitor/srvbuf/SrvBufCatalog.h"
+#include "monitor/srvbuf/SrvBufGeometry.h"
+
+class QTimer;
+
+namespace tavi {
+
+// States of a run.
+enum SrvBufState : int {
+  kStIdle = 0,
+  kStStopSend, kStStopWait, kStSetChSend, kStSetChWait,   // 1-4 channel setup
+  kStStartSend, kStStartWait,                             // 5-6
+  kStCountReq, kStCountWait, kStRequestChunk, kStStoreChunk,  // 7-10 register path
+  kStPageSend, kStPageWait,                               // 11-12
+  kStFinishOk, kStFinishErr,                              // 13-14 (never entered as states)
+  kStTrgDatIdSend, kStTrgDatIdWait, kStTrgMaskSend, kStTrgMaskWait,  // 15-18
+  kStTrgDatSend, kStTrgDatWait, kStTrgTypeSend, kStTrgTypeWait,      // 19-22
+  kStPreTrgSend, kStPreTrgWait,                           // 23-24
+  kStBlkReadReq, kStStoreBulkReply,                       // 25-26 block path
+  kQntSrvBufState
+};
+
+// One PIO trace: bit `Bit` of a half of the PIO word (Half 0: bits 16-31,
+// other: bits 0-15) drawn Height x bit + Offset.
+struct SPioTrace {
+  uint16_t Half = 0;
+  uint16_t Bit = 0;
+  uint16_t Height = 0;
+  int16_t Offset = 0;
+};
+
+// Channel series 0-7, PIO trace series 8-15.
+constexpr int kSrvBufSeries = 16;
+constexpr int kPioTraceSeries = 8;
+
+// The 16 series styles of the engine's chart.
+extern const SChartSeriesStyle MonitSeriesStyleTbl[kSrvBufSeries];
+
+// A failed construction.
+class SrvBufError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class CSrvBufCore : public QObject {
+  Q_OBJECT
+
+ public:
+  // axis 0..15: an online engine of that axis (at most one per axis);
+  // -1: offline, with a recording file, or "0" for none. The points go to
+  // chart. Throws SrvBufError when the model has no catalog row (online),
+  // the axis has an engine already, or the file's header, model or
+  // decimals cannot be used (the last also shows alarm 0x10D).
+  CSrvBufCore(QObject* owner, int axis, const QString& fileName, CChartModel& chart);
+  ~CSrvBufCore() override;
+
+  // Axes that have an online engine (bit n: axis n).
+  static uint16_t GetAxisMaskInUse();
+  // True when a new online engine of the axis shows the low-speed warning:
+  // the warning is not switched off and the acquisition method is not 2.
+  static bool WantsLowSpeedWarning(int axis);
+
+  // ---- Geometry and progress ------------------------------------------------
+  void ReadBufferGeometry();
+  int CheckGeometry() const;
+  int GetAxis() const { return axis_; }
+  int GetChannelCount() const { return g_.QntCh; }
+  int GetMaxRecords() const { return g_.QntRcrdMax; }
+  uint16_t GetCycle() const { return cycle_; }
+  int GetDecimals() const { return decimals_; }
+  int32_t GetMcur() const { return mcur_; }
+  uint16_t GetMode() const { return mode_; }
+  uint32_t GetRecordsReady() const { return ready_; }
+  uint32_t GetRecordsStored() const { return stored_; }
+  bool IsDoneOk() const { return doneOk_ != 0; }
+  bool IsDoneErr() const { return doneErr_ != 0; }
+  bool IsReadingData() const { return state_ >= kStCountReq; }
+  int GetState() const { return state_; }
+  const SSrvBufGeometry& Geometry() const { return g_; }
+  uint16_t GetBlockRecords() const { return g_.QntRcrdBlk; }
+  int GetChannelItem(int i) const { return i >= 0 && i < kMonitChMax ? chItem_[i] : 0; }
+  int SetChannelItem(int item, int i);
+  const std::vector<SMonitChItem>& ItemList() const { return items_; }
+  // Sample j of channel c (0 outside the store).
+  int32_t Sample(int c, uint32_t j) const;
+
+  // Benchmarks: a buffer of more records than the controller caps allow
+  // (at most the store's 60,000); 0, or -1 while a run is active.
+  int SetMaxRecordsForBench(int32_t records);
+
+  // ---- Runs ----------------------------------------------------------------------
+  // Each returns 0, or -1 when the geometry is unusable or a run is active
+  // (nothing changed), or when there is no timer (offline; the run state is
+  // reset). A recording start is also refused when no channel of the buffer
+  // has an item, and StartOnTrigger for a kind outside 1..5.
+  int SetChannels(const int16_t items[kMonitChMax]);
+  int StartNow(const int16_t items[kMonitChMax], uint16_t cycle);
+  int StartOnTrigger(const int16_t items[kMonitChMax], uint16_t cycle, uint16_t kind, uint16_t cond,
+                     uint16_t datId, uint16_t preTrg, int32_t mask, int32_t data);
+  // Sends the stop command and ends the run as done normally.
+  void Stop();
+
+  // The timer's tick; tests step the machine with it.
+  void OnStateTimer();
+
+  // ---- Display ---------------------------------------------------------------------
+  void SetUnitPosPls(int unit);
+  void SetUnitCurPct(int unit);
+  void SetTimeUnit(double t);
+  void SetFollowLatest(bool on) { followLatest_ = on ? 1 : 0; }
+  void SetPioTrace(int trace, uint16_t half, uint16_t bit, uint16_t height, int16_t offset);
+  void PlotPioBit(int trace, double x, double value);
+  void CentreScrollY();
+  double ScaleSample(int code, int32_t raw) const;
+  // Smallest and largest Y over the plotted channels (not PIO, not status,
+  // not off); 0 and 0 without any.
+  void PlottedRange(double* lo, double* hi) const;
+  double GetPlottedMinY() const;
+  double GetPlottedMaxY() const;
+  // Whether the chart shows its vertical bar (a headless chart: always).
+  void SetBarYShown(std::function<bool()> f) { barYShown_ = std::move(f); }
+
+  // ---- Files -----------------------------------------------------------------------
+  int SaveBinary(const QString& file, uint32_t first);
+  int SaveBinaryAll(const QString& file) { return SaveBinary(file, 0); }
+  int LoadBinary(const QString& file);
+  int SaveCsv(const QString& file);
+  static int ConfirmOverwrite(int binary, int csv, const QString& file);
+  static int ReadFileModelCode(const QString& file);
+  static int ReadFileDecimals(const QString& file);
+  // The CSV lines as SaveCsv writes them.
+  QStringList CsvLines() const;
+
+  // ---- Header values kept for the files --------------------------------------------------
+  uint16_t GetTrgKind() const { return trgKind_; }
+  void SetTrgKind(uint16_t v) { trgKind_ = v; }
+  uint16_t GetTrgCond() const { return trgCond_; }
+  void SetTrgCond(uint16_t v) { trgCond_ = v; }
+  uint16_t GetTrgDatId() const { return trgDatId_; }
+  void SetTrgDatId(uint16_t v) { trgDatId_ = v; }
+  int32_t GetTrgDat() const { return trgDat_; }
+  void SetTrgDat(int32_t v) { trgDat_ = v; }
+  int32_t GetTrgMask() const { return trgMask_; }
+  void SetTrgMask(int32_t v) { trgMask_ = v; }
+  uint16_t GetPreTrg() const { return preTrg_; }
+  void SetPreTrg(uint16_t v) { preTrg_ = v; }
+  int32_t GetTrgTime() const { return trgTime_; }
+  void SetTrgTime(int32_t v) { trgTime_ = v; }
+  uint16_t GetTrgPos() const { return trgPos_; }
+  void SetTrgPos(uint16_t v) { trgPos_ = v; }
+  uint8_t GetTrgMaskHex() const { return trgMaskHex_; }
+  void SetTrgMaskHex(uint8_t v) { trgMaskHex_ = v; }
+  uint8_t GetTrgDatHex() const { return trgDatHex_; }
+  void SetTrgDatHex(uint8_t v) { trgDatHex_ = v; }
+  uint16_t GetPortFunc(int kind, int port) const;
+  void SetPortFunc(int kind, int port, uint16_t code);
+  void SetSup2(int32_t word) { sup2_ = word; }
+  int32_t GetSup2() const { return sup2_; }
+  uint32_t GetCntlrId() const { return cntlrId_; }
+
+ private:
+  using Step = void (CSrvBufCore::*)();
+  static const std::array<Step, kQntSrvBufState> kStateTbl;
+
+  // Clears everything from the geometry through the sample store.
+  void ClearData();
+  // Zeroes the run state (state, counters, item codes, flags, trigger).
+  void ClearRunState();
+  // Common part of the three run starts: 0, or -1 (nothing changed).
+  int BeginRun(const int16_t items[kMonitChMax], bool recording);
+  int EnableTimer();
+  void SetUpChart();
+  // Left axis: resolution by the decimals, -1000 .. 1000, the scroll bar
+  // over the plotted channels, centred on 0.
+  void ResetRangeY();
+  void SetScrollX();
+  void ReleaseMark();
+  SScaleParams ScaleParams() const;
+  void PlotSample(int c, uint32_t r, int32_t v);
+  // Draws records from..from+count-1 of the channels that are on.
+  void PlotStored(uint32_t from, uint32_t count);
+  void ReplotChannels();
+  void AfterStore();
+  // Sends a monitor command after clearing its done and refused flags:
+  // 0, or -1 after FinishErr when it could not be queued.
+  int Send(int cmd, int p1, int p2);
+  // A wait state: 1 done (flag cleared), 0 not yet, -1 refused (the run
+  // has ended with the error flag).
+  int Wait();
+  bool UseBlockPath() const;
+  void ListenBlockReplies(bool on);
+  void OnBlockReply();
+  int RequestBlock();
+  // Takes the block reply kept by the link, if any; arrived: called the
+  // moment the link kept it (else from the tick).
+  void TakeBulkReply(bool arrived);
+
+  // The 27 handlers.
+  void StpIdle();
+  void StpStopSend();
+  void StpStopWait();
+  void StpSetChSend();
+  void StpSetChWait();
+  void StpStartSend();
+  void StpStartWait();
+  void StpCountReq();
+  void StpCountWait();
+  void RequestChunk();
+  void StoreChunk();
+  void StpPageSend();
+  void StpPageWait();
+  void FinishOk();
+  void FinishErr();
+  void StpTrgDatIdSend();
+  void StpTrgDatIdWait();
+  void StpTrgMaskSend();
+  void StpTrgMaskWait();
+  void StpTrgDatSend();
+  void StpTrgDatWait();
+  void StpTrgTypeSend();
+  void StpTrgTypeWait();
+  void StpPreTrgSend();
+  void StpPreTrgWait();
+  void StpBlkReadReq();
+  void StoreBulkReply();
+
+  CChartModel& chart_;
+  std::function<bool()> barYShown_;
+  std::array<Step, kQntSrvBufState> stateTbl_;
+
+  // Identity and geometry.
+  int axis_ = -1;
+  SSrvBufGeometry g_;
+  uint32_t cntlrId_ = 0;
+  int32_t lead_ = 0, epls_ = 0, mspd_ = 0, mcur_ = 0, org_ = 0;
+  int32_t sup2_ = 0;
+  int modelCode_ = 0;
+
+  // Run state.
+  int state_ = kStIdle;
+  uint32_t ready_ = 0;
+  uint32_t stored_ = 0;
+  uint32_t cur_ = 0;
+  uint16_t addrRead_[kMonitChMax] = {};
+  uint16_t regChunk_ = 0;
+  uint16_t pageNo_ = 0;
+  uint16_t idxChSet_ = 0;
+  int16_t chItem_[kMonitChMax] = {};
+  uint8_t doneOk_ = 0, doneErr_ = 0;
+  uint16_t cycle_ = 0;
+  uint16_t mode_ = 0;
+  uint16_t trgKind_ = 0, trgCond_ = 0, trgDatId_ = 0;
+  int32_t trgDat_ = 0, trgMask_ = 0;
+  uint16_t preTrg_ = 0;
+  uint16_t trgPos_ = 0;
+  int32_t trgTime_ = 0;
+  uint8_t trgMaskHex_ = 0, trgDatHex_ = 0;
+  uint16_t blkAsked_ = 0;  // records asked by the block read outstanding
+  bool blkRetry_ = false;  // the last block held nothing: ask again at the next tick
+
+  // Display and data.
+  uint16_t portFunc_[2][16] = {};
+  SPioTrace pioTrace_[kPioTraceSeries];
+  std::vector<int32_t> smpl_;  // channel-major, kMonitChMax x kMonitRcrdMax
+  QTimer* timer_ = nullptr;
+  int unitPosPls_ = 0;
+  int unitCurPct_ = 0;
+  int decimals_ = 2;
+  double timeUnit_ = 1.0;
+  uint8_t followLatest_ = 1;
+  std::vector<SMonitChItem> items_;
+  bool counted_ = false;      // holds a count of EnvSetting.QntMonitTimer
+  bool listening_ = false;    // takes block replies as they come
+};
+
+// A chart whose vertical scroll bar follows the plotted channels of the
+// core bound to it (until one is, nothing counts as plotted).
+template <class Chart>
+class TSrvBufChart : public Chart {
+ public:
+  using Chart::Chart;
+  void Bind(CSrvBufCore* core) { core_ = core; }
+  double ScrollPosToValueY(int pos) override {
+    double lo = 0, hi = 0;
+    if (core_) core_->PlottedRange(&lo, &hi);
+    return this->CalcValueFromScrollPosY(lo, hi, pos);
+  }
+  int ValueToScrollPosY(double value) override {
+    double lo = 0, hi = 0;
+    if (core_) core_->PlottedRange(&lo, &hi);
+    return this->CalcScrollPosYFromValue(lo, hi, value);
+  }
+  void UpdateScrollRangeY() override {
+    double lo = 0, hi = 0;
+    if (core_) core_->PlottedRange(&lo, &hi);
+    this->SetScrollRangeY(lo, hi);
+  }
+
+ private:
+  CSrvBufCore* core_ = nullptr;
+};
+
+// The chart model of a headless core (tests, tools).
+class CSrvBufChartModel : public TSrvBufChart<CChartModel> {
+ public:
+  CSrvBufChartModel() : TSrvBufChart(kSrvBufSeries) {}
+};
+
+}  // namespace tavi

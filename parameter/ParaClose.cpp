@@ -1,0 +1,28 @@
+#include "parameter/ParaClose.h"
+
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include "common/MsgBox.h"
+
+namespace tavi {
+
+bool AskCloseChanged(QObject* context, bool toCntlr, int axis, std::function<void(bool toCntlr)> saveFirst) {
+  const int r = ShowMsgBoxAxisPnt(411, toCntlr ? 414 : 415, toCntlr ? axis : -1, -1, kMbYesNoCancel | kMbIconWarning);
+  if (r == kIdNo) return true;
+  if (r == kIdYes)
+    QTimer::singleShot(0, context, [toCntlr, save = std::move(saveFirst)] { save(toCntlr); });
+  return false;
+}
+
+void CloseChildFrame(QWidget* window) {
+  QWidget* frame = window;
+  for (QWidget* p = window->parentWidget(); p; p = p->parentWidget())
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
+      frame = sub;
+      break;
+    }
+  frame->close();
+}
+
+}  // namespace tavi

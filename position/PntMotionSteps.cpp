@@ -1,0 +1,730 @@
+// The motion steps of the position editor and their buttons: servo, home
+// return, alarm reset, jog and inching, teaching, moves to the cursor row
+// once or through the block of positions around it, stop, and the
+// multi-axis start. Old-protocol axes use motion steps 1..13, register
+// axes 14..25; step 0 is idle.
+#include <algorithm>
+#include <cstring>
+
+#include "common/MsgBoxFlags.h"
+#include "common/MsgText.h"
+#include "common/NumUtil.h"
+#include "data/AxisData.h"
+#include "data/AxisPred.h"
+#include "data/CntlrModel.h"
+#include "data/RegImage.h"
+#include "link/AsciiSeq.h"
+#include "link/MakerCmd.h"
+#include "link/ModbusReq.h"
+#include "platform/Clock.h"
+#include "position/PntAxis.h"
+#include "position/PntEditSteps.h"
+#include "position/PntMotionRules.h"
+
+namespace tavi {
+
+namespace {
+
+constexpr int kQuePrio = 1;
+constexpr int kMsgBusy = 215;          // "ﾃﾞｰﾀ送受信中です。"
+constexpr int kMsgChangedFirst = 189;  // the table must be sent first
+constexpr int kErrNotTeachOpr = 0x125;  // no operation outside a MANU teach mode
+constexpr int kErrTeachNoHome = 0x108;  // no teaching before the home return
+constexpr int kStopSpeedRaw = 750;      // an old-protocol axis at this raw speed counts as stopped
+constexpr uint32_t kStopWaitMs = 2000;  // the longest an old-protocol stop is waited for
+constexpr uint8_t kStatServo = 1u << 1;
+constexpr uint8_t kStatHome = 1u << 3;
+
+using Btn = IPntEditUi::Btn;
+
+int32_t MapLong(int axis, MapItemRef it) { return static_cast<int32_t>(StoreMapItem(axis, it)); }
+
+uint8_t RplyStat(int axis) {
+  uint8_t v = 0;
+  GetRplyStat(axis, &v);
+  return v;
+}
+
+SAsciiDrive DriveOf(int axis) { return {GetAxisLead(axis), GetEncPls(axis), GetMaxRpm(axis)}; }
+
+SJogAxis JogAxisOf(const CPntTable& t, int axis) {
+  SJogAxis j;
+  j.rotIdx = t.IsRotIdx;
+  j.homeCmplt = IsHomeCmplt(axis) != 0;
+  j.lenDec = t.LenDecPos;
+  j.limm = MapLong(axis, mi::LIMM);
+  j.liml = MapLong(axis, mi::LIML);
+  j.colMax = t.GridColTbl[t.ColSet][kColPos].Max;
+  j.colMin = t.GridColTbl[t.ColSet][kColPos].Min;
+  j.maxv = MapLong(axis, mi::MAXV);
+  j.vcmd = MapLong(axis, mi::VCMD);
+  j.acmd = MapLong(axis, mi::ACMD);
+  j.inp = MapLong(axis, mi::INP);
+  j.spow = MapLong(axis, mi::SPOW);
+  j.dpow = MapLong(axis, mi::DPOW);
+  j.pnow = MapLong(axis, mi::PNOW);
+  return j;
+}
+
+int DirectMove(int axis, const SMvCmdBlk& b) {
+  SDirectMoveBlk d{};
+  d.Pcmd = b.PCMD;
+  d.Vcmd = b.VCMD;
+  d.Acmd = b.ACMD;
+  d.Dcmd = b.DCMD;
+  d.Inp = b.INP;
+  d.Spow = b.SPOW;
+  d.Dpow = b.DPOW;
+  d.Ppow = b.PPOW;
+  d.Ctlf = b.CTLF;
+  std::memcpy(d.Rsv, b.Rsv, sizeof d.Rsv);
+  SetMoveCmdDone(axis, 0);
+  return ModbusDirectMove(axis, d, kQuePrio);
+}
+
+}  // namespace
+
+SAxisMotion& CPntEditSteps::Mot() const {
+  static SAxisMotion none;
+  SAxisMotion* m = AxisMotionOf(Axis());
+  return m ? *m : none;
+}
+
+int CPntEditSteps::RunMove(int step) {
+  if (step < 0 || step >= kQntStep - 20) step = 0;
+  Mot().StepMove = step;
+  return (this->*stepTbl_[20 + step])();
+}
+
+int CPntEditSteps::GetStepMove() const { return Axis() >= 0 ? Mot().StepMove : 0; }
+
+bool CPntEditSteps::MotionRuns() const {
+  const int a = Axis();
+  return a >= 0 && (IsPcMotionActive(a) || Mot().StepMove != 0);
+}
+
+bool CPntEditSteps::MoveFormOpen() const { return env_.moveFormOpen && env_.moveFormOpen(); }
+
+uint16_t CPntEditSteps::Almc() const {
+  uint16_t v = 0;
+  GetMapItemVal(Axis(), mi::ALMC.Area, mi::ALMC.Item, 0, &v);
+  return v;
+}
+
+int32_t CPntEditSteps::RawPara(int i) const { return GetRawPara(Axis(), i); }
+
+// A jog started from inching speeds up from the slowest speed; one started
+// at a chosen speed keeps it.
+void CPntEditSteps::StartJogPhase() {
+  SAxisMotion& m = Mot();
+  if (m.IdxJogSpd < 0) {
+    m.IdxJogSpd = 0;
+    m.IntvPhase = kIntvJogSpeedUp;
+  } else {
+    m.IntvPhase = kIntvPhaseEndless;
+  }
+}
+
+bool CPntEditSteps::PhaseOver() const {
+  const SAxisMotion& m = Mot();
+  return m.IntvPhase != kIntvPhaseEndless && DiffTimeMs(Now(), m.TimePhase) >= m.IntvPhase;
+}
+
+// A motion that could not be sent ends at once.
+static int MoveFailed(SAxisMotion& m, IPntEditUi& ui) {
+  m.StepMove = 0;
+  ui.SetEnblCtrls();
+  return -1;
+}
+
+// A motion that lost its line is stopped all the same: the controller may
+// still hear the stop though its replies do not come back.
+void CPntEditSteps::StopLostJog() {
+  const int a = Axis();
+  const int s = Mot().StepMove;
+  if (s == 0 || s == 2 || s == 16) return;
+  if (Modbus()) {
+    ModbusStopMove(a, 0, kQuePrio);
+  } else {
+    AsciiSetSpdAcc(a, 0, RawPara(15));
+    AsciiCmdD(a, kQuePrio);
+  }
+}
+
+void CPntEditSteps::Shutdown() {
+  const int a = Axis();
+  SetBusy(-1, false);
+  AxisXfer = -1;
+  StepXfer = 0;
+  if (a < 0 || !table_.IsOnline) return;
+  if (IsJogHeld || MotionRuns()) {
+    IsJogHeld = 0;
+    StopLostJog();
+    Mot().StepMove = 0;
+  }
+  if (!table_.IsLayoutQV) SetPntEditOpen(a, 0);
+  SetPcMotionActive(a, 0);
+}
+
+// ---- The tick ---------------------------------------------------------------------------------
+
+bool CPntEditSteps::Timer2Timer() {
+  const int a = Axis();
+  if (!table_.IsOnline || a < 0) return false;
+  SAxisMotion& m = Mot();
+  if (!Connected(a)) {
+    StopLostJog();
+    IsJogHeld = 0;
+    ui_.SetEnblCtrls();
+    m.StepMove = 0;
+    SetPcMotionActive(a, 0);
+    return false;
+  }
+  ui_.DspStat();
+  if (IsAlmOccurred(a) && !MoveFormOpen()) {
+    SetAlmOccurred(a, 0);
+    const int s = m.StepMove;
+    if (IsPcMotionActive(a) || !(s == 0 || s == 13 || s == 25)) {
+      ui_.SetEnblCtrls();
+      ui_.RaiseButton(Btn::Stop);
+      IsJogHeld = 0;
+      if (Modbus()) {
+        RunMove(24);
+        m.StepMove = 0;
+      } else {
+        RunMove(11);
+      }
+      SetPcMotionActive(a, 0);
+    }
+  }
+  // A release that never came (a box opened, the grab was lost): the jog
+  // button is no longer down, so the jog ends.
+  if (IsJogHeld && !ui_.IsJogButtonDown()) IsJogHeld = 0;
+  RunMove(m.StepMove);
+  return true;
+}
+
+// ---- Buttons ----------------------------------------------------------------------------------
+
+void CPntEditSteps::JogDown(bool forward) {
+  const int a = Axis();
+  if (a < 0 || table_.IsAxisInvalid || Mot().StepMove != 0 || !IsModeTeach(a)) return;
+  if (Almc() != 0) {
+    ui_.RaiseButton(Btn::Jog);
+    return;
+  }
+  SAxisMotion& m = Mot();
+  const bool jog = ui_.IsJogMode();
+  const int idx = std::clamp(ui_.JogSpeedPos() - 1, 0, kQntJogSpd - 1);
+  if (Modbus()) {
+    m.DirJog = forward ? 1 : -1;
+    m.IdxJogSpd = jog ? idx : -1;
+    m.StepMove = jog ? 14 : 18;
+  } else {
+    const bool home = (RplyStat(a) & kStatHome) != 0;
+    // Beyond the soft limit the jog may only lead back inside.
+    if (forward && home && GetParaDspVal(a, 2) < GetCurPosVal(a)) return;
+    if (!forward && home && GetCurPosVal(a) < GetParaDspVal(a, 3)) return;
+    m.DirJog = (forward ? 1 : -1) * (GetDirSign(a) < 0 ? -1 : 1);
+    m.IdxJogSpd = jog ? idx : -1;
+    m.StepMove = jog ? 3 : 5;
+  }
+  IsJogHeld = 1;
+  SetPcMotionActive(a, 1);
+  RunMove(m.StepMove);
+  ui_.SetTimer2(true);
+}
+
+void CPntEditSteps::JogUp() {
+  const int a = Axis();
+  if (a < 0 || table_.IsAxisInvalid) return;
+  IsJogHeld = 0;
+  RunMove(Mot().StepMove);
+  if (!IsModeTeach(a)) ask_->ErrBox(kErrNotTeachOpr, a, -1);
+}
+
+void CPntEditSteps::JogLost() {
+  if (!IsJogHeld || Axis() < 0) return;
+  IsJogHeld = 0;
+  RunMove(Mot().StepMove);
+}
+
+void CPntEditSteps::sbGetPosClick() {
+  const int a = Axis();
+  if (a < 0 || table_.IsAxisInvalid || ui_.IsEditingCell() || Mot().StepMove != 0) return;
+  const bool home = Modbus() ? IsHomeCmplt(a) != 0 : (RplyStat(a) & kStatHome) != 0;
+  if (!home) {
+    ask_->ErrBox(kErrTeachNoHome, a, -1);
+    return;
+  }
+  if (AxisBusyMask.load() != 0) {
+    ask_->Box(MsgText(kMsgBusy), kMbIconWarning);
+    return;
+  }
+  const QString now = ui_.PnowText();
+  double v = 0;
+  if (now.trimmed().isEmpty() || DecToDbl(now.trimmed(), &v) != 0) return;
+  const int p = ui_.CursorPnt();
+  if (p < 0 || p >= table_.QntPnt) return;
+  table_.SetCell(kColPos, p, now);
+  bool rest = true;
+  for (int c = kColPos + 1; c < kQntPntCol; ++c) rest = rest && table_.Cell(c, p).isEmpty();
+  if (rest) table_.FillRowDefaults(p);
+  table_.SetChgPnt(p, true);
+  if (p < table_.QntPnt - 1) ui_.SetCursor(kColPos, p + 1);
+}
+
+void CPntEditSteps::sbServoClick() {
+  const int a = Axis();
+  if (a < 0 || table_.IsAxisInvalid) return;
+  if (AxisBusyMask.load() != 0) {
+    ask_->Box(MsgText(kMsgBusy), kMbIconWarning);
+    return;
+  }
+  if (!Modbus()) {
+    AsciiServo(a, (RplyStat(a) & kStatServo) ? 0 : 1);
+  } else if (IsModeTeach(a)) {
+    ModbusMakerCommand(a, CmdServo, IsServoOn(a) ? 0 : 1, 0, 0, 0, kQuePrio);
+  } else {
+    ask_->ErrBox(kErrNotTeachOpr, a, -1);
+  }
+}
+
+void CPntEditSteps::sbHomeClick() {
+  const int a = Axis();
+  if (a < 0 || table_.IsAxisInvalid) return;
+  if (AxisBusyMask.load() != 0) {
+    ask_->Box(MsgText(kMsgBusy), kMbIconWarning);
+    return;
+  }
+  if (!IsModeTeach(a)) {
+    ask_->ErrBox(kErrNotTeachOpr, a, -1);
+    return;
+  }
+  const int s = Mot().StepMove;
+  if (Almc() != 0 || s == 2 || s == 16) return;
+  RunMove(Modbus() ? 15 : 1);
+  ui_.SetTimer2(true);
+}
+
+void CPntEditSteps::sbAlarmClick() {
+  const int a = Axis();
+  if (a < 0) return;
+  if (Modbus())
+    ModbusMakerCommand(a, CmdReset, 0, 0, 0, 0, kQuePrio);
+  else
+    AsciiAlarmRst(a);
+}
+
+void CPntEditSteps::sbPlayClick(bool play) {
+  const int a = Axis();
+  if (a < 0) return;
+  const Btn btn = play ? Btn::Play : Btn::Step;
+  auto refuse = [&] { ui_.RaiseButton(btn); };
+  if (table_.IsAxisInvalid || ui_.IsEditingCell()) return refuse();
+  if (AxisBusyMask.load() != 0) {
+    ask_->Box(MsgText(kMsgBusy), kMbIconWarning);
+    return refuse();
+  }
+  if (!IsModeTeach(a)) {
+    ask_->ErrBox(kErrNotTeachOpr, a, -1);
+    return refuse();
+  }
+  if (table_.IsChgPnt) {
+    // The controller moves to what it stores: the table must be sent first.
+    ask_->Box(MsgText(kMsgChangedFirst), kMbIconWarning);
+    return refuse();
+  }
+  const int p = ui_.CursorPnt();
+  const auto hasPos = [this](int n) { return !table_.Cell(kColPos, n).trimmed().isEmpty(); };
+  if (p < 0 || p >= table_.QntPnt || !hasPos(p)) return refuse();
+  const int b = Almc();
+  const SCntlrModel* row = CntlrModelRow(table_.ModelIdx);
+  const bool qv = row && row->Family == kFamilyQv;
+  if (qv ? !(b == 0 || (b >= 16 && b <= 127)) : b != 0) return refuse();
+  SAxisMotion& m = Mot();
+  if (m.StepMove != 0) {
+    if (m.StepMove == 2 || m.StepMove == 16) return refuse();
+    // A run goes on or stops after the current move.
+    if (m.FlgMove & kFlgMoveNext)
+      m.FlgMove &= static_cast<uint8_t>(~kFlgMoveNext);
+    else if (play && ui_.IsPlayDown())
+      m.FlgMove |= kFlgMoveNext;
+    return;
+  }
+  const SPntRunRange r = PntRunRange(p, table_.QntPnt, hasPos);
+  m.PntTarget = r.target;
+  m.PntFirst = r.first;
+  m.PntLast = r.last;
+  if (play && r.first != r.last)
+    m.FlgMove |= kFlgMoveNext;
+  else
+    m.FlgMove &= static_cast<uint8_t>(~kFlgMoveNext);
+  SetPcMotionActive(a, 1);
+  ui_.DisableRemCount();
+  RunMove(Modbus() ? 20 : 7);
+  ui_.SetTimer2(true);
+}
+
+void CPntEditSteps::sbStopClick() {
+  const int a = Axis();
+  if (a < 0) return;
+  IsJogHeld = 0;
+  RunMove(Modbus() ? 24 : 11);
+  ui_.RaiseButton(Btn::Stop);
+  if (!IsPcMotionActive(a)) Mot().StepMove = 0;
+}
+
+void CPntEditSteps::sbMoveAllClick() {
+  const int a = Axis();
+  if (a < 0 || table_.IsAxisInvalid || ui_.IsEditingCell()) return;
+  if (AxisBusyMask.load() != 0) {
+    ask_->Box(MsgText(kMsgBusy), kMbIconWarning);
+    return;
+  }
+  if (!IsModeTeach(a)) {
+    ask_->ErrBox(kErrNotTeachOpr, a, -1);
+    return;
+  }
+  if (const int changed = env_.editorWithChanges ? env_.editorWithChanges() : -1; changed >= 0) {
+    ask_->BoxAxisPnt(412, 413, changed, -1, kMbIconWarning);
+    return;
+  }
+  if (const int moving = FindAxisPcMotion(); moving >= 0) {
+    ask_->BoxAxisPnt(216, 217, moving, -1, kMbIconWarning);
+    return;
+  }
+  if (env_.openMoveForm) env_.openMoveForm();
+}
+
+// ---- Steps: both protocols --------------------------------------------------------------------------
+
+int CPntEditSteps::StpMoveIdle() {
+  if (!MoveFormOpen()) SetPcMotionActive(Axis(), 0);
+  return 0;
+}
+
+// The simple program's steps belong to its own panel, which is not part of
+// this editor yet: a step of it that is found running ends.
+int CPntEditSteps::StpAsciiPrgRun() { return MoveFailed(Mot(), ui_); }
+int CPntEditSteps::StpAsciiPrgWait() { return MoveFailed(Mot(), ui_); }
+int CPntEditSteps::StpModbusPrgRun() { return MoveFailed(Mot(), ui_); }
+int CPntEditSteps::StpModbusPrgWait() { return MoveFailed(Mot(), ui_); }
+
+// A stop ends a stop time of the simple program that is being waited out.
+void CPntEditSteps::StpWaitStopped() {
+  SAxisMotion& m = Mot();
+  if (!m.IsStpWait) return;
+  m.IsStpWait = false;
+  ui_.ClearPrgWait();
+}
+
+void CPntEditSteps::AdvanceTarget() {
+  SAxisMotion& m = Mot();
+  m.PntTarget = NextRunTarget(m.PntTarget, m.PntFirst, m.PntLast);
+  ui_.SelectTargetRow(m.PntTarget);
+}
+
+// ---- Steps: old protocol ----------------------------------------------------------------------------
+
+int CPntEditSteps::StpAsciiHome() {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  if (AsciiSetSpdAcc(a, RawPara(14), RawPara(15)) != 0) return MoveFailed(m, ui_);
+  SetMoveCmdDone(a, 0);
+  SetMoveEndStatRcvd(a, 0);
+  if (AsciiHomeRtn(a, RawPara(6) & 0xF, kQuePrio) != 0) return MoveFailed(m, ui_);
+  SetPcMotionActive(a, 1);
+  m.StepMove = 2;
+  return 0;
+}
+
+int CPntEditSteps::StpAsciiHomeWait() {
+  const int a = Axis();
+  if (!IsMoveEndStatRcvd(a)) return 0;
+  int32_t sens = 0;
+  GetSensInpt(a, &sens);
+  if ((RplyStat(a) & kStatHome) || !(sens & 1)) Mot().StepMove = 0;
+  return 0;
+}
+
+int CPntEditSteps::StpAsciiJogStart() {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  StartJogPhase();
+  const SAsciiDrive d = DriveOf(a);
+  if (AsciiSetSpdAcc(a, JogSpdRaw(kJogSpdTbl[m.IdxJogSpd], d), RawPara(15)) != 0) return MoveFailed(m, ui_);
+  if (RplyStat(a) & kStatHome) {
+    m.PosJogTarget = AsciiJogTarget(a, m.DirJog, 0.2);
+    if (AsciiMoveAbs(a, m.PosJogTarget) != 0) return MoveFailed(m, ui_);
+  } else {
+    // Without home the jog is a chain of short relative moves.
+    m.DistJogStep = JogStepPls(m.IdxJogSpd, 10, m.DirJog, d);
+    if (AsciiMoveInc(a, m.DistJogStep) != 0) return MoveFailed(m, ui_);
+    SetIncMoveRcvd(a, 0);
+  }
+  m.TimePhase = Now();
+  m.StepMove = 4;
+  return 0;
+}
+
+int CPntEditSteps::StpAsciiJogHeld() {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  if (!IsJogHeld) return RunMove(11);
+  const SAsciiDrive d = DriveOf(a);
+  if (PhaseOver()) {
+    m.IdxJogSpd = std::min(m.IdxJogSpd + 1, kQntJogSpd - 1);
+    AsciiSetSpdAcc(a, JogSpdRaw(kJogSpdTbl[m.IdxJogSpd], d), RawPara(15));
+    m.TimePhase = Now();
+  }
+  if (!(RplyStat(a) & kStatHome) && IsIncMoveRcvd(a)) {
+    SetIncMoveRcvd(a, 0);
+    m.DistJogStep = JogStepPls(m.IdxJogSpd, 10, m.DirJog, d);
+    if (AsciiMoveInc(a, m.DistJogStep) != 0) return MoveFailed(m, ui_);
+  }
+  return 0;
+}
+
+int CPntEditSteps::StpAsciiInch() {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  if (AsciiSetSpdAcc(a, RawPara(14), RawPara(15)) != 0) return MoveFailed(m, ui_);
+  m.DistInch = InchPulses(kInchDistTbl[std::clamp(ui_.InchItem(), 0, 2)], m.DirJog, DriveOf(a));
+  const int32_t cur = GetRawPos(a);
+  const int32_t lim = AsciiJogTarget(a, m.DirJog, 0.2);
+  const int64_t room = std::llabs(int64_t(cur) - lim);
+  const int r = ((RplyStat(a) & kStatHome) && room <= std::llabs(int64_t(m.DistInch))) ? AsciiMoveAbs(a, lim)
+                                                                                       : AsciiMoveInc(a, m.DistInch);
+  if (r != 0) return MoveFailed(m, ui_);
+  m.IntvPhase = kIntvInchHold;
+  m.TimePhase = Now();
+  m.StepMove = 6;
+  return 0;
+}
+
+int CPntEditSteps::StpAsciiInchWait() {
+  SAxisMotion& m = Mot();
+  if (IsJogHeld && PhaseOver()) {
+    m.IdxJogSpd = -1;
+    m.StepMove = 3;
+  } else if (!IsJogHeld) {
+    AsciiCmdL(Axis(), RawPara(16), RawPara(17));
+    m.StepMove = 0;
+  }
+  return 0;
+}
+
+int32_t CPntEditSteps::MoveSpdAsciiNow() const {
+  const SAxisMotion& m = Mot();
+  const int n = std::clamp(m.PntTarget, 0, kQntPntMax - 1);
+  return MoveSpdAscii(table_.PntDat[n].Vel, ui_.OverridePos(), ui_.OverrideMax(), DriveOf(Axis()));
+}
+
+int CPntEditSteps::StpAsciiMove() {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  if (AsciiMovePnt(a, MoveSpdAsciiNow(), 0) != 0) return MoveFailed(m, ui_);
+  m.TimeMoveStart = Now();
+  m.StepMove = 8;
+  ui_.DisableCtrlsMove();
+  return 0;
+}
+
+int CPntEditSteps::StpAsciiMoveWait() {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  if (ChkAsciiMoveCmplt(a) != 0) return 0;
+  AdvanceTarget();
+  if (m.FlgMove & kFlgMoveNext) {
+    if (AsciiMovePnt(a, MoveSpdAsciiNow(), 0) != 0) return MoveFailed(m, ui_);
+    m.TimeMoveStart = Now();
+    return 0;
+  }
+  if (AsciiPntReached(a)) AsciiCmdL(a, RawPara(16), RawPara(17));
+  ui_.SetEnblCtrls();
+  m.StepMove = 0;
+  return 0;
+}
+
+int CPntEditSteps::StpAsciiStop() {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  SetStopCmdRcvd(a, 0);
+  // A stop is never given up: one that cannot be queued is tried again.
+  if (AsciiSetSpdAcc(a, 0, RawPara(15)) != 0 || AsciiCmdD(a, kQuePrio) != 0) {
+    m.StepMove = 11;
+    return 0;
+  }
+  StpWaitStopped();
+  return RunMove(12);
+}
+
+int CPntEditSteps::StpAsciiStopAck() {
+  const int a = Axis();
+  if (!IsStopCmdRcvd(a)) return 0;
+  SetRawSpdRcvd(a, 0);
+  Mot().TimeStpStart = Now();
+  return RunMove(13);
+}
+
+int CPntEditSteps::StpAsciiStopWait() {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  const int32_t s = GetRawSpd(a);
+  const bool late = DiffTimeMs(Now(), m.TimeStpStart) > kStopWaitMs;
+  if (!late && !(IsRawSpdRcvd(a) && std::abs(s) <= kStopSpeedRaw)) return 0;
+  AsciiCmdD(a, kQuePrio);
+  AsciiSetSpdAcc(a, RawPara(14), RawPara(15));
+  AsciiCmdL(a, RawPara(16), RawPara(17));
+  m.StepMove = 0;
+  ui_.SetEnblCtrls();
+  return 0;
+}
+
+// ---- Steps: register protocol ------------------------------------------------------------------------
+
+int CPntEditSteps::StpModbusJogStart() {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  StartJogPhase();
+  MakeJogBlock(JogAxisOf(table_, a), m.DirJog, m.IdxJogSpd, &m.MvCmdBlk);
+  if (DirectMove(a, m.MvCmdBlk) != 0) return MoveFailed(m, ui_);
+  m.TimePhase = Now();
+  m.StepMove = 17;
+  return 0;
+}
+
+int CPntEditSteps::StpModbusJogHeld() {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  if (!IsJogHeld) return RunMove(24);
+  if (!PhaseOver()) return 0;
+  // The next speed once the controller took the last one.
+  if (!IsMoveCmdDone(a)) return 0;
+  if (++m.IdxJogSpd > kQntJogSpd - 1) {
+    if (table_.IsRotIdx) return 0;  // the turn goes on at the fastest speed
+    m.IdxJogSpd = kQntJogSpd - 1;
+  }
+  SetJogSpeed(JogAxisOf(table_, a), m.IdxJogSpd, &m.MvCmdBlk);
+  m.TimePhase = Now();
+  if (DirectMove(a, m.MvCmdBlk) != 0) return MoveFailed(m, ui_);
+  return 0;
+}
+
+int CPntEditSteps::StpModbusInch() {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  m.MvCmdBlk = MakeInchBlock(JogAxisOf(table_, a), m.DirJog, kInchDistTbl[std::clamp(ui_.InchItem(), 0, 2)]);
+  if (DirectMove(a, m.MvCmdBlk) != 0) return MoveFailed(m, ui_);
+  m.IntvPhase = kIntvInchHold;
+  m.TimePhase = Now();
+  m.StepMove = 19;
+  return 0;
+}
+
+int CPntEditSteps::StpModbusInchWait() {
+  SAxisMotion& m = Mot();
+  if (IsJogHeld && PhaseOver()) {
+    m.IdxJogSpd = -1;
+    m.StepMove = 14;
+  } else if (!IsJogHeld) {
+    m.StepMove = 0;
+  }
+  return 0;
+}
+
+int CPntEditSteps::StpModbusHome() {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  SetMoveCmdDone(a, 0);
+  SetMoveCmdFail(a, 0);
+  SetMoveEndStatRcvd(a, 0);
+  if (ModbusMakerCommand(a, CmdHomeRtn, MapLong(a, mi::ORG) & 0xFFFF, 0, 0, 0, kQuePrio) != 0)
+    return MoveFailed(m, ui_);
+  SetPcMotionActive(a, 1);
+  m.StepMove = 16;
+  return 0;
+}
+
+int CPntEditSteps::StpModbusHomeWait() {
+  const int a = Axis();
+  if (!IsMoveEndStatRcvd(a)) return 0;
+  if (IsHomeCmplt(a) || !((MapLong(a, mi::DSSE) >> 11) & 1)) Mot().StepMove = 0;
+  return 0;
+}
+
+int CPntEditSteps::StartMoveModbus() {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  if (m.PntTarget < 0 || m.PntTarget >= kQntPntMax) return -1;
+  const SPntDat& rec = table_.PntDat[m.PntTarget];
+  if (rec.Vel == 0) return -1;  // an undefined position
+  SetMoveCmdDone(a, 0);
+  SetMoveCmdFail(a, 0);
+  SetMoveEndStatRcvd(a, 0);
+  if (ModbusMakerCommand(a, CmdMovePnt, m.PntTarget, ModbusOverride(ui_.OverridePos()), 0, 0, kQuePrio) != 0)
+    return -1;
+  if (rec.FlgInc)
+    m.FlgMove |= kFlgMoveInc;
+  else
+    m.FlgMove &= static_cast<uint8_t>(~kFlgMoveInc);
+  if (rec.Push != 0) {
+    m.FlgMove |= kFlgMovePush;
+    if (!rec.FlgInc) m.PosTarget = rec.Pos + rec.Band;
+  } else {
+    m.FlgMove &= static_cast<uint8_t>(~kFlgMovePush);
+  }
+  return 0;
+}
+
+int CPntEditSteps::StpModbusMove() {
+  SAxisMotion& m = Mot();
+  if (StartMoveModbus() != 0) return MoveFailed(m, ui_);
+  m.TimeMoveStart = Now();
+  m.StepMove = 21;
+  ui_.DisableCtrlsMove();
+  return 0;
+}
+
+int CPntEditSteps::StpModbusMoveWait() {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  if (IsMoveEndStatRcvd(a)) {
+    if (!IsMoveEnd(a)) return 0;
+    AdvanceTarget();
+    if (!(m.FlgMove & kFlgMoveNext)) {
+      ui_.SetEnblCtrls();
+      m.StepMove = 0;
+      return 0;
+    }
+    if (StartMoveModbus() != 0) return MoveFailed(m, ui_);
+    m.TimeMoveStart = Now();
+    return 0;
+  }
+  if (IsMoveCmdFail(a)) return MoveFailed(m, ui_);
+  return 0;
+}
+
+int CPntEditSteps::StpModbusStop() {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  SetMoveCmdDone(a, 0);
+  SetMoveCmdFail(a, 0);
+  SetMoveEndStatRcvd(a, 0);
+  StpWaitStopped();
+  // Not queued: tried again at the next tick.
+  if (ModbusStopMove(a, 0, kQuePrio) == 0) m.StepMove = 25;
+  return 0;
+}
+
+int CPntEditSteps::StpModbusStopWait() {
+  const int a = Axis();
+  if (IsMoveEnd(a) || Almc() != 0) {
+    Mot().StepMove = 0;
+    ui_.SetEnblCtrls();
+  }
+  return 0;
+}
+
+}  // namespace tavi

@@ -1,0 +1,674 @@
+// The transfer steps of the position editor: reading the table of an axis
+// (old protocol: raw parameters, used-position words, positions; register
+// protocol: information regions, used-position words, position records)
+// and writing it back (register protocol: records in pairs, then the save
+// coil), with the dispatcher that aborts when the axis drops and ends a
+// transfer that makes no progress.
+#include <algorithm>
+#include <array>
+#include <climits>
+
+#include "common/EnvSetting.h"
+#include "common/ErrCodes.h"
+#include "common/MsgBoxFlags.h"
+#include "common/MsgText.h"
+#include "common/Password.h"
+#include "data/AxisData.h"
+#include "data/AxisPred.h"
+#include "data/CntlrModel.h"
+#include "data/RegImage.h"
+#include "link/AsciiSeq.h"
+#include "link/ModbusReq.h"
+#include "platform/Clock.h"
+#include "position/PntAxis.h"
+#include "position/PntEditSteps.h"
+#include "position/PntXferPlan.h"
+
+namespace tavi {
+
+namespace {
+
+constexpr int kQueBulk = 0;
+constexpr int kMsgReading = 187;   // "受信中"
+constexpr int kMsgWriting = 191;   // "転送中"
+constexpr int kMsgLoseChanges = 188;
+constexpr int kMsgXfer = 352;      // positions 0..n are sent
+constexpr int kMsgXferCut = 1098;  // ... and those from n on are not
+constexpr int kMsgFewerDecimals = 1225;
+constexpr int kErrNotTeach = 0x124;  // data may not be edited outside a MANU teach mode
+
+// Used-position words: item of word w in region 2.
+constexpr int UsedWordItem(int w) { return w == 0 ? 2 : w == 1 ? 3 : 26 + (w - 2); }
+
+// The target of a write stands in for the table's own axis while its rows
+// are checked or converted: its axis, model row, position decimals,
+// rotary-index and band flags, and the limits that follow from them.
+// Everything goes back when the scope ends, on every path.
+class CTargetScope {
+ public:
+  CTargetScope(CPntTable& t, int axis, int decimals)
+      : t_(t),
+        axisEdit_(t.AxisEdit),
+        modelIdx_(t.ModelIdx),
+        rotIdx_(t.IsRotIdx),
+        ctlf14_(t.IsCtlfBit14),
+        cols_(t.GridColTbl),
+        lmts_(t.InptLmtCol) {
+    if (axis != t.AxisEdit || !t.HasAxis()) {
+      saved_ = t.SwapAxis(MakeStorePntAxis(axis));
+      swapped_ = true;
+    }
+    const IPntAxis& a = *t.Axis();
+    t.AxisEdit = axis;
+    t.ModelIdx = a.ModelRow();
+    t.IsRotIdx = t.Prt() == 1 && a.IsRotIndexMode();
+    t.IsCtlfBit14 = t.Prt() == 1 && ((a.Item(mi::CTLF) >> 14) & 1u);
+    SetPosDecimalsCol(&t.GridColTbl, decimals);
+    t.UpdateColumnLimits();
+  }
+  ~CTargetScope() {
+    if (swapped_) t_.SwapAxis(std::move(saved_));
+    t_.AxisEdit = axisEdit_;
+    t_.ModelIdx = modelIdx_;
+    t_.IsRotIdx = rotIdx_;
+    t_.IsCtlfBit14 = ctlf14_;
+    t_.GridColTbl = cols_;
+    t_.InptLmtCol = lmts_;
+  }
+  CTargetScope(const CTargetScope&) = delete;
+  CTargetScope& operator=(const CTargetScope&) = delete;
+
+ private:
+  CPntTable& t_;
+  int axisEdit_, modelIdx_;
+  bool rotIdx_, ctlf14_;
+  PntColTbl cols_;
+  PntColLmts lmts_;
+  std::unique_ptr<IPntAxis> saved_;
+  bool swapped_ = false;
+};
+
+}  // namespace
+
+// ---- The table of steps ------------------------------------------------------------------
+
+CPntEditSteps::CPntEditSteps(CPntTable& table, IPntEditUi& ui, IPntAsk& ask, SPntEditEnv env)
+    : table_(table), ui_(ui), ask_(&ask), env_(std::move(env)) {
+  const StepFn tbl[kQntStep] = {
+      &CPntEditSteps::StpXferEnd,         &CPntEditSteps::StpAsciiReadPara,  &CPntEditSteps::StpAsciiWaitPara,
+      &CPntEditSteps::StpAsciiReqPntMap,  &CPntEditSteps::StpAsciiWaitPntMap, &CPntEditSteps::StpAsciiReadPnt,
+      &CPntEditSteps::StpAsciiWaitPnt,    &CPntEditSteps::StpAsciiWritePnt,  &CPntEditSteps::StpAsciiWaitWrite,
+      &CPntEditSteps::StpModbusReadInfo,  &CPntEditSteps::StpModbusWaitInfo, &CPntEditSteps::StpModbusReqPntMap,
+      &CPntEditSteps::StpModbusWaitPntMap, &CPntEditSteps::StpModbusReadPnt, &CPntEditSteps::StpModbusWaitPnt,
+      &CPntEditSteps::StpModbusWritePnt,  &CPntEditSteps::StpModbusWaitWrite, &CPntEditSteps::StpModbusSaveCoil,
+      &CPntEditSteps::StpModbusWaitCoil,  &CPntEditSteps::StpModbusWaitSave,
+      // Motion steps 0..25.
+      &CPntEditSteps::StpMoveIdle,        &CPntEditSteps::StpAsciiHome,      &CPntEditSteps::StpAsciiHomeWait,
+      &CPntEditSteps::StpAsciiJogStart,   &CPntEditSteps::StpAsciiJogHeld,   &CPntEditSteps::StpAsciiInch,
+      &CPntEditSteps::StpAsciiInchWait,   &CPntEditSteps::StpAsciiMove,      &CPntEditSteps::StpAsciiMoveWait,
+      &CPntEditSteps::StpAsciiPrgRun,     &CPntEditSteps::StpAsciiPrgWait,   &CPntEditSteps::StpAsciiStop,
+      &CPntEditSteps::StpAsciiStopAck,    &CPntEditSteps::StpAsciiStopWait,  &CPntEditSteps::StpModbusJogStart,
+      &CPntEditSteps::StpModbusHome,      &CPntEditSteps::StpModbusHomeWait, &CPntEditSteps::StpModbusJogHeld,
+      &CPntEditSteps::StpModbusInch,      &CPntEditSteps::StpModbusInchWait, &CPntEditSteps::StpModbusMove,
+      &CPntEditSteps::StpModbusMoveWait,  &CPntEditSteps::StpModbusPrgRun,   &CPntEditSteps::StpModbusPrgWait,
+      &CPntEditSteps::StpModbusStop,      &CPntEditSteps::StpModbusStopWait,
+  };
+  std::copy(std::begin(tbl), std::end(tbl), stepTbl_);
+}
+
+CPntEditSteps::~CPntEditSteps() = default;
+
+int CPntEditSteps::RunXfer(int step) {
+  StepXfer = step;
+  return (this->*stepTbl_[step])();
+}
+
+uint32_t CPntEditSteps::Now() const { return env_.nowMs ? env_.nowMs() : TimeGetMs(); }
+
+bool CPntEditSteps::Modbus() const { return table_.Prt() == 1; }
+
+bool CPntEditSteps::Connected(int axis) const {
+  if (axis == table_.AxisEdit && table_.Axis()) return table_.Axis()->IsConnected();
+  return IsAxisCnct(axis) != 0;
+}
+
+void CPntEditSteps::SetBusy(int axis, bool on) {
+  if (on) {
+    if (axis < 0 || axis >= kQntAxis) return;
+    AxisBusyMask.fetch_or(int32_t(1) << axis);
+    busyAxis_ = axis;
+  } else if (busyAxis_ >= 0) {
+    AxisBusyMask.fetch_and(~(int32_t(1) << busyAxis_));
+    busyAxis_ = -1;
+  }
+}
+
+int CPntEditSteps::RawParaCount() const {
+  const SCntlrModel* m = CntlrModelRow(table_.ModelIdx);
+  return m ? m->QntRawPara : 0;
+}
+
+// A failed transfer: its error, then the clean-up of step 0 at once.
+int CPntEditSteps::XferFail(int code) {
+  const int axis = AxisXfer;
+  RunXfer(0);
+  ask_->ErrBox(code, axis, -1);
+  return -1;
+}
+
+void CPntEditSteps::EndIfCloseReq() {
+  if (!IsCloseReq) return;
+  IsCloseReq = false;
+  RunXfer(0);
+  ui_.CloseWindow();
+}
+
+// ---- Starting --------------------------------------------------------------------------
+
+void CPntEditSteps::StartOnline() {
+  const int axis = Axis();
+  if (axis < 0 || !table_.IsOnline) return;
+  SetPntEditOpen(axis, 1);
+  SetAxisDatFlg(axis, kDatFlgRawParaAll, 0);
+  SetAxisDatFlg(axis, 3, 0);
+  ui_.SetTimer2(true);
+  if (!Connected(axis)) return;  // nothing to read: the table stays empty
+  ui_.SetXferText(MsgText(kMsgReading));
+  AxisXfer = axis;
+  QntPntXfer = table_.QntPnt;
+  BeginXfer();
+  RunXfer(Modbus() ? 9 : 1);
+  if (AxisXfer >= 0) ui_.SetTimer1(true);
+}
+
+void CPntEditSteps::tbRfrshClick() {
+  const int axis = Axis();
+  if (axis < 0 || StepXfer != 0 || !Connected(axis)) return;
+  if (table_.IsChgPnt &&
+      ask_->Box(MsgText(kMsgLoseChanges), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
+    return;
+  ui_.SetXferText(MsgText(kMsgReading));
+  AxisXfer = axis;
+  BeginXfer();
+  RunXfer(Modbus() ? 9 : 1);
+  if (AxisXfer >= 0) ui_.SetTimer1(true);
+}
+
+void CPntEditSteps::bSaveCtClick() {
+  if (ui_.IsEditingCell() || StepXfer != 0 || AxisXfer >= 0) return;
+  if (table_.IsOnline && !table_.IsChgPnt) return;
+  if (const int moving = FindAxisPcMotion(); moving >= 0) {
+    ask_->BoxAxisPnt(216, 217, moving, -1, kMbIconWarning);
+    return;
+  }
+  const bool modbus = Modbus();
+  int target = -1, first = 0;
+  if (table_.IsOnline) {
+    target = Axis();
+    QntPntXfer = table_.QntPnt;
+    IsParaXfer = false;
+    first = modbus ? 15 : 7;
+  } else {
+    const int32_t mask = env_.selectXferAxes ? env_.selectXferAxes() : 0;
+    for (int a = 0; a < kQntAxis && target < 0; ++a)
+      if ((uint32_t(mask) >> a) & 1u) target = a;
+    if (target < 0) return;
+    // The rights to write the table to that axis.
+    const SCntlrModel* m = CntlrModelRow(GetAxisModel(target));
+    int code = 0;
+    if (m && m->Family == kFamilySmall)
+      code = StoreMapItem(target, mi::PASS) & 0xFFFF;
+    else
+      code = StoredPasswordCode(kPassPos);
+    if (code != 0 && !EnvSetting.ModeMaker && !(env_.askPassword && env_.askPassword(code))) return;
+    IsParaXfer = false;
+    if (modbus) {
+      QntPntXfer = std::clamp<int32_t>(int32_t(StoreMapItem(target, mi::MAXP)), 0, kQntPntMax);
+      first = 15;
+    } else {
+      QntPntXfer = GetAxisPntCount(target);
+      first = 1;
+      SetAxisDatFlg(target, kDatFlgRawParaAll, 0);
+    }
+  }
+  if (!IsAxisCnct(target) || QntPntXfer < 1) return;
+  if (!IsModeTeach(target) && !(env_.askSwitchToTeachMode && env_.askSwitchToTeachMode(target) == 0)) {
+    ask_->ErrBox(kErrNotTeach, target, -1);
+    return;
+  }
+  const int decimals = modbus ? PosDecimals(target) : 2;
+  if (decimals < table_.LenDecPos &&
+      ask_->Box(MsgText(kMsgFewerDecimals), kMbYesNo | kMbIconWarning) != kIdYes)
+    return;
+  {
+    // Only the rows that are sent are converted: a row that is not sent
+    // cannot refuse the transfer.
+    CTargetScope scope(table_, target, decimals);
+    for (int p = 0; p < QntPntXfer; ++p) {
+      int badCol = -1;
+      if (table_.GridRowToRecord(p, &badCol) != 0) {
+        ui_.ShowRefusedCell(p, badCol);
+        ask_->ErrBox(kErrInputData, target, p);
+        return;
+      }
+    }
+  }
+  int cut = -1;
+  for (int p = QntPntXfer; p < table_.QntPnt && cut < 0; ++p)
+    if (!table_.Cell(kColPos, p).trimmed().isEmpty()) cut = p;
+  const QString text = cut >= 0 ? FormatMsg(MsgText(kMsgXferCut), {0, QntPntXfer - 1, QntPntXfer})
+                                : FormatMsg(MsgText(kMsgXfer), {0, QntPntXfer - 1});
+  if (ask_->Box(text, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
+
+  table_.ModelIdx = GetAxisModel(target);
+  const SCntlrModel* m = CntlrModelRow(table_.ModelIdx);
+  if (m && table_.ModelIdx <= 53 && m->Family == kFamilySmall) {
+    ConvPntForSmallCntlr(table_.PntDat.data(), QntPntXfer);
+  } else if (!table_.IsOnline && table_.PrgBlk.PrgStep[0] != -1) {
+    // The file's simple program goes with its table.
+    if (SAxisMotion* mot = AxisMotionOf(target)) {
+      std::copy(std::begin(table_.PrgBlk.PrgStep), std::end(table_.PrgBlk.PrgStep), std::begin(mot->PrgStep));
+      std::copy(std::begin(table_.PrgBlk.StpTime), std::end(table_.PrgBlk.StpTime), std::begin(mot->StpTime));
+      mot->QntRptPrg = table_.PrgBlk.QntRpt;
+    }
+  }
+  AxisXfer = target;
+  StepXfer = first;
+  // The table is not to be moved to while it is being rewritten.
+  SetBusy(target, true);
+  ui_.SetXferText(MsgText(kMsgWriting));
+  ui_.DisableCtrlsXfer();
+  BeginXfer();
+  ui_.SetTimer1(true);
+}
+
+// ---- The dispatcher -------------------------------------------------------------------------
+
+bool CPntEditSteps::Timer1Timer() {
+  if (AxisXfer < 0) return true;
+  if (IsAxisCommErr(AxisXfer) || !Connected(AxisXfer)) {
+    // The axis is gone: the transfer ends where it is.
+    IsCloseReq = false;
+    SetBusy(-1, false);
+    ui_.HideGauge();
+    ui_.SetXferText(QString());
+    StepXfer = 0;
+    pauseDone_ = false;
+    ui_.SetEnblCtrls();
+    AxisXfer = -1;
+    return false;
+  }
+  const int r = RunXfer(StepXfer);
+  // However a step ended the transfer, step 0 cleans up after it.
+  if (r != 0 && AxisXfer >= 0) RunXfer(0);
+  if (AxisXfer < 0) return false;
+  CheckStall();
+  return AxisXfer >= 0;
+}
+
+void CPntEditSteps::BeginXfer() {
+  progressSig_ = 0;
+  progressMs_ = Now();
+  pauseDone_ = false;
+}
+
+// A transfer whose state and counters have not moved within the limit ends
+// with error 769.
+void CPntEditSteps::CheckStall() {
+  const int a = AxisXfer;
+  uint64_t sig = static_cast<uint64_t>(StepXfer) * 2 + (pauseDone_ ? 1 : 0);
+  for (int64_t v : {int64_t(GetPntXferNo(a)), int64_t(GetInfoRegCnt(a)), int64_t(GetParaXferNo(a))})
+    sig = sig * 1099511628211ull + static_cast<uint64_t>(v);
+  const uint32_t now = Now();
+  if (sig != progressSig_) {
+    progressSig_ = sig;
+    progressMs_ = now;
+    return;
+  }
+  if (DiffTimeMs(now, progressMs_) < stallLimitMs_) return;
+  XferFail(kErrRecvTimeout);
+}
+
+// ---- Steps --------------------------------------------------------------------------------------
+
+int CPntEditSteps::StpXferEnd() {
+  SetBusy(-1, false);
+  AxisXfer = -1;
+  StepXfer = 0;
+  pauseDone_ = false;
+  ui_.HideGauge();
+  ui_.SetXferText(QString());
+  ui_.SetEnblCtrls();
+  if (env_.tuneWindowAxis && Axis() >= 0 && env_.tuneWindowAxis() == Axis()) ui_.LockCtrlsTool();
+  return -1;
+}
+
+int CPntEditSteps::StpAsciiReadPara() {
+  const int a = AxisXfer;
+  ui_.DisableCtrlsXfer();
+  if (GetAxisDatFlg(a, kDatFlgRawParaAll)) {
+    IsParaXfer = false;
+    return RunXfer(table_.IsOnline ? 3 : 7);
+  }
+  IsParaXfer = true;
+  SetParaXferNo(a, -1);
+  if (AsciiReadAllPara(a) != 0) return QueueFail();
+  SetBusy(a, true);
+  ui_.ShowGauge(RawParaCount() + QntPntXfer);
+  StepXfer = 2;
+  return 0;
+}
+
+int CPntEditSteps::StpAsciiWaitPara() {
+  const int a = AxisXfer;
+  ui_.SetGauge(GetParaXferNo(a) + 1);
+  if (!GetAxisDatFlg(a, kDatFlgRawParaAll)) return 0;
+  return RunXfer(table_.IsOnline ? 3 : 7);
+}
+
+int CPntEditSteps::StpAsciiReqPntMap() {
+  const int a = AxisXfer;
+  if (table_.ModelIdx == 0 || table_.ModelIdx == 1) {
+    // These models keep no used-position words: every position is read.
+    SetPntUsedMap(a, 0, -1);
+    SetPntUsedMap(a, 1, -1);
+    return RunXfer(5);
+  }
+  SetPntUsedMapRcvd(a, 0);
+  if (AsciiReqPntUsedMap(a) != 0) return QueueFail();
+  StepXfer = 4;
+  return 0;
+}
+
+int CPntEditSteps::StpAsciiWaitPntMap() {
+  const int a = AxisXfer;
+  if (!IsPntUsedMapRcvd(a)) return 0;
+  SetPntUsedMapRcvd(a, 0);
+  return RunXfer(5);
+}
+
+int CPntEditSteps::StpAsciiReadPnt() {
+  const int a = AxisXfer;
+  const uint32_t w[2] = {uint32_t(GetPntUsedMap(a, 0)), uint32_t(GetPntUsedMap(a, 1))};
+  SetPntXferNo(a, -1);
+  ClearAllPntDat(a);
+  LastPntXfer = -1;
+  for (int i = 0; i < QntPntXfer; ++i) {
+    if (i < 64 && ((w[i / 32] >> (i % 32)) & 1u)) {
+      if (AsciiReadPnt(a, i) != 0) return QueueFail();
+      LastPntXfer = i;
+    }
+    table_.SetChgPnt(i, false);
+  }
+  if (!IsParaXfer) ui_.ShowGauge(QntPntXfer);
+  StepXfer = 6;
+  return 0;
+}
+
+int CPntEditSteps::StpAsciiWaitPnt() {
+  const int a = AxisXfer;
+  const int n = GetPntXferNo(a);
+  const int para = IsParaXfer ? RawParaCount() : 0;
+  ui_.SetGauge(n + 1 + para);
+  if (n < LastPntXfer) return 0;
+  if (!pauseDone_) {
+    // One more tick before the records are taken.
+    ui_.SetGauge(INT_MAX);
+    pauseDone_ = true;
+    return 0;
+  }
+  pauseDone_ = false;
+  SetBusy(-1, false);
+  for (int i = 0; i < table_.QntPnt; ++i) GetPntDat(a, i, &table_.PntDat[i]);
+  if (table_.ModelIdx < 2) {
+    const auto words = UsedWordsOf(table_.PntDat.data(), std::min(table_.QntPnt, 64));
+    SetPntUsedMap(a, 0, int32_t(words[0]));
+    SetPntUsedMap(a, 1, int32_t(words[1]));
+  }
+  table_.UpdateColumnLimits();
+  table_.PntDatToGridAll();
+  ui_.TableRead();
+  StepXfer = 0;
+  return 0;
+}
+
+// Every cell of the rows to send, in the columns the view shows, against
+// the target's limits: 0, or -1 after the refused cell was shown.
+int CPntEditSteps::ValidateForWrite(bool modbus) {
+  const int decimals = modbus ? PosDecimals(AxisXfer) : 2;
+  int badPnt = -1, badCol = -1, code = 0;
+  {
+    CTargetScope scope(table_, AxisXfer, decimals);
+    const PntColSet& set = table_.Cols();
+    const bool full = ui_.IsViewFull();
+    for (int p = 0; p < QntPntXfer && code == 0; ++p)
+      for (int c = 1; c < kQntPntCol && code == 0; ++c) {
+        if (!(full ? IsColFull(set, c) : IsColCompact(set, c))) continue;
+        if ((code = table_.ValidatePositionCell(c, p)) != 0) {
+          badPnt = p;
+          badCol = c;
+        }
+      }
+  }
+  if (code == 0) return 0;
+  ui_.ShowRefusedCell(badPnt, badCol);
+  ask_->ErrBox(code, -1, -1);
+  return -1;
+}
+
+int CPntEditSteps::StpAsciiWritePnt() {
+  const int a = AxisXfer;
+  if (ValidateForWrite(false) != 0) {
+    StepXfer = 0;
+    return 0;
+  }
+  SetPntXferNo(a, -1);
+  LastPntXfer = -1;
+  for (int i = 0; i < QntPntXfer; ++i) {
+    if (!table_.FlgChgPnt[i] && table_.IsOnline) continue;
+    if (AsciiWritePnt(a, i, table_.PntDat[i]) != 0) return QueueFail();
+    LastPntXfer = i;
+  }
+  if (!IsParaXfer) ui_.ShowGauge(QntPntXfer);
+  StepXfer = 8;
+  return 0;
+}
+
+int CPntEditSteps::StpAsciiWaitWrite() {
+  const int a = AxisXfer;
+  const int n = GetPntXferNo(a);
+  ui_.SetGauge(n + 1 + (IsParaXfer ? RawParaCount() : 0));
+  if (n < LastPntXfer) return 0;
+  ui_.SetGauge(INT_MAX);
+  // The axis's record holds what the controller now has.
+  ClearAllPntDat(a);
+  for (int i = 0; i < QntPntXfer; ++i) SetPntDat(a, i, table_.PntDat[i]);
+  const auto words = UsedWordsOf(table_.PntDat.data(), std::min(QntPntXfer, 64));
+  SetPntUsedMap(a, 0, int32_t(words[0]));
+  SetPntUsedMap(a, 1, int32_t(words[1]));
+  table_.ClrChgPnt();
+  ui_.FocusGrid();
+  StepXfer = 0;
+  EndIfCloseReq();
+  return 0;
+}
+
+int CPntEditSteps::StpModbusReadInfo() {
+  const int a = AxisXfer;
+  ui_.DisableCtrlsXfer();
+  QntRegInfoXfer = 0;
+  if (GetAxisDatFlg(a, kDatFlgRawParaAll)) {
+    IsParaXfer = false;
+    return RunXfer(table_.IsOnline ? 11 : 15);
+  }
+  IsParaXfer = true;
+  SetInfoRegCnt(a, 0);
+  for (int region : {5, 6, 7, 8, 9}) {
+    uint16_t start = 0;
+    int32_t len = 0;
+    GetAreaSpan(a, region, &start, &len);
+    if (start == 0 || len <= 0) continue;
+    if (ModbusReadRegisters(a, start, len, kQueBulk) != 0) return QueueFail();
+    QntRegInfoXfer += len;
+  }
+  SetBusy(a, true);
+  ui_.ShowGauge(QntRegInfoXfer + QntPntXfer);
+  SetInfoRegExpct(a, QntRegInfoXfer);
+  StepXfer = 10;
+  return 0;
+}
+
+int CPntEditSteps::StpModbusWaitInfo() {
+  const int a = AxisXfer;
+  const int n = GetInfoRegCnt(a);
+  ui_.SetGauge(n);
+  if (n < GetInfoRegExpct(a)) return 0;
+  return RunXfer(table_.IsOnline ? 11 : 15);
+}
+
+int CPntEditSteps::StpModbusReqPntMap() {
+  const int a = AxisXfer;
+  SetPntUsedMapRcvd(a, 0);
+  std::array<SUsedWordItem, kQntUsedWord> items{};
+  for (int w = 0; w < kQntUsedWord; ++w) {
+    uint16_t addr = 0, len = 0;
+    GetMapItemSpan(a, kAreaCntlrInfo, UsedWordItem(w), 0, &addr, &len);
+    items[w] = {addr != 0 && len != 0, addr, len};
+  }
+  for (const SPntSpan& s : PlanUsedWordReads(items))
+    if (ModbusReadRegisters(a, s.first, s.count, kQueBulk) != 0) return QueueFail();
+  StepXfer = 12;
+  return 0;
+}
+
+int CPntEditSteps::StpModbusWaitPntMap() {
+  const int a = AxisXfer;
+  if (!IsPntUsedMapRcvd(a)) return 0;
+  SetPntUsedMapRcvd(a, 0);
+  return RunXfer(13);
+}
+
+int CPntEditSteps::StpModbusReadPnt() {
+  const int a = AxisXfer;
+  std::array<uint32_t, kQntUsedWord> words{};
+  for (int w = 0; w < kQntUsedWord; ++w) words[w] = StoreMapItem(a, MapItemRef{kAreaCntlrInfo, UsedWordItem(w)});
+  SetPntXferNo(a, -1);
+  ClearAllPntDat(a);
+  const int start = GetAreaField(a, kAreaPnt, kAreaFldStart);
+  int32_t stride = 0;
+  GetAreaStride(a, kAreaPnt, &stride);
+  if (start == 0 || stride <= 0) return XferFail(kErrUnsupportedModel);
+  // Records not read must not show what an earlier read left.
+  for (int r = start; r < start + QntPntXfer * stride && r < kQntRegImg; ++r) SetRegImgVal(a, r, 0);
+  table_.ClrChgPnt();
+  LastPntXfer = -1;
+  const auto used = [&words](int p) { return ((words[p / 32] >> (p % 32)) & 1u) != 0; };
+  for (const SPntSpan& g : PlanPntReads(QntPntXfer, used)) {
+    if (ModbusReadRegisters(a, start + g.first * stride, g.count * stride, kQueBulk) != 0) return QueueFail();
+    LastPntXfer = g.first + g.count - 1;
+  }
+  if (!IsParaXfer) ui_.ShowGauge(QntPntXfer);
+  StepXfer = 14;
+  return 0;
+}
+
+int CPntEditSteps::StpModbusWaitPnt() {
+  const int a = AxisXfer;
+  const int n = GetPntXferNo(a);
+  ui_.SetGauge(n + 1 + QntRegInfoXfer);
+  if (n < LastPntXfer) return 0;
+  if (!pauseDone_) {
+    ui_.SetGauge(QntPntXfer + QntRegInfoXfer);
+    pauseDone_ = true;
+    return 0;
+  }
+  pauseDone_ = false;
+  SetBusy(-1, false);
+  for (int i = 0; i < table_.QntPnt; ++i) GetPntDatFromImg(a, i, &table_.PntDat[i]);
+  table_.UpdateColumnLimits();
+  table_.PntDatToGridAll();
+  ui_.TableRead();
+  StepXfer = 0;
+  return 0;
+}
+
+int CPntEditSteps::StpModbusWritePnt() {
+  const int a = AxisXfer;
+  if (ValidateForWrite(true) != 0) {
+    StepXfer = 0;
+    return 0;
+  }
+  SetPntXferNo(a, -1);
+  LastPntXfer = -1;
+  const auto send = [this](int p) { return table_.FlgChgPnt[p] != 0 || !table_.IsOnline; };
+  for (const SPntSpan& s : PlanPntWrites(QntPntXfer, send)) {
+    if (ModbusWritePntRecs(a, s.first, s.count, &table_.PntDat[s.first], kQueBulk) != 0) return QueueFail();
+    LastPntXfer = s.first + s.count - 1;
+  }
+  if (!IsParaXfer) ui_.ShowGauge(QntPntXfer + 3);
+  StepXfer = 16;
+  return 0;
+}
+
+int CPntEditSteps::StpModbusWaitWrite() {
+  const int a = AxisXfer;
+  const int n = GetPntXferNo(a);
+  ui_.SetGauge(n + 1);
+  if (n < LastPntXfer) return 0;
+  ui_.SetGauge(QntPntXfer);
+  SetCmdStatRcvd(a, 0);
+  if (ModbusReqStat(a, kQueBulk) != 0) return QueueFail();
+  StepXfer = 17;
+  return 0;
+}
+
+// The status words, asked for until the controller may store positions:
+// 1 ready, 0 not yet (asked again; the stall limit ends a controller that
+// never is), -1 the request could not be queued.
+int CPntEditSteps::SaveReady() {
+  const int a = AxisXfer;
+  if (!IsCmdStatRcvd(a)) return 0;
+  SetCmdStatRcvd(a, 0);
+  if (ChkStatPntWrite(a) == 0) return 1;
+  return ModbusReqStat(a, kQueBulk) == 0 ? 0 : -1;
+}
+
+int CPntEditSteps::StpModbusSaveCoil() {
+  const int a = AxisXfer;
+  if (const int r = SaveReady(); r <= 0) return r < 0 ? QueueFail() : 0;
+  ui_.SetGauge(QntPntXfer + 1);
+  SetSaveCoilDone(a, 0);
+  if (ModbusWriteCoilAt(a, mi::DRGE.Area, mi::DRGE.Item, 9, 1, 0, kQueBulk) != 0) return QueueFail();
+  StepXfer = 18;
+  return 0;
+}
+
+int CPntEditSteps::StpModbusWaitCoil() {
+  const int a = AxisXfer;
+  if (!IsSaveCoilDone(a)) return 0;
+  ui_.SetGauge(QntPntXfer + 2);
+  SetSaveCoilDone(a, 0);
+  SetCmdStatRcvd(a, 0);
+  if (ModbusReqStat(a, kQueBulk) != 0) return QueueFail();
+  StepXfer = 19;
+  return 0;
+}
+
+int CPntEditSteps::StpModbusWaitSave() {
+  const int a = AxisXfer;
+  if (const int r = SaveReady(); r <= 0) return r < 0 ? QueueFail() : 0;
+  ui_.SetGauge(QntPntXfer + 3);
+  ClearAllPntDat(a);
+  for (int i = 0; i < QntPntXfer; ++i) SetPntDat(a, i, table_.PntDat[i]);
+  const auto words = UsedWordsOf(table_.PntDat.data(), QntPntXfer);
+  table_.ClrChgPnt();
+  // Word w belongs to item PDE0, PDE1, PDE2.. PD23: an item the controller
+  // does not have takes no word.
+  for (int w = 0; w < kQntUsedWord; ++w) SetMapItemLong(a, kAreaCntlrInfo, UsedWordItem(w), 0, int32_t(words[w]));
+  ui_.FocusGrid();
+  StepXfer = 0;
+  EndIfCloseReq();
+  return 0;
+}
+
+}  // namespace tavi

@@ -1,0 +1,326 @@
+#include "sim/SimRecorder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <utility>
+
+#include "sim/SimBus.h"
+#include "sim/SimStation.h"
+
+namespace tavi::sim {
+
+namespace {
+
+// Items of the simulated map the recorder keeps.
+struct SimItem {
+  int Region, Index;
+};
+constexpr SimItem kSup2{0, 5}, kMnmx{2, 54}, kMnps{2, 55}, kMnrc{2, 59}, kMtim{2, 72}, kMrct{2, 78}, kMrmc{2, 83},
+    kTimn{2, 52}, kFmnt{7, 53}, kLead{6, 2}, kEpls{8, 11}, kMspd{3, 25}, kMcur{3, 4}, kOrg{8, 15}, kDipm{13, 2},
+    kDopm{13, 3}, kStat{13, 7};
+
+constexpr uint32_t kStatRecording = 1u << 21;
+constexpr uint32_t kStatWaiting = 1u << 25;
+constexpr uint16_t kRingBase = 0xD000;
+constexpr uint8_t kNotReady = 0x01;
+
+inline void Put16(Bytes* b, uint16_t v) {
+  b->push_back(static_cast<uint8_t>(v >> 8));
+  b->push_back(static_cast<uint8_t>(v & 0xFF));
+}
+
+int RecordCap(int channels) {
+  switch (channels) {
+    case 2: return 60000;
+    case 4: return 30000;
+    case 8: return 15000;
+    default: return 1000;
+  }
+}
+
+bool Overlaps(uint32_t a, uint32_t len, uint32_t start, uint32_t end) { return a < end && a + len > start; }
+
+}  // namespace
+
+CSimRecorder::CSimRecorder(const SRecorderConfig& cfg, int channels)
+    : cfg_(cfg), channels_(channels), born_(std::chrono::steady_clock::now()) {
+  maxRecords_ = cfg.Records > 0 ? cfg.Records : RecordCap(channels);
+  ring_ = cfg.Ring > 0 ? cfg.Ring : (channels > 0 ? 2048 / channels : 0);
+  pages_ = cfg.Pages > 0 ? cfg.Pages : (ring_ > 0 ? std::min(60, (maxRecords_ + ring_ - 1) / ring_) : 0);
+  // At power-up the buffer holds an earlier recording of 1,000 records.
+  frozen_ = 1000;
+}
+
+int32_t CSimRecorder::Value(int item, int ch, uint32_t rec, uint32_t pio) {
+  if (item == 0) return (ch + 1) * 100000 + static_cast<int32_t>(rec % 100000);
+  if (item == 36) return static_cast<int32_t>(pio);
+  const int32_t v = item * 1000000 + (ch + 1) * 100000 + static_cast<int32_t>(rec % 100000);
+  return (rec / 1000) % 2 ? -v : v;
+}
+
+uint64_t CSimRecorder::NowMs() const {
+  uint64_t t = advanced_;
+  if (cfg_.RealTime)
+    t += static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - born_).count());
+  return t;
+}
+
+void CSimRecorder::Install(CSimAxis& axis) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  const uint32_t mnmx = (static_cast<uint32_t>(channels_) & 0xFF) | (static_cast<uint32_t>(pages_) & 0xFF) << 8 |
+                        static_cast<uint32_t>(maxRecords_) << 16;
+  axis.SetItemLong(kMnmx.Region, kMnmx.Index, 0, mnmx);
+  axis.SetItemLong(kMnps.Region, kMnps.Index, 0, static_cast<uint32_t>(ring_));
+  if (cfg_.Cycle >= 0) axis.SetItemLong(kFmnt.Region, kFmnt.Index, 0, static_cast<uint32_t>(cfg_.Cycle) << 16);
+  axis.SetItemLong(kSup2.Region, kSup2.Index, 0, axis.ItemLong(kSup2.Region, kSup2.Index) | cfg_.Sup2);
+  const std::pair<SimItem, int64_t> scaling[] = {
+      {kLead, cfg_.Lead}, {kEpls, cfg_.Epls}, {kMspd, cfg_.Mspd}, {kMcur, cfg_.Mcur}, {kOrg, cfg_.Org}};
+  for (const auto& [it, v] : scaling)
+    if (v >= 0) axis.SetItemLong(it.Region, it.Index, 0, static_cast<uint32_t>(v));
+  if (cfg_.BlockLimit >= 0) {
+    axis.SetItemLong(kMrmc.Region, kMrmc.Index, 0, static_cast<uint32_t>(cfg_.BlockLimit));
+    return;
+  }
+  // No MRMC: its entry in the item list names no item.
+  for (const SSimRegion& r : axis.Regions())
+    if (r.Region == kMrmc.Region && r.ItemList && kMrmc.Index < r.ItemCnt)
+      axis.SetReg(r.ItemList + 2u * kMrmc.Index, 0xFFFF);
+}
+
+void CSimRecorder::Update(uint64_t now) {
+  if (st_ != St::Waiting || trgKind_ != 5) return;
+  const uint64_t at = trgDat_ <= timnAtWait_ ? waitStart_ : waitStart_ + uint64_t(trgDat_ - timnAtWait_) * 1000;
+  if (now >= at) Fire(at);
+}
+
+void CSimRecorder::Fire(uint64_t at) {
+  const uint64_t kept = (at - waitStart_) / cycle_;
+  const uint32_t pre = static_cast<uint32_t>(std::min<uint64_t>({preTrg_, kept, uint64_t(maxRecords_)}));
+  recStart_ = at - uint64_t(pre) * cycle_;
+  mrct_ = pre;
+  mtim_ = timnAtWait_ + static_cast<uint32_t>((at - waitStart_) / 1000);
+  st_ = St::Recording;
+}
+
+uint32_t CSimRecorder::RecordedAt(uint64_t now) const {
+  switch (st_) {
+    case St::Idle: return frozen_;
+    case St::Waiting: return 0;
+    case St::Recording: return static_cast<uint32_t>(std::min<uint64_t>((now - recStart_) / cycle_, maxRecords_));
+  }
+  return 0;
+}
+
+bool CSimRecorder::Command(CSimAxis& axis, int cmd, uint16_t p1, uint16_t p2, uint8_t* result) {
+  if (!(cmd >= 0x15 && cmd <= 0x17) && !(cmd >= 0x50 && cmd <= 0x54)) return false;
+  std::lock_guard<std::recursive_mutex> g(m_);
+  log_.push_back({cmd, p1, p2});
+  *result = 0;
+  for (auto it = refusals_.begin(); it != refusals_.end(); ++it) {
+    if (it->Cmd != cmd || --it->Left > 0) continue;
+    *result = it->Code;
+    refusals_.erase(it);
+    return true;
+  }
+  const uint64_t now = NowMs();
+  Update(now);
+  switch (cmd) {
+    case 0x15:
+      if (p1 >= 8) *result = kNotReady;
+      else items_[p1] = p2;
+      break;
+    case 0x16:
+      if (p1 == 0) {
+        frozen_ = RecordedAt(now);
+        st_ = St::Idle;
+      } else if (p1 == 1 || p1 == 2) {
+        // Cycle 0: the controller's default (FMNT), at least 1 ms.
+        const uint32_t def = axis.ItemLong(kFmnt.Region, kFmnt.Index) >> 16;
+        cycle_ = static_cast<uint16_t>(p2 != 0 ? p2 : (def != 0 ? def : 1));
+        page_ = 0;
+        mrct_ = 0;
+        if (p1 == 1) {
+          recStart_ = now;
+          st_ = St::Recording;
+        } else {
+          waitStart_ = now;
+          timnAtWait_ = axis.ItemLong(kTimn.Region, kTimn.Index);
+          st_ = St::Waiting;
+        }
+      } else {
+        *result = kNotReady;
+      }
+      break;
+    case 0x17: page_ = p1; break;
+    case 0x50:
+      trgKind_ = p1;
+      trgCond_ = p2;
+      break;
+    case 0x51: trgDatId_ = p1; break;
+    case 0x52: trgDat_ = static_cast<uint32_t>(p1) << 16 | p2; break;
+    case 0x53: trgMask_ = static_cast<uint32_t>(p1) << 16 | p2; break;
+    case 0x54: preTrg_ = p2; break;
+    default: break;
+  }
+  return true;
+}
+
+void CSimRecorder::BeforeRead(CSimAxis& axis, uint32_t start, uint32_t count) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  const uint64_t now = NowMs();
+  Update(now);
+  const uint32_t end = start + count;
+  const uint32_t recorded = RecordedAt(now);
+  auto item = [&](SimItem it) -> uint32_t { return axis.ItemAddr(it.Region, it.Index); };
+  if (uint32_t a = item(kMnrc); a && Overlaps(a, 2, start, end)) axis.SetItemLong(kMnrc.Region, kMnrc.Index, 0, recorded);
+  if (uint32_t a = item(kMtim); a && Overlaps(a, 2, start, end)) axis.SetItemLong(kMtim.Region, kMtim.Index, 0, mtim_);
+  if (uint32_t a = item(kMrct); a && Overlaps(a, 2, start, end)) axis.SetItemLong(kMrct.Region, kMrct.Index, 0, mrct_);
+  if (uint32_t a = item(kStat); a && Overlaps(a, 2, start, end)) {
+    uint32_t v = axis.ItemLong(kStat.Region, kStat.Index) & ~(kStatRecording | kStatWaiting);
+    if (st_ == St::Waiting) v |= kStatWaiting;
+    if (st_ == St::Recording && recorded < static_cast<uint32_t>(maxRecords_)) v |= kStatRecording;
+    axis.SetItemLong(kStat.Region, kStat.Index, 0, v);
+  }
+  if (channels_ <= 0 || ring_ <= 0 || !Overlaps(kRingBase, 0x1000, start, end)) return;
+  const uint32_t pio = axis.ItemLong(kDipm.Region, kDipm.Index) << 16 | (axis.ItemLong(kDopm.Region, kDopm.Index) & 0xFFFF);
+  const uint32_t span = 4096u / static_cast<uint32_t>(channels_);
+  for (int c = 0; c < channels_; ++c) {
+    const uint32_t base = kRingBase + span * static_cast<uint32_t>(c);
+    for (uint32_t r = 0; r < static_cast<uint32_t>(ring_) && 2 * r < span; ++r) {
+      const uint32_t a = base + 2 * r;
+      if (!Overlaps(a, 2, start, end)) continue;
+      const uint32_t rec = static_cast<uint32_t>(page_) * static_cast<uint32_t>(ring_) + r;
+      axis.SetLong(a, rec < recorded ? static_cast<uint32_t>(Value(items_[c], c, rec, pio)) : 0);
+    }
+  }
+}
+
+void CSimRecorder::BlockRead(CSimAxis& axis, uint32_t start, uint32_t count, Bytes* reply, uint8_t* exc) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  const uint32_t ch = static_cast<uint32_t>(channels_ > 0 ? channels_ : 0);
+  if (ch == 0) {
+    *exc = kExcFunction;
+    return;
+  }
+  if (count * ch * 4 + 6 > 5000) {
+    *exc = kExcValue;
+    return;
+  }
+  const uint64_t now = NowMs();
+  Update(now);
+  const uint32_t recorded = RecordedAt(now);
+  uint32_t n = start >= recorded ? 0 : std::min(count, recorded - start);
+  if (blockFaultsLeft_ > 0) {
+    --blockFaultsLeft_;
+    n = blockFault_ == BlockFault::Over ? count + 1 : 0;
+  }
+  const uint32_t pio = axis.ItemLong(kDipm.Region, kDipm.Index) << 16 | (axis.ItemLong(kDopm.Region, kDopm.Index) & 0xFFFF);
+  Put16(reply, static_cast<uint16_t>(n));
+  for (uint32_t c = 0; c < ch; ++c)
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t v = static_cast<uint32_t>(Value(c < 8 ? items_[c] : 0, static_cast<int>(c), start + i, pio));
+      Put16(reply, static_cast<uint16_t>(v >> 16));
+      Put16(reply, static_cast<uint16_t>(v & 0xFFFF));
+    }
+}
+
+void CSimRecorder::Advance(uint64_t ms) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  advanced_ += ms;
+}
+
+void CSimRecorder::Trigger() {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  const uint64_t now = NowMs();
+  Update(now);
+  if (st_ == St::Waiting) Fire(now);
+}
+
+void CSimRecorder::RefuseAt(int cmd, int nth, uint8_t code) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  refusals_.push_back({cmd, std::max(nth, 1), code == 0 ? kNotReady : code});
+}
+
+void CSimRecorder::SetBlockFault(BlockFault kind, int count) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  blockFault_ = kind;
+  blockFaultsLeft_ = count;
+}
+
+uint32_t CSimRecorder::Recorded() {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  const uint64_t now = NowMs();
+  Update(now);
+  return RecordedAt(now);
+}
+
+bool CSimRecorder::IsRecording() {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  Update(NowMs());
+  return st_ == St::Recording;
+}
+
+bool CSimRecorder::IsWaiting() {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  Update(NowMs());
+  return st_ == St::Waiting;
+}
+
+int CSimRecorder::Item(int ch) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return ch >= 0 && ch < 8 ? items_[ch] : 0;
+}
+
+int CSimRecorder::Page() {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return page_;
+}
+
+std::vector<SRecCmd> CSimRecorder::Commands() {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return log_;
+}
+
+void CSimRecorder::ClearCommands() {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  log_.clear();
+}
+
+int ApplyRecorderCommand(CSimBus& bus, const std::string& args, std::string* why) {
+  std::istringstream in(args);
+  std::string verb, word;
+  in >> verb;
+  long station = -1, ms = -1, cmd = -1, nth = 1, code = 1, count = 1;
+  std::string kind;
+  while (in >> word) {
+    const size_t eq = word.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = word.substr(0, eq), val = word.substr(eq + 1);
+    const long n = std::strtol(val.c_str(), nullptr, 0);
+    if (key == "station") station = n;
+    else if (key == "ms") ms = n;
+    else if (key == "cmd") cmd = n;
+    else if (key == "nth") nth = n;
+    else if (key == "code") code = n;
+    else if (key == "count") count = n;
+    else if (key == "kind") kind = val;
+  }
+  CSimAxis* a = bus.Axis(static_cast<int>(station));
+  auto bad = [why](const char* text) {
+    if (why) *why = text;
+    return -1;
+  };
+  if (!a) return bad("recorder needs station=N of a register axis");
+  CSimRecorder& r = a->Recorder();
+  if (verb == "advance" && ms >= 0) r.Advance(static_cast<uint64_t>(ms));
+  else if (verb == "trigger") r.Trigger();
+  else if (verb == "refuse" && cmd >= 0) r.RefuseAt(static_cast<int>(cmd), static_cast<int>(nth), static_cast<uint8_t>(code));
+  else if (verb == "block" && (kind == "over" || kind == "zero"))
+    r.SetBlockFault(kind == "over" ? BlockFault::Over : BlockFault::Zero, static_cast<int>(count));
+  else return bad("recorder advance|trigger|refuse|block with its arguments");
+  return 0;
+}
+
+}  // namespace tavi::sim

@@ -1,0 +1,133 @@
+#pragma once
+// The waveform recorder of a simulated controller: its buffer geometry
+// (MNMX, MNPS, MRMC, FMNT, the reply frame limit in register 4, SUP2 bits
+// 12, 13 and 31), the monitor commands 21, 22, 23 and 80-84, the page
+// windows at 0xD000, the record count MNRC, the recording and
+// waiting-for-trigger bits 21 and 25 of STAT, the trigger record MRCT and
+// time MTIM, and the block read (function 0x46).
+//
+// It records one record per sampling cycle of a clock that only moves when
+// told (Advance), or also with real time when RealTime is set. Samples are
+// a fixed function of item, channel and record (Value); the PIO item 36
+// records DIPM << 16 | DOPM. A trigger of kinds 1-4 fires when told
+// (Trigger); kind 5 fires when the controller's clock reaches its time.
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tavi::sim {
+
+class CSimAxis;
+class CSimBus;
+using Bytes = std::vector<uint8_t>;
+
+struct SRecorderConfig {
+  int Pages = 0;        // MNMX bits 8-15; 0: enough for Records (at most 60)
+  int Records = 0;      // MNMX bits 16-31; 0: the cap of the channel count
+  int Ring = 0;         // MNPS; 0: 2048 / channels
+  int BlockLimit = 1024;  // MRMC; -1: the controller has no MRMC
+  int Cycle = -1;       // FMNT high 16 bits: default sampling cycle in ms
+                        // (-1 keeps the controller's own FMNT)
+  uint32_t Sup2 = 0;    // bits ORed into SUP2 (12, 13, 31 and the like)
+  // The scaling items LEAD, EPLS, MSPD, MCUR, ORG; -1 keeps the
+  // controller's own parameter.
+  int64_t Lead = -1, Epls = -1, Mspd = -1, Mcur = -1, Org = -1;
+  bool RealTime = false;  // the clock also follows real time
+};
+
+// One monitor command as the recorder received it.
+struct SRecCmd {
+  int Cmd;
+  uint16_t P1, P2;
+  bool operator==(const SRecCmd& o) const { return Cmd == o.Cmd && P1 == o.P1 && P2 == o.P2; }
+};
+
+// Faults of the block read.
+enum class BlockFault { Over, Zero };
+
+class CSimRecorder {
+ public:
+  CSimRecorder(const SRecorderConfig& cfg, int channels);
+
+  // Sample of item in channel ch, record rec; pio is the PIO word recorded
+  // by item 36. Item 0 gives (ch + 1) x 100,000 + rec mod 100,000.
+  static int32_t Value(int item, int ch, uint32_t rec, uint32_t pio);
+
+  // ---- Called by the axis (under its lock) -----------------------------------------
+  // Writes the geometry and scaling items into the axis's registers.
+  void Install(CSimAxis& axis);
+  // A 0x45 command: false when it is not one of the recorder's.
+  bool Command(CSimAxis& axis, int cmd, uint16_t p1, uint16_t p2, uint8_t* result);
+  // Registers [start, start + count) are about to be read.
+  void BeforeRead(CSimAxis& axis, uint32_t start, uint32_t count);
+  // The reply data of a block read (after station and function code), or
+  // an exception code in *exc.
+  void BlockRead(CSimAxis& axis, uint32_t start, uint32_t count, Bytes* reply, uint8_t* exc);
+
+  // ---- Test and control side --------------------------------------------------------
+  void Advance(uint64_t ms);
+  // Fires a trigger the recorder waits for (kinds 1-4).
+  void Trigger();
+  // The nth use of the command from now on is refused with the result code.
+  void RefuseAt(int cmd, int nth, uint8_t code = 1);
+  // The next count block reads answer with the fault.
+  void SetBlockFault(BlockFault kind, int count = 1);
+  uint32_t Recorded();
+  bool IsRecording();
+  bool IsWaiting();
+  int Item(int ch);
+  int Page();
+  std::vector<SRecCmd> Commands();
+  void ClearCommands();
+  const SRecorderConfig& Config() const { return cfg_; }
+  int Channels() const { return channels_; }
+  int MaxRecords() const { return maxRecords_; }
+
+ private:
+  enum class St { Idle, Waiting, Recording };
+  uint64_t NowMs() const;
+  void Update(uint64_t now);
+  void Fire(uint64_t at);
+  uint32_t RecordedAt(uint64_t now) const;
+
+  std::recursive_mutex m_;
+  SRecorderConfig cfg_;
+  int channels_;
+  int maxRecords_;
+  int pages_;
+  int ring_;
+  std::chrono::steady_clock::time_point born_;
+  uint64_t advanced_ = 0;
+
+  St st_ = St::Idle;
+  uint32_t frozen_;          // records held while idle
+  int items_[8] = {};
+  uint16_t cycle_ = 1;
+  uint64_t recStart_ = 0;    // clock time of record 0
+  uint64_t waitStart_ = 0;
+  uint32_t timnAtWait_ = 0;
+  uint16_t trgKind_ = 0, trgCond_ = 0, trgDatId_ = 0, preTrg_ = 0;
+  uint32_t trgDat_ = 0, trgMask_ = 0;
+  uint32_t mrct_ = 0, mtim_ = 0;
+  int page_ = 0;
+  uint32_t pio_ = 0;         // DIPM << 16 | DOPM when the recording started
+
+  struct SRefusal {
+    int Cmd;
+    int Left;  // uses until the refused one
+    uint8_t Code;
+  };
+  std::vector<SRefusal> refusals_;
+  BlockFault blockFault_ = BlockFault::Over;
+  int blockFaultsLeft_ = 0;
+  std::vector<SRecCmd> log_;
+};
+
+// Control lines of the recorder (after "recorder "):
+//   advance station=N ms=N | trigger station=N |
+//   refuse station=N cmd=N nth=N [code=N] | block station=N kind=over|zero [count=N]
+int ApplyRecorderCommand(CSimBus& bus, const std::string& args, std::string* why);
+
+}  // namespace tavi::sim
