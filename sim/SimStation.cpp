@@ -265,7 +265,11 @@ void CSimAxis::BuildMap() {
     }
   }
   InitLiveStatus();
-  recorder_.Install(*this);
+  {
+    // The station's lock before the recorder's, as a request takes them.
+    std::lock_guard<std::recursive_mutex> g(m_);
+    recorder_.Install(*this);
+  }
   RefreshStatus();
 }
 
