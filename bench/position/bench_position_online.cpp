@@ -3,13 +3,14 @@
 //
 //   - The read of 768 used positions when the editor opens, and the write
 //     of all 768 rows with the controller's store: each against 110 % of
-//     the wire time of its frames (every byte at 10 bits, 3.5 character
-//     times of silence after each frame) plus one tick of the window's
+//     the wire time of its frames (every byte at 10 bits and the silence
+//     that delimits each frame: the line's frame gap before a request,
+//     fixed at 1.75 ms above 19,200 bps, and 3.5 characters before a
+//     reply, as bench_backup counts them) plus one tick of the window's
 //     100 ms timer per change of the transfer step. Beside each, where
-//     the median run's time went: the wire, the link's frame gap before
-//     each request beyond the 3.5 characters the bound counts, the line
-//     standing idle while the window waits for its tick, and the rest per
-//     exchange (the simulator's and the link's turnaround).
+//     the median run's time went: the wire, the line standing idle while
+//     the window waits for its tick, and the rest per exchange (the
+//     simulator's and the link's turnaround).
 //   - From the release of a jog button to the stop frame reaching the
 //     controller: against one tick of the 10 ms motion timer plus one
 //     exchange already on the line (the longest seen during the jog) and
@@ -62,8 +63,7 @@ bool WaitXfer(TEditPntForm* f, double limitS, int* changes) {
 // One transfer: its time, its bound, and where the time went.
 struct SXferRun {
   double wall = 0, bound = 0;
-  double limit = 0;     // every byte and 3.5 characters after each frame (the bound's wire time)
-  double gapExtra = 0;  // the link's frame gap before each request beyond those 3.5 characters
+  double limit = 0;     // every byte and the silence before each frame (the bound's wire time)
   double ticks = 0;     // the line idle while the window waited for its tick: before the
                         // first request, between exchanges, after the last reply
   double rest = 0;      // the remainder, per exchange
@@ -74,14 +74,13 @@ SXferRun Measure(const Wire& w, double t0, double t1, double bound) {
   SXferRun r;
   r.wall = t1 - t0;
   r.bound = bound;
-  r.limit = w.LimitSeconds();
+  r.limit = w.WireSeconds() + w.GapSeconds();
   r.frames = w.frames.load();
   r.exchanges = w.requests.load();
-  r.gapExtra = double(r.exchanges) * (FrameGapUs(w.bps) * 1e-6 - 35.0 / w.bps);
   const double head = w.firstRequest.load() > 0 ? w.firstRequest.load() - t0 : 0;
   const double tail = w.lastReplyEnd.load() > 0 ? t1 - w.lastReplyEnd.load() : 0;
   r.ticks = head + w.windowIdle.load() + tail;
-  r.rest = r.exchanges ? (r.wall - r.limit - r.gapExtra - r.ticks) / double(r.exchanges) : 0;
+  r.rest = r.exchanges ? (r.wall - r.limit - r.ticks) / double(r.exchanges) : 0;
   return r;
 }
 
@@ -93,10 +92,10 @@ void Report(const char* what, std::vector<SXferRun> runs) {
               med.wall * 1e3, worst.wall * 1e3, med.limit * 1e3, static_cast<unsigned long long>(med.frames),
               worst.bound * 1e3, worst.wall <= worst.bound ? "within" : "ABOVE");
   if (med.exchanges > 0)
-    std::printf("%-26s   where the median went: wire %.1f ms, the link's frame gap beyond 3.5 characters %.1f ms\n"
-                "%-26s   (%llu requests), line idle for the window's ticks %.1f ms, the rest %.3f ms an exchange\n",
-                "", med.limit * 1e3, med.gapExtra * 1e3, "", static_cast<unsigned long long>(med.exchanges),
-                med.ticks * 1e3, med.rest * 1e3);
+    std::printf("%-26s   where the median went: wire %.1f ms (%llu requests), line idle for the window's ticks\n"
+                "%-26s   %.1f ms, the rest %.3f ms an exchange\n",
+                "", med.limit * 1e3, static_cast<unsigned long long>(med.exchanges), "", med.ticks * 1e3,
+                med.rest * 1e3);
 }
 
 void Report(const char* what, std::vector<double> walls, const std::vector<double>& bounds) {
@@ -174,7 +173,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "read did not end\n");
       return 1;
     }
-    reads.push_back(Measure(wire, t0, Now(), 1.10 * wire.LimitSeconds() + (changes + 1) * 0.100));
+    reads.push_back(Measure(wire, t0, Now(), 1.10 * (wire.WireSeconds() + wire.GapSeconds()) + (changes + 1) * 0.100));
 
     for (int p = 0; p < kQnt; ++p) f->Table().SetChgPnt(p, true);
     wire.Reset();
@@ -184,7 +183,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "write did not end\n");
       return 1;
     }
-    writes.push_back(Measure(wire, t0, Now(), 1.10 * wire.LimitSeconds() + (changes + 1) * 0.100));
+    writes.push_back(Measure(wire, t0, Now(), 1.10 * (wire.WireSeconds() + wire.GapSeconds()) + (changes + 1) * 0.100));
 
     // A jog held for 300 ms, then released.
     QTest::mousePress(f->sbJogF, Qt::LeftButton);
