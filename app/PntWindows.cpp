@@ -35,6 +35,10 @@ class CMainPntFileUi final : public IPntFileUi {
     *chosenIndex = w_.FileDlgStateOf(1).filterIndex;
     return 0;
   }
+  int OpenDialog(const QString& filter, int index, const QString& folder, QString* path) override {
+    w_.PrepFileDlg(0, folder, QString(), filter, index, QString());
+    return w_.ExecFileDlg(0, path) != 0 ? -1 : 0;
+  }
   QString FolderDat() const override { return w_.GetFolderDat(); }
   void SetFolderDat(const QString& folder) override { w_.SetFolderDat(folder); }
   void AddFileHis(const QString& path) override { w_.AddFileHis(path); }
