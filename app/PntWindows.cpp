@@ -18,6 +18,7 @@
 #include "position/PntAxis.h"
 #include "position/PntFileOps.h"
 #include "position/ui/EditPntForm.h"
+#include "position/ui/MoveForm.h"
 #include "position/ui/PntDialogs.h"
 
 namespace tavi {
@@ -78,6 +79,17 @@ SPntEditEnv PntEditEnv(TMainForm& main) {
     return dlg.IsPassOk != 0;
   };
   env.askSwitchToTeachMode = [](int axis) { return AskSwitchToTeachMode(axis); };
+  env.moveFormOpen = [] { return TMoveForm::Current() != nullptr; };
+  env.openMoveForm = [&main] {
+    SMoveAllEnv moveEnv;
+    moveEnv.editorOpen = [&main](int axis) {
+      for (TEditPntForm* f : PntForms(main))
+        if (f->Table().IsOnline && f->Table().AxisEdit == axis) return true;
+      return false;
+    };
+    TMoveForm dlg(&main, &ProgramPntAsk(), moveEnv);
+    dlg.exec();
+  };
   return env;
 }
 
