@@ -7,11 +7,15 @@
 //     spread when the same four are started one by one (a move command to
 //     each in turn), and the wire time of one such exchange per axis.
 //   - Stop-time jitter of the simple program: from the start of a stop
-//     wait of 500 ms to the next move frame on the line, less 500 ms and
-//     the frame's own wire time; bound one tick of the 10 ms motion timer.
+//     wait of 500 ms to the step that sends the next move, less 500 ms;
+//     bound one tick of the 10 ms motion timer. The move frame's arrival at
+//     the controller is printed beside it.
 //
 //   bench_position_moveall [runs]   (default 5)
 #include <QApplication>
+#include <QCheckBox>
+#include <QTableWidget>
+#include <QToolButton>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +29,7 @@
 #include "data/AxisData.h"
 #include "data/AxisMotion.h"
 #include "data/DataHooks.h"
+#include "data/RegMap.h"
 #include "link/MakerCmd.h"
 #include "platform/Clock.h"
 #include "position/PntAxis.h"
@@ -50,11 +55,20 @@ struct SSettings final : IDataSettings {
   uint32_t Flg0() const override { return 0; }
 };
 
-void Pump(double s) {
-  const double t0 = Now();
-  while (Now() - t0 < s) {
-    QApplication::processEvents();
-    SleepMs(1);
+// The main window's status poll of each axis, every 50 ms at most.
+void Poll() {
+  static double last = 0;
+  if (Now() - last < 0.050) return;
+  last = Now();
+  for (int a = 0; a < kAxes; ++a) {
+    if (!IsPollStatRcvd(a)) continue;
+    SetPollStatRcvd(a, 0);
+    for (int region : {kAreaCtlWord, kAreaStat}) {
+      uint16_t start = 0;
+      int32_t len = 0;
+      GetAreaSpan(a, region, &start, &len);
+      if (start) ModbusReadRegisters(a, start, len, 0);
+    }
   }
 }
 
@@ -64,6 +78,7 @@ bool PumpUntil(Cond cond, double limitS) {
   while (!cond()) {
     if (Now() - t0 > limitS) return false;
     QApplication::processEvents();
+    Poll();
     SleepMs(1);
   }
   return true;
@@ -121,6 +136,7 @@ int main(int argc, char** argv) {
     }
     ctl[a]->SetItemLong(2, 2, 0, 0x6u);
     InstallMap(a, *ctl[a], {});
+    SetPollStatRcvd(a, 1);
   }
 
   Wire wire;
@@ -185,22 +201,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "read did not end\n");
     return 1;
   }
-  std::vector<double> jitter;
+  std::vector<double> jitter, onLine;
   f->Prg()->sbProg->click();
   bool waiting = false;
   uint32_t waitFrom = 0;
   const double t0 = Now();
   while (f->GetStepMove() != 0 && Now() - t0 < 60) {
     QApplication::processEvents();
+    Poll();
     SleepMs(1);
     if (m.IsStpWait && !waiting) {
       waitFrom = m.TimeStpStart;
       moveFrameAt = 0;
     }
-    if (!m.IsStpWait && waiting) {
+    if (!m.IsStpWait && waiting && f->GetStepMove() != 0) {
+      // The step sends the next move in the tick that ends the wait.
+      jitter.push_back(double(m.TimeMoveStart - waitFrom) - kStopMs);
       PumpUntil([&] { return moveFrameAt.load() != 0 || f->GetStepMove() == 0; }, 2);
-      if (moveFrameAt.load() != 0)
-        jitter.push_back(double(moveFrameAt.load() - waitFrom) - kStopMs - 10 * charS * 1e3);
+      if (moveFrameAt.load() != 0) onLine.push_back(double(moveFrameAt.load() - waitFrom) - kStopMs);
     }
     waiting = m.IsStpWait;
   }
@@ -210,10 +228,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::sort(jitter.begin(), jitter.end());
-  std::printf("stop time %u ms, %zu waits:   worst %+5.1f ms (median %+5.1f ms) beyond it, bound one tick 10 ms: %s\n",
+  std::sort(onLine.begin(), onLine.end());
+  std::printf("stop time %u ms, %zu waits:   next move sent worst %+5.1f ms (median %+5.1f ms) beyond it, bound one "
+              "tick 10 ms: %s\n",
               kStopMs, jitter.size(), jitter.back(), jitter[jitter.size() / 2],
               jitter.back() <= 10.0 ? "within" : "ABOVE");
-  Pump(0.1);
+  if (!onLine.empty())
+    std::printf("                             its frame on the line worst %+5.1f ms (median %+5.1f ms) beyond it, "
+                "behind a status poll on the line at most %.1f ms\n",
+                onLine.back(), onLine[onLine.size() / 2], (8 + 5 + 2 * 3.5 + 8 + 3.5 + 40) * charS * 1e3);
   SetDataSettings(nullptr);
   return 0;
 }

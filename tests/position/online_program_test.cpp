@@ -23,6 +23,17 @@ namespace {
 
 using Order = sim::CSimAxis::SMotionOrder;
 
+// Types into the program row from its first entry; "\t" is Tab.
+void TypePrg(CPrgPanel& prg, const char* keys) {
+  prg.SetCursor(0);
+  for (const char* p = keys; *p; ++p) {
+    if (*p == '\t')
+      QTest::keyClick(prg.ProgGrid, Qt::Key_Tab);
+    else
+      QTest::keyClick(prg.ProgGrid, *p);
+  }
+}
+
 class PntOnlineProgram : public test::PntModbusRig {
  public:
   void TearDown() override {
@@ -49,17 +60,7 @@ class PntOnlineProgram : public test::PntModbusRig {
     return c;
   }
   CPrgPanel& Prg() { return *form->Prg(); }
-  // Types into the program row from its first entry; "\t" is Tab.
-  void Type(const char* keys) {
-    CPrgGrid* g = Prg().ProgGrid;
-    Prg().SetCursor(0);
-    for (const char* p = keys; *p; ++p) {
-      if (*p == '\t')
-        QTest::keyClick(g, Qt::Key_Tab);
-      else
-        QTest::keyClick(g, *p);
-    }
-  }
+  void Type(const char* keys) { TypePrg(Prg(), keys); }
   // The stop time T1 through its dialog.
   void SetT1(const char* seconds) {
     SetPntDlgRunner([seconds](QDialog& d) {
@@ -202,6 +203,26 @@ TEST_F(PntOnlineProgram, RefusedEntryShowsItsErrorAndTheOldText) {
   QTest::keyClick(Prg().ProgGrid, Qt::Key_Tab);
   EXPECT_EQ(ask.asked.size(), 2u);
   EXPECT_EQ(Prg().Edit().Cell(0), QStringLiteral("5"));
+}
+
+// The old protocol: moves to a position ("Q3"), and after the last move
+// the hold command "l" as after a jog.
+class PntAsciiProgram : public test::PntAsciiRig {};
+
+TEST_F(PntAsciiProgram, RunsItsEntriesAndEndsWithTheHoldCommand) {
+  sim::CSimAsciiAxis& c = Controller(3);
+  c.Place(0, true, true);
+  Open();
+  TypePrg(*form->Prg(), "1\t2\t");
+  const int holds = c.Answered("l");
+  form->Prg()->sbProg->click();
+  ASSERT_TRUE(RunUntil([&] { return form->GetStepMove() == 0 && !c.Moving(); }, 20000));
+  std::vector<int32_t> moved;
+  for (const auto& o : c.Orders())
+    if (o.Kind == '3') moved.push_back(o.Value);
+  EXPECT_EQ(moved, (std::vector<int32_t>{1, 2}));
+  EXPECT_GT(c.Answered("l"), holds);
+  EXPECT_EQ(form->Prg()->Cursor(), 2) << "the cursor on the empty entry that ended the run";
 }
 
 }  // namespace
