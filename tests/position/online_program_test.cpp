@@ -212,6 +212,9 @@ class PntAsciiProgram : public test::PntAsciiRig {};
 TEST_F(PntAsciiProgram, RunsItsEntriesAndEndsWithTheHoldCommand) {
   sim::CSimAsciiAxis& c = Controller(3);
   c.Place(0, true, true);
+  // The simulated controller's PIO shows no STP input: its check is masked
+  // (raw parameter 8, bit 7), as a controller without a PLC is set up.
+  c.SetPara(8, c.Para(8) | (1 << 7));
   Open();
   TypePrg(*form->Prg(), "1\t2\t");
   const int holds = c.Answered("l");
