@@ -127,8 +127,7 @@ bool CPrssPrgTbl::IsPrssCellActive(int prg, int item) const {
   if (Mode[prg] < 1) return false;
   const SPrssItemDef& d = PrssItemTbl[item];
   // A stage's own enable item (its first row) stays editable.
-  if (d.Row > 1 || d.Group == 4 || d.Group < 2) return StageOn(prg, d.Group);
-  return true;
+  return d.Row > 1 ? StageOn(prg, d.Group) : true;
 }
 
 int CPrssPrgTbl::ChkPrssCell(int prg, int item) {

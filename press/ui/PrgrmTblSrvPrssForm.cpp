@@ -142,7 +142,8 @@ TPrgrmTblSrvPrssForm::TPrgrmTblSrvPrssForm(QWidget* owner, bool online, int axis
   timerProgress_->setSingleShot(true);
   timerProgress_->setInterval(20);
   connect(timerProgress_, &QTimer::timeout, this, [this] { OnProgressTimer(); });
-  tbRefresh_->setVisible(online_);
+  refreshAct_->setVisible(online_);
+  toolBar_->setVisible(online_);  // its other buttons come with the table's commands
   if (online_) {
     SetPntEditOpen(axis_, 1);
     setWindowTitle(AxisCaptionText(axis_, kMsgCaption));
@@ -171,7 +172,7 @@ void TPrgrmTblSrvPrssForm::Build() {
   tbRefresh_->setText(MsgText(kMsgRefresh));
   tbRefresh_->setToolTip(MsgText(kMsgRefresh));
   connect(tbRefresh_, &QToolButton::clicked, this, [this] { tbRefreshClick(); });
-  toolBar_->addWidget(tbRefresh_);
+  refreshAct_ = toolBar_->addWidget(tbRefresh_);
   lay->addWidget(toolBar_);
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName(QStringLiteral("ScrollBox"));
@@ -249,7 +250,7 @@ void TPrgrmTblSrvPrssForm::LayOut() {
     v->horizontalHeader()->setDefaultSectionSize(W * widest + 4);
     v->horizontalHeader()->setFixedHeight(H + 4);
     v->verticalHeader()->setDefaultSectionSize(H + 4);
-    v->verticalHeader()->setFixedWidth(W * label + 4);
+    v->verticalHeader()->setFixedWidth(W * (label + 2) + 4);  // and the header's own padding
     const int rows = PrssGrpRows[g];
     v->setFixedHeight((H + 4) * rows + rows - 1 + 22);
   }
@@ -355,8 +356,11 @@ int TPrgrmTblSrvPrssForm::CloseIfIdle() {
   return 0;
 }
 
+// Closing while a transfer runs is refused; closing with changes asks
+// first, so that nothing is dropped unasked.
 void TPrgrmTblSrvPrssForm::closeEvent(QCloseEvent* e) {
-  if (!xfer_->Idle()) {
+  if (!xfer_->Idle() ||
+      (table_->AnyChg && ShowMsgBox(MsgText(kMsgLost), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)) {
     e->ignore();
     return;
   }

@@ -22,6 +22,7 @@
 #include "press/PrssPrgTbl.h"
 #include "press/PrssPrgXfer.h"
 
+class QAction;
 class QDialog;
 class QLabel;
 class QScrollArea;
@@ -157,6 +158,7 @@ class TPrgrmTblSrvPrssForm : public QWidget, private IPrssXferUi {
   std::unique_ptr<CPrssPrgXfer> xfer_;
   QToolBar* toolBar_ = nullptr;
   QToolButton* tbRefresh_ = nullptr;
+  QAction* refreshAct_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   std::array<QLabel*, kQntPrssGrp> labels_{};
   std::array<QTableView*, kQntPrssGrp> grids_{};

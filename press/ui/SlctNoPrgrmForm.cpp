@@ -75,6 +75,7 @@ void TSlctNoPrgrmForm::LayOut() {
     lblNoPrg->move(40, 0);
     cbNoPrg->move(lblNoPrg->geometry().right() + 1 + 10, rbPrgSlct->geometry().bottom() + 1 + 5);
     width = std::max({rbPrgAll->geometry().right(), rbPrgSlct->geometry().right(), cbNoPrg->geometry().right()}) + 1 + 10;
+    width = std::max(width, 2 * bw + 40);  // both buttons inside the dialog whatever the font
     btnOk->move(width / 2 - bw - 10, 0);
     btnCancel->move(width / 2 + 10, 0);
     listBottom = cbNoPrg->geometry().bottom() + 1 + 20;
