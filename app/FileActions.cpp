@@ -82,7 +82,7 @@ void KeepFileFolderAndHistory(IFileHost& host, const QString& path) {
 int OpenPrssPrgFile(IFileHost& host, const QString& path) {
   std::vector<uint16_t> words(kQntPrgFileWord);
   int32_t count = 0;
-  if (ReadPrssPrgFile(path, words.data(), &count) != 0) return -1;
+  if (const int rc = ReadPrssPrgFile(path, words.data(), &count); rc != 0) return ReportReadError(rc);
   const WinOpenResult choice = RunChoice(host.DlgOwner(), WinKind::SlctNoPrgrm, -1, 0, count);
   if (choice.rc != 0 || choice.value < -1 || choice.value >= count) return -1;
   WinOpenArgs a = OfflineArgs(host, WinKind::PrgrmTblSrvPrss, path);

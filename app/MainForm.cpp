@@ -49,6 +49,7 @@
 #include "app/FileActions.h"
 #include "app/PollTimers.h"
 #include "app/PntWindows.h"
+#include "app/PressWindows.h"
 #include "app/WindowOpeners.h"
 #include "link/AxisReq.h"
 #include "parameter/SelectParaForm.h"
@@ -300,6 +301,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   InstallBackupActions();
   CreateReportPrinter();
   InstallPntWindows(*this);
+  InstallPressWindows(*this);
   InstallParaEditors(this);
   InstallMonitWindows(*this);
   InstallValueMonitWindows(*this);

@@ -83,6 +83,9 @@ class TMainForm : public QMainWindow {
   // An action, menu, tool button or panel by its name (nullptr when none).
   QAction* Act(const QString& name) const;
   QMdiArea* MdiArea() const { return MdiArea_; }
+  // The axis and program of the axis tree's context menu.
+  int PopupAxisNo() const { return PopupAxis; }
+  int PopupPrgNoOf() const { return PopupPrgNo; }
   const QString& ProgramFolderPath() const { return programFolder_; }
 
   // Applies the window state once, the first time only (after the first

@@ -236,6 +236,26 @@ int ChkStatPntWrite(int axis) {
   return (!(ItemVal(axis, mi::DRGE) & (1u << 6)) && (ItemVal(axis, mi::DSSE_1) & (1u << 6))) ? 0 : -1;
 }
 
+int PollStatPntWrite(int axis, int queue) {
+  if (!IsCmdStatRcvd(axis)) return 0;
+  SetCmdStatRcvd(axis, 0);
+  if (ChkStatPntWrite(axis) == 0) return 1;
+  return ModbusReqStat(axis, queue) == 0 ? 0 : -1;
+}
+
+int SaveHsReadyThenCoil(int axis, int queue) {
+  if (const int r = PollStatPntWrite(axis, queue); r <= 0) return r;
+  SetSaveCoilDone(axis, 0);
+  return ModbusWriteCoilAt(axis, mi::DRGE.Area, mi::DRGE.Item, kDrgeSavePntBit, 1, 0, queue) == 0 ? 1 : -1;
+}
+
+int SaveHsCoilThenStat(int axis, int queue) {
+  if (!IsSaveCoilDone(axis)) return 0;
+  SetSaveCoilDone(axis, 0);
+  SetCmdStatRcvd(axis, 0);
+  return ModbusReqStat(axis, queue) == 0 ? 1 : -1;
+}
+
 int ChkStatParaWrite(int axis) {
   return (!(ItemVal(axis, mi::DRGE) & (1u << 7)) && (ItemVal(axis, mi::DSSE_1) & (1u << 7))) ? 0 : -1;
 }

@@ -80,6 +80,18 @@ bool IsModbusStopFrame(const uint8_t* frame, size_t n);
 // Clears the device-status flag, then reads DRGE (10,2) and DSSE (1,2).
 int ModbusReqStat(int axis, int queue);
 int ChkStatPntWrite(int axis);   // 0 when DRGE bit 6 clear and DSSE bit 6 set
+// The wait of the save handshake for the status ModbusReqStat asked for:
+// 1 arrived and ready (ChkStatPntWrite), 0 not arrived yet or not ready
+// (then asked again on the queue given), -1 when that could not be queued.
+// Clears the arrival flag it consumed.
+int PollStatPntWrite(int axis, int queue);
+// The two middle steps of the save handshake after a write of positions or
+// press programs: 1 done (the caller's next step follows), 0 wait, -1 a
+// request could not be queued. The first waits until ready and writes the
+// save coil (DRGE bit 9), the second waits for the coil's acknowledgement
+// and asks for the status again.
+int SaveHsReadyThenCoil(int axis, int queue);
+int SaveHsCoilThenStat(int axis, int queue);
 int ChkStatParaWrite(int axis);  // 0 when DRGE bit 7 clear and DSSE bit 7 set
 // Everything kept per axis, ending with region 6 (its last register sets
 // the initial-data flag).

@@ -623,31 +623,18 @@ int CPntEditSteps::StpModbusWaitWrite() {
 // The status words, asked for until the controller may store positions:
 // 1 ready, 0 not yet (asked again; the stall limit ends a controller that
 // never is), -1 the request could not be queued.
-int CPntEditSteps::SaveReady() {
-  const int a = AxisXfer;
-  if (!IsCmdStatRcvd(a)) return 0;
-  SetCmdStatRcvd(a, 0);
-  if (ChkStatPntWrite(a) == 0) return 1;
-  return ModbusReqStat(a, kQueBulk) == 0 ? 0 : -1;
-}
+int CPntEditSteps::SaveReady() { return PollStatPntWrite(AxisXfer, kQueBulk); }
 
 int CPntEditSteps::StpModbusSaveCoil() {
-  const int a = AxisXfer;
-  if (const int r = SaveReady(); r <= 0) return r < 0 ? QueueFail() : 0;
+  if (const int r = SaveHsReadyThenCoil(AxisXfer, kQueBulk); r <= 0) return r < 0 ? QueueFail() : 0;
   ui_.SetGauge(QntPntXfer + 1);
-  SetSaveCoilDone(a, 0);
-  if (ModbusWriteCoilAt(a, mi::DRGE.Area, mi::DRGE.Item, 9, 1, 0, kQueBulk) != 0) return QueueFail();
   StepXfer = 18;
   return 0;
 }
 
 int CPntEditSteps::StpModbusWaitCoil() {
-  const int a = AxisXfer;
-  if (!IsSaveCoilDone(a)) return 0;
+  if (const int r = SaveHsCoilThenStat(AxisXfer, kQueBulk); r <= 0) return r < 0 ? QueueFail() : 0;
   ui_.SetGauge(QntPntXfer + 2);
-  SetSaveCoilDone(a, 0);
-  SetCmdStatRcvd(a, 0);
-  if (ModbusReqStat(a, kQueBulk) != 0) return QueueFail();
   StepXfer = 19;
   return 0;
 }

@@ -278,7 +278,12 @@ void CSimAxis::MarkUsedPositions(uint32_t start, uint32_t count) {
   }
 }
 
-void CSimAxis::AfterWrite(uint32_t start, uint32_t count) { MarkUsedPositions(start, count); }
+void CSimAxis::AfterWrite(uint32_t start, uint32_t count) {
+  MarkUsedPositions(start, count);
+  if (!cfg_.ServoPress) return;
+  for (const SSimRegion& r : map_)
+    if (r.Region == 19 && start < r.Start + 128u * r.RecCnt && start + count > r.Start) SavePressState();
+}
 
 // The status follows a motion or a parameter store while one runs (and
 // once more when it has ended); otherwise it stays as it is, so that what a

@@ -21,7 +21,7 @@ constexpr int kQntPntRawItemSim = 8;  // items of a position record
 // Item indexes used by the simulated controller.
 enum : int {
   kDss1 = 0, kDsse1 = 2,                          // region 1
-  kCtcl = 0, kMaxp = 1, kTimn = 52, kMnmx = 54, kMnrc = 59, kMxpg = 80,  // region 2
+  kCtcl = 0, kMaxp = 1, kTimn = 52, kMnmx = 54, kMnrc = 59, kPme0 = 84,  // region 2
   kDrg1 = 0, kDrge = 2,                           // region 10
   kPnow = 0, kAlmc = 1, kDss1St = 4, kDsseSt = 6, // region 13
   kAxno = 2,                                      // region 14
@@ -212,14 +212,16 @@ void CSimAxis::BuildMap() {
       {9, 0x000C, InfoFormatOf(9), 2, 2, 0x0900, 0, 0, 0},
       {10, 0x000D, 0x0000, 11, 1, 0x0A00, 0, 0xA000, 0},
       {11, 0x000F, 0x0100, 16, 1, 0x0A20, 0, 0, 0},
-      {12, 0x0010, cfg_.Region12Format, 8, recs, 0x1000, 0, 0, 0},
+      // A servo press keeps its programs at 0x1000 (as its backups hold
+      // them) and its positions after them.
+      {12, 0x0010, cfg_.Region12Format, 8, recs, static_cast<uint16_t>(cfg_.ServoPress ? 0x3000 : 0x1000), 0, 0, 0},
       {13, 0x0101, 0x0000, 26, 1, 0x0B00, 0, 0, 0},
       {14, 0x0100, 0x0000, 16, 1, 0x0B40, 0, 0, 0},
       {15, 0x0013, 0x0000, 16, 1, 0x0B80, 0, 0, 0},
       {16, 0x0014, 0x0000, 16, 1, 0x0BA0, 0, 0, 0},
       {17, 0x0200, 0x0000, 43, 1, 0x0C00, 0, 0, 0},
   };
-  if (cfg_.ServoPress) map_.push_back({19, 0x0016, 0x0000, 64, 64, 0x4000, 0, 0, 0});
+  if (cfg_.ServoPress) map_.push_back({19, 0x0016, 0x0000, 64, 64, 0x1000, 0, 0, 0});
   // An information region reports the items of the layout its format names.
   for (SSimRegion& r : map_)
     if (r.Region >= 5 && r.Region <= 9)
@@ -232,7 +234,11 @@ void CSimAxis::BuildMap() {
   regs_[3] = cfg_.WriteLimit;
   regs_[4] = cfg_.ReadLimit;
   for (SSimRegion& r : map_) {
-    if (r.Region == 2 && r.ItemList) BuildItemList(&r, cfg_.Region2Missing, cfg_.Region2GapAfter, r.ItemList);
+    if (r.Region == 2 && r.ItemList) {
+      std::vector<int> missing = cfg_.Region2Missing;
+      if (cfg_.ServoPress && !cfg_.PressModesReported) missing.push_back(kPme0);
+      BuildItemList(&r, missing, cfg_.Region2GapAfter, r.ItemList);
+    }
     if (r.Region == 12 && cfg_.Region12ItemList) BuildItemList(&r, cfg_.Region12Missing, -1, 0x0E00);
   }
   for (size_t k = 0; k < map_.size(); ++k) {
@@ -246,8 +252,8 @@ void CSimAxis::BuildMap() {
   SetItemLong(2, kMaxp, 0, static_cast<uint32_t>(cfg_.Positions));
   SetItemLong(2, kMnmx, 0, static_cast<uint32_t>(cfg_.Channels));
   SetItemLong(2, kMnrc, 0, 1000);
-  if (cfg_.ServoPress) SetItemLong(2, kMxpg, 0, 64);
   FillParameters();
+  if (cfg_.ServoPress) InitPress();
   InitAnalog();
   SetItemLong(14, kAxno, 0, static_cast<uint32_t>(station_ - 1));
   InitMotion();

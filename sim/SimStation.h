@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,13 @@ struct SAxisConfig {
   int Channels = 2;              // waveform channels offered (MNMX)
   int AlarmRecords = 16;
   bool ServoPress = false;       // reports the press-program region
+  // A servo press: MXPG (programs reported, 0..), PME0 (modes offered; left
+  // out of region 2's item list when PressModesReported is false), and the
+  // file the programs are kept in between runs (empty: none).
+  int PressPrograms = 64;
+  uint32_t PressModes = 0x3FF;
+  bool PressModesReported = true;
+  std::string PressStateFile;
   uint16_t WriteLimit = 160;     // largest frames the controller takes (registers 3, 4)
   uint16_t ReadLimit = 160;
   bool ItemList = true;          // region 2 reported with an item list
@@ -230,6 +238,11 @@ class CSimAxis final : public CSimStation {
   void InitLiveStatus();
   void RefreshLive();
   void TestDo(uint16_t p1, uint16_t p2);
+  // Servo press (SimPress.cpp): the limits the program editors read, 64
+  // plausible programs (or those of the state file), and the state file
+  // kept after every write into the program region.
+  void InitPress();
+  void SavePressState() const;
 
   SAxisConfig cfg_;
   CSimRecorder recorder_;

@@ -3,7 +3,7 @@
 //   tavi-sim --link PATH [--axes N | --stations 1,2,5] [--type HEX]
 //            [--firmware HEX] [--gateway] [--gateway-option HEX]
 //            [--analog old|new|both] [--pace] [--limits W,R]
-//            [--channels N] [--positions N] [--press] [--fault FAULT]...
+//            [--channels N] [--positions N] [--press] [--press-state FILE] [--fault FAULT]...
 //            [--control FIFO] [--verbose]
 //            [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]
 //
@@ -59,6 +59,7 @@ int Usage() {
   std::cerr << "usage: tavi-sim --link PATH [--axes N | --stations 1,2,5] [--type HEX] [--firmware HEX]\n"
                "                [--gateway] [--gateway-option HEX] [--analog old|new|both]\n"
                "                [--pace] [--limits W,R] [--channels N] [--positions N] [--press]\n"
+               "                [--press-state FILE]\n"
                "                [--fault FAULT]... [--control FIFO] [--verbose]\n"
                "                [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]\n";
   return 2;
@@ -131,7 +132,10 @@ int main(int argc, char** argv) {
       base.ReadLimit = static_cast<uint16_t>(r);
     } else if (a == "--channels") base.Channels = std::atoi(next().c_str());
     else if (a == "--positions") base.Positions = std::atoi(next().c_str());
-    else if (a == "--press") base.ServoPress = true;
+    else if (a == "--press") {
+      base.ServoPress = true;
+      if (base.TypeCode == 0xAC00) base.TypeCode = 0xAA0D;
+    } else if (a == "--press-state") base.PressStateFile = next();
     else if (a == "--fieldbus") base.FieldBus = true;
     else if (a == "--fault") faults.push_back(next());
     else if (a == "--control") control = next();
@@ -152,6 +156,7 @@ int main(int argc, char** argv) {
   for (int s : stations) {
     SAxisConfig c = base;
     c.Station = s;
+    if (!c.PressStateFile.empty() && stations.size() > 1) c.PressStateFile += "." + std::to_string(s);
     if (modbus) bus.AddAxis(c);
     SAsciiAxisConfig o = oldBase;
     o.Station = s;

@@ -109,9 +109,9 @@ TEST_F(FileActionsTest, PressProgramFileByProgramChoice) {
   ASSERT_EQ(spy.Of(WinKind::ProgramSrvPrss).size(), 1u);
   EXPECT_EQ(spy.Of(WinKind::ProgramSrvPrss)[0].program, 5);
   EXPECT_EQ(host.history.size(), 2u);
-  // A file that cannot be read: no choice, nothing shown.
+  // A file that cannot be read: its reader's code, and no choice.
   spy.calls.clear();
-  EXPECT_EQ(OpenFileAuto(host, dir.filePath("missing.prg")), -1);
+  EXPECT_EQ(OpenFileAuto(host, dir.filePath("missing.prg")), 267);
   EXPECT_TRUE(spy.calls.empty());
 }
 

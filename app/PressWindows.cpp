@@ -1,0 +1,97 @@
+#include "app/PressWindows.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTableView>
+
+#include "app/ActionRules.h"
+#include "app/AppHooks.h"
+#include "app/AxisWindows.h"
+#include "app/MainForm.h"
+#include "app/WindowOpeners.h"
+#include "axis/SelectForm.h"
+#include "axis/SlctAxis.h"
+#include "data/AxisData.h"
+#include "data/files/RecConv.h"
+#include "press/ui/PrgrmTblSrvPrssForm.h"
+#include "press/ui/SlctNoPrgrmForm.h"
+
+namespace tavi {
+
+namespace {
+
+WinOpenResult OpenPrgrmTbl(TMainForm& main, const WinOpenArgs& a) {
+  WinOpenResult r;
+  const bool online = a.online && a.axis >= 0 && a.axis < kQntAxis;
+  if (a.online && !online) return r;
+  auto* form = new TPrgrmTblSrvPrssForm(&main, online, online ? a.axis : -1);
+  if (!online && !a.path.isEmpty()) {
+    if (const int rc = form->ReadFilePrg(a.path)) {
+      delete form;
+      r.rc = rc;
+      return r;
+    }
+  }
+  if (!a.caption.isEmpty()) form->setWindowTitle(a.caption);
+  form->setProperty(kPropChildKind, int(ChildKind::Other));
+  QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
+  sub->resize(QSize(900, 640));
+  if (online)
+    RegisterAxisWindow(form, AxisWinKind::PrgrmTblSrvPrss, a.axis, 0,
+                       [p = QPointer<TPrgrmTblSrvPrssForm>(form)] { return !p || p->CloseIfIdle() == 0; });
+  sub->show();
+  form->Grid(0)->setFocus();
+  if (online) form->StartOnline();
+  r.rc = 0;
+  r.window = form;
+  r.pressSaveCtl = [p = QPointer<TPrgrmTblSrvPrssForm>(form)] {
+    if (p) p->SaveCtl(p->Axis());
+  };
+  return r;
+}
+
+}  // namespace
+
+void ShowPrgEdit(TMainForm& main, int axis, int program) {
+  int b = axis;
+  if (axis < 0) {
+    const int32_t mask = SelectAxes(&main, kSlctPrssPrg);
+    b = -1;
+    for (int i = 0; i < kQntAxis && b < 0; ++i)
+      if (mask & (int32_t(1) << i)) b = i;
+    if (b < 0) return;
+    const WinOpenResult choice = RunChoice(&main, WinKind::SlctNoPrgrm, -1, 0, PrssPrgCount(b));
+    if (choice.rc != 0) return;
+    program = choice.value;
+  }
+  WinOpenArgs a;
+  a.owner = &main;
+  a.axis = b;
+  a.online = 1;
+  a.kind = program < 0 ? WinKind::PrgrmTblSrvPrss : WinKind::ProgramSrvPrss;
+  a.program = program;
+  Openers().Open(a);
+}
+
+void InstallPressWindows(TMainForm& main) {
+  Openers().Register(WinKind::PrgrmTblSrvPrss, [&main](const WinOpenArgs& a) { return OpenPrgrmTbl(main, a); });
+  Openers().Register(WinKind::SlctNoPrgrm, [](const WinOpenArgs& a) {
+    WinOpenResult r;
+    int32_t value = a.value;
+    TSlctNoPrgrmForm dlg(a.owner, a.count, &value, false);
+    r.rc = RunPrssDlg(dlg) == QDialog::Accepted ? 0 : 2;
+    r.value = value;
+    return r;
+  });
+  Hooks().showPrgEdit = [&main](int axis, int program) { ShowPrgEdit(main, axis, program); };
+  const auto on = [&main](const char* name, auto fn) {
+    if (QAction* act = main.Act(QString::fromLatin1(name))) QObject::connect(act, &QAction::triggered, &main, fn);
+  };
+  on("PrgEdit", [&main] { ShowPrgEdit(main, -1, -1); });
+  on("MenuEdtPrgrmTbl", [&main] { ShowPrgEdit(main, main.PopupAxisNo(), -1); });
+  on("MenuEdtPrgrm", [&main] { ShowPrgEdit(main, main.PopupAxisNo(), main.PopupPrgNoOf()); });
+}
+
+}  // namespace tavi

@@ -1,0 +1,641 @@
+#include "press/ui/PrgrmTblSrvPrssForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+
+#include "alarm/DspMsgErr.h"
+#include "common/Layout.h"
+#include "common/MsgBox.h"
+#include "common/MsgText.h"
+#include "common/NumUtil.h"
+#include "common/TextUtil.h"
+#include "common/dialogs/InputBoxLmtStrLenForm.h"
+#include "common/dialogs/InputGridDlgForm.h"
+#include "common/dialogs/ProgressWait.h"
+#include "data/AxisData.h"
+#include "data/AxisText.h"
+#include "data/files/RecConv.h"
+#include "platform/CodePage.h"
+#include "press/PrssPrgFile.h"
+
+namespace tavi {
+
+namespace {
+PrssDlgRunner& DlgRunner() {
+  static PrssDlgRunner r;
+  return r;
+}
+constexpr int kMsgChanged = 183;     // "変更あり"
+constexpr int kMsgRange = 185;       // "入力範囲：%ls～%ls"
+constexpr int kMsgInit = 1414;       // "初期値:%ls"
+constexpr int kMsgLost = 188;        // data not transferred will be lost; proceed?
+constexpr int kMsgCaption = 1430;    // "ﾌﾟﾚｽﾌﾟﾛｸﾞﾗﾑ一括編集"
+constexpr int kMsgRefresh = 1419;    // "ﾌﾟﾚｽﾌﾟﾛｸﾞﾗﾑ読出し"
+constexpr int kMsgCmnt = 1355;       // "Prgｺﾒﾝﾄ"
+}  // namespace
+
+void SetPrssDlgRunner(PrssDlgRunner runner) { DlgRunner() = std::move(runner); }
+int RunPrssDlg(QDialog& dlg) { return DlgRunner() ? DlgRunner()(dlg) : dlg.exec(); }
+
+// ---- Model and delegate --------------------------------------------------------------
+
+CPrssGrpModel::CPrssGrpModel(TPrgrmTblSrvPrssForm& form, int group, QObject* parent)
+    : QAbstractTableModel(parent), form_(form), group_(group) {}
+
+int CPrssGrpModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : PrssGrpRows[group_] - 1;
+}
+int CPrssGrpModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : form_.table_->Count();
+}
+int CPrssGrpModel::Item(int row) const { return PrssItemOfCell(group_, row + 1); }
+
+QVariant CPrssGrpModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || role != Qt::DisplayRole) return {};
+  return form_.table_->Cell[index.column()][Item(index.row())];
+}
+
+QVariant CPrssGrpModel::headerData(int section, Qt::Orientation o, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  if (o == Qt::Horizontal) return QString::number(section);
+  return MsgText(PrssItemTbl[Item(section)].LabelMsg);
+}
+
+void CPrssGrpModel::Refresh() {
+  if (rowCount() > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+void CPrssGrpModel::Reset() {
+  beginResetModel();
+  endResetModel();
+}
+
+CPrssCellDelegate::CPrssCellDelegate(TPrgrmTblSrvPrssForm& form, int group, QObject* parent)
+    : QStyledItemDelegate(parent), form_(form), group_(group) {}
+
+void CPrssCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const {
+  const CPrssPrgTbl& t = *form_.table_;
+  const int prg = index.column();
+  const int item = PrssItemOfCell(group_, index.row() + 1);
+  const QPalette& pal = opt.palette;
+  const bool active = t.IsPrssCellActive(prg, item);
+  const QColor bg = active ? pal.color(QPalette::Base) : pal.color(QPalette::Button);
+  p->fillRect(opt.rect, bg);
+  QColor fg = pal.color(QPalette::Text);
+  bool draw = true;
+  if (t.Mode[prg] == -1 && item != kPiMode)
+    draw = false;  // an empty program shows nothing but its mode
+  else if (t.Chg[prg][item])
+    fg = Qt::red;
+  if (draw) {
+    const uint8_t kind = PrssItemTbl[item].Kind;
+    const Qt::Alignment h = item == kPiCmnt ? Qt::AlignLeft : kind == kPrssKindChoice ? Qt::AlignHCenter : Qt::AlignRight;
+    p->setPen(fg);
+    p->setFont(opt.font);
+    p->drawText(opt.rect.adjusted(2, 2, -2, -2), int(h | Qt::AlignBottom) | Qt::TextSingleLine,
+                index.data().toString());
+  }
+  if (opt.state & QStyle::State_HasFocus) {
+    QStyleOptionFocusRect f;
+    f.QStyleOption::operator=(opt);
+    f.rect = opt.rect.adjusted(1, 1, -1, -1);
+    f.backgroundColor = bg;
+    QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &f, p);
+  }
+}
+
+// ---- Window -------------------------------------------------------------------------
+
+TPrgrmTblSrvPrssForm::TPrgrmTblSrvPrssForm(QWidget* owner, bool online, int axis)
+    : QWidget(owner), axis_(online ? axis : -1), online_(online) {
+  setAttribute(Qt::WA_DeleteOnClose, true);
+  table_ = std::make_unique<CPrssPrgTbl>(online_, online_ ? PrssPrgCount(axis_) : kQntPrssPrgMax);
+  xfer_ = std::make_unique<CPrssPrgXfer>(*table_, static_cast<IPrssXferUi&>(*this), axis_);
+  if (owner) SetFontAllCtrl(this, owner->font());
+  Build();
+  LayOut();
+  timer_ = new QTimer(this);
+  timer_->setSingleShot(true);
+  timer_->setInterval(100);
+  connect(timer_, &QTimer::timeout, this, [this] { ArmStepTimer(StepTimerTick()); });
+  timerComm_ = new QTimer(this);
+  timerComm_->setSingleShot(true);
+  timerComm_->setInterval(1000);
+  connect(timerComm_, &QTimer::timeout, this, [this] {
+    if (CommWatchTick()) timerComm_->start();
+  });
+  timerProgress_ = new QTimer(this);
+  timerProgress_->setSingleShot(true);
+  timerProgress_->setInterval(20);
+  connect(timerProgress_, &QTimer::timeout, this, [this] { OnProgressTimer(); });
+  refreshAct_->setVisible(online_);
+  toolBar_->setVisible(online_);  // its other buttons come with the table's commands
+  if (online_) {
+    SetPntEditOpen(axis_, 1);
+    setWindowTitle(AxisCaptionText(axis_, kMsgCaption));
+  } else {
+    table_->SetAllLmt();
+  }
+  for (int g = 0; g < kQntPrssGrp; ++g) {
+    edit_[size_t(g)].item = PrssItemOfCell(g, 1);
+    edit_[size_t(g)].startText = table_->Cell[0][edit_[size_t(g)].item];
+  }
+}
+
+TPrgrmTblSrvPrssForm::~TPrgrmTblSrvPrssForm() {
+  xfer_->Shutdown();
+  if (ProgressBarForm && ProgressBarForm->parent() == this) delete ProgressBarForm.data();
+  if (online_) SetPntEditOpen(axis_, 0);
+}
+
+void TPrgrmTblSrvPrssForm::Build() {
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+  toolBar_ = new QToolBar(this);
+  tbRefresh_ = new QToolButton(toolBar_);
+  tbRefresh_->setObjectName(QStringLiteral("tbRefresh"));
+  tbRefresh_->setText(MsgText(kMsgRefresh));
+  tbRefresh_->setToolTip(MsgText(kMsgRefresh));
+  connect(tbRefresh_, &QToolButton::clicked, this, [this] { tbRefreshClick(); });
+  refreshAct_ = toolBar_->addWidget(tbRefresh_);
+  lay->addWidget(toolBar_);
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName(QStringLiteral("ScrollBox"));
+  scroll_->setWidgetResizable(true);
+  auto* box = new QWidget(scroll_);
+  auto* inner = new QVBoxLayout(box);
+  inner->setContentsMargins(0, 15, 0, 0);
+  inner->setSpacing(3);
+  for (int g = 0; g < kQntPrssGrp; ++g) {
+    auto* label = new QLabel(MsgText(PrssGrpMsg[g]), box);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    label->setContentsMargins(3, g ? 22 : 0, 0, 0);
+    labels_[size_t(g)] = label;
+    inner->addWidget(label);
+    auto* view = new QTableView(box);
+    view->setObjectName(QStringLiteral("sgProgGrid%1").arg(g));
+    view->setProperty("group", g);
+    auto* model = new CPrssGrpModel(*this, g, view);
+    models_[size_t(g)] = model;
+    view->setModel(model);
+    view->setItemDelegate(new CPrssCellDelegate(*this, g, view));
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectItems);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    view->setTabKeyNavigation(false);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    view->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, g](const QModelIndex& cur) { SelectCell(g, cur); });
+    connect(view, &QTableView::doubleClicked, this, [this, g](const QModelIndex& idx) { DblClick(g, idx); });
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+      if (syncing_) return;
+      syncing_ = true;
+      for (QTableView* other : grids_) other->horizontalScrollBar()->setValue(v);
+      syncing_ = false;
+    });
+    grids_[size_t(g)] = view;
+    inner->addWidget(view);
+  }
+  inner->addStretch(1);
+  scroll_->setWidget(box);
+  lay->addWidget(scroll_, 1);
+  status_ = new QStatusBar(this);
+  status_->setSizeGripEnabled(false);
+  for (size_t i = 0; i < panels_.size(); ++i) {
+    panels_[i] = new QLabel(status_);
+    panels_[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+    status_->addWidget(panels_[i]);
+  }
+  lay->addWidget(status_);
+}
+
+// Sizes from the width W and height H of "W": rows H + 4, data columns
+// wide enough for the widest number, the label column for the widest label.
+void TPrgrmTblSrvPrssForm::LayOut() {
+  const QFontMetrics fm(font());
+  const int W = fm.horizontalAdvance(QLatin1Char('W')), H = fm.height();
+  int widest = 0;
+  for (int i = 2; i < kQntPrssItem; ++i) {
+    const SPrssItemDef& d = PrssItemTbl[i];
+    widest = std::max(widest, d.Digits + d.Decimals + (d.Decimals ? 1 : 0) + (d.Min < 0 ? 1 : 0));
+  }
+  int label = 0;
+  for (const SPrssItemDef& d : PrssItemTbl) label = std::max(label, WidthTextHalf(MsgText(d.LabelMsg)));
+  for (int g = 0; g < kQntPrssGrp; ++g) {
+    QTableView* v = grids_[size_t(g)];
+    v->horizontalHeader()->setDefaultSectionSize(W * widest + 4);
+    v->horizontalHeader()->setFixedHeight(H + 4);
+    v->verticalHeader()->setDefaultSectionSize(H + 4);
+    v->verticalHeader()->setFixedWidth(W * (label + 2) + 4);  // and the header's own padding
+    const int rows = PrssGrpRows[g];
+    v->setFixedHeight((H + 4) * rows + rows - 1 + 22);
+  }
+  panels_[0]->setFixedWidth(0);
+  panels_[1]->setFixedWidth(W * WidthTextHalf(MsgText(kMsgChanged)) + 4);
+  panels_[2]->setFixedWidth(W * 40 + 4);
+  panels_[3]->setFixedWidth(W * 15 + 4);
+}
+
+QString TPrgrmTblSrvPrssForm::StatusText(int panel) const { return panels_[size_t(panel)]->text(); }
+
+void TPrgrmTblSrvPrssForm::RefreshAll() {
+  for (CPrssGrpModel* m : models_) m->Refresh();
+  ShowStatus();
+}
+
+void TPrgrmTblSrvPrssForm::ShowStatus() { panels_[1]->setText(table_->AnyChg ? MsgText(kMsgChanged) : QString()); }
+
+void TPrgrmTblSrvPrssForm::ShowPrssItemRange(int prg, int item) {
+  if (prg < 0 || prg >= table_->Count() || item >= kQntPrssItem || !table_->IsPrssCellActive(prg, item) ||
+      PrssItemTbl[item].Kind != kPrssKindNumber) {
+    panels_[2]->clear();
+    panels_[3]->clear();
+    return;
+  }
+  const SPrssItemLmt& l = table_->Lmt[prg][item];
+  panels_[2]->setText(FormatMsg(MsgText(kMsgRange), {PrssNumText(l.Min, l.Decimals), PrssNumText(l.Max, l.Decimals)}));
+  panels_[3]->setText(FormatMsg(MsgText(kMsgInit), {PrssNumText(table_->Init[prg][item], l.Decimals)}));
+}
+
+int TPrgrmTblSrvPrssForm::CurPrg() const {
+  for (size_t g = 0; g < grids_.size(); ++g)
+    if (grids_[g]->hasFocus()) return grids_[g]->currentIndex().column();
+  return grids_[0]->currentIndex().column();
+}
+
+int TPrgrmTblSrvPrssForm::CurItem() const {
+  for (size_t g = 0; g < grids_.size(); ++g)
+    if (grids_[g]->hasFocus()) return models_[g]->Item(std::max(0, grids_[g]->currentIndex().row()));
+  return models_[0]->Item(std::max(0, grids_[0]->currentIndex().row()));
+}
+
+// ---- Transfers ----------------------------------------------------------------------
+
+void TPrgrmTblSrvPrssForm::ArmStepTimer(bool on) {
+  if (on && !driven_) timer_->start();
+}
+
+void TPrgrmTblSrvPrssForm::StartOnline() {
+  if (!online_) return;
+  ArmStepTimer(xfer_->StartRead());
+  if (!driven_) timerComm_->start();
+}
+
+void TPrgrmTblSrvPrssForm::tbRefreshClick() {
+  if (!xfer_->Idle() || !IsAxisCnct(axis_)) return;
+  if (table_->AnyChg &&
+      ShowMsgBox(MsgText(kMsgLost), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
+    return;
+  ArmStepTimer(xfer_->StartRead());
+}
+
+bool TPrgrmTblSrvPrssForm::StepTimerTick() { return xfer_->Tick(); }
+bool TPrgrmTblSrvPrssForm::CommWatchTick() {
+  const bool on = xfer_->CommWatchTick();
+  if (!on) RefreshAll();
+  return on;
+}
+
+bool TPrgrmTblSrvPrssForm::SaveCtl(int axis) {
+  for (int g = 0; g < kQntPrssGrp; ++g)
+    if (edit_[size_t(g)].typing && CommitPrssCell(g) != 0) return false;
+  if (!xfer_->StartWrite(axis)) return false;
+  ArmStepTimer(true);
+  return true;
+}
+
+int TPrgrmTblSrvPrssForm::ReadFilePrg(const QString& path) {
+  if (const int rc = LoadPrssTblFile(table_.get(), path); rc != 0) return rc;
+  path_ = path;
+  for (CPrssGrpModel* m : models_) m->Reset();
+  TableRead();
+  return 0;
+}
+
+int TPrgrmTblSrvPrssForm::SaveFilePrg(const QString& path, const QDateTime* when) {
+  if (!xfer_->Idle()) return -1;
+  const uint32_t id = online_ ? GetCntlrId(axis_) : 0;
+  const int rc = SavePrssTblFile(*table_, path, axis_, id, when);
+  if (rc != 0) return rc;
+  path_ = path;
+  if (!online_) {
+    setWindowTitle(path);
+    table_->ClearPrssCellChg();
+    RefreshAll();
+  }
+  return 0;
+}
+
+int TPrgrmTblSrvPrssForm::CloseIfIdle() {
+  if (!xfer_->Idle() || table_->AnyChg) return -1;
+  close();
+  return 0;
+}
+
+// Closing while a transfer runs is refused; closing with changes asks
+// first, so that nothing is dropped unasked.
+void TPrgrmTblSrvPrssForm::closeEvent(QCloseEvent* e) {
+  if (!xfer_->Idle() ||
+      (table_->AnyChg && ShowMsgBox(MsgText(kMsgLost), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)) {
+    e->ignore();
+    return;
+  }
+  QWidget::closeEvent(e);
+}
+
+// IPrssXferUi.
+
+void TPrgrmTblSrvPrssForm::StartProgress(const QString& caption, int max) {
+  if (!ProgressBarForm) ProgressBarForm = new TProgressBarForm(this, font());
+  ProgressBarForm->StartProgress(caption, max);
+  if (driven_)
+    ProgressBarForm->show();
+  else
+    timerProgress_->start();
+}
+
+void TPrgrmTblSrvPrssForm::SetProgress(int pos) {
+  if (ProgressBarForm) ProgressBarForm->SetProgress(pos);
+}
+
+void TPrgrmTblSrvPrssForm::EndProgress() {
+  if (ProgressBarForm) ProgressBarForm->EndProgress();
+}
+
+// Over the table: centred, its bottom at the window's middle; modal.
+void TPrgrmTblSrvPrssForm::OnProgressTimer() {
+  if (!ProgressBarForm) return;
+  const QPoint centre = mapToGlobal(QPoint(width() / 2, height() / 2));
+  ProgressBarForm->move(centre.x() - ProgressBarForm->width() / 2, centre.y() - ProgressBarForm->height());
+  ProgressBarForm->exec();
+}
+
+void TPrgrmTblSrvPrssForm::DisableXfer() { tbRefresh_->setEnabled(false); }
+
+void TPrgrmTblSrvPrssForm::TableRead() {
+  for (CPrssGrpModel* m : models_) m->Reset();
+  for (int g = 0; g < kQntPrssGrp; ++g) {
+    QTableView* v = grids_[size_t(g)];
+    SEdit& e = edit_[size_t(g)];
+    e = SEdit{};
+    e.item = models_[size_t(g)]->Item(0);
+    if (table_->Count() > 0) {
+      QSignalBlocker block(v->selectionModel());
+      v->setCurrentIndex(models_[size_t(g)]->index(0, 0));
+      e.startText = table_->Cell[0][e.item];
+    }
+  }
+  ShowPrssItemRange(table_->Count() > 0 ? 0 : -1, edit_[0].item);
+  RefreshAll();
+}
+
+void TPrgrmTblSrvPrssForm::ShowCell(int prg, int item) {
+  const SPrssItemDef& d = PrssItemTbl[item];
+  QTableView* v = grids_[size_t(d.Group)];
+  v->setCurrentIndex(models_[size_t(d.Group)]->index(d.Row - 1, prg));
+  v->setFocus();
+  scroll_->ensureWidgetVisible(v);
+}
+
+void TPrgrmTblSrvPrssForm::PrgErrBox(int code, int axis, int prg) { DspMsgErrPrg(code, axis, prg); }
+void TPrgrmTblSrvPrssForm::ErrBox(int code, int axis) { DspMsgErr(code, axis, -1); }
+void TPrgrmTblSrvPrssForm::ChangesCleared() { RefreshAll(); }
+
+// ---- Editing ------------------------------------------------------------------------
+
+int TPrgrmTblSrvPrssForm::GroupOf(QObject* o) const {
+  for (size_t g = 0; g < grids_.size(); ++g)
+    if (o == grids_[g] || o == grids_[g]->viewport()) return int(g);
+  return -1;
+}
+
+bool TPrgrmTblSrvPrssForm::eventFilter(QObject* o, QEvent* e) {
+  const int g = GroupOf(o);
+  if (g < 0) return QWidget::eventFilter(o, e);
+  switch (e->type()) {
+    case QEvent::KeyPress:
+      if (o == grids_[size_t(g)]) return KeyDown(g, static_cast<QKeyEvent*>(e));
+      break;
+    case QEvent::Wheel:
+      if (o == grids_[size_t(g)]->viewport()) {
+        QScrollBar* sb = scroll_->verticalScrollBar();
+        sb->setValue(sb->value() + (static_cast<QWheelEvent*>(e)->angleDelta().y() < 0 ? 16 : -16));
+        return true;
+      }
+      break;
+    case QEvent::FocusOut:
+      if (o == grids_[size_t(g)] && edit_[size_t(g)].typing) CommitPrssCell(g);
+      break;
+    case QEvent::FocusIn:
+      if (o == grids_[size_t(g)]) {
+        scroll_->ensureWidgetVisible(labels_[size_t(g)], 0, 3);
+        ShowPrssItemRange(edit_[size_t(g)].prg, edit_[size_t(g)].item);
+      }
+      break;
+    default: break;
+  }
+  return QWidget::eventFilter(o, e);
+}
+
+bool TPrgrmTblSrvPrssForm::KeyDown(int g, QKeyEvent* k) {
+  SEdit& e = edit_[size_t(g)];
+  const int key = k->key();
+  switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      if (CommitPrssCell(g) == 0) MovePrssCell(g, key == Qt::Key_Tab ? Qt::Key_Right : Qt::Key_Left);
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (CommitPrssCell(g) == 0) MovePrssCell(g, Qt::Key_Down);
+      return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      if (CommitPrssCell(g) == 0) MovePrssCell(g, key);
+      return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      return e.typing;
+    case Qt::Key_Escape:
+      if (e.typing) {
+        table_->Cell[e.prg][e.item] = e.startText;
+        e.typing = false;
+        models_[size_t(g)]->Refresh();
+      }
+      return true;
+    case Qt::Key_Backspace:
+      return KeyChar(g, QChar(8));
+    default: break;
+  }
+  const QString text = k->text();
+  if (text.size() == 1 && text.at(0).isPrint()) return KeyChar(g, text.at(0));
+  return false;
+}
+
+bool TPrgrmTblSrvPrssForm::KeyChar(int g, QChar c) {
+  SEdit& e = edit_[size_t(g)];
+  const QModelIndex cur = grids_[size_t(g)]->currentIndex();
+  if (!cur.isValid()) return true;
+  const int prg = cur.column(), item = models_[size_t(g)]->Item(cur.row());
+  if (PrssItemTbl[item].Kind != kPrssKindNumber || !table_->IsPrssCellActive(prg, item)) return true;
+  if (c == u'"') return true;
+  const QChar sep = locale().decimalPoint().isEmpty() ? QChar(u'.') : locale().decimalPoint().at(0);
+  if (c == sep) c = u'.';
+  QString& cell = table_->Cell[prg][item];
+  const SPrssItemLmt& l = table_->Lmt[prg][item];
+  SInptLmt lim;
+  lim.max = l.Max;
+  lim.min = l.Min;
+  lim.digits = l.Digits;
+  lim.decimals = l.Decimals;
+  if (FilterKeyNumInpt(e.typing ? cell : QString(), c, lim) != 0) return true;
+  if (!e.typing) {
+    cell.clear();
+    e.typing = true;
+  }
+  if (c.unicode() == 8)
+    cell.chop(1);
+  else
+    cell += c;
+  models_[size_t(g)]->Refresh();
+  return true;
+}
+
+int TPrgrmTblSrvPrssForm::CommitPrssCell(int g) {
+  SEdit& e = edit_[size_t(g)];
+  e.typing = false;
+  if (e.prg < 0 || e.prg >= table_->Count()) return 0;
+  const int code = table_->CommitPrssCell(e.prg, e.item, e.startText);
+  if (code != 0) {
+    models_[size_t(g)]->Refresh();
+    PrgErrBox(code, axis_, e.prg);
+    grids_[size_t(g)]->setFocus();
+    return -1;
+  }
+  e.startText = table_->Cell[e.prg][e.item];
+  RefreshAll();
+  return 0;
+}
+
+void TPrgrmTblSrvPrssForm::MovePrssCell(int g, int key) {
+  QTableView* v = grids_[size_t(g)];
+  const QModelIndex cur = v->currentIndex();
+  int row = cur.row(), col = cur.column(), to = g;
+  const int rows = PrssGrpRows[g] - 1;
+  switch (key) {
+    case Qt::Key_Left: col = std::max(col - 1, 0); break;
+    case Qt::Key_Right: col = std::min(col + 1, table_->Count() - 1); break;
+    case Qt::Key_Up:
+      if (row > 0) {
+        --row;
+      } else if (g > 0) {
+        to = g - 1;
+        row = PrssGrpRows[to] - 2;
+      }
+      break;
+    case Qt::Key_Down:
+      if (row < rows - 1) {
+        ++row;
+      } else if (g < kQntPrssGrp - 1) {
+        to = g + 1;
+        row = 0;
+      }
+      break;
+    default: return;
+  }
+  QTableView* dst = grids_[size_t(to)];
+  dst->setCurrentIndex(models_[size_t(to)]->index(row, col));
+  if (to != g) {
+    dst->setFocus();
+    scroll_->ensureWidgetVisible(dst);
+  }
+}
+
+void TPrgrmTblSrvPrssForm::SelectCell(int g, const QModelIndex& cur) {
+  SEdit& e = edit_[size_t(g)];
+  if (e.typing) CommitPrssCell(g);
+  if (!cur.isValid()) return;
+  e.prg = cur.column();
+  e.item = models_[size_t(g)]->Item(cur.row());
+  e.startText = table_->Cell[e.prg][e.item];
+  ShowPrssItemRange(e.prg, e.item);
+}
+
+void TPrgrmTblSrvPrssForm::DblClick(int g, const QModelIndex& idx) {
+  if (!idx.isValid()) return;
+  const int prg = idx.column(), item = models_[size_t(g)]->Item(idx.row());
+  if (!table_->IsPrssCellActive(prg, item)) return;
+  CPrssPrgTbl& t = *table_;
+  bool changed = false;
+  switch (item) {
+    case kPiCmnt: {
+      const char* p = reinterpret_cast<const char*>(t.Rec[prg].Cmnt);
+      TInputBoxLmtStrLenForm dlg(this, 64, QByteArray(p, qsizetype(strnlen(p, 64))), MsgText(kMsgCmnt), font());
+      if (RunPrssDlg(dlg) == QDialog::Accepted) changed = t.SetComment(prg, dlg.Text());
+      break;
+    }
+    case kPiMode:
+    case kPiLink:
+    case kPiGain: {
+      int32_t choice = item == kPiMode ? t.Mode[prg] : item == kPiLink ? t.Link[prg] + 1 : t.Gain[prg];
+      TInputGridDlgForm dlg(this, t.Count(), &choice, item, prg);
+      if (RunPrssDlg(dlg) != QDialog::Accepted) return;
+      changed = item == kPiMode ? t.ChooseMode(prg, choice)
+                : item == kPiLink ? t.ChooseLink(prg, choice - 1)
+                                  : t.ChooseGain(prg, choice);
+      break;
+    }
+    case kPiNoRtrn:
+    case kPiJdgKind:
+    case kPiAprchOn:
+    case kPiExplOn:
+    case kPiDprsOn:
+    case kPiRtrnOn: {
+      int checked = -1;
+      const int code = t.Toggle(prg, item, &checked);
+      changed = true;
+      if (code != 0) {
+        RefreshAll();
+        PrgErrBox(code, -1, prg);
+        ShowCell(prg, checked);
+        return;
+      }
+      break;
+    }
+    default: return;
+  }
+  if (!changed) return;
+  edit_[size_t(g)].startText = t.Cell[prg][item];
+  RefreshAll();
+  ShowPrssItemRange(prg, item);
+}
+
+}  // namespace tavi

@@ -1,0 +1,177 @@
+#pragma once
+// TPrgrmTblSrvPrssForm: all press programs of a servo-press axis, or of a
+// program file, side by side: one column per program and one row per item
+// in seven grids (one per item group) in one scroll box, whose program
+// columns scroll together. Cells are edited in place: the first accepted
+// key replaces the text, Enter (or Tab, or an arrow) finishes it, Esc puts
+// the old text back; choices are picked in a list or toggled by a double
+// click. Changed cells are red until a write, a read or a load.
+//
+// The table and its rules are CPrssPrgTbl's, the transfers CPrssPrgXfer's;
+// the window draws, forwards keys and clicks, asks the user and arms its
+// timers (single shots, armed again after each tick that asks for it).
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "press/PrssPrgTbl.h"
+#include "press/PrssPrgXfer.h"
+
+class QAction;
+class QDialog;
+class QLabel;
+class QScrollArea;
+class QStatusBar;
+class QTableView;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace tavi {
+
+// Runs a modal dialog of the press windows (tests answer it); empty: exec().
+using PrssDlgRunner = std::function<int(QDialog&)>;
+void SetPrssDlgRunner(PrssDlgRunner runner);
+int RunPrssDlg(QDialog& dlg);
+
+class TPrgrmTblSrvPrssForm;
+
+// The cells of one group: rows are its items after the program numbers,
+// columns the programs.
+class CPrssGrpModel final : public QAbstractTableModel {
+ public:
+  CPrssGrpModel(TPrgrmTblSrvPrssForm& form, int group, QObject* parent);
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation o, int role) const override;
+  int Item(int row) const;
+  void Refresh();
+  void Reset();
+
+ private:
+  TPrgrmTblSrvPrssForm& form_;
+  int group_;
+};
+
+// Draws a cell: grey when it cannot be edited, its text red when changed,
+// nothing of an empty program but its mode, bottom-aligned with a 2-pixel
+// margin.
+class CPrssCellDelegate final : public QStyledItemDelegate {
+ public:
+  CPrssCellDelegate(TPrgrmTblSrvPrssForm& form, int group, QObject* parent);
+  void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override;
+
+ private:
+  TPrgrmTblSrvPrssForm& form_;
+  int group_;
+};
+
+class TPrgrmTblSrvPrssForm : public QWidget, private IPrssXferUi {
+  Q_OBJECT
+
+ public:
+  // online: the programs of axis `axis` (read at once by StartOnline);
+  // otherwise an empty table of 64 programs until ReadFilePrg.
+  TPrgrmTblSrvPrssForm(QWidget* owner, bool online, int axis);
+  ~TPrgrmTblSrvPrssForm() override;
+
+  CPrssPrgTbl& Table() { return *table_; }
+  CPrssPrgXfer& Xfer() { return *xfer_; }
+  int Axis() const { return axis_; }
+  bool IsOnline() const { return online_; }
+  QTableView* Grid(int g) const { return grids_[size_t(g)]; }
+  QString StatusText(int panel) const;
+  const QString& FilePath() const { return path_; }
+
+  // Starts the read of an online window (timers on).
+  void StartOnline();
+  // tbRefreshClick: reads again (asks first when something is changed).
+  void tbRefreshClick();
+  // Loads a program file: 0, or the reader's code (the window shows none).
+  int ReadFilePrg(const QString& path);
+  // Saves to a file: 0, 268 or 259; a table without an axis takes the path
+  // as its caption and drops its marks.
+  int SaveFilePrg(const QString& path, const QDateTime* when = nullptr);
+  // Writes to an axis (the window's, or the one chosen for a file's
+  // table): false when refused or a cell cannot be read.
+  bool SaveCtl(int axis);
+  // Closes the window unless a transfer runs or something is changed: 0
+  // closed, -1 refused.
+  int CloseIfIdle();
+
+  // Tests drive the timers themselves (and progress boxes are not modal).
+  void SetTimersDriven(bool driven) { driven_ = driven; }
+  bool StepTimerTick();
+  bool CommWatchTick();
+  // The cursor cell: program and item.
+  int CurPrg() const;
+  int CurItem() const;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  friend class CPrssGrpModel;
+  friend class CPrssCellDelegate;
+  struct SEdit {
+    bool typing = false;
+    int prg = 0, item = 0;
+    QString startText;
+  };
+
+  // IPrssXferUi.
+  void StartProgress(const QString& caption, int max) override;
+  void SetProgress(int pos) override;
+  void EndProgress() override;
+  void DisableXfer() override;
+  void TableRead() override;
+  void ShowCell(int prg, int item) override;
+  void PrgErrBox(int code, int axis, int prg) override;
+  void ErrBox(int code, int axis) override;
+  void ChangesCleared() override;
+
+  void Build();
+  void LayOut();
+  void RefreshAll();
+  void ShowStatus();
+  void ShowPrssItemRange(int prg, int item);
+  int GroupOf(QObject* o) const;
+  bool KeyDown(int g, QKeyEvent* k);
+  bool KeyChar(int g, QChar c);
+  int CommitPrssCell(int g);
+  void MovePrssCell(int g, int key);
+  void SelectCell(int g, const QModelIndex& cur);
+  void DblClick(int g, const QModelIndex& idx);
+  void ArmStepTimer(bool on);
+  void OnProgressTimer();
+
+  int axis_;
+  bool online_;
+  std::unique_ptr<CPrssPrgTbl> table_;
+  std::unique_ptr<CPrssPrgXfer> xfer_;
+  QToolBar* toolBar_ = nullptr;
+  QToolButton* tbRefresh_ = nullptr;
+  QAction* refreshAct_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  std::array<QLabel*, kQntPrssGrp> labels_{};
+  std::array<QTableView*, kQntPrssGrp> grids_{};
+  std::array<CPrssGrpModel*, kQntPrssGrp> models_{};
+  std::array<SEdit, kQntPrssGrp> edit_{};
+  QStatusBar* status_ = nullptr;
+  std::array<QLabel*, 4> panels_{};
+  QTimer* timer_ = nullptr;
+  QTimer* timerComm_ = nullptr;
+  QTimer* timerProgress_ = nullptr;
+  QString path_;
+  bool driven_ = false;
+  bool syncing_ = false;
+};
+
+}  // namespace tavi
