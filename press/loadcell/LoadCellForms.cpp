@@ -60,8 +60,9 @@ void TLoadCellWaitForm::Timer1Timer() {
 
 // ---- Calibration ------------------------------------------------------------------------------
 
-TClbLoadCellForm::TClbLoadCellForm(QWidget* owner, int axis, SLoadCellLimits limits, LcClock clock)
-    : TLoadCellWaitForm(owner, "ClbLoadCellForm", false), seq_(axis, limits, std::move(clock)) {
+TClbLoadCellForm::TClbLoadCellForm(QWidget* owner, int axis, SLoadCellLimits limits, LcClock clock,
+                                   LcHoldPoll holdPoll)
+    : TLoadCellWaitForm(owner, "ClbLoadCellForm", false), seq_(axis, limits, std::move(clock), std::move(holdPoll)) {
   setWindowTitle(MsgText(1056));
   Label1->setText(MsgText(1057));
   Label1->adjustSize();

@@ -50,7 +50,8 @@ class TClbLoadCellForm : public TLoadCellWaitForm {
   Q_OBJECT
 
  public:
-  TClbLoadCellForm(QWidget* owner, int axis, SLoadCellLimits limits = {}, LcClock clock = {});
+  TClbLoadCellForm(QWidget* owner, int axis, SLoadCellLimits limits = {}, LcClock clock = {},
+                   LcHoldPoll holdPoll = {});
 
   // Sends the command and shows the dialog modally: 1 (OK) the calibration
   // is done, 2 (Cancel) otherwise, without a dialog when the command cannot

@@ -53,13 +53,22 @@ bool IsMultiAxis(int axis) {
 
 // ---- Calibration ------------------------------------------------------------------------------
 
-CClbLoadCellSeq::CClbLoadCellSeq(int axis, SLoadCellLimits limits, LcClock clock)
-    : axis_(axis), limits_(limits), clock_(std::move(clock)) {}
+CClbLoadCellSeq::CClbLoadCellSeq(int axis, SLoadCellLimits limits, LcClock clock, LcHoldPoll holdPoll)
+    : axis_(axis), limits_(limits), clock_(std::move(clock)), holdPoll_(std::move(holdPoll)) {}
+
+CClbLoadCellSeq::~CClbLoadCellSeq() { Hold(false); }
+
+void CClbLoadCellSeq::Hold(bool on) {
+  if (on == held_) return;
+  held_ = on;
+  if (holdPoll_) holdPoll_(on ? Bit(axis_) : 0);
+}
 
 uint32_t CClbLoadCellSeq::Now() const { return clock_ ? clock_() : TimeGetMs(); }
 
 LcOutcome CClbLoadCellSeq::End(LcOutcome o) {
   outcome_ = o;
+  Hold(false);
   return o;
 }
 
@@ -69,6 +78,9 @@ int CClbLoadCellSeq::Start() {
   step_ = 0;
   stepStartMs_ = Now();
   outcome_ = LcOutcome::Running;
+  // The status block is read by this procedure alone until it ends, so
+  // that the received flag tells of its own reads.
+  Hold(true);
   if (ModbusMakerCommand(axis_, CmdClbLoadCell, 0, 0, 0, 0, kQueBulk) != 0) {
     End(LcOutcome::NotQueued);
     return -1;
@@ -101,8 +113,8 @@ LcOutcome CClbLoadCellSeq::Tick() {
       break;
   }
   if (step_ == 1 && IsPollStatRcvd(axis_)) {
-    // One status read at a time, shared with the main window's poll: the
-    // next goes once the last has been answered.
+    // One status read at a time: the next goes once the last has been
+    // answered (a poll of the main window queued before the hold included).
     SetPollStatRcvd(axis_, 0);
     uint16_t start = 0;
     int32_t len = 0;

@@ -40,6 +40,10 @@ struct SLoadCellLimits {
 // empty: the system's.
 using LcClock = std::function<uint32_t()>;
 
+// Called with the axes (bit n = axis n) the main window must not poll
+// while a procedure reads or restarts them; with 0 when it ends.
+using LcHoldPoll = std::function<void(int32_t mask)>;
+
 // Longest restart wait, whatever the controller's SRWT says.
 constexpr uint32_t kLcRestartCapMs = 30000;
 
@@ -47,7 +51,12 @@ constexpr uint32_t kLcRestartCapMs = 30000;
 
 class CClbLoadCellSeq {
  public:
-  explicit CClbLoadCellSeq(int axis, SLoadCellLimits limits = {}, LcClock clock = {});
+  // The main window's poll of the axis is held from Start() to the end: the
+  // procedure reads the status block itself.
+  explicit CClbLoadCellSeq(int axis, SLoadCellLimits limits = {}, LcClock clock = {}, LcHoldPoll holdPoll = {});
+  ~CClbLoadCellSeq();
+  CClbLoadCellSeq(const CClbLoadCellSeq&) = delete;
+  CClbLoadCellSeq& operator=(const CClbLoadCellSeq&) = delete;
 
   // Clears the calibration flags of the axis and queues command 18 (0, 0)
   // on the bulk queue. -1 when it could not be queued.
@@ -60,10 +69,13 @@ class CClbLoadCellSeq {
  private:
   uint32_t Now() const;
   LcOutcome End(LcOutcome o);
+  void Hold(bool on);
 
   int axis_;
   SLoadCellLimits limits_;
   LcClock clock_;
+  LcHoldPoll holdPoll_;
+  bool held_ = false;
   int step_ = 0;  // 0 acknowledgement, 1 a fresh status read, 2 its answer
   uint32_t stepStartMs_ = 0;
   uint32_t ackMs_ = 0;
@@ -76,9 +88,9 @@ struct SInvalidLcEnv {
   // The question whether to switch both servos of the board off (message
   // 1281 with the lower axis number lo): true for Yes.
   std::function<bool(int lo)> askServoOff;
-  // The axes (bit n = axis n) the main window must not poll while their
-  // controller restarts; called with 0 when the procedure ends.
-  std::function<void(int32_t mask)> holdPoll;
+  // The axes the main window must not poll while their controller
+  // restarts.
+  LcHoldPoll holdPoll;
 };
 
 class CInvalidLcSeq {

@@ -59,8 +59,10 @@ TEST_F(LoadCellSeqTest, CalibrationSendsItsCommandAndWaitsForTheDoneBitOfAFreshS
   AddAxis(2, kTypeSingle);
   SetDss1(2, 1 << 1);  // calibrated before: this status is old
   SetPollStatRcvd(2, 1);
-  CClbLoadCellSeq seq(2, {}, clock);
+  std::vector<int32_t> holds;
+  CClbLoadCellSeq seq(2, {}, clock, [&](int32_t m) { holds.push_back(m); });
   ASSERT_EQ(seq.Start(), 0);
+  EXPECT_EQ(holds, std::vector<int32_t>{1 << 2});  // the procedure reads the status itself
   std::vector<QueuedReq> q = TakeQueuedReqs();
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].Queue, 0);
@@ -96,6 +98,7 @@ TEST_F(LoadCellSeqTest, CalibrationSendsItsCommandAndWaitsForTheDoneBitOfAFreshS
   EXPECT_EQ(seq.Tick(), LcOutcome::Done);
   EXPECT_EQ(seq.Tick(), LcOutcome::Done);
   EXPECT_TRUE(TakeQueuedReqs().empty());
+  EXPECT_EQ(holds, (std::vector<int32_t>{1 << 2, 0}));
 }
 
 TEST_F(LoadCellSeqTest, CalibrationOutcomeOfEveryStep) {
