@@ -68,6 +68,12 @@ void CSimAxis::LoadCellStatus(uint16_t* dss1) {
   if (calibrated_) *dss1 |= kDss1Calibrated;
 }
 
+void CSimAxis::SetLoadCellRefusals(bool calibration, bool invalidation) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  cfg_.RefuseCalibration = calibration;
+  cfg_.RefuseLcInvalidation = invalidation;
+}
+
 int CSimAxis::Calibrations() const {
   std::lock_guard<std::recursive_mutex> g(m_);
   return calibrations_;

@@ -158,6 +158,8 @@ class CSimAxis final : public CSimStation {
   int Calibrations() const;
   int LcInvalidations() const;
   bool Restarting() const;
+  // Changes RefuseCalibration and RefuseLcInvalidation while running.
+  void SetLoadCellRefusals(bool calibration, bool invalidation);
   // Parameter stores started (save coil) and user data initialisations
   // accepted (command 0xF3) so far.
   int Stores() const;

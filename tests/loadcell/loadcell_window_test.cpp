@@ -139,39 +139,43 @@ TEST_F(LoadCellWindow, CalibrationEndsWithCompletedOnceTheControllerReportsItDon
 }
 
 TEST_F(LoadCellWindow, CalibrationFailuresSayFailedAndOutsideTeachModeNothingIsSent) {
+  test::SimLine line;
+  Connect(line, 1, kTypeSingle, [](sim::SAxisConfig& c) { c.CalibrationMs = 20000; });
   struct Case {
     const char* name;
-    std::function<void(sim::SAxisConfig&)> cfg;
-    std::function<void()> during;  // 1 s after the dialog opened
     std::function<void()> before;
+    std::function<void()> during;  // 1 s after the dialog opened
+    std::function<void()> after;
     int last;
-    int calibrations;
+    int calibrations;  // the controller's count afterwards
   };
   const std::vector<Case> cases = {
-      {"refused", [](sim::SAxisConfig& c) { c.RefuseCalibration = true; }, {}, {}, 1929, 0},
-      {"axis dropped", [](sim::SAxisConfig& c) { c.CalibrationMs = 20000; },
-       [] { SetAxisCnct(0, 0); }, {}, 1929, 1},
-      {"outside teach mode", {}, {},
+      {"refused", [this] { ctl[0]->SetLoadCellRefusals(true, false); }, {},
+       [this] { ctl[0]->SetLoadCellRefusals(false, false); }, 1929, 0},
+      {"outside teach mode",
        [this] {
          // The PIO may start the axis: a monitor mode, not a teach mode.
          ctl[0]->SetLiveBits(sim::CSimAxis::LiveItem::Dsse, 0, 1u << 8);
          ASSERT_TRUE(WaitFor([] { return !IsModeTeach(0); }, 3000));
        },
+       {},
+       [this] {
+         ctl[0]->SetLiveBits(sim::CSimAxis::LiveItem::Dsse, 1u << 8, 0);
+         ASSERT_TRUE(WaitFor([] { return IsModeTeach(0) != 0; }, 3000));
+       },
        1928, 0},
+      {"axis dropped while calibrating", {}, [] { SetAxisCnct(0, 0); }, {}, 1929, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::SimLine line;
-    Connect(line, 1, kTypeSingle, c.cfg);
+    texts.clear();
     if (c.before) c.before();
     if (c.during) test::OnNextModal([&c](QDialog*) { QTimer::singleShot(1000, [&c] { c.during(); }); });
     Trigger("ClbLoadCell");
     EXPECT_EQ(Last(), MsgText(c.last));
     EXPECT_EQ(ctl[0]->Calibrations(), c.calibrations);
     EXPECT_EQ(ClbLoadCellForm, nullptr);
-    Close();
-    ctl.clear();
-    texts.clear();
+    if (c.after) c.after();
   }
 }
 
@@ -215,23 +219,26 @@ TEST_F(LoadCellWindow, WithoutSrwtTheDataAreReadRightAfterTheAcknowledgement) {
 }
 
 TEST_F(LoadCellWindow, InvalidationFailuresSayCannotInvalidate) {
+  test::SimLine line;
+  Connect(line, 1, kTypeSingle, [](sim::SAxisConfig& c) { c.RestartScale = 0.05; });
+  ctl[0]->SetItemLong(mi::SRWT.Area, mi::SRWT.Item, 0, 20000);
+  SetMapItemLong(0, mi::SRWT.Area, mi::SRWT.Item, 0, 20000);
+  ScaleDialogTime();
   struct Case {
     const char* name;
-    std::function<void(sim::SAxisConfig&)> cfg;
+    bool refuse;
     int dropAfterMs;  // the axis is taken off line this long after the start, -1 never
     int invalidations;
   };
-  const std::vector<Case> cases = {
-      {"command refused", [](sim::SAxisConfig& c) { c.RefuseLcInvalidation = true; }, -1, 0},
-      {"axis dropped during the restart wait", [](sim::SAxisConfig& c) { c.RestartScale = 0.05; }, 1500, 1},
+  const Case cases[] = {
+      {"command refused", true, -1, 0},
+      {"axis dropped during the restart wait", false, 1500, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::SimLine line;
-    Connect(line, 1, kTypeSingle, c.cfg);
-    ctl[0]->SetItemLong(mi::SRWT.Area, mi::SRWT.Item, 0, 20000);
-    SetMapItemLong(0, mi::SRWT.Area, mi::SRWT.Item, 0, 20000);
-    ScaleDialogTime();
+    texts.clear();
+    holds.clear();
+    ctl[0]->SetLoadCellRefusals(false, c.refuse);
     if (c.dropAfterMs >= 0) QTimer::singleShot(c.dropAfterMs, [] { SetAxisCnct(0, 0); });
     Trigger("InvldLC");
     EXPECT_EQ(Last(), MsgText(1283));
@@ -239,10 +246,6 @@ TEST_F(LoadCellWindow, InvalidationFailuresSayCannotInvalidate) {
     EXPECT_EQ(InvalidLCForm, nullptr);
     ASSERT_FALSE(holds.empty());
     EXPECT_EQ(holds.back().mask, 0);  // polling again
-    Close();
-    ctl.clear();
-    texts.clear();
-    holds.clear();
   }
 }
 
