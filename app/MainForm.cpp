@@ -56,6 +56,7 @@
 #include "app/CommCtl.h"
 #include "app/SetApplForm.h"
 #include "app/SoftRst.h"
+#include "app/LoadCellActions.h"
 #include "app/TextSafe.h"
 #include "common/EnvSetting.h"
 #include "common/FileHistoryMenu.h"
@@ -326,6 +327,13 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
     rst.closeFormAxis = [this](int axis) { return CloseFormAxis(axis); };
     rst.showGauge = [this](int maximum) { ShowGauge(maximum); };
     SetSoftRstHost(std::move(rst));
+    SLoadCellHost lc;
+    lc.owner = this;
+    lc.closeFormAxis = [this](int axis) { return CloseFormAxis(axis); };
+    lc.holdPoll = [this](int32_t mask) {
+      if (Poll) Poll->MaskPollHold = mask;
+    };
+    SetLoadCellHost(std::move(lc));
   }
   EnableTimers(false);
 
@@ -337,6 +345,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
 }
 
 TMainForm::~TMainForm() {
+  SetLoadCellHost({});
   RemovePoll();
   RemoveBackupActions();
   libRavEriZevi->Free();
@@ -408,6 +417,8 @@ void TMainForm::BuildActions() {
   on("ParaLoad", [this] { ForwardToChild(int(ChildCommand::ParaLoad)); });
   on("ParaPrint", [this] { ForwardToChild(int(ChildCommand::ParaPrint)); });
   on("SoftReset", [this] { SoftResetExecute(this); });
+  on("ClbLoadCell", [this] { ClbLoadCellExecute(this); });
+  on("InvldLC", [this] { InvldLCExecute(this); });
   on("Discnct", [this] { DiscnctExecute(); });
   on("SettingAppl", [this] { SettingApplExecute(); });
   on("HelpHelp", [this] { HelpHelpExecute(); });

@@ -116,7 +116,7 @@ int CPollTimers::Timer1Tick() {
   bool fast = false;
   for (int axis = 0; axis < kQntAxis; ++axis) {
     if (!IsAxisCnct(axis)) continue;
-    if (IsPollStatRcvd(axis)) {
+    if (!Has(MaskPollHold, axis) && IsPollStatRcvd(axis)) {
       SetPollStatRcvd(axis, 0);
       // A poll that could not be queued would never be answered: the axis
       // is tried again on the next tick.

@@ -160,6 +160,11 @@ class CPollTimers {
   // Axes whose new actuator's data are sent once their maintenance data
   // arrived.
   int32_t ChgActAxisMask = 0;
+  // Axes not polled while a dialog reads their status itself or their
+  // controller restarts (a silent controller would otherwise be taken off
+  // line by the unanswered poll); their alarms and tree nodes are still
+  // refreshed from what is read.
+  int32_t MaskPollHold = 0;
 
  private:
   int ChkEnblHandOff();

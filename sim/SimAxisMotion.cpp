@@ -293,7 +293,7 @@ void CSimAxis::BeforeRead(uint32_t start, uint32_t count) {
     UpdateMotion();
     live_ = prof_.Moving(SimNowMs()) || homing_ || saving_;
     RefreshStatus();
-  } else if (stores_ > 0) {
+  } else if (stores_ > 0 || calibrating_) {
     RefreshStatus();
   }
   recorder_.BeforeRead(*this, start, count);

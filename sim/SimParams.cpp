@@ -85,11 +85,13 @@ void CSimAxis::FillParameters() {
     SetItemLong(7, ItemOf(7, 0, m), 0, static_cast<uint32_t>(BaudToCode(38400)));
   // SUPT: rotary axes (bit 3), absolute unit (bit 5); MVPT: acceleration
   // modes 0..2 (bits 0..2), stop modes (bits 8, 9); SPTS: sensor input
-  // (bit 4); SUP2: overload warning (bit 3), servo press (bit 20).
+  // (bit 4); SUP2: overload warning (bit 3); a servo press (bit 20) with a
+  // load cell that can be calibrated (bit 0) and invalidated (bit 21).
   SetItemLong(0, 0, 0, (1u << 3) | (1u << 5));
   SetItemLong(0, 2, 0, 0x0307);
   SetItemLong(0, 3, 0, 1u << 4);
-  SetItemLong(0, 5, 0, (1u << 3) | (cfg_.ServoPress ? (1u << 20) : 0u));
+  const uint32_t press = (1u << 0) | (1u << 20) | (1u << 21);
+  SetItemLong(0, 5, 0, (1u << 3) | (cfg_.ServoPress ? press : 0u));
 }
 
 }  // namespace tavi::sim

@@ -347,6 +347,7 @@ void CSimAxis::RefreshStatus() {
     SetReg(drge, static_cast<uint16_t>(busy ? (v | 0x80) : (v & ~0x80)));
   }
   MotionStatus(&dss1, &dsse);
+  LoadCellStatus(&dss1);
   SetItemLong(1, kDss1, 0, dss1);
   SetItemLong(1, kDsse1, 0, dsse);
   SetItemLong(13, kDss1St, 0, dss1);
@@ -375,7 +376,8 @@ int CSimAxis::Alarm() const {
 
 bool CSimAxis::Accepts(const uint8_t* req, size_t n) const {
   // Told to listen only, the controller answers nothing but the order to
-  // restart communications.
+  // restart communications; while it restarts it answers nothing at all.
+  if (Silent()) return false;
   return !listenOnly_ || (req[1] == 0x08 && n == 6 && Be16(req + 2) == 0x0001);
 }
 
@@ -459,7 +461,8 @@ bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, u
       ++userDatInits_;
       if (p1 == 0) ClearPositionTable(*this, cfg_.Positions);
       break;
-    case 0x10: case 0x12: case 0x19:
+    case 0x12: case 0x19: LoadCellCommand(cmd, p1, p2, result); break;
+    case 0x10:
     case 0x1D: case 0x60: case 0x63:
     case 0xF8:
       break;

@@ -98,6 +98,17 @@ struct SAxisConfig {
   // A field-bus board (EtherNet/IP in the half direct-value mode) with its
   // settings and MAC address.
   bool FieldBus = false;
+  // Load cell: command 18 (calibration) is refused; otherwise DSS1 bit 1
+  // (calibration done) is cleared when it is accepted and set again after
+  // CalibrationMs.
+  bool RefuseCalibration = false;
+  int CalibrationMs = 200;
+  // Command 25 (load-cell invalidation) silences the controller (and the
+  // other axis of its board) for SRWT (2,51) ms times RestartScale; tests
+  // shorten the restart with it. With RefuseLcInvalidation it is refused
+  // even with its two confirmation words.
+  double RestartScale = 1.0;
+  bool RefuseLcInvalidation = false;
 };
 
 // One region of the simulated map report.
@@ -152,6 +163,13 @@ class CSimAxis final : public CSimStation {
   void SetPairBusyReplies(int busy);
   int PairStatQueries() const;
   int SoftResets() const;
+  // Load cell: calibrations accepted, invalidations accepted, and whether
+  // the controller is silent now for a restart.
+  int Calibrations() const;
+  int LcInvalidations() const;
+  bool Restarting() const;
+  // Changes RefuseCalibration and RefuseLcInvalidation while running.
+  void SetLoadCellRefusals(bool calibration, bool invalidation);
   // Parameter stores started (save coil) and user data initialisations
   // accepted (command 0xF3) so far.
   int Stores() const;
@@ -222,6 +240,11 @@ class CSimAxis final : public CSimStation {
   void InitAnalog();
   void RefreshStatus();
   void SetPairServoOff();
+  // Load cell (SimLoadCell.cpp).
+  void LoadCellCommand(int cmd, uint16_t p1, uint16_t p2, uint8_t* result);
+  void RestartSilent(uint32_t ms);
+  bool Silent() const;
+  void LoadCellStatus(uint16_t* dss1);
   bool MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, uint8_t* result, Bytes* extra);
   // Motion (SimAxisMotion.cpp).
   void InitMotion();
@@ -267,6 +290,15 @@ class CSimAxis final : public CSimStation {
   int stores_ = 0;
   uint32_t storeStartMs_ = 0;
   int userDatInits_ = 0;
+  // Load cell.
+  bool calibrated_ = false;    // DSS1 bit 1
+  bool calibrating_ = false;
+  uint32_t calStartMs_ = 0;
+  int calibrations_ = 0;
+  int lcInvalidations_ = 0;
+  bool lcInvalid_ = false;     // STAT bit 26 after the restart
+  uint32_t silentStartMs_ = 0;
+  uint32_t silentMs_ = 0;
   // Items of the regions reported with an item list, in list order (-1:
   // an item the program does not know), by region.
   std::vector<int> listItems_[32];

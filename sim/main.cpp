@@ -6,6 +6,13 @@
 //            [--channels N] [--positions N] [--press] [--press-state FILE] [--fault FAULT]...
 //            [--control FIFO] [--verbose]
 //            [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]
+//            [--restart-scale F] [--refuse-calibration]
+//
+// With --press the register controllers are servo presses with a load
+// cell; a two-axis press is --press with the type of a two-axis model
+// (e.g. --type AA06). Invalidating the load cell restarts the controller
+// for its SRWT times F (default 1); --refuse-calibration refuses the
+// calibration command.
 //
 // The slave side of the pseudo-terminal is published as the symbolic link
 // PATH; the program under test opens it like a serial port. Replies follow
@@ -61,7 +68,8 @@ int Usage() {
                "                [--pace] [--limits W,R] [--channels N] [--positions N] [--press]\n"
                "                [--press-state FILE]\n"
                "                [--fault FAULT]... [--control FIFO] [--verbose]\n"
-               "                [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]\n";
+               "                [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]\n"
+               "                [--restart-scale F] [--refuse-calibration]\n";
   return 2;
 }
 
@@ -137,6 +145,10 @@ int main(int argc, char** argv) {
       if (base.TypeCode == 0xAC00) base.TypeCode = 0xAA0D;
     } else if (a == "--press-state") base.PressStateFile = next();
     else if (a == "--fieldbus") base.FieldBus = true;
+    else if (a == "--restart-scale") {
+      base.RestartScale = std::atof(next().c_str());
+      if (!(base.RestartScale >= 0)) return Usage();
+    } else if (a == "--refuse-calibration") base.RefuseCalibration = true;
     else if (a == "--fault") faults.push_back(next());
     else if (a == "--control") control = next();
     else if (a == "--verbose") verbose = true;
