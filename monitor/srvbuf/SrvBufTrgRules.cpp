@@ -281,9 +281,9 @@ QString FormatMntrTime(uint32_t ms) {
 
 QString TrgTimeEmptyText() { return QStringLiteral("--/--/-- --:--:--"); }
 
-QString TrgTimeText(uint32_t count) {
+QString TrgTimeText(uint32_t count, bool zeroIsEmpty) {
   SRtcDateTime t;
-  if (count == 0 || CnvSecToDateRtc(count, &t) != 0) return TrgTimeEmptyText();
+  if ((count == 0 && zeroIsEmpty) || CnvSecToDateRtc(count, &t) != 0) return TrgTimeEmptyText();
   return QString::asprintf("%02d/%02d/%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
 }
 

@@ -105,8 +105,10 @@ bool PreTrgTextOk(const QString& text, const QString& cycleText, int maxRecords)
 // ---- Texts --------------------------------------------------------------------------------------
 // The whole-buffer time "-> (0h 01m 00s 000ms)".
 QString FormatMntrTime(uint32_t ms);
-// A clock count as "yy/mm/dd hh:mm:ss", or the empty form "--/--/-- --:--:--".
-QString TrgTimeText(uint32_t count);
+// A clock count as "yy/mm/dd hh:mm:ss", or the empty form "--/--/-- --:--:--"
+// for a count without a date (and for 0 where zeroIsEmpty: a time never
+// stored).
+QString TrgTimeText(uint32_t count, bool zeroIsEmpty = true);
 QString TrgTimeEmptyText();
 // A peak value: 3 decimals with 3 position decimals, else 2.
 QString PeakText(double value, int decimals);

@@ -227,6 +227,7 @@ TEST(TrgRules, Texts) {
   EXPECT_EQ(FormatMntrTime(60000), "-> (0h 01m 00s 000ms)");
   EXPECT_EQ(FormatMntrTime(3723004), "-> (1h 02m 03s 004ms)");
   EXPECT_EQ(TrgTimeText(0), "--/--/-- --:--:--");
+  EXPECT_EQ(TrgTimeText(0, false), "00/01/01 00:00:00");
   EXPECT_EQ(TrgTimeText(0xBC19137Fu), "99/12/31 23:59:59");
   EXPECT_EQ(TrgTimeText(0xBC191380u), "--/--/-- --:--:--");
   EXPECT_EQ(PeakText(-12.3456, 3), "-12.346");
