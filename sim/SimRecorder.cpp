@@ -1,6 +1,7 @@
 #include "sim/SimRecorder.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <sstream>
 #include <utility>
@@ -22,7 +23,6 @@ constexpr SimItem kSup2{0, 5}, kMnmx{2, 54}, kMnps{2, 55}, kMnrc{2, 59}, kMtim{2
 
 constexpr uint32_t kStatRecording = 1u << 21;
 constexpr uint32_t kStatWaiting = 1u << 25;
-constexpr uint32_t kStatPortHigh = 1u << 18;
 constexpr uint16_t kRingBase = 0xD000;
 constexpr uint8_t kNotReady = 0x01;
 
@@ -205,9 +205,9 @@ void CSimRecorder::BeforeRead(CSimAxis& axis, uint32_t start, uint32_t count) {
     if (pioLast_ >= 0 && bit >= 0 && bit != pioLast_ && (bit == 1) == (trgCond_ == 1)) Fire(now);
     pioLast_ = bit;
   }
+  if (st_ == St::Waiting && (trgKind_ == 3 || trgKind_ == 4) && RegTrgMet(axis)) Fire(now);
   if (uint32_t a = item(kStat); a && Overlaps(a, 2, start, end)) {
-    uint32_t v = axis.ItemLong(kStat.Region, kStat.Index) & ~(kStatRecording | kStatWaiting | kStatPortHigh);
-    if (cfg_.PortHighByte) v |= kStatPortHigh;
+    uint32_t v = axis.ItemLong(kStat.Region, kStat.Index) & ~(kStatRecording | kStatWaiting);
     if (st_ == St::Waiting) v |= kStatWaiting;
     if (st_ == St::Recording && RecordedAt(now) < static_cast<uint32_t>(maxRecords_)) v |= kStatRecording;
     if (st_ == St::Idle && std::chrono::steady_clock::now() < lateUntil_) v |= kStatRecording;
@@ -276,6 +276,42 @@ int CSimRecorder::PioTrgBit(CSimAxis& axis) const {
     return static_cast<int>((word >> i) & 1u);
   }
   return -1;
+}
+
+bool CSimRecorder::RegTrgMet(CSimAxis& axis) const {
+  // Register ids of the word and double-word tables the simulator watches.
+  struct Watched {
+    uint16_t Id;
+    SimItem It;
+  };
+  static const Watched kWord[] = {{0, {13, 4}}, {2, {13, 6}}, {5, {13, 2}}, {6, {13, 3}}};
+  static const Watched kDword[] = {{0, {13, 0}}, {1, {13, 10}}, {2, {13, 8}}, {3, {13, 9}},
+                                   {10, {13, 11}}, {11, {13, 7}}, {12, {13, 1}}};
+  const bool dword = trgKind_ == 4;
+  const Watched* first = dword ? kDword : kWord;
+  const size_t n = dword ? std::size(kDword) : std::size(kWord);
+  for (size_t i = 0; i < n; ++i) {
+    if (first[i].Id != trgDatId_) continue;
+    const uint32_t raw = axis.ItemLong(first[i].It.Region, first[i].It.Index);
+    const uint32_t v = dword ? raw : raw & 0xFFFF;
+    const uint32_t d = dword ? trgDat_ : trgDat_ & 0xFFFF;
+    const uint32_t m = dword ? trgMask_ : trgMask_ & 0xFFFF;
+    uint32_t x = v;
+    if (trgCond_ >= 8 && trgCond_ <= 10) x = v | m;
+    if (trgCond_ >= 11 && trgCond_ <= 13) x = v & m;
+    auto less = [dword](uint32_t a, uint32_t b) {
+      return dword ? static_cast<int32_t>(a) < static_cast<int32_t>(b) : a < b;
+    };
+    switch (trgCond_) {
+      case 3: case 8: case 11: return less(d, x);
+      case 4: case 9: case 12: return less(x, d);
+      case 5: case 10: case 13: return x == d;
+      case 6: return (v & d) != 0;
+      case 7: return (v & d) == d;
+      default: return false;
+    }
+  }
+  return false;
 }
 
 void CSimRecorder::Trigger() {

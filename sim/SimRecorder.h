@@ -11,9 +11,15 @@
 // a fixed function of item, channel and record (Value); the PIO item 36
 // records DIPM << 16 | DOPM. A trigger of kinds 1 and 2 fires on an edge
 // of the input (DIPM) or output (DOPM) port that carries its PIO function,
-// seen when the registers are read; kinds 3 and 4 fire when told
-// (Trigger); kind 5 fires when the controller's clock TIMN, which ticks
-// with the recorder's clock and is set by command 24, reaches its time.
+// seen when the registers are read; kinds 3 and 4 compare a status
+// register (region 13: DSS1, DSSE, DIPM, DOPM as words; PNOW, DEVI, VNOW,
+// CNOW, STIM, STAT, ALMC as double words) with the data when the
+// registers are read: 3 over, 4 under, 5 equal, 6 any data bit set (OR),
+// 7 every data bit set (AND), 8-10 over/under/equal of the value ORed
+// with the mask, 11-13 the same ANDed with the mask; words unsigned,
+// double words signed. Every kind also fires when told (Trigger). Kind 5
+// fires when the controller's clock TIMN, which ticks with the recorder's
+// clock and is set by command 24, reaches its time.
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -109,6 +115,8 @@ class CSimRecorder {
   uint32_t TimnAt(uint64_t now) const { return timnBase_ + static_cast<uint32_t>((now - timnSetAt_) / 1000); }
   // Kinds 1 and 2: the state of the watched port bit, -1 without one.
   int PioTrgBit(CSimAxis& axis) const;
+  // Kinds 3 and 4: whether the watched register meets the condition.
+  bool RegTrgMet(CSimAxis& axis) const;
 
   std::recursive_mutex m_;
   SRecorderConfig cfg_;

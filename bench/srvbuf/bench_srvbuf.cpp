@@ -64,6 +64,16 @@ void Pump(double seconds) {
   while (Now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// The simulated controller as axis 0, as the connection scan leaves it.
+void ConnectAxis(const sim::CSimAxis& ctl) {
+  for (uint32_t a = 0; a < 65536; ++a) SetRegImgVal(0, static_cast<int>(a), ctl.Reg(a));
+  BuildMapDirectory(0);
+  BuildMapItems(0);
+  SetCntlrId(0, ctl.ControllerId());
+  SetAxisModel(0, CntlrTypeToModel(static_cast<uint16_t>(ctl.ControllerId() >> 16)));
+  SetAxisCnct(0, 1);
+}
+
 // ---- 1. Files -------------------------------------------------------------------------
 
 int BenchFiles() {
@@ -167,12 +177,7 @@ double Upload(int channels, int records, bool benchGeometry) {
   auto thread = CreateCommThread(kProtocolModbus, false, nullptr, nullptr);
   (void)thread;
   // The axis as the connection scan leaves it.
-  for (uint32_t a = 0; a < 65536; ++a) SetRegImgVal(0, static_cast<int>(a), ctl.Reg(a));
-  BuildMapDirectory(0);
-  BuildMapItems(0);
-  SetCntlrId(0, ctl.ControllerId());
-  SetAxisModel(0, CntlrTypeToModel(static_cast<uint16_t>(ctl.ControllerId() >> 16)));
-  SetAxisCnct(0, 1);
+  ConnectAxis(ctl);
   double ratio = -1;
   {
     CSrvBufChartModel chart;
@@ -258,12 +263,7 @@ int BenchWindow() {
   if (CommUnit().Open(link, kBaudIdx) != 0) return 1;
   auto thread = CreateCommThread(kProtocolModbus, false, nullptr, nullptr);
   (void)thread;
-  for (uint32_t a = 0; a < 65536; ++a) SetRegImgVal(0, static_cast<int>(a), ctl.Reg(a));
-  BuildMapDirectory(0);
-  BuildMapItems(0);
-  SetCntlrId(0, ctl.ControllerId());
-  SetAxisModel(0, CntlrTypeToModel(static_cast<uint16_t>(ctl.ControllerId() >> 16)));
-  SetAxisCnct(0, 1);
+  ConnectAxis(ctl);
   int rc = 0;
   {
     TMonitSrvBufForm form(nullptr, QStringLiteral("0"), 0);

@@ -1,5 +1,6 @@
 #include "monitor/srvbuf/MonitSrvBufForm.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -61,6 +62,12 @@ QToolButton* ToolButton(QToolBar* bar, const QString& text, const char* name, in
 SMonitSrvBufHooks& MonitSrvBufHooks() {
   static SMonitSrvBufHooks h;
   return h;
+}
+
+void TMonitSrvBufForm::SetToolVisible(QToolButton* button, bool on) {
+  // A widget on a tool bar is shown and hidden through its action.
+  for (QAction* a : ToolBar1->actions())
+    if (ToolBar1->widgetForAction(a) == button) a->setVisible(on);
 }
 
 CSrvBufCore* TMonitSrvBufForm::Core() const { return Engine_ ? &Engine_->Core() : nullptr; }
@@ -169,7 +176,7 @@ TMonitSrvBufForm::TMonitSrvBufForm(QWidget* owner, const QString& fileName, int 
   } else {
     gbCycleBuf->hide();
     PageControl1->setTabVisible(PageControl1->indexOf(tsSetTrigger), false);
-    tbtnStartTrgr->setVisible(false);
+    SetToolVisible(tbtnStartTrgr, false);
     chkDspDtctTrgr->hide();
   }
 
@@ -231,10 +238,8 @@ TMonitSrvBufForm::TMonitSrvBufForm(QWidget* owner, const QString& fileName, int 
 
 TMonitSrvBufForm::~TMonitSrvBufForm() {
   if (Timer1) Timer1->stop();
-  if (Stopping_ || Run_ != Run::None) {
-    // A window closed mid-run: the engine's destructor sends the stop and
-    // frees the axis.
-  }
+  // A window closed mid-run: the engine's destructor sends the stop and
+  // frees the axis.
   delete Engine_;
   Engine_ = nullptr;
 }
@@ -258,7 +263,7 @@ void TMonitSrvBufForm::BuildToolBar() {
     });
   }
   tbtnSaveCsv = ToolButton(ToolBar1, QStringLiteral("CSV"), "tbtnSaveCsv");
-  tbtnSaveCsv->setVisible(false);
+  SetToolVisible(tbtnSaveCsv, false);
   connect(tbtnSaveFile, &QToolButton::clicked, this, [this] { tbtnSaveFileClick(); });
   connect(tbtnPrint, &QToolButton::clicked, this, [this] { tbtnPrintClick(); });
   connect(tbtnStartTrgr, &QToolButton::clicked, this, [this] { tbtnStartTrgrClick(); });
@@ -760,7 +765,7 @@ int TMonitSrvBufForm::LoadFile(const QString& fileName) {
     Engine_->SetSeriesActive(i, chkCh[i]->isChecked());
   }
   setWindowTitle(MsgText(1038) + QStringLiteral("[") + fileName + QStringLiteral("]"));
-  tbtnSaveCsv->setVisible(EnvSetting.ModeMaker != 0);
+  SetToolVisible(tbtnSaveCsv, EnvSetting.ModeMaker != 0);
   tbtnSaveCsv->setEnabled(EnvSetting.ModeMaker != 0);
   ShowFileTrgr();
   FileName_ = fileName;

@@ -185,6 +185,7 @@ class TMonitSrvBufForm : public QWidget {
 
   void ProbeFile(const QString& fileName, uint16_t* modelCode);
   void BuildToolBar();
+  void SetToolVisible(QToolButton* button, bool on);
   void BuildChannelPage();
   void BuildPeakPage();
   void BuildTrgrPage();

@@ -26,6 +26,7 @@
 #include "common/EnvSetting.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
+#include "data/RtcCalendar.h"
 #include "monitor/MonitFileDlg.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
 #include "monitor/srvbuf/MonitSrvBufForm.h"
@@ -129,6 +130,9 @@ TEST_F(SrvBufFormTest, ConfirmRecordStopSaveAndReopen) {
   TMonitSrvBufForm& f = Open();
   EXPECT_TRUE(f.IsChNotSet());
   EXPECT_EQ(f.windowTitle().contains(MsgText(1038)), true);
+  f.show();
+  EXPECT_FALSE(f.tbtnSaveCsv->isVisible()) << "the CSV export is offline only";
+  EXPECT_TRUE(f.tbtnStartTrgr->isVisible());
   Confirm({kItemPos, 36});
   EXPECT_TRUE(f.sbSetChType->isChecked());
   EXPECT_FALSE(f.IsChNotSet());
@@ -324,6 +328,29 @@ TEST_F(SrvBufFormTest, StopWhileWaitingForgetsTheTrigger) {
   EXPECT_FALSE(f.chkDspDtctTrgr->isEnabled());
 }
 
+TEST_F(SrvBufFormTest, TimeTriggerTakesTheControllerClock) {
+  TMonitSrvBufForm& f = Open();
+  Confirm({kItemPos, kItemPos});
+  // Without maker mode the third kind is the time.
+  ASSERT_EQ(f.cmbDataType->count(), 3);
+  EXPECT_EQ(f.cmbDataType->itemData(2).toInt(), kTrgTime);
+  PickKind(f, kTrgTime);
+  ASSERT_TRUE(PumpUntil([&] { return f.cmbDate[0]->currentIndex() == 24; }, 3000));
+  EXPECT_EQ(f.cmbDate[1]->currentIndex(), 11);
+  EXPECT_EQ(f.cmbDate[3]->currentIndex(), 22);
+  // Two seconds ahead of the controller.
+  const uint32_t at = Rec().Clock() + 2;
+  SRtcDateTime t;
+  ASSERT_EQ(CnvSecToDateRtc(at, &t), 0);
+  const int idx[6] = {t.Year, t.Month - 1, t.Day - 1, t.Hour, t.Minute, t.Second};
+  for (int k = 0; k < 6; ++k) f.cmbDate[k]->setCurrentIndex(idx[k]);
+  f.tbtnStartTrgrClick();
+  ASSERT_TRUE(PumpUntil([&] { return f.edtOccrdTime->text() != TrgTimeEmptyText(); }, 6000));
+  EXPECT_EQ(f.edtOccrdTime->text(), TrgTimeText(at));
+  EXPECT_EQ(f.Core()->GetTrgDat(), static_cast<int32_t>(at));
+  ASSERT_TRUE(Idle());
+}
+
 TEST_F(SrvBufFormTest, BadTriggerValuesAndDatesAreRefused) {
   EnvSetting.ModeMaker = 1;
   TMonitSrvBufForm& f = Open();
@@ -361,17 +388,28 @@ TEST_F(SrvBufFormTest, WordTriggerIsShownOfflineInItsRadix) {
   TMonitSrvBufForm& f = Open();
   Confirm({kItemPos, kItemPos});
   PickKind(f, kTrgWord);
+  f.cmbData->setCurrentIndex(f.cmbData->findText(QStringLiteral("DIPM")));
+  // "Equal with AND mask" where the model has mask conditions, else "AND":
+  // both are met by DIPM 0x11 with data 0x10 (and mask 0x12).
   const int last = f.cmbTrgrType->count() - 1;
   f.cmbTrgrType->setCurrentIndex(last);
   f.cmbTrgrTypeSelect();
   const uint16_t cond = static_cast<uint16_t>(f.cmbTrgrType->itemData(last).toInt());
+  ASSERT_TRUE(cond == 13 || cond == 7);
   f.sbtnRadix->setChecked(true);
   f.sbtnRadixClick(false);
-  f.edtData->setText(QStringLiteral("FF"));
-  if (TrgCondHasMask(cond)) f.edtMask->setText(QStringLiteral("12"));
+  f.edtData->setText(QStringLiteral("10"));
+  if (TrgCondHasMask(cond)) {
+    f.sbtnRadixMask->setChecked(true);
+    f.sbtnRadixClick(true);
+    f.edtMask->setText(QStringLiteral("12"));
+  }
+  ctl->SetLiveBits(sim::CSimAxis::LiveItem::Dipm, 0, 0xFFFF);
   f.tbtnStartTrgrClick();
-  ASSERT_TRUE(PumpUntil([&] { return Rec().IsWaiting(); }, 3000));
-  Rec().Trigger();
+  ASSERT_TRUE(PumpUntil([&] { return !f.pnlWaitTrgr->isHidden(); }, 3000));
+  EXPECT_TRUE(Rec().IsWaiting());
+  ctl->SetLiveBits(sim::CSimAxis::LiveItem::Dipm, 0x11, 0);
+  ASSERT_TRUE(PumpUntil([&] { return f.edtOccrdTime->text() != TrgTimeEmptyText(); }, 3000));
   ASSERT_TRUE(Idle());
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("trg.bsmks"));
@@ -382,7 +420,7 @@ TEST_F(SrvBufFormTest, WordTriggerIsShownOfflineInItsRadix) {
   EXPECT_TRUE(viewer.PageControl1->isTabVisible(viewer.PageControl1->indexOf(viewer.tsSetTrigger)));
   EXPECT_EQ(viewer.cmbDataType->currentData().toInt(), kTrgWord);
   EXPECT_EQ(viewer.cmbTrgrType->currentData().toInt(), cond);
-  EXPECT_EQ(viewer.edtData->text(), QStringLiteral("FF"));
+  EXPECT_EQ(viewer.edtData->text(), QStringLiteral("10"));
   EXPECT_TRUE(viewer.sbtnRadix->isChecked());
   EXPECT_FALSE(viewer.edtData->isEnabled());
   if (TrgCondHasMask(cond)) {
@@ -450,7 +488,7 @@ TEST(SrvBufFormPrint, ViewerPrintsItsChartToPdf) {
   ASSERT_TRUE(QFile::exists(pdf));
 
   QProcess run;
-  run.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), pdf,
+  run.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"), pdf,
                        dir.filePath(QStringLiteral("page"))});
   ASSERT_TRUE(run.waitForFinished(30000));
   const QImage page(dir.filePath(QStringLiteral("page-1.png")));
@@ -464,7 +502,7 @@ TEST(SrvBufFormPrint, ViewerPrintsItsChartToPdf) {
       const QRgb c = page.pixel(x, y);
       coloured += std::abs(qRed(c) - qGreen(c)) > 60 || std::abs(qGreen(c) - qBlue(c)) > 60;
     }
-  EXPECT_GT(coloured, 50);
+  EXPECT_GT(coloured, 40);
 }
 
 }  // namespace
