@@ -52,6 +52,10 @@ struct AppHooks {
   std::function<void()> readFileCfgFrana;
   std::function<void()> wrtFileCfgFrana;
 
+  // The controller clock dialog of an axis (after alarm 0x69). Empty: not
+  // available in this version.
+  std::function<void(int axis)> showSetRtc;
+
   // A monitor MANU mode was chosen: the small-controller position editor of
   // the axis releases its speed-change button.
   std::function<void(int axis)> monitorModeChosen;

@@ -67,8 +67,10 @@ struct TMainForm::PollHostImpl final : IPollHost {
       ShowWinNotAvailable();
   }
   void ShowSetRtc(int axis) override {
-    (void)axis;
-    ShowWinNotAvailable();  // the controller clock dialog comes with the maintenance tools
+    if (Hooks().showSetRtc)
+      Hooks().showSetRtc(axis);
+    else
+      ShowWinNotAvailable();
   }
   void SetEnblCtrls(PollWin kind, int axis) override {
     if (kind == PollWin::EditPnt) SetEnblCtrlsPnt(*w, axis);

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   tavi::Hooks().readFileCfgFrana = [] { (void)tavi::ReadFileCfg_Frana(); };
   tavi::Hooks().wrtFileCfgFrana = [] { (void)tavi::WrtFileCfg_Frana(); };
   auto* main = new tavi::TMainForm(options);
+  tavi::InstallSrvBufWindows(*main);
   main->show();
   const int r = app.exec();
   delete main;  // writes the settings and the history

@@ -1,6 +1,7 @@
 #include "sim/SimRecorder.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <sstream>
 #include <utility>
@@ -18,7 +19,7 @@ struct SimItem {
 };
 constexpr SimItem kSup2{0, 5}, kMnmx{2, 54}, kMnps{2, 55}, kMnrc{2, 59}, kMtim{2, 72}, kMrct{2, 78}, kMrmc{2, 83},
     kTimn{2, 52}, kFmnt{7, 53}, kLead{6, 2}, kEpls{8, 11}, kMspd{3, 25}, kMcur{3, 4}, kOrg{8, 15}, kDipm{13, 2},
-    kDopm{13, 3}, kStat{13, 7};
+    kDopm{13, 3}, kStat{13, 7}, kMxio{2, 16};
 
 constexpr uint32_t kStatRecording = 1u << 21;
 constexpr uint32_t kStatWaiting = 1u << 25;
@@ -79,6 +80,18 @@ void CSimRecorder::Install(CSimAxis& axis) {
       {kLead, cfg_.Lead}, {kEpls, cfg_.Epls}, {kMspd, cfg_.Mspd}, {kMcur, cfg_.Mcur}, {kOrg, cfg_.Org}};
   for (const auto& [it, v] : scaling)
     if (v >= 0) axis.SetItemLong(it.Region, it.Index, 0, static_cast<uint32_t>(v));
+  if (cfg_.Clock != 0) axis.SetItemLong(kTimn.Region, kTimn.Index, 0, cfg_.Clock);
+  timnBase_ = axis.ItemLong(kTimn.Region, kTimn.Index);
+  timnSetAt_ = NowMs();
+  if (cfg_.PioIn > 0 || cfg_.PioOut > 0) {
+    axis.SetItemLong(kMxio.Region, kMxio.Index, 0,
+                     static_cast<uint32_t>(cfg_.PioIn) << 16 | static_cast<uint32_t>(cfg_.PioOut));
+    for (int i = 0; i < 16; ++i) {
+      const int sh = cfg_.PortHighByte ? 8 : 0;
+      axis.SetItemLong(15, i, 0, static_cast<uint32_t>(cfg_.PortFncIn[i] & 0xFF) << sh);
+      axis.SetItemLong(16, i, 0, static_cast<uint32_t>(cfg_.PortFncOut[i] & 0xFF) << sh);
+    }
+  }
   if (cfg_.BlockLimit >= 0) {
     axis.SetItemLong(kMrmc.Region, kMrmc.Index, 0, static_cast<uint32_t>(cfg_.BlockLimit));
     return;
@@ -114,7 +127,7 @@ uint32_t CSimRecorder::RecordedAt(uint64_t now) const {
 }
 
 bool CSimRecorder::Command(CSimAxis& axis, int cmd, uint16_t p1, uint16_t p2, uint8_t* result) {
-  if (!(cmd >= 0x15 && cmd <= 0x17) && !(cmd >= 0x50 && cmd <= 0x54)) return false;
+  if (!(cmd >= 0x15 && cmd <= 0x18) && !(cmd >= 0x50 && cmd <= 0x54)) return false;
   std::lock_guard<std::recursive_mutex> g(m_);
   log_.push_back({cmd, p1, p2});
   *result = 0;
@@ -134,6 +147,8 @@ bool CSimRecorder::Command(CSimAxis& axis, int cmd, uint16_t p1, uint16_t p2, ui
     case 0x16:
       if (p1 == 0) {
         frozen_ = RecordedAt(now);
+        if (st_ != St::Idle && cfg_.StopLateMs > 0)
+          lateUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(cfg_.StopLateMs);
         st_ = St::Idle;
       } else if (p1 == 1 || p1 == 2) {
         // Cycle 0: the controller's default (FMNT), at least 1 ms.
@@ -146,14 +161,20 @@ bool CSimRecorder::Command(CSimAxis& axis, int cmd, uint16_t p1, uint16_t p2, ui
           st_ = St::Recording;
         } else {
           waitStart_ = now;
-          timnAtWait_ = axis.ItemLong(kTimn.Region, kTimn.Index);
+          timnAtWait_ = TimnAt(now);
           st_ = St::Waiting;
+          pioLast_ = PioTrgBit(axis);
         }
       } else {
         *result = kNotReady;
       }
       break;
     case 0x17: page_ = p1; break;
+    case 0x18:
+      timnBase_ = static_cast<uint32_t>(p1) << 16 | p2;
+      timnSetAt_ = now;
+      axis.SetItemLong(kTimn.Region, kTimn.Index, 0, timnBase_);
+      break;
     case 0x50:
       trgKind_ = p1;
       trgCond_ = p2;
@@ -177,10 +198,19 @@ void CSimRecorder::BeforeRead(CSimAxis& axis, uint32_t start, uint32_t count) {
   if (uint32_t a = item(kMnrc); a && Overlaps(a, 2, start, end)) axis.SetItemLong(kMnrc.Region, kMnrc.Index, 0, recorded);
   if (uint32_t a = item(kMtim); a && Overlaps(a, 2, start, end)) axis.SetItemLong(kMtim.Region, kMtim.Index, 0, mtim_);
   if (uint32_t a = item(kMrct); a && Overlaps(a, 2, start, end)) axis.SetItemLong(kMrct.Region, kMrct.Index, 0, mrct_);
+  if (uint32_t a = item(kTimn); a && Overlaps(a, 2, start, end)) axis.SetItemLong(kTimn.Region, kTimn.Index, 0, TimnAt(now));
+  if (st_ == St::Waiting && (trgKind_ == 1 || trgKind_ == 2)) {
+    // An edge of the watched port: condition 1 rising, 2 falling.
+    const int bit = PioTrgBit(axis);
+    if (pioLast_ >= 0 && bit >= 0 && bit != pioLast_ && (bit == 1) == (trgCond_ == 1)) Fire(now);
+    pioLast_ = bit;
+  }
+  if (st_ == St::Waiting && (trgKind_ == 3 || trgKind_ == 4) && RegTrgMet(axis)) Fire(now);
   if (uint32_t a = item(kStat); a && Overlaps(a, 2, start, end)) {
     uint32_t v = axis.ItemLong(kStat.Region, kStat.Index) & ~(kStatRecording | kStatWaiting);
     if (st_ == St::Waiting) v |= kStatWaiting;
-    if (st_ == St::Recording && recorded < static_cast<uint32_t>(maxRecords_)) v |= kStatRecording;
+    if (st_ == St::Recording && RecordedAt(now) < static_cast<uint32_t>(maxRecords_)) v |= kStatRecording;
+    if (st_ == St::Idle && std::chrono::steady_clock::now() < lateUntil_) v |= kStatRecording;
     axis.SetItemLong(kStat.Region, kStat.Index, 0, v);
   }
   if (channels_ <= 0 || ring_ <= 0 || !Overlaps(kRingBase, 0x1000, start, end)) return;
@@ -229,6 +259,59 @@ void CSimRecorder::BlockRead(CSimAxis& axis, uint32_t start, uint32_t count, Byt
 void CSimRecorder::Advance(uint64_t ms) {
   std::lock_guard<std::recursive_mutex> g(m_);
   advanced_ += ms;
+}
+
+uint32_t CSimRecorder::Clock() {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return TimnAt(NowMs());
+}
+
+int CSimRecorder::PioTrgBit(CSimAxis& axis) const {
+  const bool in = trgKind_ == 1;
+  const int ports = in ? cfg_.PioIn : cfg_.PioOut;
+  for (int i = 0; i < ports && i < 16; ++i) {
+    const uint16_t code = in ? cfg_.PortFncIn[i] : cfg_.PortFncOut[i];
+    if (code == 0 || code != trgDatId_) continue;
+    const uint32_t word = axis.ItemLong(in ? kDipm.Region : kDopm.Region, in ? kDipm.Index : kDopm.Index);
+    return static_cast<int>((word >> i) & 1u);
+  }
+  return -1;
+}
+
+bool CSimRecorder::RegTrgMet(CSimAxis& axis) const {
+  // Register ids of the word and double-word tables the simulator watches.
+  struct Watched {
+    uint16_t Id;
+    SimItem It;
+  };
+  static const Watched kWord[] = {{0, {13, 4}}, {2, {13, 6}}, {5, {13, 2}}, {6, {13, 3}}};
+  static const Watched kDword[] = {{0, {13, 0}}, {1, {13, 10}}, {2, {13, 8}}, {3, {13, 9}},
+                                   {10, {13, 11}}, {11, {13, 7}}, {12, {13, 1}}};
+  const bool dword = trgKind_ == 4;
+  const Watched* first = dword ? kDword : kWord;
+  const size_t n = dword ? std::size(kDword) : std::size(kWord);
+  for (size_t i = 0; i < n; ++i) {
+    if (first[i].Id != trgDatId_) continue;
+    const uint32_t raw = axis.ItemLong(first[i].It.Region, first[i].It.Index);
+    const uint32_t v = dword ? raw : raw & 0xFFFF;
+    const uint32_t d = dword ? trgDat_ : trgDat_ & 0xFFFF;
+    const uint32_t m = dword ? trgMask_ : trgMask_ & 0xFFFF;
+    uint32_t x = v;
+    if (trgCond_ >= 8 && trgCond_ <= 10) x = v | m;
+    if (trgCond_ >= 11 && trgCond_ <= 13) x = v & m;
+    auto less = [dword](uint32_t a, uint32_t b) {
+      return dword ? static_cast<int32_t>(a) < static_cast<int32_t>(b) : a < b;
+    };
+    switch (trgCond_) {
+      case 3: case 8: case 11: return less(d, x);
+      case 4: case 9: case 12: return less(x, d);
+      case 5: case 10: case 13: return x == d;
+      case 6: return (v & d) != 0;
+      case 7: return (v & d) == d;
+      default: return false;
+    }
+  }
+  return false;
 }
 
 void CSimRecorder::Trigger() {

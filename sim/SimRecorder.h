@@ -9,8 +9,17 @@
 // It records one record per sampling cycle of a clock that only moves when
 // told (Advance), or also with real time when RealTime is set. Samples are
 // a fixed function of item, channel and record (Value); the PIO item 36
-// records DIPM << 16 | DOPM. A trigger of kinds 1-4 fires when told
-// (Trigger); kind 5 fires when the controller's clock reaches its time.
+// records DIPM << 16 | DOPM. A trigger of kinds 1 and 2 fires on an edge
+// of the input (DIPM) or output (DOPM) port that carries its PIO function,
+// seen when the registers are read; kinds 3 and 4 compare a status
+// register (region 13: DSS1, DSSE, DIPM, DOPM as words; PNOW, DEVI, VNOW,
+// CNOW, STIM, STAT, ALMC as double words) with the data when the
+// registers are read: 3 over, 4 under, 5 equal, 6 any data bit set (OR),
+// 7 every data bit set (AND), 8-10 over/under/equal of the value ORed
+// with the mask, 11-13 the same ANDed with the mask; words unsigned,
+// double words signed. Every kind also fires when told (Trigger). Kind 5
+// fires when the controller's clock TIMN, which ticks with the recorder's
+// clock and is set by command 24, reaches its time.
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -35,6 +44,16 @@ struct SRecorderConfig {
   // controller's own parameter.
   int64_t Lead = -1, Epls = -1, Mspd = -1, Mcur = -1, Org = -1;
   bool RealTime = false;  // the clock also follows real time
+  // PIO ports (MXIO) and the function code of each (PIxx, POxx); with
+  // PortHighByte the codes stand in the high bytes and STAT bit 18 says so.
+  int PioIn = 0, PioOut = 0;
+  uint16_t PortFncIn[16] = {};
+  uint16_t PortFncOut[16] = {};
+  bool PortHighByte = false;
+  // The controller clock TIMN at power-up (0 keeps the controller's own).
+  uint32_t Clock = 0;
+  // After the stop command STAT keeps bit 21 this long (real time).
+  int StopLateMs = 0;
 };
 
 // One monitor command as the recorder received it.
@@ -68,6 +87,8 @@ class CSimRecorder {
 
   // ---- Test and control side --------------------------------------------------------
   void Advance(uint64_t ms);
+  // The controller clock (TIMN) now.
+  uint32_t Clock();
   // Fires a trigger the recorder waits for (kinds 1-4).
   void Trigger();
   // The nth use of the command from now on is refused with the result code.
@@ -91,6 +112,11 @@ class CSimRecorder {
   void Update(uint64_t now);
   void Fire(uint64_t at);
   uint32_t RecordedAt(uint64_t now) const;
+  uint32_t TimnAt(uint64_t now) const { return timnBase_ + static_cast<uint32_t>((now - timnSetAt_) / 1000); }
+  // Kinds 1 and 2: the state of the watched port bit, -1 without one.
+  int PioTrgBit(CSimAxis& axis) const;
+  // Kinds 3 and 4: whether the watched register meets the condition.
+  bool RegTrgMet(CSimAxis& axis) const;
 
   std::recursive_mutex m_;
   SRecorderConfig cfg_;
@@ -111,6 +137,10 @@ class CSimRecorder {
   uint16_t trgKind_ = 0, trgCond_ = 0, trgDatId_ = 0, preTrg_ = 0;
   uint32_t trgDat_ = 0, trgMask_ = 0;
   uint32_t mrct_ = 0, mtim_ = 0;
+  uint32_t timnBase_ = 0;    // TIMN at clock time timnSetAt_
+  uint64_t timnSetAt_ = 0;
+  int pioLast_ = -1;         // last seen state of the watched PIO bit
+  std::chrono::steady_clock::time_point lateUntil_{};
   int page_ = 0;
   uint32_t pio_ = 0;         // DIPM << 16 | DOPM when the recording started
 

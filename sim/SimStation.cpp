@@ -276,6 +276,8 @@ void CSimAxis::BuildMap() {
     std::lock_guard<std::recursive_mutex> g(m_);
     recorder_.Install(*this);
   }
+  // STAT bit 18: the PIO port codes stand in the high bytes.
+  if (cfg_.Recorder.PortHighByte) SetLiveBits(LiveItem::Stat, 1u << 18, 0);
   RefreshStatus();
 }
 
@@ -428,7 +430,6 @@ bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, u
       for (int rec = 0; rec < cfg_.AlarmRecords; ++rec)
         for (int i = 0; i < 3; ++i) SetItemLong(4, i, rec, 0);
       break;
-    case 0x18: SetItemLong(2, kTimn, 0, (static_cast<uint32_t>(p1) << 16) | p2); break;
     case 0x61:
       if (!servo_) *result = kNotReady;
       break;

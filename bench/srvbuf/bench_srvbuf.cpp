@@ -11,12 +11,21 @@
 //     the run is set against the wire time of the frames exchanged (10
 //     bits a byte); the bound is 1.1 x that wire time.
 //
-//   bench_srvbuf [--files] [--upload]   (both when neither is given)
+//  3. The servo monitor window over a full-speed block upload of 2 x
+//     60,000 records at 230,400 bps: the worst delay of the event loop (a
+//     2 ms probe timer) while the curves are charted, bound 20 ms; and the
+//     time from Start to the first point drawn, bound two ticks of the
+//     engine's 50 ms timer plus the wire time of one block exchange.
+//
+//   bench_srvbuf [--files] [--upload] [--window]   (all when none is given)
 #include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QComboBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +44,7 @@
 #include "common/EnvSetting.h"
 #include "link/ModbusReply.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
+#include "monitor/srvbuf/MonitSrvBufForm.h"
 #include "platform/Clock.h"
 #include "sim/SimBus.h"
 #include "sim/SimPty.h"
@@ -52,6 +62,16 @@ double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::n
 void Pump(double seconds) {
   const double end = Now() + seconds;
   while (Now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The simulated controller as axis 0, as the connection scan leaves it.
+void ConnectAxis(const sim::CSimAxis& ctl) {
+  for (uint32_t a = 0; a < 65536; ++a) SetRegImgVal(0, static_cast<int>(a), ctl.Reg(a));
+  BuildMapDirectory(0);
+  BuildMapItems(0);
+  SetCntlrId(0, ctl.ControllerId());
+  SetAxisModel(0, CntlrTypeToModel(static_cast<uint16_t>(ctl.ControllerId() >> 16)));
+  SetAxisCnct(0, 1);
 }
 
 // ---- 1. Files -------------------------------------------------------------------------
@@ -157,12 +177,7 @@ double Upload(int channels, int records, bool benchGeometry) {
   auto thread = CreateCommThread(kProtocolModbus, false, nullptr, nullptr);
   (void)thread;
   // The axis as the connection scan leaves it.
-  for (uint32_t a = 0; a < 65536; ++a) SetRegImgVal(0, static_cast<int>(a), ctl.Reg(a));
-  BuildMapDirectory(0);
-  BuildMapItems(0);
-  SetCntlrId(0, ctl.ControllerId());
-  SetAxisModel(0, CntlrTypeToModel(static_cast<uint16_t>(ctl.ControllerId() >> 16)));
-  SetAxisCnct(0, 1);
+  ConnectAxis(ctl);
   double ratio = -1;
   {
     CSrvBufChartModel chart;
@@ -208,21 +223,114 @@ int BenchUpload() {
   return ok ? 0 : 1;
 }
 
+// ---- 3. Window ---------------------------------------------------------------------------
+
+int BenchWindow() {
+  constexpr int kRecords = 60000;
+  const std::string link = "/tmp/tavi-bench-srvbuf-win-" + std::to_string(::getpid());
+  InitAxisDataLocks();
+  ClearAxisGlobals();
+  ClearAllAxisData();
+  ClearBlkReadRcvBuf();
+  sim::CSimBus bus;
+  sim::SAxisConfig cfg;
+  cfg.Station = 1;
+  cfg.TypeCode = 0xAE30;
+  cfg.Channels = 2;
+  cfg.Recorder.Records = kRecords;
+  cfg.Recorder.Cycle = 1;
+  cfg.Recorder.Sup2 = 1u << 13;  // block reads
+  sim::CSimAxis& ctl = bus.AddAxis(cfg);
+  sim::CSimPty pty;
+  std::string why;
+  if (!pty.Open(link, &why)) {
+    std::printf("pseudo-terminal: %s\n", why.c_str());
+    return 1;
+  }
+  sim::CSimServer server(bus, pty.TakeMasterLine());
+  server.SetPacing(true);
+  Traffic tr;
+  size_t firstReply = 0, firstAsk = 0;
+  server.SetTrace([&](bool rx, const uint8_t* p, size_t n) {
+    std::lock_guard<std::mutex> g(tr.m);
+    if (n >= 2 && p[1] == 0x46 && firstReply == 0) {
+      if (rx) firstAsk = n;
+      else firstReply = n;
+    }
+  });
+  server.Start();
+  CommUnit().SetLine(nullptr);
+  if (CommUnit().Open(link, kBaudIdx) != 0) return 1;
+  auto thread = CreateCommThread(kProtocolModbus, false, nullptr, nullptr);
+  (void)thread;
+  ConnectAxis(ctl);
+  int rc = 0;
+  {
+    TMonitSrvBufForm form(nullptr, QStringLiteral("0"), 0);
+    form.resize(1200, 700);
+    form.show();
+    form.cmbCh[0]->setCurrentIndex(2);  // a position and a velocity channel
+    form.cmbCh[1]->setCurrentIndex(4);
+    form.sbSetChType->click();
+    while (form.IsBusy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    double last = Now(), worst = 0;
+    bool probing = false;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(2);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      const double t = Now();
+      if (probing) worst = std::max(worst, t - last - 0.002);
+      last = t;
+    });
+    probe.start();
+    const double t0 = Now();
+    double first = 0;
+    bool advanced = false;
+    form.tbtnStartClick();
+    probing = true;
+    last = Now();
+    while (form.IsBusy()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+      if (!advanced && ctl.Recorder().IsRecording()) {
+        ctl.Recorder().Advance(kRecords + 1);  // the whole buffer recorded at once
+        advanced = true;
+      }
+      if (first == 0 && form.Engine()->GetPointCount(0) > 0) first = Now() - t0;
+    }
+    probing = false;
+    const double wire = double(firstAsk + firstReply) * 10.0 / kBps;
+    const double bound = 0.1 + wire;
+    std::printf("servo monitor window, 2 x %d records by block reads at %d bps:\n", kRecords, kBps);
+    std::printf("  worst event-loop delay   %7.1f ms   bound 20 ms  %s\n", worst * 1e3, worst < 0.02 ? "ok" : "OVER");
+    std::printf("  Start to first point     %7.1f ms   bound %.1f ms (2 ticks of 50 ms + %.1f ms one block)  %s\n",
+                first * 1e3, bound * 1e3, wire * 1e3, first > 0 && first <= bound ? "ok" : "OVER");
+    std::printf("  records stored           %7u\n", form.Core()->GetRecordsStored());
+    rc = worst < 0.02 && first > 0 && first <= bound ? 0 : 1;
+  }
+  EndCommThread([] { QCoreApplication::processEvents(); }, 5000);
+  server.Stop();
+  CommUnit().Close();
+  return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  bool files = false, upload = false;
+  bool files = false, upload = false, window = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--files") == 0) files = true;
     else if (std::strcmp(argv[i], "--upload") == 0) upload = true;
+    else if (std::strcmp(argv[i], "--window") == 0) window = true;
   }
-  if (!files && !upload) files = upload = true;
+  if (!files && !upload && !window) files = upload = window = true;
   EnvSetting.Flg0 = kFlg0NoLowSpeedWarn;
   EnvSetting.MthodAcqDatMonit = 0;
   int r = 0;
   if (files) r |= BenchFiles();
   if (upload) r |= BenchUpload();
+  if (window) r |= BenchWindow();
   return r;
 }

@@ -101,6 +101,15 @@ std::vector<SMonitChItem> GetItemList(int model, int modelCode) {
   return out;
 }
 
+int CatalogRowOfModel(int model) {
+  int row = 0;
+  for (const SCatalogRow& r : kCatalog) {
+    if (r.Model == model) return row;
+    ++row;
+  }
+  return -1;
+}
+
 int ItemNameMsg(int code, int modelCode) {
   if (code < 0 || code > kItemMax) return -1;
   if (code == 40 && modelCode == kModelCodeRegen) return 1125;

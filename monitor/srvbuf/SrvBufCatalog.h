@@ -28,6 +28,9 @@ struct SMonitChItem {
 // entry of item 40 is named with message 1125.
 std::vector<SMonitChItem> GetItemList(int model, int modelCode);
 
+// Row of the channel catalog (0..33) that holds a model, or -1.
+int CatalogRowOfModel(int model);
+
 // Message of an item's name as the catalog lists it (code 40 under model
 // code 0xAE32: 1125); -1 for a code in no catalog row.
 int ItemNameMsg(int code, int modelCode);
