@@ -51,6 +51,7 @@
 #include "app/PntWindows.h"
 #include "app/WindowOpeners.h"
 #include "link/AxisReq.h"
+#include "parameter/PIOSlctForm.h"
 #include "parameter/SelectParaForm.h"
 #include "app/CommCtl.h"
 #include "app/SetApplForm.h"
@@ -310,6 +311,14 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
       uint8_t kind = uint8_t(a.value);
       r.rc = (new TSelectParaForm(a.owner, &kind))->ShowModal() == 1 ? 0 : 2;
       r.value = kind;
+      return r;
+    });
+    Openers().Register(WinKind::PIOSlct, [](const WinOpenArgs& a) {
+      WinOpenResult r;
+      // A new file starts from pattern 0.
+      uint16_t pattern = a.value < 0 ? 0 : uint16_t(a.value);
+      r.rc = (new TPIOSlctForm(a.owner, int(a.model), -1, &pattern))->ShowModal() == 1 ? 0 : 2;
+      r.value = pattern;
       return r;
     });
   }
