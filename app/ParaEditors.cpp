@@ -91,6 +91,7 @@ void InstallParaEditors(TMainForm* main) {
   RegisterParaDefTbl();
   SEditParaModbusEnv env;
   env.restart = [main](int axis) { return main->SoftRstCntlr(axis); };
+  env.showGauge = [main](int maximum) { main->ShowGauge(maximum); };
   env.saveDialog = [main](QWidget*, const QString& folder, const QString& ext, const QString& filter, int index,
                           const QString& name, QString* path) {
     main->PrepFileDlg(1, folder, ext, filter, index, name);

@@ -101,6 +101,9 @@ struct SEditParaModbusEnv {
   IParaOldPrinter* oldPrinter = nullptr;
   // The time written into saved files. Empty: the clock.
   std::function<QDateTime()> now;
+  // The main window's progress gauge with this maximum (press programs
+  // read again after they were cleared). Empty: no gauge.
+  std::function<void(int maximum)> showGauge;
 };
 void SetEditParaModbusEnv(SEditParaModbusEnv env);
 const SEditParaModbusEnv& EditParaModbusEnv();
