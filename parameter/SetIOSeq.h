@@ -1,0 +1,64 @@
+#pragma once
+// Writing a small controller's operation pattern (IOPN) and I/O settings
+// word (SPIO), free of widgets: both items written, the controller asked
+// until it is ready, the save coil, asked again until the store is done,
+// and a short pause. The settings dialog runs one Tick() every 200 ms.
+//
+// While it runs, the axis's bit in AxisBusyMask is set; it is cleared on
+// every way out. Every wait has a deadline and ends when the axis drops.
+#include <cstdint>
+
+namespace tavi {
+
+class CSetIOSeq {
+ public:
+  enum Result : int {
+    kRunning = 0,
+    kSaved = 1,     // written and stored (this tick)
+    kFailed = -1,   // an item without an address or a request not queued
+    kLost = -2,     // the axis dropped or a wait ran out
+  };
+  static constexpr uint32_t kWaitLimitMs = 30000;
+  static constexpr uint32_t kPauseMs = 200;
+
+  CSetIOSeq() = default;
+  ~CSetIOSeq();
+
+  // Starts the write; false when one runs.
+  bool Start(int axis, int pattern, uint32_t spio);
+  int Tick();
+  // Stops a running write (the busy bit is cleared).
+  void Stop();
+
+  int Step() const { return step_; }
+  bool Running() const { return step_ != 0; }
+  // The gauge: its maximum (registers written + 3) and position.
+  int GaugeMax() const { return count_ + 3; }
+  int GaugePos() const { return gauge_; }
+  void SetWaitLimitMs(uint32_t ms) { waitLimitMs_ = ms; }
+
+ private:
+  int Write();
+  int WaitWritten();
+  int WaitReadyToSave();
+  int WaitSaveAck();
+  int WaitSaved();
+  int Pause();
+  int ReqStat();
+  void Goto(int step);
+  bool Expired() const;
+  void Gauge(int value);
+  void End();
+
+  int axis_ = -1;
+  int pattern_ = 0;
+  uint32_t spio_ = 0;
+  int step_ = 0;
+  int count_ = 0;
+  int gauge_ = 0;
+  bool saved_ = false;
+  uint32_t stepStartMs_ = 0;
+  uint32_t waitLimitMs_ = kWaitLimitMs;
+};
+
+}  // namespace tavi
