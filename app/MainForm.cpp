@@ -47,6 +47,7 @@
 #include "app/ActionRules.h"
 #include "app/AxisWindows.h"
 #include "app/FileActions.h"
+#include "app/MaintActions.h"
 #include "app/PollTimers.h"
 #include "app/PntWindows.h"
 #include "app/WindowOpeners.h"
@@ -302,6 +303,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   CreateReportPrinter();
   InstallPntWindows(*this);
   InstallParaEditors(this);
+  InstallMaintDialogs();
   InstallMonitWindows(*this);
   InstallValueMonitWindows(*this);
   {
@@ -410,6 +412,9 @@ void TMainForm::BuildActions() {
   on("MoniDat", [this] { MoniDatExecute(FileHost()); });
   on("InitCtl", [this] { InitCtlExecute(FileHost()); });
   on("InitPos", [this] { InitPosExecute(*this); });
+  on("InitPrgrm", [this] { InitPrgrmExecute(this); });
+  on("SetIO", [this] { SetIOExecute(FileHost()); });
+  on("DovaIoDsp", [this] { DovaIoDspExecute(FileHost()); });
   on("PntLoad", [this] { ForwardToChild(int(ChildCommand::PntLoad)); });
   on("PntPrint", [this] { ForwardToChild(int(ChildCommand::PntPrint)); });
   on("ParaLoad", [this] { ForwardToChild(int(ChildCommand::ParaLoad)); });

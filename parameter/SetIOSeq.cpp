@@ -3,6 +3,7 @@
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
+#include "parameter/DovaIoRules.h"
 #include "link/ModbusReq.h"
 #include "platform/Clock.h"
 
@@ -11,6 +12,7 @@ namespace tavi {
 namespace {
 constexpr int kQueBulk = 0;
 }  // namespace
+
 
 CSetIOSeq::~CSetIOSeq() { Stop(); }
 
@@ -136,6 +138,23 @@ int CSetIOSeq::WaitSaved() {
 
 int CSetIOSeq::Pause() {
   if (DiffTimeMs(TimeGetMs(), stepStartMs_) >= kPauseMs) saved_ = true;
+  return 0;
+}
+
+int MarkSpioSet(int axis) {
+  int32_t v = 0;
+  GetMapItemLong(axis, mi::SPIO.Area, mi::SPIO.Item, 0, &v);
+  const uint32_t spio = static_cast<uint32_t>(v) & ~kSpioNotSetBit;
+  uint16_t addr = 0;
+  GetMapItemAddr(axis, mi::SPIO.Area, mi::SPIO.Item, 0, &addr);
+  SetInfoRegCnt(axis, 0);
+  if (addr != 0) {
+    const uint16_t regs[2] = {static_cast<uint16_t>(spio >> 16), static_cast<uint16_t>(spio & 0xFFFF)};
+    if (ModbusWriteRegisters(axis, addr, 2, regs, 0, kQueBulk) != 0) return -1;
+  }
+  SetInfoRegExpct(axis, 2);
+  if (ModbusWriteCoilAt(axis, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveParaBit, 1, 0, kQueBulk) != 0) return -1;
+  SetMapItemLong(axis, mi::SPIO.Area, mi::SPIO.Item, 0, static_cast<int32_t>(spio));
   return 0;
 }
 

@@ -61,4 +61,11 @@ class CSetIOSeq {
   uint32_t waitLimitMs_ = kWaitLimitMs;
 };
 
+// Marks a small controller's initial I/O setting as done without the
+// dialog: clears bit 15 of the settings word, writes the word (the
+// information-register counter expecting its two registers), switches on
+// the save coil and keeps the word in the register image. 0 when queued,
+// -1 when a request could not be queued (the image is left as it was).
+int MarkSpioSet(int axis);
+
 }  // namespace tavi
