@@ -415,6 +415,7 @@ void TMainForm::BuildActions() {
   on("InitPrgrm", [this] { InitPrgrmExecute(this); });
   on("SetIO", [this] { SetIOExecute(FileHost()); });
   on("DovaIoDsp", [this] { DovaIoDspExecute(FileHost()); });
+  on("ParaIoCstm", [this] { ParaIoCstmExecute(FileHost()); });
   on("PntLoad", [this] { ForwardToChild(int(ChildCommand::PntLoad)); });
   on("PntPrint", [this] { ForwardToChild(int(ChildCommand::PntPrint)); });
   on("ParaLoad", [this] { ForwardToChild(int(ChildCommand::ParaLoad)); });

@@ -11,6 +11,7 @@
 #include "data/RegMap.h"
 #include "parameter/CntlrCmdForms.h"
 #include "parameter/DovaIoRules.h"
+#include "parameter/PioCustomForm.h"
 #include "parameter/SetIOForm.h"
 #include "parameter/SetIOSeq.h"
 
@@ -29,6 +30,19 @@ int LowestAxis(int32_t mask) {
   for (int a = 0; a < 16; ++a)
     if (mask & (int32_t(1) << a)) return a;
   return -1;
+}
+// No PC motion runs on the axis and none of its windows that show or
+// change its I/O is open; otherwise says why and false.
+bool FreeForIoSetting(int axis) {
+  if (IsPcMotionActive(axis)) {
+    ShowMsgBoxAxisPnt(kMsgMoving, -1, axis, -1, kMbIconStop);
+    return false;
+  }
+  if (IsPntEditOpen(axis) || IsParaEditOpen(axis) || IsAxisMonitOpen(axis)) {
+    ShowMsgBoxAxisPnt(kMsgWindowsOpen, -1, axis, -1, kMbIconStop);
+    return false;
+  }
+  return true;
 }
 }  // namespace
 
@@ -62,14 +76,7 @@ void SetIOExecute(IWindowHost& host) {
   const int axis = LowestAxis(host.SelectAxes(kSlctDovaIo));
   if (axis < 0) return;
   if (UserPasswordNeeded(kPassSys) && !host.AskPassword(kPassSys)) return;
-  if (IsPcMotionActive(axis)) {
-    ShowMsgBoxAxisPnt(kMsgMoving, -1, axis, -1, kMbIconStop);
-    return;
-  }
-  if (IsPntEditOpen(axis) || IsParaEditOpen(axis) || IsAxisMonitOpen(axis)) {
-    ShowMsgBoxAxisPnt(kMsgWindowsOpen, -1, axis, -1, kMbIconStop);
-    return;
-  }
+  if (!FreeForIoSetting(axis)) return;
   ShowSetIO(host.DlgOwner(), axis);
 }
 
@@ -77,6 +84,16 @@ void DovaIoDspExecute(IWindowHost& host) {
   const int axis = LowestAxis(host.SelectAxes(kSlctDovaIo));
   if (axis < 0) return;
   (new TDovaIoDspForm(host.DlgOwner(), axis))->ShowModal();
+}
+
+void ParaIoCstmExecute(IWindowHost& host) {
+  const int32_t mask = host.SelectAxes(kSlctPioCustom);
+  for (int axis = 0; axis < 16; ++axis) {
+    if ((mask & (int32_t(1) << axis)) == 0) continue;
+    if (!FreeForIoSetting(axis)) return;
+    if (!PioCustomForm) (new TPioCustomForm(host.DlgOwner(), axis))->ShowModal();
+    return;
+  }
 }
 
 int ChkIoSettingDova(QWidget* owner, int axis, int32_t* mask) {

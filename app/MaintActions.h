@@ -1,9 +1,9 @@
 #pragma once
 // The main window's actions that open the maintenance dialogs acting on a
 // whole controller: the parameter reset (the initialise action under
-// Modbus), the press-program clearing, the small controllers' I/O settings
-// and their display, and the check of a small controller's pending initial
-// I/O setting before one of its windows opens.
+// Modbus), the press-program clearing, the PIO assignment, the small
+// controllers' I/O settings and their display, and the check of a small
+// controller's pending initial I/O setting before one of its windows opens.
 #include <cstdint>
 
 class QWidget;
@@ -24,6 +24,8 @@ void InitPrgrmExecute(QWidget* owner);
 int ShowSetIO(QWidget* owner, int axis);
 void SetIOExecute(IWindowHost& host);
 void DovaIoDspExecute(IWindowHost& host);
+// The PIO function assignment of a free-assignment controller.
+void ParaIoCstmExecute(IWindowHost& host);
 
 // Before a window of a small controller opens: when its initial I/O setting
 // is pending (SPIO bit 15), offers the settings dialog; declined (or not

@@ -97,6 +97,10 @@ void InstallParaEditors(TMainForm* main) {
     main->PrepFileDlg(1, folder, ext, filter, index, name);
     return main->ExecFileDlg(1, path);
   };
+  env.openDialog = [main](QWidget*, const QString& folder, const QString& filter, int index, QString* path) {
+    main->PrepFileDlg(0, folder, QString(), filter, index, QString());
+    return main->ExecFileDlg(0, path);
+  };
   env.folderDat = [main] { return main->GetFolderDat(); };
   env.setFolderDat = [main](const QString& folder) { main->SetFolderDat(folder); };
   env.addFileHis = [main](const QString& path) { main->AddFileHis(path); };

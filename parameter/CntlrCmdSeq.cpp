@@ -106,11 +106,12 @@ int CShipSaveSeq::Tick() {
   }
 }
 
-bool IsPrssAxisMoving(int axis) {
+uint32_t MapItemValue(int axis, MapItemRef it) {
   uint16_t len = 0;
-  GetMapItemLen(axis, mi::PPST.Area, mi::PPST.Item, &len);
-  const uint32_t ppst = len >= 2 ? uint32_t(MapItemLong(axis, mi::PPST)) : MapItemVal(axis, mi::PPST);
-  return (ppst & 0x2) != 0;
+  GetMapItemLen(axis, it.Area, it.Item, &len);
+  return len >= 2 ? uint32_t(MapItemLong(axis, it)) : MapItemVal(axis, it);
 }
+
+bool IsPrssAxisMoving(int axis) { return (MapItemValue(axis, mi::PPST) & 0x2) != 0; }
 
 }  // namespace tavi

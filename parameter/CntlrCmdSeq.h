@@ -8,6 +8,8 @@
 // Every wait has a deadline and ends when the axis drops.
 #include <cstdint>
 
+#include "data/RegMap.h"
+
 namespace tavi {
 
 // One command and its answer.
@@ -62,6 +64,10 @@ class CShipSaveSeq {
   int accepted_ = 0;
   bool running_ = false;
 };
+
+// An item of the register image as wide as the map says (one or two
+// registers).
+uint32_t MapItemValue(int axis, MapItemRef it);
 
 // The confirmation the motion check of the parameter reset and program
 // clearing asks for: true when PPST bit 1 says the axis moves.

@@ -84,6 +84,9 @@ struct SEditParaModbusEnv {
   std::function<int(QWidget* owner, const QString& folder, const QString& defaultExt, const QString& filter,
                     int filterIndex, const QString& fileName, QString* path)>
       saveDialog;
+  // The open dialog, as the save dialog. Empty: no file is chosen.
+  std::function<int(QWidget* owner, const QString& folder, const QString& filter, int filterIndex, QString* path)>
+      openDialog;
   std::function<QString()> folderDat;
   std::function<void(const QString& folder)> setFolderDat;
   std::function<void(const QString& path)> addFileHis;

@@ -169,7 +169,11 @@ void TSetIOForm::Button2Click() { StartWrite(); }
 void TSetIOForm::StartWrite() {
   if (!PcMayOperateOrRefuse(axis_)) return;
   spio_ = groups_.Encode(spio_);
-  if (!seq_.Start(axis_, pattern_, spio_)) return;
+  if (!seq_.Start(axis_, SetIOWrites(axis_, pattern_, spio_), true)) {
+    ShowMsgBox(MsgText(kMsgPara) + QLatin1Char(' ') + MsgText(kMsgCommErr), kMbIconStop | kMbTopMost);
+    done(kMrCancel);
+    return;
+  }
   for (QPushButton* b : {Button1, Button2, Button3}) b->setEnabled(false);
   CGauge->setRange(0, seq_.GaugeMax());
   CGauge->setValue(0);
@@ -183,14 +187,14 @@ void TSetIOForm::Timer1Timer() {
   CGauge->setRange(0, seq_.GaugeMax());
   CGauge->setValue(seq_.GaugePos());
   switch (r) {
-    case CSetIOSeq::kRunning:
+    case CParaWriteSeq::kRunning:
       Timer1.start();
       return;
-    case CSetIOSeq::kFailed:
+    case CParaWriteSeq::kFailed:
       ShowMsgBox(MsgText(kMsgPara) + QLatin1Char(' ') + MsgText(kMsgCommErr), kMbIconStop | kMbTopMost);
       Finish(kMrCancel);
       return;
-    case CSetIOSeq::kLost:
+    case CParaWriteSeq::kLost:
       ShowMsgBox(MsgText(kMsgCommErr) + QLatin1Char('\n') + MsgText(kMsgCheckLink), kMbIconStop | kMbTopMost);
       Finish(kMrCancel);
       return;

@@ -72,7 +72,7 @@ class TSetIOForm : public QDialog {
   int patternCntlr_ = 0;
   uint32_t spio_ = 0;
   CDovaIoGroups groups_;
-  CSetIOSeq seq_;
+  CParaWriteSeq seq_;
   bool closeAtOnce_ = false;
   bool syncing_ = false;
 };

@@ -3,8 +3,8 @@
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
-#include "parameter/DovaIoRules.h"
 #include "link/ModbusReq.h"
+#include "parameter/DovaIoRules.h"
 #include "platform/Clock.h"
 
 namespace tavi {
@@ -13,31 +13,40 @@ namespace {
 constexpr int kQueBulk = 0;
 }  // namespace
 
+std::vector<SRegWrite> SetIOWrites(int axis, int pattern, uint32_t spio) {
+  uint16_t addrPattern = 0, addrSpio = 0;
+  GetMapItemAddr(axis, mi::IOPN.Area, mi::IOPN.Item, 0, &addrPattern);
+  GetMapItemAddr(axis, mi::SPIO.Area, mi::SPIO.Item, 0, &addrSpio);
+  if (addrPattern == 0 || addrSpio == 0) return {};
+  return {{addrPattern, {0, static_cast<uint16_t>(pattern)}},
+          {addrSpio, {static_cast<uint16_t>(spio >> 16), static_cast<uint16_t>(spio & 0xFFFF)}}};
+}
 
-CSetIOSeq::~CSetIOSeq() { Stop(); }
+CParaWriteSeq::~CParaWriteSeq() { Stop(); }
 
-bool CSetIOSeq::Start(int axis, int pattern, uint32_t spio) {
-  if (step_ != 0 || axis < 0 || axis >= 16) return false;
+bool CParaWriteSeq::Start(int axis, std::vector<SRegWrite> writes, bool pointBits) {
+  if (step_ != 0 || axis < 0 || axis >= 16 || writes.empty()) return false;
   axis_ = axis;
-  pattern_ = pattern;
-  spio_ = spio;
+  writes_ = std::move(writes);
+  pointBits_ = pointBits;
   count_ = 0;
+  for (const SRegWrite& w : writes_) count_ += int(w.Regs.size());
   gauge_ = 0;
   AxisBusyMask.fetch_or(int32_t(1) << axis_);
   Goto(1);
   return true;
 }
 
-void CSetIOSeq::Stop() {
+void CParaWriteSeq::Stop() {
   if (step_ != 0) End();
 }
 
-void CSetIOSeq::End() {
+void CParaWriteSeq::End() {
   step_ = 0;
   if (axis_ >= 0) AxisBusyMask.fetch_and(~(int32_t(1) << axis_));
 }
 
-int CSetIOSeq::Tick() {
+int CParaWriteSeq::Tick() {
   if (step_ == 0) return kRunning;
   if (!IsAxisCnct(axis_)) {
     End();
@@ -65,41 +74,36 @@ int CSetIOSeq::Tick() {
   return kRunning;
 }
 
-void CSetIOSeq::Goto(int step) {
+void CParaWriteSeq::Goto(int step) {
   step_ = step;
   stepStartMs_ = TimeGetMs();
 }
 
-bool CSetIOSeq::Expired() const { return DiffTimeMs(TimeGetMs(), stepStartMs_) >= waitLimitMs_; }
+bool CParaWriteSeq::Expired() const { return DiffTimeMs(TimeGetMs(), stepStartMs_) >= waitLimitMs_; }
 
-void CSetIOSeq::Gauge(int value) {
+void CParaWriteSeq::Gauge(int value) {
   if (value > gauge_) gauge_ = value;
 }
 
-int CSetIOSeq::ReqStat() {
+int CParaWriteSeq::ReqStat() {
   SetCmdStatRcvd(axis_, 0);
   return ModbusReqStat(axis_, kQueBulk) == 0 ? 0 : kFailed;
 }
 
-int CSetIOSeq::Write() {
-  uint16_t addrPattern = 0, addrSpio = 0;
-  GetMapItemAddr(axis_, mi::IOPN.Area, mi::IOPN.Item, 0, &addrPattern);
-  GetMapItemAddr(axis_, mi::SPIO.Area, mi::SPIO.Item, 0, &addrSpio);
-  if (addrPattern == 0 || addrSpio == 0) return kFailed;
+int CParaWriteSeq::Write() {
   // The counter is set before the writes are queued: a reply may come back
   // before this step would otherwise get to it.
-  count_ = 4;
   SetInfoRegExpct(axis_, count_);
   SetInfoRegCnt(axis_, 0);
-  const uint16_t pattern[2] = {0, static_cast<uint16_t>(pattern_)};
-  const uint16_t spio[2] = {static_cast<uint16_t>(spio_ >> 16), static_cast<uint16_t>(spio_ & 0xFFFF)};
-  if (ModbusWriteRegisters(axis_, addrPattern, 2, pattern, 0, kQueBulk) != 0) return kFailed;
-  if (ModbusWriteRegisters(axis_, addrSpio, 2, spio, 0, kQueBulk) != 0) return kFailed;
+  for (const SRegWrite& w : writes_)
+    if (w.Addr == 0 ||
+        ModbusWriteRegisters(axis_, w.Addr, int(w.Regs.size()), w.Regs.data(), 0, kQueBulk) != 0)
+      return kFailed;
   Goto(2);
   return 0;
 }
 
-int CSetIOSeq::WaitWritten() {
+int CParaWriteSeq::WaitWritten() {
   Gauge(GetInfoRegCnt(axis_));
   if (GetInfoRegCnt(axis_) < GetInfoRegExpct(axis_)) return Expired() ? kLost : 0;
   if (ReqStat() != 0) return kFailed;
@@ -107,7 +111,7 @@ int CSetIOSeq::WaitWritten() {
   return 0;
 }
 
-int CSetIOSeq::WaitReadyToSave() {
+int CParaWriteSeq::WaitReadyToSave() {
   if (!IsCmdStatRcvd(axis_)) return Expired() ? kLost : 0;
   SetCmdStatRcvd(axis_, 0);
   if (ChkStatParaWrite(axis_) != 0) return Expired() ? kLost : ReqStat();
@@ -118,7 +122,7 @@ int CSetIOSeq::WaitReadyToSave() {
   return 0;
 }
 
-int CSetIOSeq::WaitSaveAck() {
+int CParaWriteSeq::WaitSaveAck() {
   if (!IsSaveCoilDone(axis_)) return Expired() ? kLost : 0;
   Gauge(count_ + 2);
   SetSaveCoilDone(axis_, 0);
@@ -127,16 +131,16 @@ int CSetIOSeq::WaitSaveAck() {
   return 0;
 }
 
-int CSetIOSeq::WaitSaved() {
+int CParaWriteSeq::WaitSaved() {
   if (!IsCmdStatRcvd(axis_)) return Expired() ? kLost : 0;
   SetCmdStatRcvd(axis_, 0);
-  if (ChkStatPntWrite(axis_) != 0) return Expired() ? kLost : ReqStat();
+  if ((pointBits_ ? ChkStatPntWrite(axis_) : ChkStatParaWrite(axis_)) != 0) return Expired() ? kLost : ReqStat();
   Gauge(count_ + 3);
   Goto(6);
   return 0;
 }
 
-int CSetIOSeq::Pause() {
+int CParaWriteSeq::Pause() {
   if (DiffTimeMs(TimeGetMs(), stepStartMs_) >= kPauseMs) saved_ = true;
   return 0;
 }

@@ -1,16 +1,29 @@
 #pragma once
-// Writing a small controller's operation pattern (IOPN) and I/O settings
-// word (SPIO), free of widgets: both items written, the controller asked
-// until it is ready, the save coil, asked again until the store is done,
-// and a short pause. The settings dialog runs one Tick() every 200 ms.
+// Writing parameter registers and having the controller store them, free
+// of widgets: the registers written, the controller asked until it is
+// ready, the save coil, asked again until the store is done, and a short
+// pause. The small controllers' I/O settings dialog (operation pattern IOPN
+// and settings word SPIO) and the PIO assignment dialog run one Tick() on
+// their timers.
 //
 // While it runs, the axis's bit in AxisBusyMask is set; it is cleared on
 // every way out. Every wait has a deadline and ends when the axis drops.
 #include <cstdint>
+#include <vector>
 
 namespace tavi {
 
-class CSetIOSeq {
+// Registers written with one request.
+struct SRegWrite {
+  uint16_t Addr = 0;
+  std::vector<uint16_t> Regs;
+};
+
+// The writes of a small controller's pattern and settings word; empty when
+// the axis's map lacks either item.
+std::vector<SRegWrite> SetIOWrites(int axis, int pattern, uint32_t spio);
+
+class CParaWriteSeq {
  public:
   enum Result : int {
     kRunning = 0,
@@ -21,11 +34,13 @@ class CSetIOSeq {
   static constexpr uint32_t kWaitLimitMs = 30000;
   static constexpr uint32_t kPauseMs = 200;
 
-  CSetIOSeq() = default;
-  ~CSetIOSeq();
+  CParaWriteSeq() = default;
+  ~CParaWriteSeq();
 
-  // Starts the write; false when one runs.
-  bool Start(int axis, int pattern, uint32_t spio);
+  // Starts the writes; false when one runs or there is nothing to write.
+  // pointBits: the store counts as done by the position-write bits (DRGE
+  // bit 6, DSSE bit 6), else by the parameter-write bits (bit 7).
+  bool Start(int axis, std::vector<SRegWrite> writes, bool pointBits);
   int Tick();
   // Stops a running write (the busy bit is cleared).
   void Stop();
@@ -51,8 +66,8 @@ class CSetIOSeq {
   void End();
 
   int axis_ = -1;
-  int pattern_ = 0;
-  uint32_t spio_ = 0;
+  std::vector<SRegWrite> writes_;
+  bool pointBits_ = false;
   int step_ = 0;
   int count_ = 0;
   int gauge_ = 0;

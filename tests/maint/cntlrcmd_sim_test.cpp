@@ -18,36 +18,14 @@
 #include "data/RegMap.h"
 #include "link/MakerCmd.h"
 #include "parameter/CntlrCmdForms.h"
-#include "parameter/EditParaModbusForm.h"
 #include "tests/link/QueuedReq.h"
-#include "tests/restart/SimLinkFixture.h"
+#include "tests/maint/MaintRig.h"
 
 namespace tavi {
 namespace {
 
-class CntlrCmdSim : public test::SimLinkFixture {
+class CntlrCmdSim : public test::MaintSimRig {
  protected:
-  void SetUp() override {
-    SimLinkFixture::SetUp();
-    SetMsgBoxHook([this](const MsgBoxRequest& r) {
-      boxes.push_back(r.text);
-      return answer(r);
-    });
-    SEditParaModbusEnv env;
-    env.askTeachMode = [this](int) { return teach; };
-    env.restart = [this](int axis) {
-      restarts.push_back(axis);
-      return 0;
-    };
-    env.showGauge = [this](int maximum) { gauges.push_back(maximum); };
-    SetEditParaModbusEnv(env);
-  }
-  void TearDown() override {
-    SetEditParaModbusEnv({});
-    SetMsgBoxHook(nullptr);
-    SimLinkFixture::TearDown();
-  }
-
   sim::CSimAxis& Add(int axis, bool press, std::vector<std::pair<int, int>> refuse = {}) {
     sim::SAxisConfig c;
     c.Station = axis + 1;
@@ -65,15 +43,6 @@ class CntlrCmdSim : public test::SimLinkFixture {
     QTimer::singleShot(0, std::move(act));
     return f->ShowModal();
   }
-
-  std::vector<QString> boxes;
-  std::vector<int> restarts;
-  std::vector<int> gauges;
-  int teach = 0;
-  // Yes to questions, OK to OK/Cancel boxes.
-  std::function<int(const MsgBoxRequest&)> answer = [](const MsgBoxRequest& r) {
-    return (r.flags & 0xF) == kMbOkCancel ? kIdOk : kIdYes;
-  };
 };
 
 QString Lines(int a, int b) { return MsgText(a) + QLatin1Char('\n') + MsgText(b); }

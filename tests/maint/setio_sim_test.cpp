@@ -17,10 +17,9 @@
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
-#include "parameter/EditParaModbusForm.h"
 #include "parameter/PIOSlctForm.h"
 #include "parameter/SetIOForm.h"
-#include "tests/restart/SimLinkFixture.h"
+#include "tests/maint/MaintRig.h"
 
 namespace tavi {
 namespace {
@@ -28,26 +27,11 @@ namespace {
 constexpr uint16_t kTypeSmall = 0xAC20;       // a small controller without pattern 6
 constexpr uint16_t kTypePositioner = 0xAC28;  // one with pattern 6
 
-class SetIOSim : public test::SimLinkFixture {
+class SetIOSim : public test::MaintSimRig {
  protected:
   void SetUp() override {
-    SimLinkFixture::SetUp();
-    SetMsgBoxHook([this](const MsgBoxRequest& r) {
-      boxes.push_back(r.text);
-      return (r.flags & kMbYesNo) == kMbYesNo ? yesNo : kIdOk;
-    });
-    SEditParaModbusEnv env;
-    env.askTeachMode = [this](int) { return teach; };
-    env.restart = [this](int axis) {
-      restarts.push_back(axis);
-      return 0;
-    };
-    SetEditParaModbusEnv(env);
-  }
-  void TearDown() override {
-    SetEditParaModbusEnv({});
-    SetMsgBoxHook(nullptr);
-    SimLinkFixture::TearDown();
+    MaintSimRig::SetUp();
+    answer = [this](const MsgBoxRequest& r) { return (r.flags & kMbYesNo) == kMbYesNo ? yesNo : kIdOk; };
   }
 
   sim::CSimAxis& Controller(uint16_t type, int pattern, uint32_t spio) {
@@ -75,10 +59,7 @@ class SetIOSim : public test::SimLinkFixture {
   static CRadioGroup* Group(int n) { return SetIOForm->findChild<CRadioGroup*>(QStringLiteral("RadioGroup%1").arg(n)); }
   static void Click(const char* name) { SetIOForm->findChild<QPushButton*>(QString::fromLatin1(name))->click(); }
 
-  std::vector<QString> boxes;
-  std::vector<int> restarts;
   int yesNo = kIdNo;
-  int teach = 0;
 };
 
 TEST_F(SetIOSim, OwnPatternShowsTheControllersValuesAndWritesThem) {
