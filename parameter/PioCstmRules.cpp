@@ -4,8 +4,7 @@
 
 #include <vector>
 
-#include "common/ErrCodes.h"
-#include "data/RegMap.h"
+#include "data/files/RecConv.h"
 #include "data/files/RegDump.h"
 
 namespace tavi {
@@ -14,10 +13,6 @@ namespace {
 constexpr int kMsgNoChoice = 2119;
 constexpr int kMsgNotAssignable = 2117;
 constexpr int kMsgSameFunction = 2118;
-constexpr int kRegion = 7;
-constexpr int kKeyPattern = 2;   // item (7,1) + 1
-constexpr int kKeyInputs = 25;   // item (7,24) + 1
-constexpr int kKeyOutputs = 29;  // item (7,28) + 1
 constexpr uint32_t kImageRegs = 65536;
 }  // namespace
 
@@ -101,44 +96,13 @@ void PioRegsToPorts(const uint16_t regs[kPioPortRegs], uint8_t bytes[kPioPortByt
   }
 }
 
-int PioCstmFromImage(const uint16_t* image, int pattern, uint8_t in[kPioCstmPorts], uint8_t out[kPioCstmPorts]) {
-  uint16_t entry[kQntAreaField] = {};
-  if (CopyDumpDirEntry(kRegion, image, entry) != 0) return kErrFileRead;
-  const uint32_t items = entry[kAreaFldItemCnt];
-  const uint32_t values = entry[kAreaFldStart];
-  const uint32_t list = entry[kAreaFldItemList];
-  // The directory's words come from the file: the item list and the values
-  // they name must lie inside the image.
-  if (list == 0 || list + 2 * items > kImageRegs || values + 2 * items > kImageRegs) return kErrFileRead;
-  auto valueOf = [&](int key, uint32_t regs) -> int64_t {
-    for (uint32_t i = 0; i < items; ++i)
-      if (image[list + 2 * i] == key) {
-        const uint32_t at = values + 2 * i;
-        return at + regs <= kImageRegs ? int64_t(at) : -2;
-      }
-    return -1;
-  };
-  const int64_t pat = valueOf(kKeyPattern, 2);
-  if (pat == -2) return kErrFileRead;
-  if (pat < 0 || (int32_t(image[pat]) << 16 | image[pat + 1]) != pattern) return -1;
-  const int64_t ins = valueOf(kKeyInputs, 4), outs = valueOf(kKeyOutputs, 4);
-  if (ins < 0 || outs < 0) return kErrFileRead;
-  for (int k = 0; k < 4; ++k) {
-    in[2 * k] = static_cast<uint8_t>(image[ins + k] >> 8);
-    in[2 * k + 1] = static_cast<uint8_t>(image[ins + k] & 0xFF);
-    out[2 * k] = static_cast<uint8_t>(image[outs + k] >> 8);
-    out[2 * k + 1] = static_cast<uint8_t>(image[outs + k] & 0xFF);
-  }
-  return 0;
-}
-
 int ReadPioCstmFile(const QString& path, int pattern, uint8_t in[kPioCstmPorts], uint8_t out[kPioCstmPorts]) {
   std::vector<uint16_t> image(kImageRegs, 0);
   std::vector<uint8_t> present(kImageRegs, 0);
   uint32_t ctlId = 0;
   const int rc = ReadRegDumpFile(path, image.data(), present.data(), &ctlId);
   if (rc != 0) return rc;
-  return PioCstmFromImage(image.data(), pattern, in, out);
+  return DumpToPioPorts(image.data(), pattern, in, out);
 }
 
 }  // namespace tavi

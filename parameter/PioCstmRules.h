@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/files/RecConv.h"
+
 namespace tavi {
 
-constexpr int kPioCstmPorts = 8;       // ports shown and edited
+constexpr int kPioCstmPorts = kQntPioCstmPort;  // ports shown and edited
 constexpr int kPioPortBytes = 16;      // ports the items hold
 constexpr int kPioPortRegs = 8;        // registers of one side
 constexpr int kQntPioCstmRow = 5;      // 4, 8, 16, 32, 64 positions
@@ -55,14 +57,9 @@ QString PioPortLabel(int side, int port);  // "IN 03", "OUT 07"
 void PioPortsToRegs(const uint8_t bytes[kPioPortBytes], uint16_t regs[kPioPortRegs]);
 void PioRegsToPorts(const uint16_t regs[kPioPortRegs], uint8_t bytes[kPioPortBytes]);
 
-// The assignment held by a parameter file's register image (65,536
-// registers): the input and output bytes of ports 0..7. 0; -1 when the
-// file's PIO pattern (7,1) is missing or not `pattern`; 269 when region 7's
-// entry, its item list or the values it names lie outside the image, or
-// the port items are missing.
-int PioCstmFromImage(const uint16_t* image, int pattern, uint8_t in[kPioCstmPorts], uint8_t out[kPioCstmPorts]);
-// The same from a parameter file: also 267 (cannot open) and 269 (bad
-// text) of the file reader.
+// The assignment of a parameter file (see DumpToPioPorts): 0; -1 when
+// the file's PIO pattern is not `pattern`; 267 (cannot open) or 269 (bad
+// text, or region 7's entry naming registers outside the image).
 int ReadPioCstmFile(const QString& path, int pattern, uint8_t in[kPioCstmPorts], uint8_t out[kPioCstmPorts]);
 
 }  // namespace tavi

@@ -9,6 +9,7 @@
 
 #include "common/ErrCodes.h"
 #include "data/CntlrModel.h"
+#include "data/files/RecConv.h"
 #include "parameter/PioCstmRules.h"
 
 namespace tavi {
@@ -127,7 +128,7 @@ TEST(PioCstmRules, AssignmentOfAParameterFile) {
     FileImage f(c.itemCnt, c.start, c.list);
     f.Usual(c.pattern);
     uint8_t in[kPioCstmPorts] = {9, 9, 9, 9, 9, 9, 9, 9}, out[kPioCstmPorts] = {9, 9, 9, 9, 9, 9, 9, 9};
-    EXPECT_EQ(PioCstmFromImage(f.v.data(), 5, in, out), c.rc) << c.what;
+    EXPECT_EQ(DumpToPioPorts(f.v.data(), 5, in, out), c.rc) << c.what;
     if (c.rc == 0) {
       EXPECT_EQ(in[3], 0x0D);
       EXPECT_EQ(in[4], 0x0E);
