@@ -11,6 +11,7 @@
 #include "data/RegMap.h"
 #include "parameter/CntlrCmdForms.h"
 #include "parameter/DovaIoRules.h"
+#include "parameter/InitForm.h"
 #include "parameter/PioCustomForm.h"
 #include "parameter/SetIOForm.h"
 #include "parameter/SetIOSeq.h"
@@ -50,6 +51,11 @@ void InstallMaintDialogs() {
   Openers().Register(WinKind::InitPara, [](const WinOpenArgs& a) {
     WinOpenResult r;
     r.rc = (new TInitParaForm(a.owner))->ShowModal() == 1 ? 0 : 2;
+    return r;
+  });
+  Openers().Register(WinKind::Init, [](const WinOpenArgs& a) {
+    WinOpenResult r;
+    r.rc = (new TInitForm(a.owner))->ShowModal() == 1 ? 0 : 2;
     return r;
   });
 }

@@ -12,7 +12,8 @@ namespace tavi {
 
 class IWindowHost;
 
-// Registers the parameter reset as the Modbus initialisation window.
+// Registers the initialisation windows: the parameter reset under Modbus,
+// the old-protocol initialisation.
 void InstallMaintDialogs();
 
 // Clears the press programs of an axis: message 1211 when no connected
