@@ -11,6 +11,7 @@
 #include "data/AxisData.h"
 #include "parameter/InitForm.h"
 #include "parameter/AsciiInitSeq.h"
+#include "tests/link/QueuedReq.h"
 #include "tests/restart/SimLinkFixture.h"
 
 namespace tavi {
@@ -63,6 +64,17 @@ TEST_F(AsciiInitSim, CommunicationErrorEndsItWithTheBusyBitCleared) {
   CAsciiInitSeq seq;
   ASSERT_EQ(seq.Start(0, Usual(1)), 0);
   EXPECT_EQ(RunToEnd(seq), CAsciiInitSeq::kLost);
+  EXPECT_EQ(AxisBusyMask.load() & 1, 0);
+}
+
+// A frame that cannot be queued stops the initialisation at once: it is
+// not reported done and the axis is not left busy.
+TEST_F(AsciiInitSim, FrameNotQueuedStopsIt) {
+  AddAxis(0, 1);
+  test::FillQueues();
+  CAsciiInitSeq seq;
+  EXPECT_EQ(seq.Start(0, Usual(1)), CAsciiInitSeq::kFailed);
+  EXPECT_FALSE(seq.Running());
   EXPECT_EQ(AxisBusyMask.load() & 1, 0);
 }
 

@@ -15,6 +15,7 @@
 #include "common/RadioGroup.h"
 #include "data/AxisData.h"
 #include "data/CntlrModel.h"
+#include "parameter/EditParaModbusForm.h"
 #include "parameter/PioCustomForm.h"
 #include "tests/maint/MaintRig.h"
 
@@ -173,6 +174,25 @@ TEST_F(PioSim, ParameterFileTakenOverOrRefused) {
   const QString good = write("good.prm", head + "2001,0005\r\n" + ports);
   const QString other = write("other.prm", head + "2001,0000\r\n" + ports);
   const QString bad = write("bad.prm", head + "2001,00X5\r\n" + ports);
+  // Through the open button: a refused file says why and changes nothing.
+  for (const QString& path : {other, bad}) {
+    SEditParaModbusEnv env;
+    env.openDialog = [path](QWidget*, const QString&, const QString&, int, QString* out) {
+      *out = path;
+      return 0;
+    };
+    SetEditParaModbusEnv(env);
+    boxes.clear();
+    Run([](TPioCustomForm* f) {
+      f->findChild<QToolButton*>(QStringLiteral("tbFileOpen"))->click();
+      EXPECT_EQ(f->findChild<CRadioGroup*>(QStringLiteral("rgSlctQntPos"))->ItemIndex(), 0);
+      f->done(2);
+    });
+    ASSERT_EQ(boxes.size(), 1u) << qPrintable(path);
+    if (path == other) {
+      EXPECT_EQ(boxes[0], MsgText(1831));
+    }
+  }
   Run([&](TPioCustomForm* f) {
     EXPECT_EQ(f->LoadParameterFile(other), -1);
     EXPECT_EQ(f->LoadParameterFile(bad), 269);
