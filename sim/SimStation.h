@@ -77,6 +77,8 @@ struct SAxisConfig {
   bool StoreNeverReady = false;
   // Controller command 0xF3 (user data initialisation) is refused.
   bool RefuseUserDatInit = false;
+  // Controller command 0x08 (broadcast group) is refused.
+  bool RefuseGroup = false;
   // The PC is connected to the controller unit directly (STAT bit 12).
   bool DirectConnection = false;
   // Controller commands refused at their n-th use (counted from 1), as
