@@ -47,11 +47,13 @@
 #include "app/ActionRules.h"
 #include "app/AxisWindows.h"
 #include "app/FileActions.h"
+#include "app/MaintActions.h"
 #include "app/PollTimers.h"
 #include "app/PntWindows.h"
 #include "app/PressWindows.h"
 #include "app/WindowOpeners.h"
 #include "link/AxisReq.h"
+#include "parameter/PIOSlctForm.h"
 #include "parameter/SelectParaForm.h"
 #include "app/CommCtl.h"
 #include "app/SetApplForm.h"
@@ -304,6 +306,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   InstallPntWindows(*this);
   InstallPressWindows(*this);
   InstallParaEditors(this);
+  InstallMaintDialogs();
   InstallMonitWindows(*this);
   InstallValueMonitWindows(*this);
   {
@@ -313,6 +316,14 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
       uint8_t kind = uint8_t(a.value);
       r.rc = (new TSelectParaForm(a.owner, &kind))->ShowModal() == 1 ? 0 : 2;
       r.value = kind;
+      return r;
+    });
+    Openers().Register(WinKind::PIOSlct, [](const WinOpenArgs& a) {
+      WinOpenResult r;
+      // A new file starts from pattern 0.
+      uint16_t pattern = a.value < 0 ? 0 : uint16_t(a.value);
+      r.rc = (new TPIOSlctForm(a.owner, int(a.model), -1, &pattern))->ShowModal() == 1 ? 0 : 2;
+      r.value = pattern;
       return r;
     });
   }
@@ -412,6 +423,10 @@ void TMainForm::BuildActions() {
   on("MoniDat", [this] { MoniDatExecute(FileHost()); });
   on("InitCtl", [this] { InitCtlExecute(FileHost()); });
   on("InitPos", [this] { InitPosExecute(*this); });
+  on("InitPrgrm", [this] { InitPrgrmExecute(this); });
+  on("SetIO", [this] { SetIOExecute(FileHost()); });
+  on("DovaIoDsp", [this] { DovaIoDspExecute(FileHost()); });
+  on("ParaIoCstm", [this] { ParaIoCstmExecute(FileHost()); });
   on("PntLoad", [this] { ForwardToChild(int(ChildCommand::PntLoad)); });
   on("PntPrint", [this] { ForwardToChild(int(ChildCommand::PntPrint)); });
   on("ParaLoad", [this] { ForwardToChild(int(ChildCommand::ParaLoad)); });

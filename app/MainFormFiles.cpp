@@ -8,6 +8,8 @@
 
 #include "app/FileActions.h"
 #include "app/MainForm.h"
+#include "app/MaintActions.h"
+#include "app/PollTimers.h"
 #include "common/EnvSetting.h"
 #include "common/FileHistoryMenu.h"
 #include "common/Folders.h"
@@ -93,6 +95,11 @@ struct TMainForm::FileHostImpl final : IFileHost {
   void AddFileHis(const QString& path) override { w->AddFileHis(path); }
   uint8_t GetCntNewFile() const override { return w->CntNewFile; }
   void SetCntNewFile(uint8_t n) override { w->CntNewFile = n; }
+  bool OpenNowAfterIoCheck(int axis, Deferred which) override {
+    int32_t* mask = which == Deferred::ParaModbus ? &w->Poll->MaskOpenParaModbus : &w->Poll->MaskOpenMonitAxis;
+    if (ChkIoSettingDova(w, axis, mask) != 0) return false;
+    return (*mask & (int32_t(1) << axis)) == 0;
+  }
   TMainForm* w;
 };
 

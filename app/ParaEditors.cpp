@@ -91,10 +91,15 @@ void InstallParaEditors(TMainForm* main) {
   RegisterParaDefTbl();
   SEditParaModbusEnv env;
   env.restart = [main](int axis) { return main->SoftRstCntlr(axis); };
+  env.showGauge = [main](int maximum) { main->ShowGauge(maximum); };
   env.saveDialog = [main](QWidget*, const QString& folder, const QString& ext, const QString& filter, int index,
                           const QString& name, QString* path) {
     main->PrepFileDlg(1, folder, ext, filter, index, name);
     return main->ExecFileDlg(1, path);
+  };
+  env.openDialog = [main](QWidget*, const QString& folder, const QString& filter, int index, QString* path) {
+    main->PrepFileDlg(0, folder, QString(), filter, index, QString());
+    return main->ExecFileDlg(0, path);
   };
   env.folderDat = [main] { return main->GetFolderDat(); };
   env.setFolderDat = [main](const QString& folder) { main->SetFolderDat(folder); };

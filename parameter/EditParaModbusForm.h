@@ -84,6 +84,9 @@ struct SEditParaModbusEnv {
   std::function<int(QWidget* owner, const QString& folder, const QString& defaultExt, const QString& filter,
                     int filterIndex, const QString& fileName, QString* path)>
       saveDialog;
+  // The open dialog, as the save dialog. Empty: no file is chosen.
+  std::function<int(QWidget* owner, const QString& folder, const QString& filter, int filterIndex, QString* path)>
+      openDialog;
   std::function<QString()> folderDat;
   std::function<void(const QString& folder)> setFolderDat;
   std::function<void(const QString& path)> addFileHis;
@@ -101,6 +104,9 @@ struct SEditParaModbusEnv {
   IParaOldPrinter* oldPrinter = nullptr;
   // The time written into saved files. Empty: the clock.
   std::function<QDateTime()> now;
+  // The main window's progress gauge with this maximum (press programs
+  // read again after they were cleared). Empty: no gauge.
+  std::function<void(int maximum)> showGauge;
 };
 void SetEditParaModbusEnv(SEditParaModbusEnv env);
 const SEditParaModbusEnv& EditParaModbusEnv();

@@ -424,8 +424,10 @@ bool CSimAsciiAxis::Upper(const uint8_t* req, Bytes* reply) {
         saved_ = para_;
         ++paraStores_;
         mem(0);
-      } else if (pntOk && slct_ >= 0) {
-        std::copy(buf_, buf_ + kWords, pnt_[static_cast<size_t>(n)].begin());
+      } else if (pntOk) {
+        // Without a selected position the stored words stay as they are
+        // (the initialisation stores every position so).
+        if (slct_ >= 0) std::copy(buf_, buf_ + kWords, pnt_[static_cast<size_t>(n)].begin());
         ++pntStores_;
         mem(static_cast<uint32_t>(n));
       } else {

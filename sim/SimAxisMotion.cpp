@@ -128,6 +128,12 @@ void CSimAxis::MotionStatus(uint16_t* dss1, uint16_t* dsse) {
   if (home_) *dss1 |= 1u << 4;
   if (!moving && !homing_) *dss1 |= 1u << 3;  // positioning complete
   if (homing_) *dsse |= 1u << 11;
+  // A servo-press controller also tells a motion in its press status PPST
+  // (13,23) bit 1.
+  if (cfg_.ServoPress) {
+    const uint32_t ppst = ItemLong(13, 23);
+    SetItemLong(13, 23, 0, moving ? (ppst | 2u) : (ppst & ~2u));
+  }
   if (saving_) *dsse &= static_cast<uint16_t>(~(1u << 6));
   if (manu_)
     *dsse |= 1u << 13;

@@ -103,6 +103,7 @@ void CSimAxis::RefreshLive() {
   if (home_) stat |= 1u << 3;
   if (cfg_.FieldBus) stat |= 1u << 5;  // field-bus link
   if (lcInvalid_) stat |= 1u << 26;     // load cell invalidated
+  if (cfg_.DirectConnection) stat |= 1u << 12;  // the PC on the unit's own port
   set(kStat, forced(LiveItem::Stat, stat));
 
   uint32_t dsse = ItemLong(kDsse.r, kDsse.i);

@@ -17,6 +17,7 @@ inline void Put16(Bytes* b, uint16_t v) {
 }
 
 constexpr int kQntPntRawItemSim = 8;  // items of a position record
+constexpr int kRegionPrssPrg = 19;     // the press programs
 
 // Item indexes used by the simulated controller.
 enum : int {
@@ -37,6 +38,14 @@ void ClearPositionTable(CSimAxis& ax, int positions) {
     for (int item = 0; item < kQntPntRawItemSim; ++item) ax.SetItemLong(12, item, rec, 0);
   for (int item : {kPdeFirst, kPdeSecond}) ax.SetItemLong(2, item, 0, 0);
   for (int item = kPdeMoreFirst; item <= kPdeMoreLast; ++item) ax.SetItemLong(2, item, 0, 0);
+}
+
+// Every register of the press-program region cleared.
+void ClearPressPrograms(CSimAxis& ax) {
+  for (const SSimRegion& r : ax.Regions())
+    if (r.Region == kRegionPrssPrg)
+      for (uint32_t a = r.Start; a < uint32_t(r.Start) + uint32_t(r.ItemCnt) * r.RecCnt && a < 65536; ++a)
+        ax.SetReg(a, 0);
 }
 
 }  // namespace
@@ -414,6 +423,13 @@ bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, u
     RefreshStatus();
     return true;
   }
+  const int use = ++commandUses_[cmd];
+  for (const auto& [refused, nth] : cfg_.RefuseCommandUse)
+    if (refused == cmd && nth == use) {
+      *result = kNotReady;
+      RefreshStatus();
+      return true;
+    }
   switch (cmd) {
     case 0x03:
       if (p1 > 15) *result = kNotReady;
@@ -460,12 +476,18 @@ bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, u
         break;
       }
       ++userDatInits_;
-      if (p1 == 0) ClearPositionTable(*this, cfg_.Positions);
+      if (p1 == 0 && cfg_.ServoPress) {
+        ClearPressPrograms(*this);
+      } else if (p1 == 0) {
+        ClearPositionTable(*this, cfg_.Positions);
+      }
+      break;
+    case 0xF8:
+      shipSaveSteps_.push_back(p1);
       break;
     case 0x12: case 0x19: LoadCellCommand(cmd, p1, p2, result); break;
     case 0x10:
     case 0x1D: case 0x60: case 0x63:
-    case 0xF8:
       break;
     default:
       if (cmd >= 0x20 && cmd <= 0x4A) {
@@ -591,6 +613,17 @@ int CSimAxis::Stores() const {
 int CSimAxis::UserDatInits() const {
   std::lock_guard<std::recursive_mutex> g(m_);
   return userDatInits_;
+}
+
+int CSimAxis::CommandUses(int cmd) const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  const auto it = commandUses_.find(cmd);
+  return it == commandUses_.end() ? 0 : it->second;
+}
+
+std::vector<uint16_t> CSimAxis::ShipSaveSteps() const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return shipSaveSteps_;
 }
 
 bool CSimAxis::StoreBusy() const {

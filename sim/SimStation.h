@@ -6,6 +6,7 @@
 // the front end's and the server's.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -86,6 +87,11 @@ struct SAxisConfig {
   bool RefuseUserDatInit = false;
   // Controller command 0x08 (broadcast group) is refused.
   bool RefuseGroup = false;
+  // The PC is connected to the controller unit directly (STAT bit 12).
+  bool DirectConnection = false;
+  // Controller commands refused at their n-th use (counted from 1), as
+  // (command, n) pairs.
+  std::vector<std::pair<int, int>> RefuseCommandUse;
   // Region 2's item list leaves these items out (by built-in item number)
   // and lists an item the program does not know after item Region2GapAfter
   // (-1: none), which leaves a gap in the addresses of the items around it.
@@ -174,6 +180,10 @@ class CSimAxis final : public CSimStation {
   // accepted (command 0xF3) so far.
   int Stores() const;
   int UserDatInits() const;
+  // Uses of a controller command so far (refused ones too), and the p1 of
+  // every shipping-area save command (0xF8) the controller accepted.
+  int CommandUses(int cmd) const;
+  std::vector<uint16_t> ShipSaveSteps() const;
   // What the axis draws from the drive source, mA: the control circuit,
   // the holding current while the servo is on, and its motor current CNOW.
   uint32_t DriveCurrent() const;
@@ -299,6 +309,8 @@ class CSimAxis final : public CSimStation {
   bool lcInvalid_ = false;     // STAT bit 26 after the restart
   uint32_t silentStartMs_ = 0;
   uint32_t silentMs_ = 0;
+  std::map<int, int> commandUses_;
+  std::vector<uint16_t> shipSaveSteps_;
   // Items of the regions reported with an item list, in list order (-1:
   // an item the program does not know), by region.
   std::vector<int> listItems_[32];

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/ErrCodes.h"
 #include "common/NumUtil.h"
 #include "data/RegImage.h"
 #include "data/files/DumpArea.h"
@@ -293,6 +294,45 @@ int32_t PrssPrgCount(int axis) {
   GetMapItemLong(axis, mi::MXPG.Area, mi::MXPG.Item, 0, &n);
   if (n > kQntPrssPrgMax || n < 0) return kQntPrssPrgMax;
   return n;
+}
+
+namespace {
+constexpr int kPioRegion = 7;
+constexpr int kKeyPattern = 2;   // item (7,1) + 1
+constexpr int kKeyInputs = 25;   // item (7,24) + 1
+constexpr int kKeyOutputs = 29;  // item (7,28) + 1
+constexpr uint32_t kPioDumpRegs = 65536;
+}  // namespace
+
+int DumpToPioPorts(const uint16_t* image, int pattern, uint8_t in[kQntPioCstmPort], uint8_t out[kQntPioCstmPort]) {
+  uint16_t entry[kQntAreaField] = {};
+  if (CopyDumpDirEntry(kPioRegion, image, entry) != 0) return kErrFileRead;
+  const uint32_t items = entry[kAreaFldItemCnt];
+  const uint32_t values = entry[kAreaFldStart];
+  const uint32_t list = entry[kAreaFldItemList];
+  // The directory's words come from the file: the item list and the values
+  // they name must lie inside the image.
+  if (list == 0 || list + 2 * items > kPioDumpRegs || values + 2 * items > kPioDumpRegs) return kErrFileRead;
+  auto valueOf = [&](int key, uint32_t regs) -> int64_t {
+    for (uint32_t i = 0; i < items; ++i)
+      if (image[list + 2 * i] == key) {
+        const uint32_t at = values + 2 * i;
+        return at + regs <= kPioDumpRegs ? int64_t(at) : -2;
+      }
+    return -1;
+  };
+  const int64_t pat = valueOf(kKeyPattern, 2);
+  if (pat == -2) return kErrFileRead;
+  if (pat < 0 || (int32_t(image[pat]) << 16 | image[pat + 1]) != pattern) return -1;
+  const int64_t ins = valueOf(kKeyInputs, 4), outs = valueOf(kKeyOutputs, 4);
+  if (ins < 0 || outs < 0) return kErrFileRead;
+  for (int k = 0; k < 4; ++k) {
+    in[2 * k] = static_cast<uint8_t>(image[ins + k] >> 8);
+    in[2 * k + 1] = static_cast<uint8_t>(image[ins + k] & 0xFF);
+    out[2 * k] = static_cast<uint8_t>(image[outs + k] >> 8);
+    out[2 * k + 1] = static_cast<uint8_t>(image[outs + k] & 0xFF);
+  }
+  return 0;
 }
 
 }  // namespace tavi

@@ -74,4 +74,13 @@ int PutPrssPrgInFileBuf(uint16_t* fileBuf, const SPrssPrg& rec, int prgNo);
 // gives 64.
 int32_t PrssPrgCount(int axis);
 
+// The PIO functions of input and output ports 0..7 that a parameter
+// file's register image (65,536 registers) holds in items (7,24), (7,25)
+// and (7,28), (7,29), each register high byte first. 0; -1 when the file's
+// PIO pattern (7,1) is missing or not `pattern`; 269 when region 7's
+// entry, its item list or the values it names lie outside the image, or the
+// port items are missing. The ports are written only on 0.
+constexpr int kQntPioCstmPort = 8;
+int DumpToPioPorts(const uint16_t* values, int pattern, uint8_t in[kQntPioCstmPort], uint8_t out[kQntPioCstmPort]);
+
 }  // namespace tavi

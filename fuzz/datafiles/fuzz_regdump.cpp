@@ -1,5 +1,6 @@
 // Register dumps: the reader, then every converter that walks a dump's own
-// directory (positions, press programs, the parameter data set).
+// directory (positions, press programs, the parameter data set, the PIO
+// port functions).
 #include "FuzzText.h"
 #include "data/files/ParaSet.h"
 #include "data/files/RecConv.h"
@@ -25,5 +26,7 @@ int FuzzOne(const uint8_t* data, size_t size) {
   BuildParaSetFromDump(9, values, present, &set);
   BuildParaSetFromDump(21, values, present, &set);
   BuildParaSetFromDump(68, values, present, &set);
+  uint8_t in[kQntPioCstmPort], out[kQntPioCstmPort];
+  DumpToPioPorts(values, 5, in, out);
   return 0;
 }

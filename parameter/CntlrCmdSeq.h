@@ -1,0 +1,76 @@
+#pragma once
+// Controller commands that act on a whole register controller and wait for
+// its acknowledgement, free of widgets: the parameter reset (command 16),
+// the clearing of all press programs (command 243) and the four steps of
+// the shipping-area save (command 248, p1 1..4). The dialogs run one Tick()
+// on their timer.
+//
+// Every wait has a deadline and ends when the axis drops.
+#include <cstdint>
+
+#include "data/RegMap.h"
+
+namespace tavi {
+
+// One command and its answer.
+class CCntlrCmdWait {
+ public:
+  enum Result : int {
+    kRunning = 0,
+    kAccepted = 1,
+    kRefused = 2,
+    kLost = -1,   // the axis dropped, or no answer before the deadline
+  };
+  static constexpr uint32_t kWaitLimitMs = 30000;
+
+  // Clears the command's flags and queues it on the bulk queue; false when
+  // it could not be queued (nothing waits then). Commands: 16, 243, 248.
+  bool Start(int axis, int cmd, int p1);
+  int Tick();
+  bool Waiting() const { return waiting_; }
+  int Axis() const { return axis_; }
+  void SetWaitLimitMs(uint32_t ms) { waitLimitMs_ = ms; }
+
+ private:
+  int axis_ = -1;
+  int cmd_ = 0;
+  bool waiting_ = false;
+  uint32_t startMs_ = 0;
+  uint32_t waitLimitMs_ = kWaitLimitMs;
+};
+
+// The shipping-area save: command 248 with p1 1, 2, 3 and 4, each after the
+// previous one was accepted.
+class CShipSaveSeq {
+ public:
+  static constexpr int kSteps = 4;
+  enum Result : int {
+    kRunning = 0,
+    kDone = 1,     // all four accepted (this tick)
+    kFailed = -1,  // refused, not queued, or no answer (this tick)
+    kLost = -2,    // the axis dropped (this tick)
+  };
+
+  bool Start(int axis);
+  int Tick();
+  bool Running() const { return running_; }
+  // Steps accepted so far (the progress bar).
+  int Accepted() const { return accepted_; }
+  void SetWaitLimitMs(uint32_t ms) { cmd_.SetWaitLimitMs(ms); }
+
+ private:
+  CCntlrCmdWait cmd_;
+  int axis_ = -1;
+  int accepted_ = 0;
+  bool running_ = false;
+};
+
+// An item of the register image as wide as the map says (one or two
+// registers).
+uint32_t MapItemValue(int axis, MapItemRef it);
+
+// The confirmation the motion check of the parameter reset and program
+// clearing asks for: true when PPST bit 1 says the axis moves.
+bool IsPrssAxisMoving(int axis);
+
+}  // namespace tavi

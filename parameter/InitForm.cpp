@@ -1,0 +1,383 @@
+#include "parameter/InitForm.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "alarm/DspMsgErr.h"
+#include "common/EnvSetting.h"
+#include "common/MsgBox.h"
+#include "common/MsgBoxFlags.h"
+#include "common/MsgText.h"
+#include "common/NumUtil.h"
+#include "common/RadioGroup.h"
+#include "common/dialogs/DlgCommon.h"
+#include "data/AxisData.h"
+#include "data/CntlrModel.h"
+#include "link/AsciiSeq.h"
+
+namespace tavi {
+
+QPointer<TInitForm> InitForm;
+
+namespace {
+constexpr int kMsgCaption = 362;     // "ｺﾝﾄﾛｰﾗ初期化"
+constexpr int kMsgChooseAxis = 363;  // "初期化する軸番号を選択   "
+constexpr int kMsgClose = 365;       // "閉じる"
+constexpr int kMsgInit = 370;        // "初期化"
+constexpr int kMsgHomeDir = 373;     // "原点復帰方向"
+constexpr int kMsgHome0 = 366;       // the four home directions, 366..369
+constexpr int kMsgNo = 102;
+constexpr int kMsgFactor = 364;      // "初期化ﾌｧｸﾀ"
+constexpr int kMsgValue = 371;       // "設定値"
+constexpr int kMsgReading = 372;     // "ﾃﾞｰﾀ取得中"
+constexpr int kMsgInitialising = 361;  // "ｺﾝﾄﾛｰﾗ初期化中"
+constexpr int kMsgInitDone = 360;    // "初期化が完了しました。"
+constexpr int kMsgCommErr = 1732;    // "通信ｴﾗｰ"
+constexpr int kMsgCheckLink = 1835;  // "接続状態を確認して下さい。"
+constexpr int kErrAxisNo = 0x120;
+constexpr int kErrInput = 0x122;
+constexpr int kMrCancel = 2;
+constexpr int kPauseMs = 300;
+
+constexpr SInitRowDef kRows[kQntInitValue] = {
+    {374, 5, 0, false, false}, {375, 3, 1, false, false}, {376, 5, 0, false, false}, {377, 3, 0, false, false},
+    {378, 1, 2, false, false}, {379, 3, 0, false, false}, {383, 8, 0, true, false},  {384, 8, 0, true, false},
+};
+// Home-direction items and their codes.
+constexpr int kHomeCodeOfItem[4] = {1, 3, 2, 0};
+
+int ItemOfHomeCode(int code) {
+  for (int i = 0; i < 4; ++i)
+    if (kHomeCodeOfItem[i] == code) return i;
+  return -1;
+}
+
+// The value cells take what their row allows: digits (hexadecimal digits
+// on the kind rows) within the row's digits, a point only with decimals,
+// never a sign.
+class CInitCellDelegate : public QStyledItemDelegate {
+ public:
+  explicit CInitCellDelegate(const int* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+    const SInitRowDef d = InitRowDef(*model_, idx.row());
+    if (d.Reserved || idx.column() != 2) return nullptr;
+    auto* e = static_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, opt, idx));
+    const QString pattern = d.Hex ? QStringLiteral("[0-9A-Fa-f]{0,%1}").arg(d.Digits)
+                            : d.Dec > 0 ? QStringLiteral("[0-9]{0,%1}(\\.[0-9]{0,%2})?").arg(d.Digits).arg(d.Dec)
+                                        : QStringLiteral("[0-9]{0,%1}").arg(d.Digits);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
+    return e;
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* m, const QModelIndex& idx) const override {
+    const SInitRowDef d = InitRowDef(*model_, idx.row());
+    QString t = static_cast<QLineEdit*>(editor)->text().trimmed();
+    if (d.Hex) {
+      t = t.toUpper();
+    } else if (!t.isEmpty()) {
+      double v = 0;
+      if (DecToDbl(t, &v) != 0) return;  // unreadable: the cell keeps its text
+      t = FrmtDblToText(v, 30, d.Dec).trimmed();
+    }
+    m->setData(idx, t);
+  }
+
+ private:
+  const int* model_;
+};
+}  // namespace
+
+SInitRowDef InitRowDef(int model, int row) {
+  if (row < 0 || row >= kQntInitValue) return {0, 0, 0, false, true};
+  SInitRowDef d = kRows[row];
+  if (model == 0 && row >= 6) {
+    d.NameMsg = 385;  // "(予約)"
+    d.Reserved = true;
+  }
+  return d;
+}
+
+int InitRowCount(int model) {
+  const SCntlrModel* m = CntlrModelRow(model);
+  return m && m->QntInitPara > 0 ? std::min<int>(m->QntInitPara, kQntInitValue) : 6;
+}
+
+bool ParseInitCell(const QString& text, const SInitRowDef& def, int32_t* value) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return false;
+  if (def.Hex) return HexToInt(t, value) == 0;
+  double v = 0;
+  if (DecToDbl(t, &v) != 0) return false;
+  *value = RoundToInt(v * Pow10Int(def.Dec));
+  return true;
+}
+
+TInitForm::TInitForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  InitForm = this;
+  setFont(OwnerFont(owner));
+  setWindowTitle(MsgText(kMsgCaption));
+  auto* label = NewPlainLabel(QStringLiteral("Label3"), this);
+  label->setText(MsgText(kMsgChooseAxis));
+  cbNoAxis = new QComboBox(this);
+  cbNoAxis->setObjectName(QStringLiteral("cbNoAxis"));
+  cbNoAxis->addItem(QString());
+  for (int a = 0; a <= std::min<int>(EnvSetting.Axis, 15); ++a)
+    if (IsAxisCnct(a)) cbNoAxis->addItem(QString::number(a));
+  connect(cbNoAxis, &QComboBox::currentIndexChanged, this, [this] { cbNoAxisChange(); });
+
+  Grid = new QTableWidget(kQntInitValue, 3, this);
+  Grid->setObjectName(QStringLiteral("Grid"));
+  Grid->verticalHeader()->hide();
+  Grid->setHorizontalHeaderLabels({MsgText(kMsgNo), MsgText(kMsgFactor), MsgText(kMsgValue)});
+  Grid->setItemDelegate(new CInitCellDelegate(&model_, Grid));
+  Grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                        QAbstractItemView::EditKeyPressed);
+  rgOrg = new CRadioGroup(this);
+  rgOrg->setObjectName(QStringLiteral("rgOrg"));
+  rgOrg->setTitle(MsgText(kMsgHomeDir));
+  rgOrg->SetItems({MsgText(kMsgHome0), MsgText(kMsgHome0 + 1), MsgText(kMsgHome0 + 2), MsgText(kMsgHome0 + 3)});
+  rgOrg->SetColumns(2);
+  rgOrg->SetItemIndex(0);
+  bbInit = new QPushButton(MsgText(kMsgInit), this);
+  bbInit->setObjectName(QStringLiteral("bbInit"));
+  bbClose = new QPushButton(MsgText(kMsgClose), this);
+  bbClose->setObjectName(QStringLiteral("bbClose"));
+  connect(bbInit, &QPushButton::clicked, this, [this] { bbInitClick(); });
+  connect(bbClose, &QPushButton::clicked, this, [this] { reject(); });
+  lStatus = NewPlainLabel(QStringLiteral("lStatus"), this);
+  CGauge = new QProgressBar(this);
+  CGauge->setObjectName(QStringLiteral("CGauge"));
+  CGauge->hide();
+  Timer = new QTimer(this);
+  Timer->setObjectName(QStringLiteral("Timer"));
+  Timer->setInterval(kTimerMs);
+  Timer->setSingleShot(true);
+  connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
+
+  BuildGrid(0);
+  Grid->setEnabled(false);
+
+  // Layout: the axis line, the grid, the home direction, the buttons and
+  // the status line.
+  const QFontMetrics fm(font());
+  const int w = WidthW(font());
+  Grid->setColumnWidth(0, 4 * w);
+  Grid->setColumnWidth(1, 24 * w);
+  Grid->setColumnWidth(2, 10 * w);
+  const int rowH = fm.height() + 4;
+  for (int r = 0; r < kQntInitValue; ++r) Grid->setRowHeight(r, rowH);
+  const int gridW = 38 * w + 4, gridH = Grid->horizontalHeader()->sizeHint().height() + kQntInitValue * rowH + 4;
+  label->adjustSize();
+  label->move(10, 10);
+  cbNoAxis->setGeometry(10 + gridW - 50, 5, 50, cbNoAxis->sizeHint().height());
+  Grid->setGeometry(10, cbNoAxis->geometry().bottom() + 1 + 10, gridW, gridH);
+  rgOrg->setGeometry(10, Grid->geometry().bottom() + 1 + 5, gridW, 80);
+  const int bh = fm.height() + 10;
+  const int bw1 = fm.horizontalAdvance(bbInit->text()) + 30, bw2 = fm.horizontalAdvance(bbClose->text()) + 30;
+  const int top = rgOrg->geometry().bottom() + 1 + 10;
+  bbClose->setGeometry(10 + gridW - bw2, top, bw2, bh);
+  bbInit->setGeometry(bbClose->x() - 10 - bw1, top, bw1, bh);
+  const int statusTop = top + bh + 10;
+  lStatus->setGeometry(10, statusTop, 20 * w, fm.height() + 4);
+  CGauge->setGeometry(10 + 20 * w + 5, statusTop, gridW - 20 * w - 5, fm.height() + 4);
+  setFixedSize(gridW + 20, statusTop + fm.height() + 10);
+  if (const QScreen* scr = QGuiApplication::primaryScreen())
+    move(scr->availableGeometry().center() - rect().center());
+}
+
+TInitForm::~TInitForm() = default;
+
+int TInitForm::ShowModal() { return exec() == 1 ? 1 : kMrCancel; }
+
+bool TInitForm::Busy() const { return reading_ || seq_.Running() || pause_; }
+
+void TInitForm::reject() {
+  if (seq_.Running() || pause_) return;
+  QDialog::reject();
+}
+
+void TInitForm::BuildGrid(int model) {
+  for (int r = 0; r < kQntInitValue; ++r) {
+    const SInitRowDef d = InitRowDef(model, r);
+    const bool used = r < InitRowCount(model) || d.Reserved;
+    auto cell = [&](int c, const QString& t, Qt::Alignment a, bool editable) {
+      auto* it = new QTableWidgetItem(t);
+      it->setTextAlignment(a | Qt::AlignVCenter);
+      Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+      if (editable) f |= Qt::ItemIsEditable;
+      it->setFlags(f);
+      Grid->setItem(r, c, it);
+    };
+    cell(0, QString::number(r + 1), Qt::AlignHCenter, false);
+    cell(1, used ? MsgText(d.NameMsg) : QString(), Qt::AlignLeft, false);
+    cell(2, QString(), Qt::AlignRight, used && !d.Reserved);
+  }
+}
+
+void TInitForm::FillGrid() {
+  for (int r = 0; r < kQntInitValue; ++r) {
+    const SInitRowDef d = InitRowDef(model_, r);
+    if (d.Reserved || r >= InitRowCount(model_)) continue;
+    const int32_t v = GetInitSysPara(axis_, r);
+    QString t;
+    if (d.Hex) {
+      t = QString::asprintf("%08X", static_cast<unsigned>(v));
+    } else if (d.Dec > 0) {
+      IntDecToText(v, d.Dec, QLatin1Char('.'), &t);
+    } else {
+      t = QString::number(v);
+    }
+    Grid->item(r, 2)->setText(t);
+  }
+  rgOrg->SetItemIndex(ItemOfHomeCode(GetInitSysPara(axis_, -1)));
+}
+
+bool TInitForm::ChosenAxis(int* axis) {
+  bool ok = false;
+  const int a = cbNoAxis->currentText().toInt(&ok);
+  if (!ok || a < 0 || a > 15) {
+    DspMsgErr(kErrAxisNo, -1, -1);
+    cbNoAxis->setFocus();
+    Grid->setEnabled(false);
+    return false;
+  }
+  *axis = a;
+  return true;
+}
+
+void TInitForm::SetIdle(bool idle) {
+  for (QWidget* w : std::initializer_list<QWidget*>{cbNoAxis, bbInit, Grid, rgOrg}) w->setEnabled(idle);
+}
+
+void TInitForm::cbNoAxisChange() {
+  int a = -1;
+  if (!ChosenAxis(&a)) return;
+  axis_ = a;
+  model_ = GetAxisModel(a);
+  BuildGrid(model_);
+  if (GetAxisDatFlg(a, kDatFlgRawParaAll) == 1) {
+    Grid->setEnabled(true);
+    FillGrid();
+    return;
+  }
+  SetParaXferNo(a, 0);
+  if (AsciiReadAllPara(a) != 0) {
+    ShowMsgBox(MsgText(kMsgCommErr) + QLatin1Char('\n') + MsgText(kMsgCheckLink), kMbIconStop | kMbTopMost);
+    return;
+  }
+  reading_ = true;
+  SetIdle(false);
+  const SCntlrModel* m = CntlrModelRow(model_);
+  CGauge->setRange(0, m ? m->QntRawPara : 48);
+  CGauge->setValue(0);
+  CGauge->show();
+  lStatus->setText(MsgText(kMsgReading));
+  Timer->start();
+}
+
+void TInitForm::bbInitClick() {
+  int a = -1;
+  if (!ChosenAxis(&a)) return;
+  axis_ = a;
+  SAsciiInitInput in;
+  in.model = model_ = GetAxisModel(a);
+  for (int r = 0; r < InitRowCount(model_); ++r) {
+    const SInitRowDef d = InitRowDef(model_, r);
+    if (d.Reserved) continue;
+    if (!ParseInitCell(Grid->item(r, 2)->text(), d, &in.v[r])) {
+      Grid->setFocus();
+      Grid->setCurrentCell(r, 2);
+      DspMsgErr(kErrInput, -1, -1);
+      return;
+    }
+  }
+  const int item = rgOrg->ItemIndex();
+  in.homeCode = item >= 0 ? kHomeCodeOfItem[item] : 1;
+  const int check = AsciiInitCheck(in);
+  if (check != 0) {
+    Grid->setFocus();
+    Grid->setCurrentCell(AsciiInitRowOf(check), 2);
+    DspMsgErr(kErrInput, -1, -1);
+    return;
+  }
+  if (seq_.Start(a, in) != 0) {
+    ShowMsgBox(MsgText(kMsgCommErr) + QLatin1Char('\n') + MsgText(kMsgCheckLink), kMbIconStop | kMbTopMost);
+    return;
+  }
+  input_ = in;
+  CGauge->setRange(0, std::max(1, seq_.Positions()));
+  CGauge->setValue(0);
+  CGauge->show();
+  lStatus->setText(MsgText(kMsgInitialising));
+  SetIdle(false);
+  bbClose->setEnabled(false);
+  Timer->start();
+}
+
+void TInitForm::TimerTimer() {
+  if (pause_) {
+    // The pause after the last answer is over.
+    pause_ = false;
+    CGauge->hide();
+    lStatus->clear();
+    if (reading_) {
+      reading_ = false;
+      SetIdle(true);
+      FillGrid();
+      return;
+    }
+    ShowMsgBox(MsgText(kMsgInitDone), kMbIconInformation);
+    SetIdle(true);
+    bbClose->setEnabled(true);
+    for (int i = 0; i < kQntInitValue; ++i) SetInitSysPara(axis_, i, input_.v[i]);
+    SetInitSysPara(axis_, -1, input_.homeCode);
+    return;
+  }
+  if (reading_) {
+    if (!IsAxisCnct(axis_)) {
+      reading_ = false;
+      done(kMrCancel);
+      return;
+    }
+    const int n = GetParaXferNo(axis_);
+    if (n > 0) CGauge->setValue(std::min(n + 1, CGauge->maximum()));
+    if (GetAxisDatFlg(axis_, kDatFlgRawParaAll) == 1) {
+      pause_ = true;
+      Timer->start(kPauseMs);
+      return;
+    }
+    Timer->start(kTimerMs);
+    return;
+  }
+  const int r = seq_.Tick();
+  CGauge->setValue(std::clamp(seq_.Stored(), 0, CGauge->maximum()));
+  if (r == CAsciiInitSeq::kRunning) {
+    Timer->start(kTimerMs);
+    return;
+  }
+  if (r == CAsciiInitSeq::kDone) {
+    pause_ = true;
+    Timer->start(kPauseMs);
+    return;
+  }
+  // The controller stopped answering: the initialisation is incomplete.
+  CGauge->hide();
+  lStatus->clear();
+  ShowMsgBox(MsgText(kMsgCommErr) + QLatin1Char('\n') + MsgText(kMsgCheckLink), kMbIconStop | kMbTopMost);
+  done(kMrCancel);
+}
+
+}  // namespace tavi

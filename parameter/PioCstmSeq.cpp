@@ -1,0 +1,84 @@
+#include "parameter/PioCstmSeq.h"
+
+#include "data/AxisData.h"
+#include "data/RegImage.h"
+#include "data/RegMap.h"
+#include "link/ModbusReq.h"
+#include "parameter/CntlrCmdSeq.h"
+#include "platform/Clock.h"
+
+namespace tavi {
+
+namespace {
+constexpr int kQueBulk = 0;
+constexpr MapItemRef kFi00{7, 24}, kFo00{7, 28};
+
+uint16_t AddrOf(int axis, MapItemRef it) {
+  uint16_t a = 0;
+  GetMapItemAddr(axis, it.Area, it.Item, 0, &a);
+  return a;
+}
+}  // namespace
+
+CPioCstmRead::~CPioCstmRead() {
+  if (running_) End();
+}
+
+void CPioCstmRead::End() {
+  running_ = false;
+  if (axis_ >= 0) AxisBusyMask.fetch_and(~(int32_t(1) << axis_));
+}
+
+bool CPioCstmRead::Start(int axis) {
+  if (running_ || axis < 0 || axis >= 16) return false;
+  const uint16_t in = AddrOf(axis, kFi00), out = AddrOf(axis, kFo00);
+  if (in == 0 || out == 0) return false;
+  axis_ = axis;
+  SetInfoRegCnt(axis, 0);
+  SetInfoRegExpct(axis, Expected());
+  if (ModbusReadRegisters(axis, in, kPioPortRegs, kQueBulk) != 0 ||
+      ModbusReadRegisters(axis, out, kPioPortRegs, kQueBulk) != 0)
+    return false;
+  AxisBusyMask.fetch_or(int32_t(1) << axis);
+  running_ = true;
+  startMs_ = TimeGetMs();
+  return true;
+}
+
+int CPioCstmRead::Tick() {
+  if (!running_) return kRunning;
+  if (!IsAxisCnct(axis_)) {
+    End();
+    return kLost;
+  }
+  if (GetInfoRegCnt(axis_) < GetInfoRegExpct(axis_)) {
+    if (DiffTimeMs(TimeGetMs(), startMs_) < kWaitLimitMs) return kRunning;
+    End();
+    return kLost;
+  }
+  uint16_t regs[kPioPortRegs];
+  for (int side = 0; side < 2; ++side) {
+    const uint16_t base = AddrOf(axis_, side == 0 ? kFi00 : kFo00);
+    for (int k = 0; k < kPioPortRegs; ++k) GetRegImgVal(axis_, base + k, &regs[k]);
+    PioRegsToPorts(regs, side == 0 ? in_ : out_);
+  }
+  End();
+  return kDone;
+}
+
+std::vector<SRegWrite> PioCstmWrites(int axis, const uint8_t in[kPioPortBytes], const uint8_t out[kPioPortBytes]) {
+  const uint16_t ai = AddrOf(axis, kFi00), ao = AddrOf(axis, kFo00);
+  if (ai == 0 || ao == 0) return {};
+  std::vector<SRegWrite> w(2);
+  w[0].Addr = ai;
+  w[1].Addr = ao;
+  w[0].Regs.resize(kPioPortRegs);
+  w[1].Regs.resize(kPioPortRegs);
+  PioPortsToRegs(in, w[0].Regs.data());
+  PioPortsToRegs(out, w[1].Regs.data());
+  return w;
+}
+
+bool IsDirectConnection(int axis) { return (MapItemValue(axis, mi::STAT) >> 12) & 1u; }
+
+}  // namespace tavi

@@ -1,0 +1,47 @@
+#pragma once
+// The PIO assignment's transfers, free of widgets: reading the port items
+// of both sides (all sixteen ports, so that the ports the dialog does not
+// show are written back as the controller held them) and the writes of an
+// assignment.
+#include <cstdint>
+#include <vector>
+
+#include "parameter/PioCstmRules.h"
+#include "parameter/SetIOSeq.h"
+
+namespace tavi {
+
+class CPioCstmRead {
+ public:
+  enum Result : int { kRunning = 0, kDone = 1, kFailed = -1, kLost = -2 };
+  static constexpr uint32_t kWaitLimitMs = 30000;
+
+  ~CPioCstmRead();
+  // Queues the reads; false (nothing runs) when an item has no address or
+  // a read cannot be queued.
+  bool Start(int axis);
+  int Tick();
+  bool Running() const { return running_; }
+  int Expected() const { return kPioPortRegs * 2; }
+  // The bytes read, ports 0..15 of each side.
+  const uint8_t* In() const { return in_; }
+  const uint8_t* Out() const { return out_; }
+
+ private:
+  void End();
+  int axis_ = -1;
+  bool running_ = false;
+  uint32_t startMs_ = 0;
+  uint8_t in_[kPioPortBytes] = {};
+  uint8_t out_[kPioPortBytes] = {};
+};
+
+// The writes of both sides' sixteen port bytes; empty when an item has no
+// address.
+std::vector<SRegWrite> PioCstmWrites(int axis, const uint8_t in[kPioPortBytes], const uint8_t out[kPioPortBytes]);
+
+// STAT bit 12: the PC is connected to the controller unit directly, which
+// cannot restart by command.
+bool IsDirectConnection(int axis);
+
+}  // namespace tavi

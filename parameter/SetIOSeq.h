@@ -1,0 +1,86 @@
+#pragma once
+// Writing parameter registers and having the controller store them, free
+// of widgets: the registers written, the controller asked until it is
+// ready, the save coil, asked again until the store is done, and a short
+// pause. The small controllers' I/O settings dialog (operation pattern IOPN
+// and settings word SPIO) and the PIO assignment dialog run one Tick() on
+// their timers.
+//
+// While it runs, the axis's bit in AxisBusyMask is set; it is cleared on
+// every way out. Every wait has a deadline and ends when the axis drops.
+#include <cstdint>
+#include <vector>
+
+namespace tavi {
+
+// Registers written with one request.
+struct SRegWrite {
+  uint16_t Addr = 0;
+  std::vector<uint16_t> Regs;
+};
+
+// The writes of a small controller's pattern and settings word; empty when
+// the axis's map lacks either item.
+std::vector<SRegWrite> SetIOWrites(int axis, int pattern, uint32_t spio);
+
+class CParaWriteSeq {
+ public:
+  enum Result : int {
+    kRunning = 0,
+    kSaved = 1,     // written and stored (this tick)
+    kFailed = -1,   // an item without an address or a request not queued
+    kLost = -2,     // the axis dropped or a wait ran out
+  };
+  static constexpr uint32_t kWaitLimitMs = 30000;
+  static constexpr uint32_t kPauseMs = 200;
+
+  CParaWriteSeq() = default;
+  ~CParaWriteSeq();
+
+  // Starts the writes; false when one runs or there is nothing to write.
+  // pointBits: the store counts as done by the position-write bits (DRGE
+  // bit 6, DSSE bit 6), else by the parameter-write bits (bit 7).
+  bool Start(int axis, std::vector<SRegWrite> writes, bool pointBits);
+  int Tick();
+  // Stops a running write (the busy bit is cleared).
+  void Stop();
+
+  int Step() const { return step_; }
+  bool Running() const { return step_ != 0; }
+  // The gauge: its maximum (registers written + 3) and position.
+  int GaugeMax() const { return count_ + 3; }
+  int GaugePos() const { return gauge_; }
+  void SetWaitLimitMs(uint32_t ms) { waitLimitMs_ = ms; }
+
+ private:
+  int Write();
+  int WaitWritten();
+  int WaitReadyToSave();
+  int WaitSaveAck();
+  int WaitSaved();
+  int Pause();
+  int ReqStat();
+  void Goto(int step);
+  bool Expired() const;
+  void Gauge(int value);
+  void End();
+
+  int axis_ = -1;
+  std::vector<SRegWrite> writes_;
+  bool pointBits_ = false;
+  int step_ = 0;
+  int count_ = 0;
+  int gauge_ = 0;
+  bool saved_ = false;
+  uint32_t stepStartMs_ = 0;
+  uint32_t waitLimitMs_ = kWaitLimitMs;
+};
+
+// Marks a small controller's initial I/O setting as done without the
+// dialog: clears bit 15 of the settings word, writes the word (the
+// information-register counter expecting its two registers), switches on
+// the save coil and keeps the word in the register image. 0 when queued,
+// -1 when a request could not be queued (the image is left as it was).
+int MarkSpioSet(int axis);
+
+}  // namespace tavi

@@ -1,0 +1,142 @@
+// The old-protocol initialisation against a simulated controller.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "common/MsgBox.h"
+#include "common/MsgText.h"
+#include "data/AxisData.h"
+#include "parameter/InitForm.h"
+#include "parameter/AsciiInitSeq.h"
+#include "tests/link/QueuedReq.h"
+#include "tests/restart/SimLinkFixture.h"
+
+namespace tavi {
+namespace {
+
+class AsciiInitSim : public test::AsciiSimLinkFixture {
+ protected:
+  SAsciiInitInput Usual(int model) {
+    SAsciiInitInput in;
+    in.model = model;
+    const int32_t v[kQntInitValue] = {100, 100, 3000, 23, 30, 50, 0x1, 0x3E8};
+    std::copy(v, v + kQntInitValue, in.v);
+    return in;
+  }
+  int RunToEnd(CAsciiInitSeq& seq) {
+    int r = CAsciiInitSeq::kRunning;
+    test::PumpUntil([&] { return (r = seq.Tick()) != CAsciiInitSeq::kRunning; }, 30000);
+    return r;
+  }
+};
+
+TEST_F(AsciiInitSim, WritesTheRawParametersAndStoresEverything) {
+  sim::CSimAsciiAxis& ctl = AddAxis(0, 1);
+  StartLink();
+  const SAsciiInitInput in = Usual(1);
+  CAsciiInitSeq seq;
+  ASSERT_EQ(seq.Start(0, in), 0);
+  EXPECT_NE(AxisBusyMask.load() & 1, 0);
+  EXPECT_EQ(RunToEnd(seq), CAsciiInitSeq::kDone);
+  for (const SRawParaWrite& w : AsciiInitWrites(in)) {
+    if (w.Addr >= 1024) continue;  // words of the selected position
+    EXPECT_EQ(ctl.Para(w.Addr), w.Value) << "raw " << w.Addr;
+  }
+  EXPECT_EQ(ctl.Para(2), 30);  // forward, encoder 3E8: U = m
+  EXPECT_EQ(ctl.Para(3), -10030);
+  EXPECT_EQ(ctl.Para(16), 58);  // 23 %: written
+  EXPECT_EQ(ctl.ParaStores(), 1);
+  EXPECT_EQ(ctl.PntStores(), ctl.Positions());
+  EXPECT_EQ(seq.Stored(), ctl.Positions());
+  EXPECT_EQ(AxisBusyMask.load() & 1, 0);
+}
+
+TEST_F(AsciiInitSim, CommunicationErrorEndsItWithTheBusyBitCleared) {
+  AddAxis(0, 1);
+  sim::SFault f;
+  std::string why;
+  ASSERT_TRUE(sim::ParseFault("noreply station=1 fc=0x57 at=5 count=-1", &f, &why)) << why;
+  line.AddFault(f);
+  StartLink();
+  CAsciiInitSeq seq;
+  ASSERT_EQ(seq.Start(0, Usual(1)), 0);
+  EXPECT_EQ(RunToEnd(seq), CAsciiInitSeq::kLost);
+  EXPECT_EQ(AxisBusyMask.load() & 1, 0);
+}
+
+// A frame that cannot be queued stops the initialisation at once: it is
+// not reported done and the axis is not left busy.
+TEST_F(AsciiInitSim, FrameNotQueuedStopsIt) {
+  AddAxis(0, 1);
+  test::FillQueues();
+  CAsciiInitSeq seq;
+  EXPECT_EQ(seq.Start(0, Usual(1)), CAsciiInitSeq::kFailed);
+  EXPECT_FALSE(seq.Running());
+  EXPECT_EQ(AxisBusyMask.load() & 1, 0);
+}
+
+TEST(InitCells, TextsAsGridValues) {
+  struct Case {
+    const char* text;
+    int row;
+    bool ok;
+    int32_t value;
+  } cases[] = {
+      {"100", 0, true, 100}, {"10.0", 1, true, 100}, {"0.3", 4, true, 30}, {"3E8", 7, true, 0x3E8},
+      {"", 0, false, 0},     {"1x", 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t v = 0;
+    EXPECT_EQ(ParseInitCell(QString::fromLatin1(c.text), InitRowDef(1, c.row), &v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+  EXPECT_TRUE(InitRowDef(0, 7).Reserved);
+  EXPECT_EQ(InitRowCount(0), 6);
+}
+
+// Through the window: the raw parameters read, a value out of range
+// refused on its row, then the initialisation.
+TEST_F(AsciiInitSim, Window) {
+  sim::CSimAsciiAxis& ctl = AddAxis(0, 1);
+  StartLink();
+  std::vector<QString> boxes;
+  SetMsgBoxHook([&boxes](const MsgBoxRequest& r) {
+    boxes.push_back(r.text);
+    return kIdOk;
+  });
+  auto* f = new TInitForm(nullptr);
+  QTimer::singleShot(0, [&] {
+    auto* cb = InitForm->findChild<QComboBox*>(QStringLiteral("cbNoAxis"));
+    cb->setCurrentIndex(cb->findText(QStringLiteral("0")));
+    ASSERT_TRUE(test::PumpUntil([f] { return !f->Busy(); }, 10000));
+    auto* g = InitForm->findChild<QTableWidget*>(QStringLiteral("Grid"));
+    const char* values[] = {"10000", "10.0", "3000", "23", "0.30", "50", "00000001", "3E8"};
+    for (int r = 0; r < kQntInitValue; ++r) g->item(r, 2)->setText(QString::fromLatin1(values[r]));
+    InitForm->findChild<QPushButton*>(QStringLiteral("bbInit"))->click();
+    EXPECT_EQ(g->currentRow(), 0) << "the stroke's row";
+    EXPECT_FALSE(f->Busy());
+    g->item(0, 2)->setText(QStringLiteral("100"));
+    boxes.clear();
+    InitForm->findChild<QPushButton*>(QStringLiteral("bbInit"))->click();
+    ASSERT_TRUE(test::PumpUntil([f] { return !f->Busy(); }, 20000));
+    InitForm->findChild<QPushButton*>(QStringLiteral("bbClose"))->click();
+  });
+  f->ShowModal();
+  SetMsgBoxHook(nullptr);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), MsgText(360));
+  EXPECT_EQ(ctl.Para(2), 30);
+  EXPECT_EQ(ctl.Para(3), -10030);
+  EXPECT_EQ(ctl.Para(25), 58);
+  EXPECT_EQ(ctl.Para(42), 0x3E8);
+  EXPECT_EQ(GetInitSysPara(0, 7), 0x3E8);
+  EXPECT_EQ(AxisBusyMask.load() & 1, 0);
+}
+
+}  // namespace
+}  // namespace tavi
