@@ -19,6 +19,7 @@
 #include "platform/Clock.h"
 #include "position/PntAxis.h"
 #include "position/PntMotionRules.h"
+#include "position/PntRegXfer.h"
 #include "position/PntTable.h"
 #include "position/PntXferPlan.h"
 
@@ -27,6 +28,7 @@ namespace tavi {
 namespace {
 
 constexpr int kQueBulk = 0;
+constexpr int kQueueErr = 773;  // a request that cannot be queued
 constexpr int kQuePrio = 1;
 constexpr int kMsgReading = 187;
 constexpr int kMsgWriting = 191;
@@ -43,8 +45,6 @@ constexpr int kDsseHoming = 11;         // DSSE: home return running
 constexpr int kDrgeChngSpdCoil = 6;     // DRGE: speed change requested
 constexpr int kDrgeChngSpdStat = 9;     // DRGE: speed change taken
 
-constexpr int UsedWordItem(int w) { return w == 0 ? 2 : w == 1 ? 3 : 26 + (w - 2); }
-
 int32_t MapLong(int axis, MapItemRef it) { return static_cast<int32_t>(StoreMapItem(axis, it)); }
 bool MapBit(int axis, MapItemRef it, int bit) { return (StoreMapItem(axis, it) >> bit) & 1u; }
 
@@ -55,38 +55,7 @@ int DrgeAddr(int axis) {
 }
 
 SJogAxis JogAxisOf(const CDovaTable& t, int axis) {
-  SJogAxis j;
-  j.rotIdx = t.IsRotIdx;
-  j.homeCmplt = IsHomeCmplt(axis) != 0;
-  j.lenDec = 2;
-  j.limm = MapLong(axis, mi::LIMM);
-  j.liml = MapLong(axis, mi::LIML);
-  j.colMax = PntGridColTblDova[kDvPos].Max;
-  j.colMin = PntGridColTblDova[kDvPos].Min;
-  j.maxv = MapLong(axis, mi::MAXV);
-  j.vcmd = MapLong(axis, mi::VCMD);
-  j.acmd = MapLong(axis, mi::ACMD);
-  j.inp = MapLong(axis, mi::INP);
-  j.spow = MapLong(axis, mi::SPOW);
-  j.dpow = MapLong(axis, mi::DPOW);
-  j.pnow = MapLong(axis, mi::PNOW);
-  return j;
-}
-
-int DirectMove(int axis, const SMvCmdBlk& b) {
-  SDirectMoveBlk d{};
-  d.Pcmd = b.PCMD;
-  d.Vcmd = b.VCMD;
-  d.Acmd = b.ACMD;
-  d.Dcmd = b.DCMD;
-  d.Inp = b.INP;
-  d.Spow = b.SPOW;
-  d.Dpow = b.DPOW;
-  d.Ppow = b.PPOW;
-  d.Ctlf = b.CTLF;
-  std::memcpy(d.Rsv, b.Rsv, sizeof d.Rsv);
-  SetMoveCmdDone(axis, 0);
-  return ModbusDirectMove(axis, d, kQuePrio);
+  return StoreJogAxis(axis, t.IsRotIdx, 2, PntGridColTblDova[kDvPos].Max, PntGridColTblDova[kDvPos].Min);
 }
 
 // The write target stands in for the table's axis while the rows are
@@ -384,16 +353,9 @@ int CDovaSteps::StpReadInfo() {
   }
   IsParaXfer = true;
   SetInfoRegCnt(a, 0);
-  for (int region : {5, 6, 7, 8, 9}) {
-    uint16_t start = 0;
-    int32_t len = 0;
-    GetAreaSpan(a, region, &start, &len);
-    if (start == 0 || len <= 0) continue;
-    if (ModbusReadRegisters(a, start, len, kQueBulk) != 0) {
-      StepXfer = 0;
-      return -1;
-    }
-    QntRegInfoXfer += len;
+  if (QueuePntInfoReads(a, &QntRegInfoXfer) != 0) {
+    StepXfer = 0;
+    return -1;
   }
   SetBusy(a, true);
   ui_.ShowGauge(QntRegInfoXfer + QntPntXfer);
@@ -413,13 +375,7 @@ int CDovaSteps::StpWaitInfo() {
 int CDovaSteps::StpReqPntMap() {
   const int a = AxisXfer;
   SetPntUsedMapRcvd(a, 0);
-  std::array<SUsedWordItem, kQntUsedWord> items{};
-  for (int w = 0; w < kQntUsedWord; ++w) {
-    uint16_t addr = 0, len = 0;
-    GetMapItemSpan(a, kAreaCntlrInfo, UsedWordItem(w), 0, &addr, &len);
-    items[w] = {addr != 0 && len != 0, addr, len};
-  }
-  for (const SPntSpan& s : PlanUsedWordReads(items)) ModbusReadRegisters(a, s.first, s.count, kQueBulk);
+  if (QueueUsedWordReads(a) != 0) return XferFail(kQueueErr);
   StepXfer = kDvWaitPntMap;
   return 0;
 }
@@ -433,22 +389,10 @@ int CDovaSteps::StpWaitPntMap() {
 
 int CDovaSteps::StpReadPnt() {
   const int a = AxisXfer;
-  std::array<uint32_t, kQntUsedWord> words{};
-  for (int w = 0; w < kQntUsedWord; ++w) words[w] = StoreMapItem(a, MapItemRef{kAreaCntlrInfo, UsedWordItem(w)});
-  SetPntXferNo(a, -1);
-  ClearAllPntDat(a);
-  const int start = GetAreaField(a, kAreaPnt, kAreaFldStart);
-  int32_t stride = 0;
-  GetAreaStride(a, kAreaPnt, &stride);
-  if (start == 0 || stride <= 0) return XferFail(kErrUnsupportedModel);
-  for (int r = start; r < start + QntPntXfer * stride && r < kQntRegImg; ++r) SetRegImgVal(a, r, 0);
+  int last = -1;
+  if (const int rc = QueuePntReads(a, QntPntXfer, &last)) return XferFail(rc < 0 ? kQueueErr : rc);
   table_.ClrChgPnt();
-  LastPntXfer = -1;
-  const auto used = [&words](int p) { return ((words[p / 32] >> (p % 32)) & 1u) != 0; };
-  for (const SPntSpan& g : PlanPntReads(QntPntXfer, used)) {
-    ModbusReadRegisters(a, start + g.first * stride, g.count * stride, kQueBulk);
-    LastPntXfer = g.first + g.count - 1;
-  }
+  LastPntXfer = last;
   if (!IsParaXfer) ui_.ShowGauge(QntPntXfer);
   StepXfer = kDvWaitPnt;
   return 0;
@@ -495,16 +439,13 @@ int CDovaSteps::StpWritePnt() {
     StepXfer = 0;
     return 0;
   }
-  SetPntXferNo(a, -1);
-  LastPntXfer = -1;
   // Rows the grid does not have are not sent: the controller keeps them
   // empty (a conversion cleared them first).
   const int rows = std::min(QntPntXfer, table_.QntPnt);
   const auto send = [this](int p) { return table_.FlgChgPnt[p] != 0 || !table_.IsOnline; };
-  for (const SPntSpan& s : PlanPntWrites(rows, send)) {
-    ModbusWritePntRecs(a, s.first, s.count, &table_.PntDat[s.first], kQueBulk);
-    LastPntXfer = s.first + s.count - 1;
-  }
+  int last = -1;
+  if (QueuePntWrites(a, rows, table_.PntDat.data(), send, &last) != 0) return XferFail(kQueueErr);
+  LastPntXfer = last;
   if (!IsParaXfer) ui_.ShowGauge(QntPntXfer + 3);
   StepXfer = kDvWaitWrite;
   return 0;
@@ -522,21 +463,11 @@ int CDovaSteps::StpWaitWrite() {
   return 0;
 }
 
-int CDovaSteps::SaveReady() {
-  const int a = AxisXfer;
-  if (!IsCmdStatRcvd(a)) return 0;
-  SetCmdStatRcvd(a, 0);
-  if (ChkStatPntWrite(a) == 0) return 1;
-  ModbusReqStat(a, kQueBulk);
-  return 0;
-}
-
 int CDovaSteps::StpSaveCoil() {
   const int a = AxisXfer;
-  if (SaveReady() == 0) return 0;
+  if (const int r = PntSaveReady(a); r <= 0) return r < 0 ? XferFail(kQueueErr) : 0;
   ui_.SetGauge(QntPntXfer + 1);
-  SetSaveCoilDone(a, 0);
-  ModbusWriteCoilAt(a, mi::DRGE.Area, mi::DRGE.Item, kDrgeSavePntBit, 1, 0, kQueBulk);
+  if (QueuePntSaveCoil(a) != 0) return XferFail(kQueueErr);
   StepXfer = kDvWaitCoil;
   return 0;
 }
@@ -554,12 +485,9 @@ int CDovaSteps::StpWaitCoil() {
 
 int CDovaSteps::StpWaitSave() {
   const int a = AxisXfer;
-  if (SaveReady() == 0) return 0;
+  if (const int r = PntSaveReady(a); r <= 0) return r < 0 ? XferFail(kQueueErr) : 0;
   ui_.SetGauge(QntPntXfer + 3);
-  ClearAllPntDat(a);
-  for (int i = 0; i < table_.QntPnt; ++i) SetPntDat(a, i, table_.PntDat[i]);
-  const auto words = UsedWordsOf(table_.PntDat.data(), table_.QntPnt);
-  for (int w = 0; w < kQntUsedWord; ++w) SetMapItemLong(a, kAreaCntlrInfo, UsedWordItem(w), 0, int32_t(words[w]));
+  StorePntsWritten(a, table_.PntDat.data(), table_.QntPnt);
   table_.ClrChgPnt();
   ui_.FocusGrid();
   StepXfer = 0;
@@ -871,7 +799,7 @@ int CDovaSteps::StpJogStart() {
     m.IntvPhase = kIntvPhaseEndless;
   }
   MakeJogBlock(JogAxisOf(table_, a), m.DirJog, m.IdxJogSpd, &m.MvCmdBlk);
-  if (DirectMove(a, m.MvCmdBlk) != 0) return MoveFailed();
+  if (SendDirectMove(a, m.MvCmdBlk) != 0) return MoveFailed();
   m.TimePhase = Now();
   m.StepMove = kDvJogHeld;
   return 0;
@@ -889,7 +817,7 @@ int CDovaSteps::StpJogHeld() {
   }
   SetJogSpeed(JogAxisOf(table_, a), m.IdxJogSpd, &m.MvCmdBlk);
   m.TimePhase = Now();
-  if (DirectMove(a, m.MvCmdBlk) != 0) return MoveFailed();
+  if (SendDirectMove(a, m.MvCmdBlk) != 0) return MoveFailed();
   return 0;
 }
 
@@ -897,7 +825,7 @@ int CDovaSteps::StpInch() {
   const int a = Axis();
   SAxisMotion& m = Mot();
   m.MvCmdBlk = MakeInchBlock(JogAxisOf(table_, a), m.DirJog, kInchDistTbl[std::clamp(ui_.InchItem(), 0, 2)]);
-  if (DirectMove(a, m.MvCmdBlk) != 0) return MoveFailed();
+  if (SendDirectMove(a, m.MvCmdBlk) != 0) return MoveFailed();
   m.IntvPhase = kIntvInchHold;
   m.TimePhase = Now();
   m.StepMove = kDvInchWait;

@@ -129,7 +129,6 @@ class CDovaSteps {
   void BeginXfer();
   void CheckStall();
   int ValidateForWrite();
-  int SaveReady();
   void EndIfCloseReq();
   bool MoveFormOpen() const;
   uint16_t Almc() const;
