@@ -286,7 +286,7 @@ void CSimAxis::AfterWrite(uint32_t start, uint32_t count) { MarkUsedPositions(st
 void CSimAxis::BeforeRead(uint32_t start, uint32_t count) {
   if (live_) {
     UpdateMotion();
-    live_ = prof_.Moving(SimNowMs()) || homing_ || saving_;
+    live_ = prof_.Moving(SimNowMs()) || homing_ || saving_ || ManuPending();
     RefreshStatus();
   } else if (stores_ > 0) {
     RefreshStatus();

@@ -145,16 +145,11 @@ class PntSimRig : public Base {
   }
   // Steps the clock until cond holds, at most ms of it.
   bool RunUntil(const std::function<bool()>& cond, uint32_t ms) {
-    const uint32_t end = now + ms;
-    while (!cond()) {
-      if (static_cast<int32_t>(now.load() - end) >= 0) return false;
-      Step();
-    }
-    return true;
+    return RunClockUntil(now, cond, ms, [this] { Step(); });
   }
   void RunFor(uint32_t ms) {
     const uint32_t end = now + ms;
-    while (static_cast<int32_t>(now.load() - end) < 0) Step();
+    RunClockUntil(now, [this, end] { return static_cast<int32_t>(now.load() - end) >= 0; }, ms, [this] { Step(); });
   }
 
   std::atomic<uint32_t> now{100000};
