@@ -78,6 +78,7 @@ class CDovaSteps {
   CDovaSteps(const CDovaSteps&) = delete;
   CDovaSteps& operator=(const CDovaSteps&) = delete;
 
+  void SetAsk(IPntAsk& ask) { ask_ = &ask; }
   void SetEnv(SPntEditEnv env) { env_ = std::move(env); }
   void SetStallLimitMs(uint32_t ms) { stallLimitMs_ = ms; }
 

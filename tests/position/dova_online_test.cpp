@@ -1,8 +1,11 @@
-// The small controllers' position editor steps against the simulator:
-// reading and writing a table, the speed-change choice of pattern 1, the
-// conversion of a file's table into a standard controller, and manual
-// motion, in a clock the test advances.
+// The small controllers' position editor through its window against the
+// simulator: reading and writing a table, the speed-change choice of
+// pattern 1, the conversion of a file's table into a standard controller,
+// and manual motion, in a clock the test advances.
 #include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QTest>
 
 #include <mutex>
 #include <set>
@@ -13,6 +16,7 @@
 #include "link/MakerCmd.h"
 #include "position/PntRegXfer.h"
 #include "position/dova/DovaSteps.h"
+#include "position/dova/ui/EditPntDovaForm.h"
 #include "sim/SimCommand.h"
 #include "tests/position/PntSimRig.h"
 
@@ -23,56 +27,6 @@ using sim::Bytes;
 
 constexpr uint16_t kTypeSmall = 0xAE28;  // model row 20
 constexpr uint16_t kTypeStd = 0xAE4A;    // model row 29
-
-// The window as the steps see it.
-class CFakeDovaUi final : public IDovaEditUi {
- public:
-  void SetTimer1(bool on) override { timer1 = on; }
-  void SetTimer2(bool on) override { timer2 = on; }
-  void SetXferText(const QString&) override {}
-  void ShowGauge(int) override {}
-  void SetGauge(int) override {}
-  void HideGauge() override {}
-  void SetEnblCtrls() override { ++enbl; }
-  void DisableCtrlsXfer() override {}
-  void DisableCtrlsMove() override {}
-  void LockCtrlsTool() override {}
-  void RaiseButton(Btn b) override { raised.push_back(b); }
-  bool IsPlayDown() const override { return playDown; }
-  bool IsJogButtonDown() const override { return jogDown; }
-  void DisableRemCount() override {}
-  void ClearPrgWait() override {}
-  void TableRead() override { ++reads; }
-  void FocusGrid() override {}
-  bool IsEditingCell() const override { return false; }
-  bool IsViewFull() const override { return full; }
-  void ShowRefusedCell(int pnt, int col) override {
-    refused = {pnt, col};
-    if (!DovaColInCompact(col)) full = true;
-  }
-  int CursorPnt() const override { return cursorPnt; }
-  void SetCursor(int col, int pnt) override { cursorCol = col, cursorPnt = pnt; }
-  void SelectTargetRow(int pnt) override { targets.push_back(pnt); }
-  QString PnowText() const override { return pnow; }
-  void DspStat() override {}
-  bool IsJogMode() const override { return jogMode; }
-  int JogSpeedPos() const override { return 3; }
-  int InchItem() const override { return 0; }
-  int OverridePos() const override { return 10; }
-  int OverrideMax() const override { return 10; }
-  void CloseWindow() override { closed = true; }
-  bool IsChngSpdDown() const override { return chngSpd; }
-  void SetChngSpdDown(bool down) override { chngSpd = down; }
-  int CursorCol() const override { return cursorCol; }
-
-  bool timer1 = false, timer2 = false, playDown = false, jogDown = false, full = false, jogMode = true;
-  bool chngSpd = false, closed = false;
-  int enbl = 0, reads = 0, cursorPnt = 0, cursorCol = 1;
-  std::pair<int, int> refused{-1, -1};
-  std::vector<Btn> raised;
-  std::vector<int> targets;
-  QString pnow;
-};
 
 struct SFrame {
   Bytes b;
@@ -94,8 +48,8 @@ class DovaOnline : public test::SimLinkFixture {
     SetPollStatRcvd(0, 1);
   }
   void TearDown() override {
-    steps.reset();
-    table.reset();
+    delete form;
+    form = nullptr;
     sim::SetSimClock(nullptr);
     SetDataSettings(nullptr);
     AxisBusyMask = 0;
@@ -125,18 +79,17 @@ class DovaOnline : public test::SimLinkFixture {
   }
   // The table and steps of axis 0 (online) or of a file of model row 20.
   void OpenOnline() {
-    table = std::make_unique<CDovaTable>(GetAxisModel(0), -1, MakeStorePntAxis(0));
-    MakeSteps();
-    steps->StartOnline();
+    Make(int32_t(uint32_t(GetAxisModel(0)) << 16 | 1u), MakeStorePntAxis(0), -1);
+    form->StartOnline();
     ASSERT_TRUE(RunUntil([this] { return Idle(); }, 30000)) << "initial read";
   }
-  void OpenFile(int pattern) {
-    table = std::make_unique<CDovaTable>(20, pattern);
-    table->ColSet = 1;
-    MakeSteps();
-  }
-  void MakeSteps() {
-    steps = std::make_unique<CDovaSteps>(*table, ui, ask);
+  void OpenFile(int pattern) { Make(int32_t(20u << 16 | 1u), nullptr, pattern); }
+  void Make(int32_t model, std::unique_ptr<IPntAxis> axis, int pattern) {
+    form = new TEditPntDovaForm(nullptr, model, std::move(axis), pattern, nullptr);
+    form->SetAsk(&ask);
+    form->SetTimersDriven(true);
+    table = &form->Table();
+    steps = &form->Steps();
     env.nowMs = [this] { return now.load(); };
     env.selectXferAxes = [this] { return selectMask; };
     env.askSwitchToTeachMode = [this](int a) {
@@ -145,7 +98,9 @@ class DovaOnline : public test::SimLinkFixture {
       ModbusMakerCommand(a, CmdSetManuOprMode, 1, 0, 0, 0, 1);
       return 0;
     };
-    steps->SetEnv(env);
+    form->SetEnv(env);
+    form->show();
+    QApplication::processEvents();
   }
   bool Idle() const { return steps->AxisXfer < 0 && steps->StepXfer == 0; }
 
@@ -168,10 +123,11 @@ class DovaOnline : public test::SimLinkFixture {
   }
   void Step() {
     now += 10;
-    if (ui.timer2) ui.timer2 = steps->Timer2Timer();
-    if (now % 100 == 0 && ui.timer1) ui.timer1 = steps->Timer1Timer();
+    if (form->Timer2Armed()) form->Timer2Timer();
+    if (now % 100 == 0 && form->Timer1Armed()) form->Timer1Timer();
     if (now % 80 == 0) Poll();
     WaitLink();
+    QApplication::processEvents();
   }
   bool RunUntil(const std::function<bool()>& cond, uint32_t ms) {
     return test::RunClockUntil(now, cond, ms, [this] { Step(); });
@@ -225,10 +181,10 @@ class DovaOnline : public test::SimLinkFixture {
   std::atomic<uint32_t> now{100000};
   test::SRigSettings settings;
   test::CRecordAsk ask;
-  CFakeDovaUi ui;
   SPntEditEnv env;
-  std::unique_ptr<CDovaTable> table;
-  std::unique_ptr<CDovaSteps> steps;
+  TEditPntDovaForm* form = nullptr;
+  CDovaTable* table = nullptr;
+  CDovaSteps* steps = nullptr;
   int32_t selectMask = 1;
   bool allowSwitch = true;
   int switches = 0;
@@ -257,7 +213,7 @@ TEST_F(DovaOnline, PatternSixReadsAndWritesBack256Positions) {
     c.SetItemLong(12, 0, n, 0);
     table->SetChgPnt(n, true);
   }
-  steps->bSaveCtClick();
+  form->tbSaveCtl->click();
   EXPECT_NE(AxisBusyMask.load() & 1, 0) << "a write holds the busy bit";
   ASSERT_TRUE(RunUntil([this] { return Idle(); }, 60000));
   EXPECT_EQ(ask.Errs(), std::vector<int>{});
@@ -274,10 +230,12 @@ TEST_F(DovaOnline, ChangingRowZeroWritesRowsZeroAndOneInOneRequest) {
   OpenOnline();
   ASSERT_EQ(table->QntPnt, 2);
   EXPECT_EQ(table->Cell(kDvName, 0), MsgText(886));
+  EXPECT_FALSE(form->IsViewFull());
+  EXPECT_FALSE(form->sbChngSpd->isVisible());
   ClearFrames();
   table->SetCell(kDvPos, 0, u"12.00"_qs);
   table->SetChgPnt(0, true);
-  steps->bSaveCtClick();
+  form->tbSaveCtl->click();
   ASSERT_TRUE(RunUntil([this] { return Idle(); }, 20000));
   EXPECT_EQ(PntWrites(0), (std::vector<std::pair<int, int>>{{0, 2}}));
   EXPECT_EQ(c.ItemLong(12, 0, 0), 1200u);
@@ -292,7 +250,7 @@ TEST_F(DovaOnline, AStoreThatNeverEndsHasADeadline) {
   OpenOnline();
   steps->SetStallLimitMs(2000);
   FillRow(0, u"10"_qs);
-  steps->bSaveCtClick();
+  form->tbSaveCtl->click();
   ASSERT_TRUE(RunUntil([this] { return Idle(); }, 10000));
   EXPECT_EQ(ask.Errs(), std::vector<int>{int(kErrRecvTimeout)});
   EXPECT_EQ(AxisBusyMask.load(), 0);
@@ -304,7 +262,9 @@ TEST_F(DovaOnline, PatternOneReadsTheSpeedChangeFirst) {
   const uint16_t drge = c.ItemAddr(10, 2);
   c.SetReg(drge, static_cast<uint16_t>(c.Reg(drge) | (1u << 9)));
   OpenOnline();
-  EXPECT_TRUE(ui.chngSpd);
+  EXPECT_TRUE(form->sbChngSpd->isVisible());
+  EXPECT_TRUE(form->sbChngSpd->isChecked());
+  EXPECT_TRUE(form->IsViewFull()) << "pattern 1 shows the speed-change columns";
   // The speed-change coil was written with 1 before the table was read.
   uint16_t coil = 0;
   ItemCoilNo(0, mi::DRGE.Area, mi::DRGE.Item, 6, &coil);
@@ -335,7 +295,7 @@ TEST_F(DovaConvert, ClearsTheTargetThenWritesEveryRow) {
   SetUpAxes(1u << 14);
   OpenFile(6);
   for (int p = 0; p < 20; ++p) FillRow(p, QString::number(p + 1));
-  steps->bSaveCtClick();
+  form->tbSaveCtl->click();
   ASSERT_TRUE(RunUntil([this] { return Idle(); }, 30000));
   EXPECT_EQ(ask.Errs(), std::vector<int>{});
   EXPECT_EQ(target->UserDatInits(), 1);
@@ -364,14 +324,15 @@ TEST_P(DovaConvertRefusal, SendsNothing) {
   for (int p = 0; p < table->QntPnt && p < 4; ++p) FillRow(p, QString::number(p + 1));
   if (c.badRow) table->SetCell(kDvAcc, 2, QString());
   ClearFrames();
-  steps->bSaveCtClick();
+  form->tbSaveCtl->click();
   RunFor(500);
   EXPECT_EQ(ask.Errs(), c.errs);
   EXPECT_EQ(target->UserDatInits(), 0);
   EXPECT_TRUE(PntWrites(0).empty());
   EXPECT_EQ(target->ItemLong(12, 0, 40), 4000u);
   if (c.badRow) {
-    EXPECT_EQ(ui.refused, (std::pair<int, int>{2, int(kDvAcc)}));
+    EXPECT_EQ(form->Grid()->Row(), 2);
+    EXPECT_EQ(form->Grid()->Col(), int(kDvAcc));
   }
 }
 
@@ -386,10 +347,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, DovaConvertRefusal,
 class DovaMotion : public DovaOnline {
  public:
   sim::CSimAxis* ctl = nullptr;
-  void SetUpAxis(bool home) {
+  void SetUpAxis(bool home, bool second = false) {
     sim::SAxisConfig cfg = Small(6, 16);
     cfg.TeachDoneMs = 300;
-    ctl = &Controllers(cfg);
+    // A second axis keeps the line open when the first one drops.
+    sim::SAxisConfig other;
+    other.Station = 2;
+    ctl = &Controllers(cfg, second ? &other : nullptr);
     for (int n = 0; n < 3; ++n) Put(*ctl, n, 1000 + 1000 * n, 10000);
     MarkUsed(*ctl, 3);
     ctl->Place(500, true, home);
@@ -403,35 +367,64 @@ class DovaMotion : public DovaOnline {
   }
 };
 
-TEST_F(DovaMotion, JogStopsOnReleaseFocusLossLinkDropAndClose) {
-  SetUpAxis(false);
-  struct Case {
-    const char* what;
-    std::function<void(DovaMotion&)> end;
-  } cases[] = {
-      {"release", [](DovaMotion& t) { t.steps->JogUp(); }},
-      {"focus loss or a modal box", [](DovaMotion& t) { t.steps->JogLost(); }},
-      {"button no longer down", [](DovaMotion& t) { t.ui.jogDown = false; }},
-      {"close", [](DovaMotion& t) { t.steps->Shutdown(); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const int stops = Orders('S');
-    ui.jogDown = true;
-    steps->JogDown(true);
-    RunFor(300);
-    ASSERT_GE(Orders('D'), 1);
-    // Without home: one relative move to the end of the position range.
-    const auto orders = ctl->MotionOrders();
-    EXPECT_EQ(orders.back().Target, 999999);
-    EXPECT_NE(orders.back().Ctlf & (1 << 3), 0);
-    c.end(*this);
-    RunFor(300);
-    EXPECT_EQ(Orders('S'), stops + 1);
-    EXPECT_EQ(steps->GetStepMove(), 0);
-    ui.jogDown = false;
+// However the release of a jog is lost, the jog ends: the controller sees
+// the stop.
+enum class Lost { Release, Focus, ModalBox, LinkDrop, WindowClose };
+
+class DovaJogLost : public DovaMotion, public ::testing::WithParamInterface<Lost> {};
+
+TEST_P(DovaJogLost, TheControllerSeesTheStop) {
+  SetUpAxis(false, true);
+  form->activateWindow();
+  QApplication::processEvents();
+  QTest::mousePress(form->sbJogF, Qt::LeftButton);
+  RunFor(300);
+  ASSERT_EQ(Orders('D'), 1);
+  // Without home: one relative move to the end of the position range.
+  EXPECT_EQ(ctl->MotionOrders().back().Target, 999999);
+  EXPECT_EQ(ctl->MotionOrders().back().Ctlf, 8);
+  QWidget elsewhere;
+  QDialog box;
+  switch (GetParam()) {
+    case Lost::Release:
+      QTest::mouseRelease(form->sbJogF, Qt::LeftButton);
+      break;
+    case Lost::Focus:
+      elsewhere.show();
+      elsewhere.activateWindow();
+      QApplication::setActiveWindow(&elsewhere);
+      break;
+    case Lost::ModalBox:
+      box.setModal(true);
+      box.show();
+      box.activateWindow();
+      QApplication::setActiveWindow(&box);
+      break;
+    case Lost::LinkDrop: {
+      std::string why;
+      ASSERT_EQ(sim::ApplySimCommand(bus, nullptr, "drop station=1", &why), 0) << why;
+      break;
+    }
+    case Lost::WindowClose:
+      form->close();
+      break;
   }
+  QApplication::processEvents();
+  ASSERT_TRUE(RunUntil([&] { return Orders('S') >= 1; }, 8000));
+  RunFor(300);
+  EXPECT_EQ(form->GetStepMove(), 0);
+  box.close();
 }
+
+std::string LostName(const ::testing::TestParamInfo<Lost>& i) {
+  static const char* const kNames[] = {"Release", "Focus", "ModalBox", "LinkDrop", "WindowClose"};
+  return kNames[int(i.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DovaJogLost,
+                         ::testing::Values(Lost::Release, Lost::Focus, Lost::ModalBox, Lost::LinkDrop,
+                                           Lost::WindowClose),
+                         LostName);
 
 TEST_F(DovaMotion, HomeAfterTheSwitchWaitsForTheTeachMode) {
   SetUpAxis(false);
@@ -451,12 +444,18 @@ TEST_F(DovaMotion, HomeAfterTheSwitchWaitsForTheTeachMode) {
 
 TEST_F(DovaMotion, TestRunCyclesThroughTheBlockUntilStopped) {
   SetUpAxis(true);
-  ui.cursorPnt = 0;
-  ui.playDown = true;
-  steps->sbPlayClick(true);
-  ASSERT_TRUE(RunUntil([this] { return ui.targets.size() >= 4; }, 30000));
-  EXPECT_EQ(std::vector<int>(ui.targets.begin(), ui.targets.begin() + 4), (std::vector<int>{1, 2, 0, 1}));
-  steps->sbStopClick();
+  form->Grid()->ShowCell(kDvPos, 0);
+  form->sbPlay->click();
+  // The rows the run moves to, as the grid's cursor shows them.
+  std::vector<int> rows{form->Grid()->Row()};
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        if (form->Grid()->Row() != rows.back()) rows.push_back(form->Grid()->Row());
+        return rows.size() >= 5;
+      },
+      30000));
+  EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 0, 1}));
+  form->sbStop->click();
   ASSERT_TRUE(RunUntil([this] { return steps->GetStepMove() == 0; }, 5000));
   EXPECT_GE(Orders('S'), 1);
 }
