@@ -417,7 +417,7 @@ QString FormatSettingsText(const SEnvSetting& e, uint8_t dispCur, EnvNotices* no
 int LoadSettingsFile(const QString& path, SEnvSetting* env, EnvNotices* notices) {
   QString text;
   int32_t count = 0;
-  const int r = ReadFileTextAll(path, &text, &count);
+  const int r = ReadFileTextAll(path, &text, &count, nullptr, kEnvFileMax);
   if (r != 0) return r;
   return ParseSettingsText(text, env, notices);
 }

@@ -198,6 +198,9 @@ QString PortDevicePath(const std::function<QString(int)>& deviceOfComPort);
 
 inline constexpr char kEnvFileName[] = "Tavi.env";
 inline constexpr int kEnvLineMax = 100;  // a line and its CR LF fit in this many characters
+// The largest settings file read: its few dozen keys, each on one line,
+// make a few kB.
+inline constexpr qint64 kEnvFileMax = 64ll << 10;
 
 // Messages a read or write asks to show (absolute message numbers, each
 // with the stop icon): 1899/1900 a stored password that did not read back,

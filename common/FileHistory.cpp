@@ -8,21 +8,26 @@ bool IsUnnamedFile(const QString& path) {
   return path.isEmpty() || path.startsWith(QLatin1String("NewFile"));
 }
 
-CFileHistoryList::CFileHistoryList(int maximum, const QString& file)
-    : maximum_(maximum), file_(file) {
-  QString text;
-  int32_t count = 0;
-  if (ReadFileTextAll(file_, &text, &count) != 0) return;
-  text.truncate(count);  // drop the end marker
+QStringList ParseHistoryText(QStringView text) {
+  QStringList list;
   qsizetype start = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text[i];
     if (c != u'\r' && c != u'\n') continue;
-    list_.append(text.mid(start, i - start));
+    list.append(text.mid(start, i - start).toString());
     if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
     start = i + 1;
   }
-  if (start < text.size()) list_.append(text.mid(start));
+  if (start < text.size()) list.append(text.mid(start).toString());
+  return list;
+}
+
+CFileHistoryList::CFileHistoryList(int maximum, const QString& file)
+    : maximum_(maximum), file_(file) {
+  QString text;
+  int32_t count = 0;
+  if (ReadFileTextAll(file_, &text, &count, nullptr, kHisFileMax) != 0) return;
+  list_ = ParseHistoryText(QStringView(text).left(count));  // without the end marker
   Trim();
 }
 

@@ -8,6 +8,8 @@
 namespace tavi {
 
 inline constexpr char kHisFileName[] = "Tavi.his";
+// The largest history file read: a handful of paths of at most 4 kB each.
+inline constexpr qint64 kHisFileMax = 256ll << 10;
 
 class CFileHistoryList {
  public:
@@ -41,6 +43,10 @@ class CFileHistoryList {
   int maximum_;
   QString file_;
 };
+
+// The entries of a history text (without the end marker): each line, an
+// empty one included, whatever its ending (CR LF, LF or CR).
+QStringList ParseHistoryText(QStringView text);
 
 // True for paths the history never takes: empty, or starting with the
 // seven characters "NewFile".

@@ -16,6 +16,9 @@ namespace tavi {
 // The marker that ends a text read by ReadFileTextAll.
 constexpr char16_t kTextEnd = 0x1A;
 
+// The largest text file read at all, for a reader without a cap of its own.
+constexpr qint64 kTextFileMax = 64ll << 20;
+
 // limit 0: *result = width of the text in half-width columns. limit > 0:
 // *result = number of code units up to and including the character at
 // which the running width first reaches the limit (the text's length when
@@ -36,11 +39,14 @@ qint64 ReadTextAnsi(QIODevice& stream, QString* text, qint64 n);
 
 // Reads a whole text file. *text receives its characters followed by the
 // end marker 0x1A; *count the number of characters. Returns 0, 267 when the
-// file cannot be opened (or another program holds it locked), 269 when it
-// is empty or cannot be read. When the file holds bytes the code page does
-// not know, they read as U+FFFD and *bad (when given) tells where.
+// file cannot be opened, is not a regular file (a FIFO, a device, a folder:
+// it is opened without waiting and never read) or another program holds it
+// locked, 269 when it is empty, larger than maxBytes (refused before it is
+// read; each format passes its own cap) or cannot be read. When the file
+// holds bytes the code page does not know, they read as U+FFFD and *bad
+// (when given) tells where.
 int ReadFileTextAll(const QString& path, QString* text, int32_t* count,
-                    CodePageError* bad = nullptr);
+                    CodePageError* bad = nullptr, qint64 maxBytes = kTextFileMax);
 
 // Copies one line starting at text[0] into *line (CR before LF removed).
 // Returns the index after the line end (LF or the 0x1A marker), or -1 when
@@ -63,9 +69,17 @@ int TrimRightSpaceA(char* buf, int length);
 
 // Writes a whole text file in the file code page, replacing any file of
 // that name only once the new one is complete (a half-written file never
-// takes the place of a good one). Returns 0, 268 when the file cannot be
-// created, 259 when writing fails. Characters the code page cannot hold are
-// reported through *bad and written as '?'.
+// takes the place of a good one). The text goes first to a temporary file
+// "<name>~tavi.XXXXXX" beside it; temporary files of that naming that a
+// killed run left in the folder (no writer holds them, untouched for a
+// minute) are removed on the way. An existing file keeps its permissions;
+// a symbolic link keeps pointing at the file it names. Returns 0, 268 when
+// the file cannot be created (or the name is taken by a FIFO, a device or a
+// folder), 259 when writing fails. Characters the code page cannot hold
+// are reported through *bad and written as '?'.
 int WriteFileTextAll(const QString& path, const QString& text, CodePageError* bad = nullptr);
+
+// Whether a file name is one of WriteFileTextAll's temporary files.
+bool IsTextTempFileName(const QString& name);
 
 }  // namespace tavi

@@ -57,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int r = tavi::DispatchModbusReply(req.data(), req.size(), rep.empty() ? nullptr : rep.data(), rep.size(), &info);
   if (!(r == 0 || r == -1 || r == tavi::kErrReplyFrame || (r >= 1 && r <= 255))) std::abort();
   if (info.PauseMs != 0 && info.PauseMs != 1000) std::abort();
-  // Requests the handlers queued (the gateway's follow-up read) are dropped.
-  tavi::CommUnit().ClearQueues();
+  // Requests the handlers queued (the gateway's follow-up read) are taken
+  // out again; emptying the whole queues would wipe 500 kB every input.
+  char drop[tavi::kQueGetBuf];
+  while (tavi::CommUnit().PopRequest(drop) == 0) {
+  }
   return 0;
 }

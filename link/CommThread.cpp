@@ -5,8 +5,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 
 #include "common/EnvSetting.h"
@@ -49,6 +51,9 @@ QString FormatAsciiLog(bool sent, int retry, const uint8_t* frame, size_t n) {
 namespace {
 
 constexpr int kMaxTries = 3;
+// How long after a try was given up a frame of its station still counts as
+// its late reply: the longest reply time-out there is.
+constexpr uint32_t kLateReplyMs = 3000;
 
 class ModbusTransaction final : public ICommTransaction {
  public:
@@ -89,11 +94,17 @@ class ModbusTransaction final : public ICommTransaction {
         // gets nothing but a stop.
         if (!IsAxisCnct(c.axis) && !IsModbusStopFrame(send_, sendLen_ - 2)) return false;
         broadcast_ = false;
-        if (port.IsCnctChk() && c.times.Modbus != kNoTimeoutMs) timeout = ScanTimeout(c.axis, port.Rate());
+        if (port.IsCnctChk() && c.times.Modbus != kNoTimeoutMs) timeout = ReplyWindowMs(c.axis, port.Rate());
       }
-      port.SetTimeout(timeout);
+      timeout_ = timeout;
       c.retry = 0;
     }
+    if (settle_) {
+      // What is left of a spoilt or late reply goes before the next frame.
+      settle_ = false;
+      port.DrainInput(static_cast<uint32_t>(ReplyWindowMs(c.axis, port.Rate())), static_cast<uint32_t>(timeout_));
+    }
+    port.SetTimeout(timeout_);
     if (port.WriteBytes(send_, sendLen_) != 0) {
       // The request is given up: a retry that cannot be written is not
       // tried again (its axis is off line now).
@@ -108,11 +119,12 @@ class ModbusTransaction final : public ICommTransaction {
     return true;
   }
 
-  // While the connection scan runs: twice the wire time of the largest
-  // write frame the controller takes, plus 80 ms.
-  static int ScanTimeout(int axis, int bps) {
+  // The longest a reply of the axis may take: twice the wire time of the
+  // largest write frame the controller takes, plus 80 ms. The receive
+  // time-out while the connection scan runs.
+  static int ReplyWindowMs(int axis, int bps) {
     uint16_t f = 0;
-    GetRegImgVal(axis, 3, &f);
+    if (axis >= 0 && axis < kQntAxis) GetRegImgVal(axis, 3, &f);
     uint32_t frame = f == 0 ? 16 : (f > 256 ? 256 : f);
     const uint32_t num = frame * 10u * 1000u * 2u;
     return static_cast<int>((num + static_cast<uint32_t>(bps) - 1) / static_cast<uint32_t>(bps)) + 80;
@@ -122,10 +134,23 @@ class ModbusTransaction final : public ICommTransaction {
     CCommUnit& port = *c.port;
     int len = 0;
     const size_t reqLen = sendLen_ - 2;
-    int res = send_[1] == 0x46 ? port.ReceiveBlockReply(send_, recv_, &len)
-                               : port.ReceiveRtuReply(send_, reqLen, recv_, &len);
-    NoteReceiveEnd(c);
-    if (c.thread->Logs()) c.thread->LogRx(FormatModbusLog(false, c.retry, recv_, static_cast<size_t>(len)));
+    int res = 0;
+    const uint32_t begin = TimeGetMs();
+    for (;;) {
+      res = send_[1] == 0x46 ? port.ReceiveBlockReply(send_, recv_, &len)
+                             : port.ReceiveRtuReply(send_, reqLen, recv_, &len);
+      NoteReceiveEnd(c);
+      if (c.thread->Logs()) c.thread->LogRx(FormatModbusLog(false, c.retry, recv_, static_cast<size_t>(len)));
+      if (res != 0 || !IsLateReply(static_cast<size_t>(len))) break;
+      // The late reply of a try given up: the time-out keeps running.
+      const int64_t left = static_cast<int64_t>(timeout_) - DiffTimeMs(c.lastRecvMs, begin);
+      if (left <= 0) {
+        res = kErrRecvTimeout;
+        break;
+      }
+      port.SetTimeout(static_cast<int>(left));
+    }
+    port.SetTimeout(timeout_);
     if (res == 0) {
       SDispatchInfo info;
       res = DispatchModbusReply(send_, reqLen, recv_, static_cast<size_t>(len) - 2, &info);
@@ -133,7 +158,16 @@ class ModbusTransaction final : public ICommTransaction {
       c.state = 1;
       resend_ = false;
       if (info.PauseMs) c.notBeforeUs = std::max(c.notBeforeUs, TimeGetUs() + uint64_t{info.PauseMs} * 1000);
-      if (res == 0) return;
+      if (res == 0) {
+        // A reply that came on a later try may be followed by the one to an
+        // earlier try.
+        if (c.retry > 0) settle_ = true;
+        return;
+      }
+      Spoilt(true);
+      // While the connection scan runs a reply that does not fit is tried
+      // again like a spoilt one: one noisy reply must not cost the axis.
+      if (port.IsCnctChk() && Retry(c)) return;
     } else if (res == kErrRecvTimeout && broadcast_) {
       DispatchModbusReply(send_, reqLen, nullptr, 0);
       Done(c);
@@ -144,14 +178,47 @@ class ModbusTransaction final : public ICommTransaction {
       Done(c);
       return;
     } else if (res == kErrRecvTimeout || res == kErrRecvOverrun || res == kErrChecksum) {
-      if (++c.retry < kMaxTries) {
-        c.state = 1;
-        const bool gateway = c.axis == kAxisGw1 || c.axis == kAxisGw2;
-        resend_ = !gateway && (c.axis < 0 || IsAxisCnct(c.axis));
-        return;
-      }
+      // Nothing came in time: the late reply is still welcome to the next
+      // try of the same request, so the line is not drained before it.
+      Spoilt(res != kErrRecvTimeout);
+      if (Retry(c)) return;
+    } else {
+      Spoilt(true);
     }
     Fail(c, res);
+  }
+
+  // Another try unless this was the last: true when the request is not
+  // given up yet (the gateway's and a lost axis's requests are dropped
+  // without a word).
+  bool Retry(SCommCtx& c) {
+    if (++c.retry >= kMaxTries) return false;
+    c.state = 1;
+    const bool gateway = c.axis == kAxisGw1 || c.axis == kAxisGw2;
+    resend_ = !gateway && (c.axis < 0 || IsAxisCnct(c.axis));
+    return true;
+  }
+
+  // The try went wrong: its reply, or the rest of it, may still come. A
+  // frame of this station that comes while another is asked is taken for
+  // that reply; with drain the next frame waits for the line to fall quiet.
+  void Spoilt(bool drain) {
+    if (drain) settle_ = true;
+    const uint8_t station = send_[0];
+    if (station == 0) return;
+    lateFrom_[station] = true;
+    lateUntil_[station] = TimeGetMs() + kLateReplyMs;
+  }
+
+  // A frame from another station, one whose try was given up lately: the
+  // late reply to that try, not the reply to this request.
+  bool IsLateReply(size_t len) {
+    if (broadcast_ || len < 4 || recv_[0] == send_[0] || !lateFrom_[recv_[0]]) return false;
+    if (static_cast<int32_t>(lateUntil_[recv_[0]] - TimeGetMs()) <= 0) {
+      lateFrom_[recv_[0]] = false;
+      return false;
+    }
+    return true;
   }
 
   bool IsListenOnly() const {
@@ -192,8 +259,12 @@ class ModbusTransaction final : public ICommTransaction {
   uint8_t send_[kFrameBuf] = {};
   uint8_t recv_[kFrameBuf] = {};
   size_t sendLen_ = 0;
+  int timeout_ = 3000;  // receive time-out of the request in hand
   bool broadcast_ = false;
   bool resend_ = false;
+  bool settle_ = false;
+  std::array<bool, 256> lateFrom_{};
+  std::array<uint32_t, 256> lateUntil_{};
 };
 
 }  // namespace
@@ -275,6 +346,7 @@ TCommThread::TCommThread(CCommUnit& port, int protocolMode, bool noTimeout, cons
   if (noTimeout) ctx_.times.Modbus = ctx_.times.Ascii = kNoTimeoutMs;
   handlers_[kProtocolModbus] = MakeModbusTransaction();
   handlers_[kProtocolAscii] = MakeAsciiTransaction();
+  mailbox_ = std::make_shared<UiMailbox>();
 }
 
 TCommThread::~TCommThread() {
@@ -368,6 +440,35 @@ void TCommThread::Execute() {
   finished_.store(true);
 }
 
+// Calls for the UI thread wait in this mailbox, under its lock; a wake-up
+// posted to the UI thread runs them there in order and frees them there.
+// Everything the two threads hand each other passes the lock; the event
+// queue only carries the wake-up.
+struct TCommThread::UiMailbox {
+  std::mutex m;
+  std::deque<std::function<void()>> calls;
+  bool wakePosted = false;
+
+  // UI thread: runs what has come until none is left.
+  static void Drain(const std::shared_ptr<UiMailbox>& mb) {
+    for (;;) {
+      std::deque<std::function<void()>> batch;
+      {
+        std::lock_guard<std::mutex> g(mb->m);
+        if (mb->calls.empty()) {
+          mb->wakePosted = false;
+          return;
+        }
+        batch.swap(mb->calls);
+      }
+      for (auto& call : batch) {
+        call();
+        call = nullptr;
+      }
+    }
+  }
+};
+
 void TCommThread::CallUi(std::function<void(ICommUi*)> f, bool wait) {
   if (!ui_) return;
   QObject* ctx = uiCtx_.data();
@@ -380,26 +481,27 @@ void TCommThread::CallUi(std::function<void(ICommUi*)> f, bool wait) {
     std::condition_variable cv;
     bool done = false;
   };
-  auto w = std::make_shared<Wait>();
-  // Marks the call done however it ends: run, or dropped by Qt because the
-  // context went away. The queued functor holds the only reference.
-  struct Finisher {
-    std::shared_ptr<Wait> w;
-    ~Finisher() {
-      std::lock_guard<std::mutex> g(w->m);
+  std::shared_ptr<Wait> w = wait ? std::make_shared<Wait>() : nullptr;
+  ICommUi* ui = ui_;
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> g(mailbox_->m);
+    mailbox_->calls.push_back([ui, f = std::move(f), w] {
+      f(ui);
+      if (!w) return;
+      std::lock_guard<std::mutex> done(w->m);
       w->done = true;
       w->cv.notify_all();
-    }
-  };
-  auto fin = std::make_shared<Finisher>();
-  fin->w = w;
-  ICommUi* ui = ui_;
-  QMetaObject::invokeMethod(
-      ctx, [ui, f = std::move(f), fin]() { f(ui); }, Qt::QueuedConnection);
-  fin.reset();
-  if (!wait) return;
+    });
+    post = !mailbox_->wakePosted;
+    mailbox_->wakePosted = true;
+  }
+  if (post) QMetaObject::invokeMethod(ctx, [mb = mailbox_] { UiMailbox::Drain(mb); }, Qt::QueuedConnection);
+  if (!w) return;
+  // Ends when the call has run, when the thread is to stop, and when the UI
+  // went away (its calls are then never run).
   std::unique_lock<std::mutex> lk(w->m);
-  while (!w->done && !stop_.load()) w->cv.wait_for(lk, std::chrono::milliseconds(10));
+  while (!w->done && !stop_.load() && !uiCtx_.isNull()) w->cv.wait_for(lk, std::chrono::milliseconds(10));
 }
 
 void TCommThread::Log(const QString& line) {
@@ -420,6 +522,7 @@ void TCommThread::ReportCommError(int code, int axis) {
   SetAxisCommErr(axis, 1);
   SetAxisCnct(axis, 0);
   if (stop_.load()) return;  // ending: nobody is to be told any more
+  if (code > 0) reported_.fetch_add(1);
   CLogSink* sink = logSink_;
   CallUi(
       [code, axis, sink](ICommUi* ui) {

@@ -2,8 +2,8 @@
 // The communication thread: the only code that takes requests out of the
 // queues, writes them to the line, receives the replies and hands them to
 // the reply dispatcher of the protocol in force. It retries time-outs,
-// overruns and check-sum errors (three tries in all) and reports what
-// fails. Windows never wait on it: they poll the per-axis flags and the
+// overruns and check-sum errors (three tries in all; during the connection
+// scan a reply that does not fit its request too) and reports what fails. Windows never wait on it: they poll the per-axis flags and the
 // port object's response-complete flag.
 //
 // The main window reaches it through ICommUi. When the UI object lives on
@@ -12,7 +12,9 @@
 // every kLogBatchMs), and an error report waits until the UI has shown it,
 // after the lines logged before it, as the traffic must stand still while
 // an error box is open; that wait ends at once when the thread is asked to
-// stop, so ending the thread never depends on the UI answering.
+// stop, so ending the thread never depends on the UI answering. The calls
+// other than log lines wait in a mailbox under a lock and run on the UI
+// thread in order; the event queue only carries the wake-up.
 //
 // The thread sleeps on the line while it waits for a reply, on the queues
 // while it has nothing to send, and on the clock for the quiet time the
@@ -135,8 +137,12 @@ class TCommThread {
   // the axis is marked with a communication error and not connected, and
   // the UI refreshes its node and shows the error box (code above 0).
   void ReportCommError(int code, int axis);
+  // Failures passed to the UI for its error box so far (code above 0).
+  uint64_t ErrorsReported() const { return reported_.load(); }
 
  private:
+  struct UiMailbox;
+
   void Execute();
   void CallUi(std::function<void(ICommUi*)> f, bool wait);
   void Log(const QString& line);
@@ -150,10 +156,13 @@ class TCommThread {
   // Gathers the log lines for a UI on another thread and hands them over
   // there (lives on the UI's thread; set with the UI, before Start).
   CLogSink* logSink_ = nullptr;
+  // The other calls for such a UI (CallUi).
+  std::shared_ptr<UiMailbox> mailbox_;
   std::thread th_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> finished_{false};
   std::atomic<bool> started_{false};
+  std::atomic<uint64_t> reported_{0};
 };
 
 // The thread while it exists (set by CreateCommThread, cleared by

@@ -153,6 +153,30 @@ int CCommUnit::ReadAvailable(uint8_t* buf, size_t capacity, size_t waiting, size
   return 0;
 }
 
+size_t CCommUnit::DrainInput(uint32_t quietMs, uint32_t maxMs) {
+  const uint32_t start = TimeGetMs();
+  uint32_t last = start;
+  size_t dropped = 0;
+  uint8_t chunk[256];
+  while (!IsAbort()) {
+    const uint32_t now = TimeGetMs();
+    if (DiffTimeMs(now, last) >= quietMs || DiffTimeMs(now, start) >= maxMs) break;
+    long r = 0;
+    {
+      // Held for one ms at most, as in the receive loop.
+      std::lock_guard<std::mutex> g(lineLock_);
+      if (!line_ || !line_->IsOpen()) break;
+      if (line_->WaitReadable(1) > 0) r = line_->Read(chunk, sizeof chunk);
+    }
+    if (r < 0) break;
+    if (r > 0) {
+      dropped += static_cast<size_t>(r);
+      last = TimeGetMs();
+    }
+  }
+  return dropped;
+}
+
 void CCommUnit::SetRcvExtendMs(int ms) { extendMs_.store(ms < 1 ? 1 : (ms > 128 ? 128 : ms)); }
 
 void CCommUnit::SetBlockChannelSource(std::function<int(int)> source) {

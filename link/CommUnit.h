@@ -81,6 +81,13 @@ class CCommUnit {
   // Reply to the block-read request frame req.
   int ReceiveBlockReply(const uint8_t* req, uint8_t* buf, int* len);
 
+  // Reads and drops what arrives until the line has been quiet for quietMs
+  // (at most maxMs in all), so that the rest of a spoilt or late reply
+  // cannot be taken for the reply to the next request. Line errors stay
+  // for the next receive to see. Returns the bytes dropped; ends
+  // at once when the abort flag is set or the port is closed.
+  size_t DrainInput(uint32_t quietMs, uint32_t maxMs);
+
   // Line errors since the last call: 0 with *code 772 framing, 771 overrun,
   // 770 input overflow, 773 other, 0 none; -1 when the status cannot be read.
   int CheckLineErrors(LineStatus* status, int* code);

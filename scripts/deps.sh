@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
+  lld                  # links the test programs faster
   qt6-base-dev qt6-base-dev-tools libgl-dev
   googletest libgtest-dev
   fonts-noto-cjk

@@ -26,6 +26,8 @@ class CSimBus {
   void AddFault(const SFault& f);
   void ClearFaults();
   size_t PendingFaults();
+  // Faults at random (CSimFaultQueue::SetRandom).
+  CSimFaultQueue& Faults() { return faults_; }
 
   // One request frame, CRC included and already checked.
   SReplyPlan Handle(const uint8_t* frame, size_t n);

@@ -64,7 +64,7 @@ bool ParseFault(const std::string& text, SFault* out, std::string* why) {
     else if (key == "code") f.Code = v;
     else if (key == "at") f.At = v;
     else if (key == "bytes") f.Bytes = v;
-    else if (key == "permille" && v >= 0 && v < 1000) f.Permille = v;
+    else if (key == "permille" && v >= 0 && v < 1000) f.PerMillion = v * 1000;
     else {
       if (why) *why = "unknown fault argument: " + key;
       return false;

@@ -35,14 +35,14 @@ struct SFault {
   int Code = 2;
   int At = 1;
   int Bytes = 1;
-  int Permille = 0;  // 1..999: a matching reply is hit with this chance in a thousand
+  int PerMillion = 0;  // 1..999999: a matching reply is hit with this chance in a million
   uint32_t Draw = 0;  // a random number drawn for the reply it hits (Corrupt)
 };
 
 // Parses "kind [station=N] [fc=N] [count=N] [ms=N] [code=N] [at=N] [bytes=N]
-// [permille=N]" with kind one of noreply late badcrc wrongstation wrongfc
-// exception shortcount gap garbage echo trickle refuse cut trailer bytecount
-// corrupt; numbers decimal or 0x hex.
+// [permille=N]" (permille: the chance in a thousand) with kind one of noreply
+// late badcrc wrongstation wrongfc exception shortcount gap garbage echo
+// trickle refuse cut trailer bytecount corrupt; numbers decimal or 0x hex.
 bool ParseFault(const std::string& text, SFault* out, std::string* why);
 
 }  // namespace tavi::sim

@@ -24,13 +24,70 @@ bool CSimFaultQueue::Take(int station, int code, SFault* out) {
   std::lock_guard<std::mutex> g(m_);
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if ((it->Station >= 0 && it->Station != station) || (it->Fc >= 0 && it->Fc != code)) continue;
-    if (it->Permille > 0 && static_cast<int>(rng_() % 1000) >= it->Permille) continue;
+    if (it->PerMillion > 0 && !Hits(it->PerMillion)) continue;
     *out = *it;
     out->Draw = static_cast<uint32_t>(rng_());
+    if (it->PerMillion > 0) ++taken_[static_cast<size_t>(out->Kind)];
     if (it->Count > 0 && --it->Count == 0) faults_.erase(it);
     return true;
   }
-  return false;
+  if (kinds_.empty() || !Hits(perMillion_)) return false;
+  *out = Draw();
+  out->Draw = static_cast<uint32_t>(rng_());
+  ++taken_[static_cast<size_t>(out->Kind)];
+  return true;
+}
+
+bool CSimFaultQueue::Hits(int perMillion) {
+  return perMillion > 0 && std::uniform_int_distribution<int>(0, 999999)(rng_) < perMillion;
+}
+
+SFault CSimFaultQueue::Draw() {
+  auto in = [this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); };
+  SFault f;
+  f.Kind = kinds_[static_cast<size_t>(in(0, static_cast<int>(kinds_.size()) - 1))];
+  switch (f.Kind) {
+    case FaultKind::Late: f.Ms = in(20, 400); break;
+    case FaultKind::Gap:
+      f.At = in(1, 4);
+      f.Ms = in(2, 40);
+      break;
+    case FaultKind::Trickle:
+      f.Bytes = in(1, 3);
+      f.Ms = in(1, 3);
+      break;
+    case FaultKind::Garbage: f.Bytes = in(1, 8); break;
+    case FaultKind::Echo: f.Ms = in(0, 5); break;
+    case FaultKind::Exception: f.Code = in(1, 4); break;
+    default: break;
+  }
+  return f;
+}
+
+void CSimFaultQueue::SetRandom(int perMillion, std::vector<FaultKind> kinds, uint32_t seed) {
+  std::lock_guard<std::mutex> g(m_);
+  perMillion_ = perMillion;
+  kinds_ = std::move(kinds);
+  rng_.seed(seed);
+}
+
+uint64_t CSimFaultQueue::RandomTaken() {
+  std::lock_guard<std::mutex> g(m_);
+  uint64_t n = 0;
+  for (uint64_t t : taken_) n += t;
+  return n;
+}
+
+uint64_t CSimFaultQueue::RandomTaken(FaultKind kind) {
+  std::lock_guard<std::mutex> g(m_);
+  const auto i = static_cast<size_t>(kind);
+  return i < taken_.size() ? taken_[i] : 0;
+}
+
+std::vector<FaultKind> LineFaultKinds() {
+  return {FaultKind::NoReply, FaultKind::Late,    FaultKind::BadCrc,  FaultKind::WrongStation,
+          FaultKind::WrongFc, FaultKind::Exception, FaultKind::ShortCount, FaultKind::Gap,
+          FaultKind::Garbage, FaultKind::Echo,    FaultKind::Trickle};
 }
 
 SReplyPlan PlanReply(Bytes wire, const uint8_t* req, size_t n, const SFault* f) {

@@ -27,8 +27,13 @@ struct SReplyPlan {
 
 // Faults waiting for the replies of a line; each applies to the next Count
 // replies (-1: until cleared) that match its station and code (-1: any),
-// or with Permille set to each such reply at that chance. The draws follow
-// a fixed seed, so a run can be repeated.
+// or, with PerMillion set, each such reply at that chance.
+//
+// Besides, one standing fault at random (SetRandom): a reply that no queued
+// fault takes gets, at the chance perMillion / 1,000,000, one fault of a kind
+// drawn from the given kinds, with its timing drawn too (late replies up to
+// 400 ms, gaps and trickles of a few ms, a few bytes of noise). All draws
+// come from one seeded generator, so that a run can be repeated.
 class CSimFaultQueue {
  public:
   void Add(const SFault& f);
@@ -36,12 +41,27 @@ class CSimFaultQueue {
   size_t Pending();
   // The first fault for this station and code, counted as used.
   bool Take(int station, int code, SFault* out);
+  // perMillion 0 ends them; the counts below run on.
+  void SetRandom(int perMillion, std::vector<FaultKind> kinds, uint32_t seed);
+  // Faults put into replies by chance so far (queued ones with PerMillion
+  // and the standing one), in all and of one kind.
+  uint64_t RandomTaken();
+  uint64_t RandomTaken(FaultKind kind);
 
  private:
+  SFault Draw();
+  bool Hits(int perMillion);
   std::mutex m_;
   std::deque<SFault> faults_;
+  int perMillion_ = 0;
+  std::vector<FaultKind> kinds_;
   std::mt19937 rng_{20240611u};
+  std::vector<uint64_t> taken_ = std::vector<uint64_t>(static_cast<size_t>(FaultKind::Corrupt) + 1, 0);  // by kind
 };
+
+// Every kind a reply can suffer on a noisy or busy line (Refuse, a
+// controller's own answer, is not among them).
+std::vector<FaultKind> LineFaultKinds();
 
 // The pieces of a reply whose wire bytes are `wire`, with the timing
 // faults of f (null: none) applied: Late, Echo (the request `req` of n

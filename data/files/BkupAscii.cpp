@@ -126,7 +126,7 @@ int ReadFileBkupAscii(int axis, int modelIdx, const QString& path, int32_t* qntP
   *qntPnt = 0;
   QString text;
   int32_t count = 0;
-  const int rc = ReadFileTextAll(path, &text, &count);
+  const int rc = ReadFileTextAll(path, &text, &count, nullptr, kBkupAsciiFileMax);
   if (rc != 0) return rc;
   const SCntlrModel* row = CntlrModelRow(modelIdx);
   const int qntRaw = ClampRawParaCount(row ? row->QntRawPara : 0);

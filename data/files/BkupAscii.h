@@ -17,6 +17,10 @@
 
 namespace tavi {
 
+// The largest backup text read: the parameters and 768 points of 32 words
+// make under 300 kB.
+constexpr qint64 kBkupAsciiFileMax = 1ll << 20;
+
 // The backup text of raw parameters and point words, header dated `when`.
 QString FormatBkupAscii(int axis, const QDateTime& when, const int32_t* rawPara, int qntRawPara,
                         const int32_t (*pntWords)[kQntPntRawWord], int qntPnt);

@@ -1,5 +1,7 @@
 #include "data/files/DataFileHdr.h"
 
+#include <algorithm>
+
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
 #include "common/TextUtil.h"
@@ -123,6 +125,8 @@ int HexAt(const QString& line, qsizetype from, int n, int32_t* value) {
   if (from < 0 || n < 0 || from + n > line.size()) return -1;
   return HexToInt(line.constData() + from, n, value);
 }
+
+int32_t PosDecimalsOf(int32_t lenDecPos) { return std::clamp<int32_t>(lenDecPos, 2, 3); }
 
 int ParseRegLine(const QString& line, int32_t* addr, int32_t* value) {
   if (HexAt(line, 0, 4, addr) != 0 || HexAt(line, 5, 4, value) != 0) return -1;

@@ -88,6 +88,14 @@ int HexRest(const QString& line, qsizetype from, int32_t* value);
 // shorter or a character is not a digit.
 int HexAt(const QString& line, qsizetype from, int n, int32_t* value);
 
+// The position decimals a ";LENDEC_POS=" value gives: position lengths are
+// kept and shown with 2 or 3 decimals, so a value outside that range (files
+// of other installations, an empty value read as 0) is taken as the
+// nearest of them. The decimals only scale the numbers, so a text such as
+// "12.5" still means 12.5 mm; with 3 decimals for a file that said more,
+// digits past the third are rounded.
+int32_t PosDecimalsOf(int32_t lenDecPos);
+
 // Filter strings of the open and save dialogs: "description|masks|" entries.
 // *index (1-based) is set to the entry of the model row when it is listed.
 void MakeFilterPntFile(int modelIdx, bool allModels, QString* filter, int* index);

@@ -143,7 +143,7 @@ int ReadParaModbusFile(const QString& path, uint16_t* values, uint8_t* present, 
   std::fill(present, present + kQntDumpReg, uint8_t{0});
   QString text;
   int32_t count = 0;
-  const int rc = ReadFileTextAll(path, &text, &count);
+  const int rc = ReadFileTextAll(path, &text, &count, nullptr, kParaFileMax);
   if (rc != 0) return rc;
   return ParseParaModbusText(text, values, present, set, ctlId, pcWord, chkWord);
 }
@@ -199,7 +199,7 @@ int ReadPrssPrgFile(const QString& path, uint16_t* words, int32_t* count) {
   *count = 0;
   QString text;
   int32_t n = 0;
-  const int rc = ReadFileTextAll(path, &text, &n);
+  const int rc = ReadFileTextAll(path, &text, &n, nullptr, kPrgFileMax);
   if (rc != 0) return rc;
   return ParsePrssPrgText(text, words, count);
 }

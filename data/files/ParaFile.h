@@ -15,6 +15,12 @@ namespace tavi {
 
 constexpr uint32_t kVerChkDefault = 0x01010100;  // version of a parameter file without ";PC=" and ";CHK="
 
+// The largest files read. A parameter file names each of the 65,536
+// registers at most once (720 kB of 11-byte lines); a press-program file
+// holds 8,192 (90 kB). The caps leave room for other tools' longer lines.
+constexpr qint64 kParaFileMax = 4ll << 20;
+constexpr qint64 kPrgFileMax = 1ll << 20;
+
 // One information item and the first versions of the writing program that
 // put it into parameter files, in the three version ranges.
 struct SParaItemSince {

@@ -132,9 +132,9 @@ class PntParser {
     } else if (stdKeys && c_.Prg && Key(line, kKeyRpt, &k)) {
       c_.Prg->QntRpt = HexRest(line, k, &v) == 0 ? v : 0;
     } else if (Key(line, kKeyLenDecPos, &k)) {
-      // The decimals scale every following line: only 2 and 3 are sound.
-      if (HexRest(line, k, &v) != 0 || (v != 2 && v != 3)) return kErrFileRead;
-      dec_ = v;
+      // The decimals scale the lines that follow.
+      if (HexRest(line, k, &v) != 0) return kErrFileRead;
+      dec_ = PosDecimalsOf(v);
     } else if (c_.Qv) {
       for (int i = 0; i < kQntPntQvKey; ++i) {
         if (!Key(line, kQvKeyMsg[i], &k)) continue;
@@ -176,7 +176,7 @@ int ParsePnt(QStringView text, SPntDat* recs, const PntReadCfg& c) {
 
 int ReadText(const QString& path, QString* text) {
   int32_t count = 0;
-  return ReadFileTextAll(path, text, &count);
+  return ReadFileTextAll(path, text, &count, nullptr, kPntFileMax);
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ namespace tavi {
 constexpr int kQntPntQvKey = 8;     // settings keys of the QV screen
 constexpr int kPntCmntFileMax = 30; // comment characters a position file keeps
 constexpr uint32_t kVerZoneOrder = 0x05000234;  // files older than this list zone- before zone+
+// The largest position file read: 768 position lines and a few key lines,
+// none over 256 characters, make under 200 kB.
+constexpr qint64 kPntFileMax = 1ll << 20;
 
 // The simple program of the standard position editor as position files
 // carry it.
@@ -48,8 +51,9 @@ int ParseLinePnt(const QString& line, int32_t* no, SPntDat* rec, bool extended, 
 // ";POSITION=" value 1..768 replaces it). recs holds 768 records; records
 // the file does not name are left as they are. *count is set at a
 // ";POSITION=" line. pattern, prg and decimals may be null (not taken).
-// 0, 267 (cannot open) or 269 (empty file, over-long line, bad
-// ";LENDEC_POS=" (not 2 or 3), bad position line, number outside 0..767).
+// 0, 267 (cannot open) or 269 (empty file, over-long line, a
+// ";LENDEC_POS=" value that is not hexadecimal, bad position line, number
+// outside 0..767). The decimals are those PosDecimalsOf gives.
 int ReadFilePnt(const QString& path, int limit, SPntDat* recs, int32_t* count, int32_t* pattern, bool extended,
                 SPntPrgBlk* prg, int32_t* decimals);
 int ReadFilePntDova(const QString& path, int limit, SPntDat* recs, int32_t* count, int32_t* pattern,

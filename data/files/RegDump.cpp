@@ -198,10 +198,8 @@ int ParseRegDumpText(QStringView text, uint16_t* values, uint8_t* present, uint3
         if (HexAt(line, k, 8, &v) != 0) return kErrFileRead;
         *ctlId = static_cast<uint32_t>(v);
       } else if (line.startsWith(keyDec)) {
-        // Position lengths carry 2 or 3 decimals; anything else would scale
-        // every position wrongly on a restore.
-        if (HexRest(line, keyDec.size(), &v) != 0 || (v != 2 && v != 3)) return kErrFileRead;
-        dec = v;
+        if (HexRest(line, keyDec.size(), &v) != 0) return kErrFileRead;
+        dec = PosDecimalsOf(v);
       }
       return 0;
     }
@@ -224,7 +222,7 @@ int ReadRegDumpFileEx(const QString& path, uint16_t* values, uint8_t* present, u
                       int32_t* lenDec) {
   QString text;
   int32_t count = 0;
-  const int rc = ReadFileTextAll(path, &text, &count);
+  const int rc = ReadFileTextAll(path, &text, &count, nullptr, kRegDumpFileMax);
   if (rc != 0) return rc;
   return ParseRegDumpText(text, values, present, ctlId, lenDec);
 }

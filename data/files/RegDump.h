@@ -21,6 +21,11 @@ namespace tavi {
 
 constexpr int kQntDumpReg = 65536;
 
+// The largest dump file read: a dump is written as at most seven blocks of
+// 65,536 register lines of 11 bytes (5 MB); the cap leaves room for the
+// longer lines of other tools.
+constexpr qint64 kRegDumpFileMax = 16ll << 20;
+
 // A run of registers written as one block of the dump.
 struct SDumpSpan {
   uint32_t Start;
@@ -51,9 +56,9 @@ int WriteRegDumpFile(int axis, const QString& path, const QDateTime* when = null
 
 // Reads a dump into values and present flags (neither is cleared first:
 // registers no line names keep what the caller put there). *lenDec, when
-// given, receives the position decimals (2 without a ";LENDEC_POS=" line).
-// 0, 267 (cannot open), 269 (empty file, over-long or bad line, decimals
-// other than 2 or 3).
+// given, receives the position decimals (2 without a ";LENDEC_POS=" line,
+// else as PosDecimalsOf gives them). 0, 267 (cannot open), 269 (empty file,
+// over-long or bad line, a ";LENDEC_POS=" value that is not hexadecimal).
 int ReadRegDumpFileEx(const QString& path, uint16_t* values, uint8_t* present, uint32_t* ctlId,
                       int32_t* lenDec);
 int ReadRegDumpFile(const QString& path, uint16_t* values, uint8_t* present, uint32_t* ctlId);

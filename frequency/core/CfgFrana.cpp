@@ -96,7 +96,7 @@ QString FormatCfgFrana(const SCfgFrana& cfg) {
 int ReadFileCfg_Frana(const SFranaFolders& f) {
   QString text;
   int32_t count = 0;
-  if (ReadFileTextAll(FranaReadPath(f, kCfgFranaName), &text, &count) != 0) return -1;
+  if (ReadFileTextAll(FranaReadPath(f, kCfgFranaName), &text, &count, nullptr, kCfgFranaFileMax) != 0) return -1;
   return ParseCfgFrana(text, &CfgFrana);
 }
 
@@ -124,7 +124,7 @@ QString FormatHisFrana(const SHisFrana& his) {
 SHisFrana ReadFileHis_Frana(const SFranaFolders& f) {
   QString text;
   int32_t count = 0;
-  if (ReadFileTextAll(FranaReadPath(f, kHisFranaName), &text, &count) != 0) return {};
+  if (ReadFileTextAll(FranaReadPath(f, kHisFranaName), &text, &count, nullptr, kHisFranaFileMax) != 0) return {};
   return ParseHisFrana(text);
 }
 

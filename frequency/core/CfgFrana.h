@@ -15,6 +15,10 @@ namespace tavi {
 inline constexpr char kCfgFranaName[] = "FRANA.cfg";
 inline constexpr char kHisFranaName[] = "FRANA.his";
 inline constexpr int kQntHisFrana = 5;
+// The largest files read: far beyond what the five settings, or the ten
+// paths of the history, can take; a larger file is not read.
+inline constexpr qint64 kCfgFranaFileMax = 64ll << 10;
+inline constexpr qint64 kHisFranaFileMax = 256ll << 10;
 
 struct SCfgFrana {
   int32_t QntDatUse = 4096;  // N

@@ -323,7 +323,9 @@ namespace {
 
 int ReadText(const QString& path, QString* text, SErrFileFrana* err) {
   int32_t count = 0;
-  if (ReadFileTextAll(path, text, &count) == 0) return 0;
+  // Data files keep the shared cap of text files: an external file may
+  // hold many more rows than are read.
+  if (ReadFileTextAll(path, text, &count, nullptr, kTextFileMax) == 0) return 0;
   // Missing, unreadable or empty: the file has no first line.
   *err = {82, 1};
   return -1;

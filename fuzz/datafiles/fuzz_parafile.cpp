@@ -1,7 +1,5 @@
 // Parameter files of the register controllers (reader, data set, version
 // fix-ups).
-#include <vector>
-
 #include "FuzzText.h"
 #include "data/files/ParaFile.h"
 #include "data/files/RegDump.h"
@@ -10,10 +8,10 @@ int FuzzOne(const uint8_t* data, size_t size) {
   using namespace tavi;
   const QString text = fuzz::TextOf(data, size);
   if (text.isEmpty()) return 0;
-  std::vector<uint16_t> values(kQntDumpReg, 0);
-  std::vector<uint8_t> present(kQntDumpReg, 0);
-  SParaDataSet set;
+  static fuzz::DumpBuf dump;
+  fuzz::DumpBuf::Reset reset(dump);
+  static SParaDataSet set;
   uint32_t ctlId = 0, pc = 0, chk = 0;
-  ParseParaModbusText(text, values.data(), present.data(), &set, &ctlId, &pc, &chk);
+  ParseParaModbusText(text, dump.Values(), dump.Present(), &set, &ctlId, &pc, &chk);
   return 0;
 }

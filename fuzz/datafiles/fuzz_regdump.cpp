@@ -1,7 +1,5 @@
 // Register dumps: the reader, then every converter that walks a dump's own
 // directory (positions, press programs, the parameter data set).
-#include <vector>
-
 #include "FuzzText.h"
 #include "data/files/ParaSet.h"
 #include "data/files/RecConv.h"
@@ -11,19 +9,21 @@ int FuzzOne(const uint8_t* data, size_t size) {
   using namespace tavi;
   const QString text = fuzz::TextOf(data, size);
   if (text.isEmpty()) return 0;
-  std::vector<uint16_t> values(kQntDumpReg, 0);
-  std::vector<uint8_t> present(kQntDumpReg, 0);
+  static fuzz::DumpBuf dump;
+  fuzz::DumpBuf::Reset reset(dump);
+  uint16_t* values = dump.Values();
+  uint8_t* present = dump.Present();
   uint32_t ctlId = 0;
   int32_t dec = 0;
-  ParseRegDumpText(text, values.data(), present.data(), &ctlId, &dec);
+  ParseRegDumpText(text, values, present, &ctlId, &dec);
   static SPntDat pnts[kQntPntMax];
-  DumpToPntDat(values.data(), pnts);
-  DumpToPntDatAll(values.data(), pnts);
+  DumpToPntDat(values, pnts);
+  DumpToPntDatAll(values, pnts);
   static SPrssPrg prgs[kQntPrssPrgMax];
-  DumpToPrssPrg(values.data(), prgs);
+  DumpToPrssPrg(values, prgs);
   SParaDataSet set;
-  BuildParaSetFromDump(9, values.data(), present.data(), &set);
-  BuildParaSetFromDump(21, values.data(), present.data(), &set);
-  BuildParaSetFromDump(68, values.data(), present.data(), &set);
+  BuildParaSetFromDump(9, values, present, &set);
+  BuildParaSetFromDump(21, values, present, &set);
+  BuildParaSetFromDump(68, values, present, &set);
   return 0;
 }

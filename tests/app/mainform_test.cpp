@@ -34,6 +34,7 @@
 #include "data/AxisData.h"
 #include "frequency/core/FranaFns.h"
 #include "tests/app/AppTestUtil.h"
+#include "tests/support/HostileFiles.h"
 
 namespace tavi {
 namespace {
@@ -111,6 +112,15 @@ TEST(MainFormStart, ReadableSettingsNeedNoDialog) {
   ASSERT_TRUE(WaitFor([&] { return w->findChild<QTimer*>("Timer1")->isActive(); }));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(EnvSetting.Axis, 3);
+}
+
+TEST(MainFormStart, SettingsAndHistoryThatAreFifosAreNotWaitedOn) {
+  TempHome home;
+  QDir().mkpath(QFileInfo(home.SettingsFile()).absolutePath());
+  test::FifoWatchdog fifos({home.SettingsFile(), QFileInfo(home.SettingsFile()).absolutePath() + "/Tavi.his"}, 3000);
+  auto w = NewMain(home);
+  EXPECT_FALSE(fifos.Fired());
+  EXPECT_TRUE(w->IsErrEnvFile());  // taken as a settings file that cannot be read
 }
 
 // ---- Names, captions, fonts ----------------------------------------------------

@@ -9,8 +9,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QDateTime>
+#include <QDir>
+
 #include "common/ErrCodes.h"
 #include "common/TextUtil.h"
+#include "tests/support/HostileFiles.h"
 
 namespace tavi {
 namespace {
@@ -169,6 +173,56 @@ TEST_F(TextFiles, WriteReplacesOnlyWhenComplete) {
   CodePageError bad;
   ASSERT_EQ(WriteFileTextAll(Path("w.txt"), QStringLiteral("\u00e9"), &bad), 0);
   EXPECT_FALSE(bad.ok);
+}
+
+TEST_F(TextFiles, OnlyRegularFilesAreReadAndNoneBeyondItsCap) {
+  QString text;
+  int32_t count = 0;
+  auto read = [&](const QString& p) { return ReadFileTextAll(p, &text, &count, nullptr, 100); };
+  // A FIFO is refused at once, not waited on; so is a folder.
+  EXPECT_EQ(test::ReadFifo(Path("fifo"), read), kErrFileOpenRead);
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder")));
+  EXPECT_EQ(read(Path("folder")), kErrFileOpenRead);
+  // Up to the cap the file is read; one byte more and it is refused unread.
+  struct {
+    qint64 size;
+    int rc;
+  } const cases[] = {{99, 0}, {100, 0}, {101, kErrFileRead}, {1 << 20, kErrFileRead}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    ASSERT_TRUE(test::WriteRepeated(Path("big.txt"), "line\r\n", c.size));
+    EXPECT_EQ(read(Path("big.txt")), c.rc);
+    EXPECT_EQ(count, c.rc == 0 ? c.size : 0);
+  }
+}
+
+TEST_F(TextFiles, WritingLeavesNoTemporaryFileAndRemovesThoseOfAKilledRun) {
+  const QString old = Path("Tavi.env~tavi.a1B2c3");
+  const QString fresh = Path("Tavi.his~tavi.Zz9yX8");
+  // What a run killed while writing left a while ago, what another run is
+  // writing now, and files of the user's that only look alike.
+  const char* keep[] = {"Tavi.his~tavi.Zz9yX8", "Tavi.env.backup", "notes~tavi.abc", "Tavi.env~tavi.abcdefg",
+                        "Tavi.env~tavi.ab-cde"};
+  for (const QString& p : {old, fresh}) ASSERT_TRUE(test::WriteRepeated(p, "half a fi", 9));
+  for (const char* name : keep) ASSERT_TRUE(test::WriteRepeated(Path(name), "mine\r\n", 6));
+  const QDateTime longAgo = QDateTime::currentDateTime().addSecs(-3600);
+  for (const char* name : {"Tavi.env~tavi.a1B2c3", "Tavi.his~tavi.Zz9yX8", "Tavi.env.backup", "notes~tavi.abc",
+                           "Tavi.env~tavi.abcdefg", "Tavi.env~tavi.ab-cde"}) {
+    QFile f(Path(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(longAgo, QFileDevice::FileModificationTime));
+  }
+  QFile writer(fresh);  // its writer holds it
+  ASSERT_TRUE(writer.open(QIODevice::ReadWrite));
+  ASSERT_EQ(::flock(writer.handle(), LOCK_EX | LOCK_NB), 0);
+
+  ASSERT_EQ(WriteFileTextAll(Path("Tavi.env"), QStringLiteral("Axis:15\r\n")), 0);
+  EXPECT_FALSE(QFile::exists(old));
+  for (const char* name : keep) EXPECT_TRUE(QFile::exists(Path(name))) << name;
+  QStringList left = QDir(dir_.path()).entryList(QDir::Files);
+  left.removeOne(QStringLiteral("Tavi.env"));
+  for (const char* name : keep) left.removeOne(QString::fromLatin1(name));
+  EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }
 
 // A write that stops short (here at a file size limit of 1 KiB) fails, and

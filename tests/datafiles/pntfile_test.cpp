@@ -252,9 +252,21 @@ TEST(PntFile, ReaderEdges) {
   EXPECT_EQ(r.T.Recs[1].Pos, 150);
   EXPECT_EQ(r.T.Recs[2].Pos, 1500);
   EXPECT_EQ(r.Dec, 3);
-  // Decimals other than 2 or 3, or not hexadecimal, are refused.
-  for (const char* v : {"00000001", "00000004", "", "3x"})
-    EXPECT_EQ(ReadLines({QStringLiteral(";LENDEC_POS=") + QString::fromUtf8(v)}, false).Rc, kErrFileRead) << v;
+  // Any hexadecimal value is read (an empty one as 0) and taken as the
+  // nearest of 2 and 3 decimals; the numbers keep their meaning. A value
+  // that is not hexadecimal is refused.
+  struct {
+    const char* value;
+    int32_t dec, pos;  // of the line "1,1.2345,..."
+  } const decs[] = {{"", 2, 123}, {"00000001", 2, 123}, {"00000004", 3, 1235}, {"FFFFFFFF", 2, 123}};
+  for (const auto& d : decs) {
+    r = ReadLines({QStringLiteral(";LENDEC_POS=") + QString::fromUtf8(d.value), QStringLiteral("1,1.2345,1,1,0,1,00")},
+                  false);
+    EXPECT_EQ(r.Rc, 0) << d.value;
+    EXPECT_EQ(r.Dec, d.dec) << d.value;
+    EXPECT_EQ(r.T.Recs[1].Pos, d.pos) << d.value;
+  }
+  EXPECT_EQ(ReadLines({QStringLiteral(";LENDEC_POS=3x")}, false).Rc, kErrFileRead);
   // A pattern that is not hexadecimal gives -1; a later line wins.
   r = ReadLines({QStringLiteral(";PATTERN=zz")}, false, true);
   EXPECT_EQ(r.Rc, 0);

@@ -115,8 +115,10 @@ TEST(RegDump, ReaderEdges) {
   const ReadCase cases[] = {
       {"no decimals line", "0010,1234\n", 0, 2, 0x11223344, 0x10, 0x1234},
       {"three decimals", ";LENDEC_POS=00000003\n0010,1234\n", 0, 3, 0x11223344, 0x10, 0x1234},
-      {"decimals 4 refused", ";LENDEC_POS=00000004\n", kErrFileRead, 0, 0, -1, 0},
-      {"empty decimals refused", ";LENDEC_POS=\n", kErrFileRead, 0, 0, -1, 0},
+      {"decimals 4 taken as 3", ";LENDEC_POS=00000004\n", 0, 3, 0x11223344, -1, 0},
+      {"decimals 1 taken as 2", ";LENDEC_POS=1\n", 0, 2, 0x11223344, -1, 0},
+      {"empty decimals read as 0, taken as 2", ";LENDEC_POS=\n", 0, 2, 0x11223344, -1, 0},
+      {"decimals not hexadecimal refused", ";LENDEC_POS=3x\n", kErrFileRead, 0, 0, -1, 0},
       {"ctl seven digits", ";CTL=1234567\n", kErrFileRead, 0, 0, -1, 0},
       {"ctl eight digits and text", ";CTL=ABCDEF01 extra\n", 0, 2, 0xABCDEF01, -1, 0},
       {"strng key", ";STRNG=0000BEEF\n", 0, 2, 0x0000BEEF, -1, 0},

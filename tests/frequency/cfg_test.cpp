@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
+#include "tests/support/HostileFiles.h"
 
 #include "frequency/core/CfgFrana.h"
 
@@ -107,6 +108,27 @@ TEST(CfgFrana, FilesAndFolders) {
   ASSERT_EQ(WrtFileCfg_Frana(noSetting), 0);
   EXPECT_TRUE(ReadBytes(program + "/FRANA.cfg").startsWith("QntDatUse=4096\r\n"));
   CfgFrana = saved;
+}
+
+// Files far larger than the settings or the history can be are not read:
+// the settings stay as they were, the history is empty.
+TEST(CfgFrana, FilesBeyondTheirCapAreNotRead) {
+  QTemporaryDir tmp;
+  const SFranaFolders f{tmp.path(), tmp.filePath("none")};
+  const SCfgFrana saved = CfgFrana;
+  for (qint64 size : {kCfgFranaFileMax, kCfgFranaFileMax + 1}) {
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(test::WriteRepeated(tmp.filePath("FRANA.cfg"), "QntDatUse=1024\r\n", size));
+    CfgFrana = SCfgFrana{};
+    EXPECT_EQ(ReadFileCfg_Frana(f), size > kCfgFranaFileMax ? -1 : 0);
+    EXPECT_EQ(CfgFrana.QntDatUse, size > kCfgFranaFileMax ? 4096 : 1024);
+  }
+  CfgFrana = saved;
+  for (qint64 size : {kHisFranaFileMax, kHisFranaFileMax + 1}) {
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(test::WriteRepeated(tmp.filePath("FRANA.his"), "/a/one.csv\r\n", size));
+    EXPECT_EQ(ReadFileHis_Frana(f).ext.isEmpty(), size > kHisFranaFileMax);
+  }
 }
 
 TEST(CfgFrana, History) {

@@ -180,6 +180,55 @@ TEST_F(FaultTest, TableOfFaults) {
   }
 }
 
+// What is left of one spoilt exchange (the real reply behind an echo, the
+// late reply to a request already given up, the second reply to a request
+// tried twice) must not be taken for the reply to the next request, which
+// here goes to another controller at once. The simulator answers one
+// request after the other, so a late reply holds back those behind it.
+TEST_F(FaultTest, ASpoiltReplyCostsOnlyItsOwnRequest) {
+  // A longer time-out than the other cases: each late reply falls 150 ms
+  // or more away from the edges of the try it must miss or hit, so a
+  // loaded machine does not move it across.
+  constexpr int kSlowMs = 400;
+  thread.reset();  // closes the port
+  ASSERT_EQ(CommUnit().Open("fake", 4), 0);
+  thread = test::StartThread(kSlowMs, &ui);
+  sim::SAxisConfig c2;
+  c2.Station = 2;
+  sim::CSimAxis& second = bus.AddAxis(c2);
+  test::InstallSimMap(1, second);
+  struct Case {
+    const char* name;
+    std::vector<std::string> faults;
+    int code;  // of the request to the first controller
+  } cases[] = {
+      {"echo, then the reply", {"echo ms=120 station=1", "late ms=200 station=2"}, kErrReplyFrame},
+      {"reply after the last try", {"late ms=1350 station=1", "noreply count=2 station=1", "late ms=100 station=2"},
+       kErrRecvTimeout},
+      {"second try answered twice", {"late ms=550 station=1", "late ms=120 station=1", "late ms=200 station=2"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    SleepMs(kSlowMs * 4);  // the late replies of the case before are gone
+    SetAxisCnct(1, 1);
+    SetRegImgVal(1, kReg + 1, kSentinel);
+    second.SetReg(kReg + 1, 0x2222);
+    for (const std::string& f : c.faults) Fault(f);
+    ui.Clear();
+    CommUnit().SetLastErr(0);
+    ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
+    ASSERT_EQ(ModbusReadRegisters(1, kReg, 2, 1), 0);
+    ASSERT_TRUE(test::WaitFor([] { return test::Img(1, kReg + 1) != kSentinel || !IsAxisCnct(1); }, 5000));
+    std::lock_guard<std::mutex> g(ui.m);
+    std::vector<std::pair<int, int>> want;
+    if (c.code) want.emplace_back(c.code, 0);
+    EXPECT_EQ(ui.errors, want);
+    EXPECT_EQ(IsAxisCnct(1), 1);
+    EXPECT_EQ(test::Img(1, kReg + 1), 0x2222);
+  }
+}
+
 TEST_F(FaultTest, SplitReplyAtEverySize) {
   for (int k = 1; k < 9; ++k) {
     SCOPED_TRACE(k);

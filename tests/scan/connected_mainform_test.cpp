@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 #include "app/LinkCommCtl.h"
 #include "app/MainForm.h"
 #include "app/ScanHooks.h"
+#include "common/ErrCodes.h"
 #include "common/MsgText.h"
 #include "axis/SetNameAxisForm.h"
 #include "axis/SetNoAxisForm.h"
@@ -51,16 +53,21 @@ class ConnectedMainForm : public ::testing::Test {
     if (w) w->close();
     w.reset();
   }
-  // One register controller at station 1, connected and its MANU mode chosen.
-  sim::CSimAxis& ConnectOneAxis(test::SimLine& line) {
-    sim::SAxisConfig c;
-    c.Station = 1;
-    sim::CSimAxis& ctl = line.Bus().AddAxis(c);
+  // Register controllers at stations 1..n, connected and their MANU mode
+  // chosen.
+  std::vector<sim::CSimAxis*> ConnectAxes(test::SimLine& line, int n) {
+    std::vector<sim::CSimAxis*> ctls;
+    for (int i = 0; i < n; ++i) {
+      sim::SAxisConfig c;
+      c.Station = i + 1;
+      ctls.push_back(&line.Bus().AddAxis(c));
+    }
     line.Start();
     Open(QStringLiteral("00000001"));
-    test::WaitFor([&] { return AxisNodes() == 1 && manu.answered == 1; }, 15000);
-    return ctl;
+    test::WaitFor([&] { return AxisNodes() == n && manu.answered == 1; }, 15000);
+    return ctls;
   }
+  sim::CSimAxis& ConnectOneAxis(test::SimLine& line) { return *ConnectAxes(line, 1).front(); }
   QTreeWidget* Tree() { return w->findChild<QTreeWidget*>(QStringLiteral("TreeView1")); }
   int AxisNodes() {
     QTreeWidgetItem* root = Tree()->topLevelItem(0);
@@ -224,6 +231,37 @@ TEST_F(ConnectedMainForm, OldProtocolAxesAreListedAndPolled) {
   line.Ascii().Axis(2)->SetAlarm(0x0C0);  // axis 1
   EXPECT_TRUE(test::WaitFor([&] { return TAxisTree::ImageOf(w->AxisTree()->AxisNode(1)) == kImgAxisAlarm; }, 5000));
   EXPECT_TRUE(test::WaitFor([&] { return ErrorShown(0x0C0); }, 5000));
+}
+
+// Every failed request outside the scan shows its box, whoever failed
+// before: a wrong-station reply on one axis after the other, each box read
+// for a while (its own event loop running) and closed before the next.
+TEST_F(ConnectedMainForm, EveryFailedAxisGetsItsOwnErrorBoxInOrder) {
+  test::SimLine line;
+  ConnectAxes(line, 4);
+  ASSERT_EQ(AxisNodes(), 4);
+  SetMsgBoxHook([this](const MsgBoxRequest& r) {
+    home.boxes.boxes.push_back(r);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 200) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return kIdOk;
+  });
+  for (int station = 2; station <= 4; ++station) {
+    const size_t before = home.boxes.boxes.size();
+    sim::SFault f;
+    f.Kind = sim::FaultKind::WrongStation;
+    f.Station = station;
+    line.Bus().AddFault(f);
+    ASSERT_TRUE(test::WaitFor([&] { return !IsAxisCnct(station - 1) && home.boxes.boxes.size() > before; }, 5000))
+        << "station " << station;
+    ASSERT_EQ(home.boxes.boxes.size(), before + 1);
+    const QString& text = home.boxes.boxes.back().text;
+    EXPECT_TRUE(text.startsWith(QString::asprintf("%03X", kErrReplyFrame))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("軸No.%1]").arg(station - 1))) << text.toStdString();
+  }
+  EXPECT_TRUE(IsAxisCnct(0));
+  EXPECT_EQ(AxisNodes(), 1);
 }
 
 }  // namespace

@@ -276,6 +276,31 @@ TEST_F(ScanTest, MixedControllerKindsAreRefusedWithTheirMessage) {
   }
 }
 
+// A line on which one reply in a hundred goes wrong, in any of the ways a
+// line can spoil it: every controller is still found, each bad reply being
+// tried again.
+TEST_F(ScanTest, LightFaultsOnTheLineCostNoController) {
+  EnvSetting.Axis = 15;
+  for (int st = 1; st <= 16; ++st) AddAxis(st);
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    ResetForScan();
+    EnvSetting.Axis = 15;
+    sim::CSimFaultQueue& faults = line.Bus().Faults();
+    faults.SetRandom(10000, sim::LineFaultKinds(), seed);
+    const uint64_t before = faults.RandomTaken();
+    if (seed == 1) line.Start();
+    CCnctChk scan(ScanConfig(), &view);
+    RunScan(scan, 60000);
+    const uint64_t spoilt = faults.RandomTaken() - before;
+    EXPECT_GT(spoilt, 0u);
+    EXPECT_EQ(int(EnvSetting.Prt), 1);
+    int found = 0;
+    for (int a = 0; a < 16; ++a) found += IsAxisCnct(a) ? 1 : 0;
+    EXPECT_EQ(found, 16) << "rounds " << scan.Rounds() << ", replies spoilt " << spoilt;
+  }
+}
+
 TEST_F(ScanTest, EscDuringTheProbeLeavesEveryAxisNotConnected) {
   AddAxis(1);
   AddAxis(2);

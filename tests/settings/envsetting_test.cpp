@@ -12,8 +12,10 @@
 #include "common/Cipher.h"
 #include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
+#include "common/FileHistory.h"
 #include "common/Folders.h"
 #include "platform/CodePage.h"
+#include "tests/support/HostileFiles.h"
 
 namespace tavi {
 namespace {
@@ -305,6 +307,35 @@ TEST_F(EnvSettingTest, FileErrorCodes) {
   }
   EXPECT_EQ(LoadSettingsFile(path, &env, nullptr), 0);
   EXPECT_EQ(SaveSettingsFile(dir_.path() + "/no/such/folder/Tavi.env", env, nullptr), kErrFileOpenWrite);
+}
+
+// The settings file and the history file: a FIFO in their place is not
+// waited on, and a file far larger than they can be is not read.
+TEST_F(EnvSettingTest, SettingsAndHistoryReadersRefuseAFifoAndAFileBeyondTheirCap) {
+  struct Reader {
+    const char* name;
+    QByteArray good;  // a file the reader takes
+    qint64 cap;
+    std::function<bool(const QString&)> reads;  // true when the file was taken
+  } const readers[] = {
+      {"settings", "Font:10\r\n", kEnvFileMax,
+       [](const QString& p) {
+         SEnvSetting env = EnvSetting;
+         return LoadSettingsFile(p, &env, nullptr) == 0 && env.Font == 10;
+       }},
+      {"history", "/data/a.ptx06\r\n", kHisFileMax,
+       [](const QString& p) { return CFileHistoryList(10, p).Entry(0) == QStringLiteral("/data/a.ptx06"); }},
+  };
+  for (const Reader& r : readers) {
+    SCOPED_TRACE(r.name);
+    const QString path = setting_ + QString::fromLatin1(r.name);
+    EXPECT_EQ(test::ReadFifo(path, [&](const QString& p) { return r.reads(p) ? 1 : 0; }), 0);
+    QFile::remove(path);
+    for (qint64 size : {r.cap, r.cap + 1}) {
+      WriteBytes(path, test::PadWithCommentLines(r.good, size));
+      EXPECT_EQ(r.reads(path), size <= r.cap) << size;
+    }
+  }
 }
 
 TEST_F(EnvSettingTest, SavingReplacesTheFileWhole) {
