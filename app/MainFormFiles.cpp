@@ -93,6 +93,9 @@ struct TMainForm::FileHostImpl final : IFileHost {
   void AddFileHis(const QString& path) override { w->AddFileHis(path); }
   uint8_t GetCntNewFile() const override { return w->CntNewFile; }
   void SetCntNewFile(uint8_t n) override { w->CntNewFile = n; }
+  void ShowEditPntDova(int axis) override {
+    tavi::ShowEditPntDova(*this, axis, [this](int a) { w->DeferEditPntDova(a); });
+  }
   TMainForm* w;
 };
 

@@ -1,7 +1,15 @@
 #include "position/ui/PntWidgets.h"
 
+#include <QCloseEvent>
 #include <QFrame>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "common/MsgBoxFlags.h"
 #include <QPainter>
+#include <QMouseEvent>
 #include <QPixmap>
 
 namespace tavi {
@@ -123,5 +131,111 @@ QFrame* NewFrame(QWidget* parent, const char* name) {
 }
 
 int WidthW(const QWidget* w) { return w->fontMetrics().horizontalAdvance(u'W'); }
+
+// ---- Parts of the editors' windows ------------------------------------------------------
+
+CPntFormTimers::CPntFormTimers(QObject* owner, int ms1, int ms2, std::function<void()> tick1,
+                               std::function<void()> tick2) {
+  const int ms[2] = {ms1, ms2};
+  std::function<void()> ticks[2] = {std::move(tick1), std::move(tick2)};
+  for (int i = 0; i < 2; ++i) {
+    t_[i] = new QTimer(owner);
+    t_[i]->setObjectName(QStringLiteral("Timer%1").arg(i + 1));
+    t_[i]->setInterval(ms[i]);
+    t_[i]->setSingleShot(true);
+    QObject::connect(t_[i], &QTimer::timeout, owner, ticks[i]);
+  }
+}
+
+void CPntFormTimers::Set(int which, bool on) {
+  QTimer* t = t_[which - 1];
+  if (driven_)
+    armed_[which - 1] = on;
+  else if (!on)
+    t->stop();
+  else if (!t->isActive())
+    t->start();
+}
+
+bool CPntFormTimers::Armed(int which) const { return driven_ ? armed_[which - 1] : t_[which - 1]->isActive(); }
+
+void CPntFormTimers::SetDriven(bool driven) {
+  if (driven == driven_) return;
+  if (driven) {
+    for (int i = 0; i < 2; ++i) {
+      armed_[i] = t_[i]->isActive();
+      t_[i]->stop();
+    }
+    driven_ = true;
+  } else {
+    driven_ = false;
+    Set(1, armed_[0]);
+    Set(2, armed_[1]);
+  }
+}
+
+JogEvt JogButtonEvent(QToolButton* b, QEvent* e, QToolButton** held) {
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) return JogEvt::None;
+      *held = b;
+      return JogEvt::Down;
+    case QEvent::MouseButtonRelease:
+      if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) return JogEvt::None;
+      *held = nullptr;
+      return JogEvt::Up;
+    case QEvent::Hide:
+    case QEvent::EnabledChange:
+    case QEvent::UngrabMouse:
+      if (b != *held || (e->type() == QEvent::EnabledChange && b->isEnabled())) return JogEvt::None;
+      *held = nullptr;
+      return JogEvt::Lost;
+    default:
+      return JogEvt::None;
+  }
+}
+
+void ShowGaugeBar(QProgressBar* g, int max) {
+  g->setRange(0, std::max(max, 1));
+  g->setValue(0);
+  g->show();
+}
+
+void SetGaugeBar(QProgressBar* g, int pos) { g->setValue(std::clamp(pos, 0, g->maximum())); }
+
+void HideGaugeBar(QProgressBar* g) {
+  g->setValue(0);
+  g->hide();
+}
+
+void PntCloseEvent(QCloseEvent* e, const SPntCloseFacts& f, IPntAsk& ask, int axis, const SPntCloseActs& acts) {
+  e->ignore();
+  const PntCloseStep step = PntCloseQuery(f);
+  switch (step) {
+    case PntCloseStep::Stay:
+      return;
+    case PntCloseStep::StopAndStay:
+      acts.stop();
+      return;
+    case PntCloseStep::CommitAndStay:
+      acts.commit();
+      return;
+    case PntCloseStep::Close:
+      e->accept();
+      return;
+    case PntCloseStep::AskSave:
+    case PntCloseStep::AskTransfer: {
+      const bool save = step == PntCloseStep::AskSave;
+      const int answer = ask.BoxAxisPnt(412, save ? 415 : 414, axis, -1, kMbYesNoCancel | kMbIconWarning);
+      // Yes: the window stays until the file is written or the write ends.
+      if (answer == kIdNo)
+        e->accept();
+      else if (answer == kIdYes)
+        (save ? acts.saveAndClose : acts.xferAndClose)();
+      return;
+    }
+  }
+}
 
 }  // namespace tavi

@@ -3,13 +3,22 @@
 // indicator pictures, the status panels' colours, tool buttons and their
 // pictures, and plain labels, panels and frames.
 #include <QIcon>
+#include <QObject>
 #include <QLabel>
 #include <QPalette>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
+
+#include "position/PntAsk.h"
 #include "position/PntStatus.h"
+
+class QCloseEvent;
+class QEvent;
+class QProgressBar;
+class QTimer;
 
 namespace tavi {
 
@@ -32,5 +41,47 @@ QLabel* NewLabel(QWidget* parent, const char* name);
 QFrame* NewFrame(QWidget* parent, const char* name);
 // Width of a "W" in the widget's font.
 int WidthW(const QWidget* w);
+
+// ---- Parts of the position editors' windows ----------------------------------------------
+
+// The two single-shot timers of an editor (transfers and motion). Each
+// tick runs with its timer off and says whether to arm it again; a test in
+// a clock of its own drives them instead (armed and disarmed, never fired).
+class CPntFormTimers {
+ public:
+  CPntFormTimers(QObject* owner, int ms1, int ms2, std::function<void()> tick1, std::function<void()> tick2);
+  void Set(int which, bool on);
+  bool Armed(int which) const;
+  void SetDriven(bool driven);
+  // Called at the start of a tick.
+  void Fired(int which) { armed_[which - 1] = false; }
+  QTimer* Timer(int which) const { return t_[which - 1]; }
+
+ private:
+  QTimer* t_[2] = {};
+  bool armed_[2] = {};
+  bool driven_ = false;
+};
+
+// What an event of a jog button means to the motion: pressed, released,
+// or a press whose release may be lost (hidden, disabled, grab lost).
+// *held is the button held down, kept up to date.
+enum class JogEvt { None, Down, Up, Lost };
+JogEvt JogButtonEvent(QToolButton* b, QEvent* e, QToolButton** held);
+
+// The progress gauge of the status bar.
+void ShowGaugeBar(QProgressBar* g, int max);
+void SetGaugeBar(QProgressBar* g, int pos);
+void HideGaugeBar(QProgressBar* g);
+
+// The close of an editor: the question and what follows it, as the facts
+// and the editor's actions say.
+struct SPntCloseActs {
+  std::function<void()> stop;          // press stop
+  std::function<void()> commit;        // commit the edited cell
+  std::function<void()> saveAndClose;  // save to a file, then close
+  std::function<void()> xferAndClose;  // write to the controller, then close
+};
+void PntCloseEvent(QCloseEvent* e, const SPntCloseFacts& f, IPntAsk& ask, int axis, const SPntCloseActs& acts);
 
 }  // namespace tavi

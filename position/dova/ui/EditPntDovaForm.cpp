@@ -87,14 +87,10 @@ TEditPntDovaForm::TEditPntDovaForm(QWidget* owner, int32_t model, std::unique_pt
     GridMenu->popup(at);
   });
 
-  Timer1 = new QTimer(this);
-  Timer1->setInterval(kTimer1Ms);
-  Timer1->setSingleShot(true);
-  Timer2 = new QTimer(this);
-  Timer2->setInterval(kTimer2Ms);
-  Timer2->setSingleShot(true);
-  connect(Timer1, &QTimer::timeout, this, &TEditPntDovaForm::Timer1Timer);
-  connect(Timer2, &QTimer::timeout, this, &TEditPntDovaForm::Timer2Timer);
+  timers_ = std::make_unique<CPntFormTimers>(this, kTimer1Ms, kTimer2Ms, [this] { Timer1Timer(); },
+                                              [this] { Timer2Timer(); });
+  Timer1 = timers_->Timer(1);
+  Timer2 = timers_->Timer(2);
   steps_ = std::make_unique<CDovaSteps>(table_, static_cast<IDovaEditUi&>(*this), *ask_);
   WireMotionButtons();
   table_.SetChangeHook([this](int first, int last) {
@@ -484,38 +480,18 @@ void TEditPntDovaForm::closeEvent(QCloseEvent* e) {
   f.motionRuns = table_.IsOnline && steps_->MotionRuns();
   f.changed = table_.IsChgPnt;
   f.axisConnected = table_.HasAxis() && table_.Axis()->IsConnected();
-  e->ignore();
-  const PntCloseStep step = PntCloseQuery(f);
-  switch (step) {
-    case PntCloseStep::Stay:
-      return;
-    case PntCloseStep::StopAndStay:
-      sbStopClick();
-      return;
-    case PntCloseStep::CommitAndStay:
-      PosGrid->CommitCurrent();
-      return;
-    case PntCloseStep::Close:
-      e->accept();
-      return;
-    case PntCloseStep::AskSave:
-    case PntCloseStep::AskTransfer: {
-      const bool save = step == PntCloseStep::AskSave;
-      const int answer = ask_->BoxAxisPnt(412, save ? 415 : 414, table_.AxisEdit, -1, kMbYesNoCancel | kMbIconWarning);
-      if (answer == kIdNo) {
-        e->accept();
-      } else if (answer == kIdYes) {
-        if (save) {
-          steps_->IsCloseReq = true;
-          QTimer::singleShot(0, this, &TEditPntDovaForm::tbSaveFileClick);
-        } else {
-          bSaveCtClick();
-          steps_->IsCloseReq = true;
-        }
-      }
-      return;
-    }
-  }
+  SPntCloseActs acts;
+  acts.stop = [this] { sbStopClick(); };
+  acts.commit = [this] { PosGrid->CommitCurrent(); };
+  acts.saveAndClose = [this] {
+    steps_->IsCloseReq = true;
+    QTimer::singleShot(0, this, &TEditPntDovaForm::tbSaveFileClick);
+  };
+  acts.xferAndClose = [this] {
+    bSaveCtClick();
+    steps_->IsCloseReq = true;
+  };
+  PntCloseEvent(e, f, *ask_, table_.AxisEdit, acts);
 }
 
 // ---- Status ---------------------------------------------------------------------------------------------
@@ -579,50 +555,20 @@ void TEditPntDovaForm::StartOnline() {
 }
 
 void TEditPntDovaForm::Timer1Timer() {
-  timer1Armed_ = false;
+  timers_->Fired(1);
   if (steps_->Timer1Timer()) SetTimer1(true);
 }
 
 void TEditPntDovaForm::Timer2Timer() {
-  timer2Armed_ = false;
+  timers_->Fired(2);
   if (steps_->Timer2Timer()) SetTimer2(true);
 }
 
-bool TEditPntDovaForm::Timer1Armed() const { return driven_ ? timer1Armed_ : Timer1->isActive(); }
-bool TEditPntDovaForm::Timer2Armed() const { return driven_ ? timer2Armed_ : Timer2->isActive(); }
-
-void TEditPntDovaForm::SetTimersDriven(bool driven) {
-  if (driven == driven_) return;
-  if (driven) {
-    timer1Armed_ = Timer1->isActive();
-    timer2Armed_ = Timer2->isActive();
-    Timer1->stop();
-    Timer2->stop();
-    driven_ = true;
-  } else {
-    driven_ = false;
-    SetTimer1(timer1Armed_);
-    SetTimer2(timer2Armed_);
-  }
-}
-
-void TEditPntDovaForm::SetTimer1(bool on) {
-  if (driven_)
-    timer1Armed_ = on;
-  else if (!on)
-    Timer1->stop();
-  else if (!Timer1->isActive())
-    Timer1->start();
-}
-
-void TEditPntDovaForm::SetTimer2(bool on) {
-  if (driven_)
-    timer2Armed_ = on;
-  else if (!on)
-    Timer2->stop();
-  else if (!Timer2->isActive())
-    Timer2->start();
-}
+bool TEditPntDovaForm::Timer1Armed() const { return timers_->Armed(1); }
+bool TEditPntDovaForm::Timer2Armed() const { return timers_->Armed(2); }
+void TEditPntDovaForm::SetTimersDriven(bool driven) { timers_->SetDriven(driven); }
+void TEditPntDovaForm::SetTimer1(bool on) { timers_->Set(1, on); }
+void TEditPntDovaForm::SetTimer2(bool on) { timers_->Set(2, on); }
 
 void TEditPntDovaForm::WireMotionButtons() {
   for (QToolButton* b : {sbJogF, sbJogB}) b->installEventFilter(this);
@@ -664,31 +610,11 @@ void TEditPntDovaForm::WireMotionButtons() {
 bool TEditPntDovaForm::eventFilter(QObject* watched, QEvent* e) {
   auto* b = qobject_cast<QToolButton*>(watched);
   if (b && (b == sbJogF || b == sbJogB)) {
-    const auto* me = static_cast<QMouseEvent*>(e);
-    switch (e->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick:
-        if (me->button() == Qt::LeftButton) {
-          jogHeld_ = b;
-          steps_->JogDown(b == sbJogF);
-        }
-        break;
-      case QEvent::MouseButtonRelease:
-        if (me->button() == Qt::LeftButton) {
-          jogHeld_ = nullptr;
-          steps_->JogUp();
-        }
-        break;
-      case QEvent::Hide:
-      case QEvent::EnabledChange:
-      case QEvent::UngrabMouse:
-        if (b == jogHeld_ && (e->type() != QEvent::EnabledChange || !b->isEnabled())) {
-          jogHeld_ = nullptr;
-          steps_->JogLost();
-        }
-        break;
-      default:
-        break;
+    switch (JogButtonEvent(b, e, &jogHeld_)) {
+      case JogEvt::Down: steps_->JogDown(b == sbJogF); break;
+      case JogEvt::Up: steps_->JogUp(); break;
+      case JogEvt::Lost: steps_->JogLost(); break;
+      case JogEvt::None: break;
     }
   }
   return QWidget::eventFilter(watched, e);
@@ -732,18 +658,9 @@ void TEditPntDovaForm::RaiseButton(Btn b) {
 
 void TEditPntDovaForm::SetXferText(const QString& text) { StatusPanel[3]->setText(text); }
 
-void TEditPntDovaForm::ShowGauge(int max) {
-  CGauge->setRange(0, std::max(max, 1));
-  CGauge->setValue(0);
-  CGauge->show();
-}
-
-void TEditPntDovaForm::SetGauge(int pos) { CGauge->setValue(std::clamp(pos, 0, CGauge->maximum())); }
-
-void TEditPntDovaForm::HideGauge() {
-  CGauge->setValue(0);
-  CGauge->hide();
-}
+void TEditPntDovaForm::ShowGauge(int max) { ShowGaugeBar(CGauge, max); }
+void TEditPntDovaForm::SetGauge(int pos) { SetGaugeBar(CGauge, pos); }
+void TEditPntDovaForm::HideGauge() { HideGaugeBar(CGauge); }
 
 void TEditPntDovaForm::TableRead() {
   ShowInputRange(PosGrid->Col(), PosGrid->Row());

@@ -18,6 +18,7 @@
 #include "position/dova/DovaSteps.h"
 #include "position/dova/DovaTable.h"
 #include "position/ui/EditGrid.h"
+#include "position/ui/PntWidgets.h"
 
 class QCheckBox;
 class QFrame;
@@ -203,9 +204,7 @@ class TEditPntDovaForm : public QWidget, private IEditGridHost, private IDovaEdi
   QToolButton* jogHeld_ = nullptr;
   QString filePath_;
   bool canSaveCtl_ = false;
-  bool driven_ = false;
-  bool timer1Armed_ = false;
-  bool timer2Armed_ = false;
+  std::unique_ptr<CPntFormTimers> timers_;
   bool forceClose_ = false;
 };
 
