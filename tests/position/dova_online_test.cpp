@@ -426,6 +426,26 @@ INSTANTIATE_TEST_SUITE_P(Ways, DovaJogLost,
                                            Lost::WindowClose),
                          LostName);
 
+// Inching held past 1600 ms turns into a jog from 1 mm/s, a step faster
+// every second.
+TEST_F(DovaMotion, InchingHeldTurnsIntoAJog) {
+  SetUpAxis(false);
+  form->cbInch->click();
+  ASSERT_FALSE(form->cbJog->isChecked());
+  QTest::mousePress(form->sbJogF, Qt::LeftButton);
+  RunFor(1000);
+  ASSERT_EQ(Orders('D'), 1) << "one inching step";
+  EXPECT_EQ(ctl->MotionOrders().back().Target, 3);  // 0.03 mm, relative
+  RunFor(800);
+  ASSERT_EQ(Orders('D'), 2);
+  EXPECT_EQ(ctl->MotionOrders().back().Speed, 100);  // 1 mm/s
+  RunFor(1100);
+  EXPECT_EQ(Orders('D'), 3);
+  EXPECT_EQ(ctl->MotionOrders().back().Speed, 1000);  // 10 mm/s
+  QTest::mouseRelease(form->sbJogF, Qt::LeftButton);
+  ASSERT_TRUE(RunUntil([this] { return Orders('S') == 1; }, 2000));
+}
+
 TEST_F(DovaMotion, HomeAfterTheSwitchWaitsForTheTeachMode) {
   SetUpAxis(false);
   ModbusMakerCommand(0, CmdSetManuOprMode, 0, 0, 0, 0, 1);
