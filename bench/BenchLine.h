@@ -43,7 +43,9 @@ struct Wire {
   std::atomic<uint64_t> requests{0};
   std::atomic<uint64_t> replies{0};
   std::atomic<int> windowWaits{0};
+  std::atomic<double> windowIdle{0};    // s the line stood idle in those waits
   std::atomic<double> lastReplyEnd{0};  // s
+  std::atomic<double> firstRequest{0};  // s
   int bps = kBps;  // the line rate
   // Sees every frame as it crosses (rx: toward the controller); set before
   // the line starts.
@@ -54,7 +56,9 @@ struct Wire {
     requests = 0;
     replies = 0;
     windowWaits = 0;
+    windowIdle = 0;
     lastReplyEnd = 0;
+    firstRequest = 0;
   }
   // A frame the simulator took (request) or sent (reply), as its trace
   // tells them one at a time.
@@ -63,9 +67,12 @@ struct Wire {
     frames += 1;
     const double t = Now();
     if (request) {
-      ++requests;
+      if (requests++ == 0) firstRequest = t;
       const double last = lastReplyEnd.load();
-      if (last > 0 && t - last > kWindowIdleS) ++windowWaits;
+      if (last > 0 && t - last > kWindowIdleS) {
+        ++windowWaits;
+        windowIdle = windowIdle.load() + (t - last);
+      }
     } else {
       ++replies;
       lastReplyEnd = t;

@@ -1,6 +1,11 @@
-// bench_link: FC03 round trips over a pseudo-terminal against the
-// simulator (a child process, so that the CPU time measured here is the
-// link's alone).
+// bench_link: FC03 round trips over a pseudo-terminal against a peer in a
+// child process (so that the CPU time measured here is the client's alone).
+// The Modbus figures take a minimal responder as the peer, which answers as
+// a controller does: the moment a whole request is in, from a prepared
+// reply, its bytes paced at the line's rate, in real time where the system
+// allows it. The simulator's own reply time (its bus, its locks, a process
+// of ordinary priority on a busy machine) is not what these figures are
+// about. The ASCII figures take the simulator.
 //
 //  1. The whole link stack (builder, queue, communication thread, port,
 //     reply handler) and libmodbus's client, side by side, unpaced:
@@ -30,7 +35,11 @@
 // gap (the link's own turnaround); "peer us" from a request written to the
 // last reply byte read, less the wire time of both frames and the
 // controller's 3.5 characters (the simulator and the pseudo-terminal).
+#include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -39,17 +48,22 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "data/AxisData.h"
 #include "data/RegImage.h"
-#include "link/CommThread.h"
 #include "link/AsciiSeq.h"
+#include "link/CommThread.h"
 #include "link/CommUnit.h"
+#include "link/Crc.h"
 #include "link/ModbusReq.h"
 #include "link/RxFrame.h"
 #include "platform/Clock.h"
+#include "sim/SimPty.h"
 #include "sim/SimStation.h"
 #include "tests/support/ForwardingLine.h"
 
@@ -80,7 +94,9 @@ struct Result {
   double cpu = 0;
   double own = 0;     // CPU of the bench's own thread (builders, queueing, waiting)
   double turnUs = 0;  // last reply byte read -> next request written, mean
-  double peerUs = 0;  // request written -> last reply byte read, mean
+  double rxUs = 0;    // the peer's last piece written -> read by the link, mean
+  double peerUs = 0;  // how late the peer's last piece left, mean
+  double ptyUs = 0;   // request written -> in the peer's hands, mean
   double Tps() const { return wall > 0 ? n / wall : 0; }
   double CpuUs() const { return n > 0 ? cpu / n * 1e6 : 0; }
   // The communication thread's share: all CPU but the bench's own thread.
@@ -101,6 +117,122 @@ pid_t StartSim(const std::string& link, bool pace, const char* protocol = "modbu
   return pid;
 }
 
+// What the bench and the responder tell each other, shared across the
+// fork. A client's request starts to cross the wire when the client writes
+// it; a pseudo-terminal hands it to the other side only once a kernel worker
+// thread gets its turn, which on a busy machine can be longer than the
+// request's whole wire time. So the bench notes when each request is
+// written, and the responder times its reply from then, as the wire would,
+// and from its own read only when that is later than the request's wire
+// time. The responder notes its side before its last piece goes out, so the
+// bench has it once the reply has been read.
+struct PeerStamps {
+  std::atomic<uint64_t> sentUs{0};  // the client is writing a request (bench)
+  std::atomic<uint64_t> readUs{0};  // the whole request was read (responder)
+  std::atomic<uint64_t> lastUs{0};  // the last piece was handed to the line
+  std::atomic<int64_t> lateUs{0};   // how far behind the wire's time it left
+  std::atomic<int> realTime{0};     // 1: real-time priority granted
+};
+PeerStamps* g_peer = nullptr;
+
+void NoteRequestSent() {
+  if (g_peer) g_peer->sentUs = TimeGetUs();
+}
+
+// Waits until atUs: asleep until shortly before, then watching the clock,
+// so that a piece leaves on time however late this machine's timers wake
+// (a controller's UART waits for no scheduler). Costs the responder up to
+// kWatchUs of a core a piece, for the few seconds of the paced figures.
+void WaitPunctually(uint64_t atUs) {
+  constexpr uint64_t kWatchUs = 400;
+  if (atUs > TimeGetUs() + kWatchUs) SleepUntilUs(atUs - kWatchUs);
+  while (TimeGetUs() < atUs) {
+  }
+}
+
+// The responder's loop: FC03 of any count from station 1 answered with a
+// reply prepared once per count (register i holds i). With pacing, the
+// request's last byte is due its wire time after it was sent, the reply's
+// first byte 3.5 characters later, and then about a millisecond of bytes
+// at a time, each piece handed over when its last bit would have crossed
+// the line (as the simulator paces, and as a USB adapter delivers). It runs
+// at real-time priority where the system allows it.
+[[noreturn]] void Respond(const std::string& link, bool pace) {
+  sim::CSimPty pty;
+  std::string why;
+  if (!pty.Open(link, &why)) {
+    std::fprintf(stderr, "responder: %s\n", why.c_str());
+    ::_exit(1);
+  }
+  std::unique_ptr<SerialLine> line = pty.TakeMasterLine();
+  sched_param sp{};
+  sp.sched_priority = 10;
+  g_peer->realTime = ::sched_setscheduler(0, SCHED_FIFO, &sp) == 0 ? 1 : 0;
+  if (!g_peer->realTime) (void)::setpriority(PRIO_PROCESS, 0, -10);
+  SetPreciseWaits();
+  std::vector<uint8_t> replies[126];
+  uint8_t buf[256];
+  size_t have = 0;
+  uint64_t lastReplyUs = 0;
+  for (;;) {
+    if (line->WaitReadable(100) < 0) ::_exit(0);
+    const long r = line->Read(buf + have, sizeof buf - have);
+    if (r <= 0) continue;
+    have += static_cast<size_t>(r);
+    if (have < 8) continue;
+    const uint64_t readUs = TimeGetUs();
+    const int count = buf[4] << 8 | buf[5];
+    const bool ok = buf[0] == 1 && buf[1] == 3 && ModbusCrcOk(buf, 8) && count >= 1 && count <= 125;
+    have = 0;  // one request at a time; anything else is dropped
+    if (!ok) continue;
+    std::vector<uint8_t>& reply = replies[count];
+    if (reply.empty()) {
+      reply = {1, 3, static_cast<uint8_t>(2 * count)};
+      for (int i = 0; i < count; ++i) reply.insert(reply.end(), {static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)});
+      reply.resize(reply.size() + 2);
+      AppendModbusCrc(reply.data(), reply.size() - 2);
+    }
+    const uint64_t charUs10 = 100000000ull / static_cast<uint64_t>(line->Rate());  // a character, 1/10 us
+    uint64_t at = readUs;
+    if (pace) {
+      const uint64_t sent = g_peer->sentUs.load();
+      const uint64_t due = (sent > lastReplyUs && sent <= readUs ? sent : readUs) + 8 * charUs10 / 10;
+      at = std::max(due, readUs) + 35 * charUs10 / 100;
+    }
+    const size_t step = pace ? std::max<size_t>(static_cast<size_t>(line->Rate() / 10000), 1) : reply.size();
+    for (size_t i = 0; i < reply.size(); i += step) {
+      const size_t k = std::min(step, reply.size() - i);
+      if (pace) at += k * charUs10 / 10;
+      WaitPunctually(at);
+      if (i + k == reply.size()) {
+        lastReplyUs = TimeGetUs();
+        g_peer->readUs = readUs;
+        g_peer->lateUs = pace ? static_cast<int64_t>(lastReplyUs - at) : 0;
+        g_peer->lastUs = lastReplyUs;
+      }
+      line->Write(reply.data() + i, k, 1000);
+    }
+  }
+}
+
+pid_t StartResponder(const std::string& link, bool pace) {
+  if (!g_peer) {
+    void* m = ::mmap(nullptr, sizeof(PeerStamps), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) {
+      std::perror("mmap");
+      std::exit(1);
+    }
+    g_peer = new (m) PeerStamps;
+  }
+  ::unlink(link.c_str());
+  std::fflush(stdout);
+  const pid_t pid = ::fork();
+  if (pid == 0) Respond(link, pace);
+  for (int i = 0; i < 200 && ::access(link.c_str(), F_OK) != 0; ++i) SleepMs(10);
+  return pid;
+}
+
+// Ends a peer (the simulator or the responder).
 void StopSim(pid_t pid) {
   ::kill(pid, SIGTERM);
   ::waitpid(pid, nullptr, 0);
@@ -115,11 +247,20 @@ class StampLine final : public test::ForwardingLine {
     const uint64_t t = TimeGetUs();
     if (on && lastReadUs > 0 && lastWriteUs > 0) {
       turnUs += static_cast<double>(t - lastReadUs);
-      peerUs += static_cast<double>(lastReadUs - lastWriteUs);
+      if (g_peer) {
+        rxUs += static_cast<double>(lastReadUs) - static_cast<double>(g_peer->lastUs.load());
+        peerUs += static_cast<double>(g_peer->lateUs.load());
+        ptyUs += static_cast<double>(g_peer->readUs.load()) - static_cast<double>(lastWriteUs);
+      } else {
+        // The simulator tells nothing: its share, the line's and the
+        // link's wake-up on the reply together, wire time included.
+        peerUs += static_cast<double>(lastReadUs - lastWriteUs);
+      }
       ++count;
     }
     lastWriteUs = t;
     lastReadUs = 0;
+    NoteRequestSent();
     return Inner().Write(d, n, timeoutMs);
   }
   long Read(uint8_t* d, size_t n) override {
@@ -131,7 +272,7 @@ class StampLine final : public test::ForwardingLine {
   // once the thread has ended.
   std::atomic<bool> on{false};
   uint64_t lastWriteUs = 0, lastReadUs = 0;
-  double turnUs = 0, peerUs = 0;
+  double turnUs = 0, rxUs = 0, peerUs = 0, ptyUs = 0;
   int count = 0;
 };
 
@@ -171,7 +312,9 @@ Result RunLink(const std::string& link, int baudIdx, int n, int regs = kRegs) {
   }  // the thread closes the port
   if (stamps->count > 0) {
     r.turnUs = stamps->turnUs / stamps->count;
+    r.rxUs = stamps->rxUs / stamps->count;
     r.peerUs = stamps->peerUs / stamps->count;
+    r.ptyUs = stamps->ptyUs / stamps->count;
   }
   CommUnit().SetLine(nullptr);
   return r;
@@ -189,10 +332,15 @@ Result RunLibmodbus(const std::string& link, int bps, int n, int regs = kRegs) {
   modbus_set_slave(ctx, 1);
   modbus_set_response_timeout(ctx, 2, 0);
   uint16_t values[125];
-  for (int i = 0; i < 10; ++i) modbus_read_registers(ctx, kStart, regs, values);
+  for (int i = 0; i < 10; ++i) {
+    NoteRequestSent();
+    modbus_read_registers(ctx, kStart, regs, values);
+  }
   const double w0 = WallSeconds(), c0 = CpuSeconds();
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < n; ++i) {
+    NoteRequestSent();
     if (modbus_read_registers(ctx, kStart, regs, values) == regs) ++r.n;
+  }
   r.wall = WallSeconds() - w0;
   r.cpu = CpuSeconds() - c0;
   modbus_close(ctx);
@@ -245,12 +393,21 @@ double BoundSeconds(int bps, int regs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int n = argc > 1 ? std::atoi(argv[1]) : 300;
+  int n = 300;
+  bool useSim = false;  // the simulator as the Modbus peer, for comparison
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--sim") == 0)
+      useSim = true;
+    else
+      n = std::atoi(argv[i]);
+  }
   const std::string link = "/tmp/tavi-bench-link-" + std::to_string(::getpid());
+  const auto startPeer = [&](bool pace) { return useSim ? StartSim(link, pace) : StartResponder(link, pace); };
 
-  std::printf("FC03 of %d registers over a pseudo-terminal, %d round trips per figure\n\n", kRegs, n);
+  std::printf("FC03 of %d registers over a pseudo-terminal, %d round trips per figure, peer: %s\n\n", kRegs, n,
+              useSim ? "the simulator" : "a minimal responder");
   std::printf("%-34s %10s %14s %9s\n", "client", "tx/s", "CPU us/tx", "done");
-  pid_t sim = StartSim(link, false);
+  pid_t peer = startPeer(false);
   const Result ours = RunLink(link, 4, n);
   std::printf("%-34s %10.1f %14.1f %5d/%d\n", "link stack (queue, thread, port)", ours.Tps(), ours.CpuUs(), ours.n, n);
 #ifdef TAVI_HAVE_LIBMODBUS
@@ -259,15 +416,18 @@ int main(int argc, char** argv) {
 #else
   std::printf("%-34s %10s\n", "libmodbus client", "(not built: libmodbus missing)");
 #endif
-  StopSim(sim);
+  StopSim(peer);
 
+  peer = startPeer(true);
   std::printf("\nWith wire pacing, FC03 of 1 and 16 registers, %d exchanges per figure. Bound: both frames'\n"
               "bytes, 3.5 characters before the reply and the link's gap before the next request (%d us at\n"
               "these rates). Goals: link/bound >= 0.95; the thread's CPU <= 2.00 x libmodbus's.\n",
               n, FrameGapUs(115200));
-  std::printf("%-8s %4s %-10s %9s %10s %6s %9s %9s %8s %8s %8s  %s\n", "bps", "regs", "client", "tx/s",
-              "bound tx/s", "ratio", "CPU us/tx", "thread us", "x lm", "link us", "peer us", "goals");
-  sim = StartSim(link, true);
+  if (!useSim)
+    std::printf("The responder runs %s.\n", g_peer->realTime ? "at real-time priority" : "at ordinary priority (real time refused)");
+  std::printf("%-8s %4s %-10s %9s %10s %6s %9s %9s %6s %7s %7s %7s %7s  %s\n", "bps", "regs", "client", "tx/s",
+              "bound tx/s", "ratio", "CPU us/tx", "thread us", "x lm", "link us", "rx us", "peer us", "pty us",
+              "goals");
   for (int idx : {4, 5}) {
     const int bps = BaudRateTbl[idx];
     for (int regs : {1, 16}) {
@@ -275,30 +435,35 @@ int main(int argc, char** argv) {
       const Result paced = RunLink(link, idx, n, regs);
       const double charUs = 1e7 / bps;
       const double turn = paced.turnUs - FrameGapUs(bps);
-      const double peer = paced.peerUs - (8 + 5 + 2 * regs + 3.5) * charUs;
+      const double peerUs = useSim ? paced.peerUs - (8 + 5 + 2 * regs + 3.5) * charUs : paced.peerUs;
+      char rx[16] = "-", pty[16] = "-";
+      if (!useSim) {
+        std::snprintf(rx, sizeof rx, "%.0f", paced.rxUs);
+        std::snprintf(pty, sizeof pty, "%.0f", paced.ptyUs);
+      }
 #ifdef TAVI_HAVE_LIBMODBUS
       const Result lm = RunLibmodbus(link, bps, n, regs);
       const double cpuX = lm.CpuUs() > 0 ? paced.ThreadCpuUs() / lm.CpuUs() : 0;
       const bool ok = paced.Tps() / bound >= 0.95 && cpuX <= 2.0 && paced.n == n;
-      std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %9.1f %9.1f %8.2f %8.0f %8.0f  %s\n", bps, regs, "link",
-                  paced.Tps(), bound, paced.Tps() / bound, paced.CpuUs(), paced.ThreadCpuUs(), cpuX, turn, peer,
-                  ok ? "met" : "NOT MET");
+      std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %9.1f %9.1f %6.2f %7.0f %7s %7.0f %7s  %s\n", bps, regs, "link",
+                  paced.Tps(), bound, paced.Tps() / bound, paced.CpuUs(), paced.ThreadCpuUs(), cpuX, turn, rx, peerUs,
+                  pty, ok ? "met" : "NOT MET");
       std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %9.1f\n", bps, regs, "libmodbus", lm.Tps(), bound, lm.Tps() / bound,
                   lm.CpuUs());
 #else
       const bool ok = paced.Tps() / bound >= 0.95 && paced.n == n;
-      std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %9.1f %9.1f %8s %8.0f %8.0f  %s\n", bps, regs, "link", paced.Tps(),
-                  bound, paced.Tps() / bound, paced.CpuUs(), paced.ThreadCpuUs(), "-", turn, peer,
-                  ok ? "met (no libmodbus)" : "NOT MET");
+      std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %9.1f %9.1f %6s %7.0f %7s %7.0f %7s  %s\n", bps, regs, "link",
+                  paced.Tps(), bound, paced.Tps() / bound, paced.CpuUs(), paced.ThreadCpuUs(), "-", turn, rx, peerUs,
+                  pty, ok ? "met (no libmodbus)" : "NOT MET");
 #endif
     }
   }
-  StopSim(sim);
+  StopSim(peer);
 
   std::printf("\nASCII frame protocol with wire pacing: status requests, one 16-byte frame each way.\n"
               "Limit: the two frames alone (the simulator also waits 3.5 characters before it answers).\n");
   std::printf("%-10s %-12s %10s %12s %8s\n", "bps", "client", "tx/s", "limit tx/s", "ratio");
-  sim = StartSim(link, true, "ascii");
+  const pid_t sim = StartSim(link, true, "ascii");
   for (int idx : {0, 4}) {
     const int bps = BaudRateTbl[idx];
     const int count = idx == 0 ? (n / 10 > 20 ? n / 10 : 20) : n / 2;

@@ -1,12 +1,18 @@
 // bench_position_online: the figures of the position editor of a connected
 // register axis, over the in-process line with wire pacing at 115,200 bps.
-// The same for the small controllers' editor with 256 positions (pattern 6).
+// The same read and write for the small controllers' editor with 256
+// positions (pattern 6).
 //
 //   - The read of 768 used positions when the editor opens, and the write
 //     of all 768 rows with the controller's store: each against 110 % of
-//     the wire time of its frames (every byte at 10 bits, 3.5 character
-//     times of silence after each frame) plus one tick of the window's
-//     100 ms timer per change of the transfer step.
+//     the wire time of its frames (every byte at 10 bits and the silence
+//     that delimits each frame: the line's frame gap before a request,
+//     fixed at 1.75 ms above 19,200 bps, and 3.5 characters before a
+//     reply, as bench_backup counts them) plus one tick of the window's
+//     100 ms timer per change of the transfer step. Beside each, where
+//     the median run's time went: the wire, the line standing idle while
+//     the window waits for its tick, and the rest per exchange (the
+//     simulator's and the link's turnaround).
 //   - From the release of a jog button to the stop frame reaching the
 //     controller: against one tick of the 10 ms motion timer plus one
 //     exchange already on the line (the longest seen during the jog) and
@@ -59,12 +65,56 @@ bool WaitXfer(Form* f, double limitS, int* changes) {
   return f->Steps().AxisXfer < 0 && f->Steps().StepXfer == 0;
 }
 
-// Read and write of a whole table through an editor of axis `axis`: the
-// wall times and their bounds (110 % of the wire time plus one 100 ms tick
-// per step change) appended; false when a transfer did not end.
+// One transfer: its time, its bound, and where the time went.
+struct SXferRun {
+  double wall = 0, bound = 0;
+  double limit = 0;     // every byte and the silence before each frame (the bound's wire time)
+  double ticks = 0;     // the line idle while the window waited for its tick: before the
+                        // first request, between exchanges, after the last reply
+  double rest = 0;      // the remainder, per exchange
+  uint64_t frames = 0, exchanges = 0;
+};
+
+SXferRun Measure(const Wire& w, double t0, double t1, double bound) {
+  SXferRun r;
+  r.wall = t1 - t0;
+  r.bound = bound;
+  r.limit = w.WireSeconds() + w.GapSeconds();
+  r.frames = w.frames.load();
+  r.exchanges = w.requests.load();
+  const double head = w.firstRequest.load() > 0 ? w.firstRequest.load() - t0 : 0;
+  const double tail = w.lastReplyEnd.load() > 0 ? t1 - w.lastReplyEnd.load() : 0;
+  r.ticks = head + w.windowIdle.load() + tail;
+  r.rest = r.exchanges ? (r.wall - r.limit - r.ticks) / double(r.exchanges) : 0;
+  return r;
+}
+
+void Report(const char* what, std::vector<SXferRun> runs) {
+  std::sort(runs.begin(), runs.end(), [](const SXferRun& a, const SXferRun& b) { return a.wall < b.wall; });
+  const SXferRun& med = runs[runs.size() / 2];
+  const SXferRun& worst = runs.back();
+  std::printf("%-26s median %7.1f ms, worst %7.1f ms; wire %7.1f ms (%llu frames), bound %7.1f ms: %s\n", what,
+              med.wall * 1e3, worst.wall * 1e3, med.limit * 1e3, static_cast<unsigned long long>(med.frames),
+              worst.bound * 1e3, worst.wall <= worst.bound ? "within" : "ABOVE");
+  if (med.exchanges > 0)
+    std::printf("%-26s   where the median went: wire %.1f ms (%llu requests), line idle for the window's ticks\n"
+                "%-26s   %.1f ms, the rest %.3f ms an exchange\n",
+                "", med.limit * 1e3, static_cast<unsigned long long>(med.exchanges), "", med.ticks * 1e3,
+                med.rest * 1e3);
+}
+
+void Report(const char* what, std::vector<double> walls, const std::vector<double>& bounds) {
+  const size_t worstAt = size_t(std::max_element(walls.begin(), walls.end()) - walls.begin());
+  const double worst = walls[worstAt], bound = bounds[worstAt];
+  std::sort(walls.begin(), walls.end());
+  std::printf("%-26s median %7.1f ms, worst %7.1f ms; bound %7.1f ms: %s\n", what, walls[walls.size() / 2] * 1e3,
+              worst * 1e3, bound * 1e3, worst <= bound ? "within" : "ABOVE");
+}
+
+// The read when the editor opens and the write of every row, measured;
+// false when a transfer did not end.
 template <class Form>
-bool ReadWrite(Form* f, Wire& wire, int qnt, std::vector<double>* walls, std::vector<double>* bounds, double* wires,
-               uint64_t* frames) {
+bool ReadWrite(Form* f, Wire& wire, int qnt, std::vector<SXferRun>* reads, std::vector<SXferRun>* writes) {
   f->show();
   QApplication::processEvents();
   wire.Reset();
@@ -72,38 +122,14 @@ bool ReadWrite(Form* f, Wire& wire, int qnt, std::vector<double>* walls, std::ve
   f->StartOnline();
   int changes = 0;
   if (!WaitXfer(f, 120, &changes) || f->Table().Cell(1, qnt - 1).isEmpty()) return false;
-  walls[0].push_back(Now() - t0);
-  wires[0] = wire.LimitSeconds();
-  frames[0] = wire.frames.load();
-  bounds[0].push_back(1.10 * wires[0] + (changes + 1) * 0.100);
+  reads->push_back(Measure(wire, t0, Now(), 1.10 * (wire.WireSeconds() + wire.GapSeconds()) + (changes + 1) * 0.100));
   for (int p = 0; p < qnt; ++p) f->Table().SetChgPnt(p, true);
   wire.Reset();
   t0 = Now();
   f->bSaveCtClick();
   if (!WaitXfer(f, 120, &changes) || f->Table().IsChgPnt) return false;
-  walls[1].push_back(Now() - t0);
-  wires[1] = wire.LimitSeconds();
-  frames[1] = wire.frames.load();
-  bounds[1].push_back(1.10 * wires[1] + (changes + 1) * 0.100);
+  writes->push_back(Measure(wire, t0, Now(), 1.10 * (wire.WireSeconds() + wire.GapSeconds()) + (changes + 1) * 0.100));
   return true;
-}
-
-// Link turnaround per exchange beyond the wire time, in s.
-double g_turnS = 0;
-
-void Report(const char* what, std::vector<double> walls, const std::vector<double>& bounds, double wireS,
-            uint64_t frames) {
-  const size_t worstAt = size_t(std::max_element(walls.begin(), walls.end()) - walls.begin());
-  const double worst = walls[worstAt], bound = bounds[worstAt];
-  std::sort(walls.begin(), walls.end());
-  std::printf("%-26s median %7.1f ms, worst %7.1f ms; wire %7.1f ms (%llu frames), bound %7.1f ms: %s", what,
-              walls[walls.size() / 2] * 1e3, worst * 1e3, wireS * 1e3, static_cast<unsigned long long>(frames),
-              bound * 1e3, worst <= bound ? "within" : "ABOVE");
-  if (frames > 0) {
-    const double withLink = bound + static_cast<double>(frames) / 2 * g_turnS;
-    std::printf("; with the link's turnaround %7.1f ms: %s", withLink * 1e3, worst <= withLink ? "within" : "ABOVE");
-  }
-  std::printf("\n");
 }
 
 }  // namespace
@@ -170,18 +196,17 @@ int main(int argc, char** argv) {
   };
   PacedLine paced(bus, wire, kBaud115200);
   const double charS = 10.0 / wire.bps;
-  g_turnS = CalibrateTurnaround(wire);
+  CalibrateTurnaround(wire);
 
   std::printf("Position editor of a connected register axis, %d used positions, Modbus RTU at %d bps with wire\n"
               "pacing, the window's timers at 100 ms and 10 ms; %d runs.\n",
               kQnt, wire.bps, runs);
-  std::vector<double> walls[2], bounds[2], dovaWalls[2], dovaBounds[2], stops, stopBounds;
-  double wires[2] = {}, dovaWires[2] = {};
-  uint64_t frames[2] = {}, dovaFrames[2] = {};
+  std::vector<SXferRun> reads, writes, dovaReads, dovaWrites;
+  std::vector<double> stops, stopBounds;
   for (int r = 0; r < runs; ++r) {
     auto* d = new TEditPntDovaForm(nullptr, int32_t(uint32_t(GetAxisModel(1)) << 16 | 1u), MakeStorePntAxis(1), -1,
                                    nullptr);
-    if (!ReadWrite(d, wire, kQntDova, dovaWalls, dovaBounds, dovaWires, dovaFrames)) {
+    if (!ReadWrite(d, wire, kQntDova, &dovaReads, &dovaWrites)) {
       std::fprintf(stderr, "small controller: transfer did not end\n");
       return 1;
     }
@@ -190,7 +215,7 @@ int main(int argc, char** argv) {
     const int colSet = 1;  // whole records
     auto* f = new TEditPntForm(nullptr, int32_t(uint32_t(GetAxisModel(0)) << 16 | colSet), MakeStorePntAxis(0),
                                nullptr);
-    if (!ReadWrite(f, wire, kQnt, walls, bounds, wires, frames)) {
+    if (!ReadWrite(f, wire, kQnt, &reads, &writes)) {
       std::fprintf(stderr, "transfer did not end\n");
       return 1;
     }
@@ -222,10 +247,10 @@ int main(int argc, char** argv) {
     }
     delete f;
   }
-  Report("read of 768 positions", walls[0], bounds[0], wires[0], frames[0]);
-  Report("write of 768 positions", walls[1], bounds[1], wires[1], frames[1]);
-  Report("small: read of 256", dovaWalls[0], dovaBounds[0], dovaWires[0], dovaFrames[0]);
-  Report("small: write of 256", dovaWalls[1], dovaBounds[1], dovaWires[1], dovaFrames[1]);
-  Report("jog release to stop frame", stops, stopBounds, 0, 0);
+  Report("read of 768 positions", reads);
+  Report("write of 768 positions", writes);
+  Report("small: read of 256", dovaReads);
+  Report("small: write of 256", dovaWrites);
+  Report("jog release to stop frame", stops, stopBounds);
   return 0;
 }

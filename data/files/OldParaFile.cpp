@@ -118,7 +118,7 @@ int ReadOldParaFile(const QString& path, SOldParaFile* out) {
   if (model < 0 || model > kLastOldParaModel) return kErrFileRead;
   QString text;
   int32_t chars = 0;
-  if (const int rc = ReadFileTextAll(path, &text, &chars)) return rc;
+  if (const int rc = ReadFileTextAll(path, &text, &chars, nullptr, kOldParaFileMax)) return rc;
   SOldParaFile got;
   got.Model = model;
   got.Backup = backup;

@@ -25,6 +25,10 @@ namespace tavi {
 
 constexpr int kLastOldParaModel = 4;  // model rows 0..4 speak the old protocol
 
+// The largest parameter or backup file read: a parameter file is a few
+// kilobytes, an old-protocol backup with all its positions well under this.
+constexpr qint64 kOldParaFileMax = 1ll << 20;
+
 struct SOldParaFile {
   int Model = -1;      // model row 0..4
   bool Backup = false; // read from a backup file
@@ -52,8 +56,9 @@ int WriteOldParaFile(const QString& path, int model, const int32_t raw[kQntRawPa
 // line keep their values): 0, or 269 for a line that does not parse.
 int ParseOldParaText(QStringView text, int model, bool backup, int32_t raw[kQntRawPara]);
 // Reads a file of rows 0..4: 0 with *out filled; 269 for an extension that
-// names no such model or a bad line; 267 when it cannot be opened. *out is
-// left alone on any failure.
+// names no such model, a bad line or a file beyond kOldParaFileMax; 267 when
+// it cannot be opened or is not a regular file. *out is left alone on any
+// failure.
 int ReadOldParaFile(const QString& path, SOldParaFile* out);
 
 }  // namespace tavi

@@ -221,7 +221,7 @@ void WalkSorted(const CChartSeries& s, const AxisMap& mx, const AxisMap& my, dou
   if (n == 0) return;
   int64_t i = std::max<int64_t>(s.LowerBoundX(xmin) - 1, 0);
   const double* xs = s.XData();
-  const int64_t last = std::min<int64_t>(std::upper_bound(xs, xs + n, xmax) - xs + 1, n);
+  const int64_t last = std::min<int64_t>(s.UpperBoundX(xmax) + 1, n);
   bool havePrev = false;
   double prevX = 0, prevY = 0;  // pixel of the last point drawn
   int prevCol = 0;

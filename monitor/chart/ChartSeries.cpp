@@ -1,6 +1,7 @@
 #include "monitor/chart/ChartSeries.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tavi {
 
@@ -18,6 +19,42 @@ void PushExtreme(std::deque<int64_t>& q, int64_t a, Value value, Before before) 
 
 void PopDropped(std::deque<int64_t>& q, int64_t firstKept) {
   while (!q.empty() && q.front() < firstKept) q.pop_front();
+}
+
+// The first of xs[0..n-1] (ascending) that is not before x: not below x, or
+// (upper) above it; n when none. The search starts where x would sit were
+// the points evenly spaced, as sampled data are, gallops out from there and
+// searches the last stride: a few reads for evenly spaced points, at most
+// about twice a binary search's otherwise.
+template <bool Upper>
+int64_t GuidedBound(const double* xs, int64_t n, double x) {
+  const auto before = [x](double v) { return Upper ? !(x < v) : v < x; };
+  if (n == 0) return 0;
+  int64_t g = 0;
+  const double first = xs[0], span = xs[n - 1] - first;
+  if (span > 0 && std::isfinite(span)) {
+    const double f = (x - first) / span * double(n - 1);
+    g = f > 0 ? (f < double(n - 1) ? int64_t(f) : n - 1) : 0;
+  }
+  int64_t lo, hi;  // the answer is in lo + 1 .. hi
+  if (before(xs[g])) {
+    lo = g;
+    int64_t step = 1;
+    while (lo + step < n && before(xs[lo + step])) {
+      lo += step;
+      step *= 2;
+    }
+    hi = std::min(lo + step, n);
+  } else {
+    hi = g;
+    int64_t step = 1;
+    while (hi - step >= 0 && !before(xs[hi - step])) {
+      hi -= step;
+      step *= 2;
+    }
+    lo = std::max<int64_t>(hi - step, -1);
+  }
+  return std::partition_point(xs + lo + 1, xs + hi, before) - xs;
 }
 
 }  // namespace
@@ -155,10 +192,9 @@ double CChartSeries::MaxX() const {
 double CChartSeries::MinY() const { return Count() == 0 ? 0 : YAbs(minY_.front()); }
 double CChartSeries::MaxY() const { return Count() == 0 ? 0 : YAbs(maxY_.front()); }
 
-int64_t CChartSeries::LowerBoundX(double x) const {
-  const double* b = XData();
-  return std::lower_bound(b, b + Count(), x) - b;
-}
+int64_t CChartSeries::LowerBoundX(double x) const { return GuidedBound<false>(XData(), Count(), x); }
+
+int64_t CChartSeries::UpperBoundX(double x) const { return GuidedBound<true>(XData(), Count(), x); }
 
 void CChartSeries::RangeMinMaxY(int64_t i, int64_t j, double* lo, double* hi) const {
   int64_t a = Abs(i);

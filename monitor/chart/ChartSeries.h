@@ -44,6 +44,8 @@ class CChartSeries {
   bool XAscending() const { return xAscending_; }
   // First point with X >= x (Count() when none); only for ascending X.
   int64_t LowerBoundX(double x) const;
+  // First point with X > x (Count() when none); only for ascending X.
+  int64_t UpperBoundX(double x) const;
   // Smallest and largest Y of points i..j-1 (i < j).
   void RangeMinMaxY(int64_t i, int64_t j, double* lo, double* hi) const;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -140,6 +141,41 @@ TEST(ChartSeriesTest, RunExtremesMatchAPlainScan) {
     EXPECT_EQ(lo, *std::min_element(ys.begin() + i, ys.begin() + j)) << i << ".." << j;
     EXPECT_EQ(hi, *std::max_element(ys.begin() + i, ys.begin() + j)) << i << ".." << j;
   }
+}
+
+// The first point at or beyond an X, as the renderer asks it per band and
+// per view: the same answers as a plain binary search, for evenly spaced
+// points (where the search starts on the spot) and for those that are not.
+TEST(ChartSeriesTest, BoundsOfXMatchABinarySearch) {
+  std::mt19937 rng(5);
+  std::exponential_distribution<double> gap(1.0);
+  struct Layout {
+    const char* name;
+    std::vector<double> xs;
+    int64_t drop;
+  };
+  std::vector<Layout> layouts = {{"one point", {4}, 0}, {"two equal", {2, 2}, 0}, {"even", {}, 0},
+                                 {"squares", {}, 0},     {"runs of one X", {}, 0}, {"random gaps, front dropped", {}, 700}};
+  for (int i = 0; i < 5000; ++i) {
+    layouts[2].xs.push_back(0.5 * i);
+    layouts[3].xs.push_back(double(i) * i);
+    layouts[4].xs.push_back(double(i / 100));
+    layouts[5].xs.push_back((layouts[5].xs.empty() ? 0 : layouts[5].xs.back()) + (i % 1000 == 0 ? 1e4 : gap(rng)));
+  }
+  for (const Layout& l : layouts) {
+    CChartSeries s;
+    for (double x : l.xs) s.Add(x, 0);
+    s.DropFront(l.drop);
+    const std::vector<double> kept(l.xs.begin() + l.drop, l.xs.end());
+    std::vector<double> probes = {-1e300, -1, 1e300, std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity()};
+    for (size_t k = 0; k < kept.size(); k += 1 + kept.size() / 300) probes.insert(probes.end(), {kept[k], kept[k] + 0.25, kept[k] - 0.25});
+    for (double x : probes) {
+      EXPECT_EQ(s.LowerBoundX(x), std::lower_bound(kept.begin(), kept.end(), x) - kept.begin()) << l.name << " x " << x;
+      EXPECT_EQ(s.UpperBoundX(x), std::upper_bound(kept.begin(), kept.end(), x) - kept.begin()) << l.name << " x " << x;
+    }
+  }
+  EXPECT_EQ(CChartSeries().LowerBoundX(1), 0);
 }
 
 }  // namespace

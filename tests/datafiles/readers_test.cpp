@@ -4,6 +4,7 @@
 // whatever it holds.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -13,6 +14,7 @@
 #include "common/ErrCodes.h"
 #include "data/CntlrModel.h"
 #include "data/files/BkupAscii.h"
+#include "data/files/OldParaFile.h"
 #include "data/files/ParaFile.h"
 #include "data/files/PntFile.h"
 #include "data/files/RecConv.h"
@@ -65,6 +67,17 @@ std::vector<Reader> Readers() {
        [](const QString& p) {
          int32_t n = 0;
          return ReadFileBkupAscii(kAxisFile, 3, p, &n);
+       }},
+      // The old-protocol parameter reader goes by the extension.
+      {"old-protocol parameter file", "oldpara_offline.pmx02", kOldParaFileMax,
+       [](const QString& p) {
+         const QString named = p + QStringLiteral(".pmx02");
+         QFile::remove(named);
+         if (!QFile::rename(p, named)) return -1;
+         SOldParaFile f;
+         const int rc = ReadOldParaFile(named, &f);
+         QFile::rename(named, p);
+         return rc;
        }},
   };
 }
