@@ -411,5 +411,37 @@ TEST_F(DovaFiles, RowsBeyondTheLimitAreNotWritten) {
   EXPECT_TRUE(back.Cell(kDvPos, 2).isEmpty());
 }
 
+// Printing: in pattern 6 up to the last used row, nothing without one; a
+// refused row prints nothing.
+class CRecordDovaReport final : public IDovaReport {
+ public:
+  bool SettingsDialog() override { return true; }
+  void SetPositionData(int, int model, int n, const SPntDat*, const QString&) override {
+    count = n;
+    row = model;
+  }
+  void PrintPositionTableDova(int p) override { pattern = p, ++prints; }
+  int count = -1, row = -1, pattern = -2, prints = 0;
+};
+
+TEST_F(DovaFiles, PrintingCountsTheRowsOfItsPattern) {
+  CDovaTable t(kRowSmall, 6);
+  test::CRecordAsk ask;
+  CRecordDovaReport rep;
+  int badPnt = 0, badCol = 0;
+  EXPECT_EQ(PrintDovaTable(t, rep, ask, u"x"_qs, &badPnt, &badCol), -1);
+  EXPECT_EQ(rep.prints, 0);
+  SetRow(t, 9, {u"10"_qs, u"100"_qs, u"0"_qs, u"0.1"_qs, u"0.3"_qs, u"0.3"_qs, u"0"_qs, u"0"_qs, u"0"_qs});
+  ASSERT_EQ(PrintDovaTable(t, rep, ask, u"x"_qs, &badPnt, &badCol), 0);
+  EXPECT_EQ(rep.count, 10);
+  EXPECT_EQ(rep.pattern, 6);
+  EXPECT_EQ(rep.row, kRowSmall);
+  t.SetCell(kDvAcc, 9, QString());
+  EXPECT_EQ(PrintDovaTable(t, rep, ask, u"x"_qs, &badPnt, &badCol), -1);
+  EXPECT_EQ(rep.prints, 1);
+  EXPECT_EQ(badCol, int(kDvAcc));
+  EXPECT_EQ(ask.Errs().back(), 290);
+}
+
 }  // namespace
 }  // namespace tavi
