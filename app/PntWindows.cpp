@@ -21,6 +21,7 @@
 #include "position/PntRegXfer.h"
 #include "position/dova/ui/EditPntDovaForm.h"
 #include "position/ui/EditPntForm.h"
+#include "position/ui/MoveForm.h"
 #include "position/ui/PntDialogs.h"
 
 namespace tavi {
@@ -37,6 +38,10 @@ class CMainPntFileUi final : public IPntFileUi {
     if (w_.ExecFileDlg(1, path) != 0) return -1;
     *chosenIndex = w_.FileDlgStateOf(1).filterIndex;
     return 0;
+  }
+  int OpenDialog(const QString& filter, int index, const QString& folder, QString* path) override {
+    w_.PrepFileDlg(0, folder, QString(), filter, index, QString());
+    return w_.ExecFileDlg(0, path) != 0 ? -1 : 0;
   }
   QString FolderDat() const override { return w_.GetFolderDat(); }
   void SetFolderDat(const QString& folder) override { w_.SetFolderDat(folder); }
@@ -77,6 +82,17 @@ SPntEditEnv PntEditEnv(TMainForm& main) {
     return dlg.IsPassOk != 0;
   };
   env.askSwitchToTeachMode = [](int axis) { return AskSwitchToTeachMode(axis); };
+  env.moveFormOpen = [] { return TMoveForm::Current() != nullptr; };
+  env.openMoveForm = [&main] {
+    SMoveAllEnv moveEnv;
+    moveEnv.editorOpen = [&main](int axis) {
+      for (TEditPntForm* f : PntForms(main))
+        if (f->Table().IsOnline && f->Table().AxisEdit == axis) return true;
+      return false;
+    };
+    TMoveForm dlg(&main, &ProgramPntAsk(), moveEnv);
+    dlg.exec();
+  };
   return env;
 }
 

@@ -60,6 +60,7 @@ struct SAxisMotion {
   bool IsStpWait;                  // a stop time is being waited out
   uint16_t StpTime[kQntStpTime];   // stop times in ms
   int32_t QntRptPrg;               // run count; 0 endless
+  int32_t QntRemPrg;               // runs left of the count (shown beside it)
   uint8_t FlgMove;                 // kFlgMove* bits; the others belong to the position editors
 };
 

@@ -55,6 +55,19 @@ class IPntEditUi {
   // its stop-time mark cleared when a stop ends the wait.
   virtual void DisableRemCount() = 0;
   virtual void ClearPrgWait() = 0;
+  // The simple program: its cells go into the axis's program (as a run
+  // starts); the controls while it runs; the remaining count shown again
+  // (greyed while an endless run goes); the entry being run (cursor, blink
+  // phase of a stop wait); the position grid's row unmarked while the run
+  // stands at an entry that is not a position.
+  virtual void ProgToMotion() {}
+  virtual void DisableCtrlsProg() {}
+  virtual void ShowRemCount(bool endless) { (void)endless; }
+  virtual void SetPrgCursor(int idx) { (void)idx; }
+  virtual void SetPrgBlink(bool off) { (void)off; }
+  virtual void SetPrgWait() {}
+  // Entry of the program under its cursor (0..15).
+  virtual int PrgCursor() const { return 0; }
   // Grid: the table was read into the records and cells (refill, input
   // range, text before editing, focus).
   virtual void TableRead() = 0;
@@ -128,6 +141,11 @@ class CPntEditSteps {
   int32_t QntRegInfoXfer = 0;  // registers of regions 5..9 asked for
   bool IsCloseReq = false;     // close the window when the write completes
   uint8_t IsJogHeld = 0;       // a jog button is held down
+  // Simple program: length of the stop wait in ms, ticks counted in it and
+  // the blink phase of its entry.
+  uint32_t TimeStpPrg = 0;
+  uint32_t CntBlinkPrg = 0;
+  bool IsBlinkPrg = false;
 
   // ---- Transfers ------------------------------------------------------------------------
   // The initial read of an editor opened for a connected axis; Timer1 and
@@ -157,6 +175,8 @@ class CPntEditSteps {
   void sbPlayClick(bool play);
   void sbStopClick();
   void sbMoveAllClick();
+  // The simple program's start button: starts a run, or stops the motion.
+  void sbProgClick();
   // The motion step of the axis (0 idle).
   int GetStepMove() const;
   // Something of this editor runs on the axis: a transfer, a motion step
@@ -187,6 +207,7 @@ class CPntEditSteps {
   uint16_t Almc() const;
   int32_t RawPara(int i) const;
   void StopLostJog();
+  bool RefusedBusyOrNotTeach();
 
   // Transfer steps.
   int StpXferEnd();
@@ -238,6 +259,10 @@ class CPntEditSteps {
   int StpModbusStopWait();
   // Motion helpers.
   int StartMoveModbus();
+  int MovePrgTarget();
+  int PrgRun(int waitStep);
+  int PrgWait();
+  int PrgEntry(int waitStep, bool afterMove);
   int32_t MoveSpdAsciiNow() const;
   void AdvanceTarget();
   void StpWaitStopped();

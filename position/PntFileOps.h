@@ -59,6 +59,12 @@ class IPntFileUi {
   // -1 when cancelled.
   virtual int SaveDialog(const QString& filter, int index, const QString& folder, const QString& name,
                          const QString& defaultExt, QString* path, int* chosenIndex) = 0;
+  // The open dialog: 0 with the chosen path, or -1 when cancelled (or
+  // when there is none).
+  virtual int OpenDialog(const QString& filter, int index, const QString& folder, QString* path) {
+    (void)filter, (void)index, (void)folder, (void)path;
+    return -1;
+  }
   virtual QString FolderDat() const = 0;
   virtual void SetFolderDat(const QString& folder) = 0;
   virtual void AddFileHis(const QString& path) = 0;

@@ -8,6 +8,7 @@
 
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
+#include "common/EnvSetting.h"
 #include "common/NumUtil.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
@@ -21,6 +22,7 @@
 #include "position/PntEditSteps.h"
 #include "position/PntMotionRules.h"
 #include "position/PntRegXfer.h"
+#include "position/PntProgram.h"
 
 namespace tavi {
 
@@ -264,14 +266,7 @@ void CPntEditSteps::sbServoClick() {
 void CPntEditSteps::sbHomeClick() {
   const int a = Axis();
   if (a < 0 || table_.IsAxisInvalid) return;
-  if (AxisBusyMask.load() != 0) {
-    ask_->Box(MsgText(kMsgBusy), kMbIconWarning);
-    return;
-  }
-  if (!IsModeTeach(a)) {
-    ask_->ErrBox(kErrNotTeachOpr, a, -1);
-    return;
-  }
+  if (RefusedBusyOrNotTeach()) return;
   const int s = Mot().StepMove;
   if (Almc() != 0 || s == 2 || s == 16) return;
   RunMove(Modbus() ? 15 : 1);
@@ -346,17 +341,24 @@ void CPntEditSteps::sbStopClick() {
   if (!IsPcMotionActive(a)) Mot().StepMove = 0;
 }
 
+// A transfer runs on some axis, or the PC may not move this one: told, and
+// true.
+bool CPntEditSteps::RefusedBusyOrNotTeach() {
+  if (AxisBusyMask.load() != 0) {
+    ask_->Box(MsgText(kMsgBusy), kMbIconWarning);
+    return true;
+  }
+  if (!IsModeTeach(Axis())) {
+    ask_->ErrBox(kErrNotTeachOpr, Axis(), -1);
+    return true;
+  }
+  return false;
+}
+
 void CPntEditSteps::sbMoveAllClick() {
   const int a = Axis();
   if (a < 0 || table_.IsAxisInvalid || ui_.IsEditingCell()) return;
-  if (AxisBusyMask.load() != 0) {
-    ask_->Box(MsgText(kMsgBusy), kMbIconWarning);
-    return;
-  }
-  if (!IsModeTeach(a)) {
-    ask_->ErrBox(kErrNotTeachOpr, a, -1);
-    return;
-  }
+  if (RefusedBusyOrNotTeach()) return;
   if (const int changed = env_.editorWithChanges ? env_.editorWithChanges() : -1; changed >= 0) {
     ask_->BoxAxisPnt(412, 413, changed, -1, kMbIconWarning);
     return;
@@ -375,16 +377,151 @@ int CPntEditSteps::StpMoveIdle() {
   return 0;
 }
 
-// The simple program's steps belong to its own panel, which is not part of
-// this editor yet: a step of it that is found running ends.
-int CPntEditSteps::StpAsciiPrgRun() { return MoveFailed(Mot(), ui_); }
-int CPntEditSteps::StpAsciiPrgWait() { return MoveFailed(Mot(), ui_); }
-int CPntEditSteps::StpModbusPrgRun() { return MoveFailed(Mot(), ui_); }
-int CPntEditSteps::StpModbusPrgWait() { return MoveFailed(Mot(), ui_); }
+// ---- The simple program ------------------------------------------------------------------------
+
+void CPntEditSteps::sbProgClick() {
+  const int a = Axis();
+  if (a < 0 || table_.IsAxisInvalid || ui_.IsEditingCell()) return;
+  if (RefusedBusyOrNotTeach()) return;
+  if (table_.IsChgPnt) {
+    ask_->Box(MsgText(kMsgChangedFirst), kMbIconWarning);
+    return;
+  }
+  if (Almc() != 0) return;
+  SAxisMotion& m = Mot();
+  if (m.StepMove != 0) {
+    if (m.StepMove == 2 || m.StepMove == 16) return;
+    RunMove(Modbus() ? 24 : 11);
+    return;
+  }
+  ui_.ProgToMotion();
+  PrgStartCount(m);
+  ui_.ShowRemCount(false);
+  const int first = (EnvSetting.Flg0 & kFlg0ProgStartCursor) ? std::clamp(ui_.PrgCursor(), 0, kQntPrgStep - 1) : 0;
+  m.PntTarget = m.PrgStep[first];
+  if (m.PntTarget == kPrgEnd) return;
+  const bool hasRpt = std::find(std::begin(m.PrgStep), std::end(m.PrgStep), kPrgRepeat) != std::end(m.PrgStep);
+  ui_.ShowRemCount(hasRpt && m.QntRptPrg == 0);
+  ui_.DisableCtrlsProg();
+  m.IdxPrg = first;
+  m.IsStpWait = false;
+  CntBlinkPrg = 0;
+  IsBlinkPrg = false;
+  SetPcMotionActive(a, 1);
+  RunMove(Modbus() ? 22 : 9);
+  ui_.SetTimer2(true);
+}
+
+// The move to the entry's position, as a single move: a position without
+// a stored record, or a request that cannot be queued, ends the run.
+int CPntEditSteps::MovePrgTarget() {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  const bool defined = m.PntTarget >= 0 && m.PntTarget < kQntPntMax && table_.PntDat[m.PntTarget].Vel != 0;
+  const bool sent = defined && (Modbus() ? StartMoveModbus() == 0 : AsciiMovePnt(a, MoveSpdAsciiNow(), 0) == 0);
+  if (!sent) return MoveFailed(m, ui_);
+  ui_.SetPrgCursor(m.IdxPrg);
+  m.TimeMoveStart = Now();
+  return 0;
+}
+
+int CPntEditSteps::PrgRun(int waitStep) {
+  SAxisMotion& m = Mot();
+  if (m.PntTarget >= 0) {
+    if (MovePrgTarget() != 0) return -1;
+    m.StepMove = waitStep;
+    ui_.SelectTargetRow(m.PntTarget);
+    return 0;
+  }
+  ui_.SetPrgWait();
+  m.TimeStpStart = Now();
+  m.StepMove = waitStep;
+  return PrgEntry(waitStep, false);
+}
+
+// The run stands at entry IdxPrg (value PntTarget): a stop time begins, an
+// R counts, the end ends the run; a position is moved to.
+int CPntEditSteps::PrgEntry(int waitStep, bool afterMove) {
+  SAxisMotion& m = Mot();
+  if (m.PntTarget < 0) {
+    uint32_t ms = 0;
+    const PrgAct act = PrgAdvanceEntry(m, &ms);
+    switch (act) {
+      case PrgAct::Wait:
+        TimeStpPrg = ms;
+        CntBlinkPrg = 0;
+        IsBlinkPrg = false;
+        ui_.SetPrgBlink(false);
+        ui_.SetPrgCursor(m.IdxPrg);
+        m.StepMove = waitStep;
+        break;
+      case PrgAct::Counted:
+        ui_.ShowRemCount(false);
+        ui_.SetEnblCtrls();
+        m.StepMove = 0;
+        return 0;
+      case PrgAct::End:
+        if (afterMove && !Modbus()) AsciiCmdL(Axis(), RawPara(16), RawPara(17));
+        ui_.SetEnblCtrls();
+        ui_.SetPrgCursor(m.IdxPrg < kQntPrgStep ? m.IdxPrg : 0);
+        m.StepMove = 0;
+        return 0;
+      case PrgAct::Continue:
+        ui_.ShowRemCount(m.QntRptPrg == 0);
+        break;
+    }
+  }
+  if (m.PntTarget < 0) return 0;
+  ui_.SelectTargetRow(m.PntTarget);
+  return MovePrgTarget();
+}
+
+int CPntEditSteps::PrgWait() {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  const int waitStep = m.StepMove;
+  if (m.PntTarget < 0 && m.IsStpWait) {
+    // Unsigned difference: a wrap of the millisecond clock is harmless.
+    if (Now() - m.TimeStpStart < TimeStpPrg) {
+      if (++CntBlinkPrg % kPrgBlinkTicks == 0) {
+        IsBlinkPrg = !IsBlinkPrg;
+        ui_.SetPrgBlink(IsBlinkPrg);
+      }
+      return 0;
+    }
+    m.IsStpWait = false;
+    CntBlinkPrg = 0;
+    IsBlinkPrg = false;
+    ui_.SetPrgBlink(false);
+    m.TimeStpStart = Now();
+    PrgNextEntry(m);
+    return PrgEntry(waitStep, false);
+  }
+  if (m.PntTarget < 0) return PrgEntry(waitStep, false);
+  if (Modbus()) {
+    if (!IsMoveEndStatRcvd(a)) return IsMoveCmdFail(a) ? MoveFailed(m, ui_) : 0;
+    if (!IsMoveEnd(a)) return 0;
+  } else if (ChkAsciiMoveCmplt(a) != 0) {
+    return 0;
+  }
+  m.TimeStpStart = Now();
+  PrgNextEntry(m);
+  return PrgEntry(waitStep, true);
+}
+
+int CPntEditSteps::StpAsciiPrgRun() { return PrgRun(10); }
+int CPntEditSteps::StpAsciiPrgWait() { return PrgWait(); }
+int CPntEditSteps::StpModbusPrgRun() { return PrgRun(23); }
+int CPntEditSteps::StpModbusPrgWait() { return PrgWait(); }
 
 // A stop ends a stop time of the simple program that is being waited out.
 void CPntEditSteps::StpWaitStopped() {
   SAxisMotion& m = Mot();
+  CntBlinkPrg = 0;
+  if (IsBlinkPrg) {
+    IsBlinkPrg = false;
+    ui_.SetPrgBlink(false);
+  }
   if (!m.IsStpWait) return;
   m.IsStpWait = false;
   ui_.ClearPrgWait();

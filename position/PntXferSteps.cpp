@@ -23,6 +23,7 @@
 #include "position/PntAxis.h"
 #include "position/PntEditSteps.h"
 #include "position/PntRegXfer.h"
+#include "position/PntProgram.h"
 #include "position/PntXferPlan.h"
 
 namespace tavi {
@@ -262,13 +263,10 @@ void CPntEditSteps::bSaveCtClick() {
   const SCntlrModel* m = CntlrModelRow(table_.ModelIdx);
   if (m && table_.ModelIdx <= 53 && m->Family == kFamilySmall) {
     ConvPntForSmallCntlr(table_.PntDat.data(), QntPntXfer);
-  } else if (!table_.IsOnline && table_.PrgBlk.PrgStep[0] != -1) {
+  } else if (!table_.IsOnline && std::any_of(std::begin(table_.PrgBlk.PrgStep), std::end(table_.PrgBlk.PrgStep),
+                                              [](int32_t v) { return v != kPrgEnd; })) {
     // The file's simple program goes with its table.
-    if (SAxisMotion* mot = AxisMotionOf(target)) {
-      std::copy(std::begin(table_.PrgBlk.PrgStep), std::end(table_.PrgBlk.PrgStep), std::begin(mot->PrgStep));
-      std::copy(std::begin(table_.PrgBlk.StpTime), std::end(table_.PrgBlk.StpTime), std::begin(mot->StpTime));
-      mot->QntRptPrg = table_.PrgBlk.QntRpt;
-    }
+    if (SAxisMotion* mot = AxisMotionOf(target)) TakePrg(*mot, table_.PrgBlk);
   }
   AxisXfer = target;
   StepXfer = first;

@@ -515,18 +515,7 @@ bool CSimAsciiAxis::Lower(const uint8_t* req, Bytes* reply) {
       stat();
       return true;
     case 't':
-      if (hasHeld_) {
-        // The held command runs as if it had just come, unanswered.
-        uint8_t f[kAsciiFrameLen];
-        std::memset(f, '0', sizeof f);
-        f[0] = kStx;
-        f[1] = req[1];
-        std::memcpy(f + 2, held_, sizeof held_);
-        f[15] = kEtx;
-        hasHeld_ = false;
-        Bytes ignored;
-        if (f[2] != 't') Handle(f, &ignored);
-      }
+      ReleaseHeld();
       stat();
       return true;
     case 'b': case 'g': case 'i': case 'j': case 'l': case 'n': case 'p': case 's': case 'z':
@@ -560,6 +549,21 @@ std::vector<CSimAsciiAxis*> CSimAsciiLine::Axes() {
   return out;
 }
 
+void CSimAsciiAxis::ReleaseHeld() {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  if (!hasHeld_) return;
+  // The held command runs as if it had just come, unanswered.
+  uint8_t f[kAsciiFrameLen];
+  std::memset(f, '0', sizeof f);
+  f[0] = kStx;
+  f[1] = static_cast<uint8_t>(AsciiHexDigit(digit_));
+  std::memcpy(f + 2, held_, sizeof held_);
+  f[15] = kEtx;
+  hasHeld_ = false;
+  Bytes ignored;
+  if (f[2] != 't') Handle(f, &ignored);
+}
+
 SReplyPlan CSimAsciiLine::Handle(const uint8_t* frame, size_t n) {
   SReplyPlan plan;
   if (n != kAsciiFrameLen) return plan;
@@ -583,6 +587,11 @@ SReplyPlan CSimAsciiLine::Handle(const uint8_t* frame, size_t n) {
     digit = AsciiHexDigitVal(frame[1]);
     if (digit < 0 || digit > 15) return plan;
     axis = Axis(digit + 1);
+    // Every controller hears a start frame: the held moves of all start
+    // together; the addressed one answers.
+    if (frame[2] == 't')
+      for (CSimAsciiAxis* a : Axes())
+        if (a != axis) a->ReleaseHeld();
   }
   if (!axis) return plan;
   const int station = digit + 1;

@@ -76,6 +76,9 @@ class CSimAsciiAxis {
   Bytes StatusReply(char code) const;
   void TakeEnq();               // ENQ frame: switch to the told rate
   void TakeAxisNo(int digit);   // "xxs": answer digit from now on
+  // A start frame ("t") heard on the line: a held move ("h") runs now,
+  // unanswered.
+  void ReleaseHeld();
 
   // Memory and state, for tests.
   int32_t Para(int i) const;        // working raw parameter

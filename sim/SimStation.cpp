@@ -431,7 +431,12 @@ bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, u
       else pendingStation_ = p1 + 1;
       break;
     case 0x04: baudCode_ = p1; break;
-    case 0x08: group_ = p1; break;
+    case 0x08:
+      if (cfg_.RefuseGroup)
+        *result = kNotReady;
+      else
+        group_ = p1;
+      break;
     case 0x0F:
       for (int rec = 0; rec < cfg_.AlarmRecords; ++rec)
         for (int i = 0; i < 3; ++i) SetItemLong(4, i, rec, 0);

@@ -76,6 +76,8 @@ struct SAxisConfig {
   bool StoreNeverReady = false;
   // Controller command 0xF3 (user data initialisation) is refused.
   bool RefuseUserDatInit = false;
+  // Controller command 0x08 (broadcast group) is refused.
+  bool RefuseGroup = false;
   // Region 2's item list leaves these items out (by built-in item number)
   // and lists an item the program does not know after item Region2GapAfter
   // (-1: none), which leaves a gap in the addresses of the items around it.

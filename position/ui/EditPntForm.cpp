@@ -136,6 +136,9 @@ TEditPntForm::TEditPntForm(QWidget* owner, int32_t model, std::unique_ptr<IPntAx
   Timer2 = timers_->Timer(2);
   steps_ = std::make_unique<CPntEditSteps>(table_, static_cast<IPntEditUi&>(*this), *ask_);
   WireMotionButtons();
+  prg_->SetStart([this] { steps_->sbProgClick(); });
+  prg_->SetOnline([this] { return table_.IsOnline && table_.HasAxis() && table_.Axis()->IsConnected(); });
+  prg_->SetFileUi(fileUi_);
 
   table_.SetChangeHook([this](int first, int last) {
     PosGrid->RowsChanged(first, last);
@@ -162,6 +165,10 @@ TEditPntForm::TEditPntForm(QWidget* owner, int32_t model, std::unique_ptr<IPntAx
       pBottom->hide();
       PosGrid->hide();
     }
+    if (table_.IsOnline && table_.QntPnt > 0) {
+      prg_->Setup(table_.AxisEdit, table_.QntPnt);
+      pProg->show();
+    }
     status_.Force();
     Timer2->start();
   } else {
@@ -172,6 +179,8 @@ TEditPntForm::TEditPntForm(QWidget* owner, int32_t model, std::unique_ptr<IPntAx
 }
 
 TEditPntForm::~TEditPntForm() {
+  // The typed program stays with the axis.
+  if (table_.IsOnline && pProg->isVisibleTo(this)) prg_->ToMotion();
   // A transfer gives up its busy bit, a motion still running is stopped.
   steps_->Shutdown();
   table_.SetChangeHook(nullptr);
@@ -254,7 +263,7 @@ void TEditPntForm::BuildTopBar() {
 
 void TEditPntForm::BuildMotionArea() {
   pJogBase = NewFrame(this, "pJogBase");
-  auto* row = new QHBoxLayout(pJogBase);
+  auto* row = new QHBoxLayout;
   row->setContentsMargins(2, 2, 2, 2);
 
   pJog = NewFrame(pJogBase, "pJog");
@@ -348,14 +357,19 @@ void TEditPntForm::BuildMotionArea() {
   sbHome->setIcon(GlyphIcon(PntGlyph::HomeOff));
   sbAlarm->setIcon(GlyphIcon(PntGlyph::AlarmOff));
 
-  pProg = NewFrame(pJogBase, "pProg");
+  prg_ = new CPrgPanel(pJogBase, ask_);
+  pProg = prg_;
   pProg->hide();
 
   row->addWidget(pJog);
   row->addWidget(pMove);
   row->addWidget(pSV_HM);
-  row->addWidget(pProg);
   row->addStretch();
+  auto* lines = new QVBoxLayout;
+  lines->setContentsMargins(0, 0, 0, 0);
+  lines->addLayout(row);
+  lines->addWidget(pProg, 0, Qt::AlignLeft);
+  pJogBase->setLayout(lines);
 }
 
 void TEditPntForm::BuildBottomBar() {
@@ -613,6 +627,15 @@ void TEditPntForm::tbSaveFileClick() {
   if (!fileUi_ || steps_->StepXfer != 0) return;
   // What is being typed belongs to the table that is saved.
   if (PosGrid->IsEditingCell() && PosGrid->CommitCurrent() != 0) return;
+  // The file carries the program shown for the axis.
+  if (table_.IsOnline && pProg->isVisibleTo(this)) {
+    prg_->ToMotion();
+    if (const SAxisMotion* m = AxisMotionOf(table_.AxisEdit)) {
+      std::copy(std::begin(m->PrgStep), std::end(m->PrgStep), std::begin(table_.PrgBlk.PrgStep));
+      std::copy(std::begin(m->StpTime), std::end(m->StpTime), std::begin(table_.PrgBlk.StpTime));
+      table_.PrgBlk.QntRpt = m->QntRptPrg;
+    }
+  }
   const SPntSaveResult r = SavePntTable(table_, *fileUi_, *ask_, SaveName());
   if (r.badPnt >= 0) ShowRefusedCell(r.badPnt, r.badCol);
   if (r.rc != 0) {
@@ -784,8 +807,10 @@ void TEditPntForm::ApplyStatus(const SPntStatOut& out) {
 }
 
 void TEditPntForm::SetFontForm(const QFont& font) {
+  if (table_.IsOnline && pProg->isVisibleTo(this)) prg_->ToMotion();
   setFont(font);
   LayoutStatusPanel();
+  prg_->Relayout();
   status_.Force();
 }
 
@@ -818,6 +843,7 @@ void TEditPntForm::FitSize() {
 void TEditPntForm::SetAsk(IPntAsk* ask) {
   ask_ = ask ? ask : &ProgramPntAsk();
   steps_->SetAsk(*ask_);
+  prg_->SetAsk(ask_);
 }
 
 void TEditPntForm::SetEnv(SPntEditEnv env) {
@@ -948,7 +974,35 @@ void TEditPntForm::SetCursor(int col, int pnt) {
   RefreshCurrentOrg();
 }
 
-void TEditPntForm::SelectTargetRow(int pnt) { PosGrid->SelectRow(pnt); }
+void TEditPntForm::SelectTargetRow(int pnt) {
+  PosGrid->SelectRow(pnt);
+  ClearPrgWait();
+}
+
+// ---- The simple program --------------------------------------------------------------------------
+
+void TEditPntForm::ClearPrgWait() {
+  if (!table_.IsLayoutQV) PosGrid->SetPlainSelection(false);
+}
+
+void TEditPntForm::SetPrgWait() {
+  if (!table_.IsLayoutQV) PosGrid->SetPlainSelection(true);
+}
+
+void TEditPntForm::ProgToMotion() { prg_->ToMotion(); }
+
+void TEditPntForm::DisableCtrlsProg() {
+  DisableCtrlsMove();
+  for (QWidget* w : std::initializer_list<QWidget*>{sbPlay, sbStep}) w->setEnabled(false);
+  RaiseButton(Btn::Play);
+  RaiseButton(Btn::Step);
+  prg_->SetRunning(true);
+}
+
+void TEditPntForm::ShowRemCount(bool endless) { prg_->ShowRemCount(endless); }
+void TEditPntForm::SetPrgCursor(int idx) { prg_->SetCursor(idx); }
+void TEditPntForm::SetPrgBlink(bool off) { prg_->SetBlinkOff(off); }
+int TEditPntForm::PrgCursor() const { return prg_->Cursor(); }
 
 void TEditPntForm::RaiseButton(Btn b) {
   switch (b) {
@@ -1022,6 +1076,10 @@ void TEditPntForm::SetEnblCtrls() {
   PosGrid->SetReadOnlyLook(table_.IsLayoutQV);
   RaiseButton(Btn::Play);
   RaiseButton(Btn::Step);
+  prg_->SetRunning(false);
+  prg_->setEnabled(table_.IsOnline && c && r);
+  prg_->sbProg->setEnabled(t);
+  ClearPrgWait();
   for (QToolButton* j : {sbJogF, sbJogB}) j->update();
   FocusGrid();
   if (!t) LockCtrlsTool();
@@ -1031,7 +1089,8 @@ void TEditPntForm::SetEnblCtrls() {
 void TEditPntForm::DisableCtrlsXfer() {
   for (QWidget* w : std::initializer_list<QWidget*>{sbJogB, sbJogF, sbGetPos, sbPlay, sbStep, sbStop, sbMoveAll,
                                                     sbServo, sbHome, sbAlarm, tbSaveFile, tbSaveCtl, tbRfrsh,
-                                                    tbPrint, tbCut, tbCopy, tbPaste, tbMonitor, tbDivide, PosGrid})
+                                                    tbPrint, tbCut, tbCopy, tbPaste, tbMonitor, tbDivide, PosGrid,
+                                                    prg_})
     w->setEnabled(false);
   RaiseButton(Btn::Play);
   RaiseButton(Btn::Step);
@@ -1050,7 +1109,7 @@ void TEditPntForm::DisableCtrlsMove() {
 
 void TEditPntForm::LockCtrlsTool() {
   for (QWidget* w : std::initializer_list<QWidget*>{tbRfrsh, sbJogB, sbJogF, sbMoveAll, sbStep, sbPlay, sbStop,
-                                                    sbServo, sbHome, sbAlarm})
+                                                    sbServo, sbHome, sbAlarm, prg_->sbProg})
     w->setEnabled(false);
   tbSaveCtl->setEnabled(env_.toolWindowOpen && env_.toolWindowOpen());
   SetCanSaveCtl();
@@ -1058,7 +1117,7 @@ void TEditPntForm::LockCtrlsTool() {
 
 void TEditPntForm::UnlockCtrlsTool() {
   for (QWidget* w : std::initializer_list<QWidget*>{tbSaveCtl, tbRfrsh, sbJogB, sbJogF, sbMoveAll, sbStep, sbPlay,
-                                                    sbStop, sbServo, sbHome, sbAlarm})
+                                                    sbStop, sbServo, sbHome, sbAlarm, prg_->sbProg})
     w->setEnabled(true);
   SetCanSaveCtl();
 }

@@ -23,6 +23,7 @@
 #include "position/PntTable.h"
 #include "position/ui/EditGrid.h"
 #include "position/ui/PntWidgets.h"
+#include "position/ui/PrgPanel.h"
 
 class QCheckBox;
 class QDialog;
@@ -66,6 +67,7 @@ class TEditPntForm : public QWidget, private IEditGridHost, private IPntEditUi {
   int ReadFilePnt(const QString& path, bool extended);
 
   CPntTable& Table() { return table_; }
+  CPrgPanel* Prg() { return prg_; }
   CEditGrid* Grid() { return PosGrid; }
   CPntEditSteps& Steps() { return *steps_; }
   void SetAsk(IPntAsk* ask);
@@ -248,7 +250,14 @@ class TEditPntForm : public QWidget, private IEditGridHost, private IPntEditUi {
   bool IsPlayDown() const override;
   bool IsJogButtonDown() const override;
   void DisableRemCount() override {}
-  void ClearPrgWait() override {}
+  void ClearPrgWait() override;
+  void ProgToMotion() override;
+  void DisableCtrlsProg() override;
+  void ShowRemCount(bool endless) override;
+  void SetPrgCursor(int idx) override;
+  void SetPrgBlink(bool off) override;
+  void SetPrgWait() override;
+  int PrgCursor() const override;
   void TableRead() override;
   void FocusGrid() override;
   bool IsEditingCell() const override;
@@ -285,6 +294,7 @@ class TEditPntForm : public QWidget, private IEditGridHost, private IPntEditUi {
   IPntReport* report_ = nullptr;
   SPntEditEnv env_;
   std::unique_ptr<CPntEditSteps> steps_;
+  CPrgPanel* prg_ = nullptr;
   QToolButton* jogHeld_ = nullptr;  // the jog button pressed last, while down
   bool canSaveCtl_ = false;
   std::unique_ptr<CPntFormTimers> timers_;

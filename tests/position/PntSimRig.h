@@ -44,6 +44,27 @@ struct SRigSettings final : IDataSettings {
   uint32_t Flg0() const override { return EnvSetting.Flg0; }
 };
 
+// The link has sent and answered what was queued.
+inline void WaitLinkQuiet() {
+  const uint32_t start = TimeGetMs();
+  for (int quiet = 0; quiet < 2 && DiffTimeMs(TimeGetMs(), start) < 2000;) {
+    quiet = CommUnit().HasRequest() ? 0 : quiet + 1;
+    SleepMs(2);
+  }
+}
+
+// Steps a test's clock (`step` advances it) until cond holds, at most ms
+// of it.
+inline bool StepClockUntil(const std::atomic<uint32_t>& now, const std::function<void()>& step,
+                           const std::function<bool()>& cond, uint32_t ms) {
+  const uint32_t end = now + ms;
+  while (!cond()) {
+    if (static_cast<int32_t>(now.load() - end) >= 0) return false;
+    step();
+  }
+  return true;
+}
+
 // What the rig adds to either protocol's fixture.
 template <class Base>
 class PntSimRig : public Base {
@@ -92,18 +113,7 @@ class PntSimRig : public Base {
 
   bool XferIdle() const { return form->Steps().AxisXfer < 0 && form->Steps().StepXfer == 0; }
 
-  // The link has sent and answered what was queued.
-  void WaitLink() {
-    const uint32_t start = TimeGetMs();
-    for (int quiet = 0; quiet < 2 && DiffTimeMs(TimeGetMs(), start) < 2000;) {
-      if (CommUnit().HasRequest()) {
-        quiet = 0;
-      } else {
-        ++quiet;
-      }
-      SleepMs(2);
-    }
-  }
+  void WaitLink() { WaitLinkQuiet(); }
 
   // The main window's status poll of axis 0 and its alarm check.
   void Poll() {
@@ -145,11 +155,11 @@ class PntSimRig : public Base {
   }
   // Steps the clock until cond holds, at most ms of it.
   bool RunUntil(const std::function<bool()>& cond, uint32_t ms) {
-    return RunClockUntil(now, cond, ms, [this] { Step(); });
+    return StepClockUntil(now, [this] { Step(); }, cond, ms);
   }
   void RunFor(uint32_t ms) {
     const uint32_t end = now + ms;
-    RunClockUntil(now, [this, end] { return static_cast<int32_t>(now.load() - end) >= 0; }, ms, [this] { Step(); });
+    while (static_cast<int32_t>(now.load() - end) < 0) Step();
   }
 
   std::atomic<uint32_t> now{100000};

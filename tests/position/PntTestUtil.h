@@ -11,9 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -217,18 +215,6 @@ inline QByteArray FileBytes(const QStringList& lines) {
 
 inline QString PntFixture(const char* name) {
   return QStringLiteral(TAVI_POSITION_FIXTURES "/") + QString::fromUtf8(name);
-}
-
-// Steps a test's clock (step advances it) until cond holds, at most ms
-// of it: false when it never did.
-inline bool RunClockUntil(const std::atomic<uint32_t>& now, const std::function<bool()>& cond, uint32_t ms,
-                          const std::function<void()>& step) {
-  const uint32_t end = now + ms;
-  while (!cond()) {
-    if (static_cast<int32_t>(now.load() - end) >= 0) return false;
-    step();
-  }
-  return true;
 }
 
 // The settings the rules read, as a test starts them.

@@ -130,11 +130,11 @@ class DovaOnline : public test::SimLinkFixture {
     QApplication::processEvents();
   }
   bool RunUntil(const std::function<bool()>& cond, uint32_t ms) {
-    return test::RunClockUntil(now, cond, ms, [this] { Step(); });
+    return test::StepClockUntil(now, [this] { Step(); }, cond, ms);
   }
   void RunFor(uint32_t ms) {
     const uint32_t end = now + ms;
-    test::RunClockUntil(now, [this, end] { return static_cast<int32_t>(now.load() - end) >= 0; }, ms, [this] { Step(); });
+    while (static_cast<int32_t>(now.load() - end) < 0) Step();
   }
 
   std::vector<SFrame> Frames(int fc) {
