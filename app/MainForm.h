@@ -122,6 +122,9 @@ class TMainForm : public QMainWindow {
 
   // Closes every window of the axis; -1 when one of them refuses.
   int CloseFormAxis(int axis);
+  // The small-controller position editor of a connected axis opens once
+  // its information regions, asked for again now, have arrived.
+  void DeferEditPntDova(int axis);
   // The axis tree: rebuilt by the connect action and the axis numbering,
   // refreshed by the polling timers.
   void BuildTreeAxis();

@@ -100,6 +100,9 @@ struct TMainForm::FileHostImpl final : IFileHost {
     if (ChkIoSettingDova(w, axis, mask) != 0) return false;
     return (*mask & (int32_t(1) << axis)) == 0;
   }
+  void ShowEditPntDova(int axis) override {
+    tavi::ShowEditPntDova(*this, axis, [this](int a) { w->DeferEditPntDova(a); });
+  }
   TMainForm* w;
 };
 

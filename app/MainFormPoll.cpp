@@ -74,6 +74,7 @@ struct TMainForm::PollHostImpl final : IPollHost {
   }
   void SetEnblCtrls(PollWin kind, int axis) override {
     if (kind == PollWin::EditPnt) SetEnblCtrlsPnt(*w, axis);
+    if (kind == PollWin::EditPntDova) SetEnblCtrlsPntDova(*w, axis);
   }
   void SoftRstCntlr(int axis) override { tavi::SoftRstCntlr(axis); }
   void SlctModeManu() override { w->SlctModeManu(); }

@@ -7,6 +7,7 @@
 #include "app/AppHooks.h"
 #include "app/FileDlgCore.h"
 #include "app/MainForm.h"
+#include "app/PollTimers.h"
 #include "app/PrintWindows.h"
 #include "app/WindowOpeners.h"
 #include "axis/SelectForm.h"
@@ -17,6 +18,8 @@
 #include "data/AxisData.h"
 #include "position/PntAxis.h"
 #include "position/PntFileOps.h"
+#include "position/PntRegXfer.h"
+#include "position/dova/ui/EditPntDovaForm.h"
 #include "position/ui/EditPntForm.h"
 #include "position/ui/MoveForm.h"
 #include "position/ui/PntDialogs.h"
@@ -93,13 +96,15 @@ SPntEditEnv PntEditEnv(TMainForm& main) {
   return env;
 }
 
-WinOpenResult OpenEditPnt(TMainForm& main, IPntFileUi& fileUi, const WinOpenArgs& a) {
+// A position editor made by `make` (null: the arguments name no window)
+// into the work area: its file read, caption, report printer, services and
+// registry entry, shown; one of a connected axis reads its table.
+template <class Form, class Report>
+WinOpenResult ShowPntEditor(TMainForm& main, const WinOpenArgs& a, Form* form, Report* report, ChildKind child,
+                            AxisWinKind kind) {
   WinOpenResult r;
-  const bool online = a.online && a.axis >= 0 && a.axis < kQntAxis;
-  if (a.online && !online) return r;
-  // A child of the main window until the work area takes it: it has the
-  // main window's font from the start.
-  auto* form = new TEditPntForm(&main, a.model, online ? MakeStorePntAxis(a.axis) : nullptr, &fileUi);
+  if (!form) return r;
+  const bool online = a.online != 0;
   if (!online && !a.path.isEmpty()) {
     if (const int rc = form->ReadFilePnt(a.path, a.colSet != 0)) {
       delete form;
@@ -108,29 +113,61 @@ WinOpenResult OpenEditPnt(TMainForm& main, IPntFileUi& fileUi, const WinOpenArgs
     }
   }
   if (!a.caption.isEmpty()) form->setWindowTitle(a.caption);
-  form->SetReport(&PntReportPrinter());
-  form->setProperty(kPropChildKind, int(ChildKind::EditPnt));
+  form->SetReport(report);
+  form->setProperty(kPropChildKind, int(child));
   form->SetEnv(PntEditEnv(main));
   form->setProperty(kPropCanSaveCtl, form->CanSaveCtl());
-  QObject::connect(form, &TEditPntForm::canSaveCtlChanged, form,
-                   [form](bool on) { form->setProperty(kPropCanSaveCtl, on); });
+  QObject::connect(form, &Form::canSaveCtlChanged, form, [form](bool on) { form->setProperty(kPropCanSaveCtl, on); });
   QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
   sub->resize(sub->sizeHint().expandedTo(form->size() + QSize(8, 30)));
   if (online)
-    RegisterAxisWindow(form, AxisWinKind::EditPnt, a.axis, 0,
-                       [p = QPointer<TEditPntForm>(form)] { return !p || p->CloseIfIdle() == 0; });
+    RegisterAxisWindow(form, kind, a.axis, 0, [p = QPointer<Form>(form)] { return !p || p->CloseIfIdle() == 0; });
   sub->show();
   form->Grid()->setFocus();
   if (online) form->StartOnline();
   r.rc = 0;
   r.window = form;
-  r.pressSaveCtl = [p = QPointer<TEditPntForm>(form)] {
+  r.pressSaveCtl = [p = QPointer<Form>(form)] {
     if (p) p->bSaveCtClick();
   };
   return r;
 }
 
+bool OnlineAxis(const WinOpenArgs& a) { return a.online && a.axis >= 0 && a.axis < kQntAxis; }
+
+WinOpenResult OpenEditPnt(TMainForm& main, IPntFileUi& fileUi, const WinOpenArgs& a) {
+  const bool online = OnlineAxis(a);
+  // A child of the main window until the work area takes it: it has the
+  // main window's font from the start.
+  TEditPntForm* form = a.online && !online ? nullptr
+                                           : new TEditPntForm(&main, a.model, online ? MakeStorePntAxis(a.axis) : nullptr,
+                                                              &fileUi);
+  return ShowPntEditor(main, a, form, &PntReportPrinter(), ChildKind::EditPnt, AxisWinKind::EditPnt);
+}
+
+// The small-controller editor: of a connected axis (its table is read), of
+// a file or backup, or a new table of the pattern that axis -100 - p names.
+WinOpenResult OpenEditPntDova(TMainForm& main, IPntFileUi& fileUi, const WinOpenArgs& a) {
+  const bool online = OnlineAxis(a);
+  const int pattern = a.axis <= -100 ? -100 - a.axis : -1;
+  TEditPntDovaForm* form =
+      a.online && !online
+          ? nullptr
+          : new TEditPntDovaForm(&main, a.model, online ? MakeStorePntAxis(a.axis) : nullptr, pattern, &fileUi);
+  return ShowPntEditor(main, a, form, &DovaReportPrinter(), ChildKind::EditPntDova, AxisWinKind::EditPntDova);
+}
+
 }  // namespace
+
+void TMainForm::DeferEditPntDova(int axis) {
+  if (axis < 0 || axis >= kQntAxis || !Poll) return;
+  int32_t total = 0;
+  SetInfoRegCnt(axis, 0);
+  SetInfoRegExpct(axis, -1);
+  if (QueuePntInfoReads(axis, &total) != 0) return;
+  SetInfoRegExpct(axis, total);
+  Poll->MaskOpenPntDova |= int32_t(1) << axis;
+}
 
 void InstallPntWindows(TMainForm& main) {
   if (!Hooks().isPcMotionActive) Hooks().isPcMotionActive = [](int axis) { return IsPcMotionActive(axis) != 0; };
@@ -138,6 +175,8 @@ void InstallPntWindows(TMainForm& main) {
   fileUi = std::make_unique<CMainPntFileUi>(main);
   CMainPntFileUi* ui = fileUi.get();
   Openers().Register(WinKind::EditPnt, [&main, ui](const WinOpenArgs& a) { return OpenEditPnt(main, *ui, a); });
+  Openers().Register(WinKind::EditPntDova,
+                     [&main, ui](const WinOpenArgs& a) { return OpenEditPntDova(main, *ui, a); });
   Openers().Register(WinKind::SlctPosFrmt, [](const WinOpenArgs& a) {
     WinOpenResult r;
     TSlctPosFrmtForm dlg(a.owner, uint32_t(a.value));
@@ -150,6 +189,12 @@ void InstallPntWindows(TMainForm& main) {
 void SetEnblCtrlsPnt(TMainForm& main, int axis) {
   for (TEditPntForm* f : PntForms(main))
     if (f->Table().IsOnline && f->Table().AxisEdit == axis) f->SetEnblCtrls();
+}
+
+void SetEnblCtrlsPntDova(TMainForm& main, int axis) {
+  for (QMdiSubWindow* sub : main.MdiArea()->subWindowList())
+    if (auto* f = qobject_cast<TEditPntDovaForm*>(sub->widget()); f && f->Table().IsOnline && f->Table().AxisEdit == axis)
+      f->SetEnblCtrls();
 }
 
 void InitPosExecute(TMainForm& main) {

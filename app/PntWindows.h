@@ -16,6 +16,7 @@ void InstallPntWindows(TMainForm& main);
 
 // Refreshes the control state of the open position editor of the axis.
 void SetEnblCtrlsPnt(TMainForm& main, int axis);
+void SetEnblCtrlsPntDova(TMainForm& main, int axis);
 
 // The InitPos action: the clearing dialog, modal.
 void InitPosExecute(TMainForm& main);

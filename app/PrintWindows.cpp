@@ -6,6 +6,7 @@
 #include "parameter/EditParaModbusForm.h"
 #include "position/PntCols.h"
 #include "position/PntFileOps.h"
+#include "position/dova/DovaFile.h"
 #include "print/SetPrintForm.h"
 
 namespace tavi {
@@ -33,6 +34,15 @@ class CPntReport final : public IPntReport {
   }
   void PrintPositionTable() override { pDRPrint->PrintPositionTable(); }
   void PrintPositionTableExt() override { pDRPrint->PrintPositionTableExt(); }
+};
+
+class CDovaReport final : public IDovaReport {
+ public:
+  bool SettingsDialog() override { return ExecSetPrint(QApplication::activeWindow()); }
+  void SetPositionData(int axis, int model, int count, const SPntDat* recs, const QString& title) override {
+    pDRPrint->SetPositionData(axis, model, count, recs, title);
+  }
+  void PrintPositionTableDova(int pattern) override { pDRPrint->PrintPositionTableDova(pattern); }
 };
 
 class CParaReport final : public IParaModbusPrinter {
@@ -94,6 +104,11 @@ void DeleteReportPrinter() {
 
 IPntReport& PntReportPrinter() {
   static CPntReport report;
+  return report;
+}
+
+IDovaReport& DovaReportPrinter() {
+  static CDovaReport report;
   return report;
 }
 

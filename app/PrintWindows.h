@@ -11,6 +11,7 @@ class QWidget;
 
 namespace tavi {
 
+class IDovaReport;
 class IPntReport;
 class IParaModbusPrinter;
 class IParaOldPrinter;
@@ -26,6 +27,7 @@ void DeleteReportPrinter();
 // The report calls of the position and parameter editors over pDRPrint;
 // the settings dialog is owned by owner (the active window when null).
 IPntReport& PntReportPrinter();
+IDovaReport& DovaReportPrinter();
 IParaModbusPrinter& ParaReportPrinter();
 IParaOldPrinter& OldParaReportPrinter();
 

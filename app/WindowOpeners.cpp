@@ -239,6 +239,24 @@ void ShowEditPnt(IWindowHost& host, int axis) {
   });
 }
 
+void ShowEditPntDova(IWindowHost& host, int axis, const std::function<void(int)>& defer) {
+  ForEachAxis(ChooseAxes(host, kSlctEditPnt, axis), [&](int a) {
+    const SCntlrModel* m = CntlrModelRow(GetAxisModel(a));
+    if (!m || m->Family != kFamilySmall) {
+      ShowEditPnt(host, a);
+      return true;
+    }
+    WinOpenArgs args = OnlineArgs(host, WinKind::EditPntDova, a);
+    if (Openers().RaiseOpen(args) || !IsAxisCnct(a)) return true;
+    if (!Openers().Has(WinKind::EditPntDova)) {
+      ShowWinNotAvailable();
+      return false;
+    }
+    defer(a);
+    return true;
+  });
+}
+
 void ShowEditPara(IWindowHost& host, int axis) {
   if (ChkModePara(host) != 0) return;
   const bool modbus = Modbus();

@@ -158,6 +158,13 @@ int ChkModePara(IWindowHost& host);
 
 // Axis 0..15, or -1 to let the user choose.
 void ShowEditPnt(IWindowHost& host, int axis);
+// The small-controller position editor of the chosen axes: one that is
+// open comes to the front; otherwise the axis's information regions are
+// read again and `defer` hands the axis to the main window's poll, which
+// opens the editor once they have arrived (after the controller's write
+// password, when it has one). An axis of another model gets the standard
+// editor.
+void ShowEditPntDova(IWindowHost& host, int axis, const std::function<void(int axis)>& defer);
 void ShowEditPara(IWindowHost& host, int axis);
 void ShowMonitAxis(IWindowHost& host, int axis);
 void ShowErrorList(IWindowHost& host, int axis);

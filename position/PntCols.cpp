@@ -63,14 +63,14 @@ const PntColTbl PntGridColTbl = {kSet0, kSet1};
 const std::array<SPntGridCol, kQntPntColDova> PntGridColTblDova = {{
     Col(893, -1, 1, 1, 0, 0, 14, 0, kInptText),
     Col(175, 193, 1, 1, 999999, -999999, 4, 2, kInptDec),
-    Col(176, 194, 1, 1, 999999, 1, 4, 2, kInptDec),
-    Col(923, 196, 1, 1, 99, 0, 2, 0, kInptDec),
-    Col(924, 193, 1, 1, 999999, 0, 4, 2, kInptDec),
+    Col(176, 194, 1, 1, 9999, 1, 4, 2, kInptDec),
+    Col(923, 196, 1, 1, 70, 0, 2, 0, kInptDec),
+    Col(924, 193, 1, 1, 999999, 1, 4, 2, kInptDec),
     Col(483, 195, 1, 1, 999, 1, 1, 2, kInptDec),
     Col(479, 195, 1, 1, 999, 1, 1, 2, kInptDec),
-    Col(882, 949, 1, 1, 3, 0, 1, 0, kInptDec),
-    Col(883, 193, 1, 1, 999999, -999999, 4, 2, kInptDec),
-    Col(884, 194, 1, 1, 999999, 0, 4, 2, kInptDec),
+    Col(882, 949, 1, 1, 1, 0, 1, 0, kInptDec),
+    Col(883, 193, 0, 1, 999999, -999999, 4, 2, kInptDec),
+    Col(884, 194, 0, 1, 9999, 1, 4, 2, kInptDec),
     Col(182, -1, 1, 1, 0, 0, 30, 0, kInptText),
 }};
 

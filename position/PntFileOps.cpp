@@ -22,34 +22,6 @@ constexpr int kRowCt08 = 8, kRowCt14 = 14, kRowCt17 = 17;
 constexpr int kRowLastAscii = 4;
 constexpr int kRowNoMatch = 3;
 
-QString Str(const char16_t* s) { return s ? QString::fromUtf16(s) : QString(); }
-
-bool SameExt(const char16_t* tableExt, const QString& ext) {
-  return !ext.isEmpty() && QString::compare(Str(tableExt), ext, Qt::CaseInsensitive) == 0;
-}
-
-// The extension of a path's file name from its last '.', the dot included.
-QString ExtOfPath(const QString& path) {
-  const qsizetype slash = path.lastIndexOf(u'/');
-  const qsizetype dot = path.lastIndexOf(u'.');
-  return dot > slash ? path.mid(dot) : QString();
-}
-
-QString FolderOfPath(const QString& path) {
-  const qsizetype slash = path.lastIndexOf(u'/');
-  return slash >= 0 ? path.left(slash + 1) : QString();
-}
-
-QString WithExt(const QString& path, const QString& ext) {
-  const QString old = ExtOfPath(path);
-  return path.left(path.size() - old.size()) + ext;
-}
-
-QString FilterEntry(int row) {
-  const SCntlrModel& m = CntlrModelTbl[row];
-  return FormatMsg(MsgText(121), {Str(m.Name), Str(m.ExtPnt), Str(m.ExtPnt)});
-}
-
 int ReadAsciiBackup(CPntTable& t, int row, const QString& path, int32_t* count) {
   // The conversion runs in the offline slot, emptied first so that nothing
   // of an earlier file stays.
@@ -67,6 +39,36 @@ int ReadAsciiBackup(CPntTable& t, int row, const QString& path, int32_t* count) 
 }
 
 }  // namespace
+
+// ---- Paths and filters -----------------------------------------------------------------------
+
+QString PntStr(const char16_t* s) { return s ? QString::fromUtf16(s) : QString(); }
+
+bool PntSameExt(const char16_t* tableExt, const QString& ext) {
+  return !ext.isEmpty() && QString::compare(PntStr(tableExt), ext, Qt::CaseInsensitive) == 0;
+}
+
+// The extension of a path's file name from its last '.', the dot included.
+QString PntExtOfPath(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  const qsizetype dot = path.lastIndexOf(u'.');
+  return dot > slash ? path.mid(dot) : QString();
+}
+
+QString PntFolderOfPath(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  return slash >= 0 ? path.left(slash + 1) : QString();
+}
+
+QString PntWithExt(const QString& path, const QString& ext) {
+  const QString old = PntExtOfPath(path);
+  return path.left(path.size() - old.size()) + ext;
+}
+
+QString PntFilterEntry(int row) {
+  const SCntlrModel& m = CntlrModelTbl[row];
+  return FormatMsg(MsgText(121), {PntStr(m.Name), PntStr(m.ExtPnt), PntStr(m.ExtPnt)});
+}
 
 // ---- Formats ------------------------------------------------------------------------------
 
@@ -86,20 +88,20 @@ std::vector<int> PntFormatRows(bool withSmall) {
 
 int PntModelOfExt(const QString& ext) {
   for (int row = 0; row <= kRowLastFile; ++row)
-    if (SameExt(CntlrModelTbl[row].ExtPnt, ext)) return row;
+    if (PntSameExt(CntlrModelTbl[row].ExtPnt, ext)) return row;
   return -1;
 }
 
 // ---- Opening -------------------------------------------------------------------------------
 
 int ReadPntFileIntoTable(CPntTable& t, const QString& path, bool extended) {
-  const QString ext = ExtOfPath(path);
+  const QString ext = PntExtOfPath(path);
   int row = -1;
   bool backup = false;
   for (int r = 0; r <= kRowLastFile && row < 0; ++r) {
-    if (SameExt(CntlrModelTbl[r].ExtPnt, ext)) {
+    if (PntSameExt(CntlrModelTbl[r].ExtPnt, ext)) {
       row = r;
-    } else if (SameExt(CntlrModelTbl[r].ExtBkup, ext)) {
+    } else if (PntSameExt(CntlrModelTbl[r].ExtBkup, ext)) {
       row = r;
       backup = true;
     }
@@ -158,19 +160,19 @@ SPntSaveResult SavePntTable(CPntTable& t, IPntFileUi& ui, IPntAsk& ask, const QS
   }
   for (size_t i = 0; i < rows.size(); ++i) {
     if (!CntlrModelRow(rows[i])) continue;
-    filter += FilterEntry(rows[i]);
+    filter += PntFilterEntry(rows[i]);
     if (rows[i] == (t.HasAxis() ? t.ModelIdx : t.ModelIdxFile)) index = int(i) + 1;
   }
   const int ownRow = t.HasAxis() ? t.ModelIdx : t.ModelIdxFile;
-  const QString defaultExt = CntlrModelRow(ownRow) ? Str(CntlrModelRow(ownRow)->ExtPnt) : QString();
+  const QString defaultExt = CntlrModelRow(ownRow) ? PntStr(CntlrModelRow(ownRow)->ExtPnt) : QString();
 
   QString path;
   int chosen = 0;
   if (ui.SaveDialog(filter, index, ui.FolderDat(), name, defaultExt, &path, &chosen) != 0) return res;
   if (!t.HasAxis() && chosen >= 1 && chosen <= int(rows.size()))
-    path = WithExt(path, Str(CntlrModelTbl[rows[chosen - 1]].ExtPnt));
+    path = PntWithExt(path, PntStr(CntlrModelTbl[rows[chosen - 1]].ExtPnt));
 
-  const int model = PntModelOfExt(ExtOfPath(path));
+  const int model = PntModelOfExt(PntExtOfPath(path));
   if (model < 0) {
     ask.Box(MsgText(1206), kMbIconWarning);
     return res;
@@ -190,7 +192,7 @@ SPntSaveResult SavePntTable(CPntTable& t, IPntFileUi& ui, IPntAsk& ask, const QS
       return res;
     }
   }
-  ui.SetFolderDat(FolderOfPath(path));
+  ui.SetFolderDat(PntFolderOfPath(path));
   if (const int rc = WritePntTableFile(t, path, n, model, ui.Now())) {
     ask.ErrBox(rc, -1, -1);
     return res;

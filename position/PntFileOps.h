@@ -16,6 +16,21 @@ namespace tavi {
 
 class CPntTable;
 
+// ---- Paths and filters ---------------------------------------------------------------------
+
+// A model table text (null: empty).
+QString PntStr(const char16_t* s);
+// ext equals the table's extension, case ignored (never when empty).
+bool PntSameExt(const char16_t* tableExt, const QString& ext);
+// The extension of a path's file name from its last '.', the dot included.
+QString PntExtOfPath(const QString& path);
+// The folder of a path with its trailing '/'.
+QString PntFolderOfPath(const QString& path);
+// The path with its extension replaced.
+QString PntWithExt(const QString& path, const QString& ext);
+// The save dialog's filter entry of a model row's position files.
+QString PntFilterEntry(int row);
+
 // ---- Formats --------------------------------------------------------------------------------
 
 // Model rows 0..53 that have positions, in table order, without row 17 and

@@ -21,6 +21,7 @@
 #include "position/PntAxis.h"
 #include "position/PntEditSteps.h"
 #include "position/PntMotionRules.h"
+#include "position/PntRegXfer.h"
 #include "position/PntProgram.h"
 
 namespace tavi {
@@ -50,38 +51,8 @@ uint8_t RplyStat(int axis) {
 SAsciiDrive DriveOf(int axis) { return {GetAxisLead(axis), GetEncPls(axis), GetMaxRpm(axis)}; }
 
 SJogAxis JogAxisOf(const CPntTable& t, int axis) {
-  SJogAxis j;
-  j.rotIdx = t.IsRotIdx;
-  j.homeCmplt = IsHomeCmplt(axis) != 0;
-  j.lenDec = t.LenDecPos;
-  j.limm = MapLong(axis, mi::LIMM);
-  j.liml = MapLong(axis, mi::LIML);
-  j.colMax = t.GridColTbl[t.ColSet][kColPos].Max;
-  j.colMin = t.GridColTbl[t.ColSet][kColPos].Min;
-  j.maxv = MapLong(axis, mi::MAXV);
-  j.vcmd = MapLong(axis, mi::VCMD);
-  j.acmd = MapLong(axis, mi::ACMD);
-  j.inp = MapLong(axis, mi::INP);
-  j.spow = MapLong(axis, mi::SPOW);
-  j.dpow = MapLong(axis, mi::DPOW);
-  j.pnow = MapLong(axis, mi::PNOW);
-  return j;
-}
-
-int DirectMove(int axis, const SMvCmdBlk& b) {
-  SDirectMoveBlk d{};
-  d.Pcmd = b.PCMD;
-  d.Vcmd = b.VCMD;
-  d.Acmd = b.ACMD;
-  d.Dcmd = b.DCMD;
-  d.Inp = b.INP;
-  d.Spow = b.SPOW;
-  d.Dpow = b.DPOW;
-  d.Ppow = b.PPOW;
-  d.Ctlf = b.CTLF;
-  std::memcpy(d.Rsv, b.Rsv, sizeof d.Rsv);
-  SetMoveCmdDone(axis, 0);
-  return ModbusDirectMove(axis, d, kQuePrio);
+  return StoreJogAxis(axis, t.IsRotIdx, t.LenDecPos, t.GridColTbl[t.ColSet][kColPos].Max,
+                      t.GridColTbl[t.ColSet][kColPos].Min);
 }
 
 }  // namespace
@@ -726,7 +697,7 @@ int CPntEditSteps::StpModbusJogStart() {
   SAxisMotion& m = Mot();
   StartJogPhase();
   MakeJogBlock(JogAxisOf(table_, a), m.DirJog, m.IdxJogSpd, &m.MvCmdBlk);
-  if (DirectMove(a, m.MvCmdBlk) != 0) return MoveFailed(m, ui_);
+  if (SendDirectMove(a, m.MvCmdBlk) != 0) return MoveFailed(m, ui_);
   m.TimePhase = Now();
   m.StepMove = 17;
   return 0;
@@ -745,7 +716,7 @@ int CPntEditSteps::StpModbusJogHeld() {
   }
   SetJogSpeed(JogAxisOf(table_, a), m.IdxJogSpd, &m.MvCmdBlk);
   m.TimePhase = Now();
-  if (DirectMove(a, m.MvCmdBlk) != 0) return MoveFailed(m, ui_);
+  if (SendDirectMove(a, m.MvCmdBlk) != 0) return MoveFailed(m, ui_);
   return 0;
 }
 
@@ -753,7 +724,7 @@ int CPntEditSteps::StpModbusInch() {
   const int a = Axis();
   SAxisMotion& m = Mot();
   m.MvCmdBlk = MakeInchBlock(JogAxisOf(table_, a), m.DirJog, kInchDistTbl[std::clamp(ui_.InchItem(), 0, 2)]);
-  if (DirectMove(a, m.MvCmdBlk) != 0) return MoveFailed(m, ui_);
+  if (SendDirectMove(a, m.MvCmdBlk) != 0) return MoveFailed(m, ui_);
   m.IntvPhase = kIntvInchHold;
   m.TimePhase = Now();
   m.StepMove = 19;

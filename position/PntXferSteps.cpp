@@ -22,6 +22,7 @@
 #include "platform/Clock.h"
 #include "position/PntAxis.h"
 #include "position/PntEditSteps.h"
+#include "position/PntRegXfer.h"
 #include "position/PntProgram.h"
 #include "position/PntXferPlan.h"
 
@@ -37,9 +38,6 @@ constexpr int kMsgXfer = 352;      // positions 0..n are sent
 constexpr int kMsgXferCut = 1098;  // ... and those from n on are not
 constexpr int kMsgFewerDecimals = 1225;
 constexpr int kErrNotTeach = 0x124;  // data may not be edited outside a MANU teach mode
-
-// Used-position words: item of word w in region 2.
-constexpr int UsedWordItem(int w) { return w == 0 ? 2 : w == 1 ? 3 : 26 + (w - 2); }
 
 // The target of a write stands in for the table's own axis while its rows
 // are checked or converted: its axis, model row, position decimals,
@@ -501,14 +499,7 @@ int CPntEditSteps::StpModbusReadInfo() {
   }
   IsParaXfer = true;
   SetInfoRegCnt(a, 0);
-  for (int region : {5, 6, 7, 8, 9}) {
-    uint16_t start = 0;
-    int32_t len = 0;
-    GetAreaSpan(a, region, &start, &len);
-    if (start == 0 || len <= 0) continue;
-    if (ModbusReadRegisters(a, start, len, kQueBulk) != 0) return QueueFail();
-    QntRegInfoXfer += len;
-  }
+  if (QueuePntInfoReads(a, &QntRegInfoXfer) != 0) return QueueFail();
   SetBusy(a, true);
   ui_.ShowGauge(QntRegInfoXfer + QntPntXfer);
   SetInfoRegExpct(a, QntRegInfoXfer);
@@ -527,14 +518,7 @@ int CPntEditSteps::StpModbusWaitInfo() {
 int CPntEditSteps::StpModbusReqPntMap() {
   const int a = AxisXfer;
   SetPntUsedMapRcvd(a, 0);
-  std::array<SUsedWordItem, kQntUsedWord> items{};
-  for (int w = 0; w < kQntUsedWord; ++w) {
-    uint16_t addr = 0, len = 0;
-    GetMapItemSpan(a, kAreaCntlrInfo, UsedWordItem(w), 0, &addr, &len);
-    items[w] = {addr != 0 && len != 0, addr, len};
-  }
-  for (const SPntSpan& s : PlanUsedWordReads(items))
-    if (ModbusReadRegisters(a, s.first, s.count, kQueBulk) != 0) return QueueFail();
+  if (QueueUsedWordReads(a) != 0) return QueueFail();
   StepXfer = 12;
   return 0;
 }
@@ -548,23 +532,10 @@ int CPntEditSteps::StpModbusWaitPntMap() {
 
 int CPntEditSteps::StpModbusReadPnt() {
   const int a = AxisXfer;
-  std::array<uint32_t, kQntUsedWord> words{};
-  for (int w = 0; w < kQntUsedWord; ++w) words[w] = StoreMapItem(a, MapItemRef{kAreaCntlrInfo, UsedWordItem(w)});
-  SetPntXferNo(a, -1);
-  ClearAllPntDat(a);
-  const int start = GetAreaField(a, kAreaPnt, kAreaFldStart);
-  int32_t stride = 0;
-  GetAreaStride(a, kAreaPnt, &stride);
-  if (start == 0 || stride <= 0) return XferFail(kErrUnsupportedModel);
-  // Records not read must not show what an earlier read left.
-  for (int r = start; r < start + QntPntXfer * stride && r < kQntRegImg; ++r) SetRegImgVal(a, r, 0);
+  int last = -1;
+  if (const int rc = QueuePntReads(a, QntPntXfer, &last)) return rc < 0 ? QueueFail() : XferFail(rc);
   table_.ClrChgPnt();
-  LastPntXfer = -1;
-  const auto used = [&words](int p) { return ((words[p / 32] >> (p % 32)) & 1u) != 0; };
-  for (const SPntSpan& g : PlanPntReads(QntPntXfer, used)) {
-    if (ModbusReadRegisters(a, start + g.first * stride, g.count * stride, kQueBulk) != 0) return QueueFail();
-    LastPntXfer = g.first + g.count - 1;
-  }
+  LastPntXfer = last;
   if (!IsParaXfer) ui_.ShowGauge(QntPntXfer);
   StepXfer = 14;
   return 0;
@@ -596,13 +567,10 @@ int CPntEditSteps::StpModbusWritePnt() {
     StepXfer = 0;
     return 0;
   }
-  SetPntXferNo(a, -1);
-  LastPntXfer = -1;
   const auto send = [this](int p) { return table_.FlgChgPnt[p] != 0 || !table_.IsOnline; };
-  for (const SPntSpan& s : PlanPntWrites(QntPntXfer, send)) {
-    if (ModbusWritePntRecs(a, s.first, s.count, &table_.PntDat[s.first], kQueBulk) != 0) return QueueFail();
-    LastPntXfer = s.first + s.count - 1;
-  }
+  int last = -1;
+  if (QueuePntWrites(a, QntPntXfer, table_.PntDat.data(), send, &last) != 0) return QueueFail();
+  LastPntXfer = last;
   if (!IsParaXfer) ui_.ShowGauge(QntPntXfer + 3);
   StepXfer = 16;
   return 0;
@@ -643,13 +611,8 @@ int CPntEditSteps::StpModbusWaitSave() {
   const int a = AxisXfer;
   if (const int r = SaveReady(); r <= 0) return r < 0 ? QueueFail() : 0;
   ui_.SetGauge(QntPntXfer + 3);
-  ClearAllPntDat(a);
-  for (int i = 0; i < QntPntXfer; ++i) SetPntDat(a, i, table_.PntDat[i]);
-  const auto words = UsedWordsOf(table_.PntDat.data(), QntPntXfer);
+  StorePntsWritten(a, table_.PntDat.data(), QntPntXfer);
   table_.ClrChgPnt();
-  // Word w belongs to item PDE0, PDE1, PDE2.. PD23: an item the controller
-  // does not have takes no word.
-  for (int w = 0; w < kQntUsedWord; ++w) SetMapItemLong(a, kAreaCntlrInfo, UsedWordItem(w), 0, int32_t(words[w]));
   ui_.FocusGrid();
   StepXfer = 0;
   EndIfCloseReq();

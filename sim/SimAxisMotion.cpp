@@ -297,7 +297,7 @@ void CSimAxis::AfterWrite(uint32_t start, uint32_t count) {
 void CSimAxis::BeforeRead(uint32_t start, uint32_t count) {
   if (live_) {
     UpdateMotion();
-    live_ = prof_.Moving(SimNowMs()) || homing_ || saving_;
+    live_ = prof_.Moving(SimNowMs()) || homing_ || saving_ || ManuPending();
     RefreshStatus();
   } else if (stores_ > 0 || calibrating_) {
     RefreshStatus();

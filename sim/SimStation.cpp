@@ -263,6 +263,9 @@ void CSimAxis::BuildMap() {
   SetItemLong(2, kMnrc, 0, 1000);
   FillParameters();
   if (cfg_.ServoPress) InitPress();
+  if (cfg_.Iopn >= 0) SetItemLong(7, 1, 0, static_cast<uint32_t>(cfg_.Iopn));
+  if (cfg_.CtlfBits != 0) SetItemLong(7, 13, 0, ItemLong(7, 13) | cfg_.CtlfBits);
+  SetItemLong(7, 51, 0, cfg_.Pass);
   InitAnalog();
   SetItemLong(14, kAxno, 0, static_cast<uint32_t>(station_ - 1));
   InitMotion();
@@ -348,7 +351,8 @@ void CSimAxis::RefreshStatus() {
   uint16_t dss1 = 0, dsse = 0;
   if (servo_) dss1 |= 1u << 12;
   if (manuSafetySpd_) dss1 |= 1u << 14;
-  if (manuPioInhibit_) dsse |= 1u << 8;  // PIO start inhibited: the PC operates the axis
+  // PIO start inhibited: the PC operates the axis (once the mode took effect).
+  if (manuPioInhibit_ && !ManuPending()) dsse |= 1u << 8;
   dsse |= (1u << 6) | (1u << 13);  // positions may be written; MANU mode
   // Parameters may be written unless a store is under way.
   const bool busy = StoreBusy();
@@ -392,6 +396,16 @@ bool CSimAxis::Accepts(const uint8_t* req, size_t n) const {
   return !listenOnly_ || (req[1] == 0x08 && n == 6 && Be16(req + 2) == 0x0001);
 }
 
+bool CSimAxis::ManuPending() {
+  if (manuPending_ && static_cast<int32_t>(SimNowMs() - manuAtMs_) >= 0) manuPending_ = false;
+  return manuPending_;
+}
+
+bool CSimAxis::IsSmallModel() const {
+  const SCntlrModel* row = CntlrModelRow(CntlrTypeToModel(cfg_.TypeCode));
+  return row && row->Family == kFamilySmall;
+}
+
 bool CSimAxis::HandleCoil(uint16_t coil, bool on, uint8_t* exc) {
   for (const SSimRegion& r : map_) {
     if (!r.FirstCoil || coil < r.FirstCoil || coil >= r.FirstCoil + r.ItemCnt * 16) continue;
@@ -400,6 +414,12 @@ bool CSimAxis::HandleCoil(uint16_t coil, bool on, uint8_t* exc) {
     uint16_t v = Reg(reg);
     v = on ? static_cast<uint16_t>(v | (1u << bit)) : static_cast<uint16_t>(v & ~(1u << bit));
     SetReg(reg, v);
+    if (r.Region == 10 && item == kDrge && bit == 6 && IsSmallModel()) {
+      // A small controller takes the speed change and reports it in bit 9.
+      chngSpd_ = on;
+      SetReg(reg, static_cast<uint16_t>(on ? ((v & ~(1u << 6)) | (1u << 9)) : (v & ~((1u << 6) | (1u << 9)))));
+      return true;
+    }
     if (r.Region == 10 && item == kDrge && on) {
       if (bit == 8) {  // store the parameters
         ++stores_;
@@ -408,6 +428,7 @@ bool CSimAxis::HandleCoil(uint16_t coil, bool on, uint8_t* exc) {
       MotionCoil(static_cast<int>(bit));
       // The command bits act once and fall back.
       if (bit == 12 || bit == 14 || bit == 8 || bit == 9) SetReg(reg, static_cast<uint16_t>(v & ~(1u << bit)));
+      if (bit == 9 && chngSpd_) SetReg(reg, static_cast<uint16_t>(Reg(reg) | (1u << 9)));
       RefreshStatus();
     }
     return true;
@@ -468,6 +489,9 @@ bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, u
     case 0x0C:
       manuPioInhibit_ = p1 != 0;
       manuSafetySpd_ = p2 != 0;
+      manuAtMs_ = SimNowMs() + static_cast<uint32_t>(std::max(cfg_.TeachDoneMs, 0));
+      manuPending_ = cfg_.TeachDoneMs > 0;
+      live_ = true;
       break;
     case 0x11: TestDo(p1, p2); break;
     case 0xF3:  // user data initialisation; p1 0: the position table

@@ -115,6 +115,16 @@ struct SAxisConfig {
   // even with its two confirmation words.
   double RestartScale = 1.0;
   bool RefuseLcInvalidation = false;
+  // A small position controller's settings: its PIO operation pattern IOPN
+  // (7,1) (-1: the model's default), the control-word bits set in CTLF
+  // (7,13) (bit 3 incremental positions, bit 14 unsigned push width) and
+  // its write password PASS (7,51).
+  int Iopn = -1;
+  uint32_t CtlfBits = 0;
+  uint16_t Pass = 0;
+  // The operation mode told by command 12 shows in DSSE bit 8 this long
+  // (simulator clock) after the command.
+  int TeachDoneMs = 0;
 };
 
 // One region of the simulated map report.
@@ -246,6 +256,9 @@ class CSimAxis final : public CSimStation {
   void FillParameters();
   uint16_t InfoFormatOf(int region) const;
   bool StoreBusy() const;
+  bool IsSmallModel() const;
+  // The mode last told has not taken effect yet.
+  bool ManuPending();
   bool ItemListed(int region, int item) const;
   void InitAnalog();
   void RefreshStatus();
@@ -289,6 +302,10 @@ class CSimAxis final : public CSimStation {
   // inhibited (DSSE bit 8) and safety speed (DSS1 bit 14).
   bool manuPioInhibit_ = true;
   bool manuSafetySpd_ = false;
+  uint32_t manuAtMs_ = 0;       // when the last mode takes effect
+  bool manuPending_ = false;
+  // A small controller's speed change (DRGE bit 6 asks, bit 9 reports).
+  bool chngSpd_ = false;
   int group_ = 0;
   int baudCode_ = 0;
   bool listenOnly_ = false;

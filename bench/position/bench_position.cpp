@@ -1,8 +1,9 @@
 // Times what a user of the position editor waits for, with a full table of
 // 768 extended rows: opening the file into a new window up to a painted
 // grid (bound 100 ms), the repaint after one keystroke and one screen of
-// scrolling (bound 16 ms each). Prints each figure beside its bound; runs on
-// any Qt platform (offscreen by default).
+// scrolling (bound 16 ms each); and opening a small controller's table of
+// 256 rows into its window (bound 100 ms). Prints each figure beside its
+// bound; runs on any Qt platform (offscreen by default).
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -19,6 +20,7 @@
 
 #include "data/files/PntFile.h"
 #include "position/PntTable.h"
+#include "position/dova/ui/EditPntDovaForm.h"
 #include "position/ui/EditPntForm.h"
 
 using namespace tavi;
@@ -54,6 +56,27 @@ std::vector<double> Times(int runs, const std::function<void()>& run) {
     out.push_back(t.nsecsElapsed() / 1e6);
   }
   return out;
+}
+
+// A small controller's file of 256 rows in pattern 6.
+QString DovaFile(const QString& path) {
+  std::vector<SPntDat> recs(256);
+  std::vector<int32_t> nos(256);
+  for (int i = 0; i < 256; ++i) {
+    recs[i] = SPntDat{};
+    recs[i].Pos = 100 * i;
+    recs[i].Vel = 10000;
+    recs[i].Acc = recs[i].Dcl = 30;
+    recs[i].Band = 10;
+    recs[i].CtlWord = kPntCtlBandUnsigned;
+    nos[i] = i;
+  }
+  SPntFileKeys keys;
+  keys.QntPos = 256;
+  keys.HasPattern = true;
+  keys.Pattern = 6;
+  WritePositionFile(path, -1, 0, keys, recs.data(), nos.data(), 256, true, 2);
+  return path;
 }
 
 // A file of 768 extended rows with three decimals and comments.
@@ -151,5 +174,18 @@ int main(int argc, char** argv) {
   std::printf("(%d rows, %d visible, platform %s)\n", f->Table().QntPnt, page,
               qPrintable(QGuiApplication::platformName()));
   delete f;
+
+  const QString dova = DovaFile(dir.filePath(QStringLiteral("full.ptx18")));
+  std::vector<TEditPntDovaForm*> dovaForms;
+  Report("open 256-row small-controller table", Times(kRuns, [&] {
+           auto* d = new TEditPntDovaForm(nullptr, int32_t(20u << 16 | 1u), nullptr, -1, nullptr);
+           d->ReadFilePnt(dova, true);
+           d->show();
+           Paint(d->Grid()->viewport(), d->Grid()->viewport()->rect());
+           dovaForms.push_back(d);
+         }),
+         100.0);
+  std::printf("(%d rows)\n", dovaForms.empty() ? 0 : dovaForms.back()->Table().QntPnt);
+  for (TEditPntDovaForm* d : dovaForms) delete d;
   return 0;
 }

@@ -1,5 +1,7 @@
 // bench_position_online: the figures of the position editor of a connected
 // register axis, over the in-process line with wire pacing at 115,200 bps.
+// The same read and write for the small controllers' editor with 256
+// positions (pattern 6).
 //
 //   - The read of 768 used positions when the editor opens, and the write
 //     of all 768 rows with the controller's store: each against 110 % of
@@ -33,6 +35,7 @@
 #include "data/AxisData.h"
 #include "data/AxisMotion.h"
 #include "position/PntAxis.h"
+#include "position/dova/ui/EditPntDovaForm.h"
 #include "position/ui/EditPntForm.h"
 #include "sim/SimStation.h"
 
@@ -42,22 +45,24 @@ using namespace tavi::bench;
 namespace {
 
 constexpr int kQnt = 768;
+constexpr int kQntDova = 256;
 constexpr int kBaud115200 = 4;  // index in the rate table
 
 // Waits for the transfer to end, counting the changes of its step.
-bool WaitXfer(TEditPntForm* f, double limitS, int* changes) {
+template <class Form>
+bool WaitXfer(Form* f, double limitS, int* changes) {
   const double t0 = Now();
-  int last = f->StepXfer();
+  int last = f->Steps().StepXfer;
   *changes = 0;
-  while ((f->Steps().AxisXfer >= 0 || f->StepXfer() != 0) && Now() - t0 < limitS) {
+  while ((f->Steps().AxisXfer >= 0 || f->Steps().StepXfer != 0) && Now() - t0 < limitS) {
     QApplication::processEvents();
-    if (f->StepXfer() != last) {
-      last = f->StepXfer();
+    if (f->Steps().StepXfer != last) {
+      last = f->Steps().StepXfer;
       ++*changes;
     }
     SleepMs(1);
   }
-  return f->Steps().AxisXfer < 0 && f->StepXfer() == 0;
+  return f->Steps().AxisXfer < 0 && f->Steps().StepXfer == 0;
 }
 
 // One transfer: its time, its bound, and where the time went.
@@ -106,6 +111,27 @@ void Report(const char* what, std::vector<double> walls, const std::vector<doubl
               worst * 1e3, bound * 1e3, worst <= bound ? "within" : "ABOVE");
 }
 
+// The read when the editor opens and the write of every row, measured;
+// false when a transfer did not end.
+template <class Form>
+bool ReadWrite(Form* f, Wire& wire, int qnt, std::vector<SXferRun>* reads, std::vector<SXferRun>* writes) {
+  f->show();
+  QApplication::processEvents();
+  wire.Reset();
+  double t0 = Now();
+  f->StartOnline();
+  int changes = 0;
+  if (!WaitXfer(f, 120, &changes) || f->Table().Cell(1, qnt - 1).isEmpty()) return false;
+  reads->push_back(Measure(wire, t0, Now(), 1.10 * (wire.WireSeconds() + wire.GapSeconds()) + (changes + 1) * 0.100));
+  for (int p = 0; p < qnt; ++p) f->Table().SetChgPnt(p, true);
+  wire.Reset();
+  t0 = Now();
+  f->bSaveCtClick();
+  if (!WaitXfer(f, 120, &changes) || f->Table().IsChgPnt) return false;
+  writes->push_back(Measure(wire, t0, Now(), 1.10 * (wire.WireSeconds() + wire.GapSeconds()) + (changes + 1) * 0.100));
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,6 +162,24 @@ int main(int argc, char** argv) {
   }
   for (int w = 0; w < 24; ++w) ctl.SetItemLong(2, w == 0 ? 2 : w == 1 ? 3 : 26 + w - 2, 0, words[w]);
   InstallMap(0, ctl, {12});
+  // A small controller in pattern 6 with 256 used positions at station 2.
+  sim::SAxisConfig small;
+  small.Station = 2;
+  small.TypeCode = 0xAE28;
+  small.Iopn = 6;
+  small.Positions = kQntDova;
+  sim::CSimAxis& dova = bus.AddAxis(small);
+  uint32_t dovaWords[8] = {};
+  for (int n = 0; n < kQntDova; ++n) {
+    dova.SetItemLong(12, 0, n, uint32_t(100 + n));
+    dova.SetItemLong(12, 1, n, 10);
+    dova.SetItemLong(12, 2, n, 1000);
+    dova.SetItemLong(12, 5, n, 30u << 16 | 30u);
+    dova.SetItemLong(12, 7, n, (1u << 14) << 16);
+    dovaWords[n / 32] |= 1u << (n % 32);
+  }
+  for (int w = 0; w < 8; ++w) dova.SetItemLong(2, w == 0 ? 2 : w == 1 ? 3 : 26 + w - 2, 0, dovaWords[w]);
+  InstallMap(1, dova, {12});
 
   Wire wire;
   wire.bps = 115200;
@@ -157,33 +201,24 @@ int main(int argc, char** argv) {
   std::printf("Position editor of a connected register axis, %d used positions, Modbus RTU at %d bps with wire\n"
               "pacing, the window's timers at 100 ms and 10 ms; %d runs.\n",
               kQnt, wire.bps, runs);
-  std::vector<SXferRun> reads, writes;
+  std::vector<SXferRun> reads, writes, dovaReads, dovaWrites;
   std::vector<double> stops, stopBounds;
   for (int r = 0; r < runs; ++r) {
+    auto* d = new TEditPntDovaForm(nullptr, int32_t(uint32_t(GetAxisModel(1)) << 16 | 1u), MakeStorePntAxis(1), -1,
+                                   nullptr);
+    if (!ReadWrite(d, wire, kQntDova, &dovaReads, &dovaWrites)) {
+      std::fprintf(stderr, "small controller: transfer did not end\n");
+      return 1;
+    }
+    delete d;
+
     const int colSet = 1;  // whole records
     auto* f = new TEditPntForm(nullptr, int32_t(uint32_t(GetAxisModel(0)) << 16 | colSet), MakeStorePntAxis(0),
                                nullptr);
-    f->show();
-    QApplication::processEvents();
-    wire.Reset();
-    double t0 = Now();
-    f->StartOnline();
-    int changes = 0;
-    if (!WaitXfer(f, 120, &changes) || f->Table().Cell(kColPos, kQnt - 1).isEmpty()) {
-      std::fprintf(stderr, "read did not end\n");
+    if (!ReadWrite(f, wire, kQnt, &reads, &writes)) {
+      std::fprintf(stderr, "transfer did not end\n");
       return 1;
     }
-    reads.push_back(Measure(wire, t0, Now(), 1.10 * (wire.WireSeconds() + wire.GapSeconds()) + (changes + 1) * 0.100));
-
-    for (int p = 0; p < kQnt; ++p) f->Table().SetChgPnt(p, true);
-    wire.Reset();
-    t0 = Now();
-    f->bSaveCtClick();
-    if (!WaitXfer(f, 120, &changes) || f->Table().IsChgPnt) {
-      std::fprintf(stderr, "write did not end\n");
-      return 1;
-    }
-    writes.push_back(Measure(wire, t0, Now(), 1.10 * (wire.WireSeconds() + wire.GapSeconds()) + (changes + 1) * 0.100));
 
     // A jog held for 300 ms, then released.
     QTest::mousePress(f->sbJogF, Qt::LeftButton);
@@ -214,6 +249,8 @@ int main(int argc, char** argv) {
   }
   Report("read of 768 positions", reads);
   Report("write of 768 positions", writes);
+  Report("small: read of 256", dovaReads);
+  Report("small: write of 256", dovaWrites);
   Report("jog release to stop frame", stops, stopBounds);
   return 0;
 }

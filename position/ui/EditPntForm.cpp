@@ -46,6 +46,7 @@
 #include "position/PntFileOps.h"
 #include "position/PntMotionRules.h"
 #include "position/ui/PntDialogs.h"
+#include "position/ui/PntWidgets.h"
 
 namespace tavi {
 
@@ -64,127 +65,6 @@ class CProgramPntAsk final : public IPntAsk {
   }
   int ErrBox(int code, int axis, int pnt) override { return DspMsgErr(code, axis, pnt); }
 };
-
-// Round indicator pictures of the servo, home and alarm buttons.
-QIcon GlyphIcon(PntGlyph g) {
-  QColor c(150, 150, 150);
-  if (g == PntGlyph::ServoOn || g == PntGlyph::HomeOn) c = QColor(0, 190, 0);
-  if (g == PntGlyph::AlarmOn) c = QColor(230, 0, 0);
-  QPixmap pm(16, 16);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(c.darker(160));
-  p.setBrush(c);
-  p.drawEllipse(QRectF(2, 2, 12, 12));
-  return QIcon(pm);
-}
-
-QColor ColourOf(PntColour c, const QPalette& pal) {
-  switch (c) {
-    case PntColour::Red: return Qt::red;
-    case PntColour::Yellow: return Qt::yellow;
-    case PntColour::White: return Qt::white;
-    case PntColour::Black: return Qt::black;
-    case PntColour::ButtonFace: return pal.button().color();
-  }
-  return Qt::white;
-}
-
-void SetLook(QLabel* panel, const SPntPanelLook& look) {
-  panel->setText(look.text);
-  QPalette pal = panel->palette();
-  pal.setColor(QPalette::Window, ColourOf(look.back, panel->parentWidget()->palette()));
-  pal.setColor(QPalette::WindowText, ColourOf(look.fore, pal));
-  panel->setPalette(pal);
-}
-
-QToolButton* NewTool(QWidget* parent, const char* name, QStyle::StandardPixmap pix) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoRaise(true);
-  if (pix != QStyle::SP_CustomBase) b->setIcon(parent->style()->standardIcon(pix));
-  return b;
-}
-
-// A tool button with a short text picture.
-QToolButton* NewTextTool(QWidget* parent, const char* name, const QString& glyph) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoRaise(true);
-  b->setText(glyph);
-  return b;
-}
-
-// Pictures of the clipboard buttons: sheets, a clipboard, scissors.
-enum class ClipPic { Cut, Copy, Paste, Divide };
-QIcon ClipIcon(ClipPic pic) {
-  QPixmap pm(20, 20);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor ink(40, 60, 110);
-  p.setPen(QPen(ink, 1.2));
-  switch (pic) {
-    case ClipPic::Copy:
-      p.setBrush(Qt::white);
-      p.drawRect(QRectF(3.5, 2.5, 9, 11));
-      p.drawRect(QRectF(7.5, 6.5, 9, 11));
-      break;
-    case ClipPic::Paste:
-      p.setBrush(QColor(210, 180, 120));
-      p.drawRoundedRect(QRectF(3.5, 3.5, 13, 14), 2, 2);
-      p.setBrush(Qt::white);
-      p.drawRect(QRectF(6.5, 7.5, 7, 8));
-      p.setBrush(ink);
-      p.drawRect(QRectF(7.5, 2, 5, 3));
-      break;
-    case ClipPic::Cut:
-      p.drawEllipse(QRectF(3, 12, 5, 5));
-      p.drawEllipse(QRectF(12, 12, 5, 5));
-      p.drawLine(QPointF(7, 13), QPointF(14, 2));
-      p.drawLine(QPointF(13, 13), QPointF(6, 2));
-      break;
-    case ClipPic::Divide:
-      p.setBrush(ink);
-      p.drawEllipse(QRectF(8.5, 3, 3, 3));
-      p.drawEllipse(QRectF(8.5, 14, 3, 3));
-      p.drawLine(QPointF(3, 10), QPointF(17, 10));
-      break;
-  }
-  return QIcon(pm);
-}
-
-// Shows or hides a button of a tool bar (through its action).
-void SetToolVisible(QToolBar* bar, QToolButton* b, bool on) {
-  for (QAction* a : bar->actions())
-    if (bar->widgetForAction(a) == b) a->setVisible(on);
-}
-
-QLabel* NewPanel(QWidget* parent, const char* name) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(QString::fromLatin1(name));
-  l->setTextFormat(Qt::PlainText);
-  l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  l->setAutoFillBackground(true);
-  l->setAlignment(Qt::AlignCenter);
-  return l;
-}
-
-QLabel* NewLabel(QWidget* parent, const char* name) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(QString::fromLatin1(name));
-  l->setTextFormat(Qt::PlainText);
-  return l;
-}
-
-QFrame* NewFrame(QWidget* parent, const char* name) {
-  auto* f = new QFrame(parent);
-  f->setObjectName(QString::fromLatin1(name));
-  return f;
-}
-
-int WidthW(const QWidget* w) { return w->fontMetrics().horizontalAdvance(u'W'); }
 
 }  // namespace
 
@@ -250,17 +130,10 @@ TEditPntForm::TEditPntForm(QWidget* owner, int32_t model, std::unique_ptr<IPntAx
     GridMenu->popup(at);
   });
 
-  // Each tick runs with its timer off; the tick says whether to arm it again.
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName(QStringLiteral("Timer1"));
-  Timer1->setInterval(kTimer1Ms);
-  Timer1->setSingleShot(true);
-  Timer2 = new QTimer(this);
-  Timer2->setObjectName(QStringLiteral("Timer2"));
-  Timer2->setInterval(kTimer2Ms);
-  Timer2->setSingleShot(true);
-  connect(Timer1, &QTimer::timeout, this, &TEditPntForm::Timer1Timer);
-  connect(Timer2, &QTimer::timeout, this, &TEditPntForm::Timer2Timer);
+  timers_ = std::make_unique<CPntFormTimers>(this, kTimer1Ms, kTimer2Ms, [this] { Timer1Timer(); },
+                                              [this] { Timer2Timer(); });
+  Timer1 = timers_->Timer(1);
+  Timer2 = timers_->Timer(2);
   steps_ = std::make_unique<CPntEditSteps>(table_, static_cast<IPntEditUi&>(*this), *ask_);
   WireMotionButtons();
   prg_->SetStart([this] { steps_->sbProgClick(); });
@@ -817,40 +690,21 @@ void TEditPntForm::closeEvent(QCloseEvent* e) {
   f.motionRuns = table_.IsOnline && steps_->MotionRuns();
   f.changed = table_.IsChgPnt;
   f.axisConnected = table_.HasAxis() && table_.Axis()->IsConnected();
-  e->ignore();
-  switch (PntCloseQuery(f)) {
-    case PntCloseStep::Stay:
-      return;
-    case PntCloseStep::StopAndStay:
-      sbStopClick();
-      return;
-    case PntCloseStep::CommitAndStay:
-      PosGrid->CommitCurrent();
-      return;
-    case PntCloseStep::Close:
-      e->accept();
-      return;
-    case PntCloseStep::AskSave:
-    case PntCloseStep::AskTransfer: {
-      const bool save = PntCloseQuery(f) == PntCloseStep::AskSave;
-      const int answer = ask_->BoxAxisPnt(412, save ? 415 : 414, table_.AxisEdit, -1, kMbYesNoCancel | kMbIconWarning);
-      if (answer == kIdNo) {
-        e->accept();
-      } else if (answer == kIdYes) {
-        if (save) {
-          // The save closes the window once the file is written.
-          steps_->IsCloseReq = true;
-          QTimer::singleShot(0, this, &TEditPntForm::tbSaveFileClick);
-        } else {
-          // The write closes the window when it completes; a write refused
-          // now leaves the request for a later one.
-          bSaveCtClick();
-          steps_->IsCloseReq = true;
-        }
-      }
-      return;
-    }
-  }
+  SPntCloseActs acts;
+  acts.stop = [this] { sbStopClick(); };
+  acts.commit = [this] { PosGrid->CommitCurrent(); };
+  // The save closes the window once the file is written.
+  acts.saveAndClose = [this] {
+    steps_->IsCloseReq = true;
+    QTimer::singleShot(0, this, &TEditPntForm::tbSaveFileClick);
+  };
+  // The write closes the window when it completes; a write refused now
+  // leaves the request for a later one.
+  acts.xferAndClose = [this] {
+    bSaveCtClick();
+    steps_->IsCloseReq = true;
+  };
+  PntCloseEvent(e, f, *ask_, table_.AxisEdit, acts);
 }
 
 // ---- Axis layouts and the status panel ---------------------------------------------------------------
@@ -1004,32 +858,19 @@ void TEditPntForm::StartOnline() {
 }
 
 void TEditPntForm::Timer1Timer() {
-  timer1Armed_ = false;
+  timers_->Fired(1);
   if (steps_->Timer1Timer()) SetTimer1(true);
 }
 
 void TEditPntForm::Timer2Timer() {
-  timer2Armed_ = false;
+  timers_->Fired(2);
   if (steps_->Timer2Timer()) SetTimer2(true);
 }
 
-bool TEditPntForm::Timer1Armed() const { return driven_ ? timer1Armed_ : Timer1->isActive(); }
-bool TEditPntForm::Timer2Armed() const { return driven_ ? timer2Armed_ : Timer2->isActive(); }
+bool TEditPntForm::Timer1Armed() const { return timers_->Armed(1); }
+bool TEditPntForm::Timer2Armed() const { return timers_->Armed(2); }
 
-void TEditPntForm::SetTimersDriven(bool driven) {
-  if (driven == driven_) return;
-  if (driven) {
-    timer1Armed_ = Timer1->isActive();
-    timer2Armed_ = Timer2->isActive();
-    Timer1->stop();
-    Timer2->stop();
-    driven_ = true;
-  } else {
-    driven_ = false;
-    SetTimer1(timer1Armed_);
-    SetTimer2(timer2Armed_);
-  }
-}
+void TEditPntForm::SetTimersDriven(bool driven) { timers_->SetDriven(driven); }
 
 void TEditPntForm::tbRfrshClick() { steps_->tbRfrshClick(); }
 void TEditPntForm::bSaveCtClick() { steps_->bSaveCtClick(); }
@@ -1070,38 +911,14 @@ void TEditPntForm::WireMotionButtons() {
 bool TEditPntForm::eventFilter(QObject* watched, QEvent* e) {
   auto* b = qobject_cast<QToolButton*>(watched);
   if (b && (b == sbJogF || b == sbJogB)) {
-    switch (e->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick:
-        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) JogPress(b);
-        break;
-      case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) JogRelease(b);
-        break;
-      case QEvent::Hide:
-      case QEvent::EnabledChange:
-      case QEvent::UngrabMouse:
-        if (b == jogHeld_ && (e->type() != QEvent::EnabledChange || !b->isEnabled())) {
-          jogHeld_ = nullptr;
-          steps_->JogLost();
-        }
-        break;
-      default:
-        break;
+    switch (JogButtonEvent(b, e, &jogHeld_)) {
+      case JogEvt::Down: steps_->JogDown(b == sbJogF); break;
+      case JogEvt::Up: steps_->JogUp(); break;
+      case JogEvt::Lost: steps_->JogLost(); break;
+      case JogEvt::None: break;
     }
   }
   return QWidget::eventFilter(watched, e);
-}
-
-void TEditPntForm::JogPress(QToolButton* b) {
-  jogHeld_ = b;
-  steps_->JogDown(b == sbJogF);
-}
-
-void TEditPntForm::JogRelease(QToolButton* b) {
-  (void)b;
-  jogHeld_ = nullptr;
-  steps_->JogUp();
 }
 
 void TEditPntForm::hideEvent(QHideEvent* e) {
@@ -1207,41 +1024,17 @@ void TEditPntForm::RaiseButton(Btn b) {
   }
 }
 
-void TEditPntForm::SetTimer1(bool on) {
-  if (driven_)
-    timer1Armed_ = on;
-  else if (!on)
-    Timer1->stop();
-  else if (!Timer1->isActive())
-    Timer1->start();
-}
-
-void TEditPntForm::SetTimer2(bool on) {
-  if (driven_)
-    timer2Armed_ = on;
-  else if (!on)
-    Timer2->stop();
-  else if (!Timer2->isActive())
-    Timer2->start();
-}
+void TEditPntForm::SetTimer1(bool on) { timers_->Set(1, on); }
+void TEditPntForm::SetTimer2(bool on) { timers_->Set(2, on); }
 
 void TEditPntForm::SetXferText(const QString& text) {
   StatusPanel[3]->setText(text);
   StatusBar->repaint();
 }
 
-void TEditPntForm::ShowGauge(int max) {
-  CGauge->setRange(0, std::max(max, 1));
-  CGauge->setValue(0);
-  CGauge->show();
-}
-
-void TEditPntForm::SetGauge(int pos) { CGauge->setValue(std::clamp(pos, 0, CGauge->maximum())); }
-
-void TEditPntForm::HideGauge() {
-  CGauge->setValue(0);
-  CGauge->hide();
-}
+void TEditPntForm::ShowGauge(int max) { ShowGaugeBar(CGauge, max); }
+void TEditPntForm::SetGauge(int pos) { SetGaugeBar(CGauge, pos); }
+void TEditPntForm::HideGauge() { HideGaugeBar(CGauge); }
 
 void TEditPntForm::TableRead() {
   ShowInputRange(PosGrid->Col(), PosGrid->Row());

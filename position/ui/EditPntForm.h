@@ -22,6 +22,7 @@
 #include "position/PntStatus.h"
 #include "position/PntTable.h"
 #include "position/ui/EditGrid.h"
+#include "position/ui/PntWidgets.h"
 #include "position/ui/PrgPanel.h"
 
 class QCheckBox;
@@ -286,8 +287,6 @@ class TEditPntForm : public QWidget, private IEditGridHost, private IPntEditUi {
   QString SaveName() const;
   void WireMotionButtons();
   void SetCanSaveCtl();
-  void JogPress(QToolButton* b);
-  void JogRelease(QToolButton* b);
 
   CPntTable table_;
   IPntAsk* ask_;
@@ -298,9 +297,7 @@ class TEditPntForm : public QWidget, private IEditGridHost, private IPntEditUi {
   CPrgPanel* prg_ = nullptr;
   QToolButton* jogHeld_ = nullptr;  // the jog button pressed last, while down
   bool canSaveCtl_ = false;
-  bool driven_ = false;
-  bool timer1Armed_ = false;
-  bool timer2Armed_ = false;
+  std::unique_ptr<CPntFormTimers> timers_;
   CPntStatus status_;
   QString filePath_;
   QString rowLabel_[2];  // two-end layout: the names of its two positions

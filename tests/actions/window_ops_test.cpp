@@ -251,6 +251,23 @@ TEST_F(WindowOpsTest, PositionEditActionPicksTheSmallControllerEditor) {
   EXPECT_EQ(host.dovaCalls, std::vector<int>{-1});
 }
 
+// The small-controller editor of an axis waits for the axis's information
+// regions: the axis is handed on; one that is open is raised; an axis of
+// another model gets the standard editor.
+TEST_F(WindowOpsTest, SmallControllerEditorIsDeferredUntilItsRegionsArrive) {
+  Connect({1, 3}, 12);
+  Connect({2}, 8);
+  EnvSetting.PosPass = QString::fromLatin1(kPassDefault);
+  host.selectMask = Mask({1, 2, 3});
+  OpenWin(AxisWinKind::EditPntDova, 3);
+  std::vector<int> deferred;
+  ShowEditPntDova(host, -1, [&deferred](int a) { deferred.push_back(a); });
+  EXPECT_EQ(deferred, std::vector<int>{1});
+  EXPECT_EQ(raises, 1);
+  EXPECT_EQ(spy.Axes(WinKind::EditPnt), std::vector<int>{2});
+  EXPECT_TRUE(spy.Of(WinKind::EditPntDova).empty()) << "opened by the poll, not here";
+}
+
 TEST_F(WindowOpsTest, RegisterMonitorOrRawCommandsWithoutChildWindows) {
   MoniDatExecute(host);  // nothing connected
   Connect({0});

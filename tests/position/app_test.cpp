@@ -15,7 +15,9 @@
 #include "app/FileActions.h"
 #include "app/MainForm.h"
 #include "app/WindowOpeners.h"
+#include "common/MsgText.h"
 #include "data/AxisData.h"
+#include "position/dova/ui/EditPntDovaForm.h"
 #include "position/ui/EditPntForm.h"
 #include "position/ui/PntDialogs.h"
 #include "tests/app/AppTestUtil.h"
@@ -84,6 +86,59 @@ TEST_F(PntApp, PositionFilesOpenByTheirExtension) {
   EXPECT_EQ(OpenFileAuto(w->FileHost(), bad), 269);
   EXPECT_TRUE(home.boxes.Shown(QStringLiteral("10D")));
   EXPECT_EQ(w->MdiArea()->subWindowList().size(), 1);
+  w->MdiArea()->closeAllSubWindows();
+}
+
+TEditPntDovaForm* ActiveDova(TMainForm& w) {
+  QMdiSubWindow* sub = w.MdiArea()->activeSubWindow();
+  if (!sub && !w.MdiArea()->subWindowList().isEmpty()) sub = w.MdiArea()->subWindowList().last();
+  return sub ? qobject_cast<TEditPntDovaForm*>(sub->widget()) : nullptr;
+}
+
+// A new table of a small controller: the format, then the operation
+// pattern from the pattern choice (here a stand-in for its dialog).
+TEST_F(PntApp, NewSmallControllerTableOfTheChosenPattern) {
+  test::TempHome home;
+  auto w = NewMain(home);
+  SetPntDlgRunner([](QDialog& d) {
+    auto& dlg = static_cast<TSlctPosFrmtForm&>(d);
+    const auto it = std::find(dlg.RowFrmt.begin(), dlg.RowFrmt.end(), 20);
+    dlg.ComboBox1->setCurrentIndex(int(it - dlg.RowFrmt.begin()));
+    dlg.Button1Click();
+    return dlg.result();
+  });
+  int askedRow = -1;
+  Openers().Register(WinKind::PIOSlct, [&askedRow](const WinOpenArgs& a) {
+    askedRow = a.model;
+    WinOpenResult r;
+    r.rc = 0;
+    r.value = 3;
+    return r;
+  });
+  w->Act(QStringLiteral("FileNew1"))->trigger();
+  Openers().Register(WinKind::PIOSlct, nullptr);
+  EXPECT_EQ(askedRow, 20);
+  TEditPntDovaForm* f = ActiveDova(*w);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->windowTitle(), NewFileCaption(0));
+  EXPECT_EQ(f->Table().PioPattern, 3);
+  EXPECT_EQ(f->Table().QntPnt, 3);
+  EXPECT_EQ(f->Table().Cell(kDvName, 2), MsgText(891));
+  EXPECT_FALSE(f->IsViewFull());
+  EXPECT_EQ(f->property(kPropChildKind).toInt(), int(ChildKind::EditPntDova));
+  w->MdiArea()->closeAllSubWindows();
+}
+
+TEST_F(PntApp, SmallControllerFilesOpenInTheirEditor) {
+  test::TempHome home;
+  auto w = NewMain(home);
+  ASSERT_EQ(OpenFileAuto(w->FileHost(), test::PntFixture("dova_pattern6.ptx18")), 0);
+  TEditPntDovaForm* f = ActiveDova(*w);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Table().PioPattern, 6);
+  EXPECT_EQ(f->Table().QntPnt, 256);
+  EXPECT_EQ(f->Table().Cell(kDvPos, 1), QStringLiteral("15.00"));
+  EXPECT_EQ(f->Table().Cell(kDvName, 1), QStringLiteral("1"));
   w->MdiArea()->closeAllSubWindows();
 }
 

@@ -1,0 +1,136 @@
+#include "position/PntRegXfer.h"
+
+#include <array>
+#include <cstring>
+
+#include "common/ErrCodes.h"
+#include "data/AxisData.h"
+#include "data/AxisPred.h"
+#include "data/RegImage.h"
+#include "link/ModbusReq.h"
+#include "position/PntAxis.h"
+#include "position/PntXferPlan.h"
+
+namespace tavi {
+
+namespace {
+
+constexpr int kQueBulk = 0;
+constexpr int kQuePrio = 1;
+
+int32_t MapLong(int axis, MapItemRef it) { return static_cast<int32_t>(StoreMapItem(axis, it)); }
+
+}  // namespace
+
+int QueuePntInfoReads(int axis, int32_t* total) {
+  *total = 0;
+  for (int region : {5, 6, 7, 8, 9}) {
+    uint16_t start = 0;
+    int32_t len = 0;
+    GetAreaSpan(axis, region, &start, &len);
+    if (start == 0 || len <= 0) continue;
+    if (ModbusReadRegisters(axis, start, len, kQueBulk) != 0) return -1;
+    *total += len;
+  }
+  return 0;
+}
+
+int QueueUsedWordReads(int axis) {
+  std::array<SUsedWordItem, kQntUsedWord> items{};
+  for (int w = 0; w < kQntUsedWord; ++w) {
+    uint16_t addr = 0, len = 0;
+    GetMapItemSpan(axis, kAreaCntlrInfo, UsedWordItem(w), 0, &addr, &len);
+    items[w] = {addr != 0 && len != 0, addr, len};
+  }
+  for (const SPntSpan& s : PlanUsedWordReads(items))
+    if (ModbusReadRegisters(axis, s.first, s.count, kQueBulk) != 0) return -1;
+  return 0;
+}
+
+int QueuePntReads(int axis, int qnt, int* last) {
+  *last = -1;
+  std::array<uint32_t, kQntUsedWord> words{};
+  for (int w = 0; w < kQntUsedWord; ++w) words[w] = StoreMapItem(axis, MapItemRef{kAreaCntlrInfo, UsedWordItem(w)});
+  SetPntXferNo(axis, -1);
+  ClearAllPntDat(axis);
+  const int start = GetAreaField(axis, kAreaPnt, kAreaFldStart);
+  int32_t stride = 0;
+  GetAreaStride(axis, kAreaPnt, &stride);
+  if (start == 0 || stride <= 0) return kErrUnsupportedModel;
+  // Records not read must not show what an earlier read left.
+  for (int r = start; r < start + qnt * stride && r < kQntRegImg; ++r) SetRegImgVal(axis, r, 0);
+  const auto used = [&words](int p) { return ((words[p / 32] >> (p % 32)) & 1u) != 0; };
+  for (const SPntSpan& g : PlanPntReads(qnt, used)) {
+    if (ModbusReadRegisters(axis, start + g.first * stride, g.count * stride, kQueBulk) != 0) return -1;
+    *last = g.first + g.count - 1;
+  }
+  return 0;
+}
+
+int QueuePntWrites(int axis, int qnt, const SPntDat* recs, const std::function<bool(int)>& send, int* last) {
+  SetPntXferNo(axis, -1);
+  *last = -1;
+  for (const SPntSpan& s : PlanPntWrites(qnt, send)) {
+    if (ModbusWritePntRecs(axis, s.first, s.count, &recs[s.first], kQueBulk) != 0) return -1;
+    *last = s.first + s.count - 1;
+  }
+  return 0;
+}
+
+int PntSaveReady(int axis) {
+  if (!IsCmdStatRcvd(axis)) return 0;
+  SetCmdStatRcvd(axis, 0);
+  if (ChkStatPntWrite(axis) == 0) return 1;
+  return ModbusReqStat(axis, kQueBulk) == 0 ? 0 : -1;
+}
+
+int QueuePntSaveCoil(int axis) {
+  SetSaveCoilDone(axis, 0);
+  return ModbusWriteCoilAt(axis, mi::DRGE.Area, mi::DRGE.Item, kDrgeSavePntBit, 1, 0, kQueBulk) == 0 ? 0 : -1;
+}
+
+void StorePntsWritten(int axis, const SPntDat* recs, int n) {
+  ClearAllPntDat(axis);
+  for (int i = 0; i < n; ++i) SetPntDat(axis, i, recs[i]);
+  const auto words = UsedWordsOf(recs, n);
+  // Word w belongs to item PDE0, PDE1, PDE2.. PD23: an item the controller
+  // does not have takes no word.
+  for (int w = 0; w < kQntUsedWord; ++w) SetMapItemLong(axis, kAreaCntlrInfo, UsedWordItem(w), 0, int32_t(words[w]));
+}
+
+SJogAxis StoreJogAxis(int axis, bool rotIdx, int lenDec, int32_t colMax, int32_t colMin) {
+  SJogAxis j;
+  j.rotIdx = rotIdx;
+  j.homeCmplt = IsHomeCmplt(axis) != 0;
+  j.lenDec = lenDec;
+  j.limm = MapLong(axis, mi::LIMM);
+  j.liml = MapLong(axis, mi::LIML);
+  j.colMax = colMax;
+  j.colMin = colMin;
+  j.maxv = MapLong(axis, mi::MAXV);
+  j.vcmd = MapLong(axis, mi::VCMD);
+  j.acmd = MapLong(axis, mi::ACMD);
+  j.inp = MapLong(axis, mi::INP);
+  j.spow = MapLong(axis, mi::SPOW);
+  j.dpow = MapLong(axis, mi::DPOW);
+  j.pnow = MapLong(axis, mi::PNOW);
+  return j;
+}
+
+int SendDirectMove(int axis, const SMvCmdBlk& b) {
+  SDirectMoveBlk d{};
+  d.Pcmd = b.PCMD;
+  d.Vcmd = b.VCMD;
+  d.Acmd = b.ACMD;
+  d.Dcmd = b.DCMD;
+  d.Inp = b.INP;
+  d.Spow = b.SPOW;
+  d.Dpow = b.DPOW;
+  d.Ppow = b.PPOW;
+  d.Ctlf = b.CTLF;
+  std::memcpy(d.Rsv, b.Rsv, sizeof d.Rsv);
+  SetMoveCmdDone(axis, 0);
+  return ModbusDirectMove(axis, d, kQuePrio);
+}
+
+}  // namespace tavi

@@ -1,0 +1,164 @@
+#pragma once
+// The widget-free position table of the small controllers: positions are
+// chosen by a PIO operation pattern (two to four named end and middle
+// positions, or up to 256 numbered ones in pattern 6). The 11 grid
+// columns, the live limits from the axis's map items, the check of one
+// entered cell with its recommended-range question, a row to its record
+// and back, the defaults of a new row, the input-range text, and the row
+// operations of the editor.
+//
+// Positions are counted from 0; the grid shows position p in row p + 1.
+// The table belongs to an axis (limits from IPntAxis) or to a file
+// (AxisEdit -1).
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "data/PntDat.h"
+#include "position/PntAsk.h"
+#include "position/PntAxis.h"
+#include "position/PntCols.h"
+
+namespace tavi {
+
+// Columns of the small controllers' grid (PntGridColTblDova).
+enum DovaCol : int {
+  kDvName = 0,    // position name (or number), never edited
+  kDvPos = 1,     // position
+  kDvVel = 2,     // speed
+  kDvPush = 3,    // push force %
+  kDvPushW = 4,   // push width
+  kDvAcc = 5,     // acceleration
+  kDvDcl = 6,     // deceleration
+  kDvSave = 7,    // energy saving 0/1
+  kDvChgPos = 8,  // speed-change position (patterns 1 and -1)
+  kDvChgVel = 9,  // changed speed (patterns 1 and -1)
+  kDvCmnt = 10,   // comment
+};
+
+// ---- Operation patterns ---------------------------------------------------------------------
+
+constexpr int kQntPioPattern = 7;
+constexpr int kPioPatternMulti = 6;   // numbered positions
+constexpr int kDovaRowsMax = 256;     // positions of pattern 6
+constexpr int kDovaNameAt = 31;       // the row name's place in the record's comment
+
+struct SPioPattern {
+  int32_t QntPnt;    // positions of the pattern
+  int32_t Name[4];   // message numbers of the row names, 0 none
+};
+extern const std::array<SPioPattern, kQntPioPattern> PioPatternTbl;
+
+// The pattern an axis reports in IOPN: 7 and above are pattern 6, negative
+// ones pattern 0.
+int PioPatternOfIopn(int32_t iopn);
+// Rows of an online table: MAXP, cut to 4 from 5 on (in pattern 6 cut to
+// 256 above 256); 0 for a negative MAXP.
+int DovaRowsOnline(int pattern, int32_t maxp);
+// Rows of a table of a file or a new table: the pattern's count, 4 outside
+// 0..6.
+int DovaRowsOffline(int pattern);
+// The name of position pnt in a named pattern (empty where the pattern has
+// fewer names); the number in patterns -1 and 6.
+QString DovaRowName(int pattern, int pnt);
+bool DovaIsNumbered(int pattern);
+// Columns 8 and 9 (speed change) count only in patterns 1 and -1; the
+// other patterns open in the compact view.
+bool DovaUsesSpeedChange(int pattern);
+// The compact view hides columns 8 and 9.
+bool DovaColInCompact(int col);
+// Navigation orders of the two views (column 0 never).
+std::vector<int> DovaViewOrder(bool full);
+
+// ---- The table --------------------------------------------------------------------------------
+
+class CDovaTable {
+ public:
+  // Online: axis set (modelRow = the axis's model, pattern from IOPN). A file
+  // or new table: no axis, modelRow = the file's model, pattern as given
+  // (-1 when unknown).
+  CDovaTable(int modelRow, int pattern, std::unique_ptr<IPntAxis> axis = nullptr);
+
+  int ColSet = 0;            // column set of the model argument (file layout)
+  int PioPattern = -1;
+  bool IsCtlfInc = false;    // positions are incremental (CTLF bit 3)
+  int QntPnt = 0;
+  int AxisEdit = -1;
+  bool IsOnline = false;
+  int ModelIdx = 0;
+  int ModelIdxFile = 0;
+  bool IsRotIdx = false;
+  bool IsAxisInvalid = false;
+  bool IsChgPnt = false;
+  std::array<SPntColLmt, kQntPntColDova> InptLmtCol{};
+  std::vector<SPntDat> PntDat;     // 768 working records
+  std::vector<uint8_t> FlgChgPnt;  // 768 change marks
+
+  IPntAxis* Axis() const { return axis_.get(); }
+  std::unique_ptr<IPntAxis> SwapAxis(std::unique_ptr<IPntAxis> axis) {
+    axis_.swap(axis);
+    return axis;
+  }
+  bool HasAxis() const { return AxisEdit >= 0 && AxisEdit < 16 && axis_ != nullptr; }
+
+  // A new pattern (a file read): row count and names follow it.
+  void SetPattern(int pattern);
+
+  // ---- Cells ------------------------------------------------------------------------------
+  const QString& Cell(int col, int pnt) const;
+  void SetCell(int col, int pnt, const QString& text);
+  bool IsPntRowEmpty(int pnt) const;
+  void SetChangeHook(std::function<void(int first, int last)> hook) { hook_ = std::move(hook); }
+
+  // ---- Limits and checks ---------------------------------------------------------------------
+  void UpdateColumnLimits();
+  // 0, 260, 261 or 290; rewrites the cell in its normal form.
+  int ValidatePositionCell(int col, int pnt);
+  // 0, 260, 1028 or 1029 (online only).
+  int ChkRecmdRange(int col, int pnt);
+  // The end of an edit: 0 accepted, -1 refused (old text back). *textOrg
+  // takes the new text when the recommended-range question was answered OK.
+  int CommitPosCell(int col, int pnt, QString* textOrg, IPntAsk& ask);
+  QString InputRangeText(int col, int pnt) const;
+  // The first cell of the grid (positions 0..rows-1, columns 1-10) that
+  // ValidatePositionCell refuses: its code, *badPnt and *badCol; 0 none.
+  int ValidateAll(int rows, int* badPnt, int* badCol);
+
+  // ---- Records -------------------------------------------------------------------------------
+  int GridRowToRecord(int pnt, int* badCol);
+  int GridToPntDatAll(int* badPnt, int* badCol);
+  void PntDatToGridRow(int pnt);
+  void PntDatToGridAll();
+  void FillRowDefaults(int pnt);
+  // Every record without push takes the axis's INP as its band (a
+  // conversion into a standard controller).
+  void SetDefaultBand(int32_t inp);
+
+  // ---- Change marks ----------------------------------------------------------------------------
+  void SetChgPnt(int pnt, bool on);
+  void ClrChgPnt();
+
+  // ---- Rows --------------------------------------------------------------------------------------
+  QStringList CopyPntRows(int first, int last, bool cut);
+  void PastePntRows(int top, const QStringList& lines);
+  void InsertPntRow(int pnt);
+  void DeletePntRow(int pnt);
+  void ClearPntRows(int first, int last);
+
+ private:
+  void Changed(int first, int last);
+  void ApplyRowNames();
+  QString DecText(int32_t v, int d) const;
+  int32_t IncSpan(int col) const;
+
+  std::unique_ptr<IPntAxis> axis_;
+  std::vector<std::array<QString, kQntPntColDova>> cells_;
+  std::function<void(int, int)> hook_;
+};
+
+}  // namespace tavi
