@@ -21,7 +21,8 @@ if [[ "${1:-}" == --window ]]; then
 fi
 bash scripts/deps.sh
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVI_SANITIZE=thread \
-  -DTAVI_BUILD_BENCH=OFF -DTAVI_DEBUG_INFO="${TAVI_DEBUG_INFO:-ON}" >/dev/null
+  -DTAVI_BUILD_BENCH=OFF -DTAVI_DEBUG_INFO="${TAVI_DEBUG_INFO:-ON}" \
+  -DTAVI_OPT_LEVEL="${TAVI_OPT_LEVEL:-}" >/dev/null
 ninja -C "$BUILD_DIR" ${TAVI_JOBS:+-j "$TAVI_JOBS"} "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
