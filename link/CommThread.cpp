@@ -356,6 +356,10 @@ TCommThread::~TCommThread() {
   // adds to them any more).
   if (logSink_) logSink_->deleteLater();
   port_.Close();
+  // The abort that woke this thread was for it alone: left set, the next
+  // thread on the port would take it for its own and drop the requests
+  // queued before it first ran, without a word.
+  port_.SetAbort(0);
   TCommThread* self = this;
   pCommThread.compare_exchange_strong(self, nullptr);
 }

@@ -304,6 +304,21 @@ TEST_F(FaultTest, AbortEndsTheReceiveWithoutABox) {
   EXPECT_EQ(test::Img(0, kReg), kSentinel);
 }
 
+// The abort that woke an ending thread is not left for the next one: a
+// request queued on the reopened port before the new thread first looks
+// at its queues is still sent and answered.
+TEST_F(FaultTest, RequestQueuedBeforeANewThreadRunsIsSent) {
+  Fresh();
+  thread.reset();
+  ASSERT_EQ(CommUnit().Open("fake", 4), 0);
+  ui.Clear();
+  ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
+  thread = test::StartThread(kTimeoutMs, &ui);
+  EXPECT_TRUE(test::WaitFor([] { return test::Img(0, kReg) == 0x1234; }, 1000));
+  EXPECT_EQ(ui.TxCount(), 1);
+  EXPECT_EQ(ui.ErrorCount(), 0u);
+}
+
 TEST_F(FaultTest, GatewayTimeoutIsDroppedWithoutABox) {
   Fresh();
   ui.Clear();
