@@ -264,6 +264,16 @@ void TMonitSrvBufForm::BuildToolBar() {
   }
   tbtnSaveCsv = ToolButton(ToolBar1, QStringLiteral("CSV"), "tbtnSaveCsv");
   SetToolVisible(tbtnSaveCsv, false);
+  if (EnvSetting.Flg0 & kFlg0TimeBox) {
+    PnlTimeSvMonitMesr = new QLabel(QStringLiteral("- [ms]"), ToolBar1);
+    PnlTimeSvMonitMesr->setObjectName(QStringLiteral("PnlTimeSvMonitMesr"));
+    PnlTimeSvMonitMesr->setFrameShape(QFrame::Panel);
+    PnlTimeSvMonitMesr->setFrameShadow(QFrame::Sunken);
+    PnlTimeSvMonitMesr->setAlignment(Qt::AlignCenter);
+    PnlTimeSvMonitMesr->setMinimumWidth(
+        PnlTimeSvMonitMesr->fontMetrics().horizontalAdvance(QStringLiteral(" 123456789A [ms] ")));
+    ToolBar1->addWidget(PnlTimeSvMonitMesr);
+  }
   connect(tbtnSaveFile, &QToolButton::clicked, this, [this] { tbtnSaveFileClick(); });
   connect(tbtnPrint, &QToolButton::clicked, this, [this] { tbtnPrintClick(); });
   connect(tbtnStartTrgr, &QToolButton::clicked, this, [this] { tbtnStartTrgrClick(); });
@@ -492,6 +502,18 @@ void TMonitSrvBufForm::tbtnStartClick() {
   // A trigger asked for before and never seen belongs to that run.
   FlgTrgPending_ = false;
   AfterStart();
+  MesrTimeStart();
+}
+
+void TMonitSrvBufForm::MesrTimeStart() {
+  if (!PnlTimeSvMonitMesr) return;
+  TickStart_ = TimeGetMs();
+  PnlTimeSvMonitMesr->setText(QStringLiteral("計測中"));
+}
+
+void TMonitSrvBufForm::MesrTimeShow() {
+  if (!PnlTimeSvMonitMesr || PnlTimeSvMonitMesr->text() != QStringLiteral("計測中")) return;
+  PnlTimeSvMonitMesr->setText(QStringLiteral("%1 [ms]").arg(DiffTimeMs(TimeGetMs(), TickStart_)));
 }
 
 void TMonitSrvBufForm::AfterStart() {
@@ -545,6 +567,7 @@ void TMonitSrvBufForm::FinishStop() {
   EnableTrgrSet(true);
   pnlWaitTrgr->hide();
   sbSetChType->setEnabled(IsAxisCnct(Axis_) != 0);
+  MesrTimeShow();
   for (int i = 0; i < QntCh_; ++i) UpdatePeak(i, false);
 }
 
@@ -626,6 +649,7 @@ void TMonitSrvBufForm::Timer1Timer() {
     if (FlgTrgPending_ && Core()->IsDoneOk()) TriggerSeen();
     FlgTrgPending_ = false;
     EndRun();
+    MesrTimeShow();
     if (TrgInfoTicks_ > 0) Timer1->start();
     return;
   }

@@ -118,6 +118,8 @@ class TMonitSrvBufForm : public QWidget {
   QToolButton* tbtnStop = nullptr;
   QToolButton* spdbtnZoom[4] = {};
   QToolButton* tbtnSaveCsv = nullptr;
+  // Measured time of a run (maker option; null without it).
+  QLabel* PnlTimeSvMonitMesr = nullptr;
   QWidget* pnlChart = nullptr;
   QTabWidget* PageControl1 = nullptr;
   QWidget* tsSetChannel = nullptr;
@@ -212,6 +214,9 @@ class TMonitSrvBufForm : public QWidget {
   int TrgKindOfPos(int pos) const;
   int CycleForStart();
   void ShowFileTrgr();
+  // The measured-time box: starts the count, shows the time once it ends.
+  void MesrTimeStart();
+  void MesrTimeShow();
   void ShowPioSignals(int row, const QStringList& list, int pos);
   void Refuse(int msgNo, unsigned icon);
   // The key rules of the PIO page's spin edits: true when the key is eaten.
@@ -248,6 +253,7 @@ class TMonitSrvBufForm : public QWidget {
   int TrgInfoTicks_ = 0;  // ticks left to take the trigger's time and record
   bool DatHex_ = false;
   bool MaskHex_ = false;
+  uint32_t TickStart_ = 0;
 };
 
 }  // namespace tavi

@@ -472,6 +472,8 @@ void TMonitSrvBufForm::TriggerSeen() {
   pnlWaitTrgr->hide();
   FlgTrgPending_ = false;
   TrgInfoTicks_ = 20;
+  // A triggered run is timed from its trigger.
+  MesrTimeStart();
 }
 
 void TMonitSrvBufForm::TakeTrgInfo() {

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -133,6 +134,7 @@ TEST_F(SrvBufFormTest, ConfirmRecordStopSaveAndReopen) {
   f.show();
   EXPECT_FALSE(f.tbtnSaveCsv->isVisible()) << "the CSV export is offline only";
   EXPECT_TRUE(f.tbtnStartTrgr->isVisible());
+  EXPECT_EQ(f.PnlTimeSvMonitMesr, nullptr) << "the measured time is a maker option";
   Confirm({kItemPos, 36});
   EXPECT_TRUE(f.sbSetChType->isChecked());
   EXPECT_FALSE(f.IsChNotSet());
@@ -289,7 +291,10 @@ void PickKind(TMonitSrvBufForm& f, int kind) {
 }
 
 TEST_F(SrvBufFormTest, PioTriggerFiresAndMarksItsRecord) {
+  EnvSetting.Flg0 |= 0x80000000u;  // with the measured time
   TMonitSrvBufForm& f = Open();
+  ASSERT_NE(f.PnlTimeSvMonitMesr, nullptr);
+  EXPECT_EQ(f.PnlTimeSvMonitMesr->text(), "- [ms]");
   Confirm({kItemPos, kItemPos});
   PickKind(f, kTrgPioIn);
   // Online the signal list holds the functions of the assigned ports.
@@ -300,6 +305,7 @@ TEST_F(SrvBufFormTest, PioTriggerFiresAndMarksItsRecord) {
   ASSERT_TRUE(PumpUntil([&] { return !f.pnlWaitTrgr->isHidden(); }, 3000));
   EXPECT_TRUE(f.IsTrgPending());
   EXPECT_EQ(f.edtOccrdTime->text(), TrgTimeEmptyText());
+  EXPECT_EQ(f.PnlTimeSvMonitMesr->text(), "- [ms]") << "the time runs from the trigger";
   ctl->SetLiveBits(sim::CSimAxis::LiveItem::Dipm, 1u << 1, 0);
   ASSERT_TRUE(PumpUntil([&] { return f.edtOccrdTime->text() != TrgTimeEmptyText(); }, 3000));
   EXPECT_TRUE(f.pnlWaitTrgr->isHidden());
@@ -309,6 +315,9 @@ TEST_F(SrvBufFormTest, PioTriggerFiresAndMarksItsRecord) {
   EXPECT_DOUBLE_EQ(f.Engine()->Marker().x1, 50.0);
   ASSERT_TRUE(Idle());
   EXPECT_EQ(f.Core()->GetTrgDatId(), 6);
+  ASSERT_TRUE(PumpUntil([&] { return f.PnlTimeSvMonitMesr->text() != QStringLiteral("計測中"); }, 3000));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+ \\[ms\\]$")).match(f.PnlTimeSvMonitMesr->text()).hasMatch())
+      << f.PnlTimeSvMonitMesr->text().toStdString();
 }
 
 TEST_F(SrvBufFormTest, StopWhileWaitingForgetsTheTrigger) {
