@@ -1,0 +1,111 @@
+// The servo monitor and the controller clock through the main window's
+// menus, and a saved recording opened as a file, against a simulated
+// controller.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+
+#include "app/AxisWindows.h"
+#include "app/FileActions.h"
+#include "app/SrvBufHooks.h"
+#include "common/EnvSetting.h"
+#include "common/MsgText.h"
+#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "monitor/srvbuf/MonitSrvBufForm.h"
+#include "parameter/SetRtcForm.h"
+#include "tests/valuemonit/MainSession.h"
+
+namespace tavi::test {
+namespace {
+
+class SrvBufMainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim::SAxisConfig c;
+    c.Station = 1;
+    c.TypeCode = 0xAE30;
+    c.Channels = 2;
+    c.Recorder.Cycle = 1;
+    c.Recorder.Records = 400;
+    c.Recorder.Sup2 = 0x80001006u;  // with the servo monitor and the clock
+    line.Bus().AddAxis(c);
+    ASSERT_TRUE(s.Connect(line, 1));
+    InstallSrvBufWindows(*s.w);
+  }
+  // The next axis choice takes the first axis; then acts on the dialog
+  // that follows it.
+  static void ChooseFirstAxisThen(std::function<void(QDialog*)> next) {
+    OnNextModal([next](QDialog* d) {
+      OnNextModal(next);
+      auto* list = d->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+      if (list && list->count() > 0) list->setCurrentRow(0);
+      if (auto* b = d->findChild<QPushButton*>(QStringLiteral("bSelectOne"))) b->click();
+      if (auto* ok = d->findChild<QPushButton*>(QStringLiteral("bOK"))) ok->click();
+    });
+  }
+  std::vector<TMonitSrvBufForm*> Monitors() const {
+    std::vector<TMonitSrvBufForm*> out;
+    for (TMonitSrvBufForm* f : s.w->findChildren<TMonitSrvBufForm*>()) out.push_back(f);
+    return out;
+  }
+
+  SimLine line;
+  MainSession s;
+};
+
+TEST_F(SrvBufMainWindow, MenuOpensOneOnlineMonitorAndTheClock) {
+  QAction* moni = s.w->Act(QStringLiteral("MoniSrvBuf"));
+  ASSERT_TRUE(WaitFor([&] { return moni->isEnabled(); }, 5000));
+  // The first recording of a session warns of the slow acquisition; the
+  // user asks not to be warned again.
+  bool warned = false;
+  ChooseFirstAxisThen([&](QDialog* d) {
+    warned = qobject_cast<TLowSpeedWarnForm*>(d) != nullptr;
+    if (auto* no = d->findChild<QCheckBox*>(QStringLiteral("chkNoWarn"))) no->setChecked(true);
+    if (auto* yes = d->findChild<QPushButton*>(QStringLiteral("btnYes"))) yes->click();
+  });
+  moni->trigger();
+  auto* f = s.WaitWindow<TMonitSrvBufForm>();
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(warned);
+  EXPECT_TRUE(EnvSetting.Flg0 & kFlg0NoLowSpeedWarn);
+  EXPECT_EQ(f->Axis(), 0);
+  EXPECT_TRUE(AxisWins().AnyOpen(AxisWinKind::MonitSrvBuf));
+  // The maker option of the session's settings shows the measured time.
+  ASSERT_NE(f->PnlTimeSvMonitMesr, nullptr);
+  // Asked again, the one online monitor comes to the front.
+  MainSession::ChooseFirstAxis();
+  moni->trigger();
+  EXPECT_EQ(Monitors().size(), 1u);
+
+  // The clock dialog of the chosen axis, in the teach mode chosen at
+  // connection.
+  FrameOf(f)->close();
+  ASSERT_TRUE(WaitFor([&] { return Monitors().empty(); }, 2000));
+  QAction* rtcAct = s.w->Act(QStringLiteral("SetRtc"));
+  ASSERT_TRUE(WaitFor([&] { return rtcAct->isEnabled(); }, 5000));
+  bool clock = false;
+  ChooseFirstAxisThen([&](QDialog* rtc) {
+    clock = qobject_cast<TSetRtcForm*>(rtc) != nullptr;
+    rtc->reject();
+  });
+  rtcAct->trigger();
+  EXPECT_TRUE(clock);
+}
+
+TEST_F(SrvBufMainWindow, SavedRecordingOpensAsAViewer) {
+  const QString path = QStringLiteral(TAVI_SRVBUF_FIXTURES "/two_channels.bsmks");
+  ASSERT_EQ(OpenFileAuto(s.w->FileHost(), path), 0);
+  auto* f = s.WaitWindow<TMonitSrvBufForm>();
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(f->IsOnline());
+  EXPECT_TRUE(f->windowTitle().endsWith("[" + path + "]"));
+  EXPECT_GT(f->Engine()->GetPointCount(0), 0);
+}
+
+}  // namespace
+}  // namespace tavi::test
