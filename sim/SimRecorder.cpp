@@ -1,6 +1,7 @@
 #include "sim/SimRecorder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <cstdlib>
 #include <sstream>
@@ -58,6 +59,13 @@ int32_t CSimRecorder::Value(int item, int ch, uint32_t rec, uint32_t pio) {
   if (item == 36) return static_cast<int32_t>(pio);
   const int32_t v = item * 1000000 + (ch + 1) * 100000 + static_cast<int32_t>(rec % 100000);
   return (rec / 1000) % 2 ? -v : v;
+}
+
+int32_t CSimRecorder::Sample(int item, int ch, uint32_t rec, uint32_t pio) const {
+  const int32_t amplitude = ch >= 0 && ch < 8 ? cfg_.Waves[ch] : 0;
+  if (amplitude == 0 || item == 36) return Value(item, ch, rec, pio);
+  const double phase = 2.0 * 3.14159265358979 * (double(rec) / 1000.0 + double(ch) / 6.0);
+  return static_cast<int32_t>(std::lround(double(amplitude) * std::sin(phase)));
 }
 
 uint64_t CSimRecorder::NowMs() const {
@@ -222,7 +230,7 @@ void CSimRecorder::BeforeRead(CSimAxis& axis, uint32_t start, uint32_t count) {
       const uint32_t a = base + 2 * r;
       if (!Overlaps(a, 2, start, end)) continue;
       const uint32_t rec = static_cast<uint32_t>(page_) * static_cast<uint32_t>(ring_) + r;
-      axis.SetLong(a, rec < recorded ? static_cast<uint32_t>(Value(items_[c], c, rec, pio)) : 0);
+      axis.SetLong(a, rec < recorded ? static_cast<uint32_t>(Sample(items_[c], c, rec, pio)) : 0);
     }
   }
 }
@@ -250,7 +258,7 @@ void CSimRecorder::BlockRead(CSimAxis& axis, uint32_t start, uint32_t count, Byt
   Put16(reply, static_cast<uint16_t>(n));
   for (uint32_t c = 0; c < ch; ++c)
     for (uint32_t i = 0; i < n; ++i) {
-      const uint32_t v = static_cast<uint32_t>(Value(c < 8 ? items_[c] : 0, static_cast<int>(c), start + i, pio));
+      const uint32_t v = static_cast<uint32_t>(Sample(c < 8 ? items_[c] : 0, static_cast<int>(c), start + i, pio));
       Put16(reply, static_cast<uint16_t>(v >> 16));
       Put16(reply, static_cast<uint16_t>(v & 0xFFFF));
     }

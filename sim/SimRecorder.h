@@ -44,6 +44,9 @@ struct SRecorderConfig {
   // controller's own parameter.
   int64_t Lead = -1, Epls = -1, Mspd = -1, Mcur = -1, Org = -1;
   bool RealTime = false;  // the clock also follows real time
+  // Samples of channel c are a smooth wave of amplitude Waves[c] (for
+  // pictures) instead of Value's counting pattern; 0: the pattern.
+  int32_t Waves[8] = {};
   // PIO ports (MXIO) and the function code of each (PIxx, POxx); with
   // PortHighByte the codes stand in the high bytes and STAT bit 18 says so.
   int PioIn = 0, PioOut = 0;
@@ -109,6 +112,8 @@ class CSimRecorder {
  private:
   enum class St { Idle, Waiting, Recording };
   uint64_t NowMs() const;
+  // The sample the recorder gives: Value, or a wave with cfg.Waves.
+  int32_t Sample(int item, int ch, uint32_t rec, uint32_t pio) const;
   void Update(uint64_t now);
   void Fire(uint64_t at);
   uint32_t RecordedAt(uint64_t now) const;

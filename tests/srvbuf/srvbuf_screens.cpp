@@ -77,6 +77,9 @@ int main(int argc, char** argv) {
   cfg.Recorder.Cycle = 1;
   cfg.Recorder.Records = 3000;
   cfg.Recorder.RealTime = true;
+  cfg.Recorder.Mspd = 3000;
+  const int32_t waves[3] = {40000, 5000, 800};  // position, velocity, current
+  std::copy(waves, waves + 3, cfg.Recorder.Waves);
   cfg.Recorder.Sup2 = 0x80001004u;
   cfg.Recorder.PioIn = 4;
   cfg.Recorder.PioOut = 4;
