@@ -427,7 +427,15 @@ bool CSrvBufCore::UseBlockPath() const {
 }
 
 void CSrvBufCore::StpStartWait() {
-  if (Wait() == 1) state_ = UseBlockPath() ? kStBlkReadReq : kStCountReq;
+  if (Wait() != 1) return;
+  if (UseBlockPath()) {
+    // The first block is asked for at once: the first points come one
+    // reply after the start instead of one tick and a reply.
+    state_ = kStBlkReadReq;
+    StpBlkReadReq();
+  } else {
+    state_ = kStCountReq;
+  }
 }
 
 void CSrvBufCore::StpCountReq() {
