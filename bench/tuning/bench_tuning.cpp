@@ -1,0 +1,60 @@
+// The tuning library's figures, best of several runs each, called through
+// the program's binding:
+// - the plan and response records (position and velocity of each) of a
+//   move that needs 30,000 records, with its record count and step
+//   (bound 5 ms).
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "app/ToolLibs.h"
+#include "tuning/lib/RavEriZeviTbl.h"
+
+using namespace tavi;
+
+namespace {
+
+double BestMs(const std::function<void()>& call, int runs = 7) {
+  double best = 1e300;
+  for (int r = 0; r < runs; ++r) {
+    QElapsedTimer t;
+    t.start();
+    call();
+    best = std::min(best, t.nsecsElapsed() / 1e6);
+  }
+  return best;
+}
+
+}  // namespace
+
+int main() {
+  ToolLib lib(kRavEriZeviDesc);
+  RavEriZeviFnTbl rav;
+  if (lib.Load(QStringLiteral(TAVI_RAV_DIR)) != 0 ||
+      !FillRavEriZeviFnTbl(lib.Entries().data(), int(lib.Entries().size()), &rav)) {
+    std::fprintf(stderr, "libRavEriZevi.so did not load from %s\n", TAVI_RAV_DIR);
+    return 1;
+  }
+  // 2,000 mm at 50 mm/s (40 s: the step widens to fit 30,000 records), 0.3 G, S-motion at 100 %, position gain 30/s.
+  const int32_t d = 2000000, v = 50000, a = 30, width = 100, kp = 30;
+  std::vector<double> buf(30000);
+  int32_t n = 0, m = 0, failures = 0;
+  const double ms = BestMs([&] {
+    double dt = 1;
+    failures += rav.CalcQntRcrdReqredTgtTimeDiscrtTaktTimeCalc(d, v, a, a, 0, dt, kp, &n) != 0;
+    if (n > 30000) {
+      n = 30000;
+      failures += rav.CalcTimeDiscrtDpndQntRcrdTaktTimeCalc(d, v, a, a, 0, kp, n, &dt) != 0;
+    }
+    failures += rav.CalcRcrdsPosPlanTaktTimeCalc(d, v, a, a, width, dt, 100, 1, buf.data(), n, &m) != 0;
+    failures += rav.CalcRcrdsVelPlanTaktTimeCalc(d, v, a, a, width, dt, 100, 1, buf.data(), n, &m) != 0;
+    failures += rav.CalcRcrdsPosRspncTaktTimeCalc(d, v, a, a, width, dt, 100, kp, 90, 1, buf.data(), n, &m) != 0;
+    failures += rav.CalcRcrdsVelRspncTaktTimeCalc(d, v, a, a, width, dt, 100, kp, 90, 1, buf.data(), n, &m) != 0;
+  });
+  std::printf("plan and response records, %d records: %.2f ms (bound 5 ms)%s\n", n, ms,
+              failures ? " FAILED CALLS" : "");
+  return failures ? 1 : 0;
+}

@@ -1,0 +1,248 @@
+// libRavEriZevi.so: the tuning library, the project's own stand-in for the
+// maker's. It exports exactly the operations of RavEriZeviOps.h. Each
+// operation checks its pointers, values and buffer lengths before it writes
+// anything; a failure leaves every out value and buffer as it was.
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+#include "tuning/lib/Profile.h"
+#include "tuning/lib/RavEriZeviOps.h"
+#include "tuning/lib/RavRecords.h"
+#include "tuning/lib/RavStatus.h"
+
+#define RAV_EXPORT extern "C" __attribute__((visibility("default")))
+
+// Every export is declared from the one list, so a definition below that
+// differs from its listed signature does not compile.
+#define RAV_DECLARE(name, ret, params) RAV_EXPORT ret name params;
+#define RAV_NOT_SUPPORTED(name) \
+  RAV_EXPORT int32_t name() { return tavi::kRavStsNotSupported; }
+TAVI_RAV_OPS(RAV_DECLARE, RAV_NOT_SUPPORTED, RAV_NOT_SUPPORTED)
+#undef RAV_DECLARE
+#undef RAV_NOT_SUPPORTED
+
+namespace {
+
+using namespace tavi;
+
+constexpr uint32_t kVersion = 0x01000000u;  // 1.0.0.0
+
+// The longest actuator type name the library hands out, in characters.
+constexpr int32_t kMaxLenStrType = 31;
+
+// Texts by status, Japanese then English.
+const char16_t* const kMsgErr[][2] = {
+    {u"正常終了 (RavEriZevi 1.0: 本ﾌﾟﾛｼﾞｪｸﾄ独自の代替ﾗｲﾌﾞﾗﾘです)",
+     u"No error (RavEriZevi 1.0: the project's own stand-in tuning library)."},
+    {u"引数のﾎﾟｲﾝﾀが指定されていません。", u"A pointer argument is missing."},
+    {u"引数の値が範囲外です。", u"An argument lies outside its range."},
+    {u"指定された番号のﾃﾞｰﾀがありません。", u"No record has the given number."},
+    {u"ﾊﾞｯﾌｧが不足しています。何も書き込んでいません。", u"The buffer is too short; nothing was written."},
+    {u"必要なﾃﾞｰﾀが読み込まれていません。", u"The data the operation needs are not loaded."},
+    {u"この機能は代替ﾗｲﾌﾞﾗﾘではｻﾎﾟｰﾄされていません。",
+     u"This operation is not supported by the stand-in library."},
+    {u"ﾃﾞｰﾀから結果を求めることができません。", u"The data cannot determine the result."},
+    {u"ﾌｧｲﾙにｱｸｾｽできません。", u"The file could not be opened, read or written."},
+    {u"ﾌｧｲﾙの形式が不正です。", u"The file is not of the expected form."},
+    {u"必要なﾚｺｰﾄﾞ数が上限を超えます。", u"The result would need more records than allowed."},
+};
+static_assert(std::size(kMsgErr) == size_t(kRavStsCount));
+
+// A run's four values in boundary units, checked: distance, velocity,
+// acceleration and deceleration all at least 1.
+bool RunValid(int32_t distnc, int32_t vel, int32_t acc, int32_t dcl) {
+  return distnc >= 1 && vel >= 1 && acc >= 1 && dcl >= 1;
+}
+
+rav::Move ToMove(int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, double ratioS = 0) {
+  return {distnc * rav::kUnitDist, vel * rav::kUnitVel, acc * rav::kUnitAcc, dcl * rav::kUnitAcc, ratioS};
+}
+
+bool RatioValid(int32_t ratio) { return ratio >= 0 && ratio <= 100; }
+bool GainPosValid(int32_t gain) { return gain >= 1 && gain <= 10000; }
+bool TimeDiscrtValid(double ms) { return std::isfinite(ms) && ms >= 0.001 && ms <= 1e6; }
+
+// The S-motion share in effect: the ratio when the flag asks for S-motion.
+double ShareS(int32_t ratio, int32_t flg) { return flg ? ratio / 100.0 : 0.0; }
+
+rav::Follower ToFollower(int32_t gainPos, int32_t gainFeedfrwrd, int32_t widthPos) {
+  return {double(gainPos), gainFeedfrwrd / 100.0, widthPos * rav::kUnitDist};
+}
+
+// The time (ms) or distance (0.001 mm) of a run in all and of its three
+// phases. The actuator's model, lead and stroke numbers, its load and
+// friction do not change the plan; they are checked for range only (as
+// are attitude and motor, which the caller passes through).
+int32_t RunPhases(bool distances, int32_t noModel, int32_t lead, int32_t stroke, int32_t load, double viscs,
+                  double dyn, int32_t distnc, int32_t ratioS, int32_t gainFf, int32_t vel, int32_t acc, int32_t dcl,
+                  int32_t flgS, std::array<double*, 4> out) {
+  for (double* o : out)
+    if (!o) return kRavStsNullPointer;
+  if (noModel < 0 || lead < 0 || stroke < 0) return kRavStsBadIndex;
+  if (load < 0 || !std::isfinite(viscs) || !std::isfinite(dyn) || !RunValid(distnc, vel, acc, dcl) ||
+      !RatioValid(ratioS) || gainFf < 0 || gainFf > 100 || (flgS != 0 && flgS != 1))
+    return kRavStsBadValue;
+  const rav::Plan p = rav::MakePlan(ToMove(distnc, vel, acc, dcl, ShareS(ratioS, flgS)));
+  if (distances) {
+    const double unit = rav::kUnitDist;
+    *out[0] = p.Distnc() / unit, *out[1] = p.distAcc / unit, *out[2] = p.distUni / unit, *out[3] = p.distDcl / unit;
+  } else {
+    const double unit = rav::kUnitTime;
+    *out[0] = p.TimeTotal() / unit, *out[1] = p.timeAcc / unit, *out[2] = p.timeUni / unit, *out[3] = p.timeDcl / unit;
+  }
+  return kRavStsOk;
+}
+
+// Position or velocity records of the plan.
+int32_t RcrdsPlan(bool vel, int32_t distnc, int32_t v, int32_t acc, int32_t dcl, int32_t widthPos,
+                  double timeDiscrt, int32_t ratioS, int32_t flgS, double* buf, int32_t qntBuf,
+                  int32_t* qntRcrd) {
+  if (!buf || !qntRcrd) return kRavStsNullPointer;
+  if (!RunValid(distnc, v, acc, dcl) || widthPos < 1 || !TimeDiscrtValid(timeDiscrt) || !RatioValid(ratioS) ||
+      (flgS != 0 && flgS != 1) || qntBuf < 1)
+    return kRavStsBadValue;
+  const rav::Plan p = rav::MakePlan(ToMove(distnc, v, acc, dcl, ShareS(ratioS, flgS)));
+  const double dt = timeDiscrt * rav::kUnitTime;
+  const int64_t m = rav::QntRcrdPlan(p, dt);
+  if (m < 0) return kRavStsTooMany;
+  if (m > qntBuf) return kRavStsShortBuffer;
+  rav::RcrdsPlan(p, dt, vel, buf, qntBuf);
+  const double unit = vel ? rav::kUnitVel : rav::kUnitDist;
+  for (int32_t i = 0; i < qntBuf; ++i) buf[i] /= unit;
+  *qntRcrd = int32_t(m);
+  return kRavStsOk;
+}
+
+int32_t RcrdsRspnc(bool vel, int32_t distnc, int32_t v, int32_t acc, int32_t dcl, int32_t widthPos,
+                   double timeDiscrt, int32_t ratioS, int32_t gainPos, int32_t gainFf, int32_t flgS, double* buf,
+                   int32_t qntBuf, int32_t* qntRcrd) {
+  if (!buf || !qntRcrd) return kRavStsNullPointer;
+  if (!RunValid(distnc, v, acc, dcl) || widthPos < 1 || !TimeDiscrtValid(timeDiscrt) || !RatioValid(ratioS) ||
+      !GainPosValid(gainPos) || gainFf < 0 || gainFf > 100 || (flgS != 0 && flgS != 1) || qntBuf < 1)
+    return kRavStsBadValue;
+  const rav::Plan p = rav::MakePlan(ToMove(distnc, v, acc, dcl, ShareS(ratioS, flgS)));
+  const rav::Follower f = ToFollower(gainPos, gainFf, widthPos);
+  const double dt = timeDiscrt * rav::kUnitTime;
+  const int64_t m = rav::QntRcrdSettled(p, f, dt, qntBuf);
+  if (m < 0) return kRavStsShortBuffer;
+  rav::RcrdsRspnc(p, f, dt, vel, buf, qntBuf);
+  const double unit = vel ? rav::kUnitVel : rav::kUnitDist;
+  for (int32_t i = 0; i < qntBuf; ++i) buf[i] /= unit;
+  *qntRcrd = int32_t(m);
+  return kRavStsOk;
+}
+
+}  // namespace
+
+int32_t GetVerDllRavEriZevi(uint32_t* version) {
+  if (!version) return kRavStsNullPointer;
+  *version = kVersion;
+  return kRavStsOk;
+}
+
+int32_t GetMsgErrRavEriZevi(int32_t code, int32_t lang, char16_t* buf, int32_t lenBuf) {
+  if (!buf) return kRavStsNullPointer;
+  if (code < 0 || code >= kRavStsCount || lang < 0) return kRavStsBadValue;
+  const char16_t* text = kMsgErr[code][lang == kRavLangJapanese ? 0 : 1];
+  const size_t len = std::char_traits<char16_t>::length(text);
+  if (lenBuf < 1 || size_t(lenBuf) < len + 1) return kRavStsShortBuffer;
+  std::memcpy(buf, text, (len + 1) * sizeof(char16_t));
+  return kRavStsOk;
+}
+
+int32_t GetMaxLenStrTypeActuatorRavEriZevi() { return kMaxLenStrType; }
+
+int32_t ChkPtnRun_DrvTrapzoidCoercion(int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t* flgTrapzoid) {
+  if (!flgTrapzoid) return kRavStsNullPointer;
+  if (!RunValid(distnc, vel, acc, dcl)) return kRavStsBadValue;
+  *flgTrapzoid = rav::TrapezoidForced(ToMove(distnc, vel, acc, dcl)) ? 1 : 0;
+  return kRavStsOk;
+}
+
+int32_t CalcMaxVelRunningTriangleTaktTimeCalc(int32_t distnc, int32_t acc, int32_t dcl, int32_t* vel) {
+  if (!vel) return kRavStsNullPointer;
+  if (!RunValid(distnc, 1, acc, dcl)) return kRavStsBadValue;
+  const double v = rav::VelTriangle(distnc * rav::kUnitDist, acc * rav::kUnitAcc, dcl * rav::kUnitAcc);
+  // Whole units, rounded down so that the run still fits the distance.
+  *vel = int32_t(std::min(std::floor(v / rav::kUnitVel), 2147483647.0));
+  return kRavStsOk;
+}
+
+int32_t CalcTimeRunAccUniformDclTaktTimeCalc(int32_t noModel, int32_t lead, int32_t stroke, int32_t load,
+                                             double cffcntFrctnViscs, double trqFrctnDynamic, int32_t distnc,
+                                             int32_t attitude, int32_t kindMotor, int32_t ratioSMotion,
+                                             int32_t gainFeedfrwrd, int32_t vel, int32_t acc, int32_t dcl,
+                                             int32_t flgSMotion, double* t1, double* t2, double* t3, double* t4) {
+  return RunPhases(false, noModel, lead, stroke, load, cffcntFrctnViscs, trqFrctnDynamic, distnc, ratioSMotion,
+                   gainFeedfrwrd, vel, acc, dcl, flgSMotion, {t1, t2, t3, t4});
+}
+
+int32_t CalcDistncRunAccUniformDclTaktTimeCalc(int32_t noModel, int32_t lead, int32_t stroke, int32_t load,
+                                               double cffcntFrctnViscs, double trqFrctnDynamic, int32_t distnc,
+                                               int32_t attitude, int32_t kindMotor, int32_t ratioSMotion,
+                                               int32_t gainFeedfrwrd, int32_t vel, int32_t acc, int32_t dcl,
+                                               int32_t flgSMotion, double* x1, double* x2, double* x3, double* x4) {
+  return RunPhases(true, noModel, lead, stroke, load, cffcntFrctnViscs, trqFrctnDynamic, distnc, ratioSMotion,
+                   gainFeedfrwrd, vel, acc, dcl, flgSMotion, {x1, x2, x3, x4});
+}
+
+// The records counted here and below are enough for every waveform of the
+// run, whatever its S-motion share and feed-forward gain. The dwell follows the last record and is
+// counted by the caller; it is checked only.
+int32_t CalcQntRcrdReqredTgtTimeDiscrtTaktTimeCalc(int32_t distnc, int32_t vel, int32_t acc, int32_t dcl,
+                                                   int32_t timeDwell, double timeDiscrt, int32_t gainPos,
+                                                   int32_t* qntRcrd) {
+  if (!qntRcrd) return kRavStsNullPointer;
+  if (!RunValid(distnc, vel, acc, dcl) || timeDwell < 0 || !TimeDiscrtValid(timeDiscrt) || !GainPosValid(gainPos))
+    return kRavStsBadValue;
+  const int64_t n =
+      rav::QntRcrdBound(ToMove(distnc, vel, acc, dcl), ToFollower(gainPos, 0, 1), timeDiscrt * rav::kUnitTime);
+  if (n < 0 || n > INT32_MAX) return kRavStsTooMany;
+  *qntRcrd = int32_t(n);
+  return kRavStsOk;
+}
+
+int32_t CalcTimeDiscrtDpndQntRcrdTaktTimeCalc(int32_t distnc, int32_t vel, int32_t acc, int32_t dcl,
+                                              int32_t timeDwell, int32_t gainPos, int32_t qntRcrd,
+                                              double* timeDiscrt) {
+  if (!timeDiscrt) return kRavStsNullPointer;
+  if (!RunValid(distnc, vel, acc, dcl) || timeDwell < 0 || !GainPosValid(gainPos) || qntRcrd < 5)
+    return kRavStsBadValue;
+  const double dt =
+      rav::TimeDiscrtForQnt(ToMove(distnc, vel, acc, dcl), ToFollower(gainPos, 0, 1), qntRcrd);
+  if (dt <= 0) return kRavStsTooMany;
+  *timeDiscrt = dt / rav::kUnitTime;
+  return kRavStsOk;
+}
+
+int32_t CalcRcrdsPosPlanTaktTimeCalc(int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t widthPos,
+                                     double timeDiscrt, int32_t ratioSMotion, int32_t flgSMotion, double* buf,
+                                     int32_t qntBuf, int32_t* qntRcrd) {
+  return RcrdsPlan(false, distnc, vel, acc, dcl, widthPos, timeDiscrt, ratioSMotion, flgSMotion, buf, qntBuf,
+                   qntRcrd);
+}
+
+int32_t CalcRcrdsVelPlanTaktTimeCalc(int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t widthPos,
+                                     double timeDiscrt, int32_t ratioSMotion, int32_t flgSMotion, double* buf,
+                                     int32_t qntBuf, int32_t* qntRcrd) {
+  return RcrdsPlan(true, distnc, vel, acc, dcl, widthPos, timeDiscrt, ratioSMotion, flgSMotion, buf, qntBuf,
+                   qntRcrd);
+}
+
+int32_t CalcRcrdsPosRspncTaktTimeCalc(int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t widthPos,
+                                      double timeDiscrt, int32_t ratioSMotion, int32_t gainPos,
+                                      int32_t gainFeedfrwrd, int32_t flgSMotion, double* buf, int32_t qntBuf,
+                                      int32_t* qntRcrd) {
+  return RcrdsRspnc(false, distnc, vel, acc, dcl, widthPos, timeDiscrt, ratioSMotion, gainPos, gainFeedfrwrd,
+                    flgSMotion, buf, qntBuf, qntRcrd);
+}
+
+int32_t CalcRcrdsVelRspncTaktTimeCalc(int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t widthPos,
+                                      double timeDiscrt, int32_t ratioSMotion, int32_t gainPos,
+                                      int32_t gainFeedfrwrd, int32_t flgSMotion, double* buf, int32_t qntBuf,
+                                      int32_t* qntRcrd) {
+  return RcrdsRspnc(true, distnc, vel, acc, dcl, widthPos, timeDiscrt, ratioSMotion, gainPos, gainFeedfrwrd,
+                    flgSMotion, buf, qntBuf, qntRcrd);
+}

@@ -1,0 +1,256 @@
+#pragma once
+// The tuning library's exports, in the order the program resolves them.
+// This one list makes both the library's exports and the program's typed
+// table of entry points, so the two cannot drift apart.
+//
+//   OP(name, result, (parameters))  an operation the library carries out;
+//   PD(name)  an operation the tuning and cycle-time windows will call,
+//             whose parameters are fixed when its caller is built; until
+//             then it takes nothing and returns kRavStsNotSupported;
+//   NS(name)  an operation nobody calls: it must exist to be resolved, takes
+//             nothing and returns kRavStsNotSupported.
+//
+// Units at the boundary: distances 0.001 mm, velocities 0.001 mm/s,
+// accelerations 0.01 G, times ms, gains as the controller holds them
+// (position gain 1/s, feed-forward gain %), S-motion ratio %.
+#include <cstdint>
+
+#define TAVI_RAV_OPS(OP, PD, NS) \
+  /* data files */ \
+  PD(ReadFileAtrDatActuatorRavEriZevi) \
+  PD(ReadFileDatLimtrAdjstBandRavEriZevi) \
+  PD(ReadFileDatAdjstManuEasilyRavEriZevi) \
+  PD(ReadFileDatRcrdAdjstedRavEriZevi) \
+  PD(WrtFileDatRcrdAdjstedRavEriZevi) \
+  PD(GetDfltNameFileAtrDatActuatorRavEriZevi) \
+  PD(GetDfltNameFileDatLimtrAdjstBandRavEriZevi) \
+  PD(GetDfltNameFileDatAdjstManuEasilyRavEriZevi) \
+  PD(GetDfltNameFileDatRcrdAdjstedRavEriZevi) \
+  OP(GetVerDllRavEriZevi, int32_t, (uint32_t* version)) \
+  PD(GetVerFileAtrDatActuatorRavEriZevi) \
+  PD(GetVerFileDatLimtrAdjstBandRavEriZevi) \
+  PD(GetVerFileDatAdjstManuEasilyRavEriZevi) \
+  NS(WrtFileAtrDatActuatorRavEriZevi) \
+  NS(WrtFileDatLimtrAdjstBandRavEriZevi) \
+  NS(WrtFileDatAdjstManuEasilyRavEriZevi) \
+  NS(GetVerFileDatRcrdAdjstedRavEriZevi) \
+  NS(GetTypeOrdredFileAtrDatActuatorRavEriZevi) \
+  /* whole records of the loaded data */ \
+  PD(GetDatRcrdAjstedRavEriZevi) \
+  NS(GetAtrDatActuatorRavEriZevi) \
+  NS(GetAtrDatLeadRavEriZevi) \
+  NS(GetAtrDatStrokeRavEriZevi) \
+  NS(GetAtrDatMotorRavEriZevi) \
+  NS(GetDatLimtrAdjstBandRavEriZevi) \
+  NS(GetTblDatAdjstManuEasilyRavEriZevi) \
+  /* adjustment-record list */ \
+  PD(UpdateDatRcrdAdjstedRavEriZevi) \
+  PD(AddDatRcrdAdjstedRavEriZevi) \
+  NS(DelDatRcrdAdjstedRavEriZevi) \
+  NS(ClearListDatRcrdAdjstedRavEriZevi) \
+  /* actuator database look-ups */ \
+  PD(GetStrTypeActuatorRavEriZevi) \
+  PD(GetNoAtrDatActuatorRavEriZevi) \
+  PD(GetNoAtrDatLeadRavEriZevi) \
+  PD(GetNoAtrDatStrokeRavEriZevi) \
+  PD(GetQntDatAryNoAtrDatLeadStrokeRavEriZevi) \
+  PD(GetLeadSptedRavEriZevi) \
+  PD(GetRatioGearSptedRavEriZevi) \
+  PD(GetRatioGearFromNoAtrDatLeadRavEriZevi) \
+  PD(GetLeadFromNoAtrDatLeadRavEriZevi) \
+  PD(GetMaxStrokeRavEriZevi) \
+  PD(GetMinStrokeRavEriZevi) \
+  PD(GetMaxAccRavEriZevi) \
+  PD(GetMaxVelRavEriZevi) \
+  PD(GetBandCntrlVelFromAtrDatStrokeRavEriZevi) \
+  PD(GetRateAttnuatnFromAtrDatStrokeRavEriZevi) \
+  PD(GetDatRcrdAdjstedIntlizedRavEriZevi) \
+  PD(GetTypeMotionRavEriZevi) \
+  PD(GetMaxMassCrrierRavEriZevi) \
+  PD(GetGainPosFeedfrwrdRavEriZevi) \
+  PD(GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi) \
+  PD(GetTrqFrctnDynamicFromAtrDatLeadRavEriZevi) \
+  PD(GetDatLimtrAdjstBandTgtAdjstrRavEriZevi) \
+  PD(GetWidthBandAdjstRavEriZevi) \
+  PD(GetLoadCrrierRefrnceGainRavEriZevi) \
+  PD(GetNoBandCntrlCrrntFromAtrDatStrokeRavEriZevi) \
+  PD(GetGainPosFromAtrDatStrokeRavEriZevi) \
+  PD(GetCnstntTimeFilterTrqFromAtrDatStrokeRavEriZevi) \
+  PD(GetOffsetStrokeEfct_RavEriZevi) \
+  PD(GetMaxLoadCrrierEnbSlctLoadCrrier_RavEriZevi) \
+  NS(GetAtrDatActuatorIntlizedRavEriZevi) \
+  NS(GetAtrDatLeadIntlizedRavEriZevi) \
+  NS(GetAtrDatStrokeIntlizedRavEriZevi) \
+  NS(GetAtrDatMotorIntlizedRavEriZevi) \
+  /* actuator database editing and counts */ \
+  PD(GetQntAtrDatActuatorRavEriZevi) \
+  PD(GetQntAtrDatLeadRavEriZevi) \
+  PD(GetQntRcrdDatRcrdAdjstedRavEriZevi) \
+  PD(GetSizBuffStrTypeActuatorRavEriZevi) \
+  NS(UpdateAtrDatActuatorRavEriZevi) \
+  NS(AddAtrDatActuatorRavEriZevi) \
+  NS(DelAtrDatActuatorRavEriZevi) \
+  NS(ClearListAtrDatActuatorRavEriZevi) \
+  NS(UpdateAtrDatLeadRavEriZevi) \
+  NS(AddAtrDatLeadRavEriZevi) \
+  NS(DelAtrDatLeadRavEriZevi) \
+  NS(ClearListAtrDatLeadRavEriZevi) \
+  NS(UpdateAtrDatStrokeRavEriZevi) \
+  NS(AddAtrDatStrokeRavEriZevi) \
+  NS(DelAtrDatStrokeRavEriZevi) \
+  NS(ClearListAtrDatStrokeRavEriZevi) \
+  NS(UpdateAtrDatMotorRavEriZevi) \
+  NS(AddAtrDatMotorRavEriZevi) \
+  NS(DelAtrDatMotorRavEriZevi) \
+  NS(ClearListAtrDatMotorRavEriZevi) \
+  NS(GetQntAtrDatStrokeRavEriZevi) \
+  NS(GetQntAtrDatMotorRavEriZevi) \
+  /* servo gains */ \
+  PD(CalcInrtiaEquivalntRavEriZevi) \
+  PD(CalcLoadCrrierFromInrtiaEquivalntRavEriZevi) \
+  PD(CalcGainPrprtnlLoopVelRavEriZevi) \
+  PD(CalcGainPrprtnlLoopVel24V_PM_RavEriZevi) \
+  PD(CalcCnstntTimeFilterTrqRavEriZevi) \
+  PD(CalcNoGainSrvRavEriZevi) \
+  PD(CalcNoBandCntrlCrrntRavEriZevi) \
+  PD(CalcBandFiltrTrqFromCnstntTimeFilterTrqRavEriZevi) \
+  PD(CalcBandCntrlCrrntFromNoBandCntrlCrrntRavEriZevi) \
+  PD(CalcBandCntrlVelWithArgInrtiaRavEriZevi) \
+  PD(CalcGainPosWithArgInrtiaRavEriZevi) \
+  PD(CalcGainIntgrlLoopVelWithArgInrtiaRavEriZevi) \
+  PD(CalcBandCntrlCrrntWithArgInrtiaRavEriZevi) \
+  PD(CalcBandFilterTrqWithArgInrtiaRavEriZevi) \
+  PD(CalcBandCntrlVelFromGainIntgrlLoopVelWithArgInrtiaRavEriZevi) \
+  PD(CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi) \
+  PD(CalcGainPrprtnlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi) \
+  PD(CalcGainIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi) \
+  PD(CalcCnstntTimeIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi) \
+  PD(CalcRateAttnuatnFromBandCntrlVelWithArgInrtiaRavEriZevi) \
+  NS(CalcBandCntrlVelRavEriZevi) \
+  NS(CalcGainPosRavEriZevi) \
+  NS(CalcRateAttnuatnRavEriZevi) \
+  NS(CalcGainIntgrlLoopVelRavEriZevi) \
+  NS(CalcCnstntTimeIntgrlLoopVelRavEriZevi) \
+  NS(CalcBandCntrlCrrntRavEriZevi) \
+  NS(CalcBandFilterTrqRavEriZevi) \
+  NS(CalcBandCntrlVelFromGainPrptnlLoopVelRavEriZevi) \
+  NS(CalcFreqBreakPIFromBandCntrlVelRavEriZevi) \
+  NS(CalcGainPrprtnlLoopVelDpndBandCntrlVelRavEriZevi) \
+  NS(CalcGainIntgrlLoopVelDpndBandCntrlVelRavEriZevi) \
+  NS(CalcCnstntTimeIntgrlLoopVelDpndBandCntrlVelRavEriZevi) \
+  NS(CalcBandCntrlVelFromFreqBreakPIRavEriZevi) \
+  NS(CalcRateAttnuatnFromBandCntrlVelRavEriZevi) \
+  NS(CalcRateAttnuatnWithArgInrtiaRavEriZevi) \
+  NS(CalcGainPrprtnlLoopVelWithArgInrtiaRavEriZevi) \
+  NS(CalcCnstntTimeIntgrlLoopVelWithArgInrtiaRavEriZevi) \
+  NS(CalcBandCntrlVelFromGainPrptnlLoopVelWithArgInrtiaRavEriZevi) \
+  NS(CalcBandCntrlVelFromGainPrptnlLoopVelGS_RavEriZevi) \
+  NS(CalcBandCntrlVelFromFreqBreakPIWithArgInrtiaRavEriZevi) \
+  NS(CalcGainPosFeedfrwrdPercentFromRspCntrlPosFeedfrwrdRavEriZevi) \
+  NS(CalcRspCntrlPosFeedfrwrdFromGainPosFeedfrwrdPercentRavEriZevi) \
+  /* manual adjustment */ \
+  PD(CalcCntErrFromStatnryErr_RavEriZevi) \
+  PD(CalcFactorImprvmntTgtAdjsterRavEriZevi) \
+  PD(CalcFactorOvershootTgtAdjsterRavEriZevi) \
+  PD(GetPtnBitIntrlckAndWidthBandAdjstRavEriZevi) \
+  PD(CalcFactorBandSettingTgtAdjsterWithArgInrtiaRavEriZevi) \
+  PD(GetNoBaseAdjstrRavEriZevi) \
+  PD(CalcFactorRspncTmprWithFeedfrwrdRavEriZevi) \
+  PD(CalcRatioBandToAofBRavEriZevi) \
+  PD(CalcBandTgtAdjstrFromBandCntrlVelRavEriZevi) \
+  PD(CalcRatioBandToBandCntrlVelofBRavEriZevi) \
+  PD(CalcMaxChangeOfPlanChangeTgtAdjstrIntrlckRavEriZevi) \
+  PD(CalcMaxChangeOfPlanChangeTgtAdjstrRavEriZevi) \
+  PD(CalcMaxChangeNowTgtAdjstrRavEriZevi) \
+  PD(GetPrptyDspCggDgrAdjstRavEriZevi) \
+  PD(SetPrptyMinMaxCggDgrAdjstRavEriZevi) \
+  PD(GetDatMinMaxBandTgtAdjstrRavEriZevi) \
+  PD(CreateMemoryTblDatCntrlAdjstManuRavEriZevi) \
+  PD(DeleteMemoryTblDatCntrlAdjstManuRavEriZevi) \
+  PD(InitDatRelateTblDatCntrlAdjstManuRavEriZevi) \
+  PD(GetBandFromTblDatCntrlAdjstManuTgtAdjstrRavEriZevi) \
+  PD(GetNoDatTblDatCntrlAdjstManuFromBandTgtAdjstrRavEriZevi) \
+  PD(SortTblDatCntrlAdjstManuRavEriZevi) \
+  NS(CalcFactorBandSettingTgtAdjsterRavEriZevi) \
+  NS(CalcBandCntrlVelFromBandTgtAdjstrRavEriZevi) \
+  NS(CalcQntDatAryCntrlAdjstManuTgtAdjstrRavEriZevi) \
+  NS(GetQntDatEfctDatAryCntrlAdjstManuTgtAdjstrRavEriZevi) \
+  /* messages */ \
+  OP(GetMsgErrRavEriZevi, int32_t, (int32_t code, int32_t lang, char16_t* buf, int32_t lenBuf)) \
+  /* cycle-time calculation */ \
+  OP(CalcRcrdsPosPlanTaktTimeCalc, int32_t, (int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t widthPos, double timeDiscrt, int32_t ratioSMotion, int32_t flgSMotion, double* buf, int32_t qntBuf, int32_t* qntRcrd)) \
+  OP(CalcRcrdsVelPlanTaktTimeCalc, int32_t, (int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t widthPos, double timeDiscrt, int32_t ratioSMotion, int32_t flgSMotion, double* buf, int32_t qntBuf, int32_t* qntRcrd)) \
+  OP(CalcRcrdsPosRspncTaktTimeCalc, int32_t, (int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t widthPos, double timeDiscrt, int32_t ratioSMotion, int32_t gainPos, int32_t gainFeedfrwrd, int32_t flgSMotion, double* buf, int32_t qntBuf, int32_t* qntRcrd)) \
+  OP(CalcRcrdsVelRspncTaktTimeCalc, int32_t, (int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t widthPos, double timeDiscrt, int32_t ratioSMotion, int32_t gainPos, int32_t gainFeedfrwrd, int32_t flgSMotion, double* buf, int32_t qntBuf, int32_t* qntRcrd)) \
+  OP(CalcTimeDiscrtDpndQntRcrdTaktTimeCalc, int32_t, (int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t timeDwell, int32_t gainPos, int32_t qntRcrd, double* timeDiscrt)) \
+  OP(CalcQntRcrdReqredTgtTimeDiscrtTaktTimeCalc, int32_t, (int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t timeDwell, double timeDiscrt, int32_t gainPos, int32_t* qntRcrd)) \
+  OP(CalcMaxVelRunningTriangleTaktTimeCalc, int32_t, (int32_t distnc, int32_t acc, int32_t dcl, int32_t* vel)) \
+  OP(CalcTimeRunAccUniformDclTaktTimeCalc, int32_t, (int32_t noModel, int32_t lead, int32_t stroke, int32_t load, double cffcntFrctnViscs, double trqFrctnDynamic, int32_t distnc, int32_t attitude, int32_t kindMotor, int32_t ratioSMotion, int32_t gainFeedfrwrd, int32_t vel, int32_t acc, int32_t dcl, int32_t flgSMotion, double* t1, double* t2, double* t3, double* t4)) \
+  OP(CalcDistncRunAccUniformDclTaktTimeCalc, int32_t, (int32_t noModel, int32_t lead, int32_t stroke, int32_t load, double cffcntFrctnViscs, double trqFrctnDynamic, int32_t distnc, int32_t attitude, int32_t kindMotor, int32_t ratioSMotion, int32_t gainFeedfrwrd, int32_t vel, int32_t acc, int32_t dcl, int32_t flgSMotion, double* x1, double* x2, double* x3, double* x4)) \
+  PD(CalcTimeTotalPlanRunningTaktTimeCalc) \
+  PD(CalcFactorLoadAloneRefFileAtrDatActuatorTaktTimeCalc) \
+  PD(CalcRatioCrrntRatedTaktTimeCalc) \
+  NS(CalcMaxTrqAccTaktTimeCalc) \
+  NS(CalcMaxTrqAccRefFileAtrDatActuatorTaktTimeCalc) \
+  NS(CalcTimeRunAccOrDclTaktTimeCalc) \
+  NS(CalcDistncRunAccOrDclTaktTimeCalc) \
+  NS(CalcTimeRunUniformTaktTimeCalc) \
+  NS(CalcDistncRunUniformTaktTimeCalc) \
+  NS(CalcVelForPtnRunFastestFromDistncAndAccTaktTimeCalc) \
+  NS(CalcAccForPtnRunFastestFromDistncAndVelTaktTimeCalc) \
+  NS(CalcVelForPtnRunFastestFromDistncAndMassCrrierTaktTimeCalc) \
+  NS(CalcMassCrrierForPtnRunFastestFromAccTaktTimeCalc) \
+  NS(CalcAccForPtnRunFastestFromMassCrrierTaktTimeCalc) \
+  NS(CalcAccForPtnRunFastestFromLoadCrrierTaktTimeCalc) \
+  NS(CalcDstnceOptmForPtnRunFastestUseMaxVelAndMaxAccTaktTimeCalc) \
+  NS(CalcMaxVelForPtnRunFastestFromMaxAccAndDistncTaktTimeCalc) \
+  NS(CalcMaxAccForPtnRunFastestFromMaxVelAndDistncTaktTimeCalc) \
+  NS(CalcRcrdsTrqInstntTaktTimeCalc) \
+  NS(CalcRcrdsTrqInstntRefFileAtrDatActuatorTaktTimeCalc) \
+  NS(CalcFactorLoadTaktTimeCalc) \
+  NS(CalcFactorLoadRefFileAtrDatActuatorTaktTimeCalc) \
+  /* system identification */ \
+  PD(CalcSysIdentifyTarnRavEriZevi) \
+  NS(CalcSysIdentifyDruxRavEriZevi) \
+  /* carrier-load to acceleration and velocity link data */ \
+  PD(GetMaxLoadCrrierEnbCrry_InclsvCtrgSpecOver_RavEriZevi) \
+  NS(GetDatLinkLoadCrrierToAccVelInitialized_RavEriZevi) \
+  NS(GetDatInterrlationAccVelInitialized_RavEriZevi) \
+  NS(AddDatLinkLoadCrrierToAccVel_RavEriZevi) \
+  NS(UpdateDatLinkLoadCrrierToAccVel_RavEriZevi) \
+  NS(DelDatLinkLoadCrrierToAccVel_RavEriZevi) \
+  NS(AddDatInterrlationAccVel_RavEriZevi) \
+  NS(UpdateDatInterrlationAccVel_RavEriZevi) \
+  NS(DelDatInterrlationAccVel_RavEriZevi) \
+  NS(ClearListDatLinkLoadCrrierToAccVel_RavEriZevi) \
+  NS(ClearListDatInterrlationAccVel_RavEriZevi) \
+  NS(GetDatLinkLoadCrrierToAccVel_RavEriZevi) \
+  NS(GetDatInterrlationAccVel_RavEriZevi) \
+  NS(GetQntDatLinkLoadCrrierToAccVel_RavEriZevi) \
+  NS(GetQntDatInterrlationAccVel_RavEriZevi) \
+  NS(GetNoDatLinkLoadCrrierToAccVelTop_RavEriZevi) \
+  NS(GetNoDatLinkLoadCrrierToAccVelFromLoadCrrierAndTypeDir_RavEriZevi) \
+  NS(GetNoDatInterrlationAccVelTop_RavEriZevi) \
+  NS(GetAccAndMaxVelFromNoDatInterrlationAccVel_RavEriZevi) \
+  NS(GetNoDatInterrlationAccVelNext_RavEriZevi) \
+  NS(GetNoDatInterrlationAccVelPrev_RavEriZevi) \
+  NS(GetTypeDirInstallFromNoDatLinkLoadCrrierToAccVel_RavEriZevi) \
+  NS(GetLoadCrrierFromNoDatLinkLoadCrrierToAccVel_RavEriZevi) \
+  NS(GetNoDatInterrlationAccVelEnbCrrspndTgtAcc_RavEriZevi) \
+  NS(GetNoDatInterrlationAccVelEnbCrrspndTgtVel_RavEriZevi) \
+  NS(GetNoDatLinkLoadCrrierToAccVelNext_RavEriZevi) \
+  NS(GetNoDatLinkLoadCrrierToAccVelPrev_RavEriZevi) \
+  NS(GetNoDatInterrlationAccVelShortestTimeRun_RavEriZevi) \
+  /* S-motion and velocity-profile judgements */ \
+  PD(JudgeRiskOvershootDrvSMotionFromPtnRun_RavEriZevi) \
+  PD(GetAccVelShortestTimeRunFromDistncTingeWithSMotion_RavEriZevi) \
+  PD(GetMaxAccCrrspndVelTingeSMotion_RavEriZevi) \
+  PD(GetMaxVelCrrspndLoadCrrier_RavEriZevi) \
+  OP(ChkPtnRun_DrvTrapzoidCoercion, int32_t, (int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t* flgTrapzoid)) \
+  NS(JudgeRiskOvershootDrvSMotion_RavEriZevi) \
+  NS(CalcMaxAccDrvSMotionFromTgtVel_RavEriZevi) \
+  NS(CalcMaxAccDrvSMotionFromTgtVelQV_RavEriZevi) \
+  NS(GetAccVelShortestTimeRunFromDistncTingeWithSMotionQV_RavEriZevi) \
+  NS(CalcAccDrvSMotion_RavEriZevi) \
+  /* type-name length */ \
+  OP(GetMaxLenStrTypeActuatorRavEriZevi, int32_t, ())
