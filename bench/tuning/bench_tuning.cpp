@@ -2,8 +2,11 @@
 // the program's binding:
 // - the plan and response records (position and velocity of each) of a
 //   move that needs 30,000 records, with its record count and step
-//   (bound 5 ms).
+//   (bound 5 ms);
+// - identification over 15,000 samples (bound 10 ms).
 #include <QElapsedTimer>
+
+#include <cmath>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "app/ToolLibs.h"
+#include "tuning/lib/Ident.h"
 #include "tuning/lib/RavEriZeviTbl.h"
 
 using namespace tavi;
@@ -56,5 +60,23 @@ int main() {
   });
   std::printf("plan and response records, %d records: %.2f ms (bound 5 ms)%s\n", n, ms,
               failures ? " FAILED CALLS" : "");
-  return failures ? 1 : 0;
+
+  // A back-and-forth recording: velocity of two sines, the torque of a
+  // plant with inertia, viscous and dynamic friction.
+  constexpr int kSamples = 15000;
+  std::vector<double> vel(kSamples), trq(kSamples);
+  for (int i = 0; i < kSamples; ++i) {
+    const double t = i * 1e-3;
+    vel[i] = 500 * std::sin(2 * M_PI * 2 * t) + 100 * std::sin(2 * M_PI * 7 * t);
+    const double acc = 500 * 2 * M_PI * 2 * std::cos(2 * M_PI * 2 * t) + 100 * 2 * M_PI * 7 * std::cos(2 * M_PI * 7 * t);
+    trq[i] = 2e-5 * acc + 1e-4 * vel[i] + 0.02 * (vel[i] > 0 ? 1 : -1);
+  }
+  rav::IdentResult res;
+  bool identified = true;
+  const double msIdent = BestMs([&] {
+    identified &= rav::Identify(vel.data(), trq.data(), kSamples, 1e-3, 20, 1, false, &res) == rav::IdentStatus::Ok;
+  });
+  std::printf("identification, %d samples: %.2f ms (bound 10 ms)%s\n", kSamples, msIdent,
+              identified ? "" : " FAILED");
+  return failures || !identified ? 1 : 0;
 }

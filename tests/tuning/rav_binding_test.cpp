@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <set>
 #include <string>
 
@@ -22,6 +24,17 @@ TEST(RavBinding, LoadsEveryOperationOfTheBuiltLibrary) {
   RavEriZeviFnTbl tbl;
   EXPECT_TRUE(FillRavEriZeviFnTbl(lib.Entries().data(), int(lib.Entries().size()), &tbl));
   EXPECT_EQ(tbl.GetMaxLenStrTypeActuatorRavEriZevi(), 31);
+}
+
+TEST(RavBinding, FoundOnlyInTheProgramFolder) {
+  // The library is loaded in this process already; a bare name would find
+  // it again. A folder without it still gives no library.
+  ASSERT_NE(Rav(), nullptr);
+  QTemporaryDir empty;
+  ASSERT_TRUE(empty.isValid());
+  ToolLib lib(kRavEriZeviDesc);
+  EXPECT_EQ(lib.Load(empty.path()), -1);
+  EXPECT_EQ(lib.State(), ToolLibState::Missing);
 }
 
 TEST(RavBinding, TableKeepsSlotsFromTheFirstMissingOneEmpty) {

@@ -6,11 +6,16 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "tuning/lib/Profile.h"
 #include "tuning/lib/RavEriZeviOps.h"
 #include "tuning/lib/RavRecords.h"
 #include "tuning/lib/RavStatus.h"
+#include "tuning/lib/RcrdFile.h"
 
 #define RAV_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -49,6 +54,14 @@ const char16_t* const kMsgErr[][2] = {
     {u"必要なﾚｺｰﾄﾞ数が上限を超えます。", u"The result would need more records than allowed."},
 };
 static_assert(std::size(kMsgErr) == size_t(kRavStsCount));
+
+// Writes text with its terminator when it fits in lenBuf characters.
+int32_t PutText(const std::u16string& text, char16_t* buf, int32_t lenBuf) {
+  if (!buf) return kRavStsNullPointer;
+  if (lenBuf < 1 || size_t(lenBuf) < text.size() + 1) return kRavStsShortBuffer;
+  std::memcpy(buf, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+  return kRavStsOk;
+}
 
 // A run's four values in boundary units, checked: distance, velocity,
 // acceleration and deceleration all at least 1.
@@ -145,11 +158,7 @@ int32_t GetVerDllRavEriZevi(uint32_t* version) {
 int32_t GetMsgErrRavEriZevi(int32_t code, int32_t lang, char16_t* buf, int32_t lenBuf) {
   if (!buf) return kRavStsNullPointer;
   if (code < 0 || code >= kRavStsCount || lang < 0) return kRavStsBadValue;
-  const char16_t* text = kMsgErr[code][lang == kRavLangJapanese ? 0 : 1];
-  const size_t len = std::char_traits<char16_t>::length(text);
-  if (lenBuf < 1 || size_t(lenBuf) < len + 1) return kRavStsShortBuffer;
-  std::memcpy(buf, text, (len + 1) * sizeof(char16_t));
-  return kRavStsOk;
+  return PutText(kMsgErr[code][lang == kRavLangJapanese ? 0 : 1], buf, lenBuf);
 }
 
 int32_t GetMaxLenStrTypeActuatorRavEriZevi() { return kMaxLenStrType; }
@@ -245,4 +254,82 @@ int32_t CalcRcrdsVelRspncTaktTimeCalc(int32_t distnc, int32_t vel, int32_t acc, 
                                       int32_t* qntRcrd) {
   return RcrdsRspnc(true, distnc, vel, acc, dcl, widthPos, timeDiscrt, ratioSMotion, gainPos, gainFeedfrwrd,
                     flgSMotion, buf, qntBuf, qntRcrd);
+}
+
+// The adjustment records: one list per process, read from and written to
+// an .oksd file whole.
+namespace {
+
+std::vector<SDatRcrdAdjsted>& RcrdsAdjsted() {
+  static std::vector<SDatRcrdAdjsted> list;
+  return list;
+}
+
+bool RcrdNoValid(int32_t no) { return no >= 0 && size_t(no) < RcrdsAdjsted().size(); }
+
+}  // namespace
+
+int32_t ReadFileDatRcrdAdjstedRavEriZevi(const char16_t* path) {
+  if (!path) return kRavStsNullPointer;
+  std::string p;
+  if (!rav::PathFromUtf16(path, &p)) return kRavStsBadValue;
+  std::vector<uint8_t> bytes;
+  const size_t maxSize = 16 + size_t(rav::kQntRcrdAdjstedMax) * sizeof(SDatRcrdAdjsted);
+  if (const int32_t s = rav::ReadFileBytes(p, maxSize, &bytes)) return s;
+  return rav::ParseOksd(bytes.data(), bytes.size(), &RcrdsAdjsted());
+}
+
+int32_t WrtFileDatRcrdAdjstedRavEriZevi(const char16_t* path, int32_t flgOverwrite) {
+  if (!path) return kRavStsNullPointer;
+  std::string p;
+  if (!rav::PathFromUtf16(path, &p) || (flgOverwrite != 0 && flgOverwrite != 1)) return kRavStsBadValue;
+  // Without leave to overwrite, an existing file stays as it is.
+  if (!flgOverwrite && access(p.c_str(), F_OK) == 0) return kRavStsFileAccess;
+  return rav::WriteFileAtomic(p, rav::FormatOksd(RcrdsAdjsted()));
+}
+
+int32_t GetDfltNameFileDatRcrdAdjstedRavEriZevi(char16_t* buf, int32_t lenBuf, int32_t variantDrv,
+                                                int32_t kindMotor) {
+  if (!buf) return kRavStsNullPointer;
+  if (variantDrv < 0 || variantDrv > 99 || kindMotor < 0 || kindMotor > 99) return kRavStsBadValue;
+  auto num = [](int32_t v) {
+    std::u16string t;
+    if (v >= 10) t += char16_t(u'0' + v / 10);
+    return t + char16_t(u'0' + v % 10);
+  };
+  const std::u16string name = u"RcrdAdjsted_D" + num(variantDrv) + u"_M" + num(kindMotor);
+  return PutText(name + u".oksd", buf, lenBuf);
+}
+
+int32_t GetQntRcrdDatRcrdAdjstedRavEriZevi() { return int32_t(RcrdsAdjsted().size()); }
+
+int32_t GetDatRcrdAjstedRavEriZevi(int32_t no, SDatRcrdAdjsted* rec) {
+  if (!rec) return kRavStsNullPointer;
+  if (!RcrdNoValid(no)) return kRavStsBadIndex;
+  *rec = RcrdsAdjsted()[size_t(no)];
+  return kRavStsOk;
+}
+
+int32_t UpdateDatRcrdAdjstedRavEriZevi(int32_t no, const SDatRcrdAdjsted* rec) {
+  if (!rec) return kRavStsNullPointer;
+  if (!RcrdNoValid(no)) return kRavStsBadIndex;
+  RcrdsAdjsted()[size_t(no)] = *rec;
+  return kRavStsOk;
+}
+
+int16_t AddDatRcrdAdjstedRavEriZevi(const SDatRcrdAdjsted* rec) {
+  if (!rec || RcrdsAdjsted().size() >= size_t(rav::kQntRcrdAdjstedMax)) return -1;
+  RcrdsAdjsted().push_back(*rec);
+  return int16_t(RcrdsAdjsted().size() - 1);
+}
+
+int32_t GetDatRcrdAdjstedIntlizedRavEriZevi(SDatRcrdAdjsted* rec) {
+  if (!rec) return kRavStsNullPointer;
+  SDatRcrdAdjsted r{};
+  r.NoGainSetBefore = -1;
+  r.NoGainSetTuned = -1;
+  r.NoRule = -1;
+  r.CodeMethod = -1;
+  *rec = r;
+  return kRavStsOk;
 }

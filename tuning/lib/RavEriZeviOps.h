@@ -15,17 +15,19 @@
 // (position gain 1/s, feed-forward gain %), S-motion ratio %.
 #include <cstdint>
 
+#include "tuning/lib/RavRecords.h"
+
 #define TAVI_RAV_OPS(OP, PD, NS) \
   /* data files */ \
   PD(ReadFileAtrDatActuatorRavEriZevi) \
   PD(ReadFileDatLimtrAdjstBandRavEriZevi) \
   PD(ReadFileDatAdjstManuEasilyRavEriZevi) \
-  PD(ReadFileDatRcrdAdjstedRavEriZevi) \
-  PD(WrtFileDatRcrdAdjstedRavEriZevi) \
+  OP(ReadFileDatRcrdAdjstedRavEriZevi, int32_t, (const char16_t* path)) \
+  OP(WrtFileDatRcrdAdjstedRavEriZevi, int32_t, (const char16_t* path, int32_t flgOverwrite)) \
   PD(GetDfltNameFileAtrDatActuatorRavEriZevi) \
   PD(GetDfltNameFileDatLimtrAdjstBandRavEriZevi) \
   PD(GetDfltNameFileDatAdjstManuEasilyRavEriZevi) \
-  PD(GetDfltNameFileDatRcrdAdjstedRavEriZevi) \
+  OP(GetDfltNameFileDatRcrdAdjstedRavEriZevi, int32_t, (char16_t* buf, int32_t lenBuf, int32_t variantDrv, int32_t kindMotor)) \
   OP(GetVerDllRavEriZevi, int32_t, (uint32_t* version)) \
   PD(GetVerFileAtrDatActuatorRavEriZevi) \
   PD(GetVerFileDatLimtrAdjstBandRavEriZevi) \
@@ -36,7 +38,7 @@
   NS(GetVerFileDatRcrdAdjstedRavEriZevi) \
   NS(GetTypeOrdredFileAtrDatActuatorRavEriZevi) \
   /* whole records of the loaded data */ \
-  PD(GetDatRcrdAjstedRavEriZevi) \
+  OP(GetDatRcrdAjstedRavEriZevi, int32_t, (int32_t no, tavi::SDatRcrdAdjsted* rec)) \
   NS(GetAtrDatActuatorRavEriZevi) \
   NS(GetAtrDatLeadRavEriZevi) \
   NS(GetAtrDatStrokeRavEriZevi) \
@@ -44,8 +46,8 @@
   NS(GetDatLimtrAdjstBandRavEriZevi) \
   NS(GetTblDatAdjstManuEasilyRavEriZevi) \
   /* adjustment-record list */ \
-  PD(UpdateDatRcrdAdjstedRavEriZevi) \
-  PD(AddDatRcrdAdjstedRavEriZevi) \
+  OP(UpdateDatRcrdAdjstedRavEriZevi, int32_t, (int32_t no, const tavi::SDatRcrdAdjsted* rec)) \
+  OP(AddDatRcrdAdjstedRavEriZevi, int16_t, (const tavi::SDatRcrdAdjsted* rec)) \
   NS(DelDatRcrdAdjstedRavEriZevi) \
   NS(ClearListDatRcrdAdjstedRavEriZevi) \
   /* actuator database look-ups */ \
@@ -64,7 +66,7 @@
   PD(GetMaxVelRavEriZevi) \
   PD(GetBandCntrlVelFromAtrDatStrokeRavEriZevi) \
   PD(GetRateAttnuatnFromAtrDatStrokeRavEriZevi) \
-  PD(GetDatRcrdAdjstedIntlizedRavEriZevi) \
+  OP(GetDatRcrdAdjstedIntlizedRavEriZevi, int32_t, (tavi::SDatRcrdAdjsted* rec)) \
   PD(GetTypeMotionRavEriZevi) \
   PD(GetMaxMassCrrierRavEriZevi) \
   PD(GetGainPosFeedfrwrdRavEriZevi) \
@@ -85,7 +87,7 @@
   /* actuator database editing and counts */ \
   PD(GetQntAtrDatActuatorRavEriZevi) \
   PD(GetQntAtrDatLeadRavEriZevi) \
-  PD(GetQntRcrdDatRcrdAdjstedRavEriZevi) \
+  OP(GetQntRcrdDatRcrdAdjstedRavEriZevi, int32_t, ()) \
   PD(GetSizBuffStrTypeActuatorRavEriZevi) \
   NS(UpdateAtrDatActuatorRavEriZevi) \
   NS(AddAtrDatActuatorRavEriZevi) \
