@@ -3,7 +3,8 @@
 // - the plan and response records (position and velocity of each) of a
 //   move that needs 30,000 records, with its record count and step
 //   (bound 5 ms);
-// - identification over 15,000 samples (bound 10 ms).
+// - identification over 15,000 samples (bound 10 ms);
+// - loading the sample actuator database (bound 50 ms).
 #include <QElapsedTimer>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/ToolLibs.h"
@@ -78,5 +80,11 @@ int main() {
   });
   std::printf("identification, %d samples: %.2f ms (bound 10 ms)%s\n", kSamples, msIdent,
               identified ? "" : " FAILED");
-  return failures || !identified ? 1 : 0;
+
+  char16_t name[64];
+  bool loaded = rav.GetDfltNameFileAtrDatActuatorRavEriZevi(name, 64, 0, 0) == 0;
+  const std::u16string path = QStringLiteral(TAVI_RAV_DIR "/DB_VOZAZU/").toStdU16String() + name;
+  const double msDb = BestMs([&] { loaded &= rav.ReadFileAtrDatActuatorRavEriZevi(path.c_str()) == 0; });
+  std::printf("loading the sample database: %.3f ms (bound 50 ms)%s\n", msDb, loaded ? "" : " FAILED");
+  return failures || !identified || !loaded ? 1 : 0;
 }

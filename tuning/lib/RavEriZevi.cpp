@@ -2,6 +2,7 @@
 // maker's. It exports exactly the operations of RavEriZeviOps.h. Each
 // operation checks its pointers, values and buffer lengths before it writes
 // anything; a failure leaves every out value and buffer as it was.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "tuning/lib/AtrDat.h"
 #include "tuning/lib/Profile.h"
 #include "tuning/lib/RavEriZeviOps.h"
 #include "tuning/lib/RavRecords.h"
@@ -61,6 +63,14 @@ int32_t PutText(const std::u16string& text, char16_t* buf, int32_t lenBuf) {
   if (lenBuf < 1 || size_t(lenBuf) < text.size() + 1) return kRavStsShortBuffer;
   std::memcpy(buf, text.c_str(), (text.size() + 1) * sizeof(char16_t));
   return kRavStsOk;
+}
+
+// Reads the whole file a UTF-16 path names, at most maxSize bytes.
+int32_t ReadPath(const char16_t* path, size_t maxSize, std::vector<uint8_t>* bytes) {
+  if (!path) return kRavStsNullPointer;
+  std::string p;
+  if (!rav::PathFromUtf16(path, &p)) return kRavStsBadValue;
+  return rav::ReadFileBytes(p, maxSize, bytes);
 }
 
 // A run's four values in boundary units, checked: distance, velocity,
@@ -270,12 +280,9 @@ bool RcrdNoValid(int32_t no) { return no >= 0 && size_t(no) < RcrdsAdjsted().siz
 }  // namespace
 
 int32_t ReadFileDatRcrdAdjstedRavEriZevi(const char16_t* path) {
-  if (!path) return kRavStsNullPointer;
-  std::string p;
-  if (!rav::PathFromUtf16(path, &p)) return kRavStsBadValue;
   std::vector<uint8_t> bytes;
   const size_t maxSize = 16 + size_t(rav::kQntRcrdAdjstedMax) * sizeof(SDatRcrdAdjsted);
-  if (const int32_t s = rav::ReadFileBytes(p, maxSize, &bytes)) return s;
+  if (const int32_t s = ReadPath(path, maxSize, &bytes)) return s;
   return rav::ParseOksd(bytes.data(), bytes.size(), &RcrdsAdjsted());
 }
 
@@ -331,5 +338,228 @@ int32_t GetDatRcrdAdjstedIntlizedRavEriZevi(SDatRcrdAdjsted* rec) {
   r.NoRule = -1;
   r.CodeMethod = -1;
   *rec = r;
+  return kRavStsOk;
+}
+
+// The actuator attribute data: one set per process, read whole from a file.
+namespace {
+
+rav::AtrDb& Db() {
+  static rav::AtrDb db;
+  return db;
+}
+
+// The model, when its number names one; else a status through *sts.
+const rav::AtrModel* Model(int32_t no, int32_t* sts) {
+  if (Db().models.empty()) {
+    *sts = kRavStsNoData;
+    return nullptr;
+  }
+  if (no < 0 || size_t(no) >= Db().models.size()) {
+    *sts = kRavStsBadIndex;
+    return nullptr;
+  }
+  return &Db().models[size_t(no)];
+}
+
+// The model with a lead (mm, or the gear ratio) that one of its lead
+// numbers has.
+const rav::AtrModel* ModelLead(int32_t no, double lead, int32_t* sts) {
+  const rav::AtrModel* m = Model(no, sts);
+  if (!m) return nullptr;
+  for (int n : m->leads)
+    if (std::abs(Db().leads[size_t(n)] - lead) <= 1e-9 * std::max(1.0, lead)) return m;
+  *sts = kRavStsBadValue;
+  return nullptr;
+}
+
+// One value of a model (or of a model with its lead) through out.
+template <class T, class Get>
+int32_t ModelValue(int32_t no, T* out, Get get) {
+  if (!out) return kRavStsNullPointer;
+  int32_t sts = 0;
+  const rav::AtrModel* m = Model(no, &sts);
+  if (!m) return sts;
+  *out = get(*m);
+  return kRavStsOk;
+}
+
+template <class T, class Get>
+int32_t ModelLeadValue(int32_t no, double lead, T* out, Get get) {
+  if (!out) return kRavStsNullPointer;
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLead(no, lead, &sts);
+  if (!m) return sts;
+  *out = get(*m);
+  return kRavStsOk;
+}
+
+bool StrokeIn(const rav::AtrModel& m, int32_t stroke) { return stroke >= m.strokeMin && stroke <= m.strokeMax; }
+
+// Carrier loads at the boundary: 0.001 kg, rotary 1e-6 kgm².
+double LoadUnit(const rav::AtrModel& m) { return m.typeMotion == 0 ? 1e-3 : 1e-6; }
+// Carrier motion at the boundary: 0.001 mm, rotary 0.001 degree.
+double MotionUnit(const rav::AtrModel& m) { return m.typeMotion == 0 ? 1e-6 : 1e-3 * M_PI / 180; }
+
+int32_t ToInt32(double v) { return int32_t(std::clamp(std::floor(v), -2147483648.0, 2147483647.0)); }
+
+int32_t LeadByNo(int32_t no, int typeMotion, double* out) {
+  if (!out) return kRavStsNullPointer;
+  if (Db().leads.empty()) return kRavStsNoData;
+  if (no < 0 || size_t(no) >= Db().leads.size()) return kRavStsBadIndex;
+  // A lead number names a lead or a gear ratio by the models that use it.
+  for (const rav::AtrModel& m : Db().models)
+    for (int n : m.leads)
+      if (n == no && m.typeMotion != typeMotion) return kRavStsBadValue;
+  *out = Db().leads[size_t(no)];
+  return kRavStsOk;
+}
+
+}  // namespace
+
+int32_t ReadFileAtrDatActuatorRavEriZevi(const char16_t* path) {
+  std::vector<uint8_t> bytes;
+  if (const int32_t s = ReadPath(path, 8u << 20, &bytes)) return s;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return rav::ParseAtrDb(text, &Db()) ? kRavStsOk : kRavStsFileFormat;
+}
+
+int32_t GetDfltNameFileAtrDatActuatorRavEriZevi(char16_t* buf, int32_t lenBuf, int32_t kindMotor,
+                                                int32_t variantDrv) {
+  if (!buf) return kRavStsNullPointer;
+  if (variantDrv < 0 || variantDrv > 9 || kindMotor < 0 || kindMotor > 9) return kRavStsBadValue;
+  std::u16string name = u"AtrDatActuator_M0_D0.csv";
+  name[16] = char16_t(u'0' + kindMotor);
+  name[19] = char16_t(u'0' + variantDrv);
+  return PutText(name, buf, lenBuf);
+}
+
+int32_t GetQntAtrDatActuatorRavEriZevi() { return int32_t(Db().models.size()); }
+int32_t GetQntAtrDatLeadRavEriZevi() { return int32_t(Db().leads.size()); }
+int32_t GetSizBuffStrTypeActuatorRavEriZevi() { return int32_t(rav::kLenNameMax + 1); }
+
+int32_t GetStrTypeActuatorRavEriZevi(int32_t noModel, char16_t* buf, int32_t lenBuf) {
+  if (!buf) return kRavStsNullPointer;
+  int32_t sts = 0;
+  const rav::AtrModel* m = Model(noModel, &sts);
+  return m ? PutText(m->name, buf, lenBuf) : sts;
+}
+
+int32_t GetLeadFromNoAtrDatLeadRavEriZevi(int32_t noLead, double* lead) { return LeadByNo(noLead, 0, lead); }
+int32_t GetRatioGearFromNoAtrDatLeadRavEriZevi(int32_t noLead, double* ratioGear) {
+  return LeadByNo(noLead, 1, ratioGear);
+}
+
+int32_t GetMaxStrokeRavEriZevi(int32_t noModel, int32_t* stroke) {
+  return ModelValue(noModel, stroke, [](const rav::AtrModel& m) { return int32_t(m.strokeMax); });
+}
+
+int32_t GetMinStrokeRavEriZevi(int32_t noModel, int32_t* stroke) {
+  return ModelValue(noModel, stroke, [](const rav::AtrModel& m) { return int32_t(m.strokeMin); });
+}
+
+int32_t GetTypeMotionRavEriZevi(int32_t noModel, int32_t* typeMotion) {
+  return ModelValue(noModel, typeMotion, [](const rav::AtrModel& m) { return int32_t(m.typeMotion); });
+}
+
+int32_t GetMaxMassCrrierRavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t attitude,
+                                   int32_t* loadMax) {
+  if (!loadMax) return kRavStsNullPointer;
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLead(noModel, lead, &sts);
+  if (!m) return sts;
+  if (!StrokeIn(*m, stroke) || (attitude != 0 && attitude != 1)) return kRavStsBadValue;
+  *loadMax = ToInt32(rav::LoadMax(*m, lead, attitude == 1) / LoadUnit(*m));
+  return kRavStsOk;
+}
+
+// The largest load of the model and lead over its whole stroke.
+int32_t GetMaxLoadCrrierEnbCrry_InclsvCtrgSpecOver_RavEriZevi(int32_t noModel, double lead, int32_t attitude,
+                                                              int32_t* loadMax) {
+  if (!loadMax) return kRavStsNullPointer;
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLead(noModel, lead, &sts);
+  return m ? GetMaxMassCrrierRavEriZevi(noModel, lead, m->strokeMin, attitude, loadMax) : sts;
+}
+
+int32_t GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi(int32_t noModel, double lead, double* cffcntFrctnViscs) {
+  return ModelLeadValue(noModel, lead, cffcntFrctnViscs, [](const rav::AtrModel& m) { return m.viscs; });
+}
+
+int32_t GetTrqFrctnDynamicFromAtrDatLeadRavEriZevi(int32_t noModel, double lead, double* trqFrctnDynamic) {
+  return ModelLeadValue(noModel, lead, trqFrctnDynamic, [](const rav::AtrModel& m) { return m.frctnDyn; });
+}
+
+int32_t GetMaxVelRavEriZevi(int32_t noModel, double lead, int32_t stroke, double* velMax) {
+  if (!velMax) return kRavStsNullPointer;
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLead(noModel, lead, &sts);
+  if (!m) return sts;
+  if (!StrokeIn(*m, stroke)) return kRavStsBadValue;
+  // mm/s (rotary degrees/s).
+  *velMax = rav::VelMax(*m, lead, stroke) / (MotionUnit(*m) * 1000);
+  return kRavStsOk;
+}
+
+int32_t CalcInrtiaEquivalntRavEriZevi(int32_t noModel, double lead, int32_t load, int32_t stroke, double* inrtia) {
+  if (!inrtia) return kRavStsNullPointer;
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLead(noModel, lead, &sts);
+  if (!m) return sts;
+  if (!StrokeIn(*m, stroke) || load < 0) return kRavStsBadValue;
+  *inrtia = rav::InrtiaEquivalent(*m, lead, load * LoadUnit(*m), stroke);
+  return kRavStsOk;
+}
+
+int32_t CalcLoadCrrierFromInrtiaEquivalntRavEriZevi(int32_t noModel, double lead, double inrtia, int32_t stroke,
+                                                    double* load) {
+  if (!load) return kRavStsNullPointer;
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLead(noModel, lead, &sts);
+  if (!m) return sts;
+  if (!StrokeIn(*m, stroke) || !std::isfinite(inrtia) || inrtia <= 0) return kRavStsBadValue;
+  *load = rav::LoadFromInrtia(*m, lead, inrtia, stroke) / LoadUnit(*m);
+  return kRavStsOk;
+}
+
+// The velocity loop's proportional gain at the standard velocity band,
+// Jt·ωc / Kt in A/(rad/s); viscous friction adds its own share of damping.
+int32_t CalcGainPrprtnlLoopVelRavEriZevi(int32_t noModel, double lead, int32_t loadRef, double cffcntFrctnViscs,
+                                         int32_t stroke, int32_t codeMethod, double* gain) {
+  if (!gain) return kRavStsNullPointer;
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLead(noModel, lead, &sts);
+  if (!m) return sts;
+  if (!StrokeIn(*m, stroke) || loadRef < 0 || !std::isfinite(cffcntFrctnViscs) || cffcntFrctnViscs < 0 ||
+      codeMethod < -1 || codeMethod > 6)
+    return kRavStsBadValue;
+  constexpr double kBandVelStd = 2 * M_PI * 60;  // rad/s
+  const double jt = rav::InrtiaEquivalent(*m, lead, loadRef * LoadUnit(*m), stroke);
+  *gain = std::max(0.0, jt * kBandVelStd - cffcntFrctnViscs) / m->cnstTrq;
+  return kRavStsOk;
+}
+
+int32_t GetMaxAccCrrspndVelTingeSMotion_RavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t load,
+                                                   double cffcntFrctnViscs, double trqFrctnDynamic,
+                                                   int32_t attitude, int32_t kindMotor, int32_t ratioSMotion,
+                                                   int32_t gainWord, int32_t vel, int32_t flgSMotion,
+                                                   int32_t* accMax) {
+  if (!accMax) return kRavStsNullPointer;
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLead(noModel, lead, &sts);
+  if (!m) return sts;
+  if (!StrokeIn(*m, stroke) || load < 0 || !std::isfinite(cffcntFrctnViscs) || !std::isfinite(trqFrctnDynamic) ||
+      cffcntFrctnViscs < 0 || trqFrctnDynamic < 0 || (attitude != 0 && attitude != 1) || !RatioValid(ratioSMotion) ||
+      vel < 0 || (flgSMotion != 0 && flgSMotion != 1))
+    return kRavStsBadValue;
+  rav::AtrModel given = *m;  // the caller's friction values count
+  given.viscs = cffcntFrctnViscs;
+  given.frctnDyn = trqFrctnDynamic;
+  const double a = rav::AccMax(given, lead, load * LoadUnit(*m), stroke, vel * MotionUnit(*m), attitude == 1);
+  // An S-motion phase peaks above its mean acceleration by this factor.
+  const double r = ShareS(ratioSMotion, flgSMotion);
+  const double a0 = a * (1 + r) / ((1 - r) + r * M_PI / 2);
+  // 0.01 G (rotary: degrees/s²).
+  *accMax = ToInt32(m->typeMotion == 0 ? a0 / rav::kUnitAcc : a0 * 180 / M_PI);
   return kRavStsOk;
 }

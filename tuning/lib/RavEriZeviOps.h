@@ -12,19 +12,21 @@
 //
 // Units at the boundary: distances 0.001 mm, velocities 0.001 mm/s,
 // accelerations 0.01 G, times ms, gains as the controller holds them
-// (position gain 1/s, feed-forward gain %), S-motion ratio %.
+// (position gain 1/s, feed-forward gain %), S-motion ratio %; carrier loads
+// 0.001 kg (rotary 1e-6 kgm²), strokes mm (rotary degrees), leads mm
+// (rotary: the gear ratio), inertia kgm², friction Nms and Nm at the motor.
 #include <cstdint>
 
 #include "tuning/lib/RavRecords.h"
 
 #define TAVI_RAV_OPS(OP, PD, NS) \
   /* data files */ \
-  PD(ReadFileAtrDatActuatorRavEriZevi) \
+  OP(ReadFileAtrDatActuatorRavEriZevi, int32_t, (const char16_t* path)) \
   PD(ReadFileDatLimtrAdjstBandRavEriZevi) \
   PD(ReadFileDatAdjstManuEasilyRavEriZevi) \
   OP(ReadFileDatRcrdAdjstedRavEriZevi, int32_t, (const char16_t* path)) \
   OP(WrtFileDatRcrdAdjstedRavEriZevi, int32_t, (const char16_t* path, int32_t flgOverwrite)) \
-  PD(GetDfltNameFileAtrDatActuatorRavEriZevi) \
+  OP(GetDfltNameFileAtrDatActuatorRavEriZevi, int32_t, (char16_t* buf, int32_t lenBuf, int32_t kindMotor, int32_t variantDrv)) \
   PD(GetDfltNameFileDatLimtrAdjstBandRavEriZevi) \
   PD(GetDfltNameFileDatAdjstManuEasilyRavEriZevi) \
   OP(GetDfltNameFileDatRcrdAdjstedRavEriZevi, int32_t, (char16_t* buf, int32_t lenBuf, int32_t variantDrv, int32_t kindMotor)) \
@@ -51,27 +53,27 @@
   NS(DelDatRcrdAdjstedRavEriZevi) \
   NS(ClearListDatRcrdAdjstedRavEriZevi) \
   /* actuator database look-ups */ \
-  PD(GetStrTypeActuatorRavEriZevi) \
+  OP(GetStrTypeActuatorRavEriZevi, int32_t, (int32_t noModel, char16_t* buf, int32_t lenBuf)) \
   PD(GetNoAtrDatActuatorRavEriZevi) \
   PD(GetNoAtrDatLeadRavEriZevi) \
   PD(GetNoAtrDatStrokeRavEriZevi) \
   PD(GetQntDatAryNoAtrDatLeadStrokeRavEriZevi) \
   PD(GetLeadSptedRavEriZevi) \
   PD(GetRatioGearSptedRavEriZevi) \
-  PD(GetRatioGearFromNoAtrDatLeadRavEriZevi) \
-  PD(GetLeadFromNoAtrDatLeadRavEriZevi) \
-  PD(GetMaxStrokeRavEriZevi) \
-  PD(GetMinStrokeRavEriZevi) \
+  OP(GetRatioGearFromNoAtrDatLeadRavEriZevi, int32_t, (int32_t noLead, double* ratioGear)) \
+  OP(GetLeadFromNoAtrDatLeadRavEriZevi, int32_t, (int32_t noLead, double* lead)) \
+  OP(GetMaxStrokeRavEriZevi, int32_t, (int32_t noModel, int32_t* stroke)) \
+  OP(GetMinStrokeRavEriZevi, int32_t, (int32_t noModel, int32_t* stroke)) \
   PD(GetMaxAccRavEriZevi) \
-  PD(GetMaxVelRavEriZevi) \
+  OP(GetMaxVelRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, double* velMax)) \
   PD(GetBandCntrlVelFromAtrDatStrokeRavEriZevi) \
   PD(GetRateAttnuatnFromAtrDatStrokeRavEriZevi) \
   OP(GetDatRcrdAdjstedIntlizedRavEriZevi, int32_t, (tavi::SDatRcrdAdjsted* rec)) \
-  PD(GetTypeMotionRavEriZevi) \
-  PD(GetMaxMassCrrierRavEriZevi) \
+  OP(GetTypeMotionRavEriZevi, int32_t, (int32_t noModel, int32_t* typeMotion)) \
+  OP(GetMaxMassCrrierRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t attitude, int32_t* loadMax)) \
   PD(GetGainPosFeedfrwrdRavEriZevi) \
-  PD(GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi) \
-  PD(GetTrqFrctnDynamicFromAtrDatLeadRavEriZevi) \
+  OP(GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi, int32_t, (int32_t noModel, double lead, double* cffcntFrctnViscs)) \
+  OP(GetTrqFrctnDynamicFromAtrDatLeadRavEriZevi, int32_t, (int32_t noModel, double lead, double* trqFrctnDynamic)) \
   PD(GetDatLimtrAdjstBandTgtAdjstrRavEriZevi) \
   PD(GetWidthBandAdjstRavEriZevi) \
   PD(GetLoadCrrierRefrnceGainRavEriZevi) \
@@ -85,10 +87,10 @@
   NS(GetAtrDatStrokeIntlizedRavEriZevi) \
   NS(GetAtrDatMotorIntlizedRavEriZevi) \
   /* actuator database editing and counts */ \
-  PD(GetQntAtrDatActuatorRavEriZevi) \
-  PD(GetQntAtrDatLeadRavEriZevi) \
+  OP(GetQntAtrDatActuatorRavEriZevi, int32_t, ()) \
+  OP(GetQntAtrDatLeadRavEriZevi, int32_t, ()) \
   OP(GetQntRcrdDatRcrdAdjstedRavEriZevi, int32_t, ()) \
-  PD(GetSizBuffStrTypeActuatorRavEriZevi) \
+  OP(GetSizBuffStrTypeActuatorRavEriZevi, int32_t, ()) \
   NS(UpdateAtrDatActuatorRavEriZevi) \
   NS(AddAtrDatActuatorRavEriZevi) \
   NS(DelAtrDatActuatorRavEriZevi) \
@@ -108,9 +110,9 @@
   NS(GetQntAtrDatStrokeRavEriZevi) \
   NS(GetQntAtrDatMotorRavEriZevi) \
   /* servo gains */ \
-  PD(CalcInrtiaEquivalntRavEriZevi) \
-  PD(CalcLoadCrrierFromInrtiaEquivalntRavEriZevi) \
-  PD(CalcGainPrprtnlLoopVelRavEriZevi) \
+  OP(CalcInrtiaEquivalntRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t load, int32_t stroke, double* inrtia)) \
+  OP(CalcLoadCrrierFromInrtiaEquivalntRavEriZevi, int32_t, (int32_t noModel, double lead, double inrtia, int32_t stroke, double* load)) \
+  OP(CalcGainPrprtnlLoopVelRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t loadRef, double cffcntFrctnViscs, int32_t stroke, int32_t codeMethod, double* gain)) \
   PD(CalcGainPrprtnlLoopVel24V_PM_RavEriZevi) \
   PD(CalcCnstntTimeFilterTrqRavEriZevi) \
   PD(CalcNoGainSrvRavEriZevi) \
@@ -215,7 +217,7 @@
   PD(CalcSysIdentifyTarnRavEriZevi) \
   NS(CalcSysIdentifyDruxRavEriZevi) \
   /* carrier-load to acceleration and velocity link data */ \
-  PD(GetMaxLoadCrrierEnbCrry_InclsvCtrgSpecOver_RavEriZevi) \
+  OP(GetMaxLoadCrrierEnbCrry_InclsvCtrgSpecOver_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t attitude, int32_t* loadMax)) \
   NS(GetDatLinkLoadCrrierToAccVelInitialized_RavEriZevi) \
   NS(GetDatInterrlationAccVelInitialized_RavEriZevi) \
   NS(AddDatLinkLoadCrrierToAccVel_RavEriZevi) \
@@ -246,7 +248,7 @@
   /* S-motion and velocity-profile judgements */ \
   PD(JudgeRiskOvershootDrvSMotionFromPtnRun_RavEriZevi) \
   PD(GetAccVelShortestTimeRunFromDistncTingeWithSMotion_RavEriZevi) \
-  PD(GetMaxAccCrrspndVelTingeSMotion_RavEriZevi) \
+  OP(GetMaxAccCrrspndVelTingeSMotion_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t load, double cffcntFrctnViscs, double trqFrctnDynamic, int32_t attitude, int32_t kindMotor, int32_t ratioSMotion, int32_t gainWord, int32_t vel, int32_t flgSMotion, int32_t* accMax)) \
   PD(GetMaxVelCrrspndLoadCrrier_RavEriZevi) \
   OP(ChkPtnRun_DrvTrapzoidCoercion, int32_t, (int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t* flgTrapzoid)) \
   NS(JudgeRiskOvershootDrvSMotion_RavEriZevi) \

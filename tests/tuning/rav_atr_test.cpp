@@ -1,0 +1,168 @@
+// The actuator attribute data and the mechanics from it, through the built
+// library over the sample database beside it.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <string>
+
+#include "tests/tuning/RavFixture.h"
+
+namespace tavi {
+namespace {
+
+// Loads the sample database; the table of the built library.
+const RavEriZeviFnTbl* RavWithDb() {
+  const RavEriZeviFnTbl* rav = Rav();
+  if (!rav) return nullptr;
+  char16_t name[64];
+  if (rav->GetDfltNameFileAtrDatActuatorRavEriZevi(name, 64, 0, 0) != 0) return nullptr;
+  const std::u16string path = (QStringLiteral(TAVI_RAV_DIR "/DB_VOZAZU/").toStdU16String()) + name;
+  return rav->ReadFileAtrDatActuatorRavEriZevi(path.c_str()) == 0 ? rav : nullptr;
+}
+
+// Each model with each of its leads (or gear ratios) and its stroke ends.
+struct Axis {
+  int32_t model;
+  double lead;
+  int32_t strokeMin, strokeMax, type;
+};
+
+std::vector<Axis> Axes(const RavEriZeviFnTbl& rav) {
+  std::vector<Axis> out;
+  for (int32_t m = 0; m < rav.GetQntAtrDatActuatorRavEriZevi(); ++m) {
+    Axis a{m, 0, 0, 0, 0};
+    EXPECT_EQ(rav.GetTypeMotionRavEriZevi(m, &a.type), 0);
+    EXPECT_EQ(rav.GetMinStrokeRavEriZevi(m, &a.strokeMin), 0);
+    EXPECT_EQ(rav.GetMaxStrokeRavEriZevi(m, &a.strokeMax), 0);
+    for (int32_t n = 0; n < rav.GetQntAtrDatLeadRavEriZevi(); ++n) {
+      a.lead = 0;
+      const int32_t s = a.type == 0 ? rav.GetLeadFromNoAtrDatLeadRavEriZevi(n, &a.lead)
+                                    : rav.GetRatioGearFromNoAtrDatLeadRavEriZevi(n, &a.lead);
+      double visc = 0;
+      if (s == 0 && rav.GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi(m, a.lead, &visc) == 0) out.push_back(a);
+    }
+  }
+  return out;
+}
+
+TEST(RavActuators, SampleDatabaseLoadsWithNamesAndLimits) {
+  const RavEriZeviFnTbl* rav = RavWithDb();
+  ASSERT_NE(rav, nullptr);
+  EXPECT_EQ(rav->GetQntAtrDatActuatorRavEriZevi(), 4);
+  EXPECT_EQ(rav->GetQntAtrDatLeadRavEriZevi(), 6);
+  std::vector<char16_t> buf(size_t(rav->GetSizBuffStrTypeActuatorRavEriZevi()));
+  ASSERT_EQ(rav->GetStrTypeActuatorRavEriZevi(1, buf.data(), int32_t(buf.size())), 0);
+  EXPECT_EQ(std::u16string(buf.data()), u"SL42-M");
+  EXPECT_EQ(Axes(*rav).size(), 10u);
+}
+
+TEST(RavActuators, InertiaRoundTripAndLoadTrends) {
+  const RavEriZeviFnTbl* rav = RavWithDb();
+  ASSERT_NE(rav, nullptr);
+  for (const Axis& a : Axes(*rav)) {
+    SCOPED_TRACE(testing::Message() << "model " << a.model << " lead " << a.lead);
+    int32_t maxH = -1, maxV = -1;
+    ASSERT_EQ(rav->GetMaxMassCrrierRavEriZevi(a.model, a.lead, a.strokeMax, 0, &maxH), 0);
+    ASSERT_EQ(rav->GetMaxMassCrrierRavEriZevi(a.model, a.lead, a.strokeMax, 1, &maxV), 0);
+    ASSERT_GT(maxH, 0);
+    if (a.type == 0) {
+      EXPECT_LT(maxV, maxH);  // vertical mounting carries less
+    }
+    double lastGain = -1;
+    int32_t lastAcc = INT32_MAX;
+    for (int32_t load : {0, maxH / 4, maxH / 2, maxH}) {
+      double j = 0, back = 0;
+      ASSERT_EQ(rav->CalcInrtiaEquivalntRavEriZevi(a.model, a.lead, load, a.strokeMax, &j), 0);
+      ASSERT_EQ(rav->CalcLoadCrrierFromInrtiaEquivalntRavEriZevi(a.model, a.lead, j, a.strokeMax, &back), 0);
+      EXPECT_NEAR(back, load, 1e-9 * std::max(1, load));
+      // A heavier load: a larger velocity-loop gain, a lower top acceleration.
+      double gain = 0;
+      ASSERT_EQ(rav->CalcGainPrprtnlLoopVelRavEriZevi(a.model, a.lead, load, 0.0, a.strokeMax, -1, &gain), 0);
+      EXPECT_GT(gain, lastGain);
+      lastGain = gain;
+      int32_t acc = 0;
+      ASSERT_EQ(rav->GetMaxAccCrrspndVelTingeSMotion_RavEriZevi(a.model, a.lead, a.strokeMax, load, 0.0, 0.0, 0, 0,
+                                                                0, 0, 1000, 0, &acc),
+                0);
+      EXPECT_LT(acc, lastAcc);
+      lastAcc = acc;
+    }
+    double vMax = 0;
+    ASSERT_EQ(rav->GetMaxVelRavEriZevi(a.model, a.lead, a.strokeMax, &vMax), 0);
+    double vShort = 0;
+    ASSERT_EQ(rav->GetMaxVelRavEriZevi(a.model, a.lead, a.strokeMin, &vShort), 0);
+    EXPECT_GT(vMax, 0);
+    EXPECT_GE(vShort, vMax);  // a longer screw whirls sooner
+  }
+}
+
+TEST(RavActuators, BadArgumentsGiveAStatusAndWriteNothing) {
+  const RavEriZeviFnTbl* rav = RavWithDb();
+  ASSERT_NE(rav, nullptr);
+  constexpr double kMark = -7.5;
+  double d = kMark;
+  int32_t i = -77;
+  struct {
+    const char* what;
+    int32_t status, want;
+  } const cases[] = {
+      {"model -1", rav->GetMaxStrokeRavEriZevi(-1, &i), kRavStsBadIndex},
+      {"model 4", rav->GetTypeMotionRavEriZevi(4, &i), kRavStsBadIndex},
+      {"stroke null", rav->GetMinStrokeRavEriZevi(0, nullptr), kRavStsNullPointer},
+      {"lead no 6", rav->GetLeadFromNoAtrDatLeadRavEriZevi(6, &d), kRavStsBadIndex},
+      {"lead of a gear", rav->GetLeadFromNoAtrDatLeadRavEriZevi(4, &d), kRavStsBadValue},
+      {"ratio of a lead", rav->GetRatioGearFromNoAtrDatLeadRavEriZevi(0, &d), kRavStsBadValue},
+      {"lead not offered", rav->CalcInrtiaEquivalntRavEriZevi(0, 20.0, 0, 100, &d), kRavStsBadValue},
+      {"stroke beyond", rav->CalcInrtiaEquivalntRavEriZevi(0, 5.0, 0, 301, &d), kRavStsBadValue},
+      {"negative load", rav->CalcInrtiaEquivalntRavEriZevi(0, 5.0, -1, 100, &d), kRavStsBadValue},
+      {"inertia null", rav->CalcInrtiaEquivalntRavEriZevi(0, 5.0, 0, 100, nullptr), kRavStsNullPointer},
+      {"inertia 0", rav->CalcLoadCrrierFromInrtiaEquivalntRavEriZevi(0, 5.0, 0.0, 100, &d), kRavStsBadValue},
+      {"attitude 2", rav->GetMaxMassCrrierRavEriZevi(0, 5.0, 100, 2, &i), kRavStsBadValue},
+      {"max load null", rav->GetMaxLoadCrrierEnbCrry_InclsvCtrgSpecOver_RavEriZevi(0, 5.0, 0, nullptr),
+       kRavStsNullPointer},
+      {"friction model", rav->GetTrqFrctnDynamicFromAtrDatLeadRavEriZevi(9, 5.0, &d), kRavStsBadIndex},
+      {"gain method 7", rav->CalcGainPrprtnlLoopVelRavEriZevi(0, 5.0, 0, 0.0, 100, 7, &d), kRavStsBadValue},
+      {"acc ratio 101",
+       rav->GetMaxAccCrrspndVelTingeSMotion_RavEriZevi(0, 5.0, 100, 0, 0.0, 0.0, 0, 0, 101, 0, 1000, 1, &i),
+       kRavStsBadValue},
+      {"vel null", rav->GetMaxVelRavEriZevi(0, 5.0, 100, nullptr), kRavStsNullPointer},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.status, c.want) << c.what;
+  EXPECT_EQ(d, kMark);
+  EXPECT_EQ(i, -77);
+  std::u16string canary(8, u'#');
+  EXPECT_EQ(rav->GetStrTypeActuatorRavEriZevi(1, canary.data(), 6), kRavStsShortBuffer);  // "SL42-M" needs 7
+  EXPECT_EQ(canary, std::u16string(8, u'#'));
+}
+
+TEST(RavActuators, MalformedDataFilesAreRefusedAndTheDataKept) {
+  const RavEriZeviFnTbl* rav = RavWithDb();
+  ASSERT_NE(rav, nullptr);
+  const char* const bad[] = {
+      "lead,abc\n",
+      "lead,0\n",
+      "lead,5\nmodel,X,0,10,100,1e-5,0.05,2,3,5000,1e-5,1,10,5,0,0,10,1\n",          // lead 1 missing
+      "lead,5\nmodel,X,0,100,10,1e-5,0.05,2,3,5000,1e-5,1,10,5,0,0,10,0\n",         // min above max
+      "lead,5\nmodel,X,2,10,100,1e-5,0.05,2,3,5000,1e-5,1,10,5,0,0,10,0\n",         // motion 2
+      "lead,5\nmodel,X,0,10,100,1e-5,0.05,2,3,5000,1e-5,1,10,5,0,0,10\n",           // a field short
+      "lead,5\nmodel,,0,10,100,1e-5,0.05,2,3,5000,1e-5,1,10,5,0,0,10,0\n",          // no name
+      "lead,5\nmodel,X,0,10,100,nan,0.05,2,3,5000,1e-5,1,10,5,0,0,10,0\n",
+      "speed,5\n",
+  };
+  QTemporaryDir dir;
+  const QString path = dir.filePath("bad.csv");
+  for (const char* text : bad) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+    EXPECT_EQ(rav->ReadFileAtrDatActuatorRavEriZevi(path.toStdU16String().c_str()), kRavStsFileFormat) << text;
+    EXPECT_EQ(rav->GetQntAtrDatActuatorRavEriZevi(), 4) << text;
+  }
+}
+
+}  // namespace
+}  // namespace tavi
