@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/tuning/RavFixture.h"
+#include "tests/tuning/RavPlant.h"
 
 namespace tavi {
 namespace {
@@ -136,6 +137,46 @@ TEST(RavActuators, BadArgumentsGiveAStatusAndWriteNothing) {
   std::u16string canary(8, u'#');
   EXPECT_EQ(rav->GetStrTypeActuatorRavEriZevi(1, canary.data(), 6), kRavStsShortBuffer);  // "SL42-M" needs 7
   EXPECT_EQ(canary, std::u16string(8, u'#'));
+}
+
+// The recording as the servo monitor hands it over: carrier velocity in
+// 0.001 mm/s and motor current in mA, truncated toward zero.
+TEST(RavActuators, IdentificationThroughTheExport) {
+  const RavEriZeviFnTbl* rav = RavWithDb();
+  ASSERT_NE(rav, nullptr);
+  // SL42-M with the 10 mm lead; its torque constant in the sample data is
+  // 0.054 Nm/A.
+  const double perRad = 10e-3 / (2 * M_PI) / 1e-6, kt = 0.054;
+  const Plant plant{4.8e-5, 2e-5, 0.02, 0};
+  const Recording r = Record(plant, 15000, 0.01, 11);
+  std::vector<int32_t> vel, cur;
+  for (size_t i = 0; i < r.vel.size(); ++i) {
+    vel.push_back(int32_t(r.vel[i] * perRad));
+    cur.push_back(int32_t(r.trq[i] / kt * 1000));
+  }
+  int32_t jt = -1, bm = -1, dm = -1;
+  ASSERT_EQ(rav->CalcSysIdentifyTarnRavEriZevi(1, 10.0, 400, vel.data(), cur.data(), 15000, 1, 20, 1, 10000, &jt,
+                                               &bm, &dm),
+            0);
+  EXPECT_NEAR(jt * 1e-9, plant.j, 0.03 * plant.j);
+  EXPECT_NEAR(bm * 1e-9, plant.b, 0.20 * plant.b);
+  EXPECT_NEAR(dm * 1e-6, plant.d, 0.10 * plant.d);
+
+  // At constant velocity the data cannot tell inertia from friction.
+  std::vector<int32_t> still(5000, 300000), hold(5000, 400);
+  jt = bm = dm = -1;
+  EXPECT_EQ(rav->CalcSysIdentifyTarnRavEriZevi(1, 10.0, 400, still.data(), hold.data(), 5000, 1, 20, 1, 0, &jt, &bm,
+                                               &dm),
+            kRavStsIllConditioned);
+  EXPECT_EQ(rav->CalcSysIdentifyTarnRavEriZevi(1, 10.0, 400, vel.data(), cur.data(), 30, 1, 20, 1, 0, &jt, &bm, &dm),
+            kRavStsBadValue);
+  EXPECT_EQ(rav->CalcSysIdentifyTarnRavEriZevi(1, 10.0, 400, nullptr, cur.data(), 15000, 1, 20, 1, 0, &jt, &bm,
+                                               &dm),
+            kRavStsNullPointer);
+  EXPECT_EQ(rav->CalcSysIdentifyTarnRavEriZevi(1, 3.0, 400, vel.data(), cur.data(), 15000, 1, 20, 1, 0, &jt, &bm,
+                                               &dm),
+            kRavStsBadValue);  // no such lead
+  EXPECT_EQ(jt, -1);
 }
 
 TEST(RavActuators, MalformedDataFilesAreRefusedAndTheDataKept) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "tuning/lib/AtrDat.h"
+#include "tuning/lib/Ident.h"
 #include "tuning/lib/Profile.h"
 #include "tuning/lib/RavEriZeviOps.h"
 #include "tuning/lib/RavRecords.h"
@@ -561,5 +562,44 @@ int32_t GetMaxAccCrrspndVelTingeSMotion_RavEriZevi(int32_t noModel, double lead,
   const double a0 = a * (1 + r) / ((1 - r) + r * M_PI / 2);
   // 0.01 G (rotary: degrees/s²).
   *accMax = ToInt32(m->typeMotion == 0 ? a0 / rav::kUnitAcc : a0 * 180 / M_PI);
+  return kRavStsOk;
+}
+
+// Identification from a recording of carrier velocity (0.001 mm/s, rotary
+// 0.001 degree/s) and motor current (mA) at cycle ms: Jt and Bm in 1e-9
+// (kgm², Nms), Dm in 1e-6 Nm. A constant torque is fitted beside them, so
+// the gravity of a vertical axis does not bend the results (a horizontal
+// one gets about 0). The carrier load is checked only.
+int32_t CalcSysIdentifyTarnRavEriZevi(int32_t noModel, double lead, int32_t stroke, const int32_t* vel,
+                                      const int32_t* crrnt, int32_t qnt, int32_t diff, int32_t avg, int32_t cycle,
+                                      int32_t load, int32_t* inrtia, int32_t* viscs, int32_t* frctn) {
+  if (!vel || !crrnt || !inrtia || !viscs || !frctn) return kRavStsNullPointer;
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLead(noModel, lead, &sts);
+  if (!m) return sts;
+  if (!StrokeIn(*m, stroke) || qnt < 1 || qnt > 10'000'000 || diff < 1 || diff > 1000 || avg < 1 || avg > 1000 ||
+      cycle < 1 || cycle > 1000 || load < 0)
+    return kRavStsBadValue;
+  const double perRad = rav::Transmission(*m, lead) / MotionUnit(*m);  // carrier units per motor radian
+  std::vector<double> w(static_cast<size_t>(qnt)), t(static_cast<size_t>(qnt));
+  for (int32_t i = 0; i < qnt; ++i) {
+    w[size_t(i)] = vel[i] / perRad;
+    t[size_t(i)] = crrnt[i] * 1e-3 * m->cnstTrq;
+  }
+  rav::IdentResult r;
+  switch (rav::Identify(w.data(), t.data(), qnt, cycle * 1e-3, avg, diff, true, &r)) {
+    case rav::IdentStatus::Ok:
+      break;
+    case rav::IdentStatus::TooShort:
+      return kRavStsBadValue;
+    case rav::IdentStatus::IllConditioned:
+      return kRavStsIllConditioned;
+  }
+  const double out[3] = {r.inrtia * 1e9, r.viscs * 1e9, r.frctn * 1e6};
+  for (double v : out)
+    if (!(std::abs(v) < 2147483647.0)) return kRavStsIllConditioned;
+  *inrtia = int32_t(std::lround(out[0]));
+  *viscs = int32_t(std::lround(out[1]));
+  *frctn = int32_t(std::lround(out[2]));
   return kRavStsOk;
 }

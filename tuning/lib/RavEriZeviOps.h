@@ -214,7 +214,7 @@
   NS(CalcFactorLoadTaktTimeCalc) \
   NS(CalcFactorLoadRefFileAtrDatActuatorTaktTimeCalc) \
   /* system identification */ \
-  PD(CalcSysIdentifyTarnRavEriZevi) \
+  OP(CalcSysIdentifyTarnRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, const int32_t* vel, const int32_t* crrnt, int32_t qnt, int32_t diff, int32_t avg, int32_t cycle, int32_t load, int32_t* inrtia, int32_t* viscs, int32_t* frctn)) \
   NS(CalcSysIdentifyDruxRavEriZevi) \
   /* carrier-load to acceleration and velocity link data */ \
   OP(GetMaxLoadCrrierEnbCrry_InclsvCtrgSpecOver_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t attitude, int32_t* loadMax)) \
