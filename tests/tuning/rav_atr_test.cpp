@@ -130,6 +130,36 @@ TEST(RavActuators, BadArgumentsGiveAStatusAndWriteNothing) {
        rav->GetMaxAccCrrspndVelTingeSMotion_RavEriZevi(0, 5.0, 100, 0, 0.0, 0.0, 0, 0, 101, 0, 1000, 1, &i),
        kRavStsBadValue},
       {"vel null", rav->GetMaxVelRavEriZevi(0, 5.0, 100, nullptr), kRavStsNullPointer},
+      {"ratio records short",
+       rav->CalcRatioCrrntRatedTaktTimeCalc(1, 10.0, 400, 300000, 400000, 30, 30, 0, 100, 1.0, 0, 30, 0, 0, 0, 5e-5,
+                                            0, 0, &d, 1, &i),
+       kRavStsShortBuffer},
+      {"ratio records no inertia",
+       rav->CalcRatioCrrntRatedTaktTimeCalc(1, 10.0, 400, 300000, 400000, 30, 30, 0, 100, 1.0, 0, 30, 0, 0, 0, 0.0, 0,
+                                            0, &d, 1, &i),
+       kRavStsBadValue},
+      {"load factor null",
+       rav->CalcFactorLoadAloneRefFileAtrDatActuatorTaktTimeCalc(1, 10.0, 400, 300000, 400000, 30, 30, 0, 100, 0,
+                                                                 900.0, 1.0, 0, 30, 0, 0, 0, 5e-5, 0, 0, 1000,
+                                                                 nullptr),
+       kRavStsNullPointer},
+      {"load factor negative dwell",
+       rav->CalcFactorLoadAloneRefFileAtrDatActuatorTaktTimeCalc(1, 10.0, 400, 300000, 400000, 30, 30, 0, 100, -1,
+                                                                 900.0, 1.0, 0, 30, 0, 0, 0, 5e-5, 0, 0, 1000, &i),
+       kRavStsBadValue},
+      {"total time model 7",
+       rav->CalcTimeTotalPlanRunningTaktTimeCalc(7, 10.0, 400, 0, 0, 0, 300000, 0, 0, 0, 0, 400000, 30, 30, 0, &d),
+       kRavStsBadIndex},
+      {"risk null",
+       rav->JudgeRiskOvershootDrvSMotionFromPtnRun_RavEriZevi(1, 10.0, 400, 0, 0, 0, 0, 300000, 0, 0, 100, 90, 400000,
+                                                              30, 30, 0, nullptr),
+       kRavStsNullPointer},
+      {"risk no distance",
+       rav->JudgeRiskOvershootDrvSMotionFromPtnRun_RavEriZevi(1, 10.0, 400, 0, 0, 0, 0, 0, 0, 0, 100, 90, 400000, 30,
+                                                              30, 0, &i),
+       kRavStsBadValue},
+      {"identify lead", rav->CalcSysIdentifyTarnRavEriZevi(1, 10.0, 400, &i, &i, 1, 1, 20, 1, 0, &i, &i, nullptr),
+       kRavStsNullPointer},
   };
   for (const auto& c : cases) EXPECT_EQ(c.status, c.want) << c.what;
   EXPECT_EQ(d, kMark);
@@ -177,6 +207,75 @@ TEST(RavActuators, IdentificationThroughTheExport) {
                                                &dm),
             kRavStsBadValue);  // no such lead
   EXPECT_EQ(jt, -1);
+}
+
+// A run of SL42-M with the 10 mm lead: 300 mm at 400 mm/s and 0.3 G.
+struct CycleRun {
+  int32_t load, attitude, dwell;  // 0.001 kg, 0/1, 0.001 s
+};
+
+int32_t LoadFactor(const RavEriZeviFnTbl& rav, const CycleRun& c, std::vector<double>* ratio = nullptr) {
+  double j = 0;
+  EXPECT_EQ(rav.CalcInrtiaEquivalntRavEriZevi(1, 10.0, c.load, 400, &j), 0);
+  int32_t n = 0, m = 0, lf = -1;
+  EXPECT_EQ(rav.CalcQntRcrdReqredTgtTimeDiscrtTaktTimeCalc(300000, 400000, 30, 30, c.dwell, 1.0, 30, &n), 0);
+  std::vector<double> buf(size_t(std::max(n, 1)));
+  const int32_t gravity = c.attitude ? c.load : 0;
+  EXPECT_EQ(rav.CalcRatioCrrntRatedTaktTimeCalc(1, 10.0, 400, 300000, 400000, 30, 30, gravity, 100, 1.0, 0, 30, 0,
+                                                6e-6, 0.018, j, c.attitude, 0, buf.data(), n, &m),
+            0);
+  EXPECT_EQ(rav.CalcFactorLoadAloneRefFileAtrDatActuatorTaktTimeCalc(1, 10.0, 400, 300000, 400000, 30, 30, gravity,
+                                                                     100, c.dwell, (m - 1) * 1.0, 1.0, 0, 30, 0,
+                                                                     6e-6, 0.018, j, c.attitude, 0, n, &lf),
+            0);
+  if (ratio) *ratio = std::vector<double>(buf.begin(), buf.begin() + m);
+  return lf;
+}
+
+TEST(RavActuators, LoadFactorFollowsLoadDwellAndMounting) {
+  const RavEriZeviFnTbl* rav = RavWithDb();
+  ASSERT_NE(rav, nullptr);
+  std::vector<double> ratio;
+  const int32_t base = LoadFactor(*rav, {5000, 0, 0}, &ratio);
+  EXPECT_GT(base, 0);
+  EXPECT_GT(LoadFactor(*rav, {20000, 0, 0}), base);       // heavier
+  EXPECT_LT(LoadFactor(*rav, {5000, 0, 1000}), base);     // a second's rest
+  EXPECT_GT(LoadFactor(*rav, {5000, 1, 1000}), LoadFactor(*rav, {5000, 0, 1000}));  // holding against gravity
+  // The factor is the RMS of the rated-current ratio over the run.
+  double sum = 0;
+  for (size_t i = 0; i + 1 < ratio.size(); ++i) sum += (ratio[i] * ratio[i] + ratio[i + 1] * ratio[i + 1]) / 2;
+  EXPECT_NEAR(base, std::sqrt(sum / double(ratio.size() - 1)), 1.0);
+
+  // The total plan time agrees with the phases; the velocity limit falls
+  // with the load and refuses a load above the maximum.
+  double total = 0, t[4];
+  ASSERT_EQ(rav->CalcTimeTotalPlanRunningTaktTimeCalc(1, 10.0, 400, 5000, 6e-6, 0.018, 300000, 0, 0, 0, 0, 400000, 30,
+                                                      30, 0, &total),
+            0);
+  ASSERT_EQ(rav->CalcTimeRunAccUniformDclTaktTimeCalc(1, 10, 400, 5000, 6e-6, 0.018, 300000, 0, 0, 0, 0, 400000, 30,
+                                                      30, 0, &t[0], &t[1], &t[2], &t[3]),
+            0);
+  EXPECT_DOUBLE_EQ(total, t[0]);
+  int32_t vLight = 0, vHeavy = 0, maxLoad = 0, v = -5;
+  ASSERT_EQ(rav->GetMaxVelCrrspndLoadCrrier_RavEriZevi(1, 10.0, 0, 0, &vLight), 0);
+  ASSERT_EQ(rav->GetMaxVelCrrspndLoadCrrier_RavEriZevi(1, 10.0, 30000, 0, &vHeavy), 0);
+  EXPECT_LT(vHeavy, vLight);
+  ASSERT_EQ(rav->GetMaxLoadCrrierEnbCrry_InclsvCtrgSpecOver_RavEriZevi(1, 10.0, 1, &maxLoad), 0);
+  EXPECT_EQ(rav->GetMaxVelCrrspndLoadCrrier_RavEriZevi(1, 10.0, maxLoad + 1, 1, &v), kRavStsBadValue);
+  EXPECT_EQ(v, -5);
+
+  // Overshoot risk: a gentle S-motion run with feed-forward has none; one
+  // asking more than the drive gives, or without feed-forward, has.
+  struct {
+    int32_t load, acc, ff, risk;
+  } const risks[] = {{5000, 30, 90, 0}, {40000, 300, 90, 1}, {5000, 30, 20, 1}};
+  for (const auto& r : risks) {
+    int32_t risk = -1;
+    ASSERT_EQ(rav->JudgeRiskOvershootDrvSMotionFromPtnRun_RavEriZevi(1, 10.0, 400, r.load, 6e-6, 0.018, 0, 300000, 0,
+                                                                     0, 100, r.ff, 400000, r.acc, r.acc, 0, &risk),
+              0);
+    EXPECT_EQ(risk, r.risk) << r.load << " " << r.acc << " " << r.ff;
+  }
 }
 
 TEST(RavActuators, MalformedDataFilesAreRefusedAndTheDataKept) {

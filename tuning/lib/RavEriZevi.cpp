@@ -395,6 +395,16 @@ int32_t ModelLeadValue(int32_t no, double lead, T* out, Get get) {
   return kRavStsOk;
 }
 
+// ModelLead for an operation that writes through out: a null out is
+// reported first.
+const rav::AtrModel* ModelLeadFor(int32_t no, double lead, const void* out, int32_t* sts) {
+  if (!out) {
+    *sts = kRavStsNullPointer;
+    return nullptr;
+  }
+  return ModelLead(no, lead, sts);
+}
+
 bool StrokeIn(const rav::AtrModel& m, int32_t stroke) { return stroke >= m.strokeMin && stroke <= m.strokeMax; }
 
 // Carrier loads at the boundary: 0.001 kg, rotary 1e-6 kgm².
@@ -465,9 +475,8 @@ int32_t GetTypeMotionRavEriZevi(int32_t noModel, int32_t* typeMotion) {
 
 int32_t GetMaxMassCrrierRavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t attitude,
                                    int32_t* loadMax) {
-  if (!loadMax) return kRavStsNullPointer;
   int32_t sts = 0;
-  const rav::AtrModel* m = ModelLead(noModel, lead, &sts);
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, loadMax, &sts);
   if (!m) return sts;
   if (!StrokeIn(*m, stroke) || (attitude != 0 && attitude != 1)) return kRavStsBadValue;
   *loadMax = ToInt32(rav::LoadMax(*m, lead, attitude == 1) / LoadUnit(*m));
@@ -492,9 +501,8 @@ int32_t GetTrqFrctnDynamicFromAtrDatLeadRavEriZevi(int32_t noModel, double lead,
 }
 
 int32_t GetMaxVelRavEriZevi(int32_t noModel, double lead, int32_t stroke, double* velMax) {
-  if (!velMax) return kRavStsNullPointer;
   int32_t sts = 0;
-  const rav::AtrModel* m = ModelLead(noModel, lead, &sts);
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, velMax, &sts);
   if (!m) return sts;
   if (!StrokeIn(*m, stroke)) return kRavStsBadValue;
   // mm/s (rotary degrees/s).
@@ -503,9 +511,8 @@ int32_t GetMaxVelRavEriZevi(int32_t noModel, double lead, int32_t stroke, double
 }
 
 int32_t CalcInrtiaEquivalntRavEriZevi(int32_t noModel, double lead, int32_t load, int32_t stroke, double* inrtia) {
-  if (!inrtia) return kRavStsNullPointer;
   int32_t sts = 0;
-  const rav::AtrModel* m = ModelLead(noModel, lead, &sts);
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, inrtia, &sts);
   if (!m) return sts;
   if (!StrokeIn(*m, stroke) || load < 0) return kRavStsBadValue;
   *inrtia = rav::InrtiaEquivalent(*m, lead, load * LoadUnit(*m), stroke);
@@ -514,9 +521,8 @@ int32_t CalcInrtiaEquivalntRavEriZevi(int32_t noModel, double lead, int32_t load
 
 int32_t CalcLoadCrrierFromInrtiaEquivalntRavEriZevi(int32_t noModel, double lead, double inrtia, int32_t stroke,
                                                     double* load) {
-  if (!load) return kRavStsNullPointer;
   int32_t sts = 0;
-  const rav::AtrModel* m = ModelLead(noModel, lead, &sts);
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, load, &sts);
   if (!m) return sts;
   if (!StrokeIn(*m, stroke) || !std::isfinite(inrtia) || inrtia <= 0) return kRavStsBadValue;
   *load = rav::LoadFromInrtia(*m, lead, inrtia, stroke) / LoadUnit(*m);
@@ -527,9 +533,8 @@ int32_t CalcLoadCrrierFromInrtiaEquivalntRavEriZevi(int32_t noModel, double lead
 // Jt·ωc / Kt in A/(rad/s); viscous friction adds its own share of damping.
 int32_t CalcGainPrprtnlLoopVelRavEriZevi(int32_t noModel, double lead, int32_t loadRef, double cffcntFrctnViscs,
                                          int32_t stroke, int32_t codeMethod, double* gain) {
-  if (!gain) return kRavStsNullPointer;
   int32_t sts = 0;
-  const rav::AtrModel* m = ModelLead(noModel, lead, &sts);
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, gain, &sts);
   if (!m) return sts;
   if (!StrokeIn(*m, stroke) || loadRef < 0 || !std::isfinite(cffcntFrctnViscs) || cffcntFrctnViscs < 0 ||
       codeMethod < -1 || codeMethod > 6)
@@ -545,9 +550,8 @@ int32_t GetMaxAccCrrspndVelTingeSMotion_RavEriZevi(int32_t noModel, double lead,
                                                    int32_t attitude, int32_t kindMotor, int32_t ratioSMotion,
                                                    int32_t gainWord, int32_t vel, int32_t flgSMotion,
                                                    int32_t* accMax) {
-  if (!accMax) return kRavStsNullPointer;
   int32_t sts = 0;
-  const rav::AtrModel* m = ModelLead(noModel, lead, &sts);
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, accMax, &sts);
   if (!m) return sts;
   if (!StrokeIn(*m, stroke) || load < 0 || !std::isfinite(cffcntFrctnViscs) || !std::isfinite(trqFrctnDynamic) ||
       cffcntFrctnViscs < 0 || trqFrctnDynamic < 0 || (attitude != 0 && attitude != 1) || !RatioValid(ratioSMotion) ||
@@ -601,5 +605,158 @@ int32_t CalcSysIdentifyTarnRavEriZevi(int32_t noModel, double lead, int32_t stro
   *inrtia = int32_t(std::lround(out[0]));
   *viscs = int32_t(std::lround(out[1]));
   *frctn = int32_t(std::lround(out[2]));
+  return kRavStsOk;
+}
+
+// Motor torque over the response, and what follows from it.
+namespace {
+
+struct Drive {
+  const rav::AtrModel* model;
+  double lead, inrtia, viscs, dyn, trqGravity;
+};
+
+// Torque at the motor for each of n response records at step dt (SI).
+std::vector<double> TorqueRecords(const Drive& d, const rav::Plan& p, const rav::Follower& f, double dt, int32_t n) {
+  std::vector<double> v(static_cast<size_t>(n));
+  rav::RcrdsRspnc(p, f, dt, true, v.data(), n);
+  const double k = rav::Transmission(*d.model, d.lead);
+  std::vector<double> trq(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t lo = std::max(0, i - 1), hi = std::min(n - 1, i + 1);
+    const double acc = hi > lo ? (v[size_t(hi)] - v[size_t(lo)]) / ((hi - lo) * dt) / k : 0.0;
+    const double w = v[size_t(i)] / k;
+    trq[size_t(i)] = d.inrtia * acc + d.viscs * w + (w > 0 ? d.dyn : w < 0 ? -d.dyn : 0.0) + d.trqGravity;
+  }
+  return trq;
+}
+
+double TrqRated(const rav::AtrModel& m) { return m.cnstTrq * m.crrntRated; }
+
+// The checks shared by the rated-current ratio and the load factor; the
+// drive on success.
+int32_t CheckDrive(int32_t noModel, double lead, int32_t stroke, int32_t distnc, int32_t vel, int32_t acc,
+                   int32_t dcl, int32_t loadGravity, int32_t widthPos, double timeDiscrt, int32_t ratioS,
+                   int32_t gainPos, int32_t gainFf, double viscs, double dyn, double inrtia, int32_t attitude,
+                   int32_t flgS, Drive* d) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLead(noModel, lead, &sts);
+  if (!m) return sts;
+  if (!StrokeIn(*m, stroke) || !RunValid(distnc, vel, acc, dcl) || loadGravity < 0 || widthPos < 1 ||
+      !TimeDiscrtValid(timeDiscrt) || !RatioValid(ratioS) || !GainPosValid(gainPos) || gainFf < 0 || gainFf > 100 ||
+      !std::isfinite(viscs) || !std::isfinite(dyn) || viscs < 0 || dyn < 0 || !std::isfinite(inrtia) ||
+      inrtia <= 0 || (attitude != 0 && attitude != 1) || (flgS != 0 && flgS != 1))
+    return kRavStsBadValue;
+  const double gravity = attitude == 1 ? rav::TrqGravity(*m, lead, loadGravity * LoadUnit(*m)) : 0.0;
+  *d = {m, lead, inrtia, viscs, dyn, gravity};
+  return kRavStsOk;
+}
+
+}  // namespace
+
+// Records of the motor torque as a ratio to the rated torque, 0.001 %.
+int32_t CalcRatioCrrntRatedTaktTimeCalc(int32_t noModel, double lead, int32_t stroke, int32_t distnc, int32_t vel,
+                                        int32_t acc, int32_t dcl, int32_t loadGravity, int32_t widthPos,
+                                        double timeDiscrt, int32_t ratioSMotion, int32_t gainPos,
+                                        int32_t gainFeedfrwrd, double cffcntFrctnViscs, double trqFrctnDynamic,
+                                        double inrtiaTotal, int32_t attitude, int32_t flgSMotion, double* buf,
+                                        int32_t qntBuf, int32_t* qntRcrd) {
+  if (!buf || !qntRcrd) return kRavStsNullPointer;
+  if (qntBuf < 1) return kRavStsBadValue;
+  Drive d{};
+  if (const int32_t s = CheckDrive(noModel, lead, stroke, distnc, vel, acc, dcl, loadGravity, widthPos, timeDiscrt,
+                                   ratioSMotion, gainPos, gainFeedfrwrd, cffcntFrctnViscs, trqFrctnDynamic,
+                                   inrtiaTotal, attitude, flgSMotion, &d))
+    return s;
+  const rav::Plan p = rav::MakePlan(ToMove(distnc, vel, acc, dcl, ShareS(ratioSMotion, flgSMotion)));
+  const rav::Follower f = ToFollower(gainPos, gainFeedfrwrd, widthPos);
+  const double dt = timeDiscrt * rav::kUnitTime;
+  const int64_t m = rav::QntRcrdSettled(p, f, dt, qntBuf);
+  if (m < 0) return kRavStsShortBuffer;
+  const std::vector<double> trq = TorqueRecords(d, p, f, dt, qntBuf);
+  for (int32_t i = 0; i < qntBuf; ++i) buf[i] = trq[size_t(i)] / TrqRated(*d.model) * 100 * 1000;
+  *qntRcrd = int32_t(m);
+  return kRavStsOk;
+}
+
+// The load factor of one run and its dwell: the RMS torque over the tact
+// time and the dwell (holding against gravity) to the rated torque,
+// 0.001 %.
+int32_t CalcFactorLoadAloneRefFileAtrDatActuatorTaktTimeCalc(
+    int32_t noModel, double lead, int32_t stroke, int32_t distnc, int32_t vel, int32_t acc, int32_t dcl,
+    int32_t loadGravity, int32_t widthPos, int32_t timeDwell, double timeTact, double timeDiscrt,
+    int32_t ratioSMotion, int32_t gainPos, int32_t gainFeedfrwrd, double cffcntFrctnViscs, double trqFrctnDynamic,
+    double inrtiaTotal, int32_t attitude, int32_t flgSMotion, int32_t qntRcrd, int32_t* factorLoad) {
+  if (!factorLoad) return kRavStsNullPointer;
+  if (timeDwell < 0 || !std::isfinite(timeTact) || timeTact < 0 || qntRcrd < 1 || qntRcrd > rav::kQntRcrdLimit)
+    return kRavStsBadValue;
+  Drive d{};
+  if (const int32_t s = CheckDrive(noModel, lead, stroke, distnc, vel, acc, dcl, loadGravity, widthPos, timeDiscrt,
+                                   ratioSMotion, gainPos, gainFeedfrwrd, cffcntFrctnViscs, trqFrctnDynamic,
+                                   inrtiaTotal, attitude, flgSMotion, &d))
+    return s;
+  const rav::Plan p = rav::MakePlan(ToMove(distnc, vel, acc, dcl, ShareS(ratioSMotion, flgSMotion)));
+  const rav::Follower f = ToFollower(gainPos, gainFeedfrwrd, widthPos);
+  const double dt = timeDiscrt * rav::kUnitTime, tact = timeTact * rav::kUnitTime, dwell = timeDwell * 1e-3;
+  const int32_t n = int32_t(std::min<double>(qntRcrd, std::floor(tact / dt + 1e-9) + 1));
+  const std::vector<double> trq = TorqueRecords(d, p, f, dt, std::max(n, 1));
+  double sum = 0;
+  for (int32_t i = 0; i + 1 < n; ++i) sum += (trq[size_t(i)] * trq[size_t(i)] + trq[size_t(i + 1)] * trq[size_t(i + 1)]) / 2 * dt;
+  sum += d.trqGravity * d.trqGravity * dwell;
+  const double span = double(n - 1) * dt + dwell;
+  const double rms = span > 0 ? std::sqrt(sum / span) : std::abs(d.trqGravity);
+  *factorLoad = ToInt32(std::round(rms / TrqRated(*d.model) * 100 * 1000));
+  return kRavStsOk;
+}
+
+int32_t CalcTimeTotalPlanRunningTaktTimeCalc(int32_t noModel, double lead, int32_t stroke, int32_t load,
+                                             double cffcntFrctnViscs, double trqFrctnDynamic, int32_t distnc,
+                                             int32_t attitude, int32_t variantDrv, int32_t ratioSMotion,
+                                             int32_t gainFeedfrwrd, int32_t vel, int32_t acc, int32_t dcl,
+                                             int32_t flgSMotion, double* timeTotal) {
+  if (!timeTotal) return kRavStsNullPointer;
+  int32_t sts = 0;
+  if (!ModelLead(noModel, lead, &sts)) return sts;
+  double t[4];
+  if (const int32_t s = RunPhases(false, noModel, 0, stroke, load, cffcntFrctnViscs, trqFrctnDynamic, distnc,
+                                  ratioSMotion, gainFeedfrwrd, vel, acc, dcl, flgSMotion, {&t[0], &t[1], &t[2], &t[3]}))
+    return s;
+  *timeTotal = t[0];
+  return kRavStsOk;
+}
+
+// The top velocity for a load: the model's top velocity, lowered by up to
+// 30 % as the load nears its maximum. 0.001 mm/s (rotary 0.001 degree/s).
+int32_t GetMaxVelCrrspndLoadCrrier_RavEriZevi(int32_t noModel, double lead, int32_t load, int32_t attitude,
+                                              int32_t* velMax) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, velMax, &sts);
+  if (!m) return sts;
+  if ((attitude != 0 && attitude != 1) || load < 0) return kRavStsBadValue;
+  const double loadMax = rav::LoadMax(*m, lead, attitude == 1);
+  const double l = load * LoadUnit(*m);
+  if (l > loadMax) return kRavStsBadValue;
+  const double share = loadMax > 0 ? l / loadMax : 0.0;
+  *velMax = ToInt32(rav::VelMax(*m, lead, m->strokeMin) * (1 - 0.3 * share) / MotionUnit(*m));
+  return kRavStsOk;
+}
+
+// A heuristic judgement: an S-motion run may overshoot when its peak
+// acceleration or deceleration is more than the drive can give at the run's
+// velocity, or when the feed-forward gain is below 50 %.
+int32_t JudgeRiskOvershootDrvSMotionFromPtnRun_RavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t load,
+                                                          double cffcntFrctnViscs, double trqFrctnDynamic,
+                                                          int32_t gain, int32_t distnc, int32_t attitude,
+                                                          int32_t kindMotor, int32_t ratioSMotion,
+                                                          int32_t gainFeedfrwrd, int32_t vel, int32_t acc,
+                                                          int32_t dcl, int32_t variantDrv, int32_t* risk) {
+  if (!risk) return kRavStsNullPointer;
+  int32_t accMax = 0;
+  if (const int32_t s = GetMaxAccCrrspndVelTingeSMotion_RavEriZevi(noModel, lead, stroke, load, cffcntFrctnViscs,
+                                                                   trqFrctnDynamic, attitude, kindMotor,
+                                                                   ratioSMotion, 0, vel, 1, &accMax))
+    return s;
+  if (!RunValid(distnc, vel, acc, dcl) || gainFeedfrwrd < 0 || gainFeedfrwrd > 100) return kRavStsBadValue;
+  *risk = std::max(acc, dcl) > accMax || gainFeedfrwrd < 50 ? 1 : 0;
   return kRavStsOk;
 }

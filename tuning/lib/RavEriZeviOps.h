@@ -191,9 +191,9 @@
   OP(CalcMaxVelRunningTriangleTaktTimeCalc, int32_t, (int32_t distnc, int32_t acc, int32_t dcl, int32_t* vel)) \
   OP(CalcTimeRunAccUniformDclTaktTimeCalc, int32_t, (int32_t noModel, int32_t lead, int32_t stroke, int32_t load, double cffcntFrctnViscs, double trqFrctnDynamic, int32_t distnc, int32_t attitude, int32_t kindMotor, int32_t ratioSMotion, int32_t gainFeedfrwrd, int32_t vel, int32_t acc, int32_t dcl, int32_t flgSMotion, double* t1, double* t2, double* t3, double* t4)) \
   OP(CalcDistncRunAccUniformDclTaktTimeCalc, int32_t, (int32_t noModel, int32_t lead, int32_t stroke, int32_t load, double cffcntFrctnViscs, double trqFrctnDynamic, int32_t distnc, int32_t attitude, int32_t kindMotor, int32_t ratioSMotion, int32_t gainFeedfrwrd, int32_t vel, int32_t acc, int32_t dcl, int32_t flgSMotion, double* x1, double* x2, double* x3, double* x4)) \
-  PD(CalcTimeTotalPlanRunningTaktTimeCalc) \
-  PD(CalcFactorLoadAloneRefFileAtrDatActuatorTaktTimeCalc) \
-  PD(CalcRatioCrrntRatedTaktTimeCalc) \
+  OP(CalcTimeTotalPlanRunningTaktTimeCalc, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t load, double cffcntFrctnViscs, double trqFrctnDynamic, int32_t distnc, int32_t attitude, int32_t variantDrv, int32_t ratioSMotion, int32_t gainFeedfrwrd, int32_t vel, int32_t acc, int32_t dcl, int32_t flgSMotion, double* timeTotal)) \
+  OP(CalcFactorLoadAloneRefFileAtrDatActuatorTaktTimeCalc, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t loadGravity, int32_t widthPos, int32_t timeDwell, double timeTact, double timeDiscrt, int32_t ratioSMotion, int32_t gainPos, int32_t gainFeedfrwrd, double cffcntFrctnViscs, double trqFrctnDynamic, double inrtiaTotal, int32_t attitude, int32_t flgSMotion, int32_t qntRcrd, int32_t* factorLoad)) \
+  OP(CalcRatioCrrntRatedTaktTimeCalc, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t loadGravity, int32_t widthPos, double timeDiscrt, int32_t ratioSMotion, int32_t gainPos, int32_t gainFeedfrwrd, double cffcntFrctnViscs, double trqFrctnDynamic, double inrtiaTotal, int32_t attitude, int32_t flgSMotion, double* buf, int32_t qntBuf, int32_t* qntRcrd)) \
   NS(CalcMaxTrqAccTaktTimeCalc) \
   NS(CalcMaxTrqAccRefFileAtrDatActuatorTaktTimeCalc) \
   NS(CalcTimeRunAccOrDclTaktTimeCalc) \
@@ -246,10 +246,10 @@
   NS(GetNoDatLinkLoadCrrierToAccVelPrev_RavEriZevi) \
   NS(GetNoDatInterrlationAccVelShortestTimeRun_RavEriZevi) \
   /* S-motion and velocity-profile judgements */ \
-  PD(JudgeRiskOvershootDrvSMotionFromPtnRun_RavEriZevi) \
+  OP(JudgeRiskOvershootDrvSMotionFromPtnRun_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t load, double cffcntFrctnViscs, double trqFrctnDynamic, int32_t gain, int32_t distnc, int32_t attitude, int32_t kindMotor, int32_t ratioSMotion, int32_t gainFeedfrwrd, int32_t vel, int32_t acc, int32_t dcl, int32_t variantDrv, int32_t* risk)) \
   PD(GetAccVelShortestTimeRunFromDistncTingeWithSMotion_RavEriZevi) \
   OP(GetMaxAccCrrspndVelTingeSMotion_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t load, double cffcntFrctnViscs, double trqFrctnDynamic, int32_t attitude, int32_t kindMotor, int32_t ratioSMotion, int32_t gainWord, int32_t vel, int32_t flgSMotion, int32_t* accMax)) \
-  PD(GetMaxVelCrrspndLoadCrrier_RavEriZevi) \
+  OP(GetMaxVelCrrspndLoadCrrier_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t load, int32_t attitude, int32_t* velMax)) \
   OP(ChkPtnRun_DrvTrapzoidCoercion, int32_t, (int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t* flgTrapzoid)) \
   NS(JudgeRiskOvershootDrvSMotion_RavEriZevi) \
   NS(CalcMaxAccDrvSMotionFromTgtVel_RavEriZevi) \
