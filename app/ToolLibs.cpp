@@ -4,31 +4,10 @@
 
 #include "common/MsgText.h"
 #include "frequency/lib/DatAnlyFft.h"
+#include "tuning/lib/RavEriZeviTbl.h"
 
 namespace tavi {
 namespace {
-
-// Entry points the program calls: the version query first, then the
-// actuator-database look-ups of the position editor and the tuning action.
-const char* const kRavEriZeviExports[] = {
-    "GetVerDllRavEriZevi",
-    "GetDfltNameFileAtrDatActuatorRavEriZevi",
-    "ReadFileAtrDatActuatorRavEriZevi",
-    "GetQntAtrDatActuatorRavEriZevi",
-    "GetQntAtrDatLeadRavEriZevi",
-    "GetMaxStrokeRavEriZevi",
-    "GetMinStrokeRavEriZevi",
-    "GetLeadFromNoAtrDatLeadRavEriZevi",
-    "GetRatioGearFromNoAtrDatLeadRavEriZevi",
-    "GetMaxMassCrrierRavEriZevi",
-    "GetTypeMotionRavEriZevi",
-    "GetSizBuffStrTypeActuatorRavEriZevi",
-    "GetStrTypeActuatorRavEriZevi",
-    "GetMaxLoadCrrierEnbCrry_InclsvCtrgSpecOver_RavEriZevi",
-    "GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi",
-    "GetTrqFrctnDynamicFromAtrDatLeadRavEriZevi",
-    "GetMaxAccCrrspndVelTingeSMotion_RavEriZevi",
-};
 
 using VerByStatusFn = int32_t (*)(uint32_t*);
 using VerDirectFn = uint32_t (*)();
@@ -36,14 +15,15 @@ using VerDirectFn = uint32_t (*)();
 }  // namespace
 
 const ToolLibDesc kRavEriZeviDesc = {
-    "libRavEriZevi.so", kRavEriZeviExports, int(std::size(kRavEriZeviExports)), "GetVerDllRavEriZevi", true, 7};
+    // All 225 operations, the version query among them; GetMaxLenStrType...
+    // is the last one resolved.
+    "libRavEriZevi.so", kRavEriZeviExportNames, kRavEriZeviExportCount, "GetVerDllRavEriZevi", true, 7};
 const ToolLibDesc kFranaDesc = {
     // All six must exist, the message export included although it is never called.
     "libFrana.so", kFranaExportNames, int(std::size(kFranaExportNames)), "GetVerDll_Frana", false, 5};
 
 int ToolLib::Load(const QString& folder) {
   Free();
-  static_assert(std::size(kRavEriZeviExports) <= 32 && std::size(kFranaExportNames) <= 32);
   const QString path = QDir(folder).absoluteFilePath(QString::fromLatin1(desc_.fileName));
   auto lib = std::make_unique<SharedLibrary>();
   if (!lib->Load(path)) {
@@ -51,6 +31,7 @@ int ToolLib::Load(const QString& folder) {
     return -1;
   }
   lib_ = std::move(lib);
+  entries_.assign(size_t(desc_.exportCount), nullptr);
   for (int i = 0; i < desc_.exportCount; ++i) {
     entries_[i] = lib_->Resolve(desc_.exports[i]);
     if (!entries_[i]) {
@@ -83,14 +64,14 @@ bool ToolLib::QueryVersion(uint32_t* version) const {
 
 void* ToolLib::Entry(const char* name) const {
   if (!lib_) return nullptr;
-  for (int i = 0; i < desc_.exportCount; ++i)
+  for (size_t i = 0; i < entries_.size(); ++i)
     if (qstrcmp(desc_.exports[i], name) == 0) return entries_[i];
   return nullptr;
 }
 
 void ToolLib::Free() {
   lib_.reset();
-  for (void*& e : entries_) e = nullptr;
+  entries_.clear();
   state_ = ToolLibState::NotLoaded;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/Library.h"
 
@@ -17,7 +18,7 @@ struct ToolLibDesc {
   const char* fileName;        // file beside the program
   const char* const* exports;  // entry points that must exist, resolved in this order
   int exportCount;
-  const char* versionExport;   // the first of exports
+  const char* versionExport;   // one of exports
   // true: int32 f(uint32_t* version), status 0 for success;
   // false: uint32 f(), the version itself.
   bool versionByStatus;
@@ -59,13 +60,16 @@ class ToolLib {
   bool Usable() const { return state_ == ToolLibState::Usable; }
   // A resolved entry point, or nullptr.
   void* Entry(const char* name) const;
+  // The addresses resolved so far, in the order of desc.exports (empty
+  // before Load); the entries from the first missing one on are null.
+  const std::vector<void*>& Entries() const { return entries_; }
   const ToolLibDesc& Desc() const { return desc_; }
   void Free();
 
  private:
   const ToolLibDesc& desc_;
   std::unique_ptr<SharedLibrary> lib_;
-  void* entries_[32] = {};
+  std::vector<void*> entries_;
   ToolLibState state_ = ToolLibState::NotLoaded;
 };
 

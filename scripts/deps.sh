@@ -14,6 +14,7 @@ packages=(
   poppler-utils        # the chart print test turns its PDF into a picture
   libqcustomplot-dev   # only the chart benchmark links it
   libkissfft-dev  # the frequency benchmark's reference transform only
+  liblapack-dev        # the tuning identification test compares with dgels
 )
 
 missing=()

@@ -9,33 +9,29 @@
   STUB_EXPORT int32_t name() { return 0; }
 
 #if defined(STUB_RAV)
-STUB_EXPORT int32_t GetVerDllRavEriZevi(uint32_t* version) {
+#include "tuning/lib/RavEriZeviOps.h"
+
+// Every operation of the tuning library's list answers like its version
+// query (only that one is called): it writes STUB_VERSION and returns 0,
+// or fails with STUB_VER_FAIL. STUB_OMIT_LAST hides the last operation by
+// declaring it hidden before its definition.
+static int32_t StubVersion(uint32_t* version) {
 #if defined(STUB_VER_FAIL)
   (void)version;
   return 7;
 #else
-  *version = STUB_VERSION;
+  if (version) *version = STUB_VERSION;
   return 0;
 #endif
 }
-STUB_ENTRY(GetDfltNameFileAtrDatActuatorRavEriZevi)
-STUB_ENTRY(ReadFileAtrDatActuatorRavEriZevi)
-STUB_ENTRY(GetQntAtrDatActuatorRavEriZevi)
-STUB_ENTRY(GetQntAtrDatLeadRavEriZevi)
-STUB_ENTRY(GetMaxStrokeRavEriZevi)
-STUB_ENTRY(GetMinStrokeRavEriZevi)
-STUB_ENTRY(GetLeadFromNoAtrDatLeadRavEriZevi)
-STUB_ENTRY(GetRatioGearFromNoAtrDatLeadRavEriZevi)
-STUB_ENTRY(GetMaxMassCrrierRavEriZevi)
-STUB_ENTRY(GetTypeMotionRavEriZevi)
-STUB_ENTRY(GetSizBuffStrTypeActuatorRavEriZevi)
-STUB_ENTRY(GetStrTypeActuatorRavEriZevi)
-STUB_ENTRY(GetMaxLoadCrrierEnbCrry_InclsvCtrgSpecOver_RavEriZevi)
-STUB_ENTRY(GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi)
-STUB_ENTRY(GetTrqFrctnDynamicFromAtrDatLeadRavEriZevi)
-#if !defined(STUB_OMIT_LAST)
-STUB_ENTRY(GetMaxAccCrrspndVelTingeSMotion_RavEriZevi)
+#if defined(STUB_OMIT_LAST)
+extern "C" __attribute__((visibility("hidden"))) int32_t GetMaxLenStrTypeActuatorRavEriZevi(uint32_t*);
 #endif
+// Exported by the target's default visibility, not by an attribute, so that
+// the hidden declaration above wins.
+#define STUB_OP(name, ...) \
+  extern "C" int32_t name(uint32_t* version) { return StubVersion(version); }
+TAVI_RAV_OPS(STUB_OP, STUB_OP, STUB_OP)
 #elif defined(STUB_FRANA)
 STUB_EXPORT uint32_t GetVerDll_Frana() { return STUB_VERSION; }
 STUB_ENTRY(GenerateFftTable_Frana)

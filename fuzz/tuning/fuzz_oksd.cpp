@@ -1,0 +1,8 @@
+// The adjustment-record file reader, then the writer over what it read.
+#include "tuning/lib/RcrdFile.h"
+
+int FuzzOne(const uint8_t* data, size_t size) {
+  std::vector<tavi::SDatRcrdAdjsted> recs;
+  if (tavi::rav::ParseOksd(data, size, &recs) == 0) (void)tavi::rav::FormatOksd(recs);
+  return 0;
+}

@@ -1,0 +1,762 @@
+// libRavEriZevi.so: the tuning library, the project's own stand-in for the
+// maker's. It exports exactly the operations of RavEriZeviOps.h. Each
+// operation checks its pointers, values and buffer lengths before it writes
+// anything; a failure leaves every out value and buffer as it was.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "tuning/lib/AtrDat.h"
+#include "tuning/lib/Ident.h"
+#include "tuning/lib/Profile.h"
+#include "tuning/lib/RavEriZeviOps.h"
+#include "tuning/lib/RavRecords.h"
+#include "tuning/lib/RavStatus.h"
+#include "tuning/lib/RcrdFile.h"
+
+#define RAV_EXPORT extern "C" __attribute__((visibility("default")))
+
+// Every export is declared from the one list, so a definition below that
+// differs from its listed signature does not compile.
+#define RAV_DECLARE(name, ret, params) RAV_EXPORT ret name params;
+#define RAV_NOT_SUPPORTED(name) \
+  RAV_EXPORT int32_t name() { return tavi::kRavStsNotSupported; }
+TAVI_RAV_OPS(RAV_DECLARE, RAV_NOT_SUPPORTED, RAV_NOT_SUPPORTED)
+#undef RAV_DECLARE
+#undef RAV_NOT_SUPPORTED
+
+namespace {
+
+using namespace tavi;
+
+constexpr uint32_t kVersion = 0x01000000u;  // 1.0.0.0
+
+// The longest actuator type name the library hands out, in characters.
+constexpr int32_t kMaxLenStrType = 31;
+
+// Texts by status, Japanese then English.
+const char16_t* const kMsgErr[][2] = {
+    {u"正常終了 (RavEriZevi 1.0: 本ﾌﾟﾛｼﾞｪｸﾄ独自の代替ﾗｲﾌﾞﾗﾘです)",
+     u"No error (RavEriZevi 1.0: the project's own stand-in tuning library)."},
+    {u"引数のﾎﾟｲﾝﾀが指定されていません。", u"A pointer argument is missing."},
+    {u"引数の値が範囲外です。", u"An argument lies outside its range."},
+    {u"指定された番号のﾃﾞｰﾀがありません。", u"No record has the given number."},
+    {u"ﾊﾞｯﾌｧが不足しています。何も書き込んでいません。", u"The buffer is too short; nothing was written."},
+    {u"必要なﾃﾞｰﾀが読み込まれていません。", u"The data the operation needs are not loaded."},
+    {u"この機能は代替ﾗｲﾌﾞﾗﾘではｻﾎﾟｰﾄされていません。",
+     u"This operation is not supported by the stand-in library."},
+    {u"ﾃﾞｰﾀから結果を求めることができません。", u"The data cannot determine the result."},
+    {u"ﾌｧｲﾙにｱｸｾｽできません。", u"The file could not be opened, read or written."},
+    {u"ﾌｧｲﾙの形式が不正です。", u"The file is not of the expected form."},
+    {u"必要なﾚｺｰﾄﾞ数が上限を超えます。", u"The result would need more records than allowed."},
+};
+static_assert(std::size(kMsgErr) == size_t(kRavStsCount));
+
+// Writes text with its terminator when it fits in lenBuf characters.
+int32_t PutText(const std::u16string& text, char16_t* buf, int32_t lenBuf) {
+  if (!buf) return kRavStsNullPointer;
+  if (lenBuf < 1 || size_t(lenBuf) < text.size() + 1) return kRavStsShortBuffer;
+  std::memcpy(buf, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+  return kRavStsOk;
+}
+
+// Reads the whole file a UTF-16 path names, at most maxSize bytes.
+int32_t ReadPath(const char16_t* path, size_t maxSize, std::vector<uint8_t>* bytes) {
+  if (!path) return kRavStsNullPointer;
+  std::string p;
+  if (!rav::PathFromUtf16(path, &p)) return kRavStsBadValue;
+  return rav::ReadFileBytes(p, maxSize, bytes);
+}
+
+// A run's four values in boundary units, checked: distance, velocity,
+// acceleration and deceleration all at least 1.
+bool RunValid(int32_t distnc, int32_t vel, int32_t acc, int32_t dcl) {
+  return distnc >= 1 && vel >= 1 && acc >= 1 && dcl >= 1;
+}
+
+rav::Move ToMove(int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, double ratioS = 0) {
+  return {distnc * rav::kUnitDist, vel * rav::kUnitVel, acc * rav::kUnitAcc, dcl * rav::kUnitAcc, ratioS};
+}
+
+bool RatioValid(int32_t ratio) { return ratio >= 0 && ratio <= 100; }
+bool GainPosValid(int32_t gain) { return gain >= 1 && gain <= 10000; }
+bool TimeDiscrtValid(double ms) { return std::isfinite(ms) && ms >= 0.001 && ms <= 1e6; }
+
+// The S-motion share in effect: the ratio when the flag asks for S-motion.
+double ShareS(int32_t ratio, int32_t flg) { return flg ? ratio / 100.0 : 0.0; }
+
+rav::Follower ToFollower(int32_t gainPos, int32_t gainFeedfrwrd, int32_t widthPos) {
+  return {double(gainPos), gainFeedfrwrd / 100.0, widthPos * rav::kUnitDist};
+}
+
+// The time (ms) or distance (0.001 mm) of a run in all and of its three
+// phases. The actuator's model, lead and stroke numbers, its load and
+// friction do not change the plan; they are checked for range only (as
+// are attitude and motor, which the caller passes through).
+int32_t RunPhases(bool distances, int32_t noModel, int32_t lead, int32_t stroke, int32_t load, double viscs,
+                  double dyn, int32_t distnc, int32_t ratioS, int32_t gainFf, int32_t vel, int32_t acc, int32_t dcl,
+                  int32_t flgS, std::array<double*, 4> out) {
+  for (double* o : out)
+    if (!o) return kRavStsNullPointer;
+  if (noModel < 0 || lead < 0 || stroke < 0) return kRavStsBadIndex;
+  if (load < 0 || !std::isfinite(viscs) || !std::isfinite(dyn) || !RunValid(distnc, vel, acc, dcl) ||
+      !RatioValid(ratioS) || gainFf < 0 || gainFf > 100 || (flgS != 0 && flgS != 1))
+    return kRavStsBadValue;
+  const rav::Plan p = rav::MakePlan(ToMove(distnc, vel, acc, dcl, ShareS(ratioS, flgS)));
+  if (distances) {
+    const double unit = rav::kUnitDist;
+    *out[0] = p.Distnc() / unit, *out[1] = p.distAcc / unit, *out[2] = p.distUni / unit, *out[3] = p.distDcl / unit;
+  } else {
+    const double unit = rav::kUnitTime;
+    *out[0] = p.TimeTotal() / unit, *out[1] = p.timeAcc / unit, *out[2] = p.timeUni / unit, *out[3] = p.timeDcl / unit;
+  }
+  return kRavStsOk;
+}
+
+// Position or velocity records of the plan.
+int32_t RcrdsPlan(bool vel, int32_t distnc, int32_t v, int32_t acc, int32_t dcl, int32_t widthPos,
+                  double timeDiscrt, int32_t ratioS, int32_t flgS, double* buf, int32_t qntBuf,
+                  int32_t* qntRcrd) {
+  if (!buf || !qntRcrd) return kRavStsNullPointer;
+  if (!RunValid(distnc, v, acc, dcl) || widthPos < 1 || !TimeDiscrtValid(timeDiscrt) || !RatioValid(ratioS) ||
+      (flgS != 0 && flgS != 1) || qntBuf < 1)
+    return kRavStsBadValue;
+  const rav::Plan p = rav::MakePlan(ToMove(distnc, v, acc, dcl, ShareS(ratioS, flgS)));
+  const double dt = timeDiscrt * rav::kUnitTime;
+  const int64_t m = rav::QntRcrdPlan(p, dt);
+  if (m < 0) return kRavStsTooMany;
+  if (m > qntBuf) return kRavStsShortBuffer;
+  rav::RcrdsPlan(p, dt, vel, buf, qntBuf);
+  const double unit = vel ? rav::kUnitVel : rav::kUnitDist;
+  for (int32_t i = 0; i < qntBuf; ++i) buf[i] /= unit;
+  *qntRcrd = int32_t(m);
+  return kRavStsOk;
+}
+
+int32_t RcrdsRspnc(bool vel, int32_t distnc, int32_t v, int32_t acc, int32_t dcl, int32_t widthPos,
+                   double timeDiscrt, int32_t ratioS, int32_t gainPos, int32_t gainFf, int32_t flgS, double* buf,
+                   int32_t qntBuf, int32_t* qntRcrd) {
+  if (!buf || !qntRcrd) return kRavStsNullPointer;
+  if (!RunValid(distnc, v, acc, dcl) || widthPos < 1 || !TimeDiscrtValid(timeDiscrt) || !RatioValid(ratioS) ||
+      !GainPosValid(gainPos) || gainFf < 0 || gainFf > 100 || (flgS != 0 && flgS != 1) || qntBuf < 1)
+    return kRavStsBadValue;
+  const rav::Plan p = rav::MakePlan(ToMove(distnc, v, acc, dcl, ShareS(ratioS, flgS)));
+  const rav::Follower f = ToFollower(gainPos, gainFf, widthPos);
+  const double dt = timeDiscrt * rav::kUnitTime;
+  const int64_t m = rav::QntRcrdSettled(p, f, dt, qntBuf);
+  if (m < 0) return kRavStsShortBuffer;
+  rav::RcrdsRspnc(p, f, dt, vel, buf, qntBuf);
+  const double unit = vel ? rav::kUnitVel : rav::kUnitDist;
+  for (int32_t i = 0; i < qntBuf; ++i) buf[i] /= unit;
+  *qntRcrd = int32_t(m);
+  return kRavStsOk;
+}
+
+}  // namespace
+
+int32_t GetVerDllRavEriZevi(uint32_t* version) {
+  if (!version) return kRavStsNullPointer;
+  *version = kVersion;
+  return kRavStsOk;
+}
+
+int32_t GetMsgErrRavEriZevi(int32_t code, int32_t lang, char16_t* buf, int32_t lenBuf) {
+  if (!buf) return kRavStsNullPointer;
+  if (code < 0 || code >= kRavStsCount || lang < 0) return kRavStsBadValue;
+  return PutText(kMsgErr[code][lang == kRavLangJapanese ? 0 : 1], buf, lenBuf);
+}
+
+int32_t GetMaxLenStrTypeActuatorRavEriZevi() { return kMaxLenStrType; }
+
+int32_t ChkPtnRun_DrvTrapzoidCoercion(int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t* flgTrapzoid) {
+  if (!flgTrapzoid) return kRavStsNullPointer;
+  if (!RunValid(distnc, vel, acc, dcl)) return kRavStsBadValue;
+  *flgTrapzoid = rav::TrapezoidForced(ToMove(distnc, vel, acc, dcl)) ? 1 : 0;
+  return kRavStsOk;
+}
+
+int32_t CalcMaxVelRunningTriangleTaktTimeCalc(int32_t distnc, int32_t acc, int32_t dcl, int32_t* vel) {
+  if (!vel) return kRavStsNullPointer;
+  if (!RunValid(distnc, 1, acc, dcl)) return kRavStsBadValue;
+  const double v = rav::VelTriangle(distnc * rav::kUnitDist, acc * rav::kUnitAcc, dcl * rav::kUnitAcc);
+  // Whole units, rounded down so that the run still fits the distance.
+  *vel = int32_t(std::min(std::floor(v / rav::kUnitVel), 2147483647.0));
+  return kRavStsOk;
+}
+
+int32_t CalcTimeRunAccUniformDclTaktTimeCalc(int32_t noModel, int32_t lead, int32_t stroke, int32_t load,
+                                             double cffcntFrctnViscs, double trqFrctnDynamic, int32_t distnc,
+                                             int32_t attitude, int32_t kindMotor, int32_t ratioSMotion,
+                                             int32_t gainFeedfrwrd, int32_t vel, int32_t acc, int32_t dcl,
+                                             int32_t flgSMotion, double* t1, double* t2, double* t3, double* t4) {
+  return RunPhases(false, noModel, lead, stroke, load, cffcntFrctnViscs, trqFrctnDynamic, distnc, ratioSMotion,
+                   gainFeedfrwrd, vel, acc, dcl, flgSMotion, {t1, t2, t3, t4});
+}
+
+int32_t CalcDistncRunAccUniformDclTaktTimeCalc(int32_t noModel, int32_t lead, int32_t stroke, int32_t load,
+                                               double cffcntFrctnViscs, double trqFrctnDynamic, int32_t distnc,
+                                               int32_t attitude, int32_t kindMotor, int32_t ratioSMotion,
+                                               int32_t gainFeedfrwrd, int32_t vel, int32_t acc, int32_t dcl,
+                                               int32_t flgSMotion, double* x1, double* x2, double* x3, double* x4) {
+  return RunPhases(true, noModel, lead, stroke, load, cffcntFrctnViscs, trqFrctnDynamic, distnc, ratioSMotion,
+                   gainFeedfrwrd, vel, acc, dcl, flgSMotion, {x1, x2, x3, x4});
+}
+
+// The records counted here and below are enough for every waveform of the
+// run, whatever its S-motion share and feed-forward gain. The dwell follows the last record and is
+// counted by the caller; it is checked only.
+int32_t CalcQntRcrdReqredTgtTimeDiscrtTaktTimeCalc(int32_t distnc, int32_t vel, int32_t acc, int32_t dcl,
+                                                   int32_t timeDwell, double timeDiscrt, int32_t gainPos,
+                                                   int32_t* qntRcrd) {
+  if (!qntRcrd) return kRavStsNullPointer;
+  if (!RunValid(distnc, vel, acc, dcl) || timeDwell < 0 || !TimeDiscrtValid(timeDiscrt) || !GainPosValid(gainPos))
+    return kRavStsBadValue;
+  const int64_t n =
+      rav::QntRcrdBound(ToMove(distnc, vel, acc, dcl), ToFollower(gainPos, 0, 1), timeDiscrt * rav::kUnitTime);
+  if (n < 0 || n > INT32_MAX) return kRavStsTooMany;
+  *qntRcrd = int32_t(n);
+  return kRavStsOk;
+}
+
+int32_t CalcTimeDiscrtDpndQntRcrdTaktTimeCalc(int32_t distnc, int32_t vel, int32_t acc, int32_t dcl,
+                                              int32_t timeDwell, int32_t gainPos, int32_t qntRcrd,
+                                              double* timeDiscrt) {
+  if (!timeDiscrt) return kRavStsNullPointer;
+  if (!RunValid(distnc, vel, acc, dcl) || timeDwell < 0 || !GainPosValid(gainPos) || qntRcrd < 5)
+    return kRavStsBadValue;
+  const double dt =
+      rav::TimeDiscrtForQnt(ToMove(distnc, vel, acc, dcl), ToFollower(gainPos, 0, 1), qntRcrd);
+  if (dt <= 0) return kRavStsTooMany;
+  *timeDiscrt = dt / rav::kUnitTime;
+  return kRavStsOk;
+}
+
+int32_t CalcRcrdsPosPlanTaktTimeCalc(int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t widthPos,
+                                     double timeDiscrt, int32_t ratioSMotion, int32_t flgSMotion, double* buf,
+                                     int32_t qntBuf, int32_t* qntRcrd) {
+  return RcrdsPlan(false, distnc, vel, acc, dcl, widthPos, timeDiscrt, ratioSMotion, flgSMotion, buf, qntBuf,
+                   qntRcrd);
+}
+
+int32_t CalcRcrdsVelPlanTaktTimeCalc(int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t widthPos,
+                                     double timeDiscrt, int32_t ratioSMotion, int32_t flgSMotion, double* buf,
+                                     int32_t qntBuf, int32_t* qntRcrd) {
+  return RcrdsPlan(true, distnc, vel, acc, dcl, widthPos, timeDiscrt, ratioSMotion, flgSMotion, buf, qntBuf,
+                   qntRcrd);
+}
+
+int32_t CalcRcrdsPosRspncTaktTimeCalc(int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t widthPos,
+                                      double timeDiscrt, int32_t ratioSMotion, int32_t gainPos,
+                                      int32_t gainFeedfrwrd, int32_t flgSMotion, double* buf, int32_t qntBuf,
+                                      int32_t* qntRcrd) {
+  return RcrdsRspnc(false, distnc, vel, acc, dcl, widthPos, timeDiscrt, ratioSMotion, gainPos, gainFeedfrwrd,
+                    flgSMotion, buf, qntBuf, qntRcrd);
+}
+
+int32_t CalcRcrdsVelRspncTaktTimeCalc(int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t widthPos,
+                                      double timeDiscrt, int32_t ratioSMotion, int32_t gainPos,
+                                      int32_t gainFeedfrwrd, int32_t flgSMotion, double* buf, int32_t qntBuf,
+                                      int32_t* qntRcrd) {
+  return RcrdsRspnc(true, distnc, vel, acc, dcl, widthPos, timeDiscrt, ratioSMotion, gainPos, gainFeedfrwrd,
+                    flgSMotion, buf, qntBuf, qntRcrd);
+}
+
+// The adjustment records: one list per process, read from and written to
+// an .oksd file whole.
+namespace {
+
+std::vector<SDatRcrdAdjsted>& RcrdsAdjsted() {
+  static std::vector<SDatRcrdAdjsted> list;
+  return list;
+}
+
+bool RcrdNoValid(int32_t no) { return no >= 0 && size_t(no) < RcrdsAdjsted().size(); }
+
+}  // namespace
+
+int32_t ReadFileDatRcrdAdjstedRavEriZevi(const char16_t* path) {
+  std::vector<uint8_t> bytes;
+  const size_t maxSize = 16 + size_t(rav::kQntRcrdAdjstedMax) * sizeof(SDatRcrdAdjsted);
+  if (const int32_t s = ReadPath(path, maxSize, &bytes)) return s;
+  return rav::ParseOksd(bytes.data(), bytes.size(), &RcrdsAdjsted());
+}
+
+int32_t WrtFileDatRcrdAdjstedRavEriZevi(const char16_t* path, int32_t flgOverwrite) {
+  if (!path) return kRavStsNullPointer;
+  std::string p;
+  if (!rav::PathFromUtf16(path, &p) || (flgOverwrite != 0 && flgOverwrite != 1)) return kRavStsBadValue;
+  // Without leave to overwrite, an existing file stays as it is.
+  if (!flgOverwrite && access(p.c_str(), F_OK) == 0) return kRavStsFileAccess;
+  return rav::WriteFileAtomic(p, rav::FormatOksd(RcrdsAdjsted()));
+}
+
+int32_t GetDfltNameFileDatRcrdAdjstedRavEriZevi(char16_t* buf, int32_t lenBuf, int32_t variantDrv,
+                                                int32_t kindMotor) {
+  if (!buf) return kRavStsNullPointer;
+  if (variantDrv < 0 || variantDrv > 99 || kindMotor < 0 || kindMotor > 99) return kRavStsBadValue;
+  auto num = [](int32_t v) {
+    std::u16string t;
+    if (v >= 10) t += char16_t(u'0' + v / 10);
+    return t + char16_t(u'0' + v % 10);
+  };
+  const std::u16string name = u"RcrdAdjsted_D" + num(variantDrv) + u"_M" + num(kindMotor);
+  return PutText(name + u".oksd", buf, lenBuf);
+}
+
+int32_t GetQntRcrdDatRcrdAdjstedRavEriZevi() { return int32_t(RcrdsAdjsted().size()); }
+
+int32_t GetDatRcrdAjstedRavEriZevi(int32_t no, SDatRcrdAdjsted* rec) {
+  if (!rec) return kRavStsNullPointer;
+  if (!RcrdNoValid(no)) return kRavStsBadIndex;
+  *rec = RcrdsAdjsted()[size_t(no)];
+  return kRavStsOk;
+}
+
+int32_t UpdateDatRcrdAdjstedRavEriZevi(int32_t no, const SDatRcrdAdjsted* rec) {
+  if (!rec) return kRavStsNullPointer;
+  if (!RcrdNoValid(no)) return kRavStsBadIndex;
+  RcrdsAdjsted()[size_t(no)] = *rec;
+  return kRavStsOk;
+}
+
+int16_t AddDatRcrdAdjstedRavEriZevi(const SDatRcrdAdjsted* rec) {
+  if (!rec || RcrdsAdjsted().size() >= size_t(rav::kQntRcrdAdjstedMax)) return -1;
+  RcrdsAdjsted().push_back(*rec);
+  return int16_t(RcrdsAdjsted().size() - 1);
+}
+
+int32_t GetDatRcrdAdjstedIntlizedRavEriZevi(SDatRcrdAdjsted* rec) {
+  if (!rec) return kRavStsNullPointer;
+  SDatRcrdAdjsted r{};
+  r.NoGainSetBefore = -1;
+  r.NoGainSetTuned = -1;
+  r.NoRule = -1;
+  r.CodeMethod = -1;
+  *rec = r;
+  return kRavStsOk;
+}
+
+// The actuator attribute data: one set per process, read whole from a file.
+namespace {
+
+rav::AtrDb& Db() {
+  static rav::AtrDb db;
+  return db;
+}
+
+// The model, when its number names one; else a status through *sts.
+const rav::AtrModel* Model(int32_t no, int32_t* sts) {
+  if (Db().models.empty()) {
+    *sts = kRavStsNoData;
+    return nullptr;
+  }
+  if (no < 0 || size_t(no) >= Db().models.size()) {
+    *sts = kRavStsBadIndex;
+    return nullptr;
+  }
+  return &Db().models[size_t(no)];
+}
+
+// The model with a lead (mm, or the gear ratio) that one of its lead
+// numbers has.
+const rav::AtrModel* ModelLead(int32_t no, double lead, int32_t* sts) {
+  const rav::AtrModel* m = Model(no, sts);
+  if (!m) return nullptr;
+  for (int n : m->leads)
+    if (std::abs(Db().leads[size_t(n)] - lead) <= 1e-9 * std::max(1.0, lead)) return m;
+  *sts = kRavStsBadValue;
+  return nullptr;
+}
+
+// One value of a model (or of a model with its lead) through out.
+template <class T, class Get>
+int32_t ModelValue(int32_t no, T* out, Get get) {
+  if (!out) return kRavStsNullPointer;
+  int32_t sts = 0;
+  const rav::AtrModel* m = Model(no, &sts);
+  if (!m) return sts;
+  *out = get(*m);
+  return kRavStsOk;
+}
+
+template <class T, class Get>
+int32_t ModelLeadValue(int32_t no, double lead, T* out, Get get) {
+  if (!out) return kRavStsNullPointer;
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLead(no, lead, &sts);
+  if (!m) return sts;
+  *out = get(*m);
+  return kRavStsOk;
+}
+
+// ModelLead for an operation that writes through out: a null out is
+// reported first.
+const rav::AtrModel* ModelLeadFor(int32_t no, double lead, const void* out, int32_t* sts) {
+  if (!out) {
+    *sts = kRavStsNullPointer;
+    return nullptr;
+  }
+  return ModelLead(no, lead, sts);
+}
+
+bool StrokeIn(const rav::AtrModel& m, int32_t stroke) { return stroke >= m.strokeMin && stroke <= m.strokeMax; }
+
+// Carrier loads at the boundary: 0.001 kg, rotary 1e-6 kgm².
+double LoadUnit(const rav::AtrModel& m) { return m.typeMotion == 0 ? 1e-3 : 1e-6; }
+// Carrier motion at the boundary: 0.001 mm, rotary 0.001 degree.
+double MotionUnit(const rav::AtrModel& m) { return m.typeMotion == 0 ? 1e-6 : 1e-3 * M_PI / 180; }
+
+int32_t ToInt32(double v) { return int32_t(std::clamp(std::floor(v), -2147483648.0, 2147483647.0)); }
+
+int32_t LeadByNo(int32_t no, int typeMotion, double* out) {
+  if (!out) return kRavStsNullPointer;
+  if (Db().leads.empty()) return kRavStsNoData;
+  if (no < 0 || size_t(no) >= Db().leads.size()) return kRavStsBadIndex;
+  // A lead number names a lead or a gear ratio by the models that use it.
+  for (const rav::AtrModel& m : Db().models)
+    for (int n : m.leads)
+      if (n == no && m.typeMotion != typeMotion) return kRavStsBadValue;
+  *out = Db().leads[size_t(no)];
+  return kRavStsOk;
+}
+
+}  // namespace
+
+int32_t ReadFileAtrDatActuatorRavEriZevi(const char16_t* path) {
+  std::vector<uint8_t> bytes;
+  if (const int32_t s = ReadPath(path, 8u << 20, &bytes)) return s;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return rav::ParseAtrDb(text, &Db()) ? kRavStsOk : kRavStsFileFormat;
+}
+
+int32_t GetDfltNameFileAtrDatActuatorRavEriZevi(char16_t* buf, int32_t lenBuf, int32_t kindMotor,
+                                                int32_t variantDrv) {
+  if (!buf) return kRavStsNullPointer;
+  if (variantDrv < 0 || variantDrv > 9 || kindMotor < 0 || kindMotor > 9) return kRavStsBadValue;
+  std::u16string name = u"AtrDatActuator_M0_D0.csv";
+  name[16] = char16_t(u'0' + kindMotor);
+  name[19] = char16_t(u'0' + variantDrv);
+  return PutText(name, buf, lenBuf);
+}
+
+int32_t GetQntAtrDatActuatorRavEriZevi() { return int32_t(Db().models.size()); }
+int32_t GetQntAtrDatLeadRavEriZevi() { return int32_t(Db().leads.size()); }
+int32_t GetSizBuffStrTypeActuatorRavEriZevi() { return int32_t(rav::kLenNameMax + 1); }
+
+int32_t GetStrTypeActuatorRavEriZevi(int32_t noModel, char16_t* buf, int32_t lenBuf) {
+  if (!buf) return kRavStsNullPointer;
+  int32_t sts = 0;
+  const rav::AtrModel* m = Model(noModel, &sts);
+  return m ? PutText(m->name, buf, lenBuf) : sts;
+}
+
+int32_t GetLeadFromNoAtrDatLeadRavEriZevi(int32_t noLead, double* lead) { return LeadByNo(noLead, 0, lead); }
+int32_t GetRatioGearFromNoAtrDatLeadRavEriZevi(int32_t noLead, double* ratioGear) {
+  return LeadByNo(noLead, 1, ratioGear);
+}
+
+int32_t GetMaxStrokeRavEriZevi(int32_t noModel, int32_t* stroke) {
+  return ModelValue(noModel, stroke, [](const rav::AtrModel& m) { return int32_t(m.strokeMax); });
+}
+
+int32_t GetMinStrokeRavEriZevi(int32_t noModel, int32_t* stroke) {
+  return ModelValue(noModel, stroke, [](const rav::AtrModel& m) { return int32_t(m.strokeMin); });
+}
+
+int32_t GetTypeMotionRavEriZevi(int32_t noModel, int32_t* typeMotion) {
+  return ModelValue(noModel, typeMotion, [](const rav::AtrModel& m) { return int32_t(m.typeMotion); });
+}
+
+int32_t GetMaxMassCrrierRavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t attitude,
+                                   int32_t* loadMax) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, loadMax, &sts);
+  if (!m) return sts;
+  if (!StrokeIn(*m, stroke) || (attitude != 0 && attitude != 1)) return kRavStsBadValue;
+  *loadMax = ToInt32(rav::LoadMax(*m, lead, attitude == 1) / LoadUnit(*m));
+  return kRavStsOk;
+}
+
+// The largest load of the model and lead over its whole stroke.
+int32_t GetMaxLoadCrrierEnbCrry_InclsvCtrgSpecOver_RavEriZevi(int32_t noModel, double lead, int32_t attitude,
+                                                              int32_t* loadMax) {
+  if (!loadMax) return kRavStsNullPointer;
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLead(noModel, lead, &sts);
+  return m ? GetMaxMassCrrierRavEriZevi(noModel, lead, m->strokeMin, attitude, loadMax) : sts;
+}
+
+int32_t GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi(int32_t noModel, double lead, double* cffcntFrctnViscs) {
+  return ModelLeadValue(noModel, lead, cffcntFrctnViscs, [](const rav::AtrModel& m) { return m.viscs; });
+}
+
+int32_t GetTrqFrctnDynamicFromAtrDatLeadRavEriZevi(int32_t noModel, double lead, double* trqFrctnDynamic) {
+  return ModelLeadValue(noModel, lead, trqFrctnDynamic, [](const rav::AtrModel& m) { return m.frctnDyn; });
+}
+
+int32_t GetMaxVelRavEriZevi(int32_t noModel, double lead, int32_t stroke, double* velMax) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, velMax, &sts);
+  if (!m) return sts;
+  if (!StrokeIn(*m, stroke)) return kRavStsBadValue;
+  // mm/s (rotary degrees/s).
+  *velMax = rav::VelMax(*m, lead, stroke) / (MotionUnit(*m) * 1000);
+  return kRavStsOk;
+}
+
+int32_t CalcInrtiaEquivalntRavEriZevi(int32_t noModel, double lead, int32_t load, int32_t stroke, double* inrtia) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, inrtia, &sts);
+  if (!m) return sts;
+  if (!StrokeIn(*m, stroke) || load < 0) return kRavStsBadValue;
+  *inrtia = rav::InrtiaEquivalent(*m, lead, load * LoadUnit(*m), stroke);
+  return kRavStsOk;
+}
+
+int32_t CalcLoadCrrierFromInrtiaEquivalntRavEriZevi(int32_t noModel, double lead, double inrtia, int32_t stroke,
+                                                    double* load) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, load, &sts);
+  if (!m) return sts;
+  if (!StrokeIn(*m, stroke) || !std::isfinite(inrtia) || inrtia <= 0) return kRavStsBadValue;
+  *load = rav::LoadFromInrtia(*m, lead, inrtia, stroke) / LoadUnit(*m);
+  return kRavStsOk;
+}
+
+// The velocity loop's proportional gain at the standard velocity band,
+// Jt·ωc / Kt in A/(rad/s); viscous friction adds its own share of damping.
+int32_t CalcGainPrprtnlLoopVelRavEriZevi(int32_t noModel, double lead, int32_t loadRef, double cffcntFrctnViscs,
+                                         int32_t stroke, int32_t codeMethod, double* gain) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, gain, &sts);
+  if (!m) return sts;
+  if (!StrokeIn(*m, stroke) || loadRef < 0 || !std::isfinite(cffcntFrctnViscs) || cffcntFrctnViscs < 0 ||
+      codeMethod < -1 || codeMethod > 6)
+    return kRavStsBadValue;
+  constexpr double kBandVelStd = 2 * M_PI * 60;  // rad/s
+  const double jt = rav::InrtiaEquivalent(*m, lead, loadRef * LoadUnit(*m), stroke);
+  *gain = std::max(0.0, jt * kBandVelStd - cffcntFrctnViscs) / m->cnstTrq;
+  return kRavStsOk;
+}
+
+int32_t GetMaxAccCrrspndVelTingeSMotion_RavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t load,
+                                                   double cffcntFrctnViscs, double trqFrctnDynamic,
+                                                   int32_t attitude, int32_t kindMotor, int32_t ratioSMotion,
+                                                   int32_t gainWord, int32_t vel, int32_t flgSMotion,
+                                                   int32_t* accMax) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, accMax, &sts);
+  if (!m) return sts;
+  if (!StrokeIn(*m, stroke) || load < 0 || !std::isfinite(cffcntFrctnViscs) || !std::isfinite(trqFrctnDynamic) ||
+      cffcntFrctnViscs < 0 || trqFrctnDynamic < 0 || (attitude != 0 && attitude != 1) || !RatioValid(ratioSMotion) ||
+      vel < 0 || (flgSMotion != 0 && flgSMotion != 1))
+    return kRavStsBadValue;
+  rav::AtrModel given = *m;  // the caller's friction values count
+  given.viscs = cffcntFrctnViscs;
+  given.frctnDyn = trqFrctnDynamic;
+  const double a = rav::AccMax(given, lead, load * LoadUnit(*m), stroke, vel * MotionUnit(*m), attitude == 1);
+  // An S-motion phase peaks above its mean acceleration by this factor.
+  const double r = ShareS(ratioSMotion, flgSMotion);
+  const double a0 = a * (1 + r) / ((1 - r) + r * M_PI / 2);
+  // 0.01 G (rotary: degrees/s²).
+  *accMax = ToInt32(m->typeMotion == 0 ? a0 / rav::kUnitAcc : a0 * 180 / M_PI);
+  return kRavStsOk;
+}
+
+// Identification from a recording of carrier velocity (0.001 mm/s, rotary
+// 0.001 degree/s) and motor current (mA) at cycle ms: Jt and Bm in 1e-9
+// (kgm², Nms), Dm in 1e-6 Nm. A constant torque is fitted beside them, so
+// the gravity of a vertical axis does not bend the results (a horizontal
+// one gets about 0). The carrier load is checked only.
+int32_t CalcSysIdentifyTarnRavEriZevi(int32_t noModel, double lead, int32_t stroke, const int32_t* vel,
+                                      const int32_t* crrnt, int32_t qnt, int32_t diff, int32_t avg, int32_t cycle,
+                                      int32_t load, int32_t* inrtia, int32_t* viscs, int32_t* frctn) {
+  if (!vel || !crrnt || !inrtia || !viscs || !frctn) return kRavStsNullPointer;
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLead(noModel, lead, &sts);
+  if (!m) return sts;
+  if (!StrokeIn(*m, stroke) || qnt < 1 || qnt > 10'000'000 || diff < 1 || diff > 1000 || avg < 1 || avg > 1000 ||
+      cycle < 1 || cycle > 1000 || load < 0)
+    return kRavStsBadValue;
+  const double perRad = rav::Transmission(*m, lead) / MotionUnit(*m);  // carrier units per motor radian
+  std::vector<double> w(static_cast<size_t>(qnt)), t(static_cast<size_t>(qnt));
+  for (int32_t i = 0; i < qnt; ++i) {
+    w[size_t(i)] = vel[i] / perRad;
+    t[size_t(i)] = crrnt[i] * 1e-3 * m->cnstTrq;
+  }
+  rav::IdentResult r;
+  switch (rav::Identify(w.data(), t.data(), qnt, cycle * 1e-3, avg, diff, true, &r)) {
+    case rav::IdentStatus::Ok:
+      break;
+    case rav::IdentStatus::TooShort:
+      return kRavStsBadValue;
+    case rav::IdentStatus::IllConditioned:
+      return kRavStsIllConditioned;
+  }
+  const double out[3] = {r.inrtia * 1e9, r.viscs * 1e9, r.frctn * 1e6};
+  for (double v : out)
+    if (!(std::abs(v) < 2147483647.0)) return kRavStsIllConditioned;
+  *inrtia = int32_t(std::lround(out[0]));
+  *viscs = int32_t(std::lround(out[1]));
+  *frctn = int32_t(std::lround(out[2]));
+  return kRavStsOk;
+}
+
+// Motor torque over the response, and what follows from it.
+namespace {
+
+struct Drive {
+  const rav::AtrModel* model;
+  double lead, inrtia, viscs, dyn, trqGravity;
+};
+
+// Torque at the motor for each of n response records at step dt (SI).
+std::vector<double> TorqueRecords(const Drive& d, const rav::Plan& p, const rav::Follower& f, double dt, int32_t n) {
+  std::vector<double> v(static_cast<size_t>(n));
+  rav::RcrdsRspnc(p, f, dt, true, v.data(), n);
+  const double k = rav::Transmission(*d.model, d.lead);
+  std::vector<double> trq(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t lo = std::max(0, i - 1), hi = std::min(n - 1, i + 1);
+    const double acc = hi > lo ? (v[size_t(hi)] - v[size_t(lo)]) / ((hi - lo) * dt) / k : 0.0;
+    const double w = v[size_t(i)] / k;
+    trq[size_t(i)] = d.inrtia * acc + d.viscs * w + (w > 0 ? d.dyn : w < 0 ? -d.dyn : 0.0) + d.trqGravity;
+  }
+  return trq;
+}
+
+double TrqRated(const rav::AtrModel& m) { return m.cnstTrq * m.crrntRated; }
+
+// The checks shared by the rated-current ratio and the load factor; the
+// drive on success.
+int32_t CheckDrive(int32_t noModel, double lead, int32_t stroke, int32_t distnc, int32_t vel, int32_t acc,
+                   int32_t dcl, int32_t loadGravity, int32_t widthPos, double timeDiscrt, int32_t ratioS,
+                   int32_t gainPos, int32_t gainFf, double viscs, double dyn, double inrtia, int32_t attitude,
+                   int32_t flgS, Drive* d) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLead(noModel, lead, &sts);
+  if (!m) return sts;
+  if (!StrokeIn(*m, stroke) || !RunValid(distnc, vel, acc, dcl) || loadGravity < 0 || widthPos < 1 ||
+      !TimeDiscrtValid(timeDiscrt) || !RatioValid(ratioS) || !GainPosValid(gainPos) || gainFf < 0 || gainFf > 100 ||
+      !std::isfinite(viscs) || !std::isfinite(dyn) || viscs < 0 || dyn < 0 || !std::isfinite(inrtia) ||
+      inrtia <= 0 || (attitude != 0 && attitude != 1) || (flgS != 0 && flgS != 1))
+    return kRavStsBadValue;
+  const double gravity = attitude == 1 ? rav::TrqGravity(*m, lead, loadGravity * LoadUnit(*m)) : 0.0;
+  *d = {m, lead, inrtia, viscs, dyn, gravity};
+  return kRavStsOk;
+}
+
+}  // namespace
+
+// Records of the motor torque as a ratio to the rated torque, 0.001 %.
+int32_t CalcRatioCrrntRatedTaktTimeCalc(int32_t noModel, double lead, int32_t stroke, int32_t distnc, int32_t vel,
+                                        int32_t acc, int32_t dcl, int32_t loadGravity, int32_t widthPos,
+                                        double timeDiscrt, int32_t ratioSMotion, int32_t gainPos,
+                                        int32_t gainFeedfrwrd, double cffcntFrctnViscs, double trqFrctnDynamic,
+                                        double inrtiaTotal, int32_t attitude, int32_t flgSMotion, double* buf,
+                                        int32_t qntBuf, int32_t* qntRcrd) {
+  if (!buf || !qntRcrd) return kRavStsNullPointer;
+  if (qntBuf < 1) return kRavStsBadValue;
+  Drive d{};
+  if (const int32_t s = CheckDrive(noModel, lead, stroke, distnc, vel, acc, dcl, loadGravity, widthPos, timeDiscrt,
+                                   ratioSMotion, gainPos, gainFeedfrwrd, cffcntFrctnViscs, trqFrctnDynamic,
+                                   inrtiaTotal, attitude, flgSMotion, &d))
+    return s;
+  const rav::Plan p = rav::MakePlan(ToMove(distnc, vel, acc, dcl, ShareS(ratioSMotion, flgSMotion)));
+  const rav::Follower f = ToFollower(gainPos, gainFeedfrwrd, widthPos);
+  const double dt = timeDiscrt * rav::kUnitTime;
+  const int64_t m = rav::QntRcrdSettled(p, f, dt, qntBuf);
+  if (m < 0) return kRavStsShortBuffer;
+  const std::vector<double> trq = TorqueRecords(d, p, f, dt, qntBuf);
+  for (int32_t i = 0; i < qntBuf; ++i) buf[i] = trq[size_t(i)] / TrqRated(*d.model) * 100 * 1000;
+  *qntRcrd = int32_t(m);
+  return kRavStsOk;
+}
+
+// The load factor of one run and its dwell: the RMS torque over the tact
+// time and the dwell (holding against gravity) to the rated torque,
+// 0.001 %.
+int32_t CalcFactorLoadAloneRefFileAtrDatActuatorTaktTimeCalc(
+    int32_t noModel, double lead, int32_t stroke, int32_t distnc, int32_t vel, int32_t acc, int32_t dcl,
+    int32_t loadGravity, int32_t widthPos, int32_t timeDwell, double timeTact, double timeDiscrt,
+    int32_t ratioSMotion, int32_t gainPos, int32_t gainFeedfrwrd, double cffcntFrctnViscs, double trqFrctnDynamic,
+    double inrtiaTotal, int32_t attitude, int32_t flgSMotion, int32_t qntRcrd, int32_t* factorLoad) {
+  if (!factorLoad) return kRavStsNullPointer;
+  if (timeDwell < 0 || !std::isfinite(timeTact) || timeTact < 0 || qntRcrd < 1 || qntRcrd > rav::kQntRcrdLimit)
+    return kRavStsBadValue;
+  Drive d{};
+  if (const int32_t s = CheckDrive(noModel, lead, stroke, distnc, vel, acc, dcl, loadGravity, widthPos, timeDiscrt,
+                                   ratioSMotion, gainPos, gainFeedfrwrd, cffcntFrctnViscs, trqFrctnDynamic,
+                                   inrtiaTotal, attitude, flgSMotion, &d))
+    return s;
+  const rav::Plan p = rav::MakePlan(ToMove(distnc, vel, acc, dcl, ShareS(ratioSMotion, flgSMotion)));
+  const rav::Follower f = ToFollower(gainPos, gainFeedfrwrd, widthPos);
+  const double dt = timeDiscrt * rav::kUnitTime, tact = timeTact * rav::kUnitTime, dwell = timeDwell * 1e-3;
+  const int32_t n = int32_t(std::min<double>(qntRcrd, std::floor(tact / dt + 1e-9) + 1));
+  const std::vector<double> trq = TorqueRecords(d, p, f, dt, std::max(n, 1));
+  double sum = 0;
+  for (int32_t i = 0; i + 1 < n; ++i) sum += (trq[size_t(i)] * trq[size_t(i)] + trq[size_t(i + 1)] * trq[size_t(i + 1)]) / 2 * dt;
+  sum += d.trqGravity * d.trqGravity * dwell;
+  const double span = double(n - 1) * dt + dwell;
+  const double rms = span > 0 ? std::sqrt(sum / span) : std::abs(d.trqGravity);
+  *factorLoad = ToInt32(std::round(rms / TrqRated(*d.model) * 100 * 1000));
+  return kRavStsOk;
+}
+
+int32_t CalcTimeTotalPlanRunningTaktTimeCalc(int32_t noModel, double lead, int32_t stroke, int32_t load,
+                                             double cffcntFrctnViscs, double trqFrctnDynamic, int32_t distnc,
+                                             int32_t attitude, int32_t variantDrv, int32_t ratioSMotion,
+                                             int32_t gainFeedfrwrd, int32_t vel, int32_t acc, int32_t dcl,
+                                             int32_t flgSMotion, double* timeTotal) {
+  if (!timeTotal) return kRavStsNullPointer;
+  int32_t sts = 0;
+  if (!ModelLead(noModel, lead, &sts)) return sts;
+  double t[4];
+  if (const int32_t s = RunPhases(false, noModel, 0, stroke, load, cffcntFrctnViscs, trqFrctnDynamic, distnc,
+                                  ratioSMotion, gainFeedfrwrd, vel, acc, dcl, flgSMotion, {&t[0], &t[1], &t[2], &t[3]}))
+    return s;
+  *timeTotal = t[0];
+  return kRavStsOk;
+}
+
+// The top velocity for a load: the model's top velocity, lowered by up to
+// 30 % as the load nears its maximum. 0.001 mm/s (rotary 0.001 degree/s).
+int32_t GetMaxVelCrrspndLoadCrrier_RavEriZevi(int32_t noModel, double lead, int32_t load, int32_t attitude,
+                                              int32_t* velMax) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, velMax, &sts);
+  if (!m) return sts;
+  if ((attitude != 0 && attitude != 1) || load < 0) return kRavStsBadValue;
+  const double loadMax = rav::LoadMax(*m, lead, attitude == 1);
+  const double l = load * LoadUnit(*m);
+  if (l > loadMax) return kRavStsBadValue;
+  const double share = loadMax > 0 ? l / loadMax : 0.0;
+  *velMax = ToInt32(rav::VelMax(*m, lead, m->strokeMin) * (1 - 0.3 * share) / MotionUnit(*m));
+  return kRavStsOk;
+}
+
+// A heuristic judgement: an S-motion run may overshoot when its peak
+// acceleration or deceleration is more than the drive can give at the run's
+// velocity, or when the feed-forward gain is below 50 %.
+int32_t JudgeRiskOvershootDrvSMotionFromPtnRun_RavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t load,
+                                                          double cffcntFrctnViscs, double trqFrctnDynamic,
+                                                          int32_t gain, int32_t distnc, int32_t attitude,
+                                                          int32_t kindMotor, int32_t ratioSMotion,
+                                                          int32_t gainFeedfrwrd, int32_t vel, int32_t acc,
+                                                          int32_t dcl, int32_t variantDrv, int32_t* risk) {
+  if (!risk) return kRavStsNullPointer;
+  int32_t accMax = 0;
+  if (const int32_t s = GetMaxAccCrrspndVelTingeSMotion_RavEriZevi(noModel, lead, stroke, load, cffcntFrctnViscs,
+                                                                   trqFrctnDynamic, attitude, kindMotor,
+                                                                   ratioSMotion, 0, vel, 1, &accMax))
+    return s;
+  if (!RunValid(distnc, vel, acc, dcl) || gainFeedfrwrd < 0 || gainFeedfrwrd > 100) return kRavStsBadValue;
+  *risk = std::max(acc, dcl) > accMax || gainFeedfrwrd < 50 ? 1 : 0;
+  return kRavStsOk;
+}

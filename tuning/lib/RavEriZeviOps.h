@@ -1,0 +1,260 @@
+#pragma once
+// The tuning library's exports, in the order the program resolves them.
+// This one list makes both the library's exports and the program's typed
+// table of entry points, so the two cannot drift apart.
+//
+//   OP(name, result, (parameters))  an operation the library carries out;
+//   PD(name)  an operation the tuning and cycle-time windows will call,
+//             whose parameters are fixed when its caller is built; until
+//             then it takes nothing and returns kRavStsNotSupported;
+//   NS(name)  an operation nobody calls: it must exist to be resolved, takes
+//             nothing and returns kRavStsNotSupported.
+//
+// Units at the boundary: distances 0.001 mm, velocities 0.001 mm/s,
+// accelerations 0.01 G, times ms, gains as the controller holds them
+// (position gain 1/s, feed-forward gain %), S-motion ratio %; carrier loads
+// 0.001 kg (rotary 1e-6 kgm²), strokes mm (rotary degrees), leads mm
+// (rotary: the gear ratio), inertia kgm², friction Nms and Nm at the motor.
+#include <cstdint>
+
+#include "tuning/lib/RavRecords.h"
+
+#define TAVI_RAV_OPS(OP, PD, NS) \
+  /* data files */ \
+  OP(ReadFileAtrDatActuatorRavEriZevi, int32_t, (const char16_t* path)) \
+  PD(ReadFileDatLimtrAdjstBandRavEriZevi) \
+  PD(ReadFileDatAdjstManuEasilyRavEriZevi) \
+  OP(ReadFileDatRcrdAdjstedRavEriZevi, int32_t, (const char16_t* path)) \
+  OP(WrtFileDatRcrdAdjstedRavEriZevi, int32_t, (const char16_t* path, int32_t flgOverwrite)) \
+  OP(GetDfltNameFileAtrDatActuatorRavEriZevi, int32_t, (char16_t* buf, int32_t lenBuf, int32_t kindMotor, int32_t variantDrv)) \
+  PD(GetDfltNameFileDatLimtrAdjstBandRavEriZevi) \
+  PD(GetDfltNameFileDatAdjstManuEasilyRavEriZevi) \
+  OP(GetDfltNameFileDatRcrdAdjstedRavEriZevi, int32_t, (char16_t* buf, int32_t lenBuf, int32_t variantDrv, int32_t kindMotor)) \
+  OP(GetVerDllRavEriZevi, int32_t, (uint32_t* version)) \
+  PD(GetVerFileAtrDatActuatorRavEriZevi) \
+  PD(GetVerFileDatLimtrAdjstBandRavEriZevi) \
+  PD(GetVerFileDatAdjstManuEasilyRavEriZevi) \
+  NS(WrtFileAtrDatActuatorRavEriZevi) \
+  NS(WrtFileDatLimtrAdjstBandRavEriZevi) \
+  NS(WrtFileDatAdjstManuEasilyRavEriZevi) \
+  NS(GetVerFileDatRcrdAdjstedRavEriZevi) \
+  NS(GetTypeOrdredFileAtrDatActuatorRavEriZevi) \
+  /* whole records of the loaded data */ \
+  OP(GetDatRcrdAjstedRavEriZevi, int32_t, (int32_t no, tavi::SDatRcrdAdjsted* rec)) \
+  NS(GetAtrDatActuatorRavEriZevi) \
+  NS(GetAtrDatLeadRavEriZevi) \
+  NS(GetAtrDatStrokeRavEriZevi) \
+  NS(GetAtrDatMotorRavEriZevi) \
+  NS(GetDatLimtrAdjstBandRavEriZevi) \
+  NS(GetTblDatAdjstManuEasilyRavEriZevi) \
+  /* adjustment-record list */ \
+  OP(UpdateDatRcrdAdjstedRavEriZevi, int32_t, (int32_t no, const tavi::SDatRcrdAdjsted* rec)) \
+  OP(AddDatRcrdAdjstedRavEriZevi, int16_t, (const tavi::SDatRcrdAdjsted* rec)) \
+  NS(DelDatRcrdAdjstedRavEriZevi) \
+  NS(ClearListDatRcrdAdjstedRavEriZevi) \
+  /* actuator database look-ups */ \
+  OP(GetStrTypeActuatorRavEriZevi, int32_t, (int32_t noModel, char16_t* buf, int32_t lenBuf)) \
+  PD(GetNoAtrDatActuatorRavEriZevi) \
+  PD(GetNoAtrDatLeadRavEriZevi) \
+  PD(GetNoAtrDatStrokeRavEriZevi) \
+  PD(GetQntDatAryNoAtrDatLeadStrokeRavEriZevi) \
+  PD(GetLeadSptedRavEriZevi) \
+  PD(GetRatioGearSptedRavEriZevi) \
+  OP(GetRatioGearFromNoAtrDatLeadRavEriZevi, int32_t, (int32_t noLead, double* ratioGear)) \
+  OP(GetLeadFromNoAtrDatLeadRavEriZevi, int32_t, (int32_t noLead, double* lead)) \
+  OP(GetMaxStrokeRavEriZevi, int32_t, (int32_t noModel, int32_t* stroke)) \
+  OP(GetMinStrokeRavEriZevi, int32_t, (int32_t noModel, int32_t* stroke)) \
+  PD(GetMaxAccRavEriZevi) \
+  OP(GetMaxVelRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, double* velMax)) \
+  PD(GetBandCntrlVelFromAtrDatStrokeRavEriZevi) \
+  PD(GetRateAttnuatnFromAtrDatStrokeRavEriZevi) \
+  OP(GetDatRcrdAdjstedIntlizedRavEriZevi, int32_t, (tavi::SDatRcrdAdjsted* rec)) \
+  OP(GetTypeMotionRavEriZevi, int32_t, (int32_t noModel, int32_t* typeMotion)) \
+  OP(GetMaxMassCrrierRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t attitude, int32_t* loadMax)) \
+  PD(GetGainPosFeedfrwrdRavEriZevi) \
+  OP(GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi, int32_t, (int32_t noModel, double lead, double* cffcntFrctnViscs)) \
+  OP(GetTrqFrctnDynamicFromAtrDatLeadRavEriZevi, int32_t, (int32_t noModel, double lead, double* trqFrctnDynamic)) \
+  PD(GetDatLimtrAdjstBandTgtAdjstrRavEriZevi) \
+  PD(GetWidthBandAdjstRavEriZevi) \
+  PD(GetLoadCrrierRefrnceGainRavEriZevi) \
+  PD(GetNoBandCntrlCrrntFromAtrDatStrokeRavEriZevi) \
+  PD(GetGainPosFromAtrDatStrokeRavEriZevi) \
+  PD(GetCnstntTimeFilterTrqFromAtrDatStrokeRavEriZevi) \
+  PD(GetOffsetStrokeEfct_RavEriZevi) \
+  PD(GetMaxLoadCrrierEnbSlctLoadCrrier_RavEriZevi) \
+  NS(GetAtrDatActuatorIntlizedRavEriZevi) \
+  NS(GetAtrDatLeadIntlizedRavEriZevi) \
+  NS(GetAtrDatStrokeIntlizedRavEriZevi) \
+  NS(GetAtrDatMotorIntlizedRavEriZevi) \
+  /* actuator database editing and counts */ \
+  OP(GetQntAtrDatActuatorRavEriZevi, int32_t, ()) \
+  OP(GetQntAtrDatLeadRavEriZevi, int32_t, ()) \
+  OP(GetQntRcrdDatRcrdAdjstedRavEriZevi, int32_t, ()) \
+  OP(GetSizBuffStrTypeActuatorRavEriZevi, int32_t, ()) \
+  NS(UpdateAtrDatActuatorRavEriZevi) \
+  NS(AddAtrDatActuatorRavEriZevi) \
+  NS(DelAtrDatActuatorRavEriZevi) \
+  NS(ClearListAtrDatActuatorRavEriZevi) \
+  NS(UpdateAtrDatLeadRavEriZevi) \
+  NS(AddAtrDatLeadRavEriZevi) \
+  NS(DelAtrDatLeadRavEriZevi) \
+  NS(ClearListAtrDatLeadRavEriZevi) \
+  NS(UpdateAtrDatStrokeRavEriZevi) \
+  NS(AddAtrDatStrokeRavEriZevi) \
+  NS(DelAtrDatStrokeRavEriZevi) \
+  NS(ClearListAtrDatStrokeRavEriZevi) \
+  NS(UpdateAtrDatMotorRavEriZevi) \
+  NS(AddAtrDatMotorRavEriZevi) \
+  NS(DelAtrDatMotorRavEriZevi) \
+  NS(ClearListAtrDatMotorRavEriZevi) \
+  NS(GetQntAtrDatStrokeRavEriZevi) \
+  NS(GetQntAtrDatMotorRavEriZevi) \
+  /* servo gains */ \
+  OP(CalcInrtiaEquivalntRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t load, int32_t stroke, double* inrtia)) \
+  OP(CalcLoadCrrierFromInrtiaEquivalntRavEriZevi, int32_t, (int32_t noModel, double lead, double inrtia, int32_t stroke, double* load)) \
+  OP(CalcGainPrprtnlLoopVelRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t loadRef, double cffcntFrctnViscs, int32_t stroke, int32_t codeMethod, double* gain)) \
+  PD(CalcGainPrprtnlLoopVel24V_PM_RavEriZevi) \
+  PD(CalcCnstntTimeFilterTrqRavEriZevi) \
+  PD(CalcNoGainSrvRavEriZevi) \
+  PD(CalcNoBandCntrlCrrntRavEriZevi) \
+  PD(CalcBandFiltrTrqFromCnstntTimeFilterTrqRavEriZevi) \
+  PD(CalcBandCntrlCrrntFromNoBandCntrlCrrntRavEriZevi) \
+  PD(CalcBandCntrlVelWithArgInrtiaRavEriZevi) \
+  PD(CalcGainPosWithArgInrtiaRavEriZevi) \
+  PD(CalcGainIntgrlLoopVelWithArgInrtiaRavEriZevi) \
+  PD(CalcBandCntrlCrrntWithArgInrtiaRavEriZevi) \
+  PD(CalcBandFilterTrqWithArgInrtiaRavEriZevi) \
+  PD(CalcBandCntrlVelFromGainIntgrlLoopVelWithArgInrtiaRavEriZevi) \
+  PD(CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi) \
+  PD(CalcGainPrprtnlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi) \
+  PD(CalcGainIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi) \
+  PD(CalcCnstntTimeIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi) \
+  PD(CalcRateAttnuatnFromBandCntrlVelWithArgInrtiaRavEriZevi) \
+  NS(CalcBandCntrlVelRavEriZevi) \
+  NS(CalcGainPosRavEriZevi) \
+  NS(CalcRateAttnuatnRavEriZevi) \
+  NS(CalcGainIntgrlLoopVelRavEriZevi) \
+  NS(CalcCnstntTimeIntgrlLoopVelRavEriZevi) \
+  NS(CalcBandCntrlCrrntRavEriZevi) \
+  NS(CalcBandFilterTrqRavEriZevi) \
+  NS(CalcBandCntrlVelFromGainPrptnlLoopVelRavEriZevi) \
+  NS(CalcFreqBreakPIFromBandCntrlVelRavEriZevi) \
+  NS(CalcGainPrprtnlLoopVelDpndBandCntrlVelRavEriZevi) \
+  NS(CalcGainIntgrlLoopVelDpndBandCntrlVelRavEriZevi) \
+  NS(CalcCnstntTimeIntgrlLoopVelDpndBandCntrlVelRavEriZevi) \
+  NS(CalcBandCntrlVelFromFreqBreakPIRavEriZevi) \
+  NS(CalcRateAttnuatnFromBandCntrlVelRavEriZevi) \
+  NS(CalcRateAttnuatnWithArgInrtiaRavEriZevi) \
+  NS(CalcGainPrprtnlLoopVelWithArgInrtiaRavEriZevi) \
+  NS(CalcCnstntTimeIntgrlLoopVelWithArgInrtiaRavEriZevi) \
+  NS(CalcBandCntrlVelFromGainPrptnlLoopVelWithArgInrtiaRavEriZevi) \
+  NS(CalcBandCntrlVelFromGainPrptnlLoopVelGS_RavEriZevi) \
+  NS(CalcBandCntrlVelFromFreqBreakPIWithArgInrtiaRavEriZevi) \
+  NS(CalcGainPosFeedfrwrdPercentFromRspCntrlPosFeedfrwrdRavEriZevi) \
+  NS(CalcRspCntrlPosFeedfrwrdFromGainPosFeedfrwrdPercentRavEriZevi) \
+  /* manual adjustment */ \
+  PD(CalcCntErrFromStatnryErr_RavEriZevi) \
+  PD(CalcFactorImprvmntTgtAdjsterRavEriZevi) \
+  PD(CalcFactorOvershootTgtAdjsterRavEriZevi) \
+  PD(GetPtnBitIntrlckAndWidthBandAdjstRavEriZevi) \
+  PD(CalcFactorBandSettingTgtAdjsterWithArgInrtiaRavEriZevi) \
+  PD(GetNoBaseAdjstrRavEriZevi) \
+  PD(CalcFactorRspncTmprWithFeedfrwrdRavEriZevi) \
+  PD(CalcRatioBandToAofBRavEriZevi) \
+  PD(CalcBandTgtAdjstrFromBandCntrlVelRavEriZevi) \
+  PD(CalcRatioBandToBandCntrlVelofBRavEriZevi) \
+  PD(CalcMaxChangeOfPlanChangeTgtAdjstrIntrlckRavEriZevi) \
+  PD(CalcMaxChangeOfPlanChangeTgtAdjstrRavEriZevi) \
+  PD(CalcMaxChangeNowTgtAdjstrRavEriZevi) \
+  PD(GetPrptyDspCggDgrAdjstRavEriZevi) \
+  PD(SetPrptyMinMaxCggDgrAdjstRavEriZevi) \
+  PD(GetDatMinMaxBandTgtAdjstrRavEriZevi) \
+  PD(CreateMemoryTblDatCntrlAdjstManuRavEriZevi) \
+  PD(DeleteMemoryTblDatCntrlAdjstManuRavEriZevi) \
+  PD(InitDatRelateTblDatCntrlAdjstManuRavEriZevi) \
+  PD(GetBandFromTblDatCntrlAdjstManuTgtAdjstrRavEriZevi) \
+  PD(GetNoDatTblDatCntrlAdjstManuFromBandTgtAdjstrRavEriZevi) \
+  PD(SortTblDatCntrlAdjstManuRavEriZevi) \
+  NS(CalcFactorBandSettingTgtAdjsterRavEriZevi) \
+  NS(CalcBandCntrlVelFromBandTgtAdjstrRavEriZevi) \
+  NS(CalcQntDatAryCntrlAdjstManuTgtAdjstrRavEriZevi) \
+  NS(GetQntDatEfctDatAryCntrlAdjstManuTgtAdjstrRavEriZevi) \
+  /* messages */ \
+  OP(GetMsgErrRavEriZevi, int32_t, (int32_t code, int32_t lang, char16_t* buf, int32_t lenBuf)) \
+  /* cycle-time calculation */ \
+  OP(CalcRcrdsPosPlanTaktTimeCalc, int32_t, (int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t widthPos, double timeDiscrt, int32_t ratioSMotion, int32_t flgSMotion, double* buf, int32_t qntBuf, int32_t* qntRcrd)) \
+  OP(CalcRcrdsVelPlanTaktTimeCalc, int32_t, (int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t widthPos, double timeDiscrt, int32_t ratioSMotion, int32_t flgSMotion, double* buf, int32_t qntBuf, int32_t* qntRcrd)) \
+  OP(CalcRcrdsPosRspncTaktTimeCalc, int32_t, (int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t widthPos, double timeDiscrt, int32_t ratioSMotion, int32_t gainPos, int32_t gainFeedfrwrd, int32_t flgSMotion, double* buf, int32_t qntBuf, int32_t* qntRcrd)) \
+  OP(CalcRcrdsVelRspncTaktTimeCalc, int32_t, (int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t widthPos, double timeDiscrt, int32_t ratioSMotion, int32_t gainPos, int32_t gainFeedfrwrd, int32_t flgSMotion, double* buf, int32_t qntBuf, int32_t* qntRcrd)) \
+  OP(CalcTimeDiscrtDpndQntRcrdTaktTimeCalc, int32_t, (int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t timeDwell, int32_t gainPos, int32_t qntRcrd, double* timeDiscrt)) \
+  OP(CalcQntRcrdReqredTgtTimeDiscrtTaktTimeCalc, int32_t, (int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t timeDwell, double timeDiscrt, int32_t gainPos, int32_t* qntRcrd)) \
+  OP(CalcMaxVelRunningTriangleTaktTimeCalc, int32_t, (int32_t distnc, int32_t acc, int32_t dcl, int32_t* vel)) \
+  OP(CalcTimeRunAccUniformDclTaktTimeCalc, int32_t, (int32_t noModel, int32_t lead, int32_t stroke, int32_t load, double cffcntFrctnViscs, double trqFrctnDynamic, int32_t distnc, int32_t attitude, int32_t kindMotor, int32_t ratioSMotion, int32_t gainFeedfrwrd, int32_t vel, int32_t acc, int32_t dcl, int32_t flgSMotion, double* t1, double* t2, double* t3, double* t4)) \
+  OP(CalcDistncRunAccUniformDclTaktTimeCalc, int32_t, (int32_t noModel, int32_t lead, int32_t stroke, int32_t load, double cffcntFrctnViscs, double trqFrctnDynamic, int32_t distnc, int32_t attitude, int32_t kindMotor, int32_t ratioSMotion, int32_t gainFeedfrwrd, int32_t vel, int32_t acc, int32_t dcl, int32_t flgSMotion, double* x1, double* x2, double* x3, double* x4)) \
+  OP(CalcTimeTotalPlanRunningTaktTimeCalc, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t load, double cffcntFrctnViscs, double trqFrctnDynamic, int32_t distnc, int32_t attitude, int32_t variantDrv, int32_t ratioSMotion, int32_t gainFeedfrwrd, int32_t vel, int32_t acc, int32_t dcl, int32_t flgSMotion, double* timeTotal)) \
+  OP(CalcFactorLoadAloneRefFileAtrDatActuatorTaktTimeCalc, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t loadGravity, int32_t widthPos, int32_t timeDwell, double timeTact, double timeDiscrt, int32_t ratioSMotion, int32_t gainPos, int32_t gainFeedfrwrd, double cffcntFrctnViscs, double trqFrctnDynamic, double inrtiaTotal, int32_t attitude, int32_t flgSMotion, int32_t qntRcrd, int32_t* factorLoad)) \
+  OP(CalcRatioCrrntRatedTaktTimeCalc, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t loadGravity, int32_t widthPos, double timeDiscrt, int32_t ratioSMotion, int32_t gainPos, int32_t gainFeedfrwrd, double cffcntFrctnViscs, double trqFrctnDynamic, double inrtiaTotal, int32_t attitude, int32_t flgSMotion, double* buf, int32_t qntBuf, int32_t* qntRcrd)) \
+  NS(CalcMaxTrqAccTaktTimeCalc) \
+  NS(CalcMaxTrqAccRefFileAtrDatActuatorTaktTimeCalc) \
+  NS(CalcTimeRunAccOrDclTaktTimeCalc) \
+  NS(CalcDistncRunAccOrDclTaktTimeCalc) \
+  NS(CalcTimeRunUniformTaktTimeCalc) \
+  NS(CalcDistncRunUniformTaktTimeCalc) \
+  NS(CalcVelForPtnRunFastestFromDistncAndAccTaktTimeCalc) \
+  NS(CalcAccForPtnRunFastestFromDistncAndVelTaktTimeCalc) \
+  NS(CalcVelForPtnRunFastestFromDistncAndMassCrrierTaktTimeCalc) \
+  NS(CalcMassCrrierForPtnRunFastestFromAccTaktTimeCalc) \
+  NS(CalcAccForPtnRunFastestFromMassCrrierTaktTimeCalc) \
+  NS(CalcAccForPtnRunFastestFromLoadCrrierTaktTimeCalc) \
+  NS(CalcDstnceOptmForPtnRunFastestUseMaxVelAndMaxAccTaktTimeCalc) \
+  NS(CalcMaxVelForPtnRunFastestFromMaxAccAndDistncTaktTimeCalc) \
+  NS(CalcMaxAccForPtnRunFastestFromMaxVelAndDistncTaktTimeCalc) \
+  NS(CalcRcrdsTrqInstntTaktTimeCalc) \
+  NS(CalcRcrdsTrqInstntRefFileAtrDatActuatorTaktTimeCalc) \
+  NS(CalcFactorLoadTaktTimeCalc) \
+  NS(CalcFactorLoadRefFileAtrDatActuatorTaktTimeCalc) \
+  /* system identification */ \
+  OP(CalcSysIdentifyTarnRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, const int32_t* vel, const int32_t* crrnt, int32_t qnt, int32_t diff, int32_t avg, int32_t cycle, int32_t load, int32_t* inrtia, int32_t* viscs, int32_t* frctn)) \
+  NS(CalcSysIdentifyDruxRavEriZevi) \
+  /* carrier-load to acceleration and velocity link data */ \
+  OP(GetMaxLoadCrrierEnbCrry_InclsvCtrgSpecOver_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t attitude, int32_t* loadMax)) \
+  NS(GetDatLinkLoadCrrierToAccVelInitialized_RavEriZevi) \
+  NS(GetDatInterrlationAccVelInitialized_RavEriZevi) \
+  NS(AddDatLinkLoadCrrierToAccVel_RavEriZevi) \
+  NS(UpdateDatLinkLoadCrrierToAccVel_RavEriZevi) \
+  NS(DelDatLinkLoadCrrierToAccVel_RavEriZevi) \
+  NS(AddDatInterrlationAccVel_RavEriZevi) \
+  NS(UpdateDatInterrlationAccVel_RavEriZevi) \
+  NS(DelDatInterrlationAccVel_RavEriZevi) \
+  NS(ClearListDatLinkLoadCrrierToAccVel_RavEriZevi) \
+  NS(ClearListDatInterrlationAccVel_RavEriZevi) \
+  NS(GetDatLinkLoadCrrierToAccVel_RavEriZevi) \
+  NS(GetDatInterrlationAccVel_RavEriZevi) \
+  NS(GetQntDatLinkLoadCrrierToAccVel_RavEriZevi) \
+  NS(GetQntDatInterrlationAccVel_RavEriZevi) \
+  NS(GetNoDatLinkLoadCrrierToAccVelTop_RavEriZevi) \
+  NS(GetNoDatLinkLoadCrrierToAccVelFromLoadCrrierAndTypeDir_RavEriZevi) \
+  NS(GetNoDatInterrlationAccVelTop_RavEriZevi) \
+  NS(GetAccAndMaxVelFromNoDatInterrlationAccVel_RavEriZevi) \
+  NS(GetNoDatInterrlationAccVelNext_RavEriZevi) \
+  NS(GetNoDatInterrlationAccVelPrev_RavEriZevi) \
+  NS(GetTypeDirInstallFromNoDatLinkLoadCrrierToAccVel_RavEriZevi) \
+  NS(GetLoadCrrierFromNoDatLinkLoadCrrierToAccVel_RavEriZevi) \
+  NS(GetNoDatInterrlationAccVelEnbCrrspndTgtAcc_RavEriZevi) \
+  NS(GetNoDatInterrlationAccVelEnbCrrspndTgtVel_RavEriZevi) \
+  NS(GetNoDatLinkLoadCrrierToAccVelNext_RavEriZevi) \
+  NS(GetNoDatLinkLoadCrrierToAccVelPrev_RavEriZevi) \
+  NS(GetNoDatInterrlationAccVelShortestTimeRun_RavEriZevi) \
+  /* S-motion and velocity-profile judgements */ \
+  OP(JudgeRiskOvershootDrvSMotionFromPtnRun_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t load, double cffcntFrctnViscs, double trqFrctnDynamic, int32_t gain, int32_t distnc, int32_t attitude, int32_t kindMotor, int32_t ratioSMotion, int32_t gainFeedfrwrd, int32_t vel, int32_t acc, int32_t dcl, int32_t variantDrv, int32_t* risk)) \
+  PD(GetAccVelShortestTimeRunFromDistncTingeWithSMotion_RavEriZevi) \
+  OP(GetMaxAccCrrspndVelTingeSMotion_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t load, double cffcntFrctnViscs, double trqFrctnDynamic, int32_t attitude, int32_t kindMotor, int32_t ratioSMotion, int32_t gainWord, int32_t vel, int32_t flgSMotion, int32_t* accMax)) \
+  OP(GetMaxVelCrrspndLoadCrrier_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t load, int32_t attitude, int32_t* velMax)) \
+  OP(ChkPtnRun_DrvTrapzoidCoercion, int32_t, (int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t* flgTrapzoid)) \
+  NS(JudgeRiskOvershootDrvSMotion_RavEriZevi) \
+  NS(CalcMaxAccDrvSMotionFromTgtVel_RavEriZevi) \
+  NS(CalcMaxAccDrvSMotionFromTgtVelQV_RavEriZevi) \
+  NS(GetAccVelShortestTimeRunFromDistncTingeWithSMotionQV_RavEriZevi) \
+  NS(CalcAccDrvSMotion_RavEriZevi) \
+  /* type-name length */ \
+  OP(GetMaxLenStrTypeActuatorRavEriZevi, int32_t, ())
