@@ -60,6 +60,31 @@ int32_t CSimRecorder::Value(int item, int ch, uint32_t rec, uint32_t pio) {
   return (rec / 1000) % 2 ? -v : v;
 }
 
+int32_t CSimRecorder::PressValue(int item, int ch, uint32_t rec, uint32_t pio) {
+  const uint32_t t = rec % kPressStroke;
+  const uint32_t approach = kPressStroke * 4 / 10, press = kPressStroke * 6 / 10;
+  int32_t pos = 0;
+  int stage = 0;
+  if (t < approach) {
+    pos = static_cast<int32_t>(int64_t(kPressDepth) * t / approach);
+    stage = 1;
+  } else if (t < press) {
+    pos = kPressDepth + static_cast<int32_t>(int64_t(kPressEnd - kPressDepth) * (t - approach) / (press - approach));
+    stage = 2;
+  } else {
+    pos = static_cast<int32_t>(int64_t(kPressEnd) * (kPressStroke - t) / (kPressStroke - press));
+    stage = 3;
+  }
+  const int32_t load = pos > kPressContact ? kPressSpring * (pos - kPressContact) : 0;
+  switch (item) {
+    case 1: case 2: case 11: return pos;
+    case 8: return load;
+    case 6: case 7: case 13: case 14: return load / 10;
+    case 45: return stage;
+    default: return Value(item, ch, rec, pio);
+  }
+}
+
 uint64_t CSimRecorder::NowMs() const {
   uint64_t t = advanced_;
   if (cfg_.RealTime)
@@ -222,7 +247,7 @@ void CSimRecorder::BeforeRead(CSimAxis& axis, uint32_t start, uint32_t count) {
       const uint32_t a = base + 2 * r;
       if (!Overlaps(a, 2, start, end)) continue;
       const uint32_t rec = static_cast<uint32_t>(page_) * static_cast<uint32_t>(ring_) + r;
-      axis.SetLong(a, rec < recorded ? static_cast<uint32_t>(Value(items_[c], c, rec, pio)) : 0);
+      axis.SetLong(a, rec < recorded ? static_cast<uint32_t>(Sample(items_[c], c, rec, pio)) : 0);
     }
   }
 }
@@ -250,7 +275,7 @@ void CSimRecorder::BlockRead(CSimAxis& axis, uint32_t start, uint32_t count, Byt
   Put16(reply, static_cast<uint16_t>(n));
   for (uint32_t c = 0; c < ch; ++c)
     for (uint32_t i = 0; i < n; ++i) {
-      const uint32_t v = static_cast<uint32_t>(Value(c < 8 ? items_[c] : 0, static_cast<int>(c), start + i, pio));
+      const uint32_t v = static_cast<uint32_t>(Sample(c < 8 ? items_[c] : 0, static_cast<int>(c), start + i, pio));
       Put16(reply, static_cast<uint16_t>(v >> 16));
       Put16(reply, static_cast<uint16_t>(v & 0xFFFF));
     }
