@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 #include "common/EnvSetting.h"
 #include "data/AxisData.h"
 #include "data/RegImage.h"
@@ -64,6 +66,25 @@ void ListenBlockReplies(QObject* ctx, int axis, int channels, std::function<void
   SetBlkReadListener([ctx, axis, f = std::move(f)](int a) {
     if (a == axis) QMetaObject::invokeMethod(ctx, f, Qt::QueuedConnection);
   });
+}
+
+void ReadPioPortFunctions(int axis, int16_t in[16], int16_t out[16]) {
+  std::fill(in, in + 16, int16_t(0));
+  std::fill(out, out + 16, int16_t(0));
+  int32_t mxio = 0, stat = 0;
+  GetMapItemLong(axis, mi::MXIO.Area, mi::MXIO.Item, 0, &mxio);
+  GetMapItemLong(axis, mi::STAT.Area, mi::STAT.Item, 0, &stat);
+  const int ins = std::min<int>(static_cast<uint32_t>(mxio) >> 16, 16);
+  const int outs = std::min<int>(static_cast<uint32_t>(mxio) & 0xFFFF, 16);
+  const bool high = (static_cast<uint32_t>(stat) >> 18) & 1u;
+  auto code = [axis, high](int region, int i, int max) {
+    uint16_t v = 0;
+    GetMapItemVal(axis, region, i, 0, &v);
+    const int c = high ? v >> 8 : v & 0xFF;
+    return static_cast<int16_t>(c > max ? 0 : c);
+  };
+  for (int i = 0; i < ins; ++i) in[i] = code(15, i, 105);
+  for (int i = 0; i < outs; ++i) out[i] = code(16, i, 112);
 }
 
 void StopBlockReplies() {

@@ -6,6 +6,7 @@
 // moment the link keeps them.
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 
 namespace tavi {
@@ -34,5 +35,11 @@ int WaitMonitCmd(int axis);
 // StopBlockReplies. One listener at a time (there is one sampling).
 void ListenBlockReplies(QObject* ctx, int axis, int channels, std::function<void()> f);
 void StopBlockReplies();
+
+// The PIO function code of each input and output port of an axis, 0 for
+// none: MXIO gives the ports (at most 16 each), STAT bit 18 whether a
+// code stands in the high byte of its register; codes above the table
+// (105 inputs, 112 outputs) count as none.
+void ReadPioPortFunctions(int axis, int16_t in[16], int16_t out[16]);
 
 }  // namespace tavi
