@@ -262,6 +262,8 @@ void CPrssMonitCore::ResetRun() {
 
 int CPrssMonitCore::BeginRun(bool recording) {
   if (CheckGeometry() != 0 || d_->State != kPmIdle) return -1;
+  // One recording at a time over all axes and both engines.
+  if (recording && SamplingMarkTaken()) return -1;
   if (recording) {
     // Without a channel that records there is nothing to watch or store,
     // and the run would wait for ever.
@@ -594,18 +596,20 @@ void CPrssMonitCore::StpBlkStore() {
 
 // ---- Scaling and plotting ------------------------------------------------------------
 
-SScaleParams CPrssMonitCore::ScaleParams() const {
+SScaleParams PrssScaleParams(const SMonitPrssDat& d, int unitCur, int decimals) {
   SScaleParams p;
-  p.Lead = d_->Lead;
-  p.Epls = d_->EPls;
-  p.Mspd = d_->MSpd;
-  p.Mcur = d_->MCur;
-  p.Org = static_cast<int32_t>(d_->Org);
+  p.Lead = d.Lead;
+  p.Epls = d.EPls;
+  p.Mspd = d.MSpd;
+  p.Mcur = d.MCur;
+  p.Org = static_cast<int32_t>(d.Org);
   p.UnitPosPls = 0;
-  p.UnitCurPct = unitCur_;
-  p.Decimals = dlLeft_;
+  p.UnitCurPct = unitCur;
+  p.Decimals = decimals;
   return p;
 }
+
+SScaleParams CPrssMonitCore::ScaleParams() const { return PrssScaleParams(*d_, unitCur_, dlLeft_); }
 
 double CPrssMonitCore::ScaleSample(int code, int32_t raw) const { return tavi::ScaleSample(code, raw, ScaleParams()); }
 

@@ -113,6 +113,15 @@ struct SMonitPrssDat {
 // them): a copy of the 20 entries, or an empty list.
 std::vector<SMonitChItem> PrssMonitItemList(int model, int modelCode);
 
+// A press recording from a ".psmks" file's bytes into *d: 0, or -1 with *d
+// cleared (a header that fails, more than 60,000 records or 4 channels, or
+// fewer bytes than 264 + 16 N).
+int ParsePrssMonitFile(const uint8_t* data, size_t size, SMonitPrssDat* d);
+
+// The scaling constants of a recording, with the current unit (0 raw, 1 per
+// cent of the rated current) and the position decimals.
+SScaleParams PrssScaleParams(const SMonitPrssDat& d, int unitCur, int decimals);
+
 // The 16 series styles of the press chart.
 extern const SChartSeriesStyle PrssSeriesStyleTbl[kPrssSeries];
 

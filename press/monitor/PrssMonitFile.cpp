@@ -38,30 +38,9 @@ void FillHdr(const SMonitPrssDat& d, int decimals, SMonitFileHdr* h) {
   std::memcpy(h->PortFunc, d.PioFnc, sizeof d.PioFnc);
 }
 
-}  // namespace
-
-int CPrssMonitCore::SaveBinary(const QString& file) {
-  const SMonitPrssDat& d = *d_;
-  if (d.RcrdStored > kPrssRcrdMax) return -1;
-  SMonitFileHdr h;
-  FillHdr(d, dlLeft_, &h);
-  const int32_t* rows[kPrssCh];
-  for (int c = 0; c < kPrssCh; ++c) rows[c] = d.Smpl[c];
-  return WriteMonitFile(file, h, kPrssCh, d.ChItem, rows, 0, d.RcrdStored);
-}
-
-int CPrssMonitCore::LoadBinary(const QString& file) {
-  ClearRecord();
-  chart_.ClearAllSeries();
-  SMonitPrssDat& d = *d_;
-  SMonitFileHdr h;
-  int32_t* rows[kPrssCh];
-  for (int c = 0; c < kPrssCh; ++c) rows[c] = d.Smpl[c];
-  // The reader wants every byte the header promises (264 + 16 N).
-  if (ReadMonitFile(file, kPrssCh, kPrssRcrdMax, kPrssCh, &h, d.ChItem, rows) != 0) {
-    ClearRecord();
-    return -1;
-  }
+// The header's slots into a record whose items and samples are read.
+void RecordFromHdr(const SMonitFileHdr& h, SMonitPrssDat* out) {
+  SMonitPrssDat& d = *out;
   const uint32_t* s = h.Slot;
   d.Ctl = s[kHdrCtl];
   d.Ch = static_cast<int32_t>(s[kHdrCh]);
@@ -85,6 +64,46 @@ int CPrssMonitCore::LoadBinary(const QString& file) {
   d.RdxMask = static_cast<uint8_t>(s[kHdrRdxMask]);
   d.RdxData = static_cast<uint8_t>(s[kHdrRdxData]);
   std::memcpy(d.PioFnc, h.PortFunc, sizeof d.PioFnc);
+}
+
+}  // namespace
+
+int ParsePrssMonitFile(const uint8_t* data, size_t size, SMonitPrssDat* d) {
+  *d = SMonitPrssDat{};
+  SMonitFileHdr h;
+  int32_t* rows[kPrssCh];
+  for (int c = 0; c < kPrssCh; ++c) rows[c] = d->Smpl[c];
+  if (ParseMonitFile(data, size, kPrssCh, kPrssRcrdMax, kPrssCh, &h, d->ChItem, rows) != 0) {
+    *d = SMonitPrssDat{};
+    return -1;
+  }
+  RecordFromHdr(h, d);
+  return 0;
+}
+
+int CPrssMonitCore::SaveBinary(const QString& file) {
+  const SMonitPrssDat& d = *d_;
+  if (d.RcrdStored > kPrssRcrdMax) return -1;
+  SMonitFileHdr h;
+  FillHdr(d, dlLeft_, &h);
+  const int32_t* rows[kPrssCh];
+  for (int c = 0; c < kPrssCh; ++c) rows[c] = d.Smpl[c];
+  return WriteMonitFile(file, h, kPrssCh, d.ChItem, rows, 0, d.RcrdStored);
+}
+
+int CPrssMonitCore::LoadBinary(const QString& file) {
+  ClearRecord();
+  chart_.ClearAllSeries();
+  SMonitPrssDat& d = *d_;
+  SMonitFileHdr h;
+  int32_t* rows[kPrssCh];
+  for (int c = 0; c < kPrssCh; ++c) rows[c] = d.Smpl[c];
+  // The reader wants every byte the header promises (264 + 16 N).
+  if (ReadMonitFile(file, kPrssCh, kPrssRcrdMax, kPrssCh, &h, d.ChItem, rows) != 0) {
+    ClearRecord();
+    return -1;
+  }
+  RecordFromHdr(h, &d);
   Replot();
   ResetAxes();
   return 0;
