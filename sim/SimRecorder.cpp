@@ -62,10 +62,36 @@ int32_t CSimRecorder::Value(int item, int ch, uint32_t rec, uint32_t pio) {
 }
 
 int32_t CSimRecorder::Sample(int item, int ch, uint32_t rec, uint32_t pio) const {
+  if (cfg_.Press) return PressValue(item, ch, rec, pio);
   const int32_t amplitude = ch >= 0 && ch < 8 ? cfg_.Waves[ch] : 0;
   if (amplitude == 0 || item == 36) return Value(item, ch, rec, pio);
   const double phase = 2.0 * 3.14159265358979 * (double(rec) / 1000.0 + double(ch) / 6.0);
   return static_cast<int32_t>(std::lround(double(amplitude) * std::sin(phase)));
+}
+
+int32_t CSimRecorder::PressValue(int item, int ch, uint32_t rec, uint32_t pio) {
+  const uint32_t t = rec % kPressStroke;
+  const uint32_t approach = kPressStroke * 4 / 10, press = kPressStroke * 6 / 10;
+  int32_t pos = 0;
+  int stage = 0;
+  if (t < approach) {
+    pos = static_cast<int32_t>(int64_t(kPressDepth) * t / approach);
+    stage = 1;
+  } else if (t < press) {
+    pos = kPressDepth + static_cast<int32_t>(int64_t(kPressEnd - kPressDepth) * (t - approach) / (press - approach));
+    stage = 2;
+  } else {
+    pos = static_cast<int32_t>(int64_t(kPressEnd) * (kPressStroke - t) / (kPressStroke - press));
+    stage = 3;
+  }
+  const int32_t load = pos > kPressContact ? kPressSpring * (pos - kPressContact) : 0;
+  switch (item) {
+    case 1: case 2: case 11: return pos;
+    case 8: return load;
+    case 6: case 7: case 13: case 14: return load / 10;
+    case 45: return stage;
+    default: return Value(item, ch, rec, pio);
+  }
 }
 
 uint64_t CSimRecorder::NowMs() const {

@@ -57,6 +57,9 @@ struct SRecorderConfig {
   uint32_t Clock = 0;
   // After the stop command STAT keeps bit 21 this long (real time).
   int StopLateMs = 0;
+  // A servo press: position, load, currents and press status follow a
+  // press stroke (PressValue) instead of the plain test pattern.
+  bool Press = false;
 };
 
 // One monitor command as the recorder received it.
@@ -76,6 +79,19 @@ class CSimRecorder {
   // Sample of item in channel ch, record rec; pio is the PIO word recorded
   // by item 36. Item 0 gives (ch + 1) x 100,000 + rec mod 100,000.
   static int32_t Value(int item, int ch, uint32_t rec, uint32_t pio);
+  // A servo press's samples: every kPressStroke records one stroke of
+  // approach (0 to kPressDepth pulses in the first 40 %), pressing (on to
+  // kPressEnd in the next 20 %) and return. Position items 1, 2 and 11 in
+  // pulses; load 8 (0.01 N) from a workpiece spring, kPressSpring x the
+  // depth past kPressContact; currents 6, 7, 13 and 14 a tenth of the load;
+  // 45 the stage (1 approach, 2 press, 3 return); 36 the PIO word; other
+  // items as Value.
+  static constexpr uint32_t kPressStroke = 1000;
+  static constexpr int32_t kPressDepth = 40000, kPressEnd = 50000, kPressContact = 45000, kPressSpring = 2;
+  static int32_t PressValue(int item, int ch, uint32_t rec, uint32_t pio);
+  // The sample the recorder holds: PressValue for a press, a wave for a
+  // channel with Waves, else Value.
+  int32_t Sample(int item, int ch, uint32_t rec, uint32_t pio) const;
 
   // ---- Called by the axis (under its lock) -----------------------------------------
   // Writes the geometry and scaling items into the axis's registers.
@@ -112,8 +128,6 @@ class CSimRecorder {
  private:
   enum class St { Idle, Waiting, Recording };
   uint64_t NowMs() const;
-  // The sample the recorder gives: Value, or a wave with cfg.Waves.
-  int32_t Sample(int item, int ch, uint32_t rec, uint32_t pio) const;
   void Update(uint64_t now);
   void Fire(uint64_t at);
   uint32_t RecordedAt(uint64_t now) const;

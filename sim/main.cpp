@@ -143,6 +143,10 @@ int main(int argc, char** argv) {
     else if (a == "--press") {
       base.ServoPress = true;
       if (base.TypeCode == 0xAC00) base.TypeCode = 0xAA0D;
+      // The press recorder: four channels in rings of 512 and press strokes.
+      base.Channels = 4;
+      base.Recorder.Ring = 512;
+      base.Recorder.Press = true;
     } else if (a == "--press-state") base.PressStateFile = next();
     else if (a == "--fieldbus") base.FieldBus = true;
     else if (a == "--restart-scale") {

@@ -15,6 +15,7 @@
 
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
+#include "common/TextUtil.h"
 
 namespace tavi {
 
@@ -175,6 +176,16 @@ int ReadMonitFileDecimals(const QString& path) {
 QString MonitCsvKeyLine(int key, uint32_t value) {
   if (key < 0 || key >= kMonitCsvKeyCount) return QString();
   return QString::fromLatin1(MonitCsvKeys[key]) + QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+int WriteMonitCsv(const QString& path, const QStringList& lines) {
+  QString text;
+  text.reserve(lines.size() * 40);
+  for (const QString& l : lines) {
+    text += l;
+    text += QStringLiteral("\r\n");
+  }
+  return WriteFileTextAll(path, text) == 0 ? 0 : -1;
 }
 
 QString ChangeFileExt(const QString& path, const QString& ext) {

@@ -96,6 +96,10 @@ extern const char* const MonitCsvKeys[kMonitCsvKeyCount];
 // "<key><value as 8 upper-case hexadecimal digits>".
 QString MonitCsvKeyLine(int key, uint32_t value);
 
+// Writes CSV lines, each ended with CR LF, in the file code page (whole or
+// not at all): 0, or -1.
+int WriteMonitCsv(const QString& path, const QStringList& lines);
+
 // The name with its extension replaced (a name without one gets it added).
 QString ChangeFileExt(const QString& path, const QString& ext);
 

@@ -32,6 +32,7 @@
 #include "data/RegImage.h"
 #include "link/ModbusReq.h"
 #include "monitor/MonitFileDlg.h"
+#include "monitor/srvbuf/MonitShared.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
 #include "monitor/srvbuf/PioPageRules.h"
 #include "monitor/srvbuf/SetFileSavForm.h"
@@ -379,20 +380,12 @@ void TMonitSrvBufForm::BuildPeakPage() {
 }
 
 void TMonitSrvBufForm::ReadPioPortFnc() {
+  if (IsOnline()) {
+    ReadPioPortFunctions(Axis_, PortFncIn_, PortFncOut_);
+    return;
+  }
   std::fill(std::begin(PortFncIn_), std::end(PortFncIn_), int16_t(0));
   std::fill(std::begin(PortFncOut_), std::end(PortFncOut_), int16_t(0));
-  const uint32_t mxio = static_cast<uint32_t>(MapItemLong(Axis_, mi::MXIO));
-  const int ins = std::min<int>(mxio >> 16, 16);
-  const int outs = std::min<int>(mxio & 0xFFFF, 16);
-  const bool high = StatBit(18);
-  auto code = [this, high](int region, int i, int max) {
-    uint16_t v = 0;
-    GetMapItemVal(Axis_, region, i, 0, &v);
-    const int c = high ? v >> 8 : v & 0xFF;
-    return static_cast<int16_t>(c > max ? 0 : c);
-  };
-  for (int i = 0; i < ins; ++i) PortFncIn_[i] = code(15, i, 105);
-  for (int i = 0; i < outs; ++i) PortFncOut_[i] = code(16, i, 112);
 }
 
 bool TMonitSrvBufForm::StatBit(int bit) const {

@@ -31,6 +31,7 @@
 #include "monitor/srvbuf/MonitSrvBuf.h"
 #include "monitor/srvbuf/MonitSrvBufForm.h"
 #include "monitor/srvbuf/SrvBufTrgRules.h"
+#include "monitor/srvbuf/TrgEditKeys.h"
 #include "platform/Clock.h"
 
 namespace tavi {
@@ -313,43 +314,18 @@ bool TMonitSrvBufForm::eventFilter(QObject* obj, QEvent* event) {
   auto* e = static_cast<QKeyEvent*>(event);
   auto* edit = qobject_cast<QLineEdit*>(obj);
   if (!edit) return QWidget::eventFilter(obj, event);
-  const bool paste = e->matches(QKeySequence::Paste);
-  if (e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Cut)) return false;
-  const int selStart = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-  const int selLen = edit->hasSelectedText() ? int(edit->selectedText().size()) : 0;
-  const QString clip = paste ? QApplication::clipboard()->text() : QString();
   if (obj == edtData || obj == edtMask) {
-    QChar key;
-    if (paste) key = QChar(0);
-    else if (e->key() == Qt::Key_Backspace) key = u'\b';
-    else if (e->key() == Qt::Key_Delete) key = QChar(0x7F);
-    else if (!e->text().isEmpty() && e->text()[0].isPrint()) key = e->text()[0];
-    else return false;  // caret movement and the like
     const bool hex = (obj == edtData ? sbtnRadix : sbtnRadixMask)->isChecked();
-    const uint16_t kind = static_cast<uint16_t>(TrgKindOfPos(cmbDataType->currentIndex()));
-    return !TrgValueKeyOk(edit->text(), selStart, selLen, key, clip, hex, kind);
+    return TrgValueKeyRefused(edit, e, hex, static_cast<uint16_t>(TrgKindOfPos(cmbDataType->currentIndex())));
   }
   if (obj == edtCycleBuf || obj == edtBeforeTrgr) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-      edtCycleBufExit(edit);
-      return true;
-    }
-    if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) return false;
-    QString ins;
-    if (paste) {
-      ins = clip.left(std::max(0, edit->maxLength() - int(edit->text().size()) + selLen));
-      for (QChar ch : ins)
-        if (!ch.isDigit() && ch != u'.') return true;
-    } else if (!e->text().isEmpty() && e->text()[0].isPrint()) {
-      ins = e->text().left(1);
-      if (ins == u"+" || ins == u"-") return true;
-    } else {
-      return false;
-    }
-    const QString cand = EditCandidate(edit->text(), selStart, selLen, QChar(0), ins).trimmed();
     const int maxRec = Core() ? Core()->GetMaxRecords() : 0;
-    const bool ok = obj == edtCycleBuf ? CycleTextOk(cand, CycleMax_) : PreTrgTextOk(cand, edtCycleBuf->text(), maxRec);
-    return !ok;
+    return CycleEditKeyFilter(
+        edit, e,
+        [&](const QString& cand) {
+          return obj == edtCycleBuf ? CycleTextOk(cand, CycleMax_) : PreTrgTextOk(cand, edtCycleBuf->text(), maxRec);
+        },
+        [&] { edtCycleBufExit(edit); });
   }
   return PioSpinFilter(obj, e);
 }

@@ -21,6 +21,7 @@
 #include "link/MakerCmd.h"
 #include "link/ModbusReply.h"
 #include "link/ModbusReq.h"
+#include "monitor/srvbuf/MonitShared.h"
 
 namespace tavi {
 
@@ -89,8 +90,7 @@ CSrvBufCore::CSrvBufCore(QObject* owner, int axis, const QString& fileName, CCha
   const bool online = ValidAxis(axis);
   auto giveBackCount = [this] {
     if (!counted_) return;
-    LockGuard g(CsDat(kCsDatEngine));
-    --EnvSetting.QntMonitTimer;
+    CountMonitTimer(-1);
     counted_ = false;
   };
   auto fail = [&](const char* why) {
@@ -100,8 +100,7 @@ CSrvBufCore::CSrvBufCore(QObject* owner, int axis, const QString& fileName, CCha
   if (online) {
     // The count is kept on every system; the timer resolution is the
     // system's own affair here and is never changed.
-    LockGuard g(CsDat(kCsDatEngine));
-    ++EnvSetting.QntMonitTimer;
+    CountMonitTimer(1);
     counted_ = true;
   }
   int model = -1;
@@ -161,11 +160,8 @@ CSrvBufCore::~CSrvBufCore() {
     gAxisMaskInUse.fetch_and(static_cast<uint16_t>(~(1u << axis_)));
     if (g_.QntCh != 0) Stop();
   }
-  if (counted_) {
-    LockGuard g(CsDat(kCsDatEngine));
-    --EnvSetting.QntMonitTimer;
-  }
-  if (EnvSetting.SmplActive == 1 && EnvSetting.SmplAxis == axis_) ReleaseMark();
+  if (counted_) CountMonitTimer(-1);
+  if (SamplingMarkHeldBy(axis_)) ReleaseMark();
 }
 
 uint16_t CSrvBufCore::GetAxisMaskInUse() { return gAxisMaskInUse.load(); }
@@ -308,8 +304,7 @@ int CSrvBufCore::StartNow(const int16_t items[kMonitChMax], uint16_t cycle) {
   cycle_ = cycle != 0 ? cycle : static_cast<uint16_t>(g_.CycleDef);
   SetScrollX();
   EnableTimer();
-  EnvSetting.SmplAxis = axis_;
-  EnvSetting.SmplActive = 1;
+  TakeSamplingMark(axis_);
   return 0;
 }
 
@@ -334,8 +329,7 @@ int CSrvBufCore::StartOnTrigger(const int16_t items[kMonitChMax], uint16_t cycle
   cycle_ = cycle;
   SetScrollX();
   EnableTimer();
-  EnvSetting.SmplAxis = axis_;
-  EnvSetting.SmplActive = 1;
+  TakeSamplingMark(axis_);
   return 0;
 }
 
@@ -344,10 +338,7 @@ void CSrvBufCore::Stop() {
   FinishOk();
 }
 
-void CSrvBufCore::ReleaseMark() {
-  EnvSetting.SmplActive = 0;
-  EnvSetting.SmplAxis = -1;
-}
+void CSrvBufCore::ReleaseMark() { ReleaseSamplingMark(); }
 
 // ---- The state machine --------------------------------------------------------------------
 
@@ -367,10 +358,7 @@ void CSrvBufCore::OnStateTimer() {
 }
 
 int CSrvBufCore::Send(int cmd, int p1, int p2) {
-  // A late flag of an earlier command must not pass for this one's answer.
-  SetMonitSrvCmdDone(axis_, 0);
-  SetMonitSrvCmdFail(axis_, 0);
-  if (ModbusMakerCommand(axis_, cmd, p1 & 0xFFFF, p2 & 0xFFFF, 0, 0, kQueueBulk) != 0) {
+  if (SendMonitCmd(axis_, cmd, p1, p2) != 0) {
     FinishErr();
     return -1;
   }
@@ -378,16 +366,9 @@ int CSrvBufCore::Send(int cmd, int p1, int p2) {
 }
 
 int CSrvBufCore::Wait() {
-  if (IsMonitSrvCmdDone(axis_)) {
-    SetMonitSrvCmdDone(axis_, 0);
-    return 1;
-  }
-  if (IsMonitSrvCmdFail(axis_)) {
-    SetMonitSrvCmdFail(axis_, 0);
-    FinishErr();
-    return -1;
-  }
-  return 0;
+  const int r = WaitMonitCmd(axis_);
+  if (r < 0) FinishErr();
+  return r;
 }
 
 void CSrvBufCore::StpIdle() {}
@@ -584,27 +565,8 @@ void CSrvBufCore::StpPreTrgWait() {
 void CSrvBufCore::ListenBlockReplies(bool on) {
   if (on == listening_) return;
   listening_ = on;
-  if (on) {
-    // The link sizes each block reply of this axis by the channel count of
-    // the buffer being read.
-    const int axis = axis_;
-    const int channels = g_.QntCh;
-    CommUnit().SetBlockChannelSource([axis, channels](int a) {
-      if (a == axis) return channels;
-      int32_t v = 0;
-      GetMapItemLong(a, mi::MNMX.Area, mi::MNMX.Item, 0, &v);
-      return static_cast<int>(v & 0xFF);
-    });
-    // Called on the communication thread: the reply is taken on the UI
-    // thread as soon as it is there. The listener is removed before this
-    // object goes, and events still posted to it go with it.
-    SetBlkReadListener([this, axis](int a) {
-      if (a == axis) QMetaObject::invokeMethod(this, [this] { OnBlockReply(); }, Qt::QueuedConnection);
-    });
-  } else {
-    SetBlkReadListener(nullptr);
-    CommUnit().SetBlockChannelSource(nullptr);
-  }
+  if (on) tavi::ListenBlockReplies(this, axis_, g_.QntCh, [this] { OnBlockReply(); });
+  else StopBlockReplies();
 }
 
 void CSrvBufCore::OnBlockReply() {
@@ -929,16 +891,7 @@ QStringList CSrvBufCore::CsvLines() const {
   return lines;
 }
 
-int CSrvBufCore::SaveCsv(const QString& file) {
-  const QStringList lines = CsvLines();
-  QString text;
-  text.reserve(lines.size() * 40);
-  for (const QString& l : lines) {
-    text += l;
-    text += QStringLiteral("\r\n");
-  }
-  return WriteFileTextAll(file, text) == 0 ? 0 : -1;
-}
+int CSrvBufCore::SaveCsv(const QString& file) { return WriteMonitCsv(file, CsvLines()); }
 
 int CSrvBufCore::ConfirmOverwrite(int binary, int csv, const QString& file) {
   return ConfirmOverwriteMonit(binary, csv, file, MsgTextAbs(1014));

@@ -307,12 +307,13 @@ class CSrvBufCore : public QObject {
 };
 
 // A chart whose vertical scroll bar follows the plotted channels of the
-// core bound to it (until one is, nothing counts as plotted).
-template <class Chart>
+// core bound to it (until one is, nothing counts as plotted). The press
+// monitor engine binds its own core.
+template <class Chart, class Core = CSrvBufCore>
 class TSrvBufChart : public Chart {
  public:
   using Chart::Chart;
-  void Bind(CSrvBufCore* core) { core_ = core; }
+  void Bind(Core* core) { core_ = core; }
   double ScrollPosToValueY(int pos) override {
     double lo = 0, hi = 0;
     if (core_) core_->PlottedRange(&lo, &hi);
@@ -330,7 +331,7 @@ class TSrvBufChart : public Chart {
   }
 
  private:
-  CSrvBufCore* core_ = nullptr;
+  Core* core_ = nullptr;
 };
 
 // The chart model of a headless core (tests, tools).

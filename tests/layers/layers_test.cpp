@@ -33,6 +33,7 @@ const std::vector<std::vector<std::string>> kLayers = {
 // the layer. Every window may use the shared axis dialogs.
 const std::vector<std::pair<std::string, std::string>> kSideways = {
     {"*", "axis"},
+    {"press", "monitor"},  // the press monitor engine is a recording engine over the chart view
 };
 
 // The controller simulator stands apart: it uses the frame, table and

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "SimRecorderRig.h"
 #include "SrvBufTestUtil.h"
 #include "common/ErrCodes.h"
 #include "link/CommUnit.h"
@@ -31,26 +32,11 @@ using test::Items;
 using test::PumpUntil;
 using test::QuietEnv;
 
-constexpr uint32_t kWaitMs = 10000;
+constexpr uint32_t kWaitMs = test::kRigWaitMs;
+using test::Frame;
 
-struct Frame {
-  int fc;
-  uint32_t start;
-  uint32_t count;
-};
-
-class SrvBufSimTest : public ::testing::Test {
+class SrvBufSimTest : public test::SimRecorderRig {
  public:
-  QuietEnv env;
-  std::unique_ptr<sim::CSimBus> bus;
-  std::unique_ptr<sim::CSimPty> pty;
-  std::unique_ptr<sim::CSimServer> server;
-  std::unique_ptr<TCommThread> thread;
-  test::RecordingUi ui;
-  std::string link;
-  std::mutex m;
-  std::vector<Frame> frames;  // reads of the page windows and block reads the simulator got
-
   static sim::SAxisConfig Config(int channels) {
     sim::SAxisConfig c;
     c.Station = 1;
@@ -58,56 +44,6 @@ class SrvBufSimTest : public ::testing::Test {
     c.Channels = channels;
     c.Recorder.Cycle = 1;
     return c;
-  }
-
-  // A fresh simulator with one controller of cfg at station 1, connected
-  // as axis 0 (a running one is stopped first).
-  void Start(const sim::SAxisConfig& cfg) {
-    Stop();
-    test::ResetLinkState();
-    {
-      std::lock_guard<std::mutex> g(m);
-      frames.clear();
-    }
-    ui.Clear();
-    bus = std::make_unique<sim::CSimBus>();
-    bus->AddAxis(cfg);
-    link = "/tmp/tavi-srvbuf-test-" + std::to_string(::getpid());
-    pty = std::make_unique<sim::CSimPty>();
-    std::string why;
-    ASSERT_TRUE(pty->Open(link, &why)) << why;
-    server = std::make_unique<sim::CSimServer>(*bus, pty->TakeMasterLine());
-    server->SetTrace([this](bool rx, const uint8_t* p, size_t n) {
-      if (!rx || n < 8) return;
-      std::lock_guard<std::mutex> g(m);
-      if (p[1] == 0x03 && p[2] >= 0xD0)
-        frames.push_back({3, uint32_t(p[2]) << 8 | p[3], uint32_t(p[4]) << 8 | p[5]});
-      if (p[1] == 0x46 && n >= 10)
-        frames.push_back({0x46, uint32_t(p[2]) << 24 | uint32_t(p[3]) << 16 | uint32_t(p[4]) << 8 | p[5],
-                          uint32_t(p[6]) << 8 | p[7]});
-    });
-    server->Start();
-    CommUnit().SetLine(nullptr);
-    ASSERT_EQ(CommUnit().Open(link, 4), 0);
-    thread = test::StartThread(500, &ui);
-    test::InstallSimMap(0, *Ctl());
-  }
-  void Stop() {
-    thread.reset();
-    if (server) server->Stop();
-    server.reset();
-    pty.reset();
-    CommUnit().Close();
-  }
-  void TearDown() override { Stop(); }
-  sim::CSimAxis* Ctl() { return bus->Axis(1); }
-  sim::CSimRecorder& Rec() { return Ctl()->Recorder(); }
-  std::vector<Frame> Frames(int fc) {
-    std::lock_guard<std::mutex> g(m);
-    std::vector<Frame> out;
-    for (const Frame& f : frames)
-      if (f.fc == fc) out.push_back(f);
-    return out;
   }
   // Runs the engine until cond() holds.
   bool RunUntil(Engine& e, const std::function<bool()>& cond, uint32_t ms = kWaitMs) {

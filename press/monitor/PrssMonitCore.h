@@ -1,0 +1,310 @@
+#pragma once
+// CPrssMonitCore: the press monitor engine without widgets. It has a servo
+// press record four channels (position, load and two chosen items) into
+// its rings, reads the records back while the press runs (register reads
+// of the rings, or block reads), keeps them in the data record
+// SMonitPrssDat, scales and plots them into a chart model (channels over
+// time, channels 2-4 over channel 1, PIO bit traces) and saves and reopens
+// recordings (".psmks" and CSV, PrssMonitFile.cpp).
+//
+// Everything runs on the UI thread. A run is the table of 27 states below,
+// stepped by a 50 ms timer; where the table says so the next state's
+// action runs in the same tick. Every wait state has a deadline (the stall
+// limit of the settings): a run that waits longer ends with the error flag,
+// as does a run whose axis is lost; both give the sampling mark back.
+//
+// The recording settings (channel items, cycle, trigger) live in the data
+// record and are set by the settings dialog; a start sends them. One
+// recording runs at a time in the whole program (MonitShared.h): owners
+// test the sampling mark before they start.
+//
+// CMonitSrvPrs (MonitSrvPrs.h) is the chart view that owns a core; tests
+// and tools use a core with a CPrssMonitChartModel.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "monitor/chart/ChartModel.h"
+#include "monitor/srvbuf/SrvBufCatalog.h"
+#include "monitor/srvbuf/SrvBufCore.h"
+
+class QTimer;
+
+namespace tavi {
+
+constexpr int kPrssCh = 4;                    // channels of a press recording
+constexpr uint32_t kPrssRcrdMax = 60000;      // records per channel of the store
+constexpr uint32_t kPrssRcrdOnline = 30000;   // records per channel a press records
+constexpr int kPrssSeries = 16;
+constexpr int kPrssPioTraces = 8;
+
+// States of a run.
+enum PrssMonitState : int {
+  kPmIdle = 0,
+  kPmStopSend, kPmStopWait, kPmSetChSend, kPmSetChWait,      // 1-4 channel setup
+  kPmStartSend, kPmStartWait,                                // 5-6
+  kPmCountReq, kPmCountWait, kPmRequestChunk, kPmStoreChunk,  // 7-10 register path
+  kPmPageSend, kPmPageWait,                                  // 11-12
+  kPmFinishOk, kPmFinishErr,                                 // 13-14 (never rested in)
+  kPmDatIdSend, kPmDatIdWait, kPmMaskSend, kPmMaskWait,      // 15-18
+  kPmTrgDatSend, kPmTrgDatWait, kPmTrgTypeSend, kPmTrgTypeWait,  // 19-22
+  kPmPreTrgSend, kPmPreTrgWait,                              // 23-24
+  kPmBlkReadReq, kPmBlkStore,                                // 25-26 block path
+  kQntPrssMonitState
+};
+
+// One PIO bit trace: bit Bit of the inputs (Word 0: bits 16-31 of the PIO
+// sample) or outputs (other: bits 0-15), drawn Scale x bit + Ofs.
+struct SMonitPioTrace {
+  int16_t Word = 0;
+  int16_t Bit = 0;
+  uint16_t Scale = 0;
+  int16_t Ofs = 0;
+};
+
+// The whole state of a recording: settings, counters and samples. A copy
+// is a complete recording.
+struct SMonitPrssDat {
+  int32_t Ch = 0;          // channels of the controller buffer: 4, or 0 without one
+  int32_t Page = 0;        // pages of the buffer
+  int32_t RingRcrd = 0;    // records per channel ring
+  uint32_t Rcrd = 0;       // records per channel of the recording
+  uint32_t RcrdPerRead = 0;  // records per channel in one register read (at least 1)
+  int32_t BfCyDflt = 0;    // the controller's default cycle
+  uint32_t Ctl = 0;        // controller ID
+  uint32_t Lead = 0, EPls = 0, MSpd = 0, MCur = 0, Org = 0;
+  uint16_t RingAddr[kPrssCh] = {};
+  int32_t State = 0;
+  uint32_t RcrdReady = 0;
+  uint32_t RcrdStored = 0;
+  uint32_t RingPos = 0;
+  uint32_t RcrdChunk = 0;
+  uint16_t ReadAddr[kPrssCh] = {};
+  uint16_t RegChunk = 0;
+  uint16_t PageNo = 0;
+  uint16_t ChSet = 0;
+  uint16_t ChItem[kPrssCh] = {};
+  uint8_t DoneOk = 0, DoneErr = 0;
+  uint16_t BfCy = 0;       // ms per record
+  uint16_t Start = 0;      // 1 at once, 2 on the trigger
+  uint16_t DatType = 0;    // trigger data type 1..5
+  uint16_t TrgType = 0;    // trigger type (8 and up use the mask)
+  uint16_t DatId = 0;
+  uint32_t TrgDat = 0;
+  uint32_t Mask = 0;
+  uint16_t SetBTrg = 0;    // records kept before the trigger
+  uint16_t GetBTrg = 0;    // records before the trigger in this recording
+  uint32_t TrgTime = 0;
+  uint8_t Link = 0;
+  uint8_t RdxMask = 0, RdxData = 0;  // non-zero: hexadecimal entry
+  uint16_t PioFnc[2][16] = {};
+  SMonitPioTrace PioTrace[kPrssPioTraces];
+  int32_t Smpl[kPrssCh][kPrssRcrdMax] = {};
+};
+
+// The press monitor channel items of a model (only the servo press has
+// them): a copy of the 20 entries, or an empty list.
+std::vector<SMonitChItem> PrssMonitItemList(int model, int modelCode);
+
+// A press recording from a ".psmks" file's bytes into *d: 0, or -1 with *d
+// cleared (a header that fails, more than 60,000 records or 4 channels, or
+// fewer bytes than 264 + 16 N).
+int ParsePrssMonitFile(const uint8_t* data, size_t size, SMonitPrssDat* d);
+
+// The scaling constants of a recording, with the current unit (0 raw, 1 per
+// cent of the rated current) and the position decimals.
+SScaleParams PrssScaleParams(const SMonitPrssDat& d, int unitCur, int decimals);
+
+// The 16 series styles of the press chart.
+extern const SChartSeriesStyle PrssSeriesStyleTbl[kPrssSeries];
+
+class PrssMonitError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class CPrssMonitCore : public QObject {
+  Q_OBJECT
+
+ public:
+  // axis 0..15: the online engine of that axis (at most one per axis);
+  // -1: offline, with a ".psmks" file, or "0" for a recording copied in
+  // later (modelCode then names the model). Throws PrssMonitError when the
+  // online model has no press channels, the axis has an engine, or the
+  // file's header, model or decimals cannot be used (the last after alarm
+  // 0x10D).
+  CPrssMonitCore(QObject* owner, int axis, const QString& fileName, int modelCode, CChartModel& chart);
+  ~CPrssMonitCore() override;
+
+  static uint16_t GetAxisMaskInUse();
+
+  // ---- Geometry and progress ---------------------------------------------------
+  void ReadBufferGeometry();
+  int CheckGeometry() const;
+  int GetAxis() const { return axis_; }
+  uint32_t GetMaxRecords() const { return d_->Rcrd; }
+  uint32_t GetRecordsStored() const { return d_->RcrdStored; }
+  uint32_t GetMCur() const { return d_->MCur; }
+  int GetDecimals() const { return dlLeft_; }
+  uint16_t GetBlockRecords() const { return blkCnt_; }
+  bool IsDoneOk() const { return d_->DoneOk != 0; }
+  bool IsDoneErr() const { return d_->DoneErr != 0; }
+  bool IsReadingData() const;
+  int GetState() const { return d_->State; }
+  const SMonitPrssDat* GetDat() const { return d_.get(); }
+  SMonitPrssDat* Dat() { return d_.get(); }
+  const std::vector<SMonitChItem>& ItemList() const { return items_; }
+  // Text number of a channel's item in the item list, -1 when not listed.
+  int GetChannelTextNo(int ch) const;
+
+  // ---- Settings --------------------------------------------------------------------
+  uint16_t GetCycle() const { return d_->BfCy; }
+  void SetCycle(uint16_t v) { d_->BfCy = v; }
+  int GetChannelItem(int ch) const { return ch >= 0 && ch < kPrssCh ? d_->ChItem[ch] : 0; }
+  int SetChannelItem(int item, int ch);
+  uint16_t GetDatType() const { return d_->DatType; }
+  void SetDatType(uint16_t v) { d_->DatType = v; }
+  uint16_t GetTrgType() const { return d_->TrgType; }
+  void SetTrgType(uint16_t v) { d_->TrgType = v; }
+  uint16_t GetDatId() const { return d_->DatId; }
+  void SetDatId(uint16_t v) { d_->DatId = v; }
+  uint32_t GetTrgDat() const { return d_->TrgDat; }
+  void SetTrgDat(uint32_t v) { d_->TrgDat = v; }
+  uint32_t GetMask() const { return d_->Mask; }
+  void SetMask(uint32_t v) { d_->Mask = v; }
+  uint16_t GetSetBTrg() const { return d_->SetBTrg; }
+  void SetSetBTrg(uint16_t v) { d_->SetBTrg = v; }
+  uint16_t GetGetBTrg() const { return d_->GetBTrg; }
+  void SetGetBTrg(uint16_t v) { d_->GetBTrg = v; }
+  uint32_t GetTrgTime() const { return d_->TrgTime; }
+  void SetTrgTime(uint32_t v) { d_->TrgTime = v; }
+  uint8_t GetLink() const { return d_->Link; }
+  void SetLink(uint8_t v) { d_->Link = v; }
+  uint8_t GetRdxMask() const { return d_->RdxMask; }
+  void SetRdxMask(uint8_t v) { d_->RdxMask = v; }
+  uint8_t GetRdxData() const { return d_->RdxData; }
+  void SetRdxData(uint8_t v) { d_->RdxData = v; }
+  uint16_t GetPioFnc(int group, int port) const;
+  void SetPioFnc(int group, int port, uint16_t code);
+  uint16_t GetStart() const { return d_->Start; }
+
+  // ---- Runs ------------------------------------------------------------------------
+  // 0 when started; -1 when the geometry is unusable, a run is active,
+  // there is no timer, a recording has no channel with an item, or (on the
+  // trigger) the data type is outside 1..5.
+  int StartChannelSetup();
+  int StartNow();
+  int StartOnTrigger();
+  // Sends the stop command on the priority queue and ends the run at once.
+  void Stop();
+  // The timer's tick; tests step the machine with it.
+  void OnStateTimer();
+  // Deadline of a wait state in ms (the settings' stall limit by default).
+  void SetWaitLimitMs(uint32_t ms) { waitLimitMs_ = ms; }
+
+  // ---- Display ---------------------------------------------------------------------
+  double ScaleSample(int code, int32_t raw) const;
+  void SetUnitCurPct(int unit);
+  int GetUnitCurPct() const { return unitCur_; }
+  void SetTimeUnit(double t);
+  void SetPioTrace(int trace, int16_t word, int16_t bit, uint16_t scale, int16_t ofs);
+  void PlotPioBit(int trace, double x, double value);
+  // Takes a whole recording (the viewer's copy of the run window's); 0.
+  int CopyFrom(const SMonitPrssDat* src);
+  void PlottedRange(double* lo, double* hi) const;
+  void CentreScrollY();
+  void SetBarYShown(std::function<bool()> f) { barYShown_ = std::move(f); }
+
+  // ---- Files (PrssMonitFile.cpp) --------------------------------------------------
+  int SaveBinary(const QString& file);
+  int LoadBinary(const QString& file);
+  QStringList CsvLines() const;
+  int SaveCsv(const QString& file);
+  static int ConfirmOverwrite(int binary, int csv, const QString& file);
+  static int ReadFileModelCode(const QString& file);
+  static int ReadFileDecimals(const QString& file);
+
+ private:
+  using Step = void (CPrssMonitCore::*)();
+  static const std::array<Step, kQntPrssMonitState> kStateTbl;
+
+  void ClearRecord();
+  void ResetRun();
+  int BeginRun(bool recording);
+  int EnableTimer();
+  void SetUpChart();
+  void ResetAxes();
+  void SetScrollX();
+  void Replot();
+  void AfterStore();
+  SScaleParams ScaleParams() const;
+  double X(uint32_t rec) const { return double(rec) * d_->BfCy * timeUnit_; }
+  void PlotLive(int c, uint32_t rec, int32_t v, bool pio);
+  uint32_t Sup2() const;
+  void Send(int cmd, int p1, int p2, int next);
+  // A wait state: 1 done, 0 not yet (or over its deadline: ended), -1
+  // refused (ended with the error flag).
+  int Wait();
+  void Enter(int state);
+  void OnBlockReply();
+
+  void StpIdle();
+  void StpStopSend();
+  void StpStopWait();
+  void StpSetChSend();
+  void StpSetChWait();
+  void StpStartSend();
+  void StpStartWait();
+  void StpCountReq();
+  void StpCountWait();
+  void StpRequestChunk();
+  void StpStoreChunk();
+  void StpPageSend();
+  void StpPageWait();
+  void FinishOk();
+  void FinishErr();
+  void StpDatIdSend();
+  void StpDatIdWait();
+  void StpMaskSend();
+  void StpMaskWait();
+  void StpTrgDatSend();
+  void StpTrgDatWait();
+  void StpTrgTypeSend();
+  void StpTrgTypeWait();
+  void StpPreTrgSend();
+  void StpPreTrgWait();
+  void StpBlkReadReq();
+  void StpBlkStore();
+
+  CChartModel& chart_;
+  std::function<bool()> barYShown_;
+  std::array<Step, kQntPrssMonitState> stateTbl_;
+  std::unique_ptr<SMonitPrssDat> d_;
+  int axis_ = -1;
+  QTimer* timer_ = nullptr;
+  int unitCur_ = 0;
+  int dlLeft_ = 3;
+  double timeUnit_ = 1.0;
+  std::vector<SMonitChItem> items_;
+  uint32_t blkPos_ = 0;
+  uint16_t blkCnt_ = 0;
+  uint32_t waitLimitMs_ = 0;
+  uint32_t waitSince_ = 0;  // when the current state was entered
+  bool counted_ = false;
+  bool listening_ = false;
+};
+
+// The chart model of a headless core (tests, tools).
+class CPrssMonitChartModel : public TSrvBufChart<CChartModel, CPrssMonitCore> {
+ public:
+  CPrssMonitChartModel() : TSrvBufChart(kPrssSeries) {}
+};
+
+}  // namespace tavi

@@ -1,0 +1,158 @@
+// The press recordings on disk: the binary ".psmks" file (the recording
+// header shared with the servo recordings, four item codes, four channel
+// blocks) and the CSV export.
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/MsgText.h"
+#include "common/TextUtil.h"
+#include "monitor/srvbuf/MonitFile.h"
+#include "press/monitor/PrssMonitCore.h"
+
+namespace tavi {
+
+namespace {
+
+// The press recording's own header slots (the servo recording's last three).
+enum PrssHdrSlot : int { kHdrLink = 21, kHdrRdxMask = 22, kHdrRdxData = 23 };
+
+// Keys 13-24 of the press CSV, after the twelve every recording CSV has.
+const char* const kPrssCsvKeys[] = {";START=",  ";DATTYPE=", ";TRGTYPE=", ";DATID=", ";TRGDAT=",  ";MASK=",
+                                    ";SETBTRG=", ";GETBTRG=", ";TRGTIME=", ";LINK=",  ";RDXMASK=", ";RDXDATA="};
+
+QString KeyLine(const char* key, uint32_t value) {
+  return QString::fromLatin1(key) + QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+// The header slots of a record, in slot order.
+void FillHdr(const SMonitPrssDat& d, int decimals, SMonitFileHdr* h) {
+  const uint32_t v[kMonitHdrSlots] = {0,         kMonitPcFormat, d.Ctl,     static_cast<uint32_t>(d.Ch),
+                                      d.RcrdStored, d.BfCy,      d.Lead,    d.EPls,
+                                      d.MSpd,    d.MCur,         d.Org,     static_cast<uint32_t>(decimals),
+                                      d.Start,   d.DatType,      d.TrgType, d.DatId,
+                                      d.TrgDat,  d.Mask,         d.SetBTrg, d.GetBTrg,
+                                      d.TrgTime, d.Link,         d.RdxMask, d.RdxData};
+  std::copy(std::begin(v), std::end(v), h->Slot);
+  std::memcpy(h->PortFunc, d.PioFnc, sizeof d.PioFnc);
+}
+
+// The header's slots into a record whose items and samples are read.
+void RecordFromHdr(const SMonitFileHdr& h, SMonitPrssDat* out) {
+  SMonitPrssDat& d = *out;
+  const uint32_t* s = h.Slot;
+  d.Ctl = s[kHdrCtl];
+  d.Ch = static_cast<int32_t>(s[kHdrCh]);
+  d.Rcrd = d.RcrdStored = s[kHdrRcrd];
+  d.BfCy = static_cast<uint16_t>(s[kHdrCycle]);
+  d.Lead = s[kHdrLead];
+  d.EPls = s[kHdrEpls];
+  d.MSpd = s[kHdrMspd];
+  d.MCur = s[kHdrMcur];
+  d.Org = s[kHdrOrg];
+  d.Start = static_cast<uint16_t>(s[kHdrMode]);
+  d.DatType = static_cast<uint16_t>(s[kHdrTrgKind]);
+  d.TrgType = static_cast<uint16_t>(s[kHdrTrgCond]);
+  d.DatId = static_cast<uint16_t>(s[kHdrTrgDatId]);
+  d.TrgDat = s[kHdrTrgDat];
+  d.Mask = s[kHdrTrgMask];
+  d.SetBTrg = static_cast<uint16_t>(s[kHdrPreTrg]);
+  d.GetBTrg = static_cast<uint16_t>(s[kHdrTrgPos]);
+  d.TrgTime = s[kHdrTrgTime];
+  d.Link = static_cast<uint8_t>(s[kHdrLink]);
+  d.RdxMask = static_cast<uint8_t>(s[kHdrRdxMask]);
+  d.RdxData = static_cast<uint8_t>(s[kHdrRdxData]);
+  std::memcpy(d.PioFnc, h.PortFunc, sizeof d.PioFnc);
+}
+
+}  // namespace
+
+int ParsePrssMonitFile(const uint8_t* data, size_t size, SMonitPrssDat* d) {
+  *d = SMonitPrssDat{};
+  SMonitFileHdr h;
+  int32_t* rows[kPrssCh];
+  for (int c = 0; c < kPrssCh; ++c) rows[c] = d->Smpl[c];
+  if (ParseMonitFile(data, size, kPrssCh, kPrssRcrdMax, kPrssCh, &h, d->ChItem, rows) != 0) {
+    *d = SMonitPrssDat{};
+    return -1;
+  }
+  RecordFromHdr(h, d);
+  return 0;
+}
+
+int CPrssMonitCore::SaveBinary(const QString& file) {
+  const SMonitPrssDat& d = *d_;
+  if (d.RcrdStored > kPrssRcrdMax) return -1;
+  SMonitFileHdr h;
+  FillHdr(d, dlLeft_, &h);
+  const int32_t* rows[kPrssCh];
+  for (int c = 0; c < kPrssCh; ++c) rows[c] = d.Smpl[c];
+  return WriteMonitFile(file, h, kPrssCh, d.ChItem, rows, 0, d.RcrdStored);
+}
+
+int CPrssMonitCore::LoadBinary(const QString& file) {
+  ClearRecord();
+  chart_.ClearAllSeries();
+  SMonitPrssDat& d = *d_;
+  SMonitFileHdr h;
+  int32_t* rows[kPrssCh];
+  for (int c = 0; c < kPrssCh; ++c) rows[c] = d.Smpl[c];
+  // The reader wants every byte the header promises (264 + 16 N).
+  if (ReadMonitFile(file, kPrssCh, kPrssRcrdMax, kPrssCh, &h, d.ChItem, rows) != 0) {
+    ClearRecord();
+    return -1;
+  }
+  RecordFromHdr(h, &d);
+  Replot();
+  ResetAxes();
+  return 0;
+}
+
+QStringList CPrssMonitCore::CsvLines() const {
+  const SMonitPrssDat& d = *d_;
+  SMonitFileHdr h;
+  FillHdr(d, dlLeft_, &h);
+  QStringList lines;
+  for (int k = 0; k < kMonitCsvKeyCount; ++k) lines << MonitCsvKeyLine(k, h.Slot[k]);
+  for (int k = 0; k < kMonitHdrSlots - kMonitCsvKeyCount; ++k)
+    lines << KeyLine(kPrssCsvKeys[k], h.Slot[kMonitCsvKeyCount + k]);
+  QString title;
+  for (int c = 0; c < kPrssCh; ++c) {
+    if (d.ChItem[c] == kItemOff) continue;
+    const int msg = GetChannelTextNo(c);
+    title += msg >= 0 ? QStringLiteral(",CH%1(%2)").arg(c + 1).arg(MsgTextAbs(msg)) : QStringLiteral(",CH%1").arg(c + 1);
+  }
+  lines << title;
+  const int dec = dlLeft_ == 3 ? 3 : 2;
+  const uint32_t n = std::min(d.RcrdStored, kPrssRcrdMax);
+  for (uint32_t r = 0; r < n; ++r) {
+    QString line = QString::number(r);
+    for (int c = 0; c < kPrssCh; ++c) {
+      const int code = d.ChItem[c];
+      if (code == kItemOff) continue;
+      line += QLatin1Char(',');
+      if (code == kItemPio || code == kItemPrssStat) {
+        line += QString::number(static_cast<double>(static_cast<uint32_t>(d.Smpl[c][r])), 'f', 6);
+      } else {
+        // The value as drawn (unit and sign settings included).
+        double x = 0, y = 0;
+        chart_.GetPoint(c, r, &x, &y);
+        line += QString::number(y, 'f', dec);
+      }
+    }
+    lines << line;
+  }
+  return lines;
+}
+
+int CPrssMonitCore::SaveCsv(const QString& file) { return WriteMonitCsv(file, CsvLines()); }
+
+int CPrssMonitCore::ConfirmOverwrite(int binary, int csv, const QString& file) {
+  return ConfirmOverwriteMonit(binary, csv, file, MsgTextAbs(1505));
+}
+
+int CPrssMonitCore::ReadFileModelCode(const QString& file) { return ReadMonitFileModelCode(file); }
+int CPrssMonitCore::ReadFileDecimals(const QString& file) { return ReadMonitFileDecimals(file); }
+
+}  // namespace tavi
