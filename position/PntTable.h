@@ -72,11 +72,11 @@ class CPntTable : public CPntTableBase {
 
   // ---- Records ------------------------------------------------------------------------
   // 0, or -1 with *badCol the column refused.
-  int GridRowToRecord(int pnt, int* badCol);
+  int GridRowToRecord(int pnt, int* badCol) override;
   // Positions 0..QntPnt-1; stops at the first refusal with its position and
   // column.
   int GridToPntDatAll(int* badPnt, int* badCol);
-  void PntDatToGridRow(int pnt);
+  void PntDatToGridRow(int pnt) override;
   void PntDatToGridAll() override;
   void FillRowDefaults(int pnt) override;
 

@@ -63,8 +63,12 @@ class CPntTableBase {
   virtual int ValidatePositionCell(int col, int pnt) = 0;
   virtual int ChkRecmdRange(int col, int pnt) = 0;
   virtual void FillRowDefaults(int pnt) = 0;
-  // The live limits of the columns; every row's cells from its record.
+  // The live limits of the columns; a row's cells to its record (0, or -1
+  // with *badCol the column refused) and back; every row's cells from its
+  // record.
   virtual void UpdateColumnLimits() = 0;
+  virtual int GridRowToRecord(int pnt, int* badCol) = 0;
+  virtual void PntDatToGridRow(int pnt) = 0;
   virtual void PntDatToGridAll() = 0;
   // The status-bar text of the allowed range of a cell.
   virtual QString InputRangeText(int col, int pnt) const = 0;

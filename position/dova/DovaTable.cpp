@@ -15,6 +15,8 @@
 
 namespace tavi {
 
+static_assert(int(kDvPos) == int(kColPos), "the division takes column 1 as the position");
+
 const std::array<SPioPattern, kQntPioPattern> PioPatternTbl = {{
     {2, {886, 885, 0, 0}},
     {2, {886, 885, 0, 0}},

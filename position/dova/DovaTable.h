@@ -104,9 +104,9 @@ class CDovaTable : public CPntTableBase {
   int ValidateAll(int rows, int* badPnt, int* badCol);
 
   // ---- Records -------------------------------------------------------------------------------
-  int GridRowToRecord(int pnt, int* badCol);
+  int GridRowToRecord(int pnt, int* badCol) override;
   int GridToPntDatAll(int* badPnt, int* badCol);
-  void PntDatToGridRow(int pnt);
+  void PntDatToGridRow(int pnt) override;
   void PntDatToGridAll() override;
   void FillRowDefaults(int pnt) override;
   // Every record without push takes the axis's INP as its band (a

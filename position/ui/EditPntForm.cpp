@@ -50,16 +50,6 @@
 
 namespace tavi {
 
-namespace {
-
-PntDlgRunner g_dlgRunner;
-
-}  // namespace
-
-void SetPntDlgRunner(PntDlgRunner runner) { g_dlgRunner = std::move(runner); }
-
-int RunPntDlg(QDialog& dlg) { return g_dlgRunner ? g_dlgRunner(dlg) : dlg.exec(); }
-
 // ---- Creation ---------------------------------------------------------------------------------
 
 TEditPntForm::TEditPntForm(QWidget* owner, int32_t model, std::unique_ptr<IPntAxis> axis, IPntFileUi* fileUi)
@@ -281,24 +271,7 @@ void TEditPntForm::tbCopyClick() { CopyRows(false); }
 void TEditPntForm::tbCutClick() { CopyRows(true); }
 void TEditPntForm::tbPasteClick() { PasteRows(); }
 
-void TEditPntForm::tbDivideClick() {
-  if (DivPosForm || table_.QntPnt < 1) return;
-  if (PosGrid->IsEditingCell() && PosGrid->CommitCurrent() != 0) return;
-  SDivPos d = DivPosLast();
-  d.PntStart = PosGrid->SelTop();
-  d.PntEnd = PosGrid->SelBottom();
-  {
-    TDivPosForm dlg(this, &d, table_.QntPnt - 1, 0);
-    if (RunPntDlg(dlg) != QDialog::Accepted) return;
-  }
-  SetDivPosLast(d);
-  int badPnt = -1, badCol = -1;
-  if (ApplyDivision(table_, d, *ask_, &badPnt, &badCol) == -2) {
-    ShowRefusedCell(badPnt, badCol);
-    ask_->ErrBox(kErrInputData, table_.AxisEdit, badPnt);
-  }
-  RefreshCurrentOrg();
-}
+void TEditPntForm::tbDivideClick() { DivideRows(0); }
 
 // ---- Files and printing -------------------------------------------------------------------------
 

@@ -29,11 +29,6 @@ namespace tavi {
 
 class IPntReport;
 
-// Runs a modal dialog of the editor (tests answer it); empty: exec().
-using PntDlgRunner = std::function<int(QDialog&)>;
-void SetPntDlgRunner(PntDlgRunner runner);
-int RunPntDlg(QDialog& dlg);
-
 class TEditPntForm : public CPntFormBase {
   Q_OBJECT
 

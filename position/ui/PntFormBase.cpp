@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -25,6 +26,7 @@
 #include <algorithm>
 
 #include "alarm/DspMsgErr.h"
+#include "common/ErrCodes.h"
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
@@ -34,9 +36,11 @@
 #include "data/CntlrModel.h"
 #include "data/RegMap.h"
 #include "platform/Clock.h"
+#include "position/PntDivide.h"
 #include "position/PntFileOps.h"
 #include "position/PntMotionRules.h"
 #include "position/PntTable.h"
+#include "position/ui/PntDialogs.h"
 
 namespace tavi {
 
@@ -45,6 +49,8 @@ namespace {
 constexpr int kTimer1Ms = 100;
 constexpr int kTimer2Ms = 10;
 constexpr int kMsgChanged = 183;
+
+PntDlgRunner g_dlgRunner;
 
 class CProgramPntAsk final : public IPntAsk {
  public:
@@ -56,6 +62,10 @@ class CProgramPntAsk final : public IPntAsk {
 };
 
 }  // namespace
+
+void SetPntDlgRunner(PntDlgRunner runner) { g_dlgRunner = std::move(runner); }
+
+int RunPntDlg(QDialog& dlg) { return g_dlgRunner ? g_dlgRunner(dlg) : dlg.exec(); }
 
 IPntAsk& ProgramPntAsk() {
   static CProgramPntAsk ask;
@@ -436,6 +446,26 @@ void CPntFormBase::DeleteClick() {
 void CPntFormBase::ClearClick() {
   if (RowCmdBusy()) return;
   tableBase_->ClearPntRows(PosGrid->SelTop(), PosGrid->SelBottom());
+  RefreshCurrentOrg();
+}
+
+void CPntFormBase::DivideRows(int keepCmnt) {
+  CPntTableBase& t = *tableBase_;
+  if (DivPosForm || t.QntPnt < 1) return;
+  if (PosGrid->IsEditingCell() && PosGrid->CommitCurrent() != 0) return;
+  SDivPos d = DivPosLast();
+  d.PntStart = PosGrid->SelTop();
+  d.PntEnd = PosGrid->SelBottom();
+  {
+    TDivPosForm dlg(this, &d, t.QntPnt - 1, 0);
+    if (RunPntDlg(dlg) != QDialog::Accepted) return;
+  }
+  SetDivPosLast(d);
+  int badPnt = -1, badCol = -1;
+  if (ApplyDivision(t, d, *ask_, &badPnt, &badCol, keepCmnt) == -2) {
+    ShowRefusedCell(badPnt, badCol);
+    ask_->ErrBox(kErrInputData, t.AxisEdit, badPnt);
+  }
   RefreshCurrentOrg();
 }
 

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "position/PntStatus.h"
@@ -24,6 +25,7 @@
 #include "position/ui/PntWidgets.h"
 
 class QAction;
+class QDialog;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -46,6 +48,11 @@ struct SPntSaveResult;
 
 // The program's boxes as IPntAsk.
 IPntAsk& ProgramPntAsk();
+
+// Runs a modal dialog of the editor (tests answer it); empty: exec().
+using PntDlgRunner = std::function<int(QDialog&)>;
+void SetPntDlgRunner(PntDlgRunner runner);
+int RunPntDlg(QDialog& dlg);
 
 class CPntFormBase : public QWidget, protected IEditGridHost, protected IPntEditUi {
   Q_OBJECT
@@ -194,6 +201,10 @@ class CPntFormBase : public QWidget, protected IEditGridHost, protected IPntEdit
   // What follows a save: the refused cell, the title, the change mark, a
   // close that waited for it.
   void SaveDone(const SPntSaveResult& r);
+  // The division of the selected rows: the dialog, then the rows between
+  // the first and the last; a divided row's comment keeps its characters
+  // from keepCmnt on (0: none).
+  void DivideRows(int keepCmnt);
   // A row command is refused while a cell is edited.
   bool RowCmdBusy() const { return PosGrid->IsEditingCell(); }
 

@@ -36,9 +36,13 @@ TEditPntDovaForm::TEditPntDovaForm(QWidget* owner, int32_t model, std::unique_pt
   QAction* ins = GridMenu->addAction(MsgText(169));
   QAction* del = GridMenu->addAction(MsgText(170));
   QAction* clr = GridMenu->addAction(MsgText(171));
+  GridMenu->addSeparator();
+  Divide = GridMenu->addAction(MsgText(173));
+  Divide->setObjectName(QStringLiteral("Divide"));
   connect(ins, &QAction::triggered, this, &TEditPntDovaForm::InsertClick);
   connect(del, &QAction::triggered, this, &TEditPntDovaForm::DeleteClick);
   connect(clr, &QAction::triggered, this, &TEditPntDovaForm::ClearClick);
+  connect(Divide, &QAction::triggered, this, &TEditPntDovaForm::tbDivideClick);
   connect(PosGrid, &CEditGrid::rowMenuRequested, this, [this, ins, del](const QPoint& at) {
     if (!DovaIsNumbered(table_.PioPattern)) return;
     ins->setEnabled(PosGrid->SelOneRow());

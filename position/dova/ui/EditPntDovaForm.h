@@ -42,9 +42,12 @@ class TEditPntDovaForm : public CPntFormBase, private IDovaEditUi {
   void tbSaveFileClick() override;
   void bPrintClick() override;
   void ShowRefusedCell(int pnt, int col) override;
+  // The division of the selected rows (numbered patterns).
+  void tbDivideClick() { DivideRows(kDovaNameAt); }
 
   // ---- Window parts of this editor ------------------------------------------------------------
   QToolButton* sbChngSpd = nullptr;
+  QAction* Divide = nullptr;
 
  private:
   // IEditGridHost
