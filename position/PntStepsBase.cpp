@@ -18,6 +18,8 @@ namespace tavi {
 namespace {
 
 constexpr int kMsgBusy = 215;  // "ﾃﾞｰﾀ送受信中です。"
+constexpr int kMsgReading = 187;      // "受信中"
+constexpr int kMsgLoseChanges = 188;  // the changes are lost
 constexpr int kQueBulk = 0;
 constexpr int kQuePrio = 1;
 
@@ -78,6 +80,35 @@ bool CPntStepsBase::RefusedBusy() {
   if (AxisBusyMask.load() == 0) return false;
   ask_->Box(MsgText(kMsgBusy), kMbIconWarning);
   return true;
+}
+
+// ---- Reads -----------------------------------------------------------------------------------
+
+void CPntStepsBase::StartOnlineAt(int firstStep) {
+  const int axis = Axis();
+  if (axis < 0 || !pntTable_.IsOnline) return;
+  SetPntEditOpen(axis, 1);
+  SetAxisDatFlg(axis, kDatFlgRawParaAll, 0);
+  SetAxisDatFlg(axis, 3, 0);
+  ui_.SetTimer2(true);
+  if (!Connected(axis)) return;  // nothing to read: the table stays empty
+  ui_.SetXferText(MsgText(kMsgReading));
+  AxisXfer = axis;
+  QntPntXfer = pntTable_.QntPnt;
+  BeginXfer();
+  RunXfer(firstStep);
+  if (AxisXfer >= 0) ui_.SetTimer1(true);
+}
+
+void CPntStepsBase::RefreshFrom(int firstStep) {
+  if (pntTable_.IsChgPnt &&
+      ask_->Box(MsgText(kMsgLoseChanges), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
+    return;
+  ui_.SetXferText(MsgText(kMsgReading));
+  AxisXfer = Axis();
+  BeginXfer();
+  RunXfer(firstStep);
+  if (AxisXfer >= 0) ui_.SetTimer1(true);
 }
 
 // ---- The transfer dispatcher ------------------------------------------------------------

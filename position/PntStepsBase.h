@@ -183,6 +183,14 @@ class CPntStepsBase {
   // The axis's editor-open mark goes with the window.
   virtual bool ClearsEditOpenMark() const { return true; }
 
+  // The read that opens an editor of a connected axis (the axis marked as
+  // having an open editor, its parameters asked for again), from step
+  // firstStep; Timer2 on, Timer1 while the read runs.
+  void StartOnlineAt(int firstStep);
+  // The read again of the refresh button, after the question when rows
+  // are changed.
+  void RefreshFrom(int firstStep);
+
   uint32_t Now() const;
   int Axis() const { return pntTable_.AxisEdit; }
   SAxisMotion& Mot() const;

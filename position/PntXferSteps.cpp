@@ -31,9 +31,7 @@ namespace tavi {
 namespace {
 
 constexpr int kQueBulk = 0;
-constexpr int kMsgReading = 187;   // "受信中"
 constexpr int kMsgWriting = 191;   // "転送中"
-constexpr int kMsgLoseChanges = 188;
 constexpr int kMsgXfer = 352;      // positions 0..n are sent
 constexpr int kMsgXferCut = 1098;  // ... and those from n on are not
 constexpr int kMsgFewerDecimals = 1225;
@@ -131,33 +129,11 @@ int CPntEditSteps::RawParaCount() const {
 
 // ---- Starting --------------------------------------------------------------------------
 
-void CPntEditSteps::StartOnline() {
-  const int axis = Axis();
-  if (axis < 0 || !table_.IsOnline) return;
-  SetPntEditOpen(axis, 1);
-  SetAxisDatFlg(axis, kDatFlgRawParaAll, 0);
-  SetAxisDatFlg(axis, 3, 0);
-  ui_.SetTimer2(true);
-  if (!Connected(axis)) return;  // nothing to read: the table stays empty
-  ui_.SetXferText(MsgText(kMsgReading));
-  AxisXfer = axis;
-  QntPntXfer = table_.QntPnt;
-  BeginXfer();
-  RunXfer(Modbus() ? 9 : 1);
-  if (AxisXfer >= 0) ui_.SetTimer1(true);
-}
+void CPntEditSteps::StartOnline() { StartOnlineAt(Modbus() ? 9 : 1); }
 
 void CPntEditSteps::tbRfrshClick() {
-  const int axis = Axis();
-  if (axis < 0 || StepXfer != 0 || !Connected(axis)) return;
-  if (table_.IsChgPnt &&
-      ask_->Box(MsgText(kMsgLoseChanges), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
-    return;
-  ui_.SetXferText(MsgText(kMsgReading));
-  AxisXfer = axis;
-  BeginXfer();
-  RunXfer(Modbus() ? 9 : 1);
-  if (AxisXfer >= 0) ui_.SetTimer1(true);
+  if (Axis() < 0 || StepXfer != 0 || !Connected(Axis())) return;
+  RefreshFrom(Modbus() ? 9 : 1);
 }
 
 void CPntEditSteps::bSaveCtClick() {

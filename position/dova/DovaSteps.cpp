@@ -29,9 +29,7 @@ namespace {
 
 constexpr int kQueBulk = 0;
 constexpr int kQuePrio = 1;
-constexpr int kMsgReading = 187;
 constexpr int kMsgWriting = 191;
-constexpr int kMsgLoseChanges = 188;
 constexpr int kMsgXfer = 352;
 constexpr int kMsgXferCut = 1098;
 constexpr int kMsgChangedFirst = 189;
@@ -136,33 +134,11 @@ int CDovaSteps::RunMove(int state) {
 
 // ---- Starting transfers ---------------------------------------------------------------------
 
-void CDovaSteps::StartOnline() {
-  const int axis = Axis();
-  if (axis < 0 || !table_.IsOnline) return;
-  SetPntEditOpen(axis, 1);
-  SetAxisDatFlg(axis, kDatFlgRawParaAll, 0);
-  SetAxisDatFlg(axis, 3, 0);
-  ui_.SetTimer2(true);
-  if (!Connected(axis)) return;
-  ui_.SetXferText(MsgText(kMsgReading));
-  AxisXfer = axis;
-  QntPntXfer = table_.QntPnt;
-  BeginXfer();
-  RunXfer(table_.PioPattern == 1 ? kDvReadCtlWord : kDvReadInfo);
-  if (AxisXfer >= 0) ui_.SetTimer1(true);
-}
+void CDovaSteps::StartOnline() { StartOnlineAt(table_.PioPattern == 1 ? kDvReadCtlWord : kDvReadInfo); }
 
 void CDovaSteps::tbRfrshClick() {
-  const int axis = Axis();
-  if (axis < 0 || StepXfer != 0 || AxisXfer >= 0 || !Connected(axis)) return;
-  if (table_.IsChgPnt &&
-      ask_->Box(MsgText(kMsgLoseChanges), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
-    return;
-  ui_.SetXferText(MsgText(kMsgReading));
-  AxisXfer = axis;
-  BeginXfer();
-  RunXfer(kDvReadInfo);
-  if (AxisXfer >= 0) ui_.SetTimer1(true);
+  if (Axis() < 0 || StepXfer != 0 || AxisXfer >= 0 || !Connected(Axis())) return;
+  RefreshFrom(kDvReadInfo);
 }
 
 bool CDovaSteps::TeachOrSwitch(int axis) {
