@@ -1,5 +1,6 @@
 #include "position/PntDivide.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/EnvSetting.h"
@@ -28,7 +29,10 @@ int32_t RoundDiv(double x, int mode) {
   }
 }
 
-std::vector<SPntDat> DividePositions(const SPntDat& start, const SPntDat& end, int n, int mode, bool divSpd) {
+std::vector<SPntDat> DividePositions(const SPntDat& start, const SPntDat& end, int n, int mode, bool divSpd,
+                                     int keepCmnt) {
+  constexpr int kLenCmnt = int(sizeof(SPntDat::Cmnt) / sizeof(char16_t));
+  const int clear = keepCmnt > 0 && keepCmnt < kLenCmnt ? keepCmnt : kLenCmnt;
   std::vector<SPntDat> out;
   if (n < 2) return out;
   const double dP = (double(end.Pos) - start.Pos) / n;
@@ -40,13 +44,13 @@ std::vector<SPntDat> DividePositions(const SPntDat& start, const SPntDat& end, i
     SPntDat r = start;
     r.Pos = RoundDiv(p, mode);
     if (divSpd) r.Vel = RoundDiv(s, mode);
-    std::memset(r.Cmnt, 0, sizeof r.Cmnt);
+    std::fill(r.Cmnt, r.Cmnt + clear, u'\0');
     out.push_back(r);
   }
   return out;
 }
 
-int ApplyDivision(CPntTable& t, const SDivPos& d, IPntAsk& ask, int* badPnt, int* badCol) {
+int ApplyDivision(CPntTableBase& t, const SDivPos& d, IPntAsk& ask, int* badPnt, int* badCol, int keepCmnt) {
   *badPnt = *badCol = -1;
   if (t.Cell(kColPos, d.PntStart).isEmpty()) {
     ask.Box(MsgText(338), kMbIconWarning);
@@ -72,7 +76,7 @@ int ApplyDivision(CPntTable& t, const SDivPos& d, IPntAsk& ask, int* badPnt, int
     }
   }
   const std::vector<SPntDat> recs =
-      DividePositions(t.PntDat[d.PntStart], t.PntDat[d.PntEnd], n, d.ModeRound, d.IsDivSpd != 0);
+      DividePositions(t.PntDat[d.PntStart], t.PntDat[d.PntEnd], n, d.ModeRound, d.IsDivSpd != 0, keepCmnt);
   for (int j = 1; j < n; ++j) {
     const int p = d.PntStart + j;
     t.PntDat[p] = recs[j - 1];

@@ -9,7 +9,7 @@
 
 namespace tavi {
 
-class CPntTable;
+class CPntTableBase;
 
 // Rounding of the divided values.
 enum DivRound : int32_t {
@@ -35,14 +35,17 @@ int32_t RoundDiv(double x, int mode);
 
 // The n - 1 records between start and end (n steps): copies of the start
 // record with the position (and with divSpd the speed) stepped evenly and
-// the comment emptied. The steps are added one after the other.
-std::vector<SPntDat> DividePositions(const SPntDat& start, const SPntDat& end, int n, int mode, bool divSpd);
+// the comment emptied before character keepCmnt (0: all of it). The steps
+// are added one after the other.
+std::vector<SPntDat> DividePositions(const SPntDat& start, const SPntDat& end, int n, int mode, bool divSpd,
+                                     int keepCmnt = 0);
 
 // The division of a confirmed record applied to the table: empty start or
 // end position (messages 338, 339), fewer than two steps (nothing), filled
 // positions between (question 340). 0 when positions were divided; -1
 // when nothing changed; -2 when the start or end row does not convert
-// (*badPnt and *badCol name the cell; the caller shows it).
-int ApplyDivision(CPntTable& table, const SDivPos& d, IPntAsk& ask, int* badPnt, int* badCol);
+// (*badPnt and *badCol name the cell; the caller shows it). Column 1 is
+// the position in every editor's table; keepCmnt as DividePositions.
+int ApplyDivision(CPntTableBase& table, const SDivPos& d, IPntAsk& ask, int* badPnt, int* badCol, int keepCmnt = 0);
 
 }  // namespace tavi

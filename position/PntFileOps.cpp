@@ -148,22 +148,18 @@ int WritePntTableFile(const CPntTable& t, const QString& path, int n, int fileMo
                            t.LenDecPos, &when);
 }
 
-SPntSaveResult SavePntTable(CPntTable& t, IPntFileUi& ui, IPntAsk& ask, const QString& name) {
+SPntSaveResult SaveTableFile(CPntTableBase& t, IPntFileUi& ui, IPntAsk& ask, const QString& name,
+                             const SPntSaveSteps& steps) {
   SPntSaveResult res;
-  std::vector<int> rows;
+  const std::vector<int>& rows = steps.rows;
+  const int ownRow = t.HasAxis() ? t.ModelIdx : t.ModelIdxFile;
   QString filter;
   int index = 0;
-  if (t.HasAxis()) {
-    rows = {t.ModelIdx};
-  } else {
-    rows = PntFormatRows(false);
-  }
   for (size_t i = 0; i < rows.size(); ++i) {
     if (!CntlrModelRow(rows[i])) continue;
     filter += PntFilterEntry(rows[i]);
-    if (rows[i] == (t.HasAxis() ? t.ModelIdx : t.ModelIdxFile)) index = int(i) + 1;
+    if (rows[i] == ownRow) index = int(i) + 1;
   }
-  const int ownRow = t.HasAxis() ? t.ModelIdx : t.ModelIdxFile;
   const QString defaultExt = CntlrModelRow(ownRow) ? PntStr(CntlrModelRow(ownRow)->ExtPnt) : QString();
 
   QString path;
@@ -179,21 +175,16 @@ SPntSaveResult SavePntTable(CPntTable& t, IPntFileUi& ui, IPntAsk& ask, const QS
   }
   const SCntlrModel& m = CntlrModelTbl[model];
   if (t.ColSet == 1 && m.PntColSet == 0 && ask.Box(MsgText(1870), kMbOkCancel | kMbIconWarning) != kIdOk) return res;
+  const int limit = steps.limit(m.MaxPnt);
   int n = t.QntPnt;
-  if (m.MaxPnt < n) {
-    if (ask.Box(FormatMsg(MsgText(353), {0, m.MaxPnt - 1}), kMbOkCancel | kMbIconQuestion) != kIdOk) return res;
-    n = m.MaxPnt;
+  if (limit < n) {
+    if (ask.Box(FormatMsg(MsgText(353), {0, limit - 1}), kMbOkCancel | kMbIconQuestion) != kIdOk) return res;
+    n = limit;
   }
   // Every row that goes out must convert; nothing is written otherwise.
-  for (int p = 0; p < n; ++p) {
-    if (t.GridRowToRecord(p, &res.badCol) != 0) {
-      res.badPnt = p;
-      ask.ErrBox(kErrInputData, t.AxisEdit, p);
-      return res;
-    }
-  }
+  if (steps.check(n, &res.badPnt, &res.badCol) != 0) return res;
   ui.SetFolderDat(PntFolderOfPath(path));
-  if (const int rc = WritePntTableFile(t, path, n, model, ui.Now())) {
+  if (const int rc = steps.write(path, n, model)) {
     ask.ErrBox(rc, -1, -1);
     return res;
   }
@@ -203,6 +194,26 @@ SPntSaveResult SavePntTable(CPntTable& t, IPntFileUi& ui, IPntAsk& ask, const QS
   res.rc = 0;
   res.path = path;
   return res;
+}
+
+SPntSaveResult SavePntTable(CPntTable& t, IPntFileUi& ui, IPntAsk& ask, const QString& name) {
+  SPntSaveSteps steps;
+  steps.rows = t.HasAxis() ? std::vector<int>{t.ModelIdx} : PntFormatRows(false);
+  steps.limit = [](int maxPnt) { return maxPnt; };
+  steps.check = [&t, &ask](int n, int* badPnt, int* badCol) {
+    for (int p = 0; p < n; ++p) {
+      if (t.GridRowToRecord(p, badCol) != 0) {
+        *badPnt = p;
+        ask.ErrBox(kErrInputData, t.AxisEdit, p);
+        return -1;
+      }
+    }
+    return 0;
+  };
+  steps.write = [&t, &ui](const QString& path, int n, int model) {
+    return WritePntTableFile(t, path, n, model, ui.Now());
+  };
+  return SaveTableFile(t, ui, ask, name, steps);
 }
 
 // ---- Printing ----------------------------------------------------------------------------------

@@ -7,12 +7,15 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "data/PntDat.h"
 #include "position/PntAsk.h"
 
 namespace tavi {
+
+class CPntTableBase;
 
 class CPntTable;
 
@@ -88,6 +91,19 @@ struct SPntSaveResult {
 // file joins the history, ModelIdxFile takes the file's model and a table
 // of a file loses its change marks.
 SPntSaveResult SavePntTable(CPntTable& table, IPntFileUi& ui, IPntAsk& ask, const QString& name);
+
+// The steps of a save both editors share, over what differs between them:
+// the model rows offered (a table of an axis its own), the rows a target
+// model takes, the check of the rows going out (it reports a refusal
+// itself and names the cell) and the writing of the file.
+struct SPntSaveSteps {
+  std::vector<int> rows;
+  std::function<int(int maxPnt)> limit;
+  std::function<int(int n, int* badPnt, int* badCol)> check;
+  std::function<int(const QString& path, int n, int model)> write;
+};
+SPntSaveResult SaveTableFile(CPntTableBase& table, IPntFileUi& ui, IPntAsk& ask, const QString& name,
+                             const SPntSaveSteps& steps);
 
 // Writes positions 0..n-1 that have a position into a file of the model
 // row in its layout: 0, 268 or 259.

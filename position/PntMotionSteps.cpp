@@ -29,7 +29,6 @@ namespace tavi {
 namespace {
 
 constexpr int kQuePrio = 1;
-constexpr int kMsgBusy = 215;          // "ﾃﾞｰﾀ送受信中です。"
 constexpr int kMsgChangedFirst = 189;  // the table must be sent first
 constexpr int kErrNotTeachOpr = 0x125;  // no operation outside a MANU teach mode
 constexpr int kErrTeachNoHome = 0x108;  // no teaching before the home return
@@ -50,17 +49,12 @@ uint8_t RplyStat(int axis) {
 
 SAsciiDrive DriveOf(int axis) { return {GetAxisLead(axis), GetEncPls(axis), GetMaxRpm(axis)}; }
 
-SJogAxis JogAxisOf(const CPntTable& t, int axis) {
-  return StoreJogAxis(axis, t.IsRotIdx, t.LenDecPos, t.GridColTbl[t.ColSet][kColPos].Max,
-                      t.GridColTbl[t.ColSet][kColPos].Min);
-}
 
 }  // namespace
 
-SAxisMotion& CPntEditSteps::Mot() const {
-  static SAxisMotion none;
-  SAxisMotion* m = AxisMotionOf(Axis());
-  return m ? *m : none;
+SJogAxis CPntEditSteps::JogAxis() const {
+  const SPntGridCol& pos = table_.GridColTbl[table_.ColSet][kColPos];
+  return StoreJogAxis(Axis(), table_.IsRotIdx, table_.LenDecPos, pos.Max, pos.Min);
 }
 
 int CPntEditSteps::RunMove(int step) {
@@ -69,46 +63,7 @@ int CPntEditSteps::RunMove(int step) {
   return (this->*stepTbl_[20 + step])();
 }
 
-int CPntEditSteps::GetStepMove() const { return Axis() >= 0 ? Mot().StepMove : 0; }
-
-bool CPntEditSteps::MotionRuns() const {
-  const int a = Axis();
-  return a >= 0 && (IsPcMotionActive(a) || Mot().StepMove != 0);
-}
-
-bool CPntEditSteps::MoveFormOpen() const { return env_.moveFormOpen && env_.moveFormOpen(); }
-
-uint16_t CPntEditSteps::Almc() const {
-  uint16_t v = 0;
-  GetMapItemVal(Axis(), mi::ALMC.Area, mi::ALMC.Item, 0, &v);
-  return v;
-}
-
 int32_t CPntEditSteps::RawPara(int i) const { return GetRawPara(Axis(), i); }
-
-// A jog started from inching speeds up from the slowest speed; one started
-// at a chosen speed keeps it.
-void CPntEditSteps::StartJogPhase() {
-  SAxisMotion& m = Mot();
-  if (m.IdxJogSpd < 0) {
-    m.IdxJogSpd = 0;
-    m.IntvPhase = kIntvJogSpeedUp;
-  } else {
-    m.IntvPhase = kIntvPhaseEndless;
-  }
-}
-
-bool CPntEditSteps::PhaseOver() const {
-  const SAxisMotion& m = Mot();
-  return m.IntvPhase != kIntvPhaseEndless && DiffTimeMs(Now(), m.TimePhase) >= m.IntvPhase;
-}
-
-// A motion that could not be sent ends at once.
-static int MoveFailed(SAxisMotion& m, IPntEditUi& ui) {
-  m.StepMove = 0;
-  ui.SetEnblCtrls();
-  return -1;
-}
 
 // A motion that lost its line is stopped all the same: the controller may
 // still hear the stop though its replies do not come back.
@@ -124,35 +79,13 @@ void CPntEditSteps::StopLostJog() {
   }
 }
 
-void CPntEditSteps::Shutdown() {
-  const int a = Axis();
-  SetBusy(-1, false);
-  AxisXfer = -1;
-  StepXfer = 0;
-  if (a < 0 || !table_.IsOnline) return;
-  if (IsJogHeld || MotionRuns()) {
-    IsJogHeld = 0;
-    StopLostJog();
-    Mot().StepMove = 0;
-  }
-  if (!table_.IsLayoutQV) SetPntEditOpen(a, 0);
-  SetPcMotionActive(a, 0);
-}
-
 // ---- The tick ---------------------------------------------------------------------------------
 
 bool CPntEditSteps::Timer2Timer() {
   const int a = Axis();
   if (!table_.IsOnline || a < 0) return false;
+  if (MotionLineLost(a)) return false;
   SAxisMotion& m = Mot();
-  if (!Connected(a)) {
-    StopLostJog();
-    IsJogHeld = 0;
-    ui_.SetEnblCtrls();
-    m.StepMove = 0;
-    SetPcMotionActive(a, 0);
-    return false;
-  }
   ui_.DspStat();
   if (IsAlmOccurred(a) && !MoveFormOpen()) {
     SetAlmOccurred(a, 0);
@@ -216,12 +149,6 @@ void CPntEditSteps::JogUp() {
   if (!IsModeTeach(a)) ask_->ErrBox(kErrNotTeachOpr, a, -1);
 }
 
-void CPntEditSteps::JogLost() {
-  if (!IsJogHeld || Axis() < 0) return;
-  IsJogHeld = 0;
-  RunMove(Mot().StepMove);
-}
-
 void CPntEditSteps::sbGetPosClick() {
   const int a = Axis();
   if (a < 0 || table_.IsAxisInvalid || ui_.IsEditingCell() || Mot().StepMove != 0) return;
@@ -230,30 +157,19 @@ void CPntEditSteps::sbGetPosClick() {
     ask_->ErrBox(kErrTeachNoHome, a, -1);
     return;
   }
-  if (AxisBusyMask.load() != 0) {
-    ask_->Box(MsgText(kMsgBusy), kMbIconWarning);
-    return;
-  }
+  if (RefusedBusy()) return;
   const QString now = ui_.PnowText();
   double v = 0;
   if (now.trimmed().isEmpty() || DecToDbl(now.trimmed(), &v) != 0) return;
   const int p = ui_.CursorPnt();
   if (p < 0 || p >= table_.QntPnt) return;
-  table_.SetCell(kColPos, p, now);
-  bool rest = true;
-  for (int c = kColPos + 1; c < kQntPntCol; ++c) rest = rest && table_.Cell(c, p).isEmpty();
-  if (rest) table_.FillRowDefaults(p);
-  table_.SetChgPnt(p, true);
-  if (p < table_.QntPnt - 1) ui_.SetCursor(kColPos, p + 1);
+  TakeCurrentPos(kColPos, p, now, kColPos + 1, kColPos);
 }
 
 void CPntEditSteps::sbServoClick() {
   const int a = Axis();
   if (a < 0 || table_.IsAxisInvalid) return;
-  if (AxisBusyMask.load() != 0) {
-    ask_->Box(MsgText(kMsgBusy), kMbIconWarning);
-    return;
-  }
+  if (RefusedBusy()) return;
   if (!Modbus()) {
     AsciiServo(a, (RplyStat(a) & kStatServo) ? 0 : 1);
   } else if (IsModeTeach(a)) {
@@ -288,10 +204,7 @@ void CPntEditSteps::sbPlayClick(bool play) {
   const Btn btn = play ? Btn::Play : Btn::Step;
   auto refuse = [&] { ui_.RaiseButton(btn); };
   if (table_.IsAxisInvalid || ui_.IsEditingCell()) return refuse();
-  if (AxisBusyMask.load() != 0) {
-    ask_->Box(MsgText(kMsgBusy), kMbIconWarning);
-    return refuse();
-  }
+  if (RefusedBusy()) return refuse();
   if (!IsModeTeach(a)) {
     ask_->ErrBox(kErrNotTeachOpr, a, -1);
     return refuse();
@@ -344,10 +257,7 @@ void CPntEditSteps::sbStopClick() {
 // A transfer runs on some axis, or the PC may not move this one: told, and
 // true.
 bool CPntEditSteps::RefusedBusyOrNotTeach() {
-  if (AxisBusyMask.load() != 0) {
-    ask_->Box(MsgText(kMsgBusy), kMbIconWarning);
-    return true;
-  }
+  if (RefusedBusy()) return true;
   if (!IsModeTeach(Axis())) {
     ask_->ErrBox(kErrNotTeachOpr, Axis(), -1);
     return true;
@@ -418,8 +328,8 @@ int CPntEditSteps::MovePrgTarget() {
   const int a = Axis();
   SAxisMotion& m = Mot();
   const bool defined = m.PntTarget >= 0 && m.PntTarget < kQntPntMax && table_.PntDat[m.PntTarget].Vel != 0;
-  const bool sent = defined && (Modbus() ? StartMoveModbus() == 0 : AsciiMovePnt(a, MoveSpdAsciiNow(), 0) == 0);
-  if (!sent) return MoveFailed(m, ui_);
+  const bool sent = defined && (Modbus() ? RegStartMove() == 0 : AsciiMovePnt(a, MoveSpdAsciiNow(), 0) == 0);
+  if (!sent) return MoveFailed();
   ui_.SetPrgCursor(m.IdxPrg);
   m.TimeMoveStart = Now();
   return 0;
@@ -499,7 +409,7 @@ int CPntEditSteps::PrgWait() {
   }
   if (m.PntTarget < 0) return PrgEntry(waitStep, false);
   if (Modbus()) {
-    if (!IsMoveEndStatRcvd(a)) return IsMoveCmdFail(a) ? MoveFailed(m, ui_) : 0;
+    if (!IsMoveEndStatRcvd(a)) return IsMoveCmdFail(a) ? MoveFailed() : 0;
     if (!IsMoveEnd(a)) return 0;
   } else if (ChkAsciiMoveCmplt(a) != 0) {
     return 0;
@@ -538,10 +448,10 @@ void CPntEditSteps::AdvanceTarget() {
 int CPntEditSteps::StpAsciiHome() {
   const int a = Axis();
   SAxisMotion& m = Mot();
-  if (AsciiSetSpdAcc(a, RawPara(14), RawPara(15)) != 0) return MoveFailed(m, ui_);
+  if (AsciiSetSpdAcc(a, RawPara(14), RawPara(15)) != 0) return MoveFailed();
   SetMoveCmdDone(a, 0);
   SetMoveEndStatRcvd(a, 0);
-  if (AsciiHomeRtn(a, RawPara(6) & 0xF, kQuePrio) != 0) return MoveFailed(m, ui_);
+  if (AsciiHomeRtn(a, RawPara(6) & 0xF, kQuePrio) != 0) return MoveFailed();
   SetPcMotionActive(a, 1);
   m.StepMove = 2;
   return 0;
@@ -561,14 +471,14 @@ int CPntEditSteps::StpAsciiJogStart() {
   SAxisMotion& m = Mot();
   StartJogPhase();
   const SAsciiDrive d = DriveOf(a);
-  if (AsciiSetSpdAcc(a, JogSpdRaw(kJogSpdTbl[m.IdxJogSpd], d), RawPara(15)) != 0) return MoveFailed(m, ui_);
+  if (AsciiSetSpdAcc(a, JogSpdRaw(kJogSpdTbl[m.IdxJogSpd], d), RawPara(15)) != 0) return MoveFailed();
   if (RplyStat(a) & kStatHome) {
     m.PosJogTarget = AsciiJogTarget(a, m.DirJog, 0.2);
-    if (AsciiMoveAbs(a, m.PosJogTarget) != 0) return MoveFailed(m, ui_);
+    if (AsciiMoveAbs(a, m.PosJogTarget) != 0) return MoveFailed();
   } else {
     // Without home the jog is a chain of short relative moves.
     m.DistJogStep = JogStepPls(m.IdxJogSpd, 10, m.DirJog, d);
-    if (AsciiMoveInc(a, m.DistJogStep) != 0) return MoveFailed(m, ui_);
+    if (AsciiMoveInc(a, m.DistJogStep) != 0) return MoveFailed();
     SetIncMoveRcvd(a, 0);
   }
   m.TimePhase = Now();
@@ -589,7 +499,7 @@ int CPntEditSteps::StpAsciiJogHeld() {
   if (!(RplyStat(a) & kStatHome) && IsIncMoveRcvd(a)) {
     SetIncMoveRcvd(a, 0);
     m.DistJogStep = JogStepPls(m.IdxJogSpd, 10, m.DirJog, d);
-    if (AsciiMoveInc(a, m.DistJogStep) != 0) return MoveFailed(m, ui_);
+    if (AsciiMoveInc(a, m.DistJogStep) != 0) return MoveFailed();
   }
   return 0;
 }
@@ -597,14 +507,14 @@ int CPntEditSteps::StpAsciiJogHeld() {
 int CPntEditSteps::StpAsciiInch() {
   const int a = Axis();
   SAxisMotion& m = Mot();
-  if (AsciiSetSpdAcc(a, RawPara(14), RawPara(15)) != 0) return MoveFailed(m, ui_);
+  if (AsciiSetSpdAcc(a, RawPara(14), RawPara(15)) != 0) return MoveFailed();
   m.DistInch = InchPulses(kInchDistTbl[std::clamp(ui_.InchItem(), 0, 2)], m.DirJog, DriveOf(a));
   const int32_t cur = GetRawPos(a);
   const int32_t lim = AsciiJogTarget(a, m.DirJog, 0.2);
   const int64_t room = std::llabs(int64_t(cur) - lim);
   const int r = ((RplyStat(a) & kStatHome) && room <= std::llabs(int64_t(m.DistInch))) ? AsciiMoveAbs(a, lim)
                                                                                        : AsciiMoveInc(a, m.DistInch);
-  if (r != 0) return MoveFailed(m, ui_);
+  if (r != 0) return MoveFailed();
   m.IntvPhase = kIntvInchHold;
   m.TimePhase = Now();
   m.StepMove = 6;
@@ -632,7 +542,7 @@ int32_t CPntEditSteps::MoveSpdAsciiNow() const {
 int CPntEditSteps::StpAsciiMove() {
   const int a = Axis();
   SAxisMotion& m = Mot();
-  if (AsciiMovePnt(a, MoveSpdAsciiNow(), 0) != 0) return MoveFailed(m, ui_);
+  if (AsciiMovePnt(a, MoveSpdAsciiNow(), 0) != 0) return MoveFailed();
   m.TimeMoveStart = Now();
   m.StepMove = 8;
   ui_.DisableCtrlsMove();
@@ -645,7 +555,7 @@ int CPntEditSteps::StpAsciiMoveWait() {
   if (ChkAsciiMoveCmplt(a) != 0) return 0;
   AdvanceTarget();
   if (m.FlgMove & kFlgMoveNext) {
-    if (AsciiMovePnt(a, MoveSpdAsciiNow(), 0) != 0) return MoveFailed(m, ui_);
+    if (AsciiMovePnt(a, MoveSpdAsciiNow(), 0) != 0) return MoveFailed();
     m.TimeMoveStart = Now();
     return 0;
   }
@@ -692,55 +602,13 @@ int CPntEditSteps::StpAsciiStopWait() {
 
 // ---- Steps: register protocol ------------------------------------------------------------------------
 
-int CPntEditSteps::StpModbusJogStart() {
-  const int a = Axis();
-  SAxisMotion& m = Mot();
-  StartJogPhase();
-  MakeJogBlock(JogAxisOf(table_, a), m.DirJog, m.IdxJogSpd, &m.MvCmdBlk);
-  if (SendDirectMove(a, m.MvCmdBlk) != 0) return MoveFailed(m, ui_);
-  m.TimePhase = Now();
-  m.StepMove = 17;
-  return 0;
-}
+int CPntEditSteps::StpModbusJogStart() { return RegJogStart(17); }
 
-int CPntEditSteps::StpModbusJogHeld() {
-  const int a = Axis();
-  SAxisMotion& m = Mot();
-  if (!IsJogHeld) return RunMove(24);
-  if (!PhaseOver()) return 0;
-  // The next speed once the controller took the last one.
-  if (!IsMoveCmdDone(a)) return 0;
-  if (++m.IdxJogSpd > kQntJogSpd - 1) {
-    if (table_.IsRotIdx) return 0;  // the turn goes on at the fastest speed
-    m.IdxJogSpd = kQntJogSpd - 1;
-  }
-  SetJogSpeed(JogAxisOf(table_, a), m.IdxJogSpd, &m.MvCmdBlk);
-  m.TimePhase = Now();
-  if (SendDirectMove(a, m.MvCmdBlk) != 0) return MoveFailed(m, ui_);
-  return 0;
-}
+int CPntEditSteps::StpModbusJogHeld() { return RegJogHeld(24); }
 
-int CPntEditSteps::StpModbusInch() {
-  const int a = Axis();
-  SAxisMotion& m = Mot();
-  m.MvCmdBlk = MakeInchBlock(JogAxisOf(table_, a), m.DirJog, kInchDistTbl[std::clamp(ui_.InchItem(), 0, 2)]);
-  if (SendDirectMove(a, m.MvCmdBlk) != 0) return MoveFailed(m, ui_);
-  m.IntvPhase = kIntvInchHold;
-  m.TimePhase = Now();
-  m.StepMove = 19;
-  return 0;
-}
+int CPntEditSteps::StpModbusInch() { return RegInch(19); }
 
-int CPntEditSteps::StpModbusInchWait() {
-  SAxisMotion& m = Mot();
-  if (IsJogHeld && PhaseOver()) {
-    m.IdxJogSpd = -1;
-    m.StepMove = 14;
-  } else if (!IsJogHeld) {
-    m.StepMove = 0;
-  }
-  return 0;
-}
+int CPntEditSteps::StpModbusInchWait() { return RegInchWait(14); }
 
 int CPntEditSteps::StpModbusHome() {
   const int a = Axis();
@@ -749,90 +617,30 @@ int CPntEditSteps::StpModbusHome() {
   SetMoveCmdFail(a, 0);
   SetMoveEndStatRcvd(a, 0);
   if (ModbusMakerCommand(a, CmdHomeRtn, MapLong(a, mi::ORG) & 0xFFFF, 0, 0, 0, kQuePrio) != 0)
-    return MoveFailed(m, ui_);
+    return MoveFailed();
   SetPcMotionActive(a, 1);
   m.StepMove = 16;
   return 0;
 }
 
-int CPntEditSteps::StpModbusHomeWait() {
-  const int a = Axis();
-  if (!IsMoveEndStatRcvd(a)) return 0;
-  if (IsHomeCmplt(a) || !((MapLong(a, mi::DSSE) >> 11) & 1)) Mot().StepMove = 0;
-  return 0;
-}
-
-int CPntEditSteps::StartMoveModbus() {
-  const int a = Axis();
-  SAxisMotion& m = Mot();
-  if (m.PntTarget < 0 || m.PntTarget >= kQntPntMax) return -1;
-  const SPntDat& rec = table_.PntDat[m.PntTarget];
-  if (rec.Vel == 0) return -1;  // an undefined position
-  SetMoveCmdDone(a, 0);
-  SetMoveCmdFail(a, 0);
-  SetMoveEndStatRcvd(a, 0);
-  if (ModbusMakerCommand(a, CmdMovePnt, m.PntTarget, ModbusOverride(ui_.OverridePos()), 0, 0, kQuePrio) != 0)
-    return -1;
-  if (rec.FlgInc)
-    m.FlgMove |= kFlgMoveInc;
-  else
-    m.FlgMove &= static_cast<uint8_t>(~kFlgMoveInc);
-  if (rec.Push != 0) {
-    m.FlgMove |= kFlgMovePush;
-    if (!rec.FlgInc) m.PosTarget = rec.Pos + rec.Band;
-  } else {
-    m.FlgMove &= static_cast<uint8_t>(~kFlgMovePush);
-  }
-  return 0;
-}
+int CPntEditSteps::StpModbusHomeWait() { return RegHomeWait(); }
 
 int CPntEditSteps::StpModbusMove() {
   SAxisMotion& m = Mot();
-  if (StartMoveModbus() != 0) return MoveFailed(m, ui_);
+  if (RegStartMove() != 0) return MoveFailed();
   m.TimeMoveStart = Now();
   m.StepMove = 21;
   ui_.DisableCtrlsMove();
   return 0;
 }
 
-int CPntEditSteps::StpModbusMoveWait() {
-  const int a = Axis();
-  SAxisMotion& m = Mot();
-  if (IsMoveEndStatRcvd(a)) {
-    if (!IsMoveEnd(a)) return 0;
-    AdvanceTarget();
-    if (!(m.FlgMove & kFlgMoveNext)) {
-      ui_.SetEnblCtrls();
-      m.StepMove = 0;
-      return 0;
-    }
-    if (StartMoveModbus() != 0) return MoveFailed(m, ui_);
-    m.TimeMoveStart = Now();
-    return 0;
-  }
-  if (IsMoveCmdFail(a)) return MoveFailed(m, ui_);
-  return 0;
-}
+int CPntEditSteps::StpModbusMoveWait() { return RegMoveWait(); }
 
 int CPntEditSteps::StpModbusStop() {
-  const int a = Axis();
-  SAxisMotion& m = Mot();
-  SetMoveCmdDone(a, 0);
-  SetMoveCmdFail(a, 0);
-  SetMoveEndStatRcvd(a, 0);
   StpWaitStopped();
-  // Not queued: tried again at the next tick.
-  if (ModbusStopMove(a, 0, kQuePrio) == 0) m.StepMove = 25;
-  return 0;
+  return RegStop(25);
 }
 
-int CPntEditSteps::StpModbusStopWait() {
-  const int a = Axis();
-  if (IsMoveEnd(a) || Almc() != 0) {
-    Mot().StepMove = 0;
-    ui_.SetEnblCtrls();
-  }
-  return 0;
-}
+int CPntEditSteps::StpModbusStopWait() { return RegStopWait(); }
 
 }  // namespace tavi

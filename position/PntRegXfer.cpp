@@ -77,18 +77,6 @@ int QueuePntWrites(int axis, int qnt, const SPntDat* recs, const std::function<b
   return 0;
 }
 
-int PntSaveReady(int axis) {
-  if (!IsCmdStatRcvd(axis)) return 0;
-  SetCmdStatRcvd(axis, 0);
-  if (ChkStatPntWrite(axis) == 0) return 1;
-  return ModbusReqStat(axis, kQueBulk) == 0 ? 0 : -1;
-}
-
-int QueuePntSaveCoil(int axis) {
-  SetSaveCoilDone(axis, 0);
-  return ModbusWriteCoilAt(axis, mi::DRGE.Area, mi::DRGE.Item, kDrgeSavePntBit, 1, 0, kQueBulk) == 0 ? 0 : -1;
-}
-
 void StorePntsWritten(int axis, const SPntDat* recs, int n) {
   ClearAllPntDat(axis);
   for (int i = 0; i < n; ++i) SetPntDat(axis, i, recs[i]);

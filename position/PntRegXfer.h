@@ -30,11 +30,6 @@ int QueuePntReads(int axis, int qnt, int* last);
 // Writes the rows `send` picks among 0..qnt-1 in pairs: *last the last row
 // queued (-1 none).
 int QueuePntWrites(int axis, int qnt, const SPntDat* recs, const std::function<bool(int)>& send, int* last);
-// The status words after a write: 1 the controller may store positions,
-// 0 not yet (asked again), -1.
-int PntSaveReady(int axis);
-// The save coil (DRGE bit 9), after its done flag is cleared.
-int QueuePntSaveCoil(int axis);
 // After the store: the axis's records are recs[0..n-1] and its used words
 // follow them.
 void StorePntsWritten(int axis, const SPntDat* recs, int n);

@@ -64,11 +64,9 @@ QStringList& GridCopyBuf() {
 
 // ---- Construction ---------------------------------------------------------------------------
 
-CPntTable::CPntTable(int colSet, int modelRow, std::unique_ptr<IPntAxis> axis) : axis_(std::move(axis)) {
+CPntTable::CPntTable(int colSet, int modelRow, std::unique_ptr<IPntAxis> axis)
+    : CPntTableBase(kQntPntCol, kColCmnt, std::move(axis)) {
   ColSet = colSet == 1 ? 1 : 0;
-  PntDat.assign(kQntPntMax, SPntDat{});
-  FlgChgPnt.assign(kQntPntMax, 0);
-  cells_.resize(kQntPntMax);
   for (int p = 0; p < kQntPntMax; ++p) cells_[p][kColNo] = QString::number(p);
   std::fill(std::begin(PrgBlk.PrgStep), std::end(PrgBlk.PrgStep), -1);
   GridColTbl = PntGridColTbl;
@@ -107,36 +105,7 @@ int CPntTable::Prt() const { return EnvSetting.Prt == 0 ? 0 : 1; }
 
 // ---- Cells ----------------------------------------------------------------------------------
 
-const QString& CPntTable::Cell(int col, int pnt) const {
-  static const QString empty;
-  if (col < 0 || col >= kQntPntCol || pnt < 0 || pnt >= kQntPntMax) return empty;
-  return cells_[pnt][col];
-}
-
-void CPntTable::SetCell(int col, int pnt, const QString& text) {
-  if (col <= kColNo || col >= kQntPntCol || pnt < 0 || pnt >= kQntPntMax) return;
-  if (cells_[pnt][col] == text) return;
-  cells_[pnt][col] = text;
-  Changed(pnt, pnt);
-}
-
-bool CPntTable::IsPntRowEmpty(int pnt) const {
-  for (int c = 1; c < kQntPntCol; ++c)
-    if (!Cell(c, pnt).isEmpty()) return false;
-  return true;
-}
-
 bool CPntTable::IsIncRow(int pnt) const { return !IsEmptyOrZero(Cell(kColInc, pnt).trimmed()); }
-
-void CPntTable::Changed(int first, int last) {
-  if (hook_) hook_(first, last);
-}
-
-QString CPntTable::DecText(int32_t v, int d) const {
-  QString s;
-  IntDecToText(v, d, QChar(u'.'), &s);
-  return s;
-}
 
 // ---- Limits ---------------------------------------------------------------------------------
 
@@ -432,40 +401,6 @@ int CPntTable::ChkRecmdRange(int col, int pnt) {
   }
 }
 
-int CPntTable::CommitPosCell(int col, int pnt, QString* textOrg, IPntAsk& ask) {
-  if (Cell(col, pnt).trimmed() == textOrg->trimmed()) return 0;
-  const QString before = *textOrg;
-  if (const int code = ValidatePositionCell(col, pnt)) {
-    ask.ErrBox(code, AxisEdit, -1);
-    SetCell(col, pnt, before);
-    return -1;
-  }
-  switch (ChkRecmdRange(col, pnt)) {
-    case kPntErrSmall:
-      ask.ErrBox(kPntErrSmall, AxisEdit, -1);
-      SetCell(col, pnt, before);
-      return -1;
-    case kPntRecmdVel:
-    case kPntRecmdAcc:
-      if (ask.Box(MsgText(1956), kMbOkCancel | kMbIconWarning | kMbDefButton2) != kIdOk) {
-        SetCell(col, pnt, before);
-        return -1;
-      }
-      *textOrg = Cell(col, pnt);
-      break;
-    default:
-      break;
-  }
-  if (col != kColCmnt) {
-    bool othersEmpty = true;
-    for (int c = 1; c < kQntPntCol; ++c)
-      if (c != col && !Cell(c, pnt).isEmpty()) othersEmpty = false;
-    if (othersEmpty) FillRowDefaults(pnt);
-  }
-  SetChgPnt(pnt, true);
-  return 0;
-}
-
 QString CPntTable::InputRangeText(int col, int pnt) const {
   if (QntPnt < 1 || IsLayoutQV || col <= kColNo || col >= kQntPntCol) return {};
   const SPntColLmt& l = InptLmtCol[col];
@@ -698,21 +633,6 @@ void CPntTable::FillRowDefaults(int pnt) {
   }
 }
 
-// ---- Change marks -------------------------------------------------------------------------------
-
-void CPntTable::SetChgPnt(int pnt, bool on) {
-  if (pnt < 0 || pnt >= kQntPntMax) return;
-  FlgChgPnt[pnt] = on ? 1 : 0;
-  IsChgPnt = std::any_of(FlgChgPnt.begin(), FlgChgPnt.begin() + QntPnt, [](uint8_t f) { return f != 0; });
-  Changed(pnt, pnt);
-}
-
-void CPntTable::ClrChgPnt() {
-  std::fill(FlgChgPnt.begin(), FlgChgPnt.end(), 0);
-  IsChgPnt = false;
-  if (QntPnt > 0) Changed(0, QntPnt - 1);
-}
-
 // ---- Rows -------------------------------------------------------------------------------------------
 
 QStringList CPntTable::CopyPntRows(int first, int last, bool cut) {
@@ -757,35 +677,6 @@ void CPntTable::PastePntRows(int top, const QStringList& lines) {
       if (!f.isEmpty() && IsLenCol(c)) f = FixDecimals(f, LenDecPos);
       cells_[p][c] = IsColShown(set, c) ? f : QString();
     }
-    SetChgPnt(p, true);
-  }
-}
-
-void CPntTable::InsertPntRow(int pnt) {
-  if (pnt < 0 || pnt >= QntPnt) return;
-  for (int p = QntPnt - 1; p > pnt; --p) {
-    for (int c = 1; c < kQntPntCol; ++c) cells_[p][c] = cells_[p - 1][c];
-    FlgChgPnt[p] = 1;
-  }
-  for (int c = 1; c < kQntPntCol; ++c) cells_[pnt][c].clear();
-  SetChgPnt(pnt, true);
-  Changed(pnt, QntPnt - 1);
-}
-
-void CPntTable::DeletePntRow(int pnt) {
-  if (pnt < 0 || pnt >= QntPnt) return;
-  for (int p = pnt; p < QntPnt - 1; ++p) {
-    for (int c = 1; c < kQntPntCol; ++c) cells_[p][c] = cells_[p + 1][c];
-    FlgChgPnt[p] = 1;
-  }
-  for (int c = 1; c < kQntPntCol; ++c) cells_[QntPnt - 1][c].clear();
-  SetChgPnt(QntPnt - 1, true);
-  Changed(pnt, QntPnt - 1);
-}
-
-void CPntTable::ClearPntRows(int first, int last) {
-  for (int p = std::max(first, 0); p <= last && p < QntPnt; ++p) {
-    for (int c = 1; c < kQntPntCol; ++c) cells_[p][c].clear();
     SetChgPnt(p, true);
   }
 }

@@ -31,9 +31,7 @@ namespace tavi {
 namespace {
 
 constexpr int kQueBulk = 0;
-constexpr int kMsgReading = 187;   // "受信中"
 constexpr int kMsgWriting = 191;   // "転送中"
-constexpr int kMsgLoseChanges = 188;
 constexpr int kMsgXfer = 352;      // positions 0..n are sent
 constexpr int kMsgXferCut = 1098;  // ... and those from n on are not
 constexpr int kMsgFewerDecimals = 1225;
@@ -92,7 +90,7 @@ class CTargetScope {
 // ---- The table of steps ------------------------------------------------------------------
 
 CPntEditSteps::CPntEditSteps(CPntTable& table, IPntEditUi& ui, IPntAsk& ask, SPntEditEnv env)
-    : table_(table), ui_(ui), ask_(&ask), env_(std::move(env)) {
+    : CPntStepsBase(table, ui, ask, std::move(env)), table_(table) {
   const StepFn tbl[kQntStep] = {
       &CPntEditSteps::StpXferEnd,         &CPntEditSteps::StpAsciiReadPara,  &CPntEditSteps::StpAsciiWaitPara,
       &CPntEditSteps::StpAsciiReqPntMap,  &CPntEditSteps::StpAsciiWaitPntMap, &CPntEditSteps::StpAsciiReadPnt,
@@ -122,75 +120,20 @@ int CPntEditSteps::RunXfer(int step) {
   return (this->*stepTbl_[step])();
 }
 
-uint32_t CPntEditSteps::Now() const { return env_.nowMs ? env_.nowMs() : TimeGetMs(); }
-
 bool CPntEditSteps::Modbus() const { return table_.Prt() == 1; }
-
-bool CPntEditSteps::Connected(int axis) const {
-  if (axis == table_.AxisEdit && table_.Axis()) return table_.Axis()->IsConnected();
-  return IsAxisCnct(axis) != 0;
-}
-
-void CPntEditSteps::SetBusy(int axis, bool on) {
-  if (on) {
-    if (axis < 0 || axis >= kQntAxis) return;
-    AxisBusyMask.fetch_or(int32_t(1) << axis);
-    busyAxis_ = axis;
-  } else if (busyAxis_ >= 0) {
-    AxisBusyMask.fetch_and(~(int32_t(1) << busyAxis_));
-    busyAxis_ = -1;
-  }
-}
 
 int CPntEditSteps::RawParaCount() const {
   const SCntlrModel* m = CntlrModelRow(table_.ModelIdx);
   return m ? m->QntRawPara : 0;
 }
 
-// A failed transfer: its error, then the clean-up of step 0 at once.
-int CPntEditSteps::XferFail(int code) {
-  const int axis = AxisXfer;
-  RunXfer(0);
-  ask_->ErrBox(code, axis, -1);
-  return -1;
-}
-
-void CPntEditSteps::EndIfCloseReq() {
-  if (!IsCloseReq) return;
-  IsCloseReq = false;
-  RunXfer(0);
-  ui_.CloseWindow();
-}
-
 // ---- Starting --------------------------------------------------------------------------
 
-void CPntEditSteps::StartOnline() {
-  const int axis = Axis();
-  if (axis < 0 || !table_.IsOnline) return;
-  SetPntEditOpen(axis, 1);
-  SetAxisDatFlg(axis, kDatFlgRawParaAll, 0);
-  SetAxisDatFlg(axis, 3, 0);
-  ui_.SetTimer2(true);
-  if (!Connected(axis)) return;  // nothing to read: the table stays empty
-  ui_.SetXferText(MsgText(kMsgReading));
-  AxisXfer = axis;
-  QntPntXfer = table_.QntPnt;
-  BeginXfer();
-  RunXfer(Modbus() ? 9 : 1);
-  if (AxisXfer >= 0) ui_.SetTimer1(true);
-}
+void CPntEditSteps::StartOnline() { StartOnlineAt(Modbus() ? 9 : 1); }
 
 void CPntEditSteps::tbRfrshClick() {
-  const int axis = Axis();
-  if (axis < 0 || StepXfer != 0 || !Connected(axis)) return;
-  if (table_.IsChgPnt &&
-      ask_->Box(MsgText(kMsgLoseChanges), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
-    return;
-  ui_.SetXferText(MsgText(kMsgReading));
-  AxisXfer = axis;
-  BeginXfer();
-  RunXfer(Modbus() ? 9 : 1);
-  if (AxisXfer >= 0) ui_.SetTimer1(true);
+  if (Axis() < 0 || StepXfer != 0 || !Connected(Axis())) return;
+  RefreshFrom(Modbus() ? 9 : 1);
 }
 
 void CPntEditSteps::bSaveCtClick() {
@@ -279,51 +222,6 @@ void CPntEditSteps::bSaveCtClick() {
 }
 
 // ---- The dispatcher -------------------------------------------------------------------------
-
-bool CPntEditSteps::Timer1Timer() {
-  if (AxisXfer < 0) return true;
-  if (IsAxisCommErr(AxisXfer) || !Connected(AxisXfer)) {
-    // The axis is gone: the transfer ends where it is.
-    IsCloseReq = false;
-    SetBusy(-1, false);
-    ui_.HideGauge();
-    ui_.SetXferText(QString());
-    StepXfer = 0;
-    pauseDone_ = false;
-    ui_.SetEnblCtrls();
-    AxisXfer = -1;
-    return false;
-  }
-  const int r = RunXfer(StepXfer);
-  // However a step ended the transfer, step 0 cleans up after it.
-  if (r != 0 && AxisXfer >= 0) RunXfer(0);
-  if (AxisXfer < 0) return false;
-  CheckStall();
-  return AxisXfer >= 0;
-}
-
-void CPntEditSteps::BeginXfer() {
-  progressSig_ = 0;
-  progressMs_ = Now();
-  pauseDone_ = false;
-}
-
-// A transfer whose state and counters have not moved within the limit ends
-// with error 769.
-void CPntEditSteps::CheckStall() {
-  const int a = AxisXfer;
-  uint64_t sig = static_cast<uint64_t>(StepXfer) * 2 + (pauseDone_ ? 1 : 0);
-  for (int64_t v : {int64_t(GetPntXferNo(a)), int64_t(GetInfoRegCnt(a)), int64_t(GetParaXferNo(a))})
-    sig = sig * 1099511628211ull + static_cast<uint64_t>(v);
-  const uint32_t now = Now();
-  if (sig != progressSig_) {
-    progressSig_ = sig;
-    progressMs_ = now;
-    return;
-  }
-  if (DiffTimeMs(now, progressMs_) < stallLimitMs_) return;
-  XferFail(kErrRecvTimeout);
-}
 
 // ---- Steps --------------------------------------------------------------------------------------
 
@@ -489,134 +387,32 @@ int CPntEditSteps::StpAsciiWaitWrite() {
   return 0;
 }
 
-int CPntEditSteps::StpModbusReadInfo() {
-  const int a = AxisXfer;
-  ui_.DisableCtrlsXfer();
-  QntRegInfoXfer = 0;
-  if (GetAxisDatFlg(a, kDatFlgRawParaAll)) {
-    IsParaXfer = false;
-    return RunXfer(table_.IsOnline ? 11 : 15);
-  }
-  IsParaXfer = true;
-  SetInfoRegCnt(a, 0);
-  if (QueuePntInfoReads(a, &QntRegInfoXfer) != 0) return QueueFail();
-  SetBusy(a, true);
-  ui_.ShowGauge(QntRegInfoXfer + QntPntXfer);
-  SetInfoRegExpct(a, QntRegInfoXfer);
-  StepXfer = 10;
-  return 0;
-}
+int CPntEditSteps::StpModbusReadInfo() { return RegReadInfo(10, table_.IsOnline ? 11 : 15); }
 
-int CPntEditSteps::StpModbusWaitInfo() {
-  const int a = AxisXfer;
-  const int n = GetInfoRegCnt(a);
-  ui_.SetGauge(n);
-  if (n < GetInfoRegExpct(a)) return 0;
-  return RunXfer(table_.IsOnline ? 11 : 15);
-}
+int CPntEditSteps::StpModbusWaitInfo() { return RegWaitInfo(table_.IsOnline ? 11 : 15); }
 
-int CPntEditSteps::StpModbusReqPntMap() {
-  const int a = AxisXfer;
-  SetPntUsedMapRcvd(a, 0);
-  if (QueueUsedWordReads(a) != 0) return QueueFail();
-  StepXfer = 12;
-  return 0;
-}
+int CPntEditSteps::StpModbusReqPntMap() { return RegReqPntMap(12); }
 
-int CPntEditSteps::StpModbusWaitPntMap() {
-  const int a = AxisXfer;
-  if (!IsPntUsedMapRcvd(a)) return 0;
-  SetPntUsedMapRcvd(a, 0);
-  return RunXfer(13);
-}
+int CPntEditSteps::StpModbusWaitPntMap() { return RegWaitPntMap(13); }
 
-int CPntEditSteps::StpModbusReadPnt() {
-  const int a = AxisXfer;
-  int last = -1;
-  if (const int rc = QueuePntReads(a, QntPntXfer, &last)) return rc < 0 ? QueueFail() : XferFail(rc);
-  table_.ClrChgPnt();
-  LastPntXfer = last;
-  if (!IsParaXfer) ui_.ShowGauge(QntPntXfer);
-  StepXfer = 14;
-  return 0;
-}
+int CPntEditSteps::StpModbusReadPnt() { return RegReadPnt(14); }
 
-int CPntEditSteps::StpModbusWaitPnt() {
-  const int a = AxisXfer;
-  const int n = GetPntXferNo(a);
-  ui_.SetGauge(n + 1 + QntRegInfoXfer);
-  if (n < LastPntXfer) return 0;
-  if (!pauseDone_) {
-    ui_.SetGauge(QntPntXfer + QntRegInfoXfer);
-    pauseDone_ = true;
-    return 0;
-  }
-  pauseDone_ = false;
-  SetBusy(-1, false);
-  for (int i = 0; i < table_.QntPnt; ++i) GetPntDatFromImg(a, i, &table_.PntDat[i]);
-  table_.UpdateColumnLimits();
-  table_.PntDatToGridAll();
-  ui_.TableRead();
-  StepXfer = 0;
-  return 0;
-}
+int CPntEditSteps::StpModbusWaitPnt() { return RegWaitPnt(); }
 
 int CPntEditSteps::StpModbusWritePnt() {
-  const int a = AxisXfer;
   if (ValidateForWrite(true) != 0) {
     StepXfer = 0;
     return 0;
   }
-  const auto send = [this](int p) { return table_.FlgChgPnt[p] != 0 || !table_.IsOnline; };
-  int last = -1;
-  if (QueuePntWrites(a, QntPntXfer, table_.PntDat.data(), send, &last) != 0) return QueueFail();
-  LastPntXfer = last;
-  if (!IsParaXfer) ui_.ShowGauge(QntPntXfer + 3);
-  StepXfer = 16;
-  return 0;
+  return RegWritePnt(QntPntXfer, 16);
 }
 
-int CPntEditSteps::StpModbusWaitWrite() {
-  const int a = AxisXfer;
-  const int n = GetPntXferNo(a);
-  ui_.SetGauge(n + 1);
-  if (n < LastPntXfer) return 0;
-  ui_.SetGauge(QntPntXfer);
-  SetCmdStatRcvd(a, 0);
-  if (ModbusReqStat(a, kQueBulk) != 0) return QueueFail();
-  StepXfer = 17;
-  return 0;
-}
+int CPntEditSteps::StpModbusWaitWrite() { return RegWaitWrite(17); }
 
-// The status words, asked for until the controller may store positions:
-// 1 ready, 0 not yet (asked again; the stall limit ends a controller that
-// never is), -1 the request could not be queued.
-int CPntEditSteps::SaveReady() { return PollStatPntWrite(AxisXfer, kQueBulk); }
+int CPntEditSteps::StpModbusSaveCoil() { return RegSaveCoil(18); }
 
-int CPntEditSteps::StpModbusSaveCoil() {
-  if (const int r = SaveHsReadyThenCoil(AxisXfer, kQueBulk); r <= 0) return r < 0 ? QueueFail() : 0;
-  ui_.SetGauge(QntPntXfer + 1);
-  StepXfer = 18;
-  return 0;
-}
+int CPntEditSteps::StpModbusWaitCoil() { return RegWaitCoil(19); }
 
-int CPntEditSteps::StpModbusWaitCoil() {
-  if (const int r = SaveHsCoilThenStat(AxisXfer, kQueBulk); r <= 0) return r < 0 ? QueueFail() : 0;
-  ui_.SetGauge(QntPntXfer + 2);
-  StepXfer = 19;
-  return 0;
-}
-
-int CPntEditSteps::StpModbusWaitSave() {
-  const int a = AxisXfer;
-  if (const int r = SaveReady(); r <= 0) return r < 0 ? QueueFail() : 0;
-  ui_.SetGauge(QntPntXfer + 3);
-  StorePntsWritten(a, table_.PntDat.data(), QntPntXfer);
-  table_.ClrChgPnt();
-  ui_.FocusGrid();
-  StepXfer = 0;
-  EndIfCloseReq();
-  return 0;
-}
+int CPntEditSteps::StpModbusWaitSave() { return RegWaitSave(QntPntXfer); }
 
 }  // namespace tavi

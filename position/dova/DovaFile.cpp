@@ -104,51 +104,18 @@ int DovaSaveLimit(int pattern, int modelMaxPnt) {
 }
 
 SPntSaveResult SaveDovaTable(CDovaTable& t, IPntFileUi& ui, IPntAsk& ask, const QString& name) {
-  SPntSaveResult res;
-  const std::vector<int> rows = t.HasAxis() ? std::vector<int>{t.ModelIdx} : DovaFormatRows();
-  QString filter;
-  int index = 0;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (!CntlrModelRow(rows[i])) continue;
-    filter += PntFilterEntry(rows[i]);
-    if (rows[i] == OwnModel(t)) index = int(i) + 1;
-  }
-  const SCntlrModel* own = CntlrModelRow(OwnModel(t));
-  QString path;
-  int chosen = 0;
-  if (ui.SaveDialog(filter, index, ui.FolderDat(), name, own ? PntStr(own->ExtPnt) : QString(), &path, &chosen) != 0)
-    return res;
-  if (!t.HasAxis() && chosen >= 1 && chosen <= int(rows.size()))
-    path = PntWithExt(path, PntStr(CntlrModelTbl[rows[chosen - 1]].ExtPnt));
-
-  const int model = PntModelOfExt(PntExtOfPath(path));
-  if (model < 0) {
-    ask.Box(MsgText(1206), kMbIconWarning);
-    return res;
-  }
-  const SCntlrModel& m = CntlrModelTbl[model];
-  if (t.ColSet == 1 && m.PntColSet == 0 && ask.Box(MsgText(1870), kMbOkCancel | kMbIconWarning) != kIdOk) return res;
-  const int limit = DovaSaveLimit(t.PioPattern, m.MaxPnt);
-  int n = t.QntPnt;
-  if (limit < n) {
-    if (ask.Box(FormatMsg(MsgText(353), {0, limit - 1}), kMbOkCancel | kMbIconQuestion) != kIdOk) return res;
-    n = limit;
-  }
-  if (t.GridToPntDatAll(&res.badPnt, &res.badCol) != 0) {
+  SPntSaveSteps steps;
+  steps.rows = t.HasAxis() ? std::vector<int>{t.ModelIdx} : DovaFormatRows();
+  steps.limit = [&t](int maxPnt) { return DovaSaveLimit(t.PioPattern, maxPnt); };
+  steps.check = [&t, &ask](int, int* badPnt, int* badCol) {
+    if (t.GridToPntDatAll(badPnt, badCol) == 0) return 0;
     ask.ErrBox(kErrInputData, -1, -1);
-    return res;
-  }
-  ui.SetFolderDat(PntFolderOfPath(path));
-  if (const int rc = WriteDovaTableFile(t, path, n, model, ui.Now())) {
-    ask.ErrBox(rc, -1, -1);
-    return res;
-  }
-  t.ModelIdxFile = model;
-  ui.AddFileHis(path);
-  if (!t.HasAxis()) t.ClrChgPnt();
-  res.rc = 0;
-  res.path = path;
-  return res;
+    return -1;
+  };
+  steps.write = [&t, &ui](const QString& path, int n, int model) {
+    return WriteDovaTableFile(t, path, n, model, ui.Now());
+  };
+  return SaveTableFile(t, ui, ask, name, steps);
 }
 
 int PrintDovaTable(CDovaTable& t, IDovaReport& report, IPntAsk& ask, const QString& title, int* badPnt,

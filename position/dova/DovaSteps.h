@@ -16,15 +16,16 @@
 
 #include "data/AxisMotion.h"
 #include "position/PntAsk.h"
-#include "position/PntEditSteps.h"
+#include "position/PntStepsBase.h"
 #include "position/dova/DovaTable.h"
 
 namespace tavi {
 
-// The window as the steps see it: the standard editor's, plus the
-// speed-change button of pattern 1.
-class IDovaEditUi : public IPntEditUi {
+// What the steps need of the window beyond IPntEditUi: the speed-change
+// button of pattern 1 and the cursor's column.
+class IDovaEditUi {
  public:
+  virtual ~IDovaEditUi() = default;
   virtual bool IsChngSpdDown() const = 0;
   virtual void SetChngSpdDown(bool down) = 0;
   // Grid column of the cursor.
@@ -71,73 +72,42 @@ enum DovaMoveState : int {
 // in pattern 6 and with bit 14 of the target's CTLF set.
 bool DovaConversionAllowed(int fileModel, int targetModel, int pattern, uint32_t targetCtlf);
 
-class CDovaSteps {
+class CDovaSteps : public CPntStepsBase {
  public:
-  CDovaSteps(CDovaTable& table, IDovaEditUi& ui, IPntAsk& ask, SPntEditEnv env = {});
-  ~CDovaSteps();
-  CDovaSteps(const CDovaSteps&) = delete;
-  CDovaSteps& operator=(const CDovaSteps&) = delete;
+  CDovaSteps(CDovaTable& table, IPntEditUi& ui, IDovaEditUi& dui, IPntAsk& ask, SPntEditEnv env = {});
+  ~CDovaSteps() override;
 
-  void SetAsk(IPntAsk& ask) { ask_ = &ask; }
-  void SetEnv(SPntEditEnv env) { env_ = std::move(env); }
-  void SetStallLimitMs(uint32_t ms) { stallLimitMs_ = ms; }
-
-  int32_t AxisXfer = -1;
-  int32_t StepXfer = 0;
-  int32_t QntPntXfer = 0;
-  int32_t LastPntXfer = -1;
-  bool IsParaXfer = false;
-  int32_t QntRegInfoXfer = 0;
-  bool IsCloseReq = false;
-  uint8_t IsJogHeld = 0;
   bool IsHomeWaitTeach = false;  // the next home or run waits for DSSE bit 8 first
 
   // ---- Transfers ------------------------------------------------------------------------
   // The opening of an editor of a connected axis: the table is read (DRGE
   // first in pattern 1); both timers on.
-  void StartOnline();
-  void tbRfrshClick();
-  void bSaveCtClick();
-  bool Timer1Timer();
+  void StartOnline() override;
+  void tbRfrshClick() override;
+  void bSaveCtClick() override;
 
   // ---- Motion -------------------------------------------------------------------------------
-  bool Timer2Timer();
-  void JogDown(bool forward);
-  void JogUp();
-  void JogLost();
-  void sbGetPosClick();
-  void sbServoClick();
-  void sbHomeClick();
-  void sbAlarmClick();
-  void sbPlayClick(bool play);
-  void sbStopClick();
+  bool Timer2Timer() override;
+  void JogDown(bool forward) override;
+  void JogUp() override;
+  void sbGetPosClick() override;
+  void sbServoClick() override;
+  void sbHomeClick() override;
+  void sbAlarmClick() override;
+  void sbPlayClick(bool play) override;
+  void sbStopClick() override;
   // The speed-change coil (DRGE bit 6) takes the button's state.
   void sbChngSpdClick();
-  int GetStepMove() const;
-  bool MotionRuns() const;
-  void Shutdown();
 
  private:
   using StepFn = int (CDovaSteps::*)();
-  int RunXfer(int step);
-  int RunMove(int state);
-  uint32_t Now() const;
-  int Axis() const { return table_.AxisEdit; }
-  SAxisMotion& Mot() const;
-  bool Connected(int axis) const;
-  void SetBusy(int axis, bool on);
-  int XferFail(int code);
-  void BeginXfer();
-  void CheckStall();
+  int RunXfer(int step) override;
+  int RunMove(int state) override;
+  void StopLostJog() override;
+  SJogAxis JogAxis() const override;
   int ValidateForWrite();
-  void EndIfCloseReq();
-  bool MoveFormOpen() const;
-  uint16_t Almc() const;
-  void StopLostJog();
   bool TeachOrSwitch(int axis);
   bool WaitTeachDone();
-  int StartMove();
-  int MoveFailed();
 
   int StpXferEnd();
   int StpReadInfo();
@@ -171,15 +141,8 @@ class CDovaSteps {
   static constexpr int kQntStep = 27;
 
   CDovaTable& table_;
-  IDovaEditUi& ui_;
-  IPntAsk* ask_;
-  SPntEditEnv env_;
+  IDovaEditUi& dui_;  // the window with its speed-change button
   StepFn stepTbl_[kQntStep];
-  bool pauseDone_ = false;
-  int busyAxis_ = -1;
-  uint32_t stallLimitMs_ = 30000;
-  uint64_t progressSig_ = 0;
-  uint32_t progressMs_ = 0;
 };
 
 }  // namespace tavi

@@ -15,6 +15,8 @@
 
 namespace tavi {
 
+static_assert(int(kDvPos) == int(kColPos), "the division takes column 1 as the position");
+
 const std::array<SPioPattern, kQntPioPattern> PioPatternTbl = {{
     {2, {886, 885, 0, 0}},
     {2, {886, 885, 0, 0}},
@@ -84,10 +86,8 @@ std::vector<int> DovaViewOrder(bool full) {
 
 // ---- Construction ------------------------------------------------------------------------------
 
-CDovaTable::CDovaTable(int modelRow, int pattern, std::unique_ptr<IPntAxis> axis) : axis_(std::move(axis)) {
-  PntDat.assign(kQntPntMax, SPntDat{});
-  FlgChgPnt.assign(kQntPntMax, 0);
-  cells_.resize(kQntPntMax);
+CDovaTable::CDovaTable(int modelRow, int pattern, std::unique_ptr<IPntAxis> axis)
+    : CPntTableBase(kQntPntColDova, kDvCmnt, std::move(axis)) {
   if (axis_) {
     const IPntAxis& a = *axis_;
     AxisEdit = a.Axis();
@@ -116,37 +116,6 @@ void CDovaTable::SetPattern(int pattern) {
 void CDovaTable::ApplyRowNames() {
   for (int p = 0; p < kQntPntMax; ++p) cells_[p][kDvName] = p < QntPnt ? DovaRowName(PioPattern, p) : QString();
   Changed(0, kQntPntMax - 1);
-}
-
-QString CDovaTable::DecText(int32_t v, int d) const {
-  QString s;
-  IntDecToText(v, d, QChar(u'.'), &s);
-  return s;
-}
-
-void CDovaTable::Changed(int first, int last) {
-  if (hook_) hook_(first, last);
-}
-
-// ---- Cells ---------------------------------------------------------------------------------------
-
-const QString& CDovaTable::Cell(int col, int pnt) const {
-  static const QString empty;
-  if (col < 0 || col >= kQntPntColDova || pnt < 0 || pnt >= kQntPntMax) return empty;
-  return cells_[pnt][col];
-}
-
-void CDovaTable::SetCell(int col, int pnt, const QString& text) {
-  if (col <= kDvName || col >= kQntPntColDova || pnt < 0 || pnt >= kQntPntMax) return;
-  if (cells_[pnt][col] == text) return;
-  cells_[pnt][col] = text;
-  Changed(pnt, pnt);
-}
-
-bool CDovaTable::IsPntRowEmpty(int pnt) const {
-  for (int c = 1; c < kQntPntColDova; ++c)
-    if (!Cell(c, pnt).isEmpty()) return false;
-  return true;
 }
 
 // ---- Limits ----------------------------------------------------------------------------------------
@@ -273,40 +242,6 @@ int CDovaTable::ChkRecmdRange(int col, int pnt) {
     default:
       return 0;
   }
-}
-
-int CDovaTable::CommitPosCell(int col, int pnt, QString* textOrg, IPntAsk& ask) {
-  if (Cell(col, pnt).trimmed() == textOrg->trimmed()) return 0;
-  const QString before = *textOrg;
-  if (const int code = ValidatePositionCell(col, pnt)) {
-    ask.ErrBox(code, AxisEdit, -1);
-    SetCell(col, pnt, before);
-    return -1;
-  }
-  switch (ChkRecmdRange(col, pnt)) {
-    case kPntErrSmall:
-      ask.ErrBox(kPntErrSmall, AxisEdit, -1);
-      SetCell(col, pnt, before);
-      return -1;
-    case kPntRecmdVel:
-    case kPntRecmdAcc:
-      if (ask.Box(MsgText(1956), kMbOkCancel | kMbIconWarning | kMbDefButton2) != kIdOk) {
-        SetCell(col, pnt, before);
-        return -1;
-      }
-      *textOrg = Cell(col, pnt);
-      break;
-    default:
-      break;
-  }
-  if (col != kDvCmnt) {
-    bool othersEmpty = true;
-    for (int c = 1; c < kQntPntColDova; ++c)
-      if (c != col && !Cell(c, pnt).isEmpty()) othersEmpty = false;
-    if (othersEmpty) FillRowDefaults(pnt);
-  }
-  SetChgPnt(pnt, true);
-  return 0;
 }
 
 QString CDovaTable::InputRangeText(int col, int pnt) const {
@@ -460,21 +395,6 @@ void CDovaTable::SetDefaultBand(int32_t inp) {
     if (PntDat[p].Vel != 0 && PntDat[p].Push == 0) PntDat[p].Band = inp;
 }
 
-// ---- Change marks -----------------------------------------------------------------------------------
-
-void CDovaTable::SetChgPnt(int pnt, bool on) {
-  if (pnt < 0 || pnt >= kQntPntMax) return;
-  FlgChgPnt[pnt] = on ? 1 : 0;
-  IsChgPnt = std::any_of(FlgChgPnt.begin(), FlgChgPnt.begin() + QntPnt, [](uint8_t f) { return f != 0; });
-  Changed(pnt, pnt);
-}
-
-void CDovaTable::ClrChgPnt() {
-  std::fill(FlgChgPnt.begin(), FlgChgPnt.end(), 0);
-  IsChgPnt = false;
-  if (QntPnt > 0) Changed(0, QntPnt - 1);
-}
-
 // ---- Rows ----------------------------------------------------------------------------------------------
 
 QStringList CDovaTable::CopyPntRows(int first, int last, bool cut) {
@@ -504,35 +424,6 @@ void CDovaTable::PastePntRows(int top, const QStringList& lines) {
       if (at < line.size()) at += GetCsvField(QStringView(line).mid(at), &f);
       cells_[p][c] = f.trimmed();
     }
-    SetChgPnt(p, true);
-  }
-}
-
-void CDovaTable::InsertPntRow(int pnt) {
-  if (pnt < 0 || pnt >= QntPnt) return;
-  for (int p = QntPnt - 1; p > pnt; --p) {
-    for (int c = 1; c < kQntPntColDova; ++c) cells_[p][c] = cells_[p - 1][c];
-    FlgChgPnt[p] = 1;
-  }
-  for (int c = 1; c < kQntPntColDova; ++c) cells_[pnt][c].clear();
-  SetChgPnt(pnt, true);
-  Changed(pnt, QntPnt - 1);
-}
-
-void CDovaTable::DeletePntRow(int pnt) {
-  if (pnt < 0 || pnt >= QntPnt) return;
-  for (int p = pnt; p < QntPnt - 1; ++p) {
-    for (int c = 1; c < kQntPntColDova; ++c) cells_[p][c] = cells_[p + 1][c];
-    FlgChgPnt[p] = 1;
-  }
-  for (int c = 1; c < kQntPntColDova; ++c) cells_[QntPnt - 1][c].clear();
-  SetChgPnt(QntPnt - 1, true);
-  Changed(pnt, QntPnt - 1);
-}
-
-void CDovaTable::ClearPntRows(int first, int last) {
-  for (int p = std::max(first, 0); p <= last && p < QntPnt; ++p) {
-    for (int c = 1; c < kQntPntColDova; ++c) cells_[p][c].clear();
     SetChgPnt(p, true);
   }
 }

@@ -23,6 +23,7 @@
 #include "position/PntAsk.h"
 #include "position/PntAxis.h"
 #include "position/PntCols.h"
+#include "position/PntTableBase.h"
 
 namespace tavi {
 
@@ -77,88 +78,48 @@ std::vector<int> DovaViewOrder(bool full);
 
 // ---- The table --------------------------------------------------------------------------------
 
-class CDovaTable {
+class CDovaTable : public CPntTableBase {
  public:
   // Online: axis set (modelRow = the axis's model, pattern from IOPN). A file
   // or new table: no axis, modelRow = the file's model, pattern as given
   // (-1 when unknown).
   CDovaTable(int modelRow, int pattern, std::unique_ptr<IPntAxis> axis = nullptr);
 
-  int ColSet = 0;            // column set of the model argument (file layout)
   int PioPattern = -1;
   bool IsCtlfInc = false;    // positions are incremental (CTLF bit 3)
-  int QntPnt = 0;
-  int AxisEdit = -1;
-  bool IsOnline = false;
-  int ModelIdx = 0;
-  int ModelIdxFile = 0;
-  bool IsRotIdx = false;
-  bool IsAxisInvalid = false;
-  bool IsChgPnt = false;
   std::array<SPntColLmt, kQntPntColDova> InptLmtCol{};
-  std::vector<SPntDat> PntDat;     // 768 working records
-  std::vector<uint8_t> FlgChgPnt;  // 768 change marks
-
-  IPntAxis* Axis() const { return axis_.get(); }
-  std::unique_ptr<IPntAxis> SwapAxis(std::unique_ptr<IPntAxis> axis) {
-    axis_.swap(axis);
-    return axis;
-  }
-  bool HasAxis() const { return AxisEdit >= 0 && AxisEdit < 16 && axis_ != nullptr; }
 
   // A new pattern (a file read): row count and names follow it.
   void SetPattern(int pattern);
 
-  // ---- Cells ------------------------------------------------------------------------------
-  const QString& Cell(int col, int pnt) const;
-  void SetCell(int col, int pnt, const QString& text);
-  bool IsPntRowEmpty(int pnt) const;
-  void SetChangeHook(std::function<void(int first, int last)> hook) { hook_ = std::move(hook); }
-
   // ---- Limits and checks ---------------------------------------------------------------------
-  void UpdateColumnLimits();
+  void UpdateColumnLimits() override;
   // 0, 260, 261 or 290; rewrites the cell in its normal form.
-  int ValidatePositionCell(int col, int pnt);
+  int ValidatePositionCell(int col, int pnt) override;
   // 0, 260, 1028 or 1029 (online only).
-  int ChkRecmdRange(int col, int pnt);
-  // The end of an edit: 0 accepted, -1 refused (old text back). *textOrg
-  // takes the new text when the recommended-range question was answered OK.
-  int CommitPosCell(int col, int pnt, QString* textOrg, IPntAsk& ask);
-  QString InputRangeText(int col, int pnt) const;
+  int ChkRecmdRange(int col, int pnt) override;
+  QString InputRangeText(int col, int pnt) const override;
   // The first cell of the grid (positions 0..rows-1, columns 1-10) that
   // ValidatePositionCell refuses: its code, *badPnt and *badCol; 0 none.
   int ValidateAll(int rows, int* badPnt, int* badCol);
 
   // ---- Records -------------------------------------------------------------------------------
-  int GridRowToRecord(int pnt, int* badCol);
+  int GridRowToRecord(int pnt, int* badCol) override;
   int GridToPntDatAll(int* badPnt, int* badCol);
-  void PntDatToGridRow(int pnt);
-  void PntDatToGridAll();
-  void FillRowDefaults(int pnt);
+  void PntDatToGridRow(int pnt) override;
+  void PntDatToGridAll() override;
+  void FillRowDefaults(int pnt) override;
   // Every record without push takes the axis's INP as its band (a
   // conversion into a standard controller).
   void SetDefaultBand(int32_t inp);
 
-  // ---- Change marks ----------------------------------------------------------------------------
-  void SetChgPnt(int pnt, bool on);
-  void ClrChgPnt();
-
   // ---- Rows --------------------------------------------------------------------------------------
-  QStringList CopyPntRows(int first, int last, bool cut);
-  void PastePntRows(int top, const QStringList& lines);
-  void InsertPntRow(int pnt);
-  void DeletePntRow(int pnt);
-  void ClearPntRows(int first, int last);
+  QStringList CopyPntRows(int first, int last, bool cut) override;
+  void PastePntRows(int top, const QStringList& lines) override;
 
  private:
-  void Changed(int first, int last);
   void ApplyRowNames();
-  QString DecText(int32_t v, int d) const;
   int32_t IncSpan(int col) const;
-
-  std::unique_ptr<IPntAxis> axis_;
-  std::vector<std::array<QString, kQntPntColDova>> cells_;
-  std::function<void(int, int)> hook_;
 };
 
 }  // namespace tavi

@@ -4,7 +4,10 @@
 // and manual motion, in a clock the test advances.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <mutex>
@@ -17,6 +20,7 @@
 #include "position/PntRegXfer.h"
 #include "position/dova/DovaSteps.h"
 #include "position/dova/ui/EditPntDovaForm.h"
+#include "position/ui/PntDialogs.h"
 #include "sim/SimCommand.h"
 #include "tests/position/PntSimRig.h"
 
@@ -194,6 +198,37 @@ class DovaOnline : public test::SimLinkFixture {
 };
 
 // ---- Transfers ------------------------------------------------------------------------------
+
+// The grid menu's division of a numbered table, through its dialog.
+TEST(DovaWindow, DivisionThroughTheGridMenu) {
+  test::ResetPntSettings();
+  TEditPntDovaForm f(nullptr, 20 << 16, nullptr, kPioPatternMulti, nullptr);
+  CDovaTable& t = f.Table();
+  for (int p : {0, 3}) {
+    const QString pos = p == 0 ? QStringLiteral("0.00") : QStringLiteral("9.00");
+    const QStringList row = {pos, u"100.00"_qs, u"0"_qs, u"0.10"_qs, u"0.30"_qs, u"0.30"_qs, u"0"_qs, u"0.00"_qs,
+                             u"100.00"_qs};
+    for (int c = 0; c < row.size(); ++c) t.SetCell(c + 1, p, row[c]);
+  }
+  f.Grid()->SelectCell(kDvPos, 0);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(f.Grid(), Qt::Key_Down, Qt::ShiftModifier);
+  QString start, end;
+  SetPntDlgRunner([&](QDialog& d) {
+    auto& dlg = static_cast<TDivPosForm&>(d);
+    start = dlg.Edit1->text();
+    end = dlg.Edit2->text();
+    dlg.OKBtn->click();
+    return dlg.result();
+  });
+  ASSERT_NE(f.Divide, nullptr);
+  f.Divide->trigger();
+  SetPntDlgRunner(nullptr);
+  EXPECT_EQ(start, u"0"_qs);
+  EXPECT_EQ(end, u"3"_qs);
+  EXPECT_EQ(t.Cell(kDvPos, 1), u"3.00"_qs);
+  EXPECT_EQ(t.Cell(kDvPos, 2), u"6.00"_qs);
+  EXPECT_TRUE(f.IsChgData());
+}
 
 TEST_F(DovaOnline, PatternSixReadsAndWritesBack256Positions) {
   sim::CSimAxis& c = Controllers(Small(6, 256));

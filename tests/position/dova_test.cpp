@@ -10,6 +10,7 @@
 #include "data/RegMap.h"
 #include "data/files/PntFile.h"
 #include "position/dova/DovaFile.h"
+#include "position/PntDivide.h"
 #include "position/dova/DovaTable.h"
 #include "tests/position/PntTestUtil.h"
 
@@ -299,6 +300,45 @@ TEST_F(DovaRules, PasteCopyInsertDelete) {
 }
 
 // ---- Files -----------------------------------------------------------------------------------------------
+
+// A numbered table divided between two rows: positions (and speeds when
+// asked) stepped evenly, the comment emptied before the row-name part.
+TEST_F(DovaRules, DivisionOfANumberedTable) {
+  CDovaTable t(kRowSmall, kPioPatternMulti);
+  ASSERT_GE(t.QntPnt, 5);
+  SetRow(t, 0, {u"0.00"_qs, u"100.00"_qs, u"0"_qs, u"0.10"_qs, u"0.30"_qs, u"0.30"_qs, u"0"_qs, u"0.00"_qs,
+                u"100.00"_qs, u"start"_qs});
+  SetRow(t, 4, {u"10.00"_qs, u"200.00"_qs, u"0"_qs, u"0.10"_qs, u"0.30"_qs, u"0.30"_qs, u"0"_qs, u"0.00"_qs,
+                u"200.00"_qs, u"end"_qs});
+  t.ClrChgPnt();
+  test::CRecordAsk ask;
+  int badPnt = -1, badCol = -1;
+  ASSERT_EQ(ApplyDivision(t, SDivPos{0, 4, kDivRoundDown, 1}, ask, &badPnt, &badCol, kDovaNameAt), 0);
+  const QStringList pos = {u"2.50"_qs, u"5.00"_qs, u"7.50"_qs};
+  const QStringList vel = {u"125.00"_qs, u"150.00"_qs, u"175.00"_qs};
+  for (int p = 1; p <= 3; ++p) {
+    EXPECT_EQ(t.Cell(kDvPos, p), pos[p - 1]) << p;
+    EXPECT_EQ(t.Cell(kDvVel, p), vel[p - 1]) << p;
+    EXPECT_TRUE(t.Cell(kDvCmnt, p).isEmpty()) << p;
+    EXPECT_EQ(t.PntDat[p].Cmnt[0], u'\0') << p;
+    EXPECT_EQ(QString::fromUtf16(t.PntDat[p].Cmnt + kDovaNameAt), QString::fromUtf16(t.PntDat[0].Cmnt + kDovaNameAt))
+        << "the row-name part stays as copied";
+    EXPECT_EQ(t.FlgChgPnt[p], 1) << p;
+  }
+  EXPECT_EQ(t.Cell(kDvCmnt, 0), u"start"_qs);
+  EXPECT_EQ(t.FlgChgPnt[0] + t.FlgChgPnt[4], 0) << "the end rows stay as they are";
+  EXPECT_TRUE(ask.asked.empty());
+
+  // An end row that does not convert divides nothing and names its cell.
+  CDovaTable u(kRowSmall, kPioPatternMulti);
+  SetRow(u, 0, {u"0.00"_qs, u"100.00"_qs, u"0"_qs, u"0.10"_qs, u"0.30"_qs, u"0.30"_qs, u"0"_qs, u"0.00"_qs,
+                u"100.00"_qs});
+  SetRow(u, 3, {u"9.00"_qs, u"x"_qs, u"0"_qs, u"0.10"_qs, u"0.30"_qs, u"0.30"_qs, u"0"_qs, u"0.00"_qs, u"0.00"_qs});
+  EXPECT_EQ(ApplyDivision(u, SDivPos{0, 3, kDivRoundHalf, 0}, ask, &badPnt, &badCol, kDovaNameAt), -2);
+  EXPECT_EQ(badPnt, 3);
+  EXPECT_EQ(badCol, int(kDvVel));
+  EXPECT_TRUE(u.IsPntRowEmpty(1));
+}
 
 class DovaFiles : public DovaRules {
  protected:

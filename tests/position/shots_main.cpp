@@ -1,8 +1,9 @@
 // Draws the position editor for the screenshots of docs/screenshots: a
 // table of an extended-format file in the full and the compact view, and
 // the two-end window of a second-family axis (a fake axis stands in for
-// the controller). Writes position-full.png, position-compact.png and
-// position-two-end.png into the folder given.
+// the controller), and a small controller's table of pattern 3. Writes
+// position-full.png, position-compact.png, position-two-end.png and
+// position-dova.png into the folder given.
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 
+#include "position/dova/ui/EditPntDovaForm.h"
 #include "position/ui/EditPntForm.h"
 #include "tests/position/PntTestUtil.h"
 
@@ -92,6 +94,20 @@ int main(int argc, char** argv) {
   qv->Timer2Timer();
   qv->adjustSize();
   Save(qv, out + QStringLiteral("/position-two-end.png"));
+
+  auto* dv = new TEditPntDovaForm(nullptr, 20 << 16, nullptr, 3, &ui);
+  dv->setWindowTitle(QStringLiteral("/home/user/line2/gripper.p20"));
+  const char* dvRows[][10] = {
+      {"0.00", "100.00", "0", "0.10", "0.30", "0.30", "0", "0.00", "0.00", "open"},
+      {"25.00", "50.00", "40", "5.00", "0.20", "0.20", "1", "0.00", "0.00", "grip"},
+      {"12.50", "100.00", "0", "0.10", "0.30", "0.30", "0", "0.00", "0.00", "half"},
+  };
+  for (int p = 0; p < 3; ++p)
+    for (int c = 1; c <= 10; ++c) dv->Table().SetCell(c, p, QString::fromUtf8(dvRows[p][c - 1]));
+  dv->Grid()->ShowCell(1, 0);
+  dv->resize(dv->width(), 200);
+  Save(dv, out + QStringLiteral("/position-dova.png"));
+  delete dv;
   delete qv;
   delete f;
   return 0;

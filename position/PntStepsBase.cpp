@@ -1,0 +1,473 @@
+#include "position/PntStepsBase.h"
+
+#include <algorithm>
+
+#include "common/ErrCodes.h"
+#include "common/MsgBoxFlags.h"
+#include "common/MsgText.h"
+#include "data/AxisData.h"
+#include "data/AxisPred.h"
+#include "data/RegImage.h"
+#include "link/MakerCmd.h"
+#include "link/ModbusReq.h"
+#include "platform/Clock.h"
+#include "position/PntRegXfer.h"
+
+namespace tavi {
+
+namespace {
+
+constexpr int kMsgBusy = 215;  // "ﾃﾞｰﾀ送受信中です。"
+constexpr int kMsgReading = 187;      // "受信中"
+constexpr int kMsgLoseChanges = 188;  // the changes are lost
+constexpr int kQueBulk = 0;
+constexpr int kQuePrio = 1;
+
+}  // namespace
+
+CPntStepsBase::CPntStepsBase(CPntTableBase& table, IPntEditUi& ui, IPntAsk& ask, SPntEditEnv env)
+    : ui_(ui), ask_(&ask), env_(std::move(env)), pntTable_(table) {}
+
+CPntStepsBase::~CPntStepsBase() = default;
+
+uint32_t CPntStepsBase::Now() const { return env_.nowMs ? env_.nowMs() : TimeGetMs(); }
+
+SAxisMotion& CPntStepsBase::Mot() const {
+  static SAxisMotion none;
+  SAxisMotion* m = AxisMotionOf(Axis());
+  return m ? *m : none;
+}
+
+bool CPntStepsBase::Connected(int axis) const {
+  if (axis == pntTable_.AxisEdit && pntTable_.Axis()) return pntTable_.Axis()->IsConnected();
+  return IsAxisCnct(axis) != 0;
+}
+
+void CPntStepsBase::SetBusy(int axis, bool on) {
+  if (on) {
+    if (axis < 0 || axis >= kQntAxis) return;
+    AxisBusyMask.fetch_or(int32_t(1) << axis);
+    busyAxis_ = axis;
+  } else if (busyAxis_ >= 0) {
+    AxisBusyMask.fetch_and(~(int32_t(1) << busyAxis_));
+    busyAxis_ = -1;
+  }
+}
+
+int CPntStepsBase::XferFail(int code) {
+  const int axis = AxisXfer;
+  RunXfer(0);
+  ask_->ErrBox(code, axis, -1);
+  return -1;
+}
+
+void CPntStepsBase::EndIfCloseReq() {
+  if (!IsCloseReq) return;
+  IsCloseReq = false;
+  RunXfer(0);
+  ui_.CloseWindow();
+}
+
+bool CPntStepsBase::MoveFormOpen() const { return env_.moveFormOpen && env_.moveFormOpen(); }
+
+uint16_t CPntStepsBase::Almc() const {
+  uint16_t v = 0;
+  GetMapItemVal(Axis(), mi::ALMC.Area, mi::ALMC.Item, 0, &v);
+  return v;
+}
+
+bool CPntStepsBase::RefusedBusy() {
+  if (AxisBusyMask.load() == 0) return false;
+  ask_->Box(MsgText(kMsgBusy), kMbIconWarning);
+  return true;
+}
+
+// ---- Reads -----------------------------------------------------------------------------------
+
+void CPntStepsBase::StartOnlineAt(int firstStep) {
+  const int axis = Axis();
+  if (axis < 0 || !pntTable_.IsOnline) return;
+  SetPntEditOpen(axis, 1);
+  SetAxisDatFlg(axis, kDatFlgRawParaAll, 0);
+  SetAxisDatFlg(axis, 3, 0);
+  ui_.SetTimer2(true);
+  if (!Connected(axis)) return;  // nothing to read: the table stays empty
+  ui_.SetXferText(MsgText(kMsgReading));
+  AxisXfer = axis;
+  QntPntXfer = pntTable_.QntPnt;
+  BeginXfer();
+  RunXfer(firstStep);
+  if (AxisXfer >= 0) ui_.SetTimer1(true);
+}
+
+void CPntStepsBase::RefreshFrom(int firstStep) {
+  if (pntTable_.IsChgPnt &&
+      ask_->Box(MsgText(kMsgLoseChanges), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
+    return;
+  ui_.SetXferText(MsgText(kMsgReading));
+  AxisXfer = Axis();
+  BeginXfer();
+  RunXfer(firstStep);
+  if (AxisXfer >= 0) ui_.SetTimer1(true);
+}
+
+// ---- The transfer dispatcher ------------------------------------------------------------
+
+bool CPntStepsBase::Timer1Timer() {
+  if (AxisXfer < 0) return true;
+  if (IsAxisCommErr(AxisXfer) || !Connected(AxisXfer)) {
+    // The axis is gone: the transfer ends where it is.
+    IsCloseReq = false;
+    SetBusy(-1, false);
+    ui_.HideGauge();
+    ui_.SetXferText(QString());
+    StepXfer = 0;
+    pauseDone_ = false;
+    ui_.SetEnblCtrls();
+    AxisXfer = -1;
+    return false;
+  }
+  const int r = RunXfer(StepXfer);
+  // However a step ended the transfer, step 0 cleans up after it.
+  if (r != 0 && AxisXfer >= 0) RunXfer(0);
+  if (AxisXfer < 0) return false;
+  CheckStall();
+  return AxisXfer >= 0;
+}
+
+void CPntStepsBase::BeginXfer() {
+  progressSig_ = 0;
+  progressMs_ = Now();
+  pauseDone_ = false;
+}
+
+// A transfer whose step and counters have not moved within the limit ends
+// with error 769: a controller that never becomes ready to store, a reply
+// that never comes.
+void CPntStepsBase::CheckStall() {
+  const int a = AxisXfer;
+  uint64_t sig = static_cast<uint64_t>(StepXfer) * 2 + (pauseDone_ ? 1 : 0);
+  for (int64_t v : {int64_t(GetPntXferNo(a)), int64_t(GetInfoRegCnt(a)), int64_t(GetParaXferNo(a))})
+    sig = sig * 1099511628211ull + static_cast<uint64_t>(v);
+  const uint32_t now = Now();
+  if (sig != progressSig_) {
+    progressSig_ = sig;
+    progressMs_ = now;
+    return;
+  }
+  if (DiffTimeMs(now, progressMs_) < stallLimitMs_) return;
+  XferFail(kErrRecvTimeout);
+}
+
+// ---- Motion ----------------------------------------------------------------------------------
+
+int CPntStepsBase::GetStepMove() const { return Axis() >= 0 ? Mot().StepMove : 0; }
+
+bool CPntStepsBase::MotionRuns() const {
+  const int a = Axis();
+  return a >= 0 && (IsPcMotionActive(a) || Mot().StepMove != 0);
+}
+
+void CPntStepsBase::JogLost() {
+  if (!IsJogHeld || Axis() < 0) return;
+  IsJogHeld = 0;
+  RunMove(Mot().StepMove);
+}
+
+void CPntStepsBase::Shutdown() {
+  const int a = Axis();
+  SetBusy(-1, false);
+  AxisXfer = -1;
+  StepXfer = 0;
+  if (a < 0 || !pntTable_.IsOnline) return;
+  if (IsJogHeld || MotionRuns()) {
+    IsJogHeld = 0;
+    StopLostJog();
+    Mot().StepMove = 0;
+  }
+  if (ClearsEditOpenMark()) SetPntEditOpen(a, 0);
+  SetPcMotionActive(a, 0);
+}
+
+bool CPntStepsBase::MotionLineLost(int axis) {
+  if (Connected(axis)) return false;
+  StopLostJog();
+  IsJogHeld = 0;
+  ui_.SetEnblCtrls();
+  Mot().StepMove = 0;
+  SetPcMotionActive(axis, 0);
+  return true;
+}
+
+void CPntStepsBase::TakeCurrentPos(int col, int pnt, const QString& now, int firstRest, int nextCol) {
+  CPntTableBase& t = pntTable_;
+  t.SetCell(col, pnt, now);
+  bool rest = true;
+  for (int c = firstRest; c < t.QntCol(); ++c) rest = rest && t.Cell(c, pnt).isEmpty();
+  if (rest) t.FillRowDefaults(pnt);
+  t.SetChgPnt(pnt, true);
+  if (pnt < t.QntPnt - 1) ui_.SetCursor(nextCol, pnt + 1);
+}
+
+// ---- Register-protocol transfer steps -----------------------------------------------------
+
+int CPntStepsBase::RegReadInfo(int waitStep, int mapStep) {
+  const int a = AxisXfer;
+  ui_.DisableCtrlsXfer();
+  QntRegInfoXfer = 0;
+  if (GetAxisDatFlg(a, kDatFlgRawParaAll)) {
+    IsParaXfer = false;
+    return RunXfer(mapStep);
+  }
+  IsParaXfer = true;
+  SetInfoRegCnt(a, 0);
+  if (QueuePntInfoReads(a, &QntRegInfoXfer) != 0) return QueueFail();
+  SetBusy(a, true);
+  ui_.ShowGauge(QntRegInfoXfer + QntPntXfer);
+  SetInfoRegExpct(a, QntRegInfoXfer);
+  StepXfer = waitStep;
+  return 0;
+}
+
+int CPntStepsBase::RegWaitInfo(int mapStep) {
+  const int n = GetInfoRegCnt(AxisXfer);
+  ui_.SetGauge(n);
+  if (n < GetInfoRegExpct(AxisXfer)) return 0;
+  return RunXfer(mapStep);
+}
+
+int CPntStepsBase::RegReqPntMap(int waitStep) {
+  SetPntUsedMapRcvd(AxisXfer, 0);
+  if (QueueUsedWordReads(AxisXfer) != 0) return QueueFail();
+  StepXfer = waitStep;
+  return 0;
+}
+
+int CPntStepsBase::RegWaitPntMap(int readStep) {
+  if (!IsPntUsedMapRcvd(AxisXfer)) return 0;
+  SetPntUsedMapRcvd(AxisXfer, 0);
+  return RunXfer(readStep);
+}
+
+int CPntStepsBase::RegReadPnt(int waitStep) {
+  int last = -1;
+  if (const int rc = QueuePntReads(AxisXfer, QntPntXfer, &last)) return rc < 0 ? QueueFail() : XferFail(rc);
+  pntTable_.ClrChgPnt();
+  LastPntXfer = last;
+  if (!IsParaXfer) ui_.ShowGauge(QntPntXfer);
+  StepXfer = waitStep;
+  return 0;
+}
+
+int CPntStepsBase::RegWaitPnt() {
+  const int a = AxisXfer;
+  const int n = GetPntXferNo(a);
+  ui_.SetGauge(n + 1 + QntRegInfoXfer);
+  if (n < LastPntXfer) return 0;
+  if (!pauseDone_) {
+    // One tick more before the records are taken.
+    ui_.SetGauge(QntPntXfer + QntRegInfoXfer);
+    pauseDone_ = true;
+    return 0;
+  }
+  pauseDone_ = false;
+  SetBusy(-1, false);
+  CPntTableBase& t = pntTable_;
+  for (int i = 0; i < t.QntPnt; ++i) GetPntDatFromImg(a, i, &t.PntDat[i]);
+  t.UpdateColumnLimits();
+  t.PntDatToGridAll();
+  ui_.TableRead();
+  StepXfer = 0;
+  return 0;
+}
+
+int CPntStepsBase::RegWritePnt(int rows, int waitStep) {
+  const CPntTableBase& t = pntTable_;
+  const auto send = [&t](int p) { return t.FlgChgPnt[p] != 0 || !t.IsOnline; };
+  int last = -1;
+  if (QueuePntWrites(AxisXfer, rows, t.PntDat.data(), send, &last) != 0) return QueueFail();
+  LastPntXfer = last;
+  if (!IsParaXfer) ui_.ShowGauge(QntPntXfer + 3);
+  StepXfer = waitStep;
+  return 0;
+}
+
+int CPntStepsBase::RegWaitWrite(int coilStep) {
+  const int a = AxisXfer;
+  const int n = GetPntXferNo(a);
+  ui_.SetGauge(n + 1);
+  if (n < LastPntXfer) return 0;
+  ui_.SetGauge(QntPntXfer);
+  SetCmdStatRcvd(a, 0);
+  if (ModbusReqStat(a, kQueBulk) != 0) return QueueFail();
+  StepXfer = coilStep;
+  return 0;
+}
+
+int CPntStepsBase::RegSaveCoil(int waitStep) {
+  if (const int r = SaveHsReadyThenCoil(AxisXfer, kQueBulk); r <= 0) return r < 0 ? QueueFail() : 0;
+  ui_.SetGauge(QntPntXfer + 1);
+  StepXfer = waitStep;
+  return 0;
+}
+
+int CPntStepsBase::RegWaitCoil(int saveStep) {
+  if (const int r = SaveHsCoilThenStat(AxisXfer, kQueBulk); r <= 0) return r < 0 ? QueueFail() : 0;
+  ui_.SetGauge(QntPntXfer + 2);
+  StepXfer = saveStep;
+  return 0;
+}
+
+int CPntStepsBase::RegWaitSave(int storeRows) {
+  if (const int r = PollStatPntWrite(AxisXfer, kQueBulk); r <= 0) return r < 0 ? QueueFail() : 0;
+  ui_.SetGauge(QntPntXfer + 3);
+  StorePntsWritten(AxisXfer, pntTable_.PntDat.data(), storeRows);
+  pntTable_.ClrChgPnt();
+  ui_.FocusGrid();
+  StepXfer = 0;
+  EndIfCloseReq();
+  return 0;
+}
+
+// ---- Register-protocol motion steps -----------------------------------------------------
+
+int CPntStepsBase::MoveFailed() {
+  Mot().StepMove = 0;
+  ui_.SetEnblCtrls();
+  return -1;
+}
+
+void CPntStepsBase::StartJogPhase() {
+  SAxisMotion& m = Mot();
+  if (m.IdxJogSpd < 0) {
+    m.IdxJogSpd = 0;
+    m.IntvPhase = kIntvJogSpeedUp;
+  } else {
+    m.IntvPhase = kIntvPhaseEndless;
+  }
+}
+
+bool CPntStepsBase::PhaseOver() const {
+  const SAxisMotion& m = Mot();
+  return m.IntvPhase != kIntvPhaseEndless && DiffTimeMs(Now(), m.TimePhase) >= m.IntvPhase;
+}
+
+int CPntStepsBase::RegJogStart(int heldStep) {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  StartJogPhase();
+  MakeJogBlock(JogAxis(), m.DirJog, m.IdxJogSpd, &m.MvCmdBlk);
+  if (SendDirectMove(a, m.MvCmdBlk) != 0) return MoveFailed();
+  m.TimePhase = Now();
+  m.StepMove = heldStep;
+  return 0;
+}
+
+int CPntStepsBase::RegJogHeld(int stopStep) {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  if (!IsJogHeld) return RunMove(stopStep);
+  if (!PhaseOver()) return 0;
+  // The next speed once the controller took the last one.
+  if (!IsMoveCmdDone(a)) return 0;
+  if (++m.IdxJogSpd > kQntJogSpd - 1) {
+    if (pntTable_.IsRotIdx) return 0;  // the turn goes on at the fastest speed
+    m.IdxJogSpd = kQntJogSpd - 1;
+  }
+  SetJogSpeed(JogAxis(), m.IdxJogSpd, &m.MvCmdBlk);
+  m.TimePhase = Now();
+  if (SendDirectMove(a, m.MvCmdBlk) != 0) return MoveFailed();
+  return 0;
+}
+
+int CPntStepsBase::RegInch(int waitStep) {
+  SAxisMotion& m = Mot();
+  m.MvCmdBlk = MakeInchBlock(JogAxis(), m.DirJog, kInchDistTbl[std::clamp(ui_.InchItem(), 0, 2)]);
+  if (SendDirectMove(Axis(), m.MvCmdBlk) != 0) return MoveFailed();
+  m.IntvPhase = kIntvInchHold;
+  m.TimePhase = Now();
+  m.StepMove = waitStep;
+  return 0;
+}
+
+int CPntStepsBase::RegInchWait(int jogStep) {
+  SAxisMotion& m = Mot();
+  if (IsJogHeld && PhaseOver()) {
+    m.IdxJogSpd = -1;
+    m.StepMove = jogStep;
+  } else if (!IsJogHeld) {
+    m.StepMove = 0;
+  }
+  return 0;
+}
+
+int CPntStepsBase::RegHomeWait() {
+  const int a = Axis();
+  if (!IsMoveEndStatRcvd(a)) return 0;
+  if (IsHomeCmplt(a) || !((StoreMapItem(a, mi::DSSE) >> 11) & 1u)) Mot().StepMove = 0;
+  return 0;
+}
+
+int CPntStepsBase::RegStartMove() {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  if (m.PntTarget < 0 || m.PntTarget >= kQntPntMax) return -1;
+  const SPntDat& rec = pntTable_.PntDat[m.PntTarget];
+  if (rec.Vel == 0) return -1;  // an undefined position
+  SetMoveCmdDone(a, 0);
+  SetMoveCmdFail(a, 0);
+  SetMoveEndStatRcvd(a, 0);
+  if (ModbusMakerCommand(a, CmdMovePnt, m.PntTarget, ModbusOverride(ui_.OverridePos()), 0, 0, kQuePrio) != 0)
+    return -1;
+  if (rec.FlgInc)
+    m.FlgMove |= kFlgMoveInc;
+  else
+    m.FlgMove &= static_cast<uint8_t>(~kFlgMoveInc);
+  if (rec.Push != 0) {
+    m.FlgMove |= kFlgMovePush;
+    if (!rec.FlgInc) m.PosTarget = rec.Pos + rec.Band;
+  } else {
+    m.FlgMove &= static_cast<uint8_t>(~kFlgMovePush);
+  }
+  return 0;
+}
+
+int CPntStepsBase::RegMoveWait() {
+  const int a = Axis();
+  SAxisMotion& m = Mot();
+  if (IsMoveEndStatRcvd(a)) {
+    if (!IsMoveEnd(a)) return 0;
+    m.PntTarget = NextRunTarget(m.PntTarget, m.PntFirst, m.PntLast);
+    ui_.SelectTargetRow(m.PntTarget);
+    if (!(m.FlgMove & kFlgMoveNext)) {
+      ui_.SetEnblCtrls();
+      m.StepMove = 0;
+      return 0;
+    }
+    if (RegStartMove() != 0) return MoveFailed();
+    m.TimeMoveStart = Now();
+    return 0;
+  }
+  if (IsMoveCmdFail(a)) return MoveFailed();
+  return 0;
+}
+
+int CPntStepsBase::RegStop(int waitStep) {
+  const int a = Axis();
+  SetMoveCmdDone(a, 0);
+  SetMoveCmdFail(a, 0);
+  SetMoveEndStatRcvd(a, 0);
+  // Not queued: tried again at the next tick.
+  if (ModbusStopMove(a, 0, kQuePrio) == 0) Mot().StepMove = waitStep;
+  return 0;
+}
+
+int CPntStepsBase::RegStopWait() {
+  if (IsMoveEnd(Axis()) || Almc() != 0) {
+    Mot().StepMove = 0;
+    ui_.SetEnblCtrls();
+  }
+  return 0;
+}
+
+}  // namespace tavi

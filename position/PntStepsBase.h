@@ -1,0 +1,281 @@
+#pragma once
+// What the step machines of the position editors have in common: the
+// window and the program as the steps see them (IPntEditUi, SPntEditEnv),
+// the transfer state, the dispatcher of the transfer steps with its abort
+// when the axis drops and its end of a transfer that makes no progress,
+// the busy bit a transfer holds, and the parts of the manual motion that do
+// not depend on the controller's commands.
+//
+// Each editor's steps derive from CPntStepsBase and give it their table of
+// steps through RunXfer and RunMove; step 0 of both is the end of a
+// transfer resp. the idle motion.
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+#include "data/AxisMotion.h"
+#include "position/PntAsk.h"
+#include "position/PntMotionRules.h"
+#include "position/PntTableBase.h"
+
+namespace tavi {
+
+// What the steps do to the window.
+class IPntEditUi {
+ public:
+  virtual ~IPntEditUi() = default;
+  // Timer1 (transfers, 100 ms) and Timer2 (status and motion, 10 ms); each
+  // is a single shot the window arms again after a tick that asks for it.
+  virtual void SetTimer1(bool on) = 0;
+  virtual void SetTimer2(bool on) = 0;
+  // Status-bar panel 3 and the progress gauge.
+  virtual void SetXferText(const QString& text) = 0;
+  virtual void ShowGauge(int max) = 0;
+  virtual void SetGauge(int pos) = 0;
+  virtual void HideGauge() = 0;
+  // Control states: SetEnblCtrls, DisableCtrlsXfer, DisableCtrlsMove and
+  // LockCtrlsTool as their Parts of the window say.
+  virtual void SetEnblCtrls() = 0;
+  virtual void DisableCtrlsXfer() = 0;
+  virtual void DisableCtrlsMove() = 0;
+  virtual void LockCtrlsTool() = 0;
+  // Raises a button that refused to start.
+  enum class Btn { Jog, Play, Step, Stop };
+  virtual void RaiseButton(Btn b) = 0;
+  // sbPlay stays down (the run goes on with the next position).
+  virtual bool IsPlayDown() const = 0;
+  // The jog button that started the jog is still held down.
+  virtual bool IsJogButtonDown() const = 0;
+  // The simple program's remaining count is greyed while a move runs, and
+  // its stop-time mark cleared when a stop ends the wait.
+  virtual void DisableRemCount() = 0;
+  virtual void ClearPrgWait() = 0;
+  // The simple program: its cells go into the axis's program (as a run
+  // starts); the controls while it runs; the remaining count shown again
+  // (greyed while an endless run goes); the entry being run (cursor, blink
+  // phase of a stop wait); the position grid's row unmarked while the run
+  // stands at an entry that is not a position.
+  virtual void ProgToMotion() {}
+  virtual void DisableCtrlsProg() {}
+  virtual void ShowRemCount(bool endless) { (void)endless; }
+  virtual void SetPrgCursor(int idx) { (void)idx; }
+  virtual void SetPrgBlink(bool off) { (void)off; }
+  virtual void SetPrgWait() {}
+  // Entry of the program under its cursor (0..15).
+  virtual int PrgCursor() const { return 0; }
+  // Grid: the table was read into the records and cells (refill, input
+  // range, text before editing, focus).
+  virtual void TableRead() = 0;
+  virtual void FocusGrid() = 0;
+  virtual bool IsEditingCell() const = 0;
+  virtual bool IsViewFull() const = 0;
+  // A refused cell selected (full view when its column is not shown).
+  virtual void ShowRefusedCell(int pnt, int col) = 0;
+  virtual int CursorPnt() const = 0;
+  virtual void SetCursor(int col, int pnt) = 0;
+  // Row selection on the position moved to.
+  virtual void SelectTargetRow(int pnt) = 0;
+  // The current-position panel's text.
+  virtual QString PnowText() const = 0;
+  // One refresh of the status panel.
+  virtual void DspStat() = 0;
+  // Jog and move settings: cbJog checked, tbrJvel 1..5, rgInch 0..2,
+  // tbrMvel and its highest position.
+  virtual bool IsJogMode() const = 0;
+  virtual int JogSpeedPos() const = 0;
+  virtual int InchItem() const = 0;
+  virtual int OverridePos() const = 0;
+  virtual int OverrideMax() const = 0;
+  // Closes the window (after a write that was to close it).
+  virtual void CloseWindow() = 0;
+};
+
+// What the steps need from other parts of the program; empty entries do
+// the least (no tuning window, no multi-axis window, no axis offered, no
+// password entered, no switch to a teach mode).
+struct SPntEditEnv {
+  // Axis the tuning window works on, -1 when there is none; the tuning or
+  // the cycle-time window exists.
+  std::function<int()> tuneWindowAxis;
+  std::function<bool()> toolWindowOpen;
+  // The multi-axis move window is open; opens it (modal).
+  std::function<bool()> moveFormOpen;
+  std::function<void()> openMoveForm;
+  // The lowest axis with an open editor that holds changed rows (brought to
+  // the front), -1 none.
+  std::function<int()> editorWithChanges;
+  // Axis choice for a write of a file's table (bit n = axis n; 0 none).
+  std::function<int32_t()> selectXferAxes;
+  // The access-code dialog with the expected code: true when passed.
+  std::function<bool(int code)> askPassword;
+  // Offers to switch the axis to a teach mode: 0 switched, -1 not.
+  std::function<int(int axis)> askSwitchToTeachMode;
+  // Millisecond clock (empty: the platform clock).
+  std::function<uint32_t()> nowMs;
+};
+
+class CPntStepsBase {
+ public:
+  virtual ~CPntStepsBase();
+  CPntStepsBase(const CPntStepsBase&) = delete;
+  CPntStepsBase& operator=(const CPntStepsBase&) = delete;
+
+  void SetAsk(IPntAsk& ask) { ask_ = &ask; }
+  void SetEnv(SPntEditEnv env) { env_ = std::move(env); }
+  // The longest a transfer may go without progress before it ends with
+  // error 769 (30 s).
+  void SetStallLimitMs(uint32_t ms) { stallLimitMs_ = ms; }
+
+  // ---- Transfer state (names as the editors keep them) -------------------------------
+  int32_t AxisXfer = -1;       // axis of the running transfer, -1 idle
+  int32_t StepXfer = 0;        // transfer step
+  int32_t QntPntXfer = 0;      // positions the transfer covers
+  int32_t LastPntXfer = -1;    // last position queued, -1 none
+  bool IsParaXfer = false;     // the parameters are read first
+  int32_t QntRegInfoXfer = 0;  // registers of regions 5..9 asked for
+  bool IsCloseReq = false;     // close the window when the write completes
+  uint8_t IsJogHeld = 0;       // a jog button is held down
+
+  // ---- What each editor's steps do ------------------------------------------------------
+  // The initial read of an editor opened for a connected axis.
+  virtual void StartOnline() = 0;
+  // The refresh button (asks first when rows are changed).
+  virtual void tbRfrshClick() = 0;
+  // The transfer button: a write to the editor's axis, or for a file's
+  // table to an axis the user chooses.
+  virtual void bSaveCtClick() = 0;
+  // One tick of Timer2 (status and motion): true to arm it again.
+  virtual bool Timer2Timer() = 0;
+  // The motion area's buttons; sbPlay (play) or sbStep.
+  virtual void JogDown(bool forward) = 0;
+  virtual void JogUp() = 0;
+  virtual void sbGetPosClick() = 0;
+  virtual void sbServoClick() = 0;
+  virtual void sbHomeClick() = 0;
+  virtual void sbAlarmClick() = 0;
+  virtual void sbPlayClick(bool play) = 0;
+  virtual void sbStopClick() = 0;
+
+  // One tick of Timer1: true to arm it again.
+  bool Timer1Timer();
+  // The press of a jog may have been lost (focus, activation, a hidden or
+  // disabled window, a lost grab, closing): a held jog is released.
+  void JogLost();
+  // The motion step of the axis (0 idle).
+  int GetStepMove() const;
+  // Something of this editor runs on the axis: a motion step or the
+  // PC-motion flag.
+  bool MotionRuns() const;
+  // The window goes: a transfer gives up its busy bit, a motion is stopped.
+  void Shutdown();
+
+ protected:
+  CPntStepsBase(CPntTableBase& table, IPntEditUi& ui, IPntAsk& ask, SPntEditEnv env);
+
+  // The editor's table of steps: a transfer step, a motion step (which
+  // becomes the axis's StepMove).
+  virtual int RunXfer(int step) = 0;
+  virtual int RunMove(int step) = 0;
+  // A motion that lost its line is stopped all the same (the controller
+  // may still hear the stop).
+  virtual void StopLostJog() = 0;
+  // The axis's editor-open mark goes with the window.
+  virtual bool ClearsEditOpenMark() const { return true; }
+
+  // The read that opens an editor of a connected axis (the axis marked as
+  // having an open editor, its parameters asked for again), from step
+  // firstStep; Timer2 on, Timer1 while the read runs.
+  void StartOnlineAt(int firstStep);
+  // The read again of the refresh button, after the question when rows
+  // are changed.
+  void RefreshFrom(int firstStep);
+
+  uint32_t Now() const;
+  int Axis() const { return pntTable_.AxisEdit; }
+  SAxisMotion& Mot() const;
+  bool Connected(int axis) const;
+  void SetBusy(int axis, bool on);
+  // A failed transfer: step 0 cleans up at once, then the error.
+  int XferFail(int code);
+  int QueueFail() { return XferFail(kQueueErr); }
+  void BeginXfer();
+  void CheckStall();
+  void EndIfCloseReq();
+  bool MoveFormOpen() const;
+  uint16_t Almc() const;
+  // Another transfer holds an axis: the box says so (true refused).
+  bool RefusedBusy();
+  // The axis dropped: the motion is stopped and the status display ends
+  // (true when it did).
+  bool MotionLineLost(int axis);
+  // The current position into cell col of row pnt; an otherwise empty row
+  // from column firstRest on takes its defaults; the cursor goes to column
+  // nextCol of the next row.
+  void TakeCurrentPos(int col, int pnt, const QString& now, int firstRest, int nextCol);
+
+  // ---- Register-protocol transfer steps both editors run ------------------------------
+  // Each is the body of one step; the steps that follow are the editor's.
+  // The information regions (skipped when the parameters are known), then
+  // step mapStep.
+  int RegReadInfo(int waitStep, int mapStep);
+  int RegWaitInfo(int mapStep);
+  // The used-position words.
+  int RegReqPntMap(int waitStep);
+  int RegWaitPntMap(int readStep);
+  // The records; after one tick more they go into the table and the grid.
+  int RegReadPnt(int waitStep);
+  int RegWaitPnt();
+  // The changed rows among 0..rows-1 (every row of a file's table), then the
+  // store: ready, save coil, its acknowledgement, ready again; the axis then
+  // keeps rows 0..storeRows-1.
+  int RegWritePnt(int rows, int waitStep);
+  int RegWaitWrite(int coilStep);
+  int RegSaveCoil(int waitStep);
+  int RegWaitCoil(int saveStep);
+  int RegWaitSave(int storeRows);
+
+  // ---- Register-protocol motion steps both editors run ---------------------------------
+  // The soft limits, defaults and position of the axis for its jog and
+  // inching blocks.
+  virtual SJogAxis JogAxis() const = 0;
+  // A motion that could not be sent ends at once (-1).
+  int MoveFailed();
+  // A jog started from inching speeds up from the slowest speed; one
+  // started at a chosen speed keeps it.
+  void StartJogPhase();
+  bool PhaseOver() const;
+  // The jog: started, then held (faster each phase) until released.
+  int RegJogStart(int heldStep);
+  int RegJogHeld(int stopStep);
+  // One inching step, then a jog from the slowest speed if still held.
+  int RegInch(int waitStep);
+  int RegInchWait(int jogStep);
+  // The home return's end (or an end of homing without it).
+  int RegHomeWait();
+  // A move to the motion's target position: 0 sent, -1 not (an undefined
+  // position or a request that could not be queued).
+  int RegStartMove();
+  // The run's next position after each arrival, until the last.
+  int RegMoveWait();
+  // The stop, then its end (or an alarm).
+  int RegStop(int waitStep);
+  int RegStopWait();
+
+  static constexpr int kQueueErr = 773;  // a request that cannot be queued
+
+  IPntEditUi& ui_;
+  IPntAsk* ask_;
+  SPntEditEnv env_;
+  bool pauseDone_ = false;  // the pause before the records are taken has passed
+
+ private:
+  CPntTableBase& pntTable_;
+
+  int busyAxis_ = -1;  // axis whose busy bit this editor holds
+  uint32_t stallLimitMs_ = 30000;
+  uint64_t progressSig_ = 0;
+  uint32_t progressMs_ = 0;
+};
+
+}  // namespace tavi
