@@ -107,6 +107,7 @@ std::vector<SPntDat> CQvScreen::RolledHistory() const {
     r[kQvHistFirst + s] = Scr[kQvPhys][s];
     r[kQvHistFirst + 4 + s] = Scr[kQvPct][s];
     r[s] = Scr[kQvPhys][s];
+    r[s].Push = Scr[kQvPct][s].Push;  // the controller pushes with a percentage
   }
   return r;
 }

@@ -127,7 +127,8 @@ class CQvScreen {
   // Ticks each push box exactly when the record pushes (a full refresh).
   void TickFromRecords();
   // The history as a write would leave it: previous = current, current =
-  // the screen, records 0 and 1 = the physical copy. The screen's table is
+  // the screen, records 0 and 1 = the physical copy with the percent
+  // copy's push. The screen's table is
   // untouched; CommitHistory takes the result once the write succeeded.
   std::vector<SPntDat> RolledHistory() const;
   void CommitHistory(const std::vector<SPntDat>& rolled) { Work = rolled; }
