@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
 
 #include <cstring>
 
@@ -12,6 +17,7 @@
 #include "data/AxisPred.h"
 #include "link/ModbusReq.h"
 #include "position/qv/QvSteps.h"
+#include "position/qv/ui/EditPntQVForm.h"
 #include "tests/position/PntSimRig.h"
 
 namespace tavi {
@@ -44,6 +50,7 @@ class QvOnline : public test::SimLinkFixture {
     test::SimLinkFixture::SetUp();
     test::ResetPntSettings();
     EnvSetting.ModeManu = 0;
+    EnvSetting.EditPntQVOpt = 0;
     AxisBusyMask = 0;
     ClearAllAxisMotion();
     SetDataSettings(&settings);
@@ -52,6 +59,8 @@ class QvOnline : public test::SimLinkFixture {
     env.nowMs = [this] { return now.load(); };
   }
   void TearDown() override {
+    delete form;
+    form = nullptr;
     if (steps) steps->Shutdown();
     steps.reset();
     sim::SetSimClock(nullptr);
@@ -101,8 +110,11 @@ class QvOnline : public test::SimLinkFixture {
     now += 10;
     if (steps && ui.move) ui.move = steps->MoveTimer();
     if (steps && ui.xfer && now % 100 == 0) ui.xfer = steps->XferTimer();
+    if (form && form->MoveArmed()) form->MoveTick();
+    if (form && form->XferArmed() && now % 100 == 0) form->XferTick();
     if (now % 80 == 0) Poll();
     test::WaitLinkQuiet();
+    if (form) QApplication::processEvents();
   }
   bool RunUntil(const std::function<bool()>& cond, uint32_t ms) {
     return test::StepClockUntil(now, [this] { Step(); }, cond, ms);
@@ -119,6 +131,28 @@ class QvOnline : public test::SimLinkFixture {
   RecQvUi ui;
   CQvScreen screen;
   std::unique_ptr<CQvSteps> steps;
+  TEditPntQVForm* form = nullptr;
+
+  // The window of axis 0, shown, its first read run to the end.
+  void OpenWindow() {
+    form = new TEditPntQVForm(nullptr, int32_t(53u << 16 | 1u), true, 0, nullptr);
+    form->SetAsk(&ask);
+    form->SetEnv(env);
+    form->SetTimersDriven(true);
+    form->show();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+    form->StartOnline();
+    ASSERT_TRUE(RunUntil([this] { return form->Steps().AxisXfer < 0 && form->Steps().StepXfer == 0; }, 20000));
+  }
+  bool FormIdle() const { return form->Steps().AxisXfer < 0 && form->Steps().StepXfer == 0; }
+  // Types into a field and commits it with Enter.
+  void Type(QLineEdit* e, const QString& text) {
+    e->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(e, text);
+    QTest::keyClick(e, Qt::Key_Return);
+  }
 };
 
 TEST_F(QvOnline, ReadTakesRecordsHistoryAndAxisValues) {
@@ -299,6 +333,73 @@ TEST_F(QvOnline, ALightAlarmDoesNotBlockTheButtons) {
   EXPECT_TRUE(ask.AskedText(MsgTextErr(451)));
   RunFor(300);
   EXPECT_EQ(sim.Alarm(), 0);
+}
+
+TEST_F(QvOnline, WindowReadsWritesAndShowsTheHistory) {
+  Controller();
+  OpenWindow();
+  QLineEdit* vel = form->Field(kQvTagVel, 1);
+  EXPECT_EQ(vel->text(), "30");
+  QTableWidget* h = form->History();
+  EXPECT_EQ(h->item(1, 3)->text(), "30");  // outward current speed, percent
+  Type(vel, "40");
+  EXPECT_EQ(form->Screen().Scr[kQvPhys][1].Vel, 40000);
+  Type(form->Field(kQvTagPos, kQvPosForward), "200");
+  EXPECT_EQ(form->Field(kQvTagPos, kQvPosForward)->text(), "200.00");
+  EXPECT_TRUE(form->CanSaveCtl());
+  form->SaveToCtl();
+  ASSERT_TRUE(RunUntil([this] { return FormIdle(); }, 20000));
+  EXPECT_TRUE(ask.Errs().empty());
+  EXPECT_EQ(h->item(1, 3)->text(), "40");  // current
+  EXPECT_EQ(h->item(2, 3)->text(), "30");  // previous
+  form->SwitchUnit();
+  EXPECT_EQ(h->item(1, 3)->text(), "400.00");
+  EXPECT_EQ(h->item(2, 3)->text(), "300.00");
+  EXPECT_EQ(vel->text(), "400.00");
+}
+
+TEST_F(QvOnline, WindowRefusesABadEntryAndKeepsTheFocusDuringOne) {
+  Controller();
+  OpenWindow();
+  QLineEdit* acc = form->Field(kQvTagAcc, 0);
+  Type(acc, "101");  // above 100 %
+  EXPECT_EQ(ask.Errs(), std::vector<int>{261});
+  EXPECT_EQ(acc->text(), "30");
+  // An entry in progress keeps the focus.
+  acc->setFocus();
+  QApplication::processEvents();
+  QTest::keyClicks(acc, "5");
+  form->Field(kQvTagDcl, 0)->setFocus();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(form->focusWidget(), acc);
+  QTest::keyClick(acc, Qt::Key_Escape);
+  EXPECT_EQ(acc->text(), "30");
+}
+
+TEST_F(QvOnline, WindowPushBoxMovesTheEndAndRefusesWithoutRoom) {
+  Controller();
+  OpenWindow();
+  QCheckBox* out = form->PushBox(1);
+  out->click();
+  EXPECT_TRUE(out->isChecked());
+  EXPECT_FALSE(form->PushBox(0)->isEnabled());
+  EXPECT_EQ(form->Field(kQvTagPos, kQvPosForward)->text(), "299.70");
+  EXPECT_TRUE(form->Field(kQvTagPos, kQvPosForward)->isReadOnly());
+  EXPECT_EQ(form->Field(kQvTagPos, kQvPosPush)->text(), "250.00");
+}
+
+TEST_F(QvOnline, WindowHoldToMoveStopsWhenTheHoldIsLost) {
+  sim::CSimAxis& sim = Controller();
+  OpenWindow();
+  QToolButton* fwd = form->MoveButton(true);
+  ASSERT_TRUE(fwd->isVisible());
+  fwd->setDown(true);
+  emit fwd->pressed();
+  ASSERT_TRUE(RunUntil([&] { return sim.Moving(); }, 2000));
+  fwd->setDown(false);  // the release never came (focus went elsewhere)
+  ASSERT_TRUE(RunUntil([&] { return form->Steps().StepMove() == 0 && !sim.Moving(); }, 5000));
+  EXPECT_LT(sim.LivePosition(), 25000);
 }
 
 }  // namespace
