@@ -50,6 +50,7 @@
 #include "app/MaintActions.h"
 #include "app/PollTimers.h"
 #include "app/PntWindows.h"
+#include "app/QvWindows.h"
 #include "app/PressWindows.h"
 #include "app/WindowOpeners.h"
 #include "link/AxisReq.h"
@@ -304,6 +305,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   InstallBackupActions();
   CreateReportPrinter();
   InstallPntWindows(*this);
+  InstallQvWindows(*this);
   InstallPressWindows(*this);
   InstallParaEditors(this);
   InstallMaintDialogs();

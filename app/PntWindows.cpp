@@ -59,42 +59,6 @@ std::vector<TEditPntForm*> PntForms(TMainForm& main) {
   return out;
 }
 
-SPntEditEnv PntEditEnv(TMainForm& main) {
-  SPntEditEnv env;
-  env.editorWithChanges = [&main] {
-    int lowest = -1;
-    TEditPntForm* front = nullptr;
-    for (TEditPntForm* f : PntForms(main)) {
-      const int a = f->Table().AxisEdit;
-      if (f->Table().IsOnline && f->IsChgData() && (lowest < 0 || a < lowest)) {
-        lowest = a;
-        front = f;
-      }
-    }
-    if (front && front->parentWidget()) front->parentWidget()->raise();
-    return lowest;
-  };
-  env.selectXferAxes = [&main] { return SelectAxes(&main, kSlctXferPnt); };
-  env.askPassword = [&main](int code) {
-    if (code < 0 || code > 0xFFFF) return false;
-    TPasswordForm dlg(&main, 2, uint16_t(code));
-    dlg.exec();
-    return dlg.IsPassOk != 0;
-  };
-  env.askSwitchToTeachMode = [](int axis) { return AskSwitchToTeachMode(axis); };
-  env.moveFormOpen = [] { return TMoveForm::Current() != nullptr; };
-  env.openMoveForm = [&main] {
-    SMoveAllEnv moveEnv;
-    moveEnv.editorOpen = [&main](int axis) {
-      for (TEditPntForm* f : PntForms(main))
-        if (f->Table().IsOnline && f->Table().AxisEdit == axis) return true;
-      return false;
-    };
-    TMoveForm dlg(&main, &ProgramPntAsk(), moveEnv);
-    dlg.exec();
-  };
-  return env;
-}
 
 // A position editor made by `make` (null: the arguments name no window)
 // into the work area: its file read, caption, report printer, services and
@@ -159,6 +123,52 @@ WinOpenResult OpenEditPntDova(TMainForm& main, IPntFileUi& fileUi, const WinOpen
 
 }  // namespace
 
+SPntEditEnv PntEditEnv(TMainForm& main) {
+  SPntEditEnv env;
+  env.editorWithChanges = [&main] {
+    int lowest = -1;
+    TEditPntForm* front = nullptr;
+    for (TEditPntForm* f : PntForms(main)) {
+      const int a = f->Table().AxisEdit;
+      if (f->Table().IsOnline && f->IsChgData() && (lowest < 0 || a < lowest)) {
+        lowest = a;
+        front = f;
+      }
+    }
+    if (front && front->parentWidget()) front->parentWidget()->raise();
+    return lowest;
+  };
+  env.selectXferAxes = [&main] { return SelectAxes(&main, kSlctXferPnt); };
+  env.askPassword = [&main](int code) {
+    if (code < 0 || code > 0xFFFF) return false;
+    TPasswordForm dlg(&main, 2, uint16_t(code));
+    dlg.exec();
+    return dlg.IsPassOk != 0;
+  };
+  env.askSwitchToTeachMode = [](int axis) { return AskSwitchToTeachMode(axis); };
+  env.moveFormOpen = [] { return TMoveForm::Current() != nullptr; };
+  env.openMoveForm = [&main] {
+    SMoveAllEnv moveEnv;
+    moveEnv.editorOpen = [&main](int axis) {
+      for (TEditPntForm* f : PntForms(main))
+        if (f->Table().IsOnline && f->Table().AxisEdit == axis) return true;
+      return false;
+    };
+    TMoveForm dlg(&main, &ProgramPntAsk(), moveEnv);
+    dlg.exec();
+  };
+  return env;
+}
+
+namespace {
+std::unique_ptr<CMainPntFileUi> pntFileUi;
+}  // namespace
+
+IPntFileUi& MainPntFileUi(TMainForm& main) {
+  if (!pntFileUi) pntFileUi = std::make_unique<CMainPntFileUi>(main);
+  return *pntFileUi;
+}
+
 void TMainForm::DeferEditPntDova(int axis) {
   if (axis < 0 || axis >= kQntAxis || !Poll) return;
   int32_t total = 0;
@@ -171,9 +181,8 @@ void TMainForm::DeferEditPntDova(int axis) {
 
 void InstallPntWindows(TMainForm& main) {
   if (!Hooks().isPcMotionActive) Hooks().isPcMotionActive = [](int axis) { return IsPcMotionActive(axis) != 0; };
-  static std::unique_ptr<CMainPntFileUi> fileUi;
-  fileUi = std::make_unique<CMainPntFileUi>(main);
-  CMainPntFileUi* ui = fileUi.get();
+  pntFileUi = std::make_unique<CMainPntFileUi>(main);
+  IPntFileUi* ui = pntFileUi.get();
   Openers().Register(WinKind::EditPnt, [&main, ui](const WinOpenArgs& a) { return OpenEditPnt(main, *ui, a); });
   Openers().Register(WinKind::EditPntDova,
                      [&main, ui](const WinOpenArgs& a) { return OpenEditPntDova(main, *ui, a); });

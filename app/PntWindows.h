@@ -5,11 +5,20 @@
 // clearing of a connected controller's positions (the InitPos action).
 // The editor of a connected axis reads its table when it opens and moves
 // the axis by hand.
+#include "position/PntEditSteps.h"
+
 class QWidget;
 
 namespace tavi {
 
+class IPntFileUi;
 class TMainForm;
+
+// The services the position windows take from the main window: axis
+// choice, passwords, the teach-mode switch, the multi-axis window; and the
+// main window's file dialogs, folders and file history.
+SPntEditEnv PntEditEnv(TMainForm& main);
+IPntFileUi& MainPntFileUi(TMainForm& main);
 
 // Registers the factories of the position editor and the format choice.
 void InstallPntWindows(TMainForm& main);

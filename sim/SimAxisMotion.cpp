@@ -102,7 +102,11 @@ std::vector<CSimAxis::SMotionOrder> CSimAxis::MotionOrders() const {
   return orders_;
 }
 
-bool CSimAxis::PcMayMove() const { return servo_ && alarm_ == 0 && manu_ && manuPioInhibit_; }
+bool CSimAxis::PcMayMove() const {
+  // The second family's alarms 16..127 are light: the axis still moves.
+  const bool lightAlarm = IsQvModel() && alarm_ >= 16 && alarm_ <= 127;
+  return servo_ && (alarm_ == 0 || lightAlarm) && manu_ && manuPioInhibit_;
+}
 
 void CSimAxis::StartMove(double target, double speed, double acc, double dec) {
   if (home_) {
@@ -189,7 +193,10 @@ bool CSimAxis::MotionCommand(int cmd, uint16_t p1, uint16_t p2, uint8_t* result)
         acc = dcl = static_cast<int32_t>(ItemLong(12, 3, p1));
         ctlf = ItemLong(12, 5, p1);
       }
-      const double target = (ctlf & (1u << 3)) ? pos_ + pcmd : pcmd;
+      double target = (ctlf & (1u << 3)) ? pos_ + pcmd : pcmd;
+      // A push runs on past the position by its band (signed: toward the
+      // minus end when negative).
+      if (IsQvModel() && (ctlf & (1u << 1))) target += static_cast<int32_t>(ItemLong(12, 1, p1));
       StartMove(target, std::max(1.0, vel * std::min<int>(p2, 255) / 255.0), Accel(acc), Accel(dcl));
       return true;
     }

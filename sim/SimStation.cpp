@@ -203,7 +203,7 @@ int CSimAxis::BaudCode() const {
 }
 
 void CSimAxis::BuildMap() {
-  const uint16_t recs = static_cast<uint16_t>(cfg_.Positions);
+  const uint16_t recs = static_cast<uint16_t>(IsQvModel() ? std::max(cfg_.Positions, kQvRecords) : cfg_.Positions);
   const uint16_t alm = static_cast<uint16_t>(cfg_.AlarmRecords);
   // The controller's own layout: region, ID, format, items, records, start,
   // item list, first coil, item length.
@@ -283,6 +283,7 @@ void CSimAxis::BuildMap() {
     }
   }
   InitLiveStatus();
+  if (IsQvModel()) InitQv();
   {
     // The station's lock before the recorder's, as a request takes them.
     std::lock_guard<std::recursive_mutex> g(m_);

@@ -257,6 +257,11 @@ class CSimAxis final : public CSimStation {
   uint16_t InfoFormatOf(int region) const;
   bool StoreBusy() const;
   bool IsSmallModel() const;
+  // The second actuator family (SimQv.cpp): its axis values, the loads
+  // pending flag, and its history records 256..263 beside positions 0, 1.
+  bool IsQvModel() const;
+  void InitQv();
+  static constexpr int kQvRecords = 264;
   // The mode last told has not taken effect yet.
   bool ManuPending();
   bool ItemListed(int region, int item) const;

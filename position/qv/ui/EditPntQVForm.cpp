@@ -1,0 +1,681 @@
+#include "position/qv/ui/EditPntQVForm.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common/EnvSetting.h"
+#include "common/ErrCodes.h"
+#include "common/MsgBoxFlags.h"
+#include "common/MsgText.h"
+#include "common/NumUtil.h"
+#include "data/AxisData.h"
+#include "data/AxisPred.h"
+#include "data/AxisText.h"
+#include "data/CntlrModel.h"
+#include "data/RegImage.h"
+#include "alarm/ErrDef.h"
+#include "position/PntFileOps.h"
+#include "position/qv/QvFile.h"
+#include "position/ui/EditPntForm.h"
+
+namespace tavi {
+
+namespace {
+
+constexpr int kMsgCaption = 1621;
+constexpr int kMsgRange = 185;
+constexpr int kAlmRecommended = 279;
+constexpr int kMsgChanged = 412, kMsgSendQ = 414, kMsgSaveQ = 415;
+constexpr int kMsgNoModel = 1206;
+constexpr int kMsgHome = 1669, kMsgBackward = 1633, kMsgForward = 1634;
+constexpr int kSup2MinvBit = 25;
+// Captions of the history grid that the message table does not hold.
+const char16_t* const kHistTitle = u"転送履歴";
+const char16_t* const kHistCurrent = u"現在設定値";
+const char16_t* const kHistPrevious = u"前回設定値";
+
+QString UnitText(int unit, int tag) {
+  if (unit == kQvPct) return MsgText(143);
+  switch (tag) {
+    case kQvTagVel: return MsgText(194);
+    case kQvTagPush: return MsgText(1644);
+    default: return MsgText(195);
+  }
+}
+
+QString QuantityName(int tag) { return MsgText(tag == kQvTagAcc ? 1674 : tag == kQvTagVel ? 1676 : 1675); }
+
+void SetGrey(QLineEdit* e, bool grey) {
+  e->setReadOnly(grey);
+  QPalette p = e->palette();
+  p.setColor(QPalette::Base, grey ? e->palette().color(QPalette::Button) : QColor(Qt::white));
+  e->setPalette(p);
+}
+
+}  // namespace
+
+TEditPntQVForm::TEditPntQVForm(QWidget* owner, int32_t model, bool online, int axis, IPntFileUi* fileUi)
+    : QWidget(owner),
+      axis_(online ? axis : -1),
+      model_(int(uint32_t(model) >> 16)),
+      fileUi_(fileUi),
+      ask_(&ProgramPntAsk()) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  screen_.Online = online && axis >= 0;
+  screen_.Unit = EnvSetting.EditPntQVOpt != 0 ? kQvPhys : kQvPct;
+  steps_ = std::make_unique<CQvSteps>(screen_, axis_, static_cast<IQvUi&>(*this), *ask_);
+  tmReadWrite_ = new QTimer(this);
+  tmReadWrite_->setSingleShot(true);
+  tmReadWrite_->setInterval(100);
+  connect(tmReadWrite_, &QTimer::timeout, this, [this] { XferTick(); });
+  tmMove_ = new QTimer(this);
+  tmMove_->setSingleShot(true);
+  tmMove_->setInterval(10);
+  connect(tmMove_, &QTimer::timeout, this, [this] { MoveTick(); });
+  Build();
+  setWindowTitle(screen_.Online ? AxisCaptionText(axis_, kMsgCaption) : QString());
+  ShowCaptions();
+  ShowRecords();
+  ShowHistory();
+  SetEnblCtrls();
+}
+
+TEditPntQVForm::~TEditPntQVForm() {
+  if (steps_) steps_->Shutdown();
+  EnvSetting.EditPntQVOpt = uint8_t(screen_.Unit);
+}
+
+void TEditPntQVForm::SetAsk(IPntAsk* ask) {
+  ask_ = ask ? ask : &ProgramPntAsk();
+  steps_->SetAsk(*ask_);
+}
+
+void TEditPntQVForm::SetEnv(SPntEditEnv env) { steps_->SetEnv(std::move(env)); }
+
+void TEditPntQVForm::SetTestRunHooks(std::function<bool(int)> isOpen, std::function<void(int)> open) {
+  testRunOpen_ = std::move(isOpen);
+  openTestRun_ = std::move(open);
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+QLineEdit* TEditPntQVForm::MakeEdit(int tag, int field) {
+  auto* e = new QLineEdit(this);
+  e->setAlignment(Qt::AlignRight);
+  e->setProperty("qvTag", tag);
+  e->setProperty("qvField", field);
+  e->setMaximumWidth(90);
+  e->installEventFilter(this);
+  return e;
+}
+
+void TEditPntQVForm::Build() {
+  auto* top = new QVBoxLayout(this);
+  auto* bar = new QToolBar(this);
+  auto tool = [&](int msg, auto fn) {
+    auto* b = new QToolButton(bar);
+    b->setText(MsgText(msg));
+    b->setToolTip(MsgText(msg));
+    bar->addWidget(b);
+    connect(b, &QToolButton::clicked, this, fn);
+    return b;
+  };
+  tbtnSaveFile_ = tool(108, [this] { SaveFile(); });
+  tbtnSaveCtl_ = tool(109, [this] { SaveToCtl(); });
+  tbtnRfrsh_ = tool(653, [this] { Refresh(); });
+  bitbtnStop_ = tool(1670, [this] { steps_->Stop(); });
+  btnChngUnit_ = tool(1622, [this] { SwitchUnit(); });
+  btnLoad_ = tool(1158, [] {});
+  btnTestMove_ = tool(1623, [this] {
+    if (openTestRun_ && !TestRunOpen(axis_)) openTestRun_(axis_);
+  });
+  tbtnRfrsh_->setVisible(screen_.Online);
+  bitbtnStop_->setVisible(screen_.Online);
+  btnTestMove_->setVisible(screen_.Online);
+  top->addWidget(bar);
+
+  auto* sides = new QHBoxLayout;
+  for (int side : {1, 0}) {
+    auto* gb = new QGroupBox(MsgText(side == 1 ? 1624 : 1625), this);
+    gb->setStyleSheet(side == 1 ? "QGroupBox{background:#ECF9CA}" : "QGroupBox{background:#EFFBFF}");
+    gbSide_[side] = gb;
+    auto* g = new QGridLayout(gb);
+    for (int tag = kQvTagAcc; tag <= kQvTagDcl; ++tag) {
+      caption_[side][tag - 1] = new QLabel(gb);
+      edit_[side][tag - 1] = MakeEdit(tag, side);
+      g->addWidget(caption_[side][tag - 1], tag - 1, 0);
+      g->addWidget(edit_[side][tag - 1], tag - 1, 1);
+    }
+    pushBox_[side] = new QCheckBox(MsgText(178), gb);
+    connect(pushBox_[side], &QCheckBox::clicked, this, [this, side](bool on) { PushClicked(side, on); });
+    g->addWidget(pushBox_[side], 3, 0);
+    pushPanel_[side] = new QWidget(gb);
+    auto* ph = new QHBoxLayout(pushPanel_[side]);
+    ph->setContentsMargins(0, 0, 0, 0);
+    pushCaption_[side] = new QLabel(pushPanel_[side]);
+    edit_[side][3] = MakeEdit(kQvTagPush, side);
+    pushNote_[side] = new QLabel(MsgText(1629), pushPanel_[side]);
+    ph->addWidget(pushCaption_[side]);
+    ph->addWidget(edit_[side][3]);
+    ph->addWidget(pushNote_[side]);
+    g->addWidget(pushPanel_[side], 4, 0, 1, 2);
+    cyclePanel_[side] = new QWidget(gb);
+    auto* ch = new QHBoxLayout(cyclePanel_[side]);
+    ch->setContentsMargins(0, 0, 0, 0);
+    ch->addWidget(new QLabel(MsgText(1630), cyclePanel_[side]));
+    cycleVal_[side] = new QLabel(cyclePanel_[side]);
+    ch->addWidget(cycleVal_[side]);
+    g->addWidget(cyclePanel_[side], 5, 0, 1, 2);
+    sides->addWidget(gb);
+  }
+  top->addLayout(sides);
+
+  auto* gbPos = new QGroupBox(MsgText(1631), this);
+  auto* pg = new QGridLayout(gbPos);
+  const int labels[3] = {kMsgBackward, kMsgForward, 1632};
+  for (int f = 0; f < 3; ++f) {
+    ePos_[f] = MakeEdit(kQvTagPos, f);
+    auto* l = new QLabel(MsgText(labels[f]), gbPos);
+    if (f == kQvPosPush) lPosPush_ = l;
+    pg->addWidget(l, 0, f);
+    pg->addWidget(ePos_[f], 1, f);
+    pg->addWidget(new QLabel(MsgText(539), gbPos), 1, f, Qt::AlignRight);
+  }
+  pg->addWidget(new QLabel(MsgText(1645), gbPos), 2, 0);
+  lPosForwardNote_ = new QLabel(MsgText(1646), gbPos);
+  lPosForwardNote_->hide();
+  pg->addWidget(lPosForwardNote_, 2, 1);
+  top->addWidget(gbPos);
+
+  gbTestMove_ = new QGroupBox(MsgText(1641), this);
+  auto* mg = new QHBoxLayout(gbTestMove_);
+  mg->addWidget(new QLabel(MsgText(1659), gbTestMove_));
+  lPosNow_ = new QLabel(gbTestMove_);
+  mg->addWidget(lPosNow_);
+  btnBackward_ = new QToolButton(gbTestMove_);
+  btnForward_ = new QToolButton(gbTestMove_);
+  btnForward_->setText(MsgText(kMsgForward));
+  for (bool fwd : {false, true}) {
+    QToolButton* b = fwd ? btnForward_ : btnBackward_;
+    mg->addWidget(b);
+    connect(b, &QToolButton::pressed, this, [this, fwd] {
+      held_ = true;
+      steps_->ButtonDown(fwd);
+    });
+    connect(b, &QToolButton::released, this, [this] {
+      if (!held_) return;
+      held_ = false;
+      steps_->ButtonUp();
+    });
+  }
+  auto* bSave = new QToolButton(gbTestMove_);
+  bSave->setText(MsgText(1642));
+  connect(bSave, &QToolButton::clicked, this, [this] { SaveToCtl(); });
+  mg->addWidget(bSave);
+  gbTestMove_->setVisible(screen_.Online);
+  top->addWidget(gbTestMove_);
+
+  history_ = new QTableWidget(5, 6, this);
+  history_->horizontalHeader()->hide();
+  history_->verticalHeader()->hide();
+  history_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  history_->setFocusPolicy(Qt::NoFocus);
+  history_->setSpan(0, 0, 1, 2);
+  history_->setSpan(1, 0, 2, 1);
+  history_->setSpan(3, 0, 2, 1);
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 6; ++c) history_->setItem(r, c, new QTableWidgetItem);
+  top->addWidget(history_);
+
+  auto* status = new QHBoxLayout;
+  for (QLabel*& p : panel_) {
+    p = new QLabel(this);
+    p->setFrameShape(QFrame::Panel);
+    p->setAutoFillBackground(true);
+    status->addWidget(p, 1);
+  }
+  gauge_ = new QProgressBar(this);
+  gauge_->hide();
+  status->addWidget(gauge_);
+  top->addLayout(status);
+}
+
+void TEditPntQVForm::ShowCaptions() {
+  const int u = screen_.Unit;
+  const int fmt[3] = {1626, 1627, 1628};
+  for (int side = 0; side < kQvSides; ++side) {
+    for (int tag = kQvTagAcc; tag <= kQvTagDcl; ++tag)
+      caption_[side][tag - 1]->setText(FormatMsg(MsgText(fmt[tag - 1]), {QuantityName(tag), UnitText(u, tag)}));
+    pushCaption_[side]->setText(MsgText(923) + UnitText(u, kQvTagPush));
+    pushNote_[side]->setVisible(u == kQvPhys);
+  }
+  history_->item(0, 0)->setText(QString::fromUtf16(kHistTitle));
+  for (int tag = kQvTagAcc; tag <= kQvTagDcl; ++tag)
+    history_->item(0, tag + 1)->setText(QuantityName(tag) + u'\n' + UnitText(u, tag));
+  history_->item(0, 5)->setText(MsgText(1630) + u'\n' + MsgText(1636));
+  history_->item(1, 0)->setText(MsgText(1637));
+  history_->item(3, 0)->setText(MsgText(1638));
+  for (int r : {1, 3}) history_->item(r, 1)->setText(QString::fromUtf16(kHistCurrent));
+  for (int r : {2, 4}) history_->item(r, 1)->setText(QString::fromUtf16(kHistPrevious));
+}
+
+// ---- Display ---------------------------------------------------------------------------------
+
+void TEditPntQVForm::ShowRecords() {
+  for (int side = 0; side < kQvSides; ++side) {
+    const std::array<QString, 4> t = screen_.SideTexts(side);
+    for (int i = 0; i < 4; ++i) edit_[side][i]->setText(t[i]);
+    const QSignalBlocker block(pushBox_[side]);
+    pushBox_[side]->setChecked(screen_.Ticked[side]);
+    pushPanel_[side]->setVisible(screen_.Ticked[side]);
+  }
+  const bool pushing = screen_.Ticked[0] || screen_.Ticked[1];
+  for (int f = 0; f < 3; ++f) ePos_[f]->setText(screen_.PosText(f));
+  SetGrey(ePos_[kQvPosBackward], screen_.Ticked[0]);
+  SetGrey(ePos_[kQvPosForward], screen_.Ticked[1]);
+  ePos_[kQvPosPush]->setVisible(pushing);
+  lPosPush_->setVisible(pushing);
+  lPosForwardNote_->setVisible(screen_.Ticked[0]);
+  ShowCycleTimes();
+}
+
+void TEditPntQVForm::ShowCycleTimes() {
+  // The cycle times come from the tuning library, which this program does
+  // not have yet: the panels stay hidden.
+  for (int side = 0; side < kQvSides; ++side) cyclePanel_[side]->setVisible(false);
+}
+
+void TEditPntQVForm::ShowHistory() {
+  const auto t = screen_.HistoryTexts(nullptr);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) history_->item(r + 1, c + 2)->setText(t[r][c]);
+}
+
+void TEditPntQVForm::ShowHints(QLineEdit* e) {
+  int tag = 0, field = 0;
+  if (!FieldOf(e, &tag, &field)) return;
+  int32_t lo = 0, hi = 0;
+  const SInptLmt& f = screen_.FmtOf(tag);
+  if (tag == kQvTagPos) {
+    screen_.PosRange(field, &lo, &hi);
+  } else {
+    lo = f.min;
+    hi = f.max;
+  }
+  QString a, b;
+  IntDecToText(lo, f.decimals, u'.', &a);
+  IntDecToText(hi, f.decimals, u'.', &b);
+  panel_[1]->setText(u' ' + FormatMsg(MsgText(kMsgRange), {a, b}));
+}
+
+void TEditPntQVForm::ShowStatus() {
+  if (!screen_.Online) return;
+  QString pos;
+  IntDecToText(int32_t(StoreMapItem(axis_, mi::PNOW)), kQvPosDecimals, u'.', &pos);
+  lPosNow_->setText(pos + QStringLiteral("mm"));
+  const bool home = IsHomeCmplt(axis_) != 0;
+  btnBackward_->setText(MsgText(home ? kMsgBackward : kMsgHome));
+  btnForward_->setVisible(home);
+  const int almc = int(StoreMapItem(axis_, mi::ALMC) & 0xFFFF);
+  QString text;
+  if (almc != 0) {
+    text = QStringLiteral(" %1:%2").arg(MsgText(118), QString::asprintf("%03X", almc));
+  }
+  panel_[2]->setText(text);
+  QPalette p = panel_[2]->palette();
+  p.setColor(QPalette::Window, almc > 127 ? QColor(Qt::red) : almc > 0 ? QColor(Qt::yellow) : palette().color(QPalette::Button));
+  p.setColor(QPalette::WindowText, almc > 127 ? QColor(Qt::white) : QColor(Qt::black));
+  panel_[2]->setPalette(p);
+}
+
+void TEditPntQVForm::SetEnblCtrls() {
+  const bool on = screen_.Online;
+  const bool untx = screen_.Untransferred;
+  tbtnRfrsh_->setEnabled(on);
+  btnChngUnit_->setEnabled(true);
+  tbtnSaveCtl_->setEnabled(!on || untx);
+  tbtnSaveFile_->setEnabled(!on || !untx);
+  btnLoad_->setEnabled(screen_.TuningUsable);
+  btnTestMove_->setEnabled(on && !untx);
+  btnBackward_->setEnabled(on);
+  btnForward_->setEnabled(on);
+  for (QLineEdit* e : ePos_) e->setEnabled(true);
+  for (int side = 0; side < kQvSides; ++side) {
+    for (QLineEdit* e : edit_[side]) e->setEnabled(true);
+    pushBox_[side]->setEnabled(!screen_.Ticked[1 - side]);
+  }
+  ShowRecords();
+  emit canSaveCtlChanged(CanSaveCtl());
+}
+
+void TEditPntQVForm::DisableCtrls() {
+  for (QToolButton* b : {tbtnSaveFile_, tbtnSaveCtl_, tbtnRfrsh_, btnChngUnit_, btnLoad_, btnTestMove_}) b->setEnabled(false);
+  for (QLineEdit* e : ePos_) e->setEnabled(false);
+  for (int side = 0; side < kQvSides; ++side) {
+    for (QLineEdit* e : edit_[side]) e->setEnabled(false);
+    pushBox_[side]->setEnabled(false);
+  }
+  emit canSaveCtlChanged(false);
+}
+
+bool TEditPntQVForm::CanSaveCtl() const { return tbtnSaveCtl_->isEnabled(); }
+
+void TEditPntQVForm::DataChanged() {
+  ShowRecords();
+  ShowHistory();
+  edit_[1][0]->setFocus();
+  remembered_ = edit_[1][0]->text();
+  ShowHints(edit_[1][0]);
+}
+
+void TEditPntQVForm::FocusField(int code) {
+  const int tag = code / 8, field = code % 8;
+  if (QLineEdit* e = Field(tag, field)) e->setFocus();
+}
+
+QLineEdit* TEditPntQVForm::Field(int tag, int field) const {
+  if (tag == kQvTagPos) return field >= 0 && field < 3 ? ePos_[field] : nullptr;
+  if (tag < kQvTagAcc || tag > kQvTagPush || field < 0 || field >= kQvSides) return nullptr;
+  return edit_[field][tag - 1];
+}
+
+bool TEditPntQVForm::FieldOf(const QLineEdit* e, int* tag, int* field) const {
+  if (!e || !e->property("qvTag").isValid()) return false;
+  *tag = e->property("qvTag").toInt();
+  *field = e->property("qvField").toInt();
+  return true;
+}
+
+// ---- Entries -----------------------------------------------------------------------------------
+
+bool TEditPntQVForm::eventFilter(QObject* obj, QEvent* ev) {
+  auto* e = qobject_cast<QLineEdit*>(obj);
+  int tag = 0, field = 0;
+  if (!e || !FieldOf(e, &tag, &field)) return QWidget::eventFilter(obj, ev);
+  switch (ev->type()) {
+    case QEvent::FocusIn:
+      if (!entry_) remembered_ = e->text();
+      ShowHints(e);
+      break;
+    case QEvent::FocusOut:
+      // The entry keeps the focus until it is committed or given up; the
+      // focus goes back once this handler has returned.
+      if (entry_ && e == entryEdit_ && !closing_) QTimer::singleShot(0, e, [e] { e->setFocus(); });
+      if (!entry_) panel_[1]->clear();
+      break;
+    case QEvent::KeyPress: {
+      auto* k = static_cast<QKeyEvent*>(ev);
+      if (e->isReadOnly()) return true;
+      switch (k->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+          Commit(e);
+          return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+          return !Commit(e);  // a refused entry keeps the focus
+        case Qt::Key_Escape:
+          e->setText(remembered_);
+          entry_ = false;
+          e->setAlignment(Qt::AlignRight);
+          return true;
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+          return false;
+        default: break;
+      }
+      const QString typed = k->text();
+      if (typed.isEmpty()) return false;
+      QChar c = typed.at(0);
+      if (c == u'"') return true;
+      if (c == QLocale().decimalPoint().at(0)) c = u'.';
+      if (FilterKeyNumInpt(entry_ ? e->text() : QString(), c, screen_.FmtOf(tag)) != 0) return true;
+      if (!entry_) {
+        entry_ = true;
+        entryEdit_ = e;
+        e->clear();
+        e->setAlignment(Qt::AlignLeft);
+      }
+      e->insert(QString(c));
+      return true;
+    }
+    default: break;
+  }
+  return QWidget::eventFilter(obj, ev);
+}
+
+bool TEditPntQVForm::Commit(QLineEdit* e) {
+  int tag = 0, field = 0;
+  FieldOf(e, &tag, &field);
+  entry_ = false;
+  e->setAlignment(Qt::AlignRight);
+  if (e->text().trimmed() == remembered_.trimmed()) return true;
+  const int errAxis = screen_.Online ? axis_ : -1;
+  int32_t value = 0;
+  QString shown;
+  bool empty = false;
+  if (const int code = screen_.ChkEntry(tag, field, e->text(), &value, &shown, &empty)) {
+    ask_->ErrBox(code, errAxis, -1);
+    e->setText(remembered_);
+    return false;
+  }
+  if (!empty) e->setText(shown);
+  if (screen_.Online && tag != kQvTagPos && !(EnvSetting.Flg0.Load() & kFlg0NoInputWarn)) {
+    std::optional<int32_t> minv;
+    if ((StoreMapItem(axis_, mi::SUP2) >> kSup2MinvBit) & 1u) minv = int32_t(StoreMapItem(axis_, mi::MINV));
+    if (screen_.AboveRecommended(tag, field, e->text(), minv)) {
+      if (ask_->Box(MsgTextErr(kAlmRecommended), kMbOkCancel | kMbIconWarning | kMbDefButton2) != kIdOk) {
+        e->setText(remembered_);
+        return false;
+      }
+      remembered_ = e->text();
+    }
+  }
+  if (const int rc = screen_.StoreEntry(tag, field, e->text()); rc != 0) {
+    if (rc > 0) ask_->ErrBox(rc, errAxis, -1);
+    e->setText(remembered_);
+    return false;
+  }
+  SetEnblCtrls();
+  return true;
+}
+
+void TEditPntQVForm::PushClicked(int side, bool on) {
+  if (!screen_.SetPush(side, on)) ask_->ErrBox(kErrInputData, screen_.Online ? axis_ : -1, -1);
+  SetEnblCtrls();
+}
+
+void TEditPntQVForm::SwitchUnit() {
+  screen_.Unit = 1 - screen_.Unit;
+  ShowCaptions();
+  for (int side : {0, 1})
+    if (screen_.Ticked[side]) {
+      screen_.AdjustPush(side);
+      break;
+    }
+  ShowRecords();
+  ShowHistory();
+}
+
+// ---- Commands ---------------------------------------------------------------------------------
+
+void TEditPntQVForm::SaveToCtl() {
+  if (entry_) return;
+  steps_->SaveToCtl();
+}
+
+void TEditPntQVForm::Refresh() { steps_->Refresh(); }
+
+int TEditPntQVForm::ReadFilePnt(const QString& path) {
+  if (const int rc = ReadQvFile(screen_, path)) return rc;
+  path_ = path;
+  setWindowTitle(path);
+  ShowRecords();
+  ShowHistory();
+  SetEnblCtrls();
+  return 0;
+}
+
+int TEditPntQVForm::SaveFile() {
+  if (!fileUi_ || entry_ || steps_->StepXfer != 0) return -1;
+  std::vector<int> rows;
+  QString filter;
+  int index = 1;
+  if (screen_.Online) {
+    rows = {model_};
+  } else {
+    for (int r = 0; r < kCntlrModelUndef; ++r)
+      if (CntlrModelTbl[r].MaxPnt != 0) rows.push_back(r);
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    filter += PntFilterEntry(rows[i]);
+    if (rows[i] == model_) index = int(i) + 1;
+  }
+  const SCntlrModel* own = CntlrModelRow(model_);
+  const QString ext = own ? PntStr(own->ExtPnt) : QString();
+  const QString name = screen_.Online ? AxisFileStem(axis_) : QFileInfo(path_).completeBaseName();
+  QString path;
+  int chosen = 0;
+  if (fileUi_->SaveDialog(filter, index, fileUi_->FolderDat(), name, ext, &path, &chosen) != 0) return -1;
+  if (!screen_.Online && chosen >= 1 && chosen <= int(rows.size()))
+    if (const SCntlrModel* m = CntlrModelRow(rows[size_t(chosen - 1)])) path = PntWithExt(path, PntStr(m->ExtPnt));
+  const uint32_t id = screen_.Online ? uint32_t(StoreMapItem(axis_, mi::CTCL)) : 0;
+  const int rc = SaveQvFile(screen_, path, axis_, id, fileUi_->Now());
+  if (rc == kMsgNoModel) {
+    ask_->Box(MsgText(kMsgNoModel), kMbIconWarning);
+    return -1;
+  }
+  if (rc != 0) {
+    ask_->ErrBox(rc, -1, -1);
+    return -1;
+  }
+  bool backup = false;
+  model_ = QvModelOfPath(path, &backup);
+  fileUi_->SetFolderDat(PntFolderOfPath(path));
+  fileUi_->AddFileHis(path);
+  if (!screen_.Online) {
+    path_ = path;
+    setWindowTitle(path);
+  }
+  ShowHistory();
+  return 0;
+}
+
+int TEditPntQVForm::CloseIfIdle() {
+  if (steps_->StepXfer != 0 || entry_ || screen_.Modified) return -1;
+  closing_ = true;
+  close();
+  return 0;
+}
+
+void TEditPntQVForm::closeEvent(QCloseEvent* ev) {
+  if (entry_ || steps_->StepXfer != 0 || steps_->AxisXfer >= 0) {
+    ev->ignore();
+    return;
+  }
+  if (screen_.Online && steps_->MotionRuns()) {
+    steps_->Stop();
+    ev->ignore();
+    return;
+  }
+  const bool connected = screen_.Online && IsAxisCnct(axis_);
+  if (screen_.Online && !connected) screen_.Untransferred = false;
+  if (!screen_.Modified && (!screen_.Untransferred || !screen_.Online)) {
+    closing_ = true;
+    ev->accept();
+    return;
+  }
+  const unsigned flags = kMbYesNoCancel | kMbIconWarning;
+  if (connected && screen_.Untransferred) {
+    const int a = ask_->BoxAxisPnt(kMsgChanged, kMsgSendQ, axis_, -1, flags);
+    if (a == kIdYes) {
+      steps_->IsCloseReq = true;
+      SaveToCtl();
+    }
+    if (a != kIdNo) {
+      ev->ignore();
+      return;
+    }
+  } else if (!connected || !screen_.Online) {
+    const int a = ask_->BoxAxisPnt(kMsgChanged, kMsgSaveQ, screen_.Online ? axis_ : -1, -1, flags);
+    if (a == kIdCancel || (a == kIdYes && SaveFile() != 0)) {
+      ev->ignore();
+      return;
+    }
+  }
+  closing_ = true;
+  ev->accept();
+}
+
+void TEditPntQVForm::CloseWindow() {
+  closing_ = true;
+  screen_.Modified = screen_.Untransferred = false;
+  QTimer::singleShot(0, this, [this] { close(); });
+}
+
+// ---- Timers --------------------------------------------------------------------------------------
+
+void TEditPntQVForm::StartOnline() {
+  if (!screen_.Online) return;
+  ShowStatus();
+  steps_->StartOnline();
+}
+
+void TEditPntQVForm::SetXferTimer(bool on) {
+  xferArmed_ = on;
+  if (timersDriven_) return;
+  on ? tmReadWrite_->start() : tmReadWrite_->stop();
+}
+
+void TEditPntQVForm::SetMoveTimer(bool on) {
+  moveArmed_ = on;
+  if (timersDriven_) return;
+  on ? tmMove_->start() : tmMove_->stop();
+}
+
+void TEditPntQVForm::XferTick() {
+  SetXferTimer(false);
+  if (steps_->XferTimer()) SetXferTimer(true);
+}
+
+void TEditPntQVForm::MoveTick() {
+  SetMoveTimer(false);
+  ShowStatus();
+  // A release that never came (focus lost while held): the move stops.
+  if (held_ && !btnBackward_->isDown() && !btnForward_->isDown()) {
+    held_ = false;
+    steps_->ButtonUp();
+  }
+  if (steps_->MoveTimer()) SetMoveTimer(true);
+}
+
+void TEditPntQVForm::ShowGauge(int max) {
+  gauge_->setRange(0, std::max(1, max));
+  gauge_->setValue(0);
+  gauge_->show();
+}
+
+void TEditPntQVForm::SetGauge(int pos) { gauge_->setValue(pos); }
+
+void TEditPntQVForm::HideGauge() { gauge_->hide(); }
+
+}  // namespace tavi

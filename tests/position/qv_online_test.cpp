@@ -1,0 +1,406 @@
+// The simple two-end screen's transfers and manual motion against the
+// simulator (a second-family controller at axis 0), headless, in a clock
+// the test advances.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <cstring>
+
+#include "common/ErrCodes.h"
+#include "common/MsgText.h"
+#include "data/AxisPred.h"
+#include "link/ModbusReq.h"
+#include "position/qv/QvSteps.h"
+#include "position/qv/ui/EditPntQVForm.h"
+#include "tests/position/PntSimRig.h"
+
+namespace tavi {
+namespace {
+
+constexpr uint16_t kTypeQv = 0xEC00;   // model row 53
+constexpr uint16_t kTypeStd = 0xAE4A;  // a standard register controller
+
+class RecQvUi final : public IQvUi {
+ public:
+  void SetXferTimer(bool on) override { xfer = on; }
+  void SetMoveTimer(bool on) override { move = on; }
+  void ShowGauge(int) override {}
+  void SetGauge(int) override {}
+  void HideGauge() override {}
+  void SetEnblCtrls() override { enabled = true; }
+  void DisableCtrls() override { enabled = false; }
+  void DataChanged() override { ++changes; }
+  void FocusField(int code) override { focused = code; }
+  bool EntryInProgress() const override { return false; }
+  bool TestRunOpen(int) const override { return testRun; }
+  void CloseWindow() override { closed = true; }
+  bool xfer = false, move = false, enabled = true, testRun = false, closed = false;
+  int changes = 0, focused = -1;
+};
+
+class QvOnline : public test::SimLinkFixture {
+ public:
+  void SetUp() override {
+    test::SimLinkFixture::SetUp();
+    test::ResetPntSettings();
+    EnvSetting.ModeManu = 0;
+    EnvSetting.EditPntQVOpt = 0;
+    AxisBusyMask = 0;
+    ClearAllAxisMotion();
+    SetDataSettings(&settings);
+    sim::SetSimClock([this] { return now.load(); });
+    SetPollStatRcvd(0, 1);
+    env.nowMs = [this] { return now.load(); };
+  }
+  void TearDown() override {
+    delete form;
+    form = nullptr;
+    if (steps) steps->Shutdown();
+    steps.reset();
+    sim::SetSimClock(nullptr);
+    SetDataSettings(nullptr);
+    AxisBusyMask = 0;
+    ClearAllAxisMotion();
+    test::SimLinkFixture::TearDown();
+  }
+
+  sim::CSimAxis& Controller(uint16_t type = kTypeQv) {
+    sim::SAxisConfig c;
+    c.TypeCode = type;
+    c.Positions = type == kTypeQv ? 2 : 64;
+    sim::CSimAxis& a = bus.AddAxis(c);
+    test::InstallSimMap(0, a);
+    StartLink();
+    a.Place(1000, true, true);
+    // What the connection scan reads of the controller (MINI among it).
+    EXPECT_EQ(ModbusReadAxisData(0, 0), 0);
+    test::WaitLinkQuiet();
+    return a;
+  }
+
+  // The online screen of axis 0, its first read run to the end.
+  void Open() {
+    screen.Online = true;
+    steps = std::make_unique<CQvSteps>(screen, 0, ui, ask, env);
+    steps->SetStallLimitMs(2000);
+    steps->StartOnline();
+    ASSERT_TRUE(RunUntil([this] { return Idle(); }, 20000)) << "initial read";
+  }
+  bool Idle() const { return steps->AxisXfer < 0 && steps->StepXfer == 0; }
+
+  void Poll() {
+    if (IsPollStatRcvd(0)) {
+      SetPollStatRcvd(0, 0);
+      for (int region : {kAreaCtlWord, kAreaStat}) {
+        uint16_t start = 0;
+        int32_t len = 0;
+        GetAreaSpan(0, region, &start, &len);
+        if (start) ModbusReadRegisters(0, start, len, 0);
+      }
+    }
+    ChkErrAxisModbus(0);
+  }
+  void Step() {
+    now += 10;
+    if (steps && ui.move) ui.move = steps->MoveTimer();
+    if (steps && ui.xfer && now % 100 == 0) ui.xfer = steps->XferTimer();
+    if (form && form->MoveArmed()) form->MoveTick();
+    if (form && form->XferArmed() && now % 100 == 0) form->XferTick();
+    if (now % 80 == 0) Poll();
+    test::WaitLinkQuiet();
+    if (form) QApplication::processEvents();
+  }
+  bool RunUntil(const std::function<bool()>& cond, uint32_t ms) {
+    return test::StepClockUntil(now, [this] { Step(); }, cond, ms);
+  }
+  void RunFor(uint32_t ms) {
+    const uint32_t end = now + ms;
+    while (static_cast<int32_t>(now.load() - end) < 0) Step();
+  }
+
+  std::atomic<uint32_t> now{100000};
+  test::SRigSettings settings;
+  test::CRecordAsk ask;
+  SPntEditEnv env;
+  RecQvUi ui;
+  CQvScreen screen;
+  std::unique_ptr<CQvSteps> steps;
+  TEditPntQVForm* form = nullptr;
+
+  // The window of axis 0, shown, its first read run to the end.
+  void OpenWindow() {
+    form = new TEditPntQVForm(nullptr, int32_t(53u << 16 | 1u), true, 0, nullptr);
+    form->SetAsk(&ask);
+    form->SetEnv(env);
+    form->SetTimersDriven(true);
+    form->show();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+    form->StartOnline();
+    ASSERT_TRUE(RunUntil([this] { return form->Steps().AxisXfer < 0 && form->Steps().StepXfer == 0; }, 20000));
+  }
+  bool FormIdle() const { return form->Steps().AxisXfer < 0 && form->Steps().StepXfer == 0; }
+  // Types into a field and commits it with Enter.
+  void Type(QLineEdit* e, const QString& text) {
+    e->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(e, text);
+    QTest::keyClick(e, Qt::Key_Return);
+  }
+};
+
+TEST_F(QvOnline, ReadTakesRecordsHistoryAndAxisValues) {
+  Controller();
+  Open();
+  EXPECT_EQ(screen.Work[0].Pos, 1000);
+  EXPECT_EQ(screen.Work[1].Pos, 25000);
+  EXPECT_EQ(screen.Scr[kQvPhys][1].Vel, 30000);
+  EXPECT_EQ(screen.Scr[kQvPct][1].Vel, 30);
+  EXPECT_EQ(screen.Ctl.Akid, 0x0103);
+  EXPECT_EQ(screen.Ctl.Tcpc, 150);
+  EXPECT_EQ(screen.Ctl.Mini, 100);
+  EXPECT_EQ(screen.Fmt[1].max, 30000 - 30);  // LIMM - 0.30
+  EXPECT_EQ(screen.Fmt[1].min, 0);           // LIML + 0.30
+  EXPECT_FALSE(screen.Modified || screen.Untransferred);
+  EXPECT_EQ(AxisBusyMask.load(), 0);
+  EXPECT_GE(ui.changes, 1);
+  EXPECT_TRUE(ask.asked.empty());
+}
+
+TEST_F(QvOnline, WriteRollsTheHistoryAndStoresIt) {
+  sim::CSimAxis& sim = Controller();
+  Open();
+  ASSERT_EQ(screen.StoreEntry(kQvTagPos, kQvPosForward, "200.00"), 0);
+  ASSERT_EQ(screen.StoreEntry(kQvTagVel, 1, "40"), 0);  // percent
+  bool busyAll = true;
+  steps->SaveToCtl();
+  ASSERT_FALSE(Idle());
+  ASSERT_TRUE(RunUntil([&] {
+    busyAll = busyAll && (Idle() || AxisBusyMask.load() == 1);
+    return Idle();
+  }, 20000));
+  EXPECT_TRUE(busyAll) << "the write holds the busy bit";
+  EXPECT_EQ(AxisBusyMask.load(), 0);
+  EXPECT_TRUE(ask.Errs().empty());
+  // Current: the new values; previous: those transferred before.
+  EXPECT_EQ(screen.Work[257].Pos, 20000);
+  EXPECT_EQ(screen.Work[257].Vel, 40000);
+  EXPECT_EQ(screen.Work[261].Vel, 40);
+  EXPECT_EQ(screen.Work[259].Pos, 25000);
+  EXPECT_EQ(screen.Work[259].Vel, 30000);
+  EXPECT_EQ(screen.Work[263].Vel, 30);
+  EXPECT_FALSE(screen.Modified || screen.Untransferred);
+  // The controller holds them.
+  EXPECT_EQ(int32_t(sim.ItemLong(12, 0, 1)), 20000);
+  EXPECT_EQ(int32_t(sim.ItemLong(12, 2, 1)), 40000);
+  EXPECT_EQ(int32_t(sim.ItemLong(12, 2, 259)), 30000);
+  // Read again: the same.
+  steps->Refresh();
+  ASSERT_TRUE(RunUntil([this] { return Idle(); }, 20000));
+  EXPECT_EQ(screen.Work[257].Vel, 40000);
+  EXPECT_EQ(screen.Work[259].Vel, 30000);
+}
+
+TEST_F(QvOnline, DecliningTheWriteLeavesTheHistory) {
+  sim::CSimAxis& sim = Controller();
+  Open();
+  ASSERT_EQ(screen.StoreEntry(kQvTagVel, 0, "50"), 0);
+  const std::vector<SPntDat> before = screen.Work;
+  ask.Answer(kIdNo);
+  steps->SaveToCtl();
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(0, std::memcmp(before.data(), screen.Work.data(), before.size() * sizeof(SPntDat)));
+  EXPECT_EQ(int32_t(sim.ItemLong(12, 2, 256)), 20000);
+  EXPECT_EQ(AxisBusyMask.load(), 0);
+}
+
+TEST_F(QvOnline, RefreshWithChangesAsksFirst) {
+  Controller();
+  Open();
+  ASSERT_EQ(screen.StoreEntry(kQvTagVel, 1, "45"), 0);
+  ask.Answer(kIdNo);
+  steps->Refresh();
+  EXPECT_TRUE(Idle());
+  EXPECT_TRUE(ask.AskedText(MsgText(188)));
+  EXPECT_EQ(screen.Scr[kQvPct][1].Vel, 45);
+  steps->Refresh();  // Yes
+  ASSERT_TRUE(RunUntil([this] { return Idle(); }, 20000));
+  EXPECT_EQ(screen.Scr[kQvPct][1].Vel, 30);
+}
+
+TEST_F(QvOnline, AFileToAnotherFamilyGives270AfterTheConfirmation) {
+  Controller(kTypeStd);
+  screen.Ctl.Limm = 30000;
+  screen.Work[256] = screen.Work[0] = SPntDat{1000, 20000, 30, 10, 0, 0, 0, 0, 0, 30, 0, 0, 0, {}};
+  screen.Work[257] = screen.Work[1] = SPntDat{2000, 20000, 30, 10, 0, 0, 0, 0, 0, 30, 0, 0, 0, {}};
+  screen.Work[260] = SPntDat{1000, 20, 30, 10, 0, 0, 0, 0, 0, 30, 0, 0, 0, {}};
+  screen.Work[261] = SPntDat{2000, 20, 30, 10, 0, 0, 0, 0, 0, 30, 0, 0, 0, {}};
+  screen.LoadCurrentFromHistory();
+  env.selectXferAxes = [] { return int32_t(1); };
+  env.askPassword = [](int) { return true; };
+  steps = std::make_unique<CQvSteps>(screen, -1, ui, ask, env);
+  steps->SaveToCtl();
+  ASSERT_EQ(ask.asked.size(), 2u);
+  EXPECT_EQ(ask.asked[0].text, MsgText(414));  // asked first,
+  EXPECT_EQ(ask.Errs(), std::vector<int>{kErrFileFormat});
+  EXPECT_TRUE(Idle());
+}
+
+TEST_F(QvOnline, AStoreNeverReadyEndsWithAnError) {
+  sim::CSimAxis& sim = Controller();
+  Open();
+  sim.SetSaveBusyMs(-1);
+  ASSERT_EQ(screen.StoreEntry(kQvTagVel, 1, "40"), 0);
+  const int32_t before = screen.Work[257].Vel;
+  steps->SaveToCtl();
+  ASSERT_TRUE(RunUntil([this] { return Idle(); }, 20000));
+  EXPECT_EQ(ask.Errs(), std::vector<int>{kErrRecvTimeout});
+  EXPECT_EQ(AxisBusyMask.load(), 0);
+  EXPECT_EQ(screen.Work[257].Vel, before);  // not stored: not rolled
+  EXPECT_TRUE(screen.Untransferred);
+}
+
+TEST_F(QvOnline, ReleasingAButtonStopsAMoveButNotAHomeReturn) {
+  sim::CSimAxis& sim = Controller();
+  Open();
+  ASSERT_TRUE(IsModeTeach(0));
+  steps->ButtonDown(true);
+  ASSERT_TRUE(RunUntil([&] { return sim.Moving(); }, 2000));
+  RunFor(100);
+  steps->ButtonUp();
+  ASSERT_TRUE(RunUntil([&] { return steps->StepMove() == 0 && !sim.Moving(); }, 5000));
+  EXPECT_LT(sim.LivePosition(), 25000);
+  EXPECT_GT(sim.LivePosition(), 1000);
+
+  sim.Place(5000, true, false);  // home not complete: the backward button homes
+  RunFor(200);
+  sim.SetHomeMs(2000);
+  steps->ButtonDown(false);
+  ASSERT_TRUE(RunUntil([&] { return sim.Homing(); }, 2000));
+  steps->ButtonUp();
+  RunFor(300);
+  EXPECT_TRUE(sim.Homing());
+  ASSERT_TRUE(RunUntil([&] { return steps->StepMove() == 0; }, 10000));
+  EXPECT_TRUE(IsHomeCmplt(0));
+}
+
+TEST_F(QvOnline, ALinkDropStopsTheMove) {
+  sim::CSimAxis& sim = Controller();
+  Open();
+  steps->ButtonDown(true);
+  ASSERT_TRUE(RunUntil([&] { return sim.Moving(); }, 2000));
+  SetAxisCnct(0, 0);
+  Step();
+  EXPECT_EQ(steps->StepMove(), 0);
+  EXPECT_FALSE(IsPcMotionActive(0));
+  ASSERT_TRUE(RunUntil([&] { return !sim.Moving(); }, 5000));
+  EXPECT_LT(sim.LivePosition(), 25000);
+  SetAxisCnct(0, 1);
+}
+
+TEST_F(QvOnline, TheTestRunWindowOwnsTheMotion) {
+  sim::CSimAxis& sim = Controller();
+  Open();
+  ui.testRun = true;
+  steps->ButtonDown(true);
+  EXPECT_TRUE(ask.AskedText(MsgTextErr(452)));
+  RunFor(200);
+  EXPECT_FALSE(sim.Moving());
+  EXPECT_EQ(steps->StepMove(), 0);
+}
+
+TEST_F(QvOnline, ALightAlarmDoesNotBlockTheButtons) {
+  sim::CSimAxis& sim = Controller();
+  Open();
+  sim.SetAlarm(0x20);
+  RunFor(300);
+  steps->ButtonDown(true);
+  EXPECT_FALSE(ask.AskedText(MsgTextErr(451)));
+  ASSERT_TRUE(RunUntil([&] { return sim.Moving(); }, 2000));
+  ASSERT_TRUE(RunUntil([&] { return steps->StepMove() == 0; }, 10000));
+  EXPECT_EQ(sim.LivePosition(), 25000);
+
+  sim.SetAlarm(0x80);  // a heavy one: the backward button offers the reset
+  RunFor(300);
+  ask.Answer(kIdYes);
+  steps->ButtonDown(false);
+  EXPECT_TRUE(ask.AskedText(MsgTextErr(451)));
+  RunFor(300);
+  EXPECT_EQ(sim.Alarm(), 0);
+}
+
+TEST_F(QvOnline, WindowReadsWritesAndShowsTheHistory) {
+  Controller();
+  OpenWindow();
+  QLineEdit* vel = form->Field(kQvTagVel, 1);
+  EXPECT_EQ(vel->text(), "30");
+  QTableWidget* h = form->History();
+  EXPECT_EQ(h->item(1, 3)->text(), "30");  // outward current speed, percent
+  Type(vel, "40");
+  EXPECT_EQ(form->Screen().Scr[kQvPhys][1].Vel, 40000);
+  Type(form->Field(kQvTagPos, kQvPosForward), "200");
+  EXPECT_EQ(form->Field(kQvTagPos, kQvPosForward)->text(), "200.00");
+  EXPECT_TRUE(form->CanSaveCtl());
+  form->SaveToCtl();
+  ASSERT_TRUE(RunUntil([this] { return FormIdle(); }, 20000));
+  EXPECT_TRUE(ask.Errs().empty());
+  EXPECT_EQ(h->item(1, 3)->text(), "40");  // current
+  EXPECT_EQ(h->item(2, 3)->text(), "30");  // previous
+  form->SwitchUnit();
+  EXPECT_EQ(h->item(1, 3)->text(), "400.00");
+  EXPECT_EQ(h->item(2, 3)->text(), "300.00");
+  EXPECT_EQ(vel->text(), "400.00");
+}
+
+TEST_F(QvOnline, WindowRefusesABadEntryAndKeepsTheFocusDuringOne) {
+  Controller();
+  OpenWindow();
+  QLineEdit* acc = form->Field(kQvTagAcc, 0);
+  Type(acc, "101");  // above 100 %
+  EXPECT_EQ(ask.Errs(), std::vector<int>{261});
+  EXPECT_EQ(acc->text(), "30");
+  // An entry in progress keeps the focus.
+  acc->setFocus();
+  QApplication::processEvents();
+  QTest::keyClicks(acc, "5");
+  form->Field(kQvTagDcl, 0)->setFocus();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(form->focusWidget(), acc);
+  QTest::keyClick(acc, Qt::Key_Escape);
+  EXPECT_EQ(acc->text(), "30");
+}
+
+TEST_F(QvOnline, WindowPushBoxMovesTheEndAndRefusesWithoutRoom) {
+  Controller();
+  OpenWindow();
+  QCheckBox* out = form->PushBox(1);
+  out->click();
+  EXPECT_TRUE(out->isChecked());
+  EXPECT_FALSE(form->PushBox(0)->isEnabled());
+  EXPECT_EQ(form->Field(kQvTagPos, kQvPosForward)->text(), "299.70");
+  EXPECT_TRUE(form->Field(kQvTagPos, kQvPosForward)->isReadOnly());
+  EXPECT_EQ(form->Field(kQvTagPos, kQvPosPush)->text(), "250.00");
+}
+
+TEST_F(QvOnline, WindowHoldToMoveStopsWhenTheHoldIsLost) {
+  sim::CSimAxis& sim = Controller();
+  OpenWindow();
+  QToolButton* fwd = form->MoveButton(true);
+  ASSERT_TRUE(fwd->isVisible());
+  fwd->setDown(true);
+  emit fwd->pressed();
+  ASSERT_TRUE(RunUntil([&] { return sim.Moving(); }, 2000));
+  fwd->setDown(false);  // the release never came (focus went elsewhere)
+  ASSERT_TRUE(RunUntil([&] { return form->Steps().StepMove() == 0 && !sim.Moving(); }, 5000));
+  EXPECT_LT(sim.LivePosition(), 25000);
+}
+
+}  // namespace
+}  // namespace tavi
