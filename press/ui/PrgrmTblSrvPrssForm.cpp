@@ -31,6 +31,7 @@
 #include "axis/TeachMode.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
+#include "data/RegImage.h"
 #include "data/AxisText.h"
 #include "data/files/RecConv.h"
 #include "platform/CodePage.h"
@@ -66,7 +67,7 @@ constexpr int kMsgMenuPaste = 1525;
 constexpr int kMsgMenuSetAll = 1526;
 constexpr int kMsgMenuPosNow = 1542;
 constexpr int kErrNotTeach = 292;
-constexpr uint32_t kPpstRunning = 1u << 1;  // a press program runs
+constexpr uint16_t kPpstRunning = 1u << 1;  // a press program runs
 
 IPrssTblEnv*& EnvPtr() {
   static IPrssTblEnv* env = nullptr;
@@ -458,6 +459,27 @@ int TPrgrmTblSrvPrssForm::FormCloseQuery() {
 
 // ---- Tool buttons -------------------------------------------------------------------
 
+// Every program's cells convert to a record; else the refused cell is shown.
+bool TPrgrmTblSrvPrssForm::AllCellsReadable() {
+  for (int p = 0; p < table_->Count(); ++p) {
+    SPrssPrg rec;
+    int bad = -1;
+    if (table_->CellsToRec(p, &rec, &bad) != 0) {
+      ShowCell(p, bad);
+      PrgErrBox(kErrInputData, -1, p);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The cursor cells of a program rewritten by a command start anew.
+void TPrgrmTblSrvPrssForm::RestartTexts(int prg) {
+  for (SEdit& e : edit_)
+    if (e.prg == prg) e.startText = table_->Cell[e.prg][e.item];
+  RefreshAll();
+}
+
 void TPrgrmTblSrvPrssForm::tbSaveCtlClick() {
   if (AnyTyping() || !xfer_->Idle() || xfer_->XferDisabled() || (online_ && !table_->AnyChg)) return;
   const unsigned stopFlags = kMbOk | kMbIconWarning;
@@ -465,7 +487,8 @@ void TPrgrmTblSrvPrssForm::tbSaveCtlClick() {
     ShowMsgBoxAxisPnt(kMsgMoving, kMsgStopFirst, moving, -1, stopFlags);
     return;
   }
-  if (online_ && (uint32_t(MakeStorePrssAxis(axis_)->Long(mi::PPST)) & kPpstRunning)) {
+  uint16_t ppst = 0;
+  if (online_ && GetMapItemVal(axis_, mi::PPST.Area, mi::PPST.Item, 0, &ppst) == 0 && (ppst & kPpstRunning)) {
     ShowMsgBoxAxisPnt(kMsgMoving, kMsgStopFirst, axis_, -1, stopFlags);
     return;
   }
@@ -481,15 +504,7 @@ void TPrgrmTblSrvPrssForm::tbSaveCtlClick() {
     DspMsgErr(kErrNotTeach, axis, -1);
     return;
   }
-  for (int p = 0; p < table_->Count(); ++p) {
-    SPrssPrg rec;
-    int bad = -1;
-    if (table_->CellsToRec(p, &rec, &bad) != 0) {
-      ShowCell(p, bad);
-      PrgErrBox(kErrInputData, -1, p);
-      return;
-    }
-  }
+  if (!AllCellsReadable()) return;
   if (ShowMsgBox(MsgText(kMsgAskSend), kMbOkCancel | kMbIconQuestion) != kIdOk) return;
   SaveCtl(axis);
 }
@@ -504,15 +519,7 @@ void TPrgrmTblSrvPrssForm::tbSaveFileClick() {
     return;
   }
   if (!xfer_->Idle()) return;
-  for (int p = 0; p < table_->Count(); ++p) {
-    SPrssPrg rec;
-    int bad = -1;
-    if (table_->CellsToRec(p, &rec, &bad) != 0) {
-      ShowCell(p, bad);
-      PrgErrBox(kErrInputData, -1, p);
-      return;
-    }
-  }
+  if (!AllCellsReadable()) return;
   IPrssTblEnv* env = PrssTblEnv();
   QString path;
   const QString name = path_.isEmpty() ? (online_ ? AxisCaptionText(axis_, kMsgCaption) : QString()) : path_;
@@ -607,11 +614,7 @@ void TPrgrmTblSrvPrssForm::MenuSetAllADCClick() {
   }
   if (ShowMsgBox(FormatMsg(MsgText(kMsgAskSetAll), {ctxPrg_, text}), kMbYesNo | kMbIconQuestion) != kIdYes) return;
   SetPrssSetAllAdc(*table_, ctxPrg_, text);
-  for (int g = 0; g < kQntPrssGrp; ++g) {
-    SEdit& e = edit_[size_t(g)];
-    if (e.prg == ctxPrg_) e.startText = table_->Cell[e.prg][e.item];
-  }
-  RefreshAll();
+  RestartTexts(ctxPrg_);
 }
 
 void TPrgrmTblSrvPrssForm::MenuPrgCopyClick() { clip_.Copy(*table_, ctxPrg_); }
@@ -620,11 +623,7 @@ void TPrgrmTblSrvPrssForm::MenuPrgPasteClick() {
   if (!clip_.Available()) return;
   if (table_->Mode[ctxPrg_] != -1 && ShowMsgBox(MsgText(kMsgPasteOver), kMbYesNo | kMbIconQuestion) != kIdYes) return;
   clip_.Paste(*table_, ctxPrg_);
-  for (int g = 0; g < kQntPrssGrp; ++g) {
-    SEdit& e = edit_[size_t(g)];
-    if (e.prg == ctxPrg_) e.startText = table_->Cell[e.prg][e.item];
-  }
-  RefreshAll();
+  RestartTexts(ctxPrg_);
 }
 
 // IPrssXferUi.

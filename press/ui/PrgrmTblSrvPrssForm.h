@@ -193,6 +193,8 @@ class TPrgrmTblSrvPrssForm : public QWidget, private IPrssXferUi {
   void ArmStepTimer(bool on);
   void OnProgressTimer();
   bool AnyTyping() const;
+  bool AllCellsReadable();
+  void RestartTexts(int prg);
   int FormCloseQuery();
   void BuildMenu();
   void ContextPopup(int g, const QPoint& pos);
