@@ -1,26 +1,63 @@
 #include "app/PressWindows.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTableView>
 
+#include <memory>
+
 #include "app/ActionRules.h"
 #include "app/AppHooks.h"
 #include "app/AxisWindows.h"
 #include "app/MainForm.h"
+#include "app/PrintWindows.h"
 #include "app/WindowOpeners.h"
 #include "axis/SelectForm.h"
 #include "axis/SlctAxis.h"
 #include "data/AxisData.h"
+#include "data/files/DataFileHdr.h"
 #include "data/files/RecConv.h"
+#include "print/SetPrintForm.h"
 #include "press/ui/PrgrmTblSrvPrssForm.h"
 #include "press/ui/SlctNoPrgrmForm.h"
 
 namespace tavi {
 
 namespace {
+
+// The main window's save dialog and file history, the axis choice and the
+// report printer for the program tables.
+class CPrssTblEnv final : public IPrssTblEnv {
+ public:
+  explicit CPrssTblEnv(TMainForm& w) : w_(w) {}
+  int SaveDialog(const QString& name, QString* path) override {
+    QString filter;
+    int index = 1;
+    MakeFilterPrgFile(&filter, &index);
+    w_.PrepFileDlg(1, w_.GetFolderDat(), ExtPrgFile(), filter, index, name);
+    if (w_.ExecFileDlg(1, path) != 0) return -1;
+    w_.SetFolderDat(QFileInfo(*path).absolutePath());
+    return 0;
+  }
+  void FileSaved(const QString& path) override { w_.AddFileHis(path); }
+  int32_t SelectXferAxes(QWidget* owner) override { return SelectAxes(owner, kSlctPrssPrg); }
+  bool PrintRange(QWidget* owner, int* first, int* last, int count) override {
+    TSetRangeNoPrgForm dlg(owner, first, last, count);
+    return RunPrssDlg(dlg) == QDialog::Accepted;
+  }
+  bool PrintSettings(QWidget* owner) override { return ExecSetPrint(owner); }
+  int PrintPrograms(int axis, int first, int last, const SPrssPrg* recs, const QString& fileName) override {
+    if (!pDRPrint) return -1;
+    pDRPrint->SetPressPrograms(axis, first, last, recs, fileName);
+    return pDRPrint->PrintPressProgram();
+  }
+
+ private:
+  TMainForm& w_;
+};
 
 WinOpenResult OpenPrgrmTbl(TMainForm& main, const WinOpenArgs& a) {
   WinOpenResult r;
@@ -76,6 +113,10 @@ void ShowPrgEdit(TMainForm& main, int axis, int program) {
 }
 
 void InstallPressWindows(TMainForm& main) {
+  static std::unique_ptr<CPrssTblEnv> env;
+  env = std::make_unique<CPrssTblEnv>(main);
+  SetPrssTblEnv(env.get());
+  QObject::connect(&main, &QObject::destroyed, [] { SetPrssTblEnv(nullptr); });
   Openers().Register(WinKind::PrgrmTblSrvPrss, [&main](const WinOpenArgs& a) { return OpenPrgrmTbl(main, a); });
   Openers().Register(WinKind::SlctNoPrgrm, [](const WinOpenArgs& a) {
     WinOpenResult r;

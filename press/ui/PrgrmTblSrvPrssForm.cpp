@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -522,12 +523,13 @@ void TPrgrmTblSrvPrssForm::tbSaveFileClick() {
   if (!AllCellsReadable()) return;
   IPrssTblEnv* env = PrssTblEnv();
   QString path;
-  const QString name = path_.isEmpty() ? (online_ ? AxisCaptionText(axis_, kMsgCaption) : QString()) : path_;
+  const QString name = online_ ? AxisFileStem(axis_) : QFileInfo(path_).completeBaseName();
   if (!env || env->SaveDialog(name, &path) != 0) return;
   if (const int rc = SaveFilePrg(path); rc != 0) {
     DspMsgErr(rc, -1, -1);
     return;
   }
+  env->FileSaved(path);
   if (closeAfter_) {
     closeAfter_ = false;
     table_->ClearPrssCellChg();  // saved: nothing to ask any more

@@ -51,9 +51,11 @@ class TPrgrmTblSrvPrssForm;
 class IPrssTblEnv {
  public:
   virtual ~IPrssTblEnv() = default;
-  // The save dialog for a ".prg" file proposing name: 0 and the path, -1
-  // cancelled.
+  // The save dialog for a ".prg" file proposing name (in the data folder,
+  // which it then keeps): 0 and the path, -1 cancelled. FileSaved: a file
+  // was written (into the file history).
   virtual int SaveDialog(const QString& name, QString* path) = 0;
+  virtual void FileSaved(const QString& path) = 0;
   // The axis selection of the press program transfer: the chosen mask.
   virtual int32_t SelectXferAxes(QWidget* owner) = 0;
   // The range dialog (programs 0..count-1) and the print settings dialog:
