@@ -12,11 +12,14 @@
 #include "app/ActionRules.h"
 #include "app/AppHooks.h"
 #include "app/AxisWindows.h"
+#include "app/FileActions.h"
 #include "app/MainForm.h"
 #include "app/PrintWindows.h"
 #include "app/WindowOpeners.h"
 #include "axis/SelectForm.h"
 #include "axis/SlctAxis.h"
+#include "common/MsgBox.h"
+#include "common/MsgText.h"
 #include "data/AxisData.h"
 #include "data/files/DataFileHdr.h"
 #include "data/files/RecConv.h"
@@ -27,6 +30,8 @@
 namespace tavi {
 
 namespace {
+
+constexpr int kMsgPrgEditing = 2096;  // the program is being edited; close its editor
 
 // The main window's save dialog and file history, the axis choice and the
 // report printer for the program tables.
@@ -72,6 +77,7 @@ WinOpenResult OpenPrgrmTbl(TMainForm& main, const WinOpenArgs& a) {
     }
   }
   if (!a.caption.isEmpty()) form->setWindowTitle(a.caption);
+  if (!online && a.program >= 0) form->ShowProgram(a.program);
   form->setProperty(kPropChildKind, int(ChildKind::Other));
   QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
   sub->resize(QSize(900, 640));
@@ -84,7 +90,7 @@ WinOpenResult OpenPrgrmTbl(TMainForm& main, const WinOpenArgs& a) {
   r.rc = 0;
   r.window = form;
   r.pressSaveCtl = [p = QPointer<TPrgrmTblSrvPrssForm>(form)] {
-    if (p) p->SaveCtl(p->Axis());
+    if (p) p->tbSaveCtlClick();
   };
   return r;
 }
@@ -112,6 +118,23 @@ void ShowPrgEdit(TMainForm& main, int axis, int program) {
   Openers().Open(a);
 }
 
+// The comment, copy and delete of one program from the axis tree: refused
+// while the program's editor or its axis's table is open.
+void EditPrgTree(TMainForm& main, int op) {
+  const int axis = main.PopupAxisNo(), prg = main.PopupPrgNoOf();
+  if (AxisWins().IsOpen(AxisWinKind::PrgrmTblSrvPrss, axis) || AxisWins().IsOpen(AxisWinKind::ProgramSrvPrss, axis, prg)) {
+    ShowMsgBox(MsgTextAbs(kMsgPrgEditing), kMbIconStop);
+    return;
+  }
+  WinOpenArgs a;
+  a.owner = &main;
+  a.kind = WinKind::EditPrgTreeView;
+  a.axis = axis;
+  a.program = prg;
+  a.value = op;
+  Openers().Open(a);
+}
+
 void InstallPressWindows(TMainForm& main) {
   static std::unique_ptr<CPrssTblEnv> env;
   env = std::make_unique<CPrssTblEnv>(main);
@@ -133,6 +156,11 @@ void InstallPressWindows(TMainForm& main) {
   on("PrgEdit", [&main] { ShowPrgEdit(main, -1, -1); });
   on("MenuEdtPrgrmTbl", [&main] { ShowPrgEdit(main, main.PopupAxisNo(), -1); });
   on("MenuEdtPrgrm", [&main] { ShowPrgEdit(main, main.PopupAxisNo(), main.PopupPrgNoOf()); });
+  on("MenuEdtCmnt", [&main] { EditPrgTree(main, 0); });
+  on("MenuCopyPrgrm", [&main] { EditPrgTree(main, 1); });
+  on("MenuDelPrgrm", [&main] { EditPrgTree(main, 2); });
+  on("FileLoadPrg", [&main] { FileLoadPrgExecute(main.FileHost()); });
+  on("FileBackupOpenPrg", [&main] { FileBackupOpenPrgExecute(main.FileHost()); });
 }
 
 }  // namespace tavi

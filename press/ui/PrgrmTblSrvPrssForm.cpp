@@ -346,6 +346,10 @@ void TPrgrmTblSrvPrssForm::ArmStepTimer(bool on) {
   if (on && !driven_) timer_->start();
 }
 
+void TPrgrmTblSrvPrssForm::ShowProgram(int prg) {
+  if (prg >= 0 && prg < table_->Count()) ShowCell(prg, kPiMode);
+}
+
 void TPrgrmTblSrvPrssForm::StartOnline() {
   if (!online_) return;
   ArmStepTimer(xfer_->StartRead());
@@ -611,10 +615,10 @@ void TPrgrmTblSrvPrssForm::MenuGetPosNowClick() {
 void TPrgrmTblSrvPrssForm::MenuSetAllADCClick() {
   QString text;
   if (!ChkPrssSetAllAdc(*table_, ctxPrg_, table_->Cell[ctxPrg_][ctxItem_], &text)) {
-    ShowMsgBox(MsgText(kMsgSetAllRange), kMbOk | kMbIconStop);
+    ShowMsgBox(MsgTextAbs(kMsgSetAllRange), kMbOk | kMbIconStop);
     return;
   }
-  if (ShowMsgBox(FormatMsg(MsgText(kMsgAskSetAll), {ctxPrg_, text}), kMbYesNo | kMbIconQuestion) != kIdYes) return;
+  if (ShowMsgBox(FormatMsg(MsgTextAbs(kMsgAskSetAll), {ctxPrg_, text}), kMbYesNo | kMbIconQuestion) != kIdYes) return;
   SetPrssSetAllAdc(*table_, ctxPrg_, text);
   RestartTexts(ctxPrg_);
 }
@@ -623,7 +627,7 @@ void TPrgrmTblSrvPrssForm::MenuPrgCopyClick() { clip_.Copy(*table_, ctxPrg_); }
 
 void TPrgrmTblSrvPrssForm::MenuPrgPasteClick() {
   if (!clip_.Available()) return;
-  if (table_->Mode[ctxPrg_] != -1 && ShowMsgBox(MsgText(kMsgPasteOver), kMbYesNo | kMbIconQuestion) != kIdYes) return;
+  if (table_->Mode[ctxPrg_] != -1 && ShowMsgBox(MsgTextAbs(kMsgPasteOver), kMbYesNo | kMbIconQuestion) != kIdYes) return;
   clip_.Paste(*table_, ctxPrg_);
   RestartTexts(ctxPrg_);
 }

@@ -116,6 +116,8 @@ class TPrgrmTblSrvPrssForm : public QWidget, private IPrssXferUi {
   QString StatusText(int panel) const;
   const QString& FilePath() const { return path_; }
 
+  // Puts the cursor on a program's mode cell and shows it.
+  void ShowProgram(int prg);
   // Starts the read of an online window (timers on).
   void StartOnline();
   // tbRefreshClick: reads again (asks first when something is changed).

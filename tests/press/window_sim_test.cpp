@@ -55,6 +55,7 @@ class PrssTblWinSim : public test::PrssXferSim {
   // DSSE bits 13 and 8: MANU, in a teach mode.
   void SetTeach(bool on) { SetMapItemLong(0, mi::DSSE.Area, mi::DSSE.Item, 0, on ? 0x2100 : 0); }
   bool Boxed(const QString& part) const {
+    EXPECT_FALSE(part.isEmpty());
     for (const QString& b : boxes)
       if (b.contains(part)) return true;
     return false;
@@ -135,7 +136,7 @@ TEST_F(PrssTblWinSim, CopyEmptyPasteOverDefinedOncePerCopy) {
   ASSERT_TRUE(form->PrepareContextMenu(0, 0, 2));
   EXPECT_TRUE(form->MenuAction("MenuPrgPaste")->isEnabled());
   form->MenuAction("MenuPrgPaste")->trigger();
-  EXPECT_TRUE(Boxed(MsgText(2101)));
+  EXPECT_TRUE(Boxed(MsgTextAbs(2101)));
   EXPECT_EQ(t.Mode[2], -1);
   EXPECT_EQ(t.Link[2], 0);
   for (int i = 0; i < kQntPrssItem; ++i) EXPECT_TRUE(t.Chg[2][i]) << i;
@@ -190,11 +191,11 @@ TEST_F(PrssTblWinSim, SetAllAboveTheMaximumDecelerationIsRefusedAtTheWrite) {
   // Out of range: refused with its box, nothing set.
   t.Cell[0][31] = PrssNumText(acc.Max + 1, acc.Decimals);
   Menu(0, 31, "MenuSetAllADC");
-  EXPECT_TRUE(Boxed(MsgText(2100)));
+  EXPECT_TRUE(Boxed(MsgTextAbs(2100)));
   EXPECT_FALSE(t.Chg[0][18]);
   t.Cell[0][31] = PrssNumText(acc.Max, acc.Decimals);
   Menu(0, 31, "MenuSetAllADC");
-  EXPECT_TRUE(Boxed(FormatMsg(MsgText(2099), {0, PrssNumText(acc.Max, acc.Decimals)})));
+  EXPECT_TRUE(Boxed(FormatMsg(MsgTextAbs(2099), {0, PrssNumText(acc.Max, acc.Decimals)})));
   for (int item : kPrssAdcItems) EXPECT_EQ(t.Cell[0][item], PrssNumText(acc.Max, acc.Decimals)) << item;
   boxes.clear();
   ClearFrames();

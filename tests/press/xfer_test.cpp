@@ -17,6 +17,8 @@
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "data/files/RecConv.h"
+#include "data/CntlrModel.h"
+#include "data/files/RegDump.h"
 #include "link/CommUnit.h"
 #include "press/PrssPrgXfer.h"
 #include "sim/SimBus.h"
@@ -162,6 +164,30 @@ TEST_F(PrssXferSim, ControllerNeverReadyEndsAtTheDeadline) {
   EXPECT_TRUE(table->Chg[0][7]);
   EXPECT_FALSE(ui.progressOn);
   EXPECT_TRUE(xfer->Idle());
+}
+
+}  // namespace
+}  // namespace tavi
+
+namespace tavi {
+namespace {
+
+// Writes the press backup fixture from the simulator's registers (run with
+// TAVI_WRITE_FIXTURES=1 after the simulator's press changes).
+TEST_F(PrssXferSim, WriteBackupFixture) {
+  if (qEnvironmentVariableIntValue("TAVI_WRITE_FIXTURES") != 1) GTEST_SKIP() << "TAVI_WRITE_FIXTURES=1 writes it";
+  Start(Config());
+  const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5));
+  ASSERT_EQ(WriteRegDumpFile(0, QStringLiteral(TAVI_PRESS_FIXTURES "/ct37.bkx35"), &when), 0);
+  // A small controller (model row 20) with three positions, for the
+  // backup print.
+  sim::SAxisConfig small;
+  small.Station = 2;
+  small.TypeCode = 0xAE28;
+  small.Positions = 3;
+  test::InstallSimMap(1, bus->AddAxis(small));
+  const QString ext = QString::fromUtf16(CntlrModelTbl[20].ExtBkup);
+  ASSERT_EQ(WriteRegDumpFile(1, QStringLiteral(TAVI_PRESS_FIXTURES "/small3") + ext, &when), 0);
 }
 
 }  // namespace
