@@ -86,11 +86,12 @@ int OpenPrssPrgFile(IFileHost& host, const QString& path) {
   if (const int rc = ReadPrssPrgFile(path, words.data(), &count); rc != 0) return ReportReadError(rc);
   const WinOpenResult choice = RunChoice(host.DlgOwner(), WinKind::SlctNoPrgrm, -1, 0, count);
   if (choice.rc != 0 || choice.value < -1 || choice.value >= count) return -1;
-  // One program would open its own editor; until that editor exists the
-  // table opens with the cursor on it.
   WinOpenArgs a = OfflineArgs(host, WinKind::PrgrmTblSrvPrss, path);
   a.caption = path;
-  a.program = choice.value;
+  if (choice.value >= 0) {
+    a.kind = WinKind::ProgramSrvPrss;
+    a.program = choice.value;
+  }
   return ReportReadError(Openers().Open(a).rc);
 }
 
@@ -305,10 +306,10 @@ void FileBackupOpenPntExecute(IFileHost& host) {
 
 namespace {
 
-// The program table of a ".prg" file or a press backup without an axis,
-// the cursor on the chosen program. 0, or the code shown.
+// The programs of a ".prg" file or a press backup without an axis: the
+// table, or the editor of the chosen program. 0, or the code shown.
 int OpenPrssTable(IFileHost& host, const QString& path, int program, bool transfer, WinOpenResult* out) {
-  WinOpenArgs a = OfflineArgs(host, WinKind::PrgrmTblSrvPrss, path);
+  WinOpenArgs a = OfflineArgs(host, program < 0 ? WinKind::PrgrmTblSrvPrss : WinKind::ProgramSrvPrss, path);
   a.caption = path;
   a.program = program;
   *out = Openers().Open(a);
@@ -344,8 +345,8 @@ void FileLoadPrgExecute(IFileHost& host) {
   const int program = ChoosePrssPrg(host, path, &rc);
   if (program >= -1) {
     WinOpenResult r;
-    // Only the whole table goes to a controller at once: the table would
-    // write every program of the file where one was chosen.
+    // Only the whole table goes to a controller at once: one program opens
+    // in the table for now, which would write every program of the file.
     OpenPrssTable(host, path, program, program == -1, &r);
   }
   KeepFileFolderAndHistory(host, path);

@@ -77,7 +77,7 @@ WinOpenResult OpenPrgrmTbl(TMainForm& main, const WinOpenArgs& a) {
     }
   }
   if (!a.caption.isEmpty()) form->setWindowTitle(a.caption);
-  if (!online && a.program >= 0) form->ShowProgram(a.program);
+  if (a.program >= 0) form->ShowProgram(a.program);
   form->setProperty(kPropChildKind, int(ChildKind::Other));
   QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
   sub->resize(QSize(900, 640));
@@ -141,6 +141,21 @@ void InstallPressWindows(TMainForm& main) {
   SetPrssTblEnv(env.get());
   QObject::connect(&main, &QObject::destroyed, [] { SetPrssTblEnv(nullptr); });
   Openers().Register(WinKind::PrgrmTblSrvPrss, [&main](const WinOpenArgs& a) { return OpenPrgrmTbl(main, a); });
+  // One program has no editor of its own yet: the table opens at it.
+  Openers().Register(WinKind::ProgramSrvPrss, [&main](const WinOpenArgs& a) {
+    if (a.online) {
+      const std::vector<int> open = AxisWins().Find(AxisWinKind::PrgrmTblSrvPrss, a.axis);
+      if (!open.empty()) {
+        if (const AxisWinOps* ops = AxisWins().Ops(open.front()); ops && ops->show) ops->show();
+        WinOpenResult r;
+        r.rc = 0;
+        return r;
+      }
+    }
+    WinOpenArgs t = a;
+    t.kind = WinKind::PrgrmTblSrvPrss;
+    return OpenPrgrmTbl(main, t);
+  });
   Openers().Register(WinKind::SlctNoPrgrm, [](const WinOpenArgs& a) {
     WinOpenResult r;
     int32_t value = a.value;
