@@ -11,6 +11,7 @@
 #include "data/files/DataFileHdr.h"
 #include "data/files/ParaFile.h"
 #include "data/files/RecConv.h"
+#include "data/files/RegDump.h"
 
 namespace tavi {
 
@@ -299,6 +300,83 @@ void FileBackupOpenPntExecute(IFileHost& host) {
   a.colSet = p.colSet;
   a.caption = path;
   ReportReadError(Openers().Open(a).rc);
+}
+
+// ---- Press programs ---------------------------------------------------------------------------
+
+namespace {
+
+// The programs of a ".prg" file or a press backup without an axis: the
+// table, or the editor of the chosen program. 0, or the code shown.
+int OpenPrssTable(IFileHost& host, const QString& path, int program, bool transfer, WinOpenResult* out) {
+  WinOpenArgs a = OfflineArgs(host, program < 0 ? WinKind::PrgrmTblSrvPrss : WinKind::ProgramSrvPrss, path);
+  a.caption = path;
+  a.program = program;
+  *out = Openers().Open(a);
+  if (ReportReadError(out->rc) != 0) return out->rc;
+  if (transfer && out->pressSaveCtl) out->pressSaveCtl();
+  return 0;
+}
+
+// Reads a program file (or a backup through the same reader) for its
+// program count and asks for the program: -2 cancelled, -1 all, else the
+// program; *rc the reader's code, shown.
+int ChoosePrssPrg(IFileHost& host, const QString& path, int* rc) {
+  std::vector<uint16_t> words(kQntPrgFileWord);
+  int32_t count = 0;
+  *rc = ReportReadError(ReadPrssPrgFile(path, words.data(), &count));
+  if (*rc != 0) return -2;
+  const WinOpenResult choice = RunChoice(host.DlgOwner(), WinKind::SlctNoPrgrm, -1, 0, count);
+  if (choice.rc != 0 || choice.value < -1 || choice.value >= count) return -2;
+  return choice.value;
+}
+
+constexpr int kRowCt37 = 37;      // the servo press: backups ".bkx35"
+constexpr int kErrDumpData = 0x111;  // "ﾌｧｲﾙﾃﾞｰﾀｴﾗｰ"
+
+}  // namespace
+
+void FileLoadPrgExecute(IFileHost& host) {
+  QString filter, path;
+  int index = 1;
+  MakeFilterPrgFile(&filter, &index);
+  if (!AskOpenPath(host, filter, &path)) return;
+  int rc = 0;
+  const int program = ChoosePrssPrg(host, path, &rc);
+  if (program >= -1) {
+    WinOpenResult r;
+    // Only the whole table goes to a controller at once: one program opens
+    // in the table for now, which would write every program of the file.
+    OpenPrssTable(host, path, program, program == -1, &r);
+  }
+  KeepFileFolderAndHistory(host, path);
+}
+
+void FileBackupOpenPrgExecute(IFileHost& host) {
+  QString filter, path;
+  int index = 1;
+  MakeFilterBkupFile(kRowCt37, false, &filter, &index);
+  if (!AskOpenPath(host, filter, &path)) return;
+  if (FindModelRowByExt(ModelExt::Bkup, FileExtOf(path)) != kRowCt37) return;
+  // The program reader takes the registers 0x1000..0x2FFF; a backup whose
+  // directory puts its programs elsewhere (or names none) is refused
+  // rather than shown as programs.
+  std::vector<uint16_t> values(65536);
+  std::vector<uint8_t> present(65536);
+  uint32_t id = 0;
+  int32_t dec = 0;
+  if (ReportReadError(ReadRegDumpFileEx(path, values.data(), present.data(), &id, &dec)) != 0) return;
+  uint16_t entry[kQntAreaField] = {};
+  if (CopyDumpDirEntry(kAreaPrssPrg, values.data(), entry) != 0 || entry[kAreaFldStart] != kRegPrgFileFirst) {
+    DspMsgErr(kErrDumpData, -1, -1);
+    return;
+  }
+  int rc = 0;
+  const int program = ChoosePrssPrg(host, path, &rc);
+  if (rc == 0) host.SetFolderDat(FolderOfPath(path));
+  if (program < -1) return;
+  WinOpenResult r;
+  OpenPrssTable(host, path, program, false, &r);
 }
 
 }  // namespace tavi

@@ -82,5 +82,10 @@ void FileLoadPntExecute(IFileHost& host);
 void FileLoadParaExecute(IFileHost& host);
 void FileBackupOpenParaExecute(IFileHost& host);
 void FileBackupOpenPntExecute(IFileHost& host);
+// Press programs: a ".prg" file into the program table, written to a
+// controller at once when all programs are chosen; the programs of a
+// press backup (".bkx35") into the table.
+void FileLoadPrgExecute(IFileHost& host);
+void FileBackupOpenPrgExecute(IFileHost& host);
 
 }  // namespace tavi

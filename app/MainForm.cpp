@@ -46,6 +46,7 @@
 #include "app/AxisTree.h"
 #include "app/ActionRules.h"
 #include "app/AxisWindows.h"
+#include "app/BackupPrint.h"
 #include "app/FileActions.h"
 #include "app/MaintActions.h"
 #include "app/PollTimers.h"
@@ -416,6 +417,7 @@ void TMainForm::BuildActions() {
   on("FileLoadPara", [this] { FileLoadParaExecute(FileHost()); });
   on("FileBackupOpenPara", [this] { FileBackupOpenParaExecute(FileHost()); });
   on("FileBackupOpenPnt", [this] { FileBackupOpenPntExecute(FileHost()); });
+  on("FileBackupPrint", [this] { FileBackupPrintExecute(FileHost()); });
   on("PntEdit", [this] { PntEditExecute(FileHost()); });
   on("ParaEdit", [this] { ParaEditExecute(FileHost()); });
   on("MoniStat", [this] { MoniStatExecute(FileHost()); });

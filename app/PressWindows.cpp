@@ -1,26 +1,68 @@
 #include "app/PressWindows.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTableView>
 
+#include <memory>
+
 #include "app/ActionRules.h"
 #include "app/AppHooks.h"
 #include "app/AxisWindows.h"
+#include "app/FileActions.h"
 #include "app/MainForm.h"
+#include "app/PrintWindows.h"
 #include "app/WindowOpeners.h"
 #include "axis/SelectForm.h"
 #include "axis/SlctAxis.h"
+#include "common/MsgBox.h"
+#include "common/MsgText.h"
 #include "data/AxisData.h"
+#include "data/files/DataFileHdr.h"
 #include "data/files/RecConv.h"
+#include "print/SetPrintForm.h"
 #include "press/ui/PrgrmTblSrvPrssForm.h"
 #include "press/ui/SlctNoPrgrmForm.h"
 
 namespace tavi {
 
 namespace {
+
+constexpr int kMsgPrgEditing = 2096;  // the program is being edited; close its editor
+
+// The main window's save dialog and file history, the axis choice and the
+// report printer for the program tables.
+class CPrssTblEnv final : public IPrssTblEnv {
+ public:
+  explicit CPrssTblEnv(TMainForm& w) : w_(w) {}
+  int SaveDialog(const QString& name, QString* path) override {
+    QString filter;
+    int index = 1;
+    MakeFilterPrgFile(&filter, &index);
+    w_.PrepFileDlg(1, w_.GetFolderDat(), ExtPrgFile(), filter, index, name);
+    if (w_.ExecFileDlg(1, path) != 0) return -1;
+    w_.SetFolderDat(QFileInfo(*path).absolutePath());
+    return 0;
+  }
+  void FileSaved(const QString& path) override { w_.AddFileHis(path); }
+  int32_t SelectXferAxes(QWidget* owner) override { return SelectAxes(owner, kSlctPrssPrg); }
+  bool PrintRange(QWidget* owner, int* first, int* last, int count) override {
+    TSetRangeNoPrgForm dlg(owner, first, last, count);
+    return RunPrssDlg(dlg) == QDialog::Accepted;
+  }
+  bool PrintSettings(QWidget* owner) override { return ExecSetPrint(owner); }
+  int PrintPrograms(int axis, int first, int last, const SPrssPrg* recs, const QString& fileName) override {
+    if (!pDRPrint) return -1;
+    pDRPrint->SetPressPrograms(axis, first, last, recs, fileName);
+    return pDRPrint->PrintPressProgram();
+  }
+
+ private:
+  TMainForm& w_;
+};
 
 WinOpenResult OpenPrgrmTbl(TMainForm& main, const WinOpenArgs& a) {
   WinOpenResult r;
@@ -35,6 +77,7 @@ WinOpenResult OpenPrgrmTbl(TMainForm& main, const WinOpenArgs& a) {
     }
   }
   if (!a.caption.isEmpty()) form->setWindowTitle(a.caption);
+  if (a.program >= 0) form->ShowProgram(a.program);
   form->setProperty(kPropChildKind, int(ChildKind::Other));
   QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
   sub->resize(QSize(900, 640));
@@ -47,7 +90,7 @@ WinOpenResult OpenPrgrmTbl(TMainForm& main, const WinOpenArgs& a) {
   r.rc = 0;
   r.window = form;
   r.pressSaveCtl = [p = QPointer<TPrgrmTblSrvPrssForm>(form)] {
-    if (p) p->SaveCtl(p->Axis());
+    if (p) p->tbSaveCtlClick();
   };
   return r;
 }
@@ -75,8 +118,44 @@ void ShowPrgEdit(TMainForm& main, int axis, int program) {
   Openers().Open(a);
 }
 
+// The comment, copy and delete of one program from the axis tree: refused
+// while the program's editor or its axis's table is open.
+void EditPrgTree(TMainForm& main, int op) {
+  const int axis = main.PopupAxisNo(), prg = main.PopupPrgNoOf();
+  if (AxisWins().IsOpen(AxisWinKind::PrgrmTblSrvPrss, axis) || AxisWins().IsOpen(AxisWinKind::ProgramSrvPrss, axis, prg)) {
+    ShowMsgBox(MsgTextAbs(kMsgPrgEditing), kMbIconStop);
+    return;
+  }
+  WinOpenArgs a;
+  a.owner = &main;
+  a.kind = WinKind::EditPrgTreeView;
+  a.axis = axis;
+  a.program = prg;
+  a.value = op;
+  Openers().Open(a);
+}
+
 void InstallPressWindows(TMainForm& main) {
+  static std::unique_ptr<CPrssTblEnv> env;
+  env = std::make_unique<CPrssTblEnv>(main);
+  SetPrssTblEnv(env.get());
+  QObject::connect(&main, &QObject::destroyed, [] { SetPrssTblEnv(nullptr); });
   Openers().Register(WinKind::PrgrmTblSrvPrss, [&main](const WinOpenArgs& a) { return OpenPrgrmTbl(main, a); });
+  // One program has no editor of its own yet: the table opens at it.
+  Openers().Register(WinKind::ProgramSrvPrss, [&main](const WinOpenArgs& a) {
+    if (a.online) {
+      const std::vector<int> open = AxisWins().Find(AxisWinKind::PrgrmTblSrvPrss, a.axis);
+      if (!open.empty()) {
+        if (const AxisWinOps* ops = AxisWins().Ops(open.front()); ops && ops->show) ops->show();
+        WinOpenResult r;
+        r.rc = 0;
+        return r;
+      }
+    }
+    WinOpenArgs t = a;
+    t.kind = WinKind::PrgrmTblSrvPrss;
+    return OpenPrgrmTbl(main, t);
+  });
   Openers().Register(WinKind::SlctNoPrgrm, [](const WinOpenArgs& a) {
     WinOpenResult r;
     int32_t value = a.value;
@@ -92,6 +171,11 @@ void InstallPressWindows(TMainForm& main) {
   on("PrgEdit", [&main] { ShowPrgEdit(main, -1, -1); });
   on("MenuEdtPrgrmTbl", [&main] { ShowPrgEdit(main, main.PopupAxisNo(), -1); });
   on("MenuEdtPrgrm", [&main] { ShowPrgEdit(main, main.PopupAxisNo(), main.PopupPrgNoOf()); });
+  on("MenuEdtCmnt", [&main] { EditPrgTree(main, 0); });
+  on("MenuCopyPrgrm", [&main] { EditPrgTree(main, 1); });
+  on("MenuDelPrgrm", [&main] { EditPrgTree(main, 2); });
+  on("FileLoadPrg", [&main] { FileLoadPrgExecute(main.FileHost()); });
+  on("FileBackupOpenPrg", [&main] { FileBackupOpenPrgExecute(main.FileHost()); });
 }
 
 }  // namespace tavi

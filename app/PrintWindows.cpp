@@ -7,6 +7,7 @@
 #include "position/PntCols.h"
 #include "position/PntFileOps.h"
 #include "position/dova/DovaFile.h"
+#include "press/PrssItem.h"
 #include "print/SetPrintForm.h"
 
 namespace tavi {
@@ -89,10 +90,21 @@ std::array<SRptPntCol, kQntRptPntColDova> PntReportColsDova() {
   return out;
 }
 
+SRptPrssTbl PrssReportTable() {
+  SRptPrssTbl t;
+  for (int i = 0; i < kQntRptPrssItem; ++i) {
+    const SPrssItemDef& d = PrssItemTbl[i];
+    t.Items[size_t(i)] = {d.LabelMsg, d.Group, d.Decimals, d.Digits};
+  }
+  t.Value = &GetPrssItemVal;
+  return t;
+}
+
 void CreateReportPrinter() {
   if (pDRPrint) return;
   pDRPrint = new CDRPrint;
   pDRPrint->SetPntColTables(PntReportColsExt(), PntReportColsDova());
+  pDRPrint->SetPrssItemTable(PrssReportTable());
   FixPrintSettings(EnvSetting.Print);
   ApplyPrintSettings(*pDRPrint, EnvSetting.Print);
 }

@@ -20,6 +20,8 @@ class IParaOldPrinter;
 // and the small controllers' table.
 std::array<SRptPntCol, kQntRptPntColExt> PntReportColsExt();
 std::array<SRptPntCol, kQntRptPntColDova> PntReportColsDova();
+// The press program items as the press program report reads them.
+SRptPrssTbl PrssReportTable();
 // Creates pDRPrint with the stored settings (fixed where out of range).
 void CreateReportPrinter();
 void DeleteReportPrinter();

@@ -42,6 +42,7 @@ enum class WinKind {
   DspMonitSrvPrs,   // press monitor data window (offline: a recording file)
   PrgrmTblSrvPrss,  // press program table
   ProgramSrvPrss,   // press program editor
+  EditPrgTreeView,  // comment, copy or delete of one press program (modal; value: operation 0..2)
   // Choice dialogs (modal): rc 0 OK, 2 Cancel; value in and out.
   SlctPosFrmt,      // format of a new position table (value: FrmtPos)
   PIOSlct,          // PIO pattern of a new small-controller table (model: row; value: pattern)

@@ -14,6 +14,7 @@
 
 #include "data/AxisData.h"
 #include "data/PntDat.h"
+#include "data/PrssPrg.h"
 #include "data/files/ParaSet.h"
 #include "print/Print.h"
 
@@ -49,6 +50,22 @@ struct SAlarmListPrint {
   int32_t MfgInfo[kQntMfgInfo] = {};
 };
 
+// The press program items as the press program report reads them (the
+// press editors' item table): label text number, item group (0..6) and
+// decimals, the comment's width, and the value of a number item in a
+// record.
+constexpr int kQntRptPrssItem = 51;
+struct SRptPrssItem {
+  int16_t LabelMsg = 0;
+  int8_t Group = 0;
+  uint8_t Decimals = 0;
+  uint8_t Digits = 0;
+};
+struct SRptPrssTbl {
+  std::array<SRptPrssItem, kQntRptPrssItem> Items{};
+  int32_t (*Value)(const SPrssPrg& rec, int item) = nullptr;
+};
+
 class CDRPrint : public CPrint {
  public:
   CDRPrint();
@@ -79,6 +96,17 @@ class CDRPrint : public CPrint {
   int PrintUserParams();
   int PrintSysParamsModbus(int axis, int modelIdx, int format, const SParaDataSet& set, const QString& fileName);
   int PrintUserParamsModbus(int axis, int modelIdx, int paraSet, const SParaDataSet& set, const QString& fileName);
+
+  // ---- Press programs ---------------------------------------------------------------------------------
+  // One page per defined program of the range. Before any job: -1 (told
+  // through the error handler) when a page holds fewer than its 32 rows,
+  // or when no program of the range is defined.
+  void SetPrssItemTable(const SRptPrssTbl& tbl) { prssTbl_ = tbl; }
+  void SetPressPrograms(int axis, int first, int last, const SPrssPrg* recs, const QString& fileName);
+  int PrintPressProgram();
+  std::array<SPrssPrg, kQntPrssPrgMax> PrssPrg{};
+  int NoPrgStart = 0;
+  int NoPrgEnd = 0;
 
   // ---- Alarm list -------------------------------------------------------------------------------------
   int PrintAlarmList(int axis, int modelIdx, const SAlarmListPrint& list);
@@ -111,6 +139,8 @@ class CDRPrint : public CPrint {
   std::array<SRptPntCol, kQntRptPntColDova> colDova_{};
   int prt_ = -1;
   int maker_ = -1;
+  SRptPrssTbl prssTbl_;
+  int PrintPrssPage(const SPrssPrg& rec, int prg);
 };
 
 // The program's one report printer (null until the main window creates it).

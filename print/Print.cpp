@@ -24,6 +24,9 @@ QRect Coords(int l, int t, int r, int b) {
 }  // namespace
 
 QString PrintFailText(int code) {
+  if (code == kPrintPageTooShort)
+    return QString::fromUtf16(u"用紙が小さすぎて1ﾍﾟｰｼﾞに収まりません。\n余白、行の間隔またはﾌｫﾝﾄを小さくしてください。");
+  if (code == kPrintNoData) return QString::fromUtf16(u"指定範囲に定義されたﾌﾟﾛｸﾞﾗﾑがありません。");
   if (code == kPrintPageTooSmall)
     return QString::fromUtf16(u"用紙が小さすぎて1行も印刷できません。\n余白、行の間隔またはﾌｫﾝﾄを小さくしてください。");
   return QString::fromUtf16(u"印刷できませんでした。\nﾌﾟﾘﾝﾀの設定と状態を確認してください。");
@@ -176,6 +179,13 @@ int CPrint::CalcRowsPerPage() {
   }
   RowsPerPage = (page_.height() - T_ - L * (HdrRowCount + 4)) / L;
   return RowsPerPage;
+}
+
+int CPrint::MeasureRowsPerPage() {
+  if (IsPrinting()) return RowsPerPage;
+  failed_ = false;  // a new job is being prepared: its failure is told anew
+  Measure();
+  return CalcRowsPerPage();
 }
 
 int CPrint::BeginPrint(const QString& jobTitle) {

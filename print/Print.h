@@ -30,6 +30,8 @@ enum PrintAlign : uint8_t { kAlignLeft = 0, kAlignCenter = 1, kAlignRight = 2 };
 
 // Results besides 0 and -1.
 constexpr int kPrintPageTooSmall = -2;  // not one data row fits on a page
+constexpr int kPrintPageTooShort = -3;  // a fixed page form does not fit on a page
+constexpr int kPrintNoData = -4;        // nothing to print in the chosen range
 
 class CPrint {
  public:
@@ -105,6 +107,9 @@ class CPrint {
   // Drops the job in progress (nothing is printed) and tells the failure.
   void AbortPrint();
   int CalcRowsPerPage();
+  // Rows per page of the device and settings in force, measured without
+  // starting a job.
+  int MeasureRowsPerPage();
 
   int GetCellRect(int col, int row, QRect* rect);
   int PrintCell(const QString& text, int col, int row, uint8_t align, bool frame);

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,7 +29,10 @@
 #include "common/dialogs/InputBoxLmtStrLenForm.h"
 #include "common/dialogs/InputGridDlgForm.h"
 #include "common/dialogs/ProgressWait.h"
+#include "axis/TeachMode.h"
 #include "data/AxisData.h"
+#include "data/AxisPred.h"
+#include "data/RegImage.h"
 #include "data/AxisText.h"
 #include "data/files/RecConv.h"
 #include "platform/CodePage.h"
@@ -47,7 +52,32 @@ constexpr int kMsgLost = 188;        // data not transferred will be lost; proce
 constexpr int kMsgCaption = 1430;    // "ﾌﾟﾚｽﾌﾟﾛｸﾞﾗﾑ一括編集"
 constexpr int kMsgRefresh = 1419;    // "ﾌﾟﾚｽﾌﾟﾛｸﾞﾗﾑ読出し"
 constexpr int kMsgCmnt = 1355;       // "Prgｺﾒﾝﾄ"
+constexpr int kMsgMoving = 216;      // "動作中です。"
+constexpr int kMsgStopFirst = 217;   // "先に軸移動を停止させて下さい。"
+constexpr int kMsgAskSend = 414;     // "ｺﾝﾄﾛｰﾗへ転送しますか?"
+constexpr int kMsgAskSave = 415;     // "ﾌｧｲﾙに保存しますか?"
+constexpr int kMsgPrgChanged = 1522; // "ﾌﾟﾚｽﾌﾟﾛｸﾞﾗﾑが変更されています。"
+constexpr int kMsgAskSetAll = 2099;  // set all accelerations of program %d to " %ls "?
+constexpr int kMsgSetAllRange = 2100;
+constexpr int kMsgPasteOver = 2101;  // the target is not an empty program; paste?
+constexpr int kMsgSaveFile = 108;    // "名前を付けてﾌｧｲﾙに保存"
+constexpr int kMsgSaveCtl = 109;     // "ｺﾝﾄﾛｰﾗへ転送"
+constexpr int kMsgPrint = 110;       // "印刷"
+constexpr int kMsgMenuCopy = 1524;
+constexpr int kMsgMenuPaste = 1525;
+constexpr int kMsgMenuSetAll = 1526;
+constexpr int kMsgMenuPosNow = 1542;
+constexpr int kErrNotTeach = 292;
+constexpr uint16_t kPpstRunning = 1u << 1;  // a press program runs
+
+IPrssTblEnv*& EnvPtr() {
+  static IPrssTblEnv* env = nullptr;
+  return env;
+}
 }  // namespace
+
+void SetPrssTblEnv(IPrssTblEnv* env) { EnvPtr() = env; }
+IPrssTblEnv* PrssTblEnv() { return EnvPtr(); }
 
 void SetPrssDlgRunner(PrssDlgRunner runner) { DlgRunner() = std::move(runner); }
 int RunPrssDlg(QDialog& dlg) { return DlgRunner() ? DlgRunner()(dlg) : dlg.exec(); }
@@ -143,7 +173,7 @@ TPrgrmTblSrvPrssForm::TPrgrmTblSrvPrssForm(QWidget* owner, bool online, int axis
   timerProgress_->setInterval(20);
   connect(timerProgress_, &QTimer::timeout, this, [this] { OnProgressTimer(); });
   refreshAct_->setVisible(online_);
-  toolBar_->setVisible(online_);  // its other buttons come with the table's commands
+  printAct_->setVisible(PrssTblEnv() != nullptr);
   if (online_) {
     SetPntEditOpen(axis_, 1);
     setWindowTitle(AxisCaptionText(axis_, kMsgCaption));
@@ -172,8 +202,23 @@ void TPrgrmTblSrvPrssForm::Build() {
   tbRefresh_->setText(MsgText(kMsgRefresh));
   tbRefresh_->setToolTip(MsgText(kMsgRefresh));
   connect(tbRefresh_, &QToolButton::clicked, this, [this] { tbRefreshClick(); });
+  const auto button = [this](const char* name, int msg, auto fn) {
+    auto* b = new QToolButton(toolBar_);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(MsgText(msg));
+    b->setToolTip(MsgText(msg));
+    connect(b, &QToolButton::clicked, this, fn);
+    return b;
+  };
+  tbSaveFile_ = button("tbSaveFile", kMsgSaveFile, [this] { tbSaveFileClick(); });
+  toolBar_->addWidget(tbSaveFile_);
+  tbSaveCtl_ = button("tbSaveCtl", kMsgSaveCtl, [this] { tbSaveCtlClick(); });
+  saveCtlAct_ = toolBar_->addWidget(tbSaveCtl_);
   refreshAct_ = toolBar_->addWidget(tbRefresh_);
+  tbPrint_ = button("tbPrint", kMsgPrint, [this] { tbPrintClick(); });
+  printAct_ = toolBar_->addWidget(tbPrint_);
   lay->addWidget(toolBar_);
+  BuildMenu();
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName(QStringLiteral("ScrollBox"));
   scroll_->setWidgetResizable(true);
@@ -208,6 +253,8 @@ void TPrgrmTblSrvPrssForm::Build() {
     view->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& pos) { ContextPopup(g, pos); });
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this, g](const QModelIndex& cur) { SelectCell(g, cur); });
     connect(view, &QTableView::doubleClicked, this, [this, g](const QModelIndex& idx) { DblClick(g, idx); });
@@ -299,6 +346,10 @@ void TPrgrmTblSrvPrssForm::ArmStepTimer(bool on) {
   if (on && !driven_) timer_->start();
 }
 
+void TPrgrmTblSrvPrssForm::ShowProgram(int prg) {
+  if (prg >= 0 && prg < table_->Count()) ShowCell(prg, kPiMode);
+}
+
 void TPrgrmTblSrvPrssForm::StartOnline() {
   if (!online_) return;
   ArmStepTimer(xfer_->StartRead());
@@ -313,7 +364,16 @@ void TPrgrmTblSrvPrssForm::tbRefreshClick() {
   ArmStepTimer(xfer_->StartRead());
 }
 
-bool TPrgrmTblSrvPrssForm::StepTimerTick() { return xfer_->Tick(); }
+bool TPrgrmTblSrvPrssForm::StepTimerTick() {
+  const bool on = xfer_->Tick();
+  // A close turned into a write: the window goes once the programs are
+  // written (a failed write keeps it, with its changes).
+  if (!on && closeAfter_ && xfer_->Idle()) {
+    closeAfter_ = false;
+    if (!table_->AnyChg) close();
+  }
+  return on;
+}
 bool TPrgrmTblSrvPrssForm::CommWatchTick() {
   const bool on = xfer_->CommWatchTick();
   if (!on) RefreshAll();
@@ -351,20 +411,225 @@ int TPrgrmTblSrvPrssForm::SaveFilePrg(const QString& path, const QDateTime* when
 }
 
 int TPrgrmTblSrvPrssForm::CloseIfIdle() {
-  if (!xfer_->Idle() || table_->AnyChg) return -1;
+  if (!xfer_->Idle() || table_->AnyChg || AnyTyping()) return -1;
+  closeAfter_ = false;
   close();
   return 0;
 }
 
-// Closing while a transfer runs is refused; closing with changes asks
-// first, so that nothing is dropped unasked.
+bool TPrgrmTblSrvPrssForm::AnyTyping() const {
+  return std::any_of(edit_.begin(), edit_.end(), [](const SEdit& e) { return e.typing; });
+}
+
 void TPrgrmTblSrvPrssForm::closeEvent(QCloseEvent* e) {
-  if (!xfer_->Idle() ||
-      (table_->AnyChg && ShowMsgBox(MsgText(kMsgLost), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)) {
+  if (FormCloseQuery() != 0) {
     e->ignore();
     return;
   }
   QWidget::closeEvent(e);
+}
+
+// 0 lets the window close. A changed table asks whether to transfer (an
+// online window whose axis answers) or to save to a file; Yes starts that
+// and closes the window once it has succeeded.
+int TPrgrmTblSrvPrssForm::FormCloseQuery() {
+  for (int g = 0; g < kQntPrssGrp; ++g) {
+    if (!edit_[size_t(g)].typing) continue;
+    if (CommitPrssCell(g) == 0) MovePrssCell(g, Qt::Key_Right);
+    return -1;
+  }
+  if (!xfer_->Idle()) return -1;
+  if (!table_->AnyChg) return 0;
+  const unsigned flags = kMbYesNoCancel | kMbIconWarning;
+  if (online_ && IsAxisCnct(axis_)) {
+    const int r = ShowMsgBoxAxisPnt(kMsgPrgChanged, kMsgAskSend, axis_, -1, flags);
+    if (r == kIdNo) return 0;
+    if (r == kIdYes) {
+      closeAfter_ = true;
+      tbSaveCtlClick();
+      if (xfer_->Idle()) closeAfter_ = false;  // refused or cancelled
+    }
+    return -1;
+  }
+  const int r = online_ ? ShowMsgBoxAxisPnt(kMsgPrgChanged, kMsgAskSave, axis_, -1, flags)
+                        : ShowMsgBoxTextPrg(kMsgPrgChanged, kMsgAskSave, path_, -1, flags);
+  if (r == kIdNo) return 0;
+  if (r == kIdYes) {
+    closeAfter_ = true;
+    tbSaveFileClick();
+    closeAfter_ = false;
+  }
+  return -1;
+}
+
+// ---- Tool buttons -------------------------------------------------------------------
+
+// Every program's cells convert to a record; else the refused cell is shown.
+bool TPrgrmTblSrvPrssForm::AllCellsReadable() {
+  for (int p = 0; p < table_->Count(); ++p) {
+    SPrssPrg rec;
+    int bad = -1;
+    if (table_->CellsToRec(p, &rec, &bad) != 0) {
+      ShowCell(p, bad);
+      PrgErrBox(kErrInputData, -1, p);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The cursor cells of a program rewritten by a command start anew.
+void TPrgrmTblSrvPrssForm::RestartTexts(int prg) {
+  for (SEdit& e : edit_)
+    if (e.prg == prg) e.startText = table_->Cell[e.prg][e.item];
+  RefreshAll();
+}
+
+void TPrgrmTblSrvPrssForm::tbSaveCtlClick() {
+  if (AnyTyping() || !xfer_->Idle() || xfer_->XferDisabled() || (online_ && !table_->AnyChg)) return;
+  const unsigned stopFlags = kMbOk | kMbIconWarning;
+  if (const int moving = FindAxisPcMotion(); moving >= 0) {
+    ShowMsgBoxAxisPnt(kMsgMoving, kMsgStopFirst, moving, -1, stopFlags);
+    return;
+  }
+  uint16_t ppst = 0;
+  if (online_ && GetMapItemVal(axis_, mi::PPST.Area, mi::PPST.Item, 0, &ppst) == 0 && (ppst & kPpstRunning)) {
+    ShowMsgBoxAxisPnt(kMsgMoving, kMsgStopFirst, axis_, -1, stopFlags);
+    return;
+  }
+  int axis = online_ ? axis_ : -1;
+  if (!online_) {
+    const int32_t mask = PrssTblEnv() ? PrssTblEnv()->SelectXferAxes(this) : 0;
+    for (int a = 0; a < kQntAxis && axis < 0; ++a)
+      if (mask & (int32_t(1) << a)) axis = a;
+    if (axis < 0) return;
+  }
+  if (!IsAxisCnct(axis)) return;
+  if (!IsModeTeach(axis) && AskSwitchToTeachMode(axis) == -1) {
+    DspMsgErr(kErrNotTeach, axis, -1);
+    return;
+  }
+  if (!AllCellsReadable()) return;
+  if (ShowMsgBox(MsgText(kMsgAskSend), kMbOkCancel | kMbIconQuestion) != kIdOk) return;
+  SaveCtl(axis);
+}
+
+void TPrgrmTblSrvPrssForm::tbSaveFileClick() {
+  if (AnyTyping()) return;
+  // An empty cell of a defined program would be saved as 0: show it.
+  int prg = -1, item = -1;
+  if (FindPrssEmptyCell(*table_, &prg, &item)) {
+    ShowCell(prg, item);
+    PrgErrBox(kErrInputData, -1, prg);
+    return;
+  }
+  if (!xfer_->Idle()) return;
+  if (!AllCellsReadable()) return;
+  IPrssTblEnv* env = PrssTblEnv();
+  QString path;
+  const QString name = online_ ? AxisFileStem(axis_) : QFileInfo(path_).completeBaseName();
+  if (!env || env->SaveDialog(name, &path) != 0) return;
+  if (const int rc = SaveFilePrg(path); rc != 0) {
+    DspMsgErr(rc, -1, -1);
+    return;
+  }
+  env->FileSaved(path);
+  if (closeAfter_) {
+    closeAfter_ = false;
+    table_->ClearPrssCellChg();  // saved: nothing to ask any more
+    close();
+  }
+}
+
+void TPrgrmTblSrvPrssForm::tbPrintClick() {
+  IPrssTblEnv* env = PrssTblEnv();
+  if (!env || AnyTyping() || !xfer_->Idle() || table_->Count() <= 0) return;
+  int first = 0, last = table_->Count() - 1;
+  if (!env->PrintRange(this, &first, &last, table_->Count())) return;
+  if (first > last) std::swap(first, last);
+  if (!env->PrintSettings(this)) return;
+  SPrssPrg recs[kQntPrssPrgMax];
+  std::memset(recs, 0, sizeof recs);
+  for (int p = 0; p < kQntPrssPrgMax; ++p) {
+    if (p >= table_->Count() || table_->CellsToRec(p, &recs[p]) != 0) recs[p] = table_->Rec[p];
+    if (p >= table_->Count()) recs[p].ModePrss = -1;
+  }
+  env->PrintPrograms(online_ ? axis_ : -1, first, last, recs, path_);
+}
+
+// ---- Context menu -------------------------------------------------------------------
+
+void TPrgrmTblSrvPrssForm::BuildMenu() {
+  popup_ = new QMenu(this);
+  popup_->setObjectName(QStringLiteral("PopupGridMenu"));
+  const auto add = [this](const char* name, int msg, auto fn) {
+    QAction* a = popup_->addAction(MsgText(msg));
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, fn);
+  };
+  add("MenuPrgCopy", kMsgMenuCopy, [this] { MenuPrgCopyClick(); });
+  add("MenuPrgPaste", kMsgMenuPaste, [this] { MenuPrgPasteClick(); });
+  popup_->addSeparator();
+  add("MenuGetPosNow", kMsgMenuPosNow, [this] { MenuGetPosNowClick(); });
+  add("MenuSetAllADC", kMsgMenuSetAll, [this] { MenuSetAllADCClick(); });
+}
+
+QAction* TPrgrmTblSrvPrssForm::MenuAction(const char* name) const {
+  return popup_->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+bool TPrgrmTblSrvPrssForm::PrepareContextMenu(int group, int row, int prg) {
+  if (prg < 0 || prg >= table_->Count() || row < 0 || row >= PrssGrpRows[group] - 1) return false;
+  ctxGroup_ = group;
+  ctxPrg_ = prg;
+  ctxItem_ = models_[size_t(group)]->Item(row);
+  MenuAction("MenuGetPosNow")->setVisible(online_ && IsPrssPosItem(ctxItem_));
+  MenuAction("MenuSetAllADC")->setVisible(IsPrssAdcItem(ctxItem_) && table_->IsPrssCellActive(prg, ctxItem_));
+  MenuAction("MenuPrgPaste")->setEnabled(clip_.Available());
+  QTableView* v = grids_[size_t(group)];
+  v->setCurrentIndex(models_[size_t(group)]->index(row, prg));
+  v->setFocus();
+  return true;
+}
+
+void TPrgrmTblSrvPrssForm::ContextPopup(int g, const QPoint& pos) {
+  QTableView* v = grids_[size_t(g)];
+  const QModelIndex idx = v->indexAt(pos);
+  if (!idx.isValid() || !PrepareContextMenu(g, idx.row(), idx.column())) return;
+  popup_->popup(v->viewport()->mapToGlobal(pos));
+}
+
+void TPrgrmTblSrvPrssForm::MenuGetPosNowClick() {
+  if (!online_ || !IsPrssPosItem(ctxItem_)) return;
+  const int32_t pos = MakeStorePrssAxis(axis_)->Long(mi::PNOW);
+  if (const int code = TakePrssPosNow(*table_, ctxPrg_, ctxItem_, pos); code != 0) {
+    RefreshAll();
+    PrgErrBox(code, axis_, ctxPrg_);
+    return;
+  }
+  SEdit& e = edit_[size_t(ctxGroup_)];
+  if (e.prg == ctxPrg_ && e.item == ctxItem_) e.startText = table_->Cell[ctxPrg_][ctxItem_];
+  RefreshAll();
+}
+
+void TPrgrmTblSrvPrssForm::MenuSetAllADCClick() {
+  QString text;
+  if (!ChkPrssSetAllAdc(*table_, ctxPrg_, table_->Cell[ctxPrg_][ctxItem_], &text)) {
+    ShowMsgBox(MsgTextAbs(kMsgSetAllRange), kMbOk | kMbIconStop);
+    return;
+  }
+  if (ShowMsgBox(FormatMsg(MsgTextAbs(kMsgAskSetAll), {ctxPrg_, text}), kMbYesNo | kMbIconQuestion) != kIdYes) return;
+  SetPrssSetAllAdc(*table_, ctxPrg_, text);
+  RestartTexts(ctxPrg_);
+}
+
+void TPrgrmTblSrvPrssForm::MenuPrgCopyClick() { clip_.Copy(*table_, ctxPrg_); }
+
+void TPrgrmTblSrvPrssForm::MenuPrgPasteClick() {
+  if (!clip_.Available()) return;
+  if (table_->Mode[ctxPrg_] != -1 && ShowMsgBox(MsgTextAbs(kMsgPasteOver), kMbYesNo | kMbIconQuestion) != kIdYes) return;
+  clip_.Paste(*table_, ctxPrg_);
+  RestartTexts(ctxPrg_);
 }
 
 // IPrssXferUi.
@@ -394,7 +659,10 @@ void TPrgrmTblSrvPrssForm::OnProgressTimer() {
   ProgressBarForm->exec();
 }
 
-void TPrgrmTblSrvPrssForm::DisableXfer() { tbRefresh_->setEnabled(false); }
+void TPrgrmTblSrvPrssForm::DisableXfer() {
+  tbRefresh_->setEnabled(false);
+  tbSaveCtl_->setEnabled(false);
+}
 
 void TPrgrmTblSrvPrssForm::TableRead() {
   for (CPrssGrpModel* m : models_) m->Reset();

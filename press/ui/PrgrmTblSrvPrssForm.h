@@ -19,10 +19,12 @@
 #include <functional>
 #include <memory>
 
+#include "press/PrssPrgCmds.h"
 #include "press/PrssPrgTbl.h"
 #include "press/PrssPrgXfer.h"
 
 class QAction;
+class QMenu;
 class QDialog;
 class QLabel;
 class QScrollArea;
@@ -40,6 +42,31 @@ void SetPrssDlgRunner(PrssDlgRunner runner);
 int RunPrssDlg(QDialog& dlg);
 
 class TPrgrmTblSrvPrssForm;
+
+// What the program table needs of the main window: the save dialog, the
+// axis choice for a file's programs and the press program report (which
+// shows the range and print settings dialogs). Installed at start; without
+// it nothing can be saved through the dialog and the print button stays
+// hidden.
+class IPrssTblEnv {
+ public:
+  virtual ~IPrssTblEnv() = default;
+  // The save dialog for a ".prg" file proposing name (in the data folder,
+  // which it then keeps): 0 and the path, -1 cancelled. FileSaved: a file
+  // was written (into the file history).
+  virtual int SaveDialog(const QString& name, QString* path) = 0;
+  virtual void FileSaved(const QString& path) = 0;
+  // The axis selection of the press program transfer: the chosen mask.
+  virtual int32_t SelectXferAxes(QWidget* owner) = 0;
+  // The range dialog (programs 0..count-1) and the print settings dialog:
+  // true on OK.
+  virtual bool PrintRange(QWidget* owner, int* first, int* last, int count) = 0;
+  virtual bool PrintSettings(QWidget* owner) = 0;
+  // Prints the defined programs first..last of recs (64 records): 0 or -1.
+  virtual int PrintPrograms(int axis, int first, int last, const SPrssPrg* recs, const QString& fileName) = 0;
+};
+void SetPrssTblEnv(IPrssTblEnv* env);
+IPrssTblEnv* PrssTblEnv();
 
 // The cells of one group: rows are its items after the program numbers,
 // columns the programs.
@@ -89,6 +116,8 @@ class TPrgrmTblSrvPrssForm : public QWidget, private IPrssXferUi {
   QString StatusText(int panel) const;
   const QString& FilePath() const { return path_; }
 
+  // Puts the cursor on a program's mode cell and shows it.
+  void ShowProgram(int prg);
   // Starts the read of an online window (timers on).
   void StartOnline();
   // tbRefreshClick: reads again (asks first when something is changed).
@@ -101,9 +130,25 @@ class TPrgrmTblSrvPrssForm : public QWidget, private IPrssXferUi {
   // Writes to an axis (the window's, or the one chosen for a file's
   // table): false when refused or a cell cannot be read.
   bool SaveCtl(int axis);
-  // Closes the window unless a transfer runs or something is changed: 0
-  // closed, -1 refused.
+  // Closes the window unless a transfer runs, something is changed or a
+  // cell is being typed into: 0 closed, -1 refused.
   int CloseIfIdle();
+
+  // The tool buttons: write to the controller (its refusals and questions,
+  // then the write), save to a file (through the save dialog), print.
+  void tbSaveCtlClick();
+  void tbSaveFileClick();
+  void tbPrintClick();
+  // The grid's context menu at a cell: false when none is shown there.
+  // The menu's actions are then set up for that cell (tests trigger them
+  // without opening it).
+  bool PrepareContextMenu(int group, int row, int prg);
+  QAction* MenuAction(const char* name) const;
+  void MenuGetPosNowClick();
+  void MenuSetAllADCClick();
+  void MenuPrgCopyClick();
+  void MenuPrgPasteClick();
+  bool CloseAfter() const { return closeAfter_; }
 
   // Tests drive the timers themselves (and progress boxes are not modal).
   void SetTimersDriven(bool driven) { driven_ = driven; }
@@ -151,6 +196,12 @@ class TPrgrmTblSrvPrssForm : public QWidget, private IPrssXferUi {
   void DblClick(int g, const QModelIndex& idx);
   void ArmStepTimer(bool on);
   void OnProgressTimer();
+  bool AnyTyping() const;
+  bool AllCellsReadable();
+  void RestartTexts(int prg);
+  int FormCloseQuery();
+  void BuildMenu();
+  void ContextPopup(int g, const QPoint& pos);
 
   int axis_;
   bool online_;
@@ -169,6 +220,15 @@ class TPrgrmTblSrvPrssForm : public QWidget, private IPrssXferUi {
   QTimer* timer_ = nullptr;
   QTimer* timerComm_ = nullptr;
   QTimer* timerProgress_ = nullptr;
+  QToolButton* tbSaveCtl_ = nullptr;
+  QToolButton* tbSaveFile_ = nullptr;
+  QToolButton* tbPrint_ = nullptr;
+  QAction* saveCtlAct_ = nullptr;
+  QAction* printAct_ = nullptr;
+  QMenu* popup_ = nullptr;
+  CPrssPrgClip clip_;
+  int ctxGroup_ = 0, ctxItem_ = 0, ctxPrg_ = 0;
+  bool closeAfter_ = false;
   QString path_;
   bool driven_ = false;
   bool syncing_ = false;

@@ -1,26 +1,39 @@
 // The press program table from the main window: a ".prg" file opened by
-// its extension after the program choice (all programs: the table; one
-// program: its editor, not yet available), and a file that cannot be read.
+// its extension after the program choice (all programs, or the table at
+// one program until its own editor exists), a file that cannot be read,
+// the load of a file for a controller, a press backup opened in the table,
+// the tree's program operations refused while an editor is open, and
+// backup files printed to PDF files.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileDialog>
+#include <QTableView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+#include "app/BackupPrint.h"
 #include "app/FileActions.h"
+#include "app/FileDlgCore.h"
 #include "app/MainForm.h"
 #include "app/WindowOpeners.h"
 #include "press/ui/PrgrmTblSrvPrssForm.h"
 #include "press/ui/SlctNoPrgrmForm.h"
+#include "common/EnvSetting.h"
+#include "common/MsgText.h"
+#include "print/SetPrintForm.h"
 #include "tests/app/AppTestUtil.h"
+#include "tests/print/PrintHook.h"
 
 namespace tavi {
 namespace {
 
 const QString kFile = QStringLiteral(TAVI_PRESS_FIXTURES "/table.prg");
+const QString kCt37 = QStringLiteral(TAVI_PRESS_FIXTURES "/ct37.bkx35");
+const QString kDataFiles = QStringLiteral(TAVI_PRESS_FIXTURES "/../datafiles");
 
 std::unique_ptr<TMainForm> NewMain(const test::TempHome& home) {
   MainFormOptions opt;
@@ -30,7 +43,22 @@ std::unique_ptr<TMainForm> NewMain(const test::TempHome& home) {
 
 class PrssApp : public ::testing::Test {
  protected:
-  void TearDown() override { SetPrssDlgRunner(nullptr); }
+  void TearDown() override {
+    SetPrssDlgRunner(nullptr);
+    SetFileDlgRunner({});
+    EnvSetting.ModeMaker = 0;
+  }
+  // The open dialog answered with path.
+  static void OpenAnswer(const QString& path) {
+    SetFileDlgRunner([path](QFileDialog& d) {
+      d.selectFile(path);
+      return int(QDialog::Accepted);
+    });
+  }
+  static TPrgrmTblSrvPrssForm* Table(TMainForm& w) {
+    const auto subs = w.MdiArea()->subWindowList();
+    return subs.isEmpty() ? nullptr : qobject_cast<TPrgrmTblSrvPrssForm*>(subs.last()->widget());
+  }
   // The program choice answered with all programs (-1) or one.
   static void Choose(int program) {
     SetPrssDlgRunner([program](QDialog& d) {
@@ -60,13 +88,15 @@ TEST_F(PrssApp, FileOpensInTheTable) {
   w->MdiArea()->closeAllSubWindows();
 }
 
-TEST_F(PrssApp, OneProgramIsNotAvailableYet) {
+TEST_F(PrssApp, OneProgramOpensTheTableAtIt) {
   test::TempHome home;
   auto w = NewMain(home);
-  Choose(1);
-  OpenFileAuto(w->FileHost(), kFile);
-  EXPECT_TRUE(home.boxes.Shown(WinNotAvailableText()));
-  EXPECT_TRUE(w->MdiArea()->subWindowList().isEmpty());
+  Choose(5);
+  ASSERT_EQ(OpenFileAuto(w->FileHost(), kFile), 0);
+  TPrgrmTblSrvPrssForm* f = Table(*w);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Grid(0)->currentIndex().column(), 5);
+  w->MdiArea()->closeAllSubWindows();
 }
 
 TEST_F(PrssApp, UnreadableFileSaysWhy) {
@@ -82,6 +112,161 @@ TEST_F(PrssApp, UnreadableFileSaysWhy) {
   EXPECT_NE(OpenFileAuto(w->FileHost(), bad), 0);
   EXPECT_TRUE(w->MdiArea()->subWindowList().isEmpty());
   EXPECT_FALSE(home.boxes.boxes.empty());
+}
+
+TEST_F(PrssApp, LoadedProgramsGoToAControllerAtOnce) {
+  test::TempHome home;
+  auto w = NewMain(home);
+  Choose(-1);
+  OpenAnswer(kFile);
+  w->Act(QStringLiteral("FileLoadPrg"))->trigger();
+  TPrgrmTblSrvPrssForm* f = Table(*w);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Table().Count(), 64);
+  // The write started: no axis connected to take the programs.
+  EXPECT_TRUE(home.boxes.Shown(MsgText(1211)));
+  EXPECT_EQ(w->GetFolderDat(), FolderOfPath(kFile));
+  w->MdiArea()->closeAllSubWindows();
+}
+
+TEST_F(PrssApp, LoadOfAnUnreadableFileShowsTheCode) {
+  test::TempHome home;
+  auto w = NewMain(home);
+  Choose(-1);
+  OpenAnswer(home.tmp.path() + "/missing.prg");
+  w->Act(QStringLiteral("FileLoadPrg"))->trigger();
+  EXPECT_TRUE(w->MdiArea()->subWindowList().isEmpty());
+  EXPECT_FALSE(home.boxes.boxes.empty()) << "the reader's code";
+}
+
+TEST_F(PrssApp, PressBackupOpensInTheTable) {
+  test::TempHome home;
+  auto w = NewMain(home);
+  // An upper-case extension is the same model.
+  const QString upper = home.tmp.path() + "/PRESS.BKX35";
+  ASSERT_TRUE(QFile::copy(kCt37, upper));
+  Choose(-1);
+  OpenAnswer(upper);
+  w->Act(QStringLiteral("FileBackupOpenPrg"))->trigger();
+  TPrgrmTblSrvPrssForm* f = Table(*w);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->windowTitle(), upper);
+  EXPECT_EQ(f->Table().Count(), 64);
+  EXPECT_EQ(f->Table().Cell[0][kPiCmnt], QStringLiteral("PRG00"));
+  w->MdiArea()->closeAllSubWindows();
+  home.boxes.boxes.clear();
+
+  // Another model's backup: nothing, silently.
+  OpenAnswer(kDataFiles + "/dump_small.bkx06");
+  w->Act(QStringLiteral("FileBackupOpenPrg"))->trigger();
+  EXPECT_TRUE(w->MdiArea()->subWindowList().isEmpty());
+  EXPECT_TRUE(home.boxes.boxes.empty());
+
+  // Programs placed elsewhere by the directory: refused with 0x111.
+  QFile in(kCt37);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QByteArray text = in.readAll();
+  ASSERT_TRUE(text.contains("009C,1000\r\n"));
+  text.replace("009C,1000\r\n", "009C,1800\r\n");
+  const QString moved = home.tmp.path() + "/moved.bkx35";
+  QFile out(moved);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(text);
+  out.close();
+  OpenAnswer(moved);
+  w->Act(QStringLiteral("FileBackupOpenPrg"))->trigger();
+  EXPECT_TRUE(w->MdiArea()->subWindowList().isEmpty());
+  EXPECT_TRUE(home.boxes.Shown(QStringLiteral("ﾌｧｲﾙﾃﾞｰﾀｴﾗｰ")));
+}
+
+TEST_F(PrssApp, TreeOperationsAskForTheDialog) {
+  test::TempHome home;
+  auto w = NewMain(home);
+  // No editor open: the dialog (not in this version yet) is asked for.
+  w->Act(QStringLiteral("MenuDelPrgrm"))->trigger();
+  EXPECT_FALSE(home.boxes.Shown(MsgTextAbs(2096)));
+  EXPECT_TRUE(home.boxes.Shown(WinNotAvailableText()));
+}
+
+// Backup files printed to numbered PDF files: the jobs a file gives.
+class PrssBackupPrint : public PrssApp {
+ protected:
+  int Jobs() const { return int(QDir(dir).entryList({QStringLiteral("job*.pdf")}, QDir::Files).size()); }
+  // Prints path with the settings dialog answered Print and the range
+  // dialog answered OK (or Cancel).
+  void Print(TMainForm& w, const QString& path, bool rangeOk = true) {
+    OpenAnswer(path);
+    SetPrssDlgRunner([rangeOk](QDialog& d) {
+      auto* range = qobject_cast<TSetRangeNoPrgForm*>(&d);
+      if (!range) return int(QDialog::Rejected);
+      if (!rangeOk) return int(QDialog::Rejected);
+      range->cbNoPrgStart->setCurrentIndex(0);
+      range->cbNoPrgEnd->setCurrentIndex(2);
+      range->btOkClick();
+      return range->result();
+    });
+    test::PrintHook::AnswerDialog(true);
+    FileBackupPrintExecute(w.FileHost());
+  }
+  QString dir = test::FixedDir(QStringLiteral("press-backup"));
+};
+
+TEST_F(PrssBackupPrint, JobsOfEachKindOfBackup) {
+  test::TempHome home;
+  auto w = NewMain(home);
+  struct Case {
+    const char* name;
+    QString path;
+    bool maker, rangeOk;
+    int jobs;
+  };
+  // The press backup (its dump holds programs, no positions): programs and
+  // user parameters (and the system table in maker mode); a cancelled
+  // range prints nothing more. The old-protocol backup: positions and user
+  // parameters (and the raw table in maker mode).
+  const Case cases[] = {
+      {"press", kCt37, false, true, 2},
+      {"press, maker", kCt37, true, true, 3},
+      {"press, range cancelled", kCt37, false, false, 0},
+      {"old protocol", kDataFiles + "/bkup_ascii.bkx02", false, true, 2},
+      {"old protocol, maker", kDataFiles + "/bkup_ascii.bkx02", true, true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir = test::FixedDir(QStringLiteral("press-backup"));
+    test::PrintHook hook(dir + "/job");
+    EnvSetting.ModeMaker = c.maker ? 1 : 0;
+    Print(*w, c.path, c.rangeOk);
+    EXPECT_EQ(Jobs(), c.jobs);
+    EXPECT_TRUE(hook.errors.empty());
+  }
+}
+
+TEST_F(PrssBackupPrint, SmallControllerPositionsNamedAndBadFiles) {
+  test::TempHome home;
+  auto w = NewMain(home);
+  {
+    test::PrintHook hook(dir + "/job");
+    Print(*w, QStringLiteral(TAVI_PRESS_FIXTURES "/small3.bkx18"));
+    // Three positions: retracted end, advanced end, midpoint, whatever the
+    // dump's comments.
+    ASSERT_EQ(pDRPrint->QntDat, 3);
+    const int names[] = {886, 885, 891};
+    for (int n = 0; n < 3; ++n)
+      EXPECT_EQ(QString::fromUtf16(pDRPrint->PntDat[size_t(n)].Cmnt + 31), MsgText(names[n])) << n;
+    EXPECT_GE(Jobs(), 2) << "positions and user parameters";
+  }
+  {
+    test::PrintHook hook(dir + "/bad");
+    const QString odd = home.tmp.path() + "/odd.xyz";
+    QFile f(odd);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("0000,0001\r\n");
+    f.close();
+    Print(*w, odd);
+    EXPECT_TRUE(home.boxes.Shown(QStringLiteral("ﾌｧｲﾙ形式ｴﾗｰ")));
+    EXPECT_TRUE(QDir(dir).entryList({QStringLiteral("bad*.pdf")}, QDir::Files).isEmpty());
+  }
 }
 
 }  // namespace

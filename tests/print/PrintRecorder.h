@@ -47,6 +47,7 @@ class CRecorder final : public IPrintDevice, public IPrintCanvas {
   QSize ExtentW() const override { return QSize(10, 20); }
   void TextOut(int x, int y, const QString& text) override {
     ops << QStringLiteral("text %1 %2 %3").arg(x).arg(y).arg(text);
+    if (brush_ != QColor(Qt::white)) coloured << QStringLiteral("%1 %2").arg(brush_.name(), text);
   }
   void SetPenWidth(int w) override { pen_ = w; }
   void Line(int x1, int y1, int x2, int y2) override {
@@ -65,6 +66,7 @@ class CRecorder final : public IPrintDevice, public IPrintCanvas {
   QStringList Ops(const QString& prefix) const { return ops.filter(QRegularExpression(u'^' + prefix)); }
 
   QStringList ops;
+  QStringList coloured;  // "#rrggbb text" of every text drawn on a colour
   int pages = 0;
   bool failBegin = false;
   bool failNewPage = false;

@@ -7,6 +7,9 @@
 #include <QLocale>
 #include <QPixmap>
 
+#include <array>
+#include <cstring>
+
 #include "app/PrintWindows.h"
 #include "parameter/ParaDefTbl.h"
 #include "print/PrintDev.h"
@@ -67,6 +70,30 @@ int main(int argc, char** argv) {
   });
   Report(out + QStringLiteral("/print-alarms.pdf"), 0, [&](CDRPrint& r) {
     r.PrintAlarmList(2, test::ModelOfFamily(kFamilyReg), test::AlarmGrid());
+  });
+  // A press program with its explore stage switched off.
+  std::array<SPrssPrg, kQntPrssPrgMax> prgs{};
+  for (SPrssPrg& x : prgs) {
+    std::memset(&x, 0, sizeof x);
+    x.ModePrss = -1;
+  }
+  SPrssPrg& p = prgs[3];
+  p.ModePrss = 9;
+  p.NoPrgLink = 5;
+  p.FlgPrg = 0xD00u | (2u << 20) | 1u;
+  std::memcpy(p.Cmnt, "SECOND", 6);
+  p.PosOrg = 12345;
+  p.VelAprch = 5000;
+  p.AccAprch = p.DclAprch = 30;
+  p.VelExpl = 100;
+  p.LoadMaxPrss = 200000;
+  p.PosEndPrss = 150000;
+  p.TimeLmtPrg = 600;
+  p.JdgLoadMax = 300000;
+  Report(out + QStringLiteral("/print-press-programs.pdf"), 0, [&](CDRPrint& r) {
+    r.SetPrssItemTable(PrssReportTable());
+    r.SetPressPrograms(-1, 0, 63, prgs.data(), QStringLiteral("press.prg"));
+    r.PrintPressProgram();
   });
   DeleteReportPrinter();
   return 0;
