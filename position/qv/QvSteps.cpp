@@ -372,25 +372,21 @@ int CQvSteps::StpWaitWrite() {
 
 int CQvSteps::StpSaveCoil() {
   const int a = AxisXfer;
-  if (const int r = PntSaveReady(a); r <= 0) return r < 0 ? XferFail(kQueueErr) : 0;
-  if (QueuePntSaveCoil(a) != 0) return XferFail(kQueueErr);
+  if (const int r = SaveHsReadyThenCoil(a, kQueBulk); r <= 0) return r < 0 ? XferFail(kQueueErr) : 0;
   StepXfer = kQvWaitCoil;
   return 0;
 }
 
 int CQvSteps::StpWaitCoil() {
   const int a = AxisXfer;
-  if (!IsSaveCoilDone(a)) return 0;
-  SetSaveCoilDone(a, 0);
-  SetCmdStatRcvd(a, 0);
-  if (ModbusReqStat(a, kQueBulk) != 0) return XferFail(kQueueErr);
+  if (const int r = SaveHsCoilThenStat(a, kQueBulk); r <= 0) return r < 0 ? XferFail(kQueueErr) : 0;
   StepXfer = kQvWaitSave;
   return 0;
 }
 
 int CQvSteps::StpWaitSave() {
   const int a = AxisXfer;
-  if (const int r = PntSaveReady(a); r <= 0) return r < 0 ? XferFail(kQueueErr) : 0;
+  if (const int r = PollStatPntWrite(a, kQueBulk); r <= 0) return r < 0 ? XferFail(kQueueErr) : 0;
   StorePntsWritten(a, rolled_.data(), qntWrite_);
   // Stored: the screen takes the rolled history (a file keeps its own
   // previous rows).
