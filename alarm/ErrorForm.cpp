@@ -69,9 +69,9 @@ TErrorForm::TErrorForm(QWidget* owner, int axis)
   cmbFilter_ = new QComboBox(pnlFilter_);
   cmbFilter_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   fh->addWidget(cmbFilter_);
-  toolBar_->addWidget(pnlFilter_);
+  filterAct_ = toolBar_->addWidget(pnlFilter_);
   const bool filterOn = modbus_ && (EnvSetting.Flg0 & kFlg0ErrInfoFilter) != 0;
-  pnlFilter_->setVisible(filterOn);
+  filterAct_->setVisible(filterOn);
   if (filterOn) {
     const std::vector<SAlmFilterItem> items = AlmFilterItems(EnvSetting.ErrInfo);
     for (const SAlmFilterItem& it : items) cmbFilter_->addItem(it.Text, it.Code);
@@ -134,7 +134,7 @@ TErrorForm::~TErrorForm() = default;
 bool TErrorForm::Waiting() const { return timer_->isActive(); }
 
 void TErrorForm::closeEvent(QCloseEvent* e) {
-  if (pnlFilter_->isVisibleTo(this)) EnvSetting.ErrListFltr = filter_;
+  if (filterAct_->isVisible()) EnvSetting.ErrListFltr = filter_;
   QWidget::closeEvent(e);
 }
 

@@ -99,6 +99,7 @@ class TErrorForm : public QWidget {
   QAction* tbRefresh_ = nullptr;
   QAction* tbClr_ = nullptr;
   QWidget* pnlFilter_ = nullptr;
+  QAction* filterAct_ = nullptr;
   QComboBox* cmbFilter_ = nullptr;
   QTableWidget* gridW_ = nullptr;
   QWidget* panel1_ = nullptr;

@@ -137,6 +137,7 @@ TInfoRegForm::TInfoRegForm(QWidget* owner) : QDialog(owner) {
   const int wW = fontMetrics().horizontalAdvance(QStringLiteral("W"));
   for (int c : {0, 1, 2, 3}) grid_->setColumnWidth(c, (c == 1 ? 6 : 4) * wW + 8);
   grid_->setColumnWidth(kColData, 12 * wW);
+  grid_->horizontalHeader()->setStretchLastSection(true);
   scroll_ = new QScrollBar(Qt::Vertical, this);
   scroll_->setPageStep(kGridRows);
   mid->addWidget(grid_, 1);
@@ -149,6 +150,7 @@ TInfoRegForm::TInfoRegForm(QWidget* owner) : QDialog(owner) {
     b->setColumnWidth(0, 4 * wW + 4);
     b->setColumnWidth(1, 10 * wW + 4);
     b->setColumnWidth(2, 8 * wW + 4);
+    b->horizontalHeader()->setStretchLastSection(true);
     bitsBox->addWidget(b);
   }
   auto* bitsRow = new QHBoxLayout;

@@ -11,6 +11,7 @@
 //   bench_inforeg
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <cstdio>

@@ -38,6 +38,12 @@ int Shots(const QString& dir) {
   c.AlarmClock = true;
   sim::CSimAxis* ax = &line.Bus().AddAxis(c);
   for (int code : {0xB0, 0, 0xE7, 0, 0xC8, 0, 0xE0, 0}) ax->SetAlarm(code);
+  // Times an hour or so apart, the newest on 2026-12-13 09:41:07.
+  for (int rec = 0; rec < 4; ++rec) {
+    sim::CSimAxis::SAlmRec r = ax->AlarmRecord(rec);
+    r.Alt = 0x32B124B3u - uint32_t(rec) * 4000u;
+    ax->SetAlarmRecord(rec, r);
+  }
   test::MainSession s;
   s.fontSize = 9;
   if (!s.Connect(line, 1)) return 1;
