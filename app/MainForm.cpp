@@ -43,6 +43,7 @@
 
 #include "app/AboutBox.h"
 #include "app/AppHooks.h"
+#include "app/AlarmWindows.h"
 #include "app/AxisTree.h"
 #include "app/ActionRules.h"
 #include "app/AxisWindows.h"
@@ -312,6 +313,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   InstallMaintDialogs();
   InstallMonitWindows(*this);
   InstallValueMonitWindows(*this);
+  InstallAlarmWindows(*this);
   {
     // Windows that exist already; the others say they are not available.
     Openers().Register(WinKind::SelectPara, [](const WinOpenArgs& a) {

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "alarm/DspMsgErr.h"
+#include "alarm/InfoRegForm.h"
 #include "app/AppHooks.h"
 #include "app/MainForm.h"
 #include "app/PntWindows.h"
@@ -33,6 +34,7 @@ struct TMainForm::PollHostImpl final : IPollHost {
       case PollWin::MonitDatGw: return !MonitDatGwForm.isNull();
       case PollWin::SetNoAxis: return !SetNoAxisForm.isNull();
       case PollWin::SoftRst: return !SoftRstForm.isNull();
+      case PollWin::InfoReg: return !InfoRegForm.isNull();
       default: return false;  // the move and register windows do not exist yet
     }
   }

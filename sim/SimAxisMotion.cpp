@@ -34,7 +34,8 @@ double Accel(int32_t hundredthsG) { return std::max<int32_t>(hundredthsG, 1) * k
 
 }  // namespace
 
-void CSimAxis::BuildItemList(SSimRegion* r, const std::vector<int>& missing, int gapAfter, uint16_t listAt) {
+void CSimAxis::BuildItemList(SSimRegion* r, const std::vector<int>& missing, int gapAfter, uint16_t listAt,
+                             uint16_t itemLen) {
   const int v = MatchAreaVariant(r->Region, r->Format);
   const SRegMapArea& def = RegMapAreaTbl[r->Region][v < 0 ? 0 : v];
   std::vector<int>& list = listItems_[r->Region];
@@ -44,7 +45,7 @@ void CSimAxis::BuildItemList(SSimRegion* r, const std::vector<int>& missing, int
     if (i == gapAfter) list.push_back(-1);
   }
   r->ItemList = listAt;
-  r->ItemLen = 2;
+  r->ItemLen = itemLen;
   r->ItemCnt = static_cast<uint16_t>(list.size());
   for (size_t j = 0; j < list.size(); ++j) {
     regs_[listAt + 2 * j] = list[j] < 0 ? kUnknownKey : RegMapItemTbl[def.FirstItem + list[j]].Key;

@@ -97,7 +97,11 @@ int ApplySimControl(const SSimControlTarget& target, CSimServer* server, const s
   if (s.rfind("alarm ", 0) == 0) {
     int station = -1, code = -1;
     ParseAlarmArgs(s.substr(6), &station, &code);
-    if (code < 0 || !target.setAlarm(station, code)) {
+    const std::string detail = Arg(s.substr(6), "detail");
+    const bool ok = code >= 0 && (!detail.empty() && target.setAlarmDetail
+                                      ? target.setAlarmDetail(station, code, uint32_t(std::strtoul(detail.c_str(), nullptr, 16)))
+                                      : target.setAlarm(station, code));
+    if (!ok) {
       if (why) *why = target.alarmUsage;
       return -1;
     }
@@ -132,7 +136,13 @@ int ApplySimCommand(CSimBus& bus, CSimServer* server, const std::string& line, s
     a->SetAlarm(code);
     return true;
   };
-  t.alarmUsage = "alarm needs station=N of a register axis and code=HEX";
+  t.setAlarmDetail = [&bus](int station, int code, uint32_t detail) {
+    CSimAxis* a = bus.Axis(station);
+    if (!a || code > 0xFFFF || detail > 0xFFFF) return false;
+    a->SetAlarm(code, detail);
+    return true;
+  };
+  t.alarmUsage = "alarm needs station=N of a register axis and code=HEX (detail=HEX)";
   t.move = [&bus](int station, int32_t to, int32_t speed) {
     CSimAxis* a = bus.Axis(station);
     if (a) a->Move(to, speed);

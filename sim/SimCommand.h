@@ -24,6 +24,9 @@ struct SSimControlTarget {
   // Gives the controller at the station the alarm; false when there is no
   // such controller or the code does not fit it.
   std::function<bool(int station, int code)> setAlarm;
+  // The same with the detail code its history record keeps ("detail=HEX");
+  // empty when the controllers keep no such record.
+  std::function<bool(int station, int code, uint32_t detail)> setAlarmDetail;
   const char* alarmUsage;  // the complaint about a bad alarm line
   // Live state of the axis at a station; false when there is no such axis
   // (an empty entry: the line has none).

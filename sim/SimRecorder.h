@@ -122,6 +122,8 @@ class CSimRecorder {
   std::vector<SRecCmd> Commands();
   void ClearCommands();
   const SRecorderConfig& Config() const { return cfg_; }
+  // The controller clock TIMN now (s since 2000).
+  uint32_t TimnNow() const { return TimnAt(NowMs()); }
   int Channels() const { return channels_; }
   int MaxRecords() const { return maxRecords_; }
 

@@ -18,6 +18,7 @@ inline void Put16(Bytes* b, uint16_t v) {
 
 constexpr int kQntPntRawItemSim = 8;  // items of a position record
 constexpr int kRegionPrssPrg = 19;     // the press programs
+constexpr uint16_t kAlmItemList = 0x0E40;  // item list of the alarm history
 
 // Item indexes used by the simulated controller.
 enum : int {
@@ -69,6 +70,30 @@ void CSimStation::SetLong(uint32_t addr, uint32_t v) {
 
 uint32_t CSimStation::Long(uint32_t addr) const { return (static_cast<uint32_t>(Reg(addr)) << 16) | Reg(addr + 1); }
 
+void CSimStation::Log(std::vector<std::pair<uint16_t, uint16_t>>* log, uint16_t a, uint16_t b) {
+  constexpr size_t kKeep = 4096;
+  if (log->size() >= kKeep) log->erase(log->begin(), log->begin() + kKeep / 2);
+  log->emplace_back(a, b);
+}
+
+std::vector<std::pair<uint16_t, bool>> CSimStation::CoilWrites() const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  std::vector<std::pair<uint16_t, bool>> out;
+  for (const auto& [c, on] : coilLog_) out.emplace_back(c, on != 0);
+  return out;
+}
+
+std::vector<std::pair<uint16_t, uint16_t>> CSimStation::RegReads() const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return readLog_;
+}
+
+void CSimStation::ClearLogs() {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  coilLog_.clear();
+  readLog_.clear();
+}
+
 bool CSimStation::HandleOther(const uint8_t*, size_t, bool, Bytes*, uint8_t* exc) {
   *exc = kExcFunction;
   return true;
@@ -97,6 +122,7 @@ bool CSimStation::Handle(const uint8_t* req, size_t n, Bytes* reply) {
       } else if (start + count > 65536) {
         exc = kExcAddress;
       } else {
+        Log(&readLog_, static_cast<uint16_t>(start), static_cast<uint16_t>(count));
         BeforeRead(start, count);
         reply->push_back(static_cast<uint8_t>(2 * count));
         for (uint32_t i = 0; i < count; ++i) Put16(reply, regs_[start + i]);
@@ -109,6 +135,7 @@ bool CSimStation::Handle(const uint8_t* req, size_t n, Bytes* reply) {
       if (v != 0xFF00 && v != 0x0000) {
         exc = kExcValue;
       } else {
+        Log(&coilLog_, Be16(req + 2), v == 0xFF00);
         HandleCoil(Be16(req + 2), v == 0xFF00, &exc);
         if (!exc) reply->assign(req, req + 6);
       }
@@ -231,6 +258,9 @@ void CSimAxis::BuildMap() {
       {17, 0x0200, 0x0000, 43, 1, 0x0C00, 0, 0, 0},
   };
   if (cfg_.ServoPress) map_.push_back({19, 0x0016, 0x0000, 64, 64, 0x1000, 0, 0, 0});
+  for (SSimRegion& r : map_)
+    for (const auto& [region, coil] : cfg_.FirstCoils)
+      if (r.Region == region) r.FirstCoil = coil;
   // An information region reports the items of the layout its format names.
   for (SSimRegion& r : map_)
     if (r.Region >= 5 && r.Region <= 9)
@@ -249,6 +279,7 @@ void CSimAxis::BuildMap() {
       BuildItemList(&r, missing, cfg_.Region2GapAfter, r.ItemList);
     }
     if (r.Region == 12 && cfg_.Region12ItemList) BuildItemList(&r, cfg_.Region12Missing, -1, 0x0E00);
+    if (r.Region == 4) BuildItemList(&r, {}, -1, kAlmItemList, static_cast<uint16_t>(cfg_.AlarmItemLen == 1 ? 1 : 2));
   }
   for (size_t k = 0; k < map_.size(); ++k) {
     const SSimRegion& r = map_[k];
@@ -263,6 +294,7 @@ void CSimAxis::BuildMap() {
   SetItemLong(2, kMnrc, 0, 1000);
   FillParameters();
   if (cfg_.ServoPress) InitPress();
+  if (cfg_.AlarmClock) SetItemLong(0, 5, 0, ItemLong(0, 5) | (1u << 2));  // SUP2: history times are a clock
   if (cfg_.Iopn >= 0) SetItemLong(7, 1, 0, static_cast<uint32_t>(cfg_.Iopn));
   if (cfg_.CtlfBits != 0) SetItemLong(7, 13, 0, ItemLong(7, 13) | cfg_.CtlfBits);
   SetItemLong(7, 51, 0, cfg_.Pass);
@@ -325,7 +357,9 @@ uint32_t CSimAxis::ItemLong(int region, int item, int rec) const {
   const uint16_t a = ItemAddr(region, item, rec);
   if (!a) return 0;
   for (const SSimRegion& r : map_)
-    if (r.Region == region && !r.ItemList) {
+    if (r.Region == region && r.ItemList && r.ItemLen == 1) {
+      return Reg(a);
+    } else if (r.Region == region && !r.ItemList) {
       const int v = MatchAreaVariant(region, r.Format);
       if (RegMapItemTbl[RegMapAreaTbl[region][v].FirstItem + item].Len == 1) return Reg(a);
     }
@@ -337,7 +371,10 @@ void CSimAxis::SetItemLong(int region, int item, int rec, uint32_t v) {
   const uint16_t a = ItemAddr(region, item, rec);
   if (!a) return;
   for (const SSimRegion& r : map_)
-    if (r.Region == region && !r.ItemList) {
+    if (r.Region == region && r.ItemList && r.ItemLen == 1) {
+      SetReg(a, static_cast<uint16_t>(v & 0xFFFF));
+      return;
+    } else if (r.Region == region && !r.ItemList) {
       const int var = MatchAreaVariant(region, r.Format);
       if (RegMapItemTbl[RegMapAreaTbl[region][var].FirstItem + item].Len == 1) {
         SetReg(a, static_cast<uint16_t>(v & 0xFFFF));
@@ -374,9 +411,31 @@ void CSimAxis::RefreshStatus() {
   RefreshLive();
 }
 
-void CSimAxis::SetAlarm(int code) {
+CSimAxis::SAlmRec CSimAxis::AlarmRecord(int rec) const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  auto item = [&](int i) -> uint32_t {
+    const uint16_t a = ItemAddr(4, i, rec);
+    if (!a) return 0;
+    return cfg_.AlarmItemLen == 1 ? Reg(a) : Long(a);
+  };
+  return {item(0), item(1), item(2)};
+}
+
+void CSimAxis::SetAlarmRecord(int rec, const SAlmRec& r) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  SetItemLong(4, 0, rec, r.Ala);
+  SetItemLong(4, 1, rec, r.Alc);
+  SetItemLong(4, 2, rec, r.Alt);
+}
+
+void CSimAxis::SetAlarm(int code, uint32_t detail) {
   std::lock_guard<std::recursive_mutex> g(m_);
   UpdateMotion();
+  if (code != 0 && code != alarm_) {
+    for (int rec = cfg_.AlarmRecords - 1; rec > 0; --rec) SetAlarmRecord(rec, AlarmRecord(rec - 1));
+    const uint32_t t = cfg_.AlarmClock ? recorder_.TimnNow() : static_cast<uint32_t>(SimNowMs());
+    SetAlarmRecord(0, {(detail << 16) | 0xFFFFu, static_cast<uint32_t>(code), t});
+  }
   alarm_ = code;
   if (code != 0) {
     prof_.Stop(dec_, SimNowMs());  // an alarm stops the motion

@@ -50,6 +50,17 @@ class CSimStation {
 
   mutable std::recursive_mutex m_;
   std::vector<uint16_t> regs_;
+
+ public:
+  // What reached the station, for tests: every coil write (coil, on) and
+  // every register read (start, count), the latest few thousand.
+  std::vector<std::pair<uint16_t, bool>> CoilWrites() const;
+  std::vector<std::pair<uint16_t, uint16_t>> RegReads() const;
+  void ClearLogs();
+
+ private:
+  void Log(std::vector<std::pair<uint16_t, uint16_t>>* log, uint16_t a, uint16_t b);
+  std::vector<std::pair<uint16_t, uint16_t>> coilLog_, readLog_;
 };
 
 struct SAxisConfig {
@@ -59,6 +70,12 @@ struct SAxisConfig {
   int Positions = 64;            // records of the position region (1..768)
   int Channels = 2;              // waveform channels offered (MNMX)
   int AlarmRecords = 16;
+  // The alarm history: registers an item (1 or 2) and whether its times
+  // count seconds of the controller clock TIMN (SUP2 bit 2) or ms.
+  int AlarmItemLen = 2;
+  bool AlarmClock = false;
+  // Regions given coils beyond the control words, as (region, first coil).
+  std::vector<std::pair<int, uint16_t>> FirstCoils;
   bool ServoPress = false;       // reports the press-program region
   // A servo press: MXPG (programs reported, 0..), PME0 (modes offered; left
   // out of region 2's item list when PressModesReported is false), and the
@@ -157,7 +174,15 @@ class CSimAxis final : public CSimStation {
   bool ServoOn() const;
   int32_t Position() const;
   // An alarm of the controller (0 none); the alarm reset command clears it.
-  void SetAlarm(int code);
+  // A new alarm enters the history (region 4, newest record first) with
+  // its detail code (address "none") and time; command 15 clears it.
+  void SetAlarm(int code, uint32_t detail = 0);
+  // Record rec of the history: address word, code, time.
+  struct SAlmRec {
+    uint32_t Ala, Alc, Alt;
+  };
+  SAlmRec AlarmRecord(int rec) const;
+  void SetAlarmRecord(int rec, const SAlmRec& r);
   int Alarm() const;
   int Group() const;
   uint32_t ControllerId() const { return (static_cast<uint32_t>(cfg_.TypeCode) << 16) | cfg_.Firmware; }
@@ -285,7 +310,7 @@ class CSimAxis final : public CSimStation {
   void MarkUsedPositions(uint32_t start, uint32_t count);
   void AfterWrite(uint32_t start, uint32_t count) override;
   void BeforeRead(uint32_t start, uint32_t count) override;
-  void BuildItemList(SSimRegion* r, const std::vector<int>& missing, int gapAfter, uint16_t listAt);
+  void BuildItemList(SSimRegion* r, const std::vector<int>& missing, int gapAfter, uint16_t listAt, uint16_t itemLen = 2);
   void InitLiveStatus();
   void RefreshLive();
   void TestDo(uint16_t p1, uint16_t p2);
