@@ -129,7 +129,8 @@ bool CSimStation::Handle(const uint8_t* req, size_t n, Bytes* reply) {
       } else if (start + count > 65536) {
         exc = kExcAddress;
       } else {
-        for (uint32_t i = 0; i < count; ++i) regs_[start + i] = Be16(req + 7 + 2 * i);
+        for (uint32_t i = 0; i < count; ++i)
+          if (KeepsWrite(start + i)) regs_[start + i] = Be16(req + 7 + 2 * i);
         AfterWrite(start, count);
         reply->assign(req, req + 6);
       }
@@ -249,6 +250,7 @@ void CSimAxis::BuildMap() {
       BuildItemList(&r, missing, cfg_.Region2GapAfter, r.ItemList);
     }
     if (r.Region == 12 && cfg_.Region12ItemList) BuildItemList(&r, cfg_.Region12Missing, -1, 0x0E00);
+    if (r.Region == 17 && !cfg_.MainteMissing.empty()) BuildItemList(&r, cfg_.MainteMissing, -1, 0x0E40);
   }
   for (size_t k = 0; k < map_.size(); ++k) {
     const SSimRegion& r = map_[k];
@@ -283,6 +285,7 @@ void CSimAxis::BuildMap() {
     }
   }
   InitLiveStatus();
+  InitMainte();
   {
     // The station's lock before the recorder's, as a request takes them.
     std::lock_guard<std::recursive_mutex> g(m_);
