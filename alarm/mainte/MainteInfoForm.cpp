@@ -469,10 +469,11 @@ void TMainteInfoForm::RunRestart() {
 }
 
 void TMainteInfoForm::closeEvent(QCloseEvent* e) {
-  if (seq_.Busy()) {
+  if (seq_.Busy() && IsAxisCnct(axis_)) {
     e->ignore();  // a transfer runs
     return;
   }
+  seq_.Abort();  // the axis went off line: nothing more will come
   if (IsAxisCnct(axis_) && seq_.RestartPending()) {
     const int a = ShowMsgBox(MsgText(213), kMbYesNo | kMbIconQuestion | kMbDefButton2);
     if (a == kIdYes) {

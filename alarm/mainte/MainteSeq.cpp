@@ -51,14 +51,18 @@ void CMainteTargetSeq::Goto(int state) {
 
 bool CMainteTargetSeq::Expired() const { return DiffTimeMs(TimeGetMs(), stepStartMs_) >= waitLimitMs_; }
 
+// Only the bits this sequence set are cleared: another transfer of the axis
+// keeps its own.
 void CMainteTargetSeq::SetBusy(bool on) {
-  if (axis_ < 0 || axis_ > 15) return;
+  if (axis_ < 0 || axis_ > 15 || on == ownBusy_) return;
+  ownBusy_ = on;
   if (on) AxisBusyMask.fetch_or(int32_t(1) << axis_);
   else AxisBusyMask.fetch_and(~(int32_t(1) << axis_));
 }
 
 void CMainteTargetSeq::SetParaWrt(bool on) {
-  if (axis_ < 0 || axis_ > 15) return;
+  if (axis_ < 0 || axis_ > 15 || on == ownParaWrt_) return;
+  ownParaWrt_ = on;
   if (on) EnvSetting.ParaWrtAxisMask |= int32_t(1) << axis_;
   else EnvSetting.ParaWrtAxisMask &= ~(int32_t(1) << axis_);
 }

@@ -85,6 +85,8 @@ class CMainteTargetSeq {
   int gaugeMax_ = 0;
   int gaugePos_ = 0;
   bool pausing_ = false;
+  bool ownBusy_ = false;     // this sequence set the axis's busy bit
+  bool ownParaWrt_ = false;  // and its parameter-write bit
   uint32_t pauseStartMs_ = 0;
   void (CMainteTargetSeq::*afterPause_)() = nullptr;
   uint32_t stepStartMs_ = 0;

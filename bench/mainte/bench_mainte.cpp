@@ -7,6 +7,7 @@
 //   bench_mainte [redraws]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 
 #include <algorithm>
 #include <cstdio>
@@ -69,6 +70,10 @@ int main(int argc, char** argv) {
     form.ShowMainteValues();
     changed.push_back(double(t.nsecsElapsed()) / 1e6);
   }
+  int present = 0;
+  for (QLabel* l : form.findChildren<QLabel*>())
+    if (l->objectName().startsWith(QLatin1String("pnl")) && l->isEnabled() && !l->text().isEmpty()) ++present;
+  std::printf("maintenance window redraw, %d value panels drawn\n", present);
   std::printf("maintenance window redraw, all rows present (median of %d)\n", n);
   std::printf("  nothing changed: %.4f ms   (goal: well under 2 ms)\n", Median(same));
   std::printf("  every value changed: %.4f ms\n", Median(changed));
