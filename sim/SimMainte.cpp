@@ -20,6 +20,7 @@ uint32_t Halves(uint16_t hi, uint16_t lo) { return (uint32_t(hi) << 16) | lo; }
 }  // namespace
 
 void CSimAxis::InitMainte() {
+  if (!cfg_.MainteValues) return;
   // Time stamps a little before the clock; two-value items with signed
   // halves; the flag word; counters.
   for (int item = 0; item < kMainteItems; ++item) {

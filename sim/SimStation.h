@@ -128,10 +128,13 @@ struct SAxisConfig {
   // The operation mode told by command 12 shows in DSSE bit 8 this long
   // (simulator clock) after the command.
   int TeachDoneMs = 0;
-  // Maintenance information (region 17): items the controller lacks (then
-  // reported with an item list; TFAN is item 25), whether SUP2 reports the
-  // clock (bit 2) and the overload warning level (bit 3). Region 5's serial
-  // numbers are kept only while DRGE bit 11 is on, unless MfgWriteIgnored.
+  // Maintenance information (region 17): with MainteValues every item has a
+  // value, the thresholds TMCT and ODOT too, and SUP2 reports the clock
+  // (bit 2) and the overload warning level (bit 3) as Sup2Clock and
+  // Sup2Overload say. Items the controller lacks (then reported with an item
+  // list; TFAN is item 25). Region 5's serial numbers are kept only while
+  // DRGE bit 11 is on, unless MfgWriteIgnored.
+  bool MainteValues = false;
   std::vector<int> MainteMissing;
   bool Sup2Clock = true;
   bool Sup2Overload = true;

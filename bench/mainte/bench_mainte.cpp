@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
   EnvSetting.EnbMainteExt = 1;
   sim::SAxisConfig c;
   c.Station = 1;
+  c.MainteValues = true;
   sim::CSimAxis axis(c);
   Install(axis);
   TMainteInfoForm form(nullptr, 0);

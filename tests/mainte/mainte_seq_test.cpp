@@ -16,6 +16,13 @@ namespace {
 
 class MainteSeqTest : public MainteRig {
  protected:
+  sim::CSimAxis& Controller(sim::SAxisConfig c = {}) {
+    c.Station = 1;
+    c.MainteValues = true;
+    sim::CSimAxis& a = bus.AddAxis(c);
+    InstallSimMap(0, a);
+    return a;
+  }
   int Run(CMainteTargetSeq& seq, int until, uint32_t ms = 5000) {
     int r = CMainteTargetSeq::kRunning;
     PumpUntil(
@@ -34,7 +41,7 @@ class MainteSeqTest : public MainteRig {
 };
 
 TEST_F(MainteSeqTest, ThresholdsAreReadIntoTheImage) {
-  sim::CSimAxis& a = AddAxis(0);
+  sim::CSimAxis& a = Controller();
   a.SetItemLong(8, 101, 0, 77);
   StartLink();
   CMainteTargetSeq seq(0);
@@ -51,10 +58,8 @@ TEST_F(MainteSeqTest, ThresholdsAreReadIntoTheImage) {
 
 TEST_F(MainteSeqTest, AThresholdIsWrittenStoredAndReadBack) {
   sim::SAxisConfig c;
-  c.Station = 1;
   c.StoreBusyMs = 150;  // busy for a few status polls
-  sim::CSimAxis& a = bus.AddAxis(c);
-  InstallSimMap(0, a);
+  sim::CSimAxis& a = Controller(c);
   StartLink();
   CMainteTargetSeq seq(0);
   seq.StartWrite(kTargetOdot, 1000);
@@ -80,8 +85,7 @@ TEST_F(MainteSeqTest, AThresholdIsWrittenStoredAndReadBack) {
 }
 
 TEST_F(MainteSeqTest, AWriteThatCannotBeQueuedFreesTheAxis) {
-  sim::CSimAxis& a = AddAxis(0);
-  (void)a;
+  Controller();
   // No communication thread: the bulk queue fills up.
   for (size_t n : {1000, 100, 10, 1}) {
     const std::string chunk = std::string(n, 'A') + '\x03';  // ends as a request does
@@ -99,10 +103,8 @@ TEST_F(MainteSeqTest, AWriteThatCannotBeQueuedFreesTheAxis) {
 
 TEST_F(MainteSeqTest, TheAxisDroppingEndsTheWrite) {
   sim::SAxisConfig c;
-  c.Station = 1;
   c.StoreNeverReady = true;
-  sim::CSimAxis& a = bus.AddAxis(c);
-  InstallSimMap(0, a);
+  Controller(c);
   StartLink();
   CMainteTargetSeq seq(0);
   seq.StartWrite(kTargetTmct, 5);

@@ -50,6 +50,7 @@ class MainteWindow : public MainteRig {
   sim::CSimAxis& Controller(const sim::SAxisConfig& base = {}) {
     sim::SAxisConfig c = base;
     c.Station = 1;
+    c.MainteValues = true;
     sim::CSimAxis& a = bus.AddAxis(c);
     return a;
   }

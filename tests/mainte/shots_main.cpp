@@ -31,6 +31,7 @@ TEST_F(Shots, MainteWindows) {
   EnvSetting.EnbMainteExt = 1;
   sim::SAxisConfig c;
   c.Station = 1;
+  c.MainteValues = true;
   sim::CSimAxis& a = bus.AddAxis(c);
   a.SetItemLong(17, 1, 0, 12345678);
   a.SetItemLong(5, 0, 0, 0x534E2D32u);
