@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "app/MainteWindows.h"
 #include "app/MonitWindows.h"
 #include "app/ParaEditors.h"
 #include "app/PrintWindows.h"
@@ -314,6 +315,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   InstallMonitWindows(*this);
   InstallValueMonitWindows(*this);
   InstallAlarmWindows(*this);
+  InstallMainteWindows(*this);
   {
     // Windows that exist already; the others say they are not available.
     Openers().Register(WinKind::SelectPara, [](const WinOpenArgs& a) {

@@ -40,6 +40,12 @@ CAxisNameWrite::CAxisNameWrite(int axis)
 bool CAxisNameWrite::Start(const std::array<uint32_t, 3>& words) {
   if (StepNo_ != 0) return false;
   NameWord_ = words;
+  return StartItems({{mi::ANA1, words[0]}, {mi::ANA2, words[1]}, {mi::ANA3, words[2]}});
+}
+
+bool CAxisNameWrite::StartItems(std::vector<std::pair<MapItemRef, uint32_t>> items) {
+  if (StepNo_ != 0) return false;
+  items_ = std::move(items);
   Goto(1);
   return true;
 }
@@ -74,20 +80,20 @@ int CAxisNameWrite::Step1() {
 }
 
 int CAxisNameWrite::Step2() {
-  const MapItemRef items[3] = {mi::ANA1, mi::ANA2, mi::ANA3};
-  uint16_t addr[3] = {};
+  std::vector<uint16_t> addr(items_.size(), 0);
   int count = 0;
-  for (int i = 0; i < 3; ++i) {
-    GetMapItemAddr(AxisNo_, items[i].Area, items[i].Item, 0, &addr[i]);
+  for (size_t i = 0; i < items_.size(); ++i) {
+    GetMapItemAddr(AxisNo_, items_[i].first.Area, items_[i].first.Item, 0, &addr[i]);
     if (addr[i] != 0) count += 2;
   }
   // The counter is set before the writes are queued: a reply may come back
   // before this step would otherwise get to reset it.
   SetInfoRegExpct(AxisNo_, count);
   SetInfoRegCnt(AxisNo_, 0);
-  for (int i = 0; i < 3; ++i) {
+  for (size_t i = 0; i < items_.size(); ++i) {
     if (addr[i] == 0) continue;
-    const uint16_t regs[2] = {static_cast<uint16_t>(NameWord_[i] >> 16), static_cast<uint16_t>(NameWord_[i] & 0xFFFF)};
+    const uint32_t v = items_[i].second;
+    const uint16_t regs[2] = {static_cast<uint16_t>(v >> 16), static_cast<uint16_t>(v & 0xFFFF)};
     if (ModbusWriteRegisters(AxisNo_, addr[i], 2, regs, 0, kQueBulk) != 0) return -1;
   }
   Goto(3);

@@ -7,6 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "data/RegMap.h"
 
 namespace tavi {
 
@@ -37,6 +41,9 @@ class CAxisNameWrite {
 
   // Starts writing the words; false when a write already runs.
   bool Start(const std::array<uint32_t, 3>& words);
+  // The same sequence for other items of the manufacturing region (the
+  // serial numbers): each item with its 32-bit value.
+  bool StartItems(std::vector<std::pair<MapItemRef, uint32_t>> items);
   int Tick();
 
   int AxisNo() const { return AxisNo_; }
@@ -64,6 +71,7 @@ class CAxisNameWrite {
   int32_t AxisNo_;
   int32_t StepNo_ = 0;
   std::array<uint32_t, 3> NameWord_{};
+  std::vector<std::pair<MapItemRef, uint32_t>> items_;
   StepFn StepTbl[10];
   bool done_ = false;
   uint32_t stepStartMs_ = 0;

@@ -18,7 +18,8 @@ inline void Put16(Bytes* b, uint16_t v) {
 
 constexpr int kQntPntRawItemSim = 8;  // items of a position record
 constexpr int kRegionPrssPrg = 19;     // the press programs
-constexpr uint16_t kAlmItemList = 0x0E40;  // item list of the alarm history
+constexpr uint16_t kAlmItemList = 0x0E40;     // item list of the alarm history
+constexpr uint16_t kMainteItemList = 0x0E80;  // item list of the maintenance region, when it has gaps
 
 // Item indexes used by the simulated controller.
 enum : int {
@@ -156,7 +157,8 @@ bool CSimStation::Handle(const uint8_t* req, size_t n, Bytes* reply) {
       } else if (start + count > 65536) {
         exc = kExcAddress;
       } else {
-        for (uint32_t i = 0; i < count; ++i) regs_[start + i] = Be16(req + 7 + 2 * i);
+        for (uint32_t i = 0; i < count; ++i)
+          if (KeepsWrite(start + i)) regs_[start + i] = Be16(req + 7 + 2 * i);
         AfterWrite(start, count);
         reply->assign(req, req + 6);
       }
@@ -280,6 +282,7 @@ void CSimAxis::BuildMap() {
     }
     if (r.Region == 12 && cfg_.Region12ItemList) BuildItemList(&r, cfg_.Region12Missing, -1, 0x0E00);
     if (r.Region == 4) BuildItemList(&r, {}, -1, kAlmItemList, static_cast<uint16_t>(cfg_.AlarmItemLen == 1 ? 1 : 2));
+    if (r.Region == 17 && !cfg_.MainteMissing.empty()) BuildItemList(&r, cfg_.MainteMissing, -1, kMainteItemList);
   }
   for (size_t k = 0; k < map_.size(); ++k) {
     const SSimRegion& r = map_[k];
@@ -316,6 +319,7 @@ void CSimAxis::BuildMap() {
   }
   InitLiveStatus();
   if (IsQvModel()) InitQv();
+  InitMainte();
   {
     // The station's lock before the recorder's, as a request takes them.
     std::lock_guard<std::recursive_mutex> g(m_);

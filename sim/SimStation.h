@@ -46,6 +46,9 @@ class CSimStation {
   virtual bool Accepts(const uint8_t* req, size_t n) const { (void)req, (void)n; return true; }
   // After registers [start, start + count) were written by a request.
   virtual void AfterWrite(uint32_t start, uint32_t count) { (void)start, (void)count; }
+  // A register a write may change now (a write-protected one is acknowledged
+  // and left as it was).
+  virtual bool KeepsWrite(uint32_t reg) const { (void)reg; return true; }
   virtual void BeforeRead(uint32_t start, uint32_t count) { (void)start, (void)count; }
 
   mutable std::recursive_mutex m_;
@@ -142,6 +145,17 @@ struct SAxisConfig {
   // The operation mode told by command 12 shows in DSSE bit 8 this long
   // (simulator clock) after the command.
   int TeachDoneMs = 0;
+  // Maintenance information (region 17): with MainteValues every item has a
+  // value, the thresholds TMCT and ODOT too, and SUP2 reports the clock
+  // (bit 2) and the overload warning level (bit 3) as Sup2Clock and
+  // Sup2Overload say. Items the controller lacks (then reported with an item
+  // list; TFAN is item 25). Region 5's serial numbers are kept only while
+  // DRGE bit 11 is on, unless MfgWriteIgnored.
+  bool MainteValues = false;
+  std::vector<int> MainteMissing;
+  bool Sup2Clock = true;
+  bool Sup2Overload = true;
+  bool MfgWriteIgnored = false;
 };
 
 // One region of the simulated map report.
@@ -312,6 +326,9 @@ class CSimAxis final : public CSimStation {
   void BeforeRead(uint32_t start, uint32_t count) override;
   void BuildItemList(SSimRegion* r, const std::vector<int>& missing, int gapAfter, uint16_t listAt, uint16_t itemLen = 2);
   void InitLiveStatus();
+  // Maintenance information and serial numbers (SimMainte.cpp).
+  void InitMainte();
+  bool KeepsWrite(uint32_t reg) const override;
   void RefreshLive();
   void TestDo(uint16_t p1, uint16_t p2);
   // Servo press (SimPress.cpp): the limits the program editors read, 64

@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
   SAxisConfig base;
   base.Recorder.RealTime = true;  // recordings fill as time goes by
   base.Recorder.Cycle = 1;        // sampling every ms unless told otherwise
+  base.MainteValues = true;       // maintenance information to show
   bool gateway = false, pace = false, verbose = false;
   long gatewayOption = -1;
   std::string protocol = "modbus";

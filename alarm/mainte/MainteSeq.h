@@ -1,0 +1,97 @@
+#pragma once
+// The maintenance window's transfers, free of widgets: reading its three
+// thresholds, and writing one threshold as a parameter that the controller
+// then stores (write, status until ready, save coil, status until ready,
+// a short pause, the thresholds read again). The window runs one Tick()
+// on its 80 ms timer; pauses are timer steps, never sleeps.
+//
+// While a transfer runs the axis's bit in AxisBusyMask is set; during a
+// threshold write also its bit in EnvSetting.ParaWrtAxisMask. Both are
+// cleared on every way out. Every wait has a deadline and ends when the
+// axis drops.
+#include <cstdint>
+
+namespace tavi {
+
+class CMainteTargetSeq {
+ public:
+  enum State : int {
+    kIdle = 0,
+    kReadTargets = 1,
+    kWaitTargets = 2,
+    kWrite = 3,
+    kWaitWrite = 4,
+    kStatBeforeSave = 5,
+    kWaitSave = 6,
+    kStatAfterSave = 7,
+  };
+  enum Result : int {
+    kRunning = 0,
+    kTargetsRead = 1,    // the thresholds are in the register image (this tick)
+    kReadFailed = -1,    // a read could not be queued (no message)
+    kWriteFailed = -2,   // the write could not be queued (communication error)
+    kLost = -3,          // the axis dropped, reported an error, or a wait ran out
+  };
+  static constexpr uint32_t kWaitLimitMs = 30000;
+  static constexpr uint32_t kPauseMs = 200;
+  static constexpr int kGaugeWriteMax = 11;
+
+  explicit CMainteTargetSeq(int axis);
+  ~CMainteTargetSeq();
+
+  // Reads the thresholds (state 1).
+  void StartRead();
+  // Writes threshold `target` (MainteTargetTbl) with value; the axis's
+  // parameter-write bit is set at once.
+  void StartWrite(int target, uint32_t value);
+  int Tick();
+  // Ends any transfer: the busy and parameter-write bits cleared, idle.
+  void Abort();
+
+  int State() const { return state_; }
+  bool Busy() const { return state_ != kIdle || pausing_; }
+  bool RestartPending() const { return restartPending_; }
+  void ClearRestartPending() { restartPending_ = false; }
+  bool GaugeVisible() const { return gaugeVisible_; }
+  int GaugeMax() const { return gaugeMax_; }
+  int GaugePos() const { return gaugePos_; }
+  void SetWaitLimitMs(uint32_t ms) { waitLimitMs_ = ms; }
+
+ private:
+  using StepFn = int (CMainteTargetSeq::*)();
+  int StepIdle();
+  int StepRead();
+  int StepWaitRead();
+  int StepWrite();
+  int StepWaitWrite();
+  int StepStatBefore();
+  int StepWaitSave();
+  int StepStatAfter();
+  int ReqStat();
+  void Goto(int state);
+  bool Expired() const;
+  void SetBusy(bool on);
+  void SetParaWrt(bool on);
+  void Pause(void (CMainteTargetSeq::*then)());
+  void AfterReadPause();
+  void AfterSavePause();
+
+  int axis_;
+  int state_ = kIdle;
+  int target_ = 0;
+  uint16_t value_[2] = {};
+  bool restartPending_ = false;
+  bool gaugeVisible_ = false;
+  int gaugeMax_ = 0;
+  int gaugePos_ = 0;
+  bool pausing_ = false;
+  bool ownBusy_ = false;     // this sequence set the axis's busy bit
+  bool ownParaWrt_ = false;  // and its parameter-write bit
+  uint32_t pauseStartMs_ = 0;
+  void (CMainteTargetSeq::*afterPause_)() = nullptr;
+  uint32_t stepStartMs_ = 0;
+  uint32_t waitLimitMs_ = kWaitLimitMs;
+  StepFn steps_[8];
+};
+
+}  // namespace tavi
