@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "tuning/lib/AtrDat.h"
+#include "tuning/lib/Gains.h"
 #include "tuning/lib/Ident.h"
 #include "tuning/lib/Profile.h"
 #include "tuning/lib/RavEriZeviOps.h"
@@ -530,7 +531,8 @@ int32_t CalcLoadCrrierFromInrtiaEquivalntRavEriZevi(int32_t noModel, double lead
 }
 
 // The velocity loop's proportional gain at the standard velocity band,
-// Jt·ωc / Kt in A/(rad/s); viscous friction adds its own share of damping.
+// (Jt·ωc − Bm) / Kt in mA per rad/s; viscous friction gives its own share of
+// the damping.
 int32_t CalcGainPrprtnlLoopVelRavEriZevi(int32_t noModel, double lead, int32_t loadRef, double cffcntFrctnViscs,
                                          int32_t stroke, int32_t codeMethod, double* gain) {
   int32_t sts = 0;
@@ -539,9 +541,8 @@ int32_t CalcGainPrprtnlLoopVelRavEriZevi(int32_t noModel, double lead, int32_t l
   if (!StrokeIn(*m, stroke) || loadRef < 0 || !std::isfinite(cffcntFrctnViscs) || cffcntFrctnViscs < 0 ||
       codeMethod < -1 || codeMethod > 6)
     return kRavStsBadValue;
-  constexpr double kBandVelStd = 2 * M_PI * 60;  // rad/s
   const double jt = rav::InrtiaEquivalent(*m, lead, loadRef * LoadUnit(*m), stroke);
-  *gain = std::max(0.0, jt * kBandVelStd - cffcntFrctnViscs) / m->cnstTrq;
+  *gain = 1e3 * rav::GainPrprtnl(jt, cffcntFrctnViscs, 2 * M_PI * rav::kBandVelStdHz) / m->cnstTrq;
   return kRavStsOk;
 }
 
@@ -758,5 +759,212 @@ int32_t JudgeRiskOvershootDrvSMotionFromPtnRun_RavEriZevi(int32_t noModel, doubl
     return s;
   if (!RunValid(distnc, vel, acc, dcl) || gainFeedfrwrd < 0 || gainFeedfrwrd > 100) return kRavStsBadValue;
   *risk = std::max(acc, dcl) > accMax || gainFeedfrwrd < 50 ? 1 : 0;
+  return kRavStsOk;
+}
+
+// ---- servo gains -----------------------------------------------------------
+
+namespace {
+
+bool BandValid(double hz) { return std::isfinite(hz) && hz > 0 && hz <= 1e5; }
+bool InrtiaValid(double j) { return std::isfinite(j) && j > 0 && j < 1e3; }
+bool ViscsValid(double b) { return std::isfinite(b) && b >= 0 && b < 1e3; }
+bool RuleValid(int32_t rule) { return rule >= -1 && rule <= 3; }
+bool RateValid(int32_t rate) { return rate >= 1 && rate <= 1000; }
+constexpr double kPerHz = 2 * M_PI;  // rad/s per Hz
+constexpr double kMilli = 1e3;        // A and Nm at the boundary: mA per Nm/Kt
+
+// The model of an operation on (model, lead, stroke, inertia, viscous
+// friction) writing through out, with those arguments checked.
+const rav::AtrModel* AxisFor(int32_t noModel, double lead, int32_t stroke, double jt, double bm, const void* out,
+                             int32_t* sts) {
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, out, sts);
+  if (m && (!StrokeIn(*m, stroke) || !InrtiaValid(jt) || !ViscsValid(bm))) {
+    *sts = kRavStsBadValue;
+    return nullptr;
+  }
+  return m;
+}
+
+// The reference carrier load of the gains: a quarter of the horizontal
+// maximum, in kg (rotary kgm²).
+double LoadRef(const rav::AtrModel& m) { return m.loadMaxH / 4; }
+
+// The velocity band (Hz) of a rule for the axis.
+double BandVelOf(const rav::AtrModel& m, double lead, int32_t stroke, double jt, int32_t rule) {
+  return rav::BandVelRule(rav::InrtiaEquivalent(m, lead, LoadRef(m), stroke), jt, rule);
+}
+
+// The model of a velocity-loop operation on (model, inertia, viscous, band).
+const rav::AtrModel* LoopFor(int32_t noModel, double jt, double bm, double band, const void* out, int32_t* sts) {
+  if (!out) {
+    *sts = kRavStsNullPointer;
+    return nullptr;
+  }
+  const rav::AtrModel* m = Model(noModel, sts);
+  if (m && (!InrtiaValid(jt) || !ViscsValid(bm) || !BandValid(band))) {
+    *sts = kRavStsBadValue;
+    return nullptr;
+  }
+  return m;
+}
+
+// A value that follows the velocity band of a rule for the axis.
+template <class T, class Follow>
+int32_t FromBandVelRule(int32_t noModel, double lead, int32_t stroke, double jt, double bm, int32_t rule, T* out,
+                        Follow follow) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = AxisFor(noModel, lead, stroke, jt, bm, out, &sts);
+  if (!m) return sts;
+  if (!RuleValid(rule)) return kRavStsBadValue;
+  *out = follow(BandVelOf(*m, lead, stroke, jt, rule));
+  return kRavStsOk;
+}
+
+}  // namespace
+
+int32_t CalcCnstntTimeFilterTrqRavEriZevi(double bandFiltrTrq, int32_t* timeCnst) {
+  if (!timeCnst) return kRavStsNullPointer;
+  if (!BandValid(bandFiltrTrq)) return kRavStsBadValue;
+  *timeCnst = rav::TimeCnstFlt(bandFiltrTrq);
+  return kRavStsOk;
+}
+
+int32_t CalcBandFiltrTrqFromCnstntTimeFilterTrqRavEriZevi(int32_t timeCnst, double* bandFiltrTrq) {
+  if (!bandFiltrTrq) return kRavStsNullPointer;
+  if (timeCnst < 0 || timeCnst > 2500) return kRavStsBadValue;
+  *bandFiltrTrq = rav::BandFltFromTimeCnst(timeCnst);
+  return kRavStsOk;
+}
+
+int32_t CalcNoGainSrvRavEriZevi(int32_t gainPos, int32_t* noGainSrv) {
+  if (!noGainSrv) return kRavStsNullPointer;
+  if (!GainPosValid(gainPos)) return kRavStsBadValue;
+  *noGainSrv = rav::NoGainSrv(gainPos);
+  return kRavStsOk;
+}
+
+int32_t CalcNoBandCntrlCrrntRavEriZevi(double bandCntrlCrrnt, int32_t* noBand) {
+  if (!noBand) return kRavStsNullPointer;
+  if (!BandValid(bandCntrlCrrnt)) return kRavStsBadValue;
+  *noBand = rav::NoBandCrrnt(bandCntrlCrrnt);
+  return kRavStsOk;
+}
+
+int32_t CalcBandCntrlCrrntFromNoBandCntrlCrrntRavEriZevi(int32_t noBand, double* bandCntrlCrrnt) {
+  if (!bandCntrlCrrnt) return kRavStsNullPointer;
+  if (noBand < 0 || size_t(noBand) >= rav::kBandCrrntHz.size()) return kRavStsBadValue;
+  *bandCntrlCrrnt = rav::kBandCrrntHz[size_t(noBand)];
+  return kRavStsOk;
+}
+
+int32_t CalcBandCntrlVelWithArgInrtiaRavEriZevi(int32_t noModel, double lead, int32_t stroke, double inrtia,
+                                                double cffcntFrctnViscs, int32_t noRule, double* bandCntrlVel) {
+  return FromBandVelRule(noModel, lead, stroke, inrtia, cffcntFrctnViscs, noRule, bandCntrlVel,
+                         [](double band) { return band; });
+}
+
+int32_t CalcGainPosWithArgInrtiaRavEriZevi(int32_t noModel, double lead, int32_t stroke, double inrtia,
+                                           double cffcntFrctnViscs, int32_t noRule, int32_t* gainPos) {
+  return FromBandVelRule(noModel, lead, stroke, inrtia, cffcntFrctnViscs, noRule, gainPos, rav::GainPosFromBand);
+}
+
+int32_t CalcBandCntrlCrrntWithArgInrtiaRavEriZevi(int32_t noModel, double lead, int32_t stroke, double inrtia,
+                                                  double cffcntFrctnViscs, int32_t noRule, double* bandCntrlCrrnt) {
+  return FromBandVelRule(noModel, lead, stroke, inrtia, cffcntFrctnViscs, noRule, bandCntrlCrrnt,
+                         rav::BandCrrntFromBand);
+}
+
+int32_t CalcBandFilterTrqWithArgInrtiaRavEriZevi(int32_t noModel, double lead, int32_t stroke, double inrtia,
+                                                 double cffcntFrctnViscs, int32_t noRule, double* bandFiltrTrq) {
+  return FromBandVelRule(noModel, lead, stroke, inrtia, cffcntFrctnViscs, noRule, bandFiltrTrq, rav::BandFltFromBand);
+}
+
+int32_t CalcGainIntgrlLoopVelWithArgInrtiaRavEriZevi(int32_t noModel, double lead, int32_t stroke, double inrtia,
+                                                     double cffcntFrctnViscs, int32_t noRule, int32_t rateAttnuatn,
+                                                     double* gain) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = AxisFor(noModel, lead, stroke, inrtia, cffcntFrctnViscs, gain, &sts);
+  if (!m) return sts;
+  if (!RuleValid(noRule) || !RateValid(rateAttnuatn)) return kRavStsBadValue;
+  const double wc = kPerHz * BandVelOf(*m, lead, stroke, inrtia, noRule);
+  *gain = kMilli * rav::GainIntgrl(inrtia, wc, rateAttnuatn / 100.0) / m->cnstTrq;
+  return kRavStsOk;
+}
+
+// The band an integral gain gives; an integral gain of 0 gives band 0.
+int32_t CalcBandCntrlVelFromGainIntgrlLoopVelWithArgInrtiaRavEriZevi(int32_t noModel, double lead, int32_t stroke,
+                                                                     double inrtia, double gainIntgrl,
+                                                                     int32_t rateAttnuatn, double* bandCntrlVel) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = AxisFor(noModel, lead, stroke, inrtia, 0.0, bandCntrlVel, &sts);
+  if (!m) return sts;
+  if (!std::isfinite(gainIntgrl) || gainIntgrl < 0 || !RateValid(rateAttnuatn)) return kRavStsBadValue;
+  const double ki = gainIntgrl * m->cnstTrq / kMilli;
+  *bandCntrlVel = rav::BandFromGainIntgrl(inrtia, ki, rateAttnuatn / 100.0) / kPerHz;
+  return kRavStsOk;
+}
+
+// The PI break for a band and attenuation rate, at most limHi and, when
+// positive, at least limLo; 0 when viscous friction alone gives the band.
+int32_t CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(double inrtia, double cffcntFrctnViscs,
+                                                               double bandCntrlVel, double rateAttnuatn, double limHi,
+                                                               double limLo, double* freqBreakPI) {
+  if (!freqBreakPI) return kRavStsNullPointer;
+  if (!InrtiaValid(inrtia) || !ViscsValid(cffcntFrctnViscs) || !BandValid(bandCntrlVel) ||
+      !std::isfinite(rateAttnuatn) || rateAttnuatn < 0.01 || rateAttnuatn > 10 || !std::isfinite(limHi) ||
+      !std::isfinite(limLo) || limLo < 0 || limLo > limHi)
+    return kRavStsBadValue;
+  const double f = rav::FreqBreakPI(inrtia, cffcntFrctnViscs, kPerHz * bandCntrlVel, rateAttnuatn) / kPerHz;
+  *freqBreakPI = f > 0 ? std::clamp(f, limLo, limHi) : 0.0;
+  return kRavStsOk;
+}
+
+// The attenuation rate (a plain ratio) a PI break gives the band.
+int32_t CalcRateAttnuatnFromBandCntrlVelWithArgInrtiaRavEriZevi(double inrtia, double cffcntFrctnViscs,
+                                                                double bandCntrlVel, double freqBreakPI,
+                                                                double* rateAttnuatn) {
+  if (!rateAttnuatn) return kRavStsNullPointer;
+  if (!InrtiaValid(inrtia) || !ViscsValid(cffcntFrctnViscs) || !BandValid(bandCntrlVel) || !BandValid(freqBreakPI))
+    return kRavStsBadValue;
+  const double r = rav::RateAttnuatn(inrtia, cffcntFrctnViscs, kPerHz * bandCntrlVel, kPerHz * freqBreakPI);
+  if (r <= 0) return kRavStsIllConditioned;  // friction alone gives the band: no PI break places it
+  *rateAttnuatn = r;
+  return kRavStsOk;
+}
+
+int32_t CalcGainPrprtnlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(int32_t noModel, double inrtia,
+                                                                      double cffcntFrctnViscs, double bandCntrlVel,
+                                                                      double* gain) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = LoopFor(noModel, inrtia, cffcntFrctnViscs, bandCntrlVel, gain, &sts);
+  if (!m) return sts;
+  *gain = kMilli * rav::GainPrprtnl(inrtia, cffcntFrctnViscs, kPerHz * bandCntrlVel) / m->cnstTrq;
+  return kRavStsOk;
+}
+
+int32_t CalcGainIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(int32_t noModel, double inrtia,
+                                                                     double cffcntFrctnViscs, double bandCntrlVel,
+                                                                     int32_t rateAttnuatn, double* gain) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = LoopFor(noModel, inrtia, cffcntFrctnViscs, bandCntrlVel, gain, &sts);
+  if (!m) return sts;
+  if (!RateValid(rateAttnuatn)) return kRavStsBadValue;
+  const double wc = kPerHz * bandCntrlVel, zeta = rateAttnuatn / 100.0;
+  // Kp·ωi, which is 0 with ωi when friction alone gives the band.
+  const double wi = rav::FreqBreakPI(inrtia, cffcntFrctnViscs, wc, zeta);
+  *gain = kMilli * rav::GainPrprtnl(inrtia, cffcntFrctnViscs, wc) * wi / m->cnstTrq;
+  return kRavStsOk;
+}
+
+int32_t CalcCnstntTimeIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(int32_t noModel, double inrtia,
+                                                                           double cffcntFrctnViscs, double bandCntrlVel,
+                                                                           int32_t rateAttnuatn, double* timeIntgrl) {
+  int32_t sts = 0;
+  if (!LoopFor(noModel, inrtia, cffcntFrctnViscs, bandCntrlVel, timeIntgrl, &sts)) return sts;
+  if (!RateValid(rateAttnuatn)) return kRavStsBadValue;
+  const double wi = rav::FreqBreakPI(inrtia, cffcntFrctnViscs, kPerHz * bandCntrlVel, rateAttnuatn / 100.0);
+  if (wi <= 0) return kRavStsIllConditioned;  // no integral action: no time constant
+  *timeIntgrl = 1e3 / wi;
   return kRavStsOk;
 }

@@ -15,6 +15,11 @@
 // (position gain 1/s, feed-forward gain %), S-motion ratio %; carrier loads
 // 0.001 kg (rotary 1e-6 kgm²), strokes mm (rotary degrees), leads mm
 // (rotary: the gear ratio), inertia kgm², friction Nms and Nm at the motor.
+// Servo gains: bands and PI break frequencies Hz; velocity loop gains in mA
+// per rad/s (proportional) and mA per rad (integral) at the motor; the
+// integral time constant ms; attenuation rates % as integers, as a plain
+// ratio where the value is a double; torque filter time constant 0.01 ms;
+// simple-tuning rule 0..3, -1 the standard band.
 #include <cstdint>
 
 #include "tuning/lib/RavRecords.h"
@@ -114,22 +119,22 @@
   OP(CalcLoadCrrierFromInrtiaEquivalntRavEriZevi, int32_t, (int32_t noModel, double lead, double inrtia, int32_t stroke, double* load)) \
   OP(CalcGainPrprtnlLoopVelRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t loadRef, double cffcntFrctnViscs, int32_t stroke, int32_t codeMethod, double* gain)) \
   PD(CalcGainPrprtnlLoopVel24V_PM_RavEriZevi) \
-  PD(CalcCnstntTimeFilterTrqRavEriZevi) \
-  PD(CalcNoGainSrvRavEriZevi) \
-  PD(CalcNoBandCntrlCrrntRavEriZevi) \
-  PD(CalcBandFiltrTrqFromCnstntTimeFilterTrqRavEriZevi) \
-  PD(CalcBandCntrlCrrntFromNoBandCntrlCrrntRavEriZevi) \
-  PD(CalcBandCntrlVelWithArgInrtiaRavEriZevi) \
-  PD(CalcGainPosWithArgInrtiaRavEriZevi) \
-  PD(CalcGainIntgrlLoopVelWithArgInrtiaRavEriZevi) \
-  PD(CalcBandCntrlCrrntWithArgInrtiaRavEriZevi) \
-  PD(CalcBandFilterTrqWithArgInrtiaRavEriZevi) \
-  PD(CalcBandCntrlVelFromGainIntgrlLoopVelWithArgInrtiaRavEriZevi) \
-  PD(CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi) \
-  PD(CalcGainPrprtnlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi) \
-  PD(CalcGainIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi) \
-  PD(CalcCnstntTimeIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi) \
-  PD(CalcRateAttnuatnFromBandCntrlVelWithArgInrtiaRavEriZevi) \
+  OP(CalcCnstntTimeFilterTrqRavEriZevi, int32_t, (double bandFiltrTrq, int32_t* timeCnst)) \
+  OP(CalcNoGainSrvRavEriZevi, int32_t, (int32_t gainPos, int32_t* noGainSrv)) \
+  OP(CalcNoBandCntrlCrrntRavEriZevi, int32_t, (double bandCntrlCrrnt, int32_t* noBand)) \
+  OP(CalcBandFiltrTrqFromCnstntTimeFilterTrqRavEriZevi, int32_t, (int32_t timeCnst, double* bandFiltrTrq)) \
+  OP(CalcBandCntrlCrrntFromNoBandCntrlCrrntRavEriZevi, int32_t, (int32_t noBand, double* bandCntrlCrrnt)) \
+  OP(CalcBandCntrlVelWithArgInrtiaRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, double inrtia, double cffcntFrctnViscs, int32_t noRule, double* bandCntrlVel)) \
+  OP(CalcGainPosWithArgInrtiaRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, double inrtia, double cffcntFrctnViscs, int32_t noRule, int32_t* gainPos)) \
+  OP(CalcGainIntgrlLoopVelWithArgInrtiaRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, double inrtia, double cffcntFrctnViscs, int32_t noRule, int32_t rateAttnuatn, double* gain)) \
+  OP(CalcBandCntrlCrrntWithArgInrtiaRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, double inrtia, double cffcntFrctnViscs, int32_t noRule, double* bandCntrlCrrnt)) \
+  OP(CalcBandFilterTrqWithArgInrtiaRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, double inrtia, double cffcntFrctnViscs, int32_t noRule, double* bandFiltrTrq)) \
+  OP(CalcBandCntrlVelFromGainIntgrlLoopVelWithArgInrtiaRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, double inrtia, double gainIntgrl, int32_t rateAttnuatn, double* bandCntrlVel)) \
+  OP(CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi, int32_t, (double inrtia, double cffcntFrctnViscs, double bandCntrlVel, double rateAttnuatn, double limHi, double limLo, double* freqBreakPI)) \
+  OP(CalcGainPrprtnlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi, int32_t, (int32_t noModel, double inrtia, double cffcntFrctnViscs, double bandCntrlVel, double* gain)) \
+  OP(CalcGainIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi, int32_t, (int32_t noModel, double inrtia, double cffcntFrctnViscs, double bandCntrlVel, int32_t rateAttnuatn, double* gain)) \
+  OP(CalcCnstntTimeIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi, int32_t, (int32_t noModel, double inrtia, double cffcntFrctnViscs, double bandCntrlVel, int32_t rateAttnuatn, double* timeIntgrl)) \
+  OP(CalcRateAttnuatnFromBandCntrlVelWithArgInrtiaRavEriZevi, int32_t, (double inrtia, double cffcntFrctnViscs, double bandCntrlVel, double freqBreakPI, double* rateAttnuatn)) \
   NS(CalcBandCntrlVelRavEriZevi) \
   NS(CalcGainPosRavEriZevi) \
   NS(CalcRateAttnuatnRavEriZevi) \

@@ -1,0 +1,266 @@
+// Servo gains: the velocity band, its PI break and loop gains, the position
+// gain, torque filter and current band, through the built library over the
+// sample database.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/tuning/RavFixture.h"
+
+namespace tavi {
+namespace {
+
+TEST(RavGains, NumbersAndTimeConstantsRoundTrip) {
+  const RavEriZeviFnTbl *rav = Rav();
+  ASSERT_NE(rav, nullptr);
+  for (int32_t n = 0; n <= 31; ++n) {
+    int32_t back = -1;
+    ASSERT_EQ(rav->CalcNoGainSrvRavEriZevi(5 * n + 5, &back), 0);
+    EXPECT_EQ(back, n);
+    // A gain between two numbers takes the lower: never stiffer than tuned.
+    ASSERT_EQ(rav->CalcNoGainSrvRavEriZevi(5 * n + 9, &back), 0);
+    EXPECT_EQ(back, n);
+  }
+  for (int32_t no = 0; no <= 4; ++no) {
+    double band = 0;
+    int32_t back = -1;
+    ASSERT_EQ(rav->CalcBandCntrlCrrntFromNoBandCntrlCrrntRavEriZevi(no, &band), 0);
+    ASSERT_EQ(rav->CalcNoBandCntrlCrrntRavEriZevi(band, &back), 0);
+    EXPECT_EQ(back, no);
+    if (no > 0) {
+      ASSERT_EQ(rav->CalcNoBandCntrlCrrntRavEriZevi(band - 1, &back), 0);
+      EXPECT_EQ(back, no - 1);
+    }
+  }
+  double lastBand = 1e9;
+  for (int32_t tc : {0, 1, 2, 7, 16, 100, 999, 2500}) {
+    double band = 0;
+    int32_t back = -1;
+    ASSERT_EQ(rav->CalcBandFiltrTrqFromCnstntTimeFilterTrqRavEriZevi(tc, &band), 0);
+    ASSERT_EQ(rav->CalcCnstntTimeFilterTrqRavEriZevi(band, &back), 0);
+    EXPECT_EQ(back, tc);
+    EXPECT_LT(band, lastBand);  // a longer time constant filters lower
+    lastBand = band;
+  }
+  int32_t tc = -1;
+  ASSERT_EQ(rav->CalcCnstntTimeFilterTrqRavEriZevi(1000.0, &tc), 0);
+  EXPECT_EQ(tc, 16);  // 1 / (2π · 1 kHz) = 0.159 ms
+}
+
+// The PI break placed for an attenuation rate gives that rate back; the
+// integral gain over the proportional one is the break, and the integral
+// time constant its inverse.
+TEST(RavGains, PiBreakAttenuationAndLoopGainsAgree) {
+  const RavEriZeviFnTbl *rav = RavWithDb();
+  ASSERT_NE(rav, nullptr);
+  struct {
+    double j, b, band;
+    int32_t rate;
+  } const cases[] = {
+      {3e-6, 0, 60, 100}, {3e-6, 2e-6, 60, 70}, {1.3e-3, 1.5e-5, 25, 150}, {2e-5, 6e-6, 200, 45}, {5e-5, 1e-4, 8, 100}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "J " << c.j << " B " << c.b << " band " << c.band << " rate " << c.rate);
+    double fi = 0, rate = 0, kp = 0, ki = 0, ti = 0;
+    ASSERT_EQ(
+        rav->CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(c.j, c.b, c.band, c.rate / 100.0, 1e4, 0.0, &fi),
+        0);
+    ASSERT_GT(fi, 0);
+    ASSERT_EQ(rav->CalcRateAttnuatnFromBandCntrlVelWithArgInrtiaRavEriZevi(c.j, c.b, c.band, fi, &rate), 0);
+    EXPECT_NEAR(rate, c.rate / 100.0, 1e-9);
+    ASSERT_EQ(rav->CalcGainPrprtnlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(1, c.j, c.b, c.band, &kp), 0);
+    ASSERT_EQ(rav->CalcGainIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(1, c.j, c.b, c.band, c.rate, &ki), 0);
+    ASSERT_EQ(rav->CalcCnstntTimeIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(1, c.j, c.b, c.band, c.rate, &ti),
+              0);
+    EXPECT_NEAR(ki / kp, 2 * M_PI * fi, 1e-9 * ki / kp);
+    EXPECT_NEAR(ti, 1e3 / (2 * M_PI * fi), 1e-9 * ti);
+    // More damping wanted: a lower break.
+    double fiDamped = 0;
+    ASSERT_EQ(rav->CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(c.j, c.b, c.band, 1.2 * c.rate / 100.0, 1e4,
+                                                                          0.0, &fiDamped),
+              0);
+    EXPECT_LT(fiDamped, fi);
+    // Viscous friction gives part of the damping: a lower proportional gain.
+    double kpMoreFriction = 0;
+    ASSERT_EQ(
+        rav->CalcGainPrprtnlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(1, c.j, c.b + 1e-6, c.band, &kpMoreFriction),
+        0);
+    EXPECT_LT(kpMoreFriction, kp);
+  }
+  // The break stays within the adjuster's limits.
+  double fi = 0;
+  ASSERT_EQ(rav->CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(3e-6, 0, 60, 1.0, 10.0, 2.0, &fi), 0);
+  EXPECT_EQ(fi, 10.0);  // 15 Hz unbounded
+  ASSERT_EQ(rav->CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(3e-6, 0, 60, 1.0, 100.0, 20.0, &fi), 0);
+  EXPECT_EQ(fi, 20.0);
+  ASSERT_EQ(rav->CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(3e-6, 0, 60, 1.0, 100.0, 2.0, &fi), 0);
+  EXPECT_NEAR(fi, 15.0, 1e-9);
+  // A band that viscous friction alone gives needs no integral action.
+  const double j = 1e-5, b = 2 * M_PI * 10 * j;  // B/J is 10 Hz
+  double kp = -1, ki = -1, ti = -1, rate = -1;
+  ASSERT_EQ(rav->CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(j, b, 10.0, 1.0, 100.0, 2.0, &fi), 0);
+  EXPECT_EQ(fi, 0.0);
+  ASSERT_EQ(rav->CalcGainPrprtnlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(1, j, b, 10.0, &kp), 0);
+  EXPECT_NEAR(kp, 0.0, 1e-9);
+  ASSERT_EQ(rav->CalcGainIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(1, j, b, 10.0, 100, &ki), 0);
+  EXPECT_NEAR(ki, 0.0, 1e-9);
+  EXPECT_EQ(rav->CalcCnstntTimeIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(1, j, b, 10.0, 100, &ti),
+            kRavStsIllConditioned);
+  EXPECT_EQ(rav->CalcRateAttnuatnFromBandCntrlVelWithArgInrtiaRavEriZevi(j, b, 10.0, 5.0, &rate),
+            kRavStsIllConditioned);
+  EXPECT_EQ(ti, -1);
+  EXPECT_EQ(rate, -1);
+}
+
+// Over every axis of the sample data and a range of loads: the rules order
+// the bands, a heavier carrier lowers them, and the gains follow the band.
+TEST(RavGains, SimpleTuningRulesFollowRuleAndLoad) {
+  const RavEriZeviFnTbl *rav = RavWithDb();
+  ASSERT_NE(rav, nullptr);
+  for (const Axis &a : Axes(*rav)) {
+    int32_t maxH = 0;
+    ASSERT_EQ(rav->GetMaxMassCrrierRavEriZevi(a.model, a.lead, a.strokeMax, 0, &maxH), 0);
+    std::vector<double> lastBands(4, 1e9);
+    for (int32_t load : {0, maxH / 4, maxH}) {
+      SCOPED_TRACE(testing::Message() << "model " << a.model << " lead " << a.lead << " load " << load);
+      double j = 0, bm = 0;
+      ASSERT_EQ(rav->CalcInrtiaEquivalntRavEriZevi(a.model, a.lead, load, a.strokeMax, &j), 0);
+      ASSERT_EQ(rav->GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi(a.model, a.lead, &bm), 0);
+      double std = 0;
+      ASSERT_EQ(rav->CalcBandCntrlVelWithArgInrtiaRavEriZevi(a.model, a.lead, a.strokeMax, j, bm, -1, &std), 0);
+      EXPECT_EQ(std, 60.0);  // the standard band does not move with the load
+      double lastBand = 0, lastFlt = 0, lastCur = 0;
+      int32_t lastPg = 0;
+      for (int32_t rule = 0; rule <= 3; ++rule) {
+        double band = 0, flt = 0, cur = 0;
+        int32_t pg = 0;
+        ASSERT_EQ(rav->CalcBandCntrlVelWithArgInrtiaRavEriZevi(a.model, a.lead, a.strokeMax, j, bm, rule, &band), 0);
+        ASSERT_EQ(rav->CalcGainPosWithArgInrtiaRavEriZevi(a.model, a.lead, a.strokeMax, j, bm, rule, &pg), 0);
+        ASSERT_EQ(rav->CalcBandFilterTrqWithArgInrtiaRavEriZevi(a.model, a.lead, a.strokeMax, j, bm, rule, &flt), 0);
+        ASSERT_EQ(rav->CalcBandCntrlCrrntWithArgInrtiaRavEriZevi(a.model, a.lead, a.strokeMax, j, bm, rule, &cur), 0);
+        EXPECT_GE(band, 10.0);
+        EXPECT_LE(band, 200.0);
+        EXPECT_GT(band, lastBand);  // a firmer rule, a higher band
+        EXPECT_LE(band,
+                  lastBands[size_t(rule)]);  // a heavier carrier, no higher band
+        EXPECT_GE(pg, lastPg);
+        EXPECT_GE(pg, 5);
+        EXPECT_LE(pg, 160);
+        EXPECT_GT(flt, band);  // the torque filter and current loop lie above
+                               // the velocity band
+        EXPECT_GT(cur, band);
+        EXPECT_GE(flt, lastFlt);
+        EXPECT_GE(cur, lastCur);
+        lastBand = band;
+        lastPg = pg;
+        lastFlt = flt;
+        lastCur = cur;
+        lastBands[size_t(rule)] = band;
+      }
+      // The rated base band: the integral gain of the standard band at one
+      // inertia gives that band back at the same inertia, and half of it at
+      // four times the inertia.
+      double ki = 0, back = 0, quarter = 0;
+      ASSERT_EQ(rav->CalcGainIntgrlLoopVelWithArgInrtiaRavEriZevi(a.model, a.lead, a.strokeMax, j, bm, -1, 100, &ki),
+                0);
+      ASSERT_EQ(rav->CalcBandCntrlVelFromGainIntgrlLoopVelWithArgInrtiaRavEriZevi(a.model, a.lead, a.strokeMax, j, ki,
+                                                                                  100, &back),
+                0);
+      EXPECT_NEAR(back, 60.0, 1e-9);
+      ASSERT_EQ(rav->CalcBandCntrlVelFromGainIntgrlLoopVelWithArgInrtiaRavEriZevi(a.model, a.lead, a.strokeMax, 4 * j,
+                                                                                  ki, 100, &quarter),
+                0);
+      EXPECT_NEAR(quarter, 30.0, 1e-9);
+      // The standard-band proportional gain of the load agrees with the
+      // velocity loop's gain for the same inertia and band.
+      double kpLoad = 0, kpBand = 0;
+      ASSERT_EQ(rav->CalcGainPrprtnlLoopVelRavEriZevi(a.model, a.lead, load, bm, a.strokeMax, -1, &kpLoad), 0);
+      ASSERT_EQ(rav->CalcGainPrprtnlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(a.model, j, bm, 60.0, &kpBand), 0);
+      EXPECT_NEAR(kpLoad, kpBand, 1e-9 * kpBand);
+    }
+  }
+  // An integral gain of 0 gives band 0, which the caller refuses.
+  double band = -1;
+  ASSERT_EQ(rav->CalcBandCntrlVelFromGainIntgrlLoopVelWithArgInrtiaRavEriZevi(1, 10.0, 400, 1e-5, 0.0, 100, &band), 0);
+  EXPECT_EQ(band, 0.0);
+}
+
+TEST(RavGains, BadArgumentsGiveAStatusAndWriteNothing) {
+  const RavEriZeviFnTbl *rav = RavWithDb();
+  ASSERT_NE(rav, nullptr);
+  constexpr double kMark = -7.5;
+  double d = kMark;
+  int32_t i = -77;
+  const double nan = std::nan("");
+  struct {
+    const char *what;
+    int32_t status, want;
+  } const cases[] = {
+      {"filter band 0", rav->CalcCnstntTimeFilterTrqRavEriZevi(0.0, &i), kRavStsBadValue},
+      {"filter band nan", rav->CalcCnstntTimeFilterTrqRavEriZevi(nan, &i), kRavStsBadValue},
+      {"filter null", rav->CalcCnstntTimeFilterTrqRavEriZevi(100.0, nullptr), kRavStsNullPointer},
+      {"time constant 2501", rav->CalcBandFiltrTrqFromCnstntTimeFilterTrqRavEriZevi(2501, &d), kRavStsBadValue},
+      {"time constant -1", rav->CalcBandFiltrTrqFromCnstntTimeFilterTrqRavEriZevi(-1, &d), kRavStsBadValue},
+      {"gain number of 0", rav->CalcNoGainSrvRavEriZevi(0, &i), kRavStsBadValue},
+      {"gain number null", rav->CalcNoGainSrvRavEriZevi(50, nullptr), kRavStsNullPointer},
+      {"current band -5", rav->CalcNoBandCntrlCrrntRavEriZevi(-5.0, &i), kRavStsBadValue},
+      {"current band No. 5", rav->CalcBandCntrlCrrntFromNoBandCntrlCrrntRavEriZevi(5, &d), kRavStsBadValue},
+      {"current band No. null", rav->CalcBandCntrlCrrntFromNoBandCntrlCrrntRavEriZevi(0, nullptr), kRavStsNullPointer},
+      {"band model 9", rav->CalcBandCntrlVelWithArgInrtiaRavEriZevi(9, 10.0, 400, 1e-5, 0.0, 0, &d), kRavStsBadIndex},
+      {"band lead", rav->CalcBandCntrlVelWithArgInrtiaRavEriZevi(1, 2.5, 400, 1e-5, 0.0, 0, &d), kRavStsBadValue},
+      {"band stroke", rav->CalcBandCntrlVelWithArgInrtiaRavEriZevi(1, 10.0, 900, 1e-5, 0.0, 0, &d), kRavStsBadValue},
+      {"band inertia 0", rav->CalcBandCntrlVelWithArgInrtiaRavEriZevi(1, 10.0, 400, 0.0, 0.0, 0, &d), kRavStsBadValue},
+      {"band friction -1", rav->CalcBandCntrlVelWithArgInrtiaRavEriZevi(1, 10.0, 400, 1e-5, -1.0, 0, &d),
+       kRavStsBadValue},
+      {"band rule 4", rav->CalcBandCntrlVelWithArgInrtiaRavEriZevi(1, 10.0, 400, 1e-5, 0.0, 4, &d), kRavStsBadValue},
+      {"band null", rav->CalcBandCntrlVelWithArgInrtiaRavEriZevi(1, 10.0, 400, 1e-5, 0.0, 0, nullptr),
+       kRavStsNullPointer},
+      {"position gain rule -2", rav->CalcGainPosWithArgInrtiaRavEriZevi(1, 10.0, 400, 1e-5, 0.0, -2, &i),
+       kRavStsBadValue},
+      {"position gain null", rav->CalcGainPosWithArgInrtiaRavEriZevi(1, 10.0, 400, 1e-5, 0.0, 0, nullptr),
+       kRavStsNullPointer},
+      {"current band nan inertia", rav->CalcBandCntrlCrrntWithArgInrtiaRavEriZevi(1, 10.0, 400, nan, 0.0, 0, &d),
+       kRavStsBadValue},
+      {"filter band model -1", rav->CalcBandFilterTrqWithArgInrtiaRavEriZevi(-1, 10.0, 400, 1e-5, 0.0, 0, &d),
+       kRavStsBadIndex},
+      {"integral rate 0", rav->CalcGainIntgrlLoopVelWithArgInrtiaRavEriZevi(1, 10.0, 400, 1e-5, 0.0, -1, 0, &d),
+       kRavStsBadValue},
+      {"integral null", rav->CalcGainIntgrlLoopVelWithArgInrtiaRavEriZevi(1, 10.0, 400, 1e-5, 0.0, -1, 100, nullptr),
+       kRavStsNullPointer},
+      {"band of integral -1",
+       rav->CalcBandCntrlVelFromGainIntgrlLoopVelWithArgInrtiaRavEriZevi(1, 10.0, 400, 1e-5, -1.0, 100, &d),
+       kRavStsBadValue},
+      {"band of integral rate 1001",
+       rav->CalcBandCntrlVelFromGainIntgrlLoopVelWithArgInrtiaRavEriZevi(1, 10.0, 400, 1e-5, 5.0, 1001, &d),
+       kRavStsBadValue},
+      {"break limits crossed",
+       rav->CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(1e-5, 0.0, 60.0, 1.0, 2.0, 10.0, &d),
+       kRavStsBadValue},
+      {"break rate 0",
+       rav->CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(1e-5, 0.0, 60.0, 0.0, 100.0, 0.0, &d),
+       kRavStsBadValue},
+      {"break null",
+       rav->CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(1e-5, 0.0, 60.0, 1.0, 100.0, 0.0, nullptr),
+       kRavStsNullPointer},
+      {"rate break 0", rav->CalcRateAttnuatnFromBandCntrlVelWithArgInrtiaRavEriZevi(1e-5, 0.0, 60.0, 0.0, &d),
+       kRavStsBadValue},
+      {"rate band inf", rav->CalcRateAttnuatnFromBandCntrlVelWithArgInrtiaRavEriZevi(1e-5, 0.0, HUGE_VAL, 10.0, &d),
+       kRavStsBadValue},
+      {"P model 4", rav->CalcGainPrprtnlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(4, 1e-5, 0.0, 60.0, &d),
+       kRavStsBadIndex},
+      {"P band 0", rav->CalcGainPrprtnlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(1, 1e-5, 0.0, 0.0, &d),
+       kRavStsBadValue},
+      {"I rate 0", rav->CalcGainIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(1, 1e-5, 0.0, 60.0, 0, &d),
+       kRavStsBadValue},
+      {"I null", rav->CalcGainIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(1, 1e-5, 0.0, 60.0, 100, nullptr),
+       kRavStsNullPointer},
+      {"Ti inertia -1",
+       rav->CalcCnstntTimeIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(1, -1.0, 0.0, 60.0, 100, &d),
+       kRavStsBadValue},
+  };
+  for (const auto &c : cases) EXPECT_EQ(c.status, c.want) << c.what;
+  EXPECT_EQ(d, kMark);
+  EXPECT_EQ(i, -77);
+}
+
+}  // namespace
+}  // namespace tavi
