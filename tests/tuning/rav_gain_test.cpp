@@ -3,6 +3,7 @@
 // sample database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "tests/tuning/RavFixture.h"
@@ -256,6 +257,155 @@ TEST(RavGains, BadArgumentsGiveAStatusAndWriteNothing) {
       {"Ti inertia -1",
        rav->CalcCnstntTimeIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(1, -1.0, 0.0, 60.0, 100, &d),
        kRavStsBadValue},
+  };
+  for (const auto &c : cases) EXPECT_EQ(c.status, c.want) << c.what;
+  EXPECT_EQ(d, kMark);
+  EXPECT_EQ(i, -77);
+}
+
+}  // namespace
+}  // namespace tavi
+
+namespace tavi {
+namespace {
+
+// Names, leads and strokes to numbers and back, and the standard gains of
+// each axis agreeing with the gain operations.
+TEST(RavLookUps, NumbersListsAndStandardGains) {
+  const RavEriZeviFnTbl *rav = RavWithDb();
+  ASSERT_NE(rav, nullptr);
+  const int32_t qntLeads = rav->GetQntDatAryNoAtrDatLeadStrokeRavEriZevi();
+  EXPECT_EQ(qntLeads, 3);
+  std::vector<int32_t> strokeNos;
+  for (int32_t m = 0; m < rav->GetQntAtrDatActuatorRavEriZevi(); ++m) {
+    std::vector<char16_t> name(size_t(rav->GetSizBuffStrTypeActuatorRavEriZevi()));
+    ASSERT_EQ(rav->GetStrTypeActuatorRavEriZevi(m, name.data(), int32_t(name.size())), 0);
+    int32_t no = -1, type = -1;
+    ASSERT_EQ(rav->GetNoAtrDatActuatorRavEriZevi(name.data(), &no), 0);
+    EXPECT_EQ(no, m);
+    ASSERT_EQ(rav->GetTypeMotionRavEriZevi(m, &type), 0);
+    // The supported leads (0.001 mm) or gear ratios (0.001) name lead numbers
+    // whose value they are.
+    int32_t listed = 0;
+    for (int32_t i = 0; i < qntLeads; ++i) {
+      int32_t lead = -1, ratio = -1;
+      ASSERT_EQ(rav->GetLeadSptedRavEriZevi(m, i, &lead), 0);
+      ASSERT_EQ(rav->GetRatioGearSptedRavEriZevi(m, i, &ratio), 0);
+      EXPECT_EQ(type == 0 ? ratio : lead, 0);  // nothing of the other motion type
+      const int32_t v = type == 0 ? lead : ratio;
+      if (v <= 0) continue;
+      ++listed;
+      int32_t noLead = -1;
+      double back = 0;
+      ASSERT_EQ(rav->GetNoAtrDatLeadRavEriZevi(m, v / 1000.0, &noLead), 0);
+      ASSERT_EQ(type == 0 ? rav->GetLeadFromNoAtrDatLeadRavEriZevi(noLead, &back)
+                          : rav->GetRatioGearFromNoAtrDatLeadRavEriZevi(noLead, &back),
+                0);
+      EXPECT_EQ(std::lround(back * 1000), v);
+    }
+    EXPECT_GT(listed, 0);
+  }
+  for (const Axis &a : Axes(*rav)) {
+    SCOPED_TRACE(testing::Message() << "model " << a.model << " lead " << a.lead);
+    for (int32_t stroke : {a.strokeMin, (a.strokeMin + a.strokeMax) / 2, a.strokeMax}) {
+      int32_t noStroke = -1;
+      double band = 0;
+      ASSERT_EQ(rav->GetNoAtrDatStrokeRavEriZevi(a.model, a.lead, stroke, &noStroke), 0);
+      ASSERT_EQ(rav->GetBandCntrlVelFromAtrDatStrokeRavEriZevi(noStroke, &band), 0);
+      strokeNos.push_back(noStroke);
+      // The standard values are those the gain operations give the standard band.
+      double j = 0, bandRule = 0, flt = 0, cur = 0;
+      int32_t loadRef = -1, gainPos = -1, pgRule = -1, tc = -1, tcRule = -1, noBand = -1, noBandRule = -1, rate = -1,
+              ff = -1;
+      ASSERT_EQ(rav->GetLoadCrrierRefrnceGainRavEriZevi(a.model, a.lead, stroke, &loadRef), 0);
+      ASSERT_EQ(rav->CalcInrtiaEquivalntRavEriZevi(a.model, a.lead, loadRef, stroke, &j), 0);
+      ASSERT_EQ(rav->CalcBandCntrlVelWithArgInrtiaRavEriZevi(a.model, a.lead, stroke, j, 0.0, -1, &bandRule), 0);
+      EXPECT_EQ(band, bandRule);
+      ASSERT_EQ(rav->GetGainPosFromAtrDatStrokeRavEriZevi(a.model, a.lead, stroke, &gainPos), 0);
+      ASSERT_EQ(rav->CalcGainPosWithArgInrtiaRavEriZevi(a.model, a.lead, stroke, j, 0.0, -1, &pgRule), 0);
+      EXPECT_EQ(gainPos, pgRule);
+      ASSERT_EQ(rav->GetCnstntTimeFilterTrqFromAtrDatStrokeRavEriZevi(a.model, a.lead, stroke, &tc), 0);
+      ASSERT_EQ(rav->CalcBandFilterTrqWithArgInrtiaRavEriZevi(a.model, a.lead, stroke, j, 0.0, -1, &flt), 0);
+      ASSERT_EQ(rav->CalcCnstntTimeFilterTrqRavEriZevi(flt, &tcRule), 0);
+      EXPECT_EQ(tc, tcRule);
+      ASSERT_EQ(rav->GetNoBandCntrlCrrntFromAtrDatStrokeRavEriZevi(a.model, a.lead, stroke, &noBand), 0);
+      ASSERT_EQ(rav->CalcBandCntrlCrrntWithArgInrtiaRavEriZevi(a.model, a.lead, stroke, j, 0.0, -1, &cur), 0);
+      ASSERT_EQ(rav->CalcNoBandCntrlCrrntRavEriZevi(cur, &noBandRule), 0);
+      EXPECT_EQ(noBand, noBandRule);
+      ASSERT_EQ(rav->GetRateAttnuatnFromAtrDatStrokeRavEriZevi(a.model, a.lead, stroke, &rate), 0);
+      ASSERT_EQ(rav->GetGainPosFeedfrwrdRavEriZevi(a.model, a.lead, stroke, &ff), 0);
+      EXPECT_GT(rate, 0);
+      EXPECT_GE(ff, 0);
+      EXPECT_LE(ff, 100);
+      double offset = -1;
+      ASSERT_EQ(rav->GetOffsetStrokeEfct_RavEriZevi(a.model, a.lead, stroke, &offset), 0);
+      EXPECT_EQ(offset, 0.0);
+      int32_t maxSel = -1, maxMass = -2;
+      ASSERT_EQ(rav->GetMaxLoadCrrierEnbSlctLoadCrrier_RavEriZevi(a.model, a.lead, stroke, 1, 0, &maxSel), 0);
+      ASSERT_EQ(rav->GetMaxMassCrrierRavEriZevi(a.model, a.lead, stroke, 1, &maxMass), 0);
+      EXPECT_EQ(maxSel, maxMass);
+    }
+    // The top acceleration is that of the empty carrier from standstill, and
+    // lower when it lifts.
+    int32_t accH = 0, accV = 0, accEmpty = 0;
+    double bm = 0, dm = 0;
+    ASSERT_EQ(rav->GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi(a.model, a.lead, &bm), 0);
+    ASSERT_EQ(rav->GetTrqFrctnDynamicFromAtrDatLeadRavEriZevi(a.model, a.lead, &dm), 0);
+    ASSERT_EQ(rav->GetMaxAccRavEriZevi(a.model, a.lead, 0, &accH), 0);
+    ASSERT_EQ(rav->GetMaxAccRavEriZevi(a.model, a.lead, 1, &accV), 0);
+    ASSERT_EQ(rav->GetMaxAccCrrspndVelTingeSMotion_RavEriZevi(a.model, a.lead, a.strokeMin, 0, bm, dm, 0, 0, 0, 0, 0, 0,
+                                                              &accEmpty),
+              0);
+    EXPECT_GT(accH, 0);
+    EXPECT_EQ(accH, accEmpty);
+    if (a.type == 0) {
+      EXPECT_LT(accV, accH);
+    }
+  }
+  // Every (model, lead, stroke class) has its own stroke number.
+  std::sort(strokeNos.begin(), strokeNos.end());
+  EXPECT_EQ(std::adjacent_find(strokeNos.begin(), strokeNos.end()), strokeNos.end());
+}
+
+TEST(RavLookUps, BadArgumentsGiveAStatusAndWriteNothing) {
+  const RavEriZeviFnTbl *rav = RavWithDb();
+  ASSERT_NE(rav, nullptr);
+  constexpr double kMark = -7.5;
+  double d = kMark;
+  int32_t i = -77;
+  const std::u16string longName(40, u'S');  // no terminator within the longest name
+  struct {
+    const char *what;
+    int32_t status, want;
+  } const cases[] = {
+      {"unknown name", rav->GetNoAtrDatActuatorRavEriZevi(u"SL99", &i), kRavStsBadValue},
+      {"name too long", rav->GetNoAtrDatActuatorRavEriZevi(longName.c_str(), &i), kRavStsBadValue},
+      {"name null", rav->GetNoAtrDatActuatorRavEriZevi(nullptr, &i), kRavStsNullPointer},
+      {"model No. null", rav->GetNoAtrDatActuatorRavEriZevi(u"SL42-M", nullptr), kRavStsNullPointer},
+      {"lead not offered", rav->GetNoAtrDatLeadRavEriZevi(1, 2.5, &i), kRavStsBadValue},
+      {"lead model 4", rav->GetNoAtrDatLeadRavEriZevi(4, 10.0, &i), kRavStsBadIndex},
+      {"supported index 3", rav->GetLeadSptedRavEriZevi(1, 3, &i), kRavStsBadIndex},
+      {"supported index -1", rav->GetRatioGearSptedRavEriZevi(3, -1, &i), kRavStsBadIndex},
+      {"supported null", rav->GetLeadSptedRavEriZevi(1, 0, nullptr), kRavStsNullPointer},
+      {"stroke No. beyond", rav->GetNoAtrDatStrokeRavEriZevi(1, 10.0, 801, &i), kRavStsBadValue},
+      {"stroke No. null", rav->GetNoAtrDatStrokeRavEriZevi(1, 10.0, 400, nullptr), kRavStsNullPointer},
+      {"band of stroke No. -1", rav->GetBandCntrlVelFromAtrDatStrokeRavEriZevi(-1, &d), kRavStsBadIndex},
+      {"band of a lead not offered", rav->GetBandCntrlVelFromAtrDatStrokeRavEriZevi(0 * 4096 * 16 + 3 * 16, &d),
+       kRavStsBadIndex},
+      {"band of model 9", rav->GetBandCntrlVelFromAtrDatStrokeRavEriZevi(9 * 4096 * 16, &d), kRavStsBadIndex},
+      {"rate stroke", rav->GetRateAttnuatnFromAtrDatStrokeRavEriZevi(1, 10.0, 10, &i), kRavStsBadValue},
+      {"feed-forward null", rav->GetGainPosFeedfrwrdRavEriZevi(1, 10.0, 400, nullptr), kRavStsNullPointer},
+      {"reference load lead", rav->GetLoadCrrierRefrnceGainRavEriZevi(1, 7.0, 400, &i), kRavStsBadValue},
+      {"band No. model", rav->GetNoBandCntrlCrrntFromAtrDatStrokeRavEriZevi(-3, 10.0, 400, &i), kRavStsBadIndex},
+      {"position gain stroke", rav->GetGainPosFromAtrDatStrokeRavEriZevi(1, 10.0, 49, &i), kRavStsBadValue},
+      {"filter null", rav->GetCnstntTimeFilterTrqFromAtrDatStrokeRavEriZevi(1, 10.0, 400, nullptr), kRavStsNullPointer},
+      {"offset stroke", rav->GetOffsetStrokeEfct_RavEriZevi(1, 10.0, 900, &d), kRavStsBadValue},
+      {"top acceleration attitude 2", rav->GetMaxAccRavEriZevi(1, 10.0, 2, &i), kRavStsBadValue},
+      {"top acceleration null", rav->GetMaxAccRavEriZevi(1, 10.0, 0, nullptr), kRavStsNullPointer},
+      {"max load motor kind 10", rav->GetMaxLoadCrrierEnbSlctLoadCrrier_RavEriZevi(1, 10.0, 400, 0, 10, &i),
+       kRavStsBadValue},
+      {"max load null", rav->GetMaxLoadCrrierEnbSlctLoadCrrier_RavEriZevi(1, 10.0, 400, 0, 10, nullptr),
+       kRavStsNullPointer},
   };
   for (const auto &c : cases) EXPECT_EQ(c.status, c.want) << c.what;
   EXPECT_EQ(d, kMark);

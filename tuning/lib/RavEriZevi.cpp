@@ -968,3 +968,156 @@ int32_t CalcCnstntTimeIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(int32
   *timeIntgrl = 1e3 / wi;
   return kRavStsOk;
 }
+
+// ---- actuator look-ups -----------------------------------------------------
+// The sample data hold no per-stroke rows: every model, lead and stroke gets
+// the standard gains, and a stroke number names the model, its lead and one
+// of 16 classes of its stroke range.
+
+namespace {
+
+constexpr int32_t kStrokeClasses = 16;
+
+// The lead number of a model's lead, or -1.
+int32_t NoLeadOf(const rav::AtrModel& m, double lead) {
+  for (int n : m.leads)
+    if (std::abs(Db().leads[size_t(n)] - lead) <= 1e-9 * std::max(1.0, lead)) return n;
+  return -1;
+}
+
+// One standard value of (model, lead, stroke) through out.
+template <class T, class Get>
+int32_t StrokeValue(int32_t noModel, double lead, int32_t stroke, T* out, Get get) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, out, &sts);
+  if (!m) return sts;
+  if (!StrokeIn(*m, stroke)) return kRavStsBadValue;
+  *out = get(*m);
+  return kRavStsOk;
+}
+
+// A supported lead (0.001 mm) or gear ratio (0.001) of a model by index in
+// its list; 0 past its list or for the other motion type.
+int32_t LeadSpted(int32_t noModel, int32_t index, int typeMotion, int32_t* out) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = out ? Model(noModel, &sts) : nullptr;
+  if (!out) return kRavStsNullPointer;
+  if (!m) return sts;
+  if (index < 0 || index >= GetQntDatAryNoAtrDatLeadStrokeRavEriZevi()) return kRavStsBadIndex;
+  const bool has = m->typeMotion == typeMotion && size_t(index) < m->leads.size();
+  *out = has ? int32_t(std::lround(Db().leads[size_t(m->leads[size_t(index)])] * 1000)) : 0;
+  return kRavStsOk;
+}
+
+}  // namespace
+
+int32_t GetNoAtrDatActuatorRavEriZevi(const char16_t* strType, int32_t* noModel) {
+  if (!strType || !noModel) return kRavStsNullPointer;
+  if (Db().models.empty()) return kRavStsNoData;
+  // The name is read no further than the longest name allows.
+  size_t len = 0;
+  while (len <= rav::kLenNameMax && strType[len]) ++len;
+  if (len > rav::kLenNameMax) return kRavStsBadValue;
+  const std::u16string_view name(strType, len);
+  for (size_t i = 0; i < Db().models.size(); ++i)
+    if (Db().models[i].name == name) {
+      *noModel = int32_t(i);
+      return kRavStsOk;
+    }
+  return kRavStsBadValue;
+}
+
+int32_t GetNoAtrDatLeadRavEriZevi(int32_t noModel, double lead, int32_t* noLead) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, noLead, &sts);
+  if (!m) return sts;
+  *noLead = NoLeadOf(*m, lead);
+  return kRavStsOk;
+}
+
+int32_t GetQntDatAryNoAtrDatLeadStrokeRavEriZevi() {
+  size_t n = 0;
+  for (const rav::AtrModel& m : Db().models) n = std::max(n, m.leads.size());
+  return int32_t(n);
+}
+
+int32_t GetLeadSptedRavEriZevi(int32_t noModel, int32_t index, int32_t* lead) {
+  return LeadSpted(noModel, index, 0, lead);
+}
+
+int32_t GetRatioGearSptedRavEriZevi(int32_t noModel, int32_t index, int32_t* ratioGear) {
+  return LeadSpted(noModel, index, 1, ratioGear);
+}
+
+int32_t GetNoAtrDatStrokeRavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t* noStroke) {
+  return StrokeValue(noModel, lead, stroke, noStroke, [&](const rav::AtrModel& m) {
+    const int32_t span = m.strokeMax - m.strokeMin + 1;
+    const int32_t cls = int32_t(int64_t(stroke - m.strokeMin) * kStrokeClasses / span);
+    return (noModel * rav::kAtrLeadsMax + NoLeadOf(m, lead)) * kStrokeClasses + cls;
+  });
+}
+
+int32_t GetBandCntrlVelFromAtrDatStrokeRavEriZevi(int32_t noStroke, double* bandCntrlVel) {
+  if (!bandCntrlVel) return kRavStsNullPointer;
+  if (Db().models.empty()) return kRavStsNoData;
+  if (noStroke < 0) return kRavStsBadIndex;
+  const int32_t noModel = noStroke / kStrokeClasses / rav::kAtrLeadsMax;
+  const int32_t noLead = noStroke / kStrokeClasses % rav::kAtrLeadsMax;
+  if (size_t(noModel) >= Db().models.size()) return kRavStsBadIndex;
+  const std::vector<int>& leads = Db().models[size_t(noModel)].leads;
+  if (std::find(leads.begin(), leads.end(), noLead) == leads.end()) return kRavStsBadIndex;
+  *bandCntrlVel = rav::kBandVelStdHz;
+  return kRavStsOk;
+}
+
+int32_t GetRateAttnuatnFromAtrDatStrokeRavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t* rateAttnuatn) {
+  return StrokeValue(noModel, lead, stroke, rateAttnuatn, [](const rav::AtrModel&) { return 100; });
+}
+
+int32_t GetGainPosFeedfrwrdRavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t* gainFeedfrwrd) {
+  return StrokeValue(noModel, lead, stroke, gainFeedfrwrd, [](const rav::AtrModel&) { return 70; });
+}
+
+int32_t GetLoadCrrierRefrnceGainRavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t* loadRef) {
+  return StrokeValue(noModel, lead, stroke, loadRef,
+                     [](const rav::AtrModel& m) { return ToInt32(LoadRef(m) / LoadUnit(m)); });
+}
+
+int32_t GetGainPosFromAtrDatStrokeRavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t* gainPos) {
+  return StrokeValue(noModel, lead, stroke, gainPos,
+                     [](const rav::AtrModel&) { return rav::GainPosFromBand(rav::kBandVelStdHz); });
+}
+
+int32_t GetCnstntTimeFilterTrqFromAtrDatStrokeRavEriZevi(int32_t noModel, double lead, int32_t stroke,
+                                                         int32_t* timeCnst) {
+  return StrokeValue(noModel, lead, stroke, timeCnst,
+                     [](const rav::AtrModel&) { return rav::TimeCnstFlt(rav::BandFltFromBand(rav::kBandVelStdHz)); });
+}
+
+int32_t GetNoBandCntrlCrrntFromAtrDatStrokeRavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t* noBand) {
+  return StrokeValue(noModel, lead, stroke, noBand,
+                     [](const rav::AtrModel&) { return rav::NoBandCrrnt(rav::BandCrrntFromBand(rav::kBandVelStdHz)); });
+}
+
+// The stroke ends of the sample data are the effective ones.
+int32_t GetOffsetStrokeEfct_RavEriZevi(int32_t noModel, double lead, int32_t stroke, double* offset) {
+  return StrokeValue(noModel, lead, stroke, offset, [](const rav::AtrModel&) { return 0.0; });
+}
+
+// The actuator's top acceleration: empty, from standstill.
+int32_t GetMaxAccRavEriZevi(int32_t noModel, double lead, int32_t attitude, int32_t* accMax) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, accMax, &sts);
+  if (!m) return sts;
+  if (attitude != 0 && attitude != 1) return kRavStsBadValue;
+  const double a = rav::AccMax(*m, lead, 0.0, m->strokeMin, 0.0, attitude == 1);
+  // 0.01 G (rotary: degrees/s²).
+  *accMax = ToInt32(m->typeMotion == 0 ? a / rav::kUnitAcc : a * 180 / M_PI);
+  return kRavStsOk;
+}
+
+int32_t GetMaxLoadCrrierEnbSlctLoadCrrier_RavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t attitude,
+                                                     int32_t kindMotor, int32_t* loadMax) {
+  if (kindMotor < 0 || kindMotor > 9) return loadMax ? kRavStsBadValue : kRavStsNullPointer;
+  return GetMaxMassCrrierRavEriZevi(noModel, lead, stroke, attitude, loadMax);
+}

@@ -20,6 +20,7 @@
 // integral time constant ms; attenuation rates % as integers, as a plain
 // ratio where the value is a double; torque filter time constant 0.01 ms;
 // simple-tuning rule 0..3, -1 the standard band.
+// Supported leads and gear ratios listed by model: 0.001 mm and 0.001.
 #include <cstdint>
 
 #include "tuning/lib/RavRecords.h"
@@ -59,34 +60,34 @@
   NS(ClearListDatRcrdAdjstedRavEriZevi) \
   /* actuator database look-ups */ \
   OP(GetStrTypeActuatorRavEriZevi, int32_t, (int32_t noModel, char16_t* buf, int32_t lenBuf)) \
-  PD(GetNoAtrDatActuatorRavEriZevi) \
-  PD(GetNoAtrDatLeadRavEriZevi) \
-  PD(GetNoAtrDatStrokeRavEriZevi) \
-  PD(GetQntDatAryNoAtrDatLeadStrokeRavEriZevi) \
-  PD(GetLeadSptedRavEriZevi) \
-  PD(GetRatioGearSptedRavEriZevi) \
+  OP(GetNoAtrDatActuatorRavEriZevi, int32_t, (const char16_t* strType, int32_t* noModel)) \
+  OP(GetNoAtrDatLeadRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t* noLead)) \
+  OP(GetNoAtrDatStrokeRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t* noStroke)) \
+  OP(GetQntDatAryNoAtrDatLeadStrokeRavEriZevi, int32_t, ()) \
+  OP(GetLeadSptedRavEriZevi, int32_t, (int32_t noModel, int32_t index, int32_t* lead)) \
+  OP(GetRatioGearSptedRavEriZevi, int32_t, (int32_t noModel, int32_t index, int32_t* ratioGear)) \
   OP(GetRatioGearFromNoAtrDatLeadRavEriZevi, int32_t, (int32_t noLead, double* ratioGear)) \
   OP(GetLeadFromNoAtrDatLeadRavEriZevi, int32_t, (int32_t noLead, double* lead)) \
   OP(GetMaxStrokeRavEriZevi, int32_t, (int32_t noModel, int32_t* stroke)) \
   OP(GetMinStrokeRavEriZevi, int32_t, (int32_t noModel, int32_t* stroke)) \
-  PD(GetMaxAccRavEriZevi) \
+  OP(GetMaxAccRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t attitude, int32_t* accMax)) \
   OP(GetMaxVelRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, double* velMax)) \
-  PD(GetBandCntrlVelFromAtrDatStrokeRavEriZevi) \
-  PD(GetRateAttnuatnFromAtrDatStrokeRavEriZevi) \
+  OP(GetBandCntrlVelFromAtrDatStrokeRavEriZevi, int32_t, (int32_t noStroke, double* bandCntrlVel)) \
+  OP(GetRateAttnuatnFromAtrDatStrokeRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t* rateAttnuatn)) \
   OP(GetDatRcrdAdjstedIntlizedRavEriZevi, int32_t, (tavi::SDatRcrdAdjsted* rec)) \
   OP(GetTypeMotionRavEriZevi, int32_t, (int32_t noModel, int32_t* typeMotion)) \
   OP(GetMaxMassCrrierRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t attitude, int32_t* loadMax)) \
-  PD(GetGainPosFeedfrwrdRavEriZevi) \
+  OP(GetGainPosFeedfrwrdRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t* gainFeedfrwrd)) \
   OP(GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi, int32_t, (int32_t noModel, double lead, double* cffcntFrctnViscs)) \
   OP(GetTrqFrctnDynamicFromAtrDatLeadRavEriZevi, int32_t, (int32_t noModel, double lead, double* trqFrctnDynamic)) \
   PD(GetDatLimtrAdjstBandTgtAdjstrRavEriZevi) \
   PD(GetWidthBandAdjstRavEriZevi) \
-  PD(GetLoadCrrierRefrnceGainRavEriZevi) \
-  PD(GetNoBandCntrlCrrntFromAtrDatStrokeRavEriZevi) \
-  PD(GetGainPosFromAtrDatStrokeRavEriZevi) \
-  PD(GetCnstntTimeFilterTrqFromAtrDatStrokeRavEriZevi) \
-  PD(GetOffsetStrokeEfct_RavEriZevi) \
-  PD(GetMaxLoadCrrierEnbSlctLoadCrrier_RavEriZevi) \
+  OP(GetLoadCrrierRefrnceGainRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t* loadRef)) \
+  OP(GetNoBandCntrlCrrntFromAtrDatStrokeRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t* noBand)) \
+  OP(GetGainPosFromAtrDatStrokeRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t* gainPos)) \
+  OP(GetCnstntTimeFilterTrqFromAtrDatStrokeRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t* timeCnst)) \
+  OP(GetOffsetStrokeEfct_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, double* offset)) \
+  OP(GetMaxLoadCrrierEnbSlctLoadCrrier_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t attitude, int32_t kindMotor, int32_t* loadMax)) \
   NS(GetAtrDatActuatorIntlizedRavEriZevi) \
   NS(GetAtrDatLeadIntlizedRavEriZevi) \
   NS(GetAtrDatStrokeIntlizedRavEriZevi) \
