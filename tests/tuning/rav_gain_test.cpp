@@ -263,12 +263,6 @@ TEST(RavGains, BadArgumentsGiveAStatusAndWriteNothing) {
   EXPECT_EQ(i, -77);
 }
 
-}  // namespace
-}  // namespace tavi
-
-namespace tavi {
-namespace {
-
 // Names, leads and strokes to numbers and back, and the standard gains of
 // each axis agreeing with the gain operations.
 TEST(RavLookUps, NumbersListsAndStandardGains) {
@@ -410,6 +404,49 @@ TEST(RavLookUps, BadArgumentsGiveAStatusAndWriteNothing) {
   for (const auto &c : cases) EXPECT_EQ(c.status, c.want) << c.what;
   EXPECT_EQ(d, kMark);
   EXPECT_EQ(i, -77);
+}
+
+// The deviation count: a stiffer position loop or a coarser encoder allows
+// fewer pulses; the pulse-motor drive's velocity gain is the standard one
+// with the model's friction.
+TEST(RavLookUps, DeviationCountAndPulseMotorGain) {
+  const RavEriZeviFnTbl *rav = RavWithDb();
+  ASSERT_NE(rav, nullptr);
+  for (const Axis &a : Axes(*rav)) {
+    SCOPED_TRACE(testing::Message() << "model " << a.model << " lead " << a.lead);
+    int32_t soft = 0, stiff = 0, coarse = 0;
+    ASSERT_EQ(rav->CalcCntErrFromStatnryErr_RavEriZevi(a.model, a.lead, a.strokeMax, 10, 16384, &soft), 0);
+    ASSERT_EQ(rav->CalcCntErrFromStatnryErr_RavEriZevi(a.model, a.lead, a.strokeMax, 40, 16384, &stiff), 0);
+    ASSERT_EQ(rav->CalcCntErrFromStatnryErr_RavEriZevi(a.model, a.lead, a.strokeMax, 10, 4096, &coarse), 0);
+    EXPECT_GT(stiff, 0);
+    EXPECT_NEAR(soft, 4.0 * stiff, 4.0);
+    EXPECT_NEAR(soft, 4.0 * coarse, 4.0);
+    // Half as much again as v / Kp: at the top velocity the error of the
+    // soft loop, in carrier units, is one tenth of a second's travel.
+    double vMax = 0, lead = 0;
+    ASSERT_EQ(rav->GetMaxVelRavEriZevi(a.model, a.lead, a.strokeMax, &vMax), 0);
+    lead = a.type == 0 ? a.lead : 360.0 / a.lead;  // mm (degrees) per motor turn
+    EXPECT_NEAR(soft, 1.5 * vMax / 10 / lead * 16384, 1.0);
+    int32_t loadRef = 0;
+    double bm = 0, pm = 0, std = 0;
+    ASSERT_EQ(rav->GetLoadCrrierRefrnceGainRavEriZevi(a.model, a.lead, a.strokeMax, &loadRef), 0);
+    ASSERT_EQ(rav->GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi(a.model, a.lead, &bm), 0);
+    ASSERT_EQ(rav->CalcGainPrprtnlLoopVel24V_PM_RavEriZevi(a.model, a.lead, loadRef, a.strokeMax, 0, &pm), 0);
+    ASSERT_EQ(rav->CalcGainPrprtnlLoopVelRavEriZevi(a.model, a.lead, loadRef, bm, a.strokeMax, -1, &std), 0);
+    EXPECT_EQ(pm, std);
+  }
+  int32_t i = -77;
+  double d = -7.5;
+  EXPECT_EQ(rav->CalcCntErrFromStatnryErr_RavEriZevi(1, 10.0, 400, 0, 16384, &i), kRavStsBadValue);
+  EXPECT_EQ(rav->CalcCntErrFromStatnryErr_RavEriZevi(1, 10.0, 400, 30, 0, &i), kRavStsBadValue);
+  EXPECT_EQ(rav->CalcCntErrFromStatnryErr_RavEriZevi(1, 10.0, 900, 30, 16384, &i), kRavStsBadValue);
+  EXPECT_EQ(rav->CalcCntErrFromStatnryErr_RavEriZevi(1, 10.0, 400, 30, 16384, nullptr), kRavStsNullPointer);
+  EXPECT_EQ(rav->CalcGainPrprtnlLoopVel24V_PM_RavEriZevi(1, 10.0, 0, 400, 10, &d), kRavStsBadValue);
+  EXPECT_EQ(rav->CalcGainPrprtnlLoopVel24V_PM_RavEriZevi(1, 10.0, -1, 400, 0, &d), kRavStsBadValue);
+  EXPECT_EQ(rav->CalcGainPrprtnlLoopVel24V_PM_RavEriZevi(5, 10.0, 0, 400, 0, &d), kRavStsBadIndex);
+  EXPECT_EQ(rav->CalcGainPrprtnlLoopVel24V_PM_RavEriZevi(1, 10.0, 0, 400, 0, nullptr), kRavStsNullPointer);
+  EXPECT_EQ(i, -77);
+  EXPECT_EQ(d, -7.5);
 }
 
 }  // namespace

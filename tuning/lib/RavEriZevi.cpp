@@ -1121,3 +1121,30 @@ int32_t GetMaxLoadCrrierEnbSlctLoadCrrier_RavEriZevi(int32_t noModel, double lea
   if (kindMotor < 0 || kindMotor > 9) return loadMax ? kRavStsBadValue : kRavStsNullPointer;
   return GetMaxMassCrrierRavEriZevi(noModel, lead, stroke, attitude, loadMax);
 }
+
+// The pulse-motor drive's velocity loop: the standard band with the
+// model's own viscous friction.
+int32_t CalcGainPrprtnlLoopVel24V_PM_RavEriZevi(int32_t noModel, double lead, int32_t loadRef, int32_t stroke,
+                                                int32_t variantDrv, double* gain) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, gain, &sts);
+  if (!m) return sts;
+  if (variantDrv < 0 || variantDrv > 9) return kRavStsBadValue;
+  return CalcGainPrprtnlLoopVelRavEriZevi(noModel, lead, loadRef, m->viscs, stroke, -1, gain);
+}
+
+// The deviation count the controller may allow: half as much again as the
+// following error without feed-forward at the top velocity, v / Kp, in
+// encoder pulses.
+int32_t CalcCntErrFromStatnryErr_RavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t gainPos,
+                                            int32_t pulsesEncoder, int32_t* cntErr) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, cntErr, &sts);
+  if (!m) return sts;
+  if (!StrokeIn(*m, stroke) || !GainPosValid(gainPos) || pulsesEncoder < 1 || pulsesEncoder > (1 << 24))
+    return kRavStsBadValue;
+  // The error at the motor, in turns, times the pulses of one turn.
+  const double turns = rav::VelMax(*m, lead, stroke) / gainPos / rav::Transmission(*m, lead) / (2 * M_PI);
+  *cntErr = ToInt32(std::ceil(1.5 * turns * pulsesEncoder));
+  return kRavStsOk;
+}

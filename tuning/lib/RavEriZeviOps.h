@@ -119,7 +119,7 @@
   OP(CalcInrtiaEquivalntRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t load, int32_t stroke, double* inrtia)) \
   OP(CalcLoadCrrierFromInrtiaEquivalntRavEriZevi, int32_t, (int32_t noModel, double lead, double inrtia, int32_t stroke, double* load)) \
   OP(CalcGainPrprtnlLoopVelRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t loadRef, double cffcntFrctnViscs, int32_t stroke, int32_t codeMethod, double* gain)) \
-  PD(CalcGainPrprtnlLoopVel24V_PM_RavEriZevi) \
+  OP(CalcGainPrprtnlLoopVel24V_PM_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t loadRef, int32_t stroke, int32_t variantDrv, double* gain)) \
   OP(CalcCnstntTimeFilterTrqRavEriZevi, int32_t, (double bandFiltrTrq, int32_t* timeCnst)) \
   OP(CalcNoGainSrvRavEriZevi, int32_t, (int32_t gainPos, int32_t* noGainSrv)) \
   OP(CalcNoBandCntrlCrrntRavEriZevi, int32_t, (double bandCntrlCrrnt, int32_t* noBand)) \
@@ -159,7 +159,7 @@
   NS(CalcGainPosFeedfrwrdPercentFromRspCntrlPosFeedfrwrdRavEriZevi) \
   NS(CalcRspCntrlPosFeedfrwrdFromGainPosFeedfrwrdPercentRavEriZevi) \
   /* manual adjustment */ \
-  PD(CalcCntErrFromStatnryErr_RavEriZevi) \
+  OP(CalcCntErrFromStatnryErr_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t gainPos, int32_t pulsesEncoder, int32_t* cntErr)) \
   PD(CalcFactorImprvmntTgtAdjsterRavEriZevi) \
   PD(CalcFactorOvershootTgtAdjsterRavEriZevi) \
   PD(GetPtnBitIntrlckAndWidthBandAdjstRavEriZevi) \
