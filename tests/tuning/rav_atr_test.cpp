@@ -256,6 +256,9 @@ TEST(RavActuators, MalformedDataFilesAreRefusedAndTheDataKept) {
       "lead,5\nmodel,,0,10,100,1e-5,0.05,2,3,5000,1e-5,1,10,5,0,0,10,0\n",          // no name
       "lead,5\nmodel,X,0,10,100,nan,0.05,2,3,5000,1e-5,1,10,5,0,0,10,0\n",
       "speed,5\n",
+      "version,1\nversion,2\nlead,5\n",  // a second version
+      "version,1.5\nlead,5\n",
+      "version,40000\nlead,5\n",
   };
   QTemporaryDir dir;
   const QString path = dir.filePath("bad.csv");
@@ -267,6 +270,19 @@ TEST(RavActuators, MalformedDataFilesAreRefusedAndTheDataKept) {
     EXPECT_EQ(rav->ReadFileAtrDatActuatorRavEriZevi(path.toStdU16String().c_str()), kRavStsFileFormat) << text;
     EXPECT_EQ(rav->GetQntAtrDatActuatorRavEriZevi(), 4) << text;
   }
+  int16_t ver = -1;
+  ASSERT_EQ(rav->GetVerFileAtrDatActuatorRavEriZevi(&ver), 0);
+  EXPECT_EQ(ver, 1);  // the sample data's version row, kept
+  EXPECT_EQ(rav->GetVerFileAtrDatActuatorRavEriZevi(nullptr), kRavStsNullPointer);
+  // A file without a version row is version 0.
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write("lead,5\nmodel,X,0,10,100,1e-5,0.05,2,3,5000,1e-5,1,10,5,0,0,10,0\n");
+  f.close();
+  ASSERT_EQ(rav->ReadFileAtrDatActuatorRavEriZevi(path.toStdU16String().c_str()), 0);
+  ASSERT_EQ(rav->GetVerFileAtrDatActuatorRavEriZevi(&ver), 0);
+  EXPECT_EQ(ver, 0);
+  ASSERT_NE(RavWithDb(), nullptr);  // the sample data back for the tests after this one
 }
 
 }  // namespace

@@ -52,7 +52,10 @@ bool ParseAtrDb(std::string_view text, AtrDb* db) {
     if (line.empty() || line.front() == '#') continue;
     const auto f = Split(line, ',');
     double v[15] = {};
-    if (f[0] == "lead" && f.size() == 2) {
+    if (f[0] == "version" && f.size() == 2) {
+      if (!Num(f[1], 0, 32767, &v[0]) || v[0] != std::floor(v[0]) || d.version >= 0) return false;
+      d.version = int(v[0]);
+    } else if (f[0] == "lead" && f.size() == 2) {
       if (!Num(f[1], 1e-3, 1e4, &v[0]) || d.leads.size() >= size_t(kAtrLeadsMax)) return false;
       d.leads.push_back(v[0]);
     } else if (f[0] == "model" && f.size() == 18) {
@@ -92,6 +95,7 @@ bool ParseAtrDb(std::string_view text, AtrDb* db) {
   for (const AtrModel& m : d.models)
     for (int no : m.leads)
       if (size_t(no) >= d.leads.size()) return false;
+  d.version = std::max(d.version, 0);
   *db = std::move(d);
   return true;
 }

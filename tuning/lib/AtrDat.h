@@ -10,7 +10,8 @@
 //         <carrier mass kg (rotary: kgm²)>,<max load horizontal kg>,
 //         <max load vertical kg>,<viscous friction Nms>,<dynamic friction Nm>,
 //         <screw diameter mm>,<lead numbers the model offers, separated by ';'>
-// Lines starting with '#' and empty lines are skipped.
+// An optional single row "version,<0..32767>" gives the file's version (0
+// without it). Lines starting with '#' and empty lines are skipped.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,6 +38,7 @@ struct AtrModel {
 };
 
 struct AtrDb {
+  int version = -1;  // -1 only while parsing
   std::vector<double> leads;  // by lead number: mm or gear ratio
   std::vector<AtrModel> models;
 };

@@ -1148,3 +1148,10 @@ int32_t CalcCntErrFromStatnryErr_RavEriZevi(int32_t noModel, double lead, int32_
   *cntErr = ToInt32(std::ceil(1.5 * turns * pulsesEncoder));
   return kRavStsOk;
 }
+
+int32_t GetVerFileAtrDatActuatorRavEriZevi(int16_t* ver) {
+  if (!ver) return kRavStsNullPointer;
+  if (Db().models.empty()) return kRavStsNoData;
+  *ver = int16_t(Db().version);
+  return kRavStsOk;
+}

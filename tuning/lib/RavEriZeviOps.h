@@ -37,7 +37,7 @@
   PD(GetDfltNameFileDatAdjstManuEasilyRavEriZevi) \
   OP(GetDfltNameFileDatRcrdAdjstedRavEriZevi, int32_t, (char16_t* buf, int32_t lenBuf, int32_t variantDrv, int32_t kindMotor)) \
   OP(GetVerDllRavEriZevi, int32_t, (uint32_t* version)) \
-  PD(GetVerFileAtrDatActuatorRavEriZevi) \
+  OP(GetVerFileAtrDatActuatorRavEriZevi, int32_t, (int16_t* ver)) \
   PD(GetVerFileDatLimtrAdjstBandRavEriZevi) \
   PD(GetVerFileDatAdjstManuEasilyRavEriZevi) \
   NS(WrtFileAtrDatActuatorRavEriZevi) \
