@@ -3,6 +3,8 @@
 // its typed table.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <string>
 #include <vector>
 
@@ -56,6 +58,13 @@ inline std::vector<Axis> Axes(const RavEriZeviFnTbl& rav) {
     }
   }
   return out;
+}
+
+// Writes text to path, replacing what was there.
+inline void WriteText(const QString& path, const char* text) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(text);
 }
 
 }  // namespace tavi

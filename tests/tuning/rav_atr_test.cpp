@@ -263,10 +263,7 @@ TEST(RavActuators, MalformedDataFilesAreRefusedAndTheDataKept) {
   QTemporaryDir dir;
   const QString path = dir.filePath("bad.csv");
   for (const char* text : bad) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
-    f.close();
+    WriteText(path, text);
     EXPECT_EQ(rav->ReadFileAtrDatActuatorRavEriZevi(path.toStdU16String().c_str()), kRavStsFileFormat) << text;
     EXPECT_EQ(rav->GetQntAtrDatActuatorRavEriZevi(), 4) << text;
   }

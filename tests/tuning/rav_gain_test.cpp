@@ -3,6 +3,8 @@
 // sample database.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <cmath>
 
@@ -447,6 +449,88 @@ TEST(RavLookUps, DeviationCountAndPulseMotorGain) {
   EXPECT_EQ(rav->CalcGainPrprtnlLoopVel24V_PM_RavEriZevi(1, 10.0, 0, 400, 0, nullptr), kRavStsNullPointer);
   EXPECT_EQ(i, -77);
   EXPECT_EQ(d, -7.5);
+}
+
+// The band-adjustment limiter data: the sample file and damaged ones, which
+// leave the data loaded before; the simple-tuning rules stay within them.
+TEST(RavLimiter, SampleDataDamagedFilesAndRulesWithin) {
+  const RavEriZeviFnTbl *rav = RavWithDb();
+  ASSERT_NE(rav, nullptr);
+  char16_t name[64];
+  ASSERT_EQ(rav->GetDfltNameFileDatLimtrAdjstBandRavEriZevi(name, 64, 0, 0), 0);
+  EXPECT_EQ(std::u16string(name), u"DatLimtrAdjstBand_M0_D0.csv");
+  const std::u16string path = QStringLiteral(TAVI_RAV_DIR "/DB_VOZAZU/").toStdU16String() + name;
+  ASSERT_EQ(rav->ReadFileDatLimtrAdjstBandRavEriZevi(path.c_str()), 0);
+  int16_t ver = -1;
+  ASSERT_EQ(rav->GetVerFileDatLimtrAdjstBandRavEriZevi(&ver), 0);
+  EXPECT_EQ(ver, 1);
+  double lim[6][4];
+  for (int32_t a = 0; a < 6; ++a) {
+    ASSERT_EQ(rav->GetDatLimtrAdjstBandTgtAdjstrRavEriZevi(a, &lim[a][0], &lim[a][1], &lim[a][2], &lim[a][3]), 0);
+    EXPECT_LE(lim[a][0], lim[a][2]);
+    EXPECT_LE(lim[a][2], lim[a][3]);
+    EXPECT_LE(lim[a][3], lim[a][1]);
+  }
+  EXPECT_EQ(lim[2][2], 1.0);  // the PI break's limits
+  EXPECT_EQ(lim[2][3], 200.0);
+  // Every rule's position gain, velocity, torque-filter and current bands
+  // lie within the limits of their adjusters, for the lightest and the
+  // heaviest carrier.
+  for (const Axis &ax : Axes(*rav)) {
+    int32_t maxH = 0;
+    ASSERT_EQ(rav->GetMaxMassCrrierRavEriZevi(ax.model, ax.lead, ax.strokeMax, 0, &maxH), 0);
+    for (int32_t load : {0, maxH})
+      for (int32_t rule = -1; rule <= 3; ++rule) {
+        SCOPED_TRACE(testing::Message() << "model " << ax.model << " load " << load << " rule " << rule);
+        double j = 0, band = 0, flt = 0, cur = 0;
+        int32_t pg = 0;
+        ASSERT_EQ(rav->CalcInrtiaEquivalntRavEriZevi(ax.model, ax.lead, load, ax.strokeMax, &j), 0);
+        ASSERT_EQ(rav->CalcGainPosWithArgInrtiaRavEriZevi(ax.model, ax.lead, ax.strokeMax, j, 0.0, rule, &pg), 0);
+        ASSERT_EQ(rav->CalcBandCntrlVelWithArgInrtiaRavEriZevi(ax.model, ax.lead, ax.strokeMax, j, 0.0, rule, &band),
+                  0);
+        ASSERT_EQ(rav->CalcBandFilterTrqWithArgInrtiaRavEriZevi(ax.model, ax.lead, ax.strokeMax, j, 0.0, rule, &flt),
+                  0);
+        ASSERT_EQ(rav->CalcBandCntrlCrrntWithArgInrtiaRavEriZevi(ax.model, ax.lead, ax.strokeMax, j, 0.0, rule, &cur),
+                  0);
+        const double got[6] = {double(pg), 0, 0, band, flt, cur};
+        for (int a : {0, 3, 4, 5}) {
+          EXPECT_GE(got[a], lim[a][2]) << "adjuster " << a;
+          EXPECT_LE(got[a], lim[a][3]) << "adjuster " << a;
+        }
+      }
+  }
+  const char *const bad[] = {
+      "limiter,0,5,160,5,160\n",  // five adjusters missing
+      "limiter,0,5,160,5,160\nlimiter,1,0,100,0,100\nlimiter,2,0.5,400,1,200\nlimiter,3,5,250,10,200\n"
+      "limiter,4,50,5000,100,4000\nlimiter,4,50,5000,100,4000\n",  // 4 twice, 5 missing
+      "limiter,0,5,160,5,170\nlimiter,1,0,100,0,100\nlimiter,2,0.5,400,1,200\nlimiter,3,5,250,10,200\n"
+      "limiter,4,50,5000,100,4000\nlimiter,5,500,1500,500,1500\n",  // limit above the scale
+      "limiter,6,5,160,5,160\n",
+      "limiter,0,5,160,5\n",
+      "version,1\nversion,1\n",
+  };
+  QTemporaryDir dir;
+  const QString file = dir.filePath("bad.csv");
+  for (const char* text : bad) {
+    WriteText(file, text);
+    EXPECT_EQ(rav->ReadFileDatLimtrAdjstBandRavEriZevi(file.toStdU16String().c_str()), kRavStsFileFormat) << text;
+    double hi = 0, dummy = 0;
+    ASSERT_EQ(rav->GetDatLimtrAdjstBandTgtAdjstrRavEriZevi(2, &dummy, &dummy, &dummy, &hi), 0) << text;
+    EXPECT_EQ(hi, 200.0) << text;
+  }
+  double d = -7.5;
+  int16_t v = -1;
+  EXPECT_EQ(rav->ReadFileDatLimtrAdjstBandRavEriZevi(dir.filePath("none.csv").toStdU16String().c_str()),
+            kRavStsFileAccess);
+  EXPECT_EQ(rav->ReadFileDatLimtrAdjstBandRavEriZevi(nullptr), kRavStsNullPointer);
+  EXPECT_EQ(rav->GetDatLimtrAdjstBandTgtAdjstrRavEriZevi(6, &d, &d, &d, &d), kRavStsBadIndex);
+  EXPECT_EQ(rav->GetDatLimtrAdjstBandTgtAdjstrRavEriZevi(-1, &d, &d, &d, &d), kRavStsBadIndex);
+  EXPECT_EQ(rav->GetDatLimtrAdjstBandTgtAdjstrRavEriZevi(0, &d, &d, nullptr, &d), kRavStsNullPointer);
+  EXPECT_EQ(rav->GetVerFileDatLimtrAdjstBandRavEriZevi(nullptr), kRavStsNullPointer);
+  EXPECT_EQ(rav->GetDfltNameFileDatLimtrAdjstBandRavEriZevi(name, 27, 0, 0), kRavStsShortBuffer);
+  EXPECT_EQ(rav->GetDfltNameFileDatLimtrAdjstBandRavEriZevi(name, 64, 10, 0), kRavStsBadValue);
+  EXPECT_EQ(d, -7.5);
+  EXPECT_EQ(v, -1);
 }
 
 }  // namespace

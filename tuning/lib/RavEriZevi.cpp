@@ -415,6 +415,15 @@ double MotionUnit(const rav::AtrModel& m) { return m.typeMotion == 0 ? 1e-6 : 1e
 
 int32_t ToInt32(double v) { return int32_t(std::clamp(std::floor(v), -2147483648.0, 2147483647.0)); }
 
+// A data file's default name: <base>_M<kind>_D<variant>.csv.
+std::u16string DataFileName(std::u16string_view base, int32_t kindMotor, int32_t variantDrv) {
+  std::u16string name(base);
+  name += u"_M0_D0.csv";
+  name[base.size() + 2] = char16_t(u'0' + kindMotor);
+  name[base.size() + 5] = char16_t(u'0' + variantDrv);
+  return name;
+}
+
 int32_t LeadByNo(int32_t no, int typeMotion, double* out) {
   if (!out) return kRavStsNullPointer;
   if (Db().leads.empty()) return kRavStsNoData;
@@ -440,10 +449,7 @@ int32_t GetDfltNameFileAtrDatActuatorRavEriZevi(char16_t* buf, int32_t lenBuf, i
                                                 int32_t variantDrv) {
   if (!buf) return kRavStsNullPointer;
   if (variantDrv < 0 || variantDrv > 9 || kindMotor < 0 || kindMotor > 9) return kRavStsBadValue;
-  std::u16string name = u"AtrDatActuator_M0_D0.csv";
-  name[16] = char16_t(u'0' + kindMotor);
-  name[19] = char16_t(u'0' + variantDrv);
-  return PutText(name, buf, lenBuf);
+  return PutText(DataFileName(u"AtrDatActuator", kindMotor, variantDrv), buf, lenBuf);
 }
 
 int32_t GetQntAtrDatActuatorRavEriZevi() { return int32_t(Db().models.size()); }
@@ -1153,5 +1159,50 @@ int32_t GetVerFileAtrDatActuatorRavEriZevi(int16_t* ver) {
   if (!ver) return kRavStsNullPointer;
   if (Db().models.empty()) return kRavStsNoData;
   *ver = int16_t(Db().version);
+  return kRavStsOk;
+}
+
+// ---- band-adjustment limiter data ------------------------------------------
+
+namespace {
+
+rav::LimtrDb& Limtrs() {
+  static rav::LimtrDb db;
+  return db;
+}
+
+}  // namespace
+
+int32_t ReadFileDatLimtrAdjstBandRavEriZevi(const char16_t* path) {
+  std::vector<uint8_t> bytes;
+  if (const int32_t s = ReadPath(path, 1u << 20, &bytes)) return s;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return rav::ParseLimtrDb(text, &Limtrs()) ? kRavStsOk : kRavStsFileFormat;
+}
+
+int32_t GetDfltNameFileDatLimtrAdjstBandRavEriZevi(char16_t* buf, int32_t lenBuf, int32_t kindMotor,
+                                                   int32_t variantDrv) {
+  if (!buf) return kRavStsNullPointer;
+  if (variantDrv < 0 || variantDrv > 9 || kindMotor < 0 || kindMotor > 9) return kRavStsBadValue;
+  return PutText(DataFileName(u"DatLimtrAdjstBand", kindMotor, variantDrv), buf, lenBuf);
+}
+
+int32_t GetVerFileDatLimtrAdjstBandRavEriZevi(int16_t* ver) {
+  if (!ver) return kRavStsNullPointer;
+  if (!Limtrs().loaded) return kRavStsNoData;
+  *ver = int16_t(Limtrs().version);
+  return kRavStsOk;
+}
+
+int32_t GetDatLimtrAdjstBandTgtAdjstrRavEriZevi(int32_t noAdjstr, double* bandMin, double* bandMax, double* limLo,
+                                                double* limHi) {
+  if (!bandMin || !bandMax || !limLo || !limHi) return kRavStsNullPointer;
+  if (!Limtrs().loaded) return kRavStsNoData;
+  if (noAdjstr < 0 || noAdjstr >= rav::kAdjstrs) return kRavStsBadIndex;
+  const rav::Limtr& l = Limtrs().rows[noAdjstr];
+  *bandMin = l.bandMin;
+  *bandMax = l.bandMax;
+  *limLo = l.limLo;
+  *limHi = l.limHi;
   return kRavStsOk;
 }

@@ -28,17 +28,17 @@
 #define TAVI_RAV_OPS(OP, PD, NS) \
   /* data files */ \
   OP(ReadFileAtrDatActuatorRavEriZevi, int32_t, (const char16_t* path)) \
-  PD(ReadFileDatLimtrAdjstBandRavEriZevi) \
+  OP(ReadFileDatLimtrAdjstBandRavEriZevi, int32_t, (const char16_t* path)) \
   PD(ReadFileDatAdjstManuEasilyRavEriZevi) \
   OP(ReadFileDatRcrdAdjstedRavEriZevi, int32_t, (const char16_t* path)) \
   OP(WrtFileDatRcrdAdjstedRavEriZevi, int32_t, (const char16_t* path, int32_t flgOverwrite)) \
   OP(GetDfltNameFileAtrDatActuatorRavEriZevi, int32_t, (char16_t* buf, int32_t lenBuf, int32_t kindMotor, int32_t variantDrv)) \
-  PD(GetDfltNameFileDatLimtrAdjstBandRavEriZevi) \
+  OP(GetDfltNameFileDatLimtrAdjstBandRavEriZevi, int32_t, (char16_t* buf, int32_t lenBuf, int32_t kindMotor, int32_t variantDrv)) \
   PD(GetDfltNameFileDatAdjstManuEasilyRavEriZevi) \
   OP(GetDfltNameFileDatRcrdAdjstedRavEriZevi, int32_t, (char16_t* buf, int32_t lenBuf, int32_t variantDrv, int32_t kindMotor)) \
   OP(GetVerDllRavEriZevi, int32_t, (uint32_t* version)) \
   OP(GetVerFileAtrDatActuatorRavEriZevi, int32_t, (int16_t* ver)) \
-  PD(GetVerFileDatLimtrAdjstBandRavEriZevi) \
+  OP(GetVerFileDatLimtrAdjstBandRavEriZevi, int32_t, (int16_t* ver)) \
   PD(GetVerFileDatAdjstManuEasilyRavEriZevi) \
   NS(WrtFileAtrDatActuatorRavEriZevi) \
   NS(WrtFileDatLimtrAdjstBandRavEriZevi) \
@@ -80,7 +80,7 @@
   OP(GetGainPosFeedfrwrdRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t* gainFeedfrwrd)) \
   OP(GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi, int32_t, (int32_t noModel, double lead, double* cffcntFrctnViscs)) \
   OP(GetTrqFrctnDynamicFromAtrDatLeadRavEriZevi, int32_t, (int32_t noModel, double lead, double* trqFrctnDynamic)) \
-  PD(GetDatLimtrAdjstBandTgtAdjstrRavEriZevi) \
+  OP(GetDatLimtrAdjstBandTgtAdjstrRavEriZevi, int32_t, (int32_t noAdjstr, double* bandMin, double* bandMax, double* limLo, double* limHi)) \
   PD(GetWidthBandAdjstRavEriZevi) \
   OP(GetLoadCrrierRefrnceGainRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t* loadRef)) \
   OP(GetNoBandCntrlCrrntFromAtrDatStrokeRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t* noBand)) \
