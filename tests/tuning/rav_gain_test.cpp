@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +13,7 @@ namespace tavi {
 namespace {
 
 TEST(RavGains, NumbersAndTimeConstantsRoundTrip) {
-  const RavEriZeviFnTbl *rav = Rav();
+  const RavEriZeviFnTbl* rav = Rav();
   ASSERT_NE(rav, nullptr);
   for (int32_t n = 0; n <= 31; ++n) {
     int32_t back = -1;
@@ -54,14 +53,14 @@ TEST(RavGains, NumbersAndTimeConstantsRoundTrip) {
 // integral gain over the proportional one is the break, and the integral
 // time constant its inverse.
 TEST(RavGains, PiBreakAttenuationAndLoopGainsAgree) {
-  const RavEriZeviFnTbl *rav = RavWithDb();
+  const RavEriZeviFnTbl* rav = RavWithDb();
   ASSERT_NE(rav, nullptr);
   struct {
     double j, b, band;
     int32_t rate;
   } const cases[] = {
       {3e-6, 0, 60, 100}, {3e-6, 2e-6, 60, 70}, {1.3e-3, 1.5e-5, 25, 150}, {2e-5, 6e-6, 200, 45}, {5e-5, 1e-4, 8, 100}};
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "J " << c.j << " B " << c.b << " band " << c.band << " rate " << c.rate);
     double fi = 0, rate = 0, kp = 0, ki = 0, ti = 0;
     ASSERT_EQ(
@@ -117,9 +116,9 @@ TEST(RavGains, PiBreakAttenuationAndLoopGainsAgree) {
 // Over every axis of the sample data and a range of loads: the rules order
 // the bands, a heavier carrier lowers them, and the gains follow the band.
 TEST(RavGains, SimpleTuningRulesFollowRuleAndLoad) {
-  const RavEriZeviFnTbl *rav = RavWithDb();
+  const RavEriZeviFnTbl* rav = RavWithDb();
   ASSERT_NE(rav, nullptr);
-  for (const Axis &a : Axes(*rav)) {
+  for (const Axis& a : Axes(*rav)) {
     int32_t maxH = 0;
     ASSERT_EQ(rav->GetMaxMassCrrierRavEriZevi(a.model, a.lead, a.strokeMax, 0, &maxH), 0);
     std::vector<double> lastBands(4, 1e9);
@@ -188,14 +187,14 @@ TEST(RavGains, SimpleTuningRulesFollowRuleAndLoad) {
 }
 
 TEST(RavGains, BadArgumentsGiveAStatusAndWriteNothing) {
-  const RavEriZeviFnTbl *rav = RavWithDb();
+  const RavEriZeviFnTbl* rav = RavWithDb();
   ASSERT_NE(rav, nullptr);
   constexpr double kMark = -7.5;
   double d = kMark;
   int32_t i = -77;
   const double nan = std::nan("");
   struct {
-    const char *what;
+    const char* what;
     int32_t status, want;
   } const cases[] = {
       {"filter band 0", rav->CalcCnstntTimeFilterTrqRavEriZevi(0.0, &i), kRavStsBadValue},
@@ -260,7 +259,7 @@ TEST(RavGains, BadArgumentsGiveAStatusAndWriteNothing) {
        rav->CalcCnstntTimeIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(1, -1.0, 0.0, 60.0, 100, &d),
        kRavStsBadValue},
   };
-  for (const auto &c : cases) EXPECT_EQ(c.status, c.want) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(c.status, c.want) << c.what;
   EXPECT_EQ(d, kMark);
   EXPECT_EQ(i, -77);
 }
@@ -268,7 +267,7 @@ TEST(RavGains, BadArgumentsGiveAStatusAndWriteNothing) {
 // Names, leads and strokes to numbers and back, and the standard gains of
 // each axis agreeing with the gain operations.
 TEST(RavLookUps, NumbersListsAndStandardGains) {
-  const RavEriZeviFnTbl *rav = RavWithDb();
+  const RavEriZeviFnTbl* rav = RavWithDb();
   ASSERT_NE(rav, nullptr);
   const int32_t qntLeads = rav->GetQntDatAryNoAtrDatLeadStrokeRavEriZevi();
   EXPECT_EQ(qntLeads, 3);
@@ -301,7 +300,7 @@ TEST(RavLookUps, NumbersListsAndStandardGains) {
     }
     EXPECT_GT(listed, 0);
   }
-  for (const Axis &a : Axes(*rav)) {
+  for (const Axis& a : Axes(*rav)) {
     SCOPED_TRACE(testing::Message() << "model " << a.model << " lead " << a.lead);
     for (int32_t stroke : {a.strokeMin, (a.strokeMin + a.strokeMax) / 2, a.strokeMax}) {
       int32_t noStroke = -1;
@@ -364,14 +363,14 @@ TEST(RavLookUps, NumbersListsAndStandardGains) {
 }
 
 TEST(RavLookUps, BadArgumentsGiveAStatusAndWriteNothing) {
-  const RavEriZeviFnTbl *rav = RavWithDb();
+  const RavEriZeviFnTbl* rav = RavWithDb();
   ASSERT_NE(rav, nullptr);
   constexpr double kMark = -7.5;
   double d = kMark;
   int32_t i = -77;
   const std::u16string longName(40, u'S');  // no terminator within the longest name
   struct {
-    const char *what;
+    const char* what;
     int32_t status, want;
   } const cases[] = {
       {"unknown name", rav->GetNoAtrDatActuatorRavEriZevi(u"SL99", &i), kRavStsBadValue},
@@ -403,7 +402,7 @@ TEST(RavLookUps, BadArgumentsGiveAStatusAndWriteNothing) {
       {"max load null", rav->GetMaxLoadCrrierEnbSlctLoadCrrier_RavEriZevi(1, 10.0, 400, 0, 10, nullptr),
        kRavStsNullPointer},
   };
-  for (const auto &c : cases) EXPECT_EQ(c.status, c.want) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(c.status, c.want) << c.what;
   EXPECT_EQ(d, kMark);
   EXPECT_EQ(i, -77);
 }
@@ -412,9 +411,9 @@ TEST(RavLookUps, BadArgumentsGiveAStatusAndWriteNothing) {
 // fewer pulses; the pulse-motor drive's velocity gain is the standard one
 // with the model's friction.
 TEST(RavLookUps, DeviationCountAndPulseMotorGain) {
-  const RavEriZeviFnTbl *rav = RavWithDb();
+  const RavEriZeviFnTbl* rav = RavWithDb();
   ASSERT_NE(rav, nullptr);
-  for (const Axis &a : Axes(*rav)) {
+  for (const Axis& a : Axes(*rav)) {
     SCOPED_TRACE(testing::Message() << "model " << a.model << " lead " << a.lead);
     int32_t soft = 0, stiff = 0, coarse = 0;
     ASSERT_EQ(rav->CalcCntErrFromStatnryErr_RavEriZevi(a.model, a.lead, a.strokeMax, 10, 16384, &soft), 0);
@@ -454,7 +453,7 @@ TEST(RavLookUps, DeviationCountAndPulseMotorGain) {
 // The band-adjustment limiter data: the sample file and damaged ones, which
 // leave the data loaded before; the simple-tuning rules stay within them.
 TEST(RavLimiter, SampleDataDamagedFilesAndRulesWithin) {
-  const RavEriZeviFnTbl *rav = RavWithDb();
+  const RavEriZeviFnTbl* rav = RavWithDb();
   ASSERT_NE(rav, nullptr);
   char16_t name[64];
   ASSERT_EQ(rav->GetDfltNameFileDatLimtrAdjstBandRavEriZevi(name, 64, 0, 0), 0);
@@ -476,7 +475,7 @@ TEST(RavLimiter, SampleDataDamagedFilesAndRulesWithin) {
   // Every rule's position gain, velocity, torque-filter and current bands
   // lie within the limits of their adjusters, for the lightest and the
   // heaviest carrier.
-  for (const Axis &ax : Axes(*rav)) {
+  for (const Axis& ax : Axes(*rav)) {
     int32_t maxH = 0;
     ASSERT_EQ(rav->GetMaxMassCrrierRavEriZevi(ax.model, ax.lead, ax.strokeMax, 0, &maxH), 0);
     for (int32_t load : {0, maxH})
@@ -499,7 +498,7 @@ TEST(RavLimiter, SampleDataDamagedFilesAndRulesWithin) {
         }
       }
   }
-  const char *const bad[] = {
+  const char* const bad[] = {
       "limiter,0,5,160,5,160\n",  // five adjusters missing
       "limiter,0,5,160,5,160\nlimiter,1,0,100,0,100\nlimiter,2,0.5,400,1,200\nlimiter,3,5,250,10,200\n"
       "limiter,4,50,5000,100,4000\nlimiter,4,50,5000,100,4000\n",  // 4 twice, 5 missing
