@@ -4,8 +4,12 @@
 #include "tuning/lib/AtrDat.h"
 
 int FuzzOne(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  // The limiter data share the actuator data's form and field reader.
+  tavi::rav::LimtrDb limtr;
+  (void)tavi::rav::ParseLimtrDb(text, &limtr);
   tavi::rav::AtrDb db;
-  if (!tavi::rav::ParseAtrDb(std::string_view(reinterpret_cast<const char*>(data), size), &db)) return 0;
+  if (!tavi::rav::ParseAtrDb(text, &db)) return 0;
   for (const auto& m : db.models)
     for (int n : m.leads) {
       const double lead = db.leads[size_t(n)];

@@ -14,41 +14,6 @@
 namespace tavi {
 namespace {
 
-// Loads the sample database; the table of the built library.
-const RavEriZeviFnTbl* RavWithDb() {
-  const RavEriZeviFnTbl* rav = Rav();
-  if (!rav) return nullptr;
-  char16_t name[64];
-  if (rav->GetDfltNameFileAtrDatActuatorRavEriZevi(name, 64, 0, 0) != 0) return nullptr;
-  const std::u16string path = (QStringLiteral(TAVI_RAV_DIR "/DB_VOZAZU/").toStdU16String()) + name;
-  return rav->ReadFileAtrDatActuatorRavEriZevi(path.c_str()) == 0 ? rav : nullptr;
-}
-
-// Each model with each of its leads (or gear ratios) and its stroke ends.
-struct Axis {
-  int32_t model;
-  double lead;
-  int32_t strokeMin, strokeMax, type;
-};
-
-std::vector<Axis> Axes(const RavEriZeviFnTbl& rav) {
-  std::vector<Axis> out;
-  for (int32_t m = 0; m < rav.GetQntAtrDatActuatorRavEriZevi(); ++m) {
-    Axis a{m, 0, 0, 0, 0};
-    EXPECT_EQ(rav.GetTypeMotionRavEriZevi(m, &a.type), 0);
-    EXPECT_EQ(rav.GetMinStrokeRavEriZevi(m, &a.strokeMin), 0);
-    EXPECT_EQ(rav.GetMaxStrokeRavEriZevi(m, &a.strokeMax), 0);
-    for (int32_t n = 0; n < rav.GetQntAtrDatLeadRavEriZevi(); ++n) {
-      a.lead = 0;
-      const int32_t s = a.type == 0 ? rav.GetLeadFromNoAtrDatLeadRavEriZevi(n, &a.lead)
-                                    : rav.GetRatioGearFromNoAtrDatLeadRavEriZevi(n, &a.lead);
-      double visc = 0;
-      if (s == 0 && rav.GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi(m, a.lead, &visc) == 0) out.push_back(a);
-    }
-  }
-  return out;
-}
-
 TEST(RavActuators, SampleDatabaseLoadsWithNamesAndLimits) {
   const RavEriZeviFnTbl* rav = RavWithDb();
   ASSERT_NE(rav, nullptr);
@@ -291,17 +256,30 @@ TEST(RavActuators, MalformedDataFilesAreRefusedAndTheDataKept) {
       "lead,5\nmodel,,0,10,100,1e-5,0.05,2,3,5000,1e-5,1,10,5,0,0,10,0\n",          // no name
       "lead,5\nmodel,X,0,10,100,nan,0.05,2,3,5000,1e-5,1,10,5,0,0,10,0\n",
       "speed,5\n",
+      "version,1\nversion,2\nlead,5\n",  // a second version
+      "version,1.5\nlead,5\n",
+      "version,40000\nlead,5\n",
   };
   QTemporaryDir dir;
   const QString path = dir.filePath("bad.csv");
   for (const char* text : bad) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
-    f.close();
+    WriteText(path, text);
     EXPECT_EQ(rav->ReadFileAtrDatActuatorRavEriZevi(path.toStdU16String().c_str()), kRavStsFileFormat) << text;
     EXPECT_EQ(rav->GetQntAtrDatActuatorRavEriZevi(), 4) << text;
   }
+  int16_t ver = -1;
+  ASSERT_EQ(rav->GetVerFileAtrDatActuatorRavEriZevi(&ver), 0);
+  EXPECT_EQ(ver, 1);  // the sample data's version row, kept
+  EXPECT_EQ(rav->GetVerFileAtrDatActuatorRavEriZevi(nullptr), kRavStsNullPointer);
+  // A file without a version row is version 0.
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write("lead,5\nmodel,X,0,10,100,1e-5,0.05,2,3,5000,1e-5,1,10,5,0,0,10,0\n");
+  f.close();
+  ASSERT_EQ(rav->ReadFileAtrDatActuatorRavEriZevi(path.toStdU16String().c_str()), 0);
+  ASSERT_EQ(rav->GetVerFileAtrDatActuatorRavEriZevi(&ver), 0);
+  EXPECT_EQ(ver, 0);
+  ASSERT_NE(RavWithDb(), nullptr);  // the sample data back for the tests after this one
 }
 
 }  // namespace

@@ -52,7 +52,10 @@ bool ParseAtrDb(std::string_view text, AtrDb* db) {
     if (line.empty() || line.front() == '#') continue;
     const auto f = Split(line, ',');
     double v[15] = {};
-    if (f[0] == "lead" && f.size() == 2) {
+    if (f[0] == "version" && f.size() == 2) {
+      if (!Num(f[1], 0, 32767, &v[0]) || v[0] != std::floor(v[0]) || d.version >= 0) return false;
+      d.version = int(v[0]);
+    } else if (f[0] == "lead" && f.size() == 2) {
       if (!Num(f[1], 1e-3, 1e4, &v[0]) || d.leads.size() >= size_t(kAtrLeadsMax)) return false;
       d.leads.push_back(v[0]);
     } else if (f[0] == "model" && f.size() == 18) {
@@ -92,7 +95,38 @@ bool ParseAtrDb(std::string_view text, AtrDb* db) {
   for (const AtrModel& m : d.models)
     for (int no : m.leads)
       if (size_t(no) >= d.leads.size()) return false;
+  d.version = std::max(d.version, 0);
   *db = std::move(d);
+  return true;
+}
+
+bool ParseLimtrDb(std::string_view text, LimtrDb* db) {
+  LimtrDb d;
+  bool seen[kAdjstrs] = {}, versionSeen = false;
+  for (std::string_view line : Split(text, '\n')) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    const auto f = Split(line, ',');
+    double v[5] = {};
+    if (f[0] == "version" && f.size() == 2) {
+      if (!Num(f[1], 0, 32767, &v[0]) || v[0] != std::floor(v[0]) || versionSeen) return false;
+      versionSeen = true;
+      d.version = int(v[0]);
+    } else if (f[0] == "limiter" && f.size() == 6) {
+      for (int i = 0; i < 5; ++i)
+        if (!Num(f[size_t(i + 1)], i == 0 ? 0 : -1e6, i == 0 ? kAdjstrs - 1 : 1e6, &v[i])) return false;
+      const int a = int(v[0]);
+      if (a != v[0] || seen[a] || !(v[1] <= v[3] && v[3] <= v[4] && v[4] <= v[2])) return false;
+      seen[a] = true;
+      d.rows[a] = Limtr{v[1], v[2], v[3], v[4]};
+    } else {
+      return false;
+    }
+  }
+  for (bool b : seen)
+    if (!b) return false;
+  d.loaded = true;
+  *db = d;
   return true;
 }
 

@@ -10,7 +10,8 @@
 //         <carrier mass kg (rotary: kgm²)>,<max load horizontal kg>,
 //         <max load vertical kg>,<viscous friction Nms>,<dynamic friction Nm>,
 //         <screw diameter mm>,<lead numbers the model offers, separated by ';'>
-// Lines starting with '#' and empty lines are skipped.
+// An optional single row "version,<0..32767>" gives the file's version (0
+// without it). Lines starting with '#' and empty lines are skipped.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,6 +38,7 @@ struct AtrModel {
 };
 
 struct AtrDb {
+  int version = -1;  // -1 only while parsing
   std::vector<double> leads;  // by lead number: mm or gear ratio
   std::vector<AtrModel> models;
 };
@@ -48,6 +50,23 @@ inline constexpr size_t kLenNameMax = 31;
 // Parses the file's text; false (db untouched) on any malformed row, a
 // value out of range or a lead number no lead row has.
 bool ParseAtrDb(std::string_view text, AtrDb* db);
+
+// The band-adjustment limiter data: per adjuster (0 position gain, 1
+// feed-forward gain, 2 PI break, 3 velocity band, 4 torque filter band, 5
+// current band) the adjuster's scale and the range a change may reach:
+//   version,<0..32767>   (optional, once)
+//   limiter,<adjuster>,<band min>,<band max>,<limit low>,<limit high>
+// with band min <= limit low <= limit high <= band max; every adjuster once.
+inline constexpr int kAdjstrs = 6;
+struct Limtr {
+  double bandMin = 0, bandMax = 0, limLo = 0, limHi = 0;
+};
+struct LimtrDb {
+  int version = 0;
+  Limtr rows[kAdjstrs];
+  bool loaded = false;
+};
+bool ParseLimtrDb(std::string_view text, LimtrDb* db);
 
 // The carrier's distance per motor radian: lead / 2π for a linear model
 // (m/rad), 1 / gear ratio for a rotary one (rad/rad).

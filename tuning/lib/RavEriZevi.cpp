@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "tuning/lib/AtrDat.h"
+#include "tuning/lib/Gains.h"
 #include "tuning/lib/Ident.h"
 #include "tuning/lib/Profile.h"
 #include "tuning/lib/RavEriZeviOps.h"
@@ -414,6 +415,15 @@ double MotionUnit(const rav::AtrModel& m) { return m.typeMotion == 0 ? 1e-6 : 1e
 
 int32_t ToInt32(double v) { return int32_t(std::clamp(std::floor(v), -2147483648.0, 2147483647.0)); }
 
+// A data file's default name: <base>_M<kind>_D<variant>.csv.
+std::u16string DataFileName(std::u16string_view base, int32_t kindMotor, int32_t variantDrv) {
+  std::u16string name(base);
+  name += u"_M0_D0.csv";
+  name[base.size() + 2] = char16_t(u'0' + kindMotor);
+  name[base.size() + 5] = char16_t(u'0' + variantDrv);
+  return name;
+}
+
 int32_t LeadByNo(int32_t no, int typeMotion, double* out) {
   if (!out) return kRavStsNullPointer;
   if (Db().leads.empty()) return kRavStsNoData;
@@ -439,10 +449,7 @@ int32_t GetDfltNameFileAtrDatActuatorRavEriZevi(char16_t* buf, int32_t lenBuf, i
                                                 int32_t variantDrv) {
   if (!buf) return kRavStsNullPointer;
   if (variantDrv < 0 || variantDrv > 9 || kindMotor < 0 || kindMotor > 9) return kRavStsBadValue;
-  std::u16string name = u"AtrDatActuator_M0_D0.csv";
-  name[16] = char16_t(u'0' + kindMotor);
-  name[19] = char16_t(u'0' + variantDrv);
-  return PutText(name, buf, lenBuf);
+  return PutText(DataFileName(u"AtrDatActuator", kindMotor, variantDrv), buf, lenBuf);
 }
 
 int32_t GetQntAtrDatActuatorRavEriZevi() { return int32_t(Db().models.size()); }
@@ -530,7 +537,8 @@ int32_t CalcLoadCrrierFromInrtiaEquivalntRavEriZevi(int32_t noModel, double lead
 }
 
 // The velocity loop's proportional gain at the standard velocity band,
-// Jt·ωc / Kt in A/(rad/s); viscous friction adds its own share of damping.
+// (Jt·ωc − Bm) / Kt in mA per rad/s; viscous friction gives its own share of
+// the damping.
 int32_t CalcGainPrprtnlLoopVelRavEriZevi(int32_t noModel, double lead, int32_t loadRef, double cffcntFrctnViscs,
                                          int32_t stroke, int32_t codeMethod, double* gain) {
   int32_t sts = 0;
@@ -539,9 +547,8 @@ int32_t CalcGainPrprtnlLoopVelRavEriZevi(int32_t noModel, double lead, int32_t l
   if (!StrokeIn(*m, stroke) || loadRef < 0 || !std::isfinite(cffcntFrctnViscs) || cffcntFrctnViscs < 0 ||
       codeMethod < -1 || codeMethod > 6)
     return kRavStsBadValue;
-  constexpr double kBandVelStd = 2 * M_PI * 60;  // rad/s
   const double jt = rav::InrtiaEquivalent(*m, lead, loadRef * LoadUnit(*m), stroke);
-  *gain = std::max(0.0, jt * kBandVelStd - cffcntFrctnViscs) / m->cnstTrq;
+  *gain = 1e3 * rav::GainPrprtnl(jt, cffcntFrctnViscs, 2 * M_PI * rav::kBandVelStdHz) / m->cnstTrq;
   return kRavStsOk;
 }
 
@@ -758,5 +765,444 @@ int32_t JudgeRiskOvershootDrvSMotionFromPtnRun_RavEriZevi(int32_t noModel, doubl
     return s;
   if (!RunValid(distnc, vel, acc, dcl) || gainFeedfrwrd < 0 || gainFeedfrwrd > 100) return kRavStsBadValue;
   *risk = std::max(acc, dcl) > accMax || gainFeedfrwrd < 50 ? 1 : 0;
+  return kRavStsOk;
+}
+
+// ---- servo gains -----------------------------------------------------------
+
+namespace {
+
+bool BandValid(double hz) { return std::isfinite(hz) && hz > 0 && hz <= 1e5; }
+bool InrtiaValid(double j) { return std::isfinite(j) && j > 0 && j < 1e3; }
+bool ViscsValid(double b) { return std::isfinite(b) && b >= 0 && b < 1e3; }
+bool RuleValid(int32_t rule) { return rule >= -1 && rule <= 3; }
+bool RateValid(int32_t rate) { return rate >= 1 && rate <= 1000; }
+constexpr double kPerHz = 2 * M_PI;  // rad/s per Hz
+constexpr double kMilli = 1e3;        // A and Nm at the boundary: mA per Nm/Kt
+
+// The model of an operation on (model, lead, stroke, inertia, viscous
+// friction) writing through out, with those arguments checked.
+const rav::AtrModel* AxisFor(int32_t noModel, double lead, int32_t stroke, double jt, double bm, const void* out,
+                             int32_t* sts) {
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, out, sts);
+  if (m && (!StrokeIn(*m, stroke) || !InrtiaValid(jt) || !ViscsValid(bm))) {
+    *sts = kRavStsBadValue;
+    return nullptr;
+  }
+  return m;
+}
+
+// The reference carrier load of the gains: a quarter of the horizontal
+// maximum, in kg (rotary kgm²).
+double LoadRef(const rav::AtrModel& m) { return m.loadMaxH / 4; }
+
+// The velocity band (Hz) of a rule for the axis.
+double BandVelOf(const rav::AtrModel& m, double lead, int32_t stroke, double jt, int32_t rule) {
+  return rav::BandVelRule(rav::InrtiaEquivalent(m, lead, LoadRef(m), stroke), jt, rule);
+}
+
+// The model of a velocity-loop operation on (model, inertia, viscous, band).
+const rav::AtrModel* LoopFor(int32_t noModel, double jt, double bm, double band, const void* out, int32_t* sts) {
+  if (!out) {
+    *sts = kRavStsNullPointer;
+    return nullptr;
+  }
+  const rav::AtrModel* m = Model(noModel, sts);
+  if (m && (!InrtiaValid(jt) || !ViscsValid(bm) || !BandValid(band))) {
+    *sts = kRavStsBadValue;
+    return nullptr;
+  }
+  return m;
+}
+
+// A value that follows the velocity band of a rule for the axis.
+template <class T, class Follow>
+int32_t FromBandVelRule(int32_t noModel, double lead, int32_t stroke, double jt, double bm, int32_t rule, T* out,
+                        Follow follow) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = AxisFor(noModel, lead, stroke, jt, bm, out, &sts);
+  if (!m) return sts;
+  if (!RuleValid(rule)) return kRavStsBadValue;
+  *out = follow(BandVelOf(*m, lead, stroke, jt, rule));
+  return kRavStsOk;
+}
+
+}  // namespace
+
+int32_t CalcCnstntTimeFilterTrqRavEriZevi(double bandFiltrTrq, int32_t* timeCnst) {
+  if (!timeCnst) return kRavStsNullPointer;
+  if (!BandValid(bandFiltrTrq)) return kRavStsBadValue;
+  *timeCnst = rav::TimeCnstFlt(bandFiltrTrq);
+  return kRavStsOk;
+}
+
+int32_t CalcBandFiltrTrqFromCnstntTimeFilterTrqRavEriZevi(int32_t timeCnst, double* bandFiltrTrq) {
+  if (!bandFiltrTrq) return kRavStsNullPointer;
+  if (timeCnst < 0 || timeCnst > 2500) return kRavStsBadValue;
+  *bandFiltrTrq = rav::BandFltFromTimeCnst(timeCnst);
+  return kRavStsOk;
+}
+
+int32_t CalcNoGainSrvRavEriZevi(int32_t gainPos, int32_t* noGainSrv) {
+  if (!noGainSrv) return kRavStsNullPointer;
+  if (!GainPosValid(gainPos)) return kRavStsBadValue;
+  *noGainSrv = rav::NoGainSrv(gainPos);
+  return kRavStsOk;
+}
+
+int32_t CalcNoBandCntrlCrrntRavEriZevi(double bandCntrlCrrnt, int32_t* noBand) {
+  if (!noBand) return kRavStsNullPointer;
+  if (!BandValid(bandCntrlCrrnt)) return kRavStsBadValue;
+  *noBand = rav::NoBandCrrnt(bandCntrlCrrnt);
+  return kRavStsOk;
+}
+
+int32_t CalcBandCntrlCrrntFromNoBandCntrlCrrntRavEriZevi(int32_t noBand, double* bandCntrlCrrnt) {
+  if (!bandCntrlCrrnt) return kRavStsNullPointer;
+  if (noBand < 0 || size_t(noBand) >= rav::kBandCrrntHz.size()) return kRavStsBadValue;
+  *bandCntrlCrrnt = rav::kBandCrrntHz[size_t(noBand)];
+  return kRavStsOk;
+}
+
+int32_t CalcBandCntrlVelWithArgInrtiaRavEriZevi(int32_t noModel, double lead, int32_t stroke, double inrtia,
+                                                double cffcntFrctnViscs, int32_t noRule, double* bandCntrlVel) {
+  return FromBandVelRule(noModel, lead, stroke, inrtia, cffcntFrctnViscs, noRule, bandCntrlVel,
+                         [](double band) { return band; });
+}
+
+int32_t CalcGainPosWithArgInrtiaRavEriZevi(int32_t noModel, double lead, int32_t stroke, double inrtia,
+                                           double cffcntFrctnViscs, int32_t noRule, int32_t* gainPos) {
+  return FromBandVelRule(noModel, lead, stroke, inrtia, cffcntFrctnViscs, noRule, gainPos, rav::GainPosFromBand);
+}
+
+int32_t CalcBandCntrlCrrntWithArgInrtiaRavEriZevi(int32_t noModel, double lead, int32_t stroke, double inrtia,
+                                                  double cffcntFrctnViscs, int32_t noRule, double* bandCntrlCrrnt) {
+  return FromBandVelRule(noModel, lead, stroke, inrtia, cffcntFrctnViscs, noRule, bandCntrlCrrnt,
+                         rav::BandCrrntFromBand);
+}
+
+int32_t CalcBandFilterTrqWithArgInrtiaRavEriZevi(int32_t noModel, double lead, int32_t stroke, double inrtia,
+                                                 double cffcntFrctnViscs, int32_t noRule, double* bandFiltrTrq) {
+  return FromBandVelRule(noModel, lead, stroke, inrtia, cffcntFrctnViscs, noRule, bandFiltrTrq, rav::BandFltFromBand);
+}
+
+int32_t CalcGainIntgrlLoopVelWithArgInrtiaRavEriZevi(int32_t noModel, double lead, int32_t stroke, double inrtia,
+                                                     double cffcntFrctnViscs, int32_t noRule, int32_t rateAttnuatn,
+                                                     double* gain) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = AxisFor(noModel, lead, stroke, inrtia, cffcntFrctnViscs, gain, &sts);
+  if (!m) return sts;
+  if (!RuleValid(noRule) || !RateValid(rateAttnuatn)) return kRavStsBadValue;
+  const double wc = kPerHz * BandVelOf(*m, lead, stroke, inrtia, noRule);
+  *gain = kMilli * rav::GainIntgrl(inrtia, wc, rateAttnuatn / 100.0) / m->cnstTrq;
+  return kRavStsOk;
+}
+
+// The band an integral gain gives; an integral gain of 0 gives band 0.
+int32_t CalcBandCntrlVelFromGainIntgrlLoopVelWithArgInrtiaRavEriZevi(int32_t noModel, double lead, int32_t stroke,
+                                                                     double inrtia, double gainIntgrl,
+                                                                     int32_t rateAttnuatn, double* bandCntrlVel) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = AxisFor(noModel, lead, stroke, inrtia, 0.0, bandCntrlVel, &sts);
+  if (!m) return sts;
+  if (!std::isfinite(gainIntgrl) || gainIntgrl < 0 || !RateValid(rateAttnuatn)) return kRavStsBadValue;
+  const double ki = gainIntgrl * m->cnstTrq / kMilli;
+  *bandCntrlVel = rav::BandFromGainIntgrl(inrtia, ki, rateAttnuatn / 100.0) / kPerHz;
+  return kRavStsOk;
+}
+
+// The PI break for a band and attenuation rate, at most limHi and, when
+// positive, at least limLo; 0 when viscous friction alone gives the band.
+int32_t CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(double inrtia, double cffcntFrctnViscs,
+                                                               double bandCntrlVel, double rateAttnuatn, double limHi,
+                                                               double limLo, double* freqBreakPI) {
+  if (!freqBreakPI) return kRavStsNullPointer;
+  if (!InrtiaValid(inrtia) || !ViscsValid(cffcntFrctnViscs) || !BandValid(bandCntrlVel) ||
+      !std::isfinite(rateAttnuatn) || rateAttnuatn < 0.01 || rateAttnuatn > 10 || !std::isfinite(limHi) ||
+      !std::isfinite(limLo) || limLo < 0 || limLo > limHi)
+    return kRavStsBadValue;
+  const double f = rav::FreqBreakPI(inrtia, cffcntFrctnViscs, kPerHz * bandCntrlVel, rateAttnuatn) / kPerHz;
+  *freqBreakPI = f > 0 ? std::clamp(f, limLo, limHi) : 0.0;
+  return kRavStsOk;
+}
+
+// The attenuation rate (a plain ratio) a PI break gives the band.
+int32_t CalcRateAttnuatnFromBandCntrlVelWithArgInrtiaRavEriZevi(double inrtia, double cffcntFrctnViscs,
+                                                                double bandCntrlVel, double freqBreakPI,
+                                                                double* rateAttnuatn) {
+  if (!rateAttnuatn) return kRavStsNullPointer;
+  if (!InrtiaValid(inrtia) || !ViscsValid(cffcntFrctnViscs) || !BandValid(bandCntrlVel) || !BandValid(freqBreakPI))
+    return kRavStsBadValue;
+  const double r = rav::RateAttnuatn(inrtia, cffcntFrctnViscs, kPerHz * bandCntrlVel, kPerHz * freqBreakPI);
+  if (r <= 0) return kRavStsIllConditioned;  // friction alone gives the band: no PI break places it
+  *rateAttnuatn = r;
+  return kRavStsOk;
+}
+
+int32_t CalcGainPrprtnlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(int32_t noModel, double inrtia,
+                                                                      double cffcntFrctnViscs, double bandCntrlVel,
+                                                                      double* gain) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = LoopFor(noModel, inrtia, cffcntFrctnViscs, bandCntrlVel, gain, &sts);
+  if (!m) return sts;
+  *gain = kMilli * rav::GainPrprtnl(inrtia, cffcntFrctnViscs, kPerHz * bandCntrlVel) / m->cnstTrq;
+  return kRavStsOk;
+}
+
+int32_t CalcGainIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(int32_t noModel, double inrtia,
+                                                                     double cffcntFrctnViscs, double bandCntrlVel,
+                                                                     int32_t rateAttnuatn, double* gain) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = LoopFor(noModel, inrtia, cffcntFrctnViscs, bandCntrlVel, gain, &sts);
+  if (!m) return sts;
+  if (!RateValid(rateAttnuatn)) return kRavStsBadValue;
+  const double wc = kPerHz * bandCntrlVel, zeta = rateAttnuatn / 100.0;
+  // Kp·ωi, which is 0 with ωi when friction alone gives the band.
+  const double wi = rav::FreqBreakPI(inrtia, cffcntFrctnViscs, wc, zeta);
+  *gain = kMilli * rav::GainPrprtnl(inrtia, cffcntFrctnViscs, wc) * wi / m->cnstTrq;
+  return kRavStsOk;
+}
+
+int32_t CalcCnstntTimeIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(int32_t noModel, double inrtia,
+                                                                           double cffcntFrctnViscs, double bandCntrlVel,
+                                                                           int32_t rateAttnuatn, double* timeIntgrl) {
+  int32_t sts = 0;
+  if (!LoopFor(noModel, inrtia, cffcntFrctnViscs, bandCntrlVel, timeIntgrl, &sts)) return sts;
+  if (!RateValid(rateAttnuatn)) return kRavStsBadValue;
+  const double wi = rav::FreqBreakPI(inrtia, cffcntFrctnViscs, kPerHz * bandCntrlVel, rateAttnuatn / 100.0);
+  if (wi <= 0) return kRavStsIllConditioned;  // no integral action: no time constant
+  *timeIntgrl = 1e3 / wi;
+  return kRavStsOk;
+}
+
+// ---- actuator look-ups -----------------------------------------------------
+// The sample data hold no per-stroke rows: every model, lead and stroke gets
+// the standard gains, and a stroke number names the model, its lead and one
+// of 16 classes of its stroke range.
+
+namespace {
+
+constexpr int32_t kStrokeClasses = 16;
+
+// The lead number of a model's lead, or -1.
+int32_t NoLeadOf(const rav::AtrModel& m, double lead) {
+  for (int n : m.leads)
+    if (std::abs(Db().leads[size_t(n)] - lead) <= 1e-9 * std::max(1.0, lead)) return n;
+  return -1;
+}
+
+// One standard value of (model, lead, stroke) through out.
+template <class T, class Get>
+int32_t StrokeValue(int32_t noModel, double lead, int32_t stroke, T* out, Get get) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, out, &sts);
+  if (!m) return sts;
+  if (!StrokeIn(*m, stroke)) return kRavStsBadValue;
+  *out = get(*m);
+  return kRavStsOk;
+}
+
+// A supported lead (0.001 mm) or gear ratio (0.001) of a model by index in
+// its list; 0 past its list or for the other motion type.
+int32_t LeadSpted(int32_t noModel, int32_t index, int typeMotion, int32_t* out) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = out ? Model(noModel, &sts) : nullptr;
+  if (!out) return kRavStsNullPointer;
+  if (!m) return sts;
+  if (index < 0 || index >= GetQntDatAryNoAtrDatLeadStrokeRavEriZevi()) return kRavStsBadIndex;
+  const bool has = m->typeMotion == typeMotion && size_t(index) < m->leads.size();
+  *out = has ? int32_t(std::lround(Db().leads[size_t(m->leads[size_t(index)])] * 1000)) : 0;
+  return kRavStsOk;
+}
+
+}  // namespace
+
+int32_t GetNoAtrDatActuatorRavEriZevi(const char16_t* strType, int32_t* noModel) {
+  if (!strType || !noModel) return kRavStsNullPointer;
+  if (Db().models.empty()) return kRavStsNoData;
+  // The name is read no further than the longest name allows.
+  size_t len = 0;
+  while (len <= rav::kLenNameMax && strType[len]) ++len;
+  if (len > rav::kLenNameMax) return kRavStsBadValue;
+  const std::u16string_view name(strType, len);
+  for (size_t i = 0; i < Db().models.size(); ++i)
+    if (Db().models[i].name == name) {
+      *noModel = int32_t(i);
+      return kRavStsOk;
+    }
+  return kRavStsBadValue;
+}
+
+int32_t GetNoAtrDatLeadRavEriZevi(int32_t noModel, double lead, int32_t* noLead) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, noLead, &sts);
+  if (!m) return sts;
+  *noLead = NoLeadOf(*m, lead);
+  return kRavStsOk;
+}
+
+int32_t GetQntDatAryNoAtrDatLeadStrokeRavEriZevi() {
+  size_t n = 0;
+  for (const rav::AtrModel& m : Db().models) n = std::max(n, m.leads.size());
+  return int32_t(n);
+}
+
+int32_t GetLeadSptedRavEriZevi(int32_t noModel, int32_t index, int32_t* lead) {
+  return LeadSpted(noModel, index, 0, lead);
+}
+
+int32_t GetRatioGearSptedRavEriZevi(int32_t noModel, int32_t index, int32_t* ratioGear) {
+  return LeadSpted(noModel, index, 1, ratioGear);
+}
+
+int32_t GetNoAtrDatStrokeRavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t* noStroke) {
+  return StrokeValue(noModel, lead, stroke, noStroke, [&](const rav::AtrModel& m) {
+    const int32_t span = m.strokeMax - m.strokeMin + 1;
+    const int32_t cls = int32_t(int64_t(stroke - m.strokeMin) * kStrokeClasses / span);
+    return (noModel * rav::kAtrLeadsMax + NoLeadOf(m, lead)) * kStrokeClasses + cls;
+  });
+}
+
+int32_t GetBandCntrlVelFromAtrDatStrokeRavEriZevi(int32_t noStroke, double* bandCntrlVel) {
+  if (!bandCntrlVel) return kRavStsNullPointer;
+  if (Db().models.empty()) return kRavStsNoData;
+  if (noStroke < 0) return kRavStsBadIndex;
+  const int32_t noModel = noStroke / kStrokeClasses / rav::kAtrLeadsMax;
+  const int32_t noLead = noStroke / kStrokeClasses % rav::kAtrLeadsMax;
+  if (size_t(noModel) >= Db().models.size()) return kRavStsBadIndex;
+  const std::vector<int>& leads = Db().models[size_t(noModel)].leads;
+  if (std::find(leads.begin(), leads.end(), noLead) == leads.end()) return kRavStsBadIndex;
+  *bandCntrlVel = rav::kBandVelStdHz;
+  return kRavStsOk;
+}
+
+int32_t GetRateAttnuatnFromAtrDatStrokeRavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t* rateAttnuatn) {
+  return StrokeValue(noModel, lead, stroke, rateAttnuatn, [](const rav::AtrModel&) { return 100; });
+}
+
+int32_t GetGainPosFeedfrwrdRavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t* gainFeedfrwrd) {
+  return StrokeValue(noModel, lead, stroke, gainFeedfrwrd, [](const rav::AtrModel&) { return 70; });
+}
+
+int32_t GetLoadCrrierRefrnceGainRavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t* loadRef) {
+  return StrokeValue(noModel, lead, stroke, loadRef,
+                     [](const rav::AtrModel& m) { return ToInt32(LoadRef(m) / LoadUnit(m)); });
+}
+
+int32_t GetGainPosFromAtrDatStrokeRavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t* gainPos) {
+  return StrokeValue(noModel, lead, stroke, gainPos,
+                     [](const rav::AtrModel&) { return rav::GainPosFromBand(rav::kBandVelStdHz); });
+}
+
+int32_t GetCnstntTimeFilterTrqFromAtrDatStrokeRavEriZevi(int32_t noModel, double lead, int32_t stroke,
+                                                         int32_t* timeCnst) {
+  return StrokeValue(noModel, lead, stroke, timeCnst,
+                     [](const rav::AtrModel&) { return rav::TimeCnstFlt(rav::BandFltFromBand(rav::kBandVelStdHz)); });
+}
+
+int32_t GetNoBandCntrlCrrntFromAtrDatStrokeRavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t* noBand) {
+  return StrokeValue(noModel, lead, stroke, noBand,
+                     [](const rav::AtrModel&) { return rav::NoBandCrrnt(rav::BandCrrntFromBand(rav::kBandVelStdHz)); });
+}
+
+// The stroke ends of the sample data are the effective ones.
+int32_t GetOffsetStrokeEfct_RavEriZevi(int32_t noModel, double lead, int32_t stroke, double* offset) {
+  return StrokeValue(noModel, lead, stroke, offset, [](const rav::AtrModel&) { return 0.0; });
+}
+
+// The actuator's top acceleration: empty, from standstill.
+int32_t GetMaxAccRavEriZevi(int32_t noModel, double lead, int32_t attitude, int32_t* accMax) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, accMax, &sts);
+  if (!m) return sts;
+  if (attitude != 0 && attitude != 1) return kRavStsBadValue;
+  const double a = rav::AccMax(*m, lead, 0.0, m->strokeMin, 0.0, attitude == 1);
+  // 0.01 G (rotary: degrees/s²).
+  *accMax = ToInt32(m->typeMotion == 0 ? a / rav::kUnitAcc : a * 180 / M_PI);
+  return kRavStsOk;
+}
+
+int32_t GetMaxLoadCrrierEnbSlctLoadCrrier_RavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t attitude,
+                                                     int32_t kindMotor, int32_t* loadMax) {
+  if (kindMotor < 0 || kindMotor > 9) return loadMax ? kRavStsBadValue : kRavStsNullPointer;
+  return GetMaxMassCrrierRavEriZevi(noModel, lead, stroke, attitude, loadMax);
+}
+
+// The pulse-motor drive's velocity loop: the standard band with the
+// model's own viscous friction.
+int32_t CalcGainPrprtnlLoopVel24V_PM_RavEriZevi(int32_t noModel, double lead, int32_t loadRef, int32_t stroke,
+                                                int32_t variantDrv, double* gain) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, gain, &sts);
+  if (!m) return sts;
+  if (variantDrv < 0 || variantDrv > 9) return kRavStsBadValue;
+  return CalcGainPrprtnlLoopVelRavEriZevi(noModel, lead, loadRef, m->viscs, stroke, -1, gain);
+}
+
+// The deviation count the controller may allow: half as much again as the
+// following error without feed-forward at the top velocity, v / Kp, in
+// encoder pulses.
+int32_t CalcCntErrFromStatnryErr_RavEriZevi(int32_t noModel, double lead, int32_t stroke, int32_t gainPos,
+                                            int32_t pulsesEncoder, int32_t* cntErr) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLeadFor(noModel, lead, cntErr, &sts);
+  if (!m) return sts;
+  if (!StrokeIn(*m, stroke) || !GainPosValid(gainPos) || pulsesEncoder < 1 || pulsesEncoder > (1 << 24))
+    return kRavStsBadValue;
+  // The error at the motor, in turns, times the pulses of one turn.
+  const double turns = rav::VelMax(*m, lead, stroke) / gainPos / rav::Transmission(*m, lead) / (2 * M_PI);
+  *cntErr = ToInt32(std::ceil(1.5 * turns * pulsesEncoder));
+  return kRavStsOk;
+}
+
+int32_t GetVerFileAtrDatActuatorRavEriZevi(int16_t* ver) {
+  if (!ver) return kRavStsNullPointer;
+  if (Db().models.empty()) return kRavStsNoData;
+  *ver = int16_t(Db().version);
+  return kRavStsOk;
+}
+
+// ---- band-adjustment limiter data ------------------------------------------
+
+namespace {
+
+rav::LimtrDb& Limtrs() {
+  static rav::LimtrDb db;
+  return db;
+}
+
+}  // namespace
+
+int32_t ReadFileDatLimtrAdjstBandRavEriZevi(const char16_t* path) {
+  std::vector<uint8_t> bytes;
+  if (const int32_t s = ReadPath(path, 1u << 20, &bytes)) return s;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return rav::ParseLimtrDb(text, &Limtrs()) ? kRavStsOk : kRavStsFileFormat;
+}
+
+int32_t GetDfltNameFileDatLimtrAdjstBandRavEriZevi(char16_t* buf, int32_t lenBuf, int32_t kindMotor,
+                                                   int32_t variantDrv) {
+  if (!buf) return kRavStsNullPointer;
+  if (variantDrv < 0 || variantDrv > 9 || kindMotor < 0 || kindMotor > 9) return kRavStsBadValue;
+  return PutText(DataFileName(u"DatLimtrAdjstBand", kindMotor, variantDrv), buf, lenBuf);
+}
+
+int32_t GetVerFileDatLimtrAdjstBandRavEriZevi(int16_t* ver) {
+  if (!ver) return kRavStsNullPointer;
+  if (!Limtrs().loaded) return kRavStsNoData;
+  *ver = int16_t(Limtrs().version);
+  return kRavStsOk;
+}
+
+int32_t GetDatLimtrAdjstBandTgtAdjstrRavEriZevi(int32_t noAdjstr, double* bandMin, double* bandMax, double* limLo,
+                                                double* limHi) {
+  if (!bandMin || !bandMax || !limLo || !limHi) return kRavStsNullPointer;
+  if (!Limtrs().loaded) return kRavStsNoData;
+  if (noAdjstr < 0 || noAdjstr >= rav::kAdjstrs) return kRavStsBadIndex;
+  const rav::Limtr& l = Limtrs().rows[noAdjstr];
+  *bandMin = l.bandMin;
+  *bandMax = l.bandMax;
+  *limLo = l.limLo;
+  *limHi = l.limHi;
   return kRavStsOk;
 }

@@ -15,6 +15,12 @@
 // (position gain 1/s, feed-forward gain %), S-motion ratio %; carrier loads
 // 0.001 kg (rotary 1e-6 kgm²), strokes mm (rotary degrees), leads mm
 // (rotary: the gear ratio), inertia kgm², friction Nms and Nm at the motor.
+// Servo gains: bands and PI break frequencies Hz; velocity loop gains in mA
+// per rad/s (proportional) and mA per rad (integral) at the motor; the
+// integral time constant ms; attenuation rates % as integers, as a plain
+// ratio where the value is a double; torque filter time constant 0.01 ms;
+// simple-tuning rule 0..3, -1 the standard band.
+// Supported leads and gear ratios listed by model: 0.001 mm and 0.001.
 #include <cstdint>
 
 #include "tuning/lib/RavRecords.h"
@@ -22,17 +28,17 @@
 #define TAVI_RAV_OPS(OP, PD, NS) \
   /* data files */ \
   OP(ReadFileAtrDatActuatorRavEriZevi, int32_t, (const char16_t* path)) \
-  PD(ReadFileDatLimtrAdjstBandRavEriZevi) \
+  OP(ReadFileDatLimtrAdjstBandRavEriZevi, int32_t, (const char16_t* path)) \
   PD(ReadFileDatAdjstManuEasilyRavEriZevi) \
   OP(ReadFileDatRcrdAdjstedRavEriZevi, int32_t, (const char16_t* path)) \
   OP(WrtFileDatRcrdAdjstedRavEriZevi, int32_t, (const char16_t* path, int32_t flgOverwrite)) \
   OP(GetDfltNameFileAtrDatActuatorRavEriZevi, int32_t, (char16_t* buf, int32_t lenBuf, int32_t kindMotor, int32_t variantDrv)) \
-  PD(GetDfltNameFileDatLimtrAdjstBandRavEriZevi) \
+  OP(GetDfltNameFileDatLimtrAdjstBandRavEriZevi, int32_t, (char16_t* buf, int32_t lenBuf, int32_t kindMotor, int32_t variantDrv)) \
   PD(GetDfltNameFileDatAdjstManuEasilyRavEriZevi) \
   OP(GetDfltNameFileDatRcrdAdjstedRavEriZevi, int32_t, (char16_t* buf, int32_t lenBuf, int32_t variantDrv, int32_t kindMotor)) \
   OP(GetVerDllRavEriZevi, int32_t, (uint32_t* version)) \
-  PD(GetVerFileAtrDatActuatorRavEriZevi) \
-  PD(GetVerFileDatLimtrAdjstBandRavEriZevi) \
+  OP(GetVerFileAtrDatActuatorRavEriZevi, int32_t, (int16_t* ver)) \
+  OP(GetVerFileDatLimtrAdjstBandRavEriZevi, int32_t, (int16_t* ver)) \
   PD(GetVerFileDatAdjstManuEasilyRavEriZevi) \
   NS(WrtFileAtrDatActuatorRavEriZevi) \
   NS(WrtFileDatLimtrAdjstBandRavEriZevi) \
@@ -54,34 +60,34 @@
   NS(ClearListDatRcrdAdjstedRavEriZevi) \
   /* actuator database look-ups */ \
   OP(GetStrTypeActuatorRavEriZevi, int32_t, (int32_t noModel, char16_t* buf, int32_t lenBuf)) \
-  PD(GetNoAtrDatActuatorRavEriZevi) \
-  PD(GetNoAtrDatLeadRavEriZevi) \
-  PD(GetNoAtrDatStrokeRavEriZevi) \
-  PD(GetQntDatAryNoAtrDatLeadStrokeRavEriZevi) \
-  PD(GetLeadSptedRavEriZevi) \
-  PD(GetRatioGearSptedRavEriZevi) \
+  OP(GetNoAtrDatActuatorRavEriZevi, int32_t, (const char16_t* strType, int32_t* noModel)) \
+  OP(GetNoAtrDatLeadRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t* noLead)) \
+  OP(GetNoAtrDatStrokeRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t* noStroke)) \
+  OP(GetQntDatAryNoAtrDatLeadStrokeRavEriZevi, int32_t, ()) \
+  OP(GetLeadSptedRavEriZevi, int32_t, (int32_t noModel, int32_t index, int32_t* lead)) \
+  OP(GetRatioGearSptedRavEriZevi, int32_t, (int32_t noModel, int32_t index, int32_t* ratioGear)) \
   OP(GetRatioGearFromNoAtrDatLeadRavEriZevi, int32_t, (int32_t noLead, double* ratioGear)) \
   OP(GetLeadFromNoAtrDatLeadRavEriZevi, int32_t, (int32_t noLead, double* lead)) \
   OP(GetMaxStrokeRavEriZevi, int32_t, (int32_t noModel, int32_t* stroke)) \
   OP(GetMinStrokeRavEriZevi, int32_t, (int32_t noModel, int32_t* stroke)) \
-  PD(GetMaxAccRavEriZevi) \
+  OP(GetMaxAccRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t attitude, int32_t* accMax)) \
   OP(GetMaxVelRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, double* velMax)) \
-  PD(GetBandCntrlVelFromAtrDatStrokeRavEriZevi) \
-  PD(GetRateAttnuatnFromAtrDatStrokeRavEriZevi) \
+  OP(GetBandCntrlVelFromAtrDatStrokeRavEriZevi, int32_t, (int32_t noStroke, double* bandCntrlVel)) \
+  OP(GetRateAttnuatnFromAtrDatStrokeRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t* rateAttnuatn)) \
   OP(GetDatRcrdAdjstedIntlizedRavEriZevi, int32_t, (tavi::SDatRcrdAdjsted* rec)) \
   OP(GetTypeMotionRavEriZevi, int32_t, (int32_t noModel, int32_t* typeMotion)) \
   OP(GetMaxMassCrrierRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t attitude, int32_t* loadMax)) \
-  PD(GetGainPosFeedfrwrdRavEriZevi) \
+  OP(GetGainPosFeedfrwrdRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t* gainFeedfrwrd)) \
   OP(GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi, int32_t, (int32_t noModel, double lead, double* cffcntFrctnViscs)) \
   OP(GetTrqFrctnDynamicFromAtrDatLeadRavEriZevi, int32_t, (int32_t noModel, double lead, double* trqFrctnDynamic)) \
-  PD(GetDatLimtrAdjstBandTgtAdjstrRavEriZevi) \
+  OP(GetDatLimtrAdjstBandTgtAdjstrRavEriZevi, int32_t, (int32_t noAdjstr, double* bandMin, double* bandMax, double* limLo, double* limHi)) \
   PD(GetWidthBandAdjstRavEriZevi) \
-  PD(GetLoadCrrierRefrnceGainRavEriZevi) \
-  PD(GetNoBandCntrlCrrntFromAtrDatStrokeRavEriZevi) \
-  PD(GetGainPosFromAtrDatStrokeRavEriZevi) \
-  PD(GetCnstntTimeFilterTrqFromAtrDatStrokeRavEriZevi) \
-  PD(GetOffsetStrokeEfct_RavEriZevi) \
-  PD(GetMaxLoadCrrierEnbSlctLoadCrrier_RavEriZevi) \
+  OP(GetLoadCrrierRefrnceGainRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t* loadRef)) \
+  OP(GetNoBandCntrlCrrntFromAtrDatStrokeRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t* noBand)) \
+  OP(GetGainPosFromAtrDatStrokeRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t* gainPos)) \
+  OP(GetCnstntTimeFilterTrqFromAtrDatStrokeRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t* timeCnst)) \
+  OP(GetOffsetStrokeEfct_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, double* offset)) \
+  OP(GetMaxLoadCrrierEnbSlctLoadCrrier_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t attitude, int32_t kindMotor, int32_t* loadMax)) \
   NS(GetAtrDatActuatorIntlizedRavEriZevi) \
   NS(GetAtrDatLeadIntlizedRavEriZevi) \
   NS(GetAtrDatStrokeIntlizedRavEriZevi) \
@@ -113,23 +119,23 @@
   OP(CalcInrtiaEquivalntRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t load, int32_t stroke, double* inrtia)) \
   OP(CalcLoadCrrierFromInrtiaEquivalntRavEriZevi, int32_t, (int32_t noModel, double lead, double inrtia, int32_t stroke, double* load)) \
   OP(CalcGainPrprtnlLoopVelRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t loadRef, double cffcntFrctnViscs, int32_t stroke, int32_t codeMethod, double* gain)) \
-  PD(CalcGainPrprtnlLoopVel24V_PM_RavEriZevi) \
-  PD(CalcCnstntTimeFilterTrqRavEriZevi) \
-  PD(CalcNoGainSrvRavEriZevi) \
-  PD(CalcNoBandCntrlCrrntRavEriZevi) \
-  PD(CalcBandFiltrTrqFromCnstntTimeFilterTrqRavEriZevi) \
-  PD(CalcBandCntrlCrrntFromNoBandCntrlCrrntRavEriZevi) \
-  PD(CalcBandCntrlVelWithArgInrtiaRavEriZevi) \
-  PD(CalcGainPosWithArgInrtiaRavEriZevi) \
-  PD(CalcGainIntgrlLoopVelWithArgInrtiaRavEriZevi) \
-  PD(CalcBandCntrlCrrntWithArgInrtiaRavEriZevi) \
-  PD(CalcBandFilterTrqWithArgInrtiaRavEriZevi) \
-  PD(CalcBandCntrlVelFromGainIntgrlLoopVelWithArgInrtiaRavEriZevi) \
-  PD(CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi) \
-  PD(CalcGainPrprtnlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi) \
-  PD(CalcGainIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi) \
-  PD(CalcCnstntTimeIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi) \
-  PD(CalcRateAttnuatnFromBandCntrlVelWithArgInrtiaRavEriZevi) \
+  OP(CalcGainPrprtnlLoopVel24V_PM_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t loadRef, int32_t stroke, int32_t variantDrv, double* gain)) \
+  OP(CalcCnstntTimeFilterTrqRavEriZevi, int32_t, (double bandFiltrTrq, int32_t* timeCnst)) \
+  OP(CalcNoGainSrvRavEriZevi, int32_t, (int32_t gainPos, int32_t* noGainSrv)) \
+  OP(CalcNoBandCntrlCrrntRavEriZevi, int32_t, (double bandCntrlCrrnt, int32_t* noBand)) \
+  OP(CalcBandFiltrTrqFromCnstntTimeFilterTrqRavEriZevi, int32_t, (int32_t timeCnst, double* bandFiltrTrq)) \
+  OP(CalcBandCntrlCrrntFromNoBandCntrlCrrntRavEriZevi, int32_t, (int32_t noBand, double* bandCntrlCrrnt)) \
+  OP(CalcBandCntrlVelWithArgInrtiaRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, double inrtia, double cffcntFrctnViscs, int32_t noRule, double* bandCntrlVel)) \
+  OP(CalcGainPosWithArgInrtiaRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, double inrtia, double cffcntFrctnViscs, int32_t noRule, int32_t* gainPos)) \
+  OP(CalcGainIntgrlLoopVelWithArgInrtiaRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, double inrtia, double cffcntFrctnViscs, int32_t noRule, int32_t rateAttnuatn, double* gain)) \
+  OP(CalcBandCntrlCrrntWithArgInrtiaRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, double inrtia, double cffcntFrctnViscs, int32_t noRule, double* bandCntrlCrrnt)) \
+  OP(CalcBandFilterTrqWithArgInrtiaRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, double inrtia, double cffcntFrctnViscs, int32_t noRule, double* bandFiltrTrq)) \
+  OP(CalcBandCntrlVelFromGainIntgrlLoopVelWithArgInrtiaRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, double inrtia, double gainIntgrl, int32_t rateAttnuatn, double* bandCntrlVel)) \
+  OP(CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi, int32_t, (double inrtia, double cffcntFrctnViscs, double bandCntrlVel, double rateAttnuatn, double limHi, double limLo, double* freqBreakPI)) \
+  OP(CalcGainPrprtnlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi, int32_t, (int32_t noModel, double inrtia, double cffcntFrctnViscs, double bandCntrlVel, double* gain)) \
+  OP(CalcGainIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi, int32_t, (int32_t noModel, double inrtia, double cffcntFrctnViscs, double bandCntrlVel, int32_t rateAttnuatn, double* gain)) \
+  OP(CalcCnstntTimeIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi, int32_t, (int32_t noModel, double inrtia, double cffcntFrctnViscs, double bandCntrlVel, int32_t rateAttnuatn, double* timeIntgrl)) \
+  OP(CalcRateAttnuatnFromBandCntrlVelWithArgInrtiaRavEriZevi, int32_t, (double inrtia, double cffcntFrctnViscs, double bandCntrlVel, double freqBreakPI, double* rateAttnuatn)) \
   NS(CalcBandCntrlVelRavEriZevi) \
   NS(CalcGainPosRavEriZevi) \
   NS(CalcRateAttnuatnRavEriZevi) \
@@ -153,7 +159,7 @@
   NS(CalcGainPosFeedfrwrdPercentFromRspCntrlPosFeedfrwrdRavEriZevi) \
   NS(CalcRspCntrlPosFeedfrwrdFromGainPosFeedfrwrdPercentRavEriZevi) \
   /* manual adjustment */ \
-  PD(CalcCntErrFromStatnryErr_RavEriZevi) \
+  OP(CalcCntErrFromStatnryErr_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t gainPos, int32_t pulsesEncoder, int32_t* cntErr)) \
   PD(CalcFactorImprvmntTgtAdjsterRavEriZevi) \
   PD(CalcFactorOvershootTgtAdjsterRavEriZevi) \
   PD(GetPtnBitIntrlckAndWidthBandAdjstRavEriZevi) \
