@@ -262,6 +262,8 @@ void WalkSorted(const CChartSeries& s, const AxisMap& mx, const AxisMap& my, dou
     }
     if (j - i >= 2) {
       perColumn = j - i;
+      // The next column's edge is most likely one column further on.
+      s.PrefetchRun(j + perColumn);
       double lo, hi;
       s.RangeMinMaxY(i, j, &lo, &hi);
       double top = my.Pixel(hi), bottom = my.Pixel(lo);

@@ -196,6 +196,17 @@ int64_t CChartSeries::LowerBoundX(double x) const { return GuidedBound<false>(XD
 
 int64_t CChartSeries::UpperBoundX(double x) const { return GuidedBound<true>(XData(), Count(), x); }
 
+void CChartSeries::PrefetchRun(int64_t i) const {
+  if (i < 0 || i >= Count()) return;
+  const int64_t a = Abs(i);
+  __builtin_prefetch(&xs_[size_t(a - vecBase_)]);
+  __builtin_prefetch(&ys_[size_t(a - vecBase_)]);
+  for (int l = 0; l < 4; ++l) {
+    const int64_t b = (a >> (kShift * (l + 1))) - envBase_[l];
+    if (b >= 0 && b < int64_t(env_[l].size())) __builtin_prefetch(&env_[l][size_t(b)]);
+  }
+}
+
 void CChartSeries::RangeMinMaxY(int64_t i, int64_t j, double* lo, double* hi) const {
   int64_t a = Abs(i);
   const int64_t b = Abs(j);

@@ -48,6 +48,9 @@ class CChartSeries {
   int64_t UpperBoundX(double x) const;
   // Smallest and largest Y of points i..j-1 (i < j).
   void RangeMinMaxY(int64_t i, int64_t j, double* lo, double* hi) const;
+  // Asks the memory for what a run query starting or ending near point i
+  // will read (a hint; i may be out of range).
+  void PrefetchRun(int64_t i) const;
 
   SChartSeriesStyle style;
   bool active = false;
