@@ -2,12 +2,13 @@
 # Configures and builds into ./build (or $TAVI_BUILD_DIR); TAVI_WERROR=ON
 # makes warnings of the project's own code errors, TAVI_DEBUG_INFO=OFF leaves
 # out debugging information (quicker to build), TAVI_BUILD_BENCH=OFF the
-# benchmark programs, TAVI_OPT_LEVEL=1 builds at -O1.
+# benchmark programs, TAVI_BUILD_SCREENSHOTS=OFF the screenshot programs,
+# TAVI_OPT_LEVEL=1 builds at -O1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${TAVI_BUILD_DIR:-build}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${TAVI_BUILD_TYPE:-RelWithDebInfo}" \
   -DTAVI_WERROR="${TAVI_WERROR:-OFF}" \
   -DTAVI_DEBUG_INFO="${TAVI_DEBUG_INFO:-ON}" -DTAVI_BUILD_BENCH="${TAVI_BUILD_BENCH:-ON}" \
-  -DTAVI_OPT_LEVEL="${TAVI_OPT_LEVEL:-}" >/dev/null
+  -DTAVI_BUILD_SCREENSHOTS="${TAVI_BUILD_SCREENSHOTS:-ON}" -DTAVI_OPT_LEVEL="${TAVI_OPT_LEVEL:-}" >/dev/null
 ninja -C "$BUILD_DIR"
