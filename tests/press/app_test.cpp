@@ -208,7 +208,13 @@ class PrssBackupPrint : public PrssApp {
     test::PrintHook::AnswerDialog(true);
     FileBackupPrintExecute(w.FileHost());
   }
-  QString dir = test::FixedDir(QStringLiteral("press-backup"));
+  // A folder of each test's own: ctest runs the tests of this file side by
+  // side, and each clears its folder.
+  static QString OwnDir() {
+    return test::FixedDir(QStringLiteral("press-backup-") +
+                          QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  }
+  QString dir = OwnDir();
 };
 
 TEST_F(PrssBackupPrint, JobsOfEachKindOfBackup) {
@@ -233,7 +239,7 @@ TEST_F(PrssBackupPrint, JobsOfEachKindOfBackup) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dir = test::FixedDir(QStringLiteral("press-backup"));
+    dir = OwnDir();
     test::PrintHook hook(dir + "/job");
     EnvSetting.ModeMaker = c.maker ? 1 : 0;
     Print(*w, c.path, c.rangeOk);
