@@ -1,6 +1,7 @@
 // A simulated servo press: the limits its program editors read, 64
 // plausible press programs in region 19, and a state file that keeps them
 // between runs (one line per register, "%04X,%04X" of address and value).
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -106,6 +107,20 @@ void CSimAxis::InitPress() {
     if (std::sscanf(line.c_str(), "%4x,%4x", &a, &v) != 2) continue;
     if (a >= base && a < base + unsigned(kPrgRegs * kQntPrg)) regs_[a] = static_cast<uint16_t>(v);
   }
+}
+
+// An empty program as the controller keeps it: no mode, no link, all
+// stages off and the allowed time at its default of 60.0 s.
+bool CSimAxis::DeletePressProgram(int n) {
+  const uint16_t base = PrgBase(map_);
+  if (base == 0 || n < 0 || n >= std::min(cfg_.PressPrograms, kQntPrg)) return false;
+  uint16_t* rec = &regs_[base + kPrgRegs * n];
+  for (int r = 0; r < kPrgRegs; ++r) rec[r] = 0;
+  PutPair(rec, 32, 600, 0);     // PRTM
+  PutLong(rec, 58, 0xF00);      // PRGF
+  PutPair(rec, 59, -1, -1);     // PMCP: mode and link
+  SavePressState();
+  return true;
 }
 
 void CSimAxis::SavePressState() const {

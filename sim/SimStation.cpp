@@ -575,7 +575,10 @@ bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, u
       break;
     case 0x12: case 0x19: LoadCellCommand(cmd, p1, p2, result); break;
     case 0x10:
-    case 0x1D: case 0x60: case 0x63:
+    case 0x1D: case 0x60:
+      break;
+    case 0x63:  // delete press program p1
+      if (!cfg_.ServoPress || !DeletePressProgram(p1)) *result = kNotReady;
       break;
     default:
       if (cmd >= 0x20 && cmd <= 0x4A) {

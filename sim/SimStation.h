@@ -336,6 +336,8 @@ class CSimAxis final : public CSimStation {
   // kept after every write into the program region.
   void InitPress();
   void SavePressState() const;
+  // Command 99: empties press program n (false: no such program).
+  bool DeletePressProgram(int n);
 
   SAxisConfig cfg_;
   CSimRecorder recorder_;
