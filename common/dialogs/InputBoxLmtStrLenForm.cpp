@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "common/MsgBox.h"
@@ -63,8 +64,7 @@ TInputBoxLmtStrLenForm::TInputBoxLmtStrLenForm(QWidget* owner, int maxLength,
   top->addLayout(buttons);
   top->setSizeConstraint(QLayout::SetFixedSize);
 
-  edtInputStr->installEventFilter(this);
-  connect(edtInputStr, &QLineEdit::textChanged, this, &TInputBoxLmtStrLenForm::edtInputStrChange);
+  new CLmtStrLenGuard(edtInputStr);
   connect(btnOk, &QPushButton::clicked, this, &TInputBoxLmtStrLenForm::btnOkClick);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   edtInputStr->setFocus();
@@ -72,14 +72,18 @@ TInputBoxLmtStrLenForm::TInputBoxLmtStrLenForm(QWidget* owner, int maxLength,
 
 QString TInputBoxLmtStrLenForm::Text() const { return edtInputStr->text(); }
 
-bool TInputBoxLmtStrLenForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edtInputStr && event->type() == QEvent::KeyPress)
-    return edtInputStrKeyPress(static_cast<QKeyEvent*>(event));
-  return QDialog::eventFilter(watched, event);
+CLmtStrLenGuard::CLmtStrLenGuard(QLineEdit* edit) : QObject(edit), edit_(edit) {
+  edit->installEventFilter(this);
+  connect(edit, &QLineEdit::textChanged, this, &CLmtStrLenGuard::Changed);
 }
 
-bool TInputBoxLmtStrLenForm::edtInputStrKeyPress(QKeyEvent* event) {
-  QLineEdit* e = edtInputStr;
+bool CLmtStrLenGuard::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edit_ && event->type() == QEvent::KeyPress) return KeyPress(static_cast<QKeyEvent*>(event));
+  return QObject::eventFilter(watched, event);
+}
+
+bool CLmtStrLenGuard::KeyPress(QKeyEvent* event) {
+  QLineEdit* e = edit_;
   if (event->matches(QKeySequence::Paste)) {
     const QString clip = QApplication::clipboard()->text();
     if (clip.isEmpty()) return false;
@@ -101,11 +105,11 @@ bool TInputBoxLmtStrLenForm::edtInputStrKeyPress(QKeyEvent* event) {
   return false;
 }
 
-void TInputBoxLmtStrLenForm::edtInputStrChange() {
+void CLmtStrLenGuard::Changed() {
   // Catches whatever the key filter does not see: pasting by mouse or
   // menu, input methods, a character that takes 2 bytes at 63.
   if (inChange_) return;
-  QLineEdit* e = edtInputStr;
+  QLineEdit* e = edit_;
   if (AnsiByteLen(e->text()) <= kLmtStrLenBytes) return;
   inChange_ = true;
   const LmtTrim r = TrimBeforeCaret(e->text(), e->cursorPosition(), kLmtStrLenBytes);
@@ -114,18 +118,19 @@ void TInputBoxLmtStrLenForm::edtInputStrChange() {
   inChange_ = false;
 }
 
+bool CLmtStrLenGuard::CheckOnOk(QLineEdit* e) {
+  if (AnsiByteLen(e->text()) <= kLmtStrLenBytes) return true;
+  ShowMsgBox(MsgTextAbs(kMsgTooLong), kMbIconInformation);
+  const QSignalBlocker quiet(e);
+  e->setText(TrimEndToLimit(e->text(), kLmtStrLenBytes));
+  e->setFocus();
+  e->deselect();
+  e->setCursorPosition(int(e->text().size()));
+  return false;
+}
+
 void TInputBoxLmtStrLenForm::btnOkClick() {
-  QLineEdit* e = edtInputStr;
-  if (AnsiByteLen(e->text()) > kLmtStrLenBytes) {
-    ShowMsgBox(MsgTextAbs(kMsgTooLong), kMbIconInformation);
-    inChange_ = true;
-    e->setText(TrimEndToLimit(e->text(), kLmtStrLenBytes));
-    inChange_ = false;
-    e->setFocus();
-    e->setCursorPosition(int(e->text().size()));
-    return;  // stays open with the shortened text
-  }
-  accept();
+  if (CLmtStrLenGuard::CheckOnOk(edtInputStr)) accept();  // else it stays open with the shortened text
 }
 
 }  // namespace tavi

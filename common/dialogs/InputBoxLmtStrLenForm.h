@@ -12,10 +12,35 @@
 #include <QFont>
 #include <QString>
 
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 
 namespace tavi {
+
+// Keeps an edit's text within the 64-byte limit of a controller text: a
+// typed character is refused once the text is full, a paste that would
+// pass the limit is cut at whole characters (with the notice of message
+// 2092), and any other change that passes it is cut back before the
+// caret. Owned by the edit.
+class CLmtStrLenGuard : public QObject {
+ public:
+  explicit CLmtStrLenGuard(QLineEdit* edit);
+  // The check of an OK button: false when the text was too long, after the
+  // notice, with the text cut at whole characters, the edit focused and
+  // the caret at its end.
+  static bool CheckOnOk(QLineEdit* edit);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool KeyPress(QKeyEvent* event);
+  void Changed();
+
+  QLineEdit* edit_;
+  bool inChange_ = false;
+};
 
 class TInputBoxLmtStrLenForm : public QDialog {
   Q_OBJECT
@@ -29,18 +54,12 @@ class TInputBoxLmtStrLenForm : public QDialog {
   // The entered text (at most 64 bytes once encoded after OK).
   QString Text() const;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
-  bool edtInputStrKeyPress(QKeyEvent* event);
-  void edtInputStrChange();
   void btnOkClick();
 
   QLineEdit* edtInputStr = nullptr;
   QPushButton* btnOk = nullptr;
   QPushButton* btnCancel = nullptr;
-  bool inChange_ = false;
 };
 
 }  // namespace tavi
