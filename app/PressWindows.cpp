@@ -26,6 +26,7 @@
 #include "print/SetPrintForm.h"
 #include "press/ui/PrgrmTblSrvPrssForm.h"
 #include "press/ui/SlctNoPrgrmForm.h"
+#include "press/tree/EditPrgTreeViewForm.h"
 
 namespace tavi {
 
@@ -135,6 +136,18 @@ void EditPrgTree(TMainForm& main, int op) {
   Openers().Open(a);
 }
 
+// The dialog itself, modal, for a connected axis; the tree shows the
+// program once it has been read back.
+WinOpenResult OpenEditPrgTree(TMainForm& main, const WinOpenArgs& a) {
+  WinOpenResult r;
+  if (a.axis < 0 || a.axis >= kQntAxis || a.program < 0 || !IsAxisCnct(a.axis)) return r;
+  TEditPrgTreeViewForm dlg(&main, a.axis, a.program, a.value, [](int axis, int prg) {
+    return AxisWins().IsOpen(AxisWinKind::ProgramSrvPrss, axis, prg);
+  });
+  r.rc = RunPrssDlg(dlg) == QDialog::Accepted ? 0 : 2;
+  return r;
+}
+
 void InstallPressWindows(TMainForm& main) {
   static std::unique_ptr<CPrssTblEnv> env;
   env = std::make_unique<CPrssTblEnv>(main);
@@ -156,6 +169,7 @@ void InstallPressWindows(TMainForm& main) {
     t.kind = WinKind::PrgrmTblSrvPrss;
     return OpenPrgrmTbl(main, t);
   });
+  Openers().Register(WinKind::EditPrgTreeView, [&main](const WinOpenArgs& a) { return OpenEditPrgTree(main, a); });
   Openers().Register(WinKind::SlctNoPrgrm, [](const WinOpenArgs& a) {
     WinOpenResult r;
     int32_t value = a.value;

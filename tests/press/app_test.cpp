@@ -2,7 +2,7 @@
 // its extension after the program choice (all programs, or the table at
 // one program until its own editor exists), a file that cannot be read,
 // the load of a file for a controller, a press backup opened in the table,
-// the tree's program operations refused while an editor is open, and
+// the tree's program operations opening their dialog, and
 // backup files printed to PDF files.
 #include <gtest/gtest.h>
 
@@ -22,6 +22,8 @@
 #include "app/WindowOpeners.h"
 #include "press/ui/PrgrmTblSrvPrssForm.h"
 #include "press/ui/SlctNoPrgrmForm.h"
+#include "press/tree/EditPrgTreeViewForm.h"
+#include "data/AxisData.h"
 #include "common/EnvSetting.h"
 #include "common/MsgText.h"
 #include "print/SetPrintForm.h"
@@ -179,13 +181,31 @@ TEST_F(PrssApp, PressBackupOpensInTheTable) {
   EXPECT_TRUE(home.boxes.Shown(QStringLiteral("ﾌｧｲﾙﾃﾞｰﾀｴﾗｰ")));
 }
 
-TEST_F(PrssApp, TreeOperationsAskForTheDialog) {
+TEST_F(PrssApp, TreeOperationsOpenTheDialog) {
   test::TempHome home;
   auto w = NewMain(home);
-  // No editor open: the dialog (not in this version yet) is asked for.
+  int mode = -1;
+  SetPrssDlgRunner([&mode](QDialog& d) {
+    if (auto* t = qobject_cast<TEditPrgTreeViewForm*>(&d)) mode = t->Mode();
+    return int(QDialog::Rejected);
+  });
+  // No connected axis chosen in the tree: nothing opens, nothing is said.
   w->Act(QStringLiteral("MenuDelPrgrm"))->trigger();
+  EXPECT_EQ(mode, -1);
   EXPECT_FALSE(home.boxes.Shown(MsgTextAbs(2096)));
-  EXPECT_TRUE(home.boxes.Shown(WinNotAvailableText()));
+  EXPECT_FALSE(home.boxes.Shown(WinNotAvailableText()));
+  SetAxisCnct(0, 1);
+  for (int op : {0, 1, 2}) {
+    WinOpenArgs a;
+    a.owner = w.get();
+    a.kind = WinKind::EditPrgTreeView;
+    a.axis = 0;
+    a.program = 3;
+    a.value = op;
+    EXPECT_EQ(Openers().Open(a).rc, 2);
+    EXPECT_EQ(mode, op);
+  }
+  SetAxisCnct(0, 0);
 }
 
 // Backup files printed to numbered PDF files: the jobs a file gives.
