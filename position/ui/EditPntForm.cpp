@@ -104,7 +104,7 @@ TEditPntForm::TEditPntForm(QWidget* owner, int32_t model, std::unique_ptr<IPntAx
   status_.LenDecPos = table_.LenDecPos;
   status_.IsAxisInvalid = table_.IsAxisInvalid;
   if (onAxis) {
-    LayoutPulseTrain();
+    LayoutPulseTrain(table_.Prt() == 1);
     if (table_.IsLayoutQV) LayoutTwoEnd();
     if (table_.QntPnt < 1) {
       pBottom->hide();
@@ -129,9 +129,8 @@ TEditPntForm::~TEditPntForm() {
   Teardown();
 }
 
-// The parts of this editor beside the common ones: the view, division and
-// second monitor buttons, the jog window's tool bar, the multi-axis move
-// button and the simple program.
+// The parts of this editor beside the common ones: the view and division
+// buttons, the multi-axis move button and the simple program.
 void TEditPntForm::BuildExtraParts() {
   tbModeChange = NewTool(ToolBar, "tbModeChange", QStyle::SP_FileDialogListView);
   tbDivide = NewTool(ToolBar, "tbDivide", QStyle::SP_CustomBase);
@@ -141,18 +140,6 @@ void TEditPntForm::BuildExtraParts() {
   ToolBar->addWidget(tbDivide);
   connect(tbModeChange, &QToolButton::clicked, this, &TEditPntForm::tbModeChangeClick);
   connect(tbDivide, &QToolButton::clicked, this, &TEditPntForm::tbDivideClick);
-
-  ToolBar1 = new QToolBar(pPanel);
-  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  tbMonitor2 = NewTool(ToolBar1, "tbMonitor2", QStyle::SP_ComputerIcon);
-  tbStop = NewTool(ToolBar1, "tbStop", QStyle::SP_MediaStop);
-  ToolBar1->addWidget(tbMonitor2);
-  ToolBar1->addSeparator();
-  ToolBar1->addWidget(tbStop);
-  connect(tbStop, &QToolButton::clicked, this, &TEditPntForm::sbStopClick);
-  ToolBar1->hide();
-  ToolBar1->setEnabled(false);
-  topRow_->insertWidget(1, ToolBar1);
 
   sbMoveAll = NewTool(pMove, "sbMoveAll", QStyle::SP_MediaSeekForward);
   moveButtons_->insertWidget(0, sbMoveAll);
@@ -174,7 +161,7 @@ void TEditPntForm::SetCaptionsEditPnt() {
   SetAccVelFromDistnc->setText(MsgText(1169));
   JudgeRiskOvershoot->setText(MsgText(1179));
   const std::pair<QWidget*, int> hints[] = {
-      {tbModeChange, 151}, {tbMonitor2, 56}, {tbStop, 154}, {sbMoveAll, 155}, {tbDivide, 172},
+      {tbModeChange, 151}, {sbMoveAll, 155}, {tbDivide, 172},
   };
   for (const auto& [w, msg] : hints) w->setToolTip(MsgText(msg));
 }
@@ -318,29 +305,8 @@ void TEditPntForm::bPrintClick() {
 
 // ---- Axis layouts and the status panel ---------------------------------------------------------------
 
-void TEditPntForm::LayoutStatusPanel() {
-  CPntFormBase::LayoutStatusPanel();
-  ToolBar1->hide();
-  ToolBar1->setEnabled(false);
-}
-
-void TEditPntForm::LayoutPulseTrain() {
-  if (table_.Prt() != 1 || !table_.HasAxis() || !((table_.Axis()->Item(mi::SUPT) >> 10) & 1u)) return;
-  IsPulseDsp = (uint32_t(EnvSetting.Flg0) & kFlg0UnitPulse) != 0;
-  status_.IsPulseDsp = IsPulseDsp;
-  Label4->setText(MsgText(IsPulseDsp ? 534 : 131));
-  ToolBar->hide();
-  ToolBar->setEnabled(false);
-  ToolBar1->show();
-  ToolBar1->setEnabled(true);
-  sbGetPos->hide();
-  pMove->hide();
-  tbMonitor2->setToolTip(tbMonitor->toolTip());
-  tbStop->setToolTip(sbStop->toolTip());
-  setWindowTitle(AxisCaptionText(table_.AxisEdit, 535));
-}
-
 void TEditPntForm::LayoutTwoEnd() {
+  pulseTrain_ = false;
   IsAlmTextStat = true;
   status_.IsAlmTextStat = true;
   ToolBar->hide();

@@ -79,15 +79,11 @@ class TEditPntForm : public CPntFormBase {
   void FitSize();
 
   bool IsLockClose = false;
-  bool IsPulseDsp = false;
   bool IsMoveAllHidden = false;
 
   // ---- Window parts of this editor ------------------------------------------------------------
   QToolButton* tbModeChange = nullptr;
   QToolButton* tbDivide = nullptr;
-  QToolBar* ToolBar1 = nullptr;
-  QToolButton* tbMonitor2 = nullptr;
-  QToolButton* tbStop = nullptr;
   QToolButton* sbMoveAll = nullptr;
   QFrame* pProg = nullptr;
   QAction* Insert = nullptr;
@@ -100,7 +96,6 @@ class TEditPntForm : public CPntFormBase {
 
  private:
   bool LockClose() const override { return IsLockClose; }
-  void LayoutStatusPanel() override;
 
   // IEditGridHost
   const QString& Text(int col, int row) const override;
@@ -124,7 +119,6 @@ class TEditPntForm : public CPntFormBase {
   void BuildExtraParts();
   void SetCaptionsEditPnt();
   void InitPosGridCols();
-  void LayoutPulseTrain();
   void LayoutTwoEnd();
 
   CPntTable table_;

@@ -26,6 +26,7 @@
 #include <algorithm>
 
 #include "alarm/DspMsgErr.h"
+#include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
@@ -198,6 +199,17 @@ void CPntFormBase::BuildTopBar() {
     sv->addWidget(w);
 
   topRow_->addWidget(ToolBar);
+  ToolBar1 = new QToolBar(pPanel);
+  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  tbMonitor2 = NewTool(ToolBar1, "tbMonitor2", QStyle::SP_ComputerIcon);
+  tbStop = NewTool(ToolBar1, "tbStop", QStyle::SP_MediaStop);
+  ToolBar1->addWidget(tbMonitor2);
+  ToolBar1->addSeparator();
+  ToolBar1->addWidget(tbStop);
+  connect(tbStop, &QToolButton::clicked, this, &CPntFormBase::sbStopClick);
+  ToolBar1->hide();
+  ToolBar1->setEnabled(false);
+  topRow_->addWidget(ToolBar1);
   topRow_->addStretch();
   topRow_->addWidget(pServo);
 }
@@ -352,7 +364,7 @@ void CPntFormBase::SetCaptionsCommon() {
   sbAlarm->setText(MsgText(146));
   const std::pair<QWidget*, int> hints[] = {
       {tbSaveFile, 108}, {tbSaveCtl, 109}, {tbPrint, 110}, {tbCopy, 148},  {tbCut, 149},    {tbPaste, 150},
-      {tbMonitor, 56},   {sbPlay, 152},    {sbStep, 153},  {sbStop, 154},  {tbrMvel, 156},  {sbJogF, 157},
+      {tbMonitor, 56},   {tbMonitor2, 56},  {tbStop, 154},  {sbPlay, 152},    {sbStep, 153},  {sbStop, 154},  {tbrMvel, 156},  {sbJogF, 157},
       {sbJogB, 158},     {sbGetPos, 159},  {tbrJvel, 160}, {cbJog, 161},   {rgInch, 162},   {cbInch, 163},
       {sbAlarm, 166},    {sbHome, 167},    {sbServo, 168}, {tbRfrsh, 174},
   };
@@ -374,12 +386,33 @@ void CPntFormBase::LayoutStatusPanel() {
     pStat->setText(QStringLiteral("---"));
     pnlEMG->setText(MsgText(1202));
   }
+  ToolBar1->hide();
+  ToolBar1->setEnabled(false);
 }
 
 void CPntFormBase::SetFontForm(const QFont& font) {
   setFont(font);
   LayoutStatusPanel();
+  if (pulseTrain_) LayoutPulseTrain(true);  // hidden by the status panel's layout
   status_.Force();
+}
+
+void CPntFormBase::LayoutPulseTrain(bool registerPrt) {
+  const CPntTableBase* t = tableBase_;
+  if (!registerPrt || !t || !t->HasAxis() || !((t->Axis()->Item(mi::SUPT) >> 10) & 1u)) return;
+  pulseTrain_ = true;
+  IsPulseDsp = (uint32_t(EnvSetting.Flg0) & kFlg0UnitPulse) != 0;
+  status_.IsPulseDsp = IsPulseDsp;
+  Label4->setText(MsgText(IsPulseDsp ? 534 : 131));
+  ToolBar->hide();
+  ToolBar->setEnabled(false);
+  ToolBar1->show();
+  ToolBar1->setEnabled(true);
+  sbGetPos->hide();
+  pMove->hide();
+  tbMonitor2->setToolTip(tbMonitor->toolTip());
+  tbStop->setToolTip(sbStop->toolTip());
+  setWindowTitle(AxisCaptionText(t->AxisEdit, 535));
 }
 
 // ---- Grid ------------------------------------------------------------------------------------
@@ -545,7 +578,10 @@ void CPntFormBase::closeEvent(QCloseEvent* e) {
 
 void CPntFormBase::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
-  if (e->type() == QEvent::FontChange && StatusPanel[1]) LayoutStatusPanel();
+  if (e->type() == QEvent::FontChange && StatusPanel[1]) {
+    LayoutStatusPanel();
+    if (pulseTrain_) LayoutPulseTrain(true);
+  }
   // A jog's release may be lost to another window, a box or a disabled
   // window: the jog ends with the focus.
   if (!stepsBase_) return;

@@ -91,7 +91,8 @@ class CPntFormBase : public QWidget, protected IEditGridHost, protected IPntEdit
   void tbrJvelChange();
   void tbrMvelChange();
   bool IsViewFull() const override { return PosGrid->IsViewFull(); }
-  // A new font: the status panel's widths follow it.
+  // A new font: the status panel's widths follow it, and the pulse-train
+  // layout is applied again.
   void SetFontForm(const QFont& font);
   // One tick of Timer1 (transfer steps) and of Timer2 (status display and
   // motion steps).
@@ -107,6 +108,8 @@ class CPntFormBase : public QWidget, protected IEditGridHost, protected IPntEdit
 
   // The status panel shows the alarm's text (wider status panel).
   bool IsAlmTextStat = false;
+  // The current position of a pulse-train controller is shown in pulses.
+  bool IsPulseDsp = false;
 
   // ---- Window parts ---------------------------------------------------------------------------
   QFrame* pPanel = nullptr;
@@ -119,6 +122,10 @@ class CPntFormBase : public QWidget, protected IEditGridHost, protected IPntEdit
   QToolButton* tbCopy = nullptr;
   QToolButton* tbPaste = nullptr;
   QToolButton* tbMonitor = nullptr;
+  // The jog window's tool bar of a pulse-train controller (hidden otherwise).
+  QToolBar* ToolBar1 = nullptr;
+  QToolButton* tbMonitor2 = nullptr;
+  QToolButton* tbStop = nullptr;
   QFrame* pServo = nullptr;
   QLabel* Label4 = nullptr;
   QLabel* pPnow = nullptr;
@@ -184,8 +191,16 @@ class CPntFormBase : public QWidget, protected IEditGridHost, protected IPntEdit
   bool eventFilter(QObject* watched, QEvent* e) override;
   // The close question is not asked (the window may not be closed).
   virtual bool LockClose() const { return false; }
-  // Widths of the status panels and the status bar's fields.
+  // Widths of the status panels and the status bar's fields; ToolBar1 is
+  // hidden.
   virtual void LayoutStatusPanel();
+  // The jog window of a pulse-train controller (an axis of the register
+  // protocol whose SUPT bit 10 is set): ToolBar1 in place of the tool
+  // bar, no move panel and no position taking, the position label in
+  // pulses or mm, the caption 535. Nothing otherwise. Applied again by
+  // SetFontForm until pulseTrain_ is cleared.
+  void LayoutPulseTrain(bool registerPrt);
+  bool pulseTrain_ = false;
   virtual void ShowInputRange(int col, int row);
 
   // Texts and hints of the common parts.

@@ -20,6 +20,7 @@
 #include "common/MsgText.h"
 #include "common/RadioGroup.h"
 #include "position/PntFileOps.h"
+#include "position/dova/ui/EditPntDovaForm.h"
 #include "position/ui/EditPntForm.h"
 #include "position/ui/PntDialogs.h"
 #include "tests/position/PntTestUtil.h"
@@ -395,6 +396,55 @@ TEST_F(PntWindow, PulseTrainLayout) {
   EXPECT_EQ(f->Label4->text(), MsgText(131));
   f->Timer2Timer();
   EXPECT_EQ(f->pPnow->text(), QStringLiteral("123.45"));
+  // A new font keeps the layout.
+  QFont big = f->font();
+  big.setPointSize(big.pointSize() + 4);
+  f->SetFontForm(big);
+  EXPECT_FALSE(f->ToolBar->isVisible());
+  EXPECT_TRUE(f->ToolBar1->isVisible());
+}
+
+// The small controllers' window takes the same layout from the shared base.
+TEST_F(PntWindow, SmallControllerPulseTrainLayout) {
+  struct Case {
+    const char* name;
+    uint32_t supt;
+    uint32_t flg0;
+    bool pulseTrain;
+    QString label, pnow;
+  };
+  const Case cases[] = {
+      {"no pulse train", 1u << 11, 0, false, MsgText(131), QStringLiteral("123.45")},
+      {"pulse train in mm", 1u << 10, 0, true, MsgText(131), QStringLiteral("123.45")},
+      {"pulse train in pulses", 1u << 10, kFlg0UnitPulse, true, MsgText(534), QStringLiteral("4321")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = test::RegisterAxis();
+    s->Set(mi::IOPN, 0);
+    s->Set(mi::MAXP, 4);
+    s->Set(mi::SUPT, c.supt);
+    s->Set(mi::PNOW, 12345);
+    s->Set(mi::PNWP, 4321);
+    EnvSetting.Flg0 = c.flg0;
+    TEditPntDovaForm f(nullptr, int32_t(uint32_t(s->model) << 16 | 1u), std::make_unique<test::CFakePntAxis>(s), -1,
+                       &ui);
+    f.SetAsk(&ask);
+    f.show();
+    EXPECT_EQ(f.ToolBar->isVisible(), !c.pulseTrain);
+    EXPECT_EQ(f.ToolBar1->isVisible(), c.pulseTrain);
+    EXPECT_EQ(f.pMove->isVisible(), !c.pulseTrain);
+    EXPECT_EQ(f.sbGetPos->isVisible(), !c.pulseTrain);
+    EXPECT_EQ(f.windowTitle().startsWith(MsgText(535)), c.pulseTrain);
+    EXPECT_EQ(f.Label4->text(), c.label);
+    f.Timer2Timer();
+    EXPECT_EQ(f.pPnow->text(), c.pnow);
+    QFont big = f.font();
+    big.setPointSize(big.pointSize() + 4);
+    f.SetFontForm(big);
+    EXPECT_EQ(f.ToolBar1->isVisible(), c.pulseTrain) << "after a new font";
+  }
+  EnvSetting.Flg0 = 0;
 }
 
 TEST_F(PntWindow, TwoEndLayout) {

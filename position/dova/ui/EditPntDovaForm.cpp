@@ -73,6 +73,7 @@ TEditPntDovaForm::TEditPntDovaForm(QWidget* owner, int32_t model, std::unique_pt
   status_.LenDecPos = 2;
   status_.IsAxisInvalid = table_.IsAxisInvalid;
   if (onAxis) {
+    LayoutPulseTrain(true);  // small controllers speak the register protocol only
     if (table_.QntPnt < 1) {
       pBottom->hide();
       PosGrid->hide();
