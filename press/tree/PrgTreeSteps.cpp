@@ -1,5 +1,6 @@
 #include "press/tree/PrgTreeSteps.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "data/AxisData.h"
@@ -57,8 +58,7 @@ uint32_t CPrgTreeSteps::Now() const { return nowMs_ ? nowMs_() : TimeGetMs(); }
 void CPrgTreeSteps::Begin(int step) {
   step_ = step;
   barPos_ = 0;
-  progressSig_ = 0;
-  progressMs_ = Now();
+  stall_.Forget();
 }
 
 int CPrgTreeSteps::Run(int step) {
@@ -104,24 +104,11 @@ CPrgTreeSteps::Result CPrgTreeSteps::Tick() {
     return static_cast<Result>(r);
   }
   if (step_ == 0) return end_;
-  if (Stalled()) {
+  if (stall_.Stalled({step_, GetPrgRegCnt(axis_)}, Now())) {
     step_ = 0;
     return kTimedOut;
   }
   return kGoOn;
-}
-
-// True when neither the step nor the register counter has moved within
-// the limit.
-bool CPrgTreeSteps::Stalled() {
-  const uint64_t sig = static_cast<uint64_t>(step_) << 32 | static_cast<uint32_t>(GetPrgRegCnt(axis_));
-  const uint32_t now = Now();
-  if (sig != progressSig_) {
-    progressSig_ = sig;
-    progressMs_ = now;
-    return false;
-  }
-  return DiffTimeMs(now, progressMs_) >= stallLimitMs_;
 }
 
 // ---- Steps --------------------------------------------------------------------------

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/StallWatch.h"
+
 namespace tavi {
 
 // A press program's comment in the file code page: cut at whole characters
@@ -47,7 +49,7 @@ class CPrgTreeSteps {
   CPrgTreeSteps& operator=(const CPrgTreeSteps&) = delete;
 
   void SetNowMs(std::function<uint32_t()> now) { nowMs_ = std::move(now); }
-  void SetStallLimitMs(uint32_t ms) { stallLimitMs_ = ms; }
+  void SetStallLimitMs(uint32_t ms) { stall_.SetLimitMs(ms); }
 
   // Each starts its sequence (the timer then runs Tick); a request that
   // cannot be queued at once gives kNotQueued and nothing runs.
@@ -67,7 +69,6 @@ class CPrgTreeSteps {
   using StepFn = int (CPrgTreeSteps::*)();
   int Run(int step);
   uint32_t Now() const;
-  bool Stalled();
   void Begin(int step);
 
   int StepEnd();
@@ -94,9 +95,7 @@ class CPrgTreeSteps {
   std::array<uint16_t, kPrssCmntRegs> cmnt_{};
   StepFn steps_[10];
   std::function<uint32_t()> nowMs_;
-  uint32_t stallLimitMs_ = 30000;
-  uint64_t progressSig_ = 0;
-  uint32_t progressMs_ = 0;
+  CStallWatch stall_;
 };
 
 }  // namespace tavi
