@@ -250,9 +250,10 @@ void CSimAxis::MotionCoil(int bit) {
       StartMove(target, vcmd, Accel(acmd), Accel(dcmd == 0 ? acmd : dcmd));
       return;
     }
-    case 12:  // stop
+    case 12:  // stop (a servo press's program run ends with it)
       orders_.push_back({now, 'S', 0, 0, 0, false});
       prof_.Stop(dec_, now);
+      prsRunning_ = false;
       live_ = true;
       return;
     case 9:  // store the positions
