@@ -173,10 +173,9 @@ TSrvPrssCtrlForm::TSrvPrssCtrlForm(QWidget* owner, int axis) : QWidget(owner), a
   move_ = std::make_unique<CSrvPrssMove>(axis, *this);
   move_->SetPrgCount(prgCnt_);
   // The press monitor engine of a controller that records press strokes;
-  // its chart panel is placed by the monitoring part of the window.
+  // its chart gets no panel until the monitoring part of the window places it.
   if ((MapItemLong(axis, mi::MNMX) & 0xFF) == 4) {
     monit_ = new CMonitSrvPrs(this, axis, QStringLiteral("0"), 0);
-    monit_->hide();
     move_->SetEngine([this] {
       if (!monit_) return PrssEngine::None;
       return monit_->Core().IsReadingData() ? PrssEngine::Reading : PrssEngine::Waiting;
@@ -206,6 +205,7 @@ TSrvPrssCtrlForm::TSrvPrssCtrlForm(QWidget* owner, int axis) : QWidget(owner), a
 TSrvPrssCtrlForm::~TSrvPrssCtrlForm() {
   qApp->removeEventFilter(this);
   FormClose();
+  delete monit_;
 }
 
 QWidget* TSrvPrssCtrlForm::BuildProgramPage() {
@@ -489,18 +489,14 @@ void TSrvPrssCtrlForm::Build() {
   connect(tbEdtPrgrm_, &QToolButton::clicked, this, &TSrvPrssCtrlForm::EdtPrgrmClick);
   connect(tbNetwork_, &QToolButton::clicked, this, &TSrvPrssCtrlForm::NetworkClick);
   connect(TestDO_, &QToolButton::clicked, this, &TSrvPrssCtrlForm::TestDOClick);
-  connect(PageOperate_, &QTabWidget::tabBarClicked, this, [this](int) {
-    // The page stays while a motion of the PC runs.
-    if (IsPcMotionActive(axis_)) PageOperate_->setCurrentIndex(PageOperate_->currentIndex());
-  });
+  // The page stays while a motion of the PC runs.
   connect(PageOperate_, &QTabWidget::currentChanged, this, [this](int i) {
-    static int last = 0;
-    if (IsPcMotionActive(axis_) && i != last) {
+    if (IsPcMotionActive(axis_) && i != page_) {
       const QSignalBlocker b(PageOperate_);
-      PageOperate_->setCurrentIndex(last);
+      PageOperate_->setCurrentIndex(page_);
       return;
     }
-    last = i;
+    page_ = i;
   });
 }
 
@@ -823,7 +819,7 @@ void TSrvPrssCtrlForm::TestDOClick() {
   QPointer<TSrvPrssCtrlForm> self(this);
   testDoAskOpen_ = true;
   MsgBoxRequest req = MakeMsgBox(MsgTextAbs(1894), kMbYesNo | kMbIconWarning | kMbDefButton2 | kMbTopMost);
-  req.caption = MsgText(936) + FormatMsg(MsgText(107), {axis_ + 1});
+  req.caption = MsgText(936) + FormatMsg(MsgText(107), {axis_});
   const int answer = ExecMsgBox(req, &testDoAsk_);
   if (!self) return;
   testDoAskOpen_ = false;

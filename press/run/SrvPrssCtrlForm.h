@@ -137,6 +137,7 @@ class TSrvPrssCtrlForm final : public QWidget, public ISrvPrssRunUi {
   bool forceDsp_ = true;
   bool closing_ = false;
   bool closeReq_ = false;
+  int page_ = 0;  // the page shown (kept while a motion runs)
   QString edtSaved_;
   SEdtLmt edtLmt_[kQntEdt];
   std::unique_ptr<CSrvPrssMove> move_;
