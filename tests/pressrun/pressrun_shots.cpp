@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <cstdio>
 
