@@ -54,6 +54,7 @@
 #include "app/PollTimers.h"
 #include "app/PntWindows.h"
 #include "app/QvWindows.h"
+#include "app/PressRunWindows.h"
 #include "app/PressWindows.h"
 #include "app/WindowOpeners.h"
 #include "link/AxisReq.h"
@@ -310,6 +311,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   InstallPntWindows(*this);
   InstallQvWindows(*this);
   InstallPressWindows(*this);
+  InstallPressRunWindows(*this);
   InstallParaEditors(this);
   InstallMaintDialogs();
   InstallMonitWindows(*this);

@@ -1,5 +1,7 @@
 #include "link/AxisReq.h"
 
+#include <cstring>
+
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
 #include "data/CntlrModel.h"
@@ -123,5 +125,21 @@ int ReadAllPrssPrg(int axis) {
 
 int ReadPrssPrgTails(int axis) { return ReadTails(axis, kQuePriority); }
 int ReadPrssPrgTailsBulk(int axis) { return ReadTails(axis, kQueBulk); }
+
+int SendDirectMove(int axis, const SMvCmdBlk& b) {
+  SDirectMoveBlk d{};
+  d.Pcmd = b.PCMD;
+  d.Vcmd = b.VCMD;
+  d.Acmd = b.ACMD;
+  d.Dcmd = b.DCMD;
+  d.Inp = b.INP;
+  d.Spow = b.SPOW;
+  d.Dpow = b.DPOW;
+  d.Ppow = b.PPOW;
+  d.Ctlf = b.CTLF;
+  std::memcpy(d.Rsv, b.Rsv, sizeof d.Rsv);
+  SetMoveCmdDone(axis, 0);
+  return ModbusDirectMove(axis, d, 1);
+}
 
 }  // namespace tavi

@@ -5,6 +5,7 @@
 // the reply handlers fill the register image. queue 1 = priority, 0 = bulk.
 #include <cstdint>
 
+#include "data/AxisMotion.h"
 #include "data/PrssPrg.h"
 
 namespace tavi {
@@ -44,5 +45,10 @@ int ReadAllPrssPrg(int axis);
 constexpr int kQntPrssPrgTailReg = 56;
 int ReadPrssPrgTails(int axis);
 int ReadPrssPrgTailsBulk(int axis);
+
+// The direct move of a manual-motion block (ModbusDirectMove on the
+// priority queue) after clearing the motion-done flag; 0 or the queueing
+// error.
+int SendDirectMove(int axis, const SMvCmdBlk& blk);
 
 }  // namespace tavi

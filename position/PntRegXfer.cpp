@@ -105,20 +105,4 @@ SJogAxis StoreJogAxis(int axis, bool rotIdx, int lenDec, int32_t colMax, int32_t
   return j;
 }
 
-int SendDirectMove(int axis, const SMvCmdBlk& b) {
-  SDirectMoveBlk d{};
-  d.Pcmd = b.PCMD;
-  d.Vcmd = b.VCMD;
-  d.Acmd = b.ACMD;
-  d.Dcmd = b.DCMD;
-  d.Inp = b.INP;
-  d.Spow = b.SPOW;
-  d.Dpow = b.DPOW;
-  d.Ppow = b.PPOW;
-  d.Ctlf = b.CTLF;
-  std::memcpy(d.Rsv, b.Rsv, sizeof d.Rsv);
-  SetMoveCmdDone(axis, 0);
-  return ModbusDirectMove(axis, d, kQuePrio);
-}
-
 }  // namespace tavi

@@ -9,6 +9,7 @@
 
 #include "data/AxisMotion.h"
 #include "data/PntDat.h"
+#include "link/AxisReq.h"
 #include "position/PntMotionRules.h"
 
 namespace tavi {
@@ -38,7 +39,5 @@ void StorePntsWritten(int axis, const SPntDat* recs, int n);
 // and inching blocks; rotIdx, lenDec and the position column's range come
 // from the editor.
 SJogAxis StoreJogAxis(int axis, bool rotIdx, int lenDec, int32_t colMax, int32_t colMin);
-// Sends a direct move (priority queue) after the move-done flag is cleared.
-int SendDirectMove(int axis, const SMvCmdBlk& blk);
 
 }  // namespace tavi

@@ -125,6 +125,7 @@ void CSimAxis::UpdateMotion() {
   pos_ = static_cast<int32_t>(std::lround(prof_.Position(now)));
   if (FinishHome(&prof_, &homing_, &home_, homeEndMs_, now)) pos_ = 0;
   if (saving_ && saveBusyMs_ >= 0 && static_cast<int32_t>(now - saveEndMs_) >= 0) saving_ = false;
+  if (cfg_.ServoPress) PressRunUpdate(now);
 }
 
 void CSimAxis::MotionStatus(uint16_t* dss1, uint16_t* dsse) {
@@ -136,8 +137,7 @@ void CSimAxis::MotionStatus(uint16_t* dss1, uint16_t* dsse) {
   // A servo-press controller also tells a motion in its press status PPST
   // (13,23) bit 1.
   if (cfg_.ServoPress) {
-    const uint32_t ppst = ItemLong(13, 23);
-    SetItemLong(13, 23, 0, moving ? (ppst | 2u) : (ppst & ~2u));
+    SetItemLong(13, 23, 0, PressPpst(static_cast<uint16_t>(ItemLong(13, 23)), moving));
   }
   if (saving_) *dsse &= static_cast<uint16_t>(~(1u << 6));
   if (manu_)
@@ -165,6 +165,7 @@ bool CSimAxis::MotionCommand(int cmd, uint16_t p1, uint16_t p2, uint8_t* result)
   switch (cmd) {
     case 0x05:  // alarm reset; p1 not 0 restarts the controller
       alarm_ = 0;
+      if (cfg_.ServoPress) SetItemLong(13, 22, 0, 0);  // the program alarm ALMP with it
       if (p1 != 0) {
         servo_ = false;
         homing_ = false;
@@ -249,9 +250,10 @@ void CSimAxis::MotionCoil(int bit) {
       StartMove(target, vcmd, Accel(acmd), Accel(dcmd == 0 ? acmd : dcmd));
       return;
     }
-    case 12:  // stop
+    case 12:  // stop (a servo press's program run ends with it)
       orders_.push_back({now, 'S', 0, 0, 0, false});
       prof_.Stop(dec_, now);
+      prsRunning_ = false;
       live_ = true;
       return;
     case 9:  // store the positions
@@ -305,7 +307,7 @@ void CSimAxis::AfterWrite(uint32_t start, uint32_t count) {
 void CSimAxis::BeforeRead(uint32_t start, uint32_t count) {
   if (live_) {
     UpdateMotion();
-    live_ = prof_.Moving(SimNowMs()) || homing_ || saving_ || ManuPending();
+    live_ = prof_.Moving(SimNowMs()) || homing_ || saving_ || ManuPending() || prsRunning_ || prsHoming_;
     RefreshStatus();
   } else if (stores_ > 0 || calibrating_) {
     RefreshStatus();

@@ -127,6 +127,17 @@ int ApplySimControl(const SSimControlTarget& target, CSimServer* server, const s
 
 int ApplySimCommand(CSimBus& bus, CSimServer* server, const std::string& line, std::string* why) {
   if (line.rfind("recorder ", 0) == 0) return ApplyRecorderCommand(bus, line.substr(9), why);
+  if (line.rfind("prgalarm ", 0) == 0) {
+    const std::string args = line.substr(9), st = Arg(args, "station"), code = Arg(args, "code");
+    CSimAxis* a = st.empty() ? nullptr : bus.Axis(std::atoi(st.c_str()));
+    const unsigned long c = std::strtoul(code.c_str(), nullptr, 16);
+    if (!a || code.empty() || c > 0xFFFF) {
+      if (why) *why = "prgalarm needs station=N of a servo press and code=HEX (0 clears it)";
+      return -1;
+    }
+    a->RaisePrgAlarm(static_cast<int>(c));
+    return 0;
+  }
   SSimControlTarget t;
   t.addFault = [&bus](const SFault& f) { bus.AddFault(f); };
   t.clearFaults = [&bus] { bus.ClearFaults(); };

@@ -7,7 +7,8 @@
 // to=POS speed=S" (a register axis: 0.01 mm and 0.01 mm/s; an old-protocol
 // axis: pulses and rpm), "mode station=N manu|auto" and "bits station=N
 // item=STAT|DSSE|SIPM|DIPM|DOPM set=HEX clear=HEX" (register axes), and
-// for the register controllers "recorder ..." (see ApplyRecorderCommand).
+// for the register controllers "recorder ..." (see ApplyRecorderCommand) and
+// "prgalarm station=N code=HEX" (a servo press's program alarm; 0 clears it).
 #include <functional>
 #include <string>
 

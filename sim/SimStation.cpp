@@ -504,7 +504,8 @@ bool CSimAxis::HandleCoil(uint16_t coil, bool on, uint8_t* exc) {
 bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, uint8_t* result, Bytes* extra) {
   constexpr uint8_t kNotReady = 0x01;
   *result = 0;
-  if (MotionCommand(cmd, p1, p2, result) || recorder_.Command(*this, cmd, p1, p2, result)) {
+  if (MotionCommand(cmd, p1, p2, result) || recorder_.Command(*this, cmd, p1, p2, result) ||
+      (cfg_.ServoPress && PressRunCommand(cmd, p1, result))) {
     RefreshStatus();
     return true;
   }

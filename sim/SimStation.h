@@ -270,6 +270,20 @@ class CSimAxis final : public CSimStation {
     bool Refused;
   };
   std::vector<SMotionOrder> MotionOrders() const;
+  // ---- Press program run (SimPressRun.cpp) ----
+  // Program home (command 96) moves to the program's home position with
+  // PPST bit 4, then sets bit 0. Program start (97) runs the program's
+  // stages in order, kPressStageMs each in the simulator's clock: PPST bit
+  // 1 and one stage bit 8..14 at a time, PPMN = mode | all stages enabled
+  // << 8, POSS the program; the load FBFC follows the workpiece spring of
+  // the press recorder while pressing. At the end PPJD judges the peak load
+  // against the program's JLDL..JLDM and the end depth against JPSL..JPSM.
+  static constexpr uint32_t kPressStageMs = 100;
+  static constexpr int kPressStages = 7;
+  // A program alarm: ALMP = code << 16 | the program run (or last run), and
+  // the run ends; code 0 clears it.
+  void RaisePrgAlarm(int code);
+  bool PressRunning() const;
   // ---- Live status (SimAxisStatus.cpp) ----
   // Runs the position to `target` (0.01 mm) at `speed` (0.01 mm/s).
   void Move(int32_t target, int32_t speed);
@@ -392,6 +406,16 @@ class CSimAxis final : public CSimStation {
   bool manu_ = true;
   bool live_ = false;  // the status follows a motion, a home return or a store
   std::vector<SMotionOrder> orders_;
+  // Press program run.
+  bool PressRunCommand(int cmd, uint16_t p1, uint8_t* result);
+  void PressRunUpdate(uint32_t now);
+  uint16_t PressPpst(uint16_t ppst, bool moving) const;
+  int prsPrg_ = 0;
+  bool prsHoming_ = false;
+  bool prsHomeDone_ = false;
+  bool prsRunning_ = false;
+  uint32_t prsStartMs_ = 0;
+  int prsStage_ = 0;
   // Live status.
   int testDo_ = -1;
   std::vector<std::pair<uint16_t, uint16_t>> testDoLog_;

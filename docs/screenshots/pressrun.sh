@@ -1,0 +1,15 @@
+#!/bin/sh
+# Takes the screenshots of the press run window under a virtual X display:
+# idle, running a program in its press stage, and with an alarm.
+#   docs/screenshots/pressrun.sh [build folder]
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../../build}
+display=:87
+. "$here/lib.sh"
+start_display
+trap 'kill $xvfb 2>/dev/null || true' EXIT
+QT_QPA_PLATFORM=xcb "$build/tests/pressrun/pressrun_shots" "$here"
+for s in idle running alarm; do
+  convert "$here/pressrun-$s.png" -strip -colors 64 "$here/pressrun-$s.png"
+done

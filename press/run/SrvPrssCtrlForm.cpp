@@ -1,0 +1,883 @@
+#include "press/run/SrvPrssCtrlForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "alarm/DspMsgErr.h"
+#include "common/EnvSetting.h"
+#include "common/MsgText.h"
+#include "data/AxisData.h"
+#include "data/AxisMotion.h"
+#include "data/AxisPred.h"
+#include "data/AxisText.h"
+#include "data/PioSig.h"
+#include "data/files/RecConv.h"
+#include "data/RegImage.h"
+#include "link/ModbusReq.h"
+#include "monitor/MonitNetworkForm.h"
+#include "monitor/MonitWidgets.h"
+#include "monitor/TestDOForm.h"
+#include "press/monitor/MonitSrvPrs.h"
+
+static void InitPressRunResources() { Q_INIT_RESOURCE(SrvPrssRun); }
+
+namespace tavi {
+
+namespace {
+
+constexpr int kQueBulk = 0;
+constexpr int kMsgNone = 1395, kMsgOn = 228, kMsgOff = 229, kMsgReserved = 733;
+constexpr int kMsgBusy = 215, kMsgPrgRunning = 2087;
+constexpr int kTickStatMs = 80, kTickMoveMs = 10;
+constexpr int kPpctExplrBit = 13;
+
+// Special inputs by bit (messages).
+constexpr int kSipmNames[16] = {730, 731, 732, 745, 860, 733, 733, 734, 735, 746, 733, 1213, 737, 733, 736, 733};
+// Stage diagram element captions (messages).
+constexpr int kStgNames[kQntStgElem] = {1446, 1396, 1397, 1398, 1400, 1401, 1264, 1421, 1399};
+
+std::function<void(int, int)>& PrgEditOpener() {
+  static std::function<void(int, int)> open;
+  return open;
+}
+
+QColor Clr(uint32_t bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
+
+void Paint(QLabel* l, const QString& text, uint32_t bg, uint32_t fg) {
+  if (l->text() != text) l->setText(text);
+  l->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border:1px solid gray;padding:1px 4px;}")
+                       .arg(Clr(bg).name(), Clr(fg).name()));
+}
+
+QLabel* NewPanel(QWidget* parent, const char* name) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setAlignment(Qt::AlignCenter);
+  Paint(l, QString(), kPrunWhite, kPrunBlack);
+  return l;
+}
+
+QPushButton* NewBtn(QWidget* parent, const char* name, const QString& text) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setMinimumHeight(24);
+  b->setAutoDefault(false);
+  b->setFocusPolicy(Qt::NoFocus);
+  return b;
+}
+
+QTableWidget* NewGrid(QWidget* parent, const char* name, int rows, int cols) {
+  auto* g = new QTableWidget(rows, cols, parent);
+  g->setObjectName(QString::fromLatin1(name));
+  g->horizontalHeader()->hide();
+  g->verticalHeader()->hide();
+  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g->setSelectionMode(QAbstractItemView::NoSelection);
+  g->setFocusPolicy(Qt::NoFocus);
+  g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 4);
+  return g;
+}
+
+QString PortName(int kind, int axis, int port, bool set1) {
+  const uint16_t fnc = MapItemVal(axis, {kind == 0 ? 15 : 16, port});
+  QString mnem, desc;
+  PioSigText(kind, set1 ? fnc >> 8 : fnc & 0xFF, &mnem, &desc);
+  return mnem;
+}
+
+}  // namespace
+
+void SetSrvPrssPrgEditOpener(std::function<void(int axis, int program)> open) { PrgEditOpener() = std::move(open); }
+
+// ---- Stage diagram --------------------------------------------------------------------
+
+CStageView::CStageView(QWidget* parent) : QWidget(parent) {}
+
+void CStageView::SetColors(const uint32_t colors[kQntStgElem]) {
+  bool same = true;
+  for (int i = 0; i < kQntStgElem; ++i) same = same && colors_[size_t(i)] == colors[i];
+  if (same) return;
+  for (int i = 0; i < kQntStgElem; ++i) colors_[size_t(i)] = colors[i];
+  update();
+}
+
+QSize CStageView::sizeHint() const {
+  const int w = fontMetrics().horizontalAdvance(u'W');
+  return {170 * w / 6, 114 * w / 6};
+}
+
+void CStageView::paintEvent(QPaintEvent*) {
+  // Home at the top, the descending stages on the left, the rising ones on
+  // the right, judgement at the bottom; each element a framed box whose
+  // caption takes the element's colour.
+  static constexpr struct {
+    int elem;
+    float x, y;
+  } kPos[] = {{kStgHome, 0.35f, 0.02f},     {kStgApproach, 0.02f, 0.22f}, {kStgExplore, 0.02f, 0.42f},
+              {kStgPress, 0.02f, 0.62f},    {kStgPressStop, 0.35f, 0.80f}, {kStgDepress, 0.68f, 0.62f},
+              {kStgReturn, 0.68f, 0.42f},   {kStgStandby, 0.68f, 0.22f},  {kStgJudge, 0.35f, 0.42f}};
+  QPainter p(this);
+  p.fillRect(rect(), palette().window());
+  const int bw = int(width() * 0.30f), bh = int(height() * 0.16f);
+  for (const auto& e : kPos) {
+    const QRect r(int(e.x * width()), int(e.y * height()), bw, bh);
+    const QColor c = e.elem == kStgJudge ? QColor(Qt::black) : Clr(colors_[size_t(e.elem)]);
+    p.setPen(QPen(c, 2));
+    p.setBrush(Qt::white);
+    p.drawRect(r);
+    p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, MsgText(kStgNames[e.elem]));
+  }
+}
+
+// ---- Window ------------------------------------------------------------------------------
+
+TSrvPrssCtrlForm::TSrvPrssCtrlForm(QWidget* owner, int axis) : QWidget(owner), axis_(axis) {
+  InitPressRunResources();
+  setAttribute(Qt::WA_DeleteOnClose);
+  setObjectName(QStringLiteral("SrvPrssCtrlForm"));
+  prgCnt_ = axis < 0 ? 64 : PrssPrgCount(axis);
+  if (HasMapItem(axis, mi::SUP2)) {
+    const uint32_t sup2 = uint32_t(MapItemLong(axis, mi::SUP2));
+    dspOlLv_ = (sup2 >> 3) & 1u;
+    networkUsable_ = ((sup2 >> 15) & 1u) || !((uint32_t(MapItemLong(axis, mi::SUPT)) >> 7) & 1u);
+  }
+  if (HasMapItem(axis, mi::MXIO)) {
+    const uint32_t mxio = uint32_t(MapItemLong(axis, mi::MXIO));
+    cntIn_ = std::min<int>(int(mxio >> 16), 16);
+    cntOut_ = std::min<int>(int(mxio & 0xFFFF), 16);
+  } else {
+    cntIn_ = GetAreaField(axis, 15, 4) ? std::min<int>(GetAreaField(axis, 15, 2), 16) : 10;
+    cntOut_ = GetAreaField(axis, 16, 4) ? std::min<int>(GetAreaField(axis, 16, 2), 16) : 10;
+  }
+  decPos_ = PosDecimals(axis);
+  MakePrssEdtLmts(MapItemLong(axis, mi::MINV), MapItemLong(axis, mi::MAXV), MapItemLong(axis, mi::LIML),
+                  MapItemLong(axis, mi::LIMM), edtLmt_);
+  move_ = std::make_unique<CSrvPrssMove>(axis, *this);
+  move_->SetPrgCount(prgCnt_);
+  // The press monitor engine of a controller that records press strokes;
+  // its chart gets no panel until the monitoring part of the window places it.
+  if ((MapItemLong(axis, mi::MNMX) & 0xFF) == 4) {
+    monit_ = new CMonitSrvPrs(this, axis, QStringLiteral("0"), 0);
+    move_->SetEngine([this] {
+      if (!monit_) return PrssEngine::None;
+      return monit_->Core().IsReadingData() ? PrssEngine::Reading : PrssEngine::Waiting;
+    });
+  }
+  stat_ = std::make_unique<CPrssStatDsp>(decPos_, dspOlLv_);
+  Build();
+  SetCaptions();
+  SetAxisMonitOpen(axis, 1);
+  if (SAxisMotion* m = AxisMotionOf(axis)) m->FlgMove = 0;
+  TimerStat_ = new QTimer(this);
+  TimerStat_->setInterval(kTickStatMs);
+  connect(TimerStat_, &QTimer::timeout, this, &TSrvPrssCtrlForm::TimerStatTimer);
+  TimerMove_ = new QTimer(this);
+  TimerMove_->setTimerType(Qt::PreciseTimer);
+  TimerMove_->setInterval(kTickMoveMs);
+  connect(TimerMove_, &QTimer::timeout, this, &TSrvPrssCtrlForm::TimerMoveTimer);
+  rdoJog_->setChecked(true);
+  RdoJogInchClick();
+  DspStat(true);
+  forceDsp_ = false;
+  if (MapItemVal(axis, mi::DSSE) & (1u << 8)) ExplrClick();
+  TimerStat_->start();
+  qApp->installEventFilter(this);
+}
+
+TSrvPrssCtrlForm::~TSrvPrssCtrlForm() {
+  qApp->removeEventFilter(this);
+  FormClose();
+  delete monit_;
+}
+
+QWidget* TSrvPrssCtrlForm::BuildProgramPage() {
+  auto* page = new QWidget(PageOperate_);
+  page->setObjectName(QStringLiteral("TabPrgrm"));
+  auto* g = new QGridLayout(page);
+  sbServoP_ = NewBtn(page, "sbServoP", MsgText(144));
+  sbHomeP_ = NewBtn(page, "sbHomeP", MsgText(145));
+  sbAlarmP_ = NewBtn(page, "sbAlarmP", MsgText(146));
+  auto* top = new QHBoxLayout;
+  for (QWidget* w : {static_cast<QWidget*>(sbServoP_), static_cast<QWidget*>(sbHomeP_), static_cast<QWidget*>(sbAlarmP_)})
+    top->addWidget(w);
+  auto* lblAlrmPrg = new QLabel(MsgText(1440), page);
+  pnlAlrmPrgrmP_ = NewPanel(page, "pnlAlrmPrgrmP");
+  btnDtlAlrmP_ = NewBtn(page, "btnDtlAlrmP", MsgText(1441));
+  top->addWidget(lblAlrmPrg);
+  top->addWidget(pnlAlrmPrgrmP_);
+  top->addWidget(btnDtlAlrmP_);
+  g->addLayout(top, 0, 0, 1, 3);
+
+  g->addWidget(new QLabel(MsgText(1444), page), 1, 0);
+  cmbNoPrgrm_ = new QComboBox(page);
+  cmbNoPrgrm_->setObjectName(QStringLiteral("cmbNoPrgrm"));
+  for (int i = 0; i < prgCnt_; ++i) cmbNoPrgrm_->addItem(QString::number(i));
+  cmbNoPrgrm_->setCurrentIndex(0);
+  g->addWidget(cmbNoPrgrm_, 1, 1);
+  g->addWidget(new QLabel(MsgText(1445), page), 2, 0);
+  pnlNoPrgrm_ = NewPanel(page, "pnlNoPrgrm");
+  g->addWidget(pnlNoPrgrm_, 2, 1);
+  g->addWidget(new QLabel(MsgText(1345), page), 3, 0);
+  pnlPrgrmMode_ = NewPanel(page, "pnlPrgrmMode");
+  g->addWidget(pnlPrgrmMode_, 3, 1, 1, 2);
+  pnlStage_ = NewPanel(page, "pnlStage");
+  g->addWidget(pnlStage_, 4, 0, 1, 3);
+
+  auto* run = new QHBoxLayout;
+  sbHomePrgrm_ = NewBtn(page, "sbHomePrgrm", MsgText(1446));
+  sbStopExplr_ = NewBtn(page, "sbStopExplr", MsgText(1447));
+  sbStopExplr_->setCheckable(true);
+  sbPlay_ = NewBtn(page, "sbPlay", QStringLiteral("▶"));
+  sbPlay_->setToolTip(MsgText(1459));
+  sbPlay_->setCheckable(true);
+  sbStop_ = NewBtn(page, "sbStop", QStringLiteral("■"));
+  sbStop_->setToolTip(MsgText(1460));
+  chkLinkPrgrm_ = new QCheckBox(MsgText(1455), page);
+  chkLinkPrgrm_->setObjectName(QStringLiteral("chkLinkPrgrm"));
+  for (QWidget* w : {static_cast<QWidget*>(sbHomePrgrm_), static_cast<QWidget*>(sbStopExplr_),
+                     static_cast<QWidget*>(sbPlay_), static_cast<QWidget*>(sbStop_), static_cast<QWidget*>(chkLinkPrgrm_)})
+    run->addWidget(w);
+  g->addLayout(run, 5, 0, 1, 3);
+
+  StgCtlP_ = new CStageView(page);
+  StgCtlP_->setObjectName(QStringLiteral("pnlStageCtlP"));
+  g->addWidget(StgCtlP_, 0, 3, 6, 1);
+  auto* jdg = new QVBoxLayout;
+  static constexpr const char* kJdgNames[3] = {"pnlJdgMove", "pnlJdgPosDist", "pnlJdgForce"};
+  for (int i = 0; i < 3; ++i) {
+    pnlJdg_[size_t(i)] = NewPanel(page, kJdgNames[i]);
+    pnlJdg_[size_t(i)]->setMinimumWidth(fontMetrics().horizontalAdvance(MsgText(1269) + QStringLiteral("WWW")));
+    jdg->addWidget(pnlJdg_[size_t(i)]);
+  }
+  g->addLayout(jdg, 0, 4, 3, 1);
+  return page;
+}
+
+QWidget* TSrvPrssCtrlForm::BuildTeachPage() {
+  auto* page = new QWidget(PageOperate_);
+  page->setObjectName(QStringLiteral("TabTeach"));
+  auto* g = new QGridLayout(page);
+  sbServoT_ = NewBtn(page, "sbServoT", MsgText(144));
+  sbHomeT_ = NewBtn(page, "sbHomeT", MsgText(145));
+  sbAlarmT_ = NewBtn(page, "sbAlarmT", MsgText(146));
+  auto* top = new QHBoxLayout;
+  for (QWidget* w : {static_cast<QWidget*>(sbServoT_), static_cast<QWidget*>(sbHomeT_), static_cast<QWidget*>(sbAlarmT_)})
+    top->addWidget(w);
+  pnlAlrmPrgrmT_ = NewPanel(page, "pnlAlrmPrgrmT");
+  btnDtlAlrmT_ = NewBtn(page, "btnDtlAlrmT", MsgText(1441));
+  top->addWidget(new QLabel(MsgText(1440), page));
+  top->addWidget(pnlAlrmPrgrmT_);
+  top->addWidget(btnDtlAlrmT_);
+  g->addLayout(top, 0, 0, 1, 3);
+
+  auto* dirct = new QGroupBox(MsgText(1448), page);
+  dirct->setObjectName(QStringLiteral("gbMoveDirctVal"));
+  auto* dg = new QGridLayout(dirct);
+  static constexpr const char* kEdtNames[kQntEdt] = {"edtJogVel", "edtInchDist", "edtDirctPos", "edtDirctVel"};
+  for (int i = 0; i < kQntEdt; ++i) {
+    edt_[size_t(i)] = new QLineEdit(page);
+    edt_[size_t(i)]->setObjectName(QString::fromLatin1(kEdtNames[i]));
+    edt_[size_t(i)]->setAlignment(Qt::AlignRight);
+    edt_[size_t(i)]->setContextMenuPolicy(Qt::NoContextMenu);
+    edt_[size_t(i)]->setToolTip(FormatMsg(MsgText(185), {ScaledText(edtLmt_[i].Min, edtLmt_[i].Dec),
+                                                        ScaledText(edtLmt_[i].Max, edtLmt_[i].Dec)}));
+    edt_[size_t(i)]->installEventFilter(this);
+  }
+  edt_[kEdtJogVel]->setText(QStringLiteral("30.00"));
+  edt_[kEdtInchDist]->setText(QStringLiteral("0.100"));
+  edt_[kEdtDirctPos]->setText(QStringLiteral("0.000"));
+  edt_[kEdtDirctVel]->setText(ScaledText(MapItemLong(axis_, mi::VCMD), 2));
+  dg->addWidget(new QLabel(MsgText(1449), dirct), 0, 0);
+  dg->addWidget(edt_[kEdtDirctPos], 0, 1);
+  dg->addWidget(new QLabel(MsgText(1450), dirct), 1, 0);
+  dg->addWidget(edt_[kEdtDirctVel], 1, 1);
+  sbPlayTeach_ = NewBtn(dirct, "sbPlayTeach", QStringLiteral("▶"));
+  sbPlayTeach_->setToolTip(MsgText(147));
+  sbPlayTeach_->setCheckable(true);
+  sbStopTeach_ = NewBtn(dirct, "sbStopTeach", QStringLiteral("■"));
+  sbStopTeach_->setToolTip(MsgText(154));
+  dg->addWidget(sbPlayTeach_, 0, 2);
+  dg->addWidget(sbStopTeach_, 1, 2);
+  g->addWidget(dirct, 1, 0, 1, 3);
+
+  auto* jog = new QGroupBox(MsgText(1467), page);
+  jog->setObjectName(QStringLiteral("gbJogInch"));
+  auto* jg = new QGridLayout(jog);
+  rdoJog_ = new QRadioButton(MsgText(535), jog);
+  rdoInch_ = new QRadioButton(MsgText(141), jog);
+  gbJog_ = new QGroupBox(jog);
+  gbInch_ = new QGroupBox(jog);
+  auto* l1 = new QHBoxLayout(gbJog_);
+  l1->addWidget(new QLabel(MsgText(1450), gbJog_));
+  l1->addWidget(edt_[kEdtJogVel]);
+  auto* l2 = new QHBoxLayout(gbInch_);
+  l2->addWidget(new QLabel(MsgText(1453), gbInch_));
+  l2->addWidget(edt_[kEdtInchDist]);
+  sbJogB_ = NewBtn(jog, "sbJogB", MsgText(1451));
+  sbJogF_ = NewBtn(jog, "sbJogF", MsgText(1452));
+  jg->addWidget(rdoJog_, 0, 0);
+  jg->addWidget(gbJog_, 0, 1);
+  jg->addWidget(rdoInch_, 1, 0);
+  jg->addWidget(gbInch_, 1, 1);
+  jg->addWidget(sbJogB_, 2, 0);
+  jg->addWidget(sbJogF_, 2, 1);
+  g->addWidget(jog, 2, 0, 1, 3);
+
+  StgCtlT_ = new CStageView(page);
+  StgCtlT_->setObjectName(QStringLiteral("pnlStageCtlT"));
+  g->addWidget(StgCtlT_, 0, 3, 3, 1);
+  return page;
+}
+
+void TSrvPrssCtrlForm::Build() {
+  auto* root = new QVBoxLayout(this);
+  auto* bar = new QToolBar(this);
+  tbEdtPrgrm_ = new QToolButton(bar);
+  tbEdtPrgrm_->setObjectName(QStringLiteral("tbEdtPrgrm"));
+  tbEdtPrgrm_->setText(MsgText(1458));
+  tbNetwork_ = new QToolButton(bar);
+  tbNetwork_->setObjectName(QStringLiteral("tbNetwork"));
+  tbNetwork_->setText(MsgText(868));
+  tbNetwork_->setEnabled(networkUsable_);
+  TestDO_ = new QToolButton(bar);
+  TestDO_->setObjectName(QStringLiteral("TestDO"));
+  TestDO_->setText(MsgText(930));
+  bar->addWidget(tbEdtPrgrm_);
+  bar->addWidget(tbNetwork_);
+  bar->addWidget(TestDO_);
+  root->addWidget(bar);
+
+  auto* ind = new QHBoxLayout;
+  ind->addWidget(new QLabel(MsgText(132), this));
+  pnlAlrm_ = NewPanel(this, "pnlAlrm");
+  pnlAlrm_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("FFFWW")));
+  ind->addWidget(pnlAlrm_);
+  pnlEMG_ = NewPanel(this, "pnlEMG");
+  pnlManu_ = NewPanel(this, "pnlManu");
+  ind->addWidget(pnlEMG_);
+  ind->addWidget(pnlManu_);
+  auto* lblNw = new QLabel(MsgText(868), this);
+  pnlNwLink_ = NewPanel(this, "pnlNwLink");
+  ind->addWidget(lblNw);
+  ind->addWidget(pnlNwLink_);
+  const bool nwShown = (uint32_t(MapItemLong(axis_, mi::PCB)) >> 12) & 1u;
+  lblNw->setVisible(nwShown);
+  pnlNwLink_->setVisible(nwShown);
+  ind->addStretch();
+  root->addLayout(ind);
+
+  PageOperate_ = new QTabWidget(this);
+  PageOperate_->setObjectName(QStringLiteral("PageOperate"));
+  PageOperate_->addTab(BuildProgramPage(), MsgText(1442));
+  PageOperate_->addTab(BuildTeachPage(), MsgText(1443));
+  root->addWidget(PageOperate_);
+
+  auto* lower = new QHBoxLayout;
+  auto* gbStat = new QGroupBox(MsgText(265), this);
+  auto* sl = new QVBoxLayout(gbStat);
+  sgStatAxis_ = NewGrid(gbStat, "sgStatAxis", 7, 2);
+  static constexpr int kRowNames[7] = {266, 267, 1060, 1061, 548, 1435, 1431};
+  for (int r = 0; r < 7; ++r) SetGridText(sgStatAxis_, r, 0, MsgText(kRowNames[r]));
+  SetGridText(sgStatAxis_, 4, 1, MsgText(kMsgNone));
+  sgStatAxis_->resizeColumnToContents(0);
+  sgStatAxis_->setColumnWidth(1, fontMetrics().horizontalAdvance(u'W') * 11);
+  sl->addWidget(sgStatAxis_);
+  lower->addWidget(gbStat);
+  sbDspInOut_ = NewBtn(this, "sbDspInOut", MsgText(1457));
+  sbDspInOut_->setCheckable(true);
+  lower->addWidget(sbDspInOut_, 0, Qt::AlignTop);
+  root->addLayout(lower);
+
+  pnlIO_ = new QWidget(this);
+  pnlIO_->setObjectName(QStringLiteral("pnlIO"));
+  auto* io = new QHBoxLayout(pnlIO_);
+  const int ntyp = MapItemLong(axis_, mi::NTYP), fmod = MapItemLong(axis_, mi::FMOD);
+  const int iopn = MapItemLong(axis_, mi::IOPN);
+  auto ioGrid = [&](int kind, int count, const char* name) {
+    QString caption = MsgText(kind == 0 ? 223 : 224);
+    if (ntyp != 0)
+      caption = fmod != 0 ? MsgText(kind == 0 ? 866 : 867) : FormatMsg(MsgText(kind == 0 ? 1529 : 1530), {iopn});
+    auto* gb = new QGroupBox(caption, pnlIO_);
+    auto* l = new QVBoxLayout(gb);
+    QTableWidget* grid = NewGrid(gb, name, count + 1, 3);
+    SetGridText(grid, 0, 0, MsgText(1054));
+    SetGridText(grid, 0, 1, MsgText(225));
+    SetGridText(grid, 0, 2, MsgText(227));
+    for (int r = 1; r <= count; ++r) {
+      SetGridText(grid, r, 0, QString::asprintf("%02d", r - 1));
+      SetGridText(grid, r, 1, kind < 2 ? PortName(kind, axis_, r - 1, false) : QString());
+      SetGridText(grid, r, 2, MsgText(kMsgOff));
+    }
+    l->addWidget(grid);
+    gb->setVisible(count > 0);
+    io->addWidget(gb);
+    return grid;
+  };
+  PinGrid_ = ioGrid(0, cntIn_, "PinGrid");
+  PoutGrid_ = ioGrid(1, cntOut_, "PoutGrid");
+  const uint32_t spts = MapItemVal(axis_, mi::SPTS);
+  SipmGrid_ = ioGrid(2, 16, "SipmGrid");
+  static_cast<QGroupBox*>(SipmGrid_->parentWidget())->setTitle(MsgText(738));
+  for (int r = 1; r <= 16; ++r)
+    SetGridText(SipmGrid_, r, 1, MsgText((spts >> (r - 1)) & 1u ? kSipmNames[r - 1] : kMsgReserved));
+  SipmGrid_->parentWidget()->setVisible(spts != 0);
+  pnlIO_->setVisible(false);
+  root->addWidget(pnlIO_);
+
+  connect(sbServoP_, &QPushButton::clicked, this, [this] { move_->ServoClick(); });
+  connect(sbServoT_, &QPushButton::clicked, this, [this] { move_->ServoClick(); });
+  for (QPushButton* b : {sbHomeP_, sbHomeT_})
+    connect(b, &QPushButton::clicked, this, [this] {
+      if (move_->HomeClick()) StartMoveTimer();
+    });
+  for (QPushButton* b : {sbAlarmP_, sbAlarmT_}) connect(b, &QPushButton::clicked, this, [this] { move_->AlarmClick(); });
+  for (QPushButton* b : {btnDtlAlrmP_, btnDtlAlrmT_})
+    connect(b, &QPushButton::clicked, this, [this] {
+      const uint32_t almp = uint32_t(MapItemLong(axis_, mi::ALMP));
+      int prg = int(almp & 0xFFFF);
+      if (prg >= prgCnt_) prg = -1;
+      if (almp >> 16) DspMsgErrPrg(int(almp >> 16), axis_, prg);
+    });
+  connect(sbHomePrgrm_, &QPushButton::clicked, this, [this] {
+    if (move_->PrgHomeClick()) StartMoveTimer();
+  });
+  connect(sbPlay_, &QPushButton::clicked, this, [this] {
+    if (move_->PlayClick())
+      StartMoveTimer();
+    else
+      sbPlay_->setChecked(false);
+  });
+  for (QPushButton* b : {sbStop_, sbStopTeach_})
+    connect(b, &QPushButton::clicked, this, [this] {
+      move_->StopClick();
+      StartMoveTimer();
+    });
+  connect(sbPlayTeach_, &QPushButton::clicked, this, [this] {
+    if (move_->PlayTeachClick())
+      StartMoveTimer();
+    else
+      sbPlayTeach_->setChecked(false);
+  });
+  for (QPushButton* b : {sbServoT_, sbHomeT_, sbAlarmT_, sbPlayTeach_, sbStopTeach_})
+    connect(b, &QPushButton::pressed, this, [this] { CommitEdt(); });
+  connect(sbJogF_, &QPushButton::pressed, this, [this] { JogPressed(1); });
+  connect(sbJogB_, &QPushButton::pressed, this, [this] { JogPressed(-1); });
+  connect(sbJogF_, &QPushButton::released, this, &TSrvPrssCtrlForm::JogReleased);
+  connect(sbJogB_, &QPushButton::released, this, &TSrvPrssCtrlForm::JogReleased);
+  connect(rdoJog_, &QRadioButton::clicked, this, &TSrvPrssCtrlForm::RdoJogInchClick);
+  connect(rdoInch_, &QRadioButton::clicked, this, &TSrvPrssCtrlForm::RdoJogInchClick);
+  connect(sbStopExplr_, &QPushButton::clicked, this, &TSrvPrssCtrlForm::ExplrClick);
+  connect(sbDspInOut_, &QPushButton::toggled, pnlIO_, &QWidget::setVisible);
+  connect(tbEdtPrgrm_, &QToolButton::clicked, this, &TSrvPrssCtrlForm::EdtPrgrmClick);
+  connect(tbNetwork_, &QToolButton::clicked, this, &TSrvPrssCtrlForm::NetworkClick);
+  connect(TestDO_, &QToolButton::clicked, this, &TSrvPrssCtrlForm::TestDOClick);
+  // The page stays while a motion of the PC runs.
+  connect(PageOperate_, &QTabWidget::currentChanged, this, [this](int i) {
+    if (IsPcMotionActive(axis_) && i != page_) {
+      const QSignalBlocker b(PageOperate_);
+      PageOperate_->setCurrentIndex(page_);
+      return;
+    }
+    page_ = i;
+  });
+}
+
+void TSrvPrssCtrlForm::SetCaptions() {
+  setWindowTitle(AxisCaptionText(axis_, 1516));
+  ShowGlyph(sbServoP_, "servo", false);
+  ShowGlyph(sbServoT_, "servo", false);
+  ShowGlyph(sbHomeP_, "home", false);
+  ShowGlyph(sbHomeT_, "home", false);
+  ShowGlyph(sbHomePrgrm_, "home", false);
+  ShowGlyph(sbAlarmP_, "alarm", false);
+  ShowGlyph(sbAlarmT_, "alarm", false);
+  btnDtlAlrmP_->setEnabled(false);
+  btnDtlAlrmT_->setEnabled(false);
+}
+
+void TSrvPrssCtrlForm::ShowGlyph(QPushButton* b, const char* base, bool on, bool red) {
+  const QString key = QStringLiteral(":/pressrun/icons/%1_%2.xpm").arg(QLatin1String(base), on ? u"on" : u"off");
+  if (b->property("glyph").toString() != key) {
+    b->setIcon(QIcon(key));
+    b->setProperty("glyph", key);
+  }
+  const QString sheet = red ? QStringLiteral("QPushButton{color:red;}") : QString();
+  if (b->styleSheet() != sheet) b->setStyleSheet(sheet);
+}
+
+QPushButton* TSrvPrssCtrlForm::Btn(const char* name) const { return findChild<QPushButton*>(QString::fromLatin1(name)); }
+QLabel* TSrvPrssCtrlForm::Panel(const char* name) const { return findChild<QLabel*>(QString::fromLatin1(name)); }
+
+// ---- Status ------------------------------------------------------------------------------
+
+void TSrvPrssCtrlForm::DspStat(bool force) {
+  ApplyChanges(stat_->Pass(ReadPrssStat(axis_), TimeGetMs(), force || forceDsp_));
+  forceDsp_ = false;
+  // The output test only from a controller that lets the PC drive its
+  // outputs, while no axis moves for the PC and the I/O is shown.
+  const bool testDo = ((MapItemVal(axis_, mi::DSSE) >> 8) & 1u) && FindAxisPcMotion() < 0 && pnlIO_->isVisible();
+  if (TestDO_->isEnabled() != testDo) TestDO_->setEnabled(testDo);
+}
+
+void TSrvPrssCtrlForm::ApplyChanges(uint32_t c) {
+  const SPrssView& v = stat_->View();
+  if (c & kChgNoPrgrm) Paint(pnlNoPrgrm_, v.NoPrgrm, v.Stage ? kPrunLime : kPrunWhite, kPrunBlack);
+  if (c & kChgRunning) {
+    // The steps unlock at their own end; an idle window follows the controller.
+    if (v.Running)
+      LockCtrl(true, move_->JogHeld(), move_->Dir());
+    else if (move_->Step() == kStpIdle)
+      LockCtrl(false, false, 1);
+  }
+  if (c & (kChgMode | kChgStage))
+    Paint(pnlPrgrmMode_, PrssModeText(v.Mode), v.Stage ? kPrunLime : kPrunWhite, kPrunBlack);
+  if (c & kChgStage) {
+    Paint(pnlStage_, PrssStageText(v.Stage), v.Stage ? kPrunLime : kPrunWhite, kPrunBlack);
+    Paint(pnlNoPrgrm_, v.NoPrgrm, v.Stage ? kPrunLime : kPrunWhite, kPrunBlack);
+    StgCtlP_->SetColors(v.StgColor);
+    StgCtlT_->SetColors(v.StgColor);
+  }
+  if (c & kChgPrgHome) ShowGlyph(sbHomePrgrm_, "home", v.PrgHomeGlyph);
+  if (c & kChgAlrmPrg) {
+    const QString t = QString::asprintf("%02X", unsigned(v.AlrmPrg));
+    for (QLabel* l : {pnlAlrmPrgrmP_, pnlAlrmPrgrmT_})
+      Paint(l, t, v.AlrmPrg ? kPrunRed : kPrunWhite, v.AlrmPrg ? kPrunWhite : kPrunBlack);
+    btnDtlAlrmP_->setEnabled(v.AlrmPrg != 0);
+    btnDtlAlrmT_->setEnabled(v.AlrmPrg != 0);
+  }
+  if (c & kChgJudge)
+    for (int i = 0; i < 3; ++i) {
+      const SPrssJudge j = PrssJudgePanel(v.Ppjd, i);
+      Paint(pnlJdg_[size_t(i)], j.Text, j.Bg, j.Fg);
+    }
+  for (int r = 0; r < 7; ++r)
+    if (c & ChgRow(r)) SetGridText(sgStatAxis_, r, 1, v.Rows[r]);
+  if (c & kChgHome) {
+    ShowGlyph(sbHomeP_, "home", v.Home);
+    ShowGlyph(sbHomeT_, "home", v.Home);
+  }
+  if (c & kChgAlarm) {
+    uint32_t bg = 0, fg = 0;
+    AlmcColors(v.Almc, &bg, &fg);
+    Paint(pnlAlrm_, AlmcText(v.Almc), bg, fg);
+    ShowGlyph(sbAlarmP_, "alarm", v.Almc != 0);
+    ShowGlyph(sbAlarmT_, "alarm", v.Almc != 0);
+  }
+  if (c & kChgNwLink) Paint(pnlNwLink_, MsgText(v.NwLink ? 1438 : kMsgNone), v.NwLink ? kPrunAqua : kPrunBtnFace, kPrunBlack);
+  if (c & kChgServo) {
+    ShowGlyph(sbServoP_, "servo", v.ServoGlyph, v.ServoRed);
+    ShowGlyph(sbServoT_, "servo", v.ServoGlyph, v.ServoRed);
+  }
+  if (c & kChgSipm)
+    for (int r = 1; r <= 16; ++r) SetGridText(SipmGrid_, r, 2, MsgText((v.Sipm >> (r - 1)) & 1u ? kMsgOn : kMsgOff));
+  if (c & kChgDin)
+    for (int r = 1; r <= cntIn_; ++r) SetGridText(PinGrid_, r, 2, MsgText((v.Dipm >> (r - 1)) & 1u ? kMsgOn : kMsgOff));
+  if (c & kChgDout)
+    for (int r = 1; r <= cntOut_; ++r) SetGridText(PoutGrid_, r, 2, MsgText((v.Dopm >> (r - 1)) & 1u ? kMsgOn : kMsgOff));
+  if (c & kChgFuncSet) {
+    for (int r = 1; r <= cntIn_; ++r) SetGridText(PinGrid_, r, 1, PortName(0, axis_, r - 1, v.FuncSet1));
+    for (int r = 1; r <= cntOut_; ++r) SetGridText(PoutGrid_, r, 1, PortName(1, axis_, r - 1, v.FuncSet1));
+  }
+  if (c & kChgEmg) {
+    pnlEMG_->setVisible(v.Emg != 0);
+    if (v.Emg) Paint(pnlEMG_, MsgText(v.Emg), kPrunRed, kPrunWhite);
+  }
+  if (c & kChgManu) {
+    pnlManu_->setVisible(v.Manu != 0);
+    if (v.Manu) Paint(pnlManu_, MsgText(v.Manu), v.Manu == 747 ? kPrunWhite : kPrunAqua, kPrunBlack);
+  }
+  if (c & kChgExplr) {
+    sbStopExplr_->setEnabled(v.Explr);
+    sbStopExplr_->setChecked(v.ExplrDown);
+  }
+}
+
+// ---- Timers ------------------------------------------------------------------------------
+
+void TSrvPrssCtrlForm::TimerStatTimer() {
+  TimerStat_->stop();
+  if (!IsAxisCnct(axis_)) {
+    if (TestDOForm) {
+      TestDOForm->close();
+      TimerStat_->start();
+      return;
+    }
+    // An open question of the output test is answered No; the window
+    // closes on the next tick.
+    if (testDoAsk_.IsOpen()) {
+      testDoAsk_.End(kIdNo);
+      TimerStat_->start();
+      return;
+    }
+    if (!testDoAskOpen_) CloseMonitFrame(this);
+    return;
+  }
+  DspStat(forceDsp_);
+  TimerStat_->start();
+}
+
+void TSrvPrssCtrlForm::TimerMoveTimer() {
+  TimerMove_->stop();
+  if (IsAxisCnct(axis_)) DspStat(false);
+  // A held jog whose button is no longer down, or that a modal box or a
+  // popup has taken the mouse from, is stopped.
+  if (heldBtn_ && (!heldBtn_->isDown() || QApplication::activeModalWidget() || QApplication::activePopupWidget()))
+    LoseJog();
+  if (move_->Tick()) TimerMove_->start();
+}
+
+void TSrvPrssCtrlForm::StartMoveTimer() {
+  if (!TimerMove_->isActive()) TimerMove_->start();
+}
+
+// ---- Motion --------------------------------------------------------------------------------
+
+void TSrvPrssCtrlForm::JogPressed(int dir) {
+  CommitEdt();
+  auto* btn = dir > 0 ? sbJogF_ : sbJogB_;
+  if (move_->Step() != kStpIdle || !IsModeTeach(axis_)) return;
+  if (MapItemVal(axis_, mi::ALMC) != 0) {
+    btn->setDown(false);
+    return;
+  }
+  heldBtn_ = btn;
+  if (move_->JogDown(dir, rdoJog_->isChecked()))
+    StartMoveTimer();
+  else
+    heldBtn_ = nullptr;
+}
+
+void TSrvPrssCtrlForm::JogReleased() {
+  const bool held = heldBtn_ != nullptr;
+  heldBtn_ = nullptr;
+  if (held) move_->JogUp();
+  if (!IsModeTeach(axis_)) ErrBox(0x125);
+}
+
+void TSrvPrssCtrlForm::LoseJog() {
+  if (!heldBtn_ && !move_->JogHeld()) return;
+  QPushButton* b = heldBtn_;
+  heldBtn_ = nullptr;
+  if (b && b->isDown()) b->setDown(false);
+  move_->JogUp();
+  StartMoveTimer();
+}
+
+void TSrvPrssCtrlForm::hideEvent(QHideEvent* e) {
+  LoseJog();
+  QWidget::hideEvent(e);
+}
+
+void TSrvPrssCtrlForm::changeEvent(QEvent* e) {
+  if ((e->type() == QEvent::ActivationChange && !isActiveWindow()) ||
+      (e->type() == QEvent::EnabledChange && !isEnabled()))
+    LoseJog();
+  QWidget::changeEvent(e);
+}
+
+bool TSrvPrssCtrlForm::event(QEvent* e) {
+  if (e->type() == QEvent::WindowDeactivate || e->type() == QEvent::FocusOut) LoseJog();
+  return QWidget::event(e);
+}
+
+bool TSrvPrssCtrlForm::eventFilter(QObject* o, QEvent* e) {
+  // A held jog ends when the mouse grab moves elsewhere or a modal window opens.
+  if (heldBtn_ && (e->type() == QEvent::UngrabMouse || e->type() == QEvent::WindowBlocked ||
+                   (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isModal())))
+    LoseJog();
+  const int i = EdtIndex(o);
+  if (i >= 0) {
+    QLineEdit* ed = edt_[size_t(i)];
+    if (e->type() == QEvent::FocusIn) edtSaved_ = ed->text();
+    if (e->type() == QEvent::FocusOut) ed->setText(EdtExitText(edtLmt_[i], ed->text(), edtSaved_));
+    if (e->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (k->key() == Qt::Key_Escape) {
+        ed->setText(edtSaved_);
+        focusNextChild();
+        return true;
+      }
+      if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        ed->setText(EdtExitText(edtLmt_[i], ed->text(), edtSaved_));
+        edtSaved_ = ed->text();
+        ed->end(false);
+        return true;
+      }
+      QString t = k->text();
+      if (t.size() == 1) {
+        QChar ch = t[0];
+        if (!EnvSetting.DecimalPoint.isEmpty() && ch == EnvSetting.DecimalPoint[0]) ch = u'.';
+        const int sel = ed->hasSelectedText() ? ed->selectionStart() : ed->cursorPosition();
+        const int len = ed->hasSelectedText() ? int(ed->selectedText().size()) : 0;
+        if (!ChkKeyFrmt(edtLmt_[i], ch, ed->text(), sel, len)) return true;
+        if (ch != t[0]) {
+          ed->insert(QString(ch));
+          return true;
+        }
+      }
+    }
+  }
+  return QWidget::eventFilter(o, e);
+}
+
+int TSrvPrssCtrlForm::EdtIndex(QObject* o) const {
+  for (int i = 0; i < kQntEdt; ++i)
+    if (o == edt_[size_t(i)]) return i;
+  return -1;
+}
+
+void TSrvPrssCtrlForm::CommitEdt() {
+  for (int i = 0; i < kQntEdt; ++i)
+    if (edt_[size_t(i)]->hasFocus()) {
+      edt_[size_t(i)]->setText(EdtExitText(edtLmt_[i], edt_[size_t(i)]->text(), edtSaved_));
+      return;
+    }
+}
+
+void TSrvPrssCtrlForm::RdoJogInchClick() {
+  gbJog_->setEnabled(rdoJog_->isChecked());
+  gbInch_->setEnabled(rdoInch_->isChecked());
+}
+
+void TSrvPrssCtrlForm::ExplrClick() {
+  ModbusWriteCoilAt(axis_, prun::PPCT.Area, prun::PPCT.Item, kPpctExplrBit, sbStopExplr_->isChecked() ? 1 : 0, 0,
+                    kQueBulk);
+}
+
+// ---- ISrvPrssRunUi ------------------------------------------------------------------------
+
+QString TSrvPrssCtrlForm::EdtText(int box) { return edt_[size_t(box)]->text(); }
+void TSrvPrssCtrlForm::SetEdtText(int box, const QString& text) { edt_[size_t(box)]->setText(text); }
+QString TSrvPrssCtrlForm::PrgNoText() { return cmbNoPrgrm_->currentText(); }
+bool TSrvPrssCtrlForm::LinkChecked() { return chkLinkPrgrm_->isChecked(); }
+
+void TSrvPrssCtrlForm::LockCtrl(bool lock, bool jogHeld, int dir) {
+  for (QWidget* w : {static_cast<QWidget*>(sbHomeP_), static_cast<QWidget*>(sbHomeT_), static_cast<QWidget*>(sbAlarmP_),
+                     static_cast<QWidget*>(sbAlarmT_), static_cast<QWidget*>(cmbNoPrgrm_),
+                     static_cast<QWidget*>(sbHomePrgrm_), static_cast<QWidget*>(sbPlay_),
+                     static_cast<QWidget*>(sbPlayTeach_), static_cast<QWidget*>(rdoJog_), static_cast<QWidget*>(rdoInch_)})
+    w->setEnabled(!lock);
+  for (QLineEdit* e : edt_) e->setEnabled(!lock);
+  if (!lock) {
+    sbJogB_->setEnabled(true);
+    sbJogF_->setEnabled(true);
+    sbPlay_->setChecked(false);
+    sbPlayTeach_->setChecked(false);
+  } else {
+    // The held button keeps its mouse-up.
+    sbJogB_->setEnabled(jogHeld && dir < 0);
+    sbJogF_->setEnabled(jogHeld && dir > 0);
+  }
+}
+
+void TSrvPrssCtrlForm::ReleaseStopButtons() {
+  sbPlay_->setChecked(false);
+  sbPlayTeach_->setChecked(false);
+}
+
+void TSrvPrssCtrlForm::ErrBox(int code) { DspMsgErr(code, axis_, -1); }
+void TSrvPrssCtrlForm::BusyBox() { ShowMsgBox(MsgTextAbs(kMsgBusy), kMbIconWarning); }
+void TSrvPrssCtrlForm::StartRecording() {
+  if (monit_) monit_->Core().StartNow();
+}
+
+// ---- Other windows -------------------------------------------------------------------------
+
+void TSrvPrssCtrlForm::EdtPrgrmClick() {
+  if (PrgEditOpener())
+    PrgEditOpener()(axis_, cmbNoPrgrm_->currentIndex());
+  else
+    ShowMsgBox(MsgText(1458), kMbIconInformation);
+}
+
+void TSrvPrssCtrlForm::NetworkClick() {
+  static QPointer<TMonitNetworkForm> net;
+  if (!net) net = new TMonitNetworkForm(this, axis_);
+  net->show();
+  net->raise();
+}
+
+void TSrvPrssCtrlForm::TestDOClick() {
+  QPointer<TSrvPrssCtrlForm> self(this);
+  testDoAskOpen_ = true;
+  MsgBoxRequest req = MakeMsgBox(MsgTextAbs(1894), kMbYesNo | kMbIconWarning | kMbDefButton2 | kMbTopMost);
+  req.caption = MsgText(936) + FormatMsg(MsgText(107), {axis_});
+  const int answer = ExecMsgBox(req, &testDoAsk_);
+  if (!self) return;
+  testDoAskOpen_ = false;
+  if (answer != kIdYes || !IsAxisCnct(axis_)) return;
+  RunTestDo(this, axis_, cntOut_);
+  if (!self) return;
+  if (closeReq_) {
+    closeReq_ = false;
+    CloseMonitFrame(this);
+  }
+}
+
+// ---- Closing -------------------------------------------------------------------------------
+
+int TSrvPrssCtrlForm::CloseIfIdle() {
+  if (IsPcMotionActive(axis_) || move_->Step() != kStpIdle) return -1;
+  CloseMonitFrame(this);
+  return 0;
+}
+
+void TSrvPrssCtrlForm::closeEvent(QCloseEvent* e) {
+  LoseJog();
+  if (move_->Idle()) {
+    if (TestDOForm && TestDOForm->parentWidget() == this) {
+      closeReq_ = true;
+      TestDOForm->close();
+      e->ignore();
+      return;
+    }
+    FormClose();
+    QWidget::closeEvent(e);
+    return;
+  }
+  e->ignore();
+  // A stop under way (a held jog ends here) needs no question.
+  if (closeAsk_.IsOpen() || move_->Step() == kStpStopSend || move_->Step() == kStpStopWait) return;
+  const bool running = (MapItemVal(axis_, mi::PPST) >> 1) & 1u;
+  if (running && IsAxisCnct(axis_) && !IsAxisCommErr(axis_)) {
+    QPointer<TSrvPrssCtrlForm> self(this);
+    MsgBoxRequest req = MakeMsgBox(MsgTextAbs(kMsgPrgRunning), kMbYesNo | kMbIconQuestion);
+    const int answer = ExecMsgBox(req, &closeAsk_);
+    if (!self || answer != kIdYes) return;
+  }
+  move_->StopClick();
+  StartMoveTimer();
+}
+
+void TSrvPrssCtrlForm::FormClose() {
+  if (closing_) return;
+  closing_ = true;
+  if (TimerStat_) TimerStat_->stop();
+  if (MapItemVal(axis_, mi::DSSE) & (1u << 8)) {
+    sbStopExplr_->setChecked(false);
+    ExplrClick();
+  }
+  if (TestDOForm && TestDOForm->parentWidget() == this) TestDOForm->close();
+  if (monit_ && monit_->Core().GetState() != 0) monit_->Core().Stop();
+  SetAxisMonitOpen(axis_, 0);
+}
+
+}  // namespace tavi

@@ -1,0 +1,70 @@
+// Draws the press run window for the screenshots of docs/screenshots: the
+// simulated servo press's register image with the status items set as the
+// controller reports them, idle, running a program in its press stage, and
+// with an alarm. Writes pressrun-<state>.png into the folder given.
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "data/RegImage.h"
+#include "press/run/SrvPrssCtrlForm.h"
+#include "sim/SimStation.h"
+#include "tests/link/LinkTestUtil.h"
+
+using namespace tavi;
+
+namespace {
+
+void Set(MapItemRef it, int32_t v) { SetMapItemLong(0, it.Area, it.Item, 0, v); }
+
+void Shot(TSrvPrssCtrlForm& w, const QString& out, const char* name) {
+  w.DspStat(true);
+  QApplication::processEvents();
+  const QString file = QStringLiteral("%1/pressrun-%2.png").arg(out, QLatin1String(name));
+  if (!w.grab().save(file)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QFont font(QStringLiteral("Noto Sans Mono CJK JP"));
+  font.setPointSize(9);
+  QApplication::setFont(font);
+  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+
+  test::ResetLinkState();
+  sim::SAxisConfig cfg;
+  cfg.TypeCode = 0xAA0D;
+  cfg.ServoPress = true;
+  sim::CSimAxis ctl(cfg);
+  ctl.Place(12345, true, true);
+  test::InstallSimMap(0, ctl);
+
+  TSrvPrssCtrlForm w(nullptr, 0);
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  w.StatTimer()->stop();
+  w.resize(860, 560);
+  w.show();
+  Shot(w, out, "idle");
+
+  // Program 2, a force-controlled press by load, in its press stage.
+  Set(mi::PPST, (1 << 1) | (1 << 10));
+  Set(prun::PPMN, 0x3D07);
+  Set(prun::POSS, 2);
+  Set(prun::FBFC, 8650);
+  Set(mi::VNOW, 500);
+  Set(mi::PNOW, 48250);
+  Shot(w, out, "running");
+
+  Set(mi::PPST, 0);
+  Set(prun::PPJD, (1 << 1) | (1 << 2) | (1 << 5));
+  Set(mi::ALMC, 0x94);
+  Set(mi::ALMP, (0x12 << 16) | 2);
+  Shot(w, out, "alarm");
+  return 0;
+}
