@@ -53,6 +53,7 @@
 #include "app/MaintActions.h"
 #include "app/PollTimers.h"
 #include "app/PntWindows.h"
+#include "app/SmplTuneHooks.h"
 #include "app/QvWindows.h"
 #include "app/PressRunWindows.h"
 #include "app/PressWindows.h"
@@ -801,6 +802,7 @@ void TMainForm::LoadToolLibs() {
   (void)libFrana->Load(programFolder_);
   Act(QStringLiteral("ParaRavEriZevi"))->setVisible(libRavEriZevi->Usable());
   Act(QStringLiteral("ParaFrana"))->setVisible(libFrana->Usable());
+  BindSmplTune(*libRavEriZevi, programFolder_);
   // The frequency tool computes through the library's entry points.
   FranaFns() = FranaFnTbl{};
   if (libFrana->Usable()) BindFranaFns([this](const char* name) { return libFrana->Entry(name); }, &FranaFns());

@@ -9,6 +9,7 @@
 #include "app/MainForm.h"
 #include "app/PollTimers.h"
 #include "app/PrintWindows.h"
+#include "app/SmplTuneHooks.h"
 #include "app/WindowOpeners.h"
 #include "axis/SelectForm.h"
 #include "axis/SlctAxis.h"
@@ -106,6 +107,7 @@ WinOpenResult OpenEditPnt(TMainForm& main, IPntFileUi& fileUi, const WinOpenArgs
   TEditPntForm* form = a.online && !online ? nullptr
                                            : new TEditPntForm(&main, a.model, online ? MakeStorePntAxis(a.axis) : nullptr,
                                                               &fileUi);
+  if (online) AttachSmplTuneToEditor(main, form);
   return ShowPntEditor(main, a, form, &PntReportPrinter(), ChildKind::EditPnt, AxisWinKind::EditPnt);
 }
 

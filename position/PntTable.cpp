@@ -624,13 +624,14 @@ void CPntTable::FillRowDefaults(int pnt) {
     fill(kColZoneP, DecText(0, L[kColZoneP].Decimals));
     const bool axis = HasAxis();
     fill(kColAccMode, QString::number(axis ? (ctlf >> 6) & 3u : 0u));
-    fill(kColGain, QString::number(axis ? (ctlf >> 4) & 3u : 0u));
+    fill(kColGain, QString::number(DefaultGainSet >= 0 ? uint32_t(DefaultGainSet) : axis ? (ctlf >> 4) & 3u : 0u));
     fill(kColStop, QString::number(axis ? (ctlf >> 8) & 7u : 0u));
     fill(kColVib, QString::number(axis ? (ctlf >> 12) & 3u : 0u));
   } else {
     for (int c : {kColDcl, kColThr, kColZoneP, kColZoneM, kColAccMode, kColGain, kColStop})
       fill(c, QStringLiteral("0"));
   }
+  if (RowDefaultsHook) RowDefaultsHook(pnt);
 }
 
 // ---- Rows -------------------------------------------------------------------------------------------

@@ -79,6 +79,10 @@ class CPntTable : public CPntTableBase {
   void PntDatToGridRow(int pnt) override;
   void PntDatToGridAll() override;
   void FillRowDefaults(int pnt) override;
+  // The simple tuning's cycle-time mode: an empty gain-set cell of a new row
+  // gets this pattern (when not negative), and the hook runs after the fill.
+  int DefaultGainSet = -1;
+  std::function<void(int pnt)> RowDefaultsHook;
 
   // ---- Rows ----------------------------------------------------------------------------
   // The CSV lines of positions first..last (each with CR LF); cut empties

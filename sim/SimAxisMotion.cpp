@@ -58,7 +58,7 @@ void CSimAxis::InitMotion() {
   // parameters (SimParams.cpp); what it can do on top: push moves (SUPT
   // bit 11), every acceleration mode, stop mode, vibration and gain set.
   SetItemLong(kSupt.r, kSupt.i, 0, ItemLong(kSupt.r, kSupt.i) | (1u << 11));
-  SetItemLong(kMvpt.r, kMvpt.i, 0, 0x0F | (1u << 8) | (1u << 9) | (1u << 10) | (1u << 11));
+  SetItemLong(kMvpt.r, kMvpt.i, 0, 0x0F | (1u << 8) | (1u << 9) | (1u << 10) | (cfg_.GainSets ? 1u << 11 : 0u));
   prof_.SetPosition(pos_);
 }
 

@@ -92,6 +92,9 @@ void CSimAxis::FillParameters() {
   SetItemLong(0, 3, 0, 1u << 4);
   const uint32_t press = (1u << 0) | (1u << 20) | (1u << 21);
   SetItemLong(0, 5, 0, (1u << 3) | (cfg_.ServoPress ? press : 0u));
+  // The simple tuning's actuator setting, where the controller has its items.
+  for (int i = 0; i < 6; ++i)
+    if (ItemAddr(6, 14 + i) != 0) SetItemLong(6, 14 + i, 0, cfg_.ActuatorSet[i]);
 }
 
 }  // namespace tavi::sim

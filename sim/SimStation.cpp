@@ -20,6 +20,7 @@ constexpr int kQntPntRawItemSim = 8;  // items of a position record
 constexpr int kRegionPrssPrg = 19;     // the press programs
 constexpr uint16_t kAlmItemList = 0x0E40;     // item list of the alarm history
 constexpr uint16_t kMainteItemList = 0x0E80;  // item list of the maintenance region, when it has gaps
+constexpr uint16_t kAxisInfoItemList = 0x0EC0;  // item list of the axis information, when it has gaps
 
 // Item indexes used by the simulated controller.
 enum : int {
@@ -283,6 +284,7 @@ void CSimAxis::BuildMap() {
     if (r.Region == 12 && cfg_.Region12ItemList) BuildItemList(&r, cfg_.Region12Missing, -1, 0x0E00);
     if (r.Region == 4) BuildItemList(&r, {}, -1, kAlmItemList, static_cast<uint16_t>(cfg_.AlarmItemLen == 1 ? 1 : 2));
     if (r.Region == 17 && !cfg_.MainteMissing.empty()) BuildItemList(&r, cfg_.MainteMissing, -1, kMainteItemList);
+    if (r.Region == 6 && !cfg_.Region6Missing.empty()) BuildItemList(&r, cfg_.Region6Missing, -1, kAxisInfoItemList);
   }
   for (size_t k = 0; k < map_.size(); ++k) {
     const SSimRegion& r = map_[k];

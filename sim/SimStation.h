@@ -156,6 +156,13 @@ struct SAxisConfig {
   bool Sup2Clock = true;
   bool Sup2Overload = true;
   bool MfgWriteIgnored = false;
+  // The simple tuning's actuator setting STN1, STN2, CLD0..CLD3 (6,14..19)
+  // as the controller starts (STN2 0: nothing set); items of region 6 it
+  // lacks (then reported with an item list; CLD0 is item 16); four gain
+  // sets (MVPT bit 11).
+  uint32_t ActuatorSet[6] = {};
+  std::vector<int> Region6Missing;
+  bool GainSets = true;
 };
 
 // One region of the simulated map report.

@@ -16,25 +16,11 @@
 #include <vector>
 
 #include "app/ToolLibs.h"
+#include "bench/tuning/BenchBest.h"
 #include "tuning/lib/Ident.h"
 #include "tuning/lib/RavEriZeviTbl.h"
 
 using namespace tavi;
-
-namespace {
-
-double BestMs(const std::function<void()>& call, int runs = 7) {
-  double best = 1e300;
-  for (int r = 0; r < runs; ++r) {
-    QElapsedTimer t;
-    t.start();
-    call();
-    best = std::min(best, t.nsecsElapsed() / 1e6);
-  }
-  return best;
-}
-
-}  // namespace
 
 int main() {
   ToolLib lib(kRavEriZeviDesc);
@@ -82,7 +68,7 @@ int main() {
               identified ? "" : " FAILED");
 
   char16_t name[64];
-  bool loaded = rav.GetDfltNameFileAtrDatActuatorRavEriZevi(name, 64, 0, 0) == 0;
+  bool loaded = rav.GetDfltNameFileAtrDatActuatorRavEriZevi(name, 64, 0, 0, 0) == 0;
   const std::u16string path = QStringLiteral(TAVI_RAV_DIR "/DB_VOZAZU/").toStdU16String() + name;
   const double msDb = BestMs([&] { loaded &= rav.ReadFileAtrDatActuatorRavEriZevi(path.c_str()) == 0; });
   std::printf("loading the sample database: %.3f ms (bound 50 ms)%s\n", msDb, loaded ? "" : " FAILED");

@@ -205,6 +205,12 @@ void CEditGrid::Setup(IEditGridHost* host, std::vector<SGridCol> cols, std::vect
   textOrg_ = host_ && host_->RowCount() > 0 ? host_->Text(col_, row_) : QString();
 }
 
+void CEditGrid::SetHeader(int col, const QString& text) {
+  if (col < 0 || col >= int(cols_.size())) return;
+  cols_[size_t(col)].header = text;
+  horizontalHeader()->viewport()->update();
+}
+
 void CEditGrid::Reset() {
   model_->ResetAll();
   setColumnHidden(0, true);

@@ -73,6 +73,9 @@ class CEditGrid : public QTableView {
              std::vector<int> fullOrder);
   // Row count or every text changed.
   void Reset();
+  // The title of one column.
+  void SetHeader(int col, const QString& text);
+  QString Header(int col) const { return col >= 0 && col < int(cols_.size()) ? cols_[size_t(col)].header : QString(); }
   // Texts of rows first..last changed.
   void RowsChanged(int first, int last);
   // Font, column widths and row heights again.

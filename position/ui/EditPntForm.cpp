@@ -405,6 +405,34 @@ int TEditPntForm::PrgCursor() const { return prg_->Cursor(); }
 
 // ---- Control states ----------------------------------------------------------------------------------
 
+// ---- Simple tuning -------------------------------------------------------------------------------
+
+void TEditPntForm::AttachTunePanel(QWidget* widget, IPntTunePanel* panel) {
+  auto* top = static_cast<QVBoxLayout*>(layout());
+  top->insertWidget(top->indexOf(PosGrid), widget);
+  tune_ = panel;
+}
+
+void TEditPntForm::SetActuatorSetting(const std::array<uint32_t, 6>& words) {
+  if (tune_) tune_->SetActuatorSetting(words);
+}
+
+void TEditPntForm::SetEnblSaveCtl(bool on) {
+  tbSaveCtl->setEnabled(on);
+  tbSaveCtl->update();
+}
+
+void TEditPntForm::ShowInputRange(int col, int row) {
+  CPntFormBase::ShowInputRange(col, row);
+  if (tune_) tune_->UpdatePanelByRow(row);
+}
+
+bool TEditPntForm::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate && tune_) tune_->Activated();
+  if (e->type() == QEvent::FontChange && tune_) tune_->FontChanged();
+  return CPntFormBase::event(e);
+}
+
 void TEditPntForm::SetEnblCtrls() {
   const bool c = table_.IsOnline && table_.HasAxis() && table_.Axis()->IsConnected();
   const bool t = !env_.tuneWindowAxis || env_.tuneWindowAxis() != table_.AxisEdit || table_.AxisEdit < 0;
@@ -430,6 +458,7 @@ void TEditPntForm::SetEnblCtrls() {
   FocusGrid();
   if (!t) LockCtrlsTool();
   SetCanSaveCtl();
+  if (tune_) tune_->UpdatePanelByRow(PosGrid->Row());
 }
 
 void TEditPntForm::DisableCtrlsXfer() {

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +29,21 @@ class QDialog;
 namespace tavi {
 
 class IPntReport;
+
+// The simple-tuning panel over an online editor (position/tune/ui), when
+// one is attached.
+class IPntTunePanel {
+ public:
+  virtual ~IPntTunePanel() = default;
+  // The grid's cursor moved to row, or the control states were set again.
+  virtual void UpdatePanelByRow(int row) = 0;
+  // The tuning window hands in the six words of an actuator setting.
+  virtual void SetActuatorSetting(const std::array<uint32_t, 6>& words) = 0;
+  // The editor became the active window.
+  virtual void Activated() = 0;
+  // The font of the editor changed.
+  virtual void FontChanged() {}
+};
 
 class TEditPntForm : public CPntFormBase {
   Q_OBJECT
@@ -78,6 +94,22 @@ class TEditPntForm : public CPntFormBase {
   // A size that shows the grid's view whole (up to a screenful).
   void FitSize();
 
+  // ---- Simple tuning ------------------------------------------------------------------------
+  // Puts the panel above the grid; the editor tells it of row changes,
+  // control states and activation (it is owned by the editor as a child).
+  void AttachTunePanel(QWidget* widget, IPntTunePanel* panel);
+  IPntTunePanel* TunePanel() const { return tune_; }
+  // Hooks of the tuning window.
+  void SetActuatorSetting(const std::array<uint32_t, 6>& words);
+  void SetLockClose(bool on) { IsLockClose = on; }
+  void SetEnblSaveCtl(bool on);
+  // What the panel uses of the editor: its questions, services, the motion
+  // step of its axis and the control state of a transfer.
+  IPntAsk& AskUi() { return *ask_; }
+  const SPntEditEnv& Env() const { return env_; }
+  int MotionStep() const { return steps_->GetStepMove(); }
+  void DisableCtrlsForWrite() { DisableCtrlsXfer(); }
+
   bool IsLockClose = false;
   bool IsMoveAllHidden = false;
 
@@ -96,6 +128,8 @@ class TEditPntForm : public CPntFormBase {
 
  private:
   bool LockClose() const override { return IsLockClose; }
+  void ShowInputRange(int col, int row) override;
+  bool event(QEvent* e) override;
 
   // IEditGridHost
   const QString& Text(int col, int row) const override;
@@ -125,7 +159,8 @@ class TEditPntForm : public CPntFormBase {
   IPntReport* report_ = nullptr;
   std::unique_ptr<CPntEditSteps> steps_;
   CPrgPanel* prg_ = nullptr;
-  QString rowLabel_[2];  // two-end layout: the names of its two positions
+  QString rowLabel_[2];
+  IPntTunePanel* tune_ = nullptr;  // two-end layout: the names of its two positions
 };
 
 }  // namespace tavi

@@ -34,6 +34,7 @@ const std::vector<std::vector<std::string>> kLayers = {
 const std::vector<std::pair<std::string, std::string>> kSideways = {
     {"*", "axis"},
     {"press", "monitor"},  // the press monitor engine is a recording engine over the chart view
+    {"position", "tuning"},  // the position editor's simple tuning calls the tuning library's table
 };
 
 // The controller simulator stands apart: it uses the frame, table and

@@ -30,7 +30,7 @@ inline const RavEriZeviFnTbl* RavWithDb() {
   const RavEriZeviFnTbl* rav = Rav();
   if (!rav) return nullptr;
   char16_t name[64];
-  if (rav->GetDfltNameFileAtrDatActuatorRavEriZevi(name, 64, 0, 0) != 0) return nullptr;
+  if (rav->GetDfltNameFileAtrDatActuatorRavEriZevi(name, 64, 0, 0, 0) != 0) return nullptr;
   const std::u16string path = (QStringLiteral(TAVI_RAV_DIR "/DB_VOZAZU/").toStdU16String()) + name;
   return rav->ReadFileAtrDatActuatorRavEriZevi(path.c_str()) == 0 ? rav : nullptr;
 }

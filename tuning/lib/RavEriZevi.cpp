@@ -415,12 +415,14 @@ double MotionUnit(const rav::AtrModel& m) { return m.typeMotion == 0 ? 1e-6 : 1e
 
 int32_t ToInt32(double v) { return int32_t(std::clamp(std::floor(v), -2147483648.0, 2147483647.0)); }
 
-// A data file's default name: <base>_M<kind>_D<variant>.csv.
-std::u16string DataFileName(std::u16string_view base, int32_t kindMotor, int32_t variantDrv) {
+// A data file's default name: <base>_M<kind>_D<variant>.csv, with _C before
+// the extension for custom data.
+std::u16string DataFileName(std::u16string_view base, int32_t kindMotor, int32_t variantDrv, bool custom = false) {
   std::u16string name(base);
-  name += u"_M0_D0.csv";
+  name += u"_M0_D0";
   name[base.size() + 2] = char16_t(u'0' + kindMotor);
   name[base.size() + 5] = char16_t(u'0' + variantDrv);
+  name += custom ? u"_C.csv" : u".csv";
   return name;
 }
 
@@ -446,10 +448,11 @@ int32_t ReadFileAtrDatActuatorRavEriZevi(const char16_t* path) {
 }
 
 int32_t GetDfltNameFileAtrDatActuatorRavEriZevi(char16_t* buf, int32_t lenBuf, int32_t kindMotor,
-                                                int32_t variantDrv) {
+                                                int32_t variantDrv, int32_t kindDat) {
   if (!buf) return kRavStsNullPointer;
-  if (variantDrv < 0 || variantDrv > 9 || kindMotor < 0 || kindMotor > 9) return kRavStsBadValue;
-  return PutText(DataFileName(u"AtrDatActuator", kindMotor, variantDrv), buf, lenBuf);
+  if (variantDrv < 0 || variantDrv > 9 || kindMotor < 0 || kindMotor > 9 || kindDat < 0 || kindDat > 1)
+    return kRavStsBadValue;
+  return PutText(DataFileName(u"AtrDatActuator", kindMotor, variantDrv, kindDat == 1), buf, lenBuf);
 }
 
 int32_t GetQntAtrDatActuatorRavEriZevi() { return int32_t(Db().models.size()); }
@@ -745,6 +748,39 @@ int32_t GetMaxVelCrrspndLoadCrrier_RavEriZevi(int32_t noModel, double lead, int3
   if (l > loadMax) return kRavStsBadValue;
   const double share = loadMax > 0 ? l / loadMax : 0.0;
   *velMax = ToInt32(rav::VelMax(*m, lead, m->strokeMin) * (1 - 0.3 * share) / MotionUnit(*m));
+  return kRavStsOk;
+}
+
+// The fastest run over a distance: the top velocity the load allows and the
+// acceleration the drive gives at it (used for deceleration too); a distance
+// too short to reach that velocity runs as a triangle at the highest velocity
+// it reaches. Acceleration 0.01 G (rotary degrees/s²), velocity 0.001 mm/s
+// (rotary 0.001 degree/s).
+int32_t GetAccVelShortestTimeRunFromDistncTingeWithSMotion_RavEriZevi(
+    int32_t noModel, double lead, int32_t stroke, int32_t load, double cffcntFrctnViscs, double trqFrctnDynamic,
+    int32_t attitude, int32_t kindMotor, int32_t distnc, int32_t ratioSMotion, int32_t gainFeedfrwrd,
+    int32_t flgSMotion, int16_t* acc, int32_t* vel) {
+  if (!acc || !vel) return kRavStsNullPointer;
+  int32_t sts = 0;
+  const rav::AtrModel* m = ModelLead(noModel, lead, &sts);
+  if (!m) return sts;
+  if (distnc <= 0 || gainFeedfrwrd < 0 || gainFeedfrwrd > 100) return kRavStsBadValue;
+  int32_t velTop = 0, accMax = 0;
+  if (const int32_t s = GetMaxVelCrrspndLoadCrrier_RavEriZevi(noModel, lead, load, attitude, &velTop)) return s;
+  if (const int32_t s = GetMaxAccCrrspndVelTingeSMotion_RavEriZevi(noModel, lead, stroke, load, cffcntFrctnViscs,
+                                                                   trqFrctnDynamic, attitude, kindMotor,
+                                                                   ratioSMotion, 0, velTop, flgSMotion, &accMax))
+    return s;
+  const int32_t a = std::min(accMax, int32_t(32767));
+  if (a <= 0 || velTop <= 0) return kRavStsIllConditioned;
+  const double aSi = m->typeMotion == 0 ? a * rav::kUnitAcc : a * M_PI / 180;
+  // An S share stretches each ramp by (1 + r): a triangle covers (1 + r) v² / a.
+  const double r = ShareS(ratioSMotion, flgSMotion);
+  const double velTri = std::sqrt(distnc * MotionUnit(*m) * aSi / (1 + r)) / MotionUnit(*m);
+  const int32_t v = std::min(velTop, ToInt32(velTri));
+  if (v < 1) return kRavStsIllConditioned;
+  *acc = int16_t(a);
+  *vel = v;
   return kRavStsOk;
 }
 

@@ -32,7 +32,7 @@
   PD(ReadFileDatAdjstManuEasilyRavEriZevi) \
   OP(ReadFileDatRcrdAdjstedRavEriZevi, int32_t, (const char16_t* path)) \
   OP(WrtFileDatRcrdAdjstedRavEriZevi, int32_t, (const char16_t* path, int32_t flgOverwrite)) \
-  OP(GetDfltNameFileAtrDatActuatorRavEriZevi, int32_t, (char16_t* buf, int32_t lenBuf, int32_t kindMotor, int32_t variantDrv)) \
+  OP(GetDfltNameFileAtrDatActuatorRavEriZevi, int32_t, (char16_t* buf, int32_t lenBuf, int32_t kindMotor, int32_t variantDrv, int32_t kindDat)) \
   OP(GetDfltNameFileDatLimtrAdjstBandRavEriZevi, int32_t, (char16_t* buf, int32_t lenBuf, int32_t kindMotor, int32_t variantDrv)) \
   PD(GetDfltNameFileDatAdjstManuEasilyRavEriZevi) \
   OP(GetDfltNameFileDatRcrdAdjstedRavEriZevi, int32_t, (char16_t* buf, int32_t lenBuf, int32_t variantDrv, int32_t kindMotor)) \
@@ -253,7 +253,7 @@
   NS(GetNoDatInterrlationAccVelShortestTimeRun_RavEriZevi) \
   /* S-motion and velocity-profile judgements */ \
   OP(JudgeRiskOvershootDrvSMotionFromPtnRun_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t load, double cffcntFrctnViscs, double trqFrctnDynamic, int32_t gain, int32_t distnc, int32_t attitude, int32_t kindMotor, int32_t ratioSMotion, int32_t gainFeedfrwrd, int32_t vel, int32_t acc, int32_t dcl, int32_t variantDrv, int32_t* risk)) \
-  PD(GetAccVelShortestTimeRunFromDistncTingeWithSMotion_RavEriZevi) \
+  OP(GetAccVelShortestTimeRunFromDistncTingeWithSMotion_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t load, double cffcntFrctnViscs, double trqFrctnDynamic, int32_t attitude, int32_t kindMotor, int32_t distnc, int32_t ratioSMotion, int32_t gainFeedfrwrd, int32_t flgSMotion, int16_t* acc, int32_t* vel)) \
   OP(GetMaxAccCrrspndVelTingeSMotion_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t load, double cffcntFrctnViscs, double trqFrctnDynamic, int32_t attitude, int32_t kindMotor, int32_t ratioSMotion, int32_t gainWord, int32_t vel, int32_t flgSMotion, int32_t* accMax)) \
   OP(GetMaxVelCrrspndLoadCrrier_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t load, int32_t attitude, int32_t* velMax)) \
   OP(ChkPtnRun_DrvTrapzoidCoercion, int32_t, (int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int32_t* flgTrapzoid)) \

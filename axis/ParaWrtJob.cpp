@@ -1,0 +1,122 @@
+#include "axis/ParaWrtJob.h"
+
+#include <QTimer>
+
+#include "data/AxisData.h"
+#include "data/RegMap.h"
+#include "link/ModbusReq.h"
+#include "platform/Clock.h"
+
+namespace tavi {
+
+namespace {
+
+constexpr int kQueBulk = 0;
+uint16_t g_axisMask = 0;
+
+void ClearBusy(int axis) { AxisBusyMask.fetch_and(~(int32_t(1) << axis)); }
+
+}  // namespace
+
+uint16_t CPara::AxisMask() { return g_axisMask; }
+
+CPara::CPara(QObject* owner, int axis) : QObject(owner), axis_(axis) {
+  if (axis < 0 || axis >= kQntAxis || (g_axisMask & (1u << axis))) throw -1;
+  timer_ = new QTimer(this);
+  timer_->setInterval(kIntervalMs);
+  connect(timer_, &QTimer::timeout, this, [this] { OnTimerPara(); });
+  g_axisMask = uint16_t(g_axisMask | (1u << axis));
+  holdsAxis_ = true;
+}
+
+CPara::~CPara() { ReleaseAxis(); }
+
+void CPara::ReleaseAxis() {
+  if (holdsAxis_) g_axisMask = uint16_t(g_axisMask & ~(1u << axis_));
+  holdsAxis_ = false;
+}
+
+int CPara::WrtPara(const std::vector<uint16_t>& addr, const std::vector<int32_t>& value) {
+  if (addr.size() != value.size() || stp_ != 0 || !holdsAxis_) return -1;
+  addr_ = addr;
+  value_ = value;
+  done_ = abort_ = false;
+  idx_ = 0;
+  SetInfoRegCnt(axis_, 0);
+  stp_ = 3;
+  startMs_ = TimeGetMs();
+  AxisBusyMask.fetch_or(int32_t(1) << axis_);
+  if (!timer_->isActive()) timer_->start();
+  return 0;
+}
+
+void CPara::End(bool ok) {
+  ClearBusy(axis_);
+  stp_ = 0;
+  timer_->stop();
+  (ok ? done_ : abort_) = true;
+  if (releaseAtEnd_) ReleaseAxis();
+  if (onEnd_) {
+    auto fn = onEnd_;
+    fn(ok);  // may destroy the job
+  }
+}
+
+void CPara::OnTimerPara() {
+  if (stp_ == 0) return;
+  if (!IsAxisCnct(axis_) || DiffTimeMs(TimeGetMs(), startMs_) >= deadlineMs_) {
+    End(false);
+    return;
+  }
+  switch (stp_) {
+    case 3: stp_ = StpWrtPara(); break;
+    case 4: stp_ = StpWaitWrt(); break;
+    case 5: stp_ = StpReqStat() ? 6 : 5; break;
+    case 6: stp_ = StpWaitStat() ? 7 : stp_; break;
+    case 7: stp_ = StpSaveCoil(); break;
+    case 8: stp_ = StpWaitSaveCoil(); break;
+    case 9: stp_ = StpReqStat() ? 10 : 9; break;
+    case 10:
+      if (StpWaitStat()) End(true);
+      break;
+    default: End(false); break;
+  }
+}
+
+int CPara::StpWrtPara() {
+  for (; idx_ < int(addr_.size()); ++idx_) {
+    const uint32_t v = uint32_t(value_[size_t(idx_)]);
+    const uint16_t regs[2] = {uint16_t(v >> 16), uint16_t(v)};
+    if (ModbusWriteRegisters(axis_, addr_[size_t(idx_)], 2, regs, 0, kQueBulk) != 0) return 3;
+  }
+  return 4;
+}
+
+int CPara::StpWaitWrt() { return GetInfoRegCnt(axis_) >= int32_t(addr_.size()) ? 5 : 4; }
+
+int CPara::StpReqStat() {
+  SetCmdStatRcvd(axis_, 0);
+  return ModbusReqStat(axis_, kQueBulk) == 0 ? 1 : 0;
+}
+
+// Ready: the next state; not ready: back to asking (the state before).
+int CPara::StpWaitStat() {
+  if (!IsCmdStatRcvd(axis_)) return 0;
+  SetCmdStatRcvd(axis_, 0);
+  if (ChkStatParaWrite(axis_) == 0) return 1;
+  stp_ -= 1;
+  return 0;
+}
+
+int CPara::StpSaveCoil() {
+  SetSaveCoilDone(axis_, 0);
+  return ModbusWriteCoilAt(axis_, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveParaBit, 1, 0, kQueBulk) == 0 ? 8 : 7;
+}
+
+int CPara::StpWaitSaveCoil() {
+  if (!IsSaveCoilDone(axis_)) return 8;
+  SetSaveCoilDone(axis_, 0);
+  return 9;
+}
+
+}  // namespace tavi

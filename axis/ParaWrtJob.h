@@ -1,0 +1,73 @@
+#pragma once
+// A parameter write job: writes a list of 32-bit parameters into one
+// register controller and has it store them, on its own 100 ms timer so the
+// UI thread never waits. States: 3 queue the writes (two registers each,
+// high word first), 4 wait for their acknowledgement, 5/6 ask the status
+// until ready, 7 the save coil, 8 its acknowledgement, 9/10 the status
+// again; then done. The job stops (aborted) when the axis goes off line or
+// a deadline passes; the caller is told once through the end handler.
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QTimer;
+
+namespace tavi {
+
+class CPara : public QObject {
+ public:
+  static constexpr int kIntervalMs = 100;
+  static constexpr uint32_t kDeadlineMs = 30000;
+
+  // Throws -1 for an axis outside 0..15 or when the axis already has a job.
+  CPara(QObject* owner, int axis);
+  ~CPara() override;
+  CPara(const CPara&) = delete;
+  CPara& operator=(const CPara&) = delete;
+
+  // Starts writing values to the parameters at addr (the first register of
+  // each); 0, or -1 when the arrays differ in size or a write runs.
+  int WrtPara(const std::vector<uint16_t>& addr, const std::vector<int32_t>& value);
+  bool IsDone() const { return done_; }
+  bool IsAbort() const { return abort_; }
+  int Stp() const { return stp_; }
+  // Called once when the job finishes (true) or stops (false).
+  void SetOnEnd(std::function<void(bool)> fn) { onEnd_ = std::move(fn); }
+  void SetDeadlineMs(uint32_t ms) { deadlineMs_ = ms; }
+  // The axis is free for another job as soon as this one ends (a job that
+  // is thrown away when it ends), not only when it is destroyed.
+  void SetReleaseAtEnd(bool on) { releaseAtEnd_ = on; }
+  // One step, as the timer runs it.
+  void OnTimerPara();
+
+  // Axes that have a job object.
+  static uint16_t AxisMask();
+
+ private:
+  int StpWrtPara();
+  int StpWaitWrt();
+  int StpReqStat();
+  int StpWaitStat();
+  int StpSaveCoil();
+  int StpWaitSaveCoil();
+  void End(bool ok);
+  void ReleaseAxis();
+
+  int axis_;
+  QTimer* timer_;
+  std::vector<uint16_t> addr_;
+  std::vector<int32_t> value_;
+  int idx_ = 0;
+  int stp_ = 0;
+  bool done_ = false;
+  bool abort_ = false;
+  uint32_t startMs_ = 0;
+  uint32_t deadlineMs_ = kDeadlineMs;
+  std::function<void(bool)> onEnd_;
+  bool holdsAxis_ = false;
+  bool releaseAtEnd_ = false;
+};
+
+}  // namespace tavi
