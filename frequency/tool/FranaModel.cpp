@@ -70,8 +70,13 @@ void CFranaModel::SetTargetX(unsigned* redo) {
   d_->RngDatTrgtFft[1] = d_->StartTimeFft + d_->TrgtTimeFft - d_->CycleSmpl;
   SetEditText(kEdtMinXTrgt, TimeText(d_->RngDatTrgtFft[0]));
   SetEditText(kEdtMaxXTrgt, TimeText(d_->RngDatTrgtFft[1]));
-  ExtractDatTrgtFft(d_.get());
+  Extract();
   *redo |= kRedoRanges | kRedoTarget;
+}
+
+void CFranaModel::Extract() {
+  ExtractDatTrgtFft(d_.get());
+  SetEditText(kEdtOfstTrgt, DatText(d_->OfstDatTrgtFft));
 }
 
 int CFranaModel::ApplyValue(int i, double v, unsigned* redo) {
@@ -203,7 +208,7 @@ int CFranaModel::CommitEditVal(int i, unsigned* redo) {
     SetEditText(i, CnvValToTextCell(d.QntDatCut, f));
     d.RngDatTrgtFft[1] = RoundToDigits(d.StartTimeFft + d.TrgtTimeFft - d.CycleSmpl, d.DecimalCycle);
     SetEditText(kEdtMaxXTrgt, TimeText(d.RngDatTrgtFft[1]));
-    ExtractDatTrgtFft(&d);
+    Extract();
     ShowFrqRsl();
     d.FftDone = 0;
     *redo |= kRedoRanges | kRedoTarget | kRedoTabs;
@@ -263,7 +268,7 @@ int CFranaModel::ChangeQntDatUse(int idx, unsigned* redo) {
   SetEditText(kEdtTrgtTime, TimeText(d.TrgtTimeFft));
   d.RngDatTrgtFft[1] = d.StartTimeFft + d.TrgtTimeFft - UnitTime();
   SetEditText(kEdtMaxXTrgt, TimeText(d.RngDatTrgtFft[1]));
-  ExtractDatTrgtFft(&d);
+  Extract();
   ShowFrqRsl();
   d.FftDone = 0;
   *redo |= kRedoRanges | kRedoTarget | kRedoTabs;

@@ -104,6 +104,7 @@ class CFranaModel {
   double UnitTime() const;
   double UnitDat() const;
   void SetTargetX(unsigned* redo);
+  void Extract();  // cuts the target out again; the offset edit follows
   void ApplyRslt(const SRsltFft& r);
   int ApplyValue(int i, double v, unsigned* redo);
 
