@@ -177,8 +177,10 @@ QLineEdit* TFranaMainForm::MakeEdit(int i) {
   return e;
 }
 
-// An edit with its arrows in one row.
-static QWidget* EditRow(QLineEdit* e, CFranaUpDown* ud) {
+// Value edit i with its arrows in one row.
+QWidget* TFranaMainForm::EditRow(int i) {
+  QLineEdit* e = MakeEdit(i);
+  CFranaUpDown* ud = UdVal[size_t(i)];
   auto* w = new QWidget;
   auto* h = new QHBoxLayout(w);
   h->setContentsMargins(0, 0, 0, 0);
@@ -197,13 +199,13 @@ QWidget* TFranaMainForm::BuildSettings() {
     g->addWidget(Label(caption, gb), row, 0);
     g->addWidget(w, row++, 1);
   };
-  add(19, EditRow(MakeEdit(kEdtStartTime), UdVal[kEdtStartTime]));
+  add(19, EditRow(kEdtStartTime));
   cmbQntDatUseFft = new QComboBox(gb);
   for (int i = 0; i < 8; ++i) cmbQntDatUseFft->addItem(QString::number(128 << i));
   add(21, cmbQntDatUseFft);
-  add(22, EditRow(MakeEdit(kEdtQntDatCut), UdVal[kEdtQntDatCut]));
-  add(23, EditRow(MakeEdit(kEdtTrgtTime), nullptr));
-  add(24, EditRow(MakeEdit(kEdtFrqRsl), nullptr));
+  add(22, EditRow(kEdtQntDatCut));
+  add(23, EditRow(kEdtTrgtTime));
+  add(24, EditRow(kEdtFrqRsl));
   cmbWinFncFft = new QComboBox(gb);
   for (int n = 27; n <= 30; ++n) cmbWinFncFft->addItem(T(n));
   add(25, cmbWinFncFft);
@@ -241,7 +243,7 @@ QWidget* TFranaMainForm::BuildSmplGroups() {
   gr->addWidget(sbtnStartSmpl, 1, 0);
   gr->addWidget(sbtnStopSmpl, 1, 1);
   gr->addWidget(Label(53, gbRun), 2, 0);
-  gr->addWidget(EditRow(MakeEdit(kEdtTimeWait), nullptr), 2, 1);
+  gr->addWidget(EditRow(kEdtTimeWait), 2, 1);
   gr->addWidget(Label(51, gbRun), 3, 0);
   gr->addWidget(cmbNoPntStart, 3, 1);
   gr->addWidget(Label(52, gbRun), 4, 0);
@@ -282,11 +284,11 @@ QWidget* TFranaMainForm::BuildChartGroup(int title, QWidget** panel, int firstEd
   for (int k = 0; k < 4; ++k) {
     const int i = firstEdit + k;
     side->addWidget(Label(41 + k, gb), row, 0);
-    side->addWidget(EditRow(MakeEdit(i), UdVal[size_t(i)]), row++, 1);
+    side->addWidget(EditRow(i), row++, 1);
   }
   if (offset) {
     side->addWidget(Label(45, gb), row, 0);
-    side->addWidget(EditRow(MakeEdit(kEdtOfstTrgt), UdVal[kEdtOfstTrgt]), row++, 1);
+    side->addWidget(EditRow(kEdtOfstTrgt), row++, 1);
   }
   *full = new QPushButton(T(88), gb);
   side->addWidget(*full, row++, 0, 1, 2);
@@ -315,9 +317,9 @@ QWidget* TFranaMainForm::BuildResult() {
   g->addWidget(Label(46, tsRslt), 0, 0);
   g->addWidget(cmbFrqPeakRsltFft, 0, 1);
   g->addWidget(Label(47, tsRslt), 1, 0);
-  g->addWidget(EditRow(MakeEdit(kEdtMaxValRslt), nullptr), 1, 1);
+  g->addWidget(EditRow(kEdtMaxValRslt), 1, 1);
   g->addWidget(Label(24, tsRslt), 2, 0);
-  g->addWidget(EditRow(MakeEdit(kEdtFrqRslRslt), nullptr), 2, 1);
+  g->addWidget(EditRow(kEdtFrqRslRslt), 2, 1);
   cmbNoAxisWrt = new QComboBox(tsRslt);
   cmbNoParaWrt = new QComboBox(tsRslt);
   for (int s = 1; s <= 3; ++s) cmbNoParaWrt->addItem(FormatMsg(T(50), {s}));

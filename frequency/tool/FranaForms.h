@@ -172,6 +172,7 @@ class TFranaMainForm : public QWidget {
   QWidget* BuildChartGroup(int title, QWidget** panel, int firstEdit, bool offset, QPushButton** full);
   QWidget* BuildResult();
   QLineEdit* MakeEdit(int i);
+  QWidget* EditRow(int i);
   void Apply(unsigned redo);
   void SyncEdits();
   void SetRngChartSmplTrgt();
