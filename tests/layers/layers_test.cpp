@@ -34,6 +34,7 @@ const std::vector<std::vector<std::string>> kLayers = {
 const std::vector<std::pair<std::string, std::string>> kSideways = {
     {"*", "axis"},
     {"press", "monitor"},  // the press monitor engine is a recording engine over the chart view
+    {"frequency", "monitor"},  // the frequency tool's charts are offline waveform engines and a chart view
 };
 
 // The controller simulator stands apart: it uses the frame, table and
