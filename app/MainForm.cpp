@@ -50,6 +50,7 @@
 #include "app/AxisWindows.h"
 #include "app/BackupPrint.h"
 #include "app/FileActions.h"
+#include "app/FranaWindows.h"
 #include "app/MaintActions.h"
 #include "app/PollTimers.h"
 #include "app/PntWindows.h"
@@ -450,7 +451,7 @@ void TMainForm::BuildActions() {
   on("HelpHelp", [this] { HelpHelpExecute(); });
   on("HelpAbout1", [this] { HelpAbout1Execute(); });
   on("ParaCf01CnvParaTool", [this] { Cf01CnvParaToolExecute(); });
-  on("ParaFrana", [] { ShowWinNotAvailable(); });
+  on("ParaFrana", [this] { ParaFranaExecute(*this); });
   on("WindowCascade1", [this] { MdiArea_->cascadeSubWindows(); });
   on("WindowTileHorizontal1", [this] { WindowTile(Qt::Vertical); });
   on("WindowTileVertical1", [this] { WindowTile(Qt::Horizontal); });
@@ -1182,8 +1183,8 @@ void TMainForm::BuildTreeAxis() {
 }
 
 // The tuning window, the frequency tool or a servo monitor is open: the
-// parameters are in use. (The two tools have no window of their own yet.)
-bool TMainForm::ToolWindowOpen() const { return AxisWins().AnyOpen(AxisWinKind::MonitSrvBuf); }
+// parameters are in use. (The tuning tool has no window of its own yet.)
+bool TMainForm::ToolWindowOpen() const { return AxisWins().AnyOpen(AxisWinKind::MonitSrvBuf) || IsFranaOpen(); }
 
 void TMainForm::UpdateNodeAxis(int axis, int force) { tree_->UpdateNodeAxis(axis, force); }
 
@@ -1564,6 +1565,7 @@ void TMainForm::ActionList1Update() {
     f.activeCanPrint = child->property(kPropCanPrint).toBool();
   }
   f.gaugeVisible = IsGaugeVisible();
+  f.franaOpen = IsFranaOpen();
   f.cnvToolPresent = QFileInfo(CnvParaToolPath()).isFile();
   ApplyActionStates(ComputeActionStates(GatherActionInputs(f)), [this](const QString& n) { return Act(n); });
   Act(QStringLiteral("FileClose1"))->setEnabled(MdiArea_->activeSubWindow() != nullptr);

@@ -17,24 +17,6 @@ struct SMsgTextTbl {
   std::array<bool, kMsgCount> placeholder{};
 };
 
-QString Unescape(QStringView s) {
-  QString out;
-  out.reserve(s.size());
-  for (qsizetype i = 0; i < s.size(); ++i) {
-    QChar c = s[i];
-    if (c == u'\\' && i + 1 < s.size()) {
-      const QChar e = s[++i];
-      if (e == u'n') out += u'\n';
-      else if (e == u'r') out += u'\r';
-      else if (e == u't') out += u'\t';
-      else out += e;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 SMsgTextTbl* BuildMsgTextTbl() {
   auto* t = new SMsgTextTbl;
   std::vector<bool> listed(kMsgCount, false);
@@ -47,7 +29,7 @@ SMsgTextTbl* BuildMsgTextTbl() {
     bool ok = false;
     const int n = line.left(tab).toInt(&ok);
     if (!ok || n < 0 || n >= kMsgCount) continue;
-    t->text[n] = Unescape(line.mid(tab + 1));
+    t->text[n] = UnescapeMsgText(line.mid(tab + 1));
     listed[n] = true;
   }
   for (int n = 0; n < kMsgCount; ++n) {
@@ -72,6 +54,24 @@ QString Slice(int first, int count, int i) {
 }
 
 }  // namespace
+
+QString UnescapeMsgText(QStringView s) {
+  QString out;
+  out.reserve(s.size());
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    QChar c = s[i];
+    if (c == u'\\' && i + 1 < s.size()) {
+      const QChar e = s[++i];
+      if (e == u'n') out += u'\n';
+      else if (e == u'r') out += u'\r';
+      else if (e == u't') out += u'\t';
+      else out += e;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 QString MsgText(int n) {
   if (n < 0 || n >= kMsgSliceErr) return QString();

@@ -37,6 +37,10 @@ QString MsgTextHelp(int i);
 // so that the gap is visible on screen).
 bool MsgTextIsPlaceholder(int n);
 
+// A text of a table file with its escapes (\n LF, \r CR, \t TAB, \\ and
+// any other character after a backslash: that character) resolved.
+QString UnescapeMsgText(QStringView s);
+
 // printf-style formatting of a message text: %d %ld %u %x %X %02d %03X %s
 // %ls %f %.2f and the like, with the arguments as a list of variants
 // (integers, doubles, strings). A conversion without an argument is kept as

@@ -27,6 +27,7 @@
 #include "app/AppHooks.h"
 #include "app/AxisWindows.h"
 #include "app/MainForm.h"
+#include "frequency/tool/FranaForms.h"
 #include "app/SetApplForm.h"
 #include "app/TextSafe.h"
 #include "app/WindowOpeners.h"
@@ -412,8 +413,16 @@ TEST(MainFormTools, OwnAnalysisLibraryOffersTheTool) {
       EXPECT_TRUE(box.findChild<QPlainTextEdit*>("memoVerDll")->toPlainText().contains("libFrana.so:\tV1.0.0.0"));
     }
     w->ActionList1Update();
+    // The action shows the tool's data-source dialog.
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      if (auto* dlg = qobject_cast<TFranaSlctDatForm*>(QApplication::activeModalWidget())) {
+        shown = true;
+        dlg->reject();
+      }
+    });
     w->Act("ParaFrana")->trigger();
-    EXPECT_TRUE(home.boxes.Shown(WinNotAvailableText()));
+    EXPECT_TRUE(shown);
   }
   EXPECT_FALSE(FranaFns().Complete());
 }

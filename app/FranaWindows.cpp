@@ -1,0 +1,85 @@
+#include "app/FranaWindows.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <memory>
+
+#include "app/AxisWindows.h"
+#include "app/MainForm.h"
+#include "app/WindowOpeners.h"
+#include "common/EnvSetting.h"
+#include "data/AxisData.h"
+#include "data/RegImage.h"
+#include "data/RegMap.h"
+#include "frequency/tool/FranaForms.h"
+
+namespace tavi {
+
+namespace {
+
+class FranaAxes : public IFranaAxisInfo {
+ public:
+  bool IsConnected(int axis) const override { return IsAxisCnct(axis) != 0; }
+  bool IsParaEditOpen(int axis) const override { return AxisWins().IsOpen(AxisWinKind::EditParaModbus, axis); }
+  int32_t Mvpt(int axis) const override {
+    uint16_t v = 0;
+    return GetMapItemVal(axis, mi::MVPT.Area, mi::MVPT.Item, 0, &v) == 0 ? v : 0;
+  }
+  int32_t ModelCode(int axis) const override { return GetCntlrModelCode(axis); }
+};
+
+class FranaHost : public IFranaHost {
+ public:
+  explicit FranaHost(TMainForm& main) : main_(main) {}
+  QWidget* MainWindow() override { return &main_; }
+  void AddChild(QWidget* window) override {
+    QMdiSubWindow* sub = main_.MdiArea()->addSubWindow(window, Qt::Window | Qt::WindowTitleHint |
+                                                                   Qt::WindowSystemMenuHint |
+                                                                   Qt::WindowMinimizeButtonHint);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    sub->adjustSize();
+    // Centred on the main window's client area.
+    const QSize area = main_.MdiArea()->size();
+    sub->move(std::max(0, (area.width() - sub->width()) / 2), std::max(0, (area.height() - sub->height()) / 2));
+  }
+  bool Modbus() const override { return EnvSetting.Prt == 1; }
+  const IFranaAxisInfo& Axes() const override { return axes_; }
+  int32_t Sup2(int axis) const override {
+    int32_t v = 0;
+    return GetMapItemLong(axis, mi::SUP2.Area, mi::SUP2.Item, 0, &v) == 0 ? v : 0;
+  }
+  bool AskFile(bool save, const QString& filter, const QString& defaultExt, bool folderDat, QString* path) override {
+    const QString folder = folderDat ? main_.GetFolderDat() : kDlgNotGiven;
+    main_.PrepFileDlg(save ? 1 : 0, folder, defaultExt.isEmpty() ? kDlgNotGiven : defaultExt, filter, -1,
+                      save ? kDlgNotGiven : QString());
+    return main_.ExecFileDlg(save ? 1 : 0, path) == 0;
+  }
+  void SetFolderDat(const QString& folder) override { main_.SetFolderDat(folder); }
+  SFranaFolders Folders() const override { return FranaFoldersInForce(); }
+  const FranaFnTbl& Fns() const override { return FranaFns(); }
+  void NotAvailable() override { ShowWinNotAvailable(); }
+
+ private:
+  TMainForm& main_;
+  FranaAxes axes_;
+};
+
+}  // namespace
+
+IFranaHost& FranaHostOf(TMainForm& main) {
+  static std::unique_ptr<FranaHost> host;
+  static TMainForm* of = nullptr;
+  if (!host || of != &main) {
+    host = std::make_unique<FranaHost>(main);
+    of = &main;
+  }
+  return *host;
+}
+
+void ParaFranaExecute(TMainForm& main) { ParaFranaExecute(FranaHostOf(main)); }
+
+bool IsFranaOpen() { return !FranaMainForm().isNull(); }
+
+}  // namespace tavi

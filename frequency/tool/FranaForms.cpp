@@ -1,0 +1,888 @@
+#include "frequency/tool/FranaForms.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionTab>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "common/MsgBox.h"
+#include "common/MsgBoxFlags.h"
+#include "common/MsgText.h"
+#include "common/NumUtil.h"
+#include "frequency/core/FranaNum.h"
+#include "frequency/tool/FranaText.h"
+#include "monitor/chart/CustomChart.h"
+#include "monitor/srvbuf/MonitSrvBuf.h"
+
+namespace tavi {
+
+namespace {
+
+constexpr int kMsgFileNotWritten = 1833;  // main table: the file cannot be written
+constexpr int kQntPntFrana = 16384;       // points of the spectrum chart
+
+QString T(int n) { return TextFrana(n); }
+
+// A filter of the tool's texts ("name|*.ext|..."), as the file dialog takes it.
+QString Filter(int n) { return T(n); }
+
+void Warn(int n) { ShowMsgBox(T(n), kMbIconWarning); }
+
+const SChartSeriesStyle& SeriesStyle() {
+  static const SChartSeriesStyle s = [] {
+    SChartSeriesStyle st;
+    st.color = kChartBlue;
+    return st;
+  }();
+  return s;
+}
+
+// Key codes as the filters see them.
+QChar KeyChar(const QKeyEvent* key) {
+  switch (key->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return u'\t';
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return u'\r';
+    case Qt::Key_Escape:
+      return QChar(0x1b);
+    case Qt::Key_Backspace:
+      return u'\b';
+    default:
+      break;
+  }
+  const QString t = key->text();
+  return t.isEmpty() ? QChar() : t[0];
+}
+
+QLabel* Label(int n, QWidget* parent) { return new QLabel(T(n), parent); }
+
+}  // namespace
+
+// ---- Arrows and tabs ---------------------------------------------------------
+
+CFranaUpDown::CFranaUpDown(QWidget* parent) : QWidget(parent) {
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+  up = new QToolButton(this);
+  down = new QToolButton(this);
+  for (QToolButton* b : {up, down}) {
+    b->setArrowType(b == up ? Qt::UpArrow : Qt::DownArrow);
+    b->setAutoRepeat(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setFixedSize(16, 11);
+    lay->addWidget(b);
+  }
+  connect(up, &QToolButton::clicked, this, [this] { emit step(+1); });
+  connect(down, &QToolButton::clicked, this, [this] { emit step(-1); });
+}
+
+void CFranaTabBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  for (int i = 0; i < count(); ++i) {
+    const QRect r = tabRect(i).adjusted(2, 2, -2, -2);
+    p.fillRect(r, palette().color(QPalette::Button));
+    const SDatAnlyFft& d = model_.Dat();
+    p.setPen(QColor(TabColorFrana(i, i == currentIndex(), d.Online != 0, d.FftDone != 0)));
+    QString text = tabText(i);
+    p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text.replace(QStringLiteral("&"), QStringLiteral("&&")));
+  }
+}
+
+CFranaPages::CFranaPages(const CFranaModel& model, QWidget* parent) : QTabWidget(parent) {
+  setTabBar(new CFranaTabBar(model, this));
+}
+
+// ---- The tool window ---------------------------------------------------------
+
+QPointer<TFranaMainForm>& FranaMainForm() {
+  static QPointer<TFranaMainForm> form;
+  return form;
+}
+
+TFranaMainForm::TFranaMainForm(IFranaHost& host, int axis) : QWidget(nullptr), host_(host), model_(CfgFrana) {
+  if (axis != -1) throw -1;  // sampling from a controller is not built here
+  axis_ = axis;
+  setAttribute(Qt::WA_DeleteOnClose);
+  if (QWidget* main = host.MainWindow()) setFont(main->font());
+  setWindowTitle(T(11));
+  monitSmpl_ = new CMonitSrvBuf(this, -1, QStringLiteral("0"));
+  monitTrgt_ = new CMonitSrvBuf(this, -1, QStringLiteral("0"));
+  chartRslt_ = std::make_unique<CCustomChart>(this, 1);
+  Build();
+  Timer2 = new QTimer(this);
+  Timer2->setInterval(200);
+  connect(Timer2, &QTimer::timeout, this, &TFranaMainForm::FollowBand);
+  Timer2->start();
+}
+
+TFranaMainForm::~TFranaMainForm() {
+  const SDatAnlyFft& d = model_.Dat();
+  CfgFrana.QntDatUse = d.QntDatUse;
+  CfgFrana.QntDatCut = d.QntDatCut;
+  CfgFrana.TypeWinFnc = d.TypeWinFnc;
+  CfgFrana.ApplyWinFnc = chkWinFncFft->isChecked() ? 1 : 0;
+  // The charts' widgets go with this window; the views themselves first.
+  chartRslt_.reset();
+  delete monitSmpl_;
+  delete monitTrgt_;
+}
+
+QLineEdit* TFranaMainForm::MakeEdit(int i) {
+  const SFrmtVal& f = kFrmtValFrana[i];
+  auto* e = new QLineEdit(this);
+  // The length limit binds typing only (KeyInEdit): the window itself may
+  // write longer texts once the data ask for more decimals.
+  e->setAlignment(Qt::AlignRight);
+  e->setReadOnly(f.FlgReadOnly != 0);
+  if (f.FlgReadOnly) {
+    QPalette pal = e->palette();
+    pal.setColor(QPalette::Base, pal.color(QPalette::Button));
+    e->setPalette(pal);
+  }
+  e->setProperty("tag", i);
+  e->setFixedWidth(e->fontMetrics().horizontalAdvance(QString(MaxLenFrmt(f) + 1, u'0')) + 10);
+  e->installEventFilter(this);
+  connect(e, &QLineEdit::textEdited, this, [this, i](const QString& t) { model_.SetText(i, t); });
+  EdtVal[size_t(i)] = e;
+  if (!f.FlgReadOnly && i != kEdtTimeWait) {
+    auto* ud = new CFranaUpDown(this);
+    connect(ud, &CFranaUpDown::step, this, [this, i](int dir) {
+      unsigned redo = 0;
+      if (model_.StepEditVal(i, dir, &redo) == 0) Apply(redo);
+      SyncEdits();
+    });
+    UdVal[size_t(i)] = ud;
+  }
+  return e;
+}
+
+// Value edit i with its arrows in one row.
+QWidget* TFranaMainForm::EditRow(int i) {
+  QLineEdit* e = MakeEdit(i);
+  CFranaUpDown* ud = UdVal[size_t(i)];
+  auto* w = new QWidget;
+  auto* h = new QHBoxLayout(w);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(2);
+  h->addWidget(e);
+  if (ud) h->addWidget(ud);
+  h->addStretch();
+  return w;
+}
+
+QWidget* TFranaMainForm::BuildSettings() {
+  auto* gb = new QGroupBox(T(18), this);
+  auto* g = new QGridLayout(gb);
+  int row = 0;
+  auto add = [&](int caption, QWidget* w) {
+    g->addWidget(Label(caption, gb), row, 0);
+    g->addWidget(w, row++, 1);
+  };
+  add(19, EditRow(kEdtStartTime));
+  cmbQntDatUseFft = new QComboBox(gb);
+  for (int i = 0; i < 8; ++i) cmbQntDatUseFft->addItem(QString::number(128 << i));
+  add(21, cmbQntDatUseFft);
+  add(22, EditRow(kEdtQntDatCut));
+  add(23, EditRow(kEdtTrgtTime));
+  add(24, EditRow(kEdtFrqRsl));
+  cmbWinFncFft = new QComboBox(gb);
+  for (int n = 27; n <= 30; ++n) cmbWinFncFft->addItem(T(n));
+  add(25, cmbWinFncFft);
+  chkWinFncFft = new QCheckBox(T(26), gb);
+  chkWinFncFft->setChecked(CfgFrana.ApplyWinFnc != 0);
+  g->addWidget(chkWinFncFft, row++, 0, 1, 2);
+  auto* note = Label(20, gb);
+  g->addWidget(note, row++, 0, 1, 2);
+  connect(cmbQntDatUseFft, &QComboBox::activated, this, &TFranaMainForm::ChangeQntDatUse);
+  connect(cmbWinFncFft, &QComboBox::activated, this, &TFranaMainForm::ChangeWinFnc);
+  connect(chkWinFncFft, &QCheckBox::clicked, this, [this] { DrawDatTrgtFft(); });
+  return gb;
+}
+
+QWidget* TFranaMainForm::BuildSmplGroups() {
+  auto* box = new QWidget(this);
+  auto* v = new QVBoxLayout(box);
+  v->setContentsMargins(0, 0, 0, 0);
+  auto* gbKind = new QGroupBox(T(31), box);
+  auto* hk = new QVBoxLayout(gbKind);
+  chkTrqSmpl = new QCheckBox(T(32), gbKind);
+  chkVelSmpl = new QCheckBox(T(33), gbKind);
+  hk->addWidget(chkTrqSmpl);
+  hk->addWidget(chkVelSmpl);
+  v->addWidget(gbKind);
+
+  auto* gbRun = new QGroupBox(T(38), box);
+  auto* gr = new QGridLayout(gbRun);
+  chkMoveAxis = new QCheckBox(T(34), gbRun);
+  sbtnStartSmpl = new QPushButton(T(35), gbRun);
+  sbtnStopSmpl = new QPushButton(T(36), gbRun);
+  cmbNoPntStart = new QComboBox(gbRun);
+  cmbNoPntEnd = new QComboBox(gbRun);
+  gr->addWidget(chkMoveAxis, 0, 0, 1, 2);
+  gr->addWidget(sbtnStartSmpl, 1, 0);
+  gr->addWidget(sbtnStopSmpl, 1, 1);
+  gr->addWidget(Label(53, gbRun), 2, 0);
+  gr->addWidget(EditRow(kEdtTimeWait), 2, 1);
+  gr->addWidget(Label(51, gbRun), 3, 0);
+  gr->addWidget(cmbNoPntStart, 3, 1);
+  gr->addWidget(Label(52, gbRun), 4, 0);
+  gr->addWidget(cmbNoPntEnd, 4, 1);
+  // Sampling from a controller belongs to the online window.
+  gbKind->setEnabled(false);
+  gbRun->setEnabled(false);
+  v->addWidget(gbRun);
+
+  auto* gbExec = new QGroupBox(T(37), box);
+  auto* he = new QVBoxLayout(gbExec);
+  sbtnExecFft = new QPushButton(T(37), gbExec);
+  he->addWidget(sbtnExecFft);
+  connect(sbtnExecFft, &QPushButton::clicked, this, &TFranaMainForm::ExecFft);
+  v->addWidget(gbExec);
+  v->addStretch();
+  return box;
+}
+
+QWidget* TFranaMainForm::BuildChartGroup(int title, QWidget** panel, int firstEdit, bool offset, QPushButton** full) {
+  auto* gb = new QGroupBox(T(title), this);
+  auto* h = new QHBoxLayout(gb);
+  *panel = new QWidget(gb);
+  (*panel)->setMinimumSize(520, 190);
+  h->addWidget(*panel, 1);
+  auto* side = new QGridLayout;
+  int row = 0;
+  if (firstEdit == kEdtMaxXSmpl) {
+    lblCycleSmpl = new QLabel(gb);
+    side->addWidget(lblCycleSmpl, row++, 0, 1, 2);
+    rbTrq = new QRadioButton(T(32), gb);
+    rbVel = new QRadioButton(T(33), gb);
+    rbTrq->setChecked(true);
+    // A file holds one channel: no choice to make.
+    rbTrq->hide();
+    rbVel->hide();
+  }
+  for (int k = 0; k < 4; ++k) {
+    const int i = firstEdit + k;
+    side->addWidget(Label(41 + k, gb), row, 0);
+    side->addWidget(EditRow(i), row++, 1);
+  }
+  if (offset) {
+    side->addWidget(Label(45, gb), row, 0);
+    side->addWidget(EditRow(kEdtOfstTrgt), row++, 1);
+  }
+  *full = new QPushButton(T(88), gb);
+  side->addWidget(*full, row++, 0, 1, 2);
+  side->setRowStretch(row, 1);
+  h->addLayout(side);
+  return gb;
+}
+
+QWidget* TFranaMainForm::BuildResult() {
+  tsRslt = new QWidget;
+  auto* v = new QVBoxLayout(tsRslt);
+  QWidget* gb = BuildChartGroup(17, &pnlChartRsltFft, kEdtMaxXRslt, false, &sbtnFullScaleDatRsltFft);
+  v->addWidget(gb);
+  auto* g = new QGridLayout;
+  cmbFrqPeakRsltFft = new QComboBox(tsRslt);
+  cmbFrqPeakRsltFft->setEditable(true);
+  cmbFrqPeakRsltFft->setCompleter(nullptr);
+  cmbFrqPeakRsltFft->setInsertPolicy(QComboBox::NoInsert);
+  cmbFrqPeakRsltFft->lineEdit()->installEventFilter(this);
+  cmbFrqPeakRsltFft->setMinimumContentsLength(9);
+  connect(cmbFrqPeakRsltFft, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+    if (syncing_) return;
+    model_.ChangePeak(t);
+    MovePeakLine();
+  });
+  g->addWidget(Label(46, tsRslt), 0, 0);
+  g->addWidget(cmbFrqPeakRsltFft, 0, 1);
+  g->addWidget(Label(47, tsRslt), 1, 0);
+  g->addWidget(EditRow(kEdtMaxValRslt), 1, 1);
+  g->addWidget(Label(24, tsRslt), 2, 0);
+  g->addWidget(EditRow(kEdtFrqRslRslt), 2, 1);
+  cmbNoAxisWrt = new QComboBox(tsRslt);
+  cmbNoParaWrt = new QComboBox(tsRslt);
+  for (int s = 1; s <= 3; ++s) cmbNoParaWrt->addItem(FormatMsg(T(50), {s}));
+  sbtnWrtParaRsltFft = new QPushButton(T(49), tsRslt);
+  g->addWidget(Label(74, tsRslt), 0, 2);
+  g->addWidget(cmbNoAxisWrt, 0, 3);
+  g->addWidget(Label(48, tsRslt), 1, 2);
+  g->addWidget(cmbNoParaWrt, 1, 3);
+  g->addWidget(sbtnWrtParaRsltFft, 2, 2, 1, 2);
+  g->setColumnStretch(4, 1);
+  v->addLayout(g);
+  v->addStretch();
+  // The write-axis list: every connected axis the tool serves.
+  for (int a = 0; a <= 15; ++a)
+    if (IsAxisFrana(host_.Axes(), a, false)) cmbNoAxisWrt->addItem(QString::number(a));
+  sbtnWrtParaRsltFft->setEnabled(cmbNoAxisWrt->count() > 0);
+  connect(sbtnWrtParaRsltFft, &QPushButton::clicked, this, [this] { host_.NotAvailable(); });
+  connect(sbtnFullScaleDatRsltFft, &QPushButton::clicked, this, &TFranaMainForm::FullScaleRslt);
+  return tsRslt;
+}
+
+void TFranaMainForm::Build() {
+  auto* top = new QVBoxLayout(this);
+  top->setContentsMargins(5, 5, 5, 5);
+  auto* bar = new QToolBar(this);
+  tbtnSaveFile = new QToolButton(bar);
+  tbtnSaveFile->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  tbtnSaveFile->setToolTip(T(13));
+  tbtnPrint = new QToolButton(bar);
+  tbtnPrint->setToolTip(T(14));
+  tbtnEditPnt = new QToolButton(bar);
+  tbtnEditPnt->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+  tbtnEditPnt->setToolTip(T(15));
+  tbtnEditPnt->setEnabled(false);
+  bar->addWidget(tbtnSaveFile);
+  QAction* printAct = bar->addWidget(tbtnPrint);
+  printAct->setVisible(false);  // the tool's prints are not built yet
+  bar->addSeparator();
+  bar->addWidget(tbtnEditPnt);
+  top->addWidget(bar);
+  MenuSaveFile = new QMenu(this);
+  MenuSaveFmd = MenuSaveFile->addAction(T(78));
+  MenuSaveFsd = MenuSaveFile->addAction(T(79));
+  connect(tbtnSaveFile, &QToolButton::clicked, this, &TFranaMainForm::ShowSaveMenu);
+  connect(MenuSaveFmd, &QAction::triggered, this, [this] {
+    QString path;
+    if (host_.AskFile(true, Filter(60), QStringLiteral("frmdk"), true, &path)) SaveFmd(path);
+  });
+  connect(MenuSaveFsd, &QAction::triggered, this, [this] {
+    QString path;
+    if (host_.AskFile(true, Filter(61), QStringLiteral("frsdk"), false, &path)) SaveFsd(path);
+  });
+
+  pcFft = new CFranaPages(model_, this);
+  tsExec = new QWidget;
+  auto* exec = new QHBoxLayout(tsExec);
+  auto* left = new QVBoxLayout;
+  left->addWidget(BuildSettings());
+  left->addWidget(BuildSmplGroups(), 1);
+  exec->addLayout(left);
+  auto* charts = new QVBoxLayout;
+  charts->addWidget(BuildChartGroup(39, &pnlChartDatSmpl, kEdtMaxXSmpl, false, &sbtnFullScaleDatSmpl));
+  charts->addWidget(BuildChartGroup(40, &pnlChartDatTrgtFft, kEdtMaxXTrgt, true, &sbtnFullScaleDatTrgtFft));
+  exec->addLayout(charts, 1);
+  connect(sbtnFullScaleDatSmpl, &QPushButton::clicked, this, &TFranaMainForm::FullScaleSmpl);
+  connect(sbtnFullScaleDatTrgtFft, &QPushButton::clicked, this, &TFranaMainForm::FullScaleTrgt);
+  pcFft->addTab(tsExec, T(16));
+  pcFft->addTab(BuildResult(), T(17));
+  connect(pcFft, &QTabWidget::currentChanged, this, &TFranaMainForm::OnPageChanged);
+  top->addWidget(pcFft);
+
+  monitSmpl_->SetParentCtrl(pnlChartDatSmpl);
+  monitTrgt_->SetParentCtrl(pnlChartDatTrgtFft);
+  chartRslt_->SetParentCtrl(pnlChartRsltFft);
+  SetupChartFrana();
+  // Laid out once from the captions in the window's font, then fixed.
+  setFixedSize(sizeHint());
+}
+
+// ---- Charts ------------------------------------------------------------------
+
+void TFranaMainForm::SetupChartFrana() {
+  const SDatAnlyFft& d = model_.Dat();
+  for (CMonitSrvBuf* m : {monitSmpl_, monitTrgt_}) {
+    m->ShowLegend(false);
+    m->ShowScrollBars(false);
+    for (int s = 0; s < m->SeriesCount(); ++s) m->SetSeriesActive(s, false);
+    m->SetSeriesStyle(0, SeriesStyle());
+    m->SetSeriesStyle(1, SeriesStyle());
+    m->SetSeriesActive(0, true);
+    m->SetResolutionY(std::pow(10.0, -d.DecimalDat));
+    m->SetDecimalsY(d.DecimalDat);
+    m->SetDecimalsX(d.DecimalCycle);
+    m->SetAxisTitles(QString(), T(64), QString(), QString(), QString());
+    m->Core().SetFollowLatest(false);
+  }
+  monitSmpl_->Core().SetTimeUnit(0.001);
+  monitTrgt_->Core().SetTimeUnit(std::pow(10.0, -d.DecimalCycle));
+  lblCycleSmpl->setText(FormatMsg(T(87), {FrmtDbl(d.CycleSmpl, d.DecimalCycle)}));
+  monitSmpl_->SetSelBandWidth(model_.BandWidth());
+  monitSmpl_->SetSelBandPos(0.0);
+  monitSmpl_->ShowSelBand(true);
+  monitSmpl_->EnableSelBandDrag(true);
+
+  CCustomChart& r = *chartRslt_;
+  r.ShowLegend(false);
+  r.ShowScrollBars(false);
+  r.SetSeriesStyle(0, SeriesStyle());
+  r.SetSeriesActive(0, true);
+  r.SetResolutionY(0.0001);
+  r.SetDecimalsY(4);
+  r.SetResolutionX(0.000001);
+  r.SetDecimalsX(6);
+  r.SetAxisTitles(QString(), T(67), QString(), QString(), QString());
+  // The spectrum takes no mouse input.
+  pnlChartRsltFft->setEnabled(false);
+
+  cmbQntDatUseFft->setCurrentIndex(GetIdxQntDatUse(d.QntDatUse));
+  cmbWinFncFft->setCurrentIndex(d.TypeWinFnc);
+  SyncEdits();
+}
+
+void TFranaMainForm::SetRngChartSmplTrgt() {
+  const SDatAnlyFft& d = model_.Dat();
+  monitSmpl_->SetRangeX(d.RngDatSmpl[0], d.RngDatSmpl[1]);
+  monitSmpl_->SetRangeY(d.RngDatSmpl[2], d.RngDatSmpl[3]);
+  monitTrgt_->SetRangeX(d.RngDatTrgtFft[0], d.RngDatTrgtFft[1]);
+  monitTrgt_->SetRangeY(d.RngDatTrgtFft[2], d.RngDatTrgtFft[3]);
+  monitSmpl_->SetSelBandWidth(model_.BandWidth());
+  monitSmpl_->SetSelBandPos(d.StartTimeFft);
+  monitSmpl_->ShowSelBand(true);
+}
+
+void TFranaMainForm::DrawDatTrgtFft() {
+  const SDatAnlyFft& d = model_.Dat();
+  monitTrgt_->ClearSeries(0);
+  const double* y = chkWinFncFft->isChecked() ? d.DatTrgtFftWin : d.DatTrgtFftAdj;
+  const double step = d.CycleSmpl * (d.QntDatCut + 1);
+  for (int i = 0; i < d.QntDatUse && i < kQntFftMax; ++i) monitTrgt_->AddPoint(0, d.StartTimeFft + i * step, y[i]);
+}
+
+void TFranaMainForm::ShowSpectrum() {
+  const SDatAnlyFft& d = model_.Dat();
+  CCustomChart& r = *chartRslt_;
+  r.ClearSeries(0);
+  for (int k = 0; k < kQntPntFrana; ++k) r.AddPoint(0, d.FrqRsltFft[k], d.DatRsltFft[k]);
+  r.SetRangeX(d.RngDatRsltFft[0], d.RngDatRsltFft[1]);
+  r.SetRangeY(d.RngDatRsltFft[2], d.RngDatRsltFft[3]);
+  r.SetSelBandWidth(0.0);
+  MovePeakLine();
+  r.ShowSelBand(true);
+}
+
+void TFranaMainForm::MovePeakLine() { chartRslt_->SetSelBandPos(model_.Dat().FrqPeakRsltFft); }
+
+void TFranaMainForm::FillPeakCombo() {
+  syncing_ = true;
+  cmbFrqPeakRsltFft->clear();
+  cmbFrqPeakRsltFft->addItems(model_.Peaks());
+  cmbFrqPeakRsltFft->setCurrentIndex(model_.Peaks().isEmpty() ? -1 : 0);
+  cmbFrqPeakRsltFft->setEditText(model_.TextPeak());
+  syncing_ = false;
+}
+
+void TFranaMainForm::SyncEdits() {
+  for (int i = 0; i < kQntEdtVal; ++i)
+    if (EdtVal[size_t(i)] && EdtVal[size_t(i)]->text() != model_.Text(i)) EdtVal[size_t(i)]->setText(model_.Text(i));
+}
+
+void TFranaMainForm::Apply(unsigned redo) {
+  const SDatAnlyFft& d = model_.Dat();
+  if (redo & kRedoRanges) SetRngChartSmplTrgt();
+  if (redo & kRedoTarget) DrawDatTrgtFft();
+  if (redo & kRedoTabs) pcFft->tabBar()->update();
+  if (redo & kRedoRsltX) chartRslt_->SetRangeX(d.RngDatRsltFft[0], d.RngDatRsltFft[1]);
+  if (redo & kRedoRsltY) chartRslt_->SetRangeY(d.RngDatRsltFft[2], d.RngDatRsltFft[3]);
+  if (redo & kRedoPeak) MovePeakLine();
+  SyncEdits();
+}
+
+// ---- Files -------------------------------------------------------------------
+
+int TFranaMainForm::ReadFileDat(const QString& path) {
+  SErrFileFrana err;
+  if (model_.ReadFile(path, CfgFrana, &err) != 0) {
+    if (err.msg == 82)
+      ShowMsgBox(T(82) + FormatMsg(T(83), {err.line}), kMbIconWarning);
+    else if (err.msg != 0)
+      Warn(err.msg);
+    return -1;
+  }
+  const SDatAnlyFft& d = model_.Dat();
+  SetupChartFrana();
+  monitSmpl_->ClearAllSeries();
+  monitTrgt_->ClearAllSeries();
+  if (d.Online) {
+    for (int k = 0; k < d.QntDatSmpl; ++k) monitSmpl_->AddPoint(0, k * d.CycleSmpl, d.DatSmpl[k]);
+    Apply(kRedoRanges | kRedoTarget | kRedoTabs);
+  } else {
+    FillPeakCombo();
+    ShowSpectrum();
+    pcFft->setCurrentIndex(1);
+  }
+  pathFile_ = path;
+  setWindowTitle(T(11) + QFileInfo(path).fileName());
+  Apply(kRedoTabs);
+  return 0;
+}
+
+// A write that fails names the file with message 1833; the file that was
+// there stays as it was.
+int TFranaMainForm::SaveWith(int (*write)(const SDatAnlyFft&, const QString&), const QString& path) {
+  const int rc = write(model_.Dat(), path);
+  if (rc != 0) ShowMsgBox(path + u'\n' + MsgText(kMsgFileNotWritten), kMbIconStop);
+  else host_.SetFolderDat(QFileInfo(path).absolutePath());
+  return rc;
+}
+
+int TFranaMainForm::SaveFmd(const QString& path) { return SaveWith(&WrtFileFmd, path); }
+int TFranaMainForm::SaveFsd(const QString& path) { return SaveWith(&WrtFileFsd, path); }
+
+void TFranaMainForm::ShowSaveMenu() {
+  if (model_.EditPending()) {
+    ShowMsgBox(T(119), kMbIconInformation);
+    return;
+  }
+  MenuSaveFmd->setEnabled(model_.Dat().Online != 0);
+  MenuSaveFsd->setEnabled(model_.Dat().FftDone != 0);
+  MenuSaveFile->popup(QCursor::pos());
+}
+
+// ---- Value edits -------------------------------------------------------------
+
+void TFranaMainForm::CommitEdit(int i, bool report) {
+  unsigned redo = 0;
+  if (model_.CommitEditVal(i, &redo) == 0) {
+    Apply(redo);
+    return;
+  }
+  QLineEdit* e = EdtVal[size_t(i)];
+  e->setText(model_.Text(i));
+  if (!report || kFrmtValFrana[i].FlgReadOnly) return;
+  Warn(54);
+  if (isVisible() && e->isVisible() && e->isEnabled()) {
+    e->selectAll();
+    e->setFocus();
+  }
+}
+
+bool TFranaMainForm::KeyInEdit(int i, QKeyEvent* key) {
+  QLineEdit* e = EdtVal[size_t(i)];
+  const QChar c = KeyChar(key);
+  if (c.isNull()) return false;  // cursor keys, Delete and shortcuts work as usual
+  model_.SetEditPending();
+  const int selStart = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+  const int selLen = int(e->selectedText().size());
+  switch (ChkKeyFrana(model_.Frmt(i), c, e->text(), selStart, selLen)) {
+    case FranaKey::Accept:
+      return c != u'\b' && e->text().size() - selLen >= MaxLenFrmt(kFrmtValFrana[i]);
+    case FranaKey::Refuse:
+    case FranaKey::Ignore:
+      return true;
+    case FranaKey::Commit:
+      model_.SetText(i, e->text());
+      CommitEdit(i, true);
+      e->selectAll();
+      return true;
+  }
+  return false;
+}
+
+bool TFranaMainForm::KeyInPeak(QKeyEvent* key) {
+  QLineEdit* e = cmbFrqPeakRsltFft->lineEdit();
+  const QChar c = KeyChar(key);
+  if (c.isNull()) return false;
+  model_.SetEditPending();
+  const int selStart = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+  switch (ChkKeyPeak(c, e->text(), selStart, int(e->selectedText().size()))) {
+    case FranaKey::Accept:
+      return false;
+    case FranaKey::Refuse:
+    case FranaKey::Ignore:
+      return true;
+    case FranaKey::Commit:
+      CommitPeak();
+      e->selectAll();
+      return true;
+  }
+  return false;
+}
+
+void TFranaMainForm::CommitPeak() {
+  unsigned redo = 0;
+  model_.ChangePeak(cmbFrqPeakRsltFft->currentText());
+  const int msg = model_.CommitPeak(&redo);
+  syncing_ = true;
+  cmbFrqPeakRsltFft->setEditText(model_.PeakText());
+  syncing_ = false;
+  Apply(redo);
+  if (msg != 0) ShowMsgBox(T(msg), kMbIconStop);
+}
+
+bool TFranaMainForm::eventFilter(QObject* watched, QEvent* event) {
+  const bool peak = cmbFrqPeakRsltFft && watched == cmbFrqPeakRsltFft->lineEdit();
+  const QVariant tag = watched->property("tag");
+  const int i = tag.isValid() ? tag.toInt() : -1;
+  if (!peak && (i < 0 || i >= kQntEdtVal || watched != EdtVal[size_t(i)])) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      return peak ? KeyInPeak(static_cast<QKeyEvent*>(event)) : KeyInEdit(i, static_cast<QKeyEvent*>(event));
+    case QEvent::FocusIn:
+      editEntered_ = true;
+      break;
+    case QEvent::MouseButtonRelease:
+      // The first click into an edit that just got the focus selects all.
+      if (editEntered_) {
+        editEntered_ = false;
+        if (auto* e = qobject_cast<QLineEdit*>(watched)) QTimer::singleShot(0, e, &QLineEdit::selectAll);
+      }
+      break;
+    case QEvent::FocusOut:
+      if (peak) {
+        if (model_.EditPending() && cmbFrqPeakRsltFft->currentText() != model_.TextPeak()) CommitPeak();
+      } else if (EdtVal[size_t(i)]->text() != model_.TextVal(i)) {
+        model_.SetText(i, EdtVal[size_t(i)]->text());
+        CommitEdit(i, true);
+      }
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TFranaMainForm::ChangeQntDatUse(int idx) {
+  unsigned redo = 0;
+  if (model_.ChangeQntDatUse(idx, &redo) != 0) {
+    Warn(54);
+    cmbQntDatUseFft->setCurrentIndex(GetIdxQntDatUse(model_.Dat().QntDatUse));
+    return;
+  }
+  Apply(redo);
+}
+
+void TFranaMainForm::ChangeWinFnc(int idx) {
+  SDatAnlyFft& d = model_.Dat();
+  d.TypeWinFnc = idx;
+  ApplyWinFnc_Frana(&d);
+  d.FftDone = 0;
+  Apply(kRedoTarget | kRedoTabs);
+}
+
+void TFranaMainForm::FollowBand() {
+  Timer2->stop();
+  double start = 0, end = 0;
+  monitSmpl_->GetSelBand(&start, &end);
+  if (!monitSmpl_->IsBandDragging() && model_.FollowBand(start)) Apply(kRedoRanges | kRedoTarget);
+  Timer2->start();
+}
+
+void TFranaMainForm::FullScaleSmpl() {
+  model_.FullScaleSmpl(monitSmpl_->GetSeriesMinY(0), monitSmpl_->GetSeriesMaxY(0));
+  Apply(kRedoRanges);
+}
+
+void TFranaMainForm::FullScaleTrgt() {
+  model_.FullScaleTrgt(monitTrgt_->GetSeriesMinY(0), monitTrgt_->GetSeriesMaxY(0));
+  Apply(kRedoRanges);
+}
+
+void TFranaMainForm::FullScaleRslt() {
+  model_.FullScaleRslt();
+  Apply(kRedoRsltX | kRedoRsltY);
+}
+
+void TFranaMainForm::ExecFft() {
+  for (int i : {kEdtStartTime, kEdtQntDatCut})
+    if (EdtVal[size_t(i)]->text() != model_.TextVal(i) && !model_.EditPending()) CommitEdit(i, true);
+  const int rc = model_.ExecFft(host_.Fns());
+  if (rc == 119) {
+    ShowMsgBox(T(119), kMbIconInformation);
+    return;
+  }
+  if (rc != 0) return;
+  FillPeakCombo();
+  ShowSpectrum();
+  SyncEdits();
+  pcFft->setCurrentIndex(1);
+  pcFft->tabBar()->update();
+}
+
+void TFranaMainForm::OnPageChanged(int page) {
+  if (page == page_) return;
+  const SDatAnlyFft& d = model_.Dat();
+  if (!CanLeavePageFrana(page_, d.FftDone != 0, d.Online != 0, false, false)) {
+    QSignalBlocker block(pcFft);
+    pcFft->setCurrentIndex(page_);
+    return;
+  }
+  page_ = page;
+  pcFft->tabBar()->update();
+}
+
+void TFranaMainForm::closeEvent(QCloseEvent* event) { event->accept(); }
+
+// ---- The data-source dialog --------------------------------------------------
+
+namespace {
+
+// A file combo with its history and the hint of text 5.
+QComboBox* FileCombo(QWidget* parent, const QStringList& his) {
+  auto* c = new QComboBox(parent);
+  c->setEditable(true);
+  c->setInsertPolicy(QComboBox::NoInsert);
+  c->lineEdit()->setMaxLength(259);
+  c->addItems(his);
+  c->setCurrentIndex(-1);
+  c->setEditText(T(5));
+  const int w = c->fontMetrics().horizontalAdvance(QString(50, u'W')) + 30;
+  c->setFixedWidth(w);
+  int widest = w;
+  for (const QString& s : his) widest = std::max(widest, c->fontMetrics().horizontalAdvance(s + u' '));
+  c->view()->setMinimumWidth(std::min(widest, 800));
+  return c;
+}
+
+}  // namespace
+
+TFranaSlctDatForm::TFranaSlctDatForm(IFranaHost& host) : QDialog(host.MainWindow()), host_(host) {
+  setWindowTitle(T(0));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
+  if (host.MainWindow()) setFont(host.MainWindow()->font());
+  const SHisFrana his = ReadFileHis_Frana(host.Folders());
+
+  auto* top = new QVBoxLayout(this);
+  top->setContentsMargins(10, 10, 10, 10);
+  auto* pnl = new QGroupBox(this);
+  auto* g = new QGridLayout(pnl);
+  g->setVerticalSpacing(5);
+  g->setColumnMinimumWidth(0, 20);
+  rbCtl = new QRadioButton(T(1), pnl);
+  lblNoAxis = new QLabel(T(2), pnl);
+  cmbNoAxis = new QComboBox(pnl);
+  cmbNoAxis->addItems(ListAxisFrana(host.Axes(), host.Modbus()));
+  cmbNoAxis->setFixedWidth(cmbNoAxis->fontMetrics().horizontalAdvance(QStringLiteral("##")) + 30);
+  rbFileExt = new QRadioButton(T(3), pnl);
+  cmbFileExt = FileCombo(pnl, his.ext);
+  sbtnFileExt = new QToolButton(pnl);
+  sbtnFileExt->setText(QStringLiteral("..."));
+  rbFileFam = new QRadioButton(T(4), pnl);
+  cmbFileFam = FileCombo(pnl, his.anly);
+  sbtnFileFam = new QToolButton(pnl);
+  sbtnFileFam->setText(QStringLiteral("..."));
+  g->addWidget(rbCtl, 0, 0, 1, 3);
+  auto* axisRow = new QHBoxLayout;
+  axisRow->addWidget(lblNoAxis);
+  axisRow->addWidget(cmbNoAxis);
+  axisRow->addStretch();
+  g->addLayout(axisRow, 1, 1, 1, 2);
+  g->setRowMinimumHeight(2, 5);
+  g->addWidget(rbFileExt, 3, 0, 1, 3);
+  g->addWidget(cmbFileExt, 4, 1);
+  g->addWidget(sbtnFileExt, 4, 2);
+  g->setRowMinimumHeight(5, 5);
+  g->addWidget(rbFileFam, 6, 0, 1, 3);
+  g->addWidget(cmbFileFam, 7, 1);
+  g->addWidget(sbtnFileFam, 7, 2);
+  top->addWidget(pnl);
+
+  btnOk = new QPushButton(T(6), this);
+  btnCancel = new QPushButton(T(7), this);
+  const int bw = std::max(btnOk->sizeHint().width(), btnCancel->sizeHint().width());
+  btnOk->setFixedWidth(bw);
+  btnCancel->setFixedWidth(bw);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btnOk);
+  buttons->addSpacing(10);
+  buttons->addWidget(btnCancel);
+  buttons->addStretch();
+  top->addSpacing(10);
+  top->addLayout(buttons);
+  btnOk->setDefault(true);
+
+  rbCtl->setEnabled(cmbNoAxis->count() > 0);
+  if (cmbNoAxis->count() > 0) cmbNoAxis->setCurrentIndex(0);
+  const int src = InitSrcFrana(CfgFrana.TypeDat, rbCtl->isEnabled());
+  (src == kSrcCtl ? rbCtl : src == kSrcFileExt ? rbFileExt : rbFileFam)->setChecked(true);
+  EnableSources();
+  for (QRadioButton* rb : {rbCtl, rbFileExt, rbFileFam})
+    connect(rb, &QRadioButton::clicked, this, &TFranaSlctDatForm::EnableSources);
+  connect(sbtnFileExt, &QToolButton::clicked, this, [this] { Browse(true); });
+  connect(sbtnFileFam, &QToolButton::clicked, this, [this] { Browse(false); });
+  connect(btnOk, &QPushButton::clicked, this, &TFranaSlctDatForm::btnOkClick);
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  setFixedSize(sizeHint());
+}
+
+void TFranaSlctDatForm::EnableSources() {
+  lblNoAxis->setEnabled(rbCtl->isChecked());
+  cmbNoAxis->setEnabled(rbCtl->isChecked());
+  cmbFileExt->setEnabled(rbFileExt->isChecked());
+  sbtnFileExt->setEnabled(rbFileExt->isChecked());
+  cmbFileFam->setEnabled(rbFileFam->isChecked());
+  sbtnFileFam->setEnabled(rbFileFam->isChecked());
+}
+
+void TFranaSlctDatForm::Browse(bool ext) {
+  QString path;
+  if (host_.AskFile(false, Filter(ext ? 8 : 9), QString(), true, &path)) (ext ? cmbFileExt : cmbFileFam)->setEditText(path);
+}
+
+void TFranaSlctDatForm::btnOkClick() {
+  if (FranaMainForm()) return;
+  if (rbCtl->isChecked()) {
+    int32_t axis = 0;
+    if (DecToInt(cmbNoAxis->currentText(), &axis) != 0) return;
+    if ((host_.Sup2(axis) & 0x2) == 0) {
+      ShowMsgBox(T(120), kMbIconWarning);
+      accept();
+      return;
+    }
+    host_.NotAvailable();
+    return;
+  }
+  OpenFile(rbFileExt->isChecked());
+}
+
+void TFranaSlctDatForm::OpenFile(bool ext) {
+  QComboBox* combo = ext ? cmbFileExt : cmbFileFam;
+  const QString path = combo->currentText();
+  if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    Warn(10);
+    return;
+  }
+  auto* form = new TFranaMainForm(host_, -1);
+  if (form->ReadFileDat(path) != 0) {
+    delete form;
+    return;
+  }
+  FranaMainForm() = form;
+  host_.AddChild(form);
+  // The history: the accepted path moves to the top of its list.
+  QStringList items;
+  for (int k = 0; k < combo->count(); ++k) items << combo->itemText(k);
+  AddHisFrana(&items, path);
+  combo->clear();
+  combo->addItems(items);
+  SHisFrana his;
+  for (QComboBox* c : {cmbFileExt, cmbFileFam}) {
+    QStringList list;
+    for (int k = 0; k < c->count(); ++k) list << c->itemText(k);
+    (c == cmbFileExt ? his.ext : his.anly) = list;
+  }
+  host_.SetFolderDat(QFileInfo(path).absolutePath());
+  CfgFrana.TypeDat = ext ? kSrcFileExt : kSrcFileFam;
+  WrtFileHis_Frana(host_.Folders(), his);
+  accept();
+}
+
+void ParaFranaExecute(IFranaHost& host) {
+  TFranaSlctDatForm dlg(host);
+  dlg.exec();
+}
+
+}  // namespace tavi
