@@ -66,6 +66,7 @@
 #include "app/SetApplForm.h"
 #include "app/SoftRst.h"
 #include "app/LoadCellActions.h"
+#include "app/maintact/MaintActs.h"
 #include "app/TextSafe.h"
 #include "common/EnvSetting.h"
 #include "common/FileHistoryMenu.h"
@@ -356,6 +357,12 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
       if (Poll) Poll->MaskPollHold = mask;
     };
     SetLoadCellHost(std::move(lc));
+    SMaintActHost ma;
+    ma.owner = this;
+    ma.chgActPending = [self = QPointer<TMainForm>(this)](int axis) {
+      if (self && self->Poll) self->Poll->ChgActAxisMask |= int32_t(1) << axis;
+    };
+    SetMaintActHost(std::move(ma));
   }
   EnableTimers(false);
 
@@ -446,6 +453,9 @@ void TMainForm::BuildActions() {
   on("SoftReset", [this] { SoftResetExecute(this); });
   on("ClbLoadCell", [this] { ClbLoadCellExecute(this); });
   on("InvldLC", [this] { InvldLCExecute(this); });
+  on("ChangeAct", [] { ChangeActExecute(); });
+  on("ReplaceFAN", [] { ReplaceFANExecute(); });
+  on("ClrPairingID", [] { ClrPairingIDExecute(); });
   on("Discnct", [this] { DiscnctExecute(); });
   on("SettingAppl", [this] { SettingApplExecute(); });
   on("HelpHelp", [this] { HelpHelpExecute(); });

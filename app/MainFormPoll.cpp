@@ -10,6 +10,7 @@
 #include "app/MainForm.h"
 #include "app/PntWindows.h"
 #include "app/PollTimers.h"
+#include "app/maintact/MaintActs.h"
 #include "app/SoftRst.h"
 #include "app/WindowOpeners.h"
 #include "common/MsgBox.h"
@@ -80,7 +81,7 @@ struct TMainForm::PollHostImpl final : IPollHost {
   }
   void SoftRstCntlr(int axis) override { tavi::SoftRstCntlr(axis); }
   void SlctModeManu() override { w->SlctModeManu(); }
-  void ChgActSend(int axis) override { (void)axis; }
+  void ChgActSend(int axis) override { tavi::ChgActSend(axis); }
   bool IsGaugeVisible() override { return w->IsGaugeVisible(); }
   int GaugeMax() override { return w->CGauge->maximum(); }
   void SetGaugeProgress(int position) override { w->SetGaugeProgress(position); }

@@ -127,7 +127,8 @@ constexpr MapItemRef DRG1{10, 0}, DRG2{10, 1}, DRGE{10, 2}, SRGE{10, 6};
 constexpr MapItemRef PNOW{13, 0}, ALMC{13, 1}, DIPM{13, 2}, DOPM{13, 3}, DSS1{13, 4}, DSSE{13, 6},
     STAT{13, 7}, VNOW{13, 8}, CNOW{13, 9}, DEVI{13, 10}, STIM{13, 11}, PNWP{13, 16}, VNWP{13, 17}, CNWF{13, 18}, ALMP{13, 22}, PPST{13, 23};
 constexpr MapItemRef PCB{14, 3}, FVER{14, 4}, CTS1{14, 8}, CTS2{14, 9}, CTT1{14, 10}, CTT2{14, 11};
-constexpr MapItemRef TFAN{17, 25};
+constexpr MapItemRef TLMC{17, 0}, ODOM{17, 1}, TIMN_17{17, 17}, TLM3{17, 22}, ODO3{17, 23}, ACHT{17, 24},
+    TFAN{17, 25};
 constexpr MapItemRef PRTM{19, 32}, CM00{19, 42}, CM0F{19, 57}, PMCP{19, 59};
 }  // namespace mi
 

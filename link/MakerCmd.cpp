@@ -20,6 +20,7 @@ const SMakerCmdFlags kCmdFlags[] = {
     {CmdMonitPage, SetMonitSrvCmdDone, SetMonitSrvCmdFail, false, false},
     {CmdSetRtc, SetRtcSetDone, SetRtcSetFail, false, false},
     {CmdInvalidLc, SetRstCmdDone, SetRstCmdFail, false, true},
+    {CmdClrPairingId, SetPairIdClrDone, SetPairIdClrFail, false, false},
     {CmdMonitTrgType, SetMonitSrvCmdDone, SetMonitSrvCmdFail, false, false},
     {CmdMonitDatId, SetMonitSrvCmdDone, SetMonitSrvCmdFail, false, false},
     {CmdMonitTrgDat, SetMonitSrvCmdDone, SetMonitSrvCmdFail, false, false},
@@ -34,9 +35,13 @@ const SMakerCmdFlags kCmdFlags[] = {
     {CmdSaveShipPara, SetShipParaSaveDone, SetShipParaSaveFail, false, false},
 };
 
+// Commands 32-74 share one pair: each writes one item of region 17.
+const SMakerCmdFlags kMainteItemFlags = {CmdSetMainteItem, SetMainteSetDone, SetMainteSetFail, false, false};
+
 }  // namespace
 
 const SMakerCmdFlags* FindMakerCmdFlags(int cmd) {
+  if (cmd >= CmdSetMainteItem && cmd <= CmdSetMainteItemLast) return &kMainteItemFlags;
   for (const auto& r : kCmdFlags)
     if (r.Cmd == cmd) return &r;
   return nullptr;

@@ -24,8 +24,9 @@ enum MakerCmd : int {
   CmdMonitPage = 0x17,       // p1 page
   CmdSetRtc = 0x18,          // p1/p2 high/low word of s since 2000-01-01
   CmdInvalidLc = 0x19,       // p1 0x3A71, p2 0x7E1A
-  CmdClrPairingId = 0x1D,    // p1 1
-  CmdSetMainteItem = 0x20,   // 0x20..0x4A: item (command - 0x20) of region 17
+  CmdClrPairingId = 0x1D,    // p1 1; PairIdClrDone / PairIdClrFail
+  CmdSetMainteItem = 0x20,   // 0x20..0x4A: item (command - 0x20) of region 17, p1/p2 high/low word;
+                             // all share MainteSetDone / MainteSetFail
   CmdSetMainteItemLast = 0x4A,
   CmdMonitTrgType = 0x50,
   CmdMonitDatId = 0x51,

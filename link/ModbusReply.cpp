@@ -240,7 +240,6 @@ int RplyMakerCmd(int station, const Pdu& p, SDispatchInfo* info) {
   if (cmd == CmdPairStat && r == 0 && p.rn < 2) return kErrReplyFrame;
   const int axis = station - 1;
   if (cmd == CmdPairStat && r == 0) SetPairStatWord(axis, static_cast<int16_t>(Be16At(p.r)));
-  if (cmd >= CmdSetMainteItem && cmd <= CmdSetMainteItemLast) row = nullptr;
   if (row) {
     if (!row->Fail || r == 0)
       row->Done(axis, 1);

@@ -23,16 +23,21 @@ constexpr SCmdFlags kCmdFlags[] = {
     {CmdInitPara, SetParaInitDone, SetParaInitFail, IsParaInitDone, IsParaInitFail},
     {CmdInitUserDat, SetUserDatInitDone, SetUserDatInitFail, IsUserDatInitDone, IsUserDatInitFail},
     {CmdSaveShipPara, SetShipParaSaveDone, SetShipParaSaveFail, IsShipParaSaveDone, IsShipParaSaveFail},
+    {CmdClrPairingId, SetPairIdClrDone, SetPairIdClrFail, IsPairIdClrDone, IsPairIdClrFail},
 };
+// Every maintenance item write (commands 32-74) answers on one pair.
+constexpr SCmdFlags kMainteItemFlags = {CmdSetMainteItem, SetMainteSetDone, SetMainteSetFail, IsMainteSetDone,
+                                        IsMainteSetFail};
 
 const SCmdFlags* FlagsOf(int cmd) {
+  if (cmd >= CmdSetMainteItem && cmd <= CmdSetMainteItemLast) return &kMainteItemFlags;
   for (const SCmdFlags& f : kCmdFlags)
     if (f.cmd == cmd) return &f;
   return nullptr;
 }
 }  // namespace
 
-bool CCntlrCmdWait::Start(int axis, int cmd, int p1) {
+bool CCntlrCmdWait::Start(int axis, int cmd, int p1, int p2) {
   const SCmdFlags* f = FlagsOf(cmd);
   waiting_ = false;
   if (!f || axis < 0 || axis >= 16) return false;
@@ -41,7 +46,7 @@ bool CCntlrCmdWait::Start(int axis, int cmd, int p1) {
   // Cleared before the command is queued, so that its reply cannot be lost.
   f->setDone(axis, 0);
   f->setFail(axis, 0);
-  if (ModbusMakerCommand(axis, cmd, p1, 0, 0, 0, kQueBulk) != 0) return false;
+  if (ModbusMakerCommand(axis, cmd, p1, p2, 0, 0, kQueBulk) != 0) return false;
   waiting_ = true;
   startMs_ = TimeGetMs();
   return true;

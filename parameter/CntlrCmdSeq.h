@@ -1,9 +1,10 @@
 #pragma once
 // Controller commands that act on a whole register controller and wait for
 // its acknowledgement, free of widgets: the parameter reset (command 16),
-// the clearing of all press programs (command 243) and the four steps of
-// the shipping-area save (command 248, p1 1..4). The dialogs run one Tick()
-// on their timer.
+// the clearing of all press programs (command 243), the four steps of
+// the shipping-area save (command 248, p1 1..4), the clearing of the paired
+// encoder ID (command 29) and the maintenance item writes (commands 32-74).
+// The dialogs run one Tick() on their timer.
 //
 // Every wait has a deadline and ends when the axis drops.
 #include <cstdint>
@@ -24,8 +25,9 @@ class CCntlrCmdWait {
   static constexpr uint32_t kWaitLimitMs = 30000;
 
   // Clears the command's flags and queues it on the bulk queue; false when
-  // it could not be queued (nothing waits then). Commands: 16, 243, 248.
-  bool Start(int axis, int cmd, int p1);
+  // it could not be queued (nothing waits then). Commands: 16, 29, 32-74,
+  // 243, 248.
+  bool Start(int axis, int cmd, int p1, int p2 = 0);
   int Tick();
   bool Waiting() const { return waiting_; }
   int Axis() const { return axis_; }

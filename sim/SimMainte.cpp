@@ -1,6 +1,7 @@
-// The simulated controller's maintenance information (region 17), the
-// three maintenance thresholds among its parameters, and the write
-// protection of its serial numbers in the manufacturing region.
+// The simulated controller's maintenance information (region 17) and the
+// commands that write it or clear the paired encoder ID, the three
+// maintenance thresholds among its parameters, and the write protection of
+// its serial numbers in the manufacturing region.
 #include "sim/SimStation.h"
 
 namespace tavi::sim {
@@ -53,6 +54,43 @@ void CSimAxis::InitMainte() {
   sup2 = cfg_.Sup2Clock ? (sup2 | (1u << 2)) : (sup2 & ~(1u << 2));
   sup2 = cfg_.Sup2Overload ? (sup2 | (1u << 3)) : (sup2 & ~(1u << 3));
   SetItemLong(0, 5, 0, sup2);
+}
+
+void CSimAxis::MainteCommand(int cmd, uint16_t p1, uint16_t p2, uint8_t* result) {
+  constexpr uint8_t kRefused = 0x03;
+  if (cmd == 0x1D) {
+    const bool paired = (ItemLong(0, 5) >> 19) & 1u;
+    if (cfg_.RefusePairingId || !paired || p1 != 1) {
+      *result = kRefused;
+      return;
+    }
+    ++pairingIdClears_;
+    return;
+  }
+  const int item = cmd - 0x20;
+  if (cfg_.RefuseMainteWrites || !ItemAddr(17, item)) {
+    *result = kRefused;
+    return;
+  }
+  const uint32_t v = Halves(p1, p2);
+  SetItemLong(17, item, 0, v);
+  mainteWrites_.emplace_back(item, v);
+}
+
+int CSimAxis::PairingIdClears() const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return pairingIdClears_;
+}
+
+std::vector<std::pair<int, uint32_t>> CSimAxis::MainteWrites() const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  return mainteWrites_;
+}
+
+void CSimAxis::SetMainteRefusals(bool pairingId, bool items) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  cfg_.RefusePairingId = pairingId;
+  cfg_.RefuseMainteWrites = items;
 }
 
 bool CSimAxis::KeepsWrite(uint32_t reg) const {

@@ -86,12 +86,13 @@ void CSimAxis::FillParameters() {
   // SUPT: rotary axes (bit 3), absolute unit (bit 5); MVPT: acceleration
   // modes 0..2 (bits 0..2), stop modes (bits 8, 9); SPTS: sensor input
   // (bit 4); SUP2: overload warning (bit 3); a servo press (bit 20) with a
-  // load cell that can be calibrated (bit 0) and invalidated (bit 21).
+  // load cell that can be calibrated (bit 0) and invalidated (bit 21); a
+  // paired encoder ID (bit 19).
   SetItemLong(0, 0, 0, (1u << 3) | (1u << 5));
   SetItemLong(0, 2, 0, 0x0307);
   SetItemLong(0, 3, 0, 1u << 4);
   const uint32_t press = (1u << 0) | (1u << 20) | (1u << 21);
-  SetItemLong(0, 5, 0, (1u << 3) | (cfg_.ServoPress ? press : 0u));
+  SetItemLong(0, 5, 0, (1u << 3) | (cfg_.ServoPress ? press : 0u) | (cfg_.PairingId ? 1u << 19 : 0u));
   // The simple tuning's actuator setting, where the controller has its items.
   for (int i = 0; i < 6; ++i)
     if (ItemAddr(6, 14 + i) != 0) SetItemLong(6, 14 + i, 0, cfg_.ActuatorSet[i]);

@@ -578,14 +578,15 @@ bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, u
       break;
     case 0x12: case 0x19: LoadCellCommand(cmd, p1, p2, result); break;
     case 0x10:
-    case 0x1D: case 0x60:
+    case 0x60:
       break;
     case 0x63:  // delete press program p1
       if (!cfg_.ServoPress || !DeletePressProgram(p1)) *result = kNotReady;
       break;
+    case 0x1D: MainteCommand(cmd, p1, p2, result); break;
     default:
       if (cmd >= 0x20 && cmd <= 0x4A) {
-        SetItemLong(17, cmd - 0x20, 0, (static_cast<uint32_t>(p1) << 16) | p2);
+        MainteCommand(cmd, p1, p2, result);
         break;
       }
       return false;

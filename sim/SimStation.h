@@ -163,6 +163,14 @@ struct SAxisConfig {
   uint32_t ActuatorSet[6] = {};
   std::vector<int> Region6Missing;
   bool GainSets = true;
+  // A paired encoder ID (SUP2 bit 19), which command 29 with p1 1 clears;
+  // without one the command is refused. Commands 32-74 write item
+  // (command - 32) of region 17 and are refused for an item the controller
+  // lacks; with RefusePairingId resp. RefuseMainteWrites every such command
+  // is refused (SetMainteRefusals changes both while running).
+  bool PairingId = false;
+  bool RefusePairingId = false;
+  bool RefuseMainteWrites = false;
 };
 
 // One region of the simulated map report.
@@ -240,6 +248,12 @@ class CSimAxis final : public CSimStation {
   // every shipping-area save command (0xF8) the controller accepted.
   int CommandUses(int cmd) const;
   std::vector<uint16_t> ShipSaveSteps() const;
+  // Maintenance commands: the paired encoder ID's clearings accepted so
+  // far, every accepted item write of region 17 as (item, value) in order,
+  // and the refusals on demand.
+  int PairingIdClears() const;
+  std::vector<std::pair<int, uint32_t>> MainteWrites() const;
+  void SetMainteRefusals(bool pairingId, bool items);
   // What the axis draws from the drive source, mA: the control circuit,
   // the holding current while the servo is on, and its motor current CNOW.
   uint32_t DriveCurrent() const;
@@ -349,6 +363,7 @@ class CSimAxis final : public CSimStation {
   void InitLiveStatus();
   // Maintenance information and serial numbers (SimMainte.cpp).
   void InitMainte();
+  void MainteCommand(int cmd, uint16_t p1, uint16_t p2, uint8_t* result);
   bool KeepsWrite(uint32_t reg) const override;
   void RefreshLive();
   void TestDo(uint16_t p1, uint16_t p2);
@@ -398,6 +413,8 @@ class CSimAxis final : public CSimStation {
   uint32_t silentMs_ = 0;
   std::map<int, int> commandUses_;
   std::vector<uint16_t> shipSaveSteps_;
+  int pairingIdClears_ = 0;
+  std::vector<std::pair<int, uint32_t>> mainteWrites_;
   // Items of the regions reported with an item list, in list order (-1:
   // an item the program does not know), by region.
   std::vector<int> listItems_[32];

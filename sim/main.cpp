@@ -6,13 +6,14 @@
 //            [--channels N] [--positions N] [--press] [--press-state FILE] [--fault FAULT]...
 //            [--control FIFO] [--verbose]
 //            [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]
-//            [--restart-scale F] [--refuse-calibration]
+//            [--restart-scale F] [--refuse-calibration] [--pairing-id]
 //
 // With --press the register controllers are servo presses with a load
 // cell; a two-axis press is --press with the type of a two-axis model
 // (e.g. --type AA06). Invalidating the load cell restarts the controller
 // for its SRWT times F (default 1); --refuse-calibration refuses the
-// calibration command.
+// calibration command. With --pairing-id the register controllers keep a
+// paired encoder ID (SUP2 bit 19) that command 29 clears.
 //
 // The slave side of the pseudo-terminal is published as the symbolic link
 // PATH; the program under test opens it like a serial port. Replies follow
@@ -69,7 +70,7 @@ int Usage() {
                "                [--press-state FILE]\n"
                "                [--fault FAULT]... [--control FIFO] [--verbose]\n"
                "                [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]\n"
-               "                [--restart-scale F] [--refuse-calibration]\n";
+               "                [--restart-scale F] [--refuse-calibration] [--pairing-id]\n";
   return 2;
 }
 
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
       base.RestartScale = std::atof(next().c_str());
       if (!(base.RestartScale >= 0)) return Usage();
     } else if (a == "--refuse-calibration") base.RefuseCalibration = true;
+    else if (a == "--pairing-id") base.PairingId = true;
     else if (a == "--fault") faults.push_back(next());
     else if (a == "--control") control = next();
     else if (a == "--verbose") verbose = true;

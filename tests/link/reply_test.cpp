@@ -226,6 +226,8 @@ TEST_F(ReplyTest, MakerCommandFlags) {
       {CmdPairServoOff, 3, IsPairServoOffFail}, {CmdPairStat, 3, IsPairStatFail},
       {CmdInitUserDat, 0, IsUserDatInitDone}, {CmdInitUserDat, 3, IsUserDatInitFail},
       {CmdSaveShipPara, 0, IsShipParaSaveDone}, {CmdSaveShipPara, 3, IsShipParaSaveFail},
+      {CmdClrPairingId, 0, IsPairIdClrDone},  {CmdClrPairingId, 3, IsPairIdClrFail},
+      {CmdSetMainteItem, 0, IsMainteSetDone}, {CmdSetMainteItemLast, 3, IsMainteSetFail},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "command " << c.cmd << " result " << int(c.result));
@@ -239,12 +241,20 @@ TEST_F(ReplyTest, MakerCommandFlags) {
   }
 }
 
-TEST_F(ReplyTest, MaintenanceItemsShowOnlyARefusal) {
+TEST_F(ReplyTest, MaintenanceItemsShareOneFlagPairAndTheRefusalCode) {
   ASSERT_EQ(Dispatch(Maker(1, 0x36, 1, 2), Bytes{1, 0x45, 0, 0x36}), 0);
   EXPECT_EQ(IsErrRplyRcvd(0), 0);
+  EXPECT_EQ(IsMainteSetDone(0), 1);
+  EXPECT_EQ(IsMainteSetFail(0), 0);
   ASSERT_EQ(Dispatch(Maker(1, 0x36, 1, 2), Bytes{1, 0x45, 7, 0x36}), 0);
   EXPECT_EQ(IsErrRplyRcvd(0), 1);
+  EXPECT_EQ(IsMainteSetFail(0), 1);
   EXPECT_EQ(GetErrRplyCode(0), 7);
+  // Just past the last maintenance item: a command of no row of its own.
+  test::ResetLinkState();
+  constexpr uint8_t kPast = CmdSetMainteItemLast + 1;
+  ASSERT_EQ(Dispatch(Maker(1, kPast), Bytes{1, 0x45, 0, kPast}), 0);
+  EXPECT_EQ(IsMainteSetDone(0), 0);
 }
 
 TEST_F(ReplyTest, PairStatusWordAndRestartPause) {
