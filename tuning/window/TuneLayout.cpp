@@ -291,7 +291,8 @@ class Layout {
     At("lblSelectModelGainTuned", c2 - A - 5, headTop);
     At("lblSelectModelSystemIdentification", c3 - A2 - 5, headTop);
     At("lblSelectModelMassTransport", R("lblSelectModelMassTransport_JL").left(), headTop);
-    const int c4 = c3 + gw + 10;
+    // Column 4 also stands clear of the comment edit below column 3.
+    const int c4 = std::max(c3 + gw + 10, c3 - A2 - 5 + R("edtSelectModelComment").width() + 10);
     At("lblSelectModelTuningRule", c4, headTop - 2);
     At("pnlSelectModelTuningRule", c4, Bottom("lblSelectModelTuningRule") + 2);
     QString above = "pnlSelectModelTuningRule";
@@ -461,8 +462,10 @@ class Layout {
     }
     int tw = 0;
     for (int c : {150, 151, 152, 153, 154, 155}) tw = std::max(tw, Tw(c));
-    colT_ = tw + 8;
     dirD_ = (9 * W) / 2;
+    // Wide enough for the bad and good labels side by side, and for gauges
+    // of at least 2W each beside the direction panel.
+    colT_ = std::max({tw + 8, Tw(163) + Tw(164) + 8, 17 + dirD_ + 4 * W});
     const int gaugeW = (colT_ - 17 - dirD_) / 2;
     for (const char* a : kAdjstrSuffix) {
       const QString x = a;
@@ -539,11 +542,20 @@ class Layout {
       }
       for (int row = 0; row < 4; ++row)
         Width("bvlManualTuningDir" + QString::number(row + 1) + x, Right("cggManualTuningDgrGoodVibrtn" + x) - 3);
-      At(bad, R(firstBad).left() + (R(firstBad).width() - R(bad).width()) / 2, Bottom(tl) + 4);
-      At(good, R("cggManualTuningDgrGoodVibrtn" + x).left() + (R("cggManualTuningDgrGoodVibrtn" + x).width() - R(good).width()) / 2,
-         Bottom(tl) + 4);
+      // Bad and good labels centred over their gauges, below the interlock
+      // images; pushed apart and kept inside the title panel when wider.
+      const QString goodG = "cggManualTuningDgrGoodVibrtn" + x;
+      const int labelTop = std::max(Bottom(tl), Bottom("imgIntrlckAdjstr" + x + "_1")) + 4;
+      At(bad, R(firstBad).left() + (R(firstBad).width() - R(bad).width()) / 2, labelTop);
+      At(good, R(goodG).left() + (R(goodG).width() - R(good).width()) / 2, labelTop);
+      if (const int over = Right(bad) + 2 - R(good).left(); over > 0) {
+        Left(bad, R(bad).left() - (over + 1) / 2);
+        Left(good, R(good).left() + over / 2);
+      }
+      if (R(bad).left() < 1) Left(bad, 1);
+      if (Right(good) > colT_ - 1) Left(good, colT_ - 1 - R(good).width());
       // The title panel also holds the interlock images below the title.
-      Size(title, colT_, std::max(Bottom(bad), Bottom("imgIntrlckAdjstr" + x + "_1")) + 4);
+      Size(title, colT_, Bottom(bad) + 4);
       At(title, colLeft, H + 6);
       titleBottom = Bottom(title);
       Size(col, colT_, Bottom("pnlManualTuningDirOvershoot" + x) + 3);
@@ -610,12 +622,18 @@ class Layout {
     After("imgIntrlckAdjstrSetting" + x + "_2", "imgIntrlckAdjstrSetting" + x + "_1", W / 2);
     Top("imgIntrlckAdjstrSetting" + x + "_2", Bottom(tl) + 4);
     At("lblManualTuningMin" + x, 0, R(tl).top());
-    const int sbTop = Bottom("lblManualTuningMin" + x) + 2;
+    // The scroll bar (and the filter check box at its bottom) stays below
+    // the interlock images.
+    const int sbTop = std::max(Bottom("lblManualTuningMin" + x), Bottom("imgIntrlckAdjstrSetting" + x + "_1")) + 2;
     const int sbH = E + E / 4 + 2;
     Left(ed, pw - 6 - R(ed).width());
     const int sbW = R(ed).left() - titleW - 24;
     At(sb, R(ed).left() - 1 - sbW, sbTop);
     Size(sb, sbW, sbH);
+    // Minimum and maximum labels share the scroll bar's width.
+    const int lw = std::min(6 * W, sbW / 2 - 1);
+    Width("lblManualTuningMin" + x, lw);
+    Width("lblManualTuningMax" + x, lw);
     Left("lblManualTuningMin" + x, R(sb).left());
     RightAlign("lblManualTuningMax" + x, sb);
     Top("lblManualTuningMax" + x, R(tl).top());
@@ -706,7 +724,15 @@ class Layout {
       prev = c;
     }
     Size("cmbNoGainTestRun", 2 * W + 30, E);
-    const int left2 = Right("edtTestRunStartPosition") + R("lblNoGainTestRun").width() + R("cmbNoGainTestRun").width() + g + 15 - ew;
+    // The second column leaves room for its labels after the first one's edits.
+    int labels2 = 0;
+    for (const char* n : {"lblTestRunAcceleration", "lblTestRunDeceleration", "lblTestRunAccelerationDistance",
+                          "lblTestRunDecelerationDistance", "lblTestRunUniformVelocityDistance"})
+      labels2 = std::max(labels2, R(n).width());
+    const int left2 = std::max(Right("edtTestRunStartPosition") + R("lblNoGainTestRun").width() +
+                                   R("cmbNoGainTestRun").width() + g + 15 - ew,
+                               std::max(Right("edtTestRunStartPosition"), Right("pnlTestRunAccelerationTime")) + 10 +
+                                   labels2 + g);
     const std::pair<const char*, const char*> col2[5] = {{"edtTestRunAcceleration", "edtTestRunStartPosition"},
                                                          {"edtTestRunDeceleration", "edtTestRunEndPosition"},
                                                          {"pnlTestRunAccelerationDistance", "pnlTestRunAccelerationTime"},
