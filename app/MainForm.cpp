@@ -64,6 +64,7 @@
 #include "parameter/SelectParaForm.h"
 #include "app/CommCtl.h"
 #include "app/SetApplForm.h"
+#include "app/TuningWindows.h"
 #include "app/SoftRst.h"
 #include "app/LoadCellActions.h"
 #include "app/maintact/MaintActs.h"
@@ -302,7 +303,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
     env.pntEditOpen = [](int a) { return IsPntEditOpen(a) != 0; };
     env.statusOpen = [](int a) { return IsAxisMonitOpen(a) != 0; };
     env.toolWindowOpen = [this] { return ToolWindowOpen(); };
-    env.tuningOpen = [] { return false; };
+    env.tuningOpen = [] { return IsTuningWindowOpen(); };
     env.nowMs = [] { return TimeGetMs(); };
     env.showGauge = [this](int total) { ShowGauge(total); };
     tree_ = std::make_unique<TAxisTree>(TreeView1, std::move(env));
@@ -312,6 +313,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   InstallBackupActions();
   CreateReportPrinter();
   InstallPntWindows(*this);
+  InstallTuningWindows(*this);
   InstallQvWindows(*this);
   InstallPressWindows(*this);
   InstallPressRunWindows(*this);
@@ -975,6 +977,11 @@ bool TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  // The tuning window's parameter write must end first.
+  if (!closing_ && IsTuningWindowWriting()) {
+    event->ignore();
+    return;
+  }
   if (closing_) {
     event->accept();
     return;
@@ -1193,8 +1200,12 @@ void TMainForm::BuildTreeAxis() {
 }
 
 // The tuning window, the frequency tool or a servo monitor is open: the
-// parameters are in use. (The tuning tool has no window of its own yet.)
-bool TMainForm::ToolWindowOpen() const { return AxisWins().AnyOpen(AxisWinKind::MonitSrvBuf) || IsFranaOpen(); }
+// parameters are in use.
+bool TMainForm::ToolWindowOpen() const {
+  return AxisWins().AnyOpen(AxisWinKind::MonitSrvBuf) || IsFranaOpen() || IsTuningWindowOpen();
+}
+
+void TMainForm::ShowModeManu(int mode) { cbSlctMode->setCurrentIndex(mode); }
 
 void TMainForm::UpdateNodeAxis(int axis, int force) { tree_->UpdateNodeAxis(axis, force); }
 
@@ -1576,6 +1587,7 @@ void TMainForm::ActionList1Update() {
   }
   f.gaugeVisible = IsGaugeVisible();
   f.franaOpen = IsFranaOpen();
+  f.tuningOpen = IsTuningWindowOpen();
   f.cnvToolPresent = QFileInfo(CnvParaToolPath()).isFile();
   ApplyActionStates(ComputeActionStates(GatherActionInputs(f)), [this](const QString& n) { return Act(n); });
   Act(QStringLiteral("FileClose1"))->setEnabled(MdiArea_->activeSubWindow() != nullptr);

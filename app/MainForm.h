@@ -151,6 +151,8 @@ class TMainForm : public QMainWindow {
 
   // Tool library state (the libraries stay loaded until destruction).
   const ToolLib& RavEriZeviLib() const { return *libRavEriZevi; }
+  // The mode combo of the tool bar shows the MANU operation mode.
+  void ShowModeManu(int mode);
   const ToolLib& FranaLib() const { return *libFrana; }
 
   // Settings could not be read at start and the settings dialog has not

@@ -19,21 +19,13 @@ struct SMsgTextTbl {
 
 SMsgTextTbl* BuildMsgTextTbl() {
   auto* t = new SMsgTextTbl;
-  std::vector<bool> listed(kMsgCount, false);
-  const QString all = QString::fromUtf8(reinterpret_cast<const char*>(kMsgTextData));
-  for (QStringView line : QStringView(all).split(u'\n')) {
-    if (line.endsWith(u'\r')) line.chop(1);
-    if (line.isEmpty() || line.startsWith(u'#')) continue;
-    const qsizetype tab = line.indexOf(u'\t');
-    if (tab <= 0) continue;
-    bool ok = false;
-    const int n = line.left(tab).toInt(&ok);
-    if (!ok || n < 0 || n >= kMsgCount) continue;
-    t->text[n] = UnescapeMsgText(line.mid(tab + 1));
-    listed[n] = true;
-  }
+  std::vector<QString> text;
+  std::vector<bool> listed;
+  ParseNumberedTexts(reinterpret_cast<const char*>(kMsgTextData), kMsgCount, &text, &listed);
   for (int n = 0; n < kMsgCount; ++n) {
-    if (!listed[n]) {
+    if (listed[size_t(n)]) {
+      t->text[n] = text[size_t(n)];
+    } else {
       t->text[n] = QStringLiteral("[#%1]").arg(n);
       t->placeholder[n] = true;
     }
@@ -71,6 +63,23 @@ QString UnescapeMsgText(QStringView s) {
     }
   }
   return out;
+}
+
+void ParseNumberedTexts(const char* utf8, int count, std::vector<QString>* text, std::vector<bool>* listed) {
+  text->assign(size_t(count), QString());
+  listed->assign(size_t(count), false);
+  const QString all = QString::fromUtf8(utf8);
+  for (QStringView line : QStringView(all).split(u'\n')) {
+    if (line.endsWith(u'\r')) line.chop(1);
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    const qsizetype tab = line.indexOf(u'\t');
+    if (tab <= 0) continue;
+    bool ok = false;
+    const int n = line.left(tab).toInt(&ok);
+    if (!ok || n < 0 || n >= count) continue;
+    (*text)[size_t(n)] = UnescapeMsgText(line.mid(tab + 1));
+    (*listed)[size_t(n)] = true;
+  }
 }
 
 QString MsgText(int n) {

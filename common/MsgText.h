@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <initializer_list>
+#include <vector>
 
 namespace tavi {
 
@@ -46,5 +47,10 @@ QString UnescapeMsgText(QStringView s);
 // (integers, doubles, strings). A conversion without an argument is kept as
 // written; surplus arguments are ignored.
 QString FormatMsg(const QString& format, std::initializer_list<QVariant> args);
+
+// Reads a numbered text file (one entry a line: number, TAB, text with the
+// escapes \n \r \t \\; '#' starts a comment) of count entries: text[n]
+// is entry n, listed[n] says whether the file gave it.
+void ParseNumberedTexts(const char* utf8, int count, std::vector<QString>* text, std::vector<bool>* listed);
 
 }  // namespace tavi

@@ -1,0 +1,63 @@
+// The tuning window's figure: construction (texts, data files, layout of
+// every page) to its first paint, offline over the sample data, best of
+// several runs.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/ToolLibs.h"
+#include "tuning/window/RavFns.h"
+#include "tuning/window/ui/VozAzuTuningForm.h"
+
+using namespace tavi;
+
+namespace {
+
+// Notes the first paint of the watched widget.
+class PaintWatch : public QObject {
+ public:
+  bool painted = false;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted = true;
+    return false;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ToolLib lib(kRavEriZeviDesc);
+  if (lib.Load(QStringLiteral(TAVI_RAV_DIR)) != 0 ||
+      !FillRavEriZeviFnTbl(lib.Entries().data(), int(lib.Entries().size()), &RavFns())) {
+    std::fprintf(stderr, "libRavEriZevi.so did not load from %s\n", TAVI_RAV_DIR);
+    return 1;
+  }
+  SVozAzuTuningEnv env;
+  env.programFolder = QStringLiteral(TAVI_RAV_DIR "/");
+  env.fileExists = [](const QString& p) { return QFile::exists(p); };
+  double best = 1e300;
+  bool ok = true;
+  for (int run = 0; run < 5; ++run) {
+    QElapsedTimer t;
+    t.start();
+    try {
+      TVozAzuTuningForm w(nullptr, 3, 0, 0, -1, 0, app.font(), env);
+      w.setAttribute(Qt::WA_DeleteOnClose, false);
+      PaintWatch watch;
+      w.installEventFilter(&watch);
+      w.show();
+      while (!watch.painted && t.elapsed() < 5000) QApplication::processEvents();
+      ok &= watch.painted;
+      best = std::min(best, t.nsecsElapsed() / 1e6);
+    } catch (...) {
+      ok = false;
+    }
+  }
+  std::printf("tuning window, construction to the first paint: %.1f ms (bound 300 ms)%s\n", best, ok ? "" : " FAILED");
+  return ok && best < 300 ? 0 : 1;
+}

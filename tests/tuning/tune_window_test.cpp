@@ -1,0 +1,327 @@
+// The tuning window and its axis dialog, offscreen, over the built tuning
+// library with its sample data and a fake controller set.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <vector>
+
+#include "common/MsgBox.h"
+#include "common/MsgBoxFlags.h"
+#include "common/MsgText.h"
+#include "tests/tuning/RavFixture.h"
+#include "tests/tuning/TuneFakeAxis.h"
+#include "tests/tuning/TuneLayoutCheck.h"
+#include "tuning/window/RavFns.h"
+#include "tuning/window/RavTexts.h"
+#include "tuning/window/ui/SlctAxisRavEriZeviForm.h"
+#include "tuning/window/ui/VozAzuTuningForm.h"
+
+namespace tavi {
+namespace {
+
+using tune::FakeTuneAxis;
+
+// Boxes shown, answered with a given button.
+struct Boxes {
+  std::vector<MsgBoxRequest> shown;
+  int answer = kIdOk;
+  Boxes() {
+    SetMsgBoxHook([this](const MsgBoxRequest& r) {
+      shown.push_back(r);
+      return answer;
+    });
+  }
+  ~Boxes() { SetMsgBoxHook({}); }
+};
+
+class TuneWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(Rav(), nullptr);
+    RavFns() = *Rav();
+    SetRavLang(0);
+  }
+  void TearDown() override { RavFns() = *Rav(); }
+
+  SVozAzuTuningEnv Env(int* mode) {
+    SVozAzuTuningEnv env;
+    env.axes = &axes;
+    env.programFolder = QStringLiteral(TAVI_RAV_DIR "/");
+    env.fileExists = [](const QString& p) { return QFile::exists(p); };
+    env.modeManu = [mode] { return *mode; };
+    env.setModeManu = [mode](int m) { *mode = m; };
+    env.posDecimals = [](int) { return 2; };
+    env.makerMode = [] { return false; };
+    env.axisClosed = [this](int a) { closedAxes.push_back(a); };
+    return env;
+  }
+  FakeTuneAxis axes;
+  std::vector<int> closedAxes;
+};
+
+TEST_F(TuneWindowTest, OfflineWindowOpensOnTheModelPageWithTheSampleModels) {
+  int mode = 0;
+  Boxes boxes;
+  TVozAzuTuningForm w(nullptr, 3, 0, 0, -1, 0, QFont(), Env(&mode));
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(w.NoPage, 0);
+  EXPECT_FALSE(w.Ctrl("pnlSelectModel")->isHidden());
+  for (int p = 1; p < 6; ++p) EXPECT_TRUE(w.Ctrl(tune::kPagePanel[p])->isHidden());
+  auto* models = w.Ctrl<QComboBox>("cmbSelectModelNewKindModel");
+  EXPECT_EQ(models->count(), RavFns().GetQntAtrDatActuatorRavEriZevi());
+  EXPECT_GT(models->count(), 0);
+  EXPECT_EQ(w.Ctrl<QLabel>("pnlSelectDisplay")->text(), QStringLiteral("機種選択"));
+  EXPECT_EQ(w.Ctrl<QLabel>("lblVerAtrDatActuator")->text(), QStringLiteral("ｱｸﾁｭｴｰﾀ属性ﾃﾞｰﾀVer=1"));
+  EXPECT_EQ(w.Ctrl<QLabel>("lblVerDatAdjstManuEasily")->text(), QStringLiteral("ﾏﾆｭｱﾙ調整ﾃﾞｰﾀVer=-"));
+  // Offline: one gain set, both run modes, the record file beside the library.
+  EXPECT_EQ(w.Ctrl<QComboBox>("cmbNoGainTestRun")->count(), 1);
+  EXPECT_EQ(w.Ctrl<QComboBox>("cmbAccMode")->count(), 2);
+  EXPECT_EQ(w.NameFileRcrdAdjsted, QStringLiteral(TAVI_RAV_DIR "/DB_VOZAZU/RcrdAdjsted_D3_M0.oksd"));
+  EXPECT_EQ(tune::CapTune().CapSysIdentify, 0);
+  EXPECT_EQ(tune::CapTune().CapTuningMethod, 1);
+  // The size is fixed.
+  EXPECT_EQ(w.minimumSize(), w.maximumSize());
+  EXPECT_EQ(w.size(), w.minimumSize());
+}
+
+TEST_F(TuneWindowTest, ClosingGivesBackTheManuModeWithConfirmationFive) {
+  for (bool changed : {false, true}) {
+    int mode = 1;
+    Boxes boxes;
+    auto* w = new TVozAzuTuningForm(nullptr, 3, 0, 1, -1, 0, QFont(), Env(&mode));
+    if (changed) mode = 0;
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(mode, 1);
+    ASSERT_EQ(boxes.shown.size(), changed ? 1u : 0u);
+    if (changed) {
+      EXPECT_EQ(boxes.shown[0].text, RavConfText(5));
+      EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("情報"));
+    }
+  }
+}
+
+TEST_F(TuneWindowTest, ClosingIsRefusedWhileParametersAreWritten) {
+  int mode = 0;
+  Boxes boxes;
+  TVozAzuTuningForm w(nullptr, 3, 0, 0, -1, 0, QFont(), Env(&mode));
+  w.show();
+  w.FlgWrtPara = 1;
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(w.isVisible());
+  w.FlgWrtPara = 0;
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  EXPECT_TRUE(w.close());
+}
+
+// Library stand-ins for the construction's failures.
+int32_t NoName(char16_t*, int32_t, int32_t, int32_t) { return 5; }
+int32_t PathName(char16_t* buf, int32_t len, int32_t, int32_t) {
+  const char16_t name[] = u"../RcrdAdjsted.oksd";
+  if (len < int32_t(std::size(name))) return 4;
+  std::copy(std::begin(name), std::end(name), buf);
+  return 0;
+}
+
+TEST_F(TuneWindowTest, ConstructionFailuresAreShownAndOpenNothing) {
+  const struct {
+    const char* what;
+    void (*patch)(RavEriZeviFnTbl&);
+    int toolError;
+  } cases[] = {
+      {"record file name missing", [](RavEriZeviFnTbl& t) { t.GetDfltNameFileDatRcrdAdjstedRavEriZevi = NoName; }, 22},
+      {"record file name with a path", [](RavEriZeviFnTbl& t) { t.GetDfltNameFileDatRcrdAdjstedRavEriZevi = PathName; }, 22},
+      {"limiter name with a path", [](RavEriZeviFnTbl& t) { t.GetDfltNameFileDatLimtrAdjstBandRavEriZevi = PathName; }, 41},
+      {"attribute name with a path", [](RavEriZeviFnTbl& t) { t.GetDfltNameFileAtrDatActuatorRavEriZevi = PathName; }, 79},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RavFns() = *Rav();
+    c.patch(RavFns());
+    int mode = 0;
+    Boxes boxes;
+    EXPECT_THROW(TVozAzuTuningForm(nullptr, 3, 0, 0, -1, 0, QFont(), Env(&mode)), SVozAzuCtorFailed);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, RavErrText(c.toolError - 1));
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("警告"));
+  }
+}
+
+// An online axis with four gain sets or one.
+void OnlineAxis(FakeTuneAxis& ax, bool fourSets) {
+  ax.axes[0] = {};
+  for (int i = 0; i < tune::kQntParaInit; ++i) {
+    if (!fourSets && i >= 6 && i < 24) continue;
+    const auto [region, item] = tune::ParaInitItem(3, i);
+    ax.Item(0, region, item, 10 + i);
+  }
+  ax.Item(0, 0, 5, 0x2);
+  ax.Item(0, 2, 54, 0x100);
+  ax.Item(0, 0, 2, 0);  // no S-motion run
+  ax.Item(0, 6, 14, 1);  // actuator setting: model 1
+  ax.Item(0, 6, 15, 0);
+}
+
+TEST_F(TuneWindowTest, OnlineWindowReadsItsAxis) {
+  for (bool four : {true, false}) {
+    axes = {};
+    OnlineAxis(axes, four);
+    int mode = 0;
+    Boxes boxes;
+    auto* w = new TVozAzuTuningForm(nullptr, 3, 0, 0, 0, 0, QFont(), Env(&mode));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(w->ParaInit.Val[0], 10);
+    EXPECT_EQ(w->ParaInit.Val[18], four ? 28 : 10);
+    EXPECT_EQ(w->ModeMonitInit, 34);
+    EXPECT_EQ(w->Ctrl<QComboBox>("cmbNoGain")->count(), four ? 4 : 1);
+    EXPECT_EQ(w->Ctrl<QComboBox>("cmbAccMode")->count(), 1);
+    EXPECT_EQ(w->Ctrl<QComboBox>("cmbSelectModelNewKindModel")->currentIndex(), 1);
+    closedAxes.clear();
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(closedAxes, std::vector<int>{0});
+  }
+}
+
+TEST(TuneLayoutFonts, RelationsHoldAtNineAndSixteenPoints) {
+  for (int points : {9, 16})
+    for (int lang : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << points << " pt, language " << lang);
+      QFont f;
+      f.setPointSize(points);
+      const QFontMetrics fm(f);
+      QLineEdit probe;
+      probe.setFont(f);
+      tune::SLayoutIn in;
+      in.W = fm.horizontalAdvance(QStringLiteral("W"));
+      in.H = fm.height();
+      in.E = probe.sizeHint().height();
+      in.codeLang = lang;
+      in.lenTypeName = 24;
+      in.textWidth = [fm](const QString& s) { return fm.horizontalAdvance(s); };
+      for (const std::string& fault : tune::LayoutFaults(tune::LayoutTuningForm(in), false)) ADD_FAILURE() << fault;
+    }
+}
+
+// ---- Axis dialog ----
+
+struct DialogRig {
+  FakeTuneAxis axes;
+  int mode = 0;
+  std::vector<QString> files;
+  int16_t variant = -9, kind = -9;
+  int32_t axis = -9;
+  SSlctAxisEnv Env() {
+    SSlctAxisEnv env;
+    env.axes = &axes;
+    env.atrFileName = [](int k, int v) { return QStringLiteral("AtrDatActuator_M%1_D%2.csv").arg(k).arg(v); };
+    env.dataFolder = QStringLiteral("/db/");
+    env.fileExists = [this](const QString& p) { return std::find(files.begin(), files.end(), p) != files.end(); };
+    env.modeManu = [this] { return mode; };
+    env.setModeManu = [this](int m) { mode = m; };
+    return env;
+  }
+};
+
+TEST(SlctAxisDialog, ListsConnectedManuAxesAndPresentCategories) {
+  DialogRig rig;
+  rig.axes.axes[1] = {};
+  rig.axes.axes[2] = {};
+  rig.axes.axes[2].manu = false;
+  rig.axes.axes[3] = {};
+  rig.axes.axes[3].enbTuning = false;
+  rig.axes.axes[12] = {};
+  rig.files = {"/db/AtrDatActuator_M2_D3.csv", "/db/AtrDatActuator_M2_D1.csv"};
+  TSlctAxisRavEriZeviForm dlg(nullptr, &rig.variant, &rig.kind, &rig.axis, QFont(), rig.Env());
+  ASSERT_EQ(dlg.cmbNoAxis->count(), 2);
+  EXPECT_EQ(dlg.cmbNoAxis->itemText(0), QStringLiteral("1"));
+  EXPECT_EQ(dlg.cmbNoAxis->itemText(1), QStringLiteral("12"));
+  EXPECT_TRUE(dlg.rbOnLine->isChecked());
+  EXPECT_FALSE(dlg.cmbSlctCtgryMotor->isEnabled());
+  ASSERT_EQ(dlg.cmbSlctCtgryMotor->count(), 2);
+  EXPECT_EQ(dlg.cmbSlctCtgryMotor->itemText(0), SlctAxisCategoryName(0, 2));
+  EXPECT_EQ(dlg.cmbSlctCtgryMotor->itemText(1), SlctAxisCategoryName(0, 4));
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("ｵﾌﾎﾞｰﾄﾞﾁｭｰﾆﾝｸﾞ対象軸No.選択"));
+  // Offline with the second category.
+  dlg.rbOffLine->setChecked(true);
+  dlg.rbOnLineClick();
+  EXPECT_TRUE(dlg.cmbSlctCtgryMotor->isEnabled());
+  EXPECT_FALSE(dlg.cmbNoAxis->isEnabled());
+  dlg.cmbSlctCtgryMotor->setCurrentIndex(1);
+  dlg.btnOkClick();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(rig.axis, -1);
+  EXPECT_EQ(rig.kind, 2);
+  EXPECT_EQ(rig.variant, 1);
+}
+
+TEST(SlctAxisDialog, NoAxisAndNoCategory) {
+  DialogRig rig;
+  TSlctAxisRavEriZeviForm dlg(nullptr, &rig.variant, &rig.kind, &rig.axis, QFont(), rig.Env());
+  EXPECT_FALSE(dlg.rbOnLine->isEnabled());
+  EXPECT_TRUE(dlg.rbOffLine->isChecked());
+  EXPECT_EQ(dlg.cmbSlctCtgryMotor->count(), 0);
+  dlg.btnOkClick();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(rig.axis, -1);
+  EXPECT_EQ(rig.kind, 0);
+  EXPECT_EQ(rig.variant, 3);
+}
+
+TEST(SlctAxisDialog, OnlineOkByModeAndServoMonitor) {
+  const struct {
+    const char* what;
+    int mode;
+    int answer;
+    int32_t sup2, mnmx;
+    int wantResult, wantMode;
+    QString wantBox;  // text of the last box, empty for none
+    bool outputs;
+  } cases[] = {
+      {"teach mode, monitor on", 1, kIdYes, 0x2, 0x100, QDialog::Accepted, 1, QString(), true},
+      {"monitor mode 2 answered Yes", 3, kIdYes, 0x2, 0x100, QDialog::Accepted, 1, QString(), true},
+      {"monitor mode 1 answered Yes", 2, kIdYes, 0x2, 0x100, QDialog::Accepted, 0, QString(), true},
+      {"monitor mode answered No", 3, kIdNo, 0x2, 0x100, QDialog::Rejected, 3, MsgTextErr(261), false},
+      {"monitor switched off", 3, kIdYes, 0x2, 0, QDialog::Rejected, 1, RavErrText(92), true},
+      {"no servo monitor", 0, kIdOk, 0x0, 0x100, QDialog::Accepted, 0, RavConfText(47), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DialogRig rig;
+    rig.mode = c.mode;
+    rig.axes.axes[4] = {};
+    rig.axes.axes[4].drvKind = 2;
+    rig.axes.Item(4, 8, 98, 150);  // gain scheduling: variant 1
+    rig.axes.Item(4, 0, 5, c.sup2);
+    rig.axes.Item(4, 2, 54, c.mnmx);
+    Boxes boxes;
+    boxes.answer = c.answer;
+    TSlctAxisRavEriZeviForm dlg(nullptr, &rig.variant, &rig.kind, &rig.axis, QFont(), rig.Env());
+    dlg.btnOkClick();
+    EXPECT_EQ(dlg.result(), c.wantResult);
+    EXPECT_EQ(rig.mode, c.wantMode);
+    if (c.wantBox.isEmpty()) {
+      EXPECT_TRUE(boxes.shown.empty() || boxes.shown.back().text == MsgTextErr(261));
+    } else {
+      ASSERT_FALSE(boxes.shown.empty());
+      EXPECT_EQ(boxes.shown.back().text, c.wantBox);
+    }
+    if (c.outputs) {
+      EXPECT_EQ(rig.axis, 4);
+      EXPECT_EQ(rig.kind, 2);
+      EXPECT_EQ(rig.variant, 1);
+    } else {
+      EXPECT_EQ(rig.axis, -9);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavi

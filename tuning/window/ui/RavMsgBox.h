@@ -1,0 +1,16 @@
+#pragma once
+// The tuning tool's message boxes: the caption follows the icon bits, and
+// an error record is shown with its text (RavError.h).
+#include <QString>
+
+#include "tuning/window/RavError.h"
+
+namespace tavi {
+
+// The box's button ID; caption by the icon bits 0x70 of the flags.
+int MsgBoxRavEriZevi(const QString& text, unsigned flags);
+// Shows an error record in the language; the library's texts come from the
+// loaded tuning library.
+int DspMsgErrRavEriZevi(const SInfoErrRavEriZeviTool& err, int codeLang, unsigned flags);
+
+}  // namespace tavi

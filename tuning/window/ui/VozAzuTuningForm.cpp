@@ -1,0 +1,447 @@
+#include "tuning/window/ui/VozAzuTuningForm.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QToolButton>
+
+#include <vector>
+
+#include "tuning/window/RavError.h"
+#include "tuning/window/RavFns.h"
+#include "tuning/window/RavTexts.h"
+#include "tuning/window/TuneCtrls.h"
+#include "tuning/window/TuneLayout.h"
+#include "tuning/window/ui/RavMsgBox.h"
+#include "tuning/window/ui/TuneIndicator.h"
+
+namespace tavi {
+
+namespace {
+
+using tune::CtrlKind;
+
+constexpr int kLenNameBuf = 255;
+constexpr int kStsNotSupported = 6;  // the library's "not supported" status
+
+// Page titles and Next captions by page.
+constexpr int kPageTitle[6] = {6, 34, 50, 53, 57, 95};
+
+[[noreturn]] void ToolErr(int32_t code) { ThrowInfoErrRavEriZevi(kRavErrSrcTool, code); }
+
+const RavEriZeviFnTbl& Fn() { return RavFns(); }
+
+QString FromBuf(const char16_t* buf) { return QString::fromUtf16(buf); }
+
+}  // namespace
+
+TVozAzuTuningForm::TVozAzuTuningForm(QWidget* owner, int16_t variantDrv, int16_t kindMotor, int32_t modeManu,
+                                     int32_t axis, int32_t codeLang, const QFont& font, SVozAzuTuningEnv env)
+    : QWidget(owner), env_(std::move(env)) {
+  setObjectName(QStringLiteral("VozAzuTuningForm"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  // 1..5: the state, the capability flags and the saved parameters.
+  NoAxis = axis >= 0 && axis < tune::kQntAxisTune && env_.axes ? axis : -1;
+  ModeManuInit = modeManu;
+  KindMotor = kindMotor;
+  VariantDrv = variantDrv;
+  DigitDecPos = NoAxis >= 0 && env_.posDecimals ? env_.posDecimals(NoAxis) : 2;
+  const tune::ITuneAxis* ax = env_.axes;
+  tune::CapTune() = ax ? tune::SetCapTune(*ax, NoAxis, KindMotor) : tune::SCapTune{};
+  if (NoAxis < 0) {
+    FlgSMotionMode = 1;
+  } else {
+    ParaInit = tune::ReadParaInit(*ax, NoAxis, tune::GetVariantDrvTune(*ax, NoAxis, KindMotor), KindMotor);
+    ModeMonitInit = ParaInit.Val[24];
+    FlgSMotionMode = (ax->ItemLong(NoAxis, 0, 2) & 0x2) ? 1 : 0;
+  }
+  CodeLang = codeLang;
+  SetRavLang(codeLang);
+  // 6, 7: the pages and their controls.
+  CreateCtrls();
+  // 9..15: shown failures end the construction.
+  try {
+    try {
+      SetFontForm(font);
+      InitCtrlForm();
+      SetCaptionForm();
+      ReadFileAtrDatMotor();
+      ReadDataFiles();
+      LayoutForm();
+      InitItemCombo();
+      setFixedSize(size());
+    } catch (const SInfoErrRavEriZeviTool&) {
+      throw;
+    } catch (...) {
+      ToolErr(22);
+    }
+  } catch (const SInfoErrRavEriZeviTool& e) {
+    DspMsgErrRavEriZevi(e, CodeLang, 0x30);
+    throw SVozAzuCtorFailed{};
+  }
+  // 16..19: the record file, the model page and the controller's actuator.
+  try {
+    SetNameFileRcrdAdjsted();
+    InitPageSelectModel();
+    if (NoAxis >= 0) ReflectActuatorSetCntlr();
+  } catch (const SInfoErrRavEriZeviTool& e) {
+    DspMsgErrRavEriZevi(e, CodeLang, 0x30);
+    throw SVozAzuCtorFailed{};
+  }
+  ShowPage(0);
+}
+
+TVozAzuTuningForm::~TVozAzuTuningForm() = default;
+
+// ---- Controls -------------------------------------------------------------------
+
+void TVozAzuTuningForm::CreateCtrls() {
+  QSet<QString> containers;
+  for (const tune::SCtrlDef& d : tune::TuneCtrlDefs())
+    if (!d.Parent.isEmpty()) containers.insert(d.Parent);
+  for (const tune::SCtrlDef& d : tune::TuneCtrlDefs()) {
+    QWidget* parent = d.Parent.isEmpty() ? this : ctrls_.value(d.Parent, this);
+    QWidget* w = nullptr;
+    switch (d.Kind) {
+      case CtrlKind::Page:
+      case CtrlKind::Strip:
+      case CtrlKind::ToolBar: {
+        auto* f = new QFrame(parent);
+        w = f;
+        break;
+      }
+      case CtrlKind::Panel: {
+        if (containers.contains(d.Name)) {
+          auto* f = new QFrame(parent);
+          f->setFrameShape(QFrame::Box);  // flattened panels: a single line
+          w = f;
+        } else {
+          auto* l = new QLabel(parent);  // a value panel
+          l->setTextFormat(Qt::PlainText);
+          l->setFrameShape(QFrame::Panel);
+          l->setFrameShadow(QFrame::Sunken);
+          l->setAlignment(Qt::AlignCenter);
+          w = l;
+        }
+        break;
+      }
+      case CtrlKind::Group: w = new QGroupBox(parent); break;
+      case CtrlKind::Label: {
+        auto* l = new QLabel(parent);
+        l->setTextFormat(Qt::PlainText);
+        w = l;
+        break;
+      }
+      case CtrlKind::Edit: w = new QLineEdit(parent); break;
+      case CtrlKind::Combo:
+      case CtrlKind::EditCombo: {
+        auto* c = new QComboBox(parent);
+        c->setEditable(d.Kind == CtrlKind::EditCombo);
+        w = c;
+        break;
+      }
+      case CtrlKind::Radio: w = new QRadioButton(parent); break;
+      case CtrlKind::Check: w = new QCheckBox(parent); break;
+      case CtrlKind::Button: w = new QPushButton(parent); break;
+      case CtrlKind::ToolButton: {
+        auto* b = new QToolButton(parent);
+        b->setAutoRaise(true);
+        w = b;
+        break;
+      }
+      case CtrlKind::Separator:
+      case CtrlKind::Shape: {
+        auto* f = new QFrame(parent);
+        f->setFrameShape(d.Kind == CtrlKind::Shape ? QFrame::VLine : QFrame::NoFrame);
+        w = f;
+        break;
+      }
+      case CtrlKind::Bevel: {
+        auto* f = new QFrame(parent);
+        f->setFrameShape(QFrame::HLine);
+        f->setFrameShadow(QFrame::Sunken);
+        w = f;
+        break;
+      }
+      case CtrlKind::Gauge: w = new TTuneIndicator(TTuneIndicator::Kind::Gauge, parent); break;
+      case CtrlKind::Arrow:
+        w = new TTuneIndicator(d.Name.startsWith(u"imgAllowLeft") ? TTuneIndicator::Kind::ArrowLeft
+                                                                    : TTuneIndicator::Kind::ArrowRight,
+                               parent);
+        break;
+      case CtrlKind::Led: w = new TTuneIndicator(TTuneIndicator::Kind::Led, parent); break;
+      case CtrlKind::ScrollBar: w = new QScrollBar(Qt::Horizontal, parent); break;
+    }
+    w->setObjectName(d.Name);
+    w->setProperty("tag", d.Tag);
+    ctrls_.insert(d.Name, w);
+  }
+}
+
+void TVozAzuTuningForm::SetFontForm(const QFont& font) {
+  setFont(font);
+  // The version labels are one point smaller.
+  for (const char* n : {"lblVerAtrDatActuator", "lblVerDatLmtAdjst", "lblVerDatAdjstManuEasily"}) {
+    QFont f = font;
+    if (f.pointSize() > 1) f.setPointSize(f.pointSize() - 1);
+    Ctrl(n)->setFont(f);
+  }
+}
+
+void TVozAzuTuningForm::InitCtrlForm() {
+  const bool maker = env_.makerMode && env_.makerMode();
+  for (const tune::SCtrlDef& d : tune::TuneCtrlDefs()) {
+    QWidget* w = Ctrl(d.Name);
+    if (d.Hidden) w->hide();
+    if (d.Kind == CtrlKind::Edit) {
+      auto* e = static_cast<QLineEdit*>(w);
+      // Numbers are right-aligned; the comment reads from the left.
+      if (d.Tag != 3) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      e->setContextMenuPolicy(Qt::NoContextMenu);
+    }
+    if (d.Name.startsWith(u"lblManualTuning") && d.Caption >= 150 && d.Caption <= 157) {
+      QFont f = w->font();
+      f.setUnderline(true);
+      w->setFont(f);
+    }
+  }
+  QFont u = Ctrl("lblNameFileDatRcrdAdjsted")->font();
+  u.setUnderline(true);
+  Ctrl("lblNameFileDatRcrdAdjsted")->setFont(u);
+  Ctrl("lblNameFileCmprRsltTestRun")->setFont(u);
+  QFont b = Ctrl("pnlManualTuningDirAndDgrTitleCntntsOvershoot")->font();
+  b.setBold(true);
+  Ctrl("pnlManualTuningDirAndDgrTitleCntntsOvershoot")->setFont(b);
+  // The position edits take the three-decimal formats when the axis has them.
+  if (DigitDecPos == 3) {
+    Ctrl("edtMassTransportStartPosition")->setProperty("tag", 23);
+    Ctrl("edtMassTransportEndPosition")->setProperty("tag", 24);
+    Ctrl("edtTestRunStartPosition")->setProperty("tag", 25);
+    Ctrl("edtTestRunEndPosition")->setProperty("tag", 26);
+  }
+  Ctrl("spdbtnDspFormTactTimeCalc")->setEnabled(false);
+  Ctrl("gpbSelectModelTuningLogData")->setEnabled(false);
+  // Maker service features: the copy buttons and their separators.
+  for (const char* n : {"spdbtnCopyToClipboardBitmapMovResultSysIdentify", "tlbtnMassTransportResultRunGraphSeparatorCenter",
+                        "spdbtnCopyToClipboardBitmapTestRunResult", "tlbtnTestRunResultGraphSeparatorCenter"})
+    Ctrl(n)->setVisible(maker);
+  // Motor kind 2 has no current control band rows.
+  const bool band = KindMotor != 2;
+  for (const char* n : {"lblSelectModelGainOut_NoBandCntrlCrrnt", "pnlSelectModelGainOut_NoBandCntrlCrrnt",
+                        "lblSelectModelGainTuned_NoBandCntrlCrrnt", "pnlSelectModelGainTuned_NoBandCntrlCrrnt",
+                        "lblTestRunGainTuned_NoBandCntrlCrrnt", "pnlTestRunGainTuned_NoBandCntrlCrrnt"})
+    Ctrl(n)->setVisible(band);
+  // Every overshoot gauge spans 100..400.
+  for (const char* a : tune::kAdjstrSuffix)
+    if (auto* g = Ctrl<TTuneIndicator>(QStringLiteral("cggManualTuningDgrBadOvershoot") + a)) {
+      g->SetRange(100, 400);
+      Ctrl<TTuneIndicator>(QStringLiteral("cggManualTuningDgrGoodOvershoot") + a)->SetRange(100, 400);
+    }
+  Ctrl("rdbSelectModelNewTuningModel")->setProperty("checked", true);
+  Ctrl("rdbMassTransportAssignment")->setProperty("checked", true);
+  Ctrl("rdbTuningMethodSetStandardControlZone")->setProperty("checked", true);
+  Ctrl("rdbMassTransportResultRunGraphVelocity")->setProperty("checked", true);
+  Ctrl("rdbDspSeriesVelTestRunResult")->setProperty("checked", true);
+}
+
+void TVozAzuTuningForm::SetCaptionForm() {
+  setWindowTitle(RavCaption(0));
+  for (const tune::SCtrlDef& d : tune::TuneCtrlDefs()) {
+    QWidget* w = Ctrl(d.Name);
+    if (d.Hint >= 0) w->setToolTip(RavCaption(d.Hint));
+    if (d.Caption < 0) continue;
+    const QString t = RavCaption(d.Caption);
+    if (auto* l = qobject_cast<QLabel*>(w)) l->setText(t);
+    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(t);
+    else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(t);
+  }
+  Ctrl<QLabel>("lblSelectModelDenominato")->setText(RavCaption(16) + QStringLiteral("0"));
+  Ctrl<QLabel>("lblNameFileCmprRsltTestRun")->clear();
+  const tune::SCapTune& cap = tune::CapTune();
+  for (const char* n : {"cmbSlctFinPosSysIdentify", "cmbSlctFinPosTestRun", "cmbTestRunGainDsp", "cmbAccMode"}) {
+    auto* c = Ctrl<QComboBox>(n);
+    c->clear();
+    for (int i : tune::ComboItemCaptions(n, cap.CapTuningMethod, FlgSMotionMode)) c->addItem(RavCaption(i));
+    c->setCurrentIndex(QString(n) == "cmbTestRunGainDsp" ? 0 : -1);
+  }
+}
+
+// Joins a file name the library gives to nothing but a plain name.
+QString TVozAzuTuningForm::LibFileName(int32_t (*fn)(char16_t*, int32_t, int32_t, int32_t), int a, int b,
+                                       int errCode) const {
+  char16_t buf[kLenNameBuf + 1] = {};
+  if (!fn || fn(buf, kLenNameBuf, a, b) != 0) ToolErr(errCode);
+  buf[kLenNameBuf] = 0;
+  const QString name = FromBuf(buf);
+  if (!tune::IsPlainFileName(name)) ToolErr(errCode);
+  return name;
+}
+
+void TVozAzuTuningForm::ReadFileAtrDatMotor() {
+  const QString name = LibFileName(Fn().GetDfltNameFileAtrDatActuatorRavEriZevi, KindMotor, VariantDrv, 79);
+  const std::u16string path = (env_.programFolder + QStringLiteral("DB_VOZAZU/") + name).toStdU16String();
+  int16_t ver = 0;
+  if (!Fn().ReadFileAtrDatActuatorRavEriZevi || Fn().ReadFileAtrDatActuatorRavEriZevi(path.c_str()) != 0 ||
+      !Fn().GetVerFileAtrDatActuatorRavEriZevi || Fn().GetVerFileAtrDatActuatorRavEriZevi(&ver) != 0)
+    ToolErr(79);
+  Ctrl<QLabel>("lblVerAtrDatActuator")->setText(RavCaption(178) + QString::number(ver));
+}
+
+void TVozAzuTuningForm::ReadDataFiles() {
+  // Manual-adjustment data: a library without the manual-adjustment
+  // operations ("not supported") leaves the version open; any other
+  // failure is tool error 29.
+  {
+    // (Its name query takes no arguments until the library builds it.)
+    const auto get = Fn().GetDfltNameFileDatAdjstManuEasilyRavEriZevi;
+    const int32_t sts = get ? get() : kStsNotSupported;
+    if (sts == kStsNotSupported) {
+      Ctrl<QLabel>("lblVerDatAdjstManuEasily")->setText(RavCaption(180) + RavCaption(183));
+    } else {
+      // The operations are not built yet in any library this program knows.
+      ToolErr(29);
+    }
+  }
+  // Band-adjustment limiter data.
+  const QString name = LibFileName(Fn().GetDfltNameFileDatLimtrAdjstBandRavEriZevi, KindMotor, VariantDrv, 41);
+  const std::u16string path = (env_.programFolder + QStringLiteral("DB_VOZAZU/") + name).toStdU16String();
+  if (!Fn().ReadFileDatLimtrAdjstBandRavEriZevi || Fn().ReadFileDatLimtrAdjstBandRavEriZevi(path.c_str()) != 0)
+    ToolErr(41);
+  int16_t ver = 0;
+  if (!Fn().GetVerFileDatLimtrAdjstBandRavEriZevi || Fn().GetVerFileDatLimtrAdjstBandRavEriZevi(&ver) != 0)
+    ToolErr(29);
+  Ctrl<QLabel>("lblVerDatLmtAdjst")->setText(RavCaption(179) + QString::number(ver));
+}
+
+void TVozAzuTuningForm::LayoutForm() {
+  const QFontMetrics fm(font());
+  QLineEdit probe;
+  probe.setFont(font());
+  tune::SLayoutIn in;
+  in.W = fm.horizontalAdvance(QStringLiteral("W"));
+  in.H = fm.height();
+  in.E = probe.sizeHint().height();
+  in.codeLang = CodeLang;
+  in.makerMode = env_.makerMode && env_.makerMode();
+  in.digitDecPos = DigitDecPos;
+  const int32_t len = Fn().GetMaxLenStrTypeActuatorRavEriZevi ? Fn().GetMaxLenStrTypeActuatorRavEriZevi() : -1;
+  if (len < 0 || !Fn().GetSizBuffStrTypeActuatorRavEriZevi) ToolErr(22);
+  in.lenTypeName = len;
+  in.textWidth = [fm](const QString& s) { return fm.horizontalAdvance(s); };
+  const tune::SLayoutOut out = tune::LayoutTuningForm(in);
+  for (auto it = out.rect.begin(); it != out.rect.end(); ++it)
+    if (QWidget* w = Ctrl(it->first)) w->setGeometry(it->second);
+  resize(out.client);
+}
+
+void TVozAzuTuningForm::InitItemCombo() {
+  for (const char* n : {"cmbSelectModelNewKindModelTypeDirInstll", "cmbSelectModelLogKindModelTypeDirInstll"}) {
+    auto* c = Ctrl<QComboBox>(n);
+    c->clear();
+    for (int i : tune::ComboItemCaptions(n, 1, 1)) c->addItem(RavCaption(i));
+    c->setCurrentIndex(0);
+  }
+  // Gain sets: four when the map has the items of set 1.
+  const int sets = NoAxis >= 0 && env_.axes->ItemAddr(NoAxis, 8, 77) != 0 ? 4 : 1;
+  for (const char* n : {"cmbNoGain", "cmbNoGainTestRun", "cmbNoGainAdjsting"}) {
+    auto* c = Ctrl<QComboBox>(n);
+    c->clear();
+    for (int i = 0; i < sets; ++i) c->addItem(QString::number(i));
+    c->setCurrentIndex(0);
+  }
+  for (const char* n : {"cmbTuningMethodTuningRule", "cmbTuningMethodDirectionality", "cmbManualTuningContents"}) {
+    auto* c = Ctrl<QComboBox>(n);
+    c->clear();
+    for (int i : tune::ComboItemCaptions(n, 1, 1)) c->addItem(RavCaption(i));
+    c->setCurrentIndex(0);
+  }
+  const auto text = [this](const char* n) { return Ctrl<QComboBox>(n)->currentText(); };
+  Ctrl<QLabel>("pnlSelectModelTuningRule")->setText(text("cmbTuningMethodTuningRule"));
+  Ctrl<QLabel>("pnlManualTuningBaseGain")->setText(text("cmbTuningMethodBaseGain"));
+  Ctrl<QLabel>("pnlTestRunBaseGain")->setText(text("cmbTuningMethodBaseGain"));
+  Ctrl<QLabel>("pnlManualTuningDirectionality")->setText(text("cmbTuningMethodDirectionality"));
+  Ctrl<QLabel>("pnlTestRunDirectionality")->setText(text("cmbTuningMethodDirectionality"));
+  Ctrl<QLabel>("pnlTestRunContents")->setText(text("cmbManualTuningContents"));
+  Ctrl<QComboBox>("cmbAccMode")->setCurrentIndex(0);
+}
+
+void TVozAzuTuningForm::SetNameFileRcrdAdjsted() {
+  // A name the library cannot give, or one that is not a plain file name,
+  // ends the construction with the initialisation error.
+  const QString name = LibFileName(Fn().GetDfltNameFileDatRcrdAdjstedRavEriZevi, VariantDrv, KindMotor, 22);
+  const auto exists = env_.fileExists ? env_.fileExists : [](const QString&) { return false; };
+  NameFileRcrdAdjsted = tune::FolderRcrdAdjsted(env_.dataFolder, env_.programFolder, name, exists) + name;
+}
+
+void TVozAzuTuningForm::InitPageSelectModel() {
+  auto* kind = Ctrl<QComboBox>("cmbSelectModelNewKindData");
+  kind->clear();
+  kind->addItem(RavCaption(99));
+  kind->setCurrentIndex(0);
+  auto* models = Ctrl<QComboBox>("cmbSelectModelNewKindModel");
+  models->clear();
+  const int32_t count = Fn().GetQntAtrDatActuatorRavEriZevi ? Fn().GetQntAtrDatActuatorRavEriZevi() : 0;
+  for (int32_t m = 0; m < count; ++m) {
+    char16_t buf[kLenNameBuf + 1] = {};
+    if (Fn().GetStrTypeActuatorRavEriZevi(m, buf, kLenNameBuf) != 0) ToolErr(11);
+    models->addItem(FromBuf(buf));
+  }
+  models->setCurrentIndex(-1);
+  Ctrl<QLabel>("lblNameFileDatRcrdAdjsted")->setText(NameFileRcrdAdjsted.section(u'/', -1));
+  // The record side is off until a record is chosen.
+  for (const char* n : {"spdbtnOpenFileDatRcrdAdjsted", "cmbSelectModelLogKindData", "cmbSelectModelLogKindModel",
+                        "cmbSelectModelLogKindModelLead", "edtSelectModelLogKindModelStroke",
+                        "cmbSelectModelLogKindModelTypeDirInstll", "bitbtnSelectModelDoubleDecrement",
+                        "bitbtnSelectModelDecrement", "edtSelectModelNumerator", "bitbtnSelectModelIncrement",
+                        "bitbtnSelectModelDoubleIncrement"})
+    Ctrl(n)->setEnabled(false);
+}
+
+void TVozAzuTuningForm::ReflectActuatorSetCntlr() {
+  const tune::ITuneAxis& ax = *env_.axes;
+  if (ax.ItemAddr(NoAxis, 6, 14) == 0 || ax.ItemAddr(NoAxis, 6, 15) == 0) return;
+  // The low half of the first setting word is the actuator's model No.
+  const int model = int(uint32_t(ax.ItemLong(NoAxis, 6, 14)) & 0xFFFF);
+  auto* models = Ctrl<QComboBox>("cmbSelectModelNewKindModel");
+  if (model >= models->count()) {
+    MsgBoxRavEriZevi(RavConfText(29), 0x40);
+    return;
+  }
+  models->setCurrentIndex(model);
+  Ctrl<QLabel>("pnlTypeInformation")->setText(models->currentText());
+}
+
+void TVozAzuTuningForm::ShowPage(int n) {
+  if (n < 0 || n > 5) return;
+  NoPage = n;
+  for (int p = 0; p < 6; ++p) Ctrl(tune::kPagePanel[p])->setVisible(p == n);
+  Ctrl<QLabel>("pnlSelectDisplay")->setText(RavCaption(kPageTitle[n]));
+  Ctrl<QPushButton>("spdbtnNext")->setText(RavCaption(n == 5 ? 98 : 5));
+  Ctrl("spdbtnBack")->setVisible(n != 0);
+}
+
+// ---- Closing -----------------------------------------------------------------------
+
+void TVozAzuTuningForm::closeEvent(QCloseEvent* event) {
+  // While the window writes parameters it cannot be closed.
+  if (FlgWrtPara) {
+    event->ignore();
+    return;
+  }
+  if (env_.modeManu && env_.modeManu() != ModeManuInit) {
+    MsgBoxRavEriZevi(RavConfText(5), 0x40);
+    if (env_.setModeManu) env_.setModeManu(ModeManuInit);
+  }
+  if (NoAxis >= 0 && env_.axisClosed) env_.axisClosed(NoAxis);
+  event->accept();
+}
+
+}  // namespace tavi

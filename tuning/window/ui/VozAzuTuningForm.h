@@ -1,0 +1,92 @@
+#pragma once
+// The off-board tuning window: an MDI child with an information strip, a
+// button strip and six pages (actuator model, carrier load, tuning method,
+// manual tuning, test run, saving the adjustment record). The constructor
+// reads what the window needs (capability flags, the 25 saved parameters,
+// the library's data files), lays the window out from its captions in its
+// font and fixes its size. It fails by throwing; the caller then opens
+// nothing. What the pages do is built page by page over this frame.
+#include <QFont>
+#include <QMap>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+#include "tuning/window/TuneRules.h"
+
+namespace tavi {
+
+// What the window needs from the main window and the rest of the program.
+struct SVozAzuTuningEnv {
+  const tune::ITuneAxis* axes = nullptr;
+  QString programFolder;  // with its trailing separator
+  QString dataFolder;     // the program's data folder (with separator), empty when not set
+  std::function<bool(const QString&)> fileExists;
+  std::function<int()> modeManu;          // the main window's MANU operation mode
+  std::function<void(int)> setModeManu;   // sets it and the main window's mode combo
+  std::function<int(int axis)> posDecimals;
+  std::function<bool()> makerMode;
+  std::function<void(int axis)> axisClosed;  // gives the axis's position editor its tools back
+};
+
+// The construction failed (what failed was shown to the user, or is a
+// failure the user is not told of: see the constructor).
+struct SVozAzuCtorFailed {};
+
+class TVozAzuTuningForm : public QWidget {
+  Q_OBJECT
+ public:
+  // Throws SVozAzuCtorFailed when the window cannot be built.
+  TVozAzuTuningForm(QWidget* owner, int16_t variantDrv, int16_t kindMotor, int32_t modeManu, int32_t axis,
+                    int32_t codeLang, const QFont& font, SVozAzuTuningEnv env);
+  ~TVozAzuTuningForm() override;
+
+  // The window's state.
+  int32_t NoAxis = -1;
+  int16_t KindMotor = 0;
+  int16_t VariantDrv = 3;
+  int32_t ModeManuInit = 0;
+  int32_t CodeLang = 0;
+  int32_t DigitDecPos = 2;
+  tune::SParaInit ParaInit;
+  int32_t ModeMonitInit = 0;
+  uint8_t FlgSMotionMode = 1;
+  uint8_t FlgWrtPara = 0;  // a parameter write of the window runs: closing is refused
+  uint8_t FlgReqStop = 0;
+  int32_t NoPage = 0;
+  QString NameFileRcrdAdjsted;
+
+  // A control by its object name (null for an unknown name).
+  QWidget* Ctrl(const QString& name) const { return ctrls_.value(name, nullptr); }
+  template <class T>
+  T* Ctrl(const QString& name) const {
+    return qobject_cast<T*>(Ctrl(name));
+  }
+  // Shows page n with its title, Next caption and Back button. (Moving
+  // between pages with their entry and exit steps belongs to the page
+  // machine.)
+  void ShowPage(int n);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateCtrls();
+  void SetFontForm(const QFont& font);
+  void InitCtrlForm();
+  void SetCaptionForm();
+  void ReadFileAtrDatMotor();
+  void ReadDataFiles();
+  void LayoutForm();
+  void InitItemCombo();
+  void SetNameFileRcrdAdjsted();
+  void InitPageSelectModel();
+  void ReflectActuatorSetCntlr();
+  QString LibFileName(int32_t (*fn)(char16_t*, int32_t, int32_t, int32_t), int a, int b, int errCode) const;
+
+  SVozAzuTuningEnv env_;
+  QMap<QString, QWidget*> ctrls_;
+};
+
+}  // namespace tavi
