@@ -35,7 +35,7 @@ bool FileExists(const QString& path) { return QFileInfo(path).isFile(); }
 QString AtrFileName(int kind, int variant) {
   char16_t buf[256] = {};
   const auto fn = RavFns().GetDfltNameFileAtrDatActuatorRavEriZevi;
-  if (!fn || fn(buf, 255, kind, variant) != 0) return QString();
+  if (!fn || fn(buf, 255, kind, variant, 0) != 0) return QString();
   return QString::fromUtf16(buf);
 }
 

@@ -130,6 +130,7 @@ int32_t PathName(char16_t* buf, int32_t len, int32_t, int32_t) {
   std::copy(std::begin(name), std::end(name), buf);
   return 0;
 }
+int32_t PathNameOfKind(char16_t* buf, int32_t len, int32_t a, int32_t b, int32_t) { return PathName(buf, len, a, b); }
 
 TEST_F(TuneWindowTest, ConstructionFailuresAreShownAndOpenNothing) {
   const struct {
@@ -140,7 +141,7 @@ TEST_F(TuneWindowTest, ConstructionFailuresAreShownAndOpenNothing) {
       {"record file name missing", [](RavEriZeviFnTbl& t) { t.GetDfltNameFileDatRcrdAdjstedRavEriZevi = NoName; }, 22},
       {"record file name with a path", [](RavEriZeviFnTbl& t) { t.GetDfltNameFileDatRcrdAdjstedRavEriZevi = PathName; }, 22},
       {"limiter name with a path", [](RavEriZeviFnTbl& t) { t.GetDfltNameFileDatLimtrAdjstBandRavEriZevi = PathName; }, 41},
-      {"attribute name with a path", [](RavEriZeviFnTbl& t) { t.GetDfltNameFileAtrDatActuatorRavEriZevi = PathName; }, 79},
+      {"attribute name with a path", [](RavEriZeviFnTbl& t) { t.GetDfltNameFileAtrDatActuatorRavEriZevi = PathNameOfKind; }, 79},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

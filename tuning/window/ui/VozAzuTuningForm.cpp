@@ -275,10 +275,9 @@ void TVozAzuTuningForm::SetCaptionForm() {
 }
 
 // Joins a file name the library gives to nothing but a plain name.
-QString TVozAzuTuningForm::LibFileName(int32_t (*fn)(char16_t*, int32_t, int32_t, int32_t), int a, int b,
-                                       int errCode) const {
+QString TVozAzuTuningForm::LibFileName(const std::function<int32_t(char16_t*, int32_t)>& fn, int errCode) const {
   char16_t buf[kLenNameBuf + 1] = {};
-  if (!fn || fn(buf, kLenNameBuf, a, b) != 0) ToolErr(errCode);
+  if (fn(buf, kLenNameBuf) != 0) ToolErr(errCode);
   buf[kLenNameBuf] = 0;
   const QString name = FromBuf(buf);
   if (!tune::IsPlainFileName(name)) ToolErr(errCode);
@@ -286,7 +285,10 @@ QString TVozAzuTuningForm::LibFileName(int32_t (*fn)(char16_t*, int32_t, int32_t
 }
 
 void TVozAzuTuningForm::ReadFileAtrDatMotor() {
-  const QString name = LibFileName(Fn().GetDfltNameFileAtrDatActuatorRavEriZevi, KindMotor, VariantDrv, 79);
+  // The standard data (kind 0): the window offers no other.
+  const auto fn = Fn().GetDfltNameFileAtrDatActuatorRavEriZevi;
+  const QString name = LibFileName(
+      [&](char16_t* buf, int32_t len) { return fn ? fn(buf, len, KindMotor, VariantDrv, 0) : -1; }, 79);
   const std::u16string path = (env_.programFolder + QStringLiteral("DB_VOZAZU/") + name).toStdU16String();
   int16_t ver = 0;
   if (!Fn().ReadFileAtrDatActuatorRavEriZevi || Fn().ReadFileAtrDatActuatorRavEriZevi(path.c_str()) != 0 ||
@@ -311,7 +313,9 @@ void TVozAzuTuningForm::ReadDataFiles() {
     }
   }
   // Band-adjustment limiter data.
-  const QString name = LibFileName(Fn().GetDfltNameFileDatLimtrAdjstBandRavEriZevi, KindMotor, VariantDrv, 41);
+  const auto limtr = Fn().GetDfltNameFileDatLimtrAdjstBandRavEriZevi;
+  const QString name = LibFileName(
+      [&](char16_t* buf, int32_t len) { return limtr ? limtr(buf, len, KindMotor, VariantDrv) : -1; }, 41);
   const std::u16string path = (env_.programFolder + QStringLiteral("DB_VOZAZU/") + name).toStdU16String();
   if (!Fn().ReadFileDatLimtrAdjstBandRavEriZevi || Fn().ReadFileDatLimtrAdjstBandRavEriZevi(path.c_str()) != 0)
     ToolErr(41);
@@ -376,7 +380,9 @@ void TVozAzuTuningForm::InitItemCombo() {
 void TVozAzuTuningForm::SetNameFileRcrdAdjsted() {
   // A name the library cannot give, or one that is not a plain file name,
   // ends the construction with the initialisation error.
-  const QString name = LibFileName(Fn().GetDfltNameFileDatRcrdAdjstedRavEriZevi, VariantDrv, KindMotor, 22);
+  const auto rcrd = Fn().GetDfltNameFileDatRcrdAdjstedRavEriZevi;
+  const QString name = LibFileName(
+      [&](char16_t* buf, int32_t len) { return rcrd ? rcrd(buf, len, VariantDrv, KindMotor) : -1; }, 22);
   const auto exists = env_.fileExists ? env_.fileExists : [](const QString&) { return false; };
   NameFileRcrdAdjsted = tune::FolderRcrdAdjsted(env_.dataFolder, env_.programFolder, name, exists) + name;
 }

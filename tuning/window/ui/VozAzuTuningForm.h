@@ -83,7 +83,7 @@ class TVozAzuTuningForm : public QWidget {
   void SetNameFileRcrdAdjsted();
   void InitPageSelectModel();
   void ReflectActuatorSetCntlr();
-  QString LibFileName(int32_t (*fn)(char16_t*, int32_t, int32_t, int32_t), int a, int b, int errCode) const;
+  QString LibFileName(const std::function<int32_t(char16_t*, int32_t)>& fn, int errCode) const;
 
   SVozAzuTuningEnv env_;
   QMap<QString, QWidget*> ctrls_;
