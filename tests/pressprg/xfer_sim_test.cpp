@@ -4,7 +4,11 @@
 // axis lost during a read, and a controller never ready again.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "common/ErrCodes.h"
+#include "data/files/RecConv.h"
+#include "press/prg/PrgEditFile.h"
 #include "sim/SimFault.h"
 #include "tests/pressprg/PrgSimRig.h"
 
@@ -148,6 +152,31 @@ TEST_F(PrgXferSim, ControllerNeverReadyEndsAtTheDeadline) {
   EXPECT_TRUE(edit->FlgChg);
   EXPECT_FALSE(prgUi.progressOn);
   EXPECT_TRUE(prgXfer->Idle());
+}
+
+TEST_F(PrgXferSim, NewFileHoldsTheAxisProgramsWithTheEditedOne) {
+  Start(Config());
+  Open();
+  ASSERT_TRUE(ReadAll());  // the whole axis in the register image
+  OpenPrg();
+  ASSERT_TRUE(RunPrg(prgXfer->StartRead(5)));
+  edit->Text[kGrdSetTime][0] = "1.2";
+  ASSERT_EQ(edit->CommitCell(kGrdSetTime, 0), 0);
+  ASSERT_EQ(edit->CellsToPrgRec(), 0);
+  std::vector<uint16_t> words(kQntPrgFileWord);
+  const int count = AxisPrgFileWords(0, words.data());
+  EXPECT_EQ(count, 64);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("axis.prg");
+  ASSERT_EQ(SavePrgFileWords(path, words.data(), count, edit->Prg, 5, 0, 0), 0);
+  SPrssPrg back{};
+  int32_t n = 0;
+  ASSERT_EQ(ReadPrgOfFile(path, 5, &back, &n), 0);
+  EXPECT_EQ(n, 64);
+  EXPECT_EQ(back.TimeWait, 12);
+  ASSERT_EQ(ReadPrgOfFile(path, 4, &back, &n), 0);
+  EXPECT_EQ(back.ModePrss, SimMode(4));
+  EXPECT_EQ(PrssCmntText(back), "PRG04");
 }
 
 }  // namespace
