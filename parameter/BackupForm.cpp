@@ -298,7 +298,7 @@ int TBackupForm::ShowModal() {
 void TBackupForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (prepared_ && !FlgEnd && !Timer1->isActive()) {
-    lastProgressMs_ = TimeGetMs();
+    stall_.Forget();
     Timer1->start();
   }
 }
@@ -424,18 +424,11 @@ void TBackupForm::CheckStall() {
   // What moves while a run makes progress: the state, the axis and the
   // counters the reply handlers advance.
   const int a = NoAxis;
-  uint64_t sig = static_cast<uint64_t>(NoStep) * 1000003u + static_cast<uint64_t>(NoSubStep);
-  for (int64_t v : {int64_t(IdxAxis), int64_t(GetInfoRegCnt(a)), int64_t(GetPntXferNo(a)), int64_t(GetPrgRegCnt(a)),
-                    int64_t(GetParaXferNo(a)), int64_t(GetAxisDatFlg(a, kDatFlgAllPara))})
-    sig = sig * 1099511628211ull + static_cast<uint64_t>(v);
-  const uint32_t now = TimeGetMs();
-  if (sig != lastProgressSig_) {
-    lastProgressSig_ = sig;
-    lastProgressMs_ = now;
+  if (!stall_.Stalled({NoStep, NoSubStep, IdxAxis, GetInfoRegCnt(a), GetPntXferNo(a), GetPrgRegCnt(a), GetParaXferNo(a),
+                       GetAxisDatFlg(a, kDatFlgAllPara)},
+                      TimeGetMs()))
     return;
-  }
-  if (DiffTimeMs(now, lastProgressMs_) < stallLimitMs_) return;
-  lastProgressMs_ = now;
+  stall_.Forget();
   if (ModeBkup == kBkupReadMask) {
     GiveUpAxis();
   } else {

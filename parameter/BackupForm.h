@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/StallWatch.h"
 #include "data/AxisData.h"
 #include "data/files/ParaSet.h"
 
@@ -88,7 +89,7 @@ class TBackupForm : public QDialog {
   // Tick interval (200 ms) and the longest time a run may stand without
   // progress (30 s); tools and tests may change them before ShowModal.
   void SetTickMs(int ms);
-  void SetStallLimitMs(uint32_t ms) { stallLimitMs_ = ms; }
+  void SetStallLimitMs(uint32_t ms) { stall_.SetLimitMs(ms); }
 
   void done(int result) override;
 
@@ -209,9 +210,7 @@ class TBackupForm : public QDialog {
   int failCode_ = 0;
   uint32_t busyMask_ = 0;           // AxisBusyMask bits this window set
   std::unique_ptr<SParaDataSet> paraSet_;  // dump parameters, checked, not yet written
-  uint32_t stallLimitMs_ = 30000;
-  uint32_t lastProgressMs_ = 0;
-  uint64_t lastProgressSig_ = 0;
+  CStallWatch stall_;
 };
 
 // The open backup window, or null.

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 
+#include "common/StallWatch.h"
 #include "data/AxisData.h"
 #include "data/ParaDef.h"
 
@@ -83,7 +84,7 @@ class TEditParaForm : public QWidget {
   const int32_t* Raw() const { return ValRaw; }
   const int32_t* User() const { return ValUser; }
   void SetTickMs(int ms);
-  void SetStallLimitMs(uint32_t ms) { stallLimitMs_ = ms; }
+  void SetStallLimitMs(uint32_t ms) { stall_.SetLimitMs(ms); }
   QTableWidget* Grid() const { return Grid_; }
 
   QToolBar* ToolBar1 = nullptr;
@@ -181,9 +182,7 @@ class TEditParaForm : public QWidget {
   bool formClosed_ = false;
   QSize preferred_{400, 500};
   int32_t expectRegs_ = 0;
-  uint32_t stallLimitMs_ = 30000;
-  uint64_t lastProgressSig_ = 0;
-  uint32_t lastProgressMs_ = 0;
+  CStallWatch stall_;
   bool settling_ = false;
   uint32_t settleStartMs_ = 0;
 };

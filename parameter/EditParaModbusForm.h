@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/StallWatch.h"
 #include "parameter/ParaEditData.h"
 
 class QComboBox;
@@ -148,7 +149,7 @@ class TEditParaModbusForm : public QWidget {
   int XferAxis() const { return NoXferAxis; }
   bool AnyEditing() const;
   void SetTickMs(int ms);
-  void SetStallLimitMs(uint32_t ms) { stallLimitMs_ = ms; }
+  void SetStallLimitMs(uint32_t ms) { stall_.SetLimitMs(ms); }
   QTableWidget* Grid(int tbl) const { return Grids[tbl]; }
   // The grid row of a record of a table (-1 when not shown).
   int GridRowOf(int tbl, int idx) const;
@@ -254,9 +255,7 @@ class TEditParaModbusForm : public QWidget {
   QString TextBefore[kQntGrid];
   int32_t ExpectCnt = 0;
   // No progress of a transfer within this long ends it (error 769).
-  uint32_t stallLimitMs_ = 30000;
-  uint64_t lastProgressSig_ = 0;
-  uint32_t lastProgressMs_ = 0;
+  CStallWatch stall_;
 };
 
 // The open online window of each axis, or null.

@@ -133,19 +133,10 @@ void TEditParaModbusForm::Timer1Timer() {
 
 void TEditParaModbusForm::CheckStall() {
   if (NoStep == 0 || NoXferAxis < 0) {
-    lastProgressSig_ = 0;
+    stall_.Forget();
     return;
   }
-  const int a = NoXferAxis;
-  uint64_t sig = static_cast<uint64_t>(NoStep) * 1000003u + 1;
-  sig = sig * 1099511628211ull + static_cast<uint64_t>(GetInfoRegCnt(a));
-  const uint32_t now = TimeGetMs();
-  if (sig != lastProgressSig_) {
-    lastProgressSig_ = sig;
-    lastProgressMs_ = now;
-    return;
-  }
-  if (DiffTimeMs(now, lastProgressMs_) < stallLimitMs_) return;
+  if (!stall_.Stalled({NoStep, GetInfoRegCnt(NoXferAxis)}, TimeGetMs())) return;
   const int step = NoStep;
   AbortXfer(kErrRecvTimeout);
   // A window that could not read its data has nothing to show.
@@ -163,7 +154,7 @@ void TEditParaModbusForm::AbortXfer(int code) {
   CGauge->hide();
   NoStep = 0;
   NoXferAxis = -1;
-  lastProgressSig_ = 0;
+  stall_.Forget();
   EnableToolBar(true);
   DisplayAll();
   if (code > 0) DspMsgErr(code, a, -1);
@@ -318,7 +309,7 @@ int TEditParaModbusForm::StepStoreDone() {
   AxisBusyMask.fetch_and(~Bit(a));
   NoStep = 0;
   NoXferAxis = -1;
-  lastProgressSig_ = 0;
+  stall_.Forget();
   const int row = GetAxisModel(a);
   if (row >= 0 && row <= kLastOldModel) {
     EnvSetting.ParaWrtAxisMask &= ~Bit(a);
@@ -487,7 +478,7 @@ void TEditParaModbusForm::tbSaveCtlClick() {
   EnvSetting.ParaWrtAxisMask |= Bit(target);
   NoXferAxis = target;
   NoStep = init ? 9 : 3;
-  lastProgressSig_ = 0;
+  stall_.Forget();
   RunStep();
   if (NoStep != 0 && !closing_) Timer1->start();
 }
@@ -518,7 +509,7 @@ void TEditParaModbusForm::tbSaveFileClick() {
       NoXferAxis = D.Axis;
       NoStep = 8;
       EnableToolBar(false);
-      lastProgressSig_ = 0;
+      stall_.Forget();
       Timer1->start();
       return;
     }

@@ -100,21 +100,11 @@ void TEditParaForm::Timer1Timer() {
 
 void TEditParaForm::CheckStall() {
   if (NoStep == 0 || NoAxisXfer < 0) {
-    lastProgressSig_ = 0;
+    stall_.Forget();
     return;
   }
   const int a = NoAxisXfer;
-  uint64_t sig = uint64_t(NoStep) * 1000003u + 1;
-  sig = sig * 1099511628211ull + uint32_t(GetParaXferNo(a));
-  sig = sig * 1099511628211ull + uint32_t(GetPntXferNo(a));
-  sig = sig * 1099511628211ull + uint32_t(GetInfoRegCnt(a));
-  const uint32_t now = TimeGetMs();
-  if (sig != lastProgressSig_) {
-    lastProgressSig_ = sig;
-    lastProgressMs_ = now;
-    return;
-  }
-  if (DiffTimeMs(now, lastProgressMs_) < stallLimitMs_) return;
+  if (!stall_.Stalled({NoStep, GetParaXferNo(a), GetPntXferNo(a), GetInfoRegCnt(a)}, TimeGetMs())) return;
   const int step = NoStep;
   FlgCloseReq = false;
   EndXfer(kErrRecvTimeout);
@@ -140,7 +130,7 @@ void TEditParaForm::EndXfer(int code) {
   NoAxisXfer = -1;
   NoStep = 0;
   settling_ = false;
-  lastProgressSig_ = 0;
+  stall_.Forget();
   EnableControls(true);
   if (code > 0) DspMsgErr(code, a, -1);
 }
@@ -411,7 +401,7 @@ void TEditParaForm::tbSaveCtlClick() {
   FlgCloseReq = closeAfter;
   NoAxisXfer = target;
   NoStep = first;
-  lastProgressSig_ = 0;
+  stall_.Forget();
   RunStep();
   if (NoStep != 0 && !closing_) Timer1->start();
 }

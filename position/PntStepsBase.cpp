@@ -136,8 +136,7 @@ bool CPntStepsBase::Timer1Timer() {
 }
 
 void CPntStepsBase::BeginXfer() {
-  progressSig_ = 0;
-  progressMs_ = Now();
+  stall_.Forget();
   pauseDone_ = false;
 }
 
@@ -146,17 +145,7 @@ void CPntStepsBase::BeginXfer() {
 // that never comes.
 void CPntStepsBase::CheckStall() {
   const int a = AxisXfer;
-  uint64_t sig = static_cast<uint64_t>(StepXfer) * 2 + (pauseDone_ ? 1 : 0);
-  for (int64_t v : {int64_t(GetPntXferNo(a)), int64_t(GetInfoRegCnt(a)), int64_t(GetParaXferNo(a))})
-    sig = sig * 1099511628211ull + static_cast<uint64_t>(v);
-  const uint32_t now = Now();
-  if (sig != progressSig_) {
-    progressSig_ = sig;
-    progressMs_ = now;
-    return;
-  }
-  if (DiffTimeMs(now, progressMs_) < stallLimitMs_) return;
-  XferFail(kErrRecvTimeout);
+  if (stall_.Stalled({StepXfer, pauseDone_, GetPntXferNo(a), GetInfoRegCnt(a), GetParaXferNo(a)}, Now())) XferFail(kErrRecvTimeout);
 }
 
 // ---- Motion ----------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/StallWatch.h"
 #include "data/AxisMotion.h"
 #include "position/PntAsk.h"
 #include "position/PntMotionRules.h"
@@ -125,7 +126,7 @@ class CPntStepsBase {
   void SetEnv(SPntEditEnv env) { env_ = std::move(env); }
   // The longest a transfer may go without progress before it ends with
   // error 769 (30 s).
-  void SetStallLimitMs(uint32_t ms) { stallLimitMs_ = ms; }
+  void SetStallLimitMs(uint32_t ms) { stall_.SetLimitMs(ms); }
 
   // ---- Transfer state (names as the editors keep them) -------------------------------
   int32_t AxisXfer = -1;       // axis of the running transfer, -1 idle
@@ -273,9 +274,7 @@ class CPntStepsBase {
   CPntTableBase& pntTable_;
 
   int busyAxis_ = -1;  // axis whose busy bit this editor holds
-  uint32_t stallLimitMs_ = 30000;
-  uint64_t progressSig_ = 0;
-  uint32_t progressMs_ = 0;
+  CStallWatch stall_;
 };
 
 }  // namespace tavi

@@ -66,8 +66,7 @@ int CPrssPrgXfer::Run(int step) {
 bool CPrssPrgXfer::StartRead() {
   if (disabled_ || axis_ < 0 || !Idle() || !IsAxisCnct(axis_)) return false;
   axisXfer_ = axis_;
-  progressSig_ = 0;
-  progressMs_ = Now();
+  stall_.Forget();
   return Run(1) == 0 && axisXfer_ >= 0;
 }
 
@@ -84,8 +83,7 @@ bool CPrssPrgXfer::StartWrite(int axis) {
   }
   axisXfer_ = axis;
   step_ = 5;
-  progressSig_ = 0;
-  progressMs_ = Now();
+  stall_.Forget();
   return true;
 }
 
@@ -137,16 +135,7 @@ int CPrssPrgXfer::Fail(int code) {
 // ends with error 769; its changed marks stay.
 void CPrssPrgXfer::CheckStall() {
   const int a = axisXfer_;
-  uint64_t sig = static_cast<uint64_t>(step_) * 2 + (paused_ ? 1 : 0);
-  for (int64_t v : {int64_t(GetPrgRegCnt(a)), int64_t(GetInfoRegCnt(a))})
-    sig = sig * 1099511628211ull + static_cast<uint64_t>(v);
-  const uint32_t now = Now();
-  if (sig != progressSig_) {
-    progressSig_ = sig;
-    progressMs_ = now;
-    return;
-  }
-  if (DiffTimeMs(now, progressMs_) >= stallLimitMs_) Fail(kErrRecvTimeout);
+  if (stall_.Stalled({step_, paused_, GetPrgRegCnt(a), GetInfoRegCnt(a)}, Now())) Fail(kErrRecvTimeout);
 }
 
 // ---- Steps --------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/StallWatch.h"
 #include "press/PrssPrgTbl.h"
 
 namespace tavi {
@@ -48,7 +49,7 @@ class CPrssPrgXfer {
   CPrssPrgXfer& operator=(const CPrssPrgXfer&) = delete;
 
   void SetNowMs(std::function<uint32_t()> now) { nowMs_ = std::move(now); }
-  void SetStallLimitMs(uint32_t ms) { stallLimitMs_ = ms; }
+  void SetStallLimitMs(uint32_t ms) { stall_.SetLimitMs(ms); }
 
   // Reads all programs of the window's axis: true when the timer is to run.
   bool StartRead();
@@ -106,9 +107,7 @@ class CPrssPrgXfer {
   SPrssPrg out_[kQntPrssPrgMax];  // records of a write
   std::vector<int> written_;
   std::function<uint32_t()> nowMs_;
-  uint32_t stallLimitMs_ = 30000;
-  uint64_t progressSig_ = 0;
-  uint32_t progressMs_ = 0;
+  CStallWatch stall_;
 };
 
 }  // namespace tavi

@@ -111,8 +111,7 @@ int CQvSteps::XferFail(int code) {
 }
 
 void CQvSteps::BeginXfer() {
-  progressSig_ = 0;
-  progressMs_ = Now();
+  stall_.Forget();
   pauseDone_ = false;
 }
 
@@ -120,16 +119,7 @@ void CQvSteps::BeginXfer() {
 // with error 769 (a store that never gets ready, a reply that never comes).
 void CQvSteps::CheckStall() {
   const int a = AxisXfer;
-  uint64_t sig = static_cast<uint64_t>(StepXfer) * 2 + (pauseDone_ ? 1 : 0);
-  for (int64_t v : {int64_t(GetPntXferNo(a)), int64_t(GetInfoRegCnt(a))})
-    sig = sig * 1099511628211ull + static_cast<uint64_t>(v);
-  const uint32_t now = Now();
-  if (sig != progressSig_) {
-    progressSig_ = sig;
-    progressMs_ = now;
-    return;
-  }
-  if (DiffTimeMs(now, progressMs_) >= stallLimitMs_) XferFail(kErrRecvTimeout);
+  if (stall_.Stalled({StepXfer, pauseDone_, GetPntXferNo(a), GetInfoRegCnt(a)}, Now())) XferFail(kErrRecvTimeout);
 }
 
 // ---- Starting transfers ---------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/StallWatch.h"
 #include "data/PntDat.h"
 #include "position/PntAsk.h"
 #include "position/PntEditSteps.h"
@@ -80,7 +81,7 @@ class CQvSteps {
 
   void SetEnv(SPntEditEnv env) { env_ = std::move(env); }
   void SetAsk(IPntAsk& ask) { ask_ = &ask; }
-  void SetStallLimitMs(uint32_t ms) { stallLimitMs_ = ms; }
+  void SetStallLimitMs(uint32_t ms) { stall_.SetLimitMs(ms); }
   // The tuning library for limits and optimum values after a read (null:
   // none).
   void SetTuning(IQvTuning* lib) { lib_ = lib; }
@@ -164,9 +165,7 @@ class CQvSteps {
   std::vector<SPntDat> rolled_;    // what the write sends
   std::vector<SPntDat> writeCopy_; // the file's table before a transfer to an axis
   int busyAxis_ = -1;
-  uint32_t stallLimitMs_ = 30000;
-  uint64_t progressSig_ = 0;
-  uint32_t progressMs_ = 0;
+  CStallWatch stall_;
 };
 
 }  // namespace tavi
