@@ -72,8 +72,7 @@ bool CPrgEditXfer::StartRead(int prg) {
   axisXfer_ = axis_;
   prgXfer_ = prg;
   writeAfterInfo_ = false;
-  progressSig_ = 0;
-  progressMs_ = Now();
+  stall_.Forget();
   return Run(1) == 0 && axisXfer_ >= 0;
 }
 
@@ -84,8 +83,7 @@ bool CPrgEditXfer::StartWrite(int axis, int prg, bool withInfo) {
   readInfo_ = false;
   infoTotal_ = 0;
   writeAfterInfo_ = withInfo;
-  progressSig_ = 0;
-  progressMs_ = Now();
+  stall_.Forget();
   if (withInfo) return Run(1) == 0 && axisXfer_ >= 0;
   step_ = 5;
   return true;
@@ -140,16 +138,7 @@ int CPrgEditXfer::Fail(int code) {
 // ends with error 769; the edits and their marks stay.
 void CPrgEditXfer::CheckStall() {
   const int a = axisXfer_;
-  uint64_t sig = static_cast<uint64_t>(step_) * 2 + (paused_ ? 1 : 0);
-  for (int64_t v : {int64_t(GetPrgRegCnt(a)), int64_t(GetInfoRegCnt(a))})
-    sig = sig * 1099511628211ull + static_cast<uint64_t>(v);
-  const uint32_t now = Now();
-  if (sig != progressSig_) {
-    progressSig_ = sig;
-    progressMs_ = now;
-    return;
-  }
-  if (DiffTimeMs(now, progressMs_) >= stallLimitMs_) Fail(kErrRecvTimeout);
+  if (stall_.Stalled({step_, paused_, GetPrgRegCnt(a), GetInfoRegCnt(a)}, Now())) Fail(kErrRecvTimeout);
 }
 
 // ---- Steps --------------------------------------------------------------------------

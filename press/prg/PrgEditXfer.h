@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/StallWatch.h"
 #include "press/prg/PrgCell.h"
 
 namespace tavi {
@@ -48,7 +49,7 @@ class CPrgEditXfer {
   CPrgEditXfer& operator=(const CPrgEditXfer&) = delete;
 
   void SetNowMs(std::function<uint32_t()> now) { nowMs_ = std::move(now); }
-  void SetStallLimitMs(uint32_t ms) { stallLimitMs_ = ms; }
+  void SetStallLimitMs(uint32_t ms) { stall_.SetLimitMs(ms); }
 
   // Reads program prg of the editor's axis (information first): true when
   // the timer is to run.
@@ -106,9 +107,7 @@ class CPrgEditXfer {
   bool paused_ = false;
   bool disabled_ = false;
   std::function<uint32_t()> nowMs_;
-  uint32_t stallLimitMs_ = 30000;
-  uint64_t progressSig_ = 0;
-  uint32_t progressMs_ = 0;
+  CStallWatch stall_;
 };
 
 }  // namespace tavi
