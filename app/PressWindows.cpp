@@ -14,6 +14,7 @@
 #include "app/AxisWindows.h"
 #include "app/FileActions.h"
 #include "app/MainForm.h"
+#include "app/PrgEditWindows.h"
 #include "app/PrintWindows.h"
 #include "app/WindowOpeners.h"
 #include "axis/SelectForm.h"
@@ -154,21 +155,7 @@ void InstallPressWindows(TMainForm& main) {
   SetPrssTblEnv(env.get());
   QObject::connect(&main, &QObject::destroyed, [] { SetPrssTblEnv(nullptr); });
   Openers().Register(WinKind::PrgrmTblSrvPrss, [&main](const WinOpenArgs& a) { return OpenPrgrmTbl(main, a); });
-  // One program has no editor of its own yet: the table opens at it.
-  Openers().Register(WinKind::ProgramSrvPrss, [&main](const WinOpenArgs& a) {
-    if (a.online) {
-      const std::vector<int> open = AxisWins().Find(AxisWinKind::PrgrmTblSrvPrss, a.axis);
-      if (!open.empty()) {
-        if (const AxisWinOps* ops = AxisWins().Ops(open.front()); ops && ops->show) ops->show();
-        WinOpenResult r;
-        r.rc = 0;
-        return r;
-      }
-    }
-    WinOpenArgs t = a;
-    t.kind = WinKind::PrgrmTblSrvPrss;
-    return OpenPrgrmTbl(main, t);
-  });
+  InstallPrgEditWindows(main);
   Openers().Register(WinKind::EditPrgTreeView, [&main](const WinOpenArgs& a) { return OpenEditPrgTree(main, a); });
   Openers().Register(WinKind::SlctNoPrgrm, [](const WinOpenArgs& a) {
     WinOpenResult r;

@@ -204,13 +204,25 @@ int ReadPrssPrgFile(const QString& path, uint16_t* words, int32_t* count) {
   return ParsePrssPrgText(text, words, count);
 }
 
-QString FormatPressProgramFile(int axis, uint32_t ctlId, const uint16_t* words, const QDateTime& when) {
+namespace {
+QString FormatPrssPrgWords(int axis, uint32_t ctlId, const uint16_t* words, int nWords, const QDateTime& when) {
   const bool online = axis >= 0 && axis < 16;
   QString s = MakeHeaderFileDat(axis, online ? ctlId : 0, when);
   s += KeyLineHex8(kKeyLenDecPos, 3);
-  s.reserve(s.size() + kQntPrgFileWord * 11);
-  for (int i = 0; i < kQntPrgFileWord; ++i) s += RegLine(kRegPrgFileFirst + i, words[i]);
+  s.reserve(s.size() + nWords * 11);
+  for (int i = 0; i < nWords; ++i) s += RegLine(kRegPrgFileFirst + i, words[i]);
   return s;
+}
+}  // namespace
+
+QString FormatPressProgramFile(int axis, uint32_t ctlId, const uint16_t* words, const QDateTime& when) {
+  return FormatPrssPrgWords(axis, ctlId, words, kQntPrgFileWord, when);
+}
+
+int WritePressProgramFilePart(const QString& path, int axis, uint32_t ctlId, const uint16_t* words, int count,
+                              const QDateTime* when) {
+  const int n = std::clamp(count, 0, int(kQntPrssPrgMax)) * kQntPrssPrgReg;
+  return WriteFileTextAll(path, FormatPrssPrgWords(axis, ctlId, words, n, when ? *when : QDateTime::currentDateTime()));
 }
 
 int WritePressProgramFile(const QString& path, int axis, uint32_t ctlId, const uint16_t* words,

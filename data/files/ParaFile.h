@@ -68,5 +68,8 @@ int ParsePrssPrgText(QStringView text, uint16_t* words, int32_t* count);
 int WritePressProgramFile(const QString& path, int axis, uint32_t ctlId, const uint16_t* words,
                           const QDateTime* when = nullptr);
 QString FormatPressProgramFile(int axis, uint32_t ctlId, const uint16_t* words, const QDateTime& when);
+// The same with only the first count programs' words (count × 128 lines).
+int WritePressProgramFilePart(const QString& path, int axis, uint32_t ctlId, const uint16_t* words, int count,
+                              const QDateTime* when = nullptr);
 
 }  // namespace tavi

@@ -1,6 +1,6 @@
 // The press program table from the main window: a ".prg" file opened by
-// its extension after the program choice (all programs, or the table at
-// one program until its own editor exists), a file that cannot be read,
+// its extension after the program choice (all programs in the table, one
+// program in its own editor), a file that cannot be read,
 // the load of a file for a controller, a press backup opened in the table,
 // the tree's program operations opening their dialog, and
 // backup files printed to PDF files.
@@ -20,6 +20,7 @@
 #include "app/FileDlgCore.h"
 #include "app/MainForm.h"
 #include "app/WindowOpeners.h"
+#include "press/prg/ui/ProgramSrvPrssForm.h"
 #include "press/ui/PrgrmTblSrvPrssForm.h"
 #include "press/ui/SlctNoPrgrmForm.h"
 #include "press/tree/EditPrgTreeViewForm.h"
@@ -90,14 +91,19 @@ TEST_F(PrssApp, FileOpensInTheTable) {
   w->MdiArea()->closeAllSubWindows();
 }
 
-TEST_F(PrssApp, OneProgramOpensTheTableAtIt) {
+TEST_F(PrssApp, OneProgramOpensItsEditor) {
   test::TempHome home;
   auto w = NewMain(home);
   Choose(5);
   ASSERT_EQ(OpenFileAuto(w->FileHost(), kFile), 0);
-  TPrgrmTblSrvPrssForm* f = Table(*w);
+  const auto subs = w->MdiArea()->subWindowList();
+  ASSERT_FALSE(subs.isEmpty());
+  auto* f = qobject_cast<TProgramSrvPrssForm*>(subs.last()->widget());
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->Grid(0)->currentIndex().column(), 5);
+  EXPECT_EQ(f->NoPrg(), 5);
+  EXPECT_EQ(f->windowTitle(), kFile + QStringLiteral(" \"\""));
+  EXPECT_FALSE(f->Edit().FlgChg);
+  EXPECT_FALSE(f->IsOnline());
   w->MdiArea()->closeAllSubWindows();
 }
 

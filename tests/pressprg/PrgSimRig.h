@@ -1,0 +1,61 @@
+#pragma once
+// The single program editor's transfers against the simulated servo press:
+// the rig of the table's transfers with the editor's program and steps.
+#include "press/prg/PrgEditXfer.h"
+#include "tests/press/PrssSimRig.h"
+
+namespace tavi::test {
+
+struct PrgUi final : IPrgXferUi {
+  void StartProgress(const QString& caption, int max) override {
+    this->caption = caption;
+    progressMax = max;
+    progressOn = true;
+  }
+  void SetProgress(int pos) override { progress = pos; }
+  void EndProgress() override { progressOn = false; }
+  void DisableXfer() override { disabled = true; }
+  void PrgRead() override { ++reads; }
+  void ShowCell(int g, int row) override { cells.push_back({g, row}); }
+  void PrgErrBox(int code, int, int) override { prgErrs.push_back(code); }
+  void ErrBox(int code, int) override { errs.push_back(code); }
+  void Written() override { ++written; }
+  void WriteRefused() override { ++refused; }
+  QString caption;
+  int progressMax = 0, progress = 0, reads = 0, written = 0, refused = 0;
+  bool progressOn = false, disabled = false;
+  std::vector<std::pair<int, int>> cells;
+  std::vector<int> prgErrs, errs;
+};
+
+class PrgXferSim : public PrssXferSim {
+ public:
+  void TearDown() override {
+    prgXfer.reset();
+    PrssXferSim::TearDown();
+  }
+  // An editor of axis 0 (online) or a file editor.
+  void OpenPrg(bool online = true) {
+    edit = std::make_unique<CPrgEdit>(online);
+    prgXfer = std::make_unique<CPrgEditXfer>(*edit, prgUi, online ? 0 : -1);
+    prgXfer->SetNowMs([this] { return now; });
+  }
+  // Runs the 20 ms timer until the transfer stops asking for it.
+  bool RunPrg(bool start, uint32_t ms = 20000) {
+    bool on = start;
+    const uint32_t t0 = TimeGetMs();
+    while (on) {
+      if (DiffTimeMs(TimeGetMs(), t0) > ms) return false;
+      QCoreApplication::processEvents();
+      SleepMs(2);
+      now += 20;
+      on = prgXfer->Tick();
+    }
+    return true;
+  }
+  PrgUi prgUi;
+  std::unique_ptr<CPrgEdit> edit;
+  std::unique_ptr<CPrgEditXfer> prgXfer;
+};
+
+}  // namespace tavi::test

@@ -1,0 +1,327 @@
+// The single program editor window against the simulated servo press:
+// program 5 read and changed through keys, the refused and the unchanged
+// write, the refresh question, a pulled cable, a file editor's load and
+// write to a chosen axis and program, saving into a new and an existing
+// file, the views and the link window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+#include "common/MsgBox.h"
+#include "common/MsgText.h"
+#include "common/dialogs/ProgressWait.h"
+#include "data/files/RecConv.h"
+#include "press/prg/PrgEditFile.h"
+#include "press/prg/ui/DspPrgLinkForm.h"
+#include "press/prg/ui/ProgramSrvPrssForm.h"
+#include "press/ui/PrgrmTblSrvPrssForm.h"
+#include "press/ui/SlctNoPrgrmForm.h"
+#include "sim/SimFault.h"
+#include "tests/pressprg/PrgSimRig.h"
+
+namespace tavi {
+namespace {
+
+const QString kTable = QStringLiteral(TAVI_PRESS_FIXTURES "/table.prg");
+
+// The save dialog, the axis choice and the printer of the main window.
+struct FakeEnv final : IPrssTblEnv {
+  int SaveDialog(const QString& name, QString* out) override {
+    proposed = name;
+    if (path.isEmpty()) return -1;
+    *out = path;
+    return 0;
+  }
+  void FileSaved(const QString& p) override { saved.push_back(p); }
+  int32_t SelectXferAxes(QWidget*) override { return axes; }
+  bool PrintRange(QWidget*, int*, int*, int) override { return true; }
+  bool PrintSettings(QWidget*) override { return true; }
+  int PrintPrograms(int axis, int first, int last, const SPrssPrg* recs, const QString&) override {
+    printed.push_back({axis, first});
+    EXPECT_EQ(first, last);
+    printedMode = recs[first].ModePrss;
+    return 0;
+  }
+  QString path, proposed;
+  int32_t axes = 1;
+  std::vector<QString> saved;
+  std::vector<std::pair<int, int>> printed;
+  int printedMode = -2;
+};
+
+class PrgWinSim : public test::PrgXferSim {
+ protected:
+  void SetUp() override {
+    SetMsgBoxHook([this](const MsgBoxRequest& r) {
+      boxes.push_back(r.text);
+      if (answer) return answer(r.text);
+      const unsigned b = r.flags & 0xF;
+      return b == kMbYesNo || b == kMbYesNoCancel ? int(kIdYes) : int(kIdOk);
+    });
+    SetPrssTblEnv(&env);
+    SetPrssDlgRunner([this](QDialog& d) {
+      auto* box = d.findChild<QComboBox*>("cbNoPrg");
+      if (!box) return int(QDialog::Rejected);
+      box->setCurrentIndex(choose);
+      d.findChild<QPushButton*>("btnOk")->click();
+      return d.result();
+    });
+    Start(Config());
+    SetMapItemLong(0, mi::DSSE.Area, mi::DSSE.Item, 0, 0x2100);  // MANU, a teach mode
+  }
+  void TearDown() override {
+    delete form;
+    SetPrssDlgRunner(nullptr);
+    SetPrssTblEnv(nullptr);
+    SetPrgBackupReader(nullptr);
+    SetMsgBoxHook(nullptr);
+    test::PrgXferSim::TearDown();
+  }
+  void OpenOnline(int prg) {
+    form = new TProgramSrvPrssForm(nullptr, true, prg, 0);
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->SetTimersDriven(true);
+    form->show();
+    form->StartOnline();
+    ASSERT_TRUE(RunForm());
+    boxes.clear();
+  }
+  void OpenFile(const QString& path, int prg) {
+    form = new TProgramSrvPrssForm(nullptr, false, -1, -1);
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->SetTimersDriven(true);
+    ASSERT_EQ(form->ReadFilePrg(path, prg), 0);
+    form->show();
+  }
+  bool RunForm(uint32_t ms = 20000) {
+    const uint32_t t0 = TimeGetMs();
+    while (form->StepTimerTick()) {
+      if (DiffTimeMs(TimeGetMs(), t0) > ms) return false;
+      QCoreApplication::processEvents();
+      SleepMs(2);
+    }
+    return form->Xfer().Idle();
+  }
+  // Types into a cell of a grid and presses Enter.
+  void Type(int g, int row, const char* text) {
+    QTableWidget* v = form->Grid(g);
+    v->setFocus();
+    v->setCurrentCell(row, 1);
+    QApplication::processEvents();
+    QTest::keyClicks(v, QString::fromLatin1(text));
+    QTest::keyClick(v, Qt::Key_Return);
+  }
+  bool Boxed(const QString& part) const {
+    for (const QString& b : boxes)
+      if (b.contains(part)) return true;
+    return false;
+  }
+  int ModeItem(int mode) const {
+    for (int i = 0; i < form->ModeBox()->count(); ++i)
+      if (form->ModeBox()->itemText(i).startsWith(QString::number(mode) + u':')) return i;
+    return -1;
+  }
+
+  TProgramSrvPrssForm* form = nullptr;
+  FakeEnv env;
+  std::vector<QString> boxes;
+  std::function<int(const QString&)> answer;
+  int choose = 0;
+};
+
+TEST_F(PrgWinSim, OpensProgramFiveAndChangesIt) {
+  OpenOnline(5);
+  EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("Prg.05"))) << form->windowTitle().toStdString();
+  EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("\"PRG05\"")));
+  EXPECT_EQ(form->Edit().ModePrss, SimMode(5));
+  EXPECT_EQ(form->StatusText(1), QString());
+  Type(kGrdApproach, 0, "12.5");
+  EXPECT_EQ(form->Grid(kGrdApproach)->item(0, 1)->text(), "12.50");
+  EXPECT_EQ(form->Grid(kGrdApproach)->item(0, 1)->foreground().color(), QColor(255, 0, 0));
+  EXPECT_EQ(form->StatusText(1), MsgText(183));
+  EXPECT_EQ(form->Grid(kGrdApproach)->currentRow(), 3);  // the simple view's next row
+  // One unit above the maximum: the alarm box and the old text.
+  boxes.clear();
+  Type(kGrdApproach, 0, "99999.99");
+  EXPECT_FALSE(boxes.empty());
+  EXPECT_EQ(form->Grid(kGrdApproach)->item(0, 1)->text(), "12.50");
+  // The wheel never scrolls a grid.
+  QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+  EXPECT_TRUE(QApplication::sendEvent(form->Grid(kGrdPress)->viewport(), &wheel));
+  // Writing it stores it.
+  ClearFrames();
+  form->tbSaveCtlClick();
+  ASSERT_TRUE(RunForm());
+  EXPECT_EQ(Frames(0x10).size(), 1u);
+  EXPECT_EQ(form->StatusText(1), QString());
+  EXPECT_EQ(int32_t(Ctl()->Reg(0x1000 + 128 * 5 + 2) << 16 | Ctl()->Reg(0x1000 + 128 * 5 + 3)), 1250);
+}
+
+TEST_F(PrgWinSim, RefusedAndUnchangedWritesSendNothing) {
+  OpenOnline(0);
+  ClearFrames();
+  form->tbSaveCtlClick();  // unchanged
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(form->Xfer().Idle());
+  form->ChooseModeItem(ModeItem(1));
+  CPrgEdit& e = form->Edit();
+  e.Stage[0] = true;
+  e.Stage[1] = false;
+  e.Text[0][0] = "0.000";
+  e.Text[kGrdApproach][3] = "50.000";
+  e.Text[kGrdPress][4] = "40.000";
+  e.FlgChg = true;
+  form->tbSaveCtlClick();
+  ASSERT_TRUE(RunForm());
+  EXPECT_TRUE(Boxed(QStringLiteral("ｱﾌﾟﾛｰﾁ終了位置"))) << (boxes.empty() ? "" : boxes[0].toStdString());
+  SleepMs(50);
+  EXPECT_TRUE(Frames(0x10).empty());
+  EXPECT_TRUE(e.FlgChg);
+}
+
+TEST_F(PrgWinSim, RefreshOfAChangedProgramAsks) {
+  OpenOnline(2);
+  Type(kGrdApproach, 0, "3");
+  ASSERT_TRUE(form->Edit().FlgChg);
+  answer = [](const QString&) { return int(kIdNo); };
+  form->tbRefreshClick();
+  EXPECT_TRUE(Boxed(MsgText(188).left(10)));
+  EXPECT_TRUE(form->Xfer().Idle());
+  EXPECT_EQ(form->Edit().Text[kGrdApproach][0], "3.00");
+  answer = nullptr;
+  form->tbRefreshClick();
+  ASSERT_TRUE(RunForm());
+  EXPECT_FALSE(form->Edit().FlgChg);
+  EXPECT_NE(form->Edit().Text[kGrdApproach][0], "3.00");
+}
+
+TEST_F(PrgWinSim, CablePulledDuringTheRead) {
+  sim::SFault f;
+  std::string why;
+  ASSERT_TRUE(sim::ParseFault("noreply fc=3 count=-1", &f, &why)) << why;
+  bus->AddFault(f);
+  form = new TProgramSrvPrssForm(nullptr, true, 5, 0);
+  form->setAttribute(Qt::WA_DeleteOnClose, false);
+  form->SetTimersDriven(true);
+  form->StartOnline();
+  EXPECT_TRUE(RunForm(10000));
+  EXPECT_FALSE(form->RefreshEnabled());
+  EXPECT_FALSE(form->SaveCtlEnabled());
+  EXPECT_FALSE(ProgressBarForm && ProgressBarForm->isVisible());
+}
+
+TEST_F(PrgWinSim, FileEditorLoadsAndWritesToAChosenProgram) {
+  OpenFile(kTable, 1);
+  EXPECT_EQ(form->windowTitle(), kTable + QStringLiteral(" \"\""));
+  EXPECT_EQ(form->NoPrg(), 1);
+  EXPECT_EQ(form->Edit().ModePrss, 2);
+  EXPECT_FALSE(form->Edit().FlgChg);
+  EXPECT_EQ(form->StatusText(1), QString());
+  // The file's values need the axis's speeds and loads before they go.
+  CPrgEdit& e = form->Edit();
+  for (int g = kGrdApproach; g <= kGrdReturn; ++g) {
+    e.Text[g][0] = "10.00";
+    e.Text[g][1] = e.Text[g][2] = "0.30";
+  }
+  e.Text[kGrdPress][9] = "10.00";
+  for (auto [g, r] : {std::pair{1, 4}, {2, 3}, {3, 3}, {3, 7}, {4, 3}}) e.Text[g][r] = "10.00";
+  e.Text[kGrdApproach][3] = "1.000";
+  e.Text[kGrdExplore][4] = "2.000";
+  e.Text[kGrdPress][4] = "3.000";
+  e.Text[kGrdPress][8] = "3.000";
+  choose = 7;
+  form->tbSaveCtlClick();
+  ASSERT_TRUE(RunForm());
+  EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+  EXPECT_EQ(SimMode(7), 2);
+  EXPECT_EQ(form->Axis(), 0);
+  EXPECT_FALSE(form->IsOnline());
+  EXPECT_EQ(form->NoPrg(), 1);
+  ASSERT_TRUE(ProgressBarForm);
+}
+
+TEST_F(PrgWinSim, SavesIntoANewAndAnExistingFile) {
+  QTemporaryDir dir;
+  OpenOnline(5);
+  SetPrgBackupReader([this](QWidget*, int) {
+    Open();
+    return ReadAll();
+  });
+  Type(kGrdApproach, 0, "7");
+  env.path = dir.filePath("axis.prg");
+  form->tbSaveFileClick();
+  ASSERT_EQ(env.saved.size(), 1u);
+  EXPECT_TRUE(form->Edit().FlgChg);  // the controller still holds the old one
+  SPrssPrg rec{};
+  int32_t count = 0;
+  ASSERT_EQ(ReadPrgOfFile(env.path, 5, &rec, &count), 0);
+  EXPECT_EQ(count, 64);
+  EXPECT_EQ(rec.VelAprch, 700);
+  ASSERT_EQ(ReadPrgOfFile(env.path, 6, &rec, &count), 0);
+  EXPECT_EQ(PrssCmntText(rec), "PRG06");
+
+  // An existing file of 10 programs: program 2 replaced, 1,280 lines kept.
+  const QString ten = dir.filePath("ten.prg");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TAVI_PRG_GOLDEN "/ten.prg"), ten));
+  env.path = ten;
+  choose = 2;
+  form->tbSaveFileClick();
+  QFile f(ten);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll().count('\n'), 6 + 1280);
+  ASSERT_EQ(ReadPrgOfFile(ten, 2, &rec, &count), 0);
+  EXPECT_EQ(count, 10);
+  EXPECT_EQ(rec.VelAprch, 700);
+}
+
+TEST_F(PrgWinSim, ViewsAndTheLinkWindow) {
+  OpenOnline(3);
+  CPrgEdit& e = form->Edit();
+  EXPECT_TRUE(form->Grid(kGrdPress)->isRowHidden(6));
+  form->spbClickDspChng();
+  EXPECT_EQ(form->DspMode(), 1);
+  EXPECT_FALSE(form->Grid(kGrdPress)->isRowHidden(6));
+  EXPECT_TRUE(form->Grid(kGrdPress)->isRowHidden(1));
+  form->btnChgDspAdcClick(true);
+  EXPECT_EQ(form->DspMode(), 2);
+  EXPECT_FALSE(form->Grid(kGrdPress)->isRowHidden(1));
+  // Page Down goes to the last row this view shows.
+  QTableWidget* v = form->Grid(kGrdPress);
+  v->setFocus();
+  v->setCurrentCell(0, 1);
+  QTest::keyClick(v, Qt::Key_PageDown);
+  EXPECT_EQ(v->currentRow(), 9);
+  form->spbClickDspChng();
+  EXPECT_EQ(form->DspMode(), 0);
+  QTest::keyClick(v, Qt::Key_PageDown);
+  EXPECT_EQ(v->currentRow(), 5);
+  (void)e;
+
+  form->spbDspLinkPrgClick();
+  TDspPrgLinkForm* link = form->LinkForm();
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->Grid()->rowCount(), 1 + 64);
+  EXPECT_EQ(link->SearchBox()->currentIndex(), 4);
+  EXPECT_EQ(link->Grid()->currentRow(), 4);
+  link->close();
+}
+
+TEST_F(PrgWinSim, PrintsTheProgram) {
+  OpenOnline(4);
+  form->tbPrintClick();
+  ASSERT_EQ(env.printed.size(), 1u);
+  EXPECT_EQ(env.printed[0], std::make_pair(0, 4));
+  EXPECT_EQ(env.printedMode, SimMode(4));
+}
+
+}  // namespace
+}  // namespace tavi
