@@ -82,10 +82,7 @@ void ParseNumberedTexts(const char* utf8, int count, std::vector<QString>* text,
   }
 }
 
-QString MsgText(int n) {
-  if (n < 0 || n >= kMsgSliceErr) return QString();
-  return MsgTextTbl().text[n];
-}
+QString MsgText(int n) { return MsgTextAbs(n); }
 
 const QString& MsgTextAbs(int n) {
   if (n < 0 || n >= kMsgCount) return kEmpty;

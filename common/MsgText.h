@@ -21,7 +21,8 @@ constexpr int kMsgSlicePara = 2146; // parameter names with units
 constexpr int kMsgSliceSig = 2634;  // I/O signal names
 constexpr int kMsgSliceHelp = 2862; // parameter help texts
 
-// Message n of the general slice (0..1676); an empty text for any other n.
+// Message n of the table (0..2869), whichever slice it falls in; an empty
+// text outside it.
 QString MsgText(int n);
 
 // Message n of the whole table (0..2869); an empty text outside it.

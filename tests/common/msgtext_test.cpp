@@ -5,12 +5,15 @@
 namespace tavi {
 namespace {
 
-TEST(MsgText, GeneralSliceOnly) {
+TEST(MsgText, AnyMessageByNumber) {
   EXPECT_EQ(MsgText(0), QStringLiteral("KS/QV用ﾊﾟｿｺﾝ対応ｿﾌﾄ"));
   EXPECT_EQ(MsgText(1676), QStringLiteral("速度"));
   EXPECT_TRUE(MsgText(-1).isEmpty());
-  EXPECT_TRUE(MsgText(1677).isEmpty());
-  EXPECT_TRUE(MsgText(2869).isEmpty());
+  // Messages past the general slice are shown by number too (the boxes of
+  // the clock setting, the teach-mode notice, the load cell's results).
+  EXPECT_EQ(MsgText(1931), QStringLiteral("時刻設定が完了しました。"));
+  EXPECT_EQ(MsgText(2869), MsgTextAbs(2869));
+  EXPECT_TRUE(MsgText(2870).isEmpty());
   EXPECT_TRUE(MsgTextAbs(2870).isEmpty());
 }
 
