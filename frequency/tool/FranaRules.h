@@ -11,18 +11,12 @@
 
 #include <cstdint>
 
+#include "common/FrmtVal.h"
+
 namespace tavi {
 
-// How a numeric field is typed and shown: values travel as integers scaled
-// by 10^QntDecimal; Min and Max are in the same units.
-struct SFrmtVal {
-  int32_t Min;
-  int32_t Max;
-  uint8_t QntDigit;     // integer digits
-  uint8_t QntDecimal;   // decimals (0: integer)
-  uint8_t Type;         // 0 decimal (the only kind the tool uses)
-  uint8_t FlgReadOnly;  // shown, never edited
-};
+// The value edits use the shared field format (common/FrmtVal.h): values
+// travel as integers scaled by 10^QntDecimal; the tool's are all decimal.
 
 // The twenty value edits, by index (the edit's tag).
 enum FranaEdt : int {
