@@ -20,6 +20,7 @@
 #include "data/files/RecConv.h"
 #include "data/files/RegDump.h"
 #include "link/AsciiSeq.h"
+#include "position/dova/DovaTable.h"
 #include "press/ui/PrgrmTblSrvPrssForm.h"
 #include "print/DRPrint.h"
 #include "print/SetPrintForm.h"
@@ -36,7 +37,6 @@ constexpr int kRegionPnt = 12;
 // The small controllers' positions are named by their role in the print
 // (the name field of their records, from character 31 on), whatever the
 // dump's comments.
-constexpr int kDovaNameAt = 31;
 void NameDovaPositions(std::vector<SPntDat>& recs, int count) {
   static const int k2[] = {886, 885}, k3[] = {886, 885, 891}, k4[] = {889, 887, 890, 888};
   const int* names = count == 2 ? k2 : count == 3 ? k3 : count == 4 ? k4 : nullptr;

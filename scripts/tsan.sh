@@ -22,7 +22,8 @@ fi
 bash scripts/deps.sh
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVI_SANITIZE=thread \
   -DTAVI_BUILD_BENCH=OFF -DTAVI_DEBUG_INFO="${TAVI_DEBUG_INFO:-ON}" \
-  -DTAVI_OPT_LEVEL="${TAVI_OPT_LEVEL:-}" >/dev/null
+  -DTAVI_OPT_LEVEL="${TAVI_OPT_LEVEL:-}" \
+  -DCMAKE_UNITY_BUILD="${TAVI_UNITY:-OFF}" -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 >/dev/null
 ninja -C "$BUILD_DIR" ${TAVI_JOBS:+-j "$TAVI_JOBS"} "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp second_deadlock_stack=1 ${TSAN_OPTIONS:-}"

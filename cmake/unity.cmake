@@ -1,0 +1,79 @@
+# Unity builds (TAVI_UNITY=ON, what CI uses): each target's sources are
+# compiled in batches, so that the Qt and test headers are parsed once per
+# batch instead of once per file. A file whose file-local names (anonymous
+# namespace, static) clash with another file of its target is compiled on
+# its own; list it here as "folder/file.cpp", relative to the source tree,
+# in the folder whose CMakeLists.txt names it.
+set(tavi_unity_alone
+  alarm/InfoRegForm.cpp
+  app/WindowOpeners.cpp
+  axis/AxisNoChange.cpp
+  axis/EditInfoProductForm.cpp
+  axis/SetNoAxisForm.cpp
+  data/files/RecConv.cpp
+  link/AsciiFrame.cpp
+  link/AsciiReply.cpp
+  link/AsciiSeq.cpp
+  link/AsciiTransaction.cpp
+  link/EnblSw.cpp
+  link/MotionSeq.cpp
+  link/RxFrame.cpp
+  monitor/GwMonit.cpp
+  monitor/MonitADForm.cpp
+  monitor/MonitAxisModel.cpp
+  monitor/MonitDatGwForm.cpp
+  monitor/MonitFBForm.cpp
+  monitor/MonitNetworkForm.cpp
+  monitor/MonitVelCurForm.cpp
+  monitor/chart/ChartRender.cpp
+  monitor/srvbuf/MonitSrvBufTrg.cpp
+  parameter/BackupForm.cpp
+  parameter/CntlrCmdForms.cpp
+  parameter/CntlrCmdSeq.cpp
+  parameter/DispResultForm.cpp
+  parameter/DovaIoRules.cpp
+  parameter/EditParaModbusForm.cpp
+  parameter/EditParaModbusXfer.cpp
+  parameter/EditParaXfer.cpp
+  parameter/InfoCtgryForm.cpp
+  parameter/InitForm.cpp
+  parameter/OldParaRules.cpp
+  parameter/ParaEditData.cpp
+  parameter/ParaText.cpp
+  parameter/ParaWrtChk.cpp
+  parameter/PioCstmSeq.cpp
+  parameter/PioCustomForm.cpp
+  parameter/SelectParaForm.cpp
+  parameter/SetIOForm.cpp
+  parameter/SetIOSeq.cpp
+  position/MoveAllSteps.cpp
+  position/PntRegXfer.cpp
+  position/PntStepsBase.cpp
+  position/PntTable.cpp
+  position/PntXferSteps.cpp
+  position/qv/QvSteps.cpp
+  position/tune/ui/SmplTunePanel.cpp
+  position/ui/MoveForm.cpp
+  position/ui/PntFormBase.cpp
+  sim/SimAxisStatus.cpp
+  sim/SimLoadCell.cpp
+  sim/SimPressRun.cpp
+  sim/SimStation.cpp
+  tests/appbackup/all_axes_test.cpp
+  tests/ascii/sim_test.cpp
+  tests/backup/form_ascii_test.cpp
+  tests/datafiles/pntfile_test.cpp
+  tests/datafiles/recconv_test.cpp
+  tests/dialogs/lmt_str_len_test.cpp
+  tests/paraedit/file_sim_test.cpp
+  tests/paraedit/wrtchk_test.cpp
+  tests/position/dova_online_test.cpp
+  tests/position/qv_online_test.cpp
+  tests/press/file_test.cpp
+  tests/print/press_report_test.cpp
+)
+foreach(f IN LISTS tavi_unity_alone)
+  get_filename_component(dir ${f} DIRECTORY)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/${f} DIRECTORY ${CMAKE_SOURCE_DIR}/${dir}
+                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endforeach()
