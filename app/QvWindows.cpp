@@ -3,19 +3,46 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/ActionRules.h"
 #include "app/AppHooks.h"
 #include "app/MainForm.h"
 #include "app/PntWindows.h"
+#include "app/PrintWindows.h"
 #include "app/WindowOpeners.h"
 #include "data/AxisData.h"
 #include "data/AxisText.h"
+#include "monitor/CalcCycleTimeWaveForm.h"
 #include "position/PntFileOps.h"
 #include "position/qv/ui/EditPntQVForm.h"
 
 namespace tavi {
 
 namespace {
+
+// The velocity-profile window of an axis and side (one each): created on a
+// picture's click, re-plotted after each recomputation while open.
+void ShowQvWave(TMainForm& main, const SQvWave& w, bool open) {
+  if (w.Axis < 0 || w.Axis >= kQntAxis || !w.Cycle) return;
+  QPointer<TCalcCycleTimeWaveForm>& slot = CalcCycleTimeWaveForm[w.Axis * 2 + w.Side];
+  if (!slot && !open) return;
+  // The window copies a full buffer of samples.
+  std::vector<int32_t> samples(size_t(kCycleWaveMaxSamples), 0);
+  std::copy_n(w.Cycle->Samples.begin(), std::min<size_t>(w.Cycle->Samples.size(), samples.size()), samples.begin());
+  const int32_t unit = w.Unit == kQvPhys ? 1 : 0;
+  if (!slot) {
+    slot = new TCalcCycleTimeWaveForm(&main, samples.data(), w.Cycle->Count, w.Cycle->Step, w.Cycle->TimeMs, w.Maxv,
+                                      unit, w.Side, w.Axis);
+  } else {
+    slot->DspWaveVel(unit, w.Cycle->TimeMs, w.Cycle->Step, w.Cycle->Count, samples.data());
+  }
+  if (open) {
+    slot->show();
+    slot->raise();
+  }
+}
 
 WinOpenResult OpenEditPntQV(TMainForm& main, IPntFileUi& fileUi, const WinOpenArgs& a) {
   WinOpenResult r;
@@ -44,6 +71,8 @@ WinOpenResult OpenEditPntQV(TMainForm& main, IPntFileUi& fileUi, const WinOpenAr
                           t.caption = AxisCaptionText(axis, 1443);
                           Openers().Open(t);
                         });
+  form->SetReport(&PntReportPrinter());
+  form->SetWaveHook([&main](const SQvWave& w, bool open) { ShowQvWave(main, w, open); });
   form->setProperty(kPropChildKind, int(ChildKind::EditPntQV));
   form->setProperty(kPropCanSaveCtl, form->CanSaveCtl());
   QObject::connect(form, &TEditPntQVForm::canSaveCtlChanged, form,

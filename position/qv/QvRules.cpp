@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/MsgText.h"
 #include "data/AxisPred.h"
 
 namespace tavi {
@@ -281,9 +282,11 @@ void CQvScreen::UpdateLimits(IQvTuning* lib) {
 
   for (int s = 0; s < kQvSides; ++s) OptVel[s] = OptAcc[s] = -1;
   if (!TuningUsable || !lib) return;
+  const SQvLoads loads = lib->Loads();
   for (int s = 0; s < kQvSides; ++s) {
     int32_t acc = 0, vel = 0;
-    if (lib->ShortestRun(s, StrokeDistance(), Ctl.Scrv, Ctl.SMotion, &acc, &vel) != 0) continue;
+    if (lib->ShortestRun(s, loads.Load[s], loads.Vertical, StrokeDistance(), Ctl.Scrv, Ctl.SMotion, &acc, &vel) != 0)
+      continue;
     vel /= 10;
     if (Unit == kQvPct) {
       const std::optional<int32_t> pv = QvValToPct(Ctl, vel + 1, kQvKindVel);
@@ -454,17 +457,38 @@ int QvChkLoad(const QString& text, int32_t maxLoad, int32_t* grams) {
 }
 
 void QvCutLoads(SQvLoads* loads, int32_t maxLoad) {
+  if (maxLoad < 0) return;  // no maximum known: nothing to cut to
   for (int32_t& l : loads->Load)
     if (l < 0 || l > maxLoad) l = maxLoad;
 }
 
-int QvLoadOk(bool connected, const SQvLoads& working, SQvLoads* caller, IQvLoadWriter& writer) {
-  constexpr int kResultOk = 1, kResultCancel = 2, kErrLoadWrite = 1957;
-  if (!connected) return kResultCancel;
-  if (writer.WriteSetting(working) != 0) return kErrLoadWrite;
-  if (writer.ClearLoadsPending() != 0) return kErrLoadWrite;
-  *caller = working;
-  return kResultOk;
+void QvLoadOk(bool connected, const SQvLoads& working, SQvLoads* caller, IQvLoadWriter& writer,
+              std::function<void(int result, int err)> end) {
+  constexpr int kResultOk = 1, kResultCancel = 2, kResultStay = 0, kErrLoadWrite = 1957;
+  if (!connected) {
+    end(kResultCancel, 0);
+    return;
+  }
+  auto cleared = [caller, working, end](int rc) {
+    *caller = working;
+    end(kResultOk, rc == 0 ? 0 : kErrLoadWrite);
+  };
+  auto written = [&writer, cleared, end](int rc) {
+    if (rc != 0) {
+      end(kResultStay, kErrLoadWrite);
+      return;
+    }
+    if (writer.ClearLoadsPending(cleared) != 0) cleared(-1);
+  };
+  if (writer.WriteSetting(working, written) != 0) written(-1);
+}
+
+QString QvLoadStatusText(IQvTuning& lib, int side) {
+  SQvLoads l = lib.Loads();
+  const int32_t before = l.Load[side];
+  QvCutLoads(&l, lib.MaxLoad(l.Vertical));
+  if (l.Load[side] != before) lib.SetLoads(l);
+  return QString::asprintf(" %s:%.3lf", qUtf8Printable(MsgText(1159)), l.Load[side] / 1000.0);
 }
 
 }  // namespace tavi

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -59,6 +60,12 @@ std::optional<int32_t> QvPctToVal(const SQvCtl& c, int32_t percent, int kind);
 // The static entry limits, index tag x 2 + unit; entries 10 and 11 unused.
 std::array<SInptLmt, 12> QvStaticFormats();
 
+// The load dialog's loads (g; 0 return, 1 outward) and posture.
+struct SQvLoads {
+  int32_t Load[kQvSides] = {0, 0};
+  bool Vertical = false;
+};
+
 // What the tuning library computes for the screen and its load dialog.
 // Units: distance 0.001 mm, speed 0.001 mm/s (samples as the library
 // gives them), acceleration 0.01 G, load g. Every call returns 0 or a
@@ -66,9 +73,13 @@ std::array<SInptLmt, 12> QvStaticFormats();
 class IQvTuning {
  public:
   virtual ~IQvTuning() = default;
+  // After a read from the controller: takes the axis's actuator setting;
+  // false when the library rejects it (tuning is then not usable).
+  virtual bool LoadSetting() = 0;
   // The speed and acceleration of the shortest run over distance for the
-  // side's load.
-  virtual int ShortestRun(int side, int32_t distance, int32_t scrv, bool sMotion, int32_t* acc, int32_t* vel) = 0;
+  // side's gain set with this load and posture.
+  virtual int ShortestRun(int side, int32_t load, bool vertical, int32_t distance, int32_t scrv, bool sMotion,
+                          int32_t* acc, int32_t* vel) = 0;
   // Samples needed at time step (ms).
   virtual int SampleCount(int32_t dist, int32_t vel, int32_t acc, int32_t dcl, int32_t step, int16_t g,
                           int32_t* count) = 0;
@@ -81,6 +92,10 @@ class IQvTuning {
                               int32_t cap) = 0;
   // The largest carrier load of the actuator in a posture (g), or -1.
   virtual int32_t MaxLoad(bool vertical) = 0;
+  // The setting's loads and posture, and taking new ones (after the load
+  // dialog's write).
+  virtual SQvLoads Loads() const = 0;
+  virtual void SetLoads(const SQvLoads& loads) = 0;
 };
 
 // The cycle time of one motion.
@@ -204,27 +219,34 @@ SQvLoadOpt QvLoadOptimum(int32_t libVel, int32_t libAcc, int32_t maxv, int32_t m
 // A load typed in kg: 0 with *grams, or 290, 260, 261.
 int QvChkLoad(const QString& text, int32_t maxLoad, int32_t* grams);
 
-// The load dialog's loads (g; 0 return, 1 outward) and posture.
-struct SQvLoads {
-  int32_t Load[kQvSides] = {0, 0};
-  bool Vertical = false;
-};
 // A load that is negative or above the maximum becomes the maximum.
 void QvCutLoads(SQvLoads* loads, int32_t maxLoad);
 
-// What the dialog's OK writes to the controller.
+// What the dialog's OK writes to the controller. Each call starts a write
+// and reports its end through done (0 once the controller has stored it);
+// a non-zero return means it could not start, and done is never called.
 class IQvLoadWriter {
  public:
   virtual ~IQvLoadWriter() = default;
-  // The actuator setting with these loads and posture; 0 once written.
-  virtual int WriteSetting(const SQvLoads& loads) = 0;
-  // Clears bit 15 of SPIO (loads confirmed); 0 once written.
-  virtual int ClearLoadsPending() = 0;
+  // The actuator setting with these loads and posture.
+  virtual int WriteSetting(const SQvLoads& loads, std::function<void(int)> done) = 0;
+  // Clears bit 15 of SPIO (loads confirmed).
+  virtual int ClearLoadsPending(std::function<void(int)> done) = 0;
 };
-// The dialog's OK: 2 (as Cancel) when the axis is offline; else the setting
-// is written first and only after it succeeded is the pending bit cleared
-// and the caller's loads replaced: 1. A failed write gives 1957 and leaves
-// the caller's loads and the bit as they were.
-int QvLoadOk(bool connected, const SQvLoads& working, SQvLoads* caller, IQvLoadWriter& writer);
+// The dialog's OK, ending through end(result, err):
+// - offline: result 2 (as Cancel), nothing written;
+// - the setting is written first; when that fails: result 0 (the dialog
+//   stays open), err 1957, the caller's loads and the bit as they were;
+// - only after it succeeded is the pending bit cleared and the caller's
+//   loads replaced: result 1. When the bit cannot be cleared, err 1957
+//   as well: the controller holds the new loads, and the dialog comes
+//   again as long as the bit is set.
+void QvLoadOk(bool connected, const SQvLoads& working, SQvLoads* caller, IQvLoadWriter& writer,
+              std::function<void(int result, int err)> end);
+
+// The status-bar text of a side's load (" 搬送負荷[kg]:0.500"). A load that
+// is negative or above the actuator's maximum is first replaced by the
+// maximum in the library's setting.
+QString QvLoadStatusText(IQvTuning& lib, int side);
 
 }  // namespace tavi

@@ -327,7 +327,9 @@ int CQvSteps::StpWaitRecs() {
   for (int i = kQvHistFirst; i <= kHistLast; ++i) GetPntDatFromImg(a, i, &work[i]);
   s_.Work = std::move(work);
   QvCtlFromAxis(a, &s_.Ctl);
-  s_.TuningUsable = lib_ != nullptr;
+  // Tuning is usable only with a setting the library accepts; once refused
+  // it stays off while the screen is open.
+  if (s_.TuningUsable && (!lib_ || !lib_->LoadSetting())) s_.TuningUsable = false;
   s_.LoadCurrentFromHistory();
   s_.UpdateLimits(lib_);
   s_.TickFromRecords();

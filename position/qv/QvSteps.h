@@ -82,8 +82,10 @@ class CQvSteps {
   void SetEnv(SPntEditEnv env) { env_ = std::move(env); }
   void SetAsk(IPntAsk& ask) { ask_ = &ask; }
   void SetStallLimitMs(uint32_t ms) { stall_.SetLimitMs(ms); }
-  // The tuning library for limits and optimum values after a read (null:
-  // none).
+  // The tuning library for the actuator setting, limits and optimum values
+  // after a read (null: none). The screen's TuningUsable says whether the
+  // setting may be used at all; a read whose setting the library refuses
+  // clears it.
   void SetTuning(IQvTuning* lib) { lib_ = lib; }
 
   int32_t AxisXfer = -1;

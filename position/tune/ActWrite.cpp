@@ -18,6 +18,11 @@ int WrtActuatorSetToCntlr(const SDatActuator& s, int axis, QObject* owner, std::
       return -1;
     value[size_t(i)] = int32_t(w[size_t(i)]);
   }
+  return StartParaWrite(axis, addr, value, owner, std::move(onEnd), deadlineMs);
+}
+
+int StartParaWrite(int axis, const std::vector<uint16_t>& addr, const std::vector<int32_t>& value, QObject* owner,
+                   std::function<void(int)> onEnd, uint32_t deadlineMs) {
   CPara* job = nullptr;
   try {
     job = new CPara(owner, axis);

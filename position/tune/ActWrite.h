@@ -3,7 +3,9 @@
 // parameter write job) and reading it back into the register image.
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "position/tune/ActSet.h"
 
@@ -15,6 +17,10 @@ namespace tavi {
 // cannot start (an item without address, a job already running).
 int WrtActuatorSetToCntlr(const SDatActuator& s, int axis, QObject* owner, std::function<void(int)> onEnd,
                           uint32_t deadlineMs = 30000);
+// Starts a parameter write job that writes value to the parameters at addr
+// and stores them, with the same ends as WrtActuatorSetToCntlr.
+int StartParaWrite(int axis, const std::vector<uint16_t>& addr, const std::vector<int32_t>& value, QObject* owner,
+                   std::function<void(int)> onEnd, uint32_t deadlineMs = 30000);
 // Queues reads of the six items; nothing when STN1 has no address.
 void ReqActuatorSet(int axis);
 

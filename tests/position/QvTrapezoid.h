@@ -17,7 +17,13 @@ class CQvTrapezoid : public IQvTuning {
   int Status = 0;                       // returned by every call
   int32_t ExtraRecords = 0;             // records reported beyond the buffer
 
-  int ShortestRun(int side, int32_t, int32_t, bool, int32_t* acc, int32_t* vel) override {
+  SQvLoads Setting;                     // loads and posture
+  bool Accepts = true;                  // LoadSetting's answer
+
+  bool LoadSetting() override { return Accepts; }
+  SQvLoads Loads() const override { return Setting; }
+  void SetLoads(const SQvLoads& l) override { Setting = l; }
+  int ShortestRun(int side, int32_t, bool, int32_t, int32_t, bool, int32_t* acc, int32_t* vel) override {
     *acc = OptAcc[side];
     *vel = OptVel[side];
     return Status;

@@ -4,21 +4,33 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QLabel>
+#include <QRadioButton>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/ErrCodes.h"
 #include "common/MsgText.h"
 #include "data/AxisPred.h"
 #include "link/ModbusReq.h"
+#include "data/RegImage.h"
+#include "data/files/RegDump.h"
+#include "position/qv/QvFile.h"
 #include "position/qv/QvSteps.h"
+#include "position/qv/QvTuning.h"
 #include "position/qv/ui/EditPntQVForm.h"
+#include "position/qv/ui/SetLoadCrrierQVForm.h"
 #include "tests/position/PntSimRig.h"
+#include "tests/position/TuneRig.h"
 
 namespace tavi {
 namespace {
@@ -70,8 +82,9 @@ class QvOnline : public test::SimLinkFixture {
     test::SimLinkFixture::TearDown();
   }
 
-  sim::CSimAxis& Controller(uint16_t type = kTypeQv) {
+  sim::CSimAxis& Controller(uint16_t type = kTypeQv, const std::function<void(sim::SAxisConfig&)>& tweak = {}) {
     sim::SAxisConfig c;
+    if (tweak) tweak(c);
     c.TypeCode = type;
     c.Positions = type == kTypeQv ? 2 : 64;
     sim::CSimAxis& a = bus.AddAxis(c);
@@ -400,6 +413,222 @@ TEST_F(QvOnline, WindowHoldToMoveStopsWhenTheHoldIsLost) {
   fwd->setDown(false);  // the release never came (focus went elsewhere)
   ASSERT_TRUE(RunUntil([&] { return form->Steps().StepMove() == 0 && !sim.Moving(); }, 5000));
   EXPECT_LT(sim.LivePosition(), 25000);
+}
+
+
+TEST_F(QvOnline, ABackupFileOpensWithItsRecordsAndKeys) {
+  Controller();
+  Open();
+  QTemporaryDir dir;
+  const QString path = dir.filePath("axis.bkx52");
+  ASSERT_EQ(WriteRegDumpFile(0, path), 0);
+  CQvScreen back;
+  ASSERT_EQ(ReadQvFile(back, path), 0);
+  EXPECT_EQ(back.Ctl.FileKeys(), screen.Ctl.FileKeys());
+  EXPECT_EQ(back.Ctl.Akid, 0x0103);
+  for (int r : {0, 1, 256, 257, 260, 261}) {
+    EXPECT_EQ(back.Work[r].Pos, screen.Work[r].Pos) << r;
+    EXPECT_EQ(back.Work[r].Vel, screen.Work[r].Vel) << r;
+  }
+  EXPECT_EQ(back.Scr[kQvPhys][1].Vel, 30000);
+  EXPECT_FALSE(back.Modified);
+  // Without ORG's register the keys are incomplete: 269, the screen untouched.
+  uint16_t org = 0;
+  ASSERT_EQ(GetMapItemAddr(0, 8, 15, 0, &org), 0);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QByteArray text = f.readAll();
+  f.close();
+  const QByteArray line = QString::asprintf("%04X,", org).toLatin1();
+  const qsizetype at = text.indexOf("\r\n" + line);
+  ASSERT_GE(at, 0);
+  text.remove(at, text.indexOf("\r\n", at + 2) - at);
+  const QString cut = dir.filePath("cut.bkx52");
+  QFile g(cut);
+  ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+  g.write(text);
+  g.close();
+  CQvScreen none;
+  EXPECT_EQ(ReadQvFile(none, cut), 269);
+  EXPECT_EQ(none.Work[1].Vel, 0);
+}
+
+// ---- with the tuning library ------------------------------------------------------------------
+
+// The built tuning library and a controller holding an actuator setting
+// (the sample database's first linear model, lead 5 mm, stroke 150 mm).
+class QvTune : public QvOnline {
+ public:
+  void SetUp() override {
+    QvOnline::SetUp();
+    ASSERT_NE(test::TuneTbl(), nullptr);
+    SmplTuneLib().fn = test::TuneTbl();
+    SmplTuneLib().dataFolder = test::SampleDbFolder();
+  }
+  void TearDown() override {
+    QvOnline::TearDown();
+    SmplTuneLib() = STuneLib{};
+  }
+  sim::CSimAxis& TuneController(uint32_t stn1 = test::kStn1Sl28Lead5, bool storeNeverReady = false) {
+    return Controller(kTypeQv, [&](sim::SAxisConfig& c) {
+      c.ActuatorSet[0] = stn1;
+      c.ActuatorSet[1] = test::Stn2(150);
+      c.ActuatorSet[2] = 1500;  // return load 1.5 kg
+      c.ActuatorSet[3] = 2500;  // outward load 2.5 kg
+      c.StoreNeverReady = storeNeverReady;
+    });
+  }
+  // Steps the clock until cond holds; the parameter write jobs run on
+  // their own timers, so the bound is real time.
+  bool RunReal(const std::function<bool()>& cond, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+      if (t.elapsed() > ms) return false;
+      Step();
+    }
+    return true;
+  }
+  void TypeLoad(QLineEdit* e, const QString& kg) {
+    e->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(e, kg);
+    QTest::keyClick(e, Qt::Key_Return);
+  }
+};
+
+TEST_F(QvTune, OptimumValuesCycleTimesAndTheVelocityProfile) {
+  TuneController();
+  std::vector<std::pair<int, bool>> waves;  // side, open
+  OpenWindow();
+  form->SetWaveHook([&](const SQvWave& w, bool open) {
+    EXPECT_EQ(w.Cycle, &form->Cycle(w.Side));
+    waves.emplace_back(w.Side, open);
+  });
+  const CQvScreen& s = form->Screen();
+  ASSERT_TRUE(s.TuningUsable);
+  for (int side : {0, 1}) {
+    EXPECT_GT(s.OptVel[side], 0) << side;
+    EXPECT_GT(s.OptAcc[side], 0) << side;
+    EXPECT_TRUE(form->CyclePanel(side)->isVisible()) << side;
+  }
+  // Outward: 240 mm at 300 mm/s, 0.5 G both ways; the response settles a
+  // little after the plan ends.
+  const double plan = 1000.0 * (240.0 / 300 + 300 / (0.5 * 9806.65));
+  const SQvCycle& c = form->Cycle(1);
+  EXPECT_GE(c.TimeMs, plan - 2);
+  EXPECT_LT(c.TimeMs, plan + 200);
+  EXPECT_EQ(c.Count, int32_t(c.Samples.size()));
+  EXPECT_LE(c.Count, kQvMaxSamples);
+  EXPECT_EQ(form->CycleLabel(1)->text(), QString::asprintf("%.3lfs", c.TimeMs / 1000.0));
+  EXPECT_EQ(form->History()->item(1, 5)->text(), QString::asprintf("%.3lf", c.TimeMs / 1000.0));
+  EXPECT_EQ(form->History()->item(2, 5)->text(), "-");  // no previous write
+  EXPECT_TRUE(form->LoadButton()->isEnabled());
+
+  form->VelocityClicked(1);
+  ASSERT_EQ(waves.size(), 1u);
+  EXPECT_EQ(waves[0], std::make_pair(1, true));
+  // A faster outward speed: a shorter cycle, the open profile re-plotted.
+  const double before = c.TimeMs;
+  Type(form->Field(kQvTagVel, 1), "40");
+  if (form->LoadDialog()) form->LoadDialog()->reject();  // loads still pending
+  EXPECT_LT(form->Cycle(1).TimeMs, before);
+  EXPECT_NE(std::find(waves.begin(), waves.end(), std::make_pair(1, false)), waves.end());
+  // A pushing side has no cycle time and no profile.
+  waves.clear();
+  form->PushBox(1)->click();
+  EXPECT_FALSE(form->CyclePanel(1)->isVisible());
+  form->VelocityClicked(1);
+  EXPECT_TRUE(waves.empty() || waves.back() != std::make_pair(1, true));
+}
+
+TEST_F(QvTune, ASettingTheLibraryRefusesLeavesOnlyTheCycleTimes) {
+  TuneController(0xFFFFFFFFu);  // no model
+  OpenWindow();
+  const CQvScreen& s = form->Screen();
+  EXPECT_FALSE(s.TuningUsable);
+  EXPECT_EQ(s.OptVel[1], -1);
+  EXPECT_FALSE(form->LoadButton()->isEnabled());
+  EXPECT_EQ(form->OpenLoadDialog(), nullptr);
+  EXPECT_TRUE(form->CyclePanel(1)->isVisible());
+  EXPECT_FALSE(form->CycleLabel(1)->text().isEmpty());
+}
+
+TEST_F(QvTune, EnteringAFieldWithLoadsPendingOpensTheLoadDialog) {
+  TuneController();
+  OpenWindow();
+  EXPECT_EQ(qobject_cast<QLineEdit*>(form->focusWidget()), nullptr);  // the stop button has it
+  form->Field(kQvTagAcc, 1)->setFocus();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  ASSERT_NE(form->LoadDialog(), nullptr);
+  EXPECT_TRUE(form->LoadDialog()->isModal());
+  form->LoadDialog()->reject();
+  QApplication::processEvents();
+  EXPECT_TRUE(form->StatusPanel(0)->text().contains(MsgText(1159)));
+  EXPECT_TRUE(form->StatusPanel(0)->text().endsWith(":2.500"));  // outward load
+}
+
+TEST_F(QvTune, LoadDialogChecksCutsAndWritesBeforeClearingThePendingBit) {
+  sim::CSimAxis& sim = TuneController();
+  OpenWindow();
+  TSetLoadCrrier_QVForm* dlg = form->OpenLoadDialog();
+  ASSERT_NE(dlg, nullptr);
+  QPointer<TSetLoadCrrier_QVForm> alive(dlg);
+  const int32_t maxH = dlg->MaxLoad();
+  ASSERT_GT(maxH, 2500);
+  for (int side : {0, 1}) {
+    EXPECT_LE(dlg->OptVelLabel(side)->text().toInt(), 100) << side;  // percent
+    EXPECT_LE(dlg->OptAccLabel(side)->text().toInt(), 100) << side;
+    EXPECT_FALSE(dlg->OptVelLabel(side)->text().isEmpty());
+  }
+  const QString maxKg = QString::asprintf("%.3lf", maxH / 1000.0);
+  TypeLoad(dlg->LoadEdit(1), maxKg);
+  EXPECT_EQ(dlg->Working().Load[1], maxH);  // the maximum is accepted
+  TypeLoad(dlg->LoadEdit(1), QString::asprintf("%.3lf", (maxH + 1) / 1000.0));
+  EXPECT_EQ(ask.Errs(), std::vector<int>{261});  // one gram more
+  EXPECT_EQ(dlg->LoadEdit(1)->text(), maxKg);
+  // Vertical: the largest load falls and a load above it is cut.
+  dlg->Vertical()->click();
+  const int32_t maxV = dlg->MaxLoad();
+  ASSERT_LT(maxV, maxH);
+  EXPECT_EQ(dlg->Working().Load[1], maxV);
+  EXPECT_EQ(dlg->Working().Load[0], std::min(1500, maxV));
+
+  dlg->Ok();
+  ASSERT_TRUE(RunReal([&] { return !alive || !alive->isVisible(); }, 10000));
+  QApplication::processEvents();
+  EXPECT_EQ(sim.ItemLong(6, 17), uint32_t(maxV));  // outward load CLD1
+  EXPECT_NE(sim.ItemLong(6, 15) & (1u << 20), 0u);  // vertical
+  EXPECT_EQ(sim.ItemLong(7, 49) & 0x8000u, 0u);     // loads confirmed
+  const SQvLoads l = form->Tuning()->Loads();
+  EXPECT_TRUE(l.Vertical);
+  EXPECT_EQ(l.Load[1], maxV);
+  EXPECT_TRUE(ask.Errs() == std::vector<int>{261});
+}
+
+TEST_F(QvTune, AFailedSettingWriteShows1957AndKeepsEverything) {
+  sim::CSimAxis& sim = TuneController(test::kStn1Sl28Lead5, true);
+  OpenWindow();
+  form->SetLoadWriteDeadlineMs(400);
+  TSetLoadCrrier_QVForm* dlg = form->OpenLoadDialog();
+  ASSERT_NE(dlg, nullptr);
+  dlg->Vertical()->click();
+  dlg->Ok();
+  EXPECT_TRUE(dlg->Writing());
+  dlg->reject();  // no way out while the write runs
+  ASSERT_TRUE(RunReal([&] { return !dlg->Writing(); }, 10000));
+  EXPECT_TRUE(ask.AskedText(MsgText(1957)));
+  EXPECT_TRUE(dlg->isVisible());                    // stays open
+  EXPECT_NE(sim.ItemLong(7, 49) & 0x8000u, 0u);     // still pending
+  EXPECT_FALSE(form->Tuning()->Loads().Vertical);   // the screen's loads kept
+  // OK on an axis gone offline acts as Cancel and writes nothing.
+  QPointer<TSetLoadCrrier_QVForm> alive(dlg);
+  SetAxisCnct(0, 0);
+  dlg->Ok();
+  QApplication::processEvents();
+  EXPECT_TRUE(!alive || !alive->isVisible());
+  EXPECT_FALSE(form->Tuning()->Loads().Vertical);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "position/PntFileOps.h"
 #include "position/qv/QvFile.h"
 #include "position/qv/QvRules.h"
 #include "tests/position/PntTestUtil.h"
@@ -321,18 +322,21 @@ TEST(QvLoad, LoadsAreCutAndChecked) {
   EXPECT_EQ(QvChkLoad("kg", 2000, &g), 290);
 }
 
+// Records the order of the writes; each ends at once with its code.
 class RecWriter : public IQvLoadWriter {
  public:
-  int settingRc = 0;
+  int settingRc = 0, clearRc = 0;
   bool pendingBit = true;
   int order = 0, settingAt = 0, clearAt = 0;
-  int WriteSetting(const SQvLoads&) override {
+  int WriteSetting(const SQvLoads&, std::function<void(int)> done) override {
     settingAt = ++order;
-    return settingRc;
+    done(settingRc);
+    return 0;
   }
-  int ClearLoadsPending() override {
+  int ClearLoadsPending(std::function<void(int)> done) override {
     clearAt = ++order;
-    pendingBit = false;
+    if (clearRc == 0) pendingBit = false;
+    done(clearRc);
     return 0;
   }
 };
@@ -342,17 +346,35 @@ TEST(QvLoad, OkWritesTheSettingBeforeClearingThePendingBit) {
   old.Load[0] = 100;
   work.Load[0] = 900;
   RecWriter w;
-  EXPECT_EQ(QvLoadOk(false, work, &old, w), 2);  // offline: as Cancel
+  int result = -1, err = -1;
+  auto end = [&](int r, int e) { result = r, err = e; };
+  QvLoadOk(false, work, &old, w, end);  // offline: as Cancel
+  EXPECT_EQ(result, 2);
   EXPECT_EQ(w.order, 0);
   w.settingRc = -1;
-  EXPECT_EQ(QvLoadOk(true, work, &old, w), 1957);
+  QvLoadOk(true, work, &old, w, end);  // the setting refused: stays open
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(err, 1957);
   EXPECT_TRUE(w.pendingBit);
+  EXPECT_EQ(w.clearAt, 0);
   EXPECT_EQ(old.Load[0], 100);
   w.settingRc = 0;
-  EXPECT_EQ(QvLoadOk(true, work, &old, w), 1);
+  QvLoadOk(true, work, &old, w, end);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(err, 0);
   EXPECT_LT(w.settingAt, w.clearAt);
   EXPECT_FALSE(w.pendingBit);
   EXPECT_EQ(old.Load[0], 900);
+  // The bit could not be cleared: the loads are the controller's all the
+  // same, and the failure is told.
+  SQvLoads old2;
+  w.pendingBit = true;
+  w.clearRc = -1;
+  QvLoadOk(true, work, &old2, w, end);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(err, 1957);
+  EXPECT_TRUE(w.pendingBit);
+  EXPECT_EQ(old2.Load[0], 900);
 }
 
 // ---- files ---------------------------------------------------------------------------------------
@@ -425,6 +447,47 @@ TEST(QvFile, ZeroMaximaOpenWithoutFault) {
   EXPECT_EQ(f.SideTexts(1)[1], "-");
   EXPECT_EQ(f.StoreEntry(kQvTagVel, 1, "50"), 290);  // no maximum to take 50 % of
   EXPECT_EQ(ReadQvFile(f, dir.filePath(QStringLiteral("z.unknown"))), 269);
+}
+
+// Records what a print hands the report printer.
+class RecReport : public IPntReport {
+ public:
+  bool ok = true;
+  int count = -1, model = -1, axis = -2, decimals = -1, printed = 0;
+  int32_t firstVel = 0;
+  bool SettingsDialog() override { return ok; }
+  void SetFontSize(int) override {}
+  void SetPositionDataDec(int a, int m, int n, const SPntDat* recs, const QString&, int dec) override {
+    axis = a, model = m, count = n, decimals = dec, firstVel = recs[0].Vel;
+  }
+  void PrintPositionTable() override { ADD_FAILURE() << "the screen prints the extended table"; }
+  void PrintPositionTableExt() override { ++printed; }
+};
+
+TEST(QvFile, PrintTakesTheRecordsUpToTheLastWithASpeed) {
+  struct Case { bool ok; int32_t vel0, vel1; int rc, count; };
+  const Case cases[] = {
+      {true, 20000, 30000, 0, 2},
+      {true, 20000, 0, 0, 1},
+      {true, 0, 0, -1, -1},      // nothing with a speed: nothing printed
+      {false, 20000, 30000, -1, -1},  // the settings dialog cancelled
+  };
+  for (const Case& k : cases) {
+    CQvScreen s = Online();
+    s.Work[0].Vel = k.vel0, s.Work[1].Vel = k.vel1;
+    s.Scr[kQvPhys][1].Vel = 12345;  // an unsent edit is not printed
+    RecReport r;
+    r.ok = k.ok;
+    EXPECT_EQ(PrintQvTable(s, r, 3, 53, "t"), k.rc);
+    EXPECT_EQ(r.count, k.count);
+    EXPECT_EQ(r.printed, k.rc == 0 ? 1 : 0);
+    if (k.rc == 0) {
+      EXPECT_EQ(r.axis, 3);
+      EXPECT_EQ(r.model, 53);
+      EXPECT_EQ(r.decimals, 2);
+      EXPECT_EQ(r.firstVel, k.vel0);
+    }
+  }
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -31,6 +33,9 @@
 #include "alarm/ErrDef.h"
 #include "position/PntFileOps.h"
 #include "position/qv/QvFile.h"
+#include "position/qv/QvTuning.h"
+#include "position/qv/ui/QvEntryKeys.h"
+#include "position/qv/ui/SetLoadCrrierQVForm.h"
 #include "position/ui/EditPntForm.h"
 
 namespace tavi {
@@ -44,6 +49,7 @@ constexpr int kMsgChanged = 412, kMsgSendQ = 414, kMsgSaveQ = 415;
 constexpr int kMsgNoModel = 1206;
 constexpr int kMsgHome = 1669, kMsgBackward = 1633, kMsgForward = 1634;
 constexpr int kSup2MinvBit = 25;
+constexpr uint32_t kSpioLoadsPending = 0x8000u;
 // Captions of the history grid that the message table does not hold.
 const char16_t* const kHistTitle = u"転送履歴";
 const char16_t* const kHistCurrent = u"現在設定値";
@@ -59,6 +65,20 @@ QString UnitText(int unit, int tag) {
 }
 
 QString QuantityName(int tag) { return MsgText(tag == kQvTagAcc ? 1674 : tag == kQvTagVel ? 1676 : 1675); }
+
+// The velocity-time picture of a side: a trapezoid over the time axis.
+QIcon VelocityIcon(int side) {
+  QPixmap pm(48, 24);
+  pm.fill(side == 1 ? QColor(0xEC, 0xF9, 0xCA) : QColor(0xEF, 0xFB, 0xFF));
+  QPainter p(&pm);
+  p.setPen(QPen(Qt::black, 1));
+  p.drawLine(2, 21, 46, 21);
+  p.drawLine(2, 2, 2, 21);
+  p.setPen(QPen(Qt::blue, 2));
+  const QPoint t[] = {{4, 21}, {14, 5}, {34, 5}, {44, 21}};
+  p.drawPolyline(t, 4);
+  return QIcon(pm);
+}
 
 void SetGrey(QLineEdit* e, bool grey) {
   e->setReadOnly(grey);
@@ -79,6 +99,14 @@ TEditPntQVForm::TEditPntQVForm(QWidget* owner, int32_t model, bool online, int a
   screen_.Online = online && axis >= 0;
   screen_.Unit = EnvSetting.EditPntQVOpt != 0 ? kQvPhys : kQvPct;
   steps_ = std::make_unique<CQvSteps>(screen_, axis_, static_cast<IQvUi&>(*this), *ask_);
+  // The library serves the cycle times online; the actuator setting only
+  // where the controller has one (tuning usable, until a read refuses it).
+  if (screen_.Online && CQvRavTuning::LibPresent()) {
+    rav_ = std::make_unique<CQvRavTuning>(axis_);
+    lib_ = rav_.get();
+    steps_->SetTuning(lib_);
+    screen_.TuningUsable = CQvRavTuning::Available(axis_);
+  }
   tmReadWrite_ = new QTimer(this);
   tmReadWrite_->setSingleShot(true);
   tmReadWrite_->setInterval(100);
@@ -106,6 +134,13 @@ void TEditPntQVForm::SetAsk(IPntAsk* ask) {
 }
 
 void TEditPntQVForm::SetEnv(SPntEditEnv env) { steps_->SetEnv(std::move(env)); }
+
+void TEditPntQVForm::SetTuning(IQvTuning* lib, bool usable) {
+  lib_ = lib;
+  steps_->SetTuning(lib);
+  screen_.TuningUsable = usable && lib && screen_.Online;
+  SetEnblCtrls();
+}
 
 void TEditPntQVForm::SetTestRunHooks(std::function<bool(int)> isOpen, std::function<void(int)> open) {
   testRunOpen_ = std::move(isOpen);
@@ -138,9 +173,10 @@ void TEditPntQVForm::Build() {
   tbtnSaveFile_ = tool(108, [this] { SaveFile(); });
   tbtnSaveCtl_ = tool(109, [this] { SaveToCtl(); });
   tbtnRfrsh_ = tool(653, [this] { Refresh(); });
+  tbtnPrint_ = tool(110, [this] { Print(); });
   bitbtnStop_ = tool(1670, [this] { steps_->Stop(); });
   btnChngUnit_ = tool(1622, [this] { SwitchUnit(); });
-  btnLoad_ = tool(1158, [] {});
+  btnLoad_ = tool(1158, [this] { OpenLoadDialog(); });
   btnTestMove_ = tool(1623, [this] {
     if (openTestRun_ && !TestRunOpen(axis_)) openTestRun_(axis_);
   });
@@ -180,6 +216,13 @@ void TEditPntQVForm::Build() {
     ch->addWidget(new QLabel(MsgText(1630), cyclePanel_[side]));
     cycleVal_[side] = new QLabel(cyclePanel_[side]);
     ch->addWidget(cycleVal_[side]);
+    velPic_[side] = new QToolButton(cyclePanel_[side]);
+    velPic_[side]->setIcon(VelocityIcon(side));
+    velPic_[side]->setIconSize(QSize(48, 24));
+    velPic_[side]->setAutoRaise(true);
+    velPic_[side]->setFocusPolicy(Qt::NoFocus);
+    connect(velPic_[side], &QToolButton::clicked, this, [this, side] { VelocityClicked(side); });
+    ch->addWidget(velPic_[side]);
     g->addWidget(cyclePanel_[side], 5, 0, 1, 2);
     sides->addWidget(gb);
   }
@@ -295,13 +338,65 @@ void TEditPntQVForm::ShowRecords() {
 }
 
 void TEditPntQVForm::ShowCycleTimes() {
-  // The cycle times come from the tuning library, which this program does
-  // not have yet: the panels stay hidden.
-  for (int side = 0; side < kQvSides; ++side) cyclePanel_[side]->setVisible(false);
+  IQvTuning* lib = CycleLib();
+  const std::array<int32_t, 2> dist = screen_.CalcDistance();
+  for (int side = 0; side < kQvSides; ++side) {
+    const bool shown = lib && !screen_.Ticked[side] && screen_.SideSet(side);
+    cyclePanel_[side]->setVisible(shown);
+    if (!shown) continue;
+    SQvCycle c;
+    const bool ok = screen_.CalcCycleTime(lib, screen_.Scr[kQvPhys][side], dist[side], &c) == 0;
+    cycleVal_[side]->setText(ok ? QString::asprintf("%.3lfs", c.TimeMs / 1000.0) : QString());
+    cycle_[side] = ok ? std::move(c) : SQvCycle{};
+    if (waveHook_) waveHook_(SQvWave{axis_, side, screen_.Unit, screen_.Ctl.Maxv, &cycle_[side]}, false);
+  }
+}
+
+void TEditPntQVForm::VelocityClicked(int side) {
+  if (!CycleLib() || !screen_.TuningUsable || screen_.Ticked[side] || !waveHook_) return;
+  waveHook_(SQvWave{axis_, side, screen_.Unit, screen_.Ctl.Maxv, &cycle_[side]}, true);
+}
+
+bool TEditPntQVForm::LoadsPending() const {
+  return screen_.Online && (uint32_t(StoreMapItem(axis_, mi::SPIO)) & kSpioLoadsPending) != 0;
+}
+
+TSetLoadCrrier_QVForm* TEditPntQVForm::OpenLoadDialog() {
+  if (loadDlg_) return loadDlg_;
+  if (!screen_.TuningUsable || !lib_ || entry_ || steps_->StepXfer != 0) return nullptr;
+  SQvLoadDlgArgs a;
+  a.Axis = axis_;
+  a.Unit = screen_.Unit;
+  a.Distance = screen_.StrokeDistance();
+  a.Scrv = screen_.Ctl.Scrv;
+  a.SMotion = screen_.Ctl.SMotion;
+  a.Maxv = screen_.Ctl.Maxv;
+  a.Maxa = screen_.Ctl.Maxa;
+  IQvLoadWriter* writer = testWriter_;
+  std::unique_ptr<CQvActWriter> own;
+  if (!writer && rav_) {
+    own = std::make_unique<CQvActWriter>(axis_, *rav_, nullptr, loadDeadlineMs_);
+    writer = own.get();
+  }
+  if (!writer) return nullptr;
+  auto* dlg = new TSetLoadCrrier_QVForm(this, *lib_, *writer, *ask_, a);
+  if (own) own->SetOwner(dlg);  // its jobs go with the dialog
+  loadWriter_ = std::move(own);
+  dlg->setAttribute(Qt::WA_DeleteOnClose);
+  dlg->setModal(true);
+  connect(dlg, &QDialog::finished, this, [this](int result) {
+    if (result != QDialog::Accepted) return;
+    screen_.UpdateLimits(lib_);
+    ShowRecords();
+    ShowHistory();
+  });
+  loadDlg_ = dlg;
+  dlg->open();
+  return dlg;
 }
 
 void TEditPntQVForm::ShowHistory() {
-  const auto t = screen_.HistoryTexts(nullptr);
+  const auto t = screen_.HistoryTexts(CycleLib());
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) history_->item(r + 1, c + 2)->setText(t[r][c]);
 }
@@ -321,6 +416,10 @@ void TEditPntQVForm::ShowHints(QLineEdit* e) {
   IntDecToText(lo, f.decimals, u'.', &a);
   IntDecToText(hi, f.decimals, u'.', &b);
   panel_[1]->setText(u' ' + FormatMsg(MsgText(kMsgRange), {a, b}));
+  if (screen_.TuningUsable && lib_) {
+    const int side = tag != kQvTagPos ? field : field == kQvPosPush ? (screen_.Ticked[1] ? 1 : 0) : field;
+    panel_[0]->setText(QvLoadStatusText(*lib_, side));
+  }
 }
 
 void TEditPntQVForm::ShowStatus() {
@@ -348,9 +447,11 @@ void TEditPntQVForm::SetEnblCtrls() {
   const bool untx = screen_.Untransferred;
   tbtnRfrsh_->setEnabled(on);
   btnChngUnit_->setEnabled(true);
+  tbtnPrint_->setEnabled(report_ != nullptr);
   tbtnSaveCtl_->setEnabled(!on || untx);
   tbtnSaveFile_->setEnabled(!on || !untx);
   btnLoad_->setEnabled(screen_.TuningUsable);
+  for (QToolButton* b : velPic_) b->setEnabled(screen_.TuningUsable);
   btnTestMove_->setEnabled(on && !untx);
   btnBackward_->setEnabled(on);
   btnForward_->setEnabled(on);
@@ -364,7 +465,8 @@ void TEditPntQVForm::SetEnblCtrls() {
 }
 
 void TEditPntQVForm::DisableCtrls() {
-  for (QToolButton* b : {tbtnSaveFile_, tbtnSaveCtl_, tbtnRfrsh_, btnChngUnit_, btnLoad_, btnTestMove_}) b->setEnabled(false);
+  for (QToolButton* b : {tbtnSaveFile_, tbtnSaveCtl_, tbtnRfrsh_, tbtnPrint_, btnChngUnit_, btnLoad_, btnTestMove_})
+    b->setEnabled(false);
   for (QLineEdit* e : ePos_) e->setEnabled(false);
   for (int side = 0; side < kQvSides; ++side) {
     for (QLineEdit* e : edit_[side]) e->setEnabled(false);
@@ -378,6 +480,12 @@ bool TEditPntQVForm::CanSaveCtl() const { return tbtnSaveCtl_->isEnabled(); }
 void TEditPntQVForm::DataChanged() {
   ShowRecords();
   ShowHistory();
+  // With loads still to confirm the stop button takes the focus, so that
+  // entering a field does not bring up the load dialog at once.
+  if (screen_.TuningUsable && LoadsPending()) {
+    bitbtnStop_->setFocus();
+    return;
+  }
   edit_[1][0]->setFocus();
   remembered_ = edit_[1][0]->text();
   ShowHints(edit_[1][0]);
@@ -409,7 +517,13 @@ bool TEditPntQVForm::eventFilter(QObject* obj, QEvent* ev) {
   if (!e || !FieldOf(e, &tag, &field)) return QWidget::eventFilter(obj, ev);
   switch (ev->type()) {
     case QEvent::FocusIn:
-      if (!entry_) remembered_ = e->text();
+      if (!entry_) {
+        remembered_ = e->text();
+        // Loads not confirmed yet: the load dialog first (once this
+        // handler has returned).
+        if (screen_.TuningUsable && LoadsPending() && !loadDlg_)
+          QTimer::singleShot(0, this, [this] { OpenLoadDialog(); });
+      }
       ShowHints(e);
       break;
     case QEvent::FocusOut:
@@ -418,46 +532,20 @@ bool TEditPntQVForm::eventFilter(QObject* obj, QEvent* ev) {
       if (entry_ && e == entryEdit_ && !closing_) QTimer::singleShot(0, e, [e] { e->setFocus(); });
       if (!entry_) panel_[1]->clear();
       break;
-    case QEvent::KeyPress: {
-      auto* k = static_cast<QKeyEvent*>(ev);
+    case QEvent::KeyPress:
       if (e->isReadOnly()) return true;
-      switch (k->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-          Commit(e);
-          return true;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-          return !Commit(e);  // a refused entry keeps the focus
-        case Qt::Key_Escape:
+      switch (QvEntryKey(e, *static_cast<QKeyEvent*>(ev), screen_.FmtOf(tag), &entry_, &entryEdit_)) {
+        case QvKeyAct::Commit: Commit(e); return true;
+        case QvKeyAct::Tab: return !Commit(e);  // a refused entry keeps the focus
+        case QvKeyAct::Escape:
           e->setText(remembered_);
           entry_ = false;
           e->setAlignment(Qt::AlignRight);
           return true;
-        case Qt::Key_Backspace:
-        case Qt::Key_Delete:
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-          return false;
-        default: break;
+        case QvKeyAct::Pass: return false;
+        case QvKeyAct::Eaten: return true;
       }
-      const QString typed = k->text();
-      if (typed.isEmpty()) return false;
-      QChar c = typed.at(0);
-      if (c == u'"') return true;
-      if (c == QLocale().decimalPoint().at(0)) c = u'.';
-      if (FilterKeyNumInpt(entry_ ? e->text() : QString(), c, screen_.FmtOf(tag)) != 0) return true;
-      if (!entry_) {
-        entry_ = true;
-        entryEdit_ = e;
-        e->clear();
-        e->setAlignment(Qt::AlignLeft);
-      }
-      e->insert(QString(c));
-      return true;
-    }
+      break;
     default: break;
   }
   return QWidget::eventFilter(obj, ev);
@@ -533,6 +621,16 @@ int TEditPntQVForm::ReadFilePnt(const QString& path) {
   ShowHistory();
   SetEnblCtrls();
   return 0;
+}
+
+void TEditPntQVForm::SetReport(IPntReport* report) {
+  report_ = report;
+  tbtnPrint_->setEnabled(report_ != nullptr && steps_->StepXfer == 0);
+}
+
+int TEditPntQVForm::Print() {
+  if (!report_ || entry_ || steps_->StepXfer != 0) return -1;
+  return PrintQvTable(screen_, *report_, screen_.Online ? axis_ : -1, model_, windowTitle());
 }
 
 int TEditPntQVForm::SaveFile() {

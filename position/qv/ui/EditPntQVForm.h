@@ -9,6 +9,7 @@
 // The data and rules are CQvScreen's, the transfers and the motion
 // CQvSteps'; this window lays out, takes the entries, asks the user and
 // arms its two timers.
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -20,6 +21,7 @@
 #include "position/PntEditSteps.h"
 #include "position/qv/QvRules.h"
 #include "position/qv/QvSteps.h"
+#include "position/qv/ui/SetLoadCrrierQVForm.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -33,6 +35,16 @@ class QToolButton;
 namespace tavi {
 
 class IPntFileUi;
+class IPntReport;
+class CQvRavTuning;
+
+// What the velocity-profile window of a side is given: the profile of the
+// set motion (samples 0.001 mm/s), MAXV as the 100 % speed, the unit.
+struct SQvWave {
+  int Axis = -1, Side = 0, Unit = 0;
+  int32_t Maxv = 0;
+  const SQvCycle* Cycle = nullptr;
+};
 
 class TEditPntQVForm : public QWidget, private IQvUi {
   Q_OBJECT
@@ -52,6 +64,18 @@ class TEditPntQVForm : public QWidget, private IQvUi {
   // The standard editor of an axis as the test-run window: whether one is
   // open, and opening it.
   void SetTestRunHooks(std::function<bool(int)> isOpen, std::function<void(int)> open);
+  // The velocity-profile window of a side: open (create and show it) on a
+  // click of the side's velocity picture, else re-plot it when open.
+  void SetWaveHook(std::function<void(const SQvWave&, bool open)> hook) { waveHook_ = std::move(hook); }
+  // Tests: a stand-in for the tuning library (usable: the screen may use
+  // the actuator setting) and for the load dialog's writes.
+  void SetTuning(IQvTuning* lib, bool usable);
+  void SetLoadWriter(IQvLoadWriter* writer) { testWriter_ = writer; }
+  // The report printer of the print button (none: the button is off).
+  void SetReport(IPntReport* report);
+  // The print button: 0 printed, -1 nothing printed.
+  int Print();
+  void SetLoadWriteDeadlineMs(uint32_t ms) { loadDeadlineMs_ = ms; }
 
   CQvScreen& Screen() { return screen_; }
   CQvSteps& Steps() { return *steps_; }
@@ -63,6 +87,19 @@ class TEditPntQVForm : public QWidget, private IQvUi {
   QTableWidget* History() const { return history_; }
   QToolButton* MoveButton(bool forward) const { return forward ? btnForward_ : btnBackward_; }
   QLabel* CycleLabel(int side) const { return cycleVal_[side]; }
+  QWidget* CyclePanel(int side) const { return cyclePanel_[side]; }
+  QToolButton* VelocityPicture(int side) const { return velPic_[side]; }
+  QToolButton* LoadButton() const { return btnLoad_; }
+  QToolButton* PrintButton() const { return tbtnPrint_; }
+  QLabel* StatusPanel(int i) const { return panel_[i]; }
+  const SQvCycle& Cycle(int side) const { return cycle_[side]; }
+  IQvTuning* Tuning() const { return lib_; }
+  // The load dialog (opened modal, not waited for), or null when tuning
+  // is not usable; the open one when it is open already.
+  TSetLoadCrrier_QVForm* OpenLoadDialog();
+  TSetLoadCrrier_QVForm* LoadDialog() const { return loadDlg_; }
+  // A velocity picture's click.
+  void VelocityClicked(int side);
   void SaveToCtl();
   void Refresh();
   void SwitchUnit();
@@ -114,7 +151,19 @@ class TEditPntQVForm : public QWidget, private IQvUi {
   void PushClicked(int side, bool on);
   bool FieldOf(const QLineEdit* e, int* tag, int* field) const;
 
+  IQvTuning* CycleLib() const { return screen_.Online ? lib_ : nullptr; }
+  bool LoadsPending() const;
+
   CQvScreen screen_;
+  std::unique_ptr<CQvRavTuning> rav_;  // online with the library loaded
+  IQvTuning* lib_ = nullptr;            // rav_, or a test's stand-in
+  std::unique_ptr<IQvLoadWriter> loadWriter_;
+  IQvLoadWriter* testWriter_ = nullptr;
+  uint32_t loadDeadlineMs_ = 30000;
+  QPointer<TSetLoadCrrier_QVForm> loadDlg_;
+  SQvCycle cycle_[kQvSides];
+  std::function<void(const SQvWave&, bool)> waveHook_;
+  IPntReport* report_ = nullptr;
   std::unique_ptr<CQvSteps> steps_;
   int axis_;
   int model_;
@@ -130,7 +179,8 @@ class TEditPntQVForm : public QWidget, private IQvUi {
   std::function<bool(int)> testRunOpen_;
   std::function<void(int)> openTestRun_;
 
-  QToolButton *tbtnSaveFile_ = nullptr, *tbtnSaveCtl_ = nullptr, *tbtnRfrsh_ = nullptr, *bitbtnStop_ = nullptr,
+  QToolButton *tbtnSaveFile_ = nullptr, *tbtnSaveCtl_ = nullptr, *tbtnRfrsh_ = nullptr, *tbtnPrint_ = nullptr,
+              *bitbtnStop_ = nullptr,
               *btnChngUnit_ = nullptr, *btnLoad_ = nullptr, *btnTestMove_ = nullptr;
   QGroupBox* gbSide_[kQvSides] = {};
   QLabel* caption_[kQvSides][3] = {};
@@ -141,6 +191,7 @@ class TEditPntQVForm : public QWidget, private IQvUi {
   QLabel* pushNote_[kQvSides] = {};
   QWidget* cyclePanel_[kQvSides] = {};
   QLabel* cycleVal_[kQvSides] = {};
+  QToolButton* velPic_[kQvSides] = {};
   QLineEdit* ePos_[3] = {};
   QLabel* lPosPush_ = nullptr;
   QLabel* lPosForwardNote_ = nullptr;
