@@ -443,14 +443,22 @@ void TProgramSrvPrssForm::Relabel() {
       v->item(r, 0)->setText(label);
       w = std::max(w, fm.horizontalAdvance(label));
     }
-    v->setColumnWidth(0, w + kLabelPad);
+    labelW_[size_t(g)] = w + kLabelPad;
   }
   FitGrids();
 }
 
-// Each grid as wide as its labels and the widest value.
+// Each grid as wide as its labels and the widest value. Depress and
+// return share their label column with the grid they stand under: the
+// press in the simple view, the set times in the detailed ones.
 void TProgramSrvPrssForm::FitGrids() {
-  for (QTableWidget* v : grids_) {
+  std::array<int, kQntPrgGrid> label = labelW_;
+  const int lead = edit_->DspMode == 0 ? kGrdPress : kGrdSetTime;
+  const int shared = std::max({label[size_t(lead)], label[kGrdDepress], label[kGrdReturn]});
+  for (int g : {lead, int(kGrdDepress), int(kGrdReturn)}) label[size_t(g)] = shared;
+  for (int g = 0; g < kQntPrgGrid; ++g) {
+    QTableWidget* v = grids_[size_t(g)];
+    v->setColumnWidth(0, label[size_t(g)]);
     const int value = QFontMetrics(v->font()).horizontalAdvance(QStringLiteral("-99999.999")) + kLabelPad;
     v->setFixedWidth(v->columnWidth(0) + value + 2 * v->frameWidth());
     v->setColumnWidth(1, value);

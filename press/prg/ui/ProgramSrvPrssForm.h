@@ -162,6 +162,7 @@ class TProgramSrvPrssForm : public QWidget, private IPrgXferUi {
 
   bool online_;
   bool flgMaxed_ = false;
+  std::array<int, kQntPrgGrid> labelW_{};  // each grid's widest label
   int noPrg_;
   int cntPrg_ = kQntPrssPrgMax;
   QString nameFile_;
