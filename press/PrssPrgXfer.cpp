@@ -19,18 +19,13 @@ constexpr int kMsgWriting = 191;      // "転送中"
 constexpr int kQueBulk = 0;
 constexpr int kErrQueue = 773;        // a request that could not be queued
 constexpr int kPrgRegs = 2 * kQntPrssPrgXfer;  // registers a program moves (120)
-constexpr int kInfoAreas[] = {kAreaAxisInfo, kAreaCntlrPara};
 }  // namespace
 
 CPrssPrgXfer::CPrssPrgXfer(CPrssPrgTbl& table, IPrssXferUi& ui, int axis)
-    : table_(table),
-      ui_(ui),
-      axis_(axis),
-      windowAxis_(axis >= 0 ? MakeStorePrssAxis(axis) : nullptr),
-      steps_{&CPrssPrgXfer::StepEnd,      &CPrssPrgXfer::StepReadInfo,  &CPrssPrgXfer::StepWaitInfo,
-             &CPrssPrgXfer::StepReadPrg,  &CPrssPrgXfer::StepWaitPrg,   &CPrssPrgXfer::StepWritePrg,
-             &CPrssPrgXfer::StepWaitWrite, &CPrssPrgXfer::StepWaitReady, &CPrssPrgXfer::StepWaitSave,
-             &CPrssPrgXfer::StepWaitSaved} {
+    : CPrssXferSteps(ui, axis),
+      table_(table),
+      tui_(ui),
+      windowAxis_(axis >= 0 ? MakeStorePrssAxis(axis) : nullptr) {
   table_.SetAxis(windowAxis_.get());
 }
 
@@ -39,34 +34,9 @@ CPrssPrgXfer::~CPrssPrgXfer() {
   if (table_.Axis() == windowAxis_.get() || table_.Axis() == xferAxisData_.get()) table_.SetAxis(nullptr);
 }
 
-void CPrssPrgXfer::Shutdown() {
-  SetBusy(false);
-  step_ = 0;
-  axisXfer_ = -1;
-}
-
-uint32_t CPrssPrgXfer::Now() const { return nowMs_ ? nowMs_() : TimeGetMs(); }
-
-void CPrssPrgXfer::SetBusy(bool on) {
-  if (on) {
-    if (axisXfer_ < 0 || axisXfer_ >= kQntAxis) return;
-    AxisBusyMask.fetch_or(int32_t(1) << axisXfer_);
-    busyAxis_ = axisXfer_;
-  } else if (busyAxis_ >= 0) {
-    AxisBusyMask.fetch_and(~(int32_t(1) << busyAxis_));
-    busyAxis_ = -1;
-  }
-}
-
-int CPrssPrgXfer::Run(int step) {
-  step_ = step;
-  return (this->*steps_[step])();
-}
-
 bool CPrssPrgXfer::StartRead() {
   if (disabled_ || axis_ < 0 || !Idle() || !IsAxisCnct(axis_)) return false;
-  axisXfer_ = axis_;
-  stall_.Forget();
+  Begin(axis_);
   return Run(1) == 0 && axisXfer_ >= 0;
 }
 
@@ -76,35 +46,18 @@ bool CPrssPrgXfer::StartWrite(int axis) {
   for (int p = 0; p < n; ++p) {
     int bad = -1;
     if (table_.CellsToRec(p, &out_[p], &bad) != 0) {
-      ui_.ShowCell(p, bad);
+      tui_.ShowCell(p, bad);
       ui_.PrgErrBox(kErrInputData, -1, p);
       return false;
     }
   }
-  axisXfer_ = axis;
+  Begin(axis);
   step_ = 5;
-  stall_.Forget();
   return true;
 }
 
-bool CPrssPrgXfer::Tick() {
-  if (axisXfer_ < 0) return false;
-  if (IsAxisCommErr(axisXfer_) || !IsAxisCnct(axisXfer_)) {
-    Abort();
-    return false;
-  }
-  const int r = Run(step_);
-  if (r != 0) {
-    if (axisXfer_ >= 0) Run(0);
-    return false;
-  }
-  if (axisXfer_ < 0) return false;
-  CheckStall();
-  return axisXfer_ >= 0;
-}
-
 bool CPrssPrgXfer::CommWatchTick() {
-  if (axis_ < 0 || (!IsAxisCommErr(axis_) && IsAxisCnct(axis_))) return true;
+  if (axis_ < 0 || AxisUp()) return true;
   Abort();
   if (!table_.LmtSet) {
     const IPrssAxis* keep = table_.Axis();
@@ -115,67 +68,11 @@ bool CPrssPrgXfer::CommWatchTick() {
   return false;
 }
 
-void CPrssPrgXfer::Abort() {
-  SetBusy(false);
-  ui_.EndProgress();
-  step_ = 0;
-  axisXfer_ = -1;
-  disabled_ = true;
-  ui_.DisableXfer();
-}
-
-int CPrssPrgXfer::Fail(int code) {
-  const int axis = axisXfer_;
-  Run(0);
-  ui_.ErrBox(code, axis);
-  return -1;
-}
-
-// A transfer whose step and counters have not moved within the limit
-// ends with error 769; its changed marks stay.
-void CPrssPrgXfer::CheckStall() {
-  const int a = axisXfer_;
-  if (stall_.Stalled({step_, paused_, GetPrgRegCnt(a), GetInfoRegCnt(a)}, Now())) Fail(kErrRecvTimeout);
-}
-
 // ---- Steps --------------------------------------------------------------------------
 
-int CPrssPrgXfer::StepEnd() {
-  SetBusy(false);
-  axisXfer_ = -1;
-  step_ = 0;
-  ui_.EndProgress();
-  return 0;
-}
-
 int CPrssPrgXfer::StepReadInfo() {
-  const int a = axisXfer_;
-  SetInfoRegCnt(a, 0);
-  infoTotal_ = 0;
-  for (int region : kInfoAreas) {
-    uint16_t start = 0;
-    int32_t len = 0;
-    GetAreaSpan(a, region, &start, &len);
-    if (start == 0 || len <= 0) continue;
-    if (ModbusReadRegisters(a, start, len, kQueBulk) != 0) {
-      step_ = 0;
-      return -1;
-    }
-    infoTotal_ += len;
-  }
-  expected_ = PrssPrgCount(a) * kPrgRegs;
-  SetBusy(true);
-  ui_.StartProgress(MsgText(kMsgReading), infoTotal_ + expected_);
-  SetInfoRegExpct(a, infoTotal_);
-  step_ = 2;
-  return 0;
-}
-
-int CPrssPrgXfer::StepWaitInfo() {
-  const int a = axisXfer_;
-  ui_.SetProgress(GetInfoRegCnt(a));
-  if (GetInfoRegCnt(a) < GetInfoRegExpct(a)) return 0;
-  return Run(3);
+  expected_ = PrssPrgCount(axisXfer_) * kPrgRegs;
+  return StartInfoRead(MsgText(kMsgReading), expected_);
 }
 
 int CPrssPrgXfer::StepReadPrg() {
@@ -190,14 +87,7 @@ int CPrssPrgXfer::StepReadPrg() {
 
 int CPrssPrgXfer::StepWaitPrg() {
   const int a = axisXfer_;
-  ui_.SetProgress(GetPrgRegCnt(a) + infoTotal_);
-  if (GetPrgRegCnt(a) < expected_) return 0;
-  // A pause of one tick before the records are taken.
-  if (!paused_) {
-    paused_ = true;
-    return 0;
-  }
-  paused_ = false;
+  if (!PrgRegsIn(expected_)) return 0;
   SetBusy(false);
   step_ = 0;
   const int n = PrssPrgCount(a);
@@ -209,7 +99,7 @@ int CPrssPrgXfer::StepWaitPrg() {
   }
   table_.ShowAll();
   table_.ClearPrssCellChg();
-  ui_.TableRead();
+  tui_.TableRead();
   return 0;
 }
 
@@ -232,7 +122,7 @@ int CPrssPrgXfer::StepWritePrg() {
       const bool byMode = modeChg && (i == kPiJdgPosMax || i == kPiJdgPosMin || i == kPiPrssEnd || i == kPiPrssSwPos);
       if (!table_.Chg[p][i] && !all && !byMode) continue;
       if (const int code = table_.ChkPrssCell(p, i); code != 0) {
-        ui_.ShowCell(p, i);
+        tui_.ShowCell(p, i);
         ui_.PrgErrBox(code, -1, p);
         restore();
         return Run(0);
@@ -240,7 +130,7 @@ int CPrssPrgXfer::StepWritePrg() {
     }
     int at = -1;
     if (const int code = table_.ChkPrssPrg(p, &at); code != 0) {
-      if (at >= 0) ui_.ShowCell(p, at);
+      if (at >= 0) tui_.ShowCell(p, at);
       ui_.PrgErrBox(code, -1, p);
       restore();
       return Run(0);
@@ -256,44 +146,18 @@ int CPrssPrgXfer::StepWritePrg() {
   }
   expected_ = static_cast<int32_t>(written_.size()) * kPrgRegs;
   ui_.StartProgress(MsgText(kMsgWriting), expected_ + 3);
-  step_ = 6;
+  WriteQueued(expected_, 0);
   return 0;
 }
 
-int CPrssPrgXfer::StepWaitWrite() {
+int CPrssPrgXfer::Saved() {
   const int a = axisXfer_;
-  ui_.SetProgress(GetPrgRegCnt(a));
-  if (GetPrgRegCnt(a) < expected_) return 0;
-  ui_.SetProgress(expected_);
-  step_ = 7;
-  SetCmdStatRcvd(a, 0);
-  return ModbusReqStat(a, kQueBulk) == 0 ? 0 : Fail(kErrQueue);
-}
-
-int CPrssPrgXfer::StepWaitReady() {
-  if (const int r = SaveHsReadyThenCoil(axisXfer_, kQueBulk); r <= 0) return r < 0 ? Fail(kErrQueue) : 0;
-  ui_.SetProgress(expected_ + 1);
-  step_ = 8;
-  return 0;
-}
-
-int CPrssPrgXfer::StepWaitSave() {
-  if (const int r = SaveHsCoilThenStat(axisXfer_, kQueBulk); r <= 0) return r < 0 ? Fail(kErrQueue) : 0;
-  ui_.SetProgress(expected_ + 2);
-  step_ = 9;
-  return 0;
-}
-
-int CPrssPrgXfer::StepWaitSaved() {
-  const int a = axisXfer_;
-  if (const int r = PollStatPntWrite(a, kQueBulk); r <= 0) return r < 0 ? Fail(kErrQueue) : 0;
-  ui_.SetProgress(expected_ + 3);
   for (int p : written_) {
     table_.Rec[p] = out_[p];
     ReadPrssPrg(a, p, kQueBulk);  // the stored program, not waited for
   }
   table_.ClearPrssCellChg();
-  ui_.ChangesCleared();
+  tui_.ChangesCleared();
   return Run(0);
 }
 

@@ -3,15 +3,23 @@
 //   - Open to shown: the window built, its program read (after the
 //     information regions) from the simulated servo press over the
 //     in-process line with wire pacing at 115,200 bps, the 20 ms timer
-//     ticking, and the program shown: goal under 0.5 s.
+//     ticking, and the program shown: goal under 0.5 s. An editor is
+//     opened from the main window, so a stand-in main window (tool bar,
+//     tree and table with Japanese text) is shown first: the style, the
+//     font database and the Japanese fallback font are loaded by then,
+//     as in the program. The first open's parts are printed too.
 //   - A keystroke in a grid with its repaint (grid and stage diagram):
 //     goal under 16 ms.
 //
 //   bench_prg_edit [runs]   (default 3)
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,6 +47,23 @@ void Report(const char* what, std::vector<double> ms, double bound) {
               sum / double(ms.size()), ms.back(), bound, ms.back() <= bound ? "within" : "ABOVE");
 }
 
+// What the main window has drawn before any editor opens.
+void ShowStandInMain() {
+  QMainWindow w;
+  w.addToolBar(QStringLiteral("tools"))->addAction(QStringLiteral("ﾌﾟﾚｽﾌﾟﾛｸﾞﾗﾑ編集"));
+  auto* tree = new QTreeWidget(&w);
+  tree->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("軸 0  ｻｰﾎﾞﾌﾟﾚｽ")}));
+  w.setCentralWidget(tree);
+  auto* table = new QTableWidget(2, 2, &w);
+  table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("速度[mm/s]")));
+  w.statusBar()->addWidget(table);
+  w.statusBar()->showMessage(QStringLiteral("接続中"));
+  w.show();
+  QImage img(w.size(), QImage::Format_ARGB32_Premultiplied);
+  w.render(&img);
+  QApplication::processEvents();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +86,7 @@ int main(int argc, char** argv) {
   wire.bps = 115200;
   PacedLine paced(bus, wire, 4);
 
+  ShowStandInMain();
   std::printf("Single press program editor: %d runs.\n", runs);
   std::vector<double> open;
   TProgramSrvPrssForm* form = nullptr;
@@ -71,7 +97,9 @@ int main(int argc, char** argv) {
     form = new TProgramSrvPrssForm(nullptr, true, 5, 0);
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->SetTimersDriven(true);
+    const double built = double(t.nsecsElapsed()) / 1e6;
     form->show();
+    const double shown = double(t.nsecsElapsed()) / 1e6;
     form->StartOnline();
     const double t0 = Now();
     double next = t0 + 0.02;
@@ -81,7 +109,11 @@ int main(int argc, char** argv) {
       next += 0.02;
       QApplication::processEvents();
     }
+    const double read = double(t.nsecsElapsed()) / 1e6;
     QApplication::processEvents();
+    if (r == 0)
+      std::printf("  first open: built %.1f ms, shown %.1f ms, program read %.1f ms, painted %.1f ms\n", built,
+                  shown - built, read - shown, double(t.nsecsElapsed()) / 1e6 - read);
     if (!form->Xfer().Idle() || form->Edit().ModePrss < 0) {
       std::printf("  run %d did not complete\n", r + 1);
       continue;

@@ -16,17 +16,10 @@ constexpr int kMsgWriting = 191;  // "転送中"
 constexpr int kQueBulk = 0;
 constexpr int kErrQueue = 773;
 constexpr int kPrgRegs = 2 * kQntPrssPrgXfer;  // 120
-constexpr int kInfoAreas[] = {kAreaAxisInfo, kAreaCntlrPara};
 }  // namespace
 
 CPrgEditXfer::CPrgEditXfer(CPrgEdit& edit, IPrgXferUi& ui, int axis)
-    : edit_(edit),
-      ui_(ui),
-      axis_(-1),
-      steps_{&CPrgEditXfer::StepEnd,       &CPrgEditXfer::StepReadInfo,  &CPrgEditXfer::StepWaitInfo,
-             &CPrgEditXfer::StepReadPrg,   &CPrgEditXfer::StepWaitPrg,   &CPrgEditXfer::StepWritePrg,
-             &CPrgEditXfer::StepWaitWrite, &CPrgEditXfer::StepWaitReady, &CPrgEditXfer::StepWaitSave,
-             &CPrgEditXfer::StepWaitSaved} {
+    : CPrssXferSteps(ui, -1), edit_(edit), pui_(ui) {
   UseAxis(axis);
 }
 
@@ -42,72 +35,29 @@ void CPrgEditXfer::UseAxis(int axis) {
   edit_.SetLmtCell();
 }
 
-void CPrgEditXfer::Shutdown() {
-  SetBusy(false);
-  step_ = 0;
-  axisXfer_ = -1;
-  prgXfer_ = -1;
-}
-
-uint32_t CPrgEditXfer::Now() const { return nowMs_ ? nowMs_() : TimeGetMs(); }
-
-void CPrgEditXfer::SetBusy(bool on) {
-  if (on) {
-    if (axisXfer_ < 0 || axisXfer_ >= kQntAxis) return;
-    AxisBusyMask.fetch_or(int32_t(1) << axisXfer_);
-    busyAxis_ = axisXfer_;
-  } else if (busyAxis_ >= 0) {
-    AxisBusyMask.fetch_and(~(int32_t(1) << busyAxis_));
-    busyAxis_ = -1;
-  }
-}
-
-int CPrgEditXfer::Run(int step) {
-  step_ = step;
-  return (this->*steps_[step])();
-}
-
 bool CPrgEditXfer::StartRead(int prg) {
-  if (disabled_ || axis_ < 0 || !Idle() || !IsAxisCnct(axis_)) return false;
-  axisXfer_ = axis_;
+  if (disabled_ || axis_ < 0 || prg < 0 || !Idle() || !IsAxisCnct(axis_)) return false;
+  Begin(axis_);
   prgXfer_ = prg;
   writeAfterInfo_ = false;
-  stall_.Forget();
   return Run(1) == 0 && axisXfer_ >= 0;
 }
 
 bool CPrgEditXfer::StartWrite(int axis, int prg, bool withInfo) {
   if (disabled_ || axis < 0 || axis >= kQntAxis || prg < 0 || !Idle()) return false;
-  axisXfer_ = axis;
+  Begin(axis);
   prgXfer_ = prg;
   readInfo_ = false;
   infoTotal_ = 0;
   writeAfterInfo_ = withInfo;
-  stall_.Forget();
   if (withInfo) return Run(1) == 0 && axisXfer_ >= 0;
   step_ = 5;
   return true;
 }
 
-bool CPrgEditXfer::Tick() {
-  if (axisXfer_ < 0 || prgXfer_ < 0) return false;
-  if (IsAxisCommErr(axisXfer_) || !IsAxisCnct(axisXfer_)) {
-    Abort();
-    return false;
-  }
-  const int r = Run(step_);
-  if (r != 0) {
-    if (axisXfer_ >= 0) Run(0);
-    return false;
-  }
-  if (axisXfer_ < 0) return false;
-  CheckStall();
-  return axisXfer_ >= 0;
-}
-
 bool CPrgEditXfer::CommWatchTick() {
   // A file editor without an axis has nothing to watch.
-  if (axis_ < 0 || (!IsAxisCommErr(axis_) && IsAxisCnct(axis_))) return true;
+  if (axis_ < 0 || AxisUp()) return true;
   if (!Idle()) {
     Abort();
   } else if (!disabled_) {
@@ -117,67 +67,11 @@ bool CPrgEditXfer::CommWatchTick() {
   return false;
 }
 
-void CPrgEditXfer::Abort() {
-  SetBusy(false);
-  ui_.EndProgress();
-  step_ = 0;
-  axisXfer_ = -1;
-  prgXfer_ = -1;
-  disabled_ = true;
-  ui_.DisableXfer();
-}
-
-int CPrgEditXfer::Fail(int code) {
-  const int axis = axisXfer_;
-  Run(0);
-  ui_.ErrBox(code, axis);
-  return -1;
-}
-
-// A transfer whose step and counters have not moved within the limit
-// ends with error 769; the edits and their marks stay.
-void CPrgEditXfer::CheckStall() {
-  const int a = axisXfer_;
-  if (stall_.Stalled({step_, paused_, GetPrgRegCnt(a), GetInfoRegCnt(a)}, Now())) Fail(kErrRecvTimeout);
-}
-
 // ---- Steps --------------------------------------------------------------------------
 
-int CPrgEditXfer::StepEnd() {
-  SetBusy(false);
-  axisXfer_ = -1;
-  prgXfer_ = -1;
-  step_ = 0;
-  ui_.EndProgress();
-  return 0;
-}
-
 int CPrgEditXfer::StepReadInfo() {
-  const int a = axisXfer_;
   readInfo_ = true;
-  infoTotal_ = 0;
-  SetInfoRegCnt(a, 0);
-  for (int region : kInfoAreas) {
-    uint16_t start = 0;
-    int32_t len = 0;
-    GetAreaSpan(a, region, &start, &len);
-    if (start == 0 || len <= 0) continue;
-    if (ModbusReadRegisters(a, start, len, kQueBulk) != 0) return Run(0), -1;
-    infoTotal_ += len;
-  }
-  SetBusy(true);
-  ui_.StartProgress(MsgText(writeAfterInfo_ ? kMsgWriting : kMsgReading),
-                    infoTotal_ + kPrgRegs + (writeAfterInfo_ ? 3 : 0));
-  SetInfoRegExpct(a, infoTotal_);
-  step_ = 2;
-  return 0;
-}
-
-int CPrgEditXfer::StepWaitInfo() {
-  const int a = axisXfer_;
-  ui_.SetProgress(GetInfoRegCnt(a));
-  if (GetInfoRegCnt(a) < GetInfoRegExpct(a)) return 0;
-  return Run(writeAfterInfo_ ? 5 : 3);
+  return StartInfoRead(MsgText(writeAfterInfo_ ? kMsgWriting : kMsgReading), kPrgRegs + (writeAfterInfo_ ? 3 : 0));
 }
 
 int CPrgEditXfer::StepReadPrg() {
@@ -196,21 +90,14 @@ int CPrgEditXfer::StepReadPrg() {
 
 int CPrgEditXfer::StepWaitPrg() {
   const int a = axisXfer_;
-  ui_.SetProgress(GetPrgRegCnt(a) + infoTotal_);
-  if (GetPrgRegCnt(a) < kPrgRegs) return 0;
-  // A pause of one tick before the record is taken.
-  if (!paused_) {
-    paused_ = true;
-    return 0;
-  }
-  paused_ = false;
+  if (!PrgRegsIn(kPrgRegs)) return 0;
   const int prg = prgXfer_;
   Run(0);
   GetPrssPrgFromImg(a, prg, &edit_.Prg);
   edit_.SetLmtCell();
   edit_.PrgRecToCells();
   edit_.ClearChgMark();
-  ui_.PrgRead();
+  pui_.PrgRead();
   return 0;
 }
 
@@ -221,9 +108,9 @@ int CPrgEditXfer::StepWritePrg() {
   const auto refuse = [&](int code, bool cell, int g, int row) {
     UseAxis(keep);
     Run(0);
-    if (cell) ui_.ShowCell(g, row);
+    if (cell) pui_.ShowCell(g, row);
     ui_.PrgErrBox(code, -1, -1);
-    ui_.WriteRefused();
+    pui_.WriteRefused();
     return 0;
   };
   int g = 0, row = 0;
@@ -236,42 +123,17 @@ int CPrgEditXfer::StepWritePrg() {
     infoTotal_ = 0;
     ui_.StartProgress(MsgText(kMsgWriting), kPrgRegs + 3);
   }
-  step_ = 6;
+  WriteQueued(kPrgRegs, infoTotal_);
   return 0;
 }
 
-int CPrgEditXfer::StepWaitWrite() {
+int CPrgEditXfer::Saved() {
   const int a = axisXfer_;
-  ui_.SetProgress(GetPrgRegCnt(a) + infoTotal_);
-  if (GetPrgRegCnt(a) < kPrgRegs) return 0;
-  step_ = 7;
-  SetCmdStatRcvd(a, 0);
-  return ModbusReqStat(a, kQueBulk) == 0 ? 0 : Fail(kErrQueue);
-}
-
-int CPrgEditXfer::StepWaitReady() {
-  if (const int r = SaveHsReadyThenCoil(axisXfer_, kQueBulk); r <= 0) return r < 0 ? Fail(kErrQueue) : 0;
-  ui_.SetProgress(kPrgRegs + infoTotal_ + 1);
-  step_ = 8;
-  return 0;
-}
-
-int CPrgEditXfer::StepWaitSave() {
-  if (const int r = SaveHsCoilThenStat(axisXfer_, kQueBulk); r <= 0) return r < 0 ? Fail(kErrQueue) : 0;
-  ui_.SetProgress(kPrgRegs + infoTotal_ + 2);
-  step_ = 9;
-  return 0;
-}
-
-int CPrgEditXfer::StepWaitSaved() {
-  const int a = axisXfer_;
-  if (const int r = PollStatPntWrite(a, kQueBulk); r <= 0) return r < 0 ? Fail(kErrQueue) : 0;
-  ui_.SetProgress(kPrgRegs + infoTotal_ + 3);
   const int prg = prgXfer_;
   edit_.ClearChgMark();
   Run(0);
   ReadPrssPrg(a, prg, kQueBulk);  // the stored program, not waited for
-  ui_.Written();
+  pui_.Written();
   return 0;
 }
 

@@ -28,7 +28,6 @@
 #include "common/TextUtil.h"
 #include "common/dialogs/InputBoxLmtStrLenForm.h"
 #include "common/dialogs/InputGridDlgForm.h"
-#include "common/dialogs/ProgressWait.h"
 #include "axis/TeachMode.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
@@ -36,6 +35,7 @@
 #include "data/AxisText.h"
 #include "data/files/RecConv.h"
 #include "platform/CodePage.h"
+#include "press/PrssEditOpen.h"
 #include "press/PrssPrgFile.h"
 
 namespace tavi {
@@ -168,14 +168,10 @@ TPrgrmTblSrvPrssForm::TPrgrmTblSrvPrssForm(QWidget* owner, bool online, int axis
   connect(timerComm_, &QTimer::timeout, this, [this] {
     if (CommWatchTick()) timerComm_->start();
   });
-  timerProgress_ = new QTimer(this);
-  timerProgress_->setSingleShot(true);
-  timerProgress_->setInterval(20);
-  connect(timerProgress_, &QTimer::timeout, this, [this] { OnProgressTimer(); });
   refreshAct_->setVisible(online_);
   printAct_->setVisible(PrssTblEnv() != nullptr);
   if (online_) {
-    SetPntEditOpen(axis_, 1);
+    PrssEditOpened(axis_);
     setWindowTitle(AxisCaptionText(axis_, kMsgCaption));
   } else {
     table_->SetAllLmt();
@@ -188,8 +184,7 @@ TPrgrmTblSrvPrssForm::TPrgrmTblSrvPrssForm(QWidget* owner, bool online, int axis
 
 TPrgrmTblSrvPrssForm::~TPrgrmTblSrvPrssForm() {
   xfer_->Shutdown();
-  if (ProgressBarForm && ProgressBarForm->parent() == this) delete ProgressBarForm.data();
-  if (online_) SetPntEditOpen(axis_, 0);
+  if (online_) PrssEditClosed(axis_);
 }
 
 void TPrgrmTblSrvPrssForm::Build() {
@@ -634,30 +629,9 @@ void TPrgrmTblSrvPrssForm::MenuPrgPasteClick() {
 
 // IPrssXferUi.
 
-void TPrgrmTblSrvPrssForm::StartProgress(const QString& caption, int max) {
-  if (!ProgressBarForm) ProgressBarForm = new TProgressBarForm(this, font());
-  ProgressBarForm->StartProgress(caption, max);
-  if (driven_)
-    ProgressBarForm->show();
-  else
-    timerProgress_->start();
-}
-
-void TPrgrmTblSrvPrssForm::SetProgress(int pos) {
-  if (ProgressBarForm) ProgressBarForm->SetProgress(pos);
-}
-
-void TPrgrmTblSrvPrssForm::EndProgress() {
-  if (ProgressBarForm) ProgressBarForm->EndProgress();
-}
-
-// Over the table: centred, its bottom at the window's middle; modal.
-void TPrgrmTblSrvPrssForm::OnProgressTimer() {
-  if (!ProgressBarForm) return;
-  const QPoint centre = mapToGlobal(QPoint(width() / 2, height() / 2));
-  ProgressBarForm->move(centre.x() - ProgressBarForm->width() / 2, centre.y() - ProgressBarForm->height());
-  ProgressBarForm->exec();
-}
+void TPrgrmTblSrvPrssForm::StartProgress(const QString& caption, int max) { progress_.Start(caption, max); }
+void TPrgrmTblSrvPrssForm::SetProgress(int pos) { progress_.Set(pos); }
+void TPrgrmTblSrvPrssForm::EndProgress() { progress_.End(); }
 
 void TPrgrmTblSrvPrssForm::DisableXfer() {
   tbRefresh_->setEnabled(false);

@@ -22,6 +22,7 @@
 #include "press/PrssPrgCmds.h"
 #include "press/PrssPrgTbl.h"
 #include "press/PrssPrgXfer.h"
+#include "press/ui/PrssProgressHost.h"
 
 class QAction;
 class QMenu;
@@ -151,7 +152,10 @@ class TPrgrmTblSrvPrssForm : public QWidget, private IPrssXferUi {
   bool CloseAfter() const { return closeAfter_; }
 
   // Tests drive the timers themselves (and progress boxes are not modal).
-  void SetTimersDriven(bool driven) { driven_ = driven; }
+  void SetTimersDriven(bool driven) {
+    driven_ = driven;
+    progress_.SetDriven(driven);
+  }
   bool StepTimerTick();
   bool CommWatchTick();
   // The cursor cell: program and item.
@@ -195,7 +199,6 @@ class TPrgrmTblSrvPrssForm : public QWidget, private IPrssXferUi {
   void SelectCell(int g, const QModelIndex& cur);
   void DblClick(int g, const QModelIndex& idx);
   void ArmStepTimer(bool on);
-  void OnProgressTimer();
   bool AnyTyping() const;
   bool AllCellsReadable();
   void RestartTexts(int prg);
@@ -219,7 +222,6 @@ class TPrgrmTblSrvPrssForm : public QWidget, private IPrssXferUi {
   std::array<QLabel*, 4> panels_{};
   QTimer* timer_ = nullptr;
   QTimer* timerComm_ = nullptr;
-  QTimer* timerProgress_ = nullptr;
   QToolButton* tbSaveCtl_ = nullptr;
   QToolButton* tbSaveFile_ = nullptr;
   QToolButton* tbPrint_ = nullptr;
@@ -231,6 +233,7 @@ class TPrgrmTblSrvPrssForm : public QWidget, private IPrssXferUi {
   bool closeAfter_ = false;
   QString path_;
   bool driven_ = false;
+  CPrssProgressHost progress_{this, CPrssProgressHost::Place::BottomAtMiddle};
   bool syncing_ = false;
 };
 

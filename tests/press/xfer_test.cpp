@@ -147,6 +147,25 @@ TEST_F(PrssXferSim, AxisLostWhileWriting) {
   EXPECT_EQ(AxisBusyMask.load(), 0);
 }
 
+// A read whose first request cannot be queued ends at once: the transfer
+// is idle again and a later read goes through.
+TEST_F(PrssXferSim, ReadThatCannotBeQueuedLeavesTheTransferIdle) {
+  Start(Config());
+  Open();
+  thread.reset();  // the line stops; the bulk queue is then filled
+  for (size_t n : {1000, 100, 10, 1}) {
+    const std::string chunk = std::string(n, 'A') + '\x03';
+    while (CommUnit().PushBulk(chunk.data(), chunk.size()) == 0) {
+    }
+  }
+  EXPECT_FALSE(xfer->StartRead());
+  EXPECT_TRUE(xfer->Idle());
+  EXPECT_EQ(AxisBusyMask.load(), 0);
+  CommUnit().ClearQueues();
+  thread = test::StartThread(200, &commUi);
+  EXPECT_TRUE(ReadAll());
+}
+
 TEST_F(PrssXferSim, ControllerNeverReadyEndsAtTheDeadline) {
   Start(Config());
   Ctl()->SetSaveBusyMs(-1);

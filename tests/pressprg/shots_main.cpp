@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstdio>
 #include <vector>
@@ -47,9 +48,14 @@ int main(int argc, char** argv) {
 
   auto* form = new TProgramSrvPrssForm(nullptr, false, -1, -1);
   if (form->ReadFilePrg(path, 3) != 0) return 1;
-  form->Edit().Text[kGrdPress][0] = QStringLiteral("12.50");
-  form->Edit().Mark(kGrdPress, 0);
   form->show();
+  QApplication::processEvents();
+  // The press speed typed as a user does: marked red, the next row current.
+  QTableWidget* press = form->Grid(kGrdPress);
+  press->setFocus();
+  press->setCurrentCell(0, 1);
+  QTest::keyClicks(press, QStringLiteral("12.5"));
+  QTest::keyClick(press, Qt::Key_Return);
   const auto shoot = [&](const QString& name, QWidget* w) {
     w->adjustSize();
     QApplication::processEvents();

@@ -9,10 +9,13 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 
@@ -144,6 +147,7 @@ TEST_F(PrgWinSim, OpensProgramFiveAndChangesIt) {
   EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("\"PRG05\"")));
   EXPECT_EQ(form->Edit().ModePrss, SimMode(5));
   EXPECT_EQ(form->StatusText(1), QString());
+  EXPECT_TRUE(form->findChild<QToolButton*>(QStringLiteral("tbRefresh"))->isVisible());
   Type(kGrdApproach, 0, "12.5");
   EXPECT_EQ(form->Grid(kGrdApproach)->item(0, 1)->text(), "12.50");
   EXPECT_EQ(form->Grid(kGrdApproach)->item(0, 1)->foreground().color(), QColor(255, 0, 0));
@@ -226,6 +230,7 @@ TEST_F(PrgWinSim, FileEditorLoadsAndWritesToAChosenProgram) {
   EXPECT_EQ(form->Edit().ModePrss, 2);
   EXPECT_FALSE(form->Edit().FlgChg);
   EXPECT_EQ(form->StatusText(1), QString());
+  EXPECT_FALSE(form->findChild<QToolButton*>(QStringLiteral("tbRefresh"))->isVisible());
   // The file's values need the axis's speeds and loads before they go.
   CPrgEdit& e = form->Edit();
   for (int g = kGrdApproach; g <= kGrdReturn; ++g) {
@@ -313,6 +318,75 @@ TEST_F(PrgWinSim, ViewsAndTheLinkWindow) {
   EXPECT_EQ(link->SearchBox()->currentIndex(), 4);
   EXPECT_EQ(link->Grid()->currentRow(), 4);
   link->close();
+}
+
+TEST_F(PrgWinSim, ClosingAChangedEditorWithYesWritesThenCloses) {
+  OpenOnline(5);
+  Type(kGrdApproach, 0, "8");
+  ASSERT_TRUE(form->Edit().FlgChg);
+  ClearFrames();
+  EXPECT_FALSE(form->close());  // asks; Yes starts the write
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(form->CloseRequested());
+  EXPECT_TRUE(form->isVisible());
+  ASSERT_TRUE(RunForm());
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(form->Edit().FlgChg);
+  EXPECT_EQ(Frames(0x10).size(), 1u);
+  EXPECT_EQ(int32_t(Ctl()->Reg(0x1000 + 128 * 5 + 2) << 16 | Ctl()->Reg(0x1000 + 128 * 5 + 3)), 800);
+}
+
+// The axis's "editor open" flag stays while any press program window of
+// the axis is open, whichever closes first.
+TEST_F(PrgWinSim, EditorOpenFlagLastsWhileAnyWindowOfTheAxisIsOpen) {
+  for (bool tableFirst : {true, false}) {
+    SCOPED_TRACE(tableFirst);
+    QWidget* table = new TPrgrmTblSrvPrssForm(nullptr, true, 0);
+    QWidget* single = new TProgramSrvPrssForm(nullptr, true, 5, 0);
+    delete new TProgramSrvPrssForm(nullptr, true, 6, 0);  // another editor came and went
+    EXPECT_NE(IsPntEditOpen(0), 0);
+    delete (tableFirst ? table : single);
+    EXPECT_NE(IsPntEditOpen(0), 0);
+    delete (tableFirst ? single : table);
+    EXPECT_EQ(IsPntEditOpen(0), 0);
+  }
+}
+
+// A view change fits the window to its panels unless it is maximised;
+// leaving the maximised state fits it again. In a main window's area, as
+// the program shows it.
+TEST_F(PrgWinSim, ViewsRefitTheWindowUnlessMaximised) {
+  QMdiArea area;
+  area.resize(1600, 1200);
+  area.show();
+  form = new TProgramSrvPrssForm(nullptr, true, 3, 0);
+  form->setAttribute(Qt::WA_DeleteOnClose, false);
+  form->SetTimersDriven(true);
+  QMdiSubWindow* sub = area.addSubWindow(form);
+  sub->show();
+  form->StartOnline();
+  ASSERT_TRUE(RunForm());
+  QApplication::processEvents();
+  const QSize simple = sub->size();
+  form->spbClickDspChng();  // the detailed view: a third column
+  QApplication::processEvents();
+  const QSize detailed = sub->size();
+  EXPECT_GT(detailed.width(), simple.width());
+  form->spbClickDspChng();
+  QApplication::processEvents();
+  EXPECT_EQ(sub->width(), simple.width());
+  sub->showMaximized();
+  QApplication::processEvents();
+  const QSize maxed = sub->size();
+  EXPECT_EQ(maxed, area.viewport()->size());
+  form->spbClickDspChng();
+  QApplication::processEvents();
+  EXPECT_EQ(sub->size(), maxed);
+  sub->showNormal();
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  EXPECT_EQ(sub->size(), detailed);
+  delete form;  // before its area goes
+  form = nullptr;
 }
 
 TEST_F(PrgWinSim, PrintsTheProgram) {

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,7 +33,6 @@
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
 #include "common/dialogs/InputBoxLmtStrLenForm.h"
-#include "common/dialogs/ProgressWait.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
 #include "data/AxisText.h"
@@ -40,6 +40,7 @@
 #include "data/RegMap.h"
 #include "data/files/RecConv.h"
 #include "platform/CodePage.h"
+#include "press/PrssEditOpen.h"
 #include "press/prg/PrgEditFile.h"
 #include "press/prg/ui/DspPrgLinkForm.h"
 #include "press/prg/ui/StgCtlSrvPrss.h"
@@ -49,6 +50,7 @@
 namespace tavi {
 
 namespace {
+constexpr int kLabelPad = 12;        // a grid cell's margins around its text
 constexpr int kMsgChanged = 183;      // "変更あり"
 constexpr int kMsgLost = 188;         // data not transferred will be lost; proceed?
 constexpr int kMsgSaveFile = 108;
@@ -145,12 +147,15 @@ TProgramSrvPrssForm::TProgramSrvPrssForm(QWidget* owner, bool online, int progra
   connect(timerComm_, &QTimer::timeout, this, [this] {
     if (!xfer_->CommWatchTick()) timerComm_->stop();
   });
-  timerProgress_ = new QTimer(this);
-  timerProgress_->setSingleShot(true);
-  timerProgress_->setInterval(20);
-  connect(timerProgress_, &QTimer::timeout, this, [this] { OnProgressTimer(); });
+  // A close asked for during a write is done once the box has gone.
+  progress_.SetOnClosed([this] {
+    if (closeReq_ && xfer_->Idle() && !edit_->FlgChg) {
+      closeReq_ = false;
+      close();
+    }
+  });
   if (online_) {
-    SetPntEditOpen(axis, 1);
+    PrssEditOpened(axis);
     gEditors[axis][noPrg_] = this;
   }
   Caption();
@@ -159,13 +164,12 @@ TProgramSrvPrssForm::TProgramSrvPrssForm(QWidget* owner, bool online, int progra
 
 TProgramSrvPrssForm::~TProgramSrvPrssForm() {
   timer_->stop();
-  if (ProgressBarForm && ProgressBarForm->parent() == this) delete ProgressBarForm.data();
   const int axis = Axis();
   if (online_ && axis >= 0) {
     gEditors[axis][noPrg_] = nullptr;
+    PrssEditClosed(axis);
     const bool other = std::any_of(std::begin(gEditors[axis]), std::end(gEditors[axis]), [](auto* f) { return f; });
     if (!other) {
-      SetPntEditOpen(axis, 0);
       if (TDspPrgLinkForm* l = TDspPrgLinkForm::OfAxis(axis)) l->close();
     }
   }
@@ -194,11 +198,12 @@ void TProgramSrvPrssForm::Build() {
   tbSaveFile_ = tool("tbSaveFile", kMsgSaveFile, [this] { tbSaveFileClick(); });
   tbSaveCtl_ = tool("tbSaveCtl", kMsgSaveCtl, [this] { tbSaveCtlClick(); });
   tbRefresh_ = tool("tbRefresh", kMsgRefresh, [this] { tbRefreshClick(); });
+  QAction* refreshAct = bar->actions().constLast();  // a tool bar's widget hides through its action
   tbPrint_ = tool("tbPrint", kMsgPrint, [this] { tbPrintClick(); });
   bar->addSeparator();
   tool("spbDspChng", kMsgDspChng, [this] { spbClickDspChng(); });
   tool("spbDspLinkPrg", kMsgLinkList, [this] { spbDspLinkPrgClick(); });
-  tbRefresh_->setVisible(online_);
+  refreshAct->setVisible(online_);
   lay->addWidget(bar);
 
   auto* body = new QHBoxLayout;
@@ -429,10 +434,64 @@ void TProgramSrvPrssForm::InitCtrlText() {
 
 void TProgramSrvPrssForm::Relabel() {
   for (int g = 0; g < kQntPrgGrid; ++g) {
-    for (int r = 0; r < PrgGridRows[g]; ++r)
-      grids_[size_t(g)]->item(r, 0)->setText(PrgCellLabel(g, r, std::max(edit_->ModePrss, 0), edit_->JdgDist));
-    grids_[size_t(g)]->resizeColumnToContents(0);
+    QTableWidget* v = grids_[size_t(g)];
+    // Wide enough for the label of every row, shown in this view or not.
+    const QFontMetrics fm(v->font());
+    int w = 0;
+    for (int r = 0; r < PrgGridRows[g]; ++r) {
+      const QString label = PrgCellLabel(g, r, std::max(edit_->ModePrss, 0), edit_->JdgDist);
+      v->item(r, 0)->setText(label);
+      w = std::max(w, fm.horizontalAdvance(label));
+    }
+    labelW_[size_t(g)] = w + kLabelPad;
   }
+  FitGrids();
+}
+
+// Each grid as wide as its labels and the widest value. Depress and
+// return share their label column with the grid they stand under: the
+// press in the simple view, the set times in the detailed ones.
+void TProgramSrvPrssForm::FitGrids() {
+  std::array<int, kQntPrgGrid> label = labelW_;
+  const int lead = edit_->DspMode == 0 ? kGrdPress : kGrdSetTime;
+  const int shared = std::max({label[size_t(lead)], label[kGrdDepress], label[kGrdReturn]});
+  for (int g : {lead, int(kGrdDepress), int(kGrdReturn)}) label[size_t(g)] = shared;
+  for (int g = 0; g < kQntPrgGrid; ++g) {
+    QTableWidget* v = grids_[size_t(g)];
+    v->setColumnWidth(0, label[size_t(g)]);
+    const int value = QFontMetrics(v->font()).horizontalAdvance(QStringLiteral("-99999.999")) + kLabelPad;
+    v->setFixedWidth(v->columnWidth(0) + value + 2 * v->frameWidth());
+    v->setColumnWidth(1, value);
+  }
+}
+
+QWidget* TProgramSrvPrssForm::Frame() {
+  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+  return sub ? static_cast<QWidget*>(sub) : this;
+}
+
+void TProgramSrvPrssForm::FitClient() {
+  if (flgMaxed_) return;
+  if (layout()) layout()->activate();
+  Frame()->adjustSize();
+}
+
+// Leaving the maximised state fits the window again (after the frame has
+// taken its restored size).
+void TProgramSrvPrssForm::MaxedStateChanged() {
+  const bool maxed = Frame()->isMaximized();
+  if (flgMaxed_ && !maxed) QTimer::singleShot(0, this, [this] { FitClient(); });
+  flgMaxed_ = maxed;
+}
+
+void TProgramSrvPrssForm::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  MaxedStateChanged();
+}
+
+void TProgramSrvPrssForm::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::WindowStateChange) MaxedStateChanged();
 }
 
 void TProgramSrvPrssForm::Caption() {
@@ -459,10 +518,8 @@ void TProgramSrvPrssForm::ApplyDspMode() {
       if (shown) h += v->rowHeight(r);
     }
     v->setFixedHeight(h);
-    v->setFixedWidth(v->columnWidth(0) + QFontMetrics(font()).horizontalAdvance(QStringLiteral("-99999.999")) + 12 +
-                     2 * v->frameWidth());
-    v->setColumnWidth(1, v->width() - v->columnWidth(0) - 2 * v->frameWidth());
   }
+  FitGrids();
   // The simple view stacks depress and return under the press.
   col2_->removeWidget(pnlDr_);
   col3_->removeWidget(pnlDr_);
@@ -482,6 +539,7 @@ void TProgramSrvPrssForm::ApplyDspMode() {
   } else {
     lblChngMsg_->setVisible(false);
   }
+  FitClient();
 }
 
 void TProgramSrvPrssForm::spbClickDspChng() {
@@ -1064,33 +1122,9 @@ TDspPrgLinkForm* TProgramSrvPrssForm::LinkForm() const {
 
 // IPrgXferUi.
 
-void TProgramSrvPrssForm::StartProgress(const QString& caption, int max) {
-  if (!ProgressBarForm) ProgressBarForm = new TProgressBarForm(this, font());
-  ProgressBarForm->StartProgress(caption, max);
-  if (driven_)
-    ProgressBarForm->show();
-  else
-    timerProgress_->start();
-}
-
-void TProgramSrvPrssForm::SetProgress(int pos) {
-  if (ProgressBarForm) ProgressBarForm->SetProgress(pos);
-}
-
-void TProgramSrvPrssForm::EndProgress() {
-  if (ProgressBarForm) ProgressBarForm->EndProgress();
-}
-
-void TProgramSrvPrssForm::OnProgressTimer() {
-  if (!ProgressBarForm) return;
-  const QPoint centre = mapToGlobal(QPoint(width() / 2, height() / 2));
-  ProgressBarForm->move(centre.x() - ProgressBarForm->width() / 2, centre.y() - ProgressBarForm->height() / 2);
-  ProgressBarForm->exec();
-  if (closeReq_ && xfer_->Idle() && !edit_->FlgChg) {
-    closeReq_ = false;
-    close();
-  }
-}
+void TProgramSrvPrssForm::StartProgress(const QString& caption, int max) { progress_.Start(caption, max); }
+void TProgramSrvPrssForm::SetProgress(int pos) { progress_.Set(pos); }
+void TProgramSrvPrssForm::EndProgress() { progress_.End(); }
 
 void TProgramSrvPrssForm::DisableXfer() {
   tbRefresh_->setEnabled(false);

@@ -23,6 +23,7 @@
 #include "press/prg/PrgCell.h"
 #include "press/prg/PrgEditXfer.h"
 #include "press/prg/PrgLink.h"
+#include "press/ui/PrssProgressHost.h"
 
 class QAction;
 class QButtonGroup;
@@ -100,7 +101,10 @@ class TProgramSrvPrssForm : public QWidget, private IPrgXferUi {
   void MenuPosPresentClick();
 
   // Tests drive the timers themselves (progress boxes are not modal then).
-  void SetTimersDriven(bool driven) { driven_ = driven; }
+  void SetTimersDriven(bool driven) {
+    driven_ = driven;
+    progress_.SetDriven(driven);
+  }
   bool StepTimerTick();
   bool CommWatchTick();
   bool CloseRequested() const { return closeReq_; }
@@ -108,6 +112,8 @@ class TProgramSrvPrssForm : public QWidget, private IPrgXferUi {
  protected:
   bool eventFilter(QObject* o, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   // IPrgXferUi.
@@ -143,13 +149,20 @@ class TProgramSrvPrssForm : public QWidget, private IPrgXferUi {
   void MoveTo(int g, int row);
   bool AnyTyping() const;
   void ArmStepTimer(bool on);
-  void OnProgressTimer();
   int FormCloseQuery();
   void ModeChanged(bool blank);
   void OptionChanged(QComboBox* box, QLabel* label, int markRow, int index, int stored);
   void Relabel();
+  void FitGrids();
+  // The window, or the frame it sits in inside the main window.
+  QWidget* Frame();
+  // The window fitted to its panels, unless it is maximised.
+  void FitClient();
+  void MaxedStateChanged();
 
   bool online_;
+  bool flgMaxed_ = false;
+  std::array<int, kQntPrgGrid> labelW_{};  // each grid's widest label
   int noPrg_;
   int cntPrg_ = kQntPrssPrgMax;
   QString nameFile_;
@@ -187,13 +200,13 @@ class TProgramSrvPrssForm : public QWidget, private IPrgXferUi {
   QMenu* popup_ = nullptr;
   QTimer* timer_ = nullptr;
   QTimer* timerComm_ = nullptr;
-  QTimer* timerProgress_ = nullptr;
   int modeOfItem_[10] = {};
   int cntMode_ = 0;
   int idxModeEnter_ = -1;
   bool prgBlank_ = false;
   bool closeReq_ = false;
   bool driven_ = false;
+  CPrssProgressHost progress_{this, CPrssProgressHost::Place::Centred};
   bool syncing_ = false;
   int gridPopup_ = 0, rowPopup_ = 0;
   QPointer<TDspPrgLinkForm> linkForm_;  // a file editor's own

@@ -1,0 +1,192 @@
+#include "press/PrssXferSteps.h"
+
+#include "common/ErrCodes.h"
+#include "data/AxisData.h"
+#include "data/RegImage.h"
+#include "link/AxisReq.h"
+#include "link/CommUnit.h"
+#include "link/ModbusReq.h"
+
+namespace tavi {
+
+namespace {
+constexpr int kQueBulk = 0;
+constexpr int kErrQueue = 773;  // a request that could not be queued
+constexpr int kInfoAreas[] = {kAreaAxisInfo, kAreaCntlrPara};
+}  // namespace
+
+CPrssXferSteps::CPrssXferSteps(IPrssStepUi& ui, int axis) : ui_(ui), axis_(axis) {}
+
+CPrssXferSteps::~CPrssXferSteps() { SetBusy(false); }
+
+void CPrssXferSteps::Shutdown() {
+  SetBusy(false);
+  step_ = 0;
+  axisXfer_ = -1;
+  Ended();
+}
+
+uint32_t CPrssXferSteps::Now() const { return nowMs_ ? nowMs_() : TimeGetMs(); }
+
+bool CPrssXferSteps::AxisUp() const { return !IsAxisCommErr(axis_) && IsAxisCnct(axis_); }
+
+void CPrssXferSteps::SetBusy(bool on) {
+  if (on) {
+    if (axisXfer_ < 0 || axisXfer_ >= kQntAxis) return;
+    AxisBusyMask.fetch_or(int32_t(1) << axisXfer_);
+    busyAxis_ = axisXfer_;
+  } else if (busyAxis_ >= 0) {
+    AxisBusyMask.fetch_and(~(int32_t(1) << busyAxis_));
+    busyAxis_ = -1;
+  }
+}
+
+void CPrssXferSteps::Begin(int axis) {
+  axisXfer_ = axis;
+  stall_.Forget();
+}
+
+int CPrssXferSteps::Run(int step) {
+  step_ = step;
+  switch (step) {
+    case 1: return StepReadInfo();
+    case 2: return StepWaitInfo();
+    case 3: return StepReadPrg();
+    case 4: return StepWaitPrg();
+    case 5: return StepWritePrg();
+    case 6: return StepWaitWrite();
+    case 7: return StepWaitReady();
+    case 8: return StepWaitSave();
+    case 9: return StepWaitSaved();
+    default: return StepEnd();
+  }
+}
+
+bool CPrssXferSteps::Tick() {
+  if (axisXfer_ < 0) return false;
+  if (IsAxisCommErr(axisXfer_) || !IsAxisCnct(axisXfer_)) {
+    Abort();
+    return false;
+  }
+  const int r = Run(step_);
+  if (r != 0) {
+    if (axisXfer_ >= 0) Run(0);
+    return false;
+  }
+  if (axisXfer_ < 0) return false;
+  CheckStall();
+  return axisXfer_ >= 0;
+}
+
+void CPrssXferSteps::Abort() {
+  SetBusy(false);
+  ui_.EndProgress();
+  step_ = 0;
+  axisXfer_ = -1;
+  Ended();
+  disabled_ = true;
+  ui_.DisableXfer();
+}
+
+int CPrssXferSteps::Fail(int code) {
+  const int axis = axisXfer_;
+  Run(0);
+  ui_.ErrBox(code, axis);
+  return -1;
+}
+
+// A transfer whose step and counters have not moved within the limit
+// ends with error 769; the edits and their marks stay.
+void CPrssXferSteps::CheckStall() {
+  const int a = axisXfer_;
+  if (stall_.Stalled({step_, paused_, GetPrgRegCnt(a), GetInfoRegCnt(a)}, Now())) Fail(kErrRecvTimeout);
+}
+
+// ---- Steps --------------------------------------------------------------------------
+
+int CPrssXferSteps::StepEnd() {
+  SetBusy(false);
+  axisXfer_ = -1;
+  step_ = 0;
+  Ended();
+  ui_.EndProgress();
+  return 0;
+}
+
+int CPrssXferSteps::StartInfoRead(const QString& caption, int extra) {
+  const int a = axisXfer_;
+  SetInfoRegCnt(a, 0);
+  infoTotal_ = 0;
+  for (int region : kInfoAreas) {
+    uint16_t start = 0;
+    int32_t len = 0;
+    GetAreaSpan(a, region, &start, &len);
+    if (start == 0 || len <= 0) continue;
+    if (ModbusReadRegisters(a, start, len, kQueBulk) != 0) return Run(0), -1;
+    infoTotal_ += len;
+  }
+  SetBusy(true);
+  ui_.StartProgress(caption, infoTotal_ + extra);
+  SetInfoRegExpct(a, infoTotal_);
+  step_ = 2;
+  return 0;
+}
+
+int CPrssXferSteps::StepWaitInfo() {
+  const int a = axisXfer_;
+  ui_.SetProgress(GetInfoRegCnt(a));
+  if (GetInfoRegCnt(a) < GetInfoRegExpct(a)) return 0;
+  return Run(AfterInfo());
+}
+
+bool CPrssXferSteps::PrgRegsIn(int32_t want) {
+  const int a = axisXfer_;
+  ui_.SetProgress(GetPrgRegCnt(a) + infoTotal_);
+  if (GetPrgRegCnt(a) < want) return false;
+  // A pause of one tick before the records are taken.
+  if (!paused_) {
+    paused_ = true;
+    return false;
+  }
+  paused_ = false;
+  return true;
+}
+
+void CPrssXferSteps::WriteQueued(int32_t regs, int32_t base) {
+  writeRegs_ = regs;
+  writeBase_ = base;
+  paused_ = false;
+  step_ = 6;
+}
+
+int CPrssXferSteps::StepWaitWrite() {
+  const int a = axisXfer_;
+  ui_.SetProgress(GetPrgRegCnt(a) + writeBase_);
+  if (GetPrgRegCnt(a) < writeRegs_) return 0;
+  ui_.SetProgress(writeRegs_ + writeBase_);
+  step_ = 7;
+  SetCmdStatRcvd(a, 0);
+  return ModbusReqStat(a, kQueBulk) == 0 ? 0 : Fail(kErrQueue);
+}
+
+int CPrssXferSteps::StepWaitReady() {
+  if (const int r = SaveHsReadyThenCoil(axisXfer_, kQueBulk); r <= 0) return r < 0 ? Fail(kErrQueue) : 0;
+  ui_.SetProgress(writeRegs_ + writeBase_ + 1);
+  step_ = 8;
+  return 0;
+}
+
+int CPrssXferSteps::StepWaitSave() {
+  if (const int r = SaveHsCoilThenStat(axisXfer_, kQueBulk); r <= 0) return r < 0 ? Fail(kErrQueue) : 0;
+  ui_.SetProgress(writeRegs_ + writeBase_ + 2);
+  step_ = 9;
+  return 0;
+}
+
+int CPrssXferSteps::StepWaitSaved() {
+  if (const int r = PollStatPntWrite(axisXfer_, kQueBulk); r <= 0) return r < 0 ? Fail(kErrQueue) : 0;
+  ui_.SetProgress(writeRegs_ + writeBase_ + 3);
+  return Saved();
+}
+
+}  // namespace tavi

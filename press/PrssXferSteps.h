@@ -1,0 +1,121 @@
+#pragma once
+// The step machine the press program transfers share (the program table's
+// and the single program editor's): ten steps, one per tick of the
+// window's timer, that read the axis's information regions, then programs,
+// or write programs followed by the controller's save handshake. A step
+// queues requests or polls the counters the communication thread sets, and
+// nothing here waits. A read holds its axis's bit in AxisBusyMask until
+// the programs have been read; everything ends at once when the axis
+// drops, and with error 769 when nothing moves within the stall limit (a
+// write never acknowledged, a controller never ready again).
+//
+// Steps: 0 end, 1 queue the information read, 2 wait for it, 3 queue the
+// program read, 4 wait for it, 5 check and queue the write, 6 wait for it,
+// 7 wait until ready and set the save coil, 8 wait for the save to start,
+// 9 wait until saved. A transfer supplies 3, 4, 5 and what follows a save.
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+#include "common/StallWatch.h"
+
+namespace tavi {
+
+// What the shared steps do to the window.
+class IPrssStepUi {
+ public:
+  virtual ~IPrssStepUi() = default;
+  // The progress window (created on demand, modal while shown).
+  virtual void StartProgress(const QString& caption, int max) = 0;
+  virtual void SetProgress(int pos) = 0;
+  virtual void EndProgress() = 0;
+  // Reading and writing are refused for the rest of the window's life.
+  virtual void DisableXfer() = 0;
+  // The press-program alarm box and the error box.
+  virtual void PrgErrBox(int code, int axis, int prg) = 0;
+  virtual void ErrBox(int code, int axis) = 0;
+};
+
+class CPrssXferSteps {
+ public:
+  virtual ~CPrssXferSteps();
+  CPrssXferSteps(const CPrssXferSteps&) = delete;
+  CPrssXferSteps& operator=(const CPrssXferSteps&) = delete;
+
+  void SetNowMs(std::function<uint32_t()> now) { nowMs_ = std::move(now); }
+  void SetStallLimitMs(uint32_t ms) { stall_.SetLimitMs(ms); }
+
+  // One tick of the window's step timer: true to arm it again.
+  bool Tick();
+  // The window goes: the busy bit is given back.
+  void Shutdown();
+
+  int Step() const { return step_; }
+  int AxisXfer() const { return axisXfer_; }
+  bool Idle() const { return axisXfer_ < 0 && step_ == 0; }
+  bool XferDisabled() const { return disabled_; }
+
+ protected:
+  CPrssXferSteps(IPrssStepUi& ui, int axis);
+
+  int Run(int step);
+  // A new transfer with axis: the stall clock starts anew.
+  void Begin(int axis);
+  // The axis dropped: the transfer ends and transfers are refused.
+  void Abort();
+  int Fail(int code);
+  void SetBusy(bool on);
+  // The window's axis is connected without a communication error.
+  bool AxisUp() const;
+
+  // Step 1 for the derived steps: queues the information regions, takes
+  // the axis's busy bit and starts the gauge at caption with the
+  // information registers + extra. -1 (and the transfer ended) when a
+  // request cannot be queued.
+  int StartInfoRead(const QString& caption, int extra);
+  // Step 4's wait: true once want program registers have come and one
+  // tick has passed since.
+  bool PrgRegsIn(int32_t want);
+  // Step 5's end: regs registers are written, the gauge counts from base.
+  void WriteQueued(int32_t regs, int32_t base);
+
+  // Where step 2 goes once the information is in.
+  virtual int AfterInfo() const { return 3; }
+  // Cleared with the transfer (step 0, an abort, a shutdown).
+  virtual void Ended() {}
+  // Step 1: StartInfoRead with the transfer's gauge.
+  virtual int StepReadInfo() = 0;
+  virtual int StepReadPrg() = 0;
+  virtual int StepWaitPrg() = 0;
+  virtual int StepWritePrg() = 0;
+  // Step 9 once saved: takes the written programs and ends the transfer.
+  virtual int Saved() = 0;
+
+  IPrssStepUi& ui_;
+  int axis_;  // the window's axis (-1 for a file)
+  int step_ = 0;
+  int axisXfer_ = -1;
+  int32_t infoTotal_ = 0;
+  bool paused_ = false;  // the tick's pause after the programs came
+  bool disabled_ = false;
+
+ private:
+  uint32_t Now() const;
+  void CheckStall();
+
+  int StepEnd();
+  int StepWaitInfo();
+  int StepWaitWrite();
+  int StepWaitReady();
+  int StepWaitSave();
+  int StepWaitSaved();
+
+  int busyAxis_ = -1;
+  int32_t writeRegs_ = 0;
+  int32_t writeBase_ = 0;
+  std::function<uint32_t()> nowMs_;
+  CStallWatch stall_;
+};
+
+}  // namespace tavi
