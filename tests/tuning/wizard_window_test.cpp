@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+#include <string>
+
 #include <vector>
 
 #include "common/MsgBox.h"
@@ -84,7 +86,7 @@ class WizardWindowTest : public testing::Test {
 };
 
 TEST_F(WizardWindowTest, NewUserTunesSavesAndFindsTheRecordAgain) {
-  QString tunedPos, tunedP;
+  QString tunedPos, tunedP, tunedI;
   {
     Boxes boxes;
     auto w = Open();
@@ -113,6 +115,7 @@ TEST_F(WizardWindowTest, NewUserTunesSavesAndFindsTheRecordAgain) {
     EXPECT_EQ(z.NoRuleSmplTune, 1);
     tunedPos = T(*w, "pnlTestRunGainTuned_PG");
     tunedP = T(*w, "pnlTestRunGainTuned_PrptnlLoopVel");
+    tunedI = T(*w, "pnlTestRunGainTuned_IntgrlLoopVel");
     EXPECT_FALSE(tunedPos.isEmpty());
     EXPECT_GT(tunedP.toInt(), 0);
     // Back lands on the method page, Next on the test run again.
@@ -123,6 +126,7 @@ TEST_F(WizardWindowTest, NewUserTunesSavesAndFindsTheRecordAgain) {
     Next(*w);
     EXPECT_EQ(w->NoPage, 5);
     EXPECT_EQ(T(*w, "pnlSelectModelGainTuned_PrptnlLoopVel"), tunedP);  // tuned beside the gains before
+    EXPECT_EQ(T(*w, "pnlSelectModelGainTuned_IntgrlLoopVel"), tunedI);
     EXPECT_EQ(T(*w, "pnlSelectModelTuningRule"), "Tight");
     Set(*w, "edtSelectModelComment", QStringLiteral("初回ﾁｭｰﾆﾝｸﾞ"));
     w->Ctrl<QPushButton>("bitbtnSaveDataSave")->click();
@@ -170,6 +174,7 @@ TEST_F(WizardWindowTest, NewUserTunesSavesAndFindsTheRecordAgain) {
   EXPECT_EQ(w->NoPage, 4);
   EXPECT_EQ(T(*w, "pnlTestRunGainTuned_PG"), tunedPos);
   EXPECT_EQ(T(*w, "pnlTestRunGainTuned_PrptnlLoopVel"), tunedP);
+  EXPECT_EQ(T(*w, "pnlTestRunGainTuned_IntgrlLoopVel"), tunedI);
 }
 
 TEST_F(WizardWindowTest, RefusalsShowTheirMessageAndKeepThePage) {
@@ -225,8 +230,8 @@ void ToSavePage(TVozAzuTuningForm& w) {
   for (int i = 0; i < 3; ++i) w.Ctrl<QPushButton>("spdbtnNext")->click();
 }
 
-// A record file of n records of the first sample model.
-void WriteRecords(const QString& folder, int n) {
+// A record file of n records of the first sample model (model No. model).
+void WriteRecords(const QString& folder, int n, std::vector<int> models = {}) {
   QDir(folder).mkpath("DB_VOZAZU");
   SDatRcrdAdjsted r{};
   r.Stroke = 300;
@@ -235,7 +240,8 @@ void WriteRecords(const QString& folder, int n) {
   r.BandVelTuned = 60;
   r.RateAttnTuned = 100;
   r.NoGainSetBefore = r.NoGainSetTuned = r.NoRule = r.CodeMethod = -1;
-  const std::vector<SDatRcrdAdjsted> recs(size_t(n), r);
+  std::vector<SDatRcrdAdjsted> recs(size_t(n), r);
+  for (size_t i = 0; i < models.size() && i < recs.size(); ++i) recs[i].NoModel = uint16_t(models[i]);
   ASSERT_EQ(rav::WriteFileAtomic((folder + "/DB_VOZAZU/RcrdAdjsted_D3_M0.oksd").toStdString(), rav::FormatOksd(recs)),
             0);
 }
@@ -302,6 +308,56 @@ TEST_F(WizardWindowTest, EnterInTheRecordStrokeEditFilters) {
   QCoreApplication::sendEvent(num, &enter);
   EXPECT_EQ(Codes(boxes), std::vector<int>{24});
   EXPECT_TRUE(boxes.shown.size() == 1);
+}
+
+TEST_F(WizardWindowTest, RecordsOfUnknownModelsAreLeftOutWithOneNotice) {
+  WriteRecords(data.path(), 4, {9, 0, 9, 1});
+  Boxes boxes;
+  auto w = Open();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("使用中のｱｸﾁｭｴｰﾀ属性ﾃﾞｰﾀﾌｧｲﾙでは表示できない")));
+  auto* models = w->Ctrl<QComboBox>("cmbSelectModelLogKindModel");
+  ASSERT_EQ(models->count(), 3);  // any, and the two named models
+  EXPECT_EQ(models->itemText(0), "");
+  w->Ctrl<QRadioButton>("rdbSelectModelLogTuningModel")->click();
+  EXPECT_EQ(T(*w, "lblSelectModelDenominato"), RavCaption(16) + "2");
+  // Each refill says it once more.
+  emit w->Ctrl<QComboBox>("cmbSelectModelLogKindData")->activated(0);
+  EXPECT_EQ(boxes.shown.size(), 2u);
+}
+
+// Attribute-data names the library gives: only a plain name is joined to
+// the data folder.
+decltype(RavEriZeviFnTbl::GetDfltNameFileAtrDatActuatorRavEriZevi) realAtrName = nullptr;
+const char16_t* customAtrName = u"";
+
+TEST_F(WizardWindowTest, OnlyAPlainCustomFileNameOffersTheCustomKind) {
+  realAtrName = Rav()->GetDfltNameFileAtrDatActuatorRavEriZevi;
+  const struct {
+    const char16_t* name;
+    int kinds;
+  } cases[] = {{u"AtrDatActuator_M0_D0.csv", 2},
+               {u"../DB_VOZAZU/AtrDatActuator_M0_D0.csv", 1},
+               {u"sub/AtrDatActuator_M0_D0.csv", 1},
+               {u"..", 1},
+               {u"AtrDatActuator_Missing.csv", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QString::fromUtf16(c.name).toStdString());
+    customAtrName = c.name;
+    RavFns().GetDfltNameFileAtrDatActuatorRavEriZevi = [](char16_t* buf, int32_t len, int32_t kind, int32_t variant,
+                                                           int32_t kindDat) -> int32_t {
+      if (kindDat == 0) return realAtrName(buf, len, kind, variant, kindDat);
+      std::u16string n = customAtrName;
+      if (int32_t(n.size()) >= len) return 3;
+      std::copy(n.begin(), n.end(), buf);
+      buf[n.size()] = 0;
+      return 0;
+    };
+    Boxes boxes;
+    auto w = Open();
+    EXPECT_EQ(w->Ctrl<QComboBox>("cmbSelectModelNewKindData")->count(), c.kinds);
+    EXPECT_TRUE(boxes.shown.empty());
+  }
 }
 
 TEST_F(WizardWindowTest, SwitchingTheDataKindResetsStrokeAndDirection) {

@@ -221,6 +221,7 @@ int CalcGainTuned(const RavEriZeviFnTbl& fn, const SGainIn& in, SDatRcrdAdjsted*
         Call(fn.GetBandCntrlVelFromAtrDatStrokeRavEriZevi, noStroke, &band) != 0)
       return 30;
     rec->BandVelTuned = ToInt16(band);
+    band = rec->BandVelTuned;  // the record's band from here on, as a stored record is shown
     if (breakPI() != 0) return 30;
     if (Call(fn.GetCnstntTimeFilterTrqFromAtrDatStrokeRavEriZevi, model, lead, stroke, &filter) != 0 ||
         Call(fn.GetNoBandCntrlCrrntFromAtrDatStrokeRavEriZevi, model, lead, stroke, &crrnt) != 0)
@@ -235,6 +236,7 @@ int CalcGainTuned(const RavEriZeviFnTbl& fn, const SGainIn& in, SDatRcrdAdjsted*
       return 30;
     rec->GainPosTuned = int16_t(std::min(pos, kMaxGainPos));
     rec->BandVelTuned = ToInt16(band);
+    band = rec->BandVelTuned;  // the record's band from here on, as a stored record is shown
     if (breakPI() != 0) return 30;
     if (Call(fn.CalcBandFilterTrqWithArgInrtiaRavEriZevi, model, lead, stroke, jt, viscs, in.Rule, &bandF) != 0 ||
         Call(fn.CalcCnstntTimeFilterTrqRavEriZevi, bandF, &filter) != 0 ||
@@ -248,6 +250,7 @@ int CalcGainTuned(const RavEriZeviFnTbl& fn, const SGainIn& in, SDatRcrdAdjsted*
     band = a.BandVel;
     rec->GainPosTuned = int16_t(std::min(ToInt32(a.GainPos), kMaxGainPos));
     rec->BandVelTuned = ToInt16(band);
+    band = rec->BandVelTuned;  // the record's band from here on, as a stored record is shown
     rec->GainFfTuned = int16_t(std::min(ToInt32(a.GainFf), kMaxGainFf));
     double rate = 0;
     if (Call(fn.CalcRateAttnuatnFromBandCntrlVelWithArgInrtiaRavEriZevi, jt, viscs, band, a.FreqBreakPI, &rate) != 0)
