@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/ToolLibs.h"
+#include "bench/tuning/BenchRav.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
 
@@ -32,11 +32,7 @@ class PaintWatch : public QObject {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ToolLib lib(kRavEriZeviDesc);
-  if (lib.Load(QStringLiteral(TAVI_RAV_DIR)) != 0 ||
-      !FillRavEriZeviFnTbl(lib.Entries().data(), int(lib.Entries().size()), &RavFns())) {
-    std::fprintf(stderr, "libRavEriZevi.so did not load from %s\n", TAVI_RAV_DIR);
-    return 1;
-  }
+  if (!LoadRavForBench(lib)) return 1;
   SVozAzuTuningEnv env;
   env.programFolder = QStringLiteral(TAVI_RAV_DIR "/");
   env.fileExists = [](const QString& p) { return QFile::exists(p); };

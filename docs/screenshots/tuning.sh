@@ -1,7 +1,8 @@
 #!/bin/sh
 # Takes the screenshots of the off-board tuning tool: its axis dialog, the
-# six pages of its window in Japanese at 9 points and the first page in
-# English at 16 points (offline, over the sample actuator data).
+# six pages of its window in Japanese at 9 points, the first page in
+# English at 16 points, and the wizard's tuned gains, saved record and that
+# record on the model page (offline, over the sample actuator data).
 #   docs/screenshots/tuning.sh [build folder]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)

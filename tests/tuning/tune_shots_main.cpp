@@ -1,9 +1,15 @@
 // Draws the tuning tool's windows for docs/screenshots/tuning.sh (not a
 // test): the axis dialog, the six pages of the tuning window in Japanese
-// at 9 points and page 0 in English at 16 points, into the folder named by
-// TAVI_SHOTS_DIR.
+// at 9 points, page 0 in English at 16 points and the wizard walked to its
+// tuned gains, its saved record and that record on the model page, into the
+// folder named by TAVI_SHOTS_DIR.
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -68,6 +74,32 @@ int main(int argc, char** argv) {
     TVozAzuTuningForm en(nullptr, 3, 0, 0, -1, 1, f16, env);
     en.setAttribute(Qt::WA_DeleteOnClose, false);
     Save(&en, "tuning-page0-english-16.png");
+    // The wizard walked offline: tuned gains on the test-run page, then the
+    // saved record on the model page's record side of a new window.
+    QTemporaryDir data;
+    SVozAzuTuningEnv envData = env;
+    envData.dataFolder = data.path() + u'/';
+    {
+      TVozAzuTuningForm z(nullptr, 3, 0, 0, -1, 0, f9, envData);
+      z.setAttribute(Qt::WA_DeleteOnClose, false);
+      auto* next = z.Ctrl<QPushButton>("spdbtnNext");
+      z.Ctrl<QLineEdit>("edtSelectModelNewKindModelStroke")->setText(QStringLiteral("300"));
+      next->click();
+      z.Ctrl<QLineEdit>("edtMassTransportAssignment")->setText(QStringLiteral("5.000"));
+      next->click();
+      z.Ctrl<QRadioButton>("rdbTuningMethodSimpleTuning")->setChecked(true);
+      z.Ctrl<QComboBox>("cmbTuningMethodTuningRule")->setCurrentIndex(1);
+      next->click();
+      Save(&z, "tuning-wizard-gains.png");
+      next->click();
+      z.Ctrl<QLineEdit>("edtSelectModelComment")->setText(QStringLiteral("初回ﾁｭｰﾆﾝｸﾞ 5kg Tight"));
+      z.Ctrl<QPushButton>("bitbtnSaveDataSave")->click();
+      Save(&z, "tuning-wizard-save.png");
+    }
+    TVozAzuTuningForm r(nullptr, 3, 0, 0, -1, 0, f9, envData);
+    r.setAttribute(Qt::WA_DeleteOnClose, false);
+    r.Ctrl<QRadioButton>("rdbSelectModelLogTuningModel")->click();
+    Save(&r, "tuning-wizard-records.png");
   } catch (...) {
     std::fprintf(stderr, "the tuning window did not open\n");
     return 1;

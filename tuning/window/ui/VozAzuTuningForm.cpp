@@ -22,6 +22,7 @@
 #include "tuning/window/TuneLayout.h"
 #include "tuning/window/ui/RavMsgBox.h"
 #include "tuning/window/ui/TuneIndicator.h"
+#include "tuning/wizard/ui/TuneWizard.h"
 
 namespace tavi {
 
@@ -92,6 +93,7 @@ TVozAzuTuningForm::TVozAzuTuningForm(QWidget* owner, int16_t variantDrv, int16_t
     SetNameFileRcrdAdjsted();
     InitPageSelectModel();
     if (NoAxis >= 0) ReflectActuatorSetCntlr();
+    Wizard = new TTuneWizard(this, env_);
   } catch (const SInfoErrRavEriZeviTool& e) {
     DspMsgErrRavEriZevi(e, CodeLang, 0x30);
     throw SVozAzuCtorFailed{};

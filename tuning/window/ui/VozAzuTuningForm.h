@@ -34,6 +34,8 @@ struct SVozAzuTuningEnv {
 // failure the user is not told of: see the constructor).
 struct SVozAzuCtorFailed {};
 
+class TTuneWizard;
+
 class TVozAzuTuningForm : public QWidget {
   Q_OBJECT
  public:
@@ -56,6 +58,7 @@ class TVozAzuTuningForm : public QWidget {
   uint8_t FlgReqStop = 0;
   int32_t NoPage = 0;
   QString NameFileRcrdAdjsted;
+  TTuneWizard* Wizard = nullptr;  // Next, Back, the model page and the records
 
   // A control by its object name (null for an unknown name).
   QWidget* Ctrl(const QString& name) const { return ctrls_.value(name, nullptr); }

@@ -1,0 +1,398 @@
+// The tuning wizard without widgets or the built library: page order,
+// records (comment, filters, browsing, save target) and the tuned gains and
+// Next refusals over a scripted library.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "tuning/wizard/WizardNav.h"
+#include "tuning/wizard/WizardNext.h"
+#include "tuning/wizard/WizardRcrd.h"
+
+namespace tavi::wiz {
+namespace {
+
+TEST(WizardNav, PageOrderWithItsOverrides) {
+  const struct {
+    int page, cap;
+    bool manual;
+    int next, back;
+  } cases[] = {
+      {0, 1, false, 1, 0},  {1, 1, false, 2, 0}, {2, 1, false, 4, 1}, {2, 1, true, 3, 1},
+      {3, 1, true, 4, 2},   {4, 1, false, 5, 2}, {4, 1, true, 5, 3},  {5, 1, false, 0, 4},
+      {1, 0, false, 4, 0},  {4, 0, false, 5, 1}, {4, 0, true, 5, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.page << " cap " << c.cap << " manual " << c.manual);
+    EXPECT_EQ(NextPageTo(c.page, c.cap, c.manual), c.next);
+    EXPECT_EQ(BackPageTo(c.page, c.cap, c.manual), c.back);
+  }
+  EXPECT_FALSE(PageTblRavEriZevi[0].Back);
+  EXPECT_EQ(PageTblRavEriZevi[5].NextCap, 98);
+}
+
+TEST(WizardRcrd, CommentCutToWholeCharactersIn32Bytes) {
+  const QString a30(30, u'a'), a31(31, u'a'), a32(32, u'a');
+  const struct {
+    QString text;
+    int bytes;
+    QString kept;
+  } cases[] = {
+      {a32, 32, a32},
+      {a32 + "a", 32, a32},
+      {a31 + QStringLiteral("漢"), 31, a31},  // its first byte would be byte 32
+      {a30 + QStringLiteral("漢"), 32, a30 + QStringLiteral("漢")},
+      {QStringLiteral("ｱｲｳ"), 3, QStringLiteral("ｱｲｳ")},  // half-width katakana: one byte each
+      {QString(), 0, QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    SDatRcrdAdjsted r;
+    std::memset(&r, 0x55, sizeof r);
+    EXPECT_EQ(SetCommentRcrd(c.text, &r), c.bytes);
+    for (int i = c.bytes; i < 32; ++i) EXPECT_EQ(r.Comment[i], 0);
+    EXPECT_EQ(CommentRcrd(r), c.kept);
+    EXPECT_EQ(r.KindDat, 0x5555);  // nothing past the comment
+  }
+}
+
+TEST(WizardRcrd, LeadTextsAndFilterTexts) {
+  EXPECT_EQ(LeadText(10000), "10");
+  EXPECT_EQ(LeadText(12500), "12.5");
+  EXPECT_EQ(LeadText(2500), "2.5");
+  EXPECT_EQ(LeadText(0), "");
+  SRcrdFilter f;
+  ASSERT_TRUE(ParseRcrdFilter("", "", &f));
+  EXPECT_FALSE(f.Lead);
+  EXPECT_FALSE(f.Stroke);
+  ASSERT_TRUE(ParseRcrdFilter("12.5", "300", &f));
+  EXPECT_EQ(*f.Lead, 12500);
+  EXPECT_EQ(*f.Stroke, 300);
+  SRcrdFilter g = f;
+  for (const char* bad : {"x", "-3"}) {
+    EXPECT_FALSE(ParseRcrdFilter("", bad, &g)) << bad;
+    EXPECT_FALSE(ParseRcrdFilter(bad, "", &g)) << bad;
+  }
+  EXPECT_EQ(*g.Lead, 12500);  // unchanged on failure
+}
+
+SDatRcrdAdjsted Rec(int kind, int model, int noLead, int stroke) {
+  SDatRcrdAdjsted r{};
+  r.KindDat = int16_t(kind);
+  r.NoModel = uint16_t(model);
+  r.NoLead = uint16_t(noLead);
+  r.Stroke = uint16_t(stroke);
+  return r;
+}
+
+TEST(WizardRcrd, FilterAndModelListKeepRecordNos) {
+  // Models 0 and 2 share a type name; model 5 is unknown to the data.
+  const std::vector<SDatRcrdAdjsted> recs = {Rec(0, 0, 0, 300), Rec(0, 2, 1, 300), Rec(1, 1, 0, 300),
+                                             Rec(0, 5, 0, 300), Rec(0, 1, 0, 100), Rec(0, 5, 1, 100)};
+  int asked = 0;
+  SRcrdNames names;
+  names.nameOf = [&](int m) -> std::optional<QString> {
+    ++asked;
+    if (m == 0 || m == 2) return QStringLiteral("SL28-S");
+    if (m == 1) return QStringLiteral("SL42-M");
+    return std::nullopt;
+  };
+  names.leadOf = [](int n) -> std::optional<int32_t> { return n == 0 ? 5000 : 10000; };
+  const struct {
+    const char* model;
+    std::optional<int32_t> lead, stroke;
+    int16_t kind;
+    std::vector<int> want;
+  } cases[] = {
+      {"", {}, {}, 0, {0, 1, 4}},
+      {"SL28-S", {}, {}, 0, {0, 1}},
+      {"", 5000, {}, 0, {0, 4}},
+      {"", {}, 100, 0, {4}},
+      {"SL28-S", 10000, 300, 0, {1}},
+      {"", {}, {}, 1, {2}},
+      {"SL60-L", {}, {}, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    SRcrdFilter f;
+    f.KindDat = c.kind;
+    f.Model = QString::fromLatin1(c.model);
+    f.Lead = c.lead;
+    f.Stroke = c.stroke;
+    EXPECT_EQ(FilterRcrds(recs, f, names), c.want);
+  }
+  asked = 0;
+  bool leftOut = false;
+  EXPECT_EQ(RcrdModelNames(recs, 0, names, &leftOut), (QStringList{"", "SL28-S", "SL42-M"}));
+  EXPECT_TRUE(leftOut);
+  EXPECT_EQ(asked, 4);  // one question per model No.
+  EXPECT_EQ(RcrdModelNames(recs, 1, names, &leftOut), (QStringList{"", "SL42-M"}));
+  EXPECT_FALSE(leftOut);
+}
+
+TEST(WizardRcrd, BrowsingClampsAndStays) {
+  const struct {
+    EBrowse op;
+    int32_t n;
+    int count, want;
+  } cases[] = {
+      {EBrowse::Next, 1, 3, 1},    {EBrowse::Next, 3, 3, 2},   {EBrowse::Prev, 1, 3, 0},   {EBrowse::Prev, 3, 3, 1},
+      {EBrowse::First, 2, 3, 0},   {EBrowse::Last, 1, 3, 2},   {EBrowse::Select, 0, 3, 0}, {EBrowse::Select, -4, 3, 0},
+      {EBrowse::Select, 9, 3, 2},  {EBrowse::Select, 2, 3, 1}, {EBrowse::Next, 0, 0, -1},  {EBrowse::Last, 1, 0, -1},
+      {EBrowse::Select, 1, 0, -1}, {EBrowse::Next, 40000, 32767, 32766},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.op) << " n " << c.n << " count " << c.count);
+    EXPECT_EQ(BrowseIndex(c.op, c.n, c.count), c.want);
+  }
+}
+
+TEST(WizardRcrd, SaveOfTheDefaultFileGoesToTheDataFolder) {
+  const QString prog = "/opt/tavi/", data = "/home/u/tavi/", name = "RcrdAdjsted_D3_M0.oksd";
+  std::vector<QString> made;
+  const auto make = [&](bool ok) {
+    return [&made, ok](const QString& f) {
+      made.push_back(f);
+      return ok;
+    };
+  };
+  EXPECT_EQ(RcrdSavePath(prog + "DB_VOZAZU/" + name, prog, data, name, make(true)), data + "DB_VOZAZU/" + name);
+  EXPECT_EQ(made, std::vector<QString>{data + "DB_VOZAZU/"});
+  EXPECT_EQ(RcrdSavePath("", prog, data, name, make(true)), data + "DB_VOZAZU/" + name);
+  EXPECT_EQ(RcrdSavePath("", prog, data, name, make(false)), prog + "DB_VOZAZU/" + name);
+  EXPECT_EQ(RcrdSavePath("", prog, "", name, make(true)), prog + "DB_VOZAZU/" + name);
+  made.clear();
+  EXPECT_EQ(RcrdSavePath("/tmp/other.oksd", prog, data, name, make(true)), "/tmp/other.oksd");
+  EXPECT_EQ(RcrdSavePath(data + "DB_VOZAZU/" + name, prog, data, name, make(true)), data + "DB_VOZAZU/" + name);
+  EXPECT_TRUE(made.empty());
+}
+
+TEST(WizardRcrd, EmptinessTests) {
+  SDatRcrdAdjsted r{};
+  r.NoGainSetBefore = -1;
+  EXPECT_TRUE(IsEmptyGainBefore(r));
+  EXPECT_TRUE(IsEmptyIdent(r));
+  SDatRcrdAdjsted s = r;
+  s.SpareBefore = 1;
+  EXPECT_FALSE(IsEmptyGainBefore(s));
+  s = r;
+  s.NoGainSetBefore = 0;
+  EXPECT_FALSE(IsEmptyGainBefore(s));
+  s = r;
+  s.ValIdentSpare = 1;
+  EXPECT_FALSE(IsEmptyIdent(s));
+}
+
+// ---- A scripted library -----------------------------------------------------------
+
+struct Script {
+  int32_t gainPos = 30, ff = 70, rate = 100, filter = 50, crrnt = 2;
+  double band = 60, breakPI = 20, p = 100, i = 1000, ti = 10, rateManual = 0.5;
+  std::string failing;              // name of the one call that fails
+  std::map<std::string, double> viscs;  // viscous friction each call received
+};
+Script S;
+
+int32_t Sts(const char* name) { return S.failing == name ? 2 : 0; }
+
+RavEriZeviFnTbl Scripted() {
+  RavEriZeviFnTbl t;
+  t.GetDatLimtrAdjstBandTgtAdjstrRavEriZevi = [](int32_t, double* a, double* b, double* lo, double* hi) {
+    *a = 1, *b = 100, *lo = 5, *hi = 50;
+    return Sts("limiter");
+  };
+  t.GetGainPosFromAtrDatStrokeRavEriZevi = [](int32_t, double, int32_t, int32_t* g) {
+    *g = S.gainPos;
+    return Sts("gainPos");
+  };
+  t.GetNoAtrDatStrokeRavEriZevi = [](int32_t, double, int32_t, int32_t* n) {
+    *n = 7;
+    return Sts("noStroke");
+  };
+  t.GetBandCntrlVelFromAtrDatStrokeRavEriZevi = [](int32_t, double* b) {
+    *b = S.band;
+    return Sts("band");
+  };
+  t.GetGainPosFeedfrwrdRavEriZevi = [](int32_t, double, int32_t, int32_t* g) {
+    *g = S.ff;
+    return Sts("ff");
+  };
+  t.GetRateAttnuatnFromAtrDatStrokeRavEriZevi = [](int32_t, double, int32_t, int32_t* r) {
+    *r = S.rate;
+    return Sts("rate");
+  };
+  t.CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi = [](double, double v, double, double, double, double,
+                                                                 double* f) {
+    S.viscs["breakPI"] = v;
+    *f = S.breakPI;
+    return Sts("breakPI");
+  };
+  t.GetCnstntTimeFilterTrqFromAtrDatStrokeRavEriZevi = [](int32_t, double, int32_t, int32_t* f) {
+    *f = S.filter;
+    return Sts("filter");
+  };
+  t.GetNoBandCntrlCrrntFromAtrDatStrokeRavEriZevi = [](int32_t, double, int32_t, int32_t* n) {
+    *n = S.crrnt;
+    return Sts("crrnt");
+  };
+  t.CalcGainPosWithArgInrtiaRavEriZevi = [](int32_t, double, int32_t, double, double v, int32_t, int32_t* g) {
+    S.viscs["gainPos"] = v;
+    *g = S.gainPos;
+    return Sts("gainPos");
+  };
+  t.CalcBandCntrlVelWithArgInrtiaRavEriZevi = [](int32_t, double, int32_t, double, double, int32_t, double* b) {
+    *b = S.band;
+    return Sts("band");
+  };
+  t.CalcBandFilterTrqWithArgInrtiaRavEriZevi = [](int32_t, double, int32_t, double, double, int32_t, double* b) {
+    *b = 400;
+    return Sts("bandFilter");
+  };
+  t.CalcCnstntTimeFilterTrqRavEriZevi = [](double, int32_t* f) {
+    *f = S.filter;
+    return Sts("filter");
+  };
+  t.CalcBandCntrlCrrntWithArgInrtiaRavEriZevi = [](int32_t, double, int32_t, double, double, int32_t, double* b) {
+    *b = 1000;
+    return Sts("bandCrrnt");
+  };
+  t.CalcNoBandCntrlCrrntRavEriZevi = [](double, int32_t* n) {
+    *n = S.crrnt;
+    return Sts("crrnt");
+  };
+  t.CalcRateAttnuatnFromBandCntrlVelWithArgInrtiaRavEriZevi = [](double, double v, double, double, double* r) {
+    S.viscs["rate"] = v;
+    *r = S.rateManual;
+    return Sts("rateManual");
+  };
+  t.CalcGainPrprtnlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi = [](int32_t, double, double v, double, double* g) {
+    S.viscs["p"] = v;
+    *g = S.p;
+    return Sts("p");
+  };
+  t.CalcGainIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi = [](int32_t, double, double, double, int32_t,
+                                                                       double* g) {
+    *g = S.i;
+    return Sts("i");
+  };
+  t.CalcCnstntTimeIntgrlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi = [](int32_t, double, double, double, int32_t,
+                                                                             double* t) {
+    *t = S.ti;
+    return Sts("ti");
+  };
+  return t;
+}
+
+SGainIn GainIn(int method) {
+  SGainIn in;
+  in.Method = method;
+  in.Lead = 10000;
+  in.Stroke = 300;
+  in.InrtiaTotal = 1e-4;
+  in.CffcntFrctnViscs = 3e-5;
+  in.TrqFrctnDynamic = 0.02;
+  in.Rule = 1;
+  in.Adj = {30, 60, 70, 20, 400, 1000};
+  return in;
+}
+
+TEST(WizardGains, CapsAndRounding) {
+  const RavEriZeviFnTbl fn = Scripted();
+  for (int method : {0, 1, 2}) {
+    SCOPED_TRACE(method);
+    S = Script{};
+    S.gainPos = 200;
+    S.i = 300000;
+    S.p = 40000;
+    S.ff = 150;
+    S.filter = 3000;
+    S.crrnt = 9;
+    S.rateManual = 0.123;
+    SGainIn in = GainIn(method);
+    in.Adj.GainPos = 200;
+    in.Adj.GainFf = 150;
+    SDatRcrdAdjsted r{};
+    STuned t;
+    ASSERT_EQ(CalcGainTuned(fn, in, &r, &t), 0);
+    EXPECT_EQ(r.GainPosTuned, 160);
+    EXPECT_EQ(r.GainFfTuned, 100);
+    EXPECT_EQ(r.FilterTrqTuned, 2500);
+    EXPECT_EQ(r.NoBandCrrntTuned, 4);
+    EXPECT_EQ(t.VelLoopP, 27661);
+    EXPECT_EQ(t.VelLoopI, 217270);
+    EXPECT_EQ(r.RateAttnTuned, method == 2 ? 13 : 100);  // a manual rate is rounded up
+  }
+}
+
+TEST(WizardGains, ViscousFrictionByMethod) {
+  const RavEriZeviFnTbl fn = Scripted();
+  const struct {
+    int method;
+    bool viscsManual;
+    double want;
+  } cases[] = {{0, true, 0}, {1, false, 3e-5}, {2, false, 0}, {2, true, 3e-5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.method << " " << c.viscsManual);
+    S = Script{};
+    SGainIn in = GainIn(c.method);
+    in.ViscsManual = c.viscsManual;
+    SDatRcrdAdjsted r{};
+    STuned t;
+    ASSERT_EQ(CalcGainTuned(fn, in, &r, &t), 0);
+    EXPECT_EQ(S.viscs["p"], c.want);
+    EXPECT_EQ(S.viscs[c.method == 2 ? "rate" : "breakPI"], c.want);
+  }
+}
+
+TEST(WizardGains, IdentificationValuesAndFilterOff) {
+  const RavEriZeviFnTbl fn = Scripted();
+  S = Script{};
+  SDatRcrdAdjsted r{};
+  r.InrtiaIdent = r.ViscsIdent = r.TrqFrctnIdent = 99;
+  STuned t;
+  SGainIn in = GainIn(1);
+  ASSERT_EQ(CalcGainTuned(fn, in, &r, &t), 0);  // a typed load clears them
+  EXPECT_EQ(r.InrtiaIdent, 0);
+  EXPECT_EQ(r.ViscsIdent, 0);
+  EXPECT_EQ(r.TrqFrctnIdent, 0);
+  in.Typed = false;
+  ASSERT_EQ(CalcGainTuned(fn, in, &r, &t), 0);
+  EXPECT_EQ(r.InrtiaIdent, 100000);  // 1e-9 kgm²
+  EXPECT_EQ(r.ViscsIdent, 30000);
+  EXPECT_EQ(r.TrqFrctnIdent, 20000);
+  SGainIn m = GainIn(2);
+  m.FilterOff = true;
+  ASSERT_EQ(CalcGainTuned(fn, m, &r, &t), 0);
+  EXPECT_EQ(r.FilterTrqTuned, 0);
+}
+
+TEST(WizardGains, EveryLibraryFailureIs30) {
+  const RavEriZeviFnTbl fn = Scripted();
+  const struct {
+    int method;
+    const char* failing;
+  } cases[] = {{0, "limiter"}, {0, "gainPos"}, {0, "noStroke"}, {0, "band"},       {0, "ff"},
+               {0, "rate"},    {0, "breakPI"}, {0, "filter"},   {0, "crrnt"},      {1, "gainPos"},
+               {1, "band"},    {1, "breakPI"}, {1, "bandFilter"}, {1, "bandCrrnt"}, {2, "rateManual"},
+               {2, "filter"},  {2, "crrnt"},   {0, "p"},        {1, "i"},          {2, "ti"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.method << " " << c.failing);
+    S = Script{};
+    S.failing = c.failing;
+    SDatRcrdAdjsted r{};
+    STuned t;
+    t.VelLoopP = 5;
+    EXPECT_EQ(CalcGainTuned(fn, GainIn(c.method), &r, &t), 30);
+    EXPECT_EQ(t.VelLoopP, 5);  // the window's gains stay
+  }
+  SDatRcrdAdjsted r{};
+  STuned t;
+  const RavEriZeviFnTbl empty;
+  EXPECT_EQ(CalcGainTuned(empty, GainIn(0), &r, &t), 30);
+  EXPECT_EQ(CalcGainTuned(fn, GainIn(3), &r, &t), 30);
+}
+
+}  // namespace
+}  // namespace tavi::wiz

@@ -1,0 +1,382 @@
+// The tuning wizard on the window, offline over the built library: a new
+// user's walk from the model page to a saved record and back to it, and the
+// refusals that keep the page.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <string>
+
+#include <vector>
+
+#include "common/MsgBox.h"
+#include "tests/app/AppTestUtil.h"
+#include "common/MsgBoxFlags.h"
+#include "tests/tuning/RavFixture.h"
+#include "tests/tuning/TuneFakeAxis.h"
+#include "tuning/lib/RcrdFile.h"
+#include "tuning/window/RavFns.h"
+#include "tuning/window/RavTexts.h"
+#include "tuning/window/ui/VozAzuTuningForm.h"
+#include "tuning/wizard/ui/TuneWizard.h"
+
+namespace tavi {
+namespace {
+
+// Boxes answered Yes unless told otherwise.
+struct Boxes : test::BoxRecorder {
+  std::vector<MsgBoxRequest>& shown = boxes;
+};
+
+class WizardWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(Rav(), nullptr);
+    RavFns() = *Rav();
+    SetRavLang(0);
+    ASSERT_TRUE(data.isValid());
+  }
+  void TearDown() override { RavFns() = *Rav(); }
+
+  std::unique_ptr<TVozAzuTuningForm> Open() {
+    SVozAzuTuningEnv env;
+    env.axes = &axes;
+    env.programFolder = QStringLiteral(TAVI_RAV_DIR "/");
+    env.dataFolder = data.path() + "/";
+    env.fileExists = [](const QString& p) { return QFile::exists(p); };
+    env.modeManu = [] { return 0; };
+    env.setModeManu = [](int) {};
+    env.posDecimals = [](int) { return 2; };
+    env.makerMode = [] { return false; };
+    return std::make_unique<TVozAzuTuningForm>(nullptr, 3, 0, 0, -1, 0, QFont(), env);
+  }
+  static QString T(TVozAzuTuningForm& w, const char* n) {
+    QWidget* c = w.Ctrl(n);
+    if (auto* e = qobject_cast<QLineEdit*>(c)) return e->text();
+    if (auto* b = qobject_cast<QComboBox*>(c)) return b->currentText();
+    return qobject_cast<QLabel*>(c)->text();
+  }
+  static void Set(TVozAzuTuningForm& w, const char* n, const QString& t) {
+    QWidget* c = w.Ctrl(n);
+    if (auto* e = qobject_cast<QLineEdit*>(c)) e->setText(t);
+    else if (auto* b = qobject_cast<QComboBox*>(c)) b->setCurrentIndex(b->findText(t));
+  }
+  static void Next(TVozAzuTuningForm& w) { w.Ctrl<QPushButton>("spdbtnNext")->click(); }
+  static void Back(TVozAzuTuningForm& w) { w.Ctrl<QPushButton>("spdbtnBack")->click(); }
+  // The tool error codes of the boxes shown, by their texts.
+  static std::vector<int> Codes(const Boxes& b) {
+    std::vector<int> out;
+    for (const MsgBoxRequest& r : b.shown)
+      for (int c = 0; c < 94; ++c)
+        if (r.text == RavErrText(c)) out.push_back(c + 1);
+    return out;
+  }
+
+  tune::FakeTuneAxis axes;
+  QTemporaryDir data;
+};
+
+TEST_F(WizardWindowTest, NewUserTunesSavesAndFindsTheRecordAgain) {
+  QString tunedPos, tunedP, tunedI;
+  {
+    Boxes boxes;
+    auto w = Open();
+    TTuneWizard& z = *w->Wizard;
+    // The model page: unique models, leads as "2.5", horizontal first.
+    auto* models = w->Ctrl<QComboBox>("cmbSelectModelNewKindModel");
+    models->setCurrentIndex(0);
+    emit models->activated(0);
+    EXPECT_EQ(T(*w, "cmbSelectModelNewKindModelLead"), "2.5");
+    EXPECT_FALSE(w->Ctrl("rdbSelectModelLogTuningModel")->isEnabled());  // no record file yet
+    Set(*w, "edtSelectModelNewKindModelStroke", "300");
+    Next(*w);
+    ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(w->NoPage, 1);
+    EXPECT_EQ(T(*w, "pnlStrokeLength"), "300");
+    EXPECT_FALSE(w->Ctrl("rdbMassTransportSystemIdentification")->isEnabled());  // offline: typed load only
+    // Carrier load 5 kg; simple tuning, Tight.
+    Set(*w, "edtMassTransportAssignment", "5.000");
+    Next(*w);
+    EXPECT_EQ(w->NoPage, 2);
+    w->Ctrl<QRadioButton>("rdbTuningMethodSimpleTuning")->setChecked(true);
+    Set(*w, "cmbTuningMethodTuningRule", "Tight");
+    Next(*w);
+    ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(w->NoPage, 4);  // the manual page is skipped
+    EXPECT_EQ(z.NoRuleSmplTune, 1);
+    tunedPos = T(*w, "pnlTestRunGainTuned_PG");
+    tunedP = T(*w, "pnlTestRunGainTuned_PrptnlLoopVel");
+    tunedI = T(*w, "pnlTestRunGainTuned_IntgrlLoopVel");
+    EXPECT_FALSE(tunedPos.isEmpty());
+    EXPECT_GT(tunedP.toInt(), 0);
+    // Back lands on the method page, Next on the test run again.
+    Back(*w);
+    EXPECT_EQ(w->NoPage, 2);
+    Next(*w);
+    EXPECT_EQ(w->NoPage, 4);
+    Next(*w);
+    EXPECT_EQ(w->NoPage, 5);
+    EXPECT_EQ(T(*w, "pnlSelectModelGainTuned_PrptnlLoopVel"), tunedP);  // tuned beside the gains before
+    EXPECT_EQ(T(*w, "pnlSelectModelGainTuned_IntgrlLoopVel"), tunedI);
+    EXPECT_EQ(T(*w, "pnlSelectModelTuningRule"), "Tight");
+    Set(*w, "edtSelectModelComment", QStringLiteral("初回ﾁｭｰﾆﾝｸﾞ"));
+    w->Ctrl<QPushButton>("bitbtnSaveDataSave")->click();
+    ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(QFile::exists(data.path() + "/DB_VOZAZU/RcrdAdjsted_D3_M0.oksd"));
+    EXPECT_EQ(z.NoRcrdAdjsted, 0);
+    EXPECT_TRUE(w->Ctrl("bitbtnSaveDataOverWrt")->isEnabled());
+    // Next on page 5 answered No keeps everything.
+    boxes.answer = kIdNo;
+    Next(*w);
+    EXPECT_EQ(w->NoPage, 5);
+    EXPECT_EQ(T(*w, "edtSelectModelComment"), QStringLiteral("初回ﾁｭｰﾆﾝｸﾞ"));
+    EXPECT_EQ(T(*w, "pnlStrokeLength"), "300");
+    EXPECT_EQ(z.DatRcrdAdjsted.LoadCrrier, 5000);
+  }
+  // Reopened: the record side lists it, the filters find it, Next restores it.
+  Boxes boxes;
+  auto w = Open();
+  TTuneWizard& z = *w->Wizard;
+  EXPECT_EQ(w->NameFileRcrdAdjsted, data.path() + "/DB_VOZAZU/RcrdAdjsted_D3_M0.oksd");
+  auto* log = w->Ctrl<QRadioButton>("rdbSelectModelLogTuningModel");
+  ASSERT_TRUE(log->isEnabled());
+  log->click();
+  EXPECT_EQ(T(*w, "lblSelectModelDenominato"), RavCaption(16) + "1");
+  EXPECT_EQ(T(*w, "edtSelectModelComment"), QStringLiteral("初回ﾁｭｰﾆﾝｸﾞ"));
+  EXPECT_EQ(T(*w, "pnlStrokeLogKindDataSlcted"), "300");
+  auto* stroke = w->Ctrl<QLineEdit>("edtSelectModelLogKindModelStroke");
+  stroke->setText("100");
+  emit stroke->editingFinished();
+  EXPECT_EQ(T(*w, "lblSelectModelDenominato"), RavCaption(16) + "0");
+  EXPECT_EQ(T(*w, "edtSelectModelNumerator"), "0");
+  stroke->setText("300");
+  emit stroke->editingFinished();
+  EXPECT_EQ(T(*w, "lblSelectModelDenominato"), RavCaption(16) + "1");
+  Next(*w);
+  ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].text.toStdString();
+  EXPECT_EQ(w->NoPage, 1);
+  EXPECT_EQ(T(*w, "edtMassTransportAssignment"), "5.000");
+  EXPECT_TRUE(w->Ctrl<QRadioButton>("rdbTuningMethodSimpleTuning")->isChecked());
+  EXPECT_EQ(T(*w, "cmbTuningMethodTuningRule"), "Tight");
+  EXPECT_EQ(z.NoRcrdAdjsted, 0);
+  EXPECT_EQ(z.DatRcrdAdjsted.NoRule, 1);
+  Next(*w);
+  Next(*w);
+  EXPECT_EQ(w->NoPage, 4);
+  EXPECT_EQ(T(*w, "pnlTestRunGainTuned_PG"), tunedPos);
+  EXPECT_EQ(T(*w, "pnlTestRunGainTuned_PrptnlLoopVel"), tunedP);
+  EXPECT_EQ(T(*w, "pnlTestRunGainTuned_IntgrlLoopVel"), tunedI);
+}
+
+TEST_F(WizardWindowTest, RefusalsShowTheirMessageAndKeepThePage) {
+  Boxes boxes;
+  auto w = Open();
+  const struct {
+    const char *lead, *stroke;
+    int code;
+  } cases[] = {{"2.5", "32768", 2}, {"2.5", "", 2}, {"2.5", "9999", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stroke);
+    boxes.shown.clear();
+    Set(*w, "edtSelectModelNewKindModelStroke", c.stroke);
+    Next(*w);
+    EXPECT_EQ(w->NoPage, 0);
+    EXPECT_EQ(Codes(boxes), std::vector<int>{c.code});
+    EXPECT_EQ(T(*w, "pnlStrokeLength"), "");
+  }
+  Set(*w, "edtSelectModelNewKindModelStroke", "300");
+  boxes.shown.clear();
+  Next(*w);
+  ASSERT_EQ(w->NoPage, 1);
+  const int32_t max = w->Wizard->DatRcrdAdjsted.Stroke;  // (model values are taken)
+  EXPECT_EQ(max, 300);
+  for (const auto& [load, code] : std::vector<std::pair<QString, int>>{{"", 73}, {"999.000", 25}}) {
+    boxes.shown.clear();
+    Set(*w, "edtMassTransportAssignment", load);
+    Next(*w);
+    EXPECT_EQ(w->NoPage, 1);
+    EXPECT_EQ(Codes(boxes), std::vector<int>{code});
+    EXPECT_EQ(w->Wizard->DatRcrdAdjsted.LoadCrrier, 0);
+  }
+  // The manual method without the manual page's preparation: its error, page kept.
+  Set(*w, "edtMassTransportAssignment", "1.000");
+  Next(*w);
+  ASSERT_EQ(w->NoPage, 2);
+  w->Ctrl<QRadioButton>("rdbTuningMethodSimpleManual")->setChecked(true);
+  boxes.shown.clear();
+  Next(*w);
+  EXPECT_EQ(w->NoPage, 2);
+  EXPECT_EQ(Codes(boxes), std::vector<int>{59});
+  Back(*w);
+  Back(*w);
+  EXPECT_EQ(w->NoPage, 0);
+  EXPECT_TRUE(w->Ctrl("spdbtnBack")->isHidden());
+}
+
+// Walks a new model to the save page: SL28-S, 2.5, 300, 1 kg, standard band.
+void ToSavePage(TVozAzuTuningForm& w) {
+  w.Ctrl<QLineEdit>("edtSelectModelNewKindModelStroke")->setText("300");
+  w.Ctrl<QPushButton>("spdbtnNext")->click();
+  w.Ctrl<QLineEdit>("edtMassTransportAssignment")->setText("1.000");
+  for (int i = 0; i < 3; ++i) w.Ctrl<QPushButton>("spdbtnNext")->click();
+}
+
+// A record file of n records of the first sample model (model No. model).
+void WriteRecords(const QString& folder, int n, std::vector<int> models = {}) {
+  QDir(folder).mkpath("DB_VOZAZU");
+  SDatRcrdAdjsted r{};
+  r.Stroke = 300;
+  r.LoadCrrier = 1000;
+  r.GainPosTuned = 30;
+  r.BandVelTuned = 60;
+  r.RateAttnTuned = 100;
+  r.NoGainSetBefore = r.NoGainSetTuned = r.NoRule = r.CodeMethod = -1;
+  std::vector<SDatRcrdAdjsted> recs(size_t(n), r);
+  for (size_t i = 0; i < models.size() && i < recs.size(); ++i) recs[i].NoModel = uint16_t(models[i]);
+  ASSERT_EQ(rav::WriteFileAtomic((folder + "/DB_VOZAZU/RcrdAdjsted_D3_M0.oksd").toStdString(), rav::FormatOksd(recs)),
+            0);
+}
+
+TEST_F(WizardWindowTest, SavingAtTheRecordLimitIsRefusedWith40) {
+  WriteRecords(data.path(), rav::kQntRcrdAdjstedMax - 1);
+  Boxes boxes;
+  auto w = Open();
+  ToSavePage(*w);
+  ASSERT_EQ(w->NoPage, 5);
+  ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].text.toStdString();
+  auto* save = w->Ctrl<QPushButton>("bitbtnSaveDataSave");
+  save->click();  // the 32,767th
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(w->Wizard->NoRcrdAdjsted, rav::kQntRcrdAdjstedMax - 1);
+  save->click();
+  EXPECT_EQ(Codes(boxes), std::vector<int>{40});
+  EXPECT_EQ(RavFns().GetQntRcrdDatRcrdAdjstedRavEriZevi(), rav::kQntRcrdAdjstedMax);
+}
+
+TEST_F(WizardWindowTest, AFailedWriteShows39AndKeepsTheFile) {
+  WriteRecords(data.path(), 2);
+  const QString path = data.path() + "/DB_VOZAZU/RcrdAdjsted_D3_M0.oksd";
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray before = f.readAll();
+  f.close();
+  Boxes boxes;
+  auto w = Open();
+  ToSavePage(*w);
+  ASSERT_EQ(w->NoPage, 5);
+  RavFns().WrtFileDatRcrdAdjstedRavEriZevi = [](const char16_t*, int32_t) { return int32_t(5); };
+  w->Ctrl<QPushButton>("bitbtnSaveDataSave")->click();
+  EXPECT_EQ(Codes(boxes), std::vector<int>{39});
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+  EXPECT_EQ(w->NameFileRcrdAdjsted, path);
+}
+
+TEST_F(WizardWindowTest, EnterInTheRecordStrokeEditFilters) {
+  WriteRecords(data.path(), 3);
+  Boxes boxes;
+  auto w = Open();
+  w->Ctrl<QRadioButton>("rdbSelectModelLogTuningModel")->click();
+  EXPECT_EQ(T(*w, "lblSelectModelDenominato"), RavCaption(16) + "3");
+  auto* stroke = w->Ctrl<QLineEdit>("edtSelectModelLogKindModelStroke");
+  stroke->setText("25");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  QCoreApplication::sendEvent(stroke, &enter);
+  EXPECT_EQ(T(*w, "lblSelectModelDenominato"), RavCaption(16) + "0");
+  // Browsing: a number field above the count shows the last and is rewritten.
+  stroke->clear();
+  QCoreApplication::sendEvent(stroke, &enter);
+  auto* num = w->Ctrl<QLineEdit>("edtSelectModelNumerator");
+  num->setText("9");
+  QCoreApplication::sendEvent(num, &enter);
+  EXPECT_EQ(num->text(), "3");
+  w->Ctrl<QPushButton>("bitbtnSelectModelIncrement")->click();
+  EXPECT_EQ(num->text(), "3");
+  w->Ctrl<QPushButton>("bitbtnSelectModelDoubleDecrement")->click();
+  w->Ctrl<QPushButton>("bitbtnSelectModelDecrement")->click();
+  EXPECT_EQ(num->text(), "1");
+  num->setText("x");
+  QCoreApplication::sendEvent(num, &enter);
+  EXPECT_EQ(Codes(boxes), std::vector<int>{24});
+  EXPECT_TRUE(boxes.shown.size() == 1);
+}
+
+TEST_F(WizardWindowTest, RecordsOfUnknownModelsAreLeftOutWithOneNotice) {
+  WriteRecords(data.path(), 4, {9, 0, 9, 1});
+  Boxes boxes;
+  auto w = Open();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("使用中のｱｸﾁｭｴｰﾀ属性ﾃﾞｰﾀﾌｧｲﾙでは表示できない")));
+  auto* models = w->Ctrl<QComboBox>("cmbSelectModelLogKindModel");
+  ASSERT_EQ(models->count(), 3);  // any, and the two named models
+  EXPECT_EQ(models->itemText(0), "");
+  w->Ctrl<QRadioButton>("rdbSelectModelLogTuningModel")->click();
+  EXPECT_EQ(T(*w, "lblSelectModelDenominato"), RavCaption(16) + "2");
+  // Each refill says it once more.
+  emit w->Ctrl<QComboBox>("cmbSelectModelLogKindData")->activated(0);
+  EXPECT_EQ(boxes.shown.size(), 2u);
+}
+
+// Attribute-data names the library gives: only a plain name is joined to
+// the data folder.
+decltype(RavEriZeviFnTbl::GetDfltNameFileAtrDatActuatorRavEriZevi) realAtrName = nullptr;
+const char16_t* customAtrName = u"";
+
+TEST_F(WizardWindowTest, OnlyAPlainCustomFileNameOffersTheCustomKind) {
+  realAtrName = Rav()->GetDfltNameFileAtrDatActuatorRavEriZevi;
+  const struct {
+    const char16_t* name;
+    int kinds;
+  } cases[] = {{u"AtrDatActuator_M0_D0.csv", 2},
+               {u"../DB_VOZAZU/AtrDatActuator_M0_D0.csv", 1},
+               {u"sub/AtrDatActuator_M0_D0.csv", 1},
+               {u"..", 1},
+               {u"AtrDatActuator_Missing.csv", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QString::fromUtf16(c.name).toStdString());
+    customAtrName = c.name;
+    RavFns().GetDfltNameFileAtrDatActuatorRavEriZevi = [](char16_t* buf, int32_t len, int32_t kind, int32_t variant,
+                                                           int32_t kindDat) -> int32_t {
+      if (kindDat == 0) return realAtrName(buf, len, kind, variant, kindDat);
+      std::u16string n = customAtrName;
+      if (int32_t(n.size()) >= len) return 3;
+      std::copy(n.begin(), n.end(), buf);
+      buf[n.size()] = 0;
+      return 0;
+    };
+    Boxes boxes;
+    auto w = Open();
+    EXPECT_EQ(w->Ctrl<QComboBox>("cmbSelectModelNewKindData")->count(), c.kinds);
+    EXPECT_TRUE(boxes.shown.empty());
+  }
+}
+
+TEST_F(WizardWindowTest, SwitchingTheDataKindResetsStrokeAndDirection) {
+  Boxes boxes;
+  auto w = Open();
+  // The sample data have no custom file: only the standard kind.
+  auto* kind = w->Ctrl<QComboBox>("cmbSelectModelNewKindData");
+  ASSERT_EQ(kind->count(), 1);
+  Set(*w, "edtSelectModelNewKindModelStroke", "300");
+  auto* dir = w->Ctrl<QComboBox>("cmbSelectModelNewKindModelTypeDirInstll");
+  dir->setCurrentIndex(1);
+  emit dir->activated(1);
+  EXPECT_EQ(w->Wizard->Attitude, 1);
+  emit kind->activated(0);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(T(*w, "edtSelectModelNewKindModelStroke"), "");
+  EXPECT_EQ(dir->currentIndex(), 0);
+  EXPECT_EQ(w->Wizard->Attitude, 0);
+}
+
+}  // namespace
+}  // namespace tavi

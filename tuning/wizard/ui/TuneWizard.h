@@ -1,0 +1,123 @@
+#pragma once
+// The tuning wizard on the tuning window: Next and Back with the page
+// entry steps, the model page (data kinds, models, leads, directions, the
+// record side with its filters and browsing), the carrier-load and
+// tuning-method pages as far as they need no controller, the tuned gains
+// and the adjustment records' display and saving. The rules are in
+// tuning/wizard/; this object reads and writes the window's controls.
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "tuning/lib/RavRecords.h"
+#include "tuning/wizard/WizardNext.h"
+#include "tuning/wizard/WizardRcrd.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace tavi {
+
+class TVozAzuTuningForm;
+struct SVozAzuTuningEnv;
+
+class TTuneWizard : public QObject {
+  Q_OBJECT
+ public:
+  TTuneWizard(TVozAzuTuningForm* form, const SVozAzuTuningEnv& env);
+
+  // Hooks other parts of the window fill (a null hook is skipped):
+  // the transfer of the tuned gains to the controller (online; non-zero
+  // keeps the page),
+  std::function<int()> WrtGainToCntlr;
+  // the manual page's preparation when the manual method is chosen (a tool
+  // code, 0 goes on) and the adjusters' current values for the gains,
+  std::function<int()> PrepManualTuning;
+  std::function<bool(wiz::SManualAdj*)> ManualAdj;
+  // the library's manual-adjust work table is given up.
+  std::function<void()> DeleteManualTbl;
+
+  // The wizard's state (the window's fields of the same names).
+  SDatRcrdAdjsted DatRcrdAdjsted{};
+  SDatRcrdAdjsted DatRcrdAdjstedOrg{};
+  int32_t NoRcrdAdjsted = -1;
+  int32_t Lead = 0;           // 0.001 mm (0.001 gear ratio)
+  int32_t Attitude = 0;
+  int32_t TypeMotion = 0;
+  double InrtiaTotal = 0, TrqFrctnDynamic = 0, CffcntFrctnViscs = 0;
+  int NoRuleSmplTune = -1;
+  int NoGainSet = 0;
+  wiz::STuned Tuned;
+  std::vector<int> Cands;     // record Nos. of the candidates
+
+  // 0, or the tool code shown.
+  int InitPageSelectModel();
+  void Next();
+  void Back();
+  // Stores the working record (new or over NoRcrdAdjsted): 0 or 39.
+  int SaveDatRcrdAdjsted(bool overwrite);
+
+ private:
+  template <class T = QWidget>
+  T* C(const char* name) const;
+  QString Text(const char* name) const;
+  bool Checked(const char* name) const;
+  void SetText(const char* name, const QString& t);
+  bool Online() const;
+
+  // Runs a handler; a tool error is shown (warning), anything else as the
+  // handler's catch-all code (0: none).
+  void Guard(int catchAll, const std::function<void()>& body);
+  void ShowErr(int code);
+
+  void EnterPage();
+  void NextModel();
+  void NextLoad();
+  void NextMethod();
+  void NextManual();
+  bool NextTestRun();
+  bool NextSave();
+  void RunCalcGainTuned(int method);
+  void SelectTuningMethod();
+  void ApplyModel(const wiz::SModelOut& o);
+  void FillBaseGain(bool fromRecord);
+
+  int ReadFileAtrDat(int kind);
+  int KindOf(QComboBox* combo) const;
+  void SetListModel(int side);
+  void ModelChange(int side);
+  void KindChange(int side);
+  void SideClick();
+  void DirChange(int side);
+
+  void LoadRecs();
+  int ReadFileRcrdAdjsted();
+  int FilterRcrdAdjsted();
+  void SelectRcrd(wiz::EBrowse op);
+  void DspRcrdAdjsted(int no);
+  int DspGainBeforeAfter(const SDatRcrdAdjsted& r);
+  void ClearDspRcrdAdjsted();
+  void SetEnabledLogKind(bool on);
+  // The six gain panels of a row (position gain ... current band No.).
+  void SetGains(const char* prefix, const std::array<QString, 6>& v);
+  void DspGainTuned();
+  void SaveClick(bool overwrite);
+  wiz::SRcrdNames Names() const;
+  QString LibName(int kind) const;
+
+  TVozAzuTuningForm* form_;
+  QString programFolder_, dataFolder_;
+  std::vector<SDatRcrdAdjsted> recs_;  // the library's records, as last read
+  bool flgSelAllEdit_ = false;
+  QPoint gpbPos_;  // the record group's place on the model page
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
+};
+
+}  // namespace tavi
