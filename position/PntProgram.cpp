@@ -86,9 +86,9 @@ int CheckPrgCell(const QString& text, int qntPnt) {
   return StopNo(text) ? 0 : kErrPrgEntry;
 }
 
-// ---- CPrgEdit -------------------------------------------------------------------------------
+// ---- CPntPrgEdit -------------------------------------------------------------------------------
 
-void CPrgEdit::Fill(const int32_t* steps) {
+void CPntPrgEdit::Fill(const int32_t* steps) {
   hasRpt_ = false;
   for (int i = 0; i < kQntPrgStep; ++i) {
     cell_[i] = PrgCellText(steps[i], qntPnt_);
@@ -98,32 +98,32 @@ void CPrgEdit::Fill(const int32_t* steps) {
   textOrg_ = cell_[cur_];
 }
 
-void CPrgEdit::ToSteps(int32_t* steps) const {
+void CPntPrgEdit::ToSteps(int32_t* steps) const {
   for (int i = 0; i < kQntPrgStep; ++i) steps[i] = PrgCellValue(cell_[i]);
 }
 
-void CPrgEdit::Clear() {
+void CPntPrgEdit::Clear() {
   for (QString& c : cell_) c.clear();
   hasRpt_ = false;
   editing_ = false;
   textOrg_.clear();
 }
 
-void CPrgEdit::Restore() {
+void CPntPrgEdit::Restore() {
   cell_[cur_] = textOrg_;
   if (textOrg_ == QLatin1String("R")) hasRpt_ = true;
   editing_ = false;
 }
 
-void CPrgEdit::Select(int idx) {
+void CPntPrgEdit::Select(int idx) {
   if (editing_) Restore();
   cur_ = std::clamp(idx, 0, kQntPrgStep - 1);
   textOrg_ = cell_[cur_];
 }
 
-void CPrgEdit::SetCell(const QString& t) { cell_[cur_] = t; }
+void CPntPrgEdit::SetCell(const QString& t) { cell_[cur_] = t; }
 
-bool CPrgEdit::KeyChar(QChar ch) {
+bool CPntPrgEdit::KeyChar(QChar ch) {
   QString& c = cell_[cur_];
   if (ch == QLatin1Char('r')) ch = QLatin1Char('R');
   if (ch == QLatin1Char('t')) ch = QLatin1Char('T');
@@ -154,14 +154,14 @@ bool CPrgEdit::KeyChar(QChar ch) {
   return true;
 }
 
-void CPrgEdit::KeyBack() {
+void CPntPrgEdit::KeyBack() {
   QString& c = cell_[cur_];
   editing_ = true;
   if (c == QLatin1String("R")) hasRpt_ = false;
   c.chop(1);
 }
 
-int CPrgEdit::Commit(int step) {
+int CPntPrgEdit::Commit(int step) {
   if (editing_) {
     editing_ = false;
     if (CheckPrgCell(cell_[cur_], qntPnt_) != 0) {
@@ -180,11 +180,11 @@ int CPrgEdit::Commit(int step) {
   return 0;
 }
 
-void CPrgEdit::Esc() {
+void CPntPrgEdit::Esc() {
   if (editing_) Restore();
 }
 
-void CPrgEdit::Del() {
+void CPntPrgEdit::Del() {
   if (editing_) return;
   if (cell_[cur_] == QLatin1String("R")) hasRpt_ = false;
   cell_[cur_].clear();

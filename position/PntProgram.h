@@ -1,6 +1,6 @@
 #pragma once
 // The simple program of the position editor, without widgets: the texts of
-// its 16 entries and their checks, the entry being typed (CPrgEdit), the
+// its 16 entries and their checks, the entry being typed (CPntPrgEdit), the
 // stop-time entry, the remaining count, the order in which a run takes the
 // entries, and reading a program back from a position file.
 //
@@ -41,9 +41,9 @@ int CheckPrgCell(const QString& text, int qntPnt);
 
 // The 16 entries as they are typed: one entry open at a time, at most one
 // "R", at most three characters.
-class CPrgEdit {
+class CPntPrgEdit {
  public:
-  explicit CPrgEdit(int qntPnt = 0) : qntPnt_(qntPnt) {}
+  explicit CPntPrgEdit(int qntPnt = 0) : qntPnt_(qntPnt) {}
   void SetQntPnt(int n) { qntPnt_ = n; }
 
   // Fills the cells from a program (entries that do not fit show empty).

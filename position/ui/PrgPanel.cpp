@@ -49,7 +49,7 @@ QLabel* NewText(QWidget* parent, const char* name) {
 
 // ---- The entry grid ----------------------------------------------------------------------------
 
-CPrgGrid::CPrgGrid(CPrgEdit& edit, QWidget* parent) : QTableWidget(1, kQntPrgStep, parent), edit_(edit) {
+CPrgGrid::CPrgGrid(CPntPrgEdit& edit, QWidget* parent) : QTableWidget(1, kQntPrgStep, parent), edit_(edit) {
   setObjectName(QStringLiteral("ProgGrid"));
   horizontalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -1,6 +1,6 @@
 #pragma once
 // The simple-program row of the position editor of an axis: the 16
-// entries (CPrgEdit under a one-row grid), the start/stop button, reading
+// entries (CPntPrgEdit under a one-row grid), the start/stop button, reading
 // a program from a position file, clearing it, the stop-time dialog, the
 // run count and the remaining count. The program itself lives in the
 // axis's SAxisMotion record; the panel shows it and writes it back.
@@ -25,12 +25,12 @@ namespace tavi {
 class IPntAsk;
 class IPntFileUi;
 
-// The one-row entry grid: its keys go to the panel's CPrgEdit.
+// The one-row entry grid: its keys go to the panel's CPntPrgEdit.
 class CPrgGrid : public QTableWidget {
   Q_OBJECT
 
  public:
-  CPrgGrid(CPrgEdit& edit, QWidget* parent);
+  CPrgGrid(CPntPrgEdit& edit, QWidget* parent);
   // Texts again from the entries; the cursor on the current entry.
   void Refresh();
   // Blink phase of the entry being run: true draws it without highlight.
@@ -47,7 +47,7 @@ class CPrgGrid : public QTableWidget {
   void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
-  CPrgEdit& edit_;
+  CPntPrgEdit& edit_;
   bool moving_ = false;
 };
 
@@ -78,7 +78,7 @@ class CPrgPanel : public QFrame {
   void SetBlinkOff(bool off);
   int Cursor() const { return edit_.Cur(); }
   bool HasRpt() const { return edit_.HasRpt(); }
-  CPrgEdit& Edit() { return edit_; }
+  CPntPrgEdit& Edit() { return edit_; }
 
   // Handlers.
   void sbReadFileProgClick();
@@ -107,7 +107,7 @@ class CPrgPanel : public QFrame {
   void FillFromMotion();
   void RepeatChanged();
 
-  CPrgEdit edit_;
+  CPntPrgEdit edit_;
   IPntAsk* ask_;
   IPntFileUi* fileUi_ = nullptr;
   std::function<void()> start_;

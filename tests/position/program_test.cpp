@@ -30,7 +30,7 @@ TEST(PrgCells, TextsAndValues) {
 }
 
 // Types keys into the entry under the cursor; "\t" commits.
-int Type(CPrgEdit& e, const char* keys) {
+int Type(CPntPrgEdit& e, const char* keys) {
   int rc = 0;
   for (const char* p = keys; *p; ++p) {
     if (*p == '\t')
@@ -57,7 +57,7 @@ TEST(PrgEdit, RefusedEntriesGiveTheOldTextBack) {
       {"four digits stop at three", "1234\t", kErrPrgEntry, "4"},
   };
   for (const Case& k : cases) {
-    CPrgEdit e(10);
+    CPntPrgEdit e(10);
     const int32_t prg[kQntPrgStep] = {1, -10, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     e.Fill(prg);
     e.Select(2);
@@ -69,7 +69,7 @@ TEST(PrgEdit, RefusedEntriesGiveTheOldTextBack) {
 }
 
 TEST(PrgEdit, OneRepeatAProgram) {
-  CPrgEdit e(10);
+  CPntPrgEdit e(10);
   const int32_t prg[kQntPrgStep] = {1, -10, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   e.Fill(prg);
   e.Select(3);
