@@ -57,6 +57,7 @@
 #include "app/SmplTuneHooks.h"
 #include "app/QvWindows.h"
 #include "app/PressRunWindows.h"
+#include "app/PrssMonitViewWindows.h"
 #include "app/PressWindows.h"
 #include "app/WindowOpeners.h"
 #include "link/AxisReq.h"
@@ -317,6 +318,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   InstallQvWindows(*this);
   InstallPressWindows(*this);
   InstallPressRunWindows(*this);
+  InstallPrssMonitViewWindows(*this);
   InstallParaEditors(this);
   InstallMaintDialogs();
   InstallMonitWindows(*this);

@@ -175,6 +175,10 @@ void CChartModel::ClearSeries(int i) {
   Changed(kChangedSeries);
 }
 
+void CChartModel::ReserveSeries(int i, int64_t n) {
+  if (IsSeries(i)) series_[size_t(i)].Reserve(n);
+}
+
 void CChartModel::ClearAllSeries() {
   for (auto& s : series_) s.Clear();
   Changed(kChangedSeries);

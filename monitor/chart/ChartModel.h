@@ -104,6 +104,8 @@ class CChartModel {
   void SetSeriesTitle(int i, const QString& text);
   void SetSeriesXOrder(int i, int order);
   void ClearSeries(int i);
+  // Room for n points in series i before a whole recording is added.
+  void ReserveSeries(int i, int64_t n);
   void ClearAllSeries();
   void AddPoint(int i, double x, double y);
   // Drops the n oldest points of series i (a rolling window).

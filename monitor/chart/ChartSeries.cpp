@@ -118,6 +118,12 @@ void CChartSeries::Add(double x, double y) {
   Track(Abs(n));
 }
 
+void CChartSeries::Reserve(int64_t n) {
+  if (n <= 0) return;
+  xs_.reserve(size_t(n));
+  ys_.reserve(size_t(n));
+}
+
 void CChartSeries::Clear() {
   xs_.clear();
   ys_.clear();

@@ -29,6 +29,8 @@ class CChartSeries {
   // larger (smaller) X, after those with the same X.
   void Add(double x, double y);
   void Clear();
+  // Room for n points in all, so that adding them moves nothing.
+  void Reserve(int64_t n);
   // Drops the n oldest points (all of them when n >= Count()).
   void DropFront(int64_t n);
   void Offset(double dx, double dy);

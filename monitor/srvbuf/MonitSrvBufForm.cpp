@@ -700,28 +700,14 @@ void TMonitSrvBufForm::PageChange() {
 
 void TMonitSrvBufForm::tbtnSaveFileClick() {
   if (!Engine_ || !IsOnline()) return;
-  uint32_t sav = static_cast<uint32_t>(EnvSetting.SetFileSav1);
-  if ((sav & 1u) && !(sav & 6u)) EnvSetting.SetFileSav1 = static_cast<int32_t>(sav &= ~1u);
-  if (!(sav & 1u)) {
-    TSetFileSav_MonitSrvBufForm dlg(this, false, font());
-    if (dlg.exec() != 1) return;
-    sav = static_cast<uint32_t>(EnvSetting.SetFileSav1);
-  }
-  const bool bin = sav & 2u, csv = sav & 4u;
-  QStringList masks;
-  if (bin) masks << QStringLiteral("*") + MsgText(1014);
-  if (csv) masks << QStringLiteral("*.csv");
   // The filter's caption; the program's own name of the window where the
   // message table has no text for it.
-  const QString filter = (MsgTextIsPlaceholder(1079) ? MsgText(1038) : MsgText(1079)) + QStringLiteral("(") + masks.join(QStringLiteral(", ")) + QStringLiteral(")|") +
-                         masks.join(u';');
-  QString path;
-  const auto& dlg = MonitFileDlg().saveDialog;
-  if (!dlg || dlg(bin ? MsgText(1014) : QStringLiteral(".csv"), filter, QString(), &path) != 0) return;
-  if (CSrvBufCore::ConfirmOverwrite(bin ? 1 : 0, csv ? 1 : 0, path) != 1) return;
-  if (MonitFileDlg().setFolderDat) MonitFileDlg().setFolderDat(QFileInfo(path).absolutePath());
-  const QFileInfo fi(path);
-  const QString base = fi.dir().filePath(fi.completeBaseName());
+  const QString title = MsgTextIsPlaceholder(1079) ? MsgText(1038) : MsgText(1079);
+  SMonitSaveTarget t;
+  if (!AskMonitSaveTarget(this, title, MsgText(1014), &CSrvBufCore::ConfirmOverwrite, &t)) return;
+  if (MonitFileDlg().setFolderDat) MonitFileDlg().setFolderDat(QFileInfo(t.Path).absolutePath());
+  const bool bin = t.Binary, csv = t.Csv;
+  const QString& base = t.Base;
   int rc = 0;
   if (bin) {
     const QString name = base + MsgText(1014);

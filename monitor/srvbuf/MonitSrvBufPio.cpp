@@ -1,9 +1,7 @@
 // The servo monitor's PIO page: up to eight PIO bit traces drawn from the
 // recorded PIO channel.
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -18,21 +16,9 @@
 #include "monitor/srvbuf/MonitSrvBuf.h"
 #include "monitor/srvbuf/MonitSrvBufForm.h"
 #include "monitor/srvbuf/PioPageRules.h"
+#include "monitor/srvbuf/PioSpinEdit.h"
 
 namespace tavi {
-
-namespace {
-
-QSpinBox* Spin(QWidget* parent, int min, int max, int value) {
-  auto* s = new QSpinBox(parent);
-  s->setRange(min, max);
-  s->setValue(value);
-  s->setAlignment(Qt::AlignRight);
-  s->setContextMenuPolicy(Qt::NoContextMenu);
-  return s;
-}
-
-}  // namespace
 
 void TMonitSrvBufForm::BuildPioPage() {
   tsDspPIO = new QWidget;
@@ -54,8 +40,8 @@ void TMonitSrvBufForm::BuildPioPage() {
     cmbSetInOut[r]->setCurrentIndex(r < 4 ? 0 : 1);
     cmbPioSig[r] = new QComboBox(gb);
     cmbPioSig[r]->setObjectName(QStringLiteral("cmbPioSig%1").arg(r + 1));
-    spnScale[r] = Spin(gb, 1, 1000, 50);
-    spnOffset[r] = Spin(gb, -10000, 10000, -100 * (r + 1));
+    spnScale[r] = NewPioSpin(gb, 1, 1000, 50);
+    spnOffset[r] = NewPioSpin(gb, -10000, 10000, -100 * (r + 1));
     for (QSpinBox* s : {spnScale[r], spnOffset[r]}) s->findChild<QLineEdit*>()->installEventFilter(this);
     g->addWidget(chkDspPio[r], r + 1, 0);
     g->addWidget(cmbSetInOut[r], r + 1, 1);
@@ -69,12 +55,12 @@ void TMonitSrvBufForm::BuildPioPage() {
     connect(cmbSetInOut[r], QOverload<int>::of(&QComboBox::activated), this, [this, r] { cmbSetInOutSelect(r); });
   }
   g->addWidget(new QLabel(MsgText(1320), gb), kPioRows + 1, 0, 1, 3);
-  spnScaleAll = Spin(gb, 1, 1000, 50);
+  spnScaleAll = NewPioSpin(gb, 1, 1000, 50);
   g->addWidget(spnScaleAll, kPioRows + 1, 3);
   btnSetScale = new QPushButton(MsgText(1322), gb);
   g->addWidget(btnSetScale, kPioRows + 1, 4);
   g->addWidget(new QLabel(MsgText(1321), gb), kPioRows + 2, 0, 1, 3);
-  spnOffsetAll = Spin(gb, 1, 1000, 100);
+  spnOffsetAll = NewPioSpin(gb, 1, 1000, 100);
   g->addWidget(spnOffsetAll, kPioRows + 2, 3);
   auto* arrows = new QHBoxLayout;
   bBtnDownOffset = new QPushButton(MsgText(1323), gb);
@@ -145,36 +131,6 @@ void TMonitSrvBufForm::bBtnOffsetClick(int sign) {
   }
 }
 
-bool TMonitSrvBufForm::PioSpinFilter(QObject* obj, QKeyEvent* e) {
-  auto* edit = qobject_cast<QLineEdit*>(obj);
-  auto* spin = edit ? qobject_cast<QSpinBox*>(edit->parent()) : nullptr;
-  if (!spin) return false;
-  QChar key;
-  QString clip;
-  if (e->matches(QKeySequence::Paste)) {
-    key = QChar(0);
-    clip = QGuiApplication::clipboard()->text();
-  } else if (e->key() == Qt::Key_Backspace) {
-    key = u'\b';
-  } else if (!e->text().isEmpty() && e->text()[0].isPrint()) {
-    key = e->text()[0];
-  } else {
-    return false;
-  }
-  QString text = edit->text();
-  int caret = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-  const int selLen = edit->hasSelectedText() ? int(edit->selectedText().size()) : 0;
-  switch (PioSpinKey(spin->minimum(), spin->maximum(), &text, &caret, selLen, key, clip)) {
-    case SpinKey::Refuse:
-      return true;
-    case SpinKey::Pass:
-      return false;
-    case SpinKey::Changed:
-      edit->setText(text);
-      edit->setCursorPosition(caret);
-      return true;
-  }
-  return false;
-}
+bool TMonitSrvBufForm::PioSpinFilter(QObject* obj, QKeyEvent* e) { return FilterPioSpinKey(obj, e); }
 
 }  // namespace tavi

@@ -1,6 +1,8 @@
 #include "monitor/srvbuf/SetFileSavForm.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include "common/Layout.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
+#include "monitor/MonitFileDlg.h"
 
 namespace tavi {
 
@@ -121,5 +124,32 @@ void TSetFileSav_MonitSrvBufForm::btnOKClick() {
 void TSetFileSav_MonitSrvBufForm::btnCancelClick() { done(2); }
 
 void TSetFileSav_MonitSrvBufForm::reject() { done(2); }
+
+bool AskMonitSaveTarget(QWidget* owner, const QString& title, const QString& binExt,
+                        const std::function<int(int, int, const QString&)>& confirm, SMonitSaveTarget* out) {
+  uint32_t sav = static_cast<uint32_t>(EnvSetting.SetFileSav1);
+  // "Do not ask" without a format to save asks after all.
+  if ((sav & kFileSavDontAsk) && !(sav & (kFileSavBinary | kFileSavCsv)))
+    EnvSetting.SetFileSav1 = static_cast<int32_t>(sav &= ~kFileSavDontAsk);
+  if (!(sav & kFileSavDontAsk)) {
+    TSetFileSav_MonitSrvBufForm dlg(owner, false, owner ? owner->font() : QFont());
+    if (dlg.exec() != 1) return false;
+    sav = static_cast<uint32_t>(EnvSetting.SetFileSav1);
+  }
+  out->Binary = sav & kFileSavBinary;
+  out->Csv = sav & kFileSavCsv;
+  if (!out->Binary && !out->Csv) return false;
+  QStringList masks;
+  if (out->Binary) masks << QStringLiteral("*") + binExt;
+  if (out->Csv) masks << QStringLiteral("*.csv");
+  const QString filter =
+      title + QStringLiteral("(") + masks.join(QStringLiteral(", ")) + QStringLiteral(")|") + masks.join(u';');
+  const auto& dlg = MonitFileDlg().saveDialog;
+  if (!dlg || dlg(out->Binary ? binExt : QStringLiteral(".csv"), filter, QString(), &out->Path) != 0) return false;
+  if (confirm(out->Binary ? 1 : 0, out->Csv ? 1 : 0, out->Path) != 1) return false;
+  const QFileInfo fi(out->Path);
+  out->Base = fi.dir().filePath(fi.completeBaseName());
+  return true;
+}
 
 }  // namespace tavi

@@ -4,8 +4,10 @@
 // dialog is shown again at the next save. The choice lives in
 // EnvSetting.SetFileSav1: bit 0 do not ask, bit 1 binary, bit 2 CSV.
 #include <QDialog>
+#include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -46,5 +48,20 @@ class TSetFileSav_MonitSrvBufForm : public QDialog {
   void btnOKClick();
   void btnCancelClick();
 };
+
+// Where a save of a recording goes: the formats of the settings (the
+// dialog above first, unless "do not ask" is stored with a format), the
+// path chosen in the main window's save dialog, and the engine's overwrite
+// question for every file to be written.
+struct SMonitSaveTarget {
+  bool Binary = false, Csv = false;
+  QString Path;  // as chosen
+  QString Base;  // without its extension: Base + binExt, Base + ".csv"
+};
+// title: the filter's caption; binExt: the binary recording's extension;
+// confirm: the engine's ConfirmOverwrite (binary, csv, path), 1 to go on.
+// False when the user cancelled anywhere.
+bool AskMonitSaveTarget(QWidget* owner, const QString& title, const QString& binExt,
+                        const std::function<int(int, int, const QString&)>& confirm, SMonitSaveTarget* out);
 
 }  // namespace tavi
