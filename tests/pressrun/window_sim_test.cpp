@@ -141,7 +141,7 @@ TEST_F(PrssRunWindow, ProgramRunLightsTheStagesAndShowsTheJudgement) {
   std::vector<int> lit;
   ASSERT_TRUE(Ticks(3000, [&] {
     for (int e = 0; e < kQntStgElem; ++e)
-      if (w->Stage(0)->Color(e) == kPrunRed && (lit.empty() || lit.back() != e)) lit.push_back(e);
+      if (w->StageColor(0, e) == kPrunRed && (lit.empty() || lit.back() != e)) lit.push_back(e);
     return w->Move().Step() == kStpIdle;
   }));
   EXPECT_EQ(lit, (std::vector<int>{kStgApproach, kStgExplore, kStgPress, kStgPressStop, kStgDepress, kStgReturn,
