@@ -129,6 +129,14 @@ TEST_F(PrssRunWindow, EscRestoresABoxAndBadTextIsRefused) {
   EXPECT_EQ(e->text(), before);
 }
 
+TEST_F(PrssRunWindow, AStatusReplyIsShownWithoutWaitingForTheStatusTimer) {
+  OpenWindow();  // its status timer stopped
+  const QString before = w->StatGrid()->item(0, 1)->text();
+  Ctl()->Place(7000, true, true);
+  ASSERT_TRUE(Poll());
+  EXPECT_TRUE(WaitFor([&] { return w->StatGrid()->item(0, 1)->text() != before; }, 1000));
+}
+
 TEST_F(PrssRunWindow, ProgramRunLightsTheStagesAndShowsTheJudgement) {
   Ctl()->Place(5000, true, true);
   ASSERT_TRUE(Poll());
