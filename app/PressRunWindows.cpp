@@ -53,7 +53,12 @@ void InstallPressRunWindows(TMainForm& main) {
     a.program = program;
     Openers().Open(a);
   });
-  QObject::connect(&main, &QObject::destroyed, [] { SetSrvPrssPrgEditOpener({}); });
+  // Only the run window's binary recordings enter the file history.
+  SetSrvPrssHistoryHook([&main](const QString& path) { main.AddFileHis(path); });
+  QObject::connect(&main, &QObject::destroyed, [] {
+    SetSrvPrssPrgEditOpener({});
+    SetSrvPrssHistoryHook({});
+  });
   if (QAction* act = main.Act(QStringLiteral("PrgMonit")))
     QObject::connect(act, &QAction::triggered, &main, [&main] { ShowSrvPrssCtrl(main, -1); });
 }

@@ -35,6 +35,13 @@ int gBlkReadAxis = -1;
 RecursiveLock gBlkReadGuard;  // guards the owner and length across axes
 std::mutex gBlkListenLock;
 std::function<void(int)> gBlkListener;
+std::mutex gStatListenLock;
+std::function<void(int)> gStatListener;
+
+void TellStatRcvd(int axis) {
+  std::lock_guard<std::mutex> g(gStatListenLock);
+  if (gStatListener) gStatListener(axis);
+}
 
 int RplyNoAction(int, const Pdu&) { return 0; }
 
@@ -95,6 +102,7 @@ void SetRegionFlags(int axis, uint32_t addr) {
       if (lastOfRegion) {
         SetPollStatRcvd(axis, 1);
         if (IsMoveCmdDone(axis)) SetMoveEndStatRcvd(axis, 1);
+        TellStatRcvd(axis);
       }
       break;
     case kAreaInptFnc: SetInptFncRcvd(axis, 1); break;
@@ -360,6 +368,11 @@ size_t ReadBlkReadRcvBuf(int axis, uint8_t* out, size_t cap) {
 void SetBlkReadListener(std::function<void(int axis)> listener) {
   std::lock_guard<std::mutex> g(gBlkListenLock);
   gBlkListener = std::move(listener);
+}
+
+void SetStatRcvdListener(std::function<void(int axis)> listener) {
+  std::lock_guard<std::mutex> g(gStatListenLock);
+  gStatListener = std::move(listener);
 }
 
 void ClearBlkReadRcvBuf() {

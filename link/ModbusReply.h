@@ -38,5 +38,10 @@ void ClearBlkReadRcvBuf();
 // block-read reply has been kept (empty: nobody is told). Once the call
 // that replaces it has returned, the old listener is no longer called.
 void SetBlkReadListener(std::function<void(int axis)> listener);
+// Told, on the communication thread and with the axis, each time a reply
+// has completed the axis's status region (when PollStatRcvd rises), so that
+// a window can show it without waiting for a timer of its own (empty: nobody
+// is told). Same replacement rule as above.
+void SetStatRcvdListener(std::function<void(int axis)> listener);
 
 }  // namespace tavi

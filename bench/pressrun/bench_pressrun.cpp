@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   ctl->Place(5000, true, true);
   Report("click to its 0x45 frame on the wire", click, 20.0);
 
-  // Stage lag: the main window's 80 ms poll and the window's 80 ms timer.
+  // Stage lag: the main window's 80 ms poll; the window's pass follows each reply.
   QTimer poll;
   poll.setInterval(80);
   QObject::connect(&poll, &QTimer::timeout, [] {

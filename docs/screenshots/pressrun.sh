@@ -1,6 +1,7 @@
 #!/bin/sh
 # Takes the screenshots of the press run window under a virtual X display:
-# idle, running a program in its press stage, and with an alarm.
+# idle, with a recorded press stroke, running a program in its press
+# stage, and with an alarm.
 #   docs/screenshots/pressrun.sh [build folder]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,6 +11,6 @@ display=:87
 start_display
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 QT_QPA_PLATFORM=xcb "$build/tests/pressrun/pressrun_shots" "$here"
-for s in idle running alarm; do
+for s in idle recording running alarm; do
   convert "$here/pressrun-$s.png" -strip -colors 64 "$here/pressrun-$s.png"
 done

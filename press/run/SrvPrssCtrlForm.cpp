@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,7 +12,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
+#include <QMessageBox>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -20,6 +22,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <vector>
 
 #include "alarm/DspMsgErr.h"
 #include "common/EnvSetting.h"
@@ -31,11 +35,18 @@
 #include "data/PioSig.h"
 #include "data/files/RecConv.h"
 #include "data/RegImage.h"
+#include "link/ModbusReply.h"
 #include "link/ModbusReq.h"
+#include "common/dialogs/ProgressWait.h"
+#include "common/ErrCodes.h"
+#include "monitor/MonitFileDlg.h"
 #include "monitor/MonitNetworkForm.h"
+#include "monitor/srvbuf/SetFileSavForm.h"
 #include "monitor/MonitWidgets.h"
 #include "monitor/TestDOForm.h"
 #include "press/monitor/MonitSrvPrs.h"
+#include "press/monitor/SetMonitPrssForm.h"
+#include "press/prg/ui/StgCtlSrvPrss.h"
 
 static void InitPressRunResources() { Q_INIT_RESOURCE(SrvPrssRun); }
 
@@ -51,8 +62,16 @@ constexpr int kPpctExplrBit = 13;
 
 // Special inputs by bit (messages).
 constexpr int kSipmNames[16] = {730, 731, 732, 745, 860, 733, 733, 734, 735, 746, 733, 1213, 737, 733, 736, 733};
-// Stage diagram element captions (messages).
-constexpr int kStgNames[kQntStgElem] = {1446, 1396, 1397, 1398, 1400, 1401, 1264, 1421, 1399};
+
+SPrssViewerHook& ViewerHook() {
+  static SPrssViewerHook hook;
+  return hook;
+}
+
+std::function<void(const QString&)>& HistoryHook() {
+  static std::function<void(const QString&)> add;
+  return add;
+}
 
 std::function<void(int, int)>& PrgEditOpener() {
   static std::function<void(int, int)> open;
@@ -96,6 +115,16 @@ QTableWidget* NewGrid(QWidget* parent, const char* name, int rows, int cols) {
   return g;
 }
 
+// A grid as large as its cells: every row shows without scrolling.
+void FitGrid(QTableWidget* g) {
+  g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  int w = 2 * g->frameWidth(), h = 2 * g->frameWidth();
+  for (int c = 0; c < g->columnCount(); ++c) w += g->columnWidth(c);
+  for (int r = 0; r < g->rowCount(); ++r) h += g->rowHeight(r);
+  g->setFixedSize(w, h);
+}
+
 QString PortName(int kind, int axis, int port, bool set1) {
   const uint16_t fnc = MapItemVal(axis, {kind == 0 ? 15 : 16, port});
   QString mnem, desc;
@@ -103,49 +132,38 @@ QString PortName(int kind, int axis, int port, bool set1) {
   return mnem;
 }
 
+// The open windows, told when a status reply of their axis has arrived: the
+// communication thread only posts the axis to the UI thread, where the
+// window reads the reply from the store under the axis's lock.
+std::vector<QPointer<TSrvPrssCtrlForm>>& OpenForms() {
+  static std::vector<QPointer<TSrvPrssCtrlForm>> forms;
+  return forms;
+}
+
+void ListenStat(TSrvPrssCtrlForm* form, bool on) {
+  auto& v = OpenForms();
+  std::erase_if(v, [form](const QPointer<TSrvPrssCtrlForm>& p) { return !p || p == form; });
+  if (on) v.emplace_back(form);
+  if (v.empty()) {
+    SetStatRcvdListener(nullptr);
+  } else if (on && v.size() == 1) {
+    SetStatRcvdListener([](int axis) {
+      QMetaObject::invokeMethod(
+          qApp,
+          [axis] {
+            for (const auto& f : OpenForms())
+              if (f && f->Axis() == axis) f->StatRcvd();
+          },
+          Qt::QueuedConnection);
+    });
+  }
+}
+
 }  // namespace
 
 void SetSrvPrssPrgEditOpener(std::function<void(int axis, int program)> open) { PrgEditOpener() = std::move(open); }
-
-// ---- Stage diagram --------------------------------------------------------------------
-
-CStageView::CStageView(QWidget* parent) : QWidget(parent) {}
-
-void CStageView::SetColors(const uint32_t colors[kQntStgElem]) {
-  bool same = true;
-  for (int i = 0; i < kQntStgElem; ++i) same = same && colors_[size_t(i)] == colors[i];
-  if (same) return;
-  for (int i = 0; i < kQntStgElem; ++i) colors_[size_t(i)] = colors[i];
-  update();
-}
-
-QSize CStageView::sizeHint() const {
-  const int w = fontMetrics().horizontalAdvance(u'W');
-  return {170 * w / 6, 114 * w / 6};
-}
-
-void CStageView::paintEvent(QPaintEvent*) {
-  // Home at the top, the descending stages on the left, the rising ones on
-  // the right, judgement at the bottom; each element a framed box whose
-  // caption takes the element's colour.
-  static constexpr struct {
-    int elem;
-    float x, y;
-  } kPos[] = {{kStgHome, 0.35f, 0.02f},     {kStgApproach, 0.02f, 0.22f}, {kStgExplore, 0.02f, 0.42f},
-              {kStgPress, 0.02f, 0.62f},    {kStgPressStop, 0.35f, 0.80f}, {kStgDepress, 0.68f, 0.62f},
-              {kStgReturn, 0.68f, 0.42f},   {kStgStandby, 0.68f, 0.22f},  {kStgJudge, 0.35f, 0.42f}};
-  QPainter p(this);
-  p.fillRect(rect(), palette().window());
-  const int bw = int(width() * 0.30f), bh = int(height() * 0.16f);
-  for (const auto& e : kPos) {
-    const QRect r(int(e.x * width()), int(e.y * height()), bw, bh);
-    const QColor c = e.elem == kStgJudge ? QColor(Qt::black) : Clr(colors_[size_t(e.elem)]);
-    p.setPen(QPen(c, 2));
-    p.setBrush(Qt::white);
-    p.drawRect(r);
-    p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, MsgText(kStgNames[e.elem]));
-  }
-}
+void SetSrvPrssViewerHook(SPrssViewerHook hook) { ViewerHook() = std::move(hook); }
+void SetSrvPrssHistoryHook(std::function<void(const QString& path)> add) { HistoryHook() = std::move(add); }
 
 // ---- Window ------------------------------------------------------------------------------
 
@@ -172,10 +190,18 @@ TSrvPrssCtrlForm::TSrvPrssCtrlForm(QWidget* owner, int axis) : QWidget(owner), a
                   MapItemLong(axis, mi::LIMM), edtLmt_);
   move_ = std::make_unique<CSrvPrssMove>(axis, *this);
   move_->SetPrgCount(prgCnt_);
-  // The press monitor engine of a controller that records press strokes;
-  // its chart gets no panel until the monitoring part of the window places it.
+  // The press monitor engine of a controller that records press strokes.
   if ((MapItemLong(axis, mi::MNMX) & 0xFF) == 4) {
+    // Another online engine of this axis: no second window.
+    if ((CPrssMonitCore::GetAxisMaskInUse() >> axis) & 1u) throw PrssMonitError("the axis is monitored already");
     monit_ = new CMonitSrvPrs(this, axis, QStringLiteral("0"), 0);
+    if (monit_->Core().CheckGeometry() != 0) {
+      delete monit_;
+      monit_ = nullptr;
+      ShowMsgBox(MsgText(2012), kMbIconStop);
+      throw PrssMonitError("the monitor's buffer geometry is unusable");
+    }
+    mon_ = std::make_unique<CPrssRunMonit>(axis, monit_->Core());
     move_->SetEngine([this] {
       if (!monit_) return PrssEngine::None;
       return monit_->Core().IsReadingData() ? PrssEngine::Reading : PrssEngine::Waiting;
@@ -183,6 +209,7 @@ TSrvPrssCtrlForm::TSrvPrssCtrlForm(QWidget* owner, int axis) : QWidget(owner), a
   }
   stat_ = std::make_unique<CPrssStatDsp>(decPos_, dspOlLv_);
   Build();
+  InitMonit();
   SetCaptions();
   SetAxisMonitOpen(axis, 1);
   if (SAxisMotion* m = AxisMotionOf(axis)) m->FlgMove = 0;
@@ -200,11 +227,15 @@ TSrvPrssCtrlForm::TSrvPrssCtrlForm(QWidget* owner, int axis) : QWidget(owner), a
   if (MapItemVal(axis, mi::DSSE) & (1u << 8)) ExplrClick();
   TimerStat_->start();
   qApp->installEventFilter(this);
+  ListenStat(this, true);
 }
 
 TSrvPrssCtrlForm::~TSrvPrssCtrlForm() {
+  ListenStat(this, false);
   qApp->removeEventFilter(this);
   FormClose();
+  if (msgInfo_) delete msgInfo_.data();
+  mon_.reset();
   delete monit_;
 }
 
@@ -253,13 +284,12 @@ QWidget* TSrvPrssCtrlForm::BuildProgramPage() {
   chkLinkPrgrm_ = new QCheckBox(MsgText(1455), page);
   chkLinkPrgrm_->setObjectName(QStringLiteral("chkLinkPrgrm"));
   for (QWidget* w : {static_cast<QWidget*>(sbHomePrgrm_), static_cast<QWidget*>(sbStopExplr_),
-                     static_cast<QWidget*>(sbPlay_), static_cast<QWidget*>(sbStop_), static_cast<QWidget*>(chkLinkPrgrm_)})
+                     static_cast<QWidget*>(sbPlay_), static_cast<QWidget*>(sbStop_)})
     run->addWidget(w);
   g->addLayout(run, 5, 0, 1, 3);
 
-  StgCtlP_ = new CStageView(page);
-  StgCtlP_->setObjectName(QStringLiteral("pnlStageCtlP"));
-  g->addWidget(StgCtlP_, 0, 3, 6, 1);
+  StgCtlP_ = NewStagePanel(page, "pnlStageCtlP");
+  g->addWidget(StgCtlP_->parentWidget(), 0, 3, 6, 1, Qt::AlignTop);
   auto* jdg = new QVBoxLayout;
   static constexpr const char* kJdgNames[3] = {"pnlJdgMove", "pnlJdgPosDist", "pnlJdgForce"};
   for (int i = 0; i < 3; ++i) {
@@ -341,9 +371,8 @@ QWidget* TSrvPrssCtrlForm::BuildTeachPage() {
   jg->addWidget(sbJogF_, 2, 1);
   g->addWidget(jog, 2, 0, 1, 3);
 
-  StgCtlT_ = new CStageView(page);
-  StgCtlT_->setObjectName(QStringLiteral("pnlStageCtlT"));
-  g->addWidget(StgCtlT_, 0, 3, 3, 1);
+  StgCtlT_ = NewStagePanel(page, "pnlStageCtlT");
+  g->addWidget(StgCtlT_->parentWidget(), 0, 3, 3, 1, Qt::AlignTop);
   return page;
 }
 
@@ -388,7 +417,13 @@ void TSrvPrssCtrlForm::Build() {
   PageOperate_->setObjectName(QStringLiteral("PageOperate"));
   PageOperate_->addTab(BuildProgramPage(), MsgText(1442));
   PageOperate_->addTab(BuildTeachPage(), MsgText(1443));
-  root->addWidget(PageOperate_);
+  auto* body = new QHBoxLayout;
+  auto* left = new QVBoxLayout;
+  auto* right = new QVBoxLayout;
+  body->addLayout(left);
+  body->addLayout(right, 1);
+  root->addLayout(body, 1);
+  left->addWidget(PageOperate_);
 
   auto* lower = new QHBoxLayout;
   auto* gbStat = new QGroupBox(MsgText(265), this);
@@ -399,12 +434,15 @@ void TSrvPrssCtrlForm::Build() {
   SetGridText(sgStatAxis_, 4, 1, MsgText(kMsgNone));
   sgStatAxis_->resizeColumnToContents(0);
   sgStatAxis_->setColumnWidth(1, fontMetrics().horizontalAdvance(u'W') * 11);
+  FitGrid(sgStatAxis_);
   sl->addWidget(sgStatAxis_);
   lower->addWidget(gbStat);
   sbDspInOut_ = NewBtn(this, "sbDspInOut", MsgText(1457));
   sbDspInOut_->setCheckable(true);
   lower->addWidget(sbDspInOut_, 0, Qt::AlignTop);
-  root->addLayout(lower);
+  left->addLayout(lower);
+  left->addStretch();
+  BuildMonitPanel(right);
 
   pnlIO_ = new QWidget(this);
   pnlIO_->setObjectName(QStringLiteral("pnlIO"));
@@ -440,7 +478,7 @@ void TSrvPrssCtrlForm::Build() {
     SetGridText(SipmGrid_, r, 1, MsgText((spts >> (r - 1)) & 1u ? kSipmNames[r - 1] : kMsgReserved));
   SipmGrid_->parentWidget()->setVisible(spts != 0);
   pnlIO_->setVisible(false);
-  root->addWidget(pnlIO_);
+  right->addWidget(pnlIO_);
 
   connect(sbServoP_, &QPushButton::clicked, this, [this] { move_->ServoClick(); });
   connect(sbServoT_, &QPushButton::clicked, this, [this] { move_->ServoClick(); });
@@ -523,6 +561,22 @@ void TSrvPrssCtrlForm::ShowGlyph(QPushButton* b, const char* base, bool on, bool
   if (b->styleSheet() != sheet) b->setStyleSheet(sheet);
 }
 
+CStgCtlSrvPrss* TSrvPrssCtrlForm::NewStagePanel(QWidget* page, const char* name) {
+  // The diagram takes its panel's size when it is made: the panel is sized
+  // first, 170/6 times the width of "W" wide and as high as 16 lines of
+  // text, so that the stage captions beside the arrows do not overlap.
+  auto* panel = new QFrame(page);
+  panel->setObjectName(QString::fromLatin1(name));
+  const int w = fontMetrics().horizontalAdvance(u'W');
+  panel->setFixedSize(170 * w / 6, std::max(114 * w / 6, fontMetrics().height() * 16));
+  return new CStgCtlSrvPrss(panel);
+}
+
+uint32_t TSrvPrssCtrlForm::StageColor(int page, int elem) const {
+  const QColor c = (page == 0 ? StgCtlP_ : StgCtlT_)->Colour(elem);
+  return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
+}
+
 QPushButton* TSrvPrssCtrlForm::Btn(const char* name) const { return findChild<QPushButton*>(QString::fromLatin1(name)); }
 QLabel* TSrvPrssCtrlForm::Panel(const char* name) const { return findChild<QLabel*>(QString::fromLatin1(name)); }
 
@@ -552,8 +606,13 @@ void TSrvPrssCtrlForm::ApplyChanges(uint32_t c) {
   if (c & kChgStage) {
     Paint(pnlStage_, PrssStageText(v.Stage), v.Stage ? kPrunLime : kPrunWhite, kPrunBlack);
     Paint(pnlNoPrgrm_, v.NoPrgrm, v.Stage ? kPrunLime : kPrunWhite, kPrunBlack);
-    StgCtlP_->SetColors(v.StgColor);
-    StgCtlT_->SetColors(v.StgColor);
+    // Every element but the judgement box, label and shape alike.
+    for (CStgCtlSrvPrss* d : {StgCtlP_, StgCtlT_})
+      for (int e = 0; e < kQntStgElem; ++e)
+        if (e != kStgJudge) {
+          d->DrawLbl(e, Clr(v.StgColor[e]));
+          d->DrawShape(e, Clr(v.StgColor[e]));
+        }
   }
   if (c & kChgPrgHome) ShowGlyph(sbHomePrgrm_, "home", v.PrgHomeGlyph);
   if (c & kChgAlrmPrg) {
@@ -611,6 +670,12 @@ void TSrvPrssCtrlForm::ApplyChanges(uint32_t c) {
 }
 
 // ---- Timers ------------------------------------------------------------------------------
+
+void TSrvPrssCtrlForm::StatRcvd() {
+  // The pass follows the reply; the status timer keeps the blinking glyphs
+  // and the check for a lost axis.
+  if (!closing_ && IsAxisCnct(axis_)) DspStat(false);
+}
 
 void TSrvPrssCtrlForm::TimerStatTimer() {
   TimerStat_->stop();
@@ -795,9 +860,7 @@ void TSrvPrssCtrlForm::ReleaseStopButtons() {
 
 void TSrvPrssCtrlForm::ErrBox(int code) { DspMsgErr(code, axis_, -1); }
 void TSrvPrssCtrlForm::BusyBox() { ShowMsgBox(MsgTextAbs(kMsgBusy), kMbIconWarning); }
-void TSrvPrssCtrlForm::StartRecording() {
-  if (monit_) monit_->Core().StartNow();
-}
+void TSrvPrssCtrlForm::StartRecording() { tbStartNrmlClick(); }
 
 // ---- Other windows -------------------------------------------------------------------------
 
@@ -842,6 +905,14 @@ int TSrvPrssCtrlForm::CloseIfIdle() {
 
 void TSrvPrssCtrlForm::closeEvent(QCloseEvent* e) {
   LoseJog();
+  // A recording is stopped first; the window closes once the stop is over
+  // (the controller idle, the axis lost or the stop's deadline).
+  if (mon_ && mon_->RunState() != CPrssRunMonit::Run::None && IsAxisCnct(axis_)) {
+    e->ignore();
+    closeAfterStop_ = true;
+    tbStopMonitClick();
+    return;
+  }
   if (move_->Idle()) {
     if (TestDOForm && TestDOForm->parentWidget() == this) {
       closeReq_ = true;
@@ -876,8 +947,289 @@ void TSrvPrssCtrlForm::FormClose() {
     ExplrClick();
   }
   if (TestDOForm && TestDOForm->parentWidget() == this) TestDOForm->close();
-  if (monit_ && monit_->Core().GetState() != 0) monit_->Core().Stop();
+  // A recording still under way is stopped; the window does not wait.
+  if (mon_ && (monit_->Core().GetState() != 0 || mon_->RunState() == CPrssRunMonit::Run::Recording))
+    mon_->Stop(TimeGetMs());
+  if (TimerMonit_) TimerMonit_->stop();
+  if (waitForm_) waitForm_->close();
   SetAxisMonitOpen(axis_, 0);
+}
+
+// ---- Press recording ---------------------------------------------------------------------
+
+void TSrvPrssCtrlForm::BuildMonitPanel(QVBoxLayout* right) {
+  pnlMonitSrv_ = new QWidget(this);
+  pnlMonitSrv_->setObjectName(QStringLiteral("pnlMonitSrv"));
+  auto* pl = new QVBoxLayout(pnlMonitSrv_);
+  pl->setContentsMargins(0, 0, 0, 0);
+  auto* gb = new QGroupBox(MsgText(1454), pnlMonitSrv_);
+  gb->setObjectName(QStringLiteral("gbSrvMonit"));
+  auto* gl = new QVBoxLayout(gb);
+  auto* bar = new QToolBar(gb);
+  bar->setObjectName(QStringLiteral("ToolBarSub"));
+  auto tool = [bar](const char* name, int hint) {
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(MsgText(hint));
+    b->setToolTip(MsgText(hint));
+    bar->addWidget(b);
+    return b;
+  };
+  tbStartNrml_ = tool("tbStartNrml", 1465);
+  tbStartTrgr_ = tool("tbStartTrgr", 1464);
+  tbStopMonit_ = tool("tbStopMonit", 1466);
+  tbSetMonit_ = tool("tbSetMonit", 1462);
+  tbDspDetail_ = tool("tbDspDetail", 1463);
+  tbSaveMonit_ = tool("tbSaveMonit", 1461);
+  gl->addWidget(bar);
+  // The two options in a row of their own, never in the bar's overflow.
+  auto* opts = new QHBoxLayout;
+  chkLinkPrgrm_->setParent(gb);
+  chkDspLegend_ = new QCheckBox(MsgText(1506), gb);
+  chkDspLegend_->setObjectName(QStringLiteral("chkDspLegend"));
+  opts->addWidget(chkLinkPrgrm_);
+  opts->addWidget(chkDspLegend_);
+  opts->addStretch();
+  gl->addLayout(opts);
+  pnlDspChart_ = new QWidget(gb);
+  pnlDspChart_->setObjectName(QStringLiteral("pnlDspChart"));
+  const int w = fontMetrics().horizontalAdvance(u'W');
+  pnlDspChart_->setMinimumSize(40 * w, 24 * w);
+  gl->addWidget(pnlDspChart_, 1);
+  pl->addWidget(gb);
+  right->addWidget(pnlMonitSrv_, 1);
+
+  pnlWaitTrgr_ = new QLabel(MsgText(1456), pnlDspChart_);
+  pnlWaitTrgr_->setObjectName(QStringLiteral("pnlWaitTrgr"));
+  QFont f = font();
+  f.setPointSize(16);
+  f.setBold(true);
+  pnlWaitTrgr_->setFont(f);
+  pnlWaitTrgr_->setAlignment(Qt::AlignCenter);
+  pnlWaitTrgr_->setStyleSheet(QStringLiteral("QLabel{background:blue;color:white;padding:4px 12px;}"));
+  pnlWaitTrgr_->adjustSize();
+  pnlWaitTrgr_->hide();
+
+  TimerMonit_ = new QTimer(this);
+  TimerMonit_->setInterval(int(CPrssRunMonit::kTickMs));
+  connect(TimerMonit_, &QTimer::timeout, this, &TSrvPrssCtrlForm::TimerMonitTimer);
+  connect(tbStartNrml_, &QToolButton::clicked, this, &TSrvPrssCtrlForm::tbStartNrmlClick);
+  connect(tbStartTrgr_, &QToolButton::clicked, this, &TSrvPrssCtrlForm::tbStartTrgrClick);
+  connect(tbStopMonit_, &QToolButton::clicked, this, &TSrvPrssCtrlForm::tbStopMonitClick);
+  connect(tbSetMonit_, &QToolButton::clicked, this, &TSrvPrssCtrlForm::tbSetMonitClick);
+  connect(tbDspDetail_, &QToolButton::clicked, this, &TSrvPrssCtrlForm::tbDspDetailClick);
+  connect(tbSaveMonit_, &QToolButton::clicked, this, &TSrvPrssCtrlForm::tbSaveMonitClick);
+  connect(chkLinkPrgrm_, &QCheckBox::clicked, this, &TSrvPrssCtrlForm::chkLinkPrgrmClick);
+  connect(chkDspLegend_, &QCheckBox::clicked, this, &TSrvPrssCtrlForm::chkDspLegendClick);
+}
+
+TWaitForm* TSrvPrssCtrlForm::WaitBox() const { return waitForm_.data(); }
+QMessageBox* TSrvPrssCtrlForm::MsgInfo() const { return msgInfo_.data(); }
+
+QToolButton* TSrvPrssCtrlForm::Tool(const char* name) const {
+  return findChild<QToolButton*>(QString::fromLatin1(name));
+}
+
+void TSrvPrssCtrlForm::InitMonit() {
+  if (!monit_) {
+    // No press monitor: the I/O takes the right side.
+    pnlMonitSrv_->hide();
+    chkLinkPrgrm_->setChecked(false);
+    sbDspInOut_->setChecked(true);
+    return;
+  }
+  pnlMonitSrv_->show();
+  chkLinkPrgrm_->setChecked(true);
+  CPrssMonitCore& core = monit_->Core();
+  core.SetUnitCurPct(1);
+  monit_->SetAxisTitles(QString(), QString(), QString(), QString(), QString());
+  core.SetLink(0);
+  for (int i = 0; i < 4; ++i) monit_->SetSeriesActive(i, true);
+  monit_->ShowLegend(false);
+  monit_->SetParentCtrl(pnlDspChart_);
+  monit_->SetChartFont(font());
+  pnlWaitTrgr_->raise();
+  static constexpr int kItems[4] = {2, 8, 7, 5};  // position, load, current ratio, speed
+  for (int c = 0; c < 4; ++c) core.SetChannelItem(kItems[c], c);
+  monit_->SetDblClickHandler([this] {
+    if (tbDspDetail_->isEnabled()) tbDspDetailClick();
+  });
+  ApplyMonitButtons();
+  ApplyMonitSetting();
+}
+
+void TSrvPrssCtrlForm::ApplyMonitSetting() {
+  if (!mon_ || !mon_->Setup(TimeGetMs())) return;
+  ApplyMonitButtons();
+  TimerMonit_->start();
+  if (waitForm_) return;
+  // The box waits with the window; the monitor timer closes it.
+  waitForm_ = new TWaitForm(this, MsgText(1219));
+  waitForm_->setAttribute(Qt::WA_DeleteOnClose);
+  waitForm_->setWindowModality(Qt::WindowModal);
+  waitForm_->show();
+}
+
+void TSrvPrssCtrlForm::TimerMonitTimer() {
+  TimerMonit_->stop();
+  if (!mon_) return;
+  ApplyMonitEvents(mon_->Tick(TimeGetMs()));
+  if (mon_->Active()) TimerMonit_->start();
+}
+
+void TSrvPrssCtrlForm::ApplyMonitEvents(uint32_t ev) {
+  if ((ev & kMonEvWaitBox) && waitForm_) {
+    waitForm_->ReqClose();
+    waitForm_->close();
+  }
+  if (ev & (kMonEvSetupTimeout | kMonEvStopTimeout)) DspMsgErr(kErrRecvTimeout, axis_, -1);
+  if (ev & kMonEvWaitPlace) {
+    // Centred over the chart, 10 pixels below its top.
+    pnlWaitTrgr_->adjustSize();
+    pnlWaitTrgr_->move((pnlDspChart_->width() - pnlWaitTrgr_->width()) / 2, 10);
+    pnlWaitTrgr_->raise();
+  }
+  if (ev & kMonEvWaitPanel) pnlWaitTrgr_->setVisible(mon_->WaitPanel());
+  if (ev & kMonEvMarker) {
+    monit_->SetMarkerLineX(mon_->MarkerX());
+    monit_->ShowMarkerLine(true);
+  }
+  if (ev & kMonEvButtons) ApplyMonitButtons();
+  if (closeAfterStop_ && mon_->RunState() == CPrssRunMonit::Run::None) {
+    closeAfterStop_ = false;
+    CloseMonitFrame(this);
+  }
+}
+
+void TSrvPrssCtrlForm::ApplyMonitButtons() {
+  if (!mon_) return;
+  const SPrssMonitBtns b = mon_->Buttons(chkLinkPrgrm_->isChecked());
+  tbSaveMonit_->setEnabled(b.Save);
+  tbSetMonit_->setEnabled(b.Set);
+  tbStopMonit_->setEnabled(b.Stop);
+  tbStartNrml_->setEnabled(b.StartNrml);
+  tbStartTrgr_->setEnabled(b.StartTrgr);
+  chkLinkPrgrm_->setEnabled(b.Link);
+  if (mon_->RunState() == CPrssRunMonit::Run::None || mon_->RunState() == CPrssRunMonit::Run::Stopping) {
+    if (!mon_->WaitPanel()) pnlWaitTrgr_->hide();
+  }
+}
+
+void TSrvPrssCtrlForm::AfterMonitStart() {
+  CPrssMonitCore& core = monit_->Core();
+  for (int c = 0; c < 4; ++c) {
+    monit_->SetSeriesTitle(c, PrssSeriesTitle(c, core.GetChannelTextNo(c)));
+    monit_->SetSeriesActive(c, core.GetChannelItem(c) != 0);
+  }
+  monitShown_ = true;
+  ApplyMonitButtons();
+  TimerMonit_->start();
+}
+
+void TSrvPrssCtrlForm::tbStartNrmlClick() {
+  if (!mon_) return;
+  monit_->ShowMarkerLine(false);
+  const int rc = mon_->StartNow(chkLinkPrgrm_->isChecked(), TimeGetMs());
+  if (rc == 2098) {
+    DspMsgInfo(FormatMsg(MsgText(2098), {int(EnvSetting.SmplAxis) + 1}));
+    return;
+  }
+  if (rc != 0) return;
+  AfterMonitStart();
+  monit_->ShowLegend(chkDspLegend_->isChecked());
+}
+
+void TSrvPrssCtrlForm::tbStartTrgrClick() {
+  if (!mon_) return;
+  monit_->ShowMarkerLine(false);
+  const int rc = mon_->StartOnTrigger(TimeGetMs());
+  if (rc == 2098) {
+    ShowMsgBox(FormatMsg(MsgText(2098), {int(EnvSetting.SmplAxis) + 1}), kMbIconInformation);
+    return;
+  }
+  if (rc != 0) return;
+  AfterMonitStart();
+}
+
+void TSrvPrssCtrlForm::tbStopMonitClick() {
+  // A stop under way is not entered twice.
+  if (!mon_ || mon_->RunState() == CPrssRunMonit::Run::Stopping) return;
+  mon_->Stop(TimeGetMs());
+  pnlWaitTrgr_->hide();
+  ApplyMonitButtons();
+  TimerMonit_->start();
+}
+
+void TSrvPrssCtrlForm::chkLinkPrgrmClick() { ApplyMonitButtons(); }
+
+void TSrvPrssCtrlForm::chkDspLegendClick() {
+  if (monitShown_ && monit_) monit_->ShowLegend(chkDspLegend_->isChecked());
+}
+
+void TSrvPrssCtrlForm::tbSetMonitClick() {
+  if (!mon_) return;
+  CPrssMonitCore& core = monit_->Core();
+  if (!mon_->TrgrUsable()) {
+    const uint32_t cycle = core.GetCycle() ? core.GetCycle() : 1;
+    core.SetSetBTrg(uint16_t((1000 + cycle - 1) / cycle));
+  }
+  QPointer<TSrvPrssCtrlForm> self(this);
+  TSetMonitPrssForm* dlg = TSetMonitPrssForm::Create(this, &core, axis_, [this] { ApplyMonitSetting(); });
+  if (!dlg) return;
+  dlg->exec();
+  delete dlg;
+  if (self && closeReq_) {
+    closeReq_ = false;
+    CloseMonitFrame(this);
+  }
+}
+
+void TSrvPrssCtrlForm::tbDspDetailClick() {
+  const SPrssViewerHook& h = ViewerHook();
+  if (!mon_ || !h.open) return;
+  if (h.isOpen && h.isOpen()) {
+    if (ShowMsgBox(MsgText(2097), kMbYesNo | kMbIconQuestion) != kIdYes) {
+      if (h.raise) h.raise();
+      return;
+    }
+    if (h.close) h.close();
+  }
+  h.open(this, axis_, *monit_->Core().GetDat());
+}
+
+void TSrvPrssCtrlForm::tbSaveMonitClick() {
+  if (!mon_) return;
+  uint32_t sav = PrssSaveOptions(uint32_t(EnvSetting.SetFileSav1));
+  EnvSetting.SetFileSav1 = int32_t(sav);
+  if (!(sav & kFileSavDontAsk)) {
+    TSetFileSav_MonitSrvBufForm dlg(this, false, font());
+    if (dlg.exec() != 1) return;
+    sav = uint32_t(EnvSetting.SetFileSav1);
+  }
+  const bool bin = sav & kFileSavBinary, csv = sav & kFileSavCsv;
+  if (!bin && !csv) return;
+  QString ext;
+  const QString filter = PrssSaveFilter(bin, csv, &ext);
+  QString path;
+  const auto& dlg = MonitFileDlg().saveDialog;
+  if (!dlg || dlg(ext, filter, QString(), &path) != 0) return;
+  if (CPrssMonitCore::ConfirmOverwrite(bin ? 1 : 0, csv ? 1 : 0, path) != 1) return;
+  if (MonitFileDlg().setFolderDat) MonitFileDlg().setFolderDat(QFileInfo(path).absolutePath());
+  if (SavePrssRecording(monit_->Core(), axis_, path, bin, csv, HistoryHook()) != 0)
+    DspMsgErr(kErrFileWrite, -1, -1);
+}
+
+void TSrvPrssCtrlForm::DspMsgInfo(const QString& text) {
+  if (msgInfo_) {
+    msgInfo_->setText(text);
+    msgInfo_->show();
+    return;
+  }
+  msgInfo_ = new QMessageBox(QMessageBox::Information, MsgText(116), text, QMessageBox::Ok, this);
+  msgInfo_->setObjectName(QStringLiteral("MsgInfo"));
+  msgInfo_->button(QMessageBox::Ok)->setText(MsgText(69));
+  msgInfo_->setWindowModality(Qt::NonModal);
+  msgInfo_->show();
 }
 
 }  // namespace tavi

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "common/MsgBox.h"
+#include "press/run/SrvPrssMonit.h"
 #include "press/run/SrvPrssMove.h"
 #include "press/run/SrvPrssRunRules.h"
 
@@ -21,6 +22,8 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMessageBox;
+class QVBoxLayout;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -31,25 +34,26 @@ class QToolButton;
 namespace tavi {
 
 class CMonitSrvPrs;
+class CStgCtlSrvPrss;
+class TWaitForm;
+struct SMonitPrssDat;
 
 // The program editor of an axis and program, opened from the window's tool
 // bar; unset: the button says the editor is not available.
 void SetSrvPrssPrgEditOpener(std::function<void(int axis, int program)> open);
 
-// The stage diagram: the nine elements of a press program in their colours.
-class CStageView final : public QWidget {
- public:
-  explicit CStageView(QWidget* parent);
-  void SetColors(const uint32_t colors[kQntStgElem]);
-  uint32_t Color(int elem) const { return colors_[size_t(elem)]; }
-  QSize sizeHint() const override;
-
- protected:
-  void paintEvent(QPaintEvent* e) override;
-
- private:
-  std::array<uint32_t, kQntStgElem> colors_{};
+// The press monitor viewer the detail button opens (set by the main
+// window): whether one shows a live copy, bring it forward, close it, and
+// open one over a copy of a recording.
+struct SPrssViewerHook {
+  std::function<bool()> isOpen;
+  std::function<void()> raise;
+  std::function<void()> close;
+  std::function<void(QWidget* owner, int axis, const SMonitPrssDat& copy)> open;
 };
+void SetSrvPrssViewerHook(SPrssViewerHook hook);
+// A saved ".psmks" file for the file history.
+void SetSrvPrssHistoryHook(std::function<void(const QString& path)> add);
 
 class TSrvPrssCtrlForm final : public QWidget, public ISrvPrssRunUi {
  public:
@@ -67,6 +71,8 @@ class TSrvPrssCtrlForm final : public QWidget, public ISrvPrssRunUi {
   CSrvPrssMove& Move() { return *move_; }
   // The press monitor engine, null when the controller offers none.
   CMonitSrvPrs* Monit() const { return monit_; }
+  // The recording's steps, null without an engine.
+  CPrssRunMonit* Recorder() const { return mon_.get(); }
   const CPrssStatDsp& Stat() const { return *stat_; }
   // Controls, for tests and screenshots.
   QPushButton* Btn(const char* name) const;
@@ -78,7 +84,9 @@ class TSrvPrssCtrlForm final : public QWidget, public ISrvPrssRunUi {
   QRadioButton* InchRadio() const { return rdoInch_; }
   QLabel* Panel(const char* name) const;
   QTableWidget* StatGrid() const { return sgStatAxis_; }
-  CStageView* Stage(int page) const { return page == 0 ? StgCtlP_ : StgCtlT_; }
+  CStgCtlSrvPrss* Stage(int page) const { return page == 0 ? StgCtlP_ : StgCtlT_; }
+  // Colour (0x00BBGGRR) of an element of a page's stage diagram.
+  uint32_t StageColor(int page, int elem) const;
   QTimer* MoveTimer() const { return TimerMove_; }
   QTimer* StatTimer() const { return TimerStat_; }
   // The open question of the output test, null when none.
@@ -88,6 +96,30 @@ class TSrvPrssCtrlForm final : public QWidget, public ISrvPrssRunUi {
   void TestDOClick();
   void TimerStatTimer();
   void TimerMoveTimer();
+  // A status reply of the axis has arrived: one status pass.
+  void StatRcvd();
+
+  // ---- Press recording ----
+  // The channel setup behind the wait box (also after the settings dialog).
+  void ApplyMonitSetting();
+  void TimerMonitTimer();
+  void tbStartNrmlClick();
+  void tbStartTrgrClick();
+  void tbStopMonitClick();
+  void tbSetMonitClick();
+  void tbDspDetailClick();
+  void tbSaveMonitClick();
+  void chkLinkPrgrmClick();
+  void chkDspLegendClick();
+  // The window's non-modal information box.
+  void DspMsgInfo(const QString& text);
+  QMessageBox* MsgInfo() const;
+  QWidget* MonitPanel() const { return pnlMonitSrv_; }
+  QWidget* IoPanel() const { return pnlIO_; }
+  QLabel* WaitTrgrPanel() const { return pnlWaitTrgr_; }
+  QToolButton* Tool(const char* name) const;
+  QTimer* MonitTimer() const { return TimerMonit_; }
+  TWaitForm* WaitBox() const;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -110,6 +142,12 @@ class TSrvPrssCtrlForm final : public QWidget, public ISrvPrssRunUi {
 
  private:
   void Build();
+  void BuildMonitPanel(QVBoxLayout* right);
+  void InitMonit();
+  void AfterMonitStart();
+  void ApplyMonitEvents(uint32_t ev);
+  void ApplyMonitButtons();
+  CStgCtlSrvPrss* NewStagePanel(QWidget* page, const char* name);
   QWidget* BuildProgramPage();
   QWidget* BuildTeachPage();
   void SetCaptions();
@@ -143,6 +181,22 @@ class TSrvPrssCtrlForm final : public QWidget, public ISrvPrssRunUi {
   std::unique_ptr<CSrvPrssMove> move_;
   std::unique_ptr<CPrssStatDsp> stat_;
   CMonitSrvPrs* monit_ = nullptr;
+  std::unique_ptr<CPrssRunMonit> mon_;
+  bool monitShown_ = false;
+  bool closeAfterStop_ = false;
+  QPointer<QMessageBox> msgInfo_;
+  QPointer<TWaitForm> waitForm_;
+  QWidget* pnlMonitSrv_ = nullptr;
+  QWidget* pnlDspChart_ = nullptr;
+  QLabel* pnlWaitTrgr_ = nullptr;
+  QToolButton* tbSaveMonit_ = nullptr;
+  QToolButton* tbSetMonit_ = nullptr;
+  QToolButton* tbDspDetail_ = nullptr;
+  QToolButton* tbStartTrgr_ = nullptr;
+  QToolButton* tbStartNrml_ = nullptr;
+  QToolButton* tbStopMonit_ = nullptr;
+  QCheckBox* chkDspLegend_ = nullptr;
+  QTimer* TimerMonit_ = nullptr;
   CMsgBoxHandle testDoAsk_;
   CMsgBoxHandle closeAsk_;
   bool testDoAskOpen_ = false;
@@ -191,8 +245,8 @@ class TSrvPrssCtrlForm final : public QWidget, public ISrvPrssRunUi {
   QTableWidget* PinGrid_ = nullptr;
   QTableWidget* PoutGrid_ = nullptr;
   QTableWidget* SipmGrid_ = nullptr;
-  CStageView* StgCtlP_ = nullptr;
-  CStageView* StgCtlT_ = nullptr;
+  CStgCtlSrvPrss* StgCtlP_ = nullptr;
+  CStgCtlSrvPrss* StgCtlT_ = nullptr;
   QTimer* TimerStat_ = nullptr;
   QTimer* TimerMove_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cstdlib>
 
+#include "common/FrmtVal.h"
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
 #include "data/AxisData.h"
@@ -238,23 +239,16 @@ void MakePrssEdtLmts(int32_t minv, int32_t maxv, int32_t liml, int32_t limm, SEd
 }
 
 bool ChkKeyFrmt(const SEdtLmt& lmt, QChar key, const QString& text, int selStart, int selLen) {
+  // The program's decimal field rule; other control keys pass as well.
   if (key.unicode() < 0x20) return true;
+  SFrmtVal f;
+  f.Min = lmt.Min;
+  f.Max = lmt.Max;
+  f.QntDigit = lmt.Digits;
+  f.QntDecimal = lmt.Dec;
+  f.Type = kFrmtDec;
   const int b = std::clamp(selStart, 0, int(text.size()));
-  const int n = std::clamp(selLen, 0, int(text.size()) - b);
-  const QString t = text.left(b) + key + text.mid(b + n);
-  int i = 0, digits = 0, decimals = 0;
-  if (i < t.size() && t[i] == u'-') {
-    if (lmt.Min >= 0) return false;
-    ++i;
-  }
-  for (; i < t.size() && t[i].isDigit(); ++i) ++digits;
-  if (digits > lmt.Digits) return false;
-  if (i < t.size() && t[i] == u'.') {
-    if (lmt.Dec == 0) return false;
-    for (++i; i < t.size() && t[i].isDigit(); ++i) ++decimals;
-    if (decimals > lmt.Dec) return false;
-  }
-  return i == t.size();
+  return ChkKeyFrmt(f, key, text, b, std::clamp(selLen, 0, int(text.size()) - b));
 }
 
 bool EdtScaled(const QString& text, int dec, int32_t* value) {

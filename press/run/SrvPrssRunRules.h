@@ -160,11 +160,10 @@ SEdtLmt MakeEdtLmt(int32_t min, int32_t max, int dec);
 enum PrssEdt : int { kEdtJogVel = 0, kEdtInchDist, kEdtDirctPos, kEdtDirctVel, kQntEdt };
 // Limits from MINV, MAXV, LIML, LIMM (0.01 mm and 0.01 mm/s).
 void MakePrssEdtLmts(int32_t minv, int32_t maxv, int32_t liml, int32_t limm, SEdtLmt out[kQntEdt]);
-// Whether a key typed into a box with these limits keeps its text a valid
-// beginning of a number: the text after the key replaces the selection
-// [selStart, selStart + selLen) must be an optional '-' (when the minimum
-// is negative), at most Digits digits, and at most Dec decimals after '.'.
-// Control keys (backspace) are always accepted.
+// Whether a key typed into a box with these limits is accepted: the
+// program's decimal field rule (common/FrmtVal.h) with Digits integer
+// digits, Dec decimals and '-' only when the minimum is negative. Control
+// keys (backspace) are always accepted.
 bool ChkKeyFrmt(const SEdtLmt& lmt, QChar key, const QString& text, int selStart, int selLen);
 // The text a box keeps when it loses the focus: the value re-written with
 // its decimals, or `saved` when the text is empty, not a number or outside

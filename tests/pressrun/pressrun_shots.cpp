@@ -1,7 +1,8 @@
 // Draws the press run window for the screenshots of docs/screenshots: the
 // simulated servo press's register image with the status items set as the
 // controller reports them, idle, running a program in its press stage, and
-// with an alarm. Writes pressrun-<state>.png into the folder given.
+// with an alarm, the monitor showing a recorded press stroke. Writes
+// pressrun-<state>.png into the folder given.
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
@@ -9,9 +10,15 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
+#include "common/EnvSetting.h"
+#include "common/MsgBox.h"
+#include "common/MsgText.h"
 #include "data/RegImage.h"
+#include "press/monitor/MonitSrvPrs.h"
 #include "press/run/SrvPrssCtrlForm.h"
+#include "sim/SimRecorder.h"
 #include "sim/SimStation.h"
 #include "tests/link/LinkTestUtil.h"
 
@@ -41,16 +48,45 @@ int main(int argc, char** argv) {
   sim::SAxisConfig cfg;
   cfg.TypeCode = 0xAA0D;
   cfg.ServoPress = true;
+  cfg.Channels = 4;
+  cfg.Recorder.Cycle = 2;
+  cfg.Recorder.Ring = 512;
+  cfg.Recorder.Press = true;
   sim::CSimAxis ctl(cfg);
   ctl.Place(12345, true, true);
   test::InstallSimMap(0, ctl);
 
+  // No line here: the channel setup ends at its deadline, quietly.
+  EnvSetting.Flg0 |= kFlg0NoLowSpeedWarn;
+  SetMsgBoxHook([](const MsgBoxRequest&) { return kIdOk; });
   TSrvPrssCtrlForm w(nullptr, 0);
   w.setAttribute(Qt::WA_DeleteOnClose, false);
   w.StatTimer()->stop();
-  w.resize(860, 560);
+  w.resize(1280, 620);
   w.show();
+  w.Recorder()->SetDeadlines(0, 0);
+  w.TimerMonitTimer();
   Shot(w, out, "idle");
+
+  // A recorded press stroke: position, load, current and speed.
+  CPrssMonitCore& core = w.Monit()->Core();
+  auto rec = std::make_unique<SMonitPrssDat>(*core.GetDat());
+  static constexpr uint16_t kItems[4] = {2, 8, 7, 5};
+  rec->BfCy = 1;
+  rec->RcrdStored = rec->Rcrd = sim::CSimRecorder::kPressStroke;
+  rec->DoneOk = 1;
+  rec->DoneErr = 0;
+  for (int c = 0; c < 4; ++c) {
+    rec->ChItem[c] = kItems[c];
+    for (uint32_t j = 0; j < rec->RcrdStored; ++j) rec->Smpl[c][j] = sim::CSimRecorder::PressValue(kItems[c], c, j, 0);
+  }
+  core.CopyFrom(rec.get());
+  for (int c = 0; c < 4; ++c) {
+    w.Monit()->SetSeriesTitle(c, PrssSeriesTitle(c, core.GetChannelTextNo(c)));
+    w.Monit()->SetSeriesActive(c, true);
+  }
+  w.Monit()->ShowLegend(true);
+  Shot(w, out, "recording");
 
   // Program 2, a force-controlled press by load, in its press stage.
   Set(mi::PPST, (1 << 1) | (1 << 10));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/MsgText.h"
+#include "press/run/SrvPrssMonit.h"
 #include "press/run/SrvPrssRunRules.h"
 
 namespace tavi {
@@ -223,6 +224,22 @@ TEST(PrssEdtRules, LimitsKeysAndExit) {
   EXPECT_EQ(EdtExitText(l[kEdtJogVel], "0.5", "30.00"), QStringLiteral("30.00"));  // below MINV
   EXPECT_EQ(EdtExitText(l[kEdtJogVel], "abc", "30.00"), QStringLiteral("30.00"));
   EXPECT_EQ(EdtExitText(l[kEdtInchDist], "1", "0.100"), QStringLiteral("1.000"));
+}
+
+TEST(PrssRecordingSave, FormatsFilterAndTitles) {
+  // "Do not ask" counts only with a format chosen.
+  struct Case {
+    uint32_t in, out;
+  } cases[] = {{1, 0}, {0, 0}, {1 | 2, 1 | 2}, {1 | 4, 1 | 4}, {2 | 4, 2 | 4}};
+  for (const Case& c : cases) EXPECT_EQ(PrssSaveOptions(c.in), c.out) << c.in;
+  QString ext;
+  EXPECT_EQ(PrssSaveFilter(true, true, &ext), MsgText(1492) + QStringLiteral("(*.psmks, *.csv)|*.psmks;*.csv"));
+  EXPECT_EQ(ext, QStringLiteral(".psmks"));
+  EXPECT_EQ(PrssSaveFilter(false, true, &ext), MsgText(1492) + QStringLiteral("(*.csv)|*.csv"));
+  EXPECT_EQ(ext, QStringLiteral(".csv"));
+  // A channel whose item has no text is named by its number.
+  EXPECT_EQ(PrssSeriesTitle(2, -1), QStringLiteral("CH3"));
+  EXPECT_EQ(PrssSeriesTitle(0, 1005), FormatMsg(MsgText(1046), {1, MsgText(1005)}));
 }
 
 }  // namespace

@@ -129,6 +129,14 @@ TEST_F(PrssRunWindow, EscRestoresABoxAndBadTextIsRefused) {
   EXPECT_EQ(e->text(), before);
 }
 
+TEST_F(PrssRunWindow, AStatusReplyIsShownWithoutWaitingForTheStatusTimer) {
+  OpenWindow();  // its status timer stopped
+  const QString before = w->StatGrid()->item(0, 1)->text();
+  Ctl()->Place(7000, true, true);
+  ASSERT_TRUE(Poll());
+  EXPECT_TRUE(WaitFor([&] { return w->StatGrid()->item(0, 1)->text() != before; }, 1000));
+}
+
 TEST_F(PrssRunWindow, ProgramRunLightsTheStagesAndShowsTheJudgement) {
   Ctl()->Place(5000, true, true);
   ASSERT_TRUE(Poll());
@@ -141,7 +149,7 @@ TEST_F(PrssRunWindow, ProgramRunLightsTheStagesAndShowsTheJudgement) {
   std::vector<int> lit;
   ASSERT_TRUE(Ticks(3000, [&] {
     for (int e = 0; e < kQntStgElem; ++e)
-      if (w->Stage(0)->Color(e) == kPrunRed && (lit.empty() || lit.back() != e)) lit.push_back(e);
+      if (w->StageColor(0, e) == kPrunRed && (lit.empty() || lit.back() != e)) lit.push_back(e);
     return w->Move().Step() == kStpIdle;
   }));
   EXPECT_EQ(lit, (std::vector<int>{kStgApproach, kStgExplore, kStgPress, kStgPressStop, kStgDepress, kStgReturn,

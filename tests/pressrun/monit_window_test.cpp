@@ -1,0 +1,375 @@
+// The press recording of the run window against the simulated servo press
+// with its press recorder, through the window's buttons: record now and on
+// a trigger, the stop and its deadline, the link to the program start, the
+// save in both formats with the port functions, the detail viewer through
+// its hook, and a controller without a press monitor.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "common/MsgText.h"
+#include "data/AxisPred.h"
+#include "monitor/MonitFileDlg.h"
+#include "monitor/chart/ChartModel.h"
+#include "monitor/srvbuf/SetFileSavForm.h"
+#include "press/monitor/MonitSrvPrs.h"
+#include "press/run/SrvPrssCtrlForm.h"
+#include "common/dialogs/ProgressWait.h"
+#include "common/MsgBox.h"
+#include "press/monitor/PrssMonitCore.h"
+#include "tests/pressrun/PrssRunRig.h"
+
+namespace tavi::test {
+namespace {
+
+// Port functions of the simulated press (it keeps them in the high bytes,
+// which STAT bit 18 chooses).
+constexpr uint16_t kFncIn[4] = {7, 3, 0, 10};
+constexpr uint16_t kFncOut[3] = {5, 0, 2};
+
+// Every message box recorded and answered with `answer`.
+struct QuietBoxes {
+  std::vector<MsgBoxRequest> boxes;
+  int answer = kIdYes;
+  QuietBoxes() {
+    SetMsgBoxHook([this](const MsgBoxRequest& r) {
+      boxes.push_back(r);
+      return answer;
+    });
+  }
+  ~QuietBoxes() { SetMsgBoxHook(nullptr); }
+  bool Shown(const QString& text) const {
+    for (const MsgBoxRequest& r : boxes)
+      if (r.text.contains(text)) return true;
+    return false;
+  }
+};
+
+class PrssRecWindow : public PrssRunSim {
+ public:
+  static sim::SAxisConfig RecConfig() {
+    sim::SAxisConfig c = Config();
+    c.Channels = 4;
+    c.Recorder.Cycle = 2;
+    c.Recorder.Ring = 512;
+    c.Recorder.Press = true;
+    c.Recorder.Records = 600;
+    c.Recorder.Sup2 = 1u << 12;  // trigger recordings offered
+    c.Recorder.StopLateMs = 300;  // the controller samples on a while after the stop
+    c.Recorder.PioIn = 4;
+    c.Recorder.PioOut = 3;
+    for (int i = 0; i < 4; ++i) c.Recorder.PortFncIn[i] = kFncIn[i];
+    for (int i = 0; i < 3; ++i) c.Recorder.PortFncOut[i] = kFncOut[i];
+    c.Recorder.PortHighByte = true;
+    return c;
+  }
+  void SetUp() override {
+    sim::SetSimClock([this] { return simNow; });
+    ClearAllAxisMotion();
+    EnvSetting.SmplActive = 0;
+    EnvSetting.QntMonitTimer = 0;
+    EnvSetting.Flg0 |= kFlg0NoLowSpeedWarn;
+    Start(RecConfig());
+    ASSERT_TRUE(Poll());
+  }
+  void TearDown() override {
+    MonitFileDlg() = {};
+    SetSrvPrssViewerHook({});
+    SetSrvPrssHistoryHook({});
+    delete w.data();
+    PrssRunSim::TearDown();
+  }
+  // The window with its channel setup done.
+  void OpenWindow() {
+    w = new TSrvPrssCtrlForm(nullptr, 0);
+    w->Move().SetNowMs([this] { return now; });
+    w->show();
+    ASSERT_NE(w->Recorder(), nullptr);
+    ASSERT_TRUE(Pump(5000, [&] { return Idle(); }));
+  }
+  bool Idle() const { return w->Recorder()->RunState() == CPrssRunMonit::Run::None && !w->WaitBox(); }
+  // Real time with the window's timers and the main window's polls.
+  template <class F>
+  bool Pump(uint32_t ms, F done) {
+    const uint32_t t0 = TimeGetMs();
+    uint32_t lastPoll = 0;
+    while (!done()) {
+      if (DiffTimeMs(TimeGetMs(), t0) > ms) return false;
+      if (DiffTimeMs(TimeGetMs(), lastPoll) >= 80) {
+        lastPoll = TimeGetMs();
+        Poll();
+      }
+      QCoreApplication::processEvents();
+      SleepMs(2);
+    }
+    return true;
+  }
+  void Click(const char* tool) { QTest::mouseClick(w->Tool(tool), Qt::LeftButton); }
+  bool Enabled(const char* tool) { return w->Tool(tool)->isEnabled(); }
+  // Records now (link off) until the recording is over.
+  void RecordNow() {
+    if (w->LinkBox()->isChecked()) QTest::mouseClick(w->LinkBox(), Qt::LeftButton);
+    ASSERT_TRUE(Enabled("tbStartNrml"));
+    Click("tbStartNrml");
+    ASSERT_TRUE(Pump(3000, [&] { return Rec().IsRecording(); }));
+    Rec().Advance(5000);
+    ASSERT_TRUE(Pump(5000, [&] { return Idle() && w->Monit()->Core().IsDoneOk(); }));
+  }
+  sim::CSimRecorder& Rec() { return Ctl()->Recorder(); }
+  QPointer<TSrvPrssCtrlForm> w;
+  QuietBoxes quiet;
+};
+
+TEST_F(PrssRecWindow, RecordNowAndStopWhenTheControllerStopsSampling) {
+  OpenWindow();
+  // The link is on at first: both starts wait for the program start.
+  EXPECT_TRUE(w->LinkBox()->isChecked());
+  EXPECT_FALSE(Enabled("tbStartNrml"));
+  EXPECT_FALSE(Enabled("tbStartTrgr"));
+  QTest::mouseClick(w->LinkBox(), Qt::LeftButton);
+  EXPECT_TRUE(Enabled("tbStartNrml"));
+  EXPECT_FALSE(Enabled("tbStartTrgr"));  // no trigger data type set up
+  Click("tbStartNrml");
+  for (const char* t : {"tbStartNrml", "tbSaveMonit", "tbSetMonit"}) EXPECT_FALSE(Enabled(t)) << t;
+  EXPECT_TRUE(Enabled("tbStopMonit"));
+  EXPECT_FALSE(w->LinkBox()->isEnabled());
+  ASSERT_TRUE(Pump(3000, [&] { return Rec().IsRecording(); }));
+  Rec().Advance(400);
+  ASSERT_TRUE(Pump(3000, [&] { return w->Monit()->Core().GetRecordsStored() >= 100; }));
+  EXPECT_EQ(w->Monit()->Series(0)->style.title, FormatMsg(MsgText(1046), {1, MsgText(w->Monit()->Core().GetChannelTextNo(0))}));
+
+  Click("tbStopMonit");
+  // The buttons stay off while the controller still samples (STAT bit 21).
+  EXPECT_FALSE(Enabled("tbStartNrml"));
+  EXPECT_FALSE(Enabled("tbStopMonit"));
+  ASSERT_TRUE(Pump(3000, [&] { return Idle(); }));
+  EXPECT_FALSE(MapItemLong(0, mi::STAT) & (1 << 21));
+  for (const char* t : {"tbStartNrml", "tbSaveMonit", "tbSetMonit", "tbStopMonit"}) EXPECT_TRUE(Enabled(t)) << t;
+  EXPECT_TRUE(quiet.boxes.empty());
+}
+
+TEST_F(PrssRecWindow, AStopThatNeverEndsEndsAtItsDeadlineWithAMessage) {
+  OpenWindow();
+  w->Recorder()->SetDeadlines(CPrssRunMonit::kSetupDeadlineMs, 400);
+  QTest::mouseClick(w->LinkBox(), Qt::LeftButton);
+  Click("tbStartNrml");
+  ASSERT_TRUE(Pump(3000, [&] { return Rec().IsRecording(); }));
+  // The controller keeps sampling for 60 s after the stop.
+  const_cast<sim::SRecorderConfig&>(Rec().Config()).StopLateMs = 60000;
+  Click("tbStopMonit");
+  // A close meanwhile waits for the stop and is not entered twice.
+  w->close();
+  w->close();
+  EXPECT_TRUE(w);
+  ASSERT_TRUE(Pump(3000, [&] { return !w || Idle(); }));
+  EXPECT_TRUE(MapItemLong(0, mi::STAT) & (1 << 21));
+  ASSERT_EQ(quiet.boxes.size(), 1u);
+  EXPECT_TRUE(quiet.Shown(QStringLiteral("301 : ")));
+  // The window closed once the stop was over.
+  EXPECT_TRUE(Pump(1000, [&] { return !w || !w->isVisible(); }));
+}
+
+TEST_F(PrssRecWindow, ASetupThatNeverEndsClosesItsWaitBoxAtTheDeadline) {
+  OpenWindow();
+  w->Recorder()->SetDeadlines(0, CPrssRunMonit::kStopDeadlineMs);
+  w->ApplyMonitSetting();
+  ASSERT_TRUE(w->WaitBox());
+  w->TimerMonitTimer();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(w->WaitBox() && w->WaitBox()->isVisible());
+  EXPECT_TRUE(w->Monit()->Core().IsDoneErr());
+  EXPECT_TRUE(quiet.Shown(QStringLiteral("301 : ")));
+  EXPECT_TRUE(Enabled("tbSetMonit"));
+}
+
+TEST_F(PrssRecWindow, RecordOnATriggerBlinksThenMarksTheTriggerRecord) {
+  OpenWindow();
+  CPrssMonitCore& core = w->Monit()->Core();
+  core.SetDatType(3);  // a status word over the data
+  core.SetTrgType(3);
+  core.SetDatId(0);
+  core.SetTrgDat(0xFFFF);
+  core.SetSetBTrg(50);
+  w->ApplyMonitSetting();
+  ASSERT_TRUE(Pump(5000, [&] { return Idle(); }));
+  EXPECT_TRUE(w->Recorder()->TrgrUsable());
+  QTest::mouseClick(w->LinkBox(), Qt::LeftButton);
+  ASSERT_TRUE(Enabled("tbStartTrgr"));
+  Click("tbStartTrgr");
+  ASSERT_TRUE(Pump(3000, [&] { return w->WaitTrgrPanel()->isVisible(); }));
+  // The panel blinks in phases of about half a second.
+  std::vector<uint32_t> toggles;
+  bool shown = true;
+  ASSERT_TRUE(Pump(3000, [&] {
+    if (w->WaitTrgrPanel()->isVisible() != shown) {
+      shown = !shown;
+      toggles.push_back(TimeGetMs());
+    }
+    return toggles.size() >= 2;
+  }));
+  for (size_t i = 1; i < toggles.size(); ++i) EXPECT_GE(DiffTimeMs(toggles[i], toggles[i - 1]), 400u);
+  Rec().Trigger();
+  Rec().Advance(5000);
+  ASSERT_TRUE(Pump(5000, [&] { return Idle() && core.IsDoneOk() && w->Monit()->Marker().active; }));
+  EXPECT_FALSE(w->WaitTrgrPanel()->isVisible());
+  const uint32_t mrct = uint32_t(Ctl()->ItemLong(2, 78));
+  EXPECT_DOUBLE_EQ(w->Monit()->Marker().x0, double(uint32_t(core.GetCycle()) * mrct));
+  EXPECT_EQ(core.GetGetBTrg(), uint16_t(mrct));
+}
+
+TEST_F(PrssRecWindow, TheLinkStartsTheRecordingBeforeTheProgram) {
+  Ctl()->Place(5000, true, true);
+  ASSERT_TRUE(Poll());
+  OpenWindow();
+  ASSERT_TRUE(w->LinkBox()->isChecked());
+  ClearFrames();
+  QTest::mouseClick(w->Btn("sbPlay"), Qt::LeftButton);
+  std::vector<Frame> f;
+  ASSERT_TRUE(Pump(5000, [&] {
+    w->TimerMoveTimer();
+    f = Frames(0x45);
+    for (const Frame& x : f)
+      if (x.start == 0x61) return true;
+    return false;
+  }));
+  size_t rec = f.size(), prg = f.size();
+  for (size_t i = 0; i < f.size(); ++i) {
+    if (f[i].start == 0x16 && f[i].count == 1 && rec == f.size()) rec = i;
+    if (f[i].start == 0x61 && prg == f.size()) prg = i;
+  }
+  EXPECT_LT(rec, prg);
+  EXPECT_TRUE(Rec().IsRecording());
+  w->Move().StopClick();
+  w->tbStopMonitClick();
+  Pump(3000, [&] {
+    w->TimerMoveTimer();
+    return Idle() && w->Move().Step() == kStpIdle;
+  });
+}
+
+TEST_F(PrssRecWindow, AnotherAxisSamplingStartsTheProgramAtOnceAndRefusesAPlainStart) {
+  Ctl()->Place(5000, true, true);
+  ASSERT_TRUE(Poll());
+  OpenWindow();
+  EnvSetting.SmplActive = 1;
+  EnvSetting.SmplAxis = 5;
+  ClearFrames();
+  QTest::mouseClick(w->Btn("sbPlay"), Qt::LeftButton);
+  ASSERT_TRUE(Pump(3000, [&] {
+    w->TimerMoveTimer();
+    for (const Frame& x : Frames(0x45))
+      if (x.start == 0x61) return true;
+    return false;
+  }));
+  for (const Frame& x : Frames(0x45)) EXPECT_NE(x.start, 0x16);
+  const QString refused = FormatMsg(MsgText(2098), {6});
+  ASSERT_TRUE(w->MsgInfo());
+  EXPECT_EQ(w->MsgInfo()->text(), refused);
+  w->Move().StopClick();
+  ASSERT_TRUE(Pump(3000, [&] {
+    w->TimerMoveTimer();
+    return w->Move().Step() == kStpIdle;
+  }));
+  delete w->MsgInfo();
+  // A plain start says so too, in the same box.
+  QTest::mouseClick(w->LinkBox(), Qt::LeftButton);
+  Click("tbStartNrml");
+  ASSERT_TRUE(w->MsgInfo());
+  EXPECT_EQ(w->MsgInfo()->text(), refused);
+  EXPECT_FALSE(Rec().IsRecording());
+  EnvSetting.SmplActive = 0;
+}
+
+TEST_F(PrssRecWindow, SavingBothFormatsKeepsThePortFunctionsAndOnlyTheBinaryInTheHistory) {
+  OpenWindow();
+  RecordNow();
+  QTemporaryDir dir;
+  const QString base = dir.filePath(QStringLiteral("a"));
+  QString filterSeen;
+  MonitFileDlg().saveDialog = [&](const QString&, const QString& filter, const QString&, QString* path) {
+    filterSeen = filter;
+    *path = base + QStringLiteral(".psmks");
+    return 0;
+  };
+  std::vector<QString> history;
+  SetSrvPrssHistoryHook([&](const QString& p) { history.push_back(p); });
+  EnvSetting.SetFileSav1 = int32_t(kFileSavDontAsk | kFileSavBinary | kFileSavCsv);
+  Click("tbSaveMonit");
+  EXPECT_EQ(filterSeen, MsgText(1492) + QStringLiteral("(*.psmks, *.csv)|*.psmks;*.csv"));
+  EXPECT_TRUE(QFile::exists(base + QStringLiteral(".psmks")));
+  EXPECT_TRUE(QFile::exists(base + QStringLiteral(".csv")));
+  EXPECT_EQ(history, std::vector<QString>{base + QStringLiteral(".psmks")});
+  // The file carries the controller's port functions.
+  CPrssMonitChartModel chart;
+  CPrssMonitCore back(nullptr, -1, base + QStringLiteral(".psmks"), 0, chart);
+  chart.Bind(&back);
+  ASSERT_EQ(back.LoadBinary(base + QStringLiteral(".psmks")), 0);
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(back.GetPioFnc(0, p), kFncIn[p]) << p;
+  for (int p = 0; p < 3; ++p) EXPECT_EQ(back.GetPioFnc(1, p), kFncOut[p]) << p;
+  EXPECT_EQ(back.GetPioFnc(0, 4), 0);
+  chart.Bind(nullptr);
+
+  // "Do not ask" without a format: the format dialog is shown anyway.
+  EnvSetting.SetFileSav1 = int32_t(kFileSavDontAsk);
+  bool asked = false;
+  QTimer::singleShot(0, [&] {
+    if (auto* d = qobject_cast<TSetFileSav_MonitSrvBufForm*>(QApplication::activeModalWidget())) {
+      asked = true;
+      d->reject();
+    }
+  });
+  Click("tbSaveMonit");
+  EXPECT_TRUE(asked);
+}
+
+TEST_F(PrssRecWindow, OpeningTheViewerTwiceAsksFirst) {
+  OpenWindow();
+  int opened = 0, raised = 0, closed = 0;
+  SPrssViewerHook hook;
+  hook.isOpen = [&] { return opened > closed; };
+  hook.raise = [&] { ++raised; };
+  hook.close = [&] { ++closed; };
+  hook.open = [&](QWidget*, int axis, const SMonitPrssDat& copy) {
+    EXPECT_EQ(axis, 0);
+    EXPECT_EQ(&copy, w->Monit()->Core().GetDat());
+    ++opened;
+  };
+  SetSrvPrssViewerHook(hook);
+  Click("tbDspDetail");
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(quiet.boxes.empty());
+  quiet.answer = kIdNo;
+  Click("tbDspDetail");
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(raised, 1);
+  ASSERT_EQ(quiet.boxes.size(), 1u);
+  EXPECT_EQ(quiet.boxes[0].text, MsgText(2097));
+  quiet.answer = kIdYes;
+  Click("tbDspDetail");
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(opened, 2);
+}
+
+// A controller without the press monitor.
+class PrssNoMonitWindow : public PrssRunSim {};
+
+TEST_F(PrssNoMonitWindow, NoMonitorPanelAndTheIoFillsTheSide) {
+  auto* w = new TSrvPrssCtrlForm(nullptr, 0);
+  w->show();
+  EXPECT_EQ(w->Recorder(), nullptr);
+  EXPECT_FALSE(w->MonitPanel()->isVisible());
+  EXPECT_TRUE(w->IoPanel()->isVisible());
+  EXPECT_FALSE(w->LinkBox()->isChecked());
+  delete w;
+}
+
+}  // namespace
+}  // namespace tavi::test
