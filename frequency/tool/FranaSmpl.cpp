@@ -1,12 +1,15 @@
 #include "frequency/tool/FranaSmpl.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/EnvSetting.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
+#include "frequency/core/AnlyFft.h"
+#include "frequency/core/FranaNum.h"
 #include "frequency/tool/FranaModel.h"
 #include "frequency/tool/FranaRules.h"
 #include "link/ModbusReq.h"
@@ -294,6 +297,26 @@ void CFranaSmpl::SelectChannel(bool trq) {
   unsigned redo = 0;
   model_.EndSampling(model_.Dat().QntDatSmpl, &redo);
   win_.Redo(redo);
+}
+
+}  // namespace tavi
+
+namespace tavi {
+
+int SetupOnlineFrana(const SFranaOnlineGeom& g, SDatAnlyFft* d) {
+  constexpr int kMsgGeometry = 57, kMsgCycle = 58, kMinChannels = 2, kMinRecords = 128, kDecimalCycle = 3;
+  if (!g.GeometryOk || g.Channels < kMinChannels || g.Records < kMinRecords) return kMsgGeometry;
+  if (g.CycleMs <= 0) return kMsgCycle;
+  d->QntDatSmpl = std::min(g.Records, kQntDatSmplMax);
+  if (g.Records < QntSmplNeeded(d->QntDatUse, d->QntDatCut)) {
+    d->QntDatUse = 128;
+    d->QntDatCut = 0;
+  }
+  d->CycleSmpl = g.CycleMs / std::pow(10.0, kDecimalCycle);
+  d->DecimalCycle = std::min(GetQntDecimal(d->CycleSmpl), 8);
+  d->TrgtTimeFft = double(QntSmplNeeded(d->QntDatUse, d->QntDatCut)) * d->CycleSmpl;
+  d->Online = 1;
+  return 0;
 }
 
 }  // namespace tavi

@@ -140,3 +140,24 @@ class CFranaSmpl {
 };
 
 }  // namespace tavi
+
+namespace tavi {
+
+struct SDatAnlyFft;
+
+// What the tool's online construction takes from the axis's engine.
+struct SFranaOnlineGeom {
+  bool GeometryOk = false;  // the engine's buffer geometry is usable
+  int Channels = 0;
+  int Records = 0;          // records per channel
+  int CycleMs = 0;          // sampling cycle
+};
+
+// The engine checks and the record's online setup: 0, or the message to
+// show (57 a geometry without 2 channels of 128 records, 58 a cycle of
+// 0), nothing changed. QntDatSmpl is the capacity (at most 30,000); N
+// falls to 128 and the thinning to 0 when the capacity is short; the
+// cycle, its decimals and the target time follow.
+int SetupOnlineFrana(const SFranaOnlineGeom& g, SDatAnlyFft* d);
+
+}  // namespace tavi

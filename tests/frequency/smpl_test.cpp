@@ -17,6 +17,7 @@
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
+#include "frequency/core/AnlyFft.h"
 #include "frequency/tool/FranaModel.h"
 #include "frequency/tool/FranaSmpl.h"
 #include "link/MotionSeq.h"
@@ -262,6 +263,42 @@ TEST_F(FranaSmplTest, ShortRunsAskToPadAndALostAxisKeepsItsSamples) {
   EXPECT_TRUE(win.enabled.back());
   EXPECT_TRUE(AnySample(0, 1000));
   SetAxisCnct(0, 1);
+}
+
+}  // namespace
+}  // namespace tavi
+
+namespace tavi {
+namespace {
+
+TEST(FranaOnline, ConstructionFromTheEngine) {
+  struct Case {
+    SFranaOnlineGeom g;
+    int n, cut;
+    int rc, smpl, nAfter, cutAfter;
+    double cycle, target;
+  } cases[] = {
+      {{true, 2, 60000, 1}, 16384, 0, 0, 30000, 16384, 0, 0.001, 16.384},
+      {{true, 8, 15000, 1}, 16384, 0, 0, 15000, 128, 0, 0.001, 0.128},
+      {{true, 4, 30000, 2}, 4096, 3, 0, 30000, 4096, 3, 0.002, (4096 * 4 - 3) * 0.002},
+      {{false, 2, 60000, 1}, 4096, 0, 57, 0, 4096, 0, 0, 0},
+      {{true, 1, 60000, 1}, 4096, 0, 57, 0, 4096, 0, 0, 0},
+      {{true, 2, 127, 1}, 4096, 0, 57, 0, 4096, 0, 0, 0},
+      {{true, 2, 60000, 0}, 4096, 0, 58, 0, 4096, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    auto d = std::make_unique<SDatAnlyFft>();
+    ClearDatAnlyFft(d.get());
+    d->QntDatUse = c.n;
+    d->QntDatCut = c.cut;
+    EXPECT_EQ(SetupOnlineFrana(c.g, d.get()), c.rc) << c.g.Records;
+    EXPECT_EQ(d->QntDatSmpl, c.smpl) << c.g.Records;
+    EXPECT_EQ(d->QntDatUse, c.nAfter) << c.g.Records;
+    EXPECT_EQ(d->QntDatCut, c.cutAfter) << c.g.Records;
+    EXPECT_DOUBLE_EQ(d->CycleSmpl, c.cycle) << c.g.Records;
+    EXPECT_NEAR(d->TrgtTimeFft, c.target, 1e-9) << c.g.Records;
+    EXPECT_EQ(d->Online, c.rc == 0 ? 1 : 0);
+  }
 }
 
 }  // namespace
