@@ -15,6 +15,7 @@
 
 #include "common/EnvSetting.h"
 #include "data/AxisData.h"
+#include "link/ModbusReq.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "frequency/core/AnlyFft.h"
@@ -95,12 +96,35 @@ class FranaSmplTest : public test::SimRecorderRig {
     smpl = std::make_unique<CFranaSmpl>(0, *model, *engine->core, engine->chart, *motion, win);
   }
 
+  // Positions 0 and 1: 0 and 1 mm at 10 mm/s, 0.3 G.
+  void StorePositions() {
+    for (int rec : {0, 1}) {
+      Ctl()->SetItemLong(12, 0, rec, rec == 0 ? 0u : 100u);
+      Ctl()->SetItemLong(12, 2, rec, 1000u);
+      Ctl()->SetItemLong(12, 5, rec, 30u << 16 | 30u);
+    }
+  }
+  // The main window's status poll of the axis, every 80 ms.
+  void Poll() {
+    if (!IsPollStatRcvd(0)) return;
+    SetPollStatRcvd(0, 0);
+    for (int region : {kAreaCtlWord, kAreaStat}) {
+      uint16_t start = 0;
+      int32_t len = 0;
+      GetAreaSpan(0, region, &start, &len);
+      if (start) ModbusReadRegisters(0, start, len, 0);
+    }
+  }
+
   // Simulated time passes in 10 ms steps for the controller; the engine
-  // runs as the replies come and the sequence ticks every 100 ms.
+  // runs as the replies come, the sequence ticks every 100 ms, the motion
+  // sequencer every 50 ms and the status poll every 80 ms.
   bool RunFor(uint32_t ms, const std::function<bool()>& until = {}) {
     for (uint32_t t = 0; t < ms; t += 10) {
       now += 10;
       Rec().Advance(10);
+      if (now % 80 == 0) Poll();
+      if (now % 50 == 0) motion->OnTimer();
       if (t % 100 == 0) smpl->Tick();
       if (until && until()) return true;
       test::PumpUntil([] { return false; }, 0, [this] { (*engine)->OnStateTimer(); });
@@ -158,6 +182,30 @@ TEST_F(FranaSmplTest, StandingRunFindsTheResonanceOnBothChannels) {
     smpl->SelectChannel(false);
     EXPECT_NEAR(FirstCandidate(), fr, 2 * test::kPlantBin) << fr << " Hz, velocity";
     EXPECT_EQ(win.enabled.back(), true);
+  }
+}
+
+TEST_F(FranaSmplTest, ShuttlingRunFindsTheResonanceOnBothChannels) {
+  for (double fr : {6.5, 14.2, 23.0}) {
+    Open(fr, 20000, test::kPlantN);
+    StorePositions();
+    SetPollStatRcvd(0, 1);
+    SFranaSmplSet s = Standing(true, true);
+    s.Move = true;
+    ASSERT_EQ(smpl->Start(s), 0);
+    EXPECT_EQ(smpl->Step(), CFranaSmpl::kStAlmServo);
+    ASSERT_TRUE(RunToEnd(120000)) << fr;
+    std::vector<int> moves;
+    for (const auto& o : Ctl()->MotionOrders())
+      if (o.Kind == 'P' && !o.Refused) moves.push_back(o.Target);
+    ASSERT_GE(moves.size(), 6u) << fr;
+    EXPECT_EQ(moves[0], 0);
+    EXPECT_EQ(moves[1], 1);
+    EXPECT_EQ(moves[2], 0);
+    EXPECT_EQ(engine->chart.GetPointCount(0), 20000) << fr;
+    EXPECT_NEAR(FirstCandidate(), fr, 2 * test::kPlantBin) << fr << " Hz, torque current";
+    smpl->SelectChannel(false);
+    EXPECT_NEAR(FirstCandidate(), fr, 2 * test::kPlantBin) << fr << " Hz, velocity";
   }
 }
 
