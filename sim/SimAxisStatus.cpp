@@ -28,8 +28,9 @@ constexpr uint32_t kFbRead = 0xC000, kFbWrite = 0xC100;  // field-bus words from
 // Special inputs the simulated controller has: home sensor, home check,
 // enable switch, mode switch.
 constexpr uint32_t kSptsBits = (1u << 0) | (1u << 3) | (1u << 7) | (1u << 8);
-// Capabilities: force control, overload level, cycle time, MAC address.
-constexpr uint32_t kSup2Bits = (1u << 0) | (1u << 3) | (1u << 4) | (1u << 5);
+// Capabilities: force control, servo monitor, overload level, cycle time,
+// MAC address.
+constexpr uint32_t kSup2Bits = (1u << 0) | (1u << 1) | (1u << 3) | (1u << 4) | (1u << 5);
 // Board: home-check and port-switch inputs; the field-bus board.
 constexpr uint32_t kPcbBits = 1u << 2;
 constexpr uint32_t kPcbFieldBus = 1u << 12;

@@ -127,6 +127,26 @@ int ApplySimControl(const SSimControlTarget& target, CSimServer* server, const s
 
 int ApplySimCommand(CSimBus& bus, CSimServer* server, const std::string& line, std::string* why) {
   if (line.rfind("recorder ", 0) == 0) return ApplyRecorderCommand(bus, line.substr(9), why);
+  if (line.rfind("plant ", 0) == 0) {
+    const std::string args = line.substr(6), st = Arg(args, "station");
+    CSimAxis* a = st.empty() ? nullptr : bus.Axis(std::atoi(st.c_str()));
+    SPlantConfig cfg = a ? a->PlantConfig() : SPlantConfig{};
+    auto number = [&args](const char* key, double* v) {
+      const std::string t = Arg(args, key);
+      if (!t.empty()) *v = std::strtod(t.c_str(), nullptr);
+    };
+    number("fr", &cfg.Fr);
+    number("zeta", &cfg.Zeta);
+    number("load", &cfg.Load);
+    number("noise", &cfg.Noise);
+    if (const std::string seed = Arg(args, "seed"); !seed.empty()) cfg.Seed = uint32_t(std::strtoul(seed.c_str(), nullptr, 0));
+    if (!a || !(cfg.Fr >= 0 && cfg.Fr <= 1000) || !(cfg.Load > 0)) {
+      if (why) *why = "plant needs station=N of a register axis and fr=HZ (0: none) [zeta=R] [load=KG] [noise=N] [seed=N]";
+      return -1;
+    }
+    a->SetPlant(cfg);
+    return 0;
+  }
   if (line.rfind("prgalarm ", 0) == 0) {
     const std::string args = line.substr(9), st = Arg(args, "station"), code = Arg(args, "code");
     CSimAxis* a = st.empty() ? nullptr : bus.Axis(std::atoi(st.c_str()));

@@ -8,7 +8,9 @@
 // axis: pulses and rpm), "mode station=N manu|auto" and "bits station=N
 // item=STAT|DSSE|SIPM|DIPM|DOPM set=HEX clear=HEX" (register axes), and
 // for the register controllers "recorder ..." (see ApplyRecorderCommand) and
-// "prgalarm station=N code=HEX" (a servo press's program alarm; 0 clears it).
+// "prgalarm station=N code=HEX" (a servo press's program alarm; 0 clears it)
+// and "plant station=N fr=HZ [zeta=R] [load=KG] [noise=N] [seed=N]" (the
+// resonant mechanics behind velocity and torque current; fr=0 removes them).
 #include <functional>
 #include <string>
 

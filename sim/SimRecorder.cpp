@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "sim/SimBus.h"
+#include "sim/SimKinematics.h"
 #include "sim/SimStation.h"
 
 namespace tavi::sim {
@@ -94,6 +95,12 @@ int32_t CSimRecorder::PressValue(int item, int ch, uint32_t rec, uint32_t pio) {
   }
 }
 
+int32_t CSimRecorder::SampleOf(CSimAxis& axis, int item, int ch, uint32_t rec, uint32_t pio) const {
+  int32_t v = 0;
+  if (!cfg_.Press && axis.PlantSample(simStart_ + rec * cycle_, item, &v)) return v;
+  return Sample(item, ch, rec, pio);
+}
+
 uint64_t CSimRecorder::NowMs() const {
   uint64_t t = advanced_;
   if (cfg_.RealTime)
@@ -146,6 +153,7 @@ void CSimRecorder::Fire(uint64_t at) {
   const uint64_t kept = (at - waitStart_) / cycle_;
   const uint32_t pre = static_cast<uint32_t>(std::min<uint64_t>({preTrg_, kept, uint64_t(maxRecords_)}));
   recStart_ = at - uint64_t(pre) * cycle_;
+  simStart_ = SimNowMs() - static_cast<uint32_t>(NowMs() - recStart_);
   mrct_ = pre;
   mtim_ = timnAtWait_ + static_cast<uint32_t>((at - waitStart_) / 1000);
   st_ = St::Recording;
@@ -192,6 +200,7 @@ bool CSimRecorder::Command(CSimAxis& axis, int cmd, uint16_t p1, uint16_t p2, ui
         mrct_ = 0;
         if (p1 == 1) {
           recStart_ = now;
+          simStart_ = SimNowMs();
           st_ = St::Recording;
         } else {
           waitStart_ = now;
@@ -256,7 +265,7 @@ void CSimRecorder::BeforeRead(CSimAxis& axis, uint32_t start, uint32_t count) {
       const uint32_t a = base + 2 * r;
       if (!Overlaps(a, 2, start, end)) continue;
       const uint32_t rec = static_cast<uint32_t>(page_) * static_cast<uint32_t>(ring_) + r;
-      axis.SetLong(a, rec < recorded ? static_cast<uint32_t>(Sample(items_[c], c, rec, pio)) : 0);
+      axis.SetLong(a, rec < recorded ? static_cast<uint32_t>(SampleOf(axis, items_[c], c, rec, pio)) : 0);
     }
   }
 }
@@ -284,7 +293,8 @@ void CSimRecorder::BlockRead(CSimAxis& axis, uint32_t start, uint32_t count, Byt
   Put16(reply, static_cast<uint16_t>(n));
   for (uint32_t c = 0; c < ch; ++c)
     for (uint32_t i = 0; i < n; ++i) {
-      const uint32_t v = static_cast<uint32_t>(Sample(c < 8 ? items_[c] : 0, static_cast<int>(c), start + i, pio));
+      const uint32_t v =
+          static_cast<uint32_t>(SampleOf(axis, c < 8 ? items_[c] : 0, static_cast<int>(c), start + i, pio));
       Put16(reply, static_cast<uint16_t>(v >> 16));
       Put16(reply, static_cast<uint16_t>(v & 0xFFFF));
     }

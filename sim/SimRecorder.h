@@ -92,6 +92,9 @@ class CSimRecorder {
   // The sample the recorder holds: PressValue for a press, a wave for a
   // channel with Waves, else Value.
   int32_t Sample(int item, int ch, uint32_t rec, uint32_t pio) const;
+  // As Sample, but velocity and torque current from the axis's mechanics
+  // when it has them, at the record's time in the simulator clock.
+  int32_t SampleOf(CSimAxis& axis, int item, int ch, uint32_t rec, uint32_t pio) const;
 
   // ---- Called by the axis (under its lock) -----------------------------------------
   // Writes the geometry and scaling items into the axis's registers.
@@ -153,6 +156,7 @@ class CSimRecorder {
   int items_[8] = {};
   uint16_t cycle_ = 1;
   uint64_t recStart_ = 0;    // clock time of record 0
+  uint32_t simStart_ = 0;    // the same in the simulator clock (SimNowMs)
   uint64_t waitStart_ = 0;
   uint32_t timnAtWait_ = 0;
   uint16_t trgKind_ = 0, trgCond_ = 0, trgDatId_ = 0, preTrg_ = 0;

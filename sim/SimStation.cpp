@@ -20,7 +20,8 @@ constexpr int kQntPntRawItemSim = 8;  // items of a position record
 constexpr int kRegionPrssPrg = 19;     // the press programs
 constexpr uint16_t kAlmItemList = 0x0E40;     // item list of the alarm history
 constexpr uint16_t kMainteItemList = 0x0E80;  // item list of the maintenance region, when it has gaps
-constexpr uint16_t kAxisInfoItemList = 0x0EC0;  // item list of the axis information, when it has gaps
+constexpr uint16_t kAxisInfoItemList = 0x0EC0;
+constexpr uint16_t kDrvInfoItemList = 0x7000;  // item list of the driver-control region, when it has gaps  // item list of the axis information, when it has gaps
 
 // Item indexes used by the simulated controller.
 enum : int {
@@ -114,6 +115,7 @@ bool CSimStation::Handle(const uint8_t* req, size_t n, Bytes* reply) {
   reply->assign(req, req + 2);
   uint8_t exc = 0;
   if (!Accepts(req, n)) return false;
+  BeforeRequest();
   auto rangeOk = [](uint32_t count, uint32_t max) { return count >= 1 && count <= max; };
   switch (fc) {
     case 0x03: {
@@ -199,6 +201,7 @@ CSimAxis::CSimAxis(const SAxisConfig& cfg) : cfg_(cfg), recorder_(cfg.Recorder, 
   if (cfg_.Positions < 1) cfg_.Positions = 1;
   if (cfg_.Positions > 768) cfg_.Positions = 768;
   BuildMap();
+  SetPlant(cfg_.Plant);
 }
 
 bool CSimAxis::Answers(int station) const {
@@ -285,6 +288,7 @@ void CSimAxis::BuildMap() {
     if (r.Region == 4) BuildItemList(&r, {}, -1, kAlmItemList, static_cast<uint16_t>(cfg_.AlarmItemLen == 1 ? 1 : 2));
     if (r.Region == 17 && !cfg_.MainteMissing.empty()) BuildItemList(&r, cfg_.MainteMissing, -1, kMainteItemList);
     if (r.Region == 6 && !cfg_.Region6Missing.empty()) BuildItemList(&r, cfg_.Region6Missing, -1, kAxisInfoItemList);
+    if (r.Region == 8 && !cfg_.Region8Missing.empty()) BuildItemList(&r, cfg_.Region8Missing, -1, kDrvInfoItemList);
   }
   for (size_t k = 0; k < map_.size(); ++k) {
     const SSimRegion& r = map_[k];

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sim/SimKinematics.h"
+#include "sim/SimPlant.h"
 #include "sim/SimRecorder.h"
 
 namespace tavi::sim {
@@ -50,6 +51,8 @@ class CSimStation {
   // and left as it was).
   virtual bool KeepsWrite(uint32_t reg) const { (void)reg; return true; }
   virtual void BeforeRead(uint32_t start, uint32_t count) { (void)start, (void)count; }
+  // Before any request is handled.
+  virtual void BeforeRequest() {}
 
   mutable std::recursive_mutex m_;
   std::vector<uint16_t> regs_;
@@ -171,6 +174,11 @@ struct SAxisConfig {
   bool PairingId = false;
   bool RefusePairingId = false;
   bool RefuseMainteWrites = false;
+  // The mechanics behind velocity and torque current (Fr 0: none), and the
+  // items of region 8 the controller lacks (then reported with an item
+  // list; the natural frequencies of the vibration sets are 64, 68, 72).
+  SPlantConfig Plant;
+  std::vector<int> Region8Missing;
 };
 
 // One region of the simulated map report.
@@ -222,6 +230,14 @@ class CSimAxis final : public CSimStation {
   static int32_t Sample(uint32_t rec, int ch) { return CSimRecorder::Value(0, ch, rec, 0); }
   // The waveform recorder.
   CSimRecorder& Recorder() { return recorder_; }
+  // The resonant mechanics (SimPlant.h): a new configuration starts it
+  // again at rest. PlantSample runs it up to ms of the simulator clock and
+  // gives item 5 (velocity) or 7 (torque current) there; false without a
+  // plant or for another item.
+  void SetPlant(const SPlantConfig& cfg);
+  SPlantConfig PlantConfig() const;
+  double PlantPeakHz() const;
+  bool PlantSample(uint32_t ms, int item, int32_t* value);
 
   // Two-axis board: the other axis of the board (null: a single-axis
   // controller; the bus pairs two axes of a two-axis model at stations
@@ -359,6 +375,8 @@ class CSimAxis final : public CSimStation {
   void MarkUsedPositions(uint32_t start, uint32_t count);
   void AfterWrite(uint32_t start, uint32_t count) override;
   void BeforeRead(uint32_t start, uint32_t count) override;
+  void BeforeRequest() override;
+  void RunPlant(uint32_t ms);
   void BuildItemList(SSimRegion* r, const std::vector<int>& missing, int gapAfter, uint16_t listAt, uint16_t itemLen = 2);
   void InitLiveStatus();
   // Maintenance information and serial numbers (SimMainte.cpp).
@@ -420,6 +438,7 @@ class CSimAxis final : public CSimStation {
   std::vector<int> listItems_[32];
   // Motion.
   CSimProfile prof_;
+  CSimPlant plant_;
   double dec_ = 1;             // deceleration of the running move, 0.01 mm/s^2
   bool homing_ = false;
   uint32_t homeEndMs_ = 0;

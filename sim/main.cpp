@@ -7,6 +7,7 @@
 //            [--control FIFO] [--verbose]
 //            [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]
 //            [--restart-scale F] [--refuse-calibration] [--pairing-id]
+//            [--plant FR[,ZETA[,LOAD]]]
 //
 // With --press the register controllers are servo presses with a load
 // cell; a two-axis press is --press with the type of a two-axis model
@@ -70,7 +71,8 @@ int Usage() {
                "                [--press-state FILE]\n"
                "                [--fault FAULT]... [--control FIFO] [--verbose]\n"
                "                [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]\n"
-               "                [--restart-scale F] [--refuse-calibration] [--pairing-id]\n";
+               "                [--restart-scale F] [--refuse-calibration] [--pairing-id]\n"
+               "                [--plant FR[,ZETA[,LOAD]]]\n";
   return 2;
 }
 
@@ -156,6 +158,15 @@ int main(int argc, char** argv) {
       if (!(base.RestartScale >= 0)) return Usage();
     } else if (a == "--refuse-calibration") base.RefuseCalibration = true;
     else if (a == "--pairing-id") base.PairingId = true;
+    else if (a == "--plant") {
+      // The register axes resonate at FR Hz (see the control line "plant").
+      const std::string v = next();
+      double fr = 0, zeta = base.Plant.Zeta, load = base.Plant.Load;
+      if (std::sscanf(v.c_str(), "%lf,%lf,%lf", &fr, &zeta, &load) < 1) return Usage();
+      base.Plant.Fr = fr;
+      base.Plant.Zeta = zeta;
+      base.Plant.Load = load;
+    }
     else if (a == "--fault") faults.push_back(next());
     else if (a == "--control") control = next();
     else if (a == "--verbose") verbose = true;

@@ -388,6 +388,30 @@ int CFranaModel::ExecFft(const FranaFnTbl& fns) {
   return 0;
 }
 
+void CFranaModel::BeginSampling(int maxRecords, unsigned* redo) {
+  SDatAnlyFft& d = *d_;
+  std::fill(std::begin(d.DatSmpl), std::end(d.DatSmpl), 0.0);
+  d.StartTimeFft = 0;
+  SetEditText(kEdtStartTime, TimeText(0));
+  d.QntDatSmpl = std::clamp(maxRecords, 0, kQntDatSmplMax);
+  d.RngDatSmpl[0] = 0;
+  d.RngDatSmpl[1] = std::max(maxRecords - 1, 0) * d.CycleSmpl;
+  SetEditText(kEdtMinXSmpl, TimeText(d.RngDatSmpl[0]));
+  SetEditText(kEdtMaxXSmpl, TimeText(d.RngDatSmpl[1]));
+  d.FftDone = 0;
+  SetTargetX(redo);
+  *redo |= kRedoTabs;
+}
+
+void CFranaModel::EndSampling(int count, unsigned* redo) {
+  SDatAnlyFft& d = *d_;
+  d.QntDatSmpl = std::clamp(count, 0, kQntDatSmplMax);
+  d.RngDatSmpl[1] = std::max(d.QntDatSmpl - 1, 0) * d.CycleSmpl;
+  SetEditText(kEdtMaxXSmpl, TimeText(d.RngDatSmpl[1]));
+  Extract();
+  *redo |= kRedoRanges | kRedoTarget;
+}
+
 int CFranaModel::ReadFile(const QString& path, const SCfgFrana& cfg, SErrFileFrana* err) {
   SRsltFft r;
   const FranaFileKind kind = FranaFileKindOf(path);

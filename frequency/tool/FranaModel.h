@@ -97,6 +97,14 @@ class CFranaModel {
 
   double BandWidth() const { return d_->TrgtTimeFft - d_->CycleSmpl; }
 
+  // Sampling from a controller. A run begins: the samples are cleared,
+  // the start goes to 0 and the measured range spans the engine's
+  // records (at most 30,000); the edits show the new times.
+  void BeginSampling(int maxRecords, unsigned* redo);
+  // The run ended with count samples in DatSmpl (zero beyond): the
+  // measured X range ends at the last one and the target is cut again.
+  void EndSampling(int count, unsigned* redo);
+
  private:
   void SetEditText(int i, const QString& text);  // shown and accepted
   QString TimeText(double v) const;

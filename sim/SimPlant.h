@@ -1,0 +1,81 @@
+#pragma once
+// The mechanics behind a simulated register axis: a two-mass model, the
+// motor side (1 kg) and the load joined by a spring and damper whose
+// resonance and damping ratio are set, with viscous and Coulomb friction
+// on both masses, under the controller's position and velocity loop. It is
+// integrated with RK4 in steps of 0.1 ms in the simulator's clock and
+// follows the axis's motion profile; a small seeded disturbance force on
+// the load keeps the resonance visible while the axis stands. The
+// recorder takes the velocity (item 5) and torque current (item 7) of
+// every millisecond from it.
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace tavi::sim {
+
+class CSimProfile;
+
+struct SPlantConfig {
+  double Fr = 0;         // resonance, Hz; 0: no plant (the recorder's test pattern)
+  double Zeta = 0.005;   // damping ratio of the resonance
+  double Load = 5;       // kg on the spring
+  double Viscous = 0.2;  // N per m/s on each mass
+  double Coulomb = 0.1;  // N on each mass, against the commanded travel
+  double Noise = 2;      // disturbance on the load, N rms, a new value every ms
+  uint32_t Seed = 1;
+};
+
+// The loop gains as the controller's registers hold them: position loop
+// gain PLG0 (x 0.05 per s), velocity loop gain VLPG (x 0.001 rad/s of
+// bandwidth), integral time VLPT (ms). The loop is soft: the motor swings
+// with the load.
+struct SPlantGains {
+  uint32_t Plg0 = 6, Vlpg = 2000, Vlpt = 1500;
+  bool operator==(const SPlantGains& o) const { return Plg0 == o.Plg0 && Vlpg == o.Vlpg && Vlpt == o.Vlpt; }
+};
+
+class CSimPlant {
+ public:
+  static constexpr double kMotorKg = 5;
+  static constexpr uint32_t kKeepMs = 1u << 17;  // samples kept (about two minutes)
+
+  void Configure(const SPlantConfig& cfg);
+  const SPlantConfig& Config() const { return cfg_; }
+  bool On() const { return cfg_.Fr > 0; }
+  // New gains take effect at once (the spring is tuned again so that the
+  // axis under its loop resonates at Fr).
+  void SetGains(const SPlantGains& g);
+
+  // Runs the model up to ms (simulator clock) after the profile's
+  // position (0.01 mm); a first call starts it at rest there.
+  void RunTo(uint32_t ms, const CSimProfile& ref);
+  // Motor velocity (0.01 mm/s) and torque current (mA) at ms, which must
+  // have been run; false when it is not kept.
+  bool Sample(uint32_t ms, int32_t* vel, int32_t* trq) const;
+  // Where the spectrum of the motor velocity under the loop peaks, Hz
+  // (the spring is tuned so that this is Fr).
+  double PeakHz() const;
+
+ private:
+  struct St {
+    double xm, vm, xl, vl, in;
+  };
+  St Deriv(const St& s, double xr, double vr, double d) const;
+  double Torque(const St& s, double xr, double vr) const;
+  // Peak and half-power width of the motor velocity under the loop, Hz.
+  bool PeakOf(double k, double c, double* peak, double* width) const;
+  void Tune();
+
+  SPlantConfig cfg_;
+  SPlantGains gains_;
+  double k_ = 0, c_ = 0, kp_ = 0, kv_ = 0, ti_ = 1;
+  bool started_ = false;
+  uint32_t t_ = 0;  // last ms run
+  St s_{};
+  std::mt19937 rng_;
+  std::normal_distribution<double> noise_{0.0, 1.0};
+  std::vector<int32_t> vel_, trq_;
+};
+
+}  // namespace tavi::sim
