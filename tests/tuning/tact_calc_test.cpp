@@ -395,3 +395,64 @@ TEST_F(TactCalc, CellTexts) {
 
 }  // namespace
 }  // namespace tavi::tact
+
+namespace tavi::tact {
+namespace {
+
+TEST_F(TactCalc, SMotionAndRestoreWriteLists) {
+  // Patterns 1 (S-motion, gain set 2) and 2 (plain, gain set 1) computed.
+  auto computed = [&](int sets) {
+    CTactPlan plan = Plan(4);
+    (void)sets;
+    plan.SetCell(kColPos, 1, "0.000");
+    SetRow(plan, 1, {"5.000", "100.000", "100.00", "0.30", "0.30", "0.100", "1", "0", "2", "0"});
+    SetRow(plan, 2, {"5.000", "0.000", "100.00", "0.30", "0.30", "0.100", "0", "0", "1", "0"});
+    EXPECT_EQ(plan.Execute(host), 2);
+    return plan;
+  };
+  struct Case {
+    int sets;
+    int32_t gainNow, ratioNow;
+    int expect;
+    std::vector<int32_t> values;  // feed-forward gains of the sets, then the ratio
+    std::array<bool, 4> marks;
+  } const cases[] = {
+      {4, 70, 0, 0, {70, 70, 90, 70, 100}, {false, false, true, false}},
+      {1, 70, 0, 0, {90, 100}, {true, false, false, false}},  // one set: set 0 is written
+      {4, 95, 100, 2, {}, {false, false, true, false}},       // already there: nothing to write
+  };
+  for (const Case& c : cases) {
+    CTactPlan plan = computed(c.sets);
+    std::array<bool, 4> marks{};
+    std::vector<STactParaWrite> list;
+    auto item = [&](int region, int it) {
+      return region == 8 && it == 39 ? c.ratioNow : c.gainNow;
+    };
+    EXPECT_EQ(SMotionWriteList(plan, c.sets, item, &marks, &list), c.expect) << c.sets;
+    EXPECT_EQ(marks, c.marks);
+    std::vector<int32_t> values;
+    for (const auto& w : list) values.push_back(w.value);
+    EXPECT_EQ(values, c.values);
+    if (!list.empty()) {
+      EXPECT_EQ(list.back().item, 39);
+      EXPECT_EQ(list.front().item, 32);
+    }
+  }
+  // An edited S-motion row counts as not computed.
+  CTactPlan plan = computed(4);
+  plan.SetChanged(2, true);
+  plan.SetChanged(3, true);
+  std::array<bool, 4> marks{};
+  std::vector<STactParaWrite> list;
+  EXPECT_EQ(SMotionWriteList(plan, 4, [](int, int) { return 0; }, &marks, &list), 1);
+  // Restore: the saved values when the controller differs, else nothing.
+  EXPECT_EQ(RestoreWriteList(plan, 4, [](int, int it) { return it == 39 ? 0 : 70; }, &list), 2);
+  EXPECT_EQ(RestoreWriteList(plan, 4, [](int, int it) { return it == 39 ? 100 : 90; }, &list), 0);
+  ASSERT_EQ(list.size(), 5u);
+  EXPECT_EQ(list[3].item, 90);
+  EXPECT_EQ(list[3].value, 70);
+  EXPECT_EQ(list[4].value, 0);
+}
+
+}  // namespace
+}  // namespace tavi::tact

@@ -451,6 +451,15 @@ int CTactPlan::Execute(ITactHost& host) {
   if (const int s = ChkPosTactTime(1, host)) Raise(s);
   bool yesTrapezoid = false, yesOvershoot = false;
   int n = 0;
+  // A raised error in the checking pass leaves no pattern valid (none was computed).
+  struct Unmark {
+    std::array<SRsltPtnTactTime, kQntPtnTact>& r;
+    bool armed = true;
+    ~Unmark() {
+      if (armed)
+        for (auto& x : r) x.Valid = false;
+    }
+  } unmark{rslt_};
   for (int row = 2; row < kQntRowTact; ++row) {
     bool blank = false;
     for (int c = kColLoad; c <= kColDwell; ++c) blank = blank || Blank(Cell(c, row));
@@ -490,7 +499,16 @@ int CTactPlan::Execute(ITactHost& host) {
     rslt_[size_t(row - 2)].Valid = true;
     ++n;
   }
-  for (int i = 0; i < n; ++i) ComputeTimes(i + 1);
+  unmark.armed = false;
+  for (int i = 0; i < n; ++i) {
+    try {
+      ComputeTimes(i + 1);
+    } catch (...) {
+      // The patterns computed before keep their results.
+      for (int k = i; k < kQntPtnTact; ++k) rslt_[size_t(k)].Valid = false;
+      throw;
+    }
+  }
   if (n > 0) SetChanged(1, false);
   return n;
 }
@@ -689,6 +707,59 @@ int CTactPlan::PntLines(int top, int bottom, QStringList* lines) const {
     out << f.join(u',') + QStringLiteral("\r\n");
   }
   *lines = out;
+  return 0;
+}
+
+// ---- S-motion parameters ------------------------------------------------
+
+namespace {
+
+std::vector<STactParaWrite> SavedList(const SDatTactTimeCalc& d, int sets) {
+  std::vector<STactParaWrite> l;
+  for (int g = 0; g < sets; ++g) l.push_back({kItemFeedfrwrdSet[g][0], kItemFeedfrwrdSet[g][1], d.ValSMotionInit[size_t(g)]});
+  l.push_back({kItemRatioSMotion[0], kItemRatioSMotion[1], d.ValSMotionInit[4]});
+  return l;
+}
+
+}  // namespace
+
+int SMotionWriteList(const CTactPlan& plan, int qntGainSet, const std::function<int32_t(int, int)>& itemLong,
+                     std::array<bool, 4>* flgWrtGainSet, std::vector<STactParaWrite>* list) {
+  const int sets = std::clamp(qntGainSet, 1, 4);
+  std::vector<STactParaWrite> l = SavedList(plan.Dat(), sets);
+  bool any = false;
+  int count = 0;
+  for (int i = 0; i < kQntPtnTact; ++i) {
+    if (!plan.Results()[size_t(i)].Valid || plan.Changed(i + 2)) continue;
+    any = true;
+    SPtnRunTactTime p;
+    if (plan.GetPtnRunTactTime(i + 1, &p) != 0) ThrowInfoErrRavEriZevi(kRavErrSrcTool, kErrPtnIllegal);
+    const int g = sets == 1 ? 0 : std::clamp<int>(p.NoGainSet, 0, 3);
+    if (p.RatioSMotion) {
+      l[size_t(g)].value = kGainFfSMotion;
+      const uint32_t gain = uint32_t(itemLong(kItemFeedfrwrdSet[g][0], kItemFeedfrwrdSet[g][1]));
+      const uint32_t ratio = uint32_t(itemLong(kItemRatioSMotion[0], kItemRatioSMotion[1]));
+      if (gain < uint32_t(kGainFfSMotion) || ratio < 100u) ++count;
+      (*flgWrtGainSet)[size_t(g)] = true;
+    }
+  }
+  if (!any) return 1;
+  if (count == 0) return 2;
+  l.back().value = 100;
+  *list = l;
+  return 0;
+}
+
+int RestoreWriteList(const CTactPlan& plan, int qntGainSet, const std::function<int32_t(int, int)>& itemLong,
+                     std::vector<STactParaWrite>* list) {
+  const int sets = std::clamp(qntGainSet, 1, 4);
+  const SDatTactTimeCalc& d = plan.Dat();
+  bool differs = false;
+  for (int g = 0; g < sets && !differs; ++g)
+    differs = itemLong(kItemFeedfrwrdSet[g][0], kItemFeedfrwrdSet[g][1]) != d.ValSMotionInit[size_t(g)] ||
+              itemLong(kItemRatioSMotion[0], kItemRatioSMotion[1]) != d.ValSMotionInit[4];
+  if (!differs) return 2;
+  *list = SavedList(d, sets);
   return 0;
 }
 

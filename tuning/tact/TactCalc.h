@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <vector>
 
@@ -206,6 +207,27 @@ class CTactPlan {
   std::array<bool, kQntRowTact - 1> chg_{};
   std::array<SRsltPtnTactTime, kQntPtnTact> rslt_{};
 };
+
+// The S-motion parameters of the controller: the position feed-forward
+// gain of each gain set and the S-motion ratio, as (region, item).
+inline constexpr int kItemFeedfrwrdSet[4][2] = {{8, 32}, {8, 78}, {8, 84}, {8, 90}};
+inline constexpr int kItemRatioSMotion[2] = {8, 39};
+struct STactParaWrite {
+  int region = 0, item = 0;
+  int32_t value = 0;
+};
+// What the S-motion button would write: the feed-forward gain of every set
+// of the axis (90 for the sets the computed S-motion patterns use, the
+// saved value for the others) and the ratio 100; flgWrtGainSet marks the
+// sets the computed patterns use. itemLong reads the controller's value of
+// a map item. 0 with the list; 1 no computed, unchanged pattern; 2 the
+// controller needs no change.
+int SMotionWriteList(const CTactPlan& plan, int qntGainSet, const std::function<int32_t(int, int)>& itemLong,
+                     std::array<bool, 4>* flgWrtGainSet, std::vector<STactParaWrite>* list);
+// What the restore button would write: every set's saved feed-forward gain
+// and the saved ratio. 0 with the list; 2 nothing differs.
+int RestoreWriteList(const CTactPlan& plan, int qntGainSet, const std::function<int32_t(int, int)>& itemLong,
+                     std::vector<STactParaWrite>* list);
 
 // The window's texts (Japanese block first, English beside it).
 enum class TactText {
