@@ -7,6 +7,7 @@
 
 #include "app/AppHooks.h"
 #include "app/MainForm.h"
+#include "app/TactWindows.h"
 #include "common/EnvSetting.h"
 #include "common/Folders.h"
 #include "common/MsgBox.h"
@@ -108,6 +109,7 @@ void ParaRavEriZeviExecute(TMainForm& main) {
   // The window's size is fixed: no maximise button, no resizing frame.
   sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
   sub->setFixedSize(sub->sizeHint());
+  InstallTactOpener(form, axes);
   form->show();
   if (axis >= 0) LockPntTools(main, axis, true);
 }

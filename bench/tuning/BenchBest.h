@@ -1,6 +1,9 @@
 #pragma once
-// The best of several runs of a call, in ms.
+// The best of several runs of a call, in ms; a watch for a widget's first
+// paint.
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
 
 #include <algorithm>
 #include <functional>
@@ -17,5 +20,15 @@ inline double BestMs(const std::function<void()>& call, int runs = 7) {
   }
   return best;
 }
+
+// Notes the first paint of the watched widget.
+class PaintWatch : public QObject {
+ public:
+  bool painted = false;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted = true;
+    return false;
+  }
+};
 
 }  // namespace tavi

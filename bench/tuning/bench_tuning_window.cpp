@@ -9,25 +9,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench/tuning/BenchBest.h"
 #include "bench/tuning/BenchRav.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
 
 using namespace tavi;
-
-namespace {
-
-// Notes the first paint of the watched widget.
-class PaintWatch : public QObject {
- public:
-  bool painted = false;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) painted = true;
-    return false;
-  }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

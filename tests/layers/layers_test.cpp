@@ -36,6 +36,7 @@ const std::vector<std::pair<std::string, std::string>> kSideways = {
     {"press", "monitor"},  // the press monitor engine is a recording engine over the chart view
     {"position", "tuning"},  // the position editor's simple tuning calls the tuning library's table
     {"frequency", "monitor"},  // the frequency tool's charts are offline waveform engines and a chart view
+    {"tuning", "monitor"},  // the cycle-time calculator's waveforms are drawn in a chart view
 };
 
 // The controller simulator stands apart: it uses the frame, table and

@@ -1,0 +1,240 @@
+// The cycle-time calculator window offscreen, over the built library and
+// its sample data: the first pattern, grid scripts with synthetic keys and
+// mouse, Execute and the result page, the row operations' refusals.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "common/MsgBox.h"
+#include "common/NumUtil.h"
+#include "monitor/chart/CustomChart.h"
+#include "tests/tuning/TactFixture.h"
+#include "tuning/tact/ui/TactTimeCalcForm.h"
+
+namespace tavi::tact {
+namespace {
+
+class TactWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rav = RavWithDb();
+    ASSERT_NE(rav, nullptr);
+    SetMsgBoxHook([this](const MsgBoxRequest& r) {
+      boxes << r.text;
+      if ((r.flags & 0xF) != 0x4) return int(kIdOk);
+      if (answers.empty()) return int(kIdYes);
+      const int a = answers.front();
+      answers.pop_front();
+      return a;
+    });
+    STactEnv env;
+    env.rav = rav;
+    env.setPntCopyBuf = [this](const QStringList& l) { copied = l; };
+    w = std::make_unique<TTactTimeCalcForm>(nullptr, -1, 0, QApplication::font(), TactDat(*rav), env);
+    w->show();
+  }
+  void TearDown() override {
+    w.reset();
+    SetMsgBoxHook(nullptr);
+  }
+  QString Text(int row, int col) const { return w->Grid()->item(row - 1, col)->text(); }
+  void Type(int row, int col, const QString& text) { w->Grid()->item(row - 1, col)->setText(text); }
+  void TypeRow(int ptn, const QStringList& cells) {
+    for (int c = 0; c < cells.size(); ++c) Type(ptn + 1, c + 1, cells[c]);
+  }
+  void Go(int row, int col) { w->Grid()->setCurrentCell(row - 1, col); }
+  std::pair<int, int> Cur() const { return {w->Grid()->currentRow() + 1, w->Grid()->currentColumn()}; }
+  void Key(int key, Qt::KeyboardModifiers mod = Qt::NoModifier) {
+    QWidget* target = w->Grid()->Editor() ? w->Grid()->Editor() : static_cast<QWidget*>(w->Grid());
+    QTest::keyClick(target, Qt::Key(key), mod);
+  }
+
+  const RavEriZeviFnTbl* rav = nullptr;
+  std::unique_ptr<TTactTimeCalcForm> w;
+  QStringList boxes, copied;
+  std::deque<int> answers;
+};
+
+TEST_F(TactWindow, OpensWithTheFastestMoveOverTheStroke) {
+  EXPECT_EQ(Text(1, kColPos), "0.000");
+  EXPECT_EQ(Text(2, kColLoad), "5.000");
+  EXPECT_EQ(Text(2, kColPos), "400.000");
+  EXPECT_FALSE(Text(2, kColVel).isEmpty());
+  EXPECT_EQ(Text(2, kColAcc), Text(2, kColDcl));
+  EXPECT_EQ(Text(2, kColWidthPos), "0.100");
+  EXPECT_EQ(Text(2, kColSMotion), "0");
+  EXPECT_EQ(Text(2, kColInc), "0");
+  EXPECT_EQ(Text(2, kColGainSet), "0");
+  EXPECT_EQ(Text(2, kColDwell), "0.000");
+  EXPECT_TRUE(w->Plan().Changed(1));
+  EXPECT_TRUE(w->Plan().Changed(2));
+  EXPECT_EQ(Cur(), std::make_pair(2, int(kColLoad)));
+  EXPECT_TRUE(boxes.isEmpty());
+  EXPECT_EQ(w->minimumSize(), w->maximumSize());
+  EXPECT_EQ(w->Grid()->horizontalHeaderItem(kColLoad)->text(), QStringLiteral("搬送負荷(kg)"));
+}
+
+TEST_F(TactWindow, StartRowAndTabMoves) {
+  // Only the start position of the start row can be chosen.
+  for (int c = 0; c < kQntColTact; ++c)
+    EXPECT_EQ(bool(w->Grid()->item(0, c)->flags() & Qt::ItemIsSelectable), c == kColPos) << c;
+  Go(1, kColPos);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Cur(), std::make_pair(2, int(kColLoad)));
+  Key(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(Cur(), std::make_pair(1, int(kColPos)));
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Cur(), std::make_pair(2, int(kColLoad)));
+  // Up from pattern 1 enters the start row only in the position column.
+  Go(2, kColVel);
+  Key(Qt::Key_Up);
+  EXPECT_EQ(Cur(), std::make_pair(2, int(kColVel)));
+  Go(2, kColPos);
+  Key(Qt::Key_Up);
+  EXPECT_EQ(Cur(), std::make_pair(1, int(kColPos)));
+  // The last column wraps to the next pattern's load.
+  Go(2, kColDwell);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Cur(), std::make_pair(3, int(kColLoad)));
+}
+
+TEST_F(TactWindow, EscRestoresAndAnInvalidCellRefusesToMove) {
+  Go(3, kColVel);
+  const QString before = Text(3, kColVel);
+  Key(Qt::Key_7);
+  ASSERT_NE(w->Grid()->Editor(), nullptr);
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(w->Grid()->Editor(), nullptr);
+  EXPECT_EQ(Text(3, kColVel), before);
+  EXPECT_FALSE(w->Plan().Changed(3));
+  // Letters are refused by the column's format; a bad text keeps the editor.
+  Key(Qt::Key_5);
+  Key(Qt::Key_A);
+  auto* ed = qobject_cast<QLineEdit*>(w->Grid()->Editor());
+  ASSERT_NE(ed, nullptr);
+  EXPECT_EQ(ed->text(), "5");
+  ed->setText("1.2.3");
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Cur(), std::make_pair(3, int(kColVel)));
+  EXPECT_NE(w->Grid()->Editor(), nullptr);
+  qobject_cast<QLineEdit*>(w->Grid()->Editor())->setText("12.5");
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Cur(), std::make_pair(3, int(kColAcc)));
+  EXPECT_EQ(Text(3, kColVel), "12.50");
+  EXPECT_TRUE(w->Plan().Changed(3));
+}
+
+TEST_F(TactWindow, DragAndPopupAroundTheStartRow) {
+  // A range from pattern 2 up into the start row stops at pattern 1.
+  w->Grid()->setRangeSelected(QTableWidgetSelectionRange(0, kColVel, 2, kColAcc), true);
+  const auto ranges = w->Grid()->selectedRanges();
+  ASSERT_EQ(ranges.size(), 1);
+  EXPECT_EQ(ranges[0].topRow() + 1, 2);
+  // The popup on the start row offers only Execute.
+  w->Grid()->clearSelection();
+  Go(1, kColPos);
+  const QRect r = w->Grid()->visualItemRect(w->Grid()->item(0, kColPos));
+  QContextMenuEvent e(QContextMenuEvent::Mouse, r.center(), w->Grid()->viewport()->mapToGlobal(r.center()));
+  QApplication::sendEvent(w->Grid()->viewport(), &e);
+  const QList<QAction*> acts = w->PopupMenu()->actions();
+  ASSERT_EQ(acts.size(), 7);
+  for (int i = 0; i < 6; ++i) EXPECT_FALSE(acts[i]->isEnabled()) << i;
+  EXPECT_TRUE(acts[6]->isEnabled());
+  w->PopupMenu()->close();
+}
+
+TEST_F(TactWindow, ExecuteShowsTheChosenPatternAndTheSums) {
+  TypeRow(1, {"5.000", "100.000", "500.00", "0.30", "0.30", "0.100", "0", "0", "0", "0.500"});
+  TypeRow(2, {"5.000", "300.000", "400.00", "0.20", "0.25", "0.050", "0", "0", "1", "1.000"});
+  TypeRow(3, {"2.000", "-150.000", "300.00", "0.30", "0.30", "0.100", "0", "1", "0", "0.250"});
+  w->Button("Execute")->click();
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+  EXPECT_EQ(w->Pages()->currentIndex(), 1);
+  ASSERT_EQ(w->PatternList()->count(), 3);
+  EXPECT_EQ(w->Panel("TimeAcc")->text(), "0.170");
+  EXPECT_EQ(w->Panel("TimeUniform")->text(), "0.030");
+  EXPECT_EQ(w->Panel("TimeDcl")->text(), "0.170");
+  // Pattern 2: accumulated over 1..2, total over all three.
+  w->PatternList()->setCurrentIndex(1);
+  emit w->PatternList()->activated(1);
+  STactSums s;
+  ASSERT_EQ(w->Plan().CalcCycleTimeAccumulated(1, &s), 0);
+  EXPECT_EQ(w->Panel("CycleAccum")->text(), CnvValToTextCell(RoundToInt(s.CycleAccum), {0, 99999999, 5, 3, 0, 0}));
+  EXPECT_EQ(w->Panel("CycleTotal")->text(), CnvValToTextCell(RoundToInt(s.CycleTotal), {0, 99999999, 5, 3, 0, 0}));
+  EXPECT_EQ(w->Panel("LoadAccum")->text(), CnvValToTextCell(s.LoadAccum, {0, 99999999, 5, 3, 0, 0}));
+  STactWave wave;
+  ASSERT_EQ(w->Plan().CalcWave(2, &wave), 0);
+  EXPECT_EQ(w->Chart()->GetPointCount(1), wave.QntRcrd);
+  EXPECT_EQ(w->Panel("TactTime")->text(), CnvValToTextCell(RoundToInt(wave.TimeTact), {0, 99999999, 5, 3, 0, 0}));
+  // Back on the plan page, pattern 4 edited: not blocking; pattern 2 edited: blocking.
+  w->Pages()->setCurrentIndex(0);
+  Type(5, kColLoad, "1.000");
+  w->Pages()->setCurrentIndex(1);
+  EXPECT_EQ(w->Pages()->currentIndex(), 1);
+  w->Pages()->setCurrentIndex(0);
+  Type(3, kColVel, "350.00");
+  boxes.clear();
+  w->Pages()->setCurrentIndex(1);
+  EXPECT_EQ(w->Pages()->currentIndex(), 0);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("ｻｲｸﾙﾀｲﾑ計算を実行した動作ﾊﾟﾀｰﾝの中で")));
+}
+
+TEST_F(TactWindow, NoValidPatternStaysOnThePlanAndClearsTheChart) {
+  w->Button("DeleteAll")->click();
+  Go(2, kColLoad);
+  w->Button("Execute")->click();
+  EXPECT_EQ(w->Pages()->currentIndex(), 0);
+  EXPECT_EQ(w->PatternList()->count(), 0);
+  EXPECT_EQ(w->Chart()->GetPointCount(1), 0);
+  EXPECT_TRUE(w->Panel("CycleTotal")->text().isEmpty());
+}
+
+TEST_F(TactWindow, CopyOfAChangedRowIsRefusedAndAComputedOneCopied) {
+  TypeRow(1, {"5.000", "12.345", "100.00", "0.30", "0.30", "0.100", "0", "0", "0", "0"});
+  Go(2, kColLoad);
+  QApplication::clipboard()->setText("before");
+  w->Button("Copy")->click();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains(u'1'));
+  EXPECT_TRUE(copied.isEmpty());
+  EXPECT_EQ(QApplication::clipboard()->text(), "before");
+  w->Button("Execute")->click();
+  w->Pages()->setCurrentIndex(0);
+  Go(2, kColLoad);
+  w->Grid()->setRangeSelected(QTableWidgetSelectionRange(1, kColLoad, 1, kColDwell), true);
+  w->Button("Copy")->click();
+  ASSERT_EQ(copied.size(), 1);
+  EXPECT_TRUE(copied[0].startsWith("12.34,100.00,0.30,0.30,0,0,0.10,")) << copied[0].toStdString();
+  EXPECT_TRUE(QApplication::clipboard()->text().startsWith("5.000\t12.345\t100.00\t"));
+  // Pasting it into pattern 3 writes the cells and flags the row.
+  Go(4, kColLoad);
+  w->Button("Paste")->click();
+  EXPECT_EQ(Text(4, kColPos), "12.345");
+  EXPECT_TRUE(w->Plan().Changed(4));
+}
+
+TEST_F(TactWindow, InsertAsksWhenPatternTenIsFilledAndDeleteOnTen) {
+  TypeRow(10, {"1.000", "10.000", "", "", "", "", "", "", "", ""});
+  Go(3, kColLoad);
+  answers = {kIdNo};
+  w->Button("Insert")->click();
+  EXPECT_EQ(boxes.size(), 1);
+  EXPECT_EQ(Text(11, kColLoad), "1.000");
+  Go(11, kColLoad);
+  w->Button("Delete")->click();
+  EXPECT_EQ(Text(11, kColLoad), "");
+  EXPECT_EQ(Text(2, kColPos), "400.000");
+}
+
+}  // namespace
+}  // namespace tavi::tact
