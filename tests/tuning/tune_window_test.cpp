@@ -81,7 +81,7 @@ TEST_F(TuneWindowTest, OfflineWindowOpensOnTheModelPageWithTheSampleModels) {
   EXPECT_GT(models->count(), 0);
   EXPECT_EQ(w.Ctrl<QLabel>("pnlSelectDisplay")->text(), QStringLiteral("機種選択"));
   EXPECT_EQ(w.Ctrl<QLabel>("lblVerAtrDatActuator")->text(), QStringLiteral("ｱｸﾁｭｴｰﾀ属性ﾃﾞｰﾀVer=1"));
-  EXPECT_EQ(w.Ctrl<QLabel>("lblVerDatAdjstManuEasily")->text(), QStringLiteral("ﾏﾆｭｱﾙ調整ﾃﾞｰﾀVer=-"));
+  EXPECT_EQ(w.Ctrl<QLabel>("lblVerDatAdjstManuEasily")->text(), QStringLiteral("ﾏﾆｭｱﾙ調整ﾃﾞｰﾀVer=1"));
   // Offline: one gain set, both run modes, the record file beside the library.
   EXPECT_EQ(w.Ctrl<QComboBox>("cmbNoGainTestRun")->count(), 1);
   EXPECT_EQ(w.Ctrl<QComboBox>("cmbAccMode")->count(), 2);

@@ -56,6 +56,7 @@ class TVozAzuTuningForm : public QWidget {
   uint8_t FlgReqStop = 0;
   int32_t NoPage = 0;
   QString NameFileRcrdAdjsted;
+  int16_t VerFileAdjstManu = 0;  // the manual-adjustment data's version (for the record)
 
   // A control by its object name (null for an unknown name).
   QWidget* Ctrl(const QString& name) const { return ctrls_.value(name, nullptr); }
