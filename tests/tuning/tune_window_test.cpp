@@ -81,7 +81,7 @@ TEST_F(TuneWindowTest, OfflineWindowOpensOnTheModelPageWithTheSampleModels) {
   EXPECT_GT(models->count(), 0);
   EXPECT_EQ(w.Ctrl<QLabel>("pnlSelectDisplay")->text(), QStringLiteral("機種選択"));
   EXPECT_EQ(w.Ctrl<QLabel>("lblVerAtrDatActuator")->text(), QStringLiteral("ｱｸﾁｭｴｰﾀ属性ﾃﾞｰﾀVer=1"));
-  EXPECT_EQ(w.Ctrl<QLabel>("lblVerDatAdjstManuEasily")->text(), QStringLiteral("ﾏﾆｭｱﾙ調整ﾃﾞｰﾀVer=-"));
+  EXPECT_EQ(w.Ctrl<QLabel>("lblVerDatAdjstManuEasily")->text(), QStringLiteral("ﾏﾆｭｱﾙ調整ﾃﾞｰﾀVer=1"));
   // Offline: one gain set, both run modes, the record file beside the library.
   EXPECT_EQ(w.Ctrl<QComboBox>("cmbNoGainTestRun")->count(), 1);
   EXPECT_EQ(w.Ctrl<QComboBox>("cmbAccMode")->count(), 2);
@@ -131,6 +131,13 @@ int32_t PathName(char16_t* buf, int32_t len, int32_t, int32_t) {
   return 0;
 }
 int32_t PathNameOfKind(char16_t* buf, int32_t len, int32_t a, int32_t b, int32_t) { return PathName(buf, len, a, b); }
+int32_t PathNameOnly(char16_t* buf, int32_t len) { return PathName(buf, len, 0, 0); }
+int32_t ManualFileMissing(char16_t* buf, int32_t len) {
+  const char16_t name[] = u"none.csv";
+  if (len < int32_t(std::size(name))) return 4;
+  std::copy(std::begin(name), std::end(name), buf);
+  return 0;
+}
 
 TEST_F(TuneWindowTest, ConstructionFailuresAreShownAndOpenNothing) {
   const struct {
@@ -142,6 +149,8 @@ TEST_F(TuneWindowTest, ConstructionFailuresAreShownAndOpenNothing) {
       {"record file name with a path", [](RavEriZeviFnTbl& t) { t.GetDfltNameFileDatRcrdAdjstedRavEriZevi = PathName; }, 22},
       {"limiter name with a path", [](RavEriZeviFnTbl& t) { t.GetDfltNameFileDatLimtrAdjstBandRavEriZevi = PathName; }, 41},
       {"attribute name with a path", [](RavEriZeviFnTbl& t) { t.GetDfltNameFileAtrDatActuatorRavEriZevi = PathNameOfKind; }, 79},
+      {"manual data name with a path", [](RavEriZeviFnTbl& t) { t.GetDfltNameFileDatAdjstManuEasilyRavEriZevi = PathNameOnly; }, 29},
+      {"manual data file missing", [](RavEriZeviFnTbl& t) { t.GetDfltNameFileDatAdjstManuEasilyRavEriZevi = ManualFileMissing; }, 29},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

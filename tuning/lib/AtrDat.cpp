@@ -7,8 +7,8 @@
 
 namespace tavi::rav {
 namespace {
-
 constexpr double kG = 9.80665;
+}  // namespace
 
 std::vector<std::string_view> Split(std::string_view line, char sep) {
   std::vector<std::string_view> out;
@@ -31,6 +31,8 @@ bool Num(std::string_view s, double lo, double hi, double* out) {
   *out = v;
   return true;
 }
+
+namespace {
 
 // Type names are printable ASCII here, so UTF-16 is one unit a byte.
 bool Name(std::string_view s, std::u16string* out) {

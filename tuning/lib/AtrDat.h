@@ -47,6 +47,11 @@ inline constexpr int kAtrModelsMax = 4096;
 inline constexpr int kAtrLeadsMax = 4096;
 inline constexpr size_t kLenNameMax = 31;
 
+// The data files' fields: a line split at sep, and a number in [lo, hi]
+// (blanks around it allowed).
+std::vector<std::string_view> Split(std::string_view line, char sep);
+bool Num(std::string_view s, double lo, double hi, double* out);
+
 // Parses the file's text; false (db untouched) on any malformed row, a
 // value out of range or a lead number no lead row has.
 bool ParseAtrDb(std::string_view text, AtrDb* db);

@@ -15,6 +15,7 @@
 #include "tuning/lib/AtrDat.h"
 #include "tuning/lib/Gains.h"
 #include "tuning/lib/Ident.h"
+#include "tuning/lib/Manual.h"
 #include "tuning/lib/Profile.h"
 #include "tuning/lib/RavEriZeviOps.h"
 #include "tuning/lib/RavRecords.h"
@@ -1240,5 +1241,506 @@ int32_t GetDatLimtrAdjstBandTgtAdjstrRavEriZevi(int32_t noAdjstr, double* bandMi
   *bandMax = l.bandMax;
   *limLo = l.limLo;
   *limHi = l.limHi;
+  return kRavStsOk;
+}
+
+// ---- manual adjustment -----------------------------------------------------
+// The model is described in Manual.h. The work table holds, per adjuster
+// (kind 0) and per link (kind 1), the band ladder of the adjuster (of the
+// link's base adjuster) from the limiter data; sorting merges the bands the
+// window names into it. The operations on the window's adjuster records
+// read them and, where said, write the gauge data of one record.
+
+namespace {
+
+rav::ManuDb& Manus() {
+  static rav::ManuDb db;
+  return db;
+}
+
+struct WorkTbl {
+  bool made = false;
+  int dir = 0, content = 0;
+  std::vector<int32_t> tbl[rav::kAdjstrs + rav::kLinks];
+};
+
+WorkTbl& Work() {
+  static WorkTbl w;
+  return w;
+}
+
+bool QualityValid(int32_t q) { return q >= 0 && q < rav::kQualities; }
+bool AdjstrValid(int32_t a) { return a >= 0 && a < rav::kAdjstrs; }
+bool WholeBandValid(int32_t b) { return b >= 0 && b <= 1000000; }
+
+// The records the window passes: six adjusters, two links.
+bool ArraysValid(const SDatAdjstr* adjstrs, int32_t qntAdjstr, const SDatAdjstrLink* links, int32_t qntLink) {
+  return adjstrs && links && qntAdjstr == rav::kAdjstrs && qntLink == rav::kLinks;
+}
+
+bool LoadValid(double jt, double bm) { return InrtiaValid(jt) && ViscsValid(bm); }
+
+// An adjuster may stay where it is, or move inside its allowed range.
+int32_t ClipChange(const SDatAdjstr& a, int32_t change, int32_t lo, int32_t hi) {
+  const int64_t target = std::clamp<int64_t>(int64_t(a.BandNow) + change, lo, hi);
+  const int64_t got = target - a.BandNow;
+  return (got > 0) == (change > 0) && got != 0 ? int32_t(got) : 0;
+}
+
+// The velocity band cannot go so low that the friction alone gives it.
+int32_t BandVelFloor(double jt, double bm) { return int32_t(std::floor(bm / (jt * kPerHz))) + 1; }
+
+int32_t AdjstrChange(int32_t k, int32_t change, const SDatAdjstr* adjstrs, double jt, double bm) {
+  const SDatAdjstr& a = adjstrs[k];
+  int32_t lo = a.BandMinRng;
+  if (k == 3) lo = std::max(lo, BandVelFloor(jt, bm));
+  return ClipChange(a, change, std::min(lo, a.BandNow), std::max(a.BandMaxRng, a.BandNow));
+}
+
+// The band limits a link keeps an adjuster in: its limiter band, widened to
+// its base band.
+void LinkBounds(const SDatAdjstr& a, double* lo, double* hi) {
+  *lo = std::min(a.BandMin, a.BandBase);
+  *hi = std::max(a.BandMax, a.BandBase);
+}
+
+int32_t LinkChange(int32_t j, int32_t b, int32_t change, const SDatAdjstr* adjstrs, const SDatAdjstrLink* links) {
+  const SDatAdjstrLink& l = links[j];
+  if ((change < 0 && !l.FlgWidthDown) || (change > 0 && !l.FlgWidthUp)) return 0;
+  // The base's band each member allows through its ratio.
+  double lo = std::min(adjstrs[b].BandMinRng, adjstrs[b].BandNow);
+  double hi = std::max(adjstrs[b].BandMaxRng, adjstrs[b].BandNow);
+  for (int k = 0; k < rav::kAdjstrs; ++k) {
+    const double r = l.RatioLink[k];
+    if (!(l.MaskLink & (1u << k)) || k == b || !(r > 0) || !std::isfinite(r)) continue;
+    double klo = 0, khi = 0;
+    LinkBounds(adjstrs[k], &klo, &khi);
+    lo = std::max(lo, std::ceil(klo / r));
+    hi = std::min(hi, std::floor(khi / r));
+  }
+  if (hi < lo) return 0;
+  return ClipChange(adjstrs[b], change, int32_t(lo), int32_t(hi));
+}
+
+// The link's base, when the link is one and has a base in its mask.
+int32_t LinkBase(const SDatAdjstrLink& l, int32_t j) {
+  const rav::ManuLink& ml = Manus().link[Work().dir][Work().content][j];
+  return Work().made && l.MaskLink && (l.MaskLink & (1u << ml.base)) ? ml.base : -1;
+}
+
+std::vector<int32_t>* TblOf(int32_t index, int32_t kind) {
+  if (!Work().made || (kind != 0 && kind != 1)) return nullptr;
+  if (kind == 0 ? !AdjstrValid(index) : (index < 0 || index >= rav::kLinks)) return nullptr;
+  return &Work().tbl[kind == 0 ? index : rav::kAdjstrs + index];
+}
+
+std::vector<int32_t> LadderOf(int32_t adjstr) {
+  return rav::BandLadder(Manus().ladder[adjstr], Limtrs().rows[adjstr]);
+}
+
+// The overshoot range of an adjuster over the bands it may reach.
+void OvershootRange(int32_t k, const SDatAdjstr* adjstrs, int32_t* lo, int32_t* hi) {
+  const double v = std::max(1, adjstrs[3].BandNow);
+  const SDatAdjstr& a = adjstrs[k];
+  const int32_t b0 = std::min(a.BandMinRng, a.BandNow), b1 = std::max(a.BandMaxRng, a.BandNow);
+  *lo = *hi = rav::FactorOvershoot(k, v, a.BandNow);
+  const int32_t n = std::min<int32_t>(200, b1 - b0);
+  for (int32_t i = 0; i <= n; ++i) {
+    const int o = rav::FactorOvershoot(k, v, b0 + (n ? double(b1 - b0) * i / n : 0));
+    *lo = std::min(*lo, o);
+    *hi = std::max(*hi, o);
+  }
+}
+
+}  // namespace
+
+int32_t ReadFileDatAdjstManuEasilyRavEriZevi(const char16_t* path) {
+  std::vector<uint8_t> bytes;
+  if (const int32_t s = ReadPath(path, 1u << 20, &bytes)) return s;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return rav::ParseManuDb(text, &Manus()) ? kRavStsOk : kRavStsFileFormat;
+}
+
+// One file serves every motor kind and driver variant.
+int32_t GetDfltNameFileDatAdjstManuEasilyRavEriZevi(char16_t* buf, int32_t lenBuf) {
+  return PutText(u"DatAdjstManuEasily.csv", buf, lenBuf);
+}
+
+int32_t GetVerFileDatAdjstManuEasilyRavEriZevi(int16_t* ver) {
+  if (!ver) return kRavStsNullPointer;
+  if (!Manus().loaded) return kRavStsNoData;
+  *ver = int16_t(Manus().version);
+  return kRavStsOk;
+}
+
+int32_t GetWidthBandAdjstRavEriZevi(int32_t noDir, int32_t noContents, int32_t noAdjstr, int32_t bandNow,
+                                    int32_t bandCntrlVel, int16_t* flgDown, int16_t* flgUp) {
+  if (!flgDown || !flgUp) return kRavStsNullPointer;
+  if (!Manus().loaded) return kRavStsNoData;
+  if (!QualityValid(noDir) || !QualityValid(noContents) || !WholeBandValid(bandNow) || !WholeBandValid(bandCntrlVel))
+    return kRavStsBadValue;
+  if (!AdjstrValid(noAdjstr)) return kRavStsBadIndex;
+  const rav::ManuWidth w = Manus().width[noDir][noContents][noAdjstr];
+  *flgDown = w.down;
+  *flgUp = w.up;
+  return kRavStsOk;
+}
+
+int32_t CalcFactorImprvmntTgtAdjsterRavEriZevi(int32_t noDir, int32_t noContents, int32_t bandBase, int32_t band,
+                                               int32_t span, int32_t noAdjstr, int32_t bandCntrlVel,
+                                               int32_t* factor) {
+  if (!factor) return kRavStsNullPointer;
+  if (!Manus().loaded) return kRavStsNoData;
+  if (!QualityValid(noDir) || !QualityValid(noContents) || !WholeBandValid(bandBase) || !WholeBandValid(band) ||
+      span < 0 || !WholeBandValid(bandCntrlVel))
+    return kRavStsBadValue;
+  if (!AdjstrValid(noAdjstr)) return kRavStsBadIndex;
+  // The way that improves the content is the one its own row allows.
+  *factor = rav::FactorImprvmnt(Manus().width[noContents][noContents][noAdjstr], bandBase, band, span);
+  return kRavStsOk;
+}
+
+int32_t CalcFactorOvershootTgtAdjsterRavEriZevi(int32_t bandCntrlVel, int32_t band, int32_t noAdjstr,
+                                                int32_t* factor) {
+  if (!factor) return kRavStsNullPointer;
+  if (bandCntrlVel < 1 || !WholeBandValid(bandCntrlVel) || !WholeBandValid(band)) return kRavStsBadValue;
+  if (!AdjstrValid(noAdjstr)) return kRavStsBadIndex;
+  *factor = rav::FactorOvershoot(noAdjstr, bandCntrlVel, band);
+  return kRavStsOk;
+}
+
+int32_t GetPtnBitIntrlckAndWidthBandAdjstRavEriZevi(int32_t noDir, int32_t noContents, int32_t noLink,
+                                                    const int32_t* bands, uint16_t* maskLink, int16_t* flgDown,
+                                                    int16_t* flgUp) {
+  if (!bands || !maskLink || !flgDown || !flgUp) return kRavStsNullPointer;
+  if (!Manus().loaded) return kRavStsNoData;
+  if (!QualityValid(noDir) || !QualityValid(noContents)) return kRavStsBadValue;
+  for (int k = 0; k < rav::kAdjstrs; ++k)
+    if (!WholeBandValid(bands[k])) return kRavStsBadValue;
+  if (noLink < 0 || noLink >= rav::kLinks) return kRavStsBadIndex;
+  const rav::ManuLink& l = Manus().link[noDir][noContents][noLink];
+  *maskLink = l.mask;
+  *flgDown = l.down;
+  *flgUp = l.up;
+  return kRavStsOk;
+}
+
+// The band against the band the firmest rule gives the load (rule -1), or
+// against the given rule's band.
+int32_t CalcFactorBandSettingTgtAdjsterWithArgInrtiaRavEriZevi(int32_t noModel, double lead, int32_t stroke,
+                                                               double inrtia, double cffcntFrctnViscs, int32_t noRule,
+                                                               int32_t band, int32_t noAdjstr, int32_t* factor) {
+  int32_t sts = 0;
+  const rav::AtrModel* m = AxisFor(noModel, lead, stroke, inrtia, cffcntFrctnViscs, factor, &sts);
+  if (!m) return sts;
+  if (!RuleValid(noRule) || !WholeBandValid(band)) return kRavStsBadValue;
+  if (!AdjstrValid(noAdjstr)) return kRavStsBadIndex;
+  const double v = BandVelOf(*m, lead, stroke, inrtia, noRule < 0 ? 3 : noRule);
+  double ref = v;
+  switch (noAdjstr) {
+    case 0: ref = rav::GainPosFromBand(v); break;
+    case 1: ref = 100; break;
+    case 2: ref = rav::FreqBreakPI(inrtia, cffcntFrctnViscs, kPerHz * v, 0.5) / kPerHz; break;
+    case 4: ref = rav::BandFltFromBand(v); break;
+    case 5: ref = rav::BandCrrntFromBand(v); break;
+    default: break;
+  }
+  *factor = ref > 0 ? int32_t(std::lround(std::clamp(100 * band / ref, 0.0, 100.0))) : 100;
+  return kRavStsOk;
+}
+
+int32_t GetNoBaseAdjstrRavEriZevi(int32_t noDir, int32_t noContents, int32_t noLink, int32_t* noAdjstr) {
+  if (!noAdjstr) return kRavStsNullPointer;
+  if (!Manus().loaded) return kRavStsNoData;
+  if (!QualityValid(noDir) || !QualityValid(noContents)) return kRavStsBadValue;
+  if (noLink < 0 || noLink >= rav::kLinks) return kRavStsBadIndex;
+  const rav::ManuLink& l = Manus().link[noDir][noContents][noLink];
+  if (!l.mask) return kRavStsNoData;  // no such link for this content
+  *noAdjstr = l.base;
+  return kRavStsOk;
+}
+
+int32_t CalcFactorRspncTmprWithFeedfrwrdRavEriZevi(int32_t gainPos, int32_t gainFeedfrwrd, int32_t* factor) {
+  if (!factor) return kRavStsNullPointer;
+  if (gainPos < 1 || gainPos > 10000 || gainFeedfrwrd < 0 || gainFeedfrwrd > 100) return kRavStsBadValue;
+  *factor = rav::FactorRspnc(gainPos, gainFeedfrwrd);
+  return kRavStsOk;
+}
+
+// Band B relative to band A.
+int32_t CalcRatioBandToAofBRavEriZevi(double bandA, double bandB, double* ratio) {
+  if (!ratio) return kRavStsNullPointer;
+  if (!BandValid(bandA) || !std::isfinite(bandB) || bandB < 0 || bandB > 1e5) return kRavStsBadValue;
+  *ratio = bandB / bandA;
+  return kRavStsOk;
+}
+
+// An adjuster's band against the velocity band: its share of the velocity
+// band (the position gain against ωc); for the PI break the attenuation
+// rate it gives the band, which falls as the break rises.
+int32_t CalcRatioBandToBandCntrlVelofBRavEriZevi(int32_t noAdjstr, double bandCntrlVel, double band, double inrtia,
+                                                 double cffcntFrctnViscs, double* ratio) {
+  if (!ratio) return kRavStsNullPointer;
+  if (!BandValid(bandCntrlVel) || !std::isfinite(band) || band < 0 || band > 1e5 || !LoadValid(inrtia, cffcntFrctnViscs))
+    return kRavStsBadValue;
+  if (!AdjstrValid(noAdjstr)) return kRavStsBadIndex;
+  if (noAdjstr == 2) {
+    if (!(band > 0)) return kRavStsBadValue;
+    const double r = rav::RateAttnuatn(inrtia, cffcntFrctnViscs, kPerHz * bandCntrlVel, kPerHz * band);
+    if (r <= 0) return kRavStsIllConditioned;
+    *ratio = r;
+  } else {
+    *ratio = band / (noAdjstr == 0 ? kPerHz * bandCntrlVel : bandCntrlVel);
+  }
+  return kRavStsOk;
+}
+
+// The inverse: the band of a ratio, the ratio first kept in [limLo, limHi].
+int32_t CalcBandTgtAdjstrFromBandCntrlVelRavEriZevi(int32_t noAdjstr, double bandCntrlVel, double ratio,
+                                                    double inrtia, double cffcntFrctnViscs, double limHi, double limLo,
+                                                    double* band) {
+  if (!band) return kRavStsNullPointer;
+  if (!BandValid(bandCntrlVel) || !LoadValid(inrtia, cffcntFrctnViscs) || !std::isfinite(ratio) || ratio < 0 ||
+      !std::isfinite(limHi) || !std::isfinite(limLo) || limLo < 0 || limLo > limHi)
+    return kRavStsBadValue;
+  if (!AdjstrValid(noAdjstr)) return kRavStsBadIndex;
+  const double r = std::clamp(ratio, limLo, limHi);
+  if (noAdjstr == 2) {
+    if (r < 0.01) return kRavStsBadValue;
+    *band = rav::FreqBreakPI(inrtia, cffcntFrctnViscs, kPerHz * bandCntrlVel, r) / kPerHz;
+  } else {
+    *band = r * (noAdjstr == 0 ? kPerHz * bandCntrlVel : bandCntrlVel);
+  }
+  return kRavStsOk;
+}
+
+int32_t CalcMaxChangeOfPlanChangeTgtAdjstrIntrlckRavEriZevi(int32_t noLink, int32_t noAdjstrBase, int32_t change,
+                                                            const SDatAdjstr* adjstrs, int32_t qntAdjstr,
+                                                            const SDatAdjstrLink* links, int32_t qntLink,
+                                                            double inrtia, double cffcntFrctnViscs,
+                                                            int32_t* changeAllowed) {
+  if (!changeAllowed || !adjstrs || !links) return kRavStsNullPointer;
+  if (!ArraysValid(adjstrs, qntAdjstr, links, qntLink) || !LoadValid(inrtia, cffcntFrctnViscs)) return kRavStsBadValue;
+  if (noLink < 0 || noLink >= rav::kLinks || !AdjstrValid(noAdjstrBase) ||
+      !(links[noLink].MaskLink & (1u << noAdjstrBase)))
+    return kRavStsBadIndex;
+  *changeAllowed = LinkChange(noLink, noAdjstrBase, change, adjstrs, links);
+  return kRavStsOk;
+}
+
+int32_t CalcMaxChangeOfPlanChangeTgtAdjstrRavEriZevi(int32_t noAdjstr, int32_t change, const SDatAdjstr* adjstrs,
+                                                     int32_t qntAdjstr, const SDatAdjstrLink* links, int32_t qntLink,
+                                                     double inrtia, double cffcntFrctnViscs, int32_t* changeAllowed) {
+  if (!changeAllowed || !adjstrs || !links) return kRavStsNullPointer;
+  if (!ArraysValid(adjstrs, qntAdjstr, links, qntLink) || !LoadValid(inrtia, cffcntFrctnViscs)) return kRavStsBadValue;
+  if (!AdjstrValid(noAdjstr)) return kRavStsBadIndex;
+  *changeAllowed = AdjstrChange(noAdjstr, change, adjstrs, inrtia, cffcntFrctnViscs);
+  return kRavStsOk;
+}
+
+// The widest move the adjuster can make now, through its own scroll bar
+// when enabled and through every enabled link it belongs to.
+int32_t CalcMaxChangeNowTgtAdjstrRavEriZevi(int32_t noAdjstr, const SDatAdjstr* adjstrs, int32_t qntAdjstr,
+                                            const SDatAdjstrLink* links, int32_t qntLink, double inrtia,
+                                            double cffcntFrctnViscs, int32_t noDir, int32_t noContents,
+                                            int32_t* changeDown, int32_t* changeUp, int32_t enbScroll,
+                                            int32_t enbLink1, int32_t enbLink2, int32_t reserved) {
+  if (!changeDown || !changeUp || !adjstrs || !links) return kRavStsNullPointer;
+  if (!ArraysValid(adjstrs, qntAdjstr, links, qntLink) || !LoadValid(inrtia, cffcntFrctnViscs) ||
+      !QualityValid(noDir) || !QualityValid(noContents) || reserved != 0)
+    return kRavStsBadValue;
+  if (!AdjstrValid(noAdjstr)) return kRavStsBadIndex;
+  const SDatAdjstr& a = adjstrs[noAdjstr];
+  int32_t down = 0, up = 0;
+  if (enbScroll) {
+    down = AdjstrChange(noAdjstr, a.BandMinRng - a.BandNow, adjstrs, inrtia, cffcntFrctnViscs);
+    up = AdjstrChange(noAdjstr, a.BandMaxRng - a.BandNow, adjstrs, inrtia, cffcntFrctnViscs);
+  }
+  const int32_t enb[rav::kLinks] = {enbLink1, enbLink2};
+  for (int32_t j = 0; j < rav::kLinks; ++j) {
+    const SDatAdjstrLink& l = links[j];
+    const int32_t b = LinkBase(l, j);
+    if (!enb[j] || b < 0 || !(l.MaskLink & (1u << noAdjstr))) continue;
+    const SDatAdjstr& base = adjstrs[b];
+    const double r = l.RatioLink[noAdjstr];
+    if (!(r > 0) || !std::isfinite(r)) continue;
+    for (const int32_t want : {base.BandMinRng - base.BandNow, base.BandMaxRng - base.BandNow}) {
+      const int32_t got = LinkChange(j, b, want, adjstrs, links);
+      const int32_t moved = int32_t(std::lround(r * (base.BandNow + got))) - a.BandNow;
+      down = std::min(down, moved);
+      up = std::max(up, moved);
+    }
+  }
+  *changeDown = down;
+  *changeUp = up;
+  return kRavStsOk;
+}
+
+// The gauge geometry of one adjuster: each side's gauges share half the
+// grid's width in proportion to their range; a non-empty gauge is at least
+// widthMinShown wide. An adjuster that is not active shows only the gauges
+// of a band that has moved from its base.
+int32_t GetPrptyDspCggDgrAdjstRavEriZevi(int32_t noAdjstr, const SDatAdjstr* adjstrs, int32_t qntAdjstr,
+                                         const SDatAdjstrLink* links, int32_t qntLink, double inrtia,
+                                         double cffcntFrctnViscs, int32_t noDir, int32_t noContents,
+                                         int32_t flgActive, int32_t enbLink1, int32_t enbLink2, int32_t widthHalf,
+                                         int32_t widthMinShown, int32_t* widthGood, int32_t* widthBad,
+                                         int32_t* visGood, int32_t* visBad, int32_t qntRow, int32_t* widthOvGood,
+                                         int32_t* widthOvBad, int32_t* visOvGood, int32_t* visOvBad) {
+  if (!adjstrs || !links || !widthGood || !widthBad || !visGood || !visBad || !widthOvGood || !widthOvBad ||
+      !visOvGood || !visOvBad)
+    return kRavStsNullPointer;
+  if (!ArraysValid(adjstrs, qntAdjstr, links, qntLink) || !LoadValid(inrtia, cffcntFrctnViscs) ||
+      !QualityValid(noDir) || !QualityValid(noContents) || qntRow != rav::kQualities || widthHalf < 0 ||
+      widthHalf > 100000 || widthMinShown < 0 || (enbLink1 | enbLink2 | flgActive) < 0)
+    return kRavStsBadValue;
+  if (!AdjstrValid(noAdjstr)) return kRavStsBadIndex;
+  const SDatAdjstr& a = adjstrs[noAdjstr];
+  const bool shown = flgActive || a.BandNow != a.BandBase;
+  const auto width = [&](double part, double whole) {
+    if (!(part > 0) || !(whole > 0)) return 0;
+    const int32_t w = int32_t(std::lround(widthHalf * std::min(1.0, part / whole)));
+    return std::min(widthHalf, std::max(w, widthMinShown));
+  };
+  for (int r = 0; r < rav::kQualities; ++r) {
+    const bool row = noAdjstr != 1 || r == 2;
+    widthGood[r] = row ? width(a.DgrDspGoodMax[r], 100) : 0;
+    widthBad[r] = row ? width(a.DgrDspBadMax[r] - a.DgrDspBadMin[r], 100) : 0;
+    visGood[r] = shown && widthGood[r] > 0;
+    visBad[r] = shown && widthBad[r] > 0;
+  }
+  const double k = a.FactorOvershoot, whole = a.DgrDspOvBadMax - a.DgrDspOvGoodMin;
+  const bool ov = noAdjstr != 3 && whole > 0;
+  *widthOvGood = ov ? width(k - a.DgrDspOvGoodMin, whole) : 0;
+  *widthOvBad = ov ? std::max(0, widthHalf - *widthOvGood) : 0;
+  if (ov && k <= a.DgrDspOvGoodMin) *widthOvBad = widthHalf;
+  *visOvGood = shown && *widthOvGood > 0;
+  *visOvBad = shown && *widthOvBad > 0;
+  return kRavStsOk;
+}
+
+// The gauge data of one adjuster over the span it may reach: the good side
+// up to its best improvement, the bad side down to its worst, the overshoot
+// gauges from the least to the most overshoot reachable, all starting from
+// the starting band. The feed-forward adjuster shows responsiveness only.
+int32_t SetPrptyMinMaxCggDgrAdjstRavEriZevi(int32_t noAdjstr, SDatAdjstr* adjstrs, int32_t qntAdjstr,
+                                            const SDatAdjstrLink* links, int32_t qntLink, double inrtia,
+                                            double cffcntFrctnViscs, int32_t noDir, int32_t noContents,
+                                            int32_t flgStore, int32_t enbLink1, int32_t enbLink2, int32_t* goodMax,
+                                            int32_t* goodMin, int32_t* goodVal, int32_t* badMax, int32_t* badMin,
+                                            int32_t* badVal, int32_t qntRow, int32_t* ovGoodMax, int32_t* ovGoodMin,
+                                            int32_t* ovGoodVal, int32_t* ovBadMax, int32_t* ovBadMin,
+                                            int32_t* ovBadVal) {
+  if (!adjstrs || !links || !goodMax || !goodMin || !goodVal || !badMax || !badMin || !badVal || !ovGoodMax ||
+      !ovGoodMin || !ovGoodVal || !ovBadMax || !ovBadMin || !ovBadVal)
+    return kRavStsNullPointer;
+  if (!ArraysValid(adjstrs, qntAdjstr, links, qntLink) || !LoadValid(inrtia, cffcntFrctnViscs) ||
+      !QualityValid(noDir) || !QualityValid(noContents) || qntRow != rav::kQualities || (flgStore != 0 && flgStore != 1) ||
+      (enbLink1 | enbLink2) < 0)
+    return kRavStsBadValue;
+  if (!AdjstrValid(noAdjstr)) return kRavStsBadIndex;
+  SDatAdjstr g = adjstrs[noAdjstr];
+  if (noAdjstr == 1) {
+    const int32_t p = std::clamp(adjstrs[0].BandNow, 1, 10000);
+    const auto rsp = [&](int32_t pos, int32_t ff) { return rav::FactorRspnc(std::clamp(pos, 1, 10000), std::clamp(ff, 0, 100)); };
+    for (int r = 0; r < rav::kQualities; ++r) g.DgrDspGoodMax[r] = g.DgrDspBadMax[r] = g.DgrDspBadMin[r] = 0;
+    g.DgrDspGoodMax[2] = rsp(p, std::max(g.BandMaxRng, g.BandNow));
+    g.DgrDspBadMin[2] = rsp(p, std::min(g.BandMinRng, g.BandNow));
+    g.DgrDspBadMax[2] = rsp(adjstrs[0].BandBase, g.BandBase);
+  } else {
+    for (int r = 0; r < rav::kQualities; ++r) {
+      g.DgrDspGoodMax[r] = std::clamp(g.DgrMax[r], 0, 100);
+      g.DgrDspBadMin[r] = 0;
+      g.DgrDspBadMax[r] = std::clamp(-g.DgrMin[r], 0, 100);
+    }
+  }
+  int32_t oLo = 0, oHi = 0;
+  if (noAdjstr != 3) OvershootRange(noAdjstr, adjstrs, &oLo, &oHi);
+  const int32_t k = noAdjstr == 3 ? 0 : g.FactorOvershoot;
+  g.DgrDspOvGoodMin = noAdjstr == 3 ? 0 : std::min(oLo, k);
+  g.DgrDspOvBadMax = noAdjstr == 3 ? 0 : std::max(oHi, k);
+  g.DgrDspOvGoodVal = g.DgrDspOvBadVal = k;
+  for (int r = 0; r < rav::kQualities; ++r) {
+    goodMax[r] = g.DgrDspGoodMax[r];
+    goodMin[r] = goodVal[r] = 0;
+    badMax[r] = badVal[r] = g.DgrDspBadMax[r];
+    badMin[r] = g.DgrDspBadMin[r];
+  }
+  *ovGoodMax = *ovGoodVal = k;
+  *ovGoodMin = g.DgrDspOvGoodMin;
+  *ovBadMax = g.DgrDspOvBadMax;
+  *ovBadMin = *ovBadVal = k;
+  if (flgStore) adjstrs[noAdjstr] = g;
+  return kRavStsOk;
+}
+
+// The band limits of an adjuster: the limiter band for the directionality's
+// own content; for another content the band may move at most to half or
+// twice its base inside that, so it is never wider.
+int32_t GetDatMinMaxBandTgtAdjstrRavEriZevi(int32_t noAdjstr, int32_t noDir, int32_t noContents, int32_t bandBase,
+                                            int32_t* bandMax, int32_t* bandMin) {
+  if (!bandMax || !bandMin) return kRavStsNullPointer;
+  if (!Limtrs().loaded) return kRavStsNoData;
+  if (!QualityValid(noDir) || !QualityValid(noContents) || !WholeBandValid(bandBase)) return kRavStsBadValue;
+  if (!AdjstrValid(noAdjstr)) return kRavStsBadIndex;
+  const rav::Limtr& l = Limtrs().rows[noAdjstr];
+  int32_t lo = int32_t(std::max(0.0, std::ceil(l.bandMin))), hi = int32_t(std::floor(l.bandMax));
+  if (noDir != noContents) {
+    lo = std::max(lo, bandBase / 2);
+    hi = std::max(lo, std::min<int32_t>(hi, bandBase * 2));
+  }
+  *bandMax = hi;
+  *bandMin = lo;
+  return kRavStsOk;
+}
+
+int32_t CreateMemoryTblDatCntrlAdjstManuRavEriZevi(int32_t noDir, int32_t noContents) {
+  if (!Manus().loaded || !Limtrs().loaded) return kRavStsNoData;
+  if (!QualityValid(noDir) || !QualityValid(noContents)) return kRavStsBadValue;
+  WorkTbl w;
+  w.made = true;
+  w.dir = noDir;
+  w.content = noContents;
+  for (int k = 0; k < rav::kAdjstrs; ++k) w.tbl[k] = LadderOf(k);
+  for (int j = 0; j < rav::kLinks; ++j) w.tbl[rav::kAdjstrs + j] = LadderOf(Manus().link[noDir][noContents][j].base);
+  Work() = std::move(w);
+  return kRavStsOk;
+}
+
+// Deleting a table that is not there is no error: the window deletes before
+// it creates and on every way out.
+int32_t DeleteMemoryTblDatCntrlAdjstManuRavEriZevi() {
+  Work() = WorkTbl{};
+  return kRavStsOk;
+}
+
+int32_t InitDatRelateTblDatCntrlAdjstManuRavEriZevi() { return DeleteMemoryTblDatCntrlAdjstManuRavEriZevi(); }
+
+int32_t GetBandFromTblDatCntrlAdjstManuTgtAdjstrRavEriZevi(int32_t index, int32_t pos, int32_t kind) {
+  const std::vector<int32_t>* t = TblOf(index, kind);
+  if (!t || pos < 0 || size_t(pos) >= t->size()) return -1;
+  return (*t)[size_t(pos)];
+}
+
+// The position of the band, or of the highest band below it.
+int32_t GetNoDatTblDatCntrlAdjstManuFromBandTgtAdjstrRavEriZevi(int32_t index, int32_t band, int32_t kind) {
+  const std::vector<int32_t>* t = TblOf(index, kind);
+  if (!t || t->empty() || band < t->front()) return -1;
+  return int32_t(std::upper_bound(t->begin(), t->end(), band) - t->begin()) - 1;
+}
+
+int32_t SortTblDatCntrlAdjstManuRavEriZevi(int32_t index, int32_t noDir, int32_t noContents, int32_t bandUpper,
+                                           int32_t bandLower, int32_t bandBase, int32_t bandNow, int32_t kind) {
+  std::vector<int32_t>* t = TblOf(index, kind);
+  if (!t) return Work().made ? kRavStsBadIndex : kRavStsNoData;
+  if (!QualityValid(noDir) || !QualityValid(noContents)) return kRavStsBadValue;
+  for (const int32_t b : {bandUpper, bandLower, bandBase, bandNow})
+    if (!WholeBandValid(b)) return kRavStsBadValue;
+  std::vector<int32_t> v =
+      LadderOf(kind == 0 ? index : Manus().link[Work().dir][Work().content][index].base);
+  v.insert(v.end(), {bandUpper, bandLower, bandBase, bandNow});
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+  *t = std::move(v);
   return kRavStsOk;
 }

@@ -21,6 +21,13 @@
 // ratio where the value is a double; torque filter time constant 0.01 ms;
 // simple-tuning rule 0..3, -1 the standard band.
 // Supported leads and gear ratios listed by model: 0.001 mm and 0.001.
+// Manual adjustment: adjusters 0 position gain (1/s), 1 feed-forward gain
+// (%), 2 PI break (Hz), 3 velocity band (Hz), 4 torque filter band (Hz),
+// 5 current band (Hz), all as whole bands; directionality and contents 0..3;
+// links 0..1; factors as whole numbers (improvement -100..100, overshoot
+// 100..400 or 0, band setting and responsiveness 0..100). The work table's
+// two look-ups return the band or position directly, -1 on failure; kind 0
+// an adjuster's table, 1 a link's.
 #include <cstdint>
 
 #include "tuning/lib/RavRecords.h"
@@ -29,17 +36,17 @@
   /* data files */ \
   OP(ReadFileAtrDatActuatorRavEriZevi, int32_t, (const char16_t* path)) \
   OP(ReadFileDatLimtrAdjstBandRavEriZevi, int32_t, (const char16_t* path)) \
-  PD(ReadFileDatAdjstManuEasilyRavEriZevi) \
+  OP(ReadFileDatAdjstManuEasilyRavEriZevi, int32_t, (const char16_t* path)) \
   OP(ReadFileDatRcrdAdjstedRavEriZevi, int32_t, (const char16_t* path)) \
   OP(WrtFileDatRcrdAdjstedRavEriZevi, int32_t, (const char16_t* path, int32_t flgOverwrite)) \
   OP(GetDfltNameFileAtrDatActuatorRavEriZevi, int32_t, (char16_t* buf, int32_t lenBuf, int32_t kindMotor, int32_t variantDrv, int32_t kindDat)) \
   OP(GetDfltNameFileDatLimtrAdjstBandRavEriZevi, int32_t, (char16_t* buf, int32_t lenBuf, int32_t kindMotor, int32_t variantDrv)) \
-  PD(GetDfltNameFileDatAdjstManuEasilyRavEriZevi) \
+  OP(GetDfltNameFileDatAdjstManuEasilyRavEriZevi, int32_t, (char16_t* buf, int32_t lenBuf)) \
   OP(GetDfltNameFileDatRcrdAdjstedRavEriZevi, int32_t, (char16_t* buf, int32_t lenBuf, int32_t variantDrv, int32_t kindMotor)) \
   OP(GetVerDllRavEriZevi, int32_t, (uint32_t* version)) \
   OP(GetVerFileAtrDatActuatorRavEriZevi, int32_t, (int16_t* ver)) \
   OP(GetVerFileDatLimtrAdjstBandRavEriZevi, int32_t, (int16_t* ver)) \
-  PD(GetVerFileDatAdjstManuEasilyRavEriZevi) \
+  OP(GetVerFileDatAdjstManuEasilyRavEriZevi, int32_t, (int16_t* ver)) \
   NS(WrtFileAtrDatActuatorRavEriZevi) \
   NS(WrtFileDatLimtrAdjstBandRavEriZevi) \
   NS(WrtFileDatAdjstManuEasilyRavEriZevi) \
@@ -81,7 +88,7 @@
   OP(GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi, int32_t, (int32_t noModel, double lead, double* cffcntFrctnViscs)) \
   OP(GetTrqFrctnDynamicFromAtrDatLeadRavEriZevi, int32_t, (int32_t noModel, double lead, double* trqFrctnDynamic)) \
   OP(GetDatLimtrAdjstBandTgtAdjstrRavEriZevi, int32_t, (int32_t noAdjstr, double* bandMin, double* bandMax, double* limLo, double* limHi)) \
-  PD(GetWidthBandAdjstRavEriZevi) \
+  OP(GetWidthBandAdjstRavEriZevi, int32_t, (int32_t noDir, int32_t noContents, int32_t noAdjstr, int32_t bandNow, int32_t bandCntrlVel, int16_t* flgDown, int16_t* flgUp)) \
   OP(GetLoadCrrierRefrnceGainRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t* loadRef)) \
   OP(GetNoBandCntrlCrrntFromAtrDatStrokeRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t* noBand)) \
   OP(GetGainPosFromAtrDatStrokeRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t* gainPos)) \
@@ -160,27 +167,27 @@
   NS(CalcRspCntrlPosFeedfrwrdFromGainPosFeedfrwrdPercentRavEriZevi) \
   /* manual adjustment */ \
   OP(CalcCntErrFromStatnryErr_RavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, int32_t gainPos, int32_t pulsesEncoder, int32_t* cntErr)) \
-  PD(CalcFactorImprvmntTgtAdjsterRavEriZevi) \
-  PD(CalcFactorOvershootTgtAdjsterRavEriZevi) \
-  PD(GetPtnBitIntrlckAndWidthBandAdjstRavEriZevi) \
-  PD(CalcFactorBandSettingTgtAdjsterWithArgInrtiaRavEriZevi) \
-  PD(GetNoBaseAdjstrRavEriZevi) \
-  PD(CalcFactorRspncTmprWithFeedfrwrdRavEriZevi) \
-  PD(CalcRatioBandToAofBRavEriZevi) \
-  PD(CalcBandTgtAdjstrFromBandCntrlVelRavEriZevi) \
-  PD(CalcRatioBandToBandCntrlVelofBRavEriZevi) \
-  PD(CalcMaxChangeOfPlanChangeTgtAdjstrIntrlckRavEriZevi) \
-  PD(CalcMaxChangeOfPlanChangeTgtAdjstrRavEriZevi) \
-  PD(CalcMaxChangeNowTgtAdjstrRavEriZevi) \
-  PD(GetPrptyDspCggDgrAdjstRavEriZevi) \
-  PD(SetPrptyMinMaxCggDgrAdjstRavEriZevi) \
-  PD(GetDatMinMaxBandTgtAdjstrRavEriZevi) \
-  PD(CreateMemoryTblDatCntrlAdjstManuRavEriZevi) \
-  PD(DeleteMemoryTblDatCntrlAdjstManuRavEriZevi) \
-  PD(InitDatRelateTblDatCntrlAdjstManuRavEriZevi) \
-  PD(GetBandFromTblDatCntrlAdjstManuTgtAdjstrRavEriZevi) \
-  PD(GetNoDatTblDatCntrlAdjstManuFromBandTgtAdjstrRavEriZevi) \
-  PD(SortTblDatCntrlAdjstManuRavEriZevi) \
+  OP(CalcFactorImprvmntTgtAdjsterRavEriZevi, int32_t, (int32_t noDir, int32_t noContents, int32_t bandBase, int32_t band, int32_t span, int32_t noAdjstr, int32_t bandCntrlVel, int32_t* factor)) \
+  OP(CalcFactorOvershootTgtAdjsterRavEriZevi, int32_t, (int32_t bandCntrlVel, int32_t band, int32_t noAdjstr, int32_t* factor)) \
+  OP(GetPtnBitIntrlckAndWidthBandAdjstRavEriZevi, int32_t, (int32_t noDir, int32_t noContents, int32_t noLink, const int32_t* bands, uint16_t* maskLink, int16_t* flgDown, int16_t* flgUp)) \
+  OP(CalcFactorBandSettingTgtAdjsterWithArgInrtiaRavEriZevi, int32_t, (int32_t noModel, double lead, int32_t stroke, double inrtia, double cffcntFrctnViscs, int32_t noRule, int32_t band, int32_t noAdjstr, int32_t* factor)) \
+  OP(GetNoBaseAdjstrRavEriZevi, int32_t, (int32_t noDir, int32_t noContents, int32_t noLink, int32_t* noAdjstr)) \
+  OP(CalcFactorRspncTmprWithFeedfrwrdRavEriZevi, int32_t, (int32_t gainPos, int32_t gainFeedfrwrd, int32_t* factor)) \
+  OP(CalcRatioBandToAofBRavEriZevi, int32_t, (double bandA, double bandB, double* ratio)) \
+  OP(CalcBandTgtAdjstrFromBandCntrlVelRavEriZevi, int32_t, (int32_t noAdjstr, double bandCntrlVel, double ratio, double inrtia, double cffcntFrctnViscs, double limHi, double limLo, double* band)) \
+  OP(CalcRatioBandToBandCntrlVelofBRavEriZevi, int32_t, (int32_t noAdjstr, double bandCntrlVel, double band, double inrtia, double cffcntFrctnViscs, double* ratio)) \
+  OP(CalcMaxChangeOfPlanChangeTgtAdjstrIntrlckRavEriZevi, int32_t, (int32_t noLink, int32_t noAdjstrBase, int32_t change, const tavi::SDatAdjstr* adjstrs, int32_t qntAdjstr, const tavi::SDatAdjstrLink* links, int32_t qntLink, double inrtia, double cffcntFrctnViscs, int32_t* changeAllowed)) \
+  OP(CalcMaxChangeOfPlanChangeTgtAdjstrRavEriZevi, int32_t, (int32_t noAdjstr, int32_t change, const tavi::SDatAdjstr* adjstrs, int32_t qntAdjstr, const tavi::SDatAdjstrLink* links, int32_t qntLink, double inrtia, double cffcntFrctnViscs, int32_t* changeAllowed)) \
+  OP(CalcMaxChangeNowTgtAdjstrRavEriZevi, int32_t, (int32_t noAdjstr, const tavi::SDatAdjstr* adjstrs, int32_t qntAdjstr, const tavi::SDatAdjstrLink* links, int32_t qntLink, double inrtia, double cffcntFrctnViscs, int32_t noDir, int32_t noContents, int32_t* changeDown, int32_t* changeUp, int32_t enbScroll, int32_t enbLink1, int32_t enbLink2, int32_t reserved)) \
+  OP(GetPrptyDspCggDgrAdjstRavEriZevi, int32_t, (int32_t noAdjstr, const tavi::SDatAdjstr* adjstrs, int32_t qntAdjstr, const tavi::SDatAdjstrLink* links, int32_t qntLink, double inrtia, double cffcntFrctnViscs, int32_t noDir, int32_t noContents, int32_t flgActive, int32_t enbLink1, int32_t enbLink2, int32_t widthHalf, int32_t widthMinShown, int32_t* widthGood, int32_t* widthBad, int32_t* visGood, int32_t* visBad, int32_t qntRow, int32_t* widthOvGood, int32_t* widthOvBad, int32_t* visOvGood, int32_t* visOvBad)) \
+  OP(SetPrptyMinMaxCggDgrAdjstRavEriZevi, int32_t, (int32_t noAdjstr, tavi::SDatAdjstr* adjstrs, int32_t qntAdjstr, const tavi::SDatAdjstrLink* links, int32_t qntLink, double inrtia, double cffcntFrctnViscs, int32_t noDir, int32_t noContents, int32_t flgStore, int32_t enbLink1, int32_t enbLink2, int32_t* goodMax, int32_t* goodMin, int32_t* goodVal, int32_t* badMax, int32_t* badMin, int32_t* badVal, int32_t qntRow, int32_t* ovGoodMax, int32_t* ovGoodMin, int32_t* ovGoodVal, int32_t* ovBadMax, int32_t* ovBadMin, int32_t* ovBadVal)) \
+  OP(GetDatMinMaxBandTgtAdjstrRavEriZevi, int32_t, (int32_t noAdjstr, int32_t noDir, int32_t noContents, int32_t bandBase, int32_t* bandMax, int32_t* bandMin)) \
+  OP(CreateMemoryTblDatCntrlAdjstManuRavEriZevi, int32_t, (int32_t noDir, int32_t noContents)) \
+  OP(DeleteMemoryTblDatCntrlAdjstManuRavEriZevi, int32_t, ()) \
+  OP(InitDatRelateTblDatCntrlAdjstManuRavEriZevi, int32_t, ()) \
+  OP(GetBandFromTblDatCntrlAdjstManuTgtAdjstrRavEriZevi, int32_t, (int32_t index, int32_t pos, int32_t kind)) \
+  OP(GetNoDatTblDatCntrlAdjstManuFromBandTgtAdjstrRavEriZevi, int32_t, (int32_t index, int32_t band, int32_t kind)) \
+  OP(SortTblDatCntrlAdjstManuRavEriZevi, int32_t, (int32_t index, int32_t noDir, int32_t noContents, int32_t bandUpper, int32_t bandLower, int32_t bandBase, int32_t bandNow, int32_t kind)) \
   NS(CalcFactorBandSettingTgtAdjsterRavEriZevi) \
   NS(CalcBandCntrlVelFromBandTgtAdjstrRavEriZevi) \
   NS(CalcQntDatAryCntrlAdjstManuTgtAdjstrRavEriZevi) \

@@ -31,7 +31,6 @@ namespace {
 using tune::CtrlKind;
 
 constexpr int kLenNameBuf = 255;
-constexpr int kStsNotSupported = 6;  // the library's "not supported" status
 
 // Page titles and Next captions by page.
 constexpr int kPageTitle[6] = {6, 34, 50, 53, 57, 95};
@@ -66,8 +65,9 @@ TVozAzuTuningForm::TVozAzuTuningForm(QWidget* owner, int16_t variantDrv, int16_t
   }
   CodeLang = codeLang;
   SetRavLang(codeLang);
-  // 6, 7: the pages and their controls.
+  // 6, 7: the pages and their controls; 8: no manual-adjustment work table.
   CreateCtrls();
+  if (Fn().InitDatRelateTblDatCntrlAdjstManuRavEriZevi) Fn().InitDatRelateTblDatCntrlAdjstManuRavEriZevi();
   // 9..15: shown failures end the construction.
   try {
     try {
@@ -300,19 +300,18 @@ void TVozAzuTuningForm::ReadFileAtrDatMotor() {
 }
 
 void TVozAzuTuningForm::ReadDataFiles() {
-  // Manual-adjustment data: a library without the manual-adjustment
-  // operations ("not supported") leaves the version open; any other
-  // failure is tool error 29.
+  // Manual-adjustment data.
   {
-    // (Its name query takes no arguments until the library builds it.)
     const auto get = Fn().GetDfltNameFileDatAdjstManuEasilyRavEriZevi;
-    const int32_t sts = get ? get() : kStsNotSupported;
-    if (sts == kStsNotSupported) {
-      Ctrl<QLabel>("lblVerDatAdjstManuEasily")->setText(RavCaption(180) + RavCaption(183));
-    } else {
-      // The operations are not built yet in any library this program knows.
+    const QString name =
+        LibFileName([&](char16_t* buf, int32_t len) { return get ? get(buf, len) : -1; }, 29);
+    const std::u16string path = (env_.programFolder + QStringLiteral("DB_VOZAZU/") + name).toStdU16String();
+    int16_t ver = 0;
+    if (!Fn().ReadFileDatAdjstManuEasilyRavEriZevi || Fn().ReadFileDatAdjstManuEasilyRavEriZevi(path.c_str()) != 0 ||
+        !Fn().GetVerFileDatAdjstManuEasilyRavEriZevi || Fn().GetVerFileDatAdjstManuEasilyRavEriZevi(&ver) != 0)
       ToolErr(29);
-    }
+    VerFileAdjstManu = ver;
+    Ctrl<QLabel>("lblVerDatAdjstManuEasily")->setText(RavCaption(180) + QString::number(ver));
   }
   // Band-adjustment limiter data.
   const auto limtr = Fn().GetDfltNameFileDatLimtrAdjstBandRavEriZevi;

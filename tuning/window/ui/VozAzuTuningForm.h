@@ -59,6 +59,7 @@ class TVozAzuTuningForm : public QWidget {
   int32_t NoPage = 0;
   QString NameFileRcrdAdjsted;
   TTuneWizard* Wizard = nullptr;  // Next, Back, the model page and the records
+  int16_t VerFileAdjstManu = 0;  // the manual-adjustment data's version (for the record)
 
   // A control by its object name (null for an unknown name).
   QWidget* Ctrl(const QString& name) const { return ctrls_.value(name, nullptr); }
