@@ -6,6 +6,7 @@
 #include "app/MainForm.h"
 #include "app/WindowOpeners.h"
 #include "press/monitor/ui/DspMonitSrvPrsForm.h"
+#include "press/run/SrvPrssCtrlForm.h"
 #include "print/SetPrintForm.h"
 
 namespace tavi {
@@ -29,7 +30,18 @@ void InstallPrssMonitViewWindows(TMainForm& main) {
     r.window = f;
     return r;
   });
+  // The run window's detail button: one live viewer, over a copy of its recording.
+  SPrssViewerHook live;
+  live.isOpen = [] { return LivePrssMonitViewer() != nullptr; };
+  live.raise = [&main] {
+    TDspMonitSrvPrsForm* f = LivePrssMonitViewer();
+    if (auto* sub = f ? qobject_cast<QMdiSubWindow*>(f->parentWidget()) : nullptr) main.MdiArea()->setActiveSubWindow(sub);
+  };
+  live.close = [] { ClosePrssMonitViewer(); };
+  live.open = [&main](QWidget*, int axis, const SMonitPrssDat& copy) { OpenPrssMonitViewer(&main, copy, axis); };
+  SetSrvPrssViewerHook(std::move(live));
   QObject::connect(&main, &QObject::destroyed, [] {
+    SetSrvPrssViewerHook({});
     ClosePrssMonitViewer();
     PrssViewHooks() = SPrssViewHooks{};
   });

@@ -29,7 +29,12 @@ CPara::CPara(QObject* owner, int axis) : QObject(owner), axis_(axis) {
   holdsAxis_ = true;
 }
 
-CPara::~CPara() { ReleaseAxis(); }
+// A job destroyed mid-write (its owner closed) leaves the axis free for
+// the next transfer.
+CPara::~CPara() {
+  if (stp_ != 0) ClearBusy(axis_);
+  ReleaseAxis();
+}
 
 void CPara::ReleaseAxis() {
   if (holdsAxis_) g_axisMask = uint16_t(g_axisMask & ~(1u << axis_));

@@ -165,34 +165,34 @@ int StgFocusDraw(int g, bool enter, bool depressOn, int setTimeRow, SStgDraw out
   const auto put = [&](uint8_t op, int idx, uint8_t col) { out[n++] = {op, static_cast<int8_t>(idx), col}; };
   switch (g) {
     case kGrdPosHome:
-      put(kStgLbl, 0, c);
-      put(kStgLineOrg, 0, c);
+      put(kStgOpLbl, 0, c);
+      put(kStgOpLineOrg, 0, c);
       break;
     case kGrdApproach:
     case kGrdExplore:
     case kGrdDepress:
     case kGrdReturn:
-      put(kStgLbl, g, c);
-      put(kStgShape, g, c);
+      put(kStgOpLbl, g, c);
+      put(kStgOpShape, g, c);
       break;
     case kGrdPress:
-      put(kStgLbl, 3, c);
-      put(kStgShape, 3, c);
-      put(kStgLbl, 8, c);
-      put(kStgShape, 8, c);
+      put(kStgOpLbl, 3, c);
+      put(kStgOpShape, 3, c);
+      put(kStgOpLbl, 8, c);
+      put(kStgOpShape, 8, c);
       break;
     case kGrdJudge:
     case -1:
       // The box covers the stop arrow and the end of the press band.
-      put(kStgJudge, 6, c);
-      put(kStgShape, 3, kStgBlack);
-      put(kStgShape, 8, kStgBlack);
-      put(kStgShape, 4, depressOn ? kStgBlack : kStgSilver);
+      put(kStgOpJudge, 6, c);
+      put(kStgOpShape, 3, kStgBlack);
+      put(kStgOpShape, 8, kStgBlack);
+      put(kStgOpShape, 4, depressOn ? kStgBlack : kStgSilver);
       break;
     case kGrdSetTime: {
       const uint8_t w = enter && setTimeRow == 0 ? kStgRed : kStgBlack;
-      put(kStgLbl, 7, w);
-      put(kStgShape, 7, w);
+      put(kStgOpLbl, 7, w);
+      put(kStgOpShape, 7, w);
       break;
     }
     default:

@@ -59,7 +59,7 @@ int PrgModeList(const IPrssAxis* axis, bool online, int out[10]);
 
 // ---- Stage diagram highlighting --------------------------------------------------
 enum PrgStgColour : uint8_t { kStgBlack = 0, kStgRed = 1, kStgSilver = 2 };
-enum PrgStgOp : uint8_t { kStgLbl = 0, kStgShape = 1, kStgJudge = 2, kStgLineOrg = 3 };
+enum PrgStgOp : uint8_t { kStgOpLbl = 0, kStgOpShape = 1, kStgOpJudge = 2, kStgOpLineOrg = 3 };
 struct SStgDraw {
   uint8_t Op;
   int8_t Index;

@@ -273,6 +273,16 @@ TEST_F(Tune, JobRefusesABadAxisAndASecondJob) {
   EXPECT_EQ(CPara::AxisMask(), 1u << 3);
 }
 
+TEST_F(Tune, AJobDestroyedMidWriteLeavesTheAxisFree) {
+  {
+    CPara job(nullptr, 2);
+    ASSERT_EQ(job.WrtPara({0x1000}, {5}), 0);
+    EXPECT_NE(AxisBusyMask.load() & (1 << 2), 0);
+  }
+  EXPECT_EQ(AxisBusyMask.load() & (1 << 2), 0);
+  EXPECT_EQ(CPara::AxisMask(), 0u);
+}
+
 TEST_F(Tune, WritesTheSixItemsAndStoresThem) {
   sim::CSimAxis& a = AddTuneAxis();
   StartLink();

@@ -274,11 +274,11 @@ TEST(PrgCell, FocusLightsTheStage) {
     std::vector<SStgDraw> draws;
   };
   const Case cases[] = {
-      {kGrdPosHome, true, true, 0, {{kStgLbl, 0, kStgRed}, {kStgLineOrg, 0, kStgRed}}},
-      {kGrdPress, false, true, 0, {{kStgLbl, 3, kStgBlack}, {kStgShape, 3, kStgBlack}, {kStgLbl, 8, kStgBlack}, {kStgShape, 8, kStgBlack}}},
-      {kGrdJudge, true, false, 0, {{kStgJudge, 6, kStgRed}, {kStgShape, 3, kStgBlack}, {kStgShape, 8, kStgBlack}, {kStgShape, 4, kStgSilver}}},
-      {kGrdSetTime, true, true, 1, {{kStgLbl, 7, kStgBlack}, {kStgShape, 7, kStgBlack}}},
-      {kGrdSetTime, true, true, 0, {{kStgLbl, 7, kStgRed}, {kStgShape, 7, kStgRed}}},
+      {kGrdPosHome, true, true, 0, {{kStgOpLbl, 0, kStgRed}, {kStgOpLineOrg, 0, kStgRed}}},
+      {kGrdPress, false, true, 0, {{kStgOpLbl, 3, kStgBlack}, {kStgOpShape, 3, kStgBlack}, {kStgOpLbl, 8, kStgBlack}, {kStgOpShape, 8, kStgBlack}}},
+      {kGrdJudge, true, false, 0, {{kStgOpJudge, 6, kStgRed}, {kStgOpShape, 3, kStgBlack}, {kStgOpShape, 8, kStgBlack}, {kStgOpShape, 4, kStgSilver}}},
+      {kGrdSetTime, true, true, 1, {{kStgOpLbl, 7, kStgBlack}, {kStgOpShape, 7, kStgBlack}}},
+      {kGrdSetTime, true, true, 0, {{kStgOpLbl, 7, kStgRed}, {kStgOpShape, 7, kStgRed}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "grid " << c.g);

@@ -741,9 +741,9 @@ void TProgramSrvPrssForm::Highlight(int g, bool enter) {
   for (int i = 0; i < n; ++i) {
     const QColor c = StgColour(d[i].Colour);
     switch (d[i].Op) {
-      case kStgLbl: stg_->DrawLbl(d[i].Index, c); break;
-      case kStgShape: stg_->DrawShape(d[i].Index, c); break;
-      case kStgJudge: stg_->DrawJudge(c); break;
+      case kStgOpLbl: stg_->DrawLbl(d[i].Index, c); break;
+      case kStgOpShape: stg_->DrawShape(d[i].Index, c); break;
+      case kStgOpJudge: stg_->DrawJudge(c); break;
       default: stg_->DrawLineOrg(c); break;
     }
   }
