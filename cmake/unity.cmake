@@ -2,8 +2,8 @@
 # compiled in batches, so that the Qt and test headers are parsed once per
 # batch instead of once per file. A file whose file-local names (anonymous
 # namespace, static) clash with another file of its target is compiled on
-# its own; list it here as "folder/file.cpp", relative to the source tree,
-# in the folder whose CMakeLists.txt names it.
+# its own; list it here as "folder/file.cpp", relative to the source tree
+# (scripts/unity_check.py finds them).
 set(tavi_unity_alone
   alarm/InfoRegForm.cpp
   app/WindowOpeners.cpp
@@ -11,6 +11,7 @@ set(tavi_unity_alone
   axis/EditInfoProductForm.cpp
   axis/SetNoAxisForm.cpp
   data/files/RecConv.cpp
+  frequency/tool/FranaWrt.cpp
   link/AsciiFrame.cpp
   link/AsciiReply.cpp
   link/AsciiSeq.cpp
@@ -46,6 +47,7 @@ set(tavi_unity_alone
   parameter/SelectParaForm.cpp
   parameter/SetIOForm.cpp
   parameter/SetIOSeq.cpp
+  parameter/SoftRstSeq.cpp
   position/MoveAllSteps.cpp
   position/PntRegXfer.cpp
   position/PntStepsBase.cpp
@@ -55,6 +57,8 @@ set(tavi_unity_alone
   position/tune/ui/SmplTunePanel.cpp
   position/ui/MoveForm.cpp
   position/ui/PntFormBase.cpp
+  press/PrssXferSteps.cpp
+  sim/SimAxisPlant.cpp
   sim/SimAxisStatus.cpp
   sim/SimLoadCell.cpp
   sim/SimPressRun.cpp
@@ -71,9 +75,20 @@ set(tavi_unity_alone
   tests/position/qv_online_test.cpp
   tests/press/file_test.cpp
   tests/print/press_report_test.cpp
+  tests/tuning/wizard_window_test.cpp
+  tuning/wizard/ui/TuneWizard.cpp
 )
-foreach(f IN LISTS tavi_unity_alone)
-  get_filename_component(dir ${f} DIRECTORY)
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/${f} DIRECTORY ${CMAKE_SOURCE_DIR}/${dir}
-                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-endforeach()
+# A file may be named by a folder other than its own (target_sources), so
+# the property is set in every folder of the build.
+function(tavi_all_dirs dir out)
+  set(all ${dir})
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d IN LISTS subdirs)
+    tavi_all_dirs(${d} sub)
+    list(APPEND all ${sub})
+  endforeach()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+tavi_all_dirs(${CMAKE_SOURCE_DIR} tavi_dirs)
+list(TRANSFORM tavi_unity_alone PREPEND ${CMAKE_SOURCE_DIR}/)
+set_source_files_properties(${tavi_unity_alone} DIRECTORY ${tavi_dirs} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
