@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
@@ -93,6 +94,31 @@ QLabel* NewPanel(QWidget* parent, const char* name) {
   Paint(l, QString(), kPrunWhite, kPrunBlack);
   return l;
 }
+
+// The connector right of the judgement panels (pnlCnctJudge): the arrow
+// joining the total judgement to the position and load judgements.
+class CJudgeArrowPanel final : public QWidget {
+ public:
+  CJudgeArrowPanel(QWidget* parent, const std::array<QLabel*, 3>& panels) : QWidget(parent), panels_(panels) {
+    setObjectName(QStringLiteral("pnlCnctJudge"));
+    setFixedWidth(20);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    int y[3];
+    for (int i = 0; i < 3; ++i)
+      y[i] = mapFromGlobal(panels_[size_t(i)]->mapToGlobal(QPoint(0, panels_[size_t(i)]->height() / 2))).y();
+    const std::vector<QPoint> outline = JudgeArrowOutline(width(), y[0], y[1], y[2]);
+    QPainter p(this);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawPolygon(outline.data(), int(outline.size()));
+  }
+
+ private:
+  std::array<QLabel*, 3> panels_;
+};
 
 QPushButton* NewBtn(QWidget* parent, const char* name, const QString& text) {
   auto* b = new QPushButton(text, parent);
@@ -297,7 +323,11 @@ QWidget* TSrvPrssCtrlForm::BuildProgramPage() {
     pnlJdg_[size_t(i)]->setMinimumWidth(fontMetrics().horizontalAdvance(MsgText(1269) + QStringLiteral("WWW")));
     jdg->addWidget(pnlJdg_[size_t(i)]);
   }
-  g->addLayout(jdg, 0, 4, 3, 1);
+  auto* jdgRow = new QHBoxLayout;
+  jdgRow->setSpacing(0);
+  jdgRow->addLayout(jdg);
+  jdgRow->addWidget(new CJudgeArrowPanel(page, pnlJdg_));
+  g->addLayout(jdgRow, 0, 4, 3, 1);
   return page;
 }
 

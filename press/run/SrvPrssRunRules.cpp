@@ -87,6 +87,26 @@ QString PrssModeText(int mode) { return MsgText(kMsgModeText[mode >= 0 && mode <
 
 QString PrssStageText(int stage) { return MsgText(kMsgStageText[stage >= 0 && stage <= 7 ? stage : 0]); }
 
+std::vector<QPoint> JudgeArrowOutline(int w, int yTotal, int yPos, int yForce) {
+  constexpr int kHeadLen = 10, kHeadHalf = 4, kHalf = 1;  // 2-pixel lines
+  const int r = std::max(w - 1, kHeadLen + 2 * kHalf + 1), in = r - 2 * kHalf;
+  return {{0, yTotal},
+          {kHeadLen, yTotal - kHeadHalf},
+          {kHeadLen, yTotal - kHalf},
+          {r, yTotal - kHalf},
+          {r, yForce + kHalf},
+          {0, yForce + kHalf},
+          {0, yForce - kHalf},
+          {in, yForce - kHalf},
+          {in, yPos + kHalf},
+          {0, yPos + kHalf},
+          {0, yPos - kHalf},
+          {in, yPos - kHalf},
+          {in, yTotal + kHalf},
+          {kHeadLen, yTotal + kHalf},
+          {kHeadLen, yTotal + kHeadHalf}};
+}
+
 SPrssJudge PrssJudgePanel(uint16_t ppjd, int panel) {
   const int p = panel < 0 || panel > 2 ? 0 : panel;
   const int base = 1264 + 3 * p;  // neither, OK, NG

@@ -5,9 +5,11 @@
 // rows, the glyphs and indicators. CPrssStatDsp keeps the values shown
 // last and tells, pass by pass, which of them changed, so that the window
 // touches only those controls.
+#include <QPoint>
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 #include "data/RegMap.h"
 
@@ -169,6 +171,11 @@ bool ChkKeyFrmt(const SEdtLmt& lmt, QChar key, const QString& text, int selStart
 // its decimals, or `saved` when the text is empty, not a number or outside
 // the limits.
 QString EdtExitText(const SEdtLmt& lmt, const QString& text, const QString& saved);
+// The connector right of the judgement panels: a bar joining the three
+// panels' middles (total at yTotal, then position and load) with a prong to
+// each and an arrow head (10 by 8 pixels) into the total panel, as a filled
+// outline in a connector of width w whose left edge touches the panels.
+std::vector<QPoint> JudgeArrowOutline(int w, int yTotal, int yPos, int yForce);
 // Scaled value of a text; false when it is not a number.
 bool EdtScaled(const QString& text, int dec, int32_t* value);
 QString ScaledText(int32_t value, int dec);

@@ -1,6 +1,8 @@
 // The status pass and the edit rules of the press run window.
 #include <gtest/gtest.h>
 
+#include <QPolygon>
+
 #include "common/MsgText.h"
 #include "press/run/SrvPrssMonit.h"
 #include "press/run/SrvPrssRunRules.h"
@@ -73,6 +75,28 @@ TEST(PrssRunRules, JudgementPanels) {
   EXPECT_EQ(ng.Bg, kPrunRed);
   EXPECT_EQ(ng.Fg, kPrunWhite);
   EXPECT_EQ(PrssJudgePanel((1u << 4) | (1u << 5), 2).Text, MsgText(1271));  // OK is tested first
+}
+
+TEST(PrssRunRules, JudgementArrowJoinsTheThreePanels) {
+  // Panels' middles at 10, 40 and 70 in a connector 20 pixels wide.
+  const std::vector<QPoint> o = JudgeArrowOutline(20, 10, 40, 70);
+  QPolygon poly;
+  for (const QPoint& p : o) {
+    poly << p;
+    EXPECT_GE(p.x(), 0);
+    EXPECT_LE(p.x(), 19);
+  }
+  EXPECT_EQ(o.front(), QPoint(0, 10));  // the head's tip touches the total panel
+  const QRect box = poly.boundingRect();
+  EXPECT_EQ(box.top(), 10 - 4);  // head 8 pixels high
+  EXPECT_EQ(box.bottom(), 70 + 1);
+  // Each prong reaches the panels' edge at its panel's middle; the bar joins them.
+  for (int y : {10, 40, 70}) EXPECT_TRUE(poly.containsPoint(QPoint(1, y), Qt::OddEvenFill)) << y;
+  for (int y : {10, 25, 40, 55, 70}) EXPECT_TRUE(poly.containsPoint(QPoint(18, y), Qt::OddEvenFill)) << y;
+  // Between the prongs the connector is empty.
+  for (int y : {25, 55}) EXPECT_FALSE(poly.containsPoint(QPoint(5, y), Qt::OddEvenFill)) << y;
+  EXPECT_TRUE(poly.containsPoint(QPoint(8, 10 - 2), Qt::OddEvenFill));    // head, above the shaft
+  EXPECT_FALSE(poly.containsPoint(QPoint(12, 10 - 2), Qt::OddEvenFill));  // the head is 10 long
 }
 
 SPrssStat Idle() {
