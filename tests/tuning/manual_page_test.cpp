@@ -96,6 +96,9 @@ TEST_F(ManualPageTest, PreparedPageAndWhatADragRedraws) {
     EXPECT_EQ(bar->isEnabled(), bar->minimum() != bar->maximum());
     EXPECT_EQ(bar->isEnabled(), s.enbScroll[i]);
   }
+  // An adjuster that cannot move shows no arrows.
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(!w->Ctrl("imgAllowLeftVibrtn" + QString(tune::kAdjstrSuffix[i]))->isHidden(), manual::Active(s, i)) << i;
   // Factor gauges by thirds.
   for (int i = 0; i < 6; ++i) {
     auto* g =
@@ -135,6 +138,16 @@ TEST_F(ManualPageTest, PreparedPageAndWhatADragRedraws) {
   ASSERT_TRUE(w->Wizard->ManualAdj(&adj));
   EXPECT_EQ(adj.BandVel, s.a[3].BandNow);
   EXPECT_EQ(adj.GainPos, s.a[0].BandNow);
+  // A library call failing during a drag: tool error 60, the band moved
+  // before the failure stays.
+  RavFns().CalcFactorBandSettingTgtAdjsterWithArgInrtiaRavEriZevi = nullptr;
+  const int32_t moved = s.a[3].BandNow;
+  bar->setSliderDown(true);
+  bar->setValue(bar->value() == bar->minimum() ? bar->value() + 1 : bar->value() - 1);
+  bar->setSliderDown(false);
+  EXPECT_EQ(Codes(), std::vector<int>{60});
+  EXPECT_NE(s.a[3].BandNow, moved);
+  RavFns() = *Rav();
   // The blink: feed-forward 100 and position gain 160 toggle the
   // responsiveness gauge of the feed-forward row on every tick.
   page->S.a[1].BandNow = 100;
