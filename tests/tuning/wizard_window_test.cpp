@@ -23,6 +23,7 @@
 #include "common/MsgBoxFlags.h"
 #include "tests/tuning/RavFixture.h"
 #include "tests/tuning/TuneFakeAxis.h"
+#include "tests/tuning/TuneWindowEnv.h"
 #include "tuning/lib/RcrdFile.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
@@ -48,16 +49,8 @@ class WizardWindowTest : public testing::Test {
   void TearDown() override { RavFns() = *Rav(); }
 
   std::unique_ptr<TVozAzuTuningForm> Open() {
-    SVozAzuTuningEnv env;
-    env.axes = &axes;
-    env.programFolder = QStringLiteral(TAVI_RAV_DIR "/");
-    env.dataFolder = data.path() + "/";
-    env.fileExists = [](const QString& p) { return QFile::exists(p); };
-    env.modeManu = [] { return 0; };
-    env.setModeManu = [](int) {};
-    env.posDecimals = [](int) { return 2; };
-    env.makerMode = [] { return false; };
-    return std::make_unique<TVozAzuTuningForm>(nullptr, 3, 0, 0, -1, 0, QFont(), env);
+    return std::make_unique<TVozAzuTuningForm>(nullptr, 3, 0, 0, -1, 0, QFont(),
+                                               test::OfflineTuneEnv(&axes, data.path()));
   }
   static QString T(TVozAzuTuningForm& w, const char* n) {
     QWidget* c = w.Ctrl(n);
@@ -73,13 +66,7 @@ class WizardWindowTest : public testing::Test {
   static void Next(TVozAzuTuningForm& w) { w.Ctrl<QPushButton>("spdbtnNext")->click(); }
   static void Back(TVozAzuTuningForm& w) { w.Ctrl<QPushButton>("spdbtnBack")->click(); }
   // The tool error codes of the boxes shown, by their texts.
-  static std::vector<int> Codes(const Boxes& b) {
-    std::vector<int> out;
-    for (const MsgBoxRequest& r : b.shown)
-      for (int c = 0; c < 94; ++c)
-        if (r.text == RavErrText(c)) out.push_back(c + 1);
-    return out;
-  }
+  static std::vector<int> Codes(const Boxes& b) { return test::RavToolCodes(b.shown); }
 
   tune::FakeTuneAxis axes;
   QTemporaryDir data;
