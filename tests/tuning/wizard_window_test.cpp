@@ -380,3 +380,168 @@ TEST_F(WizardWindowTest, SwitchingTheDataKindResetsStrokeAndDirection) {
 
 }  // namespace
 }  // namespace tavi
+
+namespace tavi {
+namespace {
+
+void Key(QWidget* w, QChar c) {
+  QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+  QCoreApplication::sendEvent(w, &k);
+}
+// The first sample model with stroke 300, on to the carrier-load page.
+void ToLoadPage(TVozAzuTuningForm& w) {
+  w.Ctrl<QLineEdit>("edtSelectModelNewKindModelStroke")->setText("300");
+  w.Ctrl<QPushButton>("spdbtnNext")->click();
+}
+void Leave(QWidget* w) {
+  QFocusEvent f(QEvent::FocusOut);
+  QCoreApplication::sendEvent(w, &f);
+}
+
+TEST_F(WizardWindowTest, EditsFilterKeysByTheirFormatAndTakeItsFormWhenLeft) {
+  Boxes boxes;
+  auto w = Open();
+  ToLoadPage(*w);
+  ASSERT_EQ(w->NoPage, 1);
+  // The carrier load in kg: three decimals, on all three load edits.
+  for (const char* n : {"edtMassTransportAssignment", "edtTestRunMassTransport"}) {
+    auto* e = w->Ctrl<QLineEdit>(n);
+    e->setText("5.12");
+    Key(e, u'3');
+    Key(e, u'4');
+    Key(e, u'x');
+    EXPECT_EQ(e->text(), "5.123") << n;
+  }
+  EXPECT_EQ(w->Ctrl("edtMassTransport_MassTransport")->property("tag").toInt(), 7);
+  EXPECT_EQ(T(*w, "lblTestRunMassTransport"), RavCaption(36));
+  auto* load = w->Ctrl<QLineEdit>("edtMassTransportAssignment");
+  load->setText("5");
+  Leave(load);
+  EXPECT_EQ(load->text(), "5.000");
+  // Acceleration (identification settings): one integer digit, two decimals.
+  w->Ctrl<QRadioButton>("rdbMassTransportSystemIdentification")->setChecked(true);
+  auto* acc = w->Ctrl<QLineEdit>("edtMassTransportAcceleration");
+  acc->setText("0.3");
+  Key(acc, u'0');
+  Key(acc, u'1');
+  EXPECT_EQ(acc->text(), "0.30");
+  acc->setText("1");
+  Leave(acc);
+  EXPECT_EQ(acc->text(), "1.00");
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(WizardWindowTest, TheLoadMethodSwitchesThePage) {
+  Boxes boxes;
+  auto w = Open();
+  ToLoadPage(*w);
+  ASSERT_EQ(w->NoPage, 1);
+  auto on = [&](const char* n) { return w->Ctrl(n)->isEnabled(); };
+  EXPECT_TRUE(on("edtMassTransportAssignment"));
+  EXPECT_FALSE(on("edtMassTransportStartPosition"));
+  EXPECT_FALSE(on("cmbSlctFinPosSysIdentify"));
+  w->Ctrl<QRadioButton>("rdbMassTransportSystemIdentification")->setChecked(true);
+  EXPECT_FALSE(on("edtMassTransportAssignment"));
+  for (const char* n : {"edtMassTransportStartPosition", "lblMassTransport_Jt", "pnlMassTransport_Jt",
+                        "bitbtnMassTransportStartSystemIdentification", "cmbSlctFinPosSysIdentify",
+                        "rdbMassTransportResultRunGraphCurrent"})
+    EXPECT_TRUE(on(n)) << n;
+  // Around an identification run.
+  w->Wizard->EnblCtrlSysIdentify(false);
+  EXPECT_FALSE(on("edtMassTransportStartPosition"));
+  EXPECT_FALSE(on("bitbtnMassTransportStartSystemIdentification"));
+  EXPECT_TRUE(on("lblMassTransport_Jt"));
+  w->Wizard->EnblCtrlSysIdentify(true);
+  EXPECT_TRUE(on("edtMassTransportStartPosition"));
+  w->Ctrl<QRadioButton>("rdbMassTransportAssignment")->setChecked(true);
+  EXPECT_TRUE(on("edtMassTransportAssignment"));
+  EXPECT_FALSE(on("edtMassTransportStartPosition"));
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(WizardWindowTest, ManualChoicesAreShownAndTheContentsRebuiltThroughTheHook) {
+  Boxes boxes;
+  auto w = Open();
+  auto* base = w->Ctrl<QComboBox>("cmbTuningMethodBaseGain");
+  auto* dir = w->Ctrl<QComboBox>("cmbTuningMethodDirectionality");
+  base->addItems({"a", "b"});
+  base->setCurrentIndex(1);
+  EXPECT_EQ(T(*w, "pnlManualTuningBaseGain"), "b");
+  dir->setCurrentIndex(dir->count() - 1);
+  EXPECT_EQ(T(*w, "pnlManualTuningDirectionality"), dir->currentText());
+  EXPECT_EQ(T(*w, "pnlTestRunDirectionality"), dir->currentText());
+  auto* contents = w->Ctrl<QComboBox>("cmbManualTuningContents");
+  emit contents->activated(0);  // no manual page: nothing happens
+  int calls = 0;
+  w->Wizard->ManualContentsChange = [&] { return ++calls == 1 ? 60 : 0; };
+  emit contents->activated(0);
+  emit contents->activated(0);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(Codes(boxes), std::vector<int>{60});
+}
+
+TEST_F(WizardWindowTest, AnotherRecordFileIsOpenedOrTheOneInUseKept) {
+  QTemporaryDir other;
+  WriteRecords(other.path(), 3);
+  const QString path = other.path() + "/DB_VOZAZU/RcrdAdjsted_D3_M0.oksd";
+  const QString bad = other.path() + "/bad.oksd";
+  QFile f(bad);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a record file");
+  f.close();
+  Boxes boxes;
+  auto w = Open();
+  // No record file yet: the new side, and opening one is offered.
+  EXPECT_FALSE(w->Ctrl("rdbSelectModelLogTuningModel")->isEnabled());
+  auto* open = w->Ctrl<QAbstractButton>("spdbtnOpenFileDatRcrdAdjsted");
+  EXPECT_TRUE(open->isEnabled());
+  QString folder, answer;
+  w->Wizard->OpenFileDlg = [&](const QString& start, const QString& filter) {
+    folder = start;
+    EXPECT_TRUE(filter.endsWith("(*.oksd)"));
+    return answer;
+  };
+  open->click();  // cancelled
+  EXPECT_EQ(folder, QStringLiteral(TAVI_RAV_DIR "/DB_VOZAZU/"));
+  EXPECT_FALSE(w->Ctrl<QRadioButton>("rdbSelectModelLogTuningModel")->isChecked());
+  answer = path;
+  open->click();
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(w->NameFileRcrdAdjsted, path);
+  EXPECT_TRUE(w->Ctrl<QRadioButton>("rdbSelectModelLogTuningModel")->isChecked());
+  EXPECT_EQ(T(*w, "lblSelectModelDenominato"), RavCaption(16) + "3");
+  EXPECT_EQ(T(*w, "lblNameFileDatRcrdAdjsted"), "RcrdAdjsted_D3_M0.oksd");
+  EXPECT_EQ(T(*w, "pnlStrokeLogKindDataSlcted"), "300");
+  // A file that does not read: 80, and the file in use stays.
+  answer = bad;
+  open->click();
+  EXPECT_EQ(folder, other.path() + "/DB_VOZAZU/");
+  EXPECT_EQ(Codes(boxes), std::vector<int>{80});
+  EXPECT_EQ(w->NameFileRcrdAdjsted, path);
+  EXPECT_EQ(T(*w, "lblSelectModelDenominato"), RavCaption(16) + "3");
+  EXPECT_EQ(RavFns().GetQntRcrdDatRcrdAdjstedRavEriZevi(), 3);
+}
+
+TEST_F(WizardWindowTest, TheHeaderCountAndSaveButtonsAreLaidOut) {
+  Boxes boxes;
+  auto w = Open();
+  auto* den = w->Ctrl<QLabel>("lblSelectModelDenominato");
+  EXPECT_GE(den->width(), den->fontMetrics().horizontalAdvance(RavCaption(16) + "32767"));
+  ToSavePage(*w);
+  ASSERT_EQ(w->NoPage, 5);
+  // The model header ends 8 pixels from the strip's right edge.
+  QWidget* stroke = w->Ctrl("pnlStrokeLength");
+  EXPECT_EQ(stroke->x() + stroke->width(), w->Ctrl("pnlModelInformation")->width() - 8);
+  EXPECT_EQ(T(*w, "lblLeadLength"), T(*w, "lblSelectModelNewKindModelLead"));
+  EXPECT_EQ(w->Ctrl("bitbtnSaveDataSave")->nextInFocusChain(), w->Ctrl("bitbtnSaveDataOverWrt"));
+  // The comment takes 32 columns.
+  auto* comment = w->Ctrl<QLineEdit>("edtSelectModelComment");
+  comment->setText(QString(31, u'a'));
+  Key(comment, u'b');
+  Key(comment, u'c');
+  EXPECT_EQ(comment->text(), QString(31, u'a') + "b");
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+}  // namespace
+}  // namespace tavi

@@ -41,6 +41,15 @@ class TTuneWizard : public QObject {
   std::function<bool(wiz::SManualAdj*)> ManualAdj;
   // the library's manual-adjust work table is given up.
   std::function<void()> DeleteManualTbl;
+  // The manual page rebuilt for the contents chosen in
+  // cmbManualTuningContents (0, or the tool code to show: 60, 61).
+  std::function<int()> ManualContentsChange;
+  // Online: the actuator setting stored in the controller reflected into
+  // the model page (after a record file was opened, on a new tuning).
+  std::function<void()> ReflectActuatorSetCntlr;
+  // The open dialog of another record file: the chosen path, empty when
+  // cancelled (null: the platform's dialog).
+  std::function<QString(const QString& folder, const QString& filter)> OpenFileDlg;
 
   // The wizard's state (the window's fields of the same names).
   SDatRcrdAdjsted DatRcrdAdjsted{};
@@ -61,6 +70,10 @@ class TTuneWizard : public QObject {
   void Back();
   // Stores the working record (new or over NoRcrdAdjsted): 0 or 39.
   int SaveDatRcrdAdjsted(bool overwrite);
+  // The identification settings enabled or disabled (around a run).
+  void EnblCtrlSysIdentify(bool on);
+  // Opens another record file (the open-file button).
+  void OpenFileDatRcrdAdjsted();
 
  private:
   template <class T = QWidget>
@@ -84,6 +97,11 @@ class TTuneWizard : public QObject {
   bool NextSave();
   void RunCalcGainTuned(int method);
   void SelectTuningMethod();
+  void SelectMethodMassTransport();
+  void NoGainChange();
+  void SetUnitCrrierLoad();
+  void SetCaptionLeadStroke(int model, int side);
+  void LayoutHdrModel();
   void ApplyModel(const wiz::SModelOut& o);
   void FillBaseGain(bool fromRecord);
 
@@ -114,6 +132,7 @@ class TTuneWizard : public QObject {
   QString programFolder_, dataFolder_;
   std::vector<SDatRcrdAdjsted> recs_;  // the library's records, as last read
   bool flgSelAllEdit_ = false;
+  int rcrdRead_ = 0;  // the last ReadFileRcrdAdjsted's result
   QPoint gpbPos_;  // the record group's place on the model page
 
  protected:
