@@ -12,6 +12,7 @@
 #include "tuning/wizard/WizardNav.h"
 #include "tuning/wizard/WizardNext.h"
 #include "tuning/wizard/WizardRcrd.h"
+#include "tuning/wizard/WizardSMotion.h"
 
 namespace tavi::wiz {
 namespace {
@@ -500,6 +501,26 @@ TEST(WizardRcrd, WhereTheOpenDialogStarts) {
   EXPECT_EQ(RcrdOpenFolder("", "/prog/", "/data/", holds), "/data/DB_VOZAZU/");
   EXPECT_EQ(RcrdOpenFolder("", "/prog/", "/data/", none), "/prog/DB_VOZAZU/");
   EXPECT_EQ(RcrdOpenFolder("", "/prog/", "", holds), "/prog/DB_VOZAZU/");
+}
+
+TEST(WizardSMotion, TheFirstChangedSetAndTheListThatWritesBack) {
+  const SValSMotion init{10, 11, 12, 13, 100};
+  struct Case {
+    SValSMotion now;
+    int sets, first;
+  } cases[] = {
+      {{10, 11, 12, 13, 100}, 4, -1}, {{10, 11, 99, 13, 100}, 4, 2}, {{10, 11, 99, 13, 100}, 1, -1},
+      {{10, 11, 12, 13, 90}, 1, 0},   {{9, 11, 12, 13, 100}, 4, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FirstChangedSMotion(c.now, init, c.sets), c.first) << c.sets;
+  uint16_t addr[25] = {};
+  for (int i = 0; i < 25; ++i) addr[i] = uint16_t(0x100 + i);
+  const SParaList four = ListValSMotion(init, 4, addr, 0x500);
+  EXPECT_EQ(four.Addr, (std::vector<uint16_t>{0x101, 0x107, 0x10d, 0x113, 0x500}));
+  EXPECT_EQ(four.Val, (std::vector<int32_t>{10, 11, 12, 13, 100}));
+  const SParaList one = ListValSMotion(init, 1, addr, 0x500);
+  EXPECT_EQ(one.Addr, (std::vector<uint16_t>{0x101, 0x500}));
+  EXPECT_EQ(one.Val, (std::vector<int32_t>{10, 100}));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ class WizardWindowTest : public testing::Test {
   }
   void TearDown() override { RavFns() = *Rav(); }
 
-  std::unique_ptr<TVozAzuTuningForm> Open() {
+  std::unique_ptr<TVozAzuTuningForm> Open(int axis = -1) {
     SVozAzuTuningEnv env;
     env.axes = &axes;
     env.programFolder = QStringLiteral(TAVI_RAV_DIR "/");
@@ -57,7 +57,7 @@ class WizardWindowTest : public testing::Test {
     env.setModeManu = [](int) {};
     env.posDecimals = [](int) { return 2; };
     env.makerMode = [] { return false; };
-    return std::make_unique<TVozAzuTuningForm>(nullptr, 3, 0, 0, -1, 0, QFont(), env);
+    return std::make_unique<TVozAzuTuningForm>(nullptr, 3, 0, 0, axis, 0, QFont(), env);
   }
   static QString T(TVozAzuTuningForm& w, const char* n) {
     QWidget* c = w.Ctrl(n);
@@ -541,6 +541,79 @@ TEST_F(WizardWindowTest, TheHeaderCountAndSaveButtonsAreLaidOut) {
   Key(comment, u'c');
   EXPECT_EQ(comment->text(), QString(31, u'a') + "b");
   EXPECT_TRUE(boxes.shown.empty());
+}
+
+// Online: S-motion parameters changed during the test run are kept or
+// written back, and a pending restart is offered, before the page changes.
+TEST_F(WizardWindowTest, ChangedSMotionParametersAreKeptOrWrittenBack) {
+  tune::OnlineAxis(axes, true);
+  axes.Item(0, 8, 39, 100);  // the S-motion ratio
+  Boxes boxes;
+  auto w = Open(0);
+  TTuneWizard& z = *w->Wizard;
+  std::vector<wiz::SParaList> written;
+  int writeRc = 0;
+  z.WrtParaList = [&](const wiz::SParaList& l, uint8_t*) {
+    written.push_back(l);
+    return writeRc;
+  };
+  bool restart = false;
+  z.OfferRestart = [&] { return restart; };
+  z.QntGainSet = [] { return 4; };
+  ToLoadPage(*w);
+  w->Ctrl<QRadioButton>("rdbMassTransportAssignment")->setChecked(true);
+  Set(*w, "edtMassTransportAssignment", "1.000");
+  Next(*w);
+  Next(*w);  // standard band
+  ASSERT_EQ(w->NoPage, 4);
+  ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].text.toStdString();
+  const wiz::SValSMotion init = z.ValSMotionInit;
+  EXPECT_EQ(init[0], 11);   // set 0's feed-forward gain
+  EXPECT_EQ(init[4], 100);  // the ratio
+  const uint16_t ffSet2 = axes.ItemAddr(0, 8, 84);
+  axes.regs[{0, ffSet2}] = 90;
+  // Cancel stays; No writes the values before the test run back.
+  boxes.answer = kIdCancel;
+  Next(*w);
+  EXPECT_EQ(w->NoPage, 4);
+  EXPECT_EQ(boxes.shown.back().text, RavConfText(35));
+  boxes.answer = kIdNo;
+  Next(*w);
+  EXPECT_EQ(w->NoPage, 5);
+  ASSERT_EQ(written.size(), 1u);
+  const std::vector<uint16_t> addr{w->ParaInit.Addr[1], w->ParaInit.Addr[7], w->ParaInit.Addr[13],
+                                   w->ParaInit.Addr[19], axes.ItemAddr(0, 8, 39)};
+  EXPECT_EQ(written[0].Addr, addr);
+  EXPECT_EQ(written[0].Val, (std::vector<int32_t>{init[0], init[1], init[2], init[3], 100}));
+  // Back to the test run (which reads the values again), a changed ratio:
+  // Yes keeps it; a failed write back shows 75 and goes on.
+  Back(*w);
+  ASSERT_EQ(w->NoPage, 4);
+  axes.regs[{0, axes.ItemAddr(0, 8, 39)}] = 50;
+  boxes.answer = kIdYes;
+  Back(*w);
+  EXPECT_EQ(w->NoPage, 2);
+  EXPECT_EQ(z.ValSMotionInit[4], 50);
+  Next(*w);
+  ASSERT_EQ(w->NoPage, 4);
+  axes.regs[{0, axes.ItemAddr(0, 8, 39)}] = 60;
+  boxes.answer = kIdNo;
+  writeRc = -1;
+  boxes.shown.clear();
+  Next(*w);
+  EXPECT_EQ(Codes(boxes), std::vector<int>{75});
+  EXPECT_EQ(w->NoPage, 5);
+  // A restart left pending: declined keeps the page.
+  Back(*w);
+  ASSERT_EQ(w->NoPage, 4);
+  z.FlgRestartPend = 1;
+  Next(*w);
+  EXPECT_EQ(w->NoPage, 4);
+  restart = true;
+  boxes.answer = kIdYes;
+  Next(*w);
+  EXPECT_EQ(w->NoPage, 5);
+  EXPECT_EQ(z.FlgRestartPend, 0);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "tuning/wizard/WizardNav.h"
 #include "tuning/window/ui/RavMsgBox.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
+#include "tuning/xfer/RavXfer.h"
 
 namespace tavi {
 
@@ -133,9 +134,20 @@ void TTuneWizard::Guard(int catchAll, const std::function<void()>& body) {
 }
 
 TTuneWizard::TTuneWizard(TVozAzuTuningForm* form, const SVozAzuTuningEnv& env)
-    : QObject(form), form_(form), programFolder_(env.programFolder), dataFolder_(env.dataFolder) {
+    : QObject(form), form_(form), axes_(env.axes), programFolder_(env.programFolder), dataFolder_(env.dataFolder) {
   Call(Fn().GetDatRcrdAdjstedIntlizedRavEriZevi, &DatRcrdAdjsted);
   DatRcrdAdjstedOrg = DatRcrdAdjsted;
+  QntGainSet = [this] { return xfer::GetQntGainSetAxis(form_->NoAxis); };
+  OfferRestart = [this] { return xfer::OfferRestartCntlr(form_->NoAxis); };
+  WrtParaList = [this](const wiz::SParaList& l, uint8_t* pend) {
+    return xfer::WrtParaListRavEriZevi(int(l.Addr.size()), form_->NoAxis, l.Addr.data(), l.Val.data(), pend);
+  };
+  ValSMotionNow = [this] {
+    wiz::SValSMotion v{};
+    if (axes_) xfer::GetValSMotionAll(*axes_, form_->NoAxis, v.data());
+    return v;
+  };
+  if (Online()) ValSMotionInit = ValSMotionNow();
   const auto click = [this](const char* name, auto fn) {
     connect(C<QAbstractButton>(name), &QAbstractButton::clicked, this, fn);
   };
@@ -758,6 +770,8 @@ void TTuneWizard::EnterPage() {
   } else if (n == 2 || n == 3) {
     C("spdbtnDspFormTactTimeCalc")->setEnabled(false);
   } else if (n == 4) {
+    if (Online() && !FlgRestartPend) ValSMotionInit = ValSMotionNow();
+    if (Online() && RefreshGainTestRun) RefreshGainTestRun();
     C("spdbtnDspFormTactTimeCalc")->setEnabled(true);
   } else if (n == 5) {
     if (g->parentWidget() != C("pnlSaveDataLogTuned")) {
@@ -1028,9 +1042,12 @@ void TTuneWizard::NextManual() {
 }
 
 bool TTuneWizard::NextTestRun() {
+  if (!RestartIfPending()) return false;
   auto* g = C("gpbSelectModelTuningLogData");
   g->setEnabled(true);
   SetGroupColor(g, true);
+  // S-motion parameters changed by the test run: keep them or write back.
+  if (!ChkChngValSMotion() || FlgRestartPend) return false;
   ClearDspRcrdAdjsted();
   if (DspGainBeforeAfter(DatRcrdAdjsted) != 0) return false;
   auto* c = C<QComboBox>("cmbNoGain");
@@ -1064,6 +1081,9 @@ void TTuneWizard::Back() {
   if (page == 3) {
     if (MsgBoxRavEriZevi(RavConfText(18), 0x24) != kIdYes) return;
     if (DeleteManualTbl) DeleteManualTbl();
+  }
+  if (page == 4 && Online()) {
+    if (!RestartIfPending() || !BackValSMotion()) return;
   }
   if (page == 1 && Checked("rdbSelectModelLogTuningModel")) SelectRcrd(EBrowse::Select);
   C(wiz::PageTblRavEriZevi[size_t(page)].Panel)->hide();
@@ -1198,6 +1218,61 @@ void TTuneWizard::OpenFileDatRcrdAdjsted() {
   }
   if (Online() && ReflectActuatorSetCntlr) ReflectActuatorSetCntlr();
   SetText("lblNameFileDatRcrdAdjsted", form_->NameFileRcrdAdjsted.section(u'/', -1));
+}
+
+// ---- Online: restart offers and the S-motion parameters of the test run ------------------
+
+// A restart left pending by a write is offered; false keeps the page.
+bool TTuneWizard::RestartIfPending() {
+  if (!FlgRestartPend) return true;
+  if (!OfferRestart || !OfferRestart()) return false;
+  FlgRestartPend = 0;
+  if (RefreshGainTestRun) RefreshGainTestRun();
+  return true;
+}
+
+// The S-motion values written back while the window is locked: 0, or -1
+// (tool error 75 shown).
+int TTuneWizard::WrtValSMotionInit() {
+  const wiz::SParaList l = wiz::ListValSMotion(ValSMotionInit, QntGainSet ? QntGainSet() : 1, form_->ParaInit.Addr.data(),
+                                               axes_ ? axes_->ItemAddr(form_->NoAxis, 8, xfer::kItemRatioSMotion) : uint16_t(0));
+  form_->setEnabled(false);
+  form_->FlgWrtPara = 1;
+  const int rc = WrtParaList ? WrtParaList(l, &FlgRestartPend) : -1;
+  form_->FlgWrtPara = 0;
+  form_->setEnabled(true);
+  if (rc != 0) ShowErr(75);
+  return rc == 0 ? 0 : -1;
+}
+
+// Next on the test-run page: true goes on.
+bool TTuneWizard::ChkChngValSMotion() {
+  if (!Online()) return true;
+  const wiz::SValSMotion now = ValSMotionNow();
+  if (wiz::FirstChangedSMotion(now, ValSMotionInit, QntGainSet ? QntGainSet() : 1) < 0) return true;
+  switch (MsgBoxRavEriZevi(RavConfText(35), 0x23)) {
+    case kIdYes: {
+      ValSMotionInit = now;
+      const int set = DatRcrdAdjsted.NoGainSetTuned;
+      if (tune::CapTune().CapTuningMethod == 1 && set >= 0 && set < 4)
+        DatRcrdAdjsted.GainFfTuned = int16_t(ValSMotionInit[size_t(set)]);
+      return true;
+    }
+    case kIdNo: WrtValSMotionInit(); return true;
+    default: return false;
+  }
+}
+
+// Back from the test-run page: true goes on.
+bool TTuneWizard::BackValSMotion() {
+  if (tune::CapTune().CapSMotionPara != 1) return true;
+  const wiz::SValSMotion now = ValSMotionNow();
+  if (wiz::FirstChangedSMotion(now, ValSMotionInit, QntGainSet ? QntGainSet() : 1) < 0) return true;
+  switch (MsgBoxRavEriZevi(RavConfText(35), 0x23)) {
+    case kIdYes: ValSMotionInit = now; return true;
+    case kIdNo: WrtValSMotionInit(); return !FlgRestartPend;
+    default: return false;
+  }
 }
 
 }  // namespace tavi

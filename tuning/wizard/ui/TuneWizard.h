@@ -16,6 +16,7 @@
 #include "tuning/lib/RavRecords.h"
 #include "tuning/wizard/WizardNext.h"
 #include "tuning/wizard/WizardRcrd.h"
+#include "tuning/wizard/WizardSMotion.h"
 
 class QComboBox;
 class QLabel;
@@ -24,6 +25,9 @@ class QLineEdit;
 namespace tavi {
 
 class TVozAzuTuningForm;
+namespace tune {
+class ITuneAxis;
+}
 struct SVozAzuTuningEnv;
 
 class TTuneWizard : public QObject {
@@ -50,6 +54,16 @@ class TTuneWizard : public QObject {
   // The open dialog of another record file: the chosen path, empty when
   // cancelled (null: the platform's dialog).
   std::function<QString(const QString& folder, const QString& filter)> OpenFileDlg;
+  // The test-run page's gain display refreshed (after a restart).
+  std::function<void()> RefreshGainTestRun;
+  // Online services with the tuning tool's transfers as defaults (tests
+  // replace them): the gain-set count, the restart offer (true: restarted),
+  // a locked parameter write (0 or -1; *restartPending as the write leaves
+  // it) and the S-motion values of the register image.
+  std::function<int()> QntGainSet;
+  std::function<bool()> OfferRestart;
+  std::function<int(const wiz::SParaList&, uint8_t* restartPending)> WrtParaList;
+  std::function<wiz::SValSMotion()> ValSMotionNow;
 
   // The wizard's state (the window's fields of the same names).
   SDatRcrdAdjsted DatRcrdAdjsted{};
@@ -62,6 +76,10 @@ class TTuneWizard : public QObject {
   int NoRuleSmplTune = -1;
   int NoGainSet = 0;
   wiz::STuned Tuned;
+  // The S-motion values before the test run, and a controller restart left
+  // pending by a parameter write.
+  wiz::SValSMotion ValSMotionInit{};
+  uint8_t FlgRestartPend = 0;
   std::vector<int> Cands;     // record Nos. of the candidates
 
   // 0, or the tool code shown.
@@ -95,6 +113,10 @@ class TTuneWizard : public QObject {
   void NextManual();
   bool NextTestRun();
   bool NextSave();
+  bool RestartIfPending();
+  bool ChkChngValSMotion();
+  bool BackValSMotion();
+  int WrtValSMotionInit();
   void RunCalcGainTuned(int method);
   void SelectTuningMethod();
   void SelectMethodMassTransport();
@@ -129,6 +151,7 @@ class TTuneWizard : public QObject {
   QString LibName(int kind) const;
 
   TVozAzuTuningForm* form_;
+  const tune::ITuneAxis* axes_;
   QString programFolder_, dataFolder_;
   std::vector<SDatRcrdAdjsted> recs_;  // the library's records, as last read
   bool flgSelAllEdit_ = false;
