@@ -562,8 +562,14 @@ TEST_F(WizardWindowTest, ChangedSMotionParametersAreKeptOrWrittenBack) {
   z.QntGainSet = [] { return 4; };
   ToLoadPage(*w);
   w->Ctrl<QRadioButton>("rdbMassTransportAssignment")->setChecked(true);
+  // The gain-set choices: "*" for the gains read at opening, then the four sets.
+  auto* noGain = w->Ctrl<QComboBox>("cmbNoGain");
+  ASSERT_EQ(noGain->count(), 5);
+  EXPECT_EQ(noGain->itemText(0), RavCaption(182));
+  EXPECT_EQ(noGain->itemText(4), "3");
   Set(*w, "edtMassTransportAssignment", "1.000");
   Next(*w);
+  EXPECT_EQ(w->Ctrl<QComboBox>("cmbNoGainAdjsting")->currentIndex(), 1);  // no tuned set yet
   Next(*w);  // standard band
   ASSERT_EQ(w->NoPage, 4);
   ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].text.toStdString();
@@ -614,6 +620,34 @@ TEST_F(WizardWindowTest, ChangedSMotionParametersAreKeptOrWrittenBack) {
   Next(*w);
   EXPECT_EQ(w->NoPage, 5);
   EXPECT_EQ(z.FlgRestartPend, 0);
+}
+
+// A rotary actuator: gear ratio and swing angle captions that fit, the
+// load in kgm² on all three load labels with six decimals.
+TEST_F(WizardWindowTest, ARotaryActuatorTakesItsCaptionsAndLoadFormat) {
+  Boxes boxes;
+  auto w = Open();
+  auto* models = w->Ctrl<QComboBox>("cmbSelectModelNewKindModel");
+  models->setCurrentIndex(models->findText("RT40-T"));
+  ASSERT_GE(models->currentIndex(), 0);
+  emit models->activated(models->currentIndex());
+  for (const auto& [n, cap] : {std::pair<const char*, int>{"lblSelectModelNewKindModelLead", 191},
+                               {"lblSelectModelNewKindModelStroke", 192}}) {
+    auto* l = w->Ctrl<QLabel>(n);
+    EXPECT_EQ(l->text(), RavCaption(cap));
+    EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << n;
+  }
+  ToLoadPage(*w);
+  ASSERT_EQ(w->NoPage, 1);
+  ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].text.toStdString();
+  for (const char* n : {"lblMassTransportAssignment", "lblTestRunMassTransport", "lblMassTransport_MassTransport"})
+    EXPECT_EQ(T(*w, n), RavCaption(166)) << n;
+  EXPECT_EQ(T(*w, "lblLeadLength"), RavCaption(191));
+  auto* load = w->Ctrl<QLineEdit>("edtMassTransportAssignment");
+  load->setText("0.00012");
+  Key(load, u'5');
+  Key(load, u'6');
+  EXPECT_EQ(load->text(), "0.000125");
 }
 
 }  // namespace

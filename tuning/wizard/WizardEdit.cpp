@@ -46,7 +46,9 @@ bool Entered(QStringView name) {
 
 }  // namespace
 
-const SFrmtVal* FrmtEdit(int tag) { return tag >= 0 && tag < int(kFrmtEdit.size()) ? &kFrmtEdit[size_t(tag)] : nullptr; }
+const SFrmtVal* FrmtEdit(int tag) {
+  return tag >= 0 && tag < int(kFrmtEdit.size()) ? &kFrmtEdit[size_t(tag)] : nullptr;
+}
 
 bool SelAllOnEnter(QStringView name) { return Entered(name); }
 

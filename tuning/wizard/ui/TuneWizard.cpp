@@ -230,7 +230,8 @@ bool TTuneWizard::eventFilter(QObject* o, QEvent* e) {
     case QEvent::FocusOut:
       flgSelAllEdit_ = false;
       if (wiz::ReFrmtOnExit(name))
-        if (const SFrmtVal* f = wiz::FrmtEdit(edit->property("tag").toInt())) edit->setText(ReFrmtText(*f, edit->text()));
+        if (const SFrmtVal* f = wiz::FrmtEdit(edit->property("tag").toInt()))
+          edit->setText(ReFrmtText(*f, edit->text()));
       break;
     case QEvent::KeyPress: {
       auto* k = static_cast<QKeyEvent*>(e);
@@ -763,12 +764,24 @@ void TTuneWizard::EnterPage() {
     if (Checked("rdbSelectModelNewTuningModel")) ClearDspRcrdAdjsted();
   } else if (n == 1) {
     C("spdbtnDspFormTactTimeCalc")->setEnabled(false);
+    // The gain sets whose gains the record may keep; "*" first for the
+    // loaded record's own.
+    auto* c = C<QComboBox>("cmbNoGain");
+    c->clear();
+    if (!wiz::IsEmptyGainBefore(DatRcrdAdjstedOrg)) c->addItem(RavCaption(182));
+    for (int i = 0; i < QntSets(); ++i) c->addItem(Num(i));
+    c->setCurrentIndex(0);
     auto* e = C<QLineEdit>(Checked("rdbMassTransportAssignment") ? "edtMassTransportAssignment"
                                                                  : "edtMassTransportStartPosition");
     e->setFocus();
     e->selectAll();
   } else if (n == 2 || n == 3) {
     C("spdbtnDspFormTactTimeCalc")->setEnabled(false);
+    if (n == 2) {
+      auto* c = C<QComboBox>("cmbNoGainAdjsting");
+      const int set = DatRcrdAdjsted.NoGainSetTuned;
+      c->setCurrentIndex(!Online() || QntSets() < 2 ? 0 : set != -1 ? set : 1);
+    }
   } else if (n == 4) {
     if (Online() && !FlgRestartPend) ValSMotionInit = ValSMotionNow();
     if (Online() && RefreshGainTestRun) RefreshGainTestRun();
@@ -1047,12 +1060,13 @@ bool TTuneWizard::NextTestRun() {
   g->setEnabled(true);
   SetGroupColor(g, true);
   // S-motion parameters changed by the test run: keep them or write back.
-  if (!ChkChngValSMotion() || FlgRestartPend) return false;
+  if ((Online() && !KeepOrWriteBackSMotion(true)) || FlgRestartPend) return false;
   ClearDspRcrdAdjsted();
   if (DspGainBeforeAfter(DatRcrdAdjsted) != 0) return false;
   auto* c = C<QComboBox>("cmbNoGain");
   if (c->findText(RavCaption(182)) < 0) c->setCurrentIndex(NoGainSet != -1 ? NoGainSet : 0);
   else c->setCurrentIndex(0);
+  NoGainChange();
   return true;
 }
 
@@ -1083,7 +1097,8 @@ void TTuneWizard::Back() {
     if (DeleteManualTbl) DeleteManualTbl();
   }
   if (page == 4 && Online()) {
-    if (!RestartIfPending() || !BackValSMotion()) return;
+    if (!RestartIfPending()) return;
+    if (tune::CapTune().CapSMotionPara == 1 && !KeepOrWriteBackSMotion(false)) return;
   }
   if (page == 1 && Checked("rdbSelectModelLogTuningModel")) SelectRcrd(EBrowse::Select);
   C(wiz::PageTblRavEriZevi[size_t(page)].Panel)->hide();
@@ -1123,8 +1138,9 @@ void TTuneWizard::SelectMethodMassTransport() {
 }
 
 void TTuneWizard::EnblCtrlSysIdentify(bool on) {
-  for (const char* n : {"edtMassTransportStartPosition", "edtMassTransportEndPosition", "edtMassTransport_MassTransport",
-                        "edtMassTransportAcceleration", "edtMassTransportDeceleration", "edtMassTransportVelocity",
+  for (const char* n : {"edtMassTransportStartPosition", "edtMassTransportEndPosition",
+                        "edtMassTransport_MassTransport", "edtMassTransportAcceleration",
+                        "edtMassTransportDeceleration", "edtMassTransportVelocity",
                         "bitbtnSetPtnRunFastestSysIdentify", "cmbSlctFinPosSysIdentify",
                         "bitbtnMassTransportStartSystemIdentification", "spdbtnSaveCsvBitmapMovResultSysIdentify"})
     C(n)->setEnabled(on);
@@ -1150,7 +1166,8 @@ void TTuneWizard::SetCaptionLeadStroke(int model, int side) {
   int32_t type = 0;
   if (Call(Fn().GetTypeMotionRavEriZevi, int32_t(model), &type) != 0) type = 0;
   const QString pfx = side ? "lblSelectModelLogKindModel" : "lblSelectModelNewKindModel";
-  for (const auto& [sfx, cap] : {std::pair<const char*, int>{"Lead", type == 1 ? 191 : 2}, {"Stroke", type == 1 ? 192 : 3}}) {
+  const std::pair<const char*, int> caps[2] = {{"Lead", type == 1 ? 191 : 2}, {"Stroke", type == 1 ? 192 : 3}};
+  for (const auto& [sfx, cap] : caps) {
     auto* l = form_->Ctrl<QLabel>(pfx + QLatin1String(sfx));
     if (!l) ToolErr(16);
     // The label grows or shrinks with its caption; it keeps its place.
@@ -1160,8 +1177,10 @@ void TTuneWizard::SetCaptionLeadStroke(int model, int side) {
 }
 
 void TTuneWizard::LayoutHdrModel() {
-  const char* side = Checked("rdbSelectModelNewTuningModel") ? "lblSelectModelNewKindModel" : "lblSelectModelLogKindModel";
-  for (const auto& [to, from] : {std::pair<const char*, const char*>{"lblLeadLength", "Lead"}, {"lblStrokeLength", "Stroke"}}) {
+  const char* side =
+      Checked("rdbSelectModelNewTuningModel") ? "lblSelectModelNewKindModel" : "lblSelectModelLogKindModel";
+  const std::pair<const char*, const char*> hdr[2] = {{"lblLeadLength", "Lead"}, {"lblStrokeLength", "Stroke"}};
+  for (const auto& [to, from] : hdr) {
     auto* l = C<QLabel>(to);
     l->setText(form_->Ctrl<QLabel>(QLatin1String(side) + QLatin1String(from))->text());
     l->adjustSize();
@@ -1190,10 +1209,10 @@ void TTuneWizard::NoGainChange() {
 }
 
 void TTuneWizard::OpenFileDatRcrdAdjsted() {
-  const QString folder = wiz::RcrdOpenFolder(form_->NameFileRcrdAdjsted, programFolder_, dataFolder_,
-                                             [](const QString& f) {
-                                               return !QDir(f).entryList({QStringLiteral("*.oksd")}, QDir::Files).isEmpty();
-                                             });
+  const auto holdsRcrd = [](const QString& f) {
+    return !QDir(f).entryList({QStringLiteral("*.oksd")}, QDir::Files).isEmpty();
+  };
+  const QString folder = wiz::RcrdOpenFolder(form_->NameFileRcrdAdjsted, programFolder_, dataFolder_, holdsRcrd);
   const QString filter = RavLangBlock(RavLang()) == 0 ? QStringLiteral("調整記録ﾃﾞｰﾀﾌｧｲﾙ (*.oksd)")
                                                       : QStringLiteral("Adjustment record file (*.oksd)");
   const QString path = OpenFileDlg ? OpenFileDlg(folder, filter)
@@ -1234,8 +1253,8 @@ bool TTuneWizard::RestartIfPending() {
 // The S-motion values written back while the window is locked: 0, or -1
 // (tool error 75 shown).
 int TTuneWizard::WrtValSMotionInit() {
-  const wiz::SParaList l = wiz::ListValSMotion(ValSMotionInit, QntGainSet ? QntGainSet() : 1, form_->ParaInit.Addr.data(),
-                                               axes_ ? axes_->ItemAddr(form_->NoAxis, 8, xfer::kItemRatioSMotion) : uint16_t(0));
+  const uint16_t addrRatio = axes_ ? axes_->ItemAddr(form_->NoAxis, 8, xfer::kItemRatioSMotion) : uint16_t(0);
+  const wiz::SParaList l = wiz::ListValSMotion(ValSMotionInit, QntSets(), form_->ParaInit.Addr.data(), addrRatio);
   form_->setEnabled(false);
   form_->FlgWrtPara = 1;
   const int rc = WrtParaList ? WrtParaList(l, &FlgRestartPend) : -1;
@@ -1245,34 +1264,25 @@ int TTuneWizard::WrtValSMotionInit() {
   return rc == 0 ? 0 : -1;
 }
 
-// Next on the test-run page: true goes on.
-bool TTuneWizard::ChkChngValSMotion() {
-  if (!Online()) return true;
+// S-motion parameters changed since the test-run page was entered
+// (confirmation 35): Yes keeps them (Next: the tuned set's feed-forward
+// gain too), No writes the values before back. False keeps the page.
+bool TTuneWizard::KeepOrWriteBackSMotion(bool next) {
   const wiz::SValSMotion now = ValSMotionNow();
-  if (wiz::FirstChangedSMotion(now, ValSMotionInit, QntGainSet ? QntGainSet() : 1) < 0) return true;
+  if (wiz::FirstChangedSMotion(now, ValSMotionInit, QntSets()) < 0) return true;
   switch (MsgBoxRavEriZevi(RavConfText(35), 0x23)) {
     case kIdYes: {
       ValSMotionInit = now;
       const int set = DatRcrdAdjsted.NoGainSetTuned;
-      if (tune::CapTune().CapTuningMethod == 1 && set >= 0 && set < 4)
+      if (next && tune::CapTune().CapTuningMethod == 1 && set >= 0 && set < 4)
         DatRcrdAdjsted.GainFfTuned = int16_t(ValSMotionInit[size_t(set)]);
       return true;
     }
-    case kIdNo: WrtValSMotionInit(); return true;
+    case kIdNo: WrtValSMotionInit(); return next || !FlgRestartPend;
     default: return false;
   }
 }
 
-// Back from the test-run page: true goes on.
-bool TTuneWizard::BackValSMotion() {
-  if (tune::CapTune().CapSMotionPara != 1) return true;
-  const wiz::SValSMotion now = ValSMotionNow();
-  if (wiz::FirstChangedSMotion(now, ValSMotionInit, QntGainSet ? QntGainSet() : 1) < 0) return true;
-  switch (MsgBoxRavEriZevi(RavConfText(35), 0x23)) {
-    case kIdYes: ValSMotionInit = now; return true;
-    case kIdNo: WrtValSMotionInit(); return !FlgRestartPend;
-    default: return false;
-  }
-}
+int TTuneWizard::QntSets() const { return QntGainSet ? QntGainSet() : 1; }
 
 }  // namespace tavi

@@ -114,9 +114,9 @@ class TTuneWizard : public QObject {
   bool NextTestRun();
   bool NextSave();
   bool RestartIfPending();
-  bool ChkChngValSMotion();
-  bool BackValSMotion();
+  bool KeepOrWriteBackSMotion(bool next);
   int WrtValSMotionInit();
+  int QntSets() const;
   void RunCalcGainTuned(int method);
   void SelectTuningMethod();
   void SelectMethodMassTransport();
