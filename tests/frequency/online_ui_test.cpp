@@ -3,7 +3,9 @@
 // connected axis, a standing run on both channels, the analysis, the
 // resonance written to the controller, and a run the lost axis ends. The
 // window's own timers drive the sequence, the engine and the sequencer;
-// the test moves the simulator's clock and recorder.
+// the test moves the simulator's clock and recorder. With TAVI_FRANA_SHOT
+// set (docs/screenshots/frequency-online.sh), the result page after the
+// run is saved there as a picture.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -157,6 +159,10 @@ TEST_F(FranaWindowTest, SamplesFindsAndWritesTheResonanceThenALostAxisEndsARun) 
   EXPECT_TRUE(w->rbTrq->isChecked());
   EXPECT_NEAR(FirstPeak(*w), kFr, 2 * kBin) << "torque current";
   EXPECT_EQ(w->pcFft->currentIndex(), 1);
+  if (const QString shot = qEnvironmentVariable("TAVI_FRANA_SHOT"); !shot.isEmpty()) {
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(shot)) << shot.toStdString();
+  }
   w->pcFft->setCurrentIndex(0);
   w->rbVel->click();
   EXPECT_NEAR(FirstPeak(*w), kFr, 2 * kBin) << "velocity";
