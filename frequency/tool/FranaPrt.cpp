@@ -5,6 +5,7 @@
 
 #include "common/NumUtil.h"
 #include "frequency/core/AnlyFft.h"
+#include "frequency/core/FranaNum.h"
 
 namespace tavi {
 
@@ -59,6 +60,27 @@ int CalcQntPagePrtFrana(int end, int first, int c, int groups, int rowsPerPage) 
   if (rest <= 0) return 1;
   const int64_t perPage = int64_t(groups) * rowsLater;
   return int(1 + (rest + perPage - 1) / perPage);
+}
+
+bool ChkKeyRngPrtFrana(const SFrmtRngPrt& f, QChar key, const QString& text, int caret, int sel) {
+  if (key == u'\t' || key == u'\r' || key == QChar(0x1b) || key == u'\b') return true;
+  const bool all = sel > 0 && sel >= int(text.size());
+  const QString t = all ? QString() : text;
+  const int at = all ? 0 : caret;
+  const int point = int(t.indexOf(u'.'));
+  if (key == u'.') return f.Dec > 0 && point < 0;
+  if (!key.isDigit() || key.unicode() > u'9') return false;
+  if (point < 0) return t.size() < f.Int;
+  if (at > point) return int(t.size()) - point - 1 < f.Dec;
+  return point < f.Int;
+}
+
+int CommitRngPrtFrana(const SFrmtRngPrt& f, bool isTo, double other, const QString& text, double* value) {
+  double v = 0;
+  if (TextToDbl_Frana(text, &v) != 0) return -1;
+  const double lo = isTo ? other : f.Min, hi = isTo ? f.Max : other;
+  *value = std::min(std::max(v, lo), hi);
+  return 0;
 }
 
 }  // namespace tavi

@@ -2,6 +2,9 @@
 // The frequency tool's list prints without a printer: which samples a
 // range prints, how many column groups fit across a page and how many
 // pages a list takes.
+#include <QChar>
+#include <QString>
+
 #include <cstdint>
 
 namespace tavi {
@@ -35,5 +38,25 @@ constexpr int kQntRowCondSmpl = 2, kQntRowCondTrgt = 7, kQntRowCondRslt = 5;
 // 1 + ceil(rest / (groups x (rowsPerPage - 2))). -1 when a page holds no
 // data row (rowsPerPage - c - 3 or rowsPerPage - 2 below 1) or groups < 1.
 int CalcQntPagePrtFrana(int end, int first, int c, int groups, int rowsPerPage);
+
+// The format of a print-range edit.
+struct SFrmtRngPrt {
+  double Min = 0;
+  double Max = 0;
+  uint8_t Int = 0;  // integer digits
+  uint8_t Dec = 0;  // decimals
+};
+
+// A key typed into a print-range edit with the caret at caret and sel
+// characters selected: true when it may go into the text. Tab, Enter, Esc
+// and Backspace pass; a point or a digit only within the format's digits;
+// any other key (a sign too) is refused.
+bool ChkKeyRngPrtFrana(const SFrmtRngPrt& f, QChar key, const QString& text, int caret, int sel);
+
+// Commits a range edit's text: a "to" edit is kept within the group's
+// "from" value and the format's maximum, a "from" edit within the format's
+// minimum and the "to" value. 0 with *value set, or -1 (nothing changes)
+// when the text does not parse.
+int CommitRngPrtFrana(const SFrmtRngPrt& f, bool isTo, double other, const QString& text, double* value);
 
 }  // namespace tavi

@@ -428,5 +428,49 @@ TEST(FranaPrt, RangesGroupsAndPages) {
         << p.end << " rows, " << p.groups << " groups, " << p.rows << " a page";
 }
 
+// The print dialog's range edits: the key filter against the format and
+// the commit within the group's other value and the format's limits.
+TEST(FranaPrt, RangeEditKeysAndCommit) {
+  const SFrmtRngPrt time{0.0, 29.999, 4, 3};
+  const SFrmtRngPrt whole{0.0, 30.0, 2, 0};
+  struct Key {
+    const SFrmtRngPrt* f;
+    char16_t key;
+    const char* text;
+    int caret, sel;
+    bool ok;
+  } keys[] = {
+      {&time, u'5', "123", 3, 0, true},   {&time, u'5', "1234", 4, 0, false},  // integer digits
+      {&time, u'5', "1234", 0, 4, true},                                          // all selected: empty
+      {&time, u'.', "12", 2, 0, true},    {&time, u'.', "1.2", 3, 0, false},   {&whole, u'.', "1", 1, 0, false},
+      {&time, u'5', "1.23", 4, 0, true},  {&time, u'5', "1.234", 5, 0, false},  // decimals
+      {&time, u'5', "1234.5", 0, 0, false}, {&time, u'5', "12.5", 0, 0, true},  // before the point
+      {&time, u'-', "", 0, 0, false},     {&time, u'a', "1", 1, 0, false},
+      {&time, u'\t', "1", 1, 0, true},    {&time, u'\b', "1", 1, 0, true},
+  };
+  for (const Key& k : keys)
+    EXPECT_EQ(ChkKeyRngPrtFrana(*k.f, QChar(k.key), QString::fromLatin1(k.text), k.caret, k.sel), k.ok)
+        << char(k.key) << " into " << k.text << " at " << k.caret;
+
+  struct Commit {
+    bool isTo;
+    double other;
+    const char* text;
+    int rc;
+    double value;
+  } commits[] = {
+      {true, 1.0, "50", 0, 29.999},   // a "to" above the maximum
+      {true, 1.0, "0.5", 0, 1.0},     // a "to" below the "from"
+      {false, 2.0, "3", 0, 2.0},      // a "from" above the "to"
+      {false, 2.0, "0.25", 0, 0.25},
+      {false, 2.0, "abc", -1, 7.0},   // unparsable: unchanged
+  };
+  for (const Commit& c : commits) {
+    double v = 7.0;
+    EXPECT_EQ(CommitRngPrtFrana(time, c.isTo, c.other, QString::fromLatin1(c.text), &v), c.rc) << c.text;
+    EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace tavi
