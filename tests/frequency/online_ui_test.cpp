@@ -129,6 +129,8 @@ TEST_F(FranaWindowTest, SamplesFindsAndWritesTheResonanceThenALostAxisEndsARun) 
   EXPECT_EQ(w->Model().Dat().MaskAxis, 1);
   EXPECT_TRUE(w->sbtnStartSmpl->isEnabled());
   EXPECT_TRUE(w->tbtnEditPnt->isEnabled());
+  w->tbtnEditPnt->click();
+  EXPECT_EQ(host.editPntOpened, 0) << "the axis's position editor";
   ASSERT_EQ(w->cmbNoAxisWrt->count(), 1);
   EXPECT_EQ(w->cmbNoAxisWrt->itemText(0), QStringLiteral("0"));
   // The end points and the dwell follow the motion box.
