@@ -302,6 +302,7 @@ void CSimAxis::BuildMap() {
   SetItemLong(2, kMnmx, 0, static_cast<uint32_t>(cfg_.Channels));
   SetItemLong(2, kMnrc, 0, 1000);
   FillParameters();
+  InitSMotion();
   if (cfg_.ServoPress) InitPress();
   if (cfg_.AlarmClock) SetItemLong(0, 5, 0, ItemLong(0, 5) | (1u << 2));  // SUP2: history times are a clock
   if (cfg_.Iopn >= 0) SetItemLong(7, 1, 0, static_cast<uint32_t>(cfg_.Iopn));

@@ -179,6 +179,10 @@ struct SAxisConfig {
   // list; the natural frequencies of the vibration sets are 64, 68, 72).
   SPlantConfig Plant;
   std::vector<int> Region8Missing;
+  // The S-motion items as the controller starts (SimSMotion.cpp): the
+  // position feed-forward gains of gain sets 0..3 (8,32/78/84/90), then the
+  // S-motion ratio (8,39).
+  uint32_t SMotionItems[5] = {0, 0, 0, 0, 0};
 };
 
 // One region of the simulated map report.
@@ -352,6 +356,7 @@ class CSimAxis final : public CSimStation {
   bool IsQvModel() const;
   void InitQv();
   static constexpr int kQvRecords = 264;
+  void InitSMotion();
   // The mode last told has not taken effect yet.
   bool ManuPending();
   bool ItemListed(int region, int item) const;
