@@ -166,6 +166,7 @@ TEST_F(TuneSim, WindowReadsTheControllersGainSetsCapabilitiesAndActuator) {
     if (!c.fourSets)
       for (int item = 77; item <= 94; ++item) cfg.Region8Missing.push_back(item);
     if (!c.sMotion) cfg.Region8Missing.push_back(39);
+    cfg.Tune.Atyp = 1 << 18;
     sim::CSimAxis& ctl = own.AddAxis(cfg);
     for (int i = 0; i < tune::kQntParaInit; ++i) {
       const auto [region, item] = tune::ParaInitItem(3, i);
@@ -187,6 +188,7 @@ TEST_F(TuneSim, WindowReadsTheControllersGainSetsCapabilitiesAndActuator) {
     EXPECT_EQ(tune::CapTune().CapSysIdentify, 1);
     EXPECT_EQ(tune::CapTune().CapMonitVel, 1);
     EXPECT_EQ(tune::CapTune().CapSMotionPara, c.sMotion ? 1 : 0);
+    EXPECT_EQ(tune::RegImageTuneAxis().ItemLong(0, 6, 6), 1 << 18);  // ATYP as configured
     // The feed-forward gains of the sets and the S-motion ratio as found;
     // the servo-monitor engine and the motion sequencer work on the axis.
     EXPECT_EQ(w->ValSMotionInit[0], 101);
