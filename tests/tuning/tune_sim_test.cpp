@@ -86,7 +86,7 @@ class TuneSim : public testing::Test {
     return env;
   }
   SVozAzuTuningEnv WindowEnv(int* mode) {
-    SVozAzuTuningEnv env = TuneWindowEnv(&tune::RegImageTuneAxis(), mode);
+    SVozAzuTuningEnv env = test::TuneWindowEnv(&tune::RegImageTuneAxis(), mode);
     env.liveAxes = true;
     return env;
   }

@@ -38,6 +38,7 @@ namespace tavi {
 namespace {
 
 using tune::FakeTuneAxis;
+using tune::OnlineAxis;
 
 // Boxes shown, answered with a given button.
 struct Boxes {
@@ -62,7 +63,7 @@ class TuneWindowTest : public testing::Test {
   void TearDown() override { RavFns() = *Rav(); }
 
   SVozAzuTuningEnv Env(int* mode) {
-    SVozAzuTuningEnv env = TuneWindowEnv(&axes, mode);
+    SVozAzuTuningEnv env = test::TuneWindowEnv(&axes, mode);
     env.axisClosed = [this](int a) { closedAxes.push_back(a); };
     return env;
   }
@@ -167,20 +168,6 @@ TEST_F(TuneWindowTest, ConstructionFailuresAreShownAndOpenNothing) {
   }
 }
 
-// An online axis with four gain sets or one.
-void OnlineAxis(FakeTuneAxis& ax, bool fourSets) {
-  ax.axes[0] = {};
-  for (int i = 0; i < tune::kQntParaInit; ++i) {
-    if (!fourSets && i >= 6 && i < 24) continue;
-    const auto [region, item] = tune::ParaInitItem(3, i);
-    ax.Item(0, region, item, 10 + i);
-  }
-  ax.Item(0, 0, 5, 0x2);
-  ax.Item(0, 2, 54, 0x100);
-  ax.Item(0, 0, 2, 0);  // no S-motion run
-  ax.Item(0, 6, 14, 1);  // actuator setting: model 1
-  ax.Item(0, 6, 15, 0);
-}
 
 TEST_F(TuneWindowTest, OnlineWindowReadsItsAxis) {
   for (bool four : {true, false}) {

@@ -100,6 +100,7 @@ TVozAzuTuningForm::TVozAzuTuningForm(QWidget* owner, int16_t variantDrv, int16_t
     InitPageSelectModel();
     if (NoAxis >= 0) ReflectActuatorSetCntlr();
     Wizard = new TTuneWizard(this, env_);
+    Wizard->ReflectActuatorSetCntlr = [this] { ReflectActuatorSetCntlr(); };
     // After the wizard's edit filters, so that these see the keys first.
     InstallKeyFilters();
   } catch (const SInfoErrRavEriZeviTool& e) {
