@@ -98,6 +98,7 @@ void ParaRavEriZeviExecute(TMainForm& main) {
   env.posDecimals = [](int a) { return PosDecimals(a); };
   env.makerMode = [] { return EnvSetting.ModeMaker != 0; };
   env.axisClosed = [&main](int a) { LockPntTools(main, a, false); };
+  env.liveAxes = true;
   TVozAzuTuningForm* form = nullptr;
   try {
     form = new TVozAzuTuningForm(nullptr, variant, kind, modeManu, axis, 0, main.font(), std::move(env));
@@ -112,6 +113,11 @@ void ParaRavEriZeviExecute(TMainForm& main) {
   sub->setFixedSize(sub->sizeHint());
   InstallTactOpener(form, axes);
   InstallManualPage(form);
+  // Other windows may load other attribute data meanwhile: the window loads
+  // its own again whenever it becomes the active one.
+  QObject::connect(main.MdiArea(), &QMdiArea::subWindowActivated, form, [form, sub](QMdiSubWindow* active) {
+    if (active == sub) form->FormActivate();
+  });
   form->show();
   if (axis >= 0) LockPntTools(main, axis, true);
 }

@@ -332,6 +332,7 @@ void CSimAxis::BuildMap() {
     std::lock_guard<std::recursive_mutex> g(m_);
     recorder_.Install(*this);
   }
+  InitTune();
   // STAT bit 18: the PIO port codes stand in the high bytes.
   if (cfg_.Recorder.PortHighByte) SetLiveBits(LiveItem::Stat, 1u << 18, 0);
   RefreshStatus();
