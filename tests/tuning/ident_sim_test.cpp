@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 
 #include <atomic>
-#include <cstdio>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -32,6 +32,8 @@ namespace {
 // The sample data's SL42-M (model 1) with a 10 mm lead on a 400 mm stroke.
 constexpr int32_t kModel = 1, kLead = 10000, kStroke = 400;
 constexpr double kPi = 3.14159265358979323846;
+// Friction on each of the plant's two masses: N per m/s, N.
+constexpr double kViscous = 30, kCoulomb = 5;
 
 // The window as the sequence sees it.
 struct FakeWin : ISysIdentWin {
@@ -102,6 +104,8 @@ class IdentSimTest : public test::SimRecorderRig {
     c.Plant.Vertical = vertical;
     c.Plant.NPerAmp = KtNm() / R();
     c.Plant.Noise = 0.5;
+    c.Plant.Viscous = kViscous;
+    c.Plant.Coulomb = kCoulomb;
     id.reset();
     motion.reset();
     engine.reset();
@@ -120,7 +124,7 @@ class IdentSimTest : public test::SimRecorderRig {
     t.ReadyLimitMs = 2000;
     id = std::make_unique<CSysIdent>(0, *rav, *engine->core, engine->chart, *motion, win, t);
     id->SetClock([this] { return now.load(); });
-    Poll(true);
+    PollStatus(true);
   }
 
   SIdentRun Run(double payload, bool vertical) const {
@@ -146,17 +150,6 @@ class IdentSimTest : public test::SimRecorderRig {
     return r;
   }
 
-  // The main window's status poll of the axis.
-  void Poll(bool force = false) {
-    if (!force && !IsPollStatRcvd(0)) return;
-    SetPollStatRcvd(0, 0);
-    for (int region : {kAreaCtlWord, kAreaStat}) {
-      uint16_t start = 0;
-      int32_t len = 0;
-      GetAreaSpan(0, region, &start, &len);
-      if (start) ModbusReadRegisters(0, start, len, 0);
-    }
-  }
   // Simulated time in 10 ms steps; the engine runs as the replies come,
   // the sequence ticks every 100 ms, the motion sequencer every 50 ms and
   // the status poll every 80 ms.
@@ -164,7 +157,7 @@ class IdentSimTest : public test::SimRecorderRig {
     for (uint32_t t = 0; t < ms; t += 10) {
       now += 10;
       Rec().Advance(10);
-      if (now % 80 == 0) Poll();
+      if (now % 80 == 0) PollStatus();
       if (now % 50 == 0) motion->OnTimer();
       if (now % 100 == 0) id->Tick();
       test::PumpUntil([] { return false; }, 0, [this] { (*engine)->OnStateTimer(); });
@@ -238,6 +231,18 @@ TEST(IdentPlant, PayloadIsTheKnownTruth) {
   sim::SetSimClock(nullptr);
 }
 
+// A plant that runs behind a move which came in meanwhile reads the new
+// move's chain from its beginning, not its target.
+TEST(IdentPlant, ProfileBeforeItsBeginningReadsItsStart) {
+  sim::CSimProfile p;
+  p.SetPosition(1000);
+  p.MoveTo(11000, 20000, 29420, 29420, 5000);
+  EXPECT_EQ(p.Position(4990), 1000);
+  EXPECT_EQ(p.Speed(4990), 0);
+  EXPECT_EQ(p.Position(5000), 1000);
+  EXPECT_GT(p.Position(5100), 1000);
+}
+
 TEST_F(IdentSimTest, PayloadsAreIdentified) {
   struct Case {
     double payload;
@@ -256,8 +261,9 @@ TEST_F(IdentSimTest, PayloadsAreIdentified) {
     ASSERT_EQ(rav->CalcLoadCrrierFromInrtiaEquivalntRavEriZevi(kModel, kLead / 1000.0, Num(win.jt), kStroke, &load),
               0);
     EXPECT_NEAR(load / 1000.0, k.payload, k.payload * 0.05) << k.payload;
-    std::printf("payload %.1f kg%s: Jt %s (truth %.9f), load %.3f kg\n", k.payload, k.vertical ? " vertical" : "",
-                qPrintable(win.jt), truth, load / 1000.0);
+    // Friction: two masses, each with its viscous and Coulomb friction.
+    EXPECT_NEAR(Num(win.bm), 2 * kViscous * R() * R(), 2 * kViscous * R() * R() * 0.15) << k.payload;
+    EXPECT_NEAR(Num(win.dm), 2 * kCoulomb * R(), 2 * kCoulomb * R() * 0.15) << k.payload;
     EXPECT_TRUE(id->Done());
     EXPECT_TRUE(win.enabled.back());
     // Shuttled start, end, start ... and rested next to the minus soft limit.
@@ -269,6 +275,103 @@ TEST_F(IdentSimTest, PayloadsAreIdentified) {
     EXPECT_EQ(targets[1], 11000);
     EXPECT_EQ(targets[2], 1000);
     EXPECT_EQ(targets.back(), id->Blocks().Fin.Pcmd);
+  }
+}
+
+TEST_F(IdentSimTest, StartAsksBeforeChangingTheMonitoringParameter) {
+  struct Case {
+    const char* what;
+    uint32_t fmnt;
+    bool answer, restartPend;
+    int result;
+    std::vector<uint32_t> writes;
+  } cases[] = {
+      {"already right", 0x00010001, true, false, 0, {}},
+      {"cycle 5, No", 0x00050001, false, false, 3, {}},
+      {"cycle 5, Yes", 0x00050001, true, false, 0, {0x00010001}},
+      {"written, restart declined", 0x00050001, true, true, 16, {0x00010001}},
+  };
+  Open(2, false, 15000);
+  for (const Case& k : cases) {
+    win = FakeWin{};
+    win.answer = k.answer;
+    win.restartPend = k.restartPend;
+    SIdentRun r = Run(2, false);
+    r.Fmnt = k.fmnt;
+    EXPECT_EQ(id->Start(r), k.result) << k.what;
+    EXPECT_EQ(win.fmntWrites, k.writes) << k.what;
+    EXPECT_EQ(win.asked, k.fmnt == 0x00010001 ? std::vector<int>{} : std::vector<int>{3}) << k.what;
+    EXPECT_EQ(id->Running(), k.result == 0) << k.what;
+    if (k.result == 16) {
+      EXPECT_EQ(win.infos, std::vector<int>{16}) << k.what;
+      EXPECT_TRUE(id->RestartPend()) << k.what;
+    }
+    id->ReqStop();
+    RunFor(200);
+    EXPECT_FALSE(id->Running()) << k.what;
+  }
+  // Another servo monitor running: the main message with its axis.
+  win = FakeWin{};
+  EnvSetting.SmplActive = 1;
+  EnvSetting.SmplAxis = 3;
+  EXPECT_EQ(id->Start(Run(2, false)), 421);
+  EnvSetting.SmplActive = 0;
+  EXPECT_FALSE(id->Running());
+}
+
+// The waits of the ready check end after their deadline or when the axis
+// drops, with 67, and the run ends through the evaluation; No to the home
+// question ends it quietly.
+TEST_F(IdentSimTest, ReadyWaitsEndWithTheirDeadline) {
+  struct Case {
+    const char* what;
+    std::function<void(IdentSimTest&)> setup, during;
+    std::vector<int> errs;
+  } cases[] = {
+      {"MANU mode never set", [](IdentSimTest& t) { t.Ctl()->SetManu(false); }, {}, {67}},
+      {"ready bit never set",
+       [](IdentSimTest& t) { t.Ctl()->SetItemLong(mi::DRG1.Area, mi::DRG1.Item, 0, 0); }, {}, {67}},
+      {"axis dropped", [](IdentSimTest& t) { t.Ctl()->SetManu(false); }, [](IdentSimTest&) { SetAxisCnct(0, 0); },
+       {67}},
+      {"home declined",
+       [](IdentSimTest& t) {
+         t.Ctl()->Place(1000, true, false);
+         t.win.answer = false;
+       },
+       {}, {}},
+  };
+  for (const Case& k : cases) {
+    Open(2, false, 15000);
+    k.setup(*this);
+    RunFor(300);
+    ASSERT_EQ(id->Start(Run(2, false)), 0) << k.what;
+    RunFor(500);
+    if (k.during) k.during(*this);
+    RunFor(3000);
+    EXPECT_FALSE(id->Running()) << k.what;
+    EXPECT_EQ(win.errs, k.errs) << k.what;
+    EXPECT_TRUE(win.enabled.back()) << k.what;
+    for (const auto& o : Ctl()->MotionOrders()) EXPECT_NE(o.Kind, 'D') << k.what;
+    SetAxisCnct(0, 1);
+  }
+}
+
+// Stop with fewer samples than the model needs: its message, 65 or 92.
+TEST_F(IdentSimTest, StopWithTooFewSamplesShowsTheModelsMessage) {
+  for (auto [min, code] : {std::pair{15000, 65}, {8000, 92}}) {
+    Open(2, false, 15000);
+    SIdentRun r = Run(2, false);
+    r.MinSmpl = min;
+    r.CodeShort = code;
+    ASSERT_EQ(id->Start(r), 0);
+    RunFor(4000);
+    ASSERT_GT(engine->chart.GetPointCount(0), 0) << min;
+    id->ReqStop();
+    RunFor(200);
+    EXPECT_FALSE(id->Running());
+    EXPECT_EQ(win.errs, std::vector<int>{code});
+    EXPECT_TRUE(win.jt.isEmpty());
+    EXPECT_TRUE(id->Done());
   }
 }
 

@@ -28,7 +28,7 @@ enum : int {
 enum : int { kConfFmnt = 3, kConfHome = 12, kConfNoRestart = 16 };
 constexpr int kMsgSmplRunning = 421;
 constexpr int kCmdAlarmReset = 5;
-constexpr int kQuePriority = 1, kQueBulk = 0;
+constexpr int kQuePriority = 1;
 constexpr int kAlmLooks = 3;  // ticks with an alarm code before the next one fails
 constexpr int kSeriesVel = 0, kSeriesCrrnt = 1;
 constexpr int kBitReadyDsse = 8, kBitReadyDrg1 = 12;
@@ -40,14 +40,6 @@ int32_t Item(int axis, const MapItemRef& r) {
   int32_t v = 0;
   GetMapItemLong(axis, r.Area, r.Item, 0, &v);
   return v;
-}
-
-// Reads the register of one status word on the bulk queue.
-void Refresh(int axis, const MapItemRef& r) {
-  uint16_t start = 0;
-  int32_t len = 0;
-  if (GetAreaSpan(axis, r.Area, &start, &len) == 0 && start != 0 && len > 0)
-    ModbusReadRegisters(axis, start, int(len), kQueBulk);
 }
 
 std::vector<double> SeriesY(const CChartModel& chart, int s) {
@@ -201,13 +193,20 @@ int CSysIdent::St1() {
   }
   if (sub_ == 1) {
     if (!IsModeTeach(axis_)) return Late() ? kErrReady : 0;
-    Refresh(axis_, mi::DRG1);
-    Refresh(axis_, mi::DSSE);
+    refreshEnd_ = -1;
+    if (xfer::StartRefreshStat(refresh_, axis_, timing_.ReadyLimitMs, [this](int r) { refreshEnd_ = r; }) != 0)
+      return kErrReady;
     sub_ = 2;
-    since_ = Now();
-    return 0;  // the replies land before the next tick
+    return 0;
   }
-  const bool ready = (MapItemVal(axis_, mi::DSSE) >> kBitReadyDsse & 1) != 0 &&
+  if (sub_ == 2) {
+    if (refreshEnd_ < 0) return 0;
+    if (refreshEnd_ != xfer::CStatWait::kMet) return kErrReady;
+    sub_ = 3;
+    since_ = Now();
+  }
+  // The refreshed words: DSSE as the status refresh reads it, DRG1.
+  const bool ready = (MapItemVal(axis_, mi::DSSE_1) >> kBitReadyDsse & 1) != 0 &&
                      (MapItemVal(axis_, mi::DRG1) >> kBitReadyDrg1 & 1) != 0;
   if (!ready) return Late() ? kErrReady : 0;
   if (!IsHomeCmplt(axis_) && !win_.AskConf(kConfHome)) {
@@ -332,6 +331,7 @@ int CSysIdent::St15() {
 
 void CSysIdent::Eval() {
   if (!ValidAxis(axis_) || done_) return;
+  refresh_.Cancel();
   engine_.Stop();
   motion_.Stop();
   step_ = 0;

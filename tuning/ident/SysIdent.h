@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "tuning/ident/IdentRules.h"
+#include "tuning/xfer/StatWait.h"
 
 namespace tavi {
 
@@ -157,6 +158,8 @@ class CSysIdent {
   int step_ = 0;
   int sub_ = 0;        // step 1's phase
   uint32_t since_ = 0; // when step 1's current wait began
+  xfer::CStatWait refresh_;
+  int refreshEnd_ = -1;  // how the status refresh ended (-1 still waiting)
   int cntWaitAlm_ = 0;
   bool reqStop_ = false;
   bool done_ = true;
