@@ -18,6 +18,7 @@
 #include "tuning/window/RavFns.h"
 #include "tuning/window/TuneRules.h"
 #include "tuning/window/ui/SlctAxisRavEriZeviForm.h"
+#include "tuning/ident/ui/IdentPage.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
 
 namespace tavi {
@@ -110,6 +111,7 @@ void ParaRavEriZeviExecute(TMainForm& main) {
   sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
   sub->setFixedSize(sub->sizeHint());
   InstallTactOpener(form, axes);
+  InstallIdentPage(form);
   form->show();
   if (axis >= 0) LockPntTools(main, axis, true);
 }
