@@ -163,6 +163,7 @@ void TIdentPage::Stop() {
 
 void TIdentPage::Tick() {
   if (seq_) seq_->Tick();
+  if (!seq_ || !seq_->Running()) timer_->stop();
 }
 
 void TIdentPage::Fastest() {
