@@ -19,6 +19,7 @@
 #include "tuning/window/RavFns.h"
 #include "tuning/window/TuneRules.h"
 #include "tuning/window/ui/SlctAxisRavEriZeviForm.h"
+#include "tuning/ident/ui/IdentPage.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
 
 namespace tavi {
@@ -113,6 +114,7 @@ void ParaRavEriZeviExecute(TMainForm& main) {
   sub->setFixedSize(sub->sizeHint());
   InstallTactOpener(form, axes);
   InstallManualPage(form);
+  InstallIdentPage(form);
   // Other windows may load other attribute data meanwhile: the window loads
   // its own again whenever it becomes the active one.
   QObject::connect(main.MdiArea(), &QMdiArea::subWindowActivated, form, [form, sub](QMdiSubWindow* active) {

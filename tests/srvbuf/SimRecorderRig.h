@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "data/AxisData.h"
+#include "data/RegImage.h"
+#include "data/RegMap.h"
 #include "link/CommUnit.h"
+#include "link/ModbusReq.h"
 #include "sim/SimBus.h"
 #include "sim/SimPty.h"
 #include "sim/SimServer.h"
@@ -83,6 +87,18 @@ class SimRecorderRig : public ::testing::Test {
   }
   void TearDown() override { Stop(); }
   sim::CSimAxis* Ctl() { return bus->Axis(1); }
+  // The main window's status poll of axis 0: the control words and the
+  // status block, once the previous poll has been answered (or at once).
+  static void PollStatus(bool force = false) {
+    if (!force && !IsPollStatRcvd(0)) return;
+    SetPollStatRcvd(0, 0);
+    for (int region : {kAreaCtlWord, kAreaStat}) {
+      uint16_t start = 0;
+      int32_t len = 0;
+      GetAreaSpan(0, region, &start, &len);
+      if (start) ModbusReadRegisters(0, start, len, 0);
+    }
+  }
   sim::CSimRecorder& Rec() { return Ctl()->Recorder(); }
   std::vector<Frame> Frames(int fc) {
     std::lock_guard<std::mutex> g(m);
