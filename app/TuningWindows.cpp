@@ -8,6 +8,7 @@
 #include "app/AppHooks.h"
 #include "app/MainForm.h"
 #include "app/TactWindows.h"
+#include "app/TuningXfer.h"
 #include "common/EnvSetting.h"
 #include "common/Folders.h"
 #include "common/MsgBox.h"
@@ -110,6 +111,7 @@ void ParaRavEriZeviExecute(TMainForm& main) {
   sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
   sub->setFixedSize(sub->sizeHint());
   InstallTactOpener(form, axes);
+  AttachTuningXfer(main, form);
   form->show();
   if (axis >= 0) LockPntTools(main, axis, true);
 }
@@ -120,6 +122,7 @@ void InstallTuningWindows(TMainForm& main) {
   RavFns() = RavEriZeviFnTbl{};
   const ToolLib& lib = main.RavEriZeviLib();
   if (lib.Usable()) FillRavEriZeviFnTbl(lib.Entries().data(), int(lib.Entries().size()), &RavFns());
+  InstallTuningXferHooks(main);
   QObject::connect(main.Act(QStringLiteral("ParaRavEriZevi")), &QAction::triggered, &main,
                    [&main] { ParaRavEriZeviExecute(main); });
 }

@@ -61,6 +61,10 @@ class TVozAzuTuningForm : public QWidget {
   TTuneWizard* Wizard = nullptr;  // Next, Back, the model page and the records
   int16_t VerFileAdjstManu = 0;  // the manual-adjustment data's version (for the record)
 
+  // Asked when the window is to close, after the write check: false keeps
+  // it open (the restore of what the tool changed; null: none).
+  std::function<bool()> CloseQuery;
+
   // A control by its object name (null for an unknown name).
   QWidget* Ctrl(const QString& name) const { return ctrls_.value(name, nullptr); }
   template <class T>
