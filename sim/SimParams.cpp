@@ -37,13 +37,6 @@ const ItemVal kParams[] = {
     {8, "TRQF", 0}, {8, "MTYP", 1}, {8, "EPLS", 800}, {8, "ORG", 2}, {8, "ODPW", 255}, {8, "OFST", 100},
     {8, "CNUM", 1}, {8, "CDEN", 1}, {8, "OLWL", 100}, {8, "GSUL", 100}, {8, "GSPC", 100}, {8, "GSIC", 100},
     {8, "BUPC", 100}, {8, "BUIC", 100}, {8, "FNUM", 1}, {8, "FDEN", 1},
-    // The gain sets 1..3 as set 0, the error-count limit, the S-motion ratio
-    // and the monitoring function (cycle 1 ms, the 4CH mode) the tuning
-    // tool writes.
-    {8, "PLG1", 6}, {8, "PLF1", 0}, {8, "VLG1", 2000}, {8, "VLT1", 1500}, {8, "CLP1", 2},
-    {8, "PLG2", 6}, {8, "PLF2", 0}, {8, "VLG2", 2000}, {8, "VLT2", 1500}, {8, "CLP2", 2},
-    {8, "PLG3", 6}, {8, "PLF3", 0}, {8, "VLG3", 2000}, {8, "VLT3", 1500}, {8, "CLP3", 2},
-    {8, "CLPF", 2}, {8, "ECNT", 500}, {7, "FMNT", 0x10001},
     // Zone control, two records.
     {9, "ZNM", 5000, 0}, {9, "ZNL", 1000, 0}, {9, "ZNM", 8000, 1}, {9, "ZNL", 2000, 1},
     // Manufacturing information (read only).

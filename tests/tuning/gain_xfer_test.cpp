@@ -254,6 +254,8 @@ class GainXferSimTest : public test::SimRecorderRig {
     c.ActuatorSet[2] = 3000;
     c.ActuatorSet[3] = c.ActuatorSet[4] = c.ActuatorSet[5] = uint32_t(-1);
     Start(c);
+    // Gain sets 1..3 as set 0's servo gain number; the monitoring function.
+    for (int item : {77, 83, 89}) Ctl()->SetItemLong(8, item, 0, Ctl()->ItemLong(8, 5));
     Ctl()->SetItemLong(7, 53, 0, fmnt);
     Image();
     xfer::SXferHooks h;
