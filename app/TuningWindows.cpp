@@ -16,6 +16,7 @@
 #include "common/MsgText.h"
 #include "data/AxisPred.h"
 #include "position/ui/EditPntForm.h"
+#include "tuning/manual/ui/ManualPage.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/TuneRules.h"
 #include "tuning/window/ui/SlctAxisRavEriZeviForm.h"
@@ -112,6 +113,7 @@ void ParaRavEriZeviExecute(TMainForm& main) {
   sub->setFixedSize(sub->sizeHint());
   InstallTactOpener(form, axes);
   AttachTuningXfer(main, form);
+  InstallManualPage(form);
   form->show();
   if (axis >= 0) LockPntTools(main, axis, true);
 }
