@@ -8,6 +8,7 @@
 #include "app/AppHooks.h"
 #include "app/MainForm.h"
 #include "app/TactWindows.h"
+#include "app/TuningXfer.h"
 #include "common/EnvSetting.h"
 #include "common/Folders.h"
 #include "common/MsgBox.h"
@@ -113,6 +114,7 @@ void ParaRavEriZeviExecute(TMainForm& main) {
   sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
   sub->setFixedSize(sub->sizeHint());
   InstallTactOpener(form, axes);
+  AttachTuningXfer(main, form);
   InstallManualPage(form);
   InstallIdentPage(form);
   // Other windows may load other attribute data meanwhile: the window loads
@@ -130,6 +132,7 @@ void InstallTuningWindows(TMainForm& main) {
   RavFns() = RavEriZeviFnTbl{};
   const ToolLib& lib = main.RavEriZeviLib();
   if (lib.Usable()) FillRavEriZeviFnTbl(lib.Entries().data(), int(lib.Entries().size()), &RavFns());
+  InstallTuningXferHooks(main);
   QObject::connect(main.Act(QStringLiteral("ParaRavEriZevi")), &QAction::triggered, &main,
                    [&main] { ParaRavEriZeviExecute(main); });
 }

@@ -449,7 +449,7 @@ void TVozAzuTuningForm::ShowPage(int n) {
 
 void TVozAzuTuningForm::closeEvent(QCloseEvent* event) {
   // While the window writes parameters it cannot be closed.
-  if (FlgWrtPara) {
+  if (FlgWrtPara || (CloseQuery && !CloseQuery())) {
     event->ignore();
     return;
   }

@@ -102,6 +102,9 @@ class TVozAzuTuningForm : public QWidget {
   void FormActivate();
   // Widths of two gauges in proportion to their value spans.
   void SetWidthGaugePair(TTuneIndicator* a, TTuneIndicator* b, int width);
+  // Asked when the window is to close, after the write check: false keeps
+  // it open (the restore of what the tool changed; null: none).
+  std::function<bool()> CloseQuery;
 
   // A control by its object name (null for an unknown name).
   QWidget* Ctrl(const QString& name) const { return ctrls_.value(name, nullptr); }
