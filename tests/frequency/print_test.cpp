@@ -134,6 +134,17 @@ TEST_F(FranaPrint, TargetAndSpectrumListsWithTheirConditions) {
   for (int msg : {113, 108, 19, 21, 22, 23, 25}) EXPECT_TRUE(text.contains(Txt(msg))) << msg;
   EXPECT_TRUE(text.contains(Txt(27 + d.TypeWinFnc)));
   EXPECT_TRUE(text.contains(QString::number(d.QntDatUse)));
+  // A target range ending before the analysis start: no rows, the
+  // condition table still printed on its one page.
+  ASSERT_EQ(ToPdf(PrtListDatTrgtFft(*w, d.StartTimeFft - 2.0, d.StartTimeFft - 1.0), "before"), 0);
+  EXPECT_EQ(PdfPageCount(pdf), 1);
+  text = PdfText(pdf);
+  EXPECT_TRUE(text.contains(Txt(108)));
+  EXPECT_FALSE(QRegularExpression(QStringLiteral("^\\s*-?\\d+\\.\\d+\\s+-?\\d+\\.\\d+\\s*$"),
+                                  QRegularExpression::MultilineOption)
+                   .match(text)
+                   .hasMatch())
+      << text.toStdString();
   // A spectrum range: 0 to 1 Hz holds the bins up to T Hz.
   ASSERT_EQ(ToPdf(PrtListDatRsltFft(*w, 0.0, 1.0), "spectrum"), 0);
   text = PdfText(pdf);
