@@ -26,6 +26,7 @@
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
 #include "data/AxisData.h"
+#include "data/RegImage.h"
 #include "link/MotionSeq.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
 #include "position/ui/EditPntForm.h"
@@ -39,6 +40,7 @@
 #include "tuning/window/TuneRules.h"
 #include "tuning/window/ui/SlctAxisRavEriZeviForm.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
+#include "tuning/xfer/RavXfer.h"
 
 namespace tavi {
 namespace {
@@ -189,6 +191,13 @@ TEST_F(TuneSim, WindowReadsTheControllersGainSetsCapabilitiesAndActuator) {
     EXPECT_EQ(tune::CapTune().CapMonitVel, 1);
     EXPECT_EQ(tune::CapTune().CapSMotionPara, c.sMotion ? 1 : 0);
     EXPECT_EQ(tune::RegImageTuneAxis().ItemLong(0, 6, 6), 1 << 18);  // ATYP as configured
+    // A one-register item reads as its register alone: MVPT's bit 11 gives
+    // the controller four gain sets.
+    uint16_t mvpt = 0;
+    ASSERT_EQ(GetMapItemVal(0, 0, 2, 0, &mvpt), 0);
+    EXPECT_EQ(tune::RegImageTuneAxis().ItemLong(0, 0, 2), mvpt);
+    EXPECT_EQ(xfer::GetQntGainSetAxis(0), (mvpt >> 11) & 1 ? 4 : 1);
+    EXPECT_EQ((mvpt >> 11) & 1, 1);
     // The feed-forward gains of the sets and the S-motion ratio as found;
     // the servo-monitor engine and the motion sequencer work on the axis.
     EXPECT_EQ(w->ValSMotionInit[0], 101);
