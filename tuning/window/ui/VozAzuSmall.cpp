@@ -92,14 +92,21 @@ void TVozAzuTuningForm::SetUnitCrrierLoad(int32_t noModel) {
   const auto fn = RavFns().GetTypeMotionRavEriZevi;
   if (!fn || fn(noModel, &type) != 0) ThrowInfoErrRavEriZevi(kRavErrSrcTool, 17);
   if (type != 0 && type != 1) ThrowInfoErrRavEriZevi(kRavErrSrcTool, 27);
-  const QString caption = RavCaption(type == 0 ? kCapLoadLinear : kCapLoadRotary);
-  for (const char* n : {"lblMassTransportAssignment", "lblTestRunMassTransport", "lblMassTransport_MassTransport"})
-    Ctrl<QLabel>(n)->setText(caption);
+  ApplyUnitCrrierLoad(type);
+}
+
+void TVozAzuTuningForm::ApplyUnitCrrierLoad(int typeMotion) {
+  const bool linear = typeMotion == 0;
+  const QString caption = RavCaption(linear ? kCapLoadLinear : kCapLoadRotary);
+  for (const char* n : {"lblMassTransportAssignment", "lblTestRunMassTransport", "lblMassTransport_MassTransport"}) {
+    auto* l = Ctrl<QLabel>(n);
+    l->setText(caption);
+    l->adjustSize();
+  }
   for (const char* n : {"edtMassTransportAssignment", "edtTestRunMassTransport", "edtMassTransport_MassTransport"})
-    Ctrl(n)->setProperty("tag", type == 0 ? kTagLoadLinear : kTagLoadRotary);
+    Ctrl(n)->setProperty("tag", linear ? kTagLoadLinear : kTagLoadRotary);
   // The label ends 2 pixels left of its edit.
   auto* l = Ctrl<QLabel>("lblMassTransport_MassTransport");
-  l->adjustSize();
   l->move(Ctrl("edtMassTransport_MassTransport")->x() - 2 - l->width(), l->y());
 }
 

@@ -99,6 +99,8 @@ class TVozAzuTuningForm : public QWidget {
   // motion type (tool errors 17, 27 thrown); the attribute data loaded
   // again when the window is activated (errors shown).
   void SetUnitCrrierLoad(int32_t noModel);
+  // The same for a motion type known already (0 linear, else rotary).
+  void ApplyUnitCrrierLoad(int typeMotion);
   void FormActivate();
   // Widths of two gauges in proportion to their value spans.
   void SetWidthGaugePair(TTuneIndicator* a, TTuneIndicator* b, int width);

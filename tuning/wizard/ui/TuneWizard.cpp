@@ -1147,18 +1147,7 @@ void TTuneWizard::EnblCtrlSysIdentify(bool on) {
 }
 
 // Captions and field formats of the carrier load by the model's motion type.
-void TTuneWizard::SetUnitCrrierLoad() {
-  const int cap = TypeMotion == 0 ? 36 : 166, tag = TypeMotion == 0 ? 7 : 16;
-  for (const char* n : {"lblMassTransportAssignment", "lblTestRunMassTransport", "lblMassTransport_MassTransport"}) {
-    auto* l = C<QLabel>(n);
-    l->setText(RavCaption(cap));
-    l->adjustSize();
-  }
-  for (const char* n : {"edtMassTransportAssignment", "edtTestRunMassTransport", "edtMassTransport_MassTransport"})
-    C(n)->setProperty("tag", tag);
-  QWidget* l = C("lblMassTransport_MassTransport");
-  l->move(C("edtMassTransport_MassTransport")->x() - 2 - l->width(), l->y());
-}
+void TTuneWizard::SetUnitCrrierLoad() { form_->ApplyUnitCrrierLoad(TypeMotion == 0 ? 0 : 1); }
 
 // ---- Model page captions and the model header -----------------------------------------
 
