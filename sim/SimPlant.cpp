@@ -32,6 +32,9 @@ void CSimPlant::Configure(const SPlantConfig& cfg) {
   started_ = false;
   vel_.assign(kKeepMs, 0);
   trq_.assign(kKeepMs, 0);
+  xm_.assign(kKeepMs, 0);
+  vr_.assign(kKeepMs, 0);
+  band_ = {};
   Tune();
 }
 
@@ -135,6 +138,8 @@ void CSimPlant::RunTo(uint32_t ms, const CSimProfile& ref) {
     started_ = true;
     vel_.assign(kKeepMs, 0);
     trq_.assign(kKeepMs, 0);
+    xm_.assign(kKeepMs, Round(x / kMPerUnit));
+    vr_.assign(kKeepMs, 0);
     return;
   }
   auto add = [](const St& a, const St& b, double h) {
@@ -168,7 +173,33 @@ void CSimPlant::RunTo(uint32_t ms, const CSimProfile& ref) {
     const size_t i = t_ % kKeepMs;
     vel_[i] = Round(s_.vm / kMPerUnit);
     trq_[i] = Round(Torque(s_, x1, v1) / kNPerAmp * 1000);
+    xm_[i] = Round(s_.xm / kMPerUnit);
+    vr_[i] = Round(v1 / kMPerUnit);
+    if (band_.On && !band_.Entered) {
+      const double x = s_.xm / kMPerUnit;
+      if (band_.Forward ? x > band_.Threshold : x < band_.Threshold) {
+        band_.Entered = true;
+        band_.Ms = t_;
+      }
+    }
   }
+}
+
+bool CSimPlant::SampleMotion(uint32_t ms, int32_t* pos, int32_t* plan) const {
+  if (!On() || !started_) return false;
+  const int32_t age = static_cast<int32_t>(t_ - ms);
+  if (age < 0 || age >= static_cast<int32_t>(kKeepMs)) return false;
+  *pos = xm_[ms % kKeepMs];
+  *plan = vr_[ms % kKeepMs];
+  return true;
+}
+
+void CSimPlant::WatchBand(double threshold, bool forward) { band_ = {true, forward, false, threshold, 0}; }
+
+bool CSimPlant::BandEntry(uint32_t* ms) const {
+  if (!band_.Entered) return false;
+  *ms = band_.Ms;
+  return true;
 }
 
 bool CSimPlant::Sample(uint32_t ms, int32_t* vel, int32_t* trq) const {

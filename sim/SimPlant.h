@@ -57,6 +57,15 @@ class CSimPlant {
   // (the spring is tuned so that this is Fr).
   double PeakHz() const;
 
+  // Test runs: the motor position (0.01 mm) and the profile's velocity
+  // (0.01 mm/s) at ms, which must have been run; false when not kept.
+  bool SampleMotion(uint32_t ms, int32_t* pos, int32_t* plan) const;
+  // Watches the motor position for the first ms in which it passes
+  // threshold (0.01 mm) in the direction of the move (up when forward).
+  void WatchBand(double threshold, bool forward);
+  // The ms of that first passage; false while it has not happened.
+  bool BandEntry(uint32_t* ms) const;
+
  private:
   struct St {
     double xm, vm, xl, vl, in;
@@ -76,6 +85,12 @@ class CSimPlant {
   std::mt19937 rng_;
   std::normal_distribution<double> noise_{0.0, 1.0};
   std::vector<int32_t> vel_, trq_;
+  std::vector<int32_t> xm_, vr_;  // motor position, profile velocity
+  struct Band {
+    bool On = false, Forward = true, Entered = false;
+    double Threshold = 0;
+    uint32_t Ms = 0;
+  } band_;
 };
 
 }  // namespace tavi::sim
