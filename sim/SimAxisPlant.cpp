@@ -62,7 +62,7 @@ void CSimAxis::PlantDirectMove(int16_t ctlf, double from, double target, int32_t
   RunPlant(SimNowMs());
   plantGainSet_ = (ctlf >> 4) & 3;
   const bool forward = target > from;
-  plant_.WatchBand(forward ? target - inp : target + inp, forward);
+  plant_.WatchBand(forward ? target - inp : target + inp, forward, SimNowMs());
 }
 
 int CSimAxis::PlantGainSet() const {
@@ -70,9 +70,9 @@ int CSimAxis::PlantGainSet() const {
   return plantGainSet_;
 }
 
-bool CSimAxis::PlantBandEntry(uint32_t* ms) const {
+std::vector<CSimPlant::SBandEntry> CSimAxis::PlantBandLog() const {
   std::lock_guard<std::recursive_mutex> g(m_);
-  return plant_.BandEntry(ms);
+  return plant_.BandLog();
 }
 
 void CSimAxis::BeforeRequest() { RunPlant(SimNowMs()); }

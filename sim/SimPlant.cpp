@@ -34,7 +34,7 @@ void CSimPlant::Configure(const SPlantConfig& cfg) {
   trq_.assign(kKeepMs, 0);
   xm_.assign(kKeepMs, 0);
   vr_.assign(kKeepMs, 0);
-  band_ = {};
+  bandLog_.clear();
   Tune();
 }
 
@@ -175,11 +175,11 @@ void CSimPlant::RunTo(uint32_t ms, const CSimProfile& ref) {
     trq_[i] = Round(Torque(s_, x1, v1) / kNPerAmp * 1000);
     xm_[i] = Round(s_.xm / kMPerUnit);
     vr_[i] = Round(v1 / kMPerUnit);
-    if (band_.On && !band_.Entered) {
+    if (!bandLog_.empty() && !bandLog_.back().Entered) {
       const double x = s_.xm / kMPerUnit;
-      if (band_.Forward ? x > band_.Threshold : x < band_.Threshold) {
-        band_.Entered = true;
-        band_.Ms = t_;
+      if (bandForward_ ? x > bandThreshold_ : x < bandThreshold_) {
+        bandLog_.back().Entered = true;
+        bandLog_.back().Ms = t_;
       }
     }
   }
@@ -194,12 +194,11 @@ bool CSimPlant::SampleMotion(uint32_t ms, int32_t* pos, int32_t* plan) const {
   return true;
 }
 
-void CSimPlant::WatchBand(double threshold, bool forward) { band_ = {true, forward, false, threshold, 0}; }
-
-bool CSimPlant::BandEntry(uint32_t* ms) const {
-  if (!band_.Entered) return false;
-  *ms = band_.Ms;
-  return true;
+void CSimPlant::WatchBand(double threshold, bool forward, uint32_t moveMs) {
+  bandForward_ = forward;
+  bandThreshold_ = threshold;
+  if (bandLog_.size() >= 64) bandLog_.erase(bandLog_.begin());
+  bandLog_.push_back({moveMs, false, 0});
 }
 
 bool CSimPlant::Sample(uint32_t ms, int32_t* vel, int32_t* trq) const {

@@ -242,10 +242,10 @@ class CSimAxis final : public CSimStation {
   // position and velocity loop gains then drive the plant; the recorder
   // also takes the position response (item 2, pulses), the velocity plan
   // (item 3, pulses per ms) and the current command (item 6) from it. The
-  // plant logs the first ms in which the position passes the move's
-  // target less its INP (in the move's direction).
+  // plant logs, per move, the first ms in which the position passes the
+  // move's target less its INP (in the move's direction).
   int PlantGainSet() const;
-  bool PlantBandEntry(uint32_t* ms) const;
+  std::vector<CSimPlant::SBandEntry> PlantBandLog() const;
 
   // Two-axis board: the other axis of the board (null: a single-axis
   // controller; the bus pairs two axes of a two-axis model at stations

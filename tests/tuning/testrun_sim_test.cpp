@@ -15,7 +15,9 @@ namespace {
 
 class TestRunSimTest : public ::testing::Test {
  protected:
-  void SetUp() override { sim::SetSimClock([this] { return now.load(); }); }
+  void SetUp() override {
+    sim::SetSimClock([this] { return now.load(); });
+  }
   void TearDown() override { sim::SetSimClock(nullptr); }
 
   static sim::SAxisConfig Cfg() {
@@ -59,8 +61,8 @@ class TestRunSimTest : public ::testing::Test {
       int32_t v = 0;
       ax.PlantSample(now, 5, &v);
     }
-    uint32_t entry = 0;
-    return ax.PlantBandEntry(&entry) ? int64_t(entry) - start : -1;
+    const auto log = ax.PlantBandLog();
+    return !log.empty() && log.back().Entered ? int64_t(log.back().Ms) - start : -1;
   }
 
   std::atomic<uint32_t> now{1000};
