@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "data/AxisData.h"
+#include "data/RegImage.h"
 #include "link/CommUnit.h"
+#include "link/ModbusReq.h"
 #include "sim/SimBus.h"
 #include "sim/SimPty.h"
 #include "sim/SimServer.h"
@@ -84,6 +87,18 @@ class SimRecorderRig : public ::testing::Test {
   void TearDown() override { Stop(); }
   sim::CSimAxis* Ctl() { return bus->Axis(1); }
   sim::CSimRecorder& Rec() { return Ctl()->Recorder(); }
+  // The main window's status poll of axis 0: control words and status
+  // region, once the last poll's reply came.
+  static void PollStatus() {
+    if (!IsPollStatRcvd(0)) return;
+    SetPollStatRcvd(0, 0);
+    for (int region : {kAreaCtlWord, kAreaStat}) {
+      uint16_t start = 0;
+      int32_t len = 0;
+      GetAreaSpan(0, region, &start, &len);
+      if (start) ModbusReadRegisters(0, start, len, 0);
+    }
+  }
   std::vector<Frame> Frames(int fc) {
     std::lock_guard<std::mutex> g(m);
     std::vector<Frame> out;

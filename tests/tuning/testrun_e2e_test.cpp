@@ -101,16 +101,6 @@ class TestRunE2e : public test::SimRecorderRig {
     return in;
   }
 
-  void Poll() {
-    if (!IsPollStatRcvd(0)) return;
-    SetPollStatRcvd(0, 0);
-    for (int region : {kAreaCtlWord, kAreaStat}) {
-      uint16_t start = 0;
-      int32_t len = 0;
-      GetAreaSpan(0, region, &start, &len);
-      if (start) ModbusReadRegisters(0, start, len, 0);
-    }
-  }
 
   // 10 ms steps: the sequence ticks every 100 ms, the motion sequencer
   // every 50 ms, the status poll every 80 ms, the engine as replies come.
@@ -120,7 +110,7 @@ class TestRunE2e : public test::SimRecorderRig {
       if (until && until()) return true;
       now += 10;
       Rec().Advance(10);
-      if (now % 80 == 0) Poll();
+      if (now % 80 == 0) PollStatus();
       if (now % 50 == 0) motion->OnTimer();
       if (t % 100 == 0) seq->Tick();
       test::PumpUntil([] { return false; }, 0, [this] { (*engine)->OnStateTimer(); });
