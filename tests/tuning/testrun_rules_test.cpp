@@ -81,7 +81,7 @@ TEST(TestRunPtn, CasesByDistanceVelocityAndDriver) {
 
 // ---- Move blocks ------------------------------------------------------------------------------
 
-STestRunMoveIn BaseIn() {
+STestRunMoveIn MovesIn() {
   STestRunMoveIn in;
   in.TextStart = "10.00";
   in.TextEnd = "50.00";
@@ -96,7 +96,7 @@ STestRunMoveIn BaseIn() {
 }
 
 TEST(TestRunMoves, ThreeBlocksDifferOnlyInTarget) {
-  STestRunMoveIn in = BaseIn();
+  STestRunMoveIn in = MovesIn();
   in.GainSet = 2;
   in.AccMode = 1;
   STestRunMoves mv;
@@ -145,7 +145,7 @@ TEST(TestRunMoves, TableOfAxes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    STestRunMoveIn in = BaseIn();
+    STestRunMoveIn in = MovesIn();
     in.DigitDecPos = c.dec;
     in.Atyp = c.atyp;
     in.Sup2 = c.sup2;
@@ -168,7 +168,7 @@ TEST(TestRunMoves, TextsThatDoNotConvertMakeNothing) {
   for (const char* bad : {"", "  ", "abc", "1e3", "1.2.3", "0x10", "12a", "-", "99999999999"}) {
     SCOPED_TRACE(bad);
     for (int field = 0; field < 5; ++field) {
-      STestRunMoveIn in = BaseIn();
+      STestRunMoveIn in = MovesIn();
       std::string_view* f[] = {&in.TextStart, &in.TextEnd, &in.TextVel, &in.TextAcc, &in.TextDcl};
       *f[field] = bad;
       STestRunMoves mv;

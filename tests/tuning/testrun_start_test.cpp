@@ -115,7 +115,7 @@ class FakeUi final : public ITestRunStartUi {
   void ReadBufferGeometry() override { log.push_back("geometry"); }
 };
 
-STestRunStartIn BaseIn() {
+STestRunStartIn StartIn() {
   STestRunStartIn in;
   in.TextStart = "0";
   in.TextEnd = "50";
@@ -209,7 +209,7 @@ TEST(TestRunStart, ChecksInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_start = StartLib{};
-    STestRunStartIn in = BaseIn();
+    STestRunStartIn in = StartIn();
     FakeUi ui;
     c.set(in, ui);
     const R r = ChkTestRunStart(tbl, in, ui);
@@ -224,7 +224,7 @@ TEST(TestRunStart, PassedRunAndItsSideEffects) {
   const RavEriZeviFnTbl tbl = StartTbl();
   g_start = StartLib{};
   g_start.velTri = 60000;  // a short move's triangle
-  STestRunStartIn in = BaseIn();
+  STestRunStartIn in = StartIn();
   FakeUi ui;
   R r = ChkTestRunStart(tbl, in, ui);
   ASSERT_EQ(r.What, R::kStart);
