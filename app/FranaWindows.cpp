@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/AxisWindows.h"
+#include "app/FileActions.h"
 #include "app/MainForm.h"
 #include "app/WindowOpeners.h"
 #include "common/EnvSetting.h"
@@ -13,6 +14,7 @@
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "frequency/tool/FranaForms.h"
+#include "position/ui/EditPntForm.h"
 
 namespace tavi {
 
@@ -60,8 +62,30 @@ class FranaHost : public IFranaHost {
   SFranaFolders Folders() const override { return FranaFoldersInForce(); }
   const FranaFnTbl& Fns() const override { return FranaFns(); }
   void NotAvailable() override { ShowWinNotAvailable(); }
+  bool PntEditorOpen(int axis) override { return PntEditor(axis) != nullptr; }
+  int EditPntStepMove(int axis) override {
+    TEditPntForm* f = PntEditor(axis);
+    return f ? f->MotionStep() : -1;
+  }
+  void LockEditPnt(int axis, bool lock) override {
+    TEditPntForm* f = PntEditor(axis);
+    if (!f) return;
+    if (lock) f->LockCtrlsTool();
+    else f->UnlockCtrlsTool();
+  }
+  void OpenEditPnt(int axis) override { ShowEditPnt(main_.FileHost(), axis); }
+  void RestartCntlr(int axis) override { main_.SoftRstCntlr(axis); }
 
  private:
+  // The axis's online position editor, or null.
+  TEditPntForm* PntEditor(int axis) const {
+    for (QMdiSubWindow* sub : main_.MdiArea()->subWindowList()) {
+      auto* f = qobject_cast<TEditPntForm*>(sub->widget());
+      if (f && f->Table().IsOnline && f->Table().AxisEdit == axis) return f;
+    }
+    return nullptr;
+  }
+
   TMainForm& main_;
   FranaAxes axes_;
 };

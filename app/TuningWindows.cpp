@@ -15,6 +15,7 @@
 #include "common/MsgText.h"
 #include "data/AxisPred.h"
 #include "position/ui/EditPntForm.h"
+#include "tuning/manual/ui/ManualPage.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/TuneRules.h"
 #include "tuning/window/ui/SlctAxisRavEriZeviForm.h"
@@ -110,6 +111,7 @@ void ParaRavEriZeviExecute(TMainForm& main) {
   sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
   sub->setFixedSize(sub->sizeHint());
   InstallTactOpener(form, axes);
+  InstallManualPage(form);
   form->show();
   if (axis >= 0) LockPntTools(main, axis, true);
 }

@@ -124,4 +124,28 @@ int CPara::StpWaitSaveCoil() {
   return 9;
 }
 
+std::unique_ptr<CPara> StartParaJob(QObject* owner, int axis, const std::vector<uint16_t>& addr,
+                                    const std::vector<int32_t>& value, std::function<void(bool)> onEnd,
+                                    uint32_t deadlineMs) {
+  if (axis < 0 || axis >= kQntAxis || (CPara::AxisMask() & (1u << axis))) return nullptr;
+  auto job = std::make_unique<CPara>(owner, axis);
+  job->SetDeadlineMs(deadlineMs);
+  job->SetOnEnd(std::move(onEnd));
+  if (job->WrtPara(addr, value) != 0) return nullptr;
+  return job;
+}
+
+int StartParaWrite(int axis, const std::vector<uint16_t>& addr, const std::vector<int32_t>& value, QObject* owner,
+                   std::function<void(int)> onEnd, uint32_t deadlineMs) {
+  std::unique_ptr<CPara> job = StartParaJob(owner, axis, addr, value, nullptr, deadlineMs);
+  if (!job) return -1;
+  CPara* self = job.release();
+  self->SetReleaseAtEnd(true);
+  self->SetOnEnd([self, onEnd](bool ok) {
+    self->deleteLater();
+    if (onEnd) onEnd(ok ? 0 : -1);
+  });
+  return 0;
+}
+
 }  // namespace tavi

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QTimer;
@@ -69,5 +70,18 @@ class CPara : public QObject {
   bool holdsAxis_ = false;
   bool releaseAtEnd_ = false;
 };
+
+// A job on axis (a child of owner) writing value to the parameters at addr
+// and storing them, started; onEnd is told once whether they were written
+// and stored. nullptr, with nothing started, when the axis already has a
+// job (see CPara::AxisMask) or the write cannot start.
+std::unique_ptr<CPara> StartParaJob(QObject* owner, int axis, const std::vector<uint16_t>& addr,
+                                    const std::vector<int32_t>& value, std::function<void(bool)> onEnd,
+                                    uint32_t deadlineMs = CPara::kDeadlineMs);
+// The same for a job that deletes itself when it ends and frees the axis
+// then; onEnd gets 0 (written and stored) or -1 (the axis dropped or the
+// deadline passed). -1, and nothing is called, when it cannot start.
+int StartParaWrite(int axis, const std::vector<uint16_t>& addr, const std::vector<int32_t>& value, QObject* owner,
+                   std::function<void(int)> onEnd, uint32_t deadlineMs = CPara::kDeadlineMs);
 
 }  // namespace tavi

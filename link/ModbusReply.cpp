@@ -33,15 +33,26 @@ uint8_t gBlkRead[kBlkReadBuf];
 size_t gBlkReadLen = 0;
 int gBlkReadAxis = -1;
 RecursiveLock gBlkReadGuard;  // guards the owner and length across axes
-std::mutex gBlkListenLock;
-std::function<void(int)> gBlkListener;
-std::mutex gStatListenLock;
-std::function<void(int)> gStatListener;
+// A listener told with the axis; replacing it waits for a call under way.
+class AxisListener {
+ public:
+  void Set(std::function<void(int)> f) {
+    std::lock_guard<std::mutex> g(lock_);
+    fn_ = std::move(f);
+  }
+  void Tell(int axis) {
+    std::lock_guard<std::mutex> g(lock_);
+    if (fn_) fn_(axis);
+  }
 
-void TellStatRcvd(int axis) {
-  std::lock_guard<std::mutex> g(gStatListenLock);
-  if (gStatListener) gStatListener(axis);
-}
+ private:
+  std::mutex lock_;
+  std::function<void(int)> fn_;
+};
+AxisListener gBlkListener;
+AxisListener gStatListener;
+
+void TellStatRcvd(int axis) { gStatListener.Tell(axis); }
 
 int RplyNoAction(int, const Pdu&) { return 0; }
 
@@ -273,8 +284,7 @@ int RplyBlockRead(int station, const uint8_t* rep, size_t repLen, const Pdu& p) 
   std::memcpy(gBlkRead, rep, n);
   gBlkReadLen = n;
   gBlkReadAxis = axis;
-  std::lock_guard<std::mutex> g3(gBlkListenLock);
-  if (gBlkListener) gBlkListener(axis);
+  gBlkListener.Tell(axis);
   return 0;
 }
 
@@ -366,13 +376,11 @@ size_t ReadBlkReadRcvBuf(int axis, uint8_t* out, size_t cap) {
 }
 
 void SetBlkReadListener(std::function<void(int axis)> listener) {
-  std::lock_guard<std::mutex> g(gBlkListenLock);
-  gBlkListener = std::move(listener);
+  gBlkListener.Set(std::move(listener));
 }
 
 void SetStatRcvdListener(std::function<void(int axis)> listener) {
-  std::lock_guard<std::mutex> g(gStatListenLock);
-  gStatListener = std::move(listener);
+  gStatListener.Set(std::move(listener));
 }
 
 void ClearBlkReadRcvBuf() {

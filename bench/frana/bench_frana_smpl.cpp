@@ -6,8 +6,6 @@
 // of the frames exchanged (10 bits a byte; bound 1.1 x), and the time the
 // sequence adds on top of the upload (from Start to the end of its stop
 // procedure, less the upload).
-#include <unistd.h>
-
 #include <QGuiApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -17,27 +15,20 @@
 #include <mutex>
 #include <string>
 
+#include "bench/PacedPty.h"
 #include "common/EnvSetting.h"
 #include "data/AxisData.h"
-#include "data/CntlrModel.h"
 #include "data/RegImage.h"
 #include "frequency/tool/FranaModel.h"
 #include "frequency/tool/FranaSmpl.h"
-#include "link/CommThread.h"
-#include "link/CommUnit.h"
-#include "link/ModbusReply.h"
 #include "link/MotionSeq.h"
 #include "monitor/srvbuf/SrvBufCore.h"
-#include "sim/SimBus.h"
-#include "sim/SimPty.h"
-#include "sim/SimServer.h"
 
 using namespace tavi;
 
 namespace {
 
 constexpr int kBps = 230400;
-constexpr int kBaudIdx = 5;
 constexpr int kRecords = 30000;
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
@@ -52,24 +43,11 @@ struct QuietWin : IFranaSmplWin {
   void Redo(unsigned) override {}
 };
 
-struct Traffic {
-  std::mutex m;
-  bool counting = false;
-  double first = 0, last = 0;
-  uint64_t bytes = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  const std::string link = "/tmp/tavi-bench-frana-" + std::to_string(::getpid());
-  InitAxisDataLocks();
-  ClearAxisGlobals();
-  ClearAllAxisData();
-  ClearBlkReadRcvBuf();
   EnvSetting.SmplActive = 0;
-  sim::CSimBus bus;
   sim::SAxisConfig cfg;
   cfg.Station = 1;
   cfg.TypeCode = 0xAE30;
@@ -78,37 +56,10 @@ int main(int argc, char** argv) {
   cfg.Recorder.Cycle = 1;
   cfg.Recorder.Sup2 = 1u << 13;  // block reads
   cfg.Plant.Fr = 14.2;
-  sim::CSimAxis& ctl = bus.AddAxis(cfg);
-  sim::CSimPty pty;
-  std::string why;
-  if (!pty.Open(link, &why)) {
-    std::printf("pseudo-terminal: %s\n", why.c_str());
-    return 1;
-  }
-  sim::CSimServer server(bus, pty.TakeMasterLine());
-  server.SetPacing(true);
-  Traffic tr;
-  server.SetTrace([&tr](bool rx, const uint8_t* p, size_t n) {
-    std::lock_guard<std::mutex> g(tr.m);
-    if (rx && n >= 2 && p[1] == 0x46 && !tr.counting) {
-      tr.counting = true;
-      tr.first = Now();
-    }
-    if (!tr.counting) return;
-    tr.bytes += n;
-    if (!rx) tr.last = Now();
-  });
-  server.Start();
-  CommUnit().SetLine(nullptr);
-  if (CommUnit().Open(link, kBaudIdx) != 0) return 1;
-  auto thread = CreateCommThread(kProtocolModbus, false, nullptr, nullptr);
-  (void)thread;
-  for (uint32_t a = 0; a < 65536; ++a) SetRegImgVal(0, static_cast<int>(a), ctl.Reg(a));
-  BuildMapDirectory(0);
-  BuildMapItems(0);
-  SetCntlrId(0, ctl.ControllerId());
-  SetAxisModel(0, CntlrTypeToModel(static_cast<uint16_t>(ctl.ControllerId() >> 16)));
-  SetAxisCnct(0, 1);
+  bench::PacedPtySim line(cfg, "frana", &Now);
+  if (!line.Ok()) return 1;
+  sim::CSimAxis& ctl = line.Ctl();
+  bench::BlockTraffic& tr = line.Traffic();
   SetMapItemLong(0, 13, 4, 0, 1 << 4);  // homed, as the last status poll saw it
 
   int rc = 1;
@@ -156,8 +107,5 @@ int main(int argc, char** argv) {
                 (end - start - upload) * 1e3);
     rc = ratio > 0 && ratio <= 1.1 ? 0 : 1;
   }
-  EndCommThread([] { QCoreApplication::processEvents(); }, 5000);
-  server.Stop();
-  CommUnit().Close();
   return rc;
 }

@@ -45,6 +45,7 @@
 #include "link/ModbusReply.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
 #include "monitor/srvbuf/MonitSrvBufForm.h"
+#include "bench/PacedPty.h"
 #include "platform/Clock.h"
 #include "sim/SimBus.h"
 #include "sim/SimPty.h"
@@ -55,23 +56,12 @@ using namespace tavi;
 namespace {
 
 constexpr int kBps = 230400;
-constexpr int kBaudIdx = 5;  // 230,400 bps
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 void Pump(double seconds) {
   const double end = Now() + seconds;
   while (Now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-// The simulated controller as axis 0, as the connection scan leaves it.
-void ConnectAxis(const sim::CSimAxis& ctl) {
-  for (uint32_t a = 0; a < 65536; ++a) SetRegImgVal(0, static_cast<int>(a), ctl.Reg(a));
-  BuildMapDirectory(0);
-  BuildMapItems(0);
-  SetCntlrId(0, ctl.ControllerId());
-  SetAxisModel(0, CntlrTypeToModel(static_cast<uint16_t>(ctl.ControllerId() >> 16)));
-  SetAxisCnct(0, 1);
 }
 
 // ---- 1. Files -------------------------------------------------------------------------
@@ -124,22 +114,8 @@ int BenchFiles() {
 
 // ---- 2. Upload ----------------------------------------------------------------------------
 
-struct Traffic {
-  std::mutex m;
-  bool counting = false;
-  double first = 0;     // when the first block request came
-  uint64_t bytes = 0;   // request and reply bytes since
-  uint64_t blocks = 0;
-};
-
 // One upload: returns the ratio of the time taken to the wire time.
 double Upload(int channels, int records, bool benchGeometry) {
-  const std::string link = "/tmp/tavi-bench-srvbuf-" + std::to_string(::getpid());
-  InitAxisDataLocks();
-  ClearAxisGlobals();
-  ClearAllAxisData();
-  ClearBlkReadRcvBuf();
-  sim::CSimBus bus;
   sim::SAxisConfig cfg;
   cfg.Station = 1;
   cfg.TypeCode = 0xAE30;
@@ -148,36 +124,10 @@ double Upload(int channels, int records, bool benchGeometry) {
   cfg.Recorder.Pages = 60;
   cfg.Recorder.Cycle = 1;
   cfg.Recorder.Sup2 = 1u << 13;  // block reads
-  sim::CSimAxis& ctl = bus.AddAxis(cfg);
-  sim::CSimPty pty;
-  std::string why;
-  if (!pty.Open(link, &why)) {
-    std::printf("pseudo-terminal: %s\n", why.c_str());
-    return -1;
-  }
-  sim::CSimServer server(bus, pty.TakeMasterLine());
-  server.SetPacing(true);
-  Traffic tr;
-  server.SetTrace([&tr](bool rx, const uint8_t* p, size_t n) {
-    std::lock_guard<std::mutex> g(tr.m);
-    if (rx && n >= 2 && p[1] == 0x46 && !tr.counting) {
-      tr.counting = true;
-      tr.first = Now();
-    }
-    if (!tr.counting) return;
-    tr.bytes += n;
-    if (!rx) ++tr.blocks;
-  });
-  server.Start();
-  CommUnit().SetLine(nullptr);
-  if (CommUnit().Open(link, kBaudIdx) != 0) {
-    std::printf("cannot open %s\n", link.c_str());
-    return -1;
-  }
-  auto thread = CreateCommThread(kProtocolModbus, false, nullptr, nullptr);
-  (void)thread;
-  // The axis as the connection scan leaves it.
-  ConnectAxis(ctl);
+  bench::PacedPtySim line(cfg, "srvbuf", &Now);
+  if (!line.Ok()) return -1;
+  sim::CSimAxis& ctl = line.Ctl();
+  bench::BlockTraffic& tr = line.Traffic();
   double ratio = -1;
   {
     CSrvBufChartModel chart;
@@ -206,9 +156,6 @@ double Upload(int channels, int records, bool benchGeometry) {
                 took, wire, ratio, ratio > 0 && ratio <= 1.1 ? "ok" : "OVER");
     std::fflush(stdout);
   }
-  EndCommThread([] { QCoreApplication::processEvents(); }, 5000);
-  server.Stop();
-  CommUnit().Close();
   return ratio;
 }
 
@@ -227,12 +174,6 @@ int BenchUpload() {
 
 int BenchWindow() {
   constexpr int kRecords = 60000;
-  const std::string link = "/tmp/tavi-bench-srvbuf-win-" + std::to_string(::getpid());
-  InitAxisDataLocks();
-  ClearAxisGlobals();
-  ClearAllAxisData();
-  ClearBlkReadRcvBuf();
-  sim::CSimBus bus;
   sim::SAxisConfig cfg;
   cfg.Station = 1;
   cfg.TypeCode = 0xAE30;
@@ -240,30 +181,10 @@ int BenchWindow() {
   cfg.Recorder.Records = kRecords;
   cfg.Recorder.Cycle = 1;
   cfg.Recorder.Sup2 = 1u << 13;  // block reads
-  sim::CSimAxis& ctl = bus.AddAxis(cfg);
-  sim::CSimPty pty;
-  std::string why;
-  if (!pty.Open(link, &why)) {
-    std::printf("pseudo-terminal: %s\n", why.c_str());
-    return 1;
-  }
-  sim::CSimServer server(bus, pty.TakeMasterLine());
-  server.SetPacing(true);
-  Traffic tr;
-  size_t firstReply = 0, firstAsk = 0;
-  server.SetTrace([&](bool rx, const uint8_t* p, size_t n) {
-    std::lock_guard<std::mutex> g(tr.m);
-    if (n >= 2 && p[1] == 0x46 && firstReply == 0) {
-      if (rx) firstAsk = n;
-      else firstReply = n;
-    }
-  });
-  server.Start();
-  CommUnit().SetLine(nullptr);
-  if (CommUnit().Open(link, kBaudIdx) != 0) return 1;
-  auto thread = CreateCommThread(kProtocolModbus, false, nullptr, nullptr);
-  (void)thread;
-  ConnectAxis(ctl);
+  bench::PacedPtySim line(cfg, "srvbuf-win", &Now);
+  if (!line.Ok()) return 1;
+  sim::CSimAxis& ctl = line.Ctl();
+  bench::BlockTraffic& tr = line.Traffic();
   int rc = 0;
   {
     TMonitSrvBufForm form(nullptr, QStringLiteral("0"), 0);
@@ -299,6 +220,12 @@ int BenchWindow() {
       if (first == 0 && form.Engine()->GetPointCount(0) > 0) first = Now() - t0;
     }
     probing = false;
+    size_t firstAsk = 0, firstReply = 0;
+    {
+      std::lock_guard<std::mutex> g(tr.m);
+      firstAsk = tr.firstAsk;
+      firstReply = tr.firstReply;
+    }
     const double wire = double(firstAsk + firstReply) * 10.0 / kBps;
     const double bound = 0.1 + wire;
     std::printf("servo monitor window, 2 x %d records by block reads at %d bps:\n", kRecords, kBps);
@@ -308,9 +235,6 @@ int BenchWindow() {
     std::printf("  records stored           %7u\n", form.Core()->GetRecordsStored());
     rc = worst < 0.02 && first > 0 && first <= bound ? 0 : 1;
   }
-  EndCommThread([] { QCoreApplication::processEvents(); }, 5000);
-  server.Stop();
-  CommUnit().Close();
   return rc;
 }
 

@@ -26,8 +26,13 @@
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
+#include "data/RegImage.h"
+#include "data/RegMap.h"
 #include "frequency/core/FranaNum.h"
+#include "frequency/tool/FranaSmpl.h"
 #include "frequency/tool/FranaText.h"
+#include "frequency/tool/FranaWrt.h"
+#include "link/MotionSeq.h"
 #include "monitor/chart/CustomChart.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
 
@@ -44,6 +49,10 @@ QString T(int n) { return TextFrana(n); }
 QString Filter(int n) { return T(n); }
 
 void Warn(int n) { ShowMsgBox(T(n), kMbIconWarning); }
+
+bool AskYesNo(const QString& text) {
+  return ShowMsgBox(text, kMbYesNo | kMbIconQuestion | kMbDefButton2) == kIdYes;
+}
 
 const SChartSeriesStyle& SeriesStyle() {
   static const SChartSeriesStyle s = [] {
@@ -113,6 +122,48 @@ CFranaPages::CFranaPages(const CFranaModel& model, QWidget* parent) : QTabWidget
   setTabBar(new CFranaTabBar(model, this));
 }
 
+// ---- What the sequence and the write ask of the window ----------------------
+
+class TFranaMainForm::SmplWin : public IFranaSmplWin {
+ public:
+  explicit SmplWin(TFranaMainForm& f) : f_(f) {}
+  void WarnText(int text) override { Warn(text); }
+  void MainMsg(int msg, int arg, bool info) override {
+    ShowMsgBox(FormatMsg(MsgText(msg), {arg}), info ? kMbIconInformation : kMbIconWarning);
+  }
+  bool AskText(int text, int arg) override { return AskYesNo(FormatMsg(T(text), {arg})); }
+  void EnblCtrl(bool on) override { f_.EnblCtrlFrana(on); }
+  int EditPntStepMove(int axis) override { return f_.host_.EditPntStepMove(axis); }
+  void LockEditPnt(int axis, bool lock) override { f_.host_.LockEditPnt(axis, lock); }
+  void Redo(unsigned redo) override { f_.Apply(redo); }
+
+ private:
+  TFranaMainForm& f_;
+};
+
+class TFranaMainForm::WrtWin : public IFranaWrtWin {
+ public:
+  explicit WrtWin(TFranaMainForm& f) : f_(f) {}
+  void ErrText(int text) override { ShowMsgBox(T(text), kMbIconStop); }
+  void MainMsg(int msg) override { ShowMsgBox(MsgText(msg), kMbIconWarning); }
+  bool AskText(int text) override { return AskYesNo(T(text)); }
+  bool AskMain(int msg) override { return AskYesNo(MsgText(msg)); }
+  void RestorePeak() override {
+    f_.syncing_ = true;
+    f_.cmbFrqPeakRsltFft->setEditText(f_.model_.TextPeak());
+    f_.syncing_ = false;
+    f_.model_.ChangePeak(f_.model_.TextPeak());
+    f_.MovePeakLine();
+  }
+  bool ParaEditorOpen(int axis) override { return f_.host_.Axes().IsParaEditOpen(axis); }
+  bool PntEditorOpen(int axis) override { return f_.host_.PntEditorOpen(axis); }
+  void EnblCtrl(bool on) override { f_.EnblCtrlFrana(on); }
+  void RestartCntlr(int axis) override { f_.host_.RestartCntlr(axis); }
+
+ private:
+  TFranaMainForm& f_;
+};
+
 // ---- The tool window ---------------------------------------------------------
 
 QPointer<TFranaMainForm>& FranaMainForm() {
@@ -121,19 +172,92 @@ QPointer<TFranaMainForm>& FranaMainForm() {
 }
 
 TFranaMainForm::TFranaMainForm(IFranaHost& host, int axis) : QWidget(nullptr), host_(host), model_(CfgFrana) {
-  if (axis != -1) throw -1;  // sampling from a controller is not built here
+  if (axis < -1 || axis > 15) throw -1;
   axis_ = axis;
   setAttribute(Qt::WA_DeleteOnClose);
   if (QWidget* main = host.MainWindow()) setFont(main->font());
-  setWindowTitle(T(11));
-  monitSmpl_ = new CMonitSrvBuf(this, -1, QStringLiteral("0"));
+  setWindowTitle(axis < 0 ? T(11) : T(11) + FormatMsg(T(12), {axis}));
+  if (axis >= 0) {
+    MakeOnline(axis);
+  } else {
+    monitSmpl_ = new CMonitSrvBuf(this, -1, QStringLiteral("0"));
+  }
   monitTrgt_ = new CMonitSrvBuf(this, -1, QStringLiteral("0"));
   chartRslt_ = std::make_unique<CCustomChart>(this, 1);
   Build();
+  if (axis >= 0) SetupOnline();
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(100);
+  connect(Timer1, &QTimer::timeout, this, &TFranaMainForm::Timer1Timer);
   Timer2 = new QTimer(this);
   Timer2->setInterval(200);
   connect(Timer2, &QTimer::timeout, this, &TFranaMainForm::FollowBand);
   Timer2->start();
+}
+
+// The axis's engine and motion sequencer, checked; throws -1 after the
+// engine's message (57, 58), with nothing of them left.
+void TFranaMainForm::MakeOnline(int axis) {
+  if ((CSrvBufCore::GetAxisMaskInUse() >> axis & 1u) || (GetCtrlMotionMask() >> axis & 1u)) throw -1;
+  ctrlMotion_ = std::make_unique<CCtrlMotion>(this, axis);
+  try {
+    monitSmpl_ = new CMonitSrvBuf(this, axis, QStringLiteral("0"));
+  } catch (const SrvBufError&) {
+    ctrlMotion_.reset();
+    throw -1;
+  }
+  const CSrvBufCore& core = monitSmpl_->Core();
+  SFranaOnlineGeom g;
+  g.GeometryOk = core.CheckGeometry() == 0;
+  g.Channels = core.GetChannelCount();
+  g.Records = core.GetMaxRecords();
+  g.CycleMs = core.GetCycle();
+  const int msg = SetupOnlineFrana(g, &model_.Dat());
+  if (msg != 0) {
+    Warn(msg);
+    delete monitSmpl_;
+    monitSmpl_ = nullptr;
+    ctrlMotion_.reset();
+    throw -1;
+  }
+  model_.Dat().MaskAxis = 1 << axis;
+  smplWin_ = std::make_unique<SmplWin>(*this);
+  wrtWin_ = std::make_unique<WrtWin>(*this);
+  smpl_ = std::make_unique<CFranaSmpl>(axis, model_, monitSmpl_->Core(), *monitSmpl_, *ctrlMotion_, *smplWin_);
+  wrt_ = std::make_unique<CFranaWrt>(this, *wrtWin_);
+}
+
+// The online window's data and controls after the layout.
+void TFranaMainForm::SetupOnline() {
+  SDatAnlyFft& d = model_.Dat();
+  d.RngDatSmpl[0] = 0;
+  d.RngDatSmpl[1] = (d.QntDatSmpl - 1) * d.CycleSmpl;
+  d.RngDatSmpl[2] = -1000;
+  d.RngDatSmpl[3] = 1000;
+  d.RngDatTrgtFft[0] = d.StartTimeFft;
+  d.RngDatTrgtFft[1] = d.StartTimeFft + d.TrgtTimeFft - d.CycleSmpl;
+  d.RngDatTrgtFft[2] = -1000;
+  d.RngDatTrgtFft[3] = 1000;
+  model_.SetupEdits();
+  model_.ShowFrqRsl();
+  SetupChartFrana();
+  cmbQntDatUseFft->setCurrentIndex(GetIdxQntDatUse(d.QntDatUse));
+  Apply(kRedoRanges | kRedoTarget | kRedoTabs);
+  rbTrq->setChecked(true);
+  rbTrq->show();
+  rbVel->show();
+  rbTrq->setEnabled(false);
+  rbVel->setEnabled(false);
+  int32_t maxp = 0;
+  GetMapItemLong(axis_, mi::MAXP.Area, mi::MAXP.Item, 0, &maxp);
+  for (int p = 0; p < maxp; ++p) {
+    cmbNoPntStart->addItem(QString::number(p));
+    cmbNoPntEnd->addItem(QString::number(p));
+  }
+  cmbNoPntStart->setCurrentIndex(maxp > 0 ? 0 : -1);
+  cmbNoPntEnd->setCurrentIndex(maxp > 1 ? 1 : -1);
+  tbtnEditPnt->setEnabled(true);
+  chkMoveAxisClick();
 }
 
 TFranaMainForm::~TFranaMainForm() {
@@ -142,10 +266,14 @@ TFranaMainForm::~TFranaMainForm() {
   CfgFrana.QntDatCut = d.QntDatCut;
   CfgFrana.TypeWinFnc = d.TypeWinFnc;
   CfgFrana.ApplyWinFnc = chkWinFncFft->isChecked() ? 1 : 0;
+  // The write and the sequence before the engine and the sequencer they use.
+  wrt_.reset();
+  smpl_.reset();
   // The charts' widgets go with this window; the views themselves first.
   chartRslt_.reset();
   delete monitSmpl_;
   delete monitTrgt_;
+  ctrlMotion_.reset();
 }
 
 QLineEdit* TFranaMainForm::MakeEdit(int i) {
@@ -242,15 +370,24 @@ QWidget* TFranaMainForm::BuildSmplGroups() {
   gr->addWidget(chkMoveAxis, 0, 0, 1, 2);
   gr->addWidget(sbtnStartSmpl, 1, 0);
   gr->addWidget(sbtnStopSmpl, 1, 1);
-  gr->addWidget(Label(53, gbRun), 2, 0);
+  QLabel* lblTimeWait = Label(53, gbRun);
+  QLabel* lblNoPntStart = Label(51, gbRun);
+  QLabel* lblNoPntEnd = Label(52, gbRun);
+  gr->addWidget(lblTimeWait, 2, 0);
   gr->addWidget(EditRow(kEdtTimeWait), 2, 1);
-  gr->addWidget(Label(51, gbRun), 3, 0);
+  gr->addWidget(lblNoPntStart, 3, 0);
   gr->addWidget(cmbNoPntStart, 3, 1);
-  gr->addWidget(Label(52, gbRun), 4, 0);
+  gr->addWidget(lblNoPntEnd, 4, 0);
   gr->addWidget(cmbNoPntEnd, 4, 1);
+  moveCtrls_ = {lblTimeWait, EdtVal[kEdtTimeWait], lblNoPntStart, cmbNoPntStart, lblNoPntEnd, cmbNoPntEnd};
+  EdtVal[kEdtTimeWait]->setText(model_.Text(kEdtTimeWait));
   // Sampling from a controller belongs to the online window.
-  gbKind->setEnabled(false);
-  gbRun->setEnabled(false);
+  gbKind->setEnabled(axis_ >= 0);
+  gbRun->setEnabled(axis_ >= 0);
+  chkTrqSmpl->setChecked(true);
+  connect(chkMoveAxis, &QCheckBox::clicked, this, &TFranaMainForm::chkMoveAxisClick);
+  connect(sbtnStartSmpl, &QPushButton::clicked, this, &TFranaMainForm::sbtnStartSmplClick);
+  connect(sbtnStopSmpl, &QPushButton::clicked, this, &TFranaMainForm::sbtnStopSmplClick);
   v->addWidget(gbRun);
 
   auto* gbExec = new QGroupBox(T(37), box);
@@ -277,9 +414,11 @@ QWidget* TFranaMainForm::BuildChartGroup(int title, QWidget** panel, int firstEd
     rbTrq = new QRadioButton(T(32), gb);
     rbVel = new QRadioButton(T(33), gb);
     rbTrq->setChecked(true);
-    // A file holds one channel: no choice to make.
+    // A file holds one channel: no choice to make (online: after a run).
     rbTrq->hide();
     rbVel->hide();
+    connect(rbTrq, &QRadioButton::clicked, this, [this] { rbTrqClick(true); });
+    connect(rbVel, &QRadioButton::clicked, this, [this] { rbTrqClick(false); });
   }
   for (int k = 0; k < 4; ++k) {
     const int i = firstEdit + k;
@@ -332,11 +471,16 @@ QWidget* TFranaMainForm::BuildResult() {
   g->setColumnStretch(4, 1);
   v->addLayout(g);
   v->addStretch();
-  // The write-axis list: every connected axis the tool serves.
-  for (int a = 0; a <= 15; ++a)
-    if (IsAxisFrana(host_.Axes(), a, false)) cmbNoAxisWrt->addItem(QString::number(a));
+  // The write-axis list: offline every connected axis the tool serves,
+  // online the source axis unless its model has no such item.
+  if (axis_ < 0) {
+    for (int a = 0; a <= 15; ++a)
+      if (IsAxisFrana(host_.Axes(), a, false)) cmbNoAxisWrt->addItem(QString::number(a));
+  } else if (host_.Axes().ModelCode(axis_) != kModelCodeNoFrana) {
+    cmbNoAxisWrt->addItem(QString::number(axis_));
+  }
   sbtnWrtParaRsltFft->setEnabled(cmbNoAxisWrt->count() > 0);
-  connect(sbtnWrtParaRsltFft, &QPushButton::clicked, this, [this] { host_.NotAvailable(); });
+  connect(sbtnWrtParaRsltFft, &QPushButton::clicked, this, &TFranaMainForm::sbtnWrtParaRsltFftClick);
   connect(sbtnFullScaleDatRsltFft, &QPushButton::clicked, this, &TFranaMainForm::FullScaleRslt);
   return tsRslt;
 }
@@ -359,6 +503,7 @@ void TFranaMainForm::Build() {
   printAct->setVisible(false);  // the tool's prints are not built yet
   bar->addSeparator();
   bar->addWidget(tbtnEditPnt);
+  connect(tbtnEditPnt, &QToolButton::clicked, this, &TFranaMainForm::tbtnEditPntClick);
   top->addWidget(bar);
   MenuSaveFile = new QMenu(this);
   MenuSaveFmd = MenuSaveFile->addAction(T(78));
@@ -714,7 +859,7 @@ void TFranaMainForm::ExecFft() {
 void TFranaMainForm::OnPageChanged(int page) {
   if (page == page_) return;
   const SDatAnlyFft& d = model_.Dat();
-  if (!CanLeavePageFrana(page_, d.FftDone != 0, d.Online != 0, false, false)) {
+  if (!CanLeavePageFrana(page_, d.FftDone != 0, d.Online != 0, smpl_ && smpl_->Sampling(), wrt_ && wrt_->Writing())) {
     QSignalBlocker block(pcFft);
     pcFft->setCurrentIndex(page_);
     return;
@@ -723,7 +868,91 @@ void TFranaMainForm::OnPageChanged(int page) {
   pcFft->tabBar()->update();
 }
 
-void TFranaMainForm::closeEvent(QCloseEvent* event) { event->accept(); }
+// Closing waits for the end of a sampling run or a write.
+void TFranaMainForm::closeEvent(QCloseEvent* event) {
+  if (Busy()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+// ---- Online: sampling, positions and the resonance write ---------------------
+
+bool TFranaMainForm::Busy() const { return (smpl_ && smpl_->Sampling()) || (wrt_ && wrt_->Writing()); }
+
+// Timer1 runs while the sequence wants its ticks; the channel choice
+// follows the run's channels once it has ended.
+void TFranaMainForm::SyncTimer1() {
+  if (!smpl_) return;
+  if (smpl_->TimerOn() != Timer1->isActive()) {
+    if (smpl_->TimerOn()) Timer1->start();
+    else Timer1->stop();
+  }
+  if (smpl_->Sampling()) return;
+  rbTrq->setEnabled(smpl_->RbTrqEnabled());
+  rbVel->setEnabled(smpl_->RbVelEnabled());
+  (smpl_->AnalyseTrq() ? rbTrq : rbVel)->setChecked(true);
+}
+
+void TFranaMainForm::sbtnStartSmplClick() {
+  if (!smpl_ || smpl_->Sampling()) return;
+  SFranaSmplSet set;
+  set.Trq = chkTrqSmpl->isChecked();
+  set.Vel = chkVelSmpl->isChecked();
+  set.Move = chkMoveAxis->isChecked();
+  set.Dwell = EdtVal[kEdtTimeWait]->text();
+  set.PntStart = cmbNoPntStart->currentIndex();
+  set.PntEnd = cmbNoPntEnd->currentIndex();
+  smpl_->Start(set);
+  SyncTimer1();
+}
+
+void TFranaMainForm::sbtnStopSmplClick() {
+  if (!smpl_ || !smpl_->Sampling()) return;
+  smpl_->Stop();
+  SyncTimer1();
+}
+
+void TFranaMainForm::Timer1Timer() {
+  if (!smpl_) return;
+  smpl_->Tick();
+  SyncTimer1();
+}
+
+void TFranaMainForm::rbTrqClick(bool trq) {
+  if (!smpl_ || smpl_->Sampling()) return;
+  smpl_->SelectChannel(trq);
+}
+
+void TFranaMainForm::chkMoveAxisClick() {
+  const bool on = axis_ >= 0 && chkMoveAxis->isChecked() && sbtnStartSmpl->isEnabled();
+  for (QWidget* w : moveCtrls_) w->setEnabled(on);
+}
+
+void TFranaMainForm::tbtnEditPntClick() {
+  if (axis_ >= 0) host_.OpenEditPnt(axis_);
+}
+
+void TFranaMainForm::sbtnWrtParaRsltFftClick() {
+  if (!wrt_) return;
+  wrt_->Start(cmbNoParaWrt->currentText(), cmbNoAxisWrt->currentText(), cmbFrqPeakRsltFft->currentText());
+}
+
+void TFranaMainForm::EnblCtrlFrana(bool on) {
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           tbtnSaveFile, tbtnPrint, tbtnEditPnt, pnlChartDatSmpl, sbtnStartSmpl, sbtnExecFft, cmbQntDatUseFft,
+           cmbWinFncFft, chkWinFncFft, chkTrqSmpl, chkVelSmpl, chkMoveAxis, cmbFrqPeakRsltFft, cmbNoAxisWrt,
+           cmbNoParaWrt})
+    w->setEnabled(on);
+  for (int i : {kEdtStartTime, kEdtQntDatCut, kEdtMaxXSmpl, kEdtMinXSmpl, kEdtMaxYSmpl, kEdtMinYSmpl, kEdtMaxXTrgt,
+                kEdtMinXTrgt, kEdtMaxYTrgt, kEdtMinYTrgt, kEdtOfstTrgt}) {
+    EdtVal[size_t(i)]->setEnabled(on);
+    if (UdVal[size_t(i)]) UdVal[size_t(i)]->setEnabled(on);
+  }
+  chkMoveAxisClick();
+  sbtnWrtParaRsltFft->setEnabled(on && cmbNoAxisWrt->count() > 0);
+}
 
 // ---- The data-source dialog --------------------------------------------------
 
@@ -842,7 +1071,16 @@ void TFranaSlctDatForm::btnOkClick() {
       accept();
       return;
     }
-    host_.NotAvailable();
+    TFranaMainForm* form = nullptr;
+    try {
+      form = new TFranaMainForm(host_, axis);
+    } catch (int) {
+      return;  // what failed was shown; the dialog stays open
+    }
+    FranaMainForm() = form;
+    host_.AddChild(form);
+    CfgFrana.TypeDat = kSrcCtl;
+    accept();
     return;
   }
   OpenFile(rbFileExt->isChecked());

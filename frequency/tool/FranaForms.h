@@ -1,8 +1,10 @@
 #pragma once
 // The frequency tool's windows: the data-source dialog through which the
 // tool opens, and the tool window (offline: on a measurement or analysis
-// file). The window is thin over CFranaModel; what it needs of the main
-// window comes through IFranaHost.
+// file; online: sampling a controller axis through its waveform engine and
+// writing the resonance back). The window is thin over CFranaModel,
+// CFranaSmpl and CFranaWrt; what it needs of the main window comes through
+// IFranaHost.
 #include <QDialog>
 #include <QPointer>
 #include <QTabBar>
@@ -32,6 +34,9 @@ class QToolButton;
 namespace tavi {
 
 class CCustomChart;
+class CCtrlMotion;
+class CFranaSmpl;
+class CFranaWrt;
 class CMonitSrvBuf;
 
 // What the tool needs of the main window.
@@ -57,8 +62,17 @@ class IFranaHost {
   virtual SFranaFolders Folders() const = 0;
   // The analysis library's entry points.
   virtual const FranaFnTbl& Fns() const = 0;
-  // What is not built yet (sampling from a controller, the resonance write).
+  // What is not built yet.
   virtual void NotAvailable() = 0;
+  // The axis's online position editor: open, its motion step (-1 when
+  // none is open), its motion controls locked or released, opened (or
+  // raised) for the axis.
+  virtual bool PntEditorOpen(int /*axis*/) { return false; }
+  virtual int EditPntStepMove(int /*axis*/) { return -1; }
+  virtual void LockEditPnt(int /*axis*/, bool /*lock*/) {}
+  virtual void OpenEditPnt(int /*axis*/) {}
+  // The main window's controller restart (its checks and dialog).
+  virtual void RestartCntlr(int /*axis*/) {}
 };
 
 // The tool's two arrows beside a value edit: they never hold a position,
@@ -97,7 +111,10 @@ class TFranaMainForm : public QWidget {
   Q_OBJECT
 
  public:
-  // axis -1: offline (the only mode built); the caller then loads a file.
+  // axis -1: offline, the caller then loads a file; 0..15: online on that
+  // axis. Throws -1 when the axis is out of range or has a waveform engine
+  // or motion sequencer already, or (after message 57 or 58) when its
+  // monitor settings cannot be used.
   TFranaMainForm(IFranaHost& host, int axis);
   ~TFranaMainForm() override;
 
@@ -118,11 +135,26 @@ class TFranaMainForm : public QWidget {
   void CommitPeak();
   void FollowBand();
   void ShowSaveMenu();
+  // Online: the sampling buttons, Timer1's tick, the run's measured
+  // channel, the edit-positions button and the resonance write.
+  void sbtnStartSmplClick();
+  void sbtnStopSmplClick();
+  void Timer1Timer();
+  void rbTrqClick(bool trq);
+  void chkMoveAxisClick();
+  void tbtnEditPntClick();
+  void sbtnWrtParaRsltFftClick();
+  // The controls around a sampling run or a write.
+  void EnblCtrlFrana(bool on);
 
   CFranaModel& Model() { return model_; }
   CMonitSrvBuf* MonitSmpl() const { return monitSmpl_; }
   CMonitSrvBuf* MonitTrgt() const { return monitTrgt_; }
   CCustomChart* ChartRslt() const { return chartRslt_.get(); }
+  int Axis() const { return axis_; }
+  CFranaSmpl* Smpl() const { return smpl_.get(); }
+  CFranaWrt* Wrt() const { return wrt_.get(); }
+  bool Busy() const;  // a sampling run or a write is active
 
   std::array<QLineEdit*, kQntEdtVal> EdtVal{};
   std::array<CFranaUpDown*, kQntEdtVal> UdVal{};
@@ -159,6 +191,7 @@ class TFranaMainForm : public QWidget {
   QComboBox* cmbNoAxisWrt = nullptr;
   QComboBox* cmbNoParaWrt = nullptr;
   QPushButton* sbtnWrtParaRsltFft = nullptr;
+  QTimer* Timer1 = nullptr;
   QTimer* Timer2 = nullptr;
 
  protected:
@@ -187,7 +220,12 @@ class TFranaMainForm : public QWidget {
   void ChangeQntDatUse(int idx);
   void ChangeWinFnc(int idx);
   int SaveWith(int (*write)(const SDatAnlyFft&, const QString&), const QString& path);
+  void MakeOnline(int axis);
+  void SetupOnline();
+  void SyncTimer1();
 
+  class SmplWin;
+  class WrtWin;
   IFranaHost& host_;
   CFranaModel model_;
   int axis_ = -1;
@@ -198,6 +236,13 @@ class TFranaMainForm : public QWidget {
   bool syncing_ = false;
   int page_ = 0;
   QString pathFile_;
+  // Online.
+  std::unique_ptr<CCtrlMotion> ctrlMotion_;
+  std::unique_ptr<SmplWin> smplWin_;
+  std::unique_ptr<WrtWin> wrtWin_;
+  std::unique_ptr<CFranaSmpl> smpl_;
+  std::unique_ptr<CFranaWrt> wrt_;
+  QList<QWidget*> moveCtrls_;  // follow chkMoveAxis
 };
 
 // The tool window while one exists.

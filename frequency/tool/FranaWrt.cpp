@@ -44,6 +44,7 @@ int FrqNatVibItem(int set) {
 
 int32_t FrqToMilliHz(double hz) { return RoundToInt(hz * 1000.0); }
 
+CFranaWrt::CFranaWrt(QObject* owner, IFranaWrtWin& win) : owner_(owner), win_(win) {}
 CFranaWrt::~CFranaWrt() = default;
 
 int CFranaWrt::Start(const QString& setText, const QString& axisText, const QString& peakText) {
@@ -80,26 +81,24 @@ int CFranaWrt::Start(const QString& setText, const QString& axisText, const QStr
     win_.ErrText(kTxtClosePntEdit);
     return kTxtClosePntEdit;
   }
-  std::unique_ptr<CPara> job;
-  try {
-    job = std::make_unique<CPara>(owner_, axis);
-  } catch (int) {
+  if (CPara::AxisMask() & (1u << axis)) {
     // Another parameter job runs on the axis.
     win_.MainMsg(kMsgBusy);
     return kMsgBusy;
   }
   if (!win_.AskText(kTxtAskWrite)) return -1;
-  if (deadlineMs_ > 0) job->SetDeadlineMs(deadlineMs_);
-  job->SetOnEnd([this](bool ok) {
-    // The job tells its end from its own timer: finish after it returned.
+  // The job tells its end from its own timer: finish after it returned.
+  auto onEnd = [this](bool ok) {
     auto end = [this, ok] { End(ok); };
     if (owner_) {
       QTimer::singleShot(0, owner_, end);
     } else {
       QTimer::singleShot(0, end);
     }
-  });
-  if (job->WrtPara({addr}, {value}) != 0) {
+  };
+  std::unique_ptr<CPara> job =
+      StartParaJob(owner_, axis, {addr}, {value}, onEnd, deadlineMs_ > 0 ? deadlineMs_ : CPara::kDeadlineMs);
+  if (!job) {
     win_.ErrText(kTxtWrtFailed);
     return kTxtWrtFailed;
   }

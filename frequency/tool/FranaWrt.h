@@ -42,7 +42,7 @@ int32_t FrqToMilliHz(double hz);
 class CFranaWrt {
  public:
   // owner: parent of the job (the window).
-  CFranaWrt(QObject* owner, IFranaWrtWin& win) : owner_(owner), win_(win) {}
+  CFranaWrt(QObject* owner, IFranaWrtWin& win);
   ~CFranaWrt();
 
   // The button: 0 when the write runs, else the message shown (71, 72,

@@ -706,28 +706,22 @@ void TMonitSrvBufForm::tbtnSaveFileClick() {
   SMonitSaveTarget t;
   if (!AskMonitSaveTarget(this, title, MsgText(1014), &CSrvBufCore::ConfirmOverwrite, &t)) return;
   if (MonitFileDlg().setFolderDat) MonitFileDlg().setFolderDat(QFileInfo(t.Path).absolutePath());
-  const bool bin = t.Binary, csv = t.Csv;
-  const QString& base = t.Base;
-  int rc = 0;
-  if (bin) {
-    const QString name = base + MsgText(1014);
-    for (int p = 0; p < 16; ++p) {
-      Core()->SetPortFunc(0, p, static_cast<uint16_t>(PortFncIn_[p]));
-      Core()->SetPortFunc(1, p, static_cast<uint16_t>(PortFncOut_[p]));
-    }
-    const int r = Core()->SaveBinaryAll(name);
-    if (r == 0 && MonitSrvBufHooks().addHistory) MonitSrvBufHooks().addHistory(name);
-    rc |= r;
-  }
-  if (csv) rc |= Core()->SaveCsv(base + QStringLiteral(".csv"));
+  const int rc = WriteMonitSaveTarget(
+      t, MsgText(1014),
+      [this](const QString& name) {
+        for (int p = 0; p < 16; ++p) {
+          Core()->SetPortFunc(0, p, static_cast<uint16_t>(PortFncIn_[p]));
+          Core()->SetPortFunc(1, p, static_cast<uint16_t>(PortFncOut_[p]));
+        }
+        return Core()->SaveBinaryAll(name);
+      },
+      [this](const QString& csv) { return Core()->SaveCsv(csv); }, MonitSrvBufHooks().addHistory);
   if (rc != 0) DspMsgErr(kErrFileWrite, -1, -1);
 }
 
 void TMonitSrvBufForm::tbtnSaveCsvClick() {
   if (!Engine_ || FileName_.isEmpty()) return;
-  const QFileInfo fi(FileName_);
-  if (Core()->SaveCsv(fi.dir().filePath(fi.completeBaseName()) + QStringLiteral(".csv")) != 0)
-    DspMsgErr(kErrFileWrite, -1, -1);
+  if (Core()->SaveCsv(CsvBesideFile(FileName_)) != 0) DspMsgErr(kErrFileWrite, -1, -1);
 }
 
 void TMonitSrvBufForm::tbtnPrintClick() {

@@ -152,4 +152,24 @@ bool AskMonitSaveTarget(QWidget* owner, const QString& title, const QString& bin
   return true;
 }
 
+int WriteMonitSaveTarget(const SMonitSaveTarget& t, const QString& binExt,
+                         const std::function<int(const QString&)>& saveBin,
+                         const std::function<int(const QString&)>& saveCsv,
+                         const std::function<void(const QString&)>& added) {
+  int rc = 0;
+  if (t.Binary) {
+    const QString name = t.Base + binExt;
+    const int r = saveBin(name);
+    if (r == 0 && added) added(name);
+    rc |= r;
+  }
+  if (t.Csv) rc |= saveCsv(t.Base + QStringLiteral(".csv"));
+  return rc;
+}
+
+QString CsvBesideFile(const QString& fileName) {
+  const QFileInfo fi(fileName);
+  return fi.dir().filePath(fi.completeBaseName()) + QStringLiteral(".csv");
+}
+
 }  // namespace tavi

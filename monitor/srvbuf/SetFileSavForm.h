@@ -64,4 +64,15 @@ struct SMonitSaveTarget {
 bool AskMonitSaveTarget(QWidget* owner, const QString& title, const QString& binExt,
                         const std::function<int(int, int, const QString&)>& confirm, SMonitSaveTarget* out);
 
+// Writes what the target names: the binary recording (Base + binExt, through
+// saveBin; one written is handed to added when that is set) and the CSV
+// (Base + ".csv", through saveCsv). 0, or the writers' failures or-ed.
+int WriteMonitSaveTarget(const SMonitSaveTarget& t, const QString& binExt,
+                         const std::function<int(const QString&)>& saveBin,
+                         const std::function<int(const QString&)>& saveCsv,
+                         const std::function<void(const QString&)>& added);
+
+// The CSV beside a recording: its folder and base name with ".csv".
+QString CsvBesideFile(const QString& fileName);
+
 }  // namespace tavi

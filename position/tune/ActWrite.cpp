@@ -21,27 +21,6 @@ int WrtActuatorSetToCntlr(const SDatActuator& s, int axis, QObject* owner, std::
   return StartParaWrite(axis, addr, value, owner, std::move(onEnd), deadlineMs);
 }
 
-int StartParaWrite(int axis, const std::vector<uint16_t>& addr, const std::vector<int32_t>& value, QObject* owner,
-                   std::function<void(int)> onEnd, uint32_t deadlineMs) {
-  CPara* job = nullptr;
-  try {
-    job = new CPara(owner, axis);
-  } catch (int) {
-    return -1;
-  }
-  job->SetDeadlineMs(deadlineMs);
-  job->SetReleaseAtEnd(true);
-  job->SetOnEnd([job, onEnd](bool ok) {
-    job->deleteLater();
-    if (onEnd) onEnd(ok ? 0 : -1);
-  });
-  if (job->WrtPara(addr, value) != 0) {
-    delete job;
-    return -1;
-  }
-  return 0;
-}
-
 void ReqActuatorSet(int axis) {
   for (int i = 0; i < 6; ++i) {
     uint16_t a = 0;

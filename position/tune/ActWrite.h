@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "axis/ParaWrtJob.h"  // StartParaWrite
 #include "position/tune/ActSet.h"
 
 namespace tavi {
@@ -17,10 +18,6 @@ namespace tavi {
 // cannot start (an item without address, a job already running).
 int WrtActuatorSetToCntlr(const SDatActuator& s, int axis, QObject* owner, std::function<void(int)> onEnd,
                           uint32_t deadlineMs = 30000);
-// Starts a parameter write job that writes value to the parameters at addr
-// and stores them, with the same ends as WrtActuatorSetToCntlr.
-int StartParaWrite(int axis, const std::vector<uint16_t>& addr, const std::vector<int32_t>& value, QObject* owner,
-                   std::function<void(int)> onEnd, uint32_t deadlineMs = 30000);
 // Queues reads of the six items; nothing when STN1 has no address.
 void ReqActuatorSet(int axis);
 

@@ -43,6 +43,7 @@ class FakeFranaHost : public IFranaHost {
   SFranaFolders Folders() const override { return {folder_, folder_}; }
   const FranaFnTbl& Fns() const override { return BuiltFrana(); }
   void NotAvailable() override { ++notAvailable; }
+  void OpenEditPnt(int axis) override { editPntOpened = axis; }
 
   struct Asked {
     bool save;
@@ -55,6 +56,7 @@ class FakeFranaHost : public IFranaHost {
   std::vector<Asked> asked;
   QString folderDat;
   int children = 0, notAvailable = 0;
+  int editPntOpened = -1;
 
  private:
   QString folder_;

@@ -9,6 +9,7 @@
 
 #include "frequency/core/FranaNum.h"
 #include "frequency/tool/FranaModel.h"
+#include "frequency/tool/FranaPrt.h"
 #include "frequency/tool/FranaRules.h"
 #include "frequency/tool/FranaText.h"
 #include "tests/frequency/DecayCsv.h"
@@ -370,6 +371,105 @@ TEST(FranaModel, BadFileLeavesItsMessage) {
   err = {};
   EXPECT_EQ(m.ReadFile(dir.filePath(QStringLiteral("x.dat")), SCfgFrana{}, &err), -1);
   EXPECT_EQ(err.msg, 0);
+}
+
+// The list prints' arithmetic: samples of a range, groups across the
+// page, pages; a page without a data row is refused (-1), groups are at
+// least one.
+TEST(FranaPrt, RangesGroupsAndPages) {
+  auto d = std::make_unique<SDatAnlyFft>();
+  ClearDatAnlyFft(d.get());
+  d->CycleSmpl = 0.001;
+  d->DecimalCycle = 3;
+  d->QntDatSmpl = 30000;
+  d->QntDatUse = 4096;
+  d->QntDatCut = 1;
+  d->StartTimeFft = 1.0;
+  d->TrgtTimeFft = 4.096;
+  struct Rng {
+    SRngIdxPrtFrana (*fn)(const SDatAnlyFft&, double, double);
+    double from, to;
+    int first, end;
+  } rngs[] = {
+      {RngIdxPrtDatSmpl, 0.0, 0.010, 0, 11},      // 11 rows
+      {RngIdxPrtDatSmpl, 0.003, 0.003, 3, 4},
+      {RngIdxPrtDatSmpl, 29.990, 31.0, 29990, 30000},
+      {RngIdxPrtDatTrgtFft, 0.5, 0.9, 0, 0},      // ends before the start: no rows
+      {RngIdxPrtDatTrgtFft, 1.0, 1.010, 0, 6},    // every second sample
+      {RngIdxPrtDatTrgtFft, 0.0, 99.0, 0, 4096},
+      {RngIdxPrtDatRsltFft, 0.0, 30.0, 0, 123},
+      {RngIdxPrtDatRsltFft, 0.5, 1.0, 3, 5},
+  };
+  for (const Rng& r : rngs) {
+    const SRngIdxPrtFrana got = r.fn(*d, r.from, r.to);
+    EXPECT_EQ(got.first, r.first) << r.from << ".." << r.to;
+    EXPECT_EQ(got.end, r.end) << r.from << ".." << r.to;
+  }
+
+  EXPECT_EQ(CalcQntGroupPrtFrana(100, 10, 1000), 2);
+  EXPECT_EQ(CalcQntGroupPrtFrana(100, 10, 2000), 5);
+  EXPECT_EQ(CalcQntGroupPrtFrana(100, 10, 300), 1) << "not one whole group fits: still one";
+
+  struct Page {
+    int end, first, c, groups, rows, pages;
+  } pages[] = {
+      {11, 0, kQntRowCondSmpl, 2, 60, 1},
+      {110, 0, kQntRowCondSmpl, 2, 60, 1},   // the first page exactly full
+      {111, 0, kQntRowCondSmpl, 2, 60, 2},
+      {30000, 0, kQntRowCondSmpl, 2, 60, 259},
+      {30000, 0, kQntRowCondSmpl, 4, 60, 130},  // a wider page, fewer pages
+      {0, 0, kQntRowCondTrgt, 2, 60, 1},        // no rows: the conditions alone
+      {123, 0, kQntRowCondRslt, 1, 60, 3},
+      {10, 0, kQntRowCondTrgt, 2, 10, -1},      // no data row on the first page
+      {10, 0, kQntRowCondSmpl, 0, 60, -1},      // no group
+  };
+  for (const Page& p : pages)
+    EXPECT_EQ(CalcQntPagePrtFrana(p.end, p.first, p.c, p.groups, p.rows), p.pages)
+        << p.end << " rows, " << p.groups << " groups, " << p.rows << " a page";
+}
+
+// The print dialog's range edits: the key filter against the format and
+// the commit within the group's other value and the format's limits.
+TEST(FranaPrt, RangeEditKeysAndCommit) {
+  const SFrmtRngPrt time{0.0, 29.999, 4, 3};
+  const SFrmtRngPrt whole{0.0, 30.0, 2, 0};
+  struct Key {
+    const SFrmtRngPrt* f;
+    char16_t key;
+    const char* text;
+    int caret, sel;
+    bool ok;
+  } keys[] = {
+      {&time, u'5', "123", 3, 0, true},   {&time, u'5', "1234", 4, 0, false},  // integer digits
+      {&time, u'5', "1234", 0, 4, true},                                          // all selected: empty
+      {&time, u'.', "12", 2, 0, true},    {&time, u'.', "1.2", 3, 0, false},   {&whole, u'.', "1", 1, 0, false},
+      {&time, u'5', "1.23", 4, 0, true},  {&time, u'5', "1.234", 5, 0, false},  // decimals
+      {&time, u'5', "1234.5", 0, 0, false}, {&time, u'5', "12.5", 0, 0, true},  // before the point
+      {&time, u'-', "", 0, 0, false},     {&time, u'a', "1", 1, 0, false},
+      {&time, u'\t', "1", 1, 0, true},    {&time, u'\b', "1", 1, 0, true},
+  };
+  for (const Key& k : keys)
+    EXPECT_EQ(ChkKeyRngPrtFrana(*k.f, QChar(k.key), QString::fromLatin1(k.text), k.caret, k.sel), k.ok)
+        << char(k.key) << " into " << k.text << " at " << k.caret;
+
+  struct Commit {
+    bool isTo;
+    double other;
+    const char* text;
+    int rc;
+    double value;
+  } commits[] = {
+      {true, 1.0, "50", 0, 29.999},   // a "to" above the maximum
+      {true, 1.0, "0.5", 0, 1.0},     // a "to" below the "from"
+      {false, 2.0, "3", 0, 2.0},      // a "from" above the "to"
+      {false, 2.0, "0.25", 0, 0.25},
+      {false, 2.0, "abc", -1, 7.0},   // unparsable: unchanged
+  };
+  for (const Commit& c : commits) {
+    double v = 7.0;
+    EXPECT_EQ(CommitRngPrtFrana(time, c.isTo, c.other, QString::fromLatin1(c.text), &v), c.rc) << c.text;
+    EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+  }
 }
 
 }  // namespace

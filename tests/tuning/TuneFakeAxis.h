@@ -43,4 +43,19 @@ class FakeTuneAxis : public ITuneAxis {
   }
 };
 
+// Axis 0 online, with four gain sets or one.
+inline void OnlineAxis(FakeTuneAxis& ax, bool fourSets) {
+  ax.axes[0] = {};
+  for (int i = 0; i < kQntParaInit; ++i) {
+    if (!fourSets && i >= 6 && i < 24) continue;
+    const auto [region, item] = ParaInitItem(3, i);
+    ax.Item(0, region, item, 10 + i);
+  }
+  ax.Item(0, 0, 5, 0x2);
+  ax.Item(0, 2, 54, 0x100);
+  ax.Item(0, 0, 2, 0);  // no S-motion run
+  ax.Item(0, 6, 14, 1);  // actuator setting: model 1
+  ax.Item(0, 6, 15, 0);
+}
+
 }  // namespace tavi::tune

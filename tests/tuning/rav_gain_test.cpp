@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "tests/tuning/RavFixture.h"
 
@@ -88,14 +89,18 @@ TEST(RavGains, PiBreakAttenuationAndLoopGainsAgree) {
         0);
     EXPECT_LT(kpMoreFriction, kp);
   }
-  // The break stays within the adjuster's limits.
-  double fi = 0;
-  ASSERT_EQ(rav->CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(3e-6, 0, 60, 1.0, 10.0, 2.0, &fi), 0);
-  EXPECT_EQ(fi, 10.0);  // 15 Hz unbounded
-  ASSERT_EQ(rav->CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(3e-6, 0, 60, 1.0, 100.0, 20.0, &fi), 0);
-  EXPECT_EQ(fi, 20.0);
-  ASSERT_EQ(rav->CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(3e-6, 0, 60, 1.0, 100.0, 2.0, &fi), 0);
-  EXPECT_NEAR(fi, 15.0, 1e-9);
+  // The attenuation rate is kept within the adjuster's ratio limits before
+  // the break is computed: a rate above the upper limit gives the break of
+  // that limit, one below the lower limit the break of the lower limit.
+  double fi = 0, at = 0;
+  ASSERT_EQ(rav->CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(3e-6, 0, 60, 1.0, 2.0, 0.25, &fi), 0);
+  EXPECT_NEAR(fi, 15.0, 1e-9);  // within the limits: as asked
+  ASSERT_EQ(rav->CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(3e-6, 0, 60, 0.5, 2.0, 0.25, &at), 0);
+  ASSERT_EQ(rav->CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(3e-6, 0, 60, 3.0, 0.5, 0.25, &fi), 0);
+  EXPECT_EQ(fi, at);
+  ASSERT_EQ(rav->CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(3e-6, 0, 60, 1.5, 2.0, 1.5, &at), 0);
+  ASSERT_EQ(rav->CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(3e-6, 0, 60, 0.1, 2.0, 1.5, &fi), 0);
+  EXPECT_EQ(fi, at);
   // A band that viscous friction alone gives needs no integral action.
   const double j = 1e-5, b = 2 * M_PI * 10 * j;  // B/J is 10 Hz
   double kp = -1, ki = -1, ti = -1, rate = -1;
@@ -466,15 +471,15 @@ TEST(RavLimiter, SampleDataDamagedFilesAndRulesWithin) {
   double lim[6][4];
   for (int32_t a = 0; a < 6; ++a) {
     ASSERT_EQ(rav->GetDatLimtrAdjstBandTgtAdjstrRavEriZevi(a, &lim[a][0], &lim[a][1], &lim[a][2], &lim[a][3]), 0);
-    EXPECT_LE(lim[a][0], lim[a][2]);
+    EXPECT_LE(lim[a][0], lim[a][1]);
     EXPECT_LE(lim[a][2], lim[a][3]);
-    EXPECT_LE(lim[a][3], lim[a][1]);
   }
-  EXPECT_EQ(lim[2][2], 1.0);  // the PI break's limits
-  EXPECT_EQ(lim[2][3], 200.0);
-  // Every rule's position gain, velocity, torque-filter and current bands
-  // lie within the limits of their adjusters, for the lightest and the
-  // heaviest carrier.
+  EXPECT_EQ(lim[2][2], 0.25);  // the PI break's attenuation-rate limits
+  EXPECT_EQ(lim[2][3], 2.0);
+  // Every rule's position gain, PI break, velocity, torque-filter and
+  // current bands lie on their adjusters' band scales, and their ratios to
+  // the velocity band (as the manual page's range rule takes them) within
+  // the ratio limits, for the lightest and the heaviest carrier.
   for (const Axis& ax : Axes(*rav)) {
     int32_t maxH = 0;
     ASSERT_EQ(rav->GetMaxMassCrrierRavEriZevi(ax.model, ax.lead, ax.strokeMax, 0, &maxH), 0);
@@ -491,31 +496,47 @@ TEST(RavLimiter, SampleDataDamagedFilesAndRulesWithin) {
                   0);
         ASSERT_EQ(rav->CalcBandCntrlCrrntWithArgInrtiaRavEriZevi(ax.model, ax.lead, ax.strokeMax, j, 0.0, rule, &cur),
                   0);
-        const double got[6] = {double(pg), 0, 0, band, flt, cur};
-        for (int a : {0, 3, 4, 5}) {
-          EXPECT_GE(got[a], lim[a][2]) << "adjuster " << a;
-          EXPECT_LE(got[a], lim[a][3]) << "adjuster " << a;
+        int32_t rate = 0;
+        double pi = 0;
+        ASSERT_EQ(rav->GetRateAttnuatnFromAtrDatStrokeRavEriZevi(ax.model, ax.lead, ax.strokeMax, &rate), 0);
+        ASSERT_EQ(rav->CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(j, 0.0, band, 0.01 * rate, lim[2][3],
+                                                                              lim[2][2], &pi),
+                  0);
+        const double got[6] = {double(pg), 0, pi, band, flt, cur};
+        for (int a : {0, 2, 3, 4, 5}) {
+          EXPECT_GE(got[a], lim[a][0]) << "adjuster " << a;
+          EXPECT_LE(got[a], lim[a][1]) << "adjuster " << a;
+          double r = 0;
+          ASSERT_EQ(rav->CalcRatioBandToBandCntrlVelofBRavEriZevi(a, band, got[a], j, 0.0, &r), 0) << a;
+          EXPECT_GE(r, lim[a][2]) << "adjuster " << a;
+          EXPECT_LE(r, lim[a][3]) << "adjuster " << a;
         }
       }
   }
-  const char* const bad[] = {
+  // Adjusters 1..5 of the sample file.
+  const std::string others =
+      "limiter,1,0,100,0,1\nlimiter,2,0.5,400,0.25,2\nlimiter,3,5,250,0.5,2\nlimiter,4,50,5000,2,50\n"
+      "limiter,5,500,1500,4,150\n";
+  const std::string bad[] = {
       "limiter,0,5,160,5,160\n",  // five adjusters missing
       "limiter,0,5,160,5,160\nlimiter,1,0,100,0,100\nlimiter,2,0.5,400,1,200\nlimiter,3,5,250,10,200\n"
       "limiter,4,50,5000,100,4000\nlimiter,4,50,5000,100,4000\n",  // 4 twice, 5 missing
-      "limiter,0,5,160,5,170\nlimiter,1,0,100,0,100\nlimiter,2,0.5,400,1,200\nlimiter,3,5,250,10,200\n"
-      "limiter,4,50,5000,100,4000\nlimiter,5,500,1500,500,1500\n",  // limit above the scale
+      "limiter,0,5,160,0.5,0.05\n" + others,  // ratio limits the wrong way round
+      "limiter,0,5,160,-0.1,0.5\n" + others,  // a negative ratio
+      "limiter,0,160,5,0.05,0.5\n" + others,  // band scale the wrong way round
+      "limiter,0,5,160,0.05,1001\n" + others,  // a ratio above any band relation
       "limiter,6,5,160,5,160\n",
       "limiter,0,5,160,5\n",
       "version,1\nversion,1\n",
   };
   QTemporaryDir dir;
   const QString file = dir.filePath("bad.csv");
-  for (const char* text : bad) {
-    WriteText(file, text);
+  for (const std::string& text : bad) {
+    WriteText(file, text.c_str());
     EXPECT_EQ(rav->ReadFileDatLimtrAdjstBandRavEriZevi(file.toStdU16String().c_str()), kRavStsFileFormat) << text;
     double hi = 0, dummy = 0;
     ASSERT_EQ(rav->GetDatLimtrAdjstBandTgtAdjstrRavEriZevi(2, &dummy, &dummy, &dummy, &hi), 0) << text;
-    EXPECT_EQ(hi, 200.0) << text;
+    EXPECT_EQ(hi, 2.0) << text;
   }
   double d = -7.5;
   int16_t v = -1;

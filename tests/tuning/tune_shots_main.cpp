@@ -1,20 +1,22 @@
 // Draws the tuning tool's windows for docs/screenshots/tuning.sh (not a
 // test): the axis dialog, the six pages of the tuning window in Japanese
 // at 9 points, page 0 in English at 16 points and the wizard walked to its
-// tuned gains, its saved record and that record on the model page, into the
-// folder named by TAVI_SHOTS_DIR.
+// tuned gains, its saved record and that record on the model page, and the
+// manual tuning page, into the folder named by TAVI_SHOTS_DIR.
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 #include "app/ToolLibs.h"
 #include "tests/tuning/TuneFakeAxis.h"
+#include "tuning/manual/ui/ManualPage.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/ui/SlctAxisRavEriZeviForm.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
@@ -95,6 +97,27 @@ int main(int argc, char** argv) {
       z.Ctrl<QLineEdit>("edtSelectModelComment")->setText(QStringLiteral("初回ﾁｭｰﾆﾝｸﾞ 5kg Tight"));
       z.Ctrl<QPushButton>("bitbtnSaveDataSave")->click();
       Save(&z, "tuning-wizard-save.png");
+    }
+    // The manual page prepared from the rated base band for 5 kg, the
+    // velocity band moved two steps up.
+    {
+      TVozAzuTuningForm m(nullptr, 3, 0, 0, -1, 0, f9, envData);
+      m.setAttribute(Qt::WA_DeleteOnClose, false);
+      InstallManualPage(&m);
+      auto* next = m.Ctrl<QPushButton>("spdbtnNext");
+      m.Ctrl<QLineEdit>("edtSelectModelNewKindModelStroke")->setText(QStringLiteral("300"));
+      next->click();
+      m.Ctrl<QLineEdit>("edtMassTransportAssignment")->setText(QStringLiteral("5.000"));
+      next->click();
+      m.Ctrl<QRadioButton>("rdbTuningMethodSimpleManual")->setChecked(true);
+      next->click();
+      auto* bar = m.Ctrl<QScrollBar>("slbManualTuningSettingBandCntrlVel");
+      for (int i = 0; i < 2; ++i) {
+        bar->setSliderDown(true);
+        bar->setValue(bar->value() + 1);
+        bar->setSliderDown(false);
+      }
+      Save(&m, "tuning-manual.png");
     }
     TVozAzuTuningForm r(nullptr, 3, 0, 0, -1, 0, f9, envData);
     r.setAttribute(Qt::WA_DeleteOnClose, false);

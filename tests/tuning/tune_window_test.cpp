@@ -29,6 +29,7 @@ namespace tavi {
 namespace {
 
 using tune::FakeTuneAxis;
+using tune::OnlineAxis;
 
 // Boxes shown, answered with a given button.
 struct Boxes {
@@ -165,20 +166,6 @@ TEST_F(TuneWindowTest, ConstructionFailuresAreShownAndOpenNothing) {
   }
 }
 
-// An online axis with four gain sets or one.
-void OnlineAxis(FakeTuneAxis& ax, bool fourSets) {
-  ax.axes[0] = {};
-  for (int i = 0; i < tune::kQntParaInit; ++i) {
-    if (!fourSets && i >= 6 && i < 24) continue;
-    const auto [region, item] = tune::ParaInitItem(3, i);
-    ax.Item(0, region, item, 10 + i);
-  }
-  ax.Item(0, 0, 5, 0x2);
-  ax.Item(0, 2, 54, 0x100);
-  ax.Item(0, 0, 2, 0);  // no S-motion run
-  ax.Item(0, 6, 14, 1);  // actuator setting: model 1
-  ax.Item(0, 6, 15, 0);
-}
 
 TEST_F(TuneWindowTest, OnlineWindowReadsItsAxis) {
   for (bool four : {true, false}) {

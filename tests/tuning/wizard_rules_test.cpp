@@ -3,13 +3,16 @@
 // Next refusals over a scripted library.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
 
+#include "tuning/wizard/WizardEdit.h"
 #include "tuning/wizard/WizardNav.h"
 #include "tuning/wizard/WizardNext.h"
 #include "tuning/wizard/WizardRcrd.h"
+#include "tuning/wizard/WizardSMotion.h"
 
 namespace tavi::wiz {
 namespace {
@@ -392,6 +395,132 @@ TEST(WizardGains, EveryLibraryFailureIs30) {
   const RavEriZeviFnTbl empty;
   EXPECT_EQ(CalcGainTuned(empty, GainIn(0), &r, &t), 30);
   EXPECT_EQ(CalcGainTuned(fn, GainIn(3), &r, &t), 30);
+}
+
+}  // namespace
+}  // namespace tavi::wiz
+
+namespace tavi::wiz {
+namespace {
+
+// The edits' formats by tag and which edits take which shared handling.
+TEST(WizardEdit, FormatsByTagFilterAndReformat) {
+  EXPECT_EQ(FrmtEdit(-1), nullptr);
+  EXPECT_EQ(FrmtEdit(36), nullptr);
+  const SFrmtVal* kg = FrmtEdit(7);
+  const SFrmtVal* kgm2 = FrmtEdit(16);
+  ASSERT_TRUE(kg && kgm2);
+  EXPECT_EQ(kg->Max, 999999);
+  EXPECT_EQ(kgm2->QntDecimal, 6);
+  EXPECT_EQ(FrmtEdit(35)->QntDigit, 28);
+  struct Key {
+    int tag;
+    const char* text;
+    QChar key;
+    bool ok;
+  } keys[] = {
+      {0, "123", u'4', true},    {0, "12345", u'6', false},  {0, "12", u'.', false},  // stroke
+      {7, "5.12", u'3', true},   {7, "5.123", u'4', false},                          // kg, 3 decimals
+      {16, "0.12345", u'6', true}, {16, "0.123456", u'7', false},                    // kgm², 6 decimals
+      {8, "9.9", u'9', true},    {8, "9.99", u'9', false},                           // acceleration
+      {3, "abcdefghijabcdefghijabcdefghij1", u'2', true},                           // comment, 32 columns
+      {3, "abcdefghijabcdefghijabcdefghij12", u'3', false},
+  };
+  for (const Key& k : keys) {
+    const QString t = QString::fromLatin1(k.text);
+    EXPECT_EQ(ChkKeyFrmt(*FrmtEdit(k.tag), k.key, t, int(t.size()), 0), k.ok) << k.tag << " " << k.text;
+  }
+  EXPECT_EQ(ReFrmtText(*kg, "5"), "5.000");
+  struct Names {
+    const char16_t* name;
+    bool enter, click, key, exit;
+  } names[] = {
+      {u"edtSelectModelNewKindModelStroke", true, true, true, true},
+      {u"edtSelectModelLogKindModelStroke", true, true, true, false},  // filters when left
+      {u"edtSelectModelNumerator", true, false, true, false},
+      {u"edtSelectModelComment", false, false, true, false},
+      {u"edtMassTransportAssignment", true, true, true, true},
+      {u"edtMassTransport_MassTransport", true, true, true, true},
+      {u"edtMassTransportVelocity", true, true, true, false},  // a handler of its own
+      {u"edtBandFilterState", true, true, false, false},
+      {u"edtTestRunMassTransport", false, false, true, false},
+      {u"edtTestRunDeceleration", true, true, true, true},
+      {u"edtManualTuningSettingPG", false, false, false, false},
+  };
+  for (const Names& n : names) {
+    const QStringView v(n.name);
+    EXPECT_EQ(SelAllOnEnter(v), n.enter) << v.toString().toStdString();
+    EXPECT_EQ(SelAllOnClick(v), n.click) << v.toString().toStdString();
+    EXPECT_EQ(KeyFiltered(v), n.key) << v.toString().toStdString();
+    EXPECT_EQ(ReFrmtOnExit(v), n.exit) << v.toString().toStdString();
+  }
+}
+
+// cmbNoGain: "*" the loaded record's own gains, a set No. the values read
+// at opening, anything else changes nothing.
+TEST(WizardRcrd, ChoosingTheGainsBeforeTuning) {
+  std::array<int32_t, 25> vals{};
+  for (int i = 0; i < 25; ++i) vals[size_t(i)] = 10 + i;
+  SDatRcrdAdjsted org{};
+  org.NoGainSetBefore = -1;
+  org.GainPosBefore = 77;
+  org.GainVelIBefore = 123456;
+  struct Case {
+    const char* text;
+    bool ok;
+    int16_t set, pos, ff;
+    int32_t velI;
+  } cases[] = {
+      {"*", true, -1, 77, 0, 123456},
+      {"0", true, 0, 10 * 5 + 5, 11, 13},
+      {"2", true, 2, 22 * 5 + 5, 23, 25},
+      {"3", true, 3, 28 * 5 + 5, 29, 31},
+      {"4", false, 9, 9, 9, 9},
+      {"x", false, 9, 9, 9, 9},
+      {"", false, 9, 9, 9, 9},
+  };
+  for (const Case& c : cases) {
+    SDatRcrdAdjsted r{};
+    r.NoGainSetBefore = r.GainPosBefore = r.GainFfBefore = 9;
+    r.GainVelIBefore = 9;
+    EXPECT_EQ(ChooseGainBefore(QString::fromLatin1(c.text), "*", vals.data(), vals.size(), org, &r), c.ok) << c.text;
+    EXPECT_EQ(r.NoGainSetBefore, c.set) << c.text;
+    EXPECT_EQ(r.GainPosBefore, c.pos) << c.text;
+    EXPECT_EQ(r.GainFfBefore, c.ff) << c.text;
+    EXPECT_EQ(r.GainVelIBefore, c.velI) << c.text;
+  }
+  // A single gain set's values: set 1 is not there.
+  SDatRcrdAdjsted r{};
+  EXPECT_FALSE(ChooseGainBefore("1", "*", vals.data(), 6, org, &r));
+}
+
+TEST(WizardRcrd, WhereTheOpenDialogStarts) {
+  const auto holds = [](const QString& f) { return f == "/data/DB_VOZAZU/"; };
+  const auto none = [](const QString&) { return false; };
+  EXPECT_EQ(RcrdOpenFolder("/x/y/r.oksd", "/prog/", "/data/", holds), "/x/y/");
+  EXPECT_EQ(RcrdOpenFolder("", "/prog/", "/data/", holds), "/data/DB_VOZAZU/");
+  EXPECT_EQ(RcrdOpenFolder("", "/prog/", "/data/", none), "/prog/DB_VOZAZU/");
+  EXPECT_EQ(RcrdOpenFolder("", "/prog/", "", holds), "/prog/DB_VOZAZU/");
+}
+
+TEST(WizardSMotion, TheFirstChangedSetAndTheListThatWritesBack) {
+  const SValSMotion init{10, 11, 12, 13, 100};
+  struct Case {
+    SValSMotion now;
+    int sets, first;
+  } cases[] = {
+      {{10, 11, 12, 13, 100}, 4, -1}, {{10, 11, 99, 13, 100}, 4, 2}, {{10, 11, 99, 13, 100}, 1, -1},
+      {{10, 11, 12, 13, 90}, 1, 0},   {{9, 11, 12, 13, 100}, 4, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FirstChangedSMotion(c.now, init, c.sets), c.first) << c.sets;
+  uint16_t addr[25] = {};
+  for (int i = 0; i < 25; ++i) addr[i] = uint16_t(0x100 + i);
+  const SParaList four = ListValSMotion(init, 4, addr, 0x500);
+  EXPECT_EQ(four.Addr, (std::vector<uint16_t>{0x101, 0x107, 0x10d, 0x113, 0x500}));
+  EXPECT_EQ(four.Val, (std::vector<int32_t>{10, 11, 12, 13, 100}));
+  const SParaList one = ListValSMotion(init, 1, addr, 0x500);
+  EXPECT_EQ(one.Addr, (std::vector<uint16_t>{0x101, 0x500}));
+  EXPECT_EQ(one.Val, (std::vector<int32_t>{10, 100}));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "common/MsgBoxFlags.h"
 #include "tests/tuning/RavFixture.h"
 #include "tests/tuning/TuneFakeAxis.h"
+#include "tests/tuning/TuneWindowEnv.h"
 #include "tuning/lib/RcrdFile.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
@@ -47,17 +48,9 @@ class WizardWindowTest : public testing::Test {
   }
   void TearDown() override { RavFns() = *Rav(); }
 
-  std::unique_ptr<TVozAzuTuningForm> Open() {
-    SVozAzuTuningEnv env;
-    env.axes = &axes;
-    env.programFolder = QStringLiteral(TAVI_RAV_DIR "/");
-    env.dataFolder = data.path() + "/";
-    env.fileExists = [](const QString& p) { return QFile::exists(p); };
-    env.modeManu = [] { return 0; };
-    env.setModeManu = [](int) {};
-    env.posDecimals = [](int) { return 2; };
-    env.makerMode = [] { return false; };
-    return std::make_unique<TVozAzuTuningForm>(nullptr, 3, 0, 0, -1, 0, QFont(), env);
+  std::unique_ptr<TVozAzuTuningForm> Open(int axis = -1) {
+    return std::make_unique<TVozAzuTuningForm>(nullptr, 3, 0, 0, axis, 0, QFont(),
+                                               test::OfflineTuneEnv(&axes, data.path()));
   }
   static QString T(TVozAzuTuningForm& w, const char* n) {
     QWidget* c = w.Ctrl(n);
@@ -73,13 +66,7 @@ class WizardWindowTest : public testing::Test {
   static void Next(TVozAzuTuningForm& w) { w.Ctrl<QPushButton>("spdbtnNext")->click(); }
   static void Back(TVozAzuTuningForm& w) { w.Ctrl<QPushButton>("spdbtnBack")->click(); }
   // The tool error codes of the boxes shown, by their texts.
-  static std::vector<int> Codes(const Boxes& b) {
-    std::vector<int> out;
-    for (const MsgBoxRequest& r : b.shown)
-      for (int c = 0; c < 94; ++c)
-        if (r.text == RavErrText(c)) out.push_back(c + 1);
-    return out;
-  }
+  static std::vector<int> Codes(const Boxes& b) { return test::RavToolCodes(b.shown); }
 
   tune::FakeTuneAxis axes;
   QTemporaryDir data;
@@ -376,6 +363,278 @@ TEST_F(WizardWindowTest, SwitchingTheDataKindResetsStrokeAndDirection) {
   EXPECT_EQ(T(*w, "edtSelectModelNewKindModelStroke"), "");
   EXPECT_EQ(dir->currentIndex(), 0);
   EXPECT_EQ(w->Wizard->Attitude, 0);
+}
+
+}  // namespace
+}  // namespace tavi
+
+namespace tavi {
+namespace {
+
+void Key(QWidget* w, QChar c) {
+  QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+  QCoreApplication::sendEvent(w, &k);
+}
+// The first sample model with stroke 300, on to the carrier-load page.
+void ToLoadPage(TVozAzuTuningForm& w) {
+  w.Ctrl<QLineEdit>("edtSelectModelNewKindModelStroke")->setText("300");
+  w.Ctrl<QPushButton>("spdbtnNext")->click();
+}
+void Leave(QWidget* w) {
+  QFocusEvent f(QEvent::FocusOut);
+  QCoreApplication::sendEvent(w, &f);
+}
+
+TEST_F(WizardWindowTest, EditsFilterKeysByTheirFormatAndTakeItsFormWhenLeft) {
+  Boxes boxes;
+  auto w = Open();
+  ToLoadPage(*w);
+  ASSERT_EQ(w->NoPage, 1);
+  // The carrier load in kg: three decimals, on all three load edits.
+  for (const char* n : {"edtMassTransportAssignment", "edtTestRunMassTransport"}) {
+    auto* e = w->Ctrl<QLineEdit>(n);
+    e->setText("5.12");
+    Key(e, u'3');
+    Key(e, u'4');
+    Key(e, u'x');
+    EXPECT_EQ(e->text(), "5.123") << n;
+  }
+  EXPECT_EQ(w->Ctrl("edtMassTransport_MassTransport")->property("tag").toInt(), 7);
+  EXPECT_EQ(T(*w, "lblTestRunMassTransport"), RavCaption(36));
+  auto* load = w->Ctrl<QLineEdit>("edtMassTransportAssignment");
+  load->setText("5");
+  Leave(load);
+  EXPECT_EQ(load->text(), "5.000");
+  // Acceleration (identification settings): one integer digit, two decimals.
+  w->Ctrl<QRadioButton>("rdbMassTransportSystemIdentification")->setChecked(true);
+  auto* acc = w->Ctrl<QLineEdit>("edtMassTransportAcceleration");
+  acc->setText("0.3");
+  Key(acc, u'0');
+  Key(acc, u'1');
+  EXPECT_EQ(acc->text(), "0.30");
+  acc->setText("1");
+  Leave(acc);
+  EXPECT_EQ(acc->text(), "1.00");
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(WizardWindowTest, TheLoadMethodSwitchesThePage) {
+  Boxes boxes;
+  auto w = Open();
+  ToLoadPage(*w);
+  ASSERT_EQ(w->NoPage, 1);
+  auto on = [&](const char* n) { return w->Ctrl(n)->isEnabled(); };
+  EXPECT_TRUE(on("edtMassTransportAssignment"));
+  EXPECT_FALSE(on("edtMassTransportStartPosition"));
+  EXPECT_FALSE(on("cmbSlctFinPosSysIdentify"));
+  w->Ctrl<QRadioButton>("rdbMassTransportSystemIdentification")->setChecked(true);
+  EXPECT_FALSE(on("edtMassTransportAssignment"));
+  for (const char* n : {"edtMassTransportStartPosition", "lblMassTransport_Jt", "pnlMassTransport_Jt",
+                        "bitbtnMassTransportStartSystemIdentification", "cmbSlctFinPosSysIdentify",
+                        "rdbMassTransportResultRunGraphCurrent"})
+    EXPECT_TRUE(on(n)) << n;
+  // Around an identification run.
+  w->Wizard->EnblCtrlSysIdentify(false);
+  EXPECT_FALSE(on("edtMassTransportStartPosition"));
+  EXPECT_FALSE(on("bitbtnMassTransportStartSystemIdentification"));
+  EXPECT_TRUE(on("lblMassTransport_Jt"));
+  w->Wizard->EnblCtrlSysIdentify(true);
+  EXPECT_TRUE(on("edtMassTransportStartPosition"));
+  w->Ctrl<QRadioButton>("rdbMassTransportAssignment")->setChecked(true);
+  EXPECT_TRUE(on("edtMassTransportAssignment"));
+  EXPECT_FALSE(on("edtMassTransportStartPosition"));
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(WizardWindowTest, ManualChoicesAreShownAndTheContentsRebuiltThroughTheHook) {
+  Boxes boxes;
+  auto w = Open();
+  auto* base = w->Ctrl<QComboBox>("cmbTuningMethodBaseGain");
+  auto* dir = w->Ctrl<QComboBox>("cmbTuningMethodDirectionality");
+  base->addItems({"a", "b"});
+  base->setCurrentIndex(1);
+  EXPECT_EQ(T(*w, "pnlManualTuningBaseGain"), "b");
+  dir->setCurrentIndex(dir->count() - 1);
+  EXPECT_EQ(T(*w, "pnlManualTuningDirectionality"), dir->currentText());
+  EXPECT_EQ(T(*w, "pnlTestRunDirectionality"), dir->currentText());
+  auto* contents = w->Ctrl<QComboBox>("cmbManualTuningContents");
+  emit contents->activated(0);  // no manual page: nothing happens
+  int calls = 0;
+  w->Wizard->ManualContentsChange = [&] { return ++calls == 1 ? 60 : 0; };
+  emit contents->activated(0);
+  emit contents->activated(0);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(Codes(boxes), std::vector<int>{60});
+}
+
+TEST_F(WizardWindowTest, AnotherRecordFileIsOpenedOrTheOneInUseKept) {
+  QTemporaryDir other;
+  WriteRecords(other.path(), 3);
+  const QString path = other.path() + "/DB_VOZAZU/RcrdAdjsted_D3_M0.oksd";
+  const QString bad = other.path() + "/bad.oksd";
+  QFile f(bad);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a record file");
+  f.close();
+  Boxes boxes;
+  auto w = Open();
+  // No record file yet: the new side, and opening one is offered.
+  EXPECT_FALSE(w->Ctrl("rdbSelectModelLogTuningModel")->isEnabled());
+  auto* open = w->Ctrl<QAbstractButton>("spdbtnOpenFileDatRcrdAdjsted");
+  EXPECT_TRUE(open->isEnabled());
+  QString folder, answer;
+  w->Wizard->OpenFileDlg = [&](const QString& start, const QString& filter) {
+    folder = start;
+    EXPECT_TRUE(filter.endsWith("(*.oksd)"));
+    return answer;
+  };
+  open->click();  // cancelled
+  EXPECT_EQ(folder, QStringLiteral(TAVI_RAV_DIR "/DB_VOZAZU/"));
+  EXPECT_FALSE(w->Ctrl<QRadioButton>("rdbSelectModelLogTuningModel")->isChecked());
+  answer = path;
+  open->click();
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(w->NameFileRcrdAdjsted, path);
+  EXPECT_TRUE(w->Ctrl<QRadioButton>("rdbSelectModelLogTuningModel")->isChecked());
+  EXPECT_EQ(T(*w, "lblSelectModelDenominato"), RavCaption(16) + "3");
+  EXPECT_EQ(T(*w, "lblNameFileDatRcrdAdjsted"), "RcrdAdjsted_D3_M0.oksd");
+  EXPECT_EQ(T(*w, "pnlStrokeLogKindDataSlcted"), "300");
+  // A file that does not read: 80, and the file in use stays.
+  answer = bad;
+  open->click();
+  EXPECT_EQ(folder, other.path() + "/DB_VOZAZU/");
+  EXPECT_EQ(Codes(boxes), std::vector<int>{80});
+  EXPECT_EQ(w->NameFileRcrdAdjsted, path);
+  EXPECT_EQ(T(*w, "lblSelectModelDenominato"), RavCaption(16) + "3");
+  EXPECT_EQ(RavFns().GetQntRcrdDatRcrdAdjstedRavEriZevi(), 3);
+}
+
+TEST_F(WizardWindowTest, TheHeaderCountAndSaveButtonsAreLaidOut) {
+  Boxes boxes;
+  auto w = Open();
+  auto* den = w->Ctrl<QLabel>("lblSelectModelDenominato");
+  EXPECT_GE(den->width(), den->fontMetrics().horizontalAdvance(RavCaption(16) + "32767"));
+  ToSavePage(*w);
+  ASSERT_EQ(w->NoPage, 5);
+  // The model header ends 8 pixels from the strip's right edge.
+  QWidget* stroke = w->Ctrl("pnlStrokeLength");
+  EXPECT_EQ(stroke->x() + stroke->width(), w->Ctrl("pnlModelInformation")->width() - 8);
+  EXPECT_EQ(T(*w, "lblLeadLength"), T(*w, "lblSelectModelNewKindModelLead"));
+  EXPECT_EQ(w->Ctrl("bitbtnSaveDataSave")->nextInFocusChain(), w->Ctrl("bitbtnSaveDataOverWrt"));
+  // The comment takes 32 columns.
+  auto* comment = w->Ctrl<QLineEdit>("edtSelectModelComment");
+  comment->setText(QString(31, u'a'));
+  Key(comment, u'b');
+  Key(comment, u'c');
+  EXPECT_EQ(comment->text(), QString(31, u'a') + "b");
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+// Online: S-motion parameters changed during the test run are kept or
+// written back, and a pending restart is offered, before the page changes.
+TEST_F(WizardWindowTest, ChangedSMotionParametersAreKeptOrWrittenBack) {
+  tune::OnlineAxis(axes, true);
+  axes.Item(0, 8, 39, 100);  // the S-motion ratio
+  Boxes boxes;
+  auto w = Open(0);
+  TTuneWizard& z = *w->Wizard;
+  std::vector<wiz::SParaList> written;
+  int writeRc = 0;
+  z.WrtParaList = [&](const wiz::SParaList& l, uint8_t*) {
+    written.push_back(l);
+    return writeRc;
+  };
+  bool restart = false;
+  z.OfferRestart = [&] { return restart; };
+  z.QntGainSet = [] { return 4; };
+  ToLoadPage(*w);
+  w->Ctrl<QRadioButton>("rdbMassTransportAssignment")->setChecked(true);
+  // The gain-set choices: "*" for the gains read at opening, then the four sets.
+  auto* noGain = w->Ctrl<QComboBox>("cmbNoGain");
+  ASSERT_EQ(noGain->count(), 5);
+  EXPECT_EQ(noGain->itemText(0), RavCaption(182));
+  EXPECT_EQ(noGain->itemText(4), "3");
+  Set(*w, "edtMassTransportAssignment", "1.000");
+  Next(*w);
+  EXPECT_EQ(w->Ctrl<QComboBox>("cmbNoGainAdjsting")->currentIndex(), 1);  // no tuned set yet
+  Next(*w);  // standard band
+  ASSERT_EQ(w->NoPage, 4);
+  ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].text.toStdString();
+  const wiz::SValSMotion init = z.ValSMotionInit;
+  EXPECT_EQ(init[0], 11);   // set 0's feed-forward gain
+  EXPECT_EQ(init[4], 100);  // the ratio
+  const uint16_t ffSet2 = axes.ItemAddr(0, 8, 84);
+  axes.regs[{0, ffSet2}] = 90;
+  // Cancel stays; No writes the values before the test run back.
+  boxes.answer = kIdCancel;
+  Next(*w);
+  EXPECT_EQ(w->NoPage, 4);
+  EXPECT_EQ(boxes.shown.back().text, RavConfText(35));
+  boxes.answer = kIdNo;
+  Next(*w);
+  EXPECT_EQ(w->NoPage, 5);
+  ASSERT_EQ(written.size(), 1u);
+  const std::vector<uint16_t> addr{w->ParaInit.Addr[1], w->ParaInit.Addr[7], w->ParaInit.Addr[13],
+                                   w->ParaInit.Addr[19], axes.ItemAddr(0, 8, 39)};
+  EXPECT_EQ(written[0].Addr, addr);
+  EXPECT_EQ(written[0].Val, (std::vector<int32_t>{init[0], init[1], init[2], init[3], 100}));
+  // Back to the test run (which reads the values again), a changed ratio:
+  // Yes keeps it; a failed write back shows 75 and goes on.
+  Back(*w);
+  ASSERT_EQ(w->NoPage, 4);
+  axes.regs[{0, axes.ItemAddr(0, 8, 39)}] = 50;
+  boxes.answer = kIdYes;
+  Back(*w);
+  EXPECT_EQ(w->NoPage, 2);
+  EXPECT_EQ(z.ValSMotionInit[4], 50);
+  Next(*w);
+  ASSERT_EQ(w->NoPage, 4);
+  axes.regs[{0, axes.ItemAddr(0, 8, 39)}] = 60;
+  boxes.answer = kIdNo;
+  writeRc = -1;
+  boxes.shown.clear();
+  Next(*w);
+  EXPECT_EQ(Codes(boxes), std::vector<int>{75});
+  EXPECT_EQ(w->NoPage, 5);
+  // A restart left pending: declined keeps the page.
+  Back(*w);
+  ASSERT_EQ(w->NoPage, 4);
+  z.FlgRestartPend = 1;
+  Next(*w);
+  EXPECT_EQ(w->NoPage, 4);
+  restart = true;
+  boxes.answer = kIdYes;
+  Next(*w);
+  EXPECT_EQ(w->NoPage, 5);
+  EXPECT_EQ(z.FlgRestartPend, 0);
+}
+
+// A rotary actuator: gear ratio and swing angle captions that fit, the
+// load in kgm² on all three load labels with six decimals.
+TEST_F(WizardWindowTest, ARotaryActuatorTakesItsCaptionsAndLoadFormat) {
+  Boxes boxes;
+  auto w = Open();
+  auto* models = w->Ctrl<QComboBox>("cmbSelectModelNewKindModel");
+  models->setCurrentIndex(models->findText("RT40-T"));
+  ASSERT_GE(models->currentIndex(), 0);
+  emit models->activated(models->currentIndex());
+  for (const auto& [n, cap] : {std::pair<const char*, int>{"lblSelectModelNewKindModelLead", 191},
+                               {"lblSelectModelNewKindModelStroke", 192}}) {
+    auto* l = w->Ctrl<QLabel>(n);
+    EXPECT_EQ(l->text(), RavCaption(cap));
+    EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << n;
+  }
+  ToLoadPage(*w);
+  ASSERT_EQ(w->NoPage, 1);
+  ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].text.toStdString();
+  for (const char* n : {"lblMassTransportAssignment", "lblTestRunMassTransport", "lblMassTransport_MassTransport"})
+    EXPECT_EQ(T(*w, n), RavCaption(166)) << n;
+  EXPECT_EQ(T(*w, "lblLeadLength"), RavCaption(191));
+  auto* load = w->Ctrl<QLineEdit>("edtMassTransportAssignment");
+  load->setText("0.00012");
+  Key(load, u'5');
+  Key(load, u'6');
+  EXPECT_EQ(load->text(), "0.000125");
 }
 
 }  // namespace

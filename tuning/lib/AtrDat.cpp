@@ -102,6 +102,9 @@ bool ParseAtrDb(std::string_view text, AtrDb* db) {
   return true;
 }
 
+// The largest ratio limit a limiter row may give.
+constexpr double kLimRatioMax = 1000;
+
 bool ParseLimtrDb(std::string_view text, LimtrDb* db) {
   LimtrDb d;
   bool seen[kAdjstrs] = {}, versionSeen = false;
@@ -118,7 +121,9 @@ bool ParseLimtrDb(std::string_view text, LimtrDb* db) {
       for (int i = 0; i < 5; ++i)
         if (!Num(f[size_t(i + 1)], i == 0 ? 0 : -1e6, i == 0 ? kAdjstrs - 1 : 1e6, &v[i])) return false;
       const int a = int(v[0]);
-      if (a != v[0] || seen[a] || !(v[1] <= v[3] && v[3] <= v[4] && v[4] <= v[2])) return false;
+      // band min <= band max on the adjuster's scale; 0 <= ratio low <=
+      // ratio high, the ratios against the velocity band
+      if (a != v[0] || seen[a] || !(v[1] <= v[2] && 0 <= v[3] && v[3] <= v[4] && v[4] <= kLimRatioMax)) return false;
       seen[a] = true;
       d.rows[a] = Limtr{v[1], v[2], v[3], v[4]};
     } else {

@@ -58,10 +58,14 @@ bool ParseAtrDb(std::string_view text, AtrDb* db);
 
 // The band-adjustment limiter data: per adjuster (0 position gain, 1
 // feed-forward gain, 2 PI break, 3 velocity band, 4 torque filter band, 5
-// current band) the adjuster's scale and the range a change may reach:
+// current band) its band scale and its ratio limits against the velocity
+// band (the manual adjusters' range rule and the PI break's attenuation
+// rate keep within them):
 //   version,<0..32767>   (optional, once)
-//   limiter,<adjuster>,<band min>,<band max>,<limit low>,<limit high>
-// with band min <= limit low <= limit high <= band max; every adjuster once.
+//   limiter,<adjuster>,<band min>,<band max>,<ratio low>,<ratio high>
+// with band min <= band max and 0 <= ratio low <= ratio high <= 1000;
+// every adjuster once. The ratio of the position gain is over 2 pi times
+// the velocity band, of the PI break the attenuation rate it gives.
 inline constexpr int kAdjstrs = 6;
 struct Limtr {
   double bandMin = 0, bandMax = 0, limLo = 0, limHi = 0;

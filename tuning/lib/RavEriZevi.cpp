@@ -948,8 +948,9 @@ int32_t CalcBandCntrlVelFromGainIntgrlLoopVelWithArgInrtiaRavEriZevi(int32_t noM
   return kRavStsOk;
 }
 
-// The PI break for a band and attenuation rate, at most limHi and, when
-// positive, at least limLo; 0 when viscous friction alone gives the band.
+// The PI break for a band and attenuation rate, the rate first kept within
+// the PI break adjuster's ratio limits [limLo, limHi]; 0 when viscous
+// friction alone gives the band.
 int32_t CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(double inrtia, double cffcntFrctnViscs,
                                                                double bandCntrlVel, double rateAttnuatn, double limHi,
                                                                double limLo, double* freqBreakPI) {
@@ -958,8 +959,9 @@ int32_t CalcFreqBreakPIFromBandCntrlVelWithArgInrtiaRavEriZevi(double inrtia, do
       !std::isfinite(rateAttnuatn) || rateAttnuatn < 0.01 || rateAttnuatn > 10 || !std::isfinite(limHi) ||
       !std::isfinite(limLo) || limLo < 0 || limLo > limHi)
     return kRavStsBadValue;
-  const double f = rav::FreqBreakPI(inrtia, cffcntFrctnViscs, kPerHz * bandCntrlVel, rateAttnuatn) / kPerHz;
-  *freqBreakPI = f > 0 ? std::clamp(f, limLo, limHi) : 0.0;
+  const double q = std::clamp(rateAttnuatn, std::max(limLo, 0.01), std::max(limHi, 0.01));
+  const double f = rav::FreqBreakPI(inrtia, cffcntFrctnViscs, kPerHz * bandCntrlVel, q) / kPerHz;
+  *freqBreakPI = std::max(f, 0.0);
   return kRavStsOk;
 }
 

@@ -197,6 +197,8 @@ class Layout {
     After(stepBtn[1], stepBtn[0], 0);
     After(stepBtn[2], "edtSelectModelNumerator", 10);
     After(stepBtn[3], stepBtn[2], 0);
+    // Wide enough for "/" and the largest count.
+    Width("lblSelectModelDenominato", in_.textWidth(Cap(16) + QStringLiteral("32767")));
     After("lblSelectModelDenominato", stepBtn[3], 10);
     CentreOn("lblSelectModelDenominato", stepBtn[3]);
     RecordGroup();

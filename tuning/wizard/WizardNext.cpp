@@ -91,14 +91,7 @@ SModelOut NextModelNew(const RavEriZeviFnTbl& fn, const SModelNewIn& in) {
   o.Rec.KindDat = in.KindDat;
   o.Lead = lead;
   if (in.GainsSet0 && IsEmptyGainBefore(o.Rec)) {
-    const std::array<int32_t, 6>& g = *in.GainsSet0;
-    o.Rec.NoGainSetBefore = 0;
-    o.Rec.GainPosBefore = int16_t(g[0] * 5 + 5);
-    o.Rec.GainFfBefore = int16_t(g[1]);
-    o.Rec.GainVelPBefore = int16_t(g[2]);
-    o.Rec.GainVelIBefore = g[3];
-    o.Rec.FilterTrqBefore = int16_t(g[4]);
-    o.Rec.NoBandCrrntBefore = int16_t(g[5]);
+    SetGainBefore(0, in.GainsSet0->data(), &o.Rec);
   }
   if (const int c = TypeMotionOf(fn, model, &o.TypeMotion)) return Refused(c);
   if (!FrictionOf(fn, model, lead, &o.CffcntFrctnViscs, &o.TrqFrctnDynamic)) return Refused(17);

@@ -142,4 +142,45 @@ QString RcrdSavePath(const QString& nameFile, const QString& programFolder, cons
   return (makeFolder(dataDb) ? dataDb : progDb) + dfltName;
 }
 
+void SetGainBefore(int16_t set, const int32_t* six, SDatRcrdAdjsted* r) {
+  r->NoGainSetBefore = set;
+  r->GainPosBefore = int16_t(six[0] * 5 + 5);
+  r->GainFfBefore = int16_t(six[1]);
+  r->GainVelPBefore = int16_t(six[2]);
+  r->GainVelIBefore = six[3];
+  r->FilterTrqBefore = int16_t(six[4]);
+  r->NoBandCrrntBefore = int16_t(six[5]);
+}
+
+bool ChooseGainBefore(const QString& text, const QString& star, const int32_t* vals, size_t count,
+                      const SDatRcrdAdjsted& org, SDatRcrdAdjsted* r) {
+  if (text == star) {
+    r->NoGainSetBefore = org.NoGainSetBefore;
+    r->GainPosBefore = org.GainPosBefore;
+    r->GainFfBefore = org.GainFfBefore;
+    r->GainVelPBefore = org.GainVelPBefore;
+    r->GainVelIBefore = org.GainVelIBefore;
+    r->FilterTrqBefore = org.FilterTrqBefore;
+    r->NoBandCrrntBefore = org.NoBandCrrntBefore;
+    return true;
+  }
+  int32_t g = 0;
+  if (text.isEmpty() || CnvTextToValFrmt(text, SFrmtVal{0, 3, 1, 0, kFrmtDec, 0}, &g) != 0 || g < 0 || g > 3 ||
+      size_t(6 * g + 6) > count)
+    return false;
+  SetGainBefore(int16_t(g), vals + 6 * g, r);
+  return true;
+}
+
+QString RcrdOpenFolder(const QString& nameFile, const QString& programFolder, const QString& dataFolder,
+                       const std::function<bool(const QString& folder)>& holdsRcrd) {
+  const QString sub = QStringLiteral("DB_VOZAZU/");
+  if (!nameFile.isEmpty()) {
+    const qsizetype slash = nameFile.lastIndexOf(u'/');
+    return slash < 0 ? QString() : nameFile.left(slash + 1);
+  }
+  if (!dataFolder.isEmpty() && holdsRcrd(dataFolder + sub)) return dataFolder + sub;
+  return programFolder + sub;
+}
+
 }  // namespace tavi::wiz

@@ -82,4 +82,21 @@ int BrowseIndex(EBrowse op, int32_t n, int count);
 QString RcrdSavePath(const QString& nameFile, const QString& programFolder, const QString& dataFolder,
                      const QString& dfltName, const std::function<bool(const QString& folder)>& makeFolder);
 
+// The gains before tuning from gain set `set`: its six values as read when
+// the window opened (servo gain No., feed-forward, velocity P, velocity I,
+// torque filter, current band No.; the 16-bit fields take the low bits).
+void SetGainBefore(int16_t set, const int32_t* six, SDatRcrdAdjsted* r);
+// The choice of the gains before tuning (online): the entry `star` takes
+// the loaded record's own gains from org, "0".."3" the gain set of the
+// values read at opening (six per set, vals[6g..6g+5]). False, and nothing
+// changed, for any other text or a set the values do not hold.
+bool ChooseGainBefore(const QString& text, const QString& star, const int32_t* vals, size_t count,
+                      const SDatRcrdAdjsted& org, SDatRcrdAdjsted* r);
+
+// Where the open dialog of another record file starts: the folder of the
+// file in use; without one the data folder's DB_VOZAZU/ when it holds a
+// record file (holdsRcrd), else the program folder's.
+QString RcrdOpenFolder(const QString& nameFile, const QString& programFolder, const QString& dataFolder,
+                       const std::function<bool(const QString& folder)>& holdsRcrd);
+
 }  // namespace tavi::wiz

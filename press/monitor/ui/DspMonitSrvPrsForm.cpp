@@ -409,29 +409,23 @@ void TDspMonitSrvPrsForm::tbtnSaveFileClick() {
   if (!Engine_ || !tbtnSaveFile->isEnabled()) return;
   SMonitSaveTarget t;
   if (!AskMonitSaveTarget(this, MsgText(1492), MsgText(1505), &CPrssMonitCore::ConfirmOverwrite, &t)) return;
-  const bool bin = t.Binary, csv = t.Csv;
-  const QString& base = t.Base;
-  int rc = 0;
-  if (bin) {
-    if (MonitFileDlg().setFolderDat) MonitFileDlg().setFolderDat(QFileInfo(t.Path).absolutePath());
-    const QString name = base + MsgText(1505);
-    for (int p = 0; p < 16; ++p) {
-      Core()->SetPioFnc(0, p, static_cast<uint16_t>(PioFncIn_[p]));
-      Core()->SetPioFnc(1, p, static_cast<uint16_t>(PioFncOut_[p]));
-    }
-    const int r = Core()->SaveBinary(name);
-    if (r == 0 && PrssViewHooks().addHistory) PrssViewHooks().addHistory(name);
-    rc |= r;
-  }
-  if (csv) rc |= Core()->SaveCsv(base + QStringLiteral(".csv"));
+  if (t.Binary && MonitFileDlg().setFolderDat) MonitFileDlg().setFolderDat(QFileInfo(t.Path).absolutePath());
+  const int rc = WriteMonitSaveTarget(
+      t, MsgText(1505),
+      [this](const QString& name) {
+        for (int p = 0; p < 16; ++p) {
+          Core()->SetPioFnc(0, p, static_cast<uint16_t>(PioFncIn_[p]));
+          Core()->SetPioFnc(1, p, static_cast<uint16_t>(PioFncOut_[p]));
+        }
+        return Core()->SaveBinary(name);
+      },
+      [this](const QString& csv) { return Core()->SaveCsv(csv); }, PrssViewHooks().addHistory);
   if (rc != 0) DspMsgErr(kErrFileWrite, -1, -1);
 }
 
 void TDspMonitSrvPrsForm::tbtnSaveCsvClick() {
   if (!Engine_ || FileName_.isEmpty()) return;
-  const QFileInfo fi(FileName_);
-  if (Core()->SaveCsv(fi.dir().filePath(fi.completeBaseName()) + QStringLiteral(".csv")) != 0)
-    DspMsgErr(kErrFileWrite, -1, -1);
+  if (Core()->SaveCsv(CsvBesideFile(FileName_)) != 0) DspMsgErr(kErrFileWrite, -1, -1);
 }
 
 void TDspMonitSrvPrsForm::tbtnPrintClick() {

@@ -26,22 +26,34 @@ void TTuneIndicator::SetState(int state) {
   update();
 }
 
+void TTuneIndicator::SetColors(const QColor& fore, const QColor& back) {
+  if (fore == fore_ && back == back_) return;
+  fore_ = fore;
+  back_ = back;
+  update();
+}
+
 void TTuneIndicator::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QRect r = rect().adjusted(0, 0, -1, -1);
   switch (kind_) {
     case Kind::Gauge: {
-      p.fillRect(r, palette().base());
+      p.fillRect(r, back_.isValid() ? QBrush(back_) : palette().base());
       p.setPen(palette().mid().color());
       p.drawRect(r);
       const int span = max_ - min_;
       const int w = span > 0 ? (r.width() - 1) * (value_ - min_) / span : 0;
-      if (w > 0) p.fillRect(QRect(r.left() + 1, r.top() + 1, w, r.height() - 1), QColor(0, 0, 160));
+      if (w > 0) p.fillRect(QRect(r.left() + 1, r.top() + 1, w, r.height() - 1), fore_);
       break;
     }
     case Kind::ArrowLeft:
     case Kind::ArrowRight: {
       if (state_ == 0) break;
+      p.setRenderHint(QPainter::Antialiasing);
+      if (state_ == 3) {  // no arrow: a bar across
+        p.fillRect(QRectF(r.left() + 1, r.center().y() - 1, r.width() - 2, 3), fore_);
+        break;
+      }
       QPainterPath path;
       const qreal y = r.center().y() + 0.5;
       if (kind_ == Kind::ArrowLeft) {
@@ -54,15 +66,13 @@ void TTuneIndicator::paintEvent(QPaintEvent*) {
         path.lineTo(r.left(), r.bottom());
       }
       path.closeSubpath();
-      p.setRenderHint(QPainter::Antialiasing);
-      const QColor c = kind_ == Kind::ArrowLeft ? QColor(0, 70, 200) : QColor(200, 30, 30);
-      p.fillPath(path, state_ == 2 ? QBrush(c, Qt::BDiagPattern) : QBrush(c));
+      p.fillPath(path, state_ == 2 ? QBrush(fore_, Qt::BDiagPattern) : QBrush(fore_));
       break;
     }
     case Kind::Led:
       p.setRenderHint(QPainter::Antialiasing);
       p.setPen(palette().dark().color());
-      p.setBrush(state_ ? QColor(40, 200, 40) : palette().button().color());
+      p.setBrush(state_ ? fore_ : palette().button().color());
       p.drawEllipse(r.adjusted(1, 1, -1, -1));
       break;
   }

@@ -3,6 +3,7 @@
 // fills from its minimum to its value), a direction arrow (left or right,
 // in one of the states of the direction display) and an interlock lamp.
 // Their states are set by the manual tuning page.
+#include <QColor>
 #include <QWidget>
 
 namespace tavi {
@@ -21,9 +22,14 @@ class TTuneIndicator : public QWidget {
   int Maximum() const { return max_; }
   int Value() const { return value_; }
   // Arrow and lamp: 0 off, 1 on, 2 on with stripes (an arrow of a
-  // direction that is allowed but not advised).
+  // direction that is allowed but not advised), 3 the "no arrow" mark.
   void SetState(int state);
   int State() const { return state_; }
+  // Gauge: the filled part's and the rest's colours. Arrow and lamp: the
+  // picture's colour (fore; back unused).
+  void SetColors(const QColor& fore, const QColor& back);
+  QColor Fore() const { return fore_; }
+  QColor Back() const { return back_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -31,6 +37,7 @@ class TTuneIndicator : public QWidget {
  private:
   Kind kind_;
   int min_ = 0, max_ = 100, value_ = 0, state_ = 0;
+  QColor fore_{0, 0, 160}, back_;  // back_ invalid: the palette's base
 };
 
 }  // namespace tavi

@@ -94,6 +94,7 @@ TVozAzuTuningForm::TVozAzuTuningForm(QWidget* owner, int16_t variantDrv, int16_t
     InitPageSelectModel();
     if (NoAxis >= 0) ReflectActuatorSetCntlr();
     Wizard = new TTuneWizard(this, env_);
+    Wizard->ReflectActuatorSetCntlr = [this] { ReflectActuatorSetCntlr(); };
   } catch (const SInfoErrRavEriZeviTool& e) {
     DspMsgErrRavEriZevi(e, CodeLang, 0x30);
     throw SVozAzuCtorFailed{};

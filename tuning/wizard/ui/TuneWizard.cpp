@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,9 +21,11 @@
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
 #include "tuning/window/TuneRules.h"
+#include "tuning/wizard/WizardEdit.h"
 #include "tuning/wizard/WizardNav.h"
 #include "tuning/window/ui/RavMsgBox.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
+#include "tuning/xfer/RavXfer.h"
 
 namespace tavi {
 
@@ -131,9 +134,20 @@ void TTuneWizard::Guard(int catchAll, const std::function<void()>& body) {
 }
 
 TTuneWizard::TTuneWizard(TVozAzuTuningForm* form, const SVozAzuTuningEnv& env)
-    : QObject(form), form_(form), programFolder_(env.programFolder), dataFolder_(env.dataFolder) {
+    : QObject(form), form_(form), axes_(env.axes), programFolder_(env.programFolder), dataFolder_(env.dataFolder) {
   Call(Fn().GetDatRcrdAdjstedIntlizedRavEriZevi, &DatRcrdAdjsted);
   DatRcrdAdjstedOrg = DatRcrdAdjsted;
+  QntGainSet = [this] { return xfer::GetQntGainSetAxis(form_->NoAxis); };
+  OfferRestart = [this] { return xfer::OfferRestartCntlr(form_->NoAxis); };
+  WrtParaList = [this](const wiz::SParaList& l, uint8_t* pend) {
+    return xfer::WrtParaListRavEriZevi(int(l.Addr.size()), form_->NoAxis, l.Addr.data(), l.Val.data(), pend);
+  };
+  ValSMotionNow = [this] {
+    wiz::SValSMotion v{};
+    if (axes_) xfer::GetValSMotionAll(*axes_, form_->NoAxis, v.data());
+    return v;
+  };
+  if (Online()) ValSMotionInit = ValSMotionNow();
   const auto click = [this](const char* name, auto fn) {
     connect(C<QAbstractButton>(name), &QAbstractButton::clicked, this, fn);
   };
@@ -172,7 +186,28 @@ TTuneWizard::TTuneWizard(TVozAzuTuningForm* form, const SVozAzuTuningEnv& env)
     SetText("pnlSelectModelTuningRule", t);
     SetText("pnlTestRunTuningRule", t);
   });
-  // Shared edit handling: the click that enters an edit selects its text.
+  // Load method: typed or identified.
+  for (const char* r : {"rdbMassTransportAssignment", "rdbMassTransportSystemIdentification"})
+    connect(C<QAbstractButton>(r), &QAbstractButton::toggled, this, [this](bool on) {
+      if (on) Guard(28, [this] { SelectMethodMassTransport(); });
+    });
+  // The manual choices are shown on the manual and test-run pages.
+  connect(C<QComboBox>("cmbTuningMethodBaseGain"), &QComboBox::currentTextChanged, this,
+          [this](const QString& t) { SetText("pnlManualTuningBaseGain", t); });
+  connect(C<QComboBox>("cmbTuningMethodDirectionality"), &QComboBox::currentTextChanged, this,
+          [this](const QString& t) {
+            SetText("pnlManualTuningDirectionality", t);
+            SetText("pnlTestRunDirectionality", t);
+          });
+  connect(C<QComboBox>("cmbManualTuningContents"), &QComboBox::activated, this, [this] {
+    Guard(61, [this] {
+      if (ManualContentsChange) Raise(ManualContentsChange());
+    });
+  });
+  connect(C<QComboBox>("cmbNoGain"), &QComboBox::activated, this, [this] { Guard(0, [this] { NoGainChange(); }); });
+  click("spdbtnOpenFileDatRcrdAdjsted", [this] { OpenFileDatRcrdAdjsted(); });
+  // Shared edit handling: selection on entering, key filter, canonical form
+  // on leaving.
   for (QLineEdit* e : form_->findChildren<QLineEdit*>()) e->installEventFilter(this);
   C("rdbMassTransportSystemIdentification")->setEnabled(Online() && tune::CapTune().CapSysIdentify);
   Guard(11, [this] { InitPageSelectModel(); });
@@ -181,31 +216,39 @@ TTuneWizard::TTuneWizard(TVozAzuTuningForm* form, const SVozAzuTuningEnv& env)
 bool TTuneWizard::eventFilter(QObject* o, QEvent* e) {
   auto* edit = qobject_cast<QLineEdit*>(o);
   if (!edit) return false;
+  const QString name = edit->objectName();
   switch (e->type()) {
-    case QEvent::FocusIn: flgSelAllEdit_ = true; break;
+    case QEvent::FocusIn:
+      if (wiz::SelAllOnEnter(name)) flgSelAllEdit_ = true;
+      break;
     case QEvent::MouseButtonRelease:
       if (flgSelAllEdit_) {
         flgSelAllEdit_ = false;
-        edit->selectAll();
+        if (wiz::SelAllOnClick(name)) edit->selectAll();
       }
+      break;
+    case QEvent::FocusOut:
+      flgSelAllEdit_ = false;
+      if (wiz::ReFrmtOnExit(name))
+        if (const SFrmtVal* f = wiz::FrmtEdit(edit->property("tag").toInt()))
+          edit->setText(ReFrmtText(*f, edit->text()));
       break;
     case QEvent::KeyPress: {
       auto* k = static_cast<QKeyEvent*>(e);
-      const int tag = edit->property("tag").toInt();
       if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
         // Enter in the record side's stroke edit applies the filter.
-        if (edit->objectName() == u"edtSelectModelLogKindModelStroke") {
+        if (name == u"edtSelectModelLogKindModelStroke") {
           edit->setText(ReFrmtText(wiz::kFrmtStroke, edit->text()));
           FilterRcrdAdjsted();
           return true;
         }
-        if (edit->objectName() == u"edtSelectModelNumerator") {
+        if (name == u"edtSelectModelNumerator") {
           SelectRcrd(EBrowse::Select);
           return true;
         }
         return false;
       }
-      const SFrmtVal* f = tag == 0 || tag == 1 ? &wiz::kFrmtStroke : tag == 2 ? &wiz::kFrmtNoRcrd : nullptr;
+      const SFrmtVal* f = wiz::KeyFiltered(name) ? wiz::FrmtEdit(edit->property("tag").toInt()) : nullptr;
       if (f && !k->text().isEmpty() && k->text()[0].isPrint() &&
           !ChkKeyFrmt(*f, k->text()[0], edit->text(), edit->selectionStart() < 0 ? edit->cursorPosition()
                                                                                  : edit->selectionStart(),
@@ -303,12 +346,10 @@ void TTuneWizard::ModelChange(int side) {
     int32_t model = -1;
     const std::u16string t = text.toStdU16String();
     if (Call(Fn().GetNoAtrDatActuatorRavEriZevi, t.c_str(), &model) != 0) ToolErr(16);
+    SetCaptionLeadStroke(model, side);
     if (model >= 0) {
       int32_t type = 0;
       if (wiz::TypeMotionOf(Fn(), model, &type) != 0) ToolErr(16);
-      const QString pfx = side ? "lblSelectModelLogKindModel" : "lblSelectModelNewKindModel";
-      form_->Ctrl<QLabel>(pfx + "Lead")->setText(RavCaption(type == 0 ? 2 : 191));
-      form_->Ctrl<QLabel>(pfx + "Stroke")->setText(RavCaption(type == 0 ? 3 : 192));
       const int32_t n = Call(Fn().GetQntDatAryNoAtrDatLeadStrokeRavEriZevi);
       for (int32_t i = 0; i < n; ++i) {
         int32_t v = 0;
@@ -364,7 +405,8 @@ void TTuneWizard::SideClick() {
     ClearDspRcrdAdjsted();
     for (const char* n : newCtrls) C(n)->setEnabled(true);
     SetEnabledLogKind(false);
-    C("spdbtnOpenFileDatRcrdAdjsted")->setEnabled(false);
+    // Without a record file read, opening one stays possible.
+    C("spdbtnOpenFileDatRcrdAdjsted")->setEnabled(!C("rdbSelectModelLogTuningModel")->isEnabled());
     SetGroupColor(g, false);
     g->setEnabled(false);
   } else if (form_->NameFileRcrdAdjsted.isEmpty()) {
@@ -456,9 +498,9 @@ int TTuneWizard::ReadFileRcrdAdjsted() {
     DatRcrdAdjstedOrg = DatRcrdAdjsted;
   } catch (const SInfoErrRavEriZeviTool& e) {
     DspMsgErrRavEriZevi(e, form_->CodeLang, 0x30);
-    return e.Code;
+    return rcrdRead_ = e.Code;
   }
-  return result;
+  return rcrdRead_ = result;
 }
 
 int TTuneWizard::FilterRcrdAdjsted() {
@@ -555,6 +597,25 @@ int TTuneWizard::DspGainBeforeAfter(const SDatRcrdAdjsted& r) {
     SetText("pnlModelLogKindDataSlcted", *name);
     SetText("pnlLeadLogKindDataSlcted", wiz::LeadText(*lead));
     SetText("pnlStrokeLogKindDataSlcted", Num(r.Stroke));
+    // The lead and stroke captions by the motion type, each placed against
+    // its panel by its width.
+    struct SCap {
+      const char *lbl, *pnl, *prev;
+      int cap;
+    };
+    const SCap caps[2] = {
+        {"lblLeadLogKindDataSlcted", "pnlLeadLogKindDataSlcted", "pnlModelLogKindDataSlcted", type == 0 ? 2 : 191},
+        {"lblStrokeLogKindDataSlcted", "pnlStrokeLogKindDataSlcted", "pnlLeadLogKindDataSlcted", type == 0 ? 3 : 192}};
+    for (const SCap& c : caps) {
+      auto* l = C<QLabel>(c.lbl);
+      QWidget* prev = C(c.prev);
+      QWidget* pnl = C(c.pnl);
+      const int cap = c.cap;
+      l->setText(RavCaption(cap));
+      l->adjustSize();
+      l->move(prev->x() + prev->width() + 10, l->y());
+      pnl->move(l->x() + l->width() + 5, pnl->y());
+    }
     const bool cap = tune::CapTune().CapTuningMethod == 1;
     if (cap) {
       SetText("pnlNoGainAdjsted", r.NoGainSetTuned == -1 ? QStringLiteral("-") : Num(r.NoGainSetTuned));
@@ -703,13 +764,27 @@ void TTuneWizard::EnterPage() {
     if (Checked("rdbSelectModelNewTuningModel")) ClearDspRcrdAdjsted();
   } else if (n == 1) {
     C("spdbtnDspFormTactTimeCalc")->setEnabled(false);
+    // The gain sets whose gains the record may keep; "*" first for the
+    // loaded record's own.
+    auto* c = C<QComboBox>("cmbNoGain");
+    c->clear();
+    if (!wiz::IsEmptyGainBefore(DatRcrdAdjstedOrg)) c->addItem(RavCaption(182));
+    for (int i = 0; i < QntSets(); ++i) c->addItem(Num(i));
+    c->setCurrentIndex(0);
     auto* e = C<QLineEdit>(Checked("rdbMassTransportAssignment") ? "edtMassTransportAssignment"
                                                                  : "edtMassTransportStartPosition");
     e->setFocus();
     e->selectAll();
   } else if (n == 2 || n == 3) {
     C("spdbtnDspFormTactTimeCalc")->setEnabled(false);
+    if (n == 2) {
+      auto* c = C<QComboBox>("cmbNoGainAdjsting");
+      const int set = DatRcrdAdjsted.NoGainSetTuned;
+      c->setCurrentIndex(!Online() || QntSets() < 2 ? 0 : set != -1 ? set : 1);
+    }
   } else if (n == 4) {
+    if (Online() && !FlgRestartPend) ValSMotionInit = ValSMotionNow();
+    if (Online() && RefreshGainTestRun) RefreshGainTestRun();
     C("spdbtnDspFormTactTimeCalc")->setEnabled(true);
   } else if (n == 5) {
     if (g->parentWidget() != C("pnlSaveDataLogTuned")) {
@@ -721,8 +796,12 @@ void TTuneWizard::EnterPage() {
     g->setEnabled(true);
     SetGroupColor(g, true);
     C("edtSelectModelComment")->setEnabled(true);
+    // Tab order: the record group, then the two save buttons.
+    QWidget::setTabOrder(g, C("bitbtnSaveDataSave"));
+    QWidget::setTabOrder(C("bitbtnSaveDataSave"), C("bitbtnSaveDataOverWrt"));
     C("cmbNoGain")->setVisible(Online());
     C("pnlNoGain")->setVisible(!Online());
+    if (Online()) C("lblNoGainSaved")->show();
     C("spdbtnDspFormTactTimeCalc")->setEnabled(true);
   }
 }
@@ -842,13 +921,15 @@ void TTuneWizard::NextModel() {
       ToolErr(17);
     SetText("edtMassTransportAssignment", load);
   }
-  // The carrier-load captions by the motion type.
-  SetText("lblMassTransportAssignment", RavCaption(TypeMotion == 0 ? 36 : 166));
-  C("edtMassTransportAssignment")->setProperty("tag", TypeMotion == 0 ? 7 : 16);
+  SetUnitCrrierLoad();
   // Carrier-load method: offline only the typed load.
   const bool ident = Online() && tune::CapTune().CapSysIdentify;
   C("rdbMassTransportSystemIdentification")->setEnabled(ident);
-  C<QRadioButton>(ident ? "rdbMassTransportSystemIdentification" : "rdbMassTransportAssignment")->setChecked(true);
+  {
+    const QSignalBlocker quiet(C("rdbMassTransportAssignment")), quiet2(C("rdbMassTransportSystemIdentification"));
+    C<QRadioButton>(ident ? "rdbMassTransportSystemIdentification" : "rdbMassTransportAssignment")->setChecked(true);
+  }
+  SelectMethodMassTransport();
   QString max;
   CnvValToTextFrmt(o.LoadMax, TypeMotion == 0 ? wiz::kFrmtLoadLinear : wiz::kFrmtLoadRotary, &max);
   SetText("edtMassTransport_MassTransport", max);
@@ -859,6 +940,7 @@ void TTuneWizard::NextModel() {
                           "edtMassTransportEndPosition"})
       SetText(n, {});
   C<QComboBox>("cmbSlctFinPosSysIdentify")->setCurrentIndex(0);
+  LayoutHdrModel();
 }
 
 void TTuneWizard::NextLoad() {
@@ -973,14 +1055,18 @@ void TTuneWizard::NextManual() {
 }
 
 bool TTuneWizard::NextTestRun() {
+  if (!RestartIfPending()) return false;
   auto* g = C("gpbSelectModelTuningLogData");
   g->setEnabled(true);
   SetGroupColor(g, true);
+  // S-motion parameters changed by the test run: keep them or write back.
+  if ((Online() && !KeepOrWriteBackSMotion(true)) || FlgRestartPend) return false;
   ClearDspRcrdAdjsted();
   if (DspGainBeforeAfter(DatRcrdAdjsted) != 0) return false;
   auto* c = C<QComboBox>("cmbNoGain");
   if (c->findText(RavCaption(182)) < 0) c->setCurrentIndex(NoGainSet != -1 ? NoGainSet : 0);
   else c->setCurrentIndex(0);
+  NoGainChange();
   return true;
 }
 
@@ -991,7 +1077,9 @@ bool TTuneWizard::NextSave() {
   if (DeleteManualTbl) DeleteManualTbl();
   C<QRadioButton>("rdbSelectModelNewTuningModel")->setChecked(true);
   SideClick();
-  return InitPageSelectModel() == 0;
+  if (InitPageSelectModel() != 0) return false;
+  if (Online() && ReflectActuatorSetCntlr) ReflectActuatorSetCntlr();
+  return true;
 }
 
 void TTuneWizard::Back() {
@@ -1008,10 +1096,193 @@ void TTuneWizard::Back() {
     if (MsgBoxRavEriZevi(RavConfText(18), 0x24) != kIdYes) return;
     if (DeleteManualTbl) DeleteManualTbl();
   }
+  if (page == 4 && Online()) {
+    if (!RestartIfPending()) return;
+    if (tune::CapTune().CapSMotionPara == 1 && !KeepOrWriteBackSMotion(false)) return;
+  }
   if (page == 1 && Checked("rdbSelectModelLogTuningModel")) SelectRcrd(EBrowse::Select);
   C(wiz::PageTblRavEriZevi[size_t(page)].Panel)->hide();
   form_->NoPage = wiz::BackPageTo(page, tune::CapTune().CapTuningMethod, Checked("rdbTuningMethodSimpleManual"));
   EnterPage();
 }
+
+// ---- Carrier load and identification settings ------------------------------------------
+
+namespace {
+// Labels, edits, buttons and panels directly inside a group.
+void SetEnabledGroup(QWidget* g, bool on) {
+  for (QWidget* w : g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (qobject_cast<QFrame*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QPushButton*>(w)) w->setEnabled(on);
+}
+}  // namespace
+
+void TTuneWizard::SelectMethodMassTransport() {
+  const bool typed = Checked("rdbMassTransportAssignment");
+  for (const char* n : {"lblMassTransportAssignment", "edtMassTransportAssignment"}) C(n)->setEnabled(typed);
+  for (const char* n : {"gpbMassTransportSettingSystem", "gpbMassTransportResultRun"}) {
+    SetGroupColor(C(n), !typed);
+    SetEnabledGroup(C(n), !typed);
+  }
+  for (const char* n : {"spdbtnSaveCsvBitmapMovResultSysIdentify", "spdbtnCopyToClipboardBitmapMovResultSysIdentify",
+                        "spdbtnMassTransportResultRunGraphHorizontalExtension",
+                        "spdbtnMassTransportResultRunGraphHorizontalReduction",
+                        "spdbtnMassTransportResultRunGraphVerticalExtension",
+                        "spdbtnMassTransportResultRunGraphVerticalReduction", "rdbMassTransportResultRunGraphVelocity",
+                        "rdbMassTransportResultRunGraphCurrent", "cmbSlctFinPosSysIdentify"})
+    C(n)->setEnabled(!typed);
+  if (C("pnlMassTransport")->isVisible()) {
+    auto* e = C<QLineEdit>(typed ? "edtMassTransportAssignment" : "edtMassTransportStartPosition");
+    e->setFocus();
+    e->selectAll();
+  }
+}
+
+void TTuneWizard::EnblCtrlSysIdentify(bool on) {
+  for (const char* n : {"edtMassTransportStartPosition", "edtMassTransportEndPosition",
+                        "edtMassTransport_MassTransport", "edtMassTransportAcceleration",
+                        "edtMassTransportDeceleration", "edtMassTransportVelocity",
+                        "bitbtnSetPtnRunFastestSysIdentify", "cmbSlctFinPosSysIdentify",
+                        "bitbtnMassTransportStartSystemIdentification", "spdbtnSaveCsvBitmapMovResultSysIdentify"})
+    C(n)->setEnabled(on);
+}
+
+// Captions and field formats of the carrier load by the model's motion type.
+void TTuneWizard::SetUnitCrrierLoad() {
+  const int cap = TypeMotion == 0 ? 36 : 166, tag = TypeMotion == 0 ? 7 : 16;
+  for (const char* n : {"lblMassTransportAssignment", "lblTestRunMassTransport", "lblMassTransport_MassTransport"}) {
+    auto* l = C<QLabel>(n);
+    l->setText(RavCaption(cap));
+    l->adjustSize();
+  }
+  for (const char* n : {"edtMassTransportAssignment", "edtTestRunMassTransport", "edtMassTransport_MassTransport"})
+    C(n)->setProperty("tag", tag);
+  QWidget* l = C("lblMassTransport_MassTransport");
+  l->move(C("edtMassTransport_MassTransport")->x() - 2 - l->width(), l->y());
+}
+
+// ---- Model page captions and the model header -----------------------------------------
+
+void TTuneWizard::SetCaptionLeadStroke(int model, int side) {
+  int32_t type = 0;
+  if (Call(Fn().GetTypeMotionRavEriZevi, int32_t(model), &type) != 0) type = 0;
+  const QString pfx = side ? "lblSelectModelLogKindModel" : "lblSelectModelNewKindModel";
+  const std::pair<const char*, int> caps[2] = {{"Lead", type == 1 ? 191 : 2}, {"Stroke", type == 1 ? 192 : 3}};
+  for (const auto& [sfx, cap] : caps) {
+    auto* l = form_->Ctrl<QLabel>(pfx + QLatin1String(sfx));
+    if (!l) ToolErr(16);
+    // The label grows or shrinks with its caption; it keeps its place.
+    l->setText(RavCaption(cap));
+    l->adjustSize();
+  }
+}
+
+void TTuneWizard::LayoutHdrModel() {
+  const char* side =
+      Checked("rdbSelectModelNewTuningModel") ? "lblSelectModelNewKindModel" : "lblSelectModelLogKindModel";
+  const std::pair<const char*, const char*> hdr[2] = {{"lblLeadLength", "Lead"}, {"lblStrokeLength", "Stroke"}};
+  for (const auto& [to, from] : hdr) {
+    auto* l = C<QLabel>(to);
+    l->setText(form_->Ctrl<QLabel>(QLatin1String(side) + QLatin1String(from))->text());
+    l->adjustSize();
+  }
+  const char* row[6] = {"lblTypeInformation", "pnlTypeInformation", "lblLeadLength",
+                        "pnlLeadLength",      "lblStrokeLength",    "pnlStrokeLength"};
+  int widths = 0;
+  for (const char* n : row) widths += C(n)->width();
+  int x = C("pnlModelInformation")->width() - widths - 58;
+  for (const char* n : row) {
+    QWidget* w = C(n);
+    w->move(x, w->y());
+    x += w->width() + 10;
+  }
+}
+
+// ---- Records: gains before tuning and another record file -------------------------------
+
+void TTuneWizard::NoGainChange() {
+  if (!Online()) return;
+  const QString t = Text("cmbNoGain");
+  if (!wiz::ChooseGainBefore(t, RavCaption(182), form_->ParaInit.Val.data(), form_->ParaInit.Val.size(),
+                             DatRcrdAdjstedOrg, &DatRcrdAdjsted))
+    return;
+  DspGainBeforeAfter(DatRcrdAdjsted);
+}
+
+void TTuneWizard::OpenFileDatRcrdAdjsted() {
+  const auto holdsRcrd = [](const QString& f) {
+    return !QDir(f).entryList({QStringLiteral("*.oksd")}, QDir::Files).isEmpty();
+  };
+  const QString folder = wiz::RcrdOpenFolder(form_->NameFileRcrdAdjsted, programFolder_, dataFolder_, holdsRcrd);
+  const QString filter = RavLangBlock(RavLang()) == 0 ? QStringLiteral("調整記録ﾃﾞｰﾀﾌｧｲﾙ (*.oksd)")
+                                                      : QStringLiteral("Adjustment record file (*.oksd)");
+  const QString path = OpenFileDlg ? OpenFileDlg(folder, filter)
+                                   : QFileDialog::getOpenFileName(form_, QString(), folder, filter);
+  if (path.isEmpty()) return;
+  const QString before = form_->NameFileRcrdAdjsted;
+  bool ok = false;
+  Guard(80, [&] {
+    form_->NameFileRcrdAdjsted = path;
+    if (Call(Fn().ReadFileDatRcrdAdjstedRavEriZevi, path.toStdU16String().c_str()) != 0) ToolErr(80);
+    if (InitPageSelectModel() != 0 || rcrdRead_ != 0) ToolErr(80);
+    ok = true;
+  });
+  if (!ok) {
+    // The window goes on with the file it had: with no file, the next save
+    // would write the default record file anew and lose its records.
+    form_->NameFileRcrdAdjsted = before;
+    Guard(11, [this] { InitPageSelectModel(); });
+  } else {
+    C<QRadioButton>("rdbSelectModelLogTuningModel")->setChecked(true);
+    Guard(5, [this] { SideClick(); });
+  }
+  if (Online() && ReflectActuatorSetCntlr) ReflectActuatorSetCntlr();
+  SetText("lblNameFileDatRcrdAdjsted", form_->NameFileRcrdAdjsted.section(u'/', -1));
+}
+
+// ---- Online: restart offers and the S-motion parameters of the test run ------------------
+
+// A restart left pending by a write is offered; false keeps the page.
+bool TTuneWizard::RestartIfPending() {
+  if (!FlgRestartPend) return true;
+  if (!OfferRestart || !OfferRestart()) return false;
+  FlgRestartPend = 0;
+  if (RefreshGainTestRun) RefreshGainTestRun();
+  return true;
+}
+
+// The S-motion values written back while the window is locked: 0, or -1
+// (tool error 75 shown).
+int TTuneWizard::WrtValSMotionInit() {
+  const uint16_t addrRatio = axes_ ? axes_->ItemAddr(form_->NoAxis, 8, xfer::kItemRatioSMotion) : uint16_t(0);
+  const wiz::SParaList l = wiz::ListValSMotion(ValSMotionInit, QntSets(), form_->ParaInit.Addr.data(), addrRatio);
+  form_->setEnabled(false);
+  form_->FlgWrtPara = 1;
+  const int rc = WrtParaList ? WrtParaList(l, &FlgRestartPend) : -1;
+  form_->FlgWrtPara = 0;
+  form_->setEnabled(true);
+  if (rc != 0) ShowErr(75);
+  return rc == 0 ? 0 : -1;
+}
+
+// S-motion parameters changed since the test-run page was entered
+// (confirmation 35): Yes keeps them (Next: the tuned set's feed-forward
+// gain too), No writes the values before back. False keeps the page.
+bool TTuneWizard::KeepOrWriteBackSMotion(bool next) {
+  const wiz::SValSMotion now = ValSMotionNow();
+  if (wiz::FirstChangedSMotion(now, ValSMotionInit, QntSets()) < 0) return true;
+  switch (MsgBoxRavEriZevi(RavConfText(35), 0x23)) {
+    case kIdYes: {
+      ValSMotionInit = now;
+      const int set = DatRcrdAdjsted.NoGainSetTuned;
+      if (next && tune::CapTune().CapTuningMethod == 1 && set >= 0 && set < 4)
+        DatRcrdAdjsted.GainFfTuned = int16_t(ValSMotionInit[size_t(set)]);
+      return true;
+    }
+    case kIdNo: WrtValSMotionInit(); return next || !FlgRestartPend;
+    default: return false;
+  }
+}
+
+int TTuneWizard::QntSets() const { return QntGainSet ? QntGainSet() : 1; }
 
 }  // namespace tavi

@@ -16,6 +16,7 @@
 #include "tuning/lib/RavRecords.h"
 #include "tuning/wizard/WizardNext.h"
 #include "tuning/wizard/WizardRcrd.h"
+#include "tuning/wizard/WizardSMotion.h"
 
 class QComboBox;
 class QLabel;
@@ -24,6 +25,9 @@ class QLineEdit;
 namespace tavi {
 
 class TVozAzuTuningForm;
+namespace tune {
+class ITuneAxis;
+}
 struct SVozAzuTuningEnv;
 
 class TTuneWizard : public QObject {
@@ -41,6 +45,25 @@ class TTuneWizard : public QObject {
   std::function<bool(wiz::SManualAdj*)> ManualAdj;
   // the library's manual-adjust work table is given up.
   std::function<void()> DeleteManualTbl;
+  // The manual page rebuilt for the contents chosen in
+  // cmbManualTuningContents (0, or the tool code to show: 60, 61).
+  std::function<int()> ManualContentsChange;
+  // Online: the actuator setting stored in the controller reflected into
+  // the model page (after a record file was opened, on a new tuning).
+  std::function<void()> ReflectActuatorSetCntlr;
+  // The open dialog of another record file: the chosen path, empty when
+  // cancelled (null: the platform's dialog).
+  std::function<QString(const QString& folder, const QString& filter)> OpenFileDlg;
+  // The test-run page's gain display refreshed (after a restart).
+  std::function<void()> RefreshGainTestRun;
+  // Online services with the tuning tool's transfers as defaults (tests
+  // replace them): the gain-set count, the restart offer (true: restarted),
+  // a locked parameter write (0 or -1; *restartPending as the write leaves
+  // it) and the S-motion values of the register image.
+  std::function<int()> QntGainSet;
+  std::function<bool()> OfferRestart;
+  std::function<int(const wiz::SParaList&, uint8_t* restartPending)> WrtParaList;
+  std::function<wiz::SValSMotion()> ValSMotionNow;
 
   // The wizard's state (the window's fields of the same names).
   SDatRcrdAdjsted DatRcrdAdjsted{};
@@ -53,6 +76,10 @@ class TTuneWizard : public QObject {
   int NoRuleSmplTune = -1;
   int NoGainSet = 0;
   wiz::STuned Tuned;
+  // The S-motion values before the test run, and a controller restart left
+  // pending by a parameter write.
+  wiz::SValSMotion ValSMotionInit{};
+  uint8_t FlgRestartPend = 0;
   std::vector<int> Cands;     // record Nos. of the candidates
 
   // 0, or the tool code shown.
@@ -61,6 +88,10 @@ class TTuneWizard : public QObject {
   void Back();
   // Stores the working record (new or over NoRcrdAdjsted): 0 or 39.
   int SaveDatRcrdAdjsted(bool overwrite);
+  // The identification settings enabled or disabled (around a run).
+  void EnblCtrlSysIdentify(bool on);
+  // Opens another record file (the open-file button).
+  void OpenFileDatRcrdAdjsted();
 
  private:
   template <class T = QWidget>
@@ -82,8 +113,17 @@ class TTuneWizard : public QObject {
   void NextManual();
   bool NextTestRun();
   bool NextSave();
+  bool RestartIfPending();
+  bool KeepOrWriteBackSMotion(bool next);
+  int WrtValSMotionInit();
+  int QntSets() const;
   void RunCalcGainTuned(int method);
   void SelectTuningMethod();
+  void SelectMethodMassTransport();
+  void NoGainChange();
+  void SetUnitCrrierLoad();
+  void SetCaptionLeadStroke(int model, int side);
+  void LayoutHdrModel();
   void ApplyModel(const wiz::SModelOut& o);
   void FillBaseGain(bool fromRecord);
 
@@ -111,9 +151,11 @@ class TTuneWizard : public QObject {
   QString LibName(int kind) const;
 
   TVozAzuTuningForm* form_;
+  const tune::ITuneAxis* axes_;
   QString programFolder_, dataFolder_;
   std::vector<SDatRcrdAdjsted> recs_;  // the library's records, as last read
   bool flgSelAllEdit_ = false;
+  int rcrdRead_ = 0;  // the last ReadFileRcrdAdjsted's result
   QPoint gpbPos_;  // the record group's place on the model page
 
  protected:

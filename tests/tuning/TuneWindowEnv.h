@@ -1,0 +1,39 @@
+#pragma once
+// The tuning window's surroundings for the window tests: the built library's
+// folder as the program folder, a data folder of the test's own, no MANU
+// switching, two position decimals, no maker mode.
+#include <QFile>
+#include <QString>
+
+#include <vector>
+
+#include "common/MsgBox.h"
+#include "tuning/window/RavTexts.h"
+
+#include "tuning/window/ui/VozAzuTuningForm.h"
+
+namespace tavi::test {
+
+inline SVozAzuTuningEnv OfflineTuneEnv(const tune::ITuneAxis* axes, const QString& dataFolder) {
+  SVozAzuTuningEnv env;
+  env.axes = axes;
+  env.programFolder = QStringLiteral(TAVI_RAV_DIR "/");
+  env.dataFolder = dataFolder + "/";
+  env.fileExists = [](const QString& p) { return QFile::exists(p); };
+  env.modeManu = [] { return 0; };
+  env.setModeManu = [](int) {};
+  env.posDecimals = [](int) { return 2; };
+  env.makerMode = [] { return false; };
+  return env;
+}
+
+// The tool error codes of the boxes shown, by their texts.
+inline std::vector<int> RavToolCodes(const std::vector<MsgBoxRequest>& shown) {
+  std::vector<int> out;
+  for (const MsgBoxRequest& r : shown)
+    for (int c = 0; c < 94; ++c)
+      if (r.text == RavErrText(c)) out.push_back(c + 1);
+  return out;
+}
+
+}  // namespace tavi::test

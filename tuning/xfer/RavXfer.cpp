@@ -1,0 +1,195 @@
+#include "tuning/xfer/RavXfer.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <memory>
+
+#include "axis/ParaWrtJob.h"
+#include "common/MsgBoxFlags.h"
+#include "common/MsgText.h"
+#include "common/MsgUi.h"
+#include "data/AxisData.h"
+#include "data/RegImage.h"
+#include "data/RegMap.h"
+#include "tuning/window/RavTexts.h"
+#include "tuning/window/TuneRules.h"
+
+namespace tavi::xfer {
+
+namespace {
+
+constexpr int kConfAskRestart = 11;
+constexpr int kConfNeedRestart = 34;
+constexpr int kMsgDirectCnct = 2116;
+constexpr int kStatDirectBit = 12;
+constexpr uint16_t kModelOneGainSet = 0xAC3F;
+
+SXferHooks g_hooks;
+
+int MsgBoxRav(const QString& text, unsigned flags) {
+  if (g_hooks.msgBoxRav) return g_hooks.msgBoxRav(text, flags);
+  return MsgUi().ShowMsgBox(text, int(flags));
+}
+
+int MsgBoxMain(const QString& text, unsigned flags) {
+  if (g_hooks.msgBoxMain) return g_hooks.msgBoxMain(text, flags);
+  return MsgUi().ShowMsgBox(text, int(flags));
+}
+
+void PntEnblSave(int axis, bool on) {
+  if (g_hooks.pntEnblSave) g_hooks.pntEnblSave(axis, on);
+}
+
+// One write under way: the job, then the offer, then the caller's end.
+struct SWrtRun {
+  std::unique_ptr<CPara> job;
+  int axis = -1;
+  WrtEndFn onEnd;
+  QMetaObject::Connection ownerGone;
+};
+
+void FinishWrt(SWrtRun* run, bool ok) {
+  std::unique_ptr<SWrtRun> own(run);
+  QObject::disconnect(run->ownerGone);
+  int rc = -1;
+  uint8_t pending = kRestartNotOffered;
+  if (ok) {
+    rc = 0;
+    pending = kIdYes == MsgBoxRav(RavConfText(kConfAskRestart), kMbYesNo | kMbIconQuestion | kMbDefButton2) &&
+                      RestartCntlrRav(run->axis)
+                  ? 0
+                  : 1;
+    if (pending && !IsAxisCnct(run->axis)) pending = 0, rc = -1;
+  }
+  PntEnblSave(run->axis, true);
+  // Freed once this posted call has returned (it runs on the job); the axis
+  // was released at the job's end already.
+  run->job.release()->deleteLater();
+  WrtEndFn fn = std::move(run->onEnd);
+  own.reset();
+  if (fn) fn(rc, pending);
+}
+
+}  // namespace
+
+void SetXferHooks(SXferHooks hooks) { g_hooks = std::move(hooks); }
+SXferHooks& XferHooks() { return g_hooks; }
+
+bool IsDirectCnct(int axis) {
+  int32_t stat = 0;
+  if (GetMapItemLong(axis, mi::STAT.Area, mi::STAT.Item, 0, &stat) != 0) return false;
+  return (uint32_t(stat) >> kStatDirectBit) & 1u;
+}
+
+bool RestartCntlrRav(int axis) {
+  if (g_hooks.pntLockClose) g_hooks.pntLockClose(axis, true);
+  bool done = false;
+  if (IsDirectCnct(axis)) {
+    MsgBoxMain(MsgText(kMsgDirectCnct), kMbIconStop);
+    done = true;
+  } else {
+    done = g_hooks.softRstCntlr && g_hooks.softRstCntlr(axis) == 0;
+  }
+  if (g_hooks.pntLockClose) g_hooks.pntLockClose(axis, false);
+  return done;
+}
+
+bool OfferRestartCntlr(int axis) {
+  if (MsgBoxRav(RavConfText(kConfNeedRestart), kMbYesNo | kMbIconInformation) != kIdYes) return false;
+  return RestartCntlrRav(axis);
+}
+
+int StartWrtParaListRavEriZevi(int axis, const std::vector<uint16_t>& addr, const std::vector<int32_t>& value,
+                               WrtEndFn onEnd, QObject* owner) {
+  if (addr.size() != value.size()) return -1;
+  auto run = std::make_unique<SWrtRun>();
+  run->axis = axis;
+  run->onEnd = std::move(onEnd);
+  try {
+    run->job = std::make_unique<CPara>(nullptr, axis);
+  } catch (...) {
+    return -1;
+  }
+  run->job->SetDeadlineMs(g_hooks.writeDeadlineMs);
+  run->job->SetReleaseAtEnd(true);
+  PntEnblSave(axis, false);
+  if (run->job->WrtPara(addr, value) != 0) {
+    PntEnblSave(axis, true);
+    return -1;
+  }
+  SWrtRun* raw = run.release();
+  // The rest runs from the event loop, outside the job's own tick; the
+  // job's end posts it to the job itself, so a run stopped meanwhile drops it.
+  raw->job->SetOnEnd([raw](bool ok) {
+    QTimer::singleShot(0, raw->job.get(), [raw, ok] { FinishWrt(raw, ok); });
+  });
+  if (owner) {
+    raw->ownerGone = QObject::connect(owner, &QObject::destroyed, [raw] {
+      PntEnblSave(raw->axis, true);
+      delete raw;
+    });
+  }
+  return 0;
+}
+
+int WrtParaListRavEriZevi(int count, int axis, const uint16_t* addr, const int32_t* value, uint8_t* restartPending) {
+  if (count < 0 || (count > 0 && (!addr || !value))) return -1;
+  const std::vector<uint16_t> a(addr, addr + count);
+  const std::vector<int32_t> v(value, value + count);
+  QEventLoop loop;
+  bool ended = false;
+  int rc = -1;
+  uint8_t pending = kRestartNotOffered;
+  const int s = StartWrtParaListRavEriZevi(axis, a, v, [&](int r, uint8_t p) {
+    ended = true;
+    rc = r;
+    pending = p;
+    loop.quit();
+  });
+  if (s != 0) return -1;
+  if (!ended) loop.exec();
+  if (restartPending && pending != kRestartNotOffered) *restartPending = pending;
+  return rc;
+}
+
+int GetQntGainSetAxis(const tune::ITuneAxis& ax, int axis, uint16_t modelCode) {
+  if (axis < 0 || axis >= tune::kQntAxisTune) return 1;
+  if (!((uint32_t(ax.ItemLong(axis, mi::MVPT.Area, mi::MVPT.Item)) >> 11) & 1u)) return 1;
+  return modelCode == kModelOneGainSet ? 1 : 4;
+}
+
+int GetQntGainSetAxis(int axis) {
+  if (axis < 0 || axis >= tune::kQntAxisTune) return 1;
+  return GetQntGainSetAxis(tune::RegImageTuneAxis(), axis, GetCntlrModelCode(axis));
+}
+
+int ItemGainFeedfrwrd(int set) {
+  switch (set) {
+    case 1: return 78;
+    case 2: return 84;
+    case 3: return 90;
+    default: return mi::PLFG.Item;
+  }
+}
+
+void GetGainFeedfrwrdSet(const tune::ITuneAxis& ax, int axis, int set, int32_t* table) {
+  table[set >= 0 && set < 4 ? set : 0] = ax.ItemLong(axis, 8, ItemGainFeedfrwrd(set));
+}
+
+void GetRatioSMotion(const tune::ITuneAxis& ax, int axis, int32_t* table) {
+  table[4] = ax.ItemLong(axis, 8, kItemRatioSMotion);
+}
+
+void GetValSMotionAll(const tune::ITuneAxis& ax, int axis, int32_t* table) {
+  for (int s = 0; s < 4; ++s) GetGainFeedfrwrdSet(ax, axis, s, table);
+  GetRatioSMotion(ax, axis, table);
+}
+
+void GetGainFeedfrwrdSet(int axis, int set, int32_t* table) {
+  GetGainFeedfrwrdSet(tune::RegImageTuneAxis(), axis, set, table);
+}
+void GetRatioSMotion(int axis, int32_t* table) { GetRatioSMotion(tune::RegImageTuneAxis(), axis, table); }
+void GetValSMotionAll(int axis, int32_t* table) { GetValSMotionAll(tune::RegImageTuneAxis(), axis, table); }
+
+}  // namespace tavi::xfer
