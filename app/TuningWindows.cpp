@@ -16,6 +16,7 @@
 #include "data/AxisPred.h"
 #include "position/ui/EditPntForm.h"
 #include "tuning/manual/ui/ManualPage.h"
+#include "tuning/testrun/ui/TestRunPage.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/TuneRules.h"
 #include "tuning/window/ui/SlctAxisRavEriZeviForm.h"
@@ -112,6 +113,7 @@ void ParaRavEriZeviExecute(TMainForm& main) {
   sub->setFixedSize(sub->sizeHint());
   InstallTactOpener(form, axes);
   InstallManualPage(form);
+  InstallTestRunPage(form);
   form->show();
   if (axis >= 0) LockPntTools(main, axis, true);
 }

@@ -19,6 +19,7 @@
 #include "link/MotionSeq.h"
 #include "sim/SimKinematics.h"
 #include "tests/srvbuf/SimRecorderRig.h"
+#include "tests/tuning/TestRunSimAxis.h"
 #include "tests/srvbuf/SrvBufTestUtil.h"
 #include "tuning/testrun/TestRunAxisIo.h"
 
@@ -41,15 +42,6 @@ class TestRunE2e : public test::SimRecorderRig {
 
   // Default gains in set 0, tight ones in set 1.
   void Open() {
-    sim::SAxisConfig c;
-    c.Station = 1;
-    c.TypeCode = 0xAE30;
-    c.Channels = 4;
-    c.Recorder.Cycle = 1;
-    c.Recorder.Records = 4000;
-    c.Plant.Fr = 40;
-    c.Plant.Load = 5;
-    c.Plant.Noise = 0;
     seq.reset();
     io.reset();
     motion.reset();
@@ -57,18 +49,7 @@ class TestRunE2e : public test::SimRecorderRig {
     running.clear();
     errors.clear();
     results = offline = 0;
-    Start(c);
-    Ctl()->Place(0, true, true);
-    Ctl()->SetManu(true);
-    auto gains = [&](int base, uint32_t plg, uint32_t vlpg, uint32_t vlpt) {
-      Ctl()->SetItemLong(8, base, 0, plg);
-      Ctl()->SetItemLong(8, base + (base == 5 ? 1 : 2), 0, vlpg);
-      Ctl()->SetItemLong(8, base + (base == 5 ? 2 : 3), 0, vlpt);
-    };
-    gains(5, 30, 8000, 300);
-    gains(77, 600, 100000, 30);
-    SetMapItemLong(0, mi::DSS1.Area, mi::DSS1.Item, 0, 1 << 4);  // homed, as the last poll left it
-    SetManuModeChgd(0, 1);
+    test::StartTestRunAxis(*this);
     engine = std::make_unique<test::Engine>(0, QStringLiteral("0"));
     (*engine)->ReadBufferGeometry();
     motion = std::make_unique<CCtrlMotion>(nullptr, 0);
