@@ -7,6 +7,7 @@
 
 #include "app/AxisWindows.h"
 #include "app/FileActions.h"
+#include "app/FranaPrint.h"
 #include "app/MainForm.h"
 #include "app/WindowOpeners.h"
 #include "common/EnvSetting.h"
@@ -15,6 +16,7 @@
 #include "data/RegMap.h"
 #include "frequency/tool/FranaForms.h"
 #include "position/ui/EditPntForm.h"
+#include "print/DRPrint.h"
 
 namespace tavi {
 
@@ -75,6 +77,9 @@ class FranaHost : public IFranaHost {
   }
   void OpenEditPnt(int axis) override { ShowEditPnt(main_.FileHost(), axis); }
   void RestartCntlr(int axis) override { main_.SoftRstCntlr(axis); }
+  void PrintFrana(TFranaMainForm& window, const SPrtOptFrana& opt) override {
+    if (pDRPrint) RunPrtFrana(*pDRPrint, window, opt);
+  }
 
  private:
   // The axis's online position editor, or null.

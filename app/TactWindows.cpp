@@ -3,9 +3,13 @@
 #include <QComboBox>
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
 
 #include "common/EnvSetting.h"
 #include "position/PntTable.h"
+#include "tuning/tact/ui/TactOnline.h"
 #include "tuning/tact/ui/TactOpener.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/TuneRules.h"
@@ -16,17 +20,28 @@ namespace tavi {
 void InstallTactOpener(TVozAzuTuningForm* tuning, const tune::ITuneAxis& axes) {
   // Until the test-run page hands over its record, the calculator takes the
   // model chosen on the model page with the library's data for it.
-  auto record = [tuning](tact::SDatTactTimeCalc* d) {
+  // The saved S-motion values: read from the controller the first time,
+  // then as the calculator hands them back at closing.
+  auto saved = std::make_shared<std::optional<std::array<int32_t, 5>>>();
+  auto record = [tuning, saved](tact::SDatTactTimeCalc* d) {
     auto* models = tuning->Ctrl<QComboBox>(QStringLiteral("cmbSelectModelNewKindModel"));
     const int model = models ? std::max(0, models->currentIndex()) : 0;
-    return tact::TactRecordOfModel(RavFns(), model, tuning->KindMotor, tuning->VariantDrv, d);
+    if (!tact::TactRecordOfModel(RavFns(), model, tuning->KindMotor, tuning->VariantDrv, d)) return false;
+    if (tuning->NoAxis >= 0) {
+      if (!*saved) *saved = tact::TactValSMotion(tuning->NoAxis);
+      d->ValSMotionInit = **saved;
+    }
+    return true;
   };
-  auto env = [tuning, &axes] {
+  auto env = [tuning, &axes, saved] {
     tact::STactEnv e;
     e.rav = &RavFns();
     const int axis = tuning->NoAxis;
     e.sMotionPara = axis < 0 || tuning->FlgSMotionMode != 0;
-    e.qntGainSet = axis >= 0 && axes.ItemAddr(axis, 8, 77) == 0 ? 1 : 4;
+    if (axis >= 0) {
+      tact::SetTactOnline(&e, axis);
+      e.handOverSMotion = [saved](const std::array<int32_t, 5>& v) { *saved = v; };
+    }
     e.makerMode = EnvSetting.ModeMaker != 0;
     e.setPntCopyBuf = [](const QStringList& lines) { GridCopyBuf() = lines; };
     if (axis >= 0) {

@@ -8,6 +8,7 @@
 #include "app/AppHooks.h"
 #include "app/MainForm.h"
 #include "app/TactWindows.h"
+#include "app/TuningXfer.h"
 #include "common/EnvSetting.h"
 #include "common/Folders.h"
 #include "common/MsgBox.h"
@@ -20,6 +21,7 @@
 #include "tuning/window/RavFns.h"
 #include "tuning/window/TuneRules.h"
 #include "tuning/window/ui/SlctAxisRavEriZeviForm.h"
+#include "tuning/ident/ui/IdentPage.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
 
 namespace tavi {
@@ -99,6 +101,7 @@ void ParaRavEriZeviExecute(TMainForm& main) {
   env.posDecimals = [](int a) { return PosDecimals(a); };
   env.makerMode = [] { return EnvSetting.ModeMaker != 0; };
   env.axisClosed = [&main](int a) { LockPntTools(main, a, false); };
+  env.liveAxes = true;
   TVozAzuTuningForm* form = nullptr;
   try {
     form = new TVozAzuTuningForm(nullptr, variant, kind, modeManu, axis, 0, main.font(), std::move(env));
@@ -112,8 +115,15 @@ void ParaRavEriZeviExecute(TMainForm& main) {
   sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
   sub->setFixedSize(sub->sizeHint());
   InstallTactOpener(form, axes);
+  AttachTuningXfer(main, form);
   InstallManualPage(form);
   InstallTestRunPage(form);
+  InstallIdentPage(form);
+  // Other windows may load other attribute data meanwhile: the window loads
+  // its own again whenever it becomes the active one.
+  QObject::connect(main.MdiArea(), &QMdiArea::subWindowActivated, form, [form, sub](QMdiSubWindow* active) {
+    if (active == sub) form->FormActivate();
+  });
   form->show();
   if (axis >= 0) LockPntTools(main, axis, true);
 }
@@ -124,6 +134,7 @@ void InstallTuningWindows(TMainForm& main) {
   RavFns() = RavEriZeviFnTbl{};
   const ToolLib& lib = main.RavEriZeviLib();
   if (lib.Usable()) FillRavEriZeviFnTbl(lib.Entries().data(), int(lib.Entries().size()), &RavFns());
+  InstallTuningXferHooks(main);
   QObject::connect(main.Act(QStringLiteral("ParaRavEriZevi")), &QAction::triggered, &main,
                    [&main] { ParaRavEriZeviExecute(main); });
 }

@@ -16,6 +16,7 @@
 #include "data/PntDat.h"
 #include "data/PrssPrg.h"
 #include "data/files/ParaSet.h"
+#include "print/DRPrintFrana.h"
 #include "print/Print.h"
 
 namespace tavi {
@@ -108,6 +109,13 @@ class CDRPrint : public CPrint {
   int NoPrgStart = 0;
   int NoPrgEnd = 0;
 
+  // ---- Frequency tool ---------------------------------------------------------------------------------
+  // A list or graph of the frequency tool. The font, margins, row spacing
+  // and orientation of the printer are its own during the job and come
+  // back afterwards. -1 (told through the error handler) when a page holds
+  // no data row of the list, the chart cannot be drawn or a step fails.
+  int PrintFrana(const SFranaPrtJob& job);
+
   // ---- Alarm list -------------------------------------------------------------------------------------
   int PrintAlarmList(int axis, int modelIdx, const SAlarmListPrint& list);
 
@@ -141,6 +149,8 @@ class CDRPrint : public CPrint {
   int maker_ = -1;
   SRptPrssTbl prssTbl_;
   int PrintPrssPage(const SPrssPrg& rec, int prg);
+  int PrintGraphFrana(const SFranaPrtJob& job, bool frameOk);
+  int PrintListFrana(const SFranaPrtJob& job, int groups, int w0, int w1, const std::function<bool()>& pageFrame);
 };
 
 // The program's one report printer (null until the main window creates it).

@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QString>
 
+class QPainter;
+
 namespace tavi {
 
 class IPrintCanvas {
@@ -31,6 +33,9 @@ class IPrintCanvas {
   virtual void Frame(int left, int top, int right, int bottom) = 0;
   virtual QColor BrushColor() const = 0;
   virtual void SetBrushColor(const QColor& colour) = 0;
+  // The painter of the open document, for pictures drawn into a page (a
+  // chart); null where there is none.
+  virtual QPainter* Painter() { return nullptr; }
 };
 
 class IPrintDevice {

@@ -54,6 +54,7 @@ class CPainterDevice : public IPrintDevice, public IPrintCanvas {
   void Frame(int left, int top, int right, int bottom) override;
   QColor BrushColor() const override { return brush_; }
   void SetBrushColor(const QColor& colour) override { brush_ = colour; }
+  QPainter* Painter() override { return painter_.isActive() ? &painter_ : nullptr; }
 
  protected:
   // The device of the next document, set up and ready to begin; null when

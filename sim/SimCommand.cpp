@@ -139,9 +139,16 @@ int ApplySimCommand(CSimBus& bus, CSimServer* server, const std::string& line, s
     number("zeta", &cfg.Zeta);
     number("load", &cfg.Load);
     number("noise", &cfg.Noise);
+    number("payload", &cfg.Payload);
+    number("motor", &cfg.Motor);
+    number("npera", &cfg.NPerAmp);
+    if (const std::string v = Arg(args, "vertical"); !v.empty()) cfg.Vertical = v != "0";
     if (const std::string seed = Arg(args, "seed"); !seed.empty()) cfg.Seed = uint32_t(std::strtoul(seed.c_str(), nullptr, 0));
-    if (!a || !(cfg.Fr >= 0 && cfg.Fr <= 1000) || !(cfg.Load > 0)) {
-      if (why) *why = "plant needs station=N of a register axis and fr=HZ (0: none) [zeta=R] [load=KG] [noise=N] [seed=N]";
+    if (!a || !(cfg.Fr >= 0 && cfg.Fr <= 1000) || !(cfg.Load > 0) ||
+        !(cfg.Payload >= 0) || !(cfg.Motor > 0) || !(cfg.NPerAmp > 0)) {
+      if (why)
+        *why = "plant needs station=N of a register axis and fr=HZ (0: none) [zeta=R] [load=KG] [noise=N] [seed=N]"
+               " [payload=KG] [motor=KG] [npera=N/A] [vertical=0|1]";
       return -1;
     }
     a->SetPlant(cfg);

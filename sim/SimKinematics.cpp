@@ -34,7 +34,12 @@ void SetSimClock(std::function<uint32_t()> clock) {
   g_clock = std::move(clock);
 }
 
-double CSimProfile::Secs(uint32_t nowMs) const { return DiffTimeMs(nowMs, base_) / 1000.0; }
+// A time before the chain began (a plant running behind a move that came
+// in meanwhile) reads as its beginning, not as the far future.
+double CSimProfile::Secs(uint32_t nowMs) const {
+  const int32_t d = static_cast<int32_t>(DiffTimeMs(nowMs, base_));
+  return d > 0 ? d / 1000.0 : 0.0;
+}
 
 const CSimProfile::Seg* CSimProfile::SegAt(double t) const {
   for (const Seg& s : segs_)

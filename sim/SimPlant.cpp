@@ -14,7 +14,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kStepS = 1e-4;         // integration step
 constexpr int kStepsPerMs = 10;
 constexpr double kMPerUnit = 1e-5;      // 0.01 mm
-constexpr double kNPerAmp = 20;         // torque constant
+constexpr double kG = 9.80665;
 constexpr double kCoulombV = 1e-3;      // m/s over which Coulomb friction builds up
 
 int32_t Round(double v) {
@@ -26,6 +26,9 @@ int32_t Round(double v) {
 void CSimPlant::Configure(const SPlantConfig& cfg) {
   cfg_ = cfg;
   cfg_.Load = std::max(cfg_.Load, 0.01);
+  cfg_.Payload = std::max(cfg_.Payload, 0.0);
+  cfg_.Motor = std::max(cfg_.Motor, 0.01);
+  if (!(cfg_.NPerAmp > 0)) cfg_.NPerAmp = 20;
   cfg_.Zeta = std::clamp(cfg_.Zeta, 0.0, 1.0);
   rng_.seed(cfg_.Seed);
   noise_.reset();
@@ -46,7 +49,7 @@ void CSimPlant::SetGains(const SPlantGains& g) {
 
 void CSimPlant::Tune() {
   if (!On()) return;
-  const double jm = kMotorKg, jl = cfg_.Load, mu = jm * jl / (jm + jl);
+  const double jm = MotorSide(), jl = cfg_.Load, mu = jm * jl / (jm + jl);
   kp_ = 0.05 * std::max<uint32_t>(gains_.Plg0, 1);
   kv_ = 0.001 * std::max<uint32_t>(gains_.Vlpg, 1) * (jm + jl);
   ti_ = 1e-3 * std::max<uint32_t>(gains_.Vlpt, 1);
@@ -68,7 +71,7 @@ void CSimPlant::Tune() {
 
 bool CSimPlant::PeakOf(double k, double c, double* peak, double* width) const {
   using C = std::complex<double>;
-  const double jm = kMotorKg, jl = cfg_.Load, b = cfg_.Viscous;
+  const double jm = MotorSide(), jl = cfg_.Load, b = cfg_.Viscous;
   auto mag = [&](double f) {
     const C s(0, 2 * kPi * f);
     const C kk = k + c * s;
@@ -109,6 +112,8 @@ double CSimPlant::PeakHz() const {
   return On() && PeakOf(k_, c_, &peak, &width) ? peak : 0;
 }
 
+double CSimPlant::Gravity(double kg) const { return cfg_.Vertical ? kg * kG : 0.0; }
+
 double CSimPlant::Torque(const St& s, double xr, double vr) const {
   const double ev = kp_ * (xr - s.xm) + vr - s.vm;
   return kv_ * (ev + s.in / ti_);
@@ -122,9 +127,9 @@ CSimPlant::St CSimPlant::Deriv(const St& s, double xr, double vr, double d) cons
   const double coulomb = cfg_.Coulomb * std::tanh(vr / kCoulombV);
   St o;
   o.xm = s.vm;
-  o.vm = (t - spring - cfg_.Viscous * s.vm - coulomb) / kMotorKg;
+  o.vm = (t - spring - cfg_.Viscous * s.vm - coulomb - Gravity(MotorSide())) / MotorSide();
   o.xl = s.vl;
-  o.vl = (spring - cfg_.Viscous * s.vl - coulomb + d) / cfg_.Load;
+  o.vl = (spring - cfg_.Viscous * s.vl - coulomb + d - Gravity(cfg_.Load)) / cfg_.Load;
   o.in = kp_ * (xr - s.xm) + vr - s.vm;
   return o;
 }
@@ -133,7 +138,9 @@ void CSimPlant::RunTo(uint32_t ms, const CSimProfile& ref) {
   if (!On()) return;
   if (!started_ || static_cast<int32_t>(ms - t_) > static_cast<int32_t>(kKeepMs)) {
     const double x = ref.Position(ms) * kMPerUnit;
-    s_ = {x, 0, x, 0, 0};
+    // At rest: a vertical axis already holds its weight, its spring sagged.
+    const double hold = Gravity(cfg_.MassTotal());
+    s_ = {x, 0, x - (k_ > 0 ? Gravity(cfg_.Load) / k_ : 0.0), 0, kv_ > 0 ? hold * ti_ / kv_ : 0.0};
     t_ = ms;
     started_ = true;
     vel_.assign(kKeepMs, 0);
@@ -172,7 +179,7 @@ void CSimPlant::RunTo(uint32_t ms, const CSimProfile& ref) {
     ++t_;
     const size_t i = t_ % kKeepMs;
     vel_[i] = Round(s_.vm / kMPerUnit);
-    trq_[i] = Round(Torque(s_, x1, v1) / kNPerAmp * 1000);
+    trq_[i] = Round(Torque(s_, x1, v1) / cfg_.NPerAmp * 1000);
     xm_[i] = Round(s_.xm / kMPerUnit);
     vr_[i] = Round(v1 / kMPerUnit);
     if (!bandLog_.empty() && !bandLog_.back().Entered) {

@@ -1,7 +1,8 @@
 #pragma once
 // The mechanics behind a simulated register axis: a two-mass model, the
-// motor side (1 kg) and the load joined by a spring and damper whose
-// resonance and damping ratio are set, with viscous and Coulomb friction
+// motor side (5 kg unless set) and the load joined by a spring and damper whose
+// resonance and damping ratio are set (a payload may ride on the motor
+// side, gravity may pull a vertical axis), with viscous and Coulomb friction
 // on both masses, under the controller's position and velocity loop. It is
 // integrated with RK4 in steps of 0.1 ms in the simulator's clock and
 // follows the axis's motion profile; a small seeded disturbance force on
@@ -24,6 +25,16 @@ struct SPlantConfig {
   double Coulomb = 0.1;  // N on each mass, against the commanded travel
   double Noise = 2;      // disturbance on the load, N rms, a new value every ms
   uint32_t Seed = 1;
+  // A payload on the carrier, the known truth of a load identification:
+  // kg fixed to the motor side, the motor side's own mass (kg, the
+  // actuator's inertia seen at the carrier), the force per ampere of
+  // torque current (N/A), and gravity on every mass when vertical.
+  double Payload = 0;
+  double Motor = 5;
+  double NPerAmp = 20;
+  bool Vertical = false;
+  // Everything that moves, kg.
+  double MassTotal() const { return Motor + Load + Payload; }
 };
 
 // The loop gains as the controller's registers hold them: position loop
@@ -37,8 +48,7 @@ struct SPlantGains {
 
 class CSimPlant {
  public:
-  static constexpr double kMotorKg = 5;
-  static constexpr uint32_t kKeepMs = 1u << 17;  // samples kept (about two minutes)
+    static constexpr uint32_t kKeepMs = 1u << 17;  // samples kept (about two minutes)
 
   void Configure(const SPlantConfig& cfg);
   const SPlantConfig& Config() const { return cfg_; }
@@ -80,6 +90,8 @@ class CSimPlant {
   // Peak and half-power width of the motor velocity under the loop, Hz.
   bool PeakOf(double k, double c, double* peak, double* width) const;
   void Tune();
+  double MotorSide() const { return cfg_.Motor + cfg_.Payload; }
+  double Gravity(double kg) const;
 
   SPlantConfig cfg_;
   SPlantGains gains_;

@@ -302,6 +302,7 @@ void CSimAxis::BuildMap() {
   SetItemLong(2, kMnmx, 0, static_cast<uint32_t>(cfg_.Channels));
   SetItemLong(2, kMnrc, 0, 1000);
   FillParameters();
+  InitSMotion();
   if (cfg_.ServoPress) InitPress();
   if (cfg_.AlarmClock) SetItemLong(0, 5, 0, ItemLong(0, 5) | (1u << 2));  // SUP2: history times are a clock
   if (cfg_.Iopn >= 0) SetItemLong(7, 1, 0, static_cast<uint32_t>(cfg_.Iopn));
@@ -331,6 +332,7 @@ void CSimAxis::BuildMap() {
     std::lock_guard<std::recursive_mutex> g(m_);
     recorder_.Install(*this);
   }
+  InitTune();
   // STAT bit 18: the PIO port codes stand in the high bytes.
   if (cfg_.Recorder.PortHighByte) SetLiveBits(LiveItem::Stat, 1u << 18, 0);
   RefreshStatus();

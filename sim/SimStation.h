@@ -179,6 +179,20 @@ struct SAxisConfig {
   // list; the natural frequencies of the vibration sets are 64, 68, 72).
   SPlantConfig Plant;
   std::vector<int> Region8Missing;
+  // The S-motion items as the controller starts (SimSMotion.cpp): the
+  // position feed-forward gains of gain sets 0..3 (8,32/78/84/90), then the
+  // S-motion ratio (8,39).
+  uint32_t SMotionItems[5] = {0, 0, 0, 0, 0};
+  // The off-board tuning tool's items (SimTune.cpp): the servo monitor
+  // (SUP2 bit 1; -1: present when the model row allows the tuning tool,
+  // else as the recorder has it), the monitor switched off (MNMX (2,54)
+  // reads 0) and the actuator type ATYP (6,6) (-1: as the parameters have it).
+  struct STune {
+    int ServoMonitor = -1;
+    bool MonitorOff = false;
+    int64_t Atyp = -1;
+  };
+  STune Tune;
 };
 
 // One region of the simulated map report.
@@ -360,6 +374,7 @@ class CSimAxis final : public CSimStation {
   bool IsQvModel() const;
   void InitQv();
   static constexpr int kQvRecords = 264;
+  void InitSMotion();
   // The mode last told has not taken effect yet.
   bool ManuPending();
   bool ItemListed(int region, int item) const;
@@ -390,6 +405,8 @@ class CSimAxis final : public CSimStation {
   void InitLiveStatus();
   // Maintenance information and serial numbers (SimMainte.cpp).
   void InitMainte();
+  // The off-board tuning tool's items (SimTune.cpp).
+  void InitTune();
   void MainteCommand(int cmd, uint16_t p1, uint16_t p2, uint8_t* result);
   bool KeepsWrite(uint32_t reg) const override;
   void RefreshLive();

@@ -29,6 +29,7 @@
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "frequency/core/FranaNum.h"
+#include "frequency/tool/FranaPrintForm.h"
 #include "frequency/tool/FranaSmpl.h"
 #include "frequency/tool/FranaText.h"
 #include "frequency/tool/FranaWrt.h"
@@ -493,14 +494,15 @@ void TFranaMainForm::Build() {
   tbtnSaveFile->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
   tbtnSaveFile->setToolTip(T(13));
   tbtnPrint = new QToolButton(bar);
+  tbtnPrint->setText(T(14));
   tbtnPrint->setToolTip(T(14));
   tbtnEditPnt = new QToolButton(bar);
   tbtnEditPnt->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
   tbtnEditPnt->setToolTip(T(15));
   tbtnEditPnt->setEnabled(false);
   bar->addWidget(tbtnSaveFile);
-  QAction* printAct = bar->addWidget(tbtnPrint);
-  printAct->setVisible(false);  // the tool's prints are not built yet
+  bar->addWidget(tbtnPrint);
+  connect(tbtnPrint, &QToolButton::clicked, this, &TFranaMainForm::tbtnPrintClick);
   bar->addSeparator();
   bar->addWidget(tbtnEditPnt);
   connect(tbtnEditPnt, &QToolButton::clicked, this, &TFranaMainForm::tbtnEditPntClick);
@@ -694,6 +696,16 @@ void TFranaMainForm::ShowSaveMenu() {
   MenuSaveFmd->setEnabled(model_.Dat().Online != 0);
   MenuSaveFsd->setEnabled(model_.Dat().FftDone != 0);
   MenuSaveFile->popup(QCursor::pos());
+}
+
+void TFranaMainForm::tbtnPrintClick() {
+  if (model_.EditPending()) {
+    ShowMsgBox(T(119), kMbIconInformation);
+    return;
+  }
+  SPrtOptFrana opt;
+  TFranaPrintForm dlg(this, &opt, model_.Dat(), font());
+  if (dlg.exec() == 1) host_.PrintFrana(*this, opt);
 }
 
 // ---- Value edits -------------------------------------------------------------

@@ -38,6 +38,8 @@ class CCtrlMotion;
 class CFranaSmpl;
 class CFranaWrt;
 class CMonitSrvBuf;
+class TFranaMainForm;
+struct SPrtOptFrana;
 
 // What the tool needs of the main window.
 class IFranaHost {
@@ -73,6 +75,8 @@ class IFranaHost {
   virtual void OpenEditPnt(int /*axis*/) {}
   // The main window's controller restart (its checks and dialog).
   virtual void RestartCntlr(int /*axis*/) {}
+  // Runs the prints chosen in the print dialog, one document each.
+  virtual void PrintFrana(TFranaMainForm& /*window*/, const SPrtOptFrana& /*opt*/) {}
 };
 
 // The tool's two arrows beside a value edit: they never hold a position,
@@ -144,6 +148,8 @@ class TFranaMainForm : public QWidget {
   void chkMoveAxisClick();
   void tbtnEditPntClick();
   void sbtnWrtParaRsltFftClick();
+  // The print button: the print dialog, then the chosen prints.
+  void tbtnPrintClick();
   // The controls around a sampling run or a write.
   void EnblCtrlFrana(bool on);
 
@@ -152,6 +158,7 @@ class TFranaMainForm : public QWidget {
   CMonitSrvBuf* MonitTrgt() const { return monitTrgt_; }
   CCustomChart* ChartRslt() const { return chartRslt_.get(); }
   int Axis() const { return axis_; }
+  const QString& PathFile() const { return pathFile_; }
   CFranaSmpl* Smpl() const { return smpl_.get(); }
   CFranaWrt* Wrt() const { return wrt_.get(); }
   bool Busy() const;  // a sampling run or a write is active

@@ -46,22 +46,6 @@ SRngIdxPrtFrana RngIdxPrtDatRsltFft(const SDatAnlyFft& d, double from, double to
   return Clamp(Ceil(from * d.TrgtTimeFft), Floor(to * d.TrgtTimeFft) + 1, d.QntDatUse);
 }
 
-int CalcQntGroupPrtFrana(int leftPx, int widthW, int pageWidthPx) {
-  if (widthW <= 0) return 1;
-  int g = 1;
-  while (int64_t(leftPx) + int64_t(widthW) * (37 * (g + 1) - 5) <= pageWidthPx) ++g;
-  return g;
-}
-
-int CalcQntPagePrtFrana(int end, int first, int c, int groups, int rowsPerPage) {
-  const int rowsFirst = rowsPerPage - c - 3, rowsLater = rowsPerPage - 2;
-  if (groups < 1 || rowsFirst < 1 || rowsLater < 1) return -1;
-  const int64_t rest = int64_t(end - first) - int64_t(rowsFirst) * groups;
-  if (rest <= 0) return 1;
-  const int64_t perPage = int64_t(groups) * rowsLater;
-  return int(1 + (rest + perPage - 1) / perPage);
-}
-
 bool ChkKeyRngPrtFrana(const SFrmtRngPrt& f, QChar key, const QString& text, int caret, int sel) {
   if (key == u'\t' || key == u'\r' || key == QChar(0x1b) || key == u'\b') return true;
   const bool all = sel > 0 && sel >= int(text.size());
@@ -81,6 +65,14 @@ int CommitRngPrtFrana(const SFrmtRngPrt& f, bool isTo, double other, const QStri
   const double lo = isTo ? other : f.Min, hi = isTo ? f.Max : other;
   *value = std::min(std::max(v, lo), hi);
   return 0;
+}
+
+std::array<SFrmtRngPrt, 6> FrmtRngPrtFrana(const SDatAnlyFft& d) {
+  const auto dec = uint8_t(std::clamp(d.DecimalCycle, 0, 9));
+  const SFrmtRngPrt smpl{0, (d.QntDatSmpl - 1) * d.CycleSmpl, 4, dec};
+  const SFrmtRngPrt trgt{d.StartTimeFft, d.StartTimeFft + d.TrgtTimeFft - d.CycleSmpl, 4, dec};
+  const SFrmtRngPrt rslt{0, 30, 2, 5};
+  return {smpl, smpl, trgt, trgt, rslt, rslt};
 }
 
 }  // namespace tavi

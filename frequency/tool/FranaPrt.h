@@ -5,6 +5,7 @@
 #include <QChar>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 namespace tavi {
@@ -24,20 +25,14 @@ SRngIdxPrtFrana RngIdxPrtDatSmpl(const SDatAnlyFft& d, double from, double to);
 SRngIdxPrtFrana RngIdxPrtDatTrgtFft(const SDatAnlyFft& d, double from, double to);
 SRngIdxPrtFrana RngIdxPrtDatRsltFft(const SDatAnlyFft& d, double from, double to);
 
-// Column groups of 37 characters (15 + 15 + a 4-character gap, the last
-// gap left off) across a page: the most G with leftPx + widthW x (37 G - 5)
-// within pageWidthPx, and at least one even when none fits whole.
-int CalcQntGroupPrtFrana(int leftPx, int widthW, int pageWidthPx);
-
-// Conditions rows taken by each list's table (c).
-constexpr int kQntRowCondSmpl = 2, kQntRowCondTrgt = 7, kQntRowCondRslt = 5;
-
-// Pages of a list of rows first..end-1 in `groups` groups, the first page
-// also holding c condition rows and three more, later pages two heading
-// rows of rowsPerPage: 1 when everything fits the first page, else
-// 1 + ceil(rest / (groups x (rowsPerPage - 2))). -1 when a page holds no
-// data row (rowsPerPage - c - 3 or rowsPerPage - 2 below 1) or groups < 1.
-int CalcQntPagePrtFrana(int end, int first, int c, int groups, int rowsPerPage);
+// The print dialog's result: the (from, to) of the measured data (s), the
+// analysis target (s) and the spectrum (Hz), and the six prints chosen in
+// the order measured list, measured graph, target list, target graph,
+// spectrum list, spectrum graph.
+struct SPrtOptFrana {
+  double Rng[3][2] = {};
+  uint8_t Flg[6] = {};
+};
 
 // The format of a print-range edit.
 struct SFrmtRngPrt {
@@ -58,5 +53,9 @@ bool ChkKeyRngPrtFrana(const SFrmtRngPrt& f, QChar key, const QString& text, int
 // minimum and the "to" value. 0 with *value set, or -1 (nothing changes)
 // when the text does not parse.
 int CommitRngPrtFrana(const SFrmtRngPrt& f, bool isTo, double other, const QString& text, double* value);
+
+// The formats of the six range edits (Tag 0..5: measured to/from, target
+// to/from, spectrum to/from) for the record.
+std::array<SFrmtRngPrt, 6> FrmtRngPrtFrana(const SDatAnlyFft& d);
 
 }  // namespace tavi

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "frequency/tool/FranaForms.h"
+#include "frequency/tool/FranaPrt.h"
 #include "tests/frequency/FranaLib.h"
 
 namespace tavi::test {
@@ -44,6 +45,7 @@ class FakeFranaHost : public IFranaHost {
   const FranaFnTbl& Fns() const override { return BuiltFrana(); }
   void NotAvailable() override { ++notAvailable; }
   void OpenEditPnt(int axis) override { editPntOpened = axis; }
+  void PrintFrana(TFranaMainForm&, const SPrtOptFrana& opt) override { printed.push_back(opt); }
 
   struct Asked {
     bool save;
@@ -57,6 +59,7 @@ class FakeFranaHost : public IFranaHost {
   QString folderDat;
   int children = 0, notAvailable = 0;
   int editPntOpened = -1;
+  std::vector<SPrtOptFrana> printed;
 
  private:
   QString folder_;

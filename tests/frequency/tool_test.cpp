@@ -12,6 +12,7 @@
 #include "frequency/tool/FranaPrt.h"
 #include "frequency/tool/FranaRules.h"
 #include "frequency/tool/FranaText.h"
+#include "print/DRPrintFrana.h"
 #include "tests/frequency/DecayCsv.h"
 #include "tests/frequency/FranaLib.h"
 #include "tests/frequency/TestFiles.h"

@@ -20,34 +20,13 @@
 #include "tests/frequency/DecayCsv.h"
 #include "tests/frequency/FakeFranaHost.h"
 #include "tests/frequency/TestFiles.h"
+#include "tests/frequency/ToolUiFixture.h"
 
 namespace tavi {
 namespace {
 
-class FranaToolUi : public ::testing::Test {
+class FranaToolUi : public test::FranaToolFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    CfgFrana = SCfgFrana{};
-    csv = dir.filePath(QStringLiteral("decay.csv"));
-    ASSERT_TRUE(test::WriteDecayCsv(csv));
-    SetMsgBoxHook([this](const MsgBoxRequest& r) {
-      shown << r.text;
-      return 1;
-    });
-  }
-  void TearDown() override {
-    SetMsgBoxHook(nullptr);
-    delete FranaMainForm().data();
-  }
-  // Opens path through the dialog's combo of its kind; the window or null.
-  TFranaMainForm* Open(const QString& path, bool ext) {
-    TFranaSlctDatForm dlg(host);
-    (ext ? dlg.rbFileExt : dlg.rbFileFam)->click();
-    (ext ? dlg.cmbFileExt : dlg.cmbFileFam)->setEditText(path);
-    dlg.btnOk->click();
-    return FranaMainForm();
-  }
   // Types into an edit as a user would, then presses key.
   static void Type(QLineEdit* e, const QString& text, Qt::Key key = Qt::Key_Return) {
     e->setFocus();
@@ -56,11 +35,6 @@ class FranaToolUi : public ::testing::Test {
     QTest::keyClick(e, key);
   }
   QString Dir(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
-
-  QTemporaryDir dir;
-  QString csv;
-  test::FakeFranaHost host{dir.path()};
-  QStringList shown;
 };
 
 TEST_F(FranaToolUi, DialogSourcesAndAxisList) {

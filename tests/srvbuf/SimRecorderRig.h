@@ -15,6 +15,7 @@
 
 #include "data/AxisData.h"
 #include "data/RegImage.h"
+#include "data/RegMap.h"
 #include "link/CommUnit.h"
 #include "link/ModbusReq.h"
 #include "sim/SimBus.h"
@@ -86,6 +87,18 @@ class SimRecorderRig : public ::testing::Test {
   }
   void TearDown() override { Stop(); }
   sim::CSimAxis* Ctl() { return bus->Axis(1); }
+  // The main window's status poll of axis 0: the control words and the
+  // status block, once the previous poll has been answered (or at once).
+  static void PollStatus(bool force = false) {
+    if (!force && !IsPollStatRcvd(0)) return;
+    SetPollStatRcvd(0, 0);
+    for (int region : {kAreaCtlWord, kAreaStat}) {
+      uint16_t start = 0;
+      int32_t len = 0;
+      GetAreaSpan(0, region, &start, &len);
+      if (start) ModbusReadRegisters(0, start, len, 0);
+    }
+  }
   sim::CSimRecorder& Rec() { return Ctl()->Recorder(); }
   // The main window's status poll of axis 0: control words and status
   // region, once the last poll's reply came.

@@ -27,6 +27,17 @@ inline SVozAzuTuningEnv OfflineTuneEnv(const tune::ITuneAxis* axes, const QStrin
   return env;
 }
 
+// Online or offline over the given axes: the MANU mode in *mode, the axis
+// closing noticed by nobody.
+inline SVozAzuTuningEnv TuneWindowEnv(const tune::ITuneAxis* axes, int* mode) {
+  SVozAzuTuningEnv env = OfflineTuneEnv(axes, QString());
+  env.dataFolder.clear();
+  env.modeManu = [mode] { return *mode; };
+  env.setModeManu = [mode](int m) { *mode = m; };
+  env.axisClosed = [](int) {};
+  return env;
+}
+
 // The tool error codes of the boxes shown, by their texts.
 inline std::vector<int> RavToolCodes(const std::vector<MsgBoxRequest>& shown) {
   std::vector<int> out;

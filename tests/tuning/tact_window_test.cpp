@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -234,6 +235,104 @@ TEST_F(TactWindow, InsertAsksWhenPatternTenIsFilledAndDeleteOnTen) {
   w->Button("Delete")->click();
   EXPECT_EQ(Text(11, kColLoad), "");
   EXPECT_EQ(Text(2, kColPos), "400.000");
+}
+
+TEST_F(TactWindow, PageHomeAndEndKeys) {
+  const auto none = Qt::NoModifier, ctrl = Qt::ControlModifier;
+  struct Case {
+    int row, col, key;
+    Qt::KeyboardModifiers mod;
+    int toRow, toCol;
+  } cases[] = {
+      {5, kColVel, Qt::Key_PageDown, none, 11, kColVel},
+      {5, kColVel, Qt::Key_PageUp, none, 2, kColVel},  // the start row only in the position column
+      {5, kColPos, Qt::Key_PageUp, none, 1, kColPos},
+      {5, kColVel, Qt::Key_Home, none, 5, kColLoad},
+      {5, kColVel, Qt::Key_End, none, 5, kColDwell},
+      {5, kColVel, Qt::Key_Home, ctrl, 2, kColLoad},
+      {5, kColVel, Qt::Key_End, ctrl, 11, kColDwell},
+      {1, kColPos, Qt::Key_End, none, 1, kColPos},  // never along the start row
+  };
+  for (const Case& c : cases) {
+    Go(c.row, c.col);
+    Key(c.key, c.mod);
+    EXPECT_EQ(Cur(), std::make_pair(c.toRow, c.toCol)) << c.row << "," << c.col << " key " << c.key;
+  }
+  // While editing, PgDn is swallowed and the editor stays.
+  Go(4, kColVel);
+  Key(Qt::Key_5);
+  ASSERT_NE(w->Grid()->Editor(), nullptr);
+  Key(Qt::Key_PageDown);
+  EXPECT_NE(w->Grid()->Editor(), nullptr);
+  EXPECT_EQ(Cur(), std::make_pair(4, int(kColVel)));
+  Key(Qt::Key_Escape);
+}
+
+TEST_F(TactWindow, ShiftKeysExtendTheSelectionAroundTheCurrentCell) {
+  auto sel = [this] {
+    const auto r = w->Grid()->selectedRanges();
+    return r.size() == 1 ? std::array<int, 4>{r[0].topRow() + 1, r[0].leftColumn(), r[0].bottomRow() + 1,
+                                              r[0].rightColumn()}
+                         : std::array<int, 4>{};
+  };
+  Go(5, kColVel);
+  Key(Qt::Key_End, Qt::ShiftModifier);
+  EXPECT_EQ(sel(), (std::array<int, 4>{5, kColVel, 5, kColDwell}));
+  Key(Qt::Key_PageDown, Qt::ShiftModifier);
+  EXPECT_EQ(sel(), (std::array<int, 4>{5, kColVel, 11, kColDwell}));
+  EXPECT_EQ(Cur(), std::make_pair(5, int(kColVel)));
+  // Shift+Ctrl+Home: the block up to the first pattern's load.
+  Key(Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier);
+  EXPECT_EQ(sel(), (std::array<int, 4>{2, kColLoad, 5, kColVel}));
+  EXPECT_EQ(Cur(), std::make_pair(5, int(kColVel)));
+}
+
+TEST_F(TactWindow, DragsAndShiftClicksAroundTheStartRow) {
+  QWidget* vp = w->Grid()->viewport();
+  auto at = [this](int row, int col) { return w->Grid()->visualItemRect(w->Grid()->item(row - 1, col)).center(); };
+  auto mouse = [vp](QEvent::Type t, QPoint p, Qt::MouseButtons held, Qt::KeyboardModifiers mod = Qt::NoModifier) {
+    QMouseEvent e(t, p, vp->mapToGlobal(p), t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, mod);
+    QApplication::sendEvent(vp, &e);
+  };
+  auto drag = [&](int r0, int c0, int r1, int c1) {
+    mouse(QEvent::MouseButtonPress, at(r0, c0), Qt::LeftButton);
+    for (int r = r0; r != r1; r += r1 > r0 ? 1 : -1) mouse(QEvent::MouseMove, at(r, c1), Qt::LeftButton);
+    mouse(QEvent::MouseMove, at(r1, c1), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, at(r1, c1), Qt::NoButton);
+    const auto r = w->Grid()->selectedRanges();
+    return r.size() == 1 ? std::array<int, 4>{r[0].topRow() + 1, r[0].leftColumn(), r[0].bottomRow() + 1,
+                                              r[0].rightColumn()}
+                         : std::array<int, 4>{};
+  };
+  // From pattern 3 up into the start row outside the position column: stops at pattern 1.
+  EXPECT_EQ(drag(4, kColAcc, 1, kColVel), (std::array<int, 4>{2, kColVel, 4, kColAcc}));
+  // From the start position down and across: kept to the position column.
+  EXPECT_EQ(drag(1, kColPos, 4, kColAcc), (std::array<int, 4>{1, kColPos, 4, kColPos}));
+  // Shift+click from pattern 1's velocity onto the start position moves there alone.
+  Go(2, kColVel);
+  mouse(QEvent::MouseButtonPress, at(1, kColPos), Qt::LeftButton, Qt::ShiftModifier);
+  mouse(QEvent::MouseButtonRelease, at(1, kColPos), Qt::NoButton, Qt::ShiftModifier);
+  EXPECT_EQ(Cur(), std::make_pair(1, int(kColPos)));
+  EXPECT_EQ(w->Grid()->selectedRanges().size(), 1);
+  EXPECT_EQ(w->Grid()->selectedRanges()[0].rowCount(), 1);
+}
+
+TEST_F(TactWindow, TypingNeverChangesTheChosenPattern) {
+  TypeRow(1, {"5.000", "100.000", "500.00", "0.30", "0.30", "0.100", "0", "0", "0", "0.500"});
+  TypeRow(2, {"5.000", "300.000", "400.00", "0.20", "0.25", "0.050", "0", "0", "1", "1.000"});
+  w->Button("Execute")->click();
+  ASSERT_EQ(w->PatternList()->count(), 2);
+  for (Qt::Key k : {Qt::Key_P, Qt::Key_2, Qt::Key_End, Qt::Key_PageDown}) {
+    QTest::keyClick(w->PatternList(), k);
+    EXPECT_EQ(w->PatternList()->currentIndex(), 0) << k;
+  }
+  QTest::keyClick(w->PatternList(), Qt::Key_Down);
+  EXPECT_EQ(w->PatternList()->currentIndex(), 1);
+  // The zoom buttons are there with their hints; the chart's copy button is hidden.
+  for (const char* n : {"tbZoomInY", "tbZoomOutY", "tbZoomInX", "tbZoomOutX"})
+    EXPECT_NE(w->findChild<QWidget*>(n), nullptr) << n;
+  ASSERT_NE(w->findChild<QWidget*>("tbCopyChart"), nullptr);
+  EXPECT_TRUE(w->findChild<QWidget*>("tbCopyChart")->isHidden());
 }
 
 }  // namespace

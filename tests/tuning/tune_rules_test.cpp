@@ -280,5 +280,26 @@ TEST(TuneRules, RoundDigit9) {
   EXPECT_DOUBLE_EQ(RoundDigit9(5e12), 5e12);
 }
 
+TEST(TuneRules, GaugePairWidthsFollowTheirSpans) {
+  const struct {
+    int64_t spanA, spanB;
+    int width, wantA, wantB;
+  } cases[] = {
+      {300, 100, 90, 90, 30},    // A larger: B in proportion
+      {300, 200, 100, 100, 66},  // truncated
+      {100, 300, 100, 34, 100},  // B larger: A rounded up
+      {200, 200, 50, 50, 50},
+      {0, 100, 80, 0, 80},
+      {0, 0, 70, 70, 70},        // nothing to proportion
+      {-5, 10, 40, 0, 40},       // an inverted range counts as empty
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.spanA << " / " << c.spanB);
+    const auto w = WidthGaugePair(c.spanA, c.spanB, c.width);
+    EXPECT_EQ(w[0], c.wantA);
+    EXPECT_EQ(w[1], c.wantB);
+  }
+}
+
 }  // namespace
 }  // namespace tavi::tune

@@ -12,7 +12,12 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+#include <set>
 #include <vector>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
 
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
@@ -20,6 +25,10 @@
 #include "tests/tuning/RavFixture.h"
 #include "tests/tuning/TuneFakeAxis.h"
 #include "tests/tuning/TuneLayoutCheck.h"
+#include "tests/tuning/TuneWindowEnv.h"
+#include "link/MotionSeq.h"
+#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "tuning/window/RavError.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
 #include "tuning/window/ui/SlctAxisRavEriZeviForm.h"
@@ -54,14 +63,7 @@ class TuneWindowTest : public testing::Test {
   void TearDown() override { RavFns() = *Rav(); }
 
   SVozAzuTuningEnv Env(int* mode) {
-    SVozAzuTuningEnv env;
-    env.axes = &axes;
-    env.programFolder = QStringLiteral(TAVI_RAV_DIR "/");
-    env.fileExists = [](const QString& p) { return QFile::exists(p); };
-    env.modeManu = [mode] { return *mode; };
-    env.setModeManu = [mode](int m) { *mode = m; };
-    env.posDecimals = [](int) { return 2; };
-    env.makerMode = [] { return false; };
+    SVozAzuTuningEnv env = test::TuneWindowEnv(&axes, mode);
     env.axisClosed = [this](int a) { closedAxes.push_back(a); };
     return env;
   }
@@ -185,6 +187,123 @@ TEST_F(TuneWindowTest, OnlineWindowReadsItsAxis) {
     EXPECT_TRUE(w->close());
     EXPECT_EQ(closedAxes, std::vector<int>{0});
   }
+}
+
+TEST_F(TuneWindowTest, ChartFillsTheIdentificationPanelAndItsButtonsZoom) {
+  int mode = 0;
+  Boxes boxes;
+  QFont big;
+  big.setPointSize(14);
+  TVozAzuTuningForm w(nullptr, 3, 0, 0, -1, 0, big, Env(&mode));
+  ASSERT_NE(w.pMonitSrvBuf, nullptr);
+  EXPECT_EQ(w.pCtrlMotion, nullptr);  // offline
+  CMonitSrvBuf& chart = *w.pMonitSrvBuf;
+  EXPECT_EQ(chart.BasePanel()->parentWidget(), w.Ctrl("pnlMassTransportIdentificationGraph"));
+  EXPECT_LE(chart.ChartFont().pointSizeF(), 9.0);
+  // Page 1's "Horizontal" buttons zoom the vertical axis while held.
+  auto* in = w.Ctrl<QAbstractButton>("spdbtnMassTransportResultRunGraphHorizontalExtension");
+  const int levelY = chart.Axis(kAxisLeft).level;
+  in->pressed();
+  EXPECT_TRUE(chart.IsZoomRepeating());
+  EXPECT_NE(chart.Axis(kAxisLeft).level, levelY);
+  in->released();
+  EXPECT_FALSE(chart.IsZoomRepeating());
+  // Page 4's bottom-axis button zooms the horizontal axis.
+  const int levelX = chart.Axis(kAxisBottom).level;
+  w.Ctrl<QAbstractButton>("spdbtnZoomInBottomAxisTestRunResult")->pressed();
+  w.Ctrl<QAbstractButton>("spdbtnZoomInBottomAxisTestRunResult")->released();
+  EXPECT_NE(chart.Axis(kAxisBottom).level, levelX);
+  // The series radio runs the comparison and settling hooks.
+  int series = 0;
+  w.DspSeriesCmpr = [&] { ++series; };
+  w.ShowTimeSettle = [&] { ++series; };
+  w.Ctrl<QRadioButton>("rdbDspSeriesCurTestRunResult")->click();
+  EXPECT_EQ(series, 2);
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(TuneWindowTest, ComboKeysAndRecordStepFace) {
+  int mode = 0;
+  Boxes boxes;
+  TVozAzuTuningForm w(nullptr, 3, 0, 0, -1, 0, QFont(), Env(&mode));
+  // Letters typed into a model combo are entered as capitals.
+  QLineEdit* edit = w.Ctrl<QComboBox>("cmbSelectModelNewKindModel")->lineEdit();
+  ASSERT_NE(edit, nullptr);
+  edit->clear();
+  for (const char c : {'a', 'b', '1', 'c'}) {
+    const int key = c >= 'a' ? Qt::Key_A + (c - 'a') : Qt::Key_0 + (c - '0');
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(c)));
+    QCoreApplication::sendEvent(edit, &press);
+  }
+  EXPECT_EQ(edit->text(), QStringLiteral("AB1C"));
+  // A drop-down list holds its signals from a typed key going down until
+  // it comes up; the navigation keys pass.
+  auto* rule = w.Ctrl<QComboBox>("cmbTuningMethodTuningRule");
+  const struct {
+    int key;
+    bool held;
+  } keys[] = {{Qt::Key_X, true}, {Qt::Key_Down, false}, {Qt::Key_Return, false}, {Qt::Key_5, true}};
+  for (const auto& k : keys) {
+    QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier);
+    QCoreApplication::sendEvent(rule, &press);
+    EXPECT_EQ(rule->signalsBlocked(), k.held) << k.key;
+    QKeyEvent release(QEvent::KeyRelease, k.key, Qt::NoModifier);
+    QCoreApplication::sendEvent(rule, &release);
+    EXPECT_FALSE(rule->signalsBlocked()) << k.key;
+  }
+  // The record-step buttons take the "Symbol" face in English only.
+  const char* step = "bitbtnSelectModelDoubleIncrement";
+  EXPECT_NE(w.Ctrl(step)->font().family(), QStringLiteral("Symbol"));
+  TVozAzuTuningForm english(nullptr, 3, 0, 0, -1, 1, QFont(), Env(&mode));
+  EXPECT_EQ(english.Ctrl(step)->font().family(), QStringLiteral("Symbol"));
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(TuneWindowTest, CarrierLoadUnitFollowsTheMotionType) {
+  int mode = 0;
+  Boxes boxes;
+  TVozAzuTuningForm w(nullptr, 3, 0, 0, -1, 0, QFont(), Env(&mode));
+  const int32_t count = RavFns().GetQntAtrDatActuatorRavEriZevi();
+  std::set<int32_t> seen;
+  for (int32_t m = 0; m < count; ++m) {
+    int32_t type = -1;
+    ASSERT_EQ(RavFns().GetTypeMotionRavEriZevi(m, &type), 0);
+    if (!seen.insert(type).second) continue;
+    SCOPED_TRACE(testing::Message() << "motion type " << type);
+    w.SetUnitCrrierLoad(m);
+    const QString caption = RavCaption(type == 0 ? 36 : 166);
+    for (const char* n : {"lblMassTransportAssignment", "lblTestRunMassTransport", "lblMassTransport_MassTransport"})
+      EXPECT_EQ(w.Ctrl<QLabel>(n)->text(), caption) << n;
+    for (const char* n : {"edtMassTransportAssignment", "edtTestRunMassTransport", "edtMassTransport_MassTransport"})
+      EXPECT_EQ(w.Ctrl(n)->property("tag").toInt(), type == 0 ? 7 : 16) << n;
+    EXPECT_EQ(w.Ctrl("lblMassTransport_MassTransport")->geometry().right() + 3,
+              w.Ctrl("edtMassTransport_MassTransport")->x());
+  }
+  EXPECT_TRUE(seen.count(0));
+  // A model the library does not know: tool error 17.
+  try {
+    w.SetUnitCrrierLoad(count + 5);
+    ADD_FAILURE() << "no error";
+  } catch (const SInfoErrRavEriZeviTool& e) {
+    EXPECT_EQ(e.Code, 17);
+  }
+}
+
+TEST_F(TuneWindowTest, ActivationLoadsTheChosenDataKindAgain) {
+  int mode = 0;
+  Boxes boxes;
+  TVozAzuTuningForm w(nullptr, 3, 0, 0, -1, 0, QFont(), Env(&mode));
+  const int32_t count = RavFns().GetQntAtrDatActuatorRavEriZevi();
+  w.FormActivate();
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(RavFns().GetQntAtrDatActuatorRavEriZevi(), count);
+  // A data kind the window does not know: tool error 4, shown.
+  auto* kind = w.Ctrl<QComboBox>("cmbSelectModelNewKindData");
+  kind->addItem(QStringLiteral("?"));
+  kind->setCurrentIndex(kind->count() - 1);
+  w.FormActivate();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_TRUE(boxes.shown[0].text.contains(RavErrText(3))) << boxes.shown[0].text.toStdString();
 }
 
 TEST(TuneLayoutFonts, RelationsHoldAtNineAndSixteenPoints) {

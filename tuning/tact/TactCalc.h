@@ -232,7 +232,7 @@ int RestoreWriteList(const CTactPlan& plan, int qntGainSet, const std::function<
 // The window's texts (Japanese block first, English beside it).
 enum class TactText {
   NoteMinDistnc, NoteAccMax, AskOverwrite, AskTrapezoid, AskOvershoot, NoteChangedPtn, AskInsert, RefuseCopyChanged,
-  PatternItem, ProcessCaption,
+  PatternItem, ProcessCaption, NoComputedPtn, NoNeedChangePara, AskChangePara,
 };
 // codeLang -1: the language selected for the tuning tool.
 QString TactTextOf(TactText t, int codeLang);

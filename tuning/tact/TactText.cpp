@@ -28,6 +28,14 @@ QString TactTextOf(TactText t, int codeLang) {
        "Pattern %1 has been changed. Please execute the cycle time calculation before copying it."},
       {"動作ﾊﾟﾀｰﾝ%1", "Pattern%1"},
       {"運転計画に対する工程の様子[動作ﾊﾟﾀｰﾝ%1]", "Appearance of process to test run plan[Pattern%1]"},
+      {"ｻｲｸﾙﾀｲﾑ計算が完了している動作ﾊﾟﾀｰﾝがありません。",
+       "There is no pattern that cycle time calculation is completed."},
+      {"現在のﾊﾟﾗﾒｰﾀ設定を変更する必要はありません。", "The parameter need not be changed."},
+      {"運転ﾓｰﾄﾞを切り替えるには、下記のﾕｰｻﾞﾊﾟﾗﾒｰﾀを変更する必要があります。\n\n"
+       "  ・ﾕｰｻﾞﾊﾟﾗﾒｰﾀ「位置ﾌｨｰﾄﾞﾌｫﾜｰﾄﾞｹﾞｲﾝ」\n  ・ﾕｰｻﾞﾊﾟﾗﾒｰﾀ「S字ﾓｰｼｮﾝ比率設定」\n\nﾊﾟﾗﾒｰﾀを変更しますか？",
+       "To switch the drive mode, the following user parameters must be changed.\n\n"
+       "  - User parameter \"Position feed forward gain\"\n  - User parameter \"S-motion ratio setting\"\n\n"
+       "Are you sure to change the parameters?"},
   };
   const Pair& p = kTexts[int(t)];
   const int lang = codeLang < 0 ? RavLang() : codeLang;

@@ -31,7 +31,14 @@ class RegImageAxis final : public ITuneAxis {
     int32_t v = 0;
     return GetRegImgLong(axis, address, &v) == 0 ? v : 0;
   }
+  // A one-register item is its register alone; the long read would join
+  // the next register to it.
   int32_t ItemLong(int axis, int region, int item) const override {
+    uint16_t len = 0;
+    if (GetMapItemLen(axis, region, item, &len) == 0 && len == 1) {
+      uint16_t w = 0;
+      return GetMapItemVal(axis, region, item, 0, &w) == 0 ? w : 0;
+    }
     int32_t v = 0;
     return GetMapItemLong(axis, region, item, 0, &v) == 0 ? v : 0;
   }

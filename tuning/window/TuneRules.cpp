@@ -1,5 +1,6 @@
 #include "tuning/window/TuneRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -123,6 +124,16 @@ QString FolderRcrdAdjsted(const QString& dataFolder, const QString& programFolde
   if (dataFolder.isEmpty()) return own;
   const QString sub = dataFolder + QStringLiteral("DB_VOZAZU/");
   return exists(sub + name) ? sub : own;
+}
+
+std::array<int, 2> WidthGaugePair(int64_t spanA, int64_t spanB, int width) {
+  spanA = std::max<int64_t>(spanA, 0);
+  spanB = std::max<int64_t>(spanB, 0);
+  if (spanA == 0 && spanB == 0) return {width, width};
+  const int64_t w = width;
+  if (spanA >= spanB) return {width, int(w * spanB / spanA)};
+  const int64_t num = w * spanA;
+  return {int(num / spanB + (num % spanB > 0 ? 1 : 0)), width};
 }
 
 double RoundDigit9(double x) {

@@ -110,6 +110,13 @@ SParaInit ReadParaInit(const ITuneAxis& ax, int axis, int variantDrv, int kindMo
 QString FolderRcrdAdjsted(const QString& dataFolder, const QString& programFolder, const QString& name,
                           const std::function<bool(const QString&)>& exists);
 
+// Widths of two gauges in proportion to their value spans (maximum -
+// minimum; below 0 taken as 0): the one with the larger span gets width,
+// the other width x its span / the larger span, truncated when gauge A is
+// the larger (or both are equal), rounded up when gauge B is. Two empty
+// spans both get width.
+std::array<int, 2> WidthGaugePair(int64_t spanA, int64_t spanB, int width);
+
 // x rounded half away from zero to 9 - n decimals, n the number of
 // integer digits of x; unchanged outside the 32-bit range or for n >= 9.
 double RoundDigit9(double x);

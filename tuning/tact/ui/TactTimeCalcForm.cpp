@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -17,13 +18,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "common/MsgBoxFlags.h"
 #include "common/NumUtil.h"
@@ -121,6 +126,18 @@ class CTactDelegate : public QStyledItemDelegate {
   CTactGrid* grid_;
 };
 
+// Drops the key presses drop() names before the control sees them.
+class CKeyDrop : public QObject {
+ public:
+  CKeyDrop(QObject* parent, std::function<bool(QKeyEvent*)> drop) : QObject(parent), drop_(std::move(drop)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    return e->type() == QEvent::KeyPress && drop_(static_cast<QKeyEvent*>(e));
+  }
+
+ private:
+  std::function<bool(QKeyEvent*)> drop_;
+};
+
 }  // namespace
 
 QWidget* CTactGrid::Editor() const { return Editing() ? indexWidget(currentIndex()) : nullptr; }
@@ -142,6 +159,26 @@ void CTactGrid::keyPressEvent(QKeyEvent* e) {
 void CTactGrid::contextMenuEvent(QContextMenuEvent* e) {
   if (Editing()) return;
   if (menuHook) menuHook(e);
+}
+
+void CTactGrid::mousePressEvent(QMouseEvent* e) {
+  if (mouseHook && mouseHook(e)) return;
+  QTableWidget::mousePressEvent(e);
+}
+
+void CTactGrid::mouseReleaseEvent(QMouseEvent* e) {
+  QTableWidget::mouseReleaseEvent(e);
+  if (releaseHook) releaseHook();
+}
+
+// A wheel step scrolls one row while rows remain beyond the page; the wheel
+// never reaches the window behind.
+void CTactGrid::wheelEvent(QWheelEvent* e) {
+  QScrollBar* b = verticalScrollBar();
+  const int dy = e->angleDelta().y();
+  if (dy < 0 && b->value() < b->maximum()) b->setValue(b->value() + 1);
+  if (dy > 0 && b->value() > b->minimum()) b->setValue(b->value() - 1);
+  e->accept();
 }
 
 QModelIndex CTactGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
@@ -200,7 +237,9 @@ TTactTimeCalcForm::TTactTimeCalcForm(QWidget* owner, int axis, int codeLang, con
   setFixedSize(sizeHint());
 }
 
-TTactTimeCalcForm::~TTactTimeCalcForm() = default;
+TTactTimeCalcForm::~TTactTimeCalcForm() {
+  if (chart_) chart_->StopZoomRepeat();
+}
 
 void TTactTimeCalcForm::BuildPlanPage(QWidget* page) {
   const bool ja = RavLangBlock(codeLang_) == 0;
@@ -227,9 +266,23 @@ void TTactTimeCalcForm::BuildPlanPage(QWidget* page) {
   if (dspLoadFactor_ && d.CodeMethod >= -2 && d.CodeMethod <= 3)
     method = T(kMethodJa[d.CodeMethod + 2], kMethodEn[d.CodeMethod + 2]);
   panel("Tuning", T("ﾁｭｰﾆﾝｸﾞ", "Tuning"), method);
+  // The positioning-width edit is kept hidden; its keys follow its format.
+  edtWidthPos_ = new QLineEdit(page);
+  edtWidthPos_->setObjectName("edtWidthPos");
+  edtWidthPos_->setAlignment(Qt::AlignRight);
+  edtWidthPos_->hide();
+  edtWidthPos_->installEventFilter(new CKeyDrop(edtWidthPos_, [e = edtWidthPos_](QKeyEvent* k) {
+    static const SFrmtVal kFrmtWidthPos{1, 99999999, 5, 3, kFrmtDec, 0};
+    const QString t = k->text();
+    if (t.size() != 1 || !t[0].isPrint()) return false;
+    const int sel = e->hasSelectedText() ? int(e->selectedText().size()) : 0;
+    return !ChkKeyFrmt(kFrmtWidthPos, t[0], e->text(), e->hasSelectedText() ? e->selectionStart() : e->cursorPosition(),
+                       sel);
+  }));
   v->addLayout(info);
 
   auto* group = new QGroupBox(T("動作ﾊﾟﾀｰﾝ設定", "Operation pattern setting"));
+  gpbPattern_ = group;
   auto* g = new QVBoxLayout(group);
   grid_ = new CTactGrid(kQntRowTact - 1, kQntColTact, group);
   grid_->setObjectName("stgTactTime");
@@ -271,6 +324,8 @@ void TTactTimeCalcForm::BuildPlanPage(QWidget* page) {
   grid_->setFixedSize(width, height);
   grid_->keyHook = [this](QKeyEvent* e) { return GridKey(e); };
   grid_->menuHook = [this](QContextMenuEvent* e) { GridMenu(e); };
+  grid_->mouseHook = [this](QMouseEvent* e) { return GridMousePress(e); };
+  grid_->releaseHook = [this] { dragRow_ = dragCol_ = -1; };
   connect(grid_, &QTableWidget::cellChanged, this, [this](int r, int c) { CellChanged(r, c); });
   connect(grid_, &QTableWidget::currentCellChanged, this,
           [this](int r, int c, int pr, int pc) { CurrentCellChanged(r, c, pr, pc); });
@@ -301,14 +356,28 @@ void TTactTimeCalcForm::BuildPlanPage(QWidget* page) {
   g->addWidget(note);
   v->addWidget(group);
 
-  // The S-motion parameter group (writes to the controller are not offered
-  // by this window yet: the group stays disabled).
+  // The S-motion parameter group: only online on a controller that has the
+  // S-motion parameters.
   gpbSetPara_ = new QGroupBox(T("ｺﾝﾄﾛｰﾗﾊﾟﾗﾒｰﾀ設定", "Controller parameter setting"));
   gpbSetPara_->setObjectName("gpbSetPara_Ctl");
   auto* sp = new QHBoxLayout(gpbSetPara_);
-  sp->addWidget(new QPushButton(T("S字運転用ﾊﾟﾗﾒｰﾀへ変更", "Change parameter for S Motion")));
-  sp->addWidget(new QPushButton(T("元に戻す", "Restore parameter")));
-  gpbSetPara_->setEnabled(false);
+  for (auto [name, text, fn] :
+       {std::tuple{"SetPara_SMotion", T("S字運転用ﾊﾟﾗﾒｰﾀへ変更", "Change parameter for S Motion"),
+                   &TTactTimeCalcForm::SMotionClick},
+        std::tuple{"SetPara_Reset", T("元に戻す", "Restore parameter"), &TTactTimeCalcForm::RestoreParaClick}}) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(QString::fromLatin1(name));
+    connect(b, &QPushButton::clicked, this, fn);
+    buttons_[QString::fromLatin1(name)] = b;
+    sp->addWidget(b);
+  }
+  const bool paraOn = axis_ >= 0 && env_.sMotionPara && env_.writeParas;
+  gpbSetPara_->setEnabled(paraOn);
+  if (!paraOn) {
+    QPalette pal = gpbSetPara_->palette();
+    pal.setColor(QPalette::WindowText, FromBgr(0x808080));
+    gpbSetPara_->setPalette(pal);
+  }
   v->addWidget(gpbSetPara_);
 
   // The popup menu; copy, paste and insert have their shortcuts on the grid.
@@ -340,6 +409,11 @@ void TTactTimeCalcForm::BuildResultPage(QWidget* page) {
   cmbPattern_ = new QComboBox;
   cmbPattern_->setObjectName("cmbTactTimePatternAction");
   connect(cmbPattern_, &QComboBox::activated, this, [this] { ShowPattern(); });
+  // Typing never changes the chosen pattern: only navigation keys reach the list.
+  cmbPattern_->installEventFilter(new CKeyDrop(cmbPattern_, [](QKeyEvent* k) {
+    int key = k->key();
+    return key != Qt::Key_Tab && key != Qt::Key_Backtab && !ChkKeyNavi(&key);
+  }));
   left->addWidget(cmbPattern_, 0, 0, 1, 2);
   int r = 1;
   auto panel = [&](QGridLayout* l, const QString& name, const QString& caption) {
@@ -377,6 +451,26 @@ void TTactTimeCalcForm::BuildResultPage(QWidget* page) {
   for (QWidget* w : {static_cast<QWidget*>(rdbVel_), static_cast<QWidget*>(rdbPos_), static_cast<QWidget*>(chkTrq_)})
     radios->addWidget(w);
   radios->addStretch();
+  // The zoom buttons repeat while held; the copy button stays hidden.
+  const std::tuple<const char*, const char*, const char*, int> zooms[] = {
+      {"tbZoomInY", "縦軸拡大", "Y+", kZoomInY}, {"tbZoomOutY", "縦軸縮小", "Y-", kZoomOutY},
+      {"tbZoomInX", "横軸拡大", "X+", kZoomInX}, {"tbZoomOutX", "横軸縮小", "X-", kZoomOutX}};
+  for (const auto& [name, hint, text, kind] : zooms) {
+    auto* b = new QToolButton;
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QString::fromLatin1(text));
+    b->setToolTip(QString::fromUtf8(hint));
+    b->setFocusPolicy(Qt::NoFocus);
+    connect(b, &QToolButton::pressed, this, [this, k = kind] { chart_->StartZoomRepeat(k); });
+    connect(b, &QToolButton::released, this, [this] { chart_->StopZoomRepeat(); });
+    radios->addWidget(b);
+  }
+  auto* copy = new QToolButton;
+  copy->setObjectName("tbCopyChart");
+  copy->setToolTip(QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ"));
+  copy->hide();
+  connect(copy, &QToolButton::clicked, this, [this] { chart_->CopyToClipboard(); });
+  radios->addWidget(copy);
   connect(rdbVel_, &QRadioButton::toggled, this, [this] { ApplySeriesVisibility(); });
   connect(chkTrq_, &QCheckBox::toggled, this, [this] { ApplySeriesVisibility(); });
   right->addLayout(radios);
@@ -523,7 +617,13 @@ void TTactTimeCalcForm::SelectionChanged() {
   if (top > 0 || bottom == 0 || (left == kColPos && right == kColPos)) return;
   const QSignalBlocker b(grid_);
   grid_->clearSelection();
-  grid_->setRangeSelected(QTableWidgetSelectionRange(1, left, bottom, right), true);
+  // A drag that started on the start position keeps to its column; any
+  // other range stops at pattern 1.
+  if (dragRow_ == 0)
+    grid_->setRangeSelected(QTableWidgetSelectionRange(0, kColPos, bottom, kColPos), true);
+  else
+    grid_->setRangeSelected(QTableWidgetSelectionRange(1, left, bottom, right), true);
+  grid_->viewport()->update();
 }
 
 bool TTactTimeCalcForm::CommitEditor() {
@@ -579,6 +679,10 @@ bool TTactTimeCalcForm::GridKey(QKeyEvent* e) {
     go(r, c);
     return true;
   }
+  if (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End) {
+    if (editing) return key == Qt::Key_PageUp || key == Qt::Key_PageDown;  // Home/End: the editor's
+    return PageKey(key, e->modifiers());
+  }
   if (editing) return false;
   if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
     if (f.FlgReadOnly) return true;
@@ -598,6 +702,109 @@ bool TTactTimeCalcForm::GridKey(QKeyEvent* e) {
     return true;
   }
   return false;
+}
+
+bool TTactTimeCalcForm::PageKey(int key, Qt::KeyboardModifiers mods) {
+  const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier;
+  const bool homeEnd = key == Qt::Key_Home || key == Qt::Key_End;
+  if (shift && !(ctrl && homeEnd)) {
+    ExtendSelGrid(key);
+    return true;
+  }
+  const int last = grid_->rowCount() - 1, cr = grid_->currentRow(), cc = grid_->currentColumn();
+  QScrollBar* sb = grid_->verticalScrollBar();
+  const int vis = std::max(1, grid_->viewport()->height() / std::max(1, grid_->rowHeight(0)));
+  int r = cr, c = cc;
+  if (key == Qt::Key_PageUp) {
+    if (sb->value() == 0) {
+      r = 0;
+    } else {
+      sb->setValue(std::max(0, sb->value() - (vis - 1)));
+      r = std::max(0, cr - (vis - 1));
+    }
+  } else if (key == Qt::Key_PageDown) {
+    if (sb->value() + vis >= grid_->rowCount()) {
+      r = last;
+    } else {
+      sb->setValue(std::min(grid_->rowCount() - vis, sb->value() + vis - 1));
+      r = std::min(last, cr + vis - 1);
+    }
+  } else {
+    const int tr = key == Qt::Key_Home ? 0 : last, tc = key == Qt::Key_Home ? kColLoad : kColDwell;
+    if (shift) {  // with Ctrl: the block between the target and the current cell
+      const QSignalBlocker b(grid_);
+      grid_->clearSelection();
+      grid_->setRangeSelected(QTableWidgetSelectionRange(std::min(tr, cr), std::min(tc, cc), std::max(tr, cr),
+                                                         std::max(tc, cc)),
+                              true);
+      SelectionChanged();
+      grid_->viewport()->update();
+      return true;
+    }
+    c = tc;
+    if (ctrl) r = tr;
+  }
+  // The start row is entered only in the start position's column: a move
+  // up into it elsewhere lands on pattern 1, a move along it is refused.
+  if (r == 0 && c != kColPos) {
+    if (cr == 0) return true;
+    r = 1;
+  }
+  if (r != cr || c != cc) grid_->setCurrentCell(r, c, QItemSelectionModel::ClearAndSelect);
+  grid_->viewport()->update();
+  return true;
+}
+
+void TTactTimeCalcForm::ExtendSelGrid(int key) {
+  const int cr = grid_->currentRow(), cc = grid_->currentColumn();
+  int fr = cr, fc = cc;  // the far corner
+  const QList<QTableWidgetSelectionRange> sel = grid_->selectedRanges();
+  if (!sel.isEmpty()) {
+    fr = sel[0].topRow() == cr ? sel[0].bottomRow() : sel[0].topRow();
+    fc = sel[0].leftColumn() == cc ? sel[0].rightColumn() : sel[0].leftColumn();
+  }
+  const int vis = std::max(1, grid_->viewport()->height() / std::max(1, grid_->rowHeight(0)));
+  switch (key) {
+    case Qt::Key_PageUp: fr -= vis; break;
+    case Qt::Key_PageDown: fr += vis; break;
+    case Qt::Key_Home: fc = kColLoad; break;
+    case Qt::Key_End: fc = kColDwell; break;
+    case Qt::Key_Left: --fc; break;
+    case Qt::Key_Right: ++fc; break;
+    case Qt::Key_Up: --fr; break;
+    case Qt::Key_Down: ++fr; break;
+    default: return;
+  }
+  fr = std::clamp(fr, 0, grid_->rowCount() - 1);
+  fc = std::clamp(fc, int(kColLoad), int(kColDwell));
+  grid_->scrollTo(grid_->model()->index(fr, fc));
+  {
+    const QSignalBlocker b(grid_);
+    grid_->clearSelection();
+    grid_->setRangeSelected(
+        QTableWidgetSelectionRange(std::min(fr, cr), std::min(fc, cc), std::max(fr, cr), std::max(fc, cc)), true);
+  }
+  SelectionChanged();
+  grid_->viewport()->update();
+}
+
+// A left press starts a drag from its cell; a Shift press whose range would
+// reach the start row outside the start position's column moves the
+// current cell there instead of extending the range.
+bool TTactTimeCalcForm::GridMousePress(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return false;
+  const QModelIndex i = grid_->indexAt(e->position().toPoint());
+  if (!i.isValid()) return false;
+  if (!(e->modifiers() & Qt::ShiftModifier)) {
+    dragRow_ = i.row(), dragCol_ = i.column();
+    return false;
+  }
+  const int cr = grid_->currentRow(), cc = grid_->currentColumn();
+  if (std::min(cr, i.row()) != 0 || (cc == kColPos && i.column() == kColPos)) return false;
+  if ((i.flags() & Qt::ItemIsSelectable) && CommitEditor())
+    grid_->setCurrentCell(i.row(), i.column(), QItemSelectionModel::ClearAndSelect);
+  grid_->viewport()->update();
+  return true;
 }
 
 int TTactTimeCalcForm::TopRow() const {
@@ -838,6 +1045,111 @@ void TTactTimeCalcForm::PageChanging(int index) {
     grid_->viewport()->update();
   }
   prevPage_ = index;
+}
+
+// ---- the S-motion parameters and closing --------------------------------
+
+namespace {
+constexpr int kErrSMotionWrite = 86;
+}
+
+bool TTactTimeCalcForm::Online() const { return axis_ >= 0 && axis_ <= 15 && env_.connected && env_.connected(); }
+
+// A restart an earlier write left pending is offered first; false: still
+// pending, the caller stops.
+bool TTactTimeCalcForm::RestartPendingDone() {
+  if (!flgPendRestart_) return true;
+  if (!env_.offerRestart || !env_.offerRestart()) return false;
+  flgPendRestart_ = false;
+  if (env_.refreshGainDisplay) env_.refreshGainDisplay();
+  return true;
+}
+
+void TTactTimeCalcForm::EnbCtrlTactTime(bool on) {
+  pages_->setEnabled(on);
+  gpbPattern_->setEnabled(on);
+  gpbSetPara_->setEnabled(on);
+}
+
+// Writes the list with the controls locked and closing refused meanwhile;
+// a failure raises tool error 86.
+void TTactTimeCalcForm::WriteParas(const std::vector<STactParaWrite>& list) {
+  EnbCtrlTactTime(false);
+  flgBusyPara_ = true;
+  bool pend = false;
+  int s = -1;
+  try {
+    s = env_.writeParas(list, &pend);
+  } catch (...) {
+    s = -1;
+  }
+  flgBusyPara_ = false;
+  EnbCtrlTactTime(true);
+  if (pend) flgPendRestart_ = true;
+  if (s != 0) ThrowInfoErrRavEriZevi(kRavErrSrcTool, kErrSMotionWrite);
+  if (env_.refreshGainDisplay) env_.refreshGainDisplay();
+}
+
+void TTactTimeCalcForm::SMotionClick() {
+  if (!Online() || flgBusyPara_) return;
+  Guard(kErrSMotionWrite, [this] {
+    if (!RestartPendingDone()) return;
+    std::array<bool, 4> marks = flgWrtGainSet_;
+    std::vector<STactParaWrite> list;
+    const int s = SMotionWriteList(*plan_, env_.qntGainSet, env_.itemLong, &marks, &list);
+    flgWrtGainSet_ = marks;
+    if (s == 1) return Info(TactTextOf(TactText::NoComputedPtn, codeLang_));
+    if (s == 2) return Info(TactTextOf(TactText::NoNeedChangePara, codeLang_));
+    if (!Ask(TactTextOf(TactText::AskChangePara, codeLang_), true)) {
+      flgWrtGainSet_ = {};
+      return;
+    }
+    WriteParas(list);
+  });
+}
+
+void TTactTimeCalcForm::RestoreParaClick() {
+  if (!Online() || flgBusyPara_) return;
+  Guard(kErrSMotionWrite, [this] {
+    if (!RestartPendingDone()) return;
+    std::vector<STactParaWrite> list;
+    if (RestoreWriteList(*plan_, env_.qntGainSet, env_.itemLong, &list) != 0)
+      return Info(TactTextOf(TactText::NoNeedChangePara, codeLang_));
+    if (!Ask(TactTextOf(TactText::AskChangePara, codeLang_), true)) return;
+    WriteParas(list);
+    flgWrtGainSet_ = {};
+  });
+}
+
+// Closing settles what the writes did: refused while a write runs or a
+// restart is declined; the feed-forward gains this window may have changed
+// are re-read and handed to the tuning window as its saved values.
+bool TTactTimeCalcForm::CloseQuery() {
+  if (!Online()) return true;
+  if (flgBusyPara_) return false;
+  if (!RestartPendingDone()) return false;
+  if (env_.refreshGainDisplay) env_.refreshGainDisplay();
+  std::array<int32_t, 5>& saved = plan_->Dat().ValSMotionInit;
+  bool read = false;
+  const int sets = std::clamp(env_.qntGainSet, 1, 4);
+  for (int g = 0; g < sets; ++g) {
+    if (!flgWrtGainSet_[size_t(g)]) continue;
+    saved[size_t(g)] = env_.itemLong(kItemFeedfrwrdSet[g][0], kItemFeedfrwrdSet[g][1]);
+    read = true;
+  }
+  if (read) {
+    saved[4] = env_.itemLong(kItemRatioSMotion[0], kItemRatioSMotion[1]);
+    if (env_.handOverSMotion) env_.handOverSMotion(saved);
+  }
+  return true;
+}
+
+void TTactTimeCalcForm::closeEvent(QCloseEvent* e) {
+  if (!CloseQuery()) {
+    e->ignore();
+    return;
+  }
+  QWidget::closeEvent(e);
 }
 
 // ---- the record --------------------------------------------------------

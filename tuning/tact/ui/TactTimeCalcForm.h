@@ -7,8 +7,10 @@
 #include <QTableWidget>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "tuning/tact/TactCalc.h"
 
@@ -39,6 +41,21 @@ struct STactEnv {
   // The controller's largest carrier load and smallest positioning width.
   std::function<bool(int32_t*)> controllerLoadMax;
   std::function<bool(uint32_t*)> controllerWidthPosMin;
+
+  // Online, for the S-motion parameters (all null offline).
+  std::function<bool()> connected;
+  // The register image's value of a map item (region, item), record 0.
+  std::function<int32_t(int, int)> itemLong;
+  // Writes the entries, has the controller store them and offers the
+  // restart; 0 or -1. pendRestart: written but the controller not restarted.
+  std::function<int(const std::vector<STactParaWrite>&, bool* pendRestart)> writeParas;
+  // Asks for and does the restart an earlier write left pending; true when done.
+  std::function<bool()> offerRestart;
+  // The tuning window refreshes its test-run gain display.
+  std::function<void()> refreshGainDisplay;
+  // The tuning window takes the five saved S-motion values (feed-forward
+  // gains of sets 0..3, the ratio) re-read at closing.
+  std::function<void(const std::array<int32_t, 5>&)> handOverSMotion;
 };
 
 // The pattern grid: rows 0..10 are the start row and patterns 1..10,
@@ -49,6 +66,8 @@ class CTactGrid : public QTableWidget {
   using QTableWidget::QTableWidget;
   std::function<bool(QKeyEvent*)> keyHook;  // true: the key was handled
   std::function<void(QContextMenuEvent*)> menuHook;
+  std::function<bool(QMouseEvent*)> mouseHook;  // true: the press was handled
+  std::function<void()> releaseHook;
   bool Editing() const { return state() == QAbstractItemView::EditingState; }
   QWidget* Editor() const;
   // Ends the open editor, its text taken over.
@@ -61,6 +80,9 @@ class CTactGrid : public QTableWidget {
   bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 };
 
@@ -93,6 +115,12 @@ class TTactTimeCalcForm : public QWidget, private ITactHost {
   void InsertClick();
   void DeleteClick();
   void DeleteAllClick();
+  // The S-motion parameter buttons.
+  void SMotionClick();
+  void RestoreParaClick();
+  bool BusyPara() const { return flgBusyPara_; }
+  bool PendRestart() const { return flgPendRestart_; }
+  const std::array<bool, 4>& WrtGainSets() const { return flgWrtGainSet_; }
   // The cell (column, row) current, the grid repainted and focused.
   void SlctCellTactTime(int row, int col);
   // Mirrors the plan's texts into the grid.
@@ -112,6 +140,10 @@ class TTactTimeCalcForm : public QWidget, private ITactHost {
   void InitChart(const QFont& font);
   bool GridKey(QKeyEvent* e);
   void GridMenu(QContextMenuEvent* e);
+  bool GridMousePress(QMouseEvent* e);
+  bool PageKey(int key, Qt::KeyboardModifiers mods);
+  // Moves the far corner of the selection by the key; the current cell stays.
+  void ExtendSelGrid(int key);
   void CellChanged(int wrow, int col);
   void CurrentCellChanged(int wrow, int col, int prevRow, int prevCol);
   void SelectionChanged();
@@ -125,6 +157,16 @@ class TTactTimeCalcForm : public QWidget, private ITactHost {
   bool TopRowIsPattern() const;
   int TopRow() const;
   void Guard(int errCode, const std::function<void()>& fn);
+  bool Online() const;
+  bool RestartPendingDone();
+  void WriteParas(const std::vector<STactParaWrite>& list);
+  void EnbCtrlTactTime(bool on);
+  bool CloseQuery();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
 
   int axis_ = -1;
   int codeLang_ = 0;
@@ -149,6 +191,12 @@ class TTactTimeCalcForm : public QWidget, private ITactHost {
   QMap<QString, QLineEdit*> panels_;
   QMap<QString, QPushButton*> buttons_;
   QList<QAction*> rowActions_;
+  QGroupBox* gpbPattern_ = nullptr;
+  QLineEdit* edtWidthPos_ = nullptr;  // hidden
+  int dragRow_ = -1, dragCol_ = -1;   // where a left-button drag started (grid rows)
+  std::array<bool, 4> flgWrtGainSet_{};
+  bool flgPendRestart_ = false;
+  bool flgBusyPara_ = false;
 };
 
 // The window's record from the tuning window once it exists, or a record

@@ -111,8 +111,6 @@ TTestRunPage::~TTestRunPage() {
   timer_->stop();
   seq_.reset();
   io_.reset();
-  delete engine_;
-  engine_ = nullptr;
 }
 
 bool TTestRunPage::Online() const { return form_->NoAxis >= 0 && form_->NoAxis < 16; }
@@ -219,15 +217,22 @@ void TTestRunPage::EditorTransfer(bool) {
 bool TTestRunPage::MakeAxisObjects() {
   if (io_) return true;
   const int axis = form_->NoAxis;
-  if ((CSrvBufCore::GetAxisMaskInUse() >> axis & 1u) || (GetCtrlMotionMask() >> axis & 1u)) return false;
-  motion_ = std::make_unique<CCtrlMotion>(this, axis);
-  try {
-    engine_ = new CMonitSrvBuf(form_, axis, QStringLiteral("0"));
-  } catch (const SrvBufError&) {
-    motion_.reset();
-    return false;
+  if (form_->pCtrlMotion && form_->pMonitSrvBuf) {
+    motion_ = form_->pCtrlMotion.get();
+    engine_ = form_->pMonitSrvBuf;
+  } else {
+    if ((CSrvBufCore::GetAxisMaskInUse() >> axis & 1u) || (GetCtrlMotionMask() >> axis & 1u)) return false;
+    ownMotion_ = std::make_unique<CCtrlMotion>(this, axis);
+    try {
+      ownEngine_ = std::make_unique<CMonitSrvBuf>(form_, axis, QStringLiteral("0"));
+    } catch (const SrvBufError&) {
+      ownMotion_.reset();
+      return false;
+    }
+    motion_ = ownMotion_.get();
+    engine_ = ownEngine_.get();
   }
-  if (QWidget* panel = C("pnlTestRunResultGraph")) engine_->SetParentCtrl(panel);
+  PlaceChart();
   CTestRunAxisIo::SHooks h;
   h.AskHome = [this] { return Env.askHome && Env.askHome(); };
   h.EditorTransfer = [this](bool on) { EditorTransfer(on); };
@@ -243,6 +248,13 @@ bool TTestRunPage::MakeAxisObjects() {
 }
 
 // ---- the chart -------------------------------------------------------------------
+
+// The engine's chart in the page's graph panel.
+void TTestRunPage::PlaceChart() {
+  CMonitSrvBuf* e = engine_ ? engine_ : form_->pMonitSrvBuf;
+  QWidget* panel = C("pnlTestRunResultGraph");
+  if (e && panel) e->SetParentCtrl(panel);
+}
 
 void TTestRunPage::PrepareChart(double planMs, double velMms) {
   CMonitSrvBuf& c = *engine_;
@@ -606,7 +618,11 @@ TTestRunPage* InstallTestRunPage(TVozAzuTuningForm* form) {
   bind("chkDspTimeCnvrgnc", &TTestRunPage::ShowTimeSettle);
   TTuneWizard* z = form->Wizard;
   z->InitTestRunSetting = [page] { return page->InitTestRunSetting(); };
-  z->EnterTestRunPage = [page, form] { page->EnblCtrlTestRun(form->NoAxis >= 0); };
+  z->EnterTestRunPage = [page, form] {
+    page->PlaceChart();
+    page->EnblCtrlTestRun(form->NoAxis >= 0);
+  };
+  form->ShowTimeSettle = [page] { page->ShowTimeSettle(); };
   return page;
 }
 

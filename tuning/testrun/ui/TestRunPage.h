@@ -5,8 +5,9 @@
 // preparation and the settling marker, the recording's save and open
 // buttons and the CSV export. The checks and the steps are widget-free
 // (TestRunStart.h, TestRunSeq.h); this object applies them to the window.
-// Online, the axis's motion sequencer and waveform engine are made on the
-// first Start and live as long as the window.
+// Online, the page uses the window's motion sequencer and waveform engine
+// (its chart moved into the page's graph panel); a window without them
+// gets the page's own on the first Start.
 #include <QObject>
 #include <QString>
 
@@ -54,6 +55,8 @@ class TTestRunPage : public QObject, private ITestRunStartUi {
   void EnblCtrlTestRun(bool flag);
   // The settling marker (also the check box's handler).
   void ShowTimeSettle();
+  // The chart into the page's graph panel (on entering the page).
+  void PlaceChart();
   void SaveCsvClick();
   void SaveBsmksClick();
   void OpenBsmksClick();
@@ -61,7 +64,7 @@ class TTestRunPage : public QObject, private ITestRunStartUi {
   bool Running() const { return seq_ && seq_->Running(); }
   CTestRunSeq* Seq() const { return seq_.get(); }
   CMonitSrvBuf* Engine() const { return engine_; }
-  CCtrlMotion* Motion() const { return motion_.get(); }
+  CCtrlMotion* Motion() const { return motion_; }
   QTimer* Timer1() const { return timer_; }
   const STestRunResult& Result() const { return result_; }
   int Runs() const { return runs_; }  // analyses shown
@@ -106,8 +109,12 @@ class TTestRunPage : public QObject, private ITestRunStartUi {
 
   TVozAzuTuningForm* form_;
   QTimer* timer_;
-  std::unique_ptr<CCtrlMotion> motion_;
+  // The window's engine and motion sequencer when it has them, else the
+  // page's own.
+  CCtrlMotion* motion_ = nullptr;
   CMonitSrvBuf* engine_ = nullptr;
+  std::unique_ptr<CCtrlMotion> ownMotion_;
+  std::unique_ptr<CMonitSrvBuf> ownEngine_;
   std::unique_ptr<CTestRunAxisIo> io_;
   std::unique_ptr<CTestRunSeq> seq_;
   STestRunResult result_{};

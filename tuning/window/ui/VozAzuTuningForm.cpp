@@ -15,6 +15,9 @@
 
 #include <vector>
 
+#include "data/AxisData.h"
+#include "link/MotionSeq.h"
+#include "monitor/srvbuf/MonitSrvBuf.h"
 #include "tuning/window/RavError.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
@@ -67,16 +70,19 @@ TVozAzuTuningForm::TVozAzuTuningForm(QWidget* owner, int16_t variantDrv, int16_t
   SetRavLang(codeLang);
   // 6, 7: the pages and their controls; 8: no manual-adjustment work table.
   CreateCtrls();
+  BindChartButtons();
   if (Fn().InitDatRelateTblDatCntrlAdjstManuRavEriZevi) Fn().InitDatRelateTblDatCntrlAdjstManuRavEriZevi();
-  // 9..15: shown failures end the construction.
+  // 2 and 9..15: shown failures end the construction.
   try {
     try {
+      CreateMonitSrvBuf(font);
       SetFontForm(font);
       InitCtrlForm();
       SetCaptionForm();
       ReadFileAtrDatMotor();
       ReadDataFiles();
       LayoutForm();
+      PlaceChart();
       InitItemCombo();
       setFixedSize(size());
     } catch (const SInfoErrRavEriZeviTool&) {
@@ -95,6 +101,8 @@ TVozAzuTuningForm::TVozAzuTuningForm(QWidget* owner, int16_t variantDrv, int16_t
     if (NoAxis >= 0) ReflectActuatorSetCntlr();
     Wizard = new TTuneWizard(this, env_);
     Wizard->ReflectActuatorSetCntlr = [this] { ReflectActuatorSetCntlr(); };
+    // After the wizard's edit filters, so that these see the keys first.
+    InstallKeyFilters();
   } catch (const SInfoErrRavEriZeviTool& e) {
     DspMsgErrRavEriZevi(e, CodeLang, 0x30);
     throw SVozAzuCtorFailed{};
@@ -197,6 +205,7 @@ void TVozAzuTuningForm::SetFontForm(const QFont& font) {
     if (f.pointSize() > 1) f.setPointSize(f.pointSize() - 1);
     Ctrl(n)->setFont(f);
   }
+  SetFaceRecordStep();
 }
 
 void TVozAzuTuningForm::InitCtrlForm() {
@@ -440,7 +449,7 @@ void TVozAzuTuningForm::ShowPage(int n) {
 
 void TVozAzuTuningForm::closeEvent(QCloseEvent* event) {
   // While the window writes parameters it cannot be closed.
-  if (FlgWrtPara) {
+  if (FlgWrtPara || (CloseQuery && !CloseQuery())) {
     event->ignore();
     return;
   }
@@ -449,6 +458,11 @@ void TVozAzuTuningForm::closeEvent(QCloseEvent* event) {
     if (env_.setModeManu) env_.setModeManu(ModeManuInit);
   }
   if (NoAxis >= 0 && env_.axisClosed) env_.axisClosed(NoAxis);
+  // A motion the window started ends with it.
+  if (pCtrlMotion) {
+    pCtrlMotion->Stop();
+    SetPcMotionActive(NoAxis, 0);
+  }
   event->accept();
 }
 

@@ -10,8 +10,10 @@
 #include <QMap>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "tuning/window/TuneRules.h"
 
@@ -28,6 +30,10 @@ struct SVozAzuTuningEnv {
   std::function<int(int axis)> posDecimals;
   std::function<bool()> makerMode;
   std::function<void(int axis)> axisClosed;  // gives the axis's position editor its tools back
+  // The axes are the program's own (the register image the poll keeps): the
+  // window's servo-monitor engine and motion sequencer then work on the
+  // axis; over any other axis view they are made offline.
+  bool liveAxes = false;
 };
 
 // The construction failed (what failed was shown to the user, or is a
@@ -35,6 +41,9 @@ struct SVozAzuTuningEnv {
 struct SVozAzuCtorFailed {};
 
 class TTuneWizard;
+class CMonitSrvBuf;
+class CCtrlMotion;
+class TTuneIndicator;
 
 class TVozAzuTuningForm : public QWidget {
   Q_OBJECT
@@ -60,6 +69,42 @@ class TVozAzuTuningForm : public QWidget {
   QString NameFileRcrdAdjsted;
   TTuneWizard* Wizard = nullptr;  // Next, Back, the model page and the records
   int16_t VerFileAdjstManu = 0;  // the manual-adjustment data's version (for the record)
+
+  // The servo-monitor engine and chart of the window (online and offline;
+  // its chart starts in the identification graph panel) and the axis's
+  // motion sequencer (online only, stopped when the window closes).
+  CMonitSrvBuf* pMonitSrvBuf = nullptr;
+  std::unique_ptr<CCtrlMotion> pCtrlMotion;
+  // The position feed-forward gains of gain sets 0..3 and the S-motion
+  // ratio as the window found them (online).
+  std::array<int32_t, 5> ValSMotionInit{};
+  // What the test-run chart's velocity/current radio does besides (the
+  // comparison series and the settling band); unset: nothing.
+  std::function<void()> DspSeriesCmpr;
+  std::function<void()> ShowTimeSettle;
+
+  // Chart tool buttons (nothing without the engine): copy, one zoom step,
+  // press-and-hold zoom of kind 0..3 (left axis in/out, bottom axis in/out)
+  // until released, and the test-run chart's series radio.
+  void tlbtnCopyToClipboardBitmapClick();
+  void tlbtnZoomInLeftAxisClick();
+  void tlbtnZoomOutLeftAxisClick();
+  void tlbtnZoomInBottomAxisClick();
+  void tlbtnZoomOutBottomAxisClick();
+  void ZoomMouseDown(int kind);
+  void tlbtnZoomInLeftAxisMouseUp();
+  void rdbDspSeriesTestRunResultClick();
+
+  // Small handlers: the carrier-load captions and formats of a model's
+  // motion type (tool errors 17, 27 thrown); the attribute data loaded
+  // again when the window is activated (errors shown).
+  void SetUnitCrrierLoad(int32_t noModel);
+  void FormActivate();
+  // Widths of two gauges in proportion to their value spans.
+  void SetWidthGaugePair(TTuneIndicator* a, TTuneIndicator* b, int width);
+  // Asked when the window is to close, after the write check: false keeps
+  // it open (the restore of what the tool changed; null: none).
+  std::function<bool()> CloseQuery;
 
   // A control by its object name (null for an unknown name).
   QWidget* Ctrl(const QString& name) const { return ctrls_.value(name, nullptr); }
@@ -87,10 +132,16 @@ class TVozAzuTuningForm : public QWidget {
   void SetNameFileRcrdAdjsted();
   void InitPageSelectModel();
   void ReflectActuatorSetCntlr();
+  void CreateMonitSrvBuf(const QFont& font);
+  void PlaceChart();
+  void BindChartButtons();
+  void InstallKeyFilters();
+  void SetFaceRecordStep();
   QString LibFileName(const std::function<int32_t(char16_t*, int32_t)>& fn, int errCode) const;
 
   SVozAzuTuningEnv env_;
   QMap<QString, QWidget*> ctrls_;
+  std::unique_ptr<CMonitSrvBuf> monit_;  // pMonitSrvBuf's owner
 };
 
 }  // namespace tavi

@@ -1,0 +1,377 @@
+// The off-board tuning tool against simulated controllers: the axis dialog
+// and the window over the register image as the simulator lays it out, and
+// the main window's tuning action with its checks, one window at a time,
+// and the lock of the axis's position editor.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/AppHooks.h"
+#include "app/MainForm.h"
+#include "app/TuningWindows.h"
+#include "app/WindowOpeners.h"
+#include "common/EnvSetting.h"
+#include "common/MsgBoxFlags.h"
+#include "common/MsgText.h"
+#include "data/AxisData.h"
+#include "data/RegImage.h"
+#include "link/MotionSeq.h"
+#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "position/ui/EditPntForm.h"
+#include "sim/SimBus.h"
+#include "tests/app/AppTestUtil.h"
+#include "tests/link/LinkTestUtil.h"
+#include "tests/tuning/RavFixture.h"
+#include "tests/tuning/TuneWindowEnv.h"
+#include "tuning/window/RavFns.h"
+#include "tuning/window/RavTexts.h"
+#include "tuning/window/TuneRules.h"
+#include "tuning/window/ui/SlctAxisRavEriZeviForm.h"
+#include "tuning/window/ui/VozAzuTuningForm.h"
+#include "tuning/xfer/RavXfer.h"
+
+namespace tavi {
+namespace {
+
+constexpr uint16_t kTuneModel = 0xAA02;  // model row 14: the tuning tool with all its capabilities
+constexpr uint16_t kPlainModel = 0xAC00;  // model row 11: no tuning tool
+const QString kDb = QStringLiteral(TAVI_RAV_DIR "/DB_VOZAZU/");
+
+// Simulated controllers whose registers the program's image holds, as
+// after the connection scan.
+class TuneSim : public testing::Test {
+ protected:
+  void SetUp() override {
+    test::ResetLinkState();
+    NoLowSpeedWarning();
+    ASSERT_NE(Rav(), nullptr);
+    RavFns() = *Rav();
+    SetRavLang(0);
+  }
+  void TearDown() override { RavFns() = *Rav(); }
+
+  sim::CSimAxis& Add(int axis, uint16_t type, const std::function<void(sim::SAxisConfig&)>& cfg = {}) {
+    sim::SAxisConfig c;
+    c.Station = axis + 1;
+    c.TypeCode = type;
+    if (cfg) cfg(c);
+    sim::CSimAxis& ctl = bus.AddAxis(c);
+    test::InstallSimMap(axis, ctl);
+    return ctl;
+  }
+  // The acquisition method that needs no warning before an online
+  // servo-monitor engine is made.
+  static void NoLowSpeedWarning() { EnvSetting.MthodAcqDatMonit = 2; }
+  // The image again after the controller changed.
+  static void Refresh(int axis, const sim::CSimAxis& ctl) { test::InstallSimMap(axis, ctl); }
+
+  SSlctAxisEnv DialogEnv(int* mode) {
+    SSlctAxisEnv env;
+    env.axes = &tune::RegImageTuneAxis();
+    env.atrFileName = [](int k, int v) { return QStringLiteral("AtrDatActuator_M%1_D%2.csv").arg(k).arg(v); };
+    env.dataFolder = kDb;
+    env.fileExists = [](const QString& p) { return QFile::exists(p); };
+    env.modeManu = [mode] { return *mode; };
+    env.setModeManu = [mode](int m) { *mode = m; };
+    return env;
+  }
+  SVozAzuTuningEnv WindowEnv(int* mode) {
+    SVozAzuTuningEnv env = test::TuneWindowEnv(&tune::RegImageTuneAxis(), mode);
+    env.liveAxes = true;
+    return env;
+  }
+
+  sim::CSimBus bus;
+};
+
+TEST_F(TuneSim, AxisDialogOffersTuningAxesInManuAndChecksTheServoMonitor) {
+  Add(0, kTuneModel);
+  sim::CSimAxis& autoAxis = Add(1, kTuneModel);
+  autoAxis.SetManu(false);
+  Refresh(1, autoAxis);
+  Add(2, kPlainModel);
+  Add(3, kTuneModel, [](sim::SAxisConfig& c) { c.Tune.ServoMonitor = 0; });
+  Add(4, kTuneModel, [](sim::SAxisConfig& c) { c.Tune.MonitorOff = true; });
+  const tune::ITuneAxis& ax = tune::RegImageTuneAxis();
+  EXPECT_EQ(tune::OfferedAxes(ax), (std::vector<int>{0, 3, 4}));
+  EXPECT_TRUE(tune::AnyTuneAxisNotManu(ax));
+
+  const struct {
+    const char* what;
+    int axis, mode;
+    int wantResult, wantMode;
+    QString wantBox;  // the last box, empty for none
+  } cases[] = {
+      {"monitor mode 2 answered Yes", 0, 3, QDialog::Accepted, 1, MsgTextErr(261)},
+      {"teach mode", 0, 0, QDialog::Accepted, 0, QString()},
+      {"no servo monitor", 3, 1, QDialog::Accepted, 1, RavConfText(47)},
+      {"monitor switched off, after the mode switch", 4, 2, QDialog::Rejected, 0, RavErrText(92)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::BoxRecorder boxes;
+    boxes.answer = kIdYes;
+    int mode = c.mode;
+    int16_t variant = -9, kind = -9;
+    int32_t axis = -9;
+    TSlctAxisRavEriZeviForm dlg(nullptr, &variant, &kind, &axis, QFont(), DialogEnv(&mode));
+    ASSERT_EQ(dlg.cmbNoAxis->count(), 3);
+    dlg.cmbNoAxis->setCurrentText(QString::number(c.axis));
+    dlg.btnOkClick();
+    EXPECT_EQ(dlg.result(), c.wantResult);
+    EXPECT_EQ(mode, c.wantMode);
+    if (c.wantBox.isEmpty()) {
+      EXPECT_TRUE(boxes.boxes.empty());
+    } else {
+      ASSERT_FALSE(boxes.boxes.empty());
+      EXPECT_TRUE(boxes.boxes.back().text.contains(c.wantBox)) << boxes.boxes.back().text.toStdString();
+    }
+    if (c.wantResult == QDialog::Accepted) {
+      EXPECT_EQ(axis, c.axis);
+      EXPECT_EQ(kind, 0);
+      EXPECT_EQ(variant, 3);
+    }
+  }
+}
+
+TEST_F(TuneSim, WindowReadsTheControllersGainSetsCapabilitiesAndActuator) {
+  const struct {
+    const char* what;
+    bool fourSets, sMotion;
+    uint32_t model;  // the actuator setting's model No.
+    bool unknownModel;
+  } cases[] = {
+      {"four gain sets, S-motion item", true, true, 1, false},
+      {"one gain set, no S-motion item, unknown actuator", false, false, 999, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ResetLinkState();
+    sim::CSimBus own;
+    sim::SAxisConfig cfg;
+    cfg.Station = 1;
+    cfg.TypeCode = kTuneModel;
+    cfg.ActuatorSet[0] = c.model;
+    cfg.ActuatorSet[1] = 1;
+    if (!c.fourSets)
+      for (int item = 77; item <= 94; ++item) cfg.Region8Missing.push_back(item);
+    if (!c.sMotion) cfg.Region8Missing.push_back(39);
+    cfg.Tune.Atyp = 1 << 18;
+    sim::CSimAxis& ctl = own.AddAxis(cfg);
+    for (int i = 0; i < tune::kQntParaInit; ++i) {
+      const auto [region, item] = tune::ParaInitItem(3, i);
+      if (ctl.ItemAddr(region, item) != 0) ctl.SetItemLong(region, item, 0, uint32_t(100 + i));
+    }
+    if (c.sMotion) ctl.SetItemLong(8, 39, 0, 55);  // the S-motion ratio
+    test::InstallSimMap(0, ctl);
+
+    test::BoxRecorder boxes;
+    boxes.answer = kIdOk;
+    int mode = 0;
+    auto* w = new TVozAzuTuningForm(nullptr, 3, 0, 0, 0, 0, QFont(), WindowEnv(&mode));
+    for (int i = 0; i < tune::kQntParaInit; ++i) {
+      const int want = i < 6 || i == 24 || c.fourSets ? 100 + i : 100 + i % 6;
+      EXPECT_EQ(w->ParaInit.Val[size_t(i)], want) << "item " << i;
+    }
+    EXPECT_EQ(w->ModeMonitInit, 124);
+    EXPECT_EQ(w->Ctrl<QComboBox>("cmbNoGain")->count(), c.fourSets ? 4 : 1);
+    EXPECT_EQ(tune::CapTune().CapSysIdentify, 1);
+    EXPECT_EQ(tune::CapTune().CapMonitVel, 1);
+    EXPECT_EQ(tune::CapTune().CapSMotionPara, c.sMotion ? 1 : 0);
+    EXPECT_EQ(tune::RegImageTuneAxis().ItemLong(0, 6, 6), 1 << 18);  // ATYP as configured
+    // A one-register item reads as its register alone: MVPT's bit 11 gives
+    // the controller four gain sets.
+    uint16_t mvpt = 0;
+    ASSERT_EQ(GetMapItemVal(0, 0, 2, 0, &mvpt), 0);
+    EXPECT_EQ(tune::RegImageTuneAxis().ItemLong(0, 0, 2), mvpt);
+    EXPECT_EQ(xfer::GetQntGainSetAxis(0), (mvpt >> 11) & 1 ? 4 : 1);
+    EXPECT_EQ((mvpt >> 11) & 1, 1);
+    // The feed-forward gains of the sets and the S-motion ratio as found;
+    // the servo-monitor engine and the motion sequencer work on the axis.
+    EXPECT_EQ(w->ValSMotionInit[0], 101);
+    if (c.fourSets) {
+      EXPECT_EQ(w->ValSMotionInit[3], 119);
+    }
+    EXPECT_EQ(w->ValSMotionInit[4], c.sMotion ? 55 : 0);
+    ASSERT_NE(w->pMonitSrvBuf, nullptr);
+    EXPECT_NE(w->pCtrlMotion, nullptr);
+    if (c.unknownModel) {
+      ASSERT_EQ(boxes.boxes.size(), 1u);
+      EXPECT_EQ(boxes.boxes[0].text, RavConfText(29));
+    } else {
+      EXPECT_TRUE(boxes.boxes.empty());
+      EXPECT_EQ(w->Ctrl<QComboBox>("cmbSelectModelNewKindModel")->currentIndex(), int(c.model));
+    }
+    // Closing stops the motion the window may have started.
+    SetPcMotionActive(0, 1);
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(IsPcMotionActive(0), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// ---- The main window's tuning action ----
+
+// A program folder holding the built tuning library and its data folder
+// (all files or without the attribute data of kind 0, variant 3).
+void MakeProgramFolder(const QString& folder, bool withAtrM0D3) {
+  QDir dir(folder);
+  QFile::link(QStringLiteral(TAVI_RAV_DIR "/libRavEriZevi.so"), dir.filePath(QStringLiteral("libRavEriZevi.so")));
+  dir.mkpath(QStringLiteral("DB_VOZAZU"));
+  for (const QString& f : QDir(kDb).entryList(QDir::Files)) {
+    if (!withAtrM0D3 && f == QStringLiteral("AtrDatActuator_M0_D3.csv")) continue;
+    QFile::link(kDb + f, dir.filePath(QStringLiteral("DB_VOZAZU/") + f));
+  }
+}
+
+// Answers the axis dialog: online with the axis, or Cancel; counts it.
+struct AxisDialogAnswerer {
+  explicit AxisDialogAnswerer(int axis) {
+    QObject::connect(&timer, &QTimer::timeout, [this, axis] {
+      auto* d = qobject_cast<TSlctAxisRavEriZeviForm*>(QApplication::activeModalWidget());
+      if (!d) return;
+      ++shown;
+      listed.clear();
+      for (int i = 0; i < d->cmbNoAxis->count(); ++i) listed.push_back(d->cmbNoAxis->itemText(i).toInt());
+      if (axis < 0) {
+        d->btnCancelClick();
+        return;
+      }
+      d->rbOnLine->setChecked(true);
+      d->cmbNoAxis->setCurrentText(QString::number(axis));
+      d->btnOkClick();
+    });
+    timer.start(5);
+  }
+  QTimer timer;
+  int shown = 0;
+  std::vector<int> listed;
+};
+
+TVozAzuTuningForm* TuningWindow(TMainForm& w) {
+  for (QMdiSubWindow* sub : w.MdiArea()->subWindowList())
+    if (auto* f = qobject_cast<TVozAzuTuningForm*>(sub->widget())) return f;
+  return nullptr;
+}
+
+class TuneSimApp : public TuneSim {
+ protected:
+  void Open(bool withAtrM0D3) {
+    MakeProgramFolder(home.programFolder, withAtrM0D3);
+    MainFormOptions opt;
+    opt.programFolder = home.programFolder + u'/';
+    w = std::make_unique<TMainForm>(opt);
+    NoLowSpeedWarning();
+  }
+  void TearDown() override {
+    if (w) w->MdiArea()->closeAllSubWindows();
+    w.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TuneSim::TearDown();
+  }
+  void Trigger() {
+    w->Act(QStringLiteral("ParaRavEriZevi"))->trigger();
+    QCoreApplication::processEvents();
+  }
+
+  test::TempHome home;
+  std::unique_ptr<TMainForm> w;
+};
+
+TEST_F(TuneSimApp, OneWindowAtATimeWithThePositionEditorLocked) {
+  Open(true);
+  ASSERT_TRUE(w->Act(QStringLiteral("ParaRavEriZevi"))->isVisible());
+  // The online position editor of axis 1, opened before the controllers answer.
+  WinOpenArgs a;
+  a.kind = WinKind::EditPnt;
+  a.axis = 1;
+  a.online = 1;
+  auto* editor = qobject_cast<TEditPntForm*>(Openers().Open(a).window.data());
+  ASSERT_NE(editor, nullptr);
+  sim::CSimAxis& autoAxis = Add(0, kTuneModel);
+  autoAxis.SetManu(false);
+  Refresh(0, autoAxis);
+  Add(1, kTuneModel);
+  home.boxes.answer = kIdOk;
+
+  AxisDialogAnswerer dlg(1);
+  Trigger();
+  // Axis 0 is in AUTO: message 260 once, and the dialog lists axis 1 only.
+  EXPECT_EQ(dlg.shown, 1);
+  EXPECT_EQ(dlg.listed, std::vector<int>{1});
+  ASSERT_FALSE(home.boxes.boxes.empty());
+  EXPECT_EQ(home.boxes.boxes[0].text, MsgTextErr(260));
+  TVozAzuTuningForm* f = TuningWindow(*w);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->NoAxis, 1);
+  EXPECT_TRUE(IsTuningWindowOpen());
+  EXPECT_FALSE(editor->sbMoveAll->isEnabled());
+
+  // A second start does nothing while the window is open.
+  const size_t boxesBefore = home.boxes.boxes.size();
+  Trigger();
+  EXPECT_EQ(dlg.shown, 1);
+  EXPECT_EQ(home.boxes.boxes.size(), boxesBefore);
+
+  // Closing gives the editor its tools back.
+  f->parentWidget()->close();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(IsTuningWindowOpen());
+  EXPECT_TRUE(editor->sbMoveAll->isEnabled());
+  EXPECT_EQ(TuningWindow(*w), nullptr);
+}
+
+TEST_F(TuneSimApp, OnlineChecksStopBeforeTheWindow) {
+  const struct {
+    const char* what;
+    bool atrFile, moving;
+    int wantMsg;  // 0: the window opens
+  } cases[] = {
+      {"a PC motion of the axis runs", true, true, 300},
+      {"no attribute data for the actuator", false, false, 310},
+      {"all present, at rest", true, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (w) {
+      w->MdiArea()->closeAllSubWindows();
+      w.reset();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QDir(home.programFolder).removeRecursively();
+    QDir().mkpath(home.programFolder);
+    Open(c.atrFile);
+    test::ResetLinkState();
+    Add(0, kTuneModel);
+    const bool moving = c.moving;
+    Hooks().isPcMotionActive = [moving](int) { return moving; };
+    home.boxes.boxes.clear();
+    home.boxes.answer = kIdOk;
+    AxisDialogAnswerer dlg(0);
+    Trigger();
+    EXPECT_EQ(dlg.shown, 1);
+    if (c.wantMsg != 0) {
+      ASSERT_EQ(home.boxes.boxes.size(), 1u);
+      EXPECT_EQ(home.boxes.boxes[0].text, MsgTextErr(c.wantMsg));
+      EXPECT_EQ(TuningWindow(*w), nullptr);
+    } else {
+      EXPECT_TRUE(home.boxes.boxes.empty());
+      EXPECT_NE(TuningWindow(*w), nullptr);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavi

@@ -1,0 +1,357 @@
+#include "tuning/ident/SysIdent.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/EnvSetting.h"
+#include "data/AxisData.h"
+#include "data/AxisPred.h"
+#include "data/RegImage.h"
+#include "data/RegMap.h"
+#include "link/ModbusReq.h"
+#include "link/MotionSeq.h"
+#include "monitor/chart/ChartModel.h"
+#include "monitor/srvbuf/SrvBufCore.h"
+#include "platform/Clock.h"
+
+namespace tavi::ident {
+
+namespace {
+
+enum : int {
+  kErrStart = 63,
+  kErrMove = 66,
+  kErrReady = 67,
+  kErrMonit = 68,
+  kErrWrt = 69,
+};
+enum : int { kConfFmnt = 3, kConfHome = 12, kConfNoRestart = 16 };
+constexpr int kMsgSmplRunning = 421;
+constexpr int kCmdAlarmReset = 5;
+constexpr int kQuePriority = 1;
+constexpr int kAlmLooks = 3;  // ticks with an alarm code before the next one fails
+constexpr int kSeriesVel = 0, kSeriesCrrnt = 1;
+constexpr int kBitReadyDsse = 8, kBitReadyDrg1 = 12;
+constexpr double kMarginMs = 500;
+
+bool ValidAxis(int axis) { return axis >= 0 && axis < 16; }
+
+int32_t Item(int axis, const MapItemRef& r) {
+  int32_t v = 0;
+  GetMapItemLong(axis, r.Area, r.Item, 0, &v);
+  return v;
+}
+
+std::vector<double> SeriesY(const CChartModel& chart, int s) {
+  const int64_t n = chart.GetPointCount(s);
+  std::vector<double> y(size_t(std::max<int64_t>(n, 0)));
+  for (int64_t j = 0; j < n; ++j) {
+    double x = 0;
+    chart.GetPoint(s, j, &x, &y[size_t(j)]);
+  }
+  return y;
+}
+
+}  // namespace
+
+CSysIdent::CSysIdent(int axis, const RavEriZeviFnTbl& fn, CSrvBufCore& engine, CChartModel& chart,
+                     CCtrlMotion& motion, ISysIdentWin& win, const SIdentTiming& timing)
+    : axis_(axis),
+      fn_(fn),
+      engine_(engine),
+      chart_(chart),
+      motion_(motion),
+      win_(win),
+      timing_(timing),
+      tbl_{&CSysIdent::St0,  &CSysIdent::St1,  &CSysIdent::St2,  &CSysIdent::St3,  &CSysIdent::St4,
+           &CSysIdent::St5,  &CSysIdent::St6,  &CSysIdent::St7,  &CSysIdent::St8,  &CSysIdent::St9,
+           &CSysIdent::St10, &CSysIdent::St11, &CSysIdent::St12, &CSysIdent::St13, &CSysIdent::St14,
+           &CSysIdent::St15, &CSysIdent::St16, &CSysIdent::St17} {}
+
+uint32_t CSysIdent::Now() const { return nowMs_ ? nowMs_() : TimeGetMs(); }
+
+bool CSysIdent::Late() const { return Now() - since_ > timing_.ReadyLimitMs; }
+
+SIdentFast CSysIdent::Fastest(SIdentRun* run, const std::function<bool()>& ask) const {
+  return FastestIdent(fn_, &run->Page, run->Act, run->Ctlr, run->StrokeEnd, ask);
+}
+
+int CSysIdent::Start(SIdentRun run) {
+  if (!ValidAxis(axis_) || step_ != 0) return -1;
+  if (run.RestartPend) {
+    if (!win_.OfferRestart()) return -1;
+    run.RestartPend = false;
+    engine_.ReadBufferGeometry();
+  }
+  SIdentStart s = ChkStartIdent(fn_, run.Page, run.Act, run.Ctlr, run.StrokeEnd);
+  if (s.Focus != kEdtNone) win_.Focus(s.Focus);
+  if (s.Code != 0) {
+    win_.ShowErr(s.Code);
+    return s.Code;
+  }
+  if (s.Conf != 0) {
+    win_.InfoConf(s.Conf, s.Focus, s.Limit);
+    return s.Conf;
+  }
+  if (EnvSetting.SmplActive) {
+    win_.MainMsg(kMsgSmplRunning, EnvSetting.SmplAxis);
+    return kMsgSmplRunning;
+  }
+  uint32_t fmnt = 0;
+  if (FmntForIdent(run.Fmnt, run.Cap, &fmnt)) {
+    if (!win_.AskConf(kConfFmnt)) return kConfFmnt;
+    bool pend = false;
+    const int w = win_.WrtFmnt(fmnt, &pend);
+    if (w != 0) {
+      win_.ShowErr(kErrWrt);
+      return kErrWrt;
+    }
+    run.Fmnt = fmnt;
+    run.RestartPend = pend;
+    if (pend) {
+      run_.RestartPend = true;
+      run_.Fmnt = fmnt;
+      win_.InfoConf(kConfNoRestart, kEdtNone, QString());
+      return kConfNoRestart;
+    }
+    engine_.ReadBufferGeometry();
+  }
+  run_ = run;
+  blocks_ = s;
+  win_.SafetySpeed();
+  win_.EnblPage(false);
+  ModbusMakerCommand(axis_, kCmdAlarmReset, 0, 0, 0, 0, kQuePriority);
+  cntWaitAlm_ = 0;
+  sub_ = 0;
+  done_ = false;
+  step_ = kStChkReady;
+  engine_.Stop();
+  chart_.ClearAllSeries();
+  win_.PrepChart(blocks_.End.Vcmd / 100.0, run_.MinSmpl + kMarginMs);
+  reqStop_ = false;
+  timerOn_ = true;
+  return 0;
+}
+
+void CSysIdent::Tick() {
+  if (!timerOn_) return;
+  timerOn_ = false;
+  if (!ValidAxis(axis_)) return;
+  if (!IsAxisCnct(axis_)) {
+    // The axis dropped: a wait for it to get ready ends with 67; every run
+    // ends through the evaluation.
+    if (step_ == kStChkReady) win_.ShowErr(kErrReady);
+    if (step_ != 0) Eval();
+    step_ = 0;
+    reqStop_ = false;
+    timerOn_ = true;
+    return;
+  }
+  if (step_ < 0 || step_ >= kQntSt) step_ = 0;
+  if (reqStop_) {
+    if (step_ != 0) Eval();
+    reqStop_ = false;
+  }
+  if (step_ != 0) {
+    const int code = (this->*tbl_[step_])();
+    if (code != 0) {
+      win_.ShowErr(code);
+      Eval();
+      step_ = 0;
+    }
+  }
+  timerOn_ = true;
+}
+
+int CSysIdent::Go(int step) {
+  step_ = step;
+  return (this->*tbl_[step_])();
+}
+
+int CSysIdent::Evaluate() {
+  step_ = 0;
+  Eval();
+  return 0;
+}
+
+bool CSysIdent::Full() const {
+  const uint32_t max = uint32_t(std::max(engine_.GetMaxRecords(), 0));
+  return max <= engine_.GetRecordsReady() || max <= engine_.GetRecordsStored();
+}
+
+// Step 1: alarm, the PC-set MANU mode, a fresh look at the ready bits, the
+// home prompt, servo on. Each wait ends after the deadline with 67.
+int CSysIdent::St1() {
+  if (sub_ == 0) {
+    if (Item(axis_, mi::ALMC) != 0) {
+      if (cntWaitAlm_ > kAlmLooks) return kErrReady;
+      ++cntWaitAlm_;
+      return 0;
+    }
+    sub_ = 1;
+    since_ = Now();
+  }
+  if (sub_ == 1) {
+    if (!IsModeTeach(axis_)) return Late() ? kErrReady : 0;
+    refreshEnd_ = -1;
+    if (xfer::StartRefreshStat(refresh_, axis_, timing_.ReadyLimitMs, [this](int r) { refreshEnd_ = r; }) != 0)
+      return kErrReady;
+    sub_ = 2;
+    return 0;
+  }
+  if (sub_ == 2) {
+    if (refreshEnd_ < 0) return 0;
+    if (refreshEnd_ != xfer::CStatWait::kMet) return kErrReady;
+    sub_ = 3;
+    since_ = Now();
+  }
+  // The refreshed words: DSSE as the status refresh reads it, DRG1.
+  const bool ready = (MapItemVal(axis_, mi::DSSE_1) >> kBitReadyDsse & 1) != 0 &&
+                     (MapItemVal(axis_, mi::DRG1) >> kBitReadyDrg1 & 1) != 0;
+  if (!ready) return Late() ? kErrReady : 0;
+  if (!IsHomeCmplt(axis_) && !win_.AskConf(kConfHome)) {
+    step_ = 0;
+    done_ = true;
+    win_.EnblPage(true);
+    return 0;
+  }
+  if (motion_.ServoOn() != 0) return kErrReady;
+  step_ = 2;
+  return 0;
+}
+
+int CSysIdent::St2() {
+  if (motion_.IsFailed()) return kErrReady;
+  return motion_.IsDone() ? Go(3) : 0;
+}
+
+int CSysIdent::St3() {
+  if (IsHomeCmplt(axis_)) return Go(5);
+  if (motion_.HomeRtn() != 0) return kErrReady;
+  step_ = 4;
+  return 0;
+}
+
+int CSysIdent::St4() {
+  if (motion_.IsFailed()) return kErrReady;
+  return motion_.IsDone() ? Go(5) : 0;
+}
+
+int CSysIdent::St5() {
+  if (motion_.MoveDirect(blocks_.Start) != 0) return kErrMove;
+  step_ = 6;
+  return 0;
+}
+
+int CSysIdent::St6() {
+  if (motion_.IsFailed()) return kErrMove;
+  if (!motion_.IsDone()) return 0;
+  // The start block's velocity from the text once more.
+  SIdentStart again = ChkStartIdent(fn_, run_.Page, run_.Act, run_.Ctlr, run_.StrokeEnd);
+  if (again.Code != 0 || again.Conf != 0) return kErrMove;
+  blocks_.Start.Vcmd = again.Start.Vcmd;
+  step_ = 16;
+  return 0;
+}
+
+int CSysIdent::St16() {
+  std::fill(std::begin(items_), std::end(items_), int16_t(0));
+  items_[0] = kItemVel;
+  items_[1] = kItemCrrnt;
+  if (engine_.SetChannels(items_) != 0) return kErrMonit;
+  step_ = 17;
+  return 0;
+}
+
+int CSysIdent::St17() {
+  if (engine_.IsDoneErr()) return kErrMonit;
+  if (engine_.IsDoneOk()) step_ = 7;
+  return 0;
+}
+
+int CSysIdent::St7() {
+  if (engine_.StartNow(items_, 0) != 0) return kErrMonit;
+  step_ = 8;
+  return 0;
+}
+
+int CSysIdent::St8() {
+  if (engine_.IsDoneOk() || engine_.IsDoneErr()) return kErrMonit;
+  return engine_.IsReadingData() ? Go(9) : 0;
+}
+
+int CSysIdent::St9() {
+  if (motion_.MoveDirect(blocks_.End) != 0) return kErrMove;
+  step_ = 10;
+  return 0;
+}
+
+// After a move of the shuttle: evaluate, go to the rest (or the start), or
+// on to the next move.
+int CSysIdent::AfterShuttle(int next) {
+  if (motion_.IsFailed()) return kErrMove;
+  if (!motion_.IsDone()) return 0;
+  if (engine_.IsDoneErr()) return Evaluate();
+  if (Full()) {
+    step_ = !run_.Page.FinStart ? 14 : next == 11 ? 11 : 13;
+    return 0;
+  }
+  if (engine_.IsDoneOk()) return Evaluate();
+  return Go(next);
+}
+
+int CSysIdent::St10() { return AfterShuttle(11); }
+
+int CSysIdent::St11() {
+  if (motion_.MoveDirect(blocks_.Start) != 0) return kErrMove;
+  step_ = 12;
+  return 0;
+}
+
+int CSysIdent::St12() { return AfterShuttle(9); }
+
+int CSysIdent::St13() {
+  if (engine_.IsDoneOk() || engine_.IsDoneErr()) return Evaluate();
+  return 0;
+}
+
+int CSysIdent::St14() {
+  if (motion_.MoveDirect(blocks_.Fin) != 0) return kErrMove;
+  step_ = 15;
+  return 0;
+}
+
+int CSysIdent::St15() {
+  if (motion_.IsFailed()) return kErrMove;
+  if (!motion_.IsDone()) return 0;
+  if (engine_.IsDoneOk() || engine_.IsDoneErr()) return Evaluate();
+  step_ = 13;
+  return 0;
+}
+
+void CSysIdent::Eval() {
+  if (!ValidAxis(axis_) || done_) return;
+  refresh_.Cancel();
+  engine_.Stop();
+  motion_.Stop();
+  step_ = 0;
+  win_.EnblPage(true);
+  const std::vector<double> vel = SeriesY(chart_, kSeriesVel), cur = SeriesY(chart_, kSeriesCrrnt);
+  SIdentEvalIn in;
+  in.Vel = vel.data();
+  in.QntVel = int64_t(vel.size());
+  in.Crrnt = cur.data();
+  in.QntCrrnt = int64_t(cur.size());
+  in.MinSmpl = run_.MinSmpl;
+  in.CodeShort = run_.CodeShort;
+  in.CycleMs = int(run_.Fmnt >> 16);
+  in.Load = run_.Page.Load;
+  const SIdentEval r = EvalIdent(fn_, run_.Act, in);
+  if (r.Silent) return;
+  if (r.Code != 0) win_.ShowErr(r.Code);
+  else win_.Results(r.Jt, r.Bm, r.Dm);
+  done_ = true;
+  motion_.Stop();
+}
+
+}  // namespace tavi::ident
