@@ -474,6 +474,7 @@ class CSimAxis final : public CSimStation {
   bool saving_ = false;
   uint32_t saveEndMs_ = 0;
   bool manu_ = true;
+  bool dsseManuSeen_ = false;  // DSSE bit 8 as the last status refresh saw it
   bool live_ = false;  // the status follows a motion, a home return or a store
   std::vector<SMotionOrder> orders_;
   // Press program run.

@@ -100,18 +100,6 @@ class SimRecorderRig : public ::testing::Test {
     }
   }
   sim::CSimRecorder& Rec() { return Ctl()->Recorder(); }
-  // The main window's status poll of axis 0: control words and status
-  // region, once the last poll's reply came.
-  static void PollStatus() {
-    if (!IsPollStatRcvd(0)) return;
-    SetPollStatRcvd(0, 0);
-    for (int region : {kAreaCtlWord, kAreaStat}) {
-      uint16_t start = 0;
-      int32_t len = 0;
-      GetAreaSpan(0, region, &start, &len);
-      if (start) ModbusReadRegisters(0, start, len, 0);
-    }
-  }
   std::vector<Frame> Frames(int fc) {
     std::lock_guard<std::mutex> g(m);
     std::vector<Frame> out;
