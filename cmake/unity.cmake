@@ -76,6 +76,7 @@ set(tavi_unity_alone
   tests/press/file_test.cpp
   tests/print/press_report_test.cpp
   tests/tuning/wizard_window_test.cpp
+  tests/tuning/xfer_window_test.cpp
   tuning/wizard/ui/TuneWizard.cpp
 )
 # A file may be named by a folder other than its own (target_sources), so
