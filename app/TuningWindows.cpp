@@ -17,6 +17,7 @@
 #include "data/AxisPred.h"
 #include "position/ui/EditPntForm.h"
 #include "tuning/manual/ui/ManualPage.h"
+#include "tuning/testrun/ui/TestRunPage.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/TuneRules.h"
 #include "tuning/window/ui/SlctAxisRavEriZeviForm.h"
@@ -116,6 +117,7 @@ void ParaRavEriZeviExecute(TMainForm& main) {
   InstallTactOpener(form, axes);
   AttachTuningXfer(main, form);
   InstallManualPage(form);
+  InstallTestRunPage(form);
   InstallIdentPage(form);
   // Other windows may load other attribute data meanwhile: the window loads
   // its own again whenever it becomes the active one.

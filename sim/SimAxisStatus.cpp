@@ -112,6 +112,15 @@ void CSimAxis::RefreshLive() {
   dsse = forced(LiveItem::Dsse, dsse) & 0xFFFFu;
   set(kDsse, dsse);
   set(kDsse1, dsse);
+  // DRG1 bit 12 is set when DSSE bit 8 comes (the PC holds the axis in its
+  // MANU mode; a test run waits for both) and cleared when it goes; between
+  // the two it stays as written (a test may clear it alone).
+  const bool dsseManu = (dsse >> 8 & 1u) != 0;
+  if (const uint16_t drg1 = ItemAddr(10, 0); drg1 && dsseManu != dsseManuSeen_) {
+    const uint16_t v = static_cast<uint16_t>((Reg(drg1) & ~(1u << 12)) | (dsseManu ? 1u << 12 : 0u));
+    SetReg(drg1, v);
+  }
+  dsseManuSeen_ = dsseManu;
 
   set(kDipm, forced(LiveItem::Dipm, 0));
   set(kDopm, testDo_ >= 0 ? static_cast<uint32_t>(testDo_) : forced(LiveItem::Dopm, servo_ ? 1u << 1 : 0));

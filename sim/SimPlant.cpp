@@ -35,6 +35,9 @@ void CSimPlant::Configure(const SPlantConfig& cfg) {
   started_ = false;
   vel_.assign(kKeepMs, 0);
   trq_.assign(kKeepMs, 0);
+  xm_.assign(kKeepMs, 0);
+  vr_.assign(kKeepMs, 0);
+  bandLog_.clear();
   Tune();
 }
 
@@ -142,6 +145,8 @@ void CSimPlant::RunTo(uint32_t ms, const CSimProfile& ref) {
     started_ = true;
     vel_.assign(kKeepMs, 0);
     trq_.assign(kKeepMs, 0);
+    xm_.assign(kKeepMs, Round(x / kMPerUnit));
+    vr_.assign(kKeepMs, 0);
     return;
   }
   auto add = [](const St& a, const St& b, double h) {
@@ -175,7 +180,32 @@ void CSimPlant::RunTo(uint32_t ms, const CSimProfile& ref) {
     const size_t i = t_ % kKeepMs;
     vel_[i] = Round(s_.vm / kMPerUnit);
     trq_[i] = Round(Torque(s_, x1, v1) / cfg_.NPerAmp * 1000);
+    xm_[i] = Round(s_.xm / kMPerUnit);
+    vr_[i] = Round(v1 / kMPerUnit);
+    if (!bandLog_.empty() && !bandLog_.back().Entered) {
+      const double x = s_.xm / kMPerUnit;
+      if (bandForward_ ? x > bandThreshold_ : x < bandThreshold_) {
+        bandLog_.back().Entered = true;
+        bandLog_.back().Ms = t_;
+      }
+    }
   }
+}
+
+bool CSimPlant::SampleMotion(uint32_t ms, int32_t* pos, int32_t* plan) const {
+  if (!On() || !started_) return false;
+  const int32_t age = static_cast<int32_t>(t_ - ms);
+  if (age < 0 || age >= static_cast<int32_t>(kKeepMs)) return false;
+  *pos = xm_[ms % kKeepMs];
+  *plan = vr_[ms % kKeepMs];
+  return true;
+}
+
+void CSimPlant::WatchBand(double threshold, bool forward, uint32_t moveMs) {
+  bandForward_ = forward;
+  bandThreshold_ = threshold;
+  if (bandLog_.size() >= 64) bandLog_.erase(bandLog_.begin());
+  bandLog_.push_back({moveMs, false, 0});
 }
 
 bool CSimPlant::Sample(uint32_t ms, int32_t* vel, int32_t* trq) const {

@@ -67,6 +67,20 @@ class CSimPlant {
   // (the spring is tuned so that this is Fr).
   double PeakHz() const;
 
+  // Test runs: the motor position (0.01 mm) and the profile's velocity
+  // (0.01 mm/s) at ms, which must have been run; false when not kept.
+  bool SampleMotion(uint32_t ms, int32_t* pos, int32_t* plan) const;
+  // Watches the motor position, for a move ordered at moveMs, for the
+  // first ms in which it passes threshold (0.01 mm) in the direction of the
+  // move (up when forward); the log keeps one entry per move.
+  struct SBandEntry {
+    uint32_t MoveMs = 0;
+    bool Entered = false;
+    uint32_t Ms = 0;
+  };
+  void WatchBand(double threshold, bool forward, uint32_t moveMs);
+  const std::vector<SBandEntry>& BandLog() const { return bandLog_; }
+
  private:
   struct St {
     double xm, vm, xl, vl, in;
@@ -88,6 +102,10 @@ class CSimPlant {
   std::mt19937 rng_;
   std::normal_distribution<double> noise_{0.0, 1.0};
   std::vector<int32_t> vel_, trq_;
+  std::vector<int32_t> xm_, vr_;  // motor position, profile velocity
+  bool bandForward_ = true;
+  double bandThreshold_ = 0;
+  std::vector<SBandEntry> bandLog_;
 };
 
 }  // namespace tavi::sim

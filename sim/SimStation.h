@@ -252,6 +252,14 @@ class CSimAxis final : public CSimStation {
   SPlantConfig PlantConfig() const;
   double PlantPeakHz() const;
   bool PlantSample(uint32_t ms, int item, int32_t* value);
+  // Test runs: a direct move picks the gain set of its CTLF bits 4-5, whose
+  // position and velocity loop gains then drive the plant; the recorder
+  // also takes the position response (item 2, pulses), the velocity plan
+  // (item 3, pulses per ms) and the current command (item 6) from it. The
+  // plant logs, per move, the first ms in which the position passes the
+  // move's target less its INP (in the move's direction).
+  int PlantGainSet() const;
+  std::vector<CSimPlant::SBandEntry> PlantBandLog() const;
 
   // Two-axis board: the other axis of the board (null: a single-axis
   // controller; the bus pairs two axes of a two-axis model at stations
@@ -392,6 +400,7 @@ class CSimAxis final : public CSimStation {
   void BeforeRead(uint32_t start, uint32_t count) override;
   void BeforeRequest() override;
   void RunPlant(uint32_t ms);
+  void PlantDirectMove(int16_t ctlf, double from, double target, int32_t inp);
   void BuildItemList(SSimRegion* r, const std::vector<int>& missing, int gapAfter, uint16_t listAt, uint16_t itemLen = 2);
   void InitLiveStatus();
   // Maintenance information and serial numbers (SimMainte.cpp).
@@ -456,6 +465,7 @@ class CSimAxis final : public CSimStation {
   // Motion.
   CSimProfile prof_;
   CSimPlant plant_;
+  int plantGainSet_ = 0;       // CTLF bits 4-5 of the last direct move
   double dec_ = 1;             // deceleration of the running move, 0.01 mm/s^2
   bool homing_ = false;
   uint32_t homeEndMs_ = 0;
@@ -464,6 +474,7 @@ class CSimAxis final : public CSimStation {
   bool saving_ = false;
   uint32_t saveEndMs_ = 0;
   bool manu_ = true;
+  bool dsseManuSeen_ = false;  // DSSE bit 8 as the last status refresh saw it
   bool live_ = false;  // the status follows a motion, a home return or a store
   std::vector<SMotionOrder> orders_;
   // Press program run.

@@ -80,11 +80,12 @@ TEST_F(PlantTest, TheSeedRepeatsARecordingAndTheLoopPeakIsTheResonance) {
   cfg.Plant.Fr = 23.0;
   sim::CSimAxis axis(cfg);
   EXPECT_NEAR(axis.PlantPeakHz(), 23.0, 0.001);
-  // Without a plant the items keep the recorder's pattern.
+  // Without a plant the items keep the recorder's pattern, and so do the
+  // items the plant does not carry (it carries 2, 3, 5, 6 and 7).
   sim::CSimAxis plain{sim::SAxisConfig{}};
   int32_t v = 0;
   EXPECT_FALSE(plain.PlantSample(now, 5, &v));
-  EXPECT_FALSE(axis.PlantSample(now, 6, &v));
+  EXPECT_FALSE(axis.PlantSample(now, 8, &v));
 }
 
 TEST_F(PlantTest, ControlLineAndWhatTheToolLooksFor) {

@@ -785,6 +785,7 @@ void TTuneWizard::EnterPage() {
   } else if (n == 4) {
     if (Online() && !FlgRestartPend) ValSMotionInit = ValSMotionNow();
     if (Online() && RefreshGainTestRun) RefreshGainTestRun();
+    if (EnterTestRunPage) EnterTestRunPage();
     C("spdbtnDspFormTactTimeCalc")->setEnabled(true);
   } else if (n == 5) {
     if (g->parentWidget() != C("pnlSaveDataLogTuned")) {
@@ -825,8 +826,15 @@ void TTuneWizard::Next() {
     const bool manual = Checked("rdbTuningMethodSimpleManual");
     const int cap = tune::CapTune().CapTuningMethod;
     if (page == 1 && cap == 0 && Online() && WrtGainToCntlr && WrtGainToCntlr() != 0) return;
+    const int next = wiz::NextPageTo(page, cap, manual);
+    if (next == 4 && InitTestRunSetting) {
+      if (const int code = InitTestRunSetting(); code != 0) {
+        ShowErr(code);
+        return;
+      }
+    }
     C(wiz::PageTblRavEriZevi[size_t(page)].Panel)->hide();
-    form_->NoPage = wiz::NextPageTo(page, cap, manual);
+    form_->NoPage = next;
     EnterPage();
   } catch (const SStay&) {
   } catch (const SInfoErrRavEriZeviTool& e) {

@@ -56,6 +56,10 @@ class TTuneWizard : public QObject {
   std::function<QString(const QString& folder, const QString& filter)> OpenFileDlg;
   // The test-run page's gain display refreshed (after a restart).
   std::function<void()> RefreshGainTestRun;
+  // The test-run page's defaults when Next leads to it (0, or the tool
+  // code to show: 37, 38), and its controls set on entering it.
+  std::function<int()> InitTestRunSetting;
+  std::function<void()> EnterTestRunPage;
   // Online services with the tuning tool's transfers as defaults (tests
   // replace them): the gain-set count, the restart offer (true: restarted),
   // a locked parameter write (0 or -1; *restartPending as the write leaves

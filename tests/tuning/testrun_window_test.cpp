@@ -1,0 +1,228 @@
+// The test-run page through the real tuning window against the simulator
+// (5 kg, a 40 Hz resonance): Start runs the checks with the built tuning
+// library, the page's timer steps the run on the simulated clock, the
+// chart shows the result with its settling marker, and the recording is
+// saved, exported and opened again as comparison data.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "data/AxisData.h"
+#include "data/RegImage.h"
+#include "data/RegMap.h"
+#include "link/MotionSeq.h"
+#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "sim/SimKinematics.h"
+#include "tests/srvbuf/SimRecorderRig.h"
+#include "tests/tuning/TestRunSimAxis.h"
+#include "tests/tuning/RavFixture.h"
+#include "tests/tuning/TuneFakeAxis.h"
+#include "tests/tuning/TuneWindowEnv.h"
+#include "tuning/testrun/ui/TestRunPage.h"
+#include "tuning/window/RavFns.h"
+#include "tuning/window/RavTexts.h"
+#include "tuning/wizard/ui/TuneWizard.h"
+
+namespace tavi {
+namespace {
+
+class TestRunWindowE2e : public test::SimRecorderRig {
+ public:
+  void SetUp() override {
+    rav = RavWithDb();
+    ASSERT_NE(rav, nullptr);
+    RavFns() = *rav;
+    SetRavLang(0);
+    sim::SetSimClock([this] { return now.load(); });
+  }
+  void TearDown() override {
+    w.reset();
+    test::SimRecorderRig::TearDown();
+    sim::SetSimClock(nullptr);
+  }
+
+  // The simulator's axis (default gains in set 0, tight ones in set 1) and
+  // the window on it, on the test-run page with a 50 mm actuator model.
+  void Open() {
+    test::StartTestRunAxis(*this);
+    auto image = [](const MapItemRef& r, int32_t v) { SetMapItemLong(0, r.Area, r.Item, 0, v); };
+    image(mi::INP, 10);
+    image(mi::LIML, 0);
+    image(mi::MAXV, 100000);
+    image(mi::MAXA, 100);
+    image(mi::MAXD, 100);
+    int32_t fmnt = 0;  // the monitoring mode 1, the rest as the simulator has it
+    GetMapItemLong(0, mi::FMNT.Area, mi::FMNT.Item, 0, &fmnt);
+    image(mi::FMNT, (fmnt & ~0xF) | 1);
+    tune::OnlineAxis(axes, true);
+    w = std::make_unique<TVozAzuTuningForm>(nullptr, 3, 0, 0, 0, 0, QFont(),
+                                            test::OfflineTuneEnv(&axes, data.path()));
+    tune::CapTune().CapMonitVel = tune::CapTune().CapMonitCur = 1;
+    page = InstallTestRunPage(w.get());
+    page->Env.question = [](ITestRunStartUi::Ask) { return true; };
+    page->Env.askHome = [] { return true; };
+    page->Env.showErr = [this](int code) { errors.push_back(code); };
+    page->Env.showInfo = [this](const QString& t) { infos.push_back(t); };
+    page->Env.clock = [this] { return now.load(); };
+    page->Env.fileDlg = [this](const QString&, const QString&, bool) { return file; };
+    TTuneWizard& z = *w->Wizard;
+    z.OfferRestart = [] { return false; };
+    z.WrtParaList = [](const wiz::SParaList&, uint8_t*) { return 0; };
+    z.ValSMotionNow = [&z] { return z.ValSMotionInit; };
+    // A linear model with a lead of at least 5 mm and 100 mm of stroke.
+    bool found = false;
+    for (const Axis& a : Axes(*rav)) {
+      if (a.type != 0 || a.lead < 5 || a.strokeMin > 100 || a.strokeMax < 100) continue;
+      z.DatRcrdAdjsted.NoModel = uint16_t(a.model);
+      z.Lead = int32_t(a.lead * 1000);
+      rav->GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi(a.model, a.lead, &z.CffcntFrctnViscs);
+      found = true;
+      break;
+    }
+    ASSERT_TRUE(found);
+    z.DatRcrdAdjsted.Stroke = 100;
+    z.DatRcrdAdjsted.LoadCrrier = 5000;
+    w->NoPage = 4;
+    w->ShowPage(4);
+    page->EnblCtrlTestRun(true);
+    Set("edtTestRunStartPosition", "0.00");
+    Set("edtTestRunEndPosition", "50.00");
+    Set("edtTestRunVelocity", "100.00");
+    Set("edtTestRunAcceleration", "0.30");
+    Set("edtTestRunDeceleration", "0.30");
+  }
+
+  void Set(const char* name, const QString& t) { w->Ctrl<QLineEdit>(name)->setText(t); }
+  QPushButton* Btn(const char* name) { return w->Ctrl<QPushButton>(name); }
+
+  // 10 ms steps of simulated time: the page's step every 100 ms, the motion
+  // sequencer every 50 ms, the status poll every 80 ms, the engine as
+  // replies come.
+  bool RunToEnd(uint32_t ms, const std::function<bool()>& until = {}) {
+    page->Timer1()->stop();  // stepped here on the simulated clock
+    SetPollStatRcvd(0, 1);
+    CMonitSrvBuf& e = *page->Engine();
+    for (uint32_t t = 0; t < ms && page->Running(); t += 10) {
+      if (until && until()) return true;
+      now += 10;
+      Rec().Advance(10);
+      if (now % 80 == 0) PollStatus();
+      if (now % 50 == 0) page->Motion()->OnTimer();
+      if (t % 100 == 0) page->Timer1Timer();
+      test::PumpUntil([] { return false; }, 0, [&e] { e.Core().OnStateTimer(); });
+      e.Core().OnStateTimer();
+      QCoreApplication::processEvents();
+    }
+    return !page->Running();
+  }
+
+  const RavEriZeviFnTbl* rav = nullptr;
+  tune::FakeTuneAxis axes;
+  QTemporaryDir data;
+  std::unique_ptr<TVozAzuTuningForm> w;
+  TTestRunPage* page = nullptr;
+  std::atomic<uint32_t> now{5000};
+  std::vector<int> errors;
+  std::vector<QString> infos;
+  QString file;
+};
+
+TEST_F(TestRunWindowE2e, StartRunsTheMoveShowsTheSettlingTimeAndKeepsTheRecording) {
+  Open();
+  ASSERT_TRUE(Btn("bitbtnTestRunStartTestRun")->isEnabled());
+  Btn("bitbtnTestRunStartTestRun")->click();
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  ASSERT_TRUE(infos.empty()) << infos[0].toStdString();
+  ASSERT_TRUE(page->Running());
+  // While it steps, the inputs and Start are locked and Stop is not.
+  EXPECT_FALSE(Btn("bitbtnTestRunStartTestRun")->isEnabled());
+  EXPECT_FALSE(w->Ctrl("edtTestRunVelocity")->isEnabled());
+  EXPECT_FALSE(w->Ctrl("spdbtnNext")->isEnabled());
+  EXPECT_TRUE(Btn("bitbtnTestRunStopTestRun")->isEnabled());
+  EXPECT_FALSE(w->Ctrl<QLabel>("pnlTestRunAccelerationTime")->text().isEmpty());
+  ASSERT_TRUE(RunToEnd(60000)) << "step " << page->Seq()->Step();
+  EXPECT_TRUE(errors.empty());
+  ASSERT_EQ(page->Runs(), 1);
+  // Start, end and rest moves.
+  std::vector<sim::CSimAxis::SMotionOrder> d;
+  for (const auto& o : Ctl()->MotionOrders())
+    if (o.Kind == 'D' && !o.Refused) d.push_back(o);
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(d[1].Target, 5000);
+  // The measured band entry is the simulator's own within two samples, and
+  // the chart shows it.
+  const STestRunResult& r = page->Result();
+  ASSERT_TRUE(r.InBand);
+  const auto log = Ctl()->PlantBandLog();
+  const auto end = std::find_if(log.begin(), log.end(), [&](const auto& e) { return e.MoveMs == d[1].Ms; });
+  ASSERT_NE(end, log.end());
+  EXPECT_NEAR(r.Tp - r.T0, double(end->Ms) - double(end->MoveMs), 2.0);
+  CMonitSrvBuf& chart = *page->Engine();
+  EXPECT_EQ(chart.InfoBox().text, QStringLiteral("PEND:%1[msec]").arg(r.LabelMs));
+  double b0 = 0, b1 = 0;
+  chart.GetSelBand(&b0, &b1);
+  EXPECT_NEAR(b0, r.TimePlanRun + r.TimeSettle, 1e-6);  // the marker line (box unchecked)
+  EXPECT_TRUE(chart.Band().active);
+  // The controls are back.
+  EXPECT_TRUE(Btn("bitbtnTestRunStartTestRun")->isEnabled());
+  EXPECT_TRUE(w->Ctrl("edtTestRunVelocity")->isEnabled());
+  EXPECT_TRUE(w->Ctrl("spdbtnNext")->isEnabled());
+
+  // Saved, exported and opened again as the comparison curve.
+  QTemporaryDir out;
+  file = out.filePath("run1.bsmks");
+  page->SaveBsmksClick();
+  file = out.filePath("run1.csv");
+  page->SaveCsvClick();
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(QFile::exists(out.filePath("run1.bsmks")));
+  EXPECT_TRUE(QFile::exists(out.filePath("run1.csv")));
+  file = out.filePath("run1.bsmks");
+  page->OpenBsmksClick();
+  EXPECT_TRUE(errors.empty());
+  EXPECT_GT(chart.GetPointCount(5), 100);
+  EXPECT_EQ(w->Ctrl<QLabel>("lblNameFileCmprRsltTestRun")->text(), QStringLiteral("run1.bsmks"));
+}
+
+TEST_F(TestRunWindowE2e, RefusalsStartNothingAndStopEndsTheRun) {
+  Open();
+  // Equal positions: tool error 32, nothing sent.
+  Set("edtTestRunEndPosition", "0.00");
+  Btn("bitbtnTestRunStartTestRun")->click();
+  EXPECT_EQ(errors, std::vector<int>{kTrErrPos});
+  EXPECT_FALSE(page->Running());
+  // A velocity above the axis's limit: the "too large" box.
+  errors.clear();
+  Set("edtTestRunEndPosition", "50.00");
+  Set("edtTestRunVelocity", "2000.00");
+  Btn("bitbtnTestRunStartTestRun")->click();
+  EXPECT_TRUE(errors.empty());
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_TRUE(infos[0].contains(w->Ctrl<QLabel>("lblTestRunVelocity")->text()));
+  EXPECT_FALSE(page->Running());
+  EXPECT_TRUE(Ctl()->MotionOrders().empty());
+  // Stop during the run: the analysis follows, the controls come back.
+  Set("edtTestRunVelocity", "100.00");
+  Btn("bitbtnTestRunStartTestRun")->click();
+  ASSERT_TRUE(page->Running());
+  auto endMoving = [this] { return page->Seq()->Step() == CTestRunSeq::kWaitEnd; };
+  RunToEnd(30000, endMoving);
+  ASSERT_TRUE(endMoving());
+  Btn("bitbtnTestRunStopTestRun")->click();
+  EXPECT_EQ(w->FlgReqStop, 1);
+  ASSERT_TRUE(RunToEnd(20000));
+  EXPECT_TRUE(Btn("bitbtnTestRunStartTestRun")->isEnabled());
+  EXPECT_EQ(w->FlgReqStop, 0);
+}
+
+}  // namespace
+}  // namespace tavi

@@ -1,0 +1,223 @@
+#include "tuning/testrun/TestRunSeq.h"
+
+namespace tavi {
+
+CTestRunSeq::CTestRunSeq(ITestRunIo& io, const STestRunTiming& timing)
+    : io_(io), timing_(timing), steps_{&CTestRunSeq::StpIdle,      &CTestRunSeq::StpChkReady,
+                                       &CTestRunSeq::StpWaitServo, &CTestRunSeq::StpHome,
+                                       &CTestRunSeq::StpWaitHome,  &CTestRunSeq::StpMovStart,
+                                       &CTestRunSeq::StpWaitStart, &CTestRunSeq::StpStartMonit,
+                                       &CTestRunSeq::StpWaitMonit, &CTestRunSeq::StpMovEnd,
+                                       &CTestRunSeq::StpWaitEnd,   &CTestRunSeq::StpMovBack,
+                                       &CTestRunSeq::StpWaitBack,  &CTestRunSeq::StpWatch,
+                                       &CTestRunSeq::StpAnalyze,   &CTestRunSeq::StpMovFin,
+                                       &CTestRunSeq::StpWaitFin,   &CTestRunSeq::StpSetCh,
+                                       &CTestRunSeq::StpWaitSetCh} {}
+
+int CTestRunSeq::Prep(const STestRunMoveIn& in, const SConfig& cfg, double planMs) {
+  STestRunMoves mv;
+  if (MakeTestRunMoves(in, &mv) != 0) return -1;
+  if (offline_) return -1;
+  mv_ = mv;
+  cfg_ = cfg;
+  cfg_.DigitDecPos = in.DigitDecPos;
+  ch_ = MakeTestRunChannels(cfg.CapMonitVel, cfg.CapMonitCur, cfg.Maker, cfg.ModeMonit);
+  io_.AlarmReset();
+  cntWaitAlm_ = 0;
+  watch_ = {};
+  result_ = {};
+  statusAsked_ = false;
+  manuSince_ = statusSince_ = readySince_ = -1;
+  step_ = kChkReady;
+  if (Monitoring()) {
+    io_.StopRecording();
+    io_.PrepareChart(planMs, VelMms());
+  }
+  reqStop_ = false;
+  io_.RunState(true);
+  return 0;
+}
+
+void CTestRunSeq::Tick() {
+  if (offline_) return;
+  if (!io_.AxisConnected()) {
+    // The window goes offline for good; nothing is sent to the lost axis.
+    offline_ = true;
+    reqStop_ = false;
+    step_ = kIdle;
+    io_.GoOffline();
+    return;
+  }
+  if (step_ < 0 || step_ >= kQntStep) step_ = kIdle;
+  if (reqStop_) {
+    if (step_ != kIdle && step_ != kAnalyze) StopTestRun();
+    reqStop_ = false;
+  }
+  if ((this->*steps_[step_])() != 0) {
+    io_.ShowError(kTrErrMoveFailed);
+    CloseRun();
+  }
+}
+
+void CTestRunSeq::StopTestRun() {
+  io_.StopMotion();
+  if (Monitoring()) {
+    io_.StopRecording();
+    step_ = kAnalyze;
+    io_.EditorTransfer(true);
+  } else {
+    // Nothing left to analyse: the run ends here and the controls come back.
+    CloseRun();
+  }
+}
+
+void CTestRunSeq::CloseRun() {
+  step_ = kIdle;
+  io_.RunState(false);
+  io_.EditorTransfer(true);
+}
+
+bool CTestRunSeq::Late(int64_t* since, uint32_t limit) {
+  const uint32_t now = io_.NowMs();
+  if (*since < 0) {
+    *since = now;
+    return false;
+  }
+  return uint32_t(now - uint32_t(*since)) >= limit;
+}
+
+int CTestRunSeq::StpChkReady() {
+  io_.EditorTransfer(false);
+  if (io_.AlarmCode() != 0) {
+    // The counter is not reset when the alarm clears: the fifth tick that
+    // sees an alarm fails.
+    if (cntWaitAlm_ > 3) return -1;
+    ++cntWaitAlm_;
+    return 0;
+  }
+  if (!io_.ManuModeSet()) return Late(&manuSince_, timing_.ManuLimitMs) ? -1 : 0;
+  if (!statusAsked_) {
+    io_.RequestStatus();
+    statusAsked_ = true;
+    statusSince_ = -1;
+    Late(&statusSince_, timing_.StatusLimitMs);
+    return 0;
+  }
+  if (!io_.StatusArrived()) return Late(&statusSince_, timing_.StatusLimitMs) ? -1 : 0;
+  statusAsked_ = false;  // the next tick asks again while not ready
+  const bool ready = (io_.Dsse() >> 8 & 1) && (io_.Drg1() >> 12 & 1);
+  if (!ready) return Late(&readySince_, timing_.ReadyLimitMs) ? -1 : 0;
+  if (!io_.HomeComplete() && !io_.AskHome()) {
+    CloseRun();  // quietly
+    return 0;
+  }
+  if (io_.ServoOn() != 0) return -1;
+  step_ = kWaitServo;
+  return 0;
+}
+
+int CTestRunSeq::WaitMotion(int next) {
+  if (io_.MotionFailed()) return -1;
+  if (io_.MotionDone()) step_ = next;
+  return 0;
+}
+
+int CTestRunSeq::StpHome() {
+  if (io_.HomeComplete()) {
+    step_ = kMovStart;
+    return 0;
+  }
+  if (io_.HomeRtn() != 0) return -1;
+  step_ = kWaitHome;
+  return 0;
+}
+
+
+int CTestRunSeq::Move(const SDirectMoveBlk& blk, int next) {
+  if (io_.MoveDirect(blk) != 0) return -1;
+  step_ = next;
+  return 0;
+}
+
+
+int CTestRunSeq::StpSetCh() {
+  io_.SetChannels(ch_);
+  step_ = kWaitSetCh;
+  return 0;
+}
+
+int CTestRunSeq::StpWaitSetCh() {
+  const ITestRunIo::Rec r = io_.Recorder();
+  if (r == ITestRunIo::Rec::DoneErr) return -1;
+  if (r == ITestRunIo::Rec::DoneOk) step_ = kStartMonit;
+  return 0;
+}
+
+int CTestRunSeq::StpStartMonit() {
+  io_.StartRecording(ch_);
+  step_ = kWaitMonit;
+  return 0;
+}
+
+int CTestRunSeq::StpWaitMonit() {
+  const ITestRunIo::Rec r = io_.Recorder();
+  if (r == ITestRunIo::Rec::DoneOk || r == ITestRunIo::Rec::DoneErr) return -1;
+  if (r != ITestRunIo::Rec::Reading) return 0;
+  step_ = kMovEnd;
+  return StpMovEnd();
+}
+
+int CTestRunSeq::StpMovEnd() {
+  if (io_.MoveDirect(mv_.End) != 0) {
+    if (Monitoring()) io_.StopRecording();
+    return -1;
+  }
+  step_ = kWaitEnd;
+  return 0;
+}
+
+int CTestRunSeq::StpWaitEnd() {
+  if (io_.MotionFailed()) {
+    if (Monitoring()) io_.StopRecording();
+    return -1;
+  }
+  if (io_.MotionDone()) step_ = cfg_.FinAtStart ? kMovBack : kMovFin;
+  return 0;
+}
+
+int CTestRunSeq::StpWaitBack() {
+  if (io_.MotionFailed()) return -1;
+  if (!io_.MotionDone()) return 0;
+  if (Monitoring())
+    step_ = kWatch;
+  else
+    CloseRun();
+  return 0;
+}
+
+int CTestRunSeq::StpWatch() {
+  if (watch_.RevVel && watch_.InBand) StopTestRun();
+  const ITestRunIo::Rec r = io_.Recorder();
+  if (r == ITestRunIo::Rec::DoneOk || r == ITestRunIo::Rec::DoneErr) step_ = kAnalyze;
+  const STestRunSeries pos = io_.Series(2);
+  if (pos.N <= 0) return 0;
+  const STestRunSeries vel = io_.Series(0);
+  WatchTestRunSamples(&watch_, TestRunForward(mv_), TestRunBandThreshold(mv_, cfg_.DigitDecPos), vel.Y, vel.N,
+                      pos.Y, pos.N);
+  return 0;
+}
+
+int CTestRunSeq::StpAnalyze() {
+  const ITestRunIo::Rec r = io_.Recorder();
+  if (!(io_.MotionDone() || io_.MotionFailed())) return 0;
+  if (r != ITestRunIo::Rec::DoneOk && r != ITestRunIo::Rec::DoneErr) return 0;
+  const bool fwd = TestRunForward(mv_);
+  result_ =
+      AnalyzeTestRunSeries(io_.Series(3), io_.Series(2), fwd, TestRunBandThreshold(mv_, cfg_.DigitDecPos));
+  // V of the axes in whole mm/s.
+  if (io_.ShowResult(result_, fwd, double(mv_.End.Vcmd / 100)) != 0) return -1;
+  CloseRun();
+  return 0;
+}
+
+}  // namespace tavi
