@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -287,6 +289,27 @@ TEST_F(TestRunPageTest, GroupCaptionsAreGreyWhileTheControlsAreOff) {
     for (const char* g : {"gpbTestRunSetting", "gpbTestRunResultGraph"})
       EXPECT_EQ(w->Ctrl(g)->palette().color(QPalette::WindowText), on ? text : QColor(0x808080)) << g << on;
   }
+}
+
+TEST_F(TestRunPageTest, ALetterTypedIntoARunListSelectsWithoutItsChangeHandler) {
+  auto* mode = w->Ctrl<QComboBox>("cmbAccMode");
+  ASSERT_EQ(mode->count(), 2);  // offline: trapezoid and S-motion
+  mode->setCurrentIndex(0);
+  int changes = 0;
+  QObject::connect(mode, &QComboBox::currentIndexChanged, [&changes] { ++changes; });
+  auto type = [mode](int key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(mode, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(mode, &release);
+  };
+  type(Qt::Key_S, QStringLiteral("S"));
+  EXPECT_EQ(mode->currentIndex(), 1);
+  EXPECT_EQ(changes, 0);
+  // The arrows run it.
+  type(Qt::Key_Up, QString());
+  EXPECT_EQ(mode->currentIndex(), 0);
+  EXPECT_EQ(changes, 1);
 }
 
 }  // namespace
