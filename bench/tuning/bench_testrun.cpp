@@ -16,6 +16,7 @@
 #include "bench/tuning/BenchBest.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
 #include "tuning/testrun/TestRunRules.h"
+#include "tuning/testrun/TestRunView.h"
 
 using namespace tavi;
 
@@ -51,7 +52,10 @@ int main(int argc, char** argv) {
   std::printf("test-run watch over the same run in 100-record ticks: %.3f ms in all\n", watch);
 
   // The page's chart (offline engine, 16 series) at the page's size, with
-  // series 0..3 holding the recording.
+  // series 0..3 holding the recording and series 5 a comparison record of
+  // the same length; the series shown as on the page with the velocity
+  // radio in maker mode and 8-channel monitoring (velocity response, plan,
+  // comparison velocity).
   QWidget panel;
   panel.resize(760, 330);
   CMonitSrvBuf chart(&panel, -1, QStringLiteral("0"));
@@ -59,6 +63,13 @@ int main(int argc, char** argv) {
   const double* ys[4] = {vel.data(), vel.data(), pos.data(), plan.data()};
   for (int s = 0; s < 4; ++s)
     for (int i = 0; i < n; ++i) chart.AddPoint(s, x[i], ys[s][i]);
+  for (int i = 0; i < n; ++i) chart.AddPoint(5, x[i], 0.98 * vel[i]);
+  STestRunSeriesIn shown;
+  shown.Vel = shown.Maker = shown.FlgCmpr = true;
+  shown.ModeMonit = 2;
+  const auto rec = TestRunSeriesShown(shown);
+  for (int s = 0; s < 5; ++s) chart.SetSeriesActive(s, rec[size_t(s)]);
+  chart.SetSeriesActive(5, CmprSeriesShown(shown)[0]);
   double shift = 0;
   const double drawn = BestMs([&] {
     const CChartSeries* p = chart.Series(2);

@@ -7,6 +7,8 @@
 
 #include "tuning/lib/RavEriZeviTbl.h"
 #include "tuning/testrun/TestRunRules.h"
+#include "tuning/testrun/TestRunView.h"
+#include "tuning/window/RavTexts.h"
 
 namespace tavi {
 namespace {
@@ -304,6 +306,72 @@ TEST(TestRunAnalysis, PlanAndBandCases) {
     }
     EXPECT_EQ(r.LabelMs, c.label);
   }
+}
+
+// ---- What the page shows ------------------------------------------------------------------------
+
+TEST(TestRunView, SeriesShownByRadiosMakerModeMonitoringModeAndComparison) {
+  struct Case {
+    bool vel, cur, maker;
+    int mode;
+    bool box, cmpr;
+    const char* shown;  // series 0..6
+  } cases[] = {
+      {true, false, false, 1, false, false, "1000000"},
+      {false, true, false, 1, false, false, "0100000"},
+      // Maker mode: the plan with the 8-channel mode or the box, the command
+      // with the 8-channel mode; the position response never.
+      {true, false, true, 2, false, false, "1001000"},
+      {true, false, true, 1, true, false, "1001000"},
+      {true, false, true, 1, false, false, "1000000"},
+      {false, true, true, 2, true, false, "0100100"},
+      {false, true, true, 1, true, false, "0100000"},
+      {true, false, false, 2, true, false, "1000000"},
+      // The comparison curve of the radio, only with a record loaded.
+      {true, false, false, 1, false, true, "1000010"},
+      {false, true, false, 1, false, true, "0100001"},
+      {false, false, true, 2, true, true, "0000000"},
+  };
+  for (const Case& c : cases) {
+    STestRunSeriesIn in;
+    in.Vel = c.vel;
+    in.Cur = c.cur;
+    in.Maker = c.maker;
+    in.ModeMonit = c.mode;
+    in.DspTimeCnvrgnc = c.box;
+    in.FlgCmpr = c.cmpr;
+    std::string got;
+    for (bool b : TestRunSeriesShown(in)) got += b ? '1' : '0';
+    for (bool b : CmprSeriesShown(in)) got += b ? '1' : '0';
+    EXPECT_EQ(got, c.shown) << c.vel << c.cur << c.maker << c.mode << c.box << c.cmpr;
+  }
+}
+
+TEST(TestRunView, VelocityTextsInCanonicalForm) {
+  const SFrmtVal vel{1, 999999, 4, 2, kFrmtDec, 0};  // the page's velocity format
+  const SFrmtVal fine{1, 9999999, 4, 3, kFrmtDec, 0};
+  struct Case {
+    const SFrmtVal* f;
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {&vel, "12.3", "12.30"},    {&vel, "100", "100.00"}, {&vel, "12.345", "12.35"},
+      {&vel, "0.005", "0.01"},    {&vel, "", ""},
+      {&vel, "abc", "abc"},       {&vel, "1.2.3", "1.2.3"}, {&fine, "1.2345", "1.235"},
+      {&fine, "7", "7.000"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ReFrmtVelText(*c.f, QString::fromUtf8(c.typed)), QString::fromUtf8(c.shown)) << c.typed;
+}
+
+TEST(TestRunView, ComparisonOpenFilter) {
+  SetRavLang(0);
+  EXPECT_EQ(CmprOpenFilter(RavCaption(212), QStringLiteral(".bsmks")),
+            QStringLiteral("試運転結果ﾓﾆﾀﾘﾝｸﾞﾃﾞｰﾀ(*.bsmks)|*.bsmks"));
+  SetRavLang(1);
+  EXPECT_EQ(CmprOpenFilter(RavCaption(212), QStringLiteral(".bsmks")),
+            QStringLiteral("Test run monitoring data(*.bsmks)|*.bsmks"));
+  SetRavLang(0);
 }
 
 }  // namespace

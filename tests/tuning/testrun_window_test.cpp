@@ -16,11 +16,14 @@
 #include <functional>
 #include <memory>
 
+#include "common/EnvSetting.h"
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/MotionSeq.h"
+#include "monitor/MonitFileDlg.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
+#include "monitor/srvbuf/SetFileSavForm.h"
 #include "sim/SimKinematics.h"
 #include "tests/srvbuf/SimRecorderRig.h"
 #include "tests/tuning/TestRunSimAxis.h"
@@ -46,6 +49,8 @@ class TestRunWindowE2e : public test::SimRecorderRig {
   }
   void TearDown() override {
     w.reset();
+    MonitFileDlg() = SMonitFileDlg{};
+    EnvSetting.SetFileSav1 = setFileSavAtStart;
     test::SimRecorderRig::TearDown();
     sim::SetSimClock(nullptr);
   }
@@ -74,6 +79,13 @@ class TestRunWindowE2e : public test::SimRecorderRig {
     page->Env.showInfo = [this](const QString& t) { infos.push_back(t); };
     page->Env.clock = [this] { return now.load(); };
     page->Env.fileDlg = [this](const QString&, const QString&, bool) { return file; };
+    // The recording is saved as a binary file without asking.
+    setFileSavAtStart = EnvSetting.SetFileSav1;
+    EnvSetting.SetFileSav1 = kFileSavDontAsk | kFileSavBinary;
+    MonitFileDlg().saveDialog = [this](const QString&, const QString&, const QString&, QString* path) {
+      *path = file;
+      return 0;
+    };
     TTuneWizard& z = *w->Wizard;
     z.OfferRestart = [] { return false; };
     z.WrtParaList = [](const wiz::SParaList&, uint8_t*) { return 0; };
@@ -134,6 +146,7 @@ class TestRunWindowE2e : public test::SimRecorderRig {
   std::vector<int> errors;
   std::vector<QString> infos;
   QString file;
+  uint32_t setFileSavAtStart = 0;
 };
 
 TEST_F(TestRunWindowE2e, StartRunsTheMoveShowsTheSettlingTimeAndKeepsTheRecording) {
@@ -172,6 +185,9 @@ TEST_F(TestRunWindowE2e, StartRunsTheMoveShowsTheSettlingTimeAndKeepsTheRecordin
   chart.GetSelBand(&b0, &b1);
   EXPECT_NEAR(b0, r.TimePlanRun + r.TimeSettle, 1e-6);  // the marker line (box unchecked)
   EXPECT_TRUE(chart.Band().active);
+  // The velocity response shows (the velocity radio), the position response not.
+  EXPECT_TRUE(chart.Series(0)->active);
+  EXPECT_FALSE(chart.Series(2)->active);
   // The controls are back.
   EXPECT_TRUE(Btn("bitbtnTestRunStartTestRun")->isEnabled());
   EXPECT_TRUE(w->Ctrl("edtTestRunVelocity")->isEnabled());
@@ -190,7 +206,8 @@ TEST_F(TestRunWindowE2e, StartRunsTheMoveShowsTheSettlingTimeAndKeepsTheRecordin
   page->OpenBsmksClick();
   EXPECT_TRUE(errors.empty());
   EXPECT_GT(chart.GetPointCount(5), 100);
-  EXPECT_EQ(w->Ctrl<QLabel>("lblNameFileCmprRsltTestRun")->text(), QStringLiteral("run1.bsmks"));
+  EXPECT_TRUE(chart.Series(5)->active);
+  EXPECT_EQ(w->Ctrl<QLabel>("lblNameFileCmprRsltTestRun")->toolTip(), QStringLiteral("比較中ﾌｧｲﾙ：run1.bsmks"));
 }
 
 TEST_F(TestRunWindowE2e, RefusalsStartNothingAndStopEndsTheRun) {

@@ -1,15 +1,17 @@
 #include "tuning/testrun/ui/TestRunPage.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
-
-#include <QFontMetrics>
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +26,9 @@
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/MotionSeq.h"
+#include "monitor/MonitFileDlg.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
+#include "monitor/srvbuf/SetFileSavForm.h"
 #include "tuning/testrun/TestRunAxisIo.h"
 #include "tuning/testrun/TestRunRecord.h"
 #include "tuning/window/RavError.h"
@@ -33,6 +37,7 @@
 #include "tuning/window/TuneRules.h"
 #include "tuning/window/ui/RavMsgBox.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
+#include "tuning/wizard/WizardEdit.h"
 #include "tuning/wizard/ui/TuneWizard.h"
 #include "tuning/xfer/RavPtn.h"
 #include "tuning/xfer/RavXfer.h"
@@ -46,6 +51,15 @@ constexpr int kErrFastest = 38;
 constexpr int kErrSaveCsv = 76;
 constexpr int kCnfHome = 12;
 constexpr int kCnfTooLarge = 13;
+constexpr int kCnfChangeCmpr = 20;
+constexpr int kMsgFilterMonit = 1013, kMsgExtMonit = 1014;
+constexpr int kCapResult = 68, kCapPend = 195, kCapOpenFilter = 212, kCapComparing = 215, kCapEllipsis = 216;
+constexpr unsigned kColorGrey = 0x808080;
+// Titles of series 0..6: velocity response, current feedback, position
+// response, velocity plan, current command, comparison velocity and current.
+constexpr int kCapSeries[7] = {122, 124, 127, 120, 123, 213, 214};
+// The two velocity edits and their own exit handler.
+const char* const kVelEdits[] = {"edtTestRunVelocity", "edtMassTransportVelocity"};
 constexpr int kEntryFmnt = 24;  // entry of FMNT among the saved parameters
 
 const char* const kInputs[] = {"edtTestRunStartPosition", "edtTestRunEndPosition", "edtTestRunVelocity",
@@ -92,8 +106,10 @@ TTestRunPage::TTestRunPage(TVozAzuTuningForm* form) : QObject(form), form_(form)
     return MsgBoxRavEriZevi(QuestionText(which), kMbYesNo | icon) == kIdYes;
   };
   Env.askHome = [] { return MsgBoxRavEriZevi(RavConfText(kCnfHome), kMbYesNo | kMbIconQuestion) == kIdYes; };
+  Env.askYesNo = [](const QString& text) { return MsgBoxRavEriZevi(text, kMbYesNo | kMbIconInformation) == kIdYes; };
   Env.fileDlg = [form](const QString& filter, const QString& ext, bool save) {
-    QFileDialog dlg(form, QString(), GetFolderSetting(), filter);
+    // The dialog shows the display part, which holds the mask.
+    QFileDialog dlg(form, QString(), GetFolderSetting(), filter.section(u'|', 0, 0));
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setDefaultSuffix(ext);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -105,6 +121,8 @@ TTestRunPage::TTestRunPage(TVozAzuTuningForm* form) : QObject(form), form_(form)
     DspMsgErrRavEriZevi(SInfoErrRavEriZeviTool(kRavErrSrcTool, code), form->CodeLang, 0x30);
   };
   Env.showInfo = [](const QString& text) { MsgBoxRavEriZevi(text, kMbOk | kMbIconInformation); };
+  for (const char* n : kVelEdits)
+    if (QWidget* e = form->Ctrl(n)) e->installEventFilter(this);
 }
 
 TTestRunPage::~TTestRunPage() {
@@ -114,6 +132,7 @@ TTestRunPage::~TTestRunPage() {
 }
 
 bool TTestRunPage::Online() const { return form_->NoAxis >= 0 && form_->NoAxis < 16; }
+CMonitSrvBuf* TTestRunPage::Chart() const { return engine_ ? engine_ : form_->pMonitSrvBuf; }
 bool TTestRunPage::Monitoring() const { return tune::CapTune().CapMonitVel || tune::CapTune().CapMonitCur; }
 QWidget* TTestRunPage::C(const QString& name) const { return form_->Ctrl(name); }
 
@@ -190,6 +209,14 @@ void TTestRunPage::EnblCtrlTestRun(bool flag) {
     en(n, mon && flag);
   en("rdbDspSeriesVelTestRunResult", flag && tune::CapTune().CapMonitVel);
   en("rdbDspSeriesCurTestRunResult", flag && tune::CapTune().CapMonitCur);
+  // The two groups' captions: the window text colour, grey while disabled.
+  for (const char* n : {"gpbTestRunSetting", "gpbTestRunResultGraph"}) {
+    QWidget* g = C(n);
+    if (!g) continue;
+    QPalette p = g->palette();
+    p.setColor(QPalette::WindowText, flag ? QApplication::palette().color(QPalette::WindowText) : QColor(kColorGrey));
+    g->setPalette(p);
+  }
 }
 
 void TTestRunPage::RunState(bool running) {
@@ -251,7 +278,7 @@ bool TTestRunPage::MakeAxisObjects() {
 
 // The engine's chart in the page's graph panel.
 void TTestRunPage::PlaceChart() {
-  CMonitSrvBuf* e = engine_ ? engine_ : form_->pMonitSrvBuf;
+  CMonitSrvBuf* e = Chart();
   QWidget* panel = C("pnlTestRunResultGraph");
   if (e && panel) e->SetParentCtrl(panel);
 }
@@ -276,12 +303,7 @@ int TTestRunPage::ShowResult(const STestRunResult& r, bool forward, double velMm
   result_ = r;
   if (r.InBand) c.SetInfoLabelText(QStringLiteral("PEND:%1[msec]").arg(r.LabelMs));
   for (int s = 0; s <= 6; ++s) c.OffsetSeries(s, -r.T0, 0);
-  int rc = 0;
-  if (!cmprFile_.isEmpty()) {
-    STestRunCmpr cmpr;
-    if (LoadTestRunCmpr(cmprFile_, &cmpr) != 0) rc = -1;
-    else PlotTestRunCmpr(c, cmpr, 0, 0);
-  }
+  const int rc = PlotCmprTestRun(0, 0);
   if (forward) c.SetRangeY(-0.01 * velMms, 1.05 * velMms);
   else c.SetRangeY(-1.05 * velMms, 0.01 * velMms);
   c.SetScrollPosY((forward ? 1 : -1) * 0.52 * velMms);
@@ -292,8 +314,8 @@ int TTestRunPage::ShowResult(const STestRunResult& r, bool forward, double velMm
 }
 
 void TTestRunPage::ShowTimeSettle() {
-  if (!engine_) return;
-  CMonitSrvBuf& c = *engine_;
+  if (!Chart()) return;
+  CMonitSrvBuf& c = *Chart();
   auto* chk = qobject_cast<QCheckBox*>(C("chkDspTimeCnvrgnc"));
   if (chk && chk->isChecked() && result_.TimeSettle >= 0) {
     c.SetSelBandPos(result_.TimePlanRun);
@@ -303,6 +325,89 @@ void TTestRunPage::ShowTimeSettle() {
     c.SetSelBandWidth(0);
   }
   c.ShowSelBand(result_.InBand);
+  DspSeriesTestRun();
+}
+
+// ---- series and page entry -------------------------------------------------------
+
+namespace {
+bool Checked(QWidget* w) {
+  auto* b = qobject_cast<QAbstractButton*>(w);
+  return b && b->isChecked();
+}
+}  // namespace
+
+STestRunSeriesIn TTestRunPage::SeriesIn() const {
+  STestRunSeriesIn in;
+  in.Vel = Checked(C("rdbDspSeriesVelTestRunResult"));
+  in.Cur = Checked(C("rdbDspSeriesCurTestRunResult"));
+  in.Maker = EnvSetting.ModeMaker != 0;
+  // The mode the last gain transfer left in FMNT's low nibble.
+  in.ModeMonit = Online() ? int(uint32_t(MapLong(form_->NoAxis, mi::FMNT)) & 0xF) : 0;
+  in.DspTimeCnvrgnc = Checked(C("chkDspTimeCnvrgnc"));
+  in.FlgCmpr = flgCmpr_;
+  return in;
+}
+
+void TTestRunPage::DspSeriesTestRun() {
+  CMonitSrvBuf* c = Chart();
+  if (!c) return;
+  const auto shown = TestRunSeriesShown(SeriesIn());
+  for (int i = 0; i < int(shown.size()); ++i) c->SetSeriesActive(i, shown[size_t(i)]);
+}
+
+void TTestRunPage::DspSeriesCmpr() {
+  CMonitSrvBuf* c = Chart();
+  if (!c) return;
+  const auto shown = CmprSeriesShown(SeriesIn());
+  c->SetSeriesActive(5, shown[0]);
+  c->SetSeriesActive(6, shown[1]);
+}
+
+int TTestRunPage::PlotCmprTestRun(double dx, double dy) {
+  CMonitSrvBuf* c = Chart();
+  if (!c || !flgCmpr_) return 0;
+  PlotTestRunCmpr(*c, cmpr_, dx, dy);
+  // The comparison slots carry their items again.
+  const bool ok = c->Core().SetChannelItem(5, 5) == 0 && c->Core().SetChannelItem(7, 6) == 0;
+  return ok ? 0 : -1;
+}
+
+void TTestRunPage::EnterPage() {
+  if (CMonitSrvBuf* c = Chart(); c && !Running()) {
+    if (Monitoring()) c->Core().Stop();
+    c->ClearAllSeries();
+    PlaceChart();
+    c->ResetZoomX();
+    c->ResetZoomY();
+    c->ShowLegend(true);
+    c->ShowSelBand(false);
+    c->ShowGridYRight(false);
+    c->Core().SetUnitPosPls(0);
+    c->Core().SetUnitCurPct(1);
+    for (int i = 0; i < 7; ++i) c->SetSeriesTitle(i, RavCaption(kCapSeries[i]));
+    flgCmpr_ = false;
+    DspSeriesTestRun();
+    c->SetSeriesActive(5, false);
+    c->SetSeriesActive(6, false);
+    c->SetInfoLabelText(RavCaption(kCapPend));
+    c->ShowInfoLabel(true);
+  }
+  if (auto* l = qobject_cast<QLabel*>(C("lblNameFileCmprRsltTestRun"))) {
+    l->clear();
+    l->setToolTip(QString());
+  }
+  if (QWidget* chk = C("chkDspTimeCnvrgnc")) chk->setVisible(EnvSetting.ModeMaker != 0);
+  EnblCtrlTestRun(Online());
+}
+
+bool TTestRunPage::eventFilter(QObject* o, QEvent* e) {
+  // EditVelOnExit: the velocity in its canonical form once the edit is left.
+  if (e->type() == QEvent::FocusOut)
+    if (auto* edit = qobject_cast<QLineEdit*>(o))
+      if (const SFrmtVal* f = wiz::FrmtEdit(edit->property("tag").toInt()))
+        edit->setText(ReFrmtVelText(*f, edit->text()));
+  return QObject::eventFilter(o, e);
 }
 
 // ---- Start and Stop ----------------------------------------------------------------
@@ -570,37 +675,81 @@ void TTestRunPage::SaveCsvClick() {
 }
 
 void TTestRunPage::SaveBsmksClick() {
-  if (!engine_ || !Env.fileDlg) return;
-  const QString path = Env.fileDlg(QStringLiteral("(*.bsmks)"), QStringLiteral("bsmks"), true);
-  if (path.isEmpty()) return;
-  const int rc = SaveTestRunRecording(engine_->Core(), path, true, false, uint32_t(result_.IdxStartPlan));
-  if (rc != 0) ShowErr(rc);
+  CMonitSrvBuf* c = Chart();
+  if (!c) return;
+  // However the command ends, the comparison curves show as before.
+  struct Shown {
+    TTestRunPage* page;
+    ~Shown() { page->DspSeriesCmpr(); }
+  } shown{this};
+  try {
+    // The formats of the settings (asking first unless told not to), the
+    // file, the overwrite question.
+    SMonitSaveTarget t;
+    const QString title = MsgText(kMsgFilterMonit).section(u'(', 0, 0);
+    if (!AskMonitSaveTarget(form_, title, MsgText(kMsgExtMonit), &CSrvBufCore::ConfirmOverwrite, &t)) return;
+    if (MonitFileDlg().setFolderDat) MonitFileDlg().setFolderDat(QFileInfo(t.Path).absolutePath());
+    const int rc = SaveTestRunRecording(c->Core(), t.Path, t.Binary, t.Csv, uint32_t(result_.IdxStartPlan));
+    if (rc != 0) ShowErr(rc);
+  } catch (...) {
+    ShowErr(kTrErrSaveRecord);
+  }
 }
 
 void TTestRunPage::OpenBsmksClick() {
-  if (!engine_ || !Env.fileDlg) return;
-  const QString path = Env.fileDlg(QStringLiteral("(*.bsmks)"), QStringLiteral("bsmks"), false);
-  if (path.isEmpty()) return;
-  STestRunCmpr cmpr;
-  const int rc = LoadTestRunCmpr(path, &cmpr);
-  if (rc == kTrCnfNoCmprData) {
-    if (Env.showInfo) Env.showInfo(RavConfText(kTrCnfNoCmprData));
-    return;
+  CMonitSrvBuf* c = Chart();
+  if (!c || !Env.fileDlg) return;
+  try {
+    const QString path = Env.fileDlg(CmprOpenFilter(RavCaption(kCapOpenFilter), MsgText(kMsgExtMonit)), QString(), false);
+    if (path.isEmpty()) return;
+    auto* label = qobject_cast<QLabel*>(C("lblNameFileCmprRsltTestRun"));
+    if (flgCmpr_) {
+      if (!Env.askYesNo || !Env.askYesNo(RavConfText(kCnfChangeCmpr))) return;
+      if (label) label->clear();
+    }
+    STestRunCmpr cmpr;
+    const int rc = LoadTestRunCmpr(path, &cmpr);
+    if (rc == kTrCnfNoCmprData) {
+      if (Env.showInfo) Env.showInfo(RavConfText(kTrCnfNoCmprData));
+      flgCmpr_ = false;
+      DspSeriesCmpr();
+      return;
+    }
+    if (rc != 0) {
+      // The comparison drawn before stays.
+      ShowErr(rc);
+      return;
+    }
+    cmpr_ = std::move(cmpr);
+    flgCmpr_ = true;
+    if (PlotCmprTestRun(0, 0) != 0) {
+      ShowErr(kTrErrOpenRecord);
+      return;
+    }
+    DspSeriesCmpr();
+    ShowCmprLabel(path);
+  } catch (...) {
+    ShowErr(kTrErrOpenRecord);
   }
-  if (rc != 0) {
-    ShowErr(rc);
-    return;
-  }
-  cmprFile_ = path;
-  engine_->ClearSeries(5);
-  engine_->ClearSeries(6);
-  PlotTestRunCmpr(*engine_, cmpr, 0, 0);
-  if (auto* l = qobject_cast<QLabel*>(C("lblNameFileCmprRsltTestRun"))) {
-    const QString name = QFileInfo(path).fileName();
-    const QFontMetrics fm(l->font());
-    const int room = C("pnlTestRunResultGraph") ? C("pnlTestRunResultGraph")->width() - l->x() : l->width();
-    l->setText(CutCmprLabel(name, fm.horizontalAdvance(name), room, fm.horizontalAdvance(QLatin1Char('W'))));
-  }
+}
+
+// "Comparing: name" over the graph panel's right end, cut with "..." where
+// it is wider than the panel less the group's caption; the hint holds it
+// whole.
+void TTestRunPage::ShowCmprLabel(const QString& path) {
+  auto* l = qobject_cast<QLabel*>(C("lblNameFileCmprRsltTestRun"));
+  QWidget* panel = C("pnlTestRunResultGraph");
+  if (!l || !panel) return;
+  QString text = RavCaption(kCapComparing);
+  if (const qsizetype at = text.indexOf(QLatin1String("%ls")); at >= 0) text.replace(at, 3, QFileInfo(path).fileName());
+  l->setToolTip(text);
+  const QFontMetrics win(form_->font());
+  const int room =
+      panel->width() - win.horizontalAdvance(RavCaption(kCapResult)) - win.horizontalAdvance(RavCaption(kCapEllipsis));
+  const QFontMetrics fm(l->font());
+  l->setText(CutCmprLabel(text, win.horizontalAdvance(text), room, fm.horizontalAdvance(QLatin1Char('W'))));
+  l->resize(fm.horizontalAdvance(l->text()) + 2, l->height());
+  l->move(panel->geometry().right() + 1 - l->width(), l->y());
 }
 
 TTestRunPage* InstallTestRunPage(TVozAzuTuningForm* form) {
@@ -618,11 +767,9 @@ TTestRunPage* InstallTestRunPage(TVozAzuTuningForm* form) {
   bind("chkDspTimeCnvrgnc", &TTestRunPage::ShowTimeSettle);
   TTuneWizard* z = form->Wizard;
   z->InitTestRunSetting = [page] { return page->InitTestRunSetting(); };
-  z->EnterTestRunPage = [page, form] {
-    page->PlaceChart();
-    page->EnblCtrlTestRun(form->NoAxis >= 0);
-  };
+  z->EnterTestRunPage = [page] { page->EnterPage(); };
   form->ShowTimeSettle = [page] { page->ShowTimeSettle(); };
+  form->DspSeriesCmpr = [page] { page->DspSeriesCmpr(); };
   return page;
 }
 

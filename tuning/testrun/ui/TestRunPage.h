@@ -2,8 +2,9 @@
 // The test-run page of the tuning window: its defaults, the Start handler
 // (the start checks, then the step sequence), Stop, the 100 ms timer that
 // drives the steps, the enabling of the page's controls, the chart's
-// preparation and the settling marker, the recording's save and open
-// buttons and the CSV export. The checks and the steps are widget-free
+// preparation and the settling marker, the series shown, the recording's
+// save and open buttons and the CSV export, and the velocity edits' text
+// when they are left. The checks and the steps are widget-free
 // (TestRunStart.h, TestRunSeq.h); this object applies them to the window.
 // Online, the page uses the window's motion sequencer and waveform engine
 // (its chart moved into the page's graph panel); a window without them
@@ -14,8 +15,10 @@
 #include <functional>
 #include <memory>
 
+#include "tuning/testrun/TestRunRecord.h"
 #include "tuning/testrun/TestRunSeq.h"
 #include "tuning/testrun/TestRunStart.h"
+#include "tuning/testrun/TestRunView.h"
 
 class QTimer;
 
@@ -36,8 +39,10 @@ class TTestRunPage : public QObject, private ITestRunStartUi {
   // defaults are the message boxes and file dialogs (tests replace them).
   struct SEnv {
     std::function<bool(ITestRunStartUi::Ask)> question;  // true on Yes
+    std::function<bool(const QString& text)> askYesNo;   // true on Yes
     std::function<bool()> askHome;                        // confirmation 12
-    // A file to save (save) or open; empty when cancelled.
+    // A file to save (save) or open; empty when cancelled. The filter is
+    // "display|mask".
     std::function<QString(const QString& filter, const QString& ext, bool save)> fileDlg;
     std::function<void(int toolCode)> showErr;
     std::function<void(const QString& text)> showInfo;
@@ -53,21 +58,37 @@ class TTestRunPage : public QObject, private ITestRunStartUi {
   void Timer1Timer();
   // The page's controls: flag = online.
   void EnblCtrlTestRun(bool flag);
-  // The settling marker (also the check box's handler).
+  // The settling marker (also the check box's handler), then the series.
   void ShowTimeSettle();
-  // The chart into the page's graph panel (on entering the page).
+  // The chart into the page's graph panel.
   void PlaceChart();
+  // Entering the page: the chart cleared and set up for test runs, the
+  // comparison dropped, the controls enabled for an online axis.
+  void EnterPage();
+  // Series 0..4 by the radios, the mode and the plan-finish box; series 5
+  // and 6 (comparison) by the radios and the comparison loaded.
+  void DspSeriesTestRun();
+  void DspSeriesCmpr();
+  // The comparison curves from the data loaded, shifted by (dx, dy): 0, or
+  // -1 when the comparison channels could not be set back.
+  int PlotCmprTestRun(double dx, double dy);
   void SaveCsvClick();
   void SaveBsmksClick();
   void OpenBsmksClick();
 
   bool Running() const { return seq_ && seq_->Running(); }
+  bool FlgCmpr() const { return flgCmpr_; }
   CTestRunSeq* Seq() const { return seq_.get(); }
   CMonitSrvBuf* Engine() const { return engine_; }
+  // The chart the page draws on: the run's engine, else the window's.
+  CMonitSrvBuf* Chart() const;
   CCtrlMotion* Motion() const { return motion_; }
   QTimer* Timer1() const { return timer_; }
   const STestRunResult& Result() const { return result_; }
   int Runs() const { return runs_; }  // analyses shown
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   // ITestRunStartUi
@@ -93,6 +114,8 @@ class TTestRunPage : public QObject, private ITestRunStartUi {
   QWidget* C(const QString& name) const;
   QString Text(const QString& name) const;
   void ShowErr(int code) const;
+  void ShowCmprLabel(const QString& path);
+  STestRunSeriesIn SeriesIn() const;
   // The axis's motion sequencer and engine: true when they exist.
   bool MakeAxisObjects();
   void PrepareChart(double planMs, double velMms);
@@ -118,7 +141,8 @@ class TTestRunPage : public QObject, private ITestRunStartUi {
   std::unique_ptr<CTestRunAxisIo> io_;
   std::unique_ptr<CTestRunSeq> seq_;
   STestRunResult result_{};
-  QString cmprFile_;
+  STestRunCmpr cmpr_;   // the comparison record's curves
+  bool flgCmpr_ = false;  // loaded and drawn
   int runs_ = 0;
 };
 
