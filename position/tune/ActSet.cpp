@@ -17,6 +17,7 @@
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "data/TuneItems.h"
+#include "tuning/lib/RavActSet.h"
 #include "tuning/lib/RavEriZeviTbl.h"
 
 namespace tavi {
@@ -35,13 +36,7 @@ MapItemRef ActItem(int i) { return MapItemRef{mi::STN1.Area, mi::STN1.Item + i};
 bool Bit(uint32_t v, int b) { return ((v >> b) & 1u) != 0; }
 
 // Lead (linear) or reduction ratio (rotary) of a lead number.
-int LeadOf(int model, int noLead, double* lead) {
-  const RavEriZeviFnTbl* fn = Fn();
-  int32_t type = 0;
-  if (const int s = fn->GetTypeMotionRavEriZevi(model, &type)) return s;
-  return type == 0 ? fn->GetLeadFromNoAtrDatLeadRavEriZevi(noLead, lead)
-                   : fn->GetRatioGearFromNoAtrDatLeadRavEriZevi(noLead, lead);
-}
+int LeadOf(int model, int noLead, double* lead) { return RavLeadOf(*Fn(), model, noLead, lead); }
 
 int32_t LeadToVal(double lead) { return RoundToInt(lead * 1000.0); }
 
@@ -157,20 +152,7 @@ void GetActuatorSetCache(int axis, ActWords* w) {
 
 int ChkActuatorSet(uint32_t stn1, uint32_t stn2) {
   const RavEriZeviFnTbl* fn = Fn();
-  if (!fn) return 0;
-  const int model = int16_t(uint16_t(stn1)), noLead = int16_t(uint16_t(stn1 >> 16));
-  const int stroke = int16_t(uint16_t(stn2));
-  if (model < 0 || model >= fn->GetQntAtrDatActuatorRavEriZevi()) return 0;
-  if (noLead < 0 || noLead >= fn->GetQntAtrDatLeadRavEriZevi()) return 0;
-  int32_t lo = 0, hi = 0;
-  if (fn->GetMaxStrokeRavEriZevi(model, &hi) != 0 || fn->GetMinStrokeRavEriZevi(model, &lo) != 0) return 0;
-  if (stroke < lo || stroke > hi) return 0;
-  double lead = 0;
-  if (LeadOf(model, noLead, &lead) != 0) return 0;
-  int32_t maxLoad = -1;
-  if (fn->GetMaxMassCrrierRavEriZevi(model, lead, stroke, Bit(stn2, 20) ? 1 : 0, &maxLoad) != 0 || maxLoad < 0)
-    return 0;
-  return 1;
+  return fn ? RavChkActuatorSet(*fn, stn1, stn2) : 0;
 }
 
 int GetTextActuatorSet(uint32_t stn1, uint32_t stn2, SActTexts* t) {

@@ -163,8 +163,8 @@ TEST_F(TuneSim, WindowReadsTheControllersGainSetsCapabilitiesAndActuator) {
     sim::SAxisConfig cfg;
     cfg.Station = 1;
     cfg.TypeCode = kTuneModel;
-    cfg.ActuatorSet[0] = c.model;
-    cfg.ActuatorSet[1] = 1;
+    cfg.ActuatorSet[0] = c.model | 1u << 16;  // lead No. 1
+    cfg.ActuatorSet[1] = 300;                // stroke
     if (!c.fourSets)
       for (int item = 77; item <= 94; ++item) cfg.Region8Missing.push_back(item);
     if (!c.sMotion) cfg.Region8Missing.push_back(39);
@@ -354,7 +354,11 @@ TEST_F(TuneSimApp, OnlineChecksStopBeforeTheWindow) {
     QDir().mkpath(home.programFolder);
     Open(c.atrFile);
     test::ResetLinkState();
-    Add(0, kTuneModel);
+    // An actuator setting the sample data knows (SL42-M, 5 mm, 300 mm).
+    Add(0, kTuneModel, [](sim::SAxisConfig& a) {
+      a.ActuatorSet[0] = 1u | 1u << 16;
+      a.ActuatorSet[1] = 300;
+    });
     const bool moving = c.moving;
     Hooks().isPcMotionActive = [moving](int) { return moving; };
     home.boxes.boxes.clear();

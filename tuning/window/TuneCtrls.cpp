@@ -118,6 +118,11 @@ void ChartBar(Builder& b, const QString& bar, const QString& parent, const std::
   }
 }
 
+// A bar's hidden tool buttons (the speed buttons' hints; they never show).
+void HiddenTools(Builder& b, const QString& bar, const std::vector<std::pair<QString, int>>& items) {
+  for (const auto& [name, hint] : items) b.Tool(name, bar, hint, true);
+}
+
 void Page1(Builder& b) {
   const QString p = "pnlMassTransport", s = "gpbMassTransportSettingSystem", r = "gpbMassTransportResultRun";
   b.Add(p, K::Page, "");
@@ -154,6 +159,13 @@ void Page1(Builder& b) {
             {"spdbtnMassTransportResultRunGraphVerticalReduction", 175},
             {t + "Right", -1}},
            QString());
+  HiddenTools(b, "tlbMassTransportResultRunGraphTop",
+              {{"tlbtnSaveCsvBitmapMovResultSysIdentify", 170},
+               {"tlbtnCopyToClipboardBitmapMovResultSysIdentify", 171},
+               {"tlbtnMassTransportResultRunGraphHorizontalExtension", 172},
+               {"tlbtnMassTransportResultRunGraphHorizontalReduction", 173},
+               {"tlbtnMassTransportResultRunGraphVerticalExtension", 174},
+               {"tlbtnMassTransportResultRunGraphVerticalReduction", 175}});
   b.Add("rdbMassTransportResultRunGraphVelocity", K::Radio, "tlbMassTransportResultRunGraphTop", 93);
   b.Add("rdbMassTransportResultRunGraphCurrent", K::Radio, "tlbMassTransportResultRunGraphTop", 148);
   b.Add("edtBandFilterState", K::Edit, p, -1, 0, true);
@@ -291,6 +303,13 @@ void Page4(Builder& b) {
             {"spdbtnZoomOutBottomAxisTestRunResult", 175},
             {t + "Right", -1}},
            "spdbtnSaveCsvBitmapTestRunResult");
+  HiddenTools(b, "tlbTestRunResultGraphTop",
+              {{"tlbtnSaveCsvBitmapTestRunResult", 170},
+               {"tlbtnCopyToClipboardBitmapTestRunResult", 171},
+               {"tlbtnZoomInLeftAxisTestRunResult", 172},
+               {"tlbtnZoomOutLeftAxisTestRunResult", 173},
+               {"tlbtnZoomInBottomAxisTestRunResult", 174},
+               {"tlbtnZoomOutBottomAxisTestRunResult", 175}});
   b.Add("rdbDspSeriesVelTestRunResult", K::Radio, "tlbTestRunResultGraphTop", 93);
   b.Add("rdbDspSeriesCurTestRunResult", K::Radio, "tlbTestRunResultGraphTop", 148);
   b.Add("chkDspTimeCnvrgnc", K::Check, "tlbTestRunResultGraphTop", 190, 0, true);

@@ -90,6 +90,12 @@ SCapTune SetCapTune(const ITuneAxis& ax, int axis, int kindMotor);
 // The process-wide flags of the open window.
 SCapTune& CapTune();
 
+// The controller's actuator setting as the model page shows it: data kind,
+// type name, lead, stroke and installation direction.
+struct SActSetTexts {
+  QString Kind, Type, Lead, Stroke, Dir;
+};
+
 // The 25 items the window saves when it opens: gain sets 0..3 (six items
 // each) and the monitoring parameter FMNT.
 constexpr int kQntParaInit = 25;

@@ -257,4 +257,6 @@ int TIdentPage::WrtFmnt(uint32_t value, bool* restartPend) {
 
 TIdentPage* InstallIdentPage(TVozAzuTuningForm* form) { return form ? new TIdentPage(form) : nullptr; }
 
+void TIdentPage::SafetySpeed() { form_->ChkSafetySpeed(); }
+
 }  // namespace tavi

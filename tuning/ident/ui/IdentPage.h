@@ -42,7 +42,7 @@ class TIdentPage : public QObject, public ident::ISysIdentWin {
   void Results(const QString& jt, const QString& bm, const QString& dm) override;
   bool OfferRestart() override;
   int WrtFmnt(uint32_t value, bool* restartPend) override;
-  void SafetySpeed() override {}
+  void SafetySpeed() override;
   void PrepChart(double, double) override {}
 
  private:

@@ -773,4 +773,6 @@ TTestRunPage* InstallTestRunPage(TVozAzuTuningForm* form) {
   return page;
 }
 
+void TTestRunPage::ChkSafetySpeed() { form_->ChkSafetySpeed(); }
+
 }  // namespace tavi

@@ -104,7 +104,7 @@ class TTestRunPage : public QObject, private ITestRunStartUi {
   bool RunModeNeedsChange(int gainSet, int mode) override;
   int WrtValSMotion(int gainSet, int mode) override;
   int ShowPlanTimes(double acc, double uniform, double dcl) override;
-  void ChkSafetySpeed() override {}
+  void ChkSafetySpeed() override;
   int SamplingAxis() override;
   int WrtFmnt(uint32_t value) override;
   void ReadBufferGeometry() override;

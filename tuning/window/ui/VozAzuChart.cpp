@@ -1,12 +1,14 @@
-// The tuning window's servo-monitor engine, its motion sequencer and the
-// tool buttons of its charts.
+// The tuning window's servo-monitor engine, its motion sequencer, the tool
+// buttons of its charts and the pictures of its buttons.
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QLayout>
 #include <QRadioButton>
 
 #include "data/AxisData.h"
 #include "link/MotionSeq.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
+#include "tuning/window/ui/TuneGlyphs.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
 #include "tuning/xfer/RavXfer.h"
 
@@ -67,8 +69,45 @@ void TVozAzuTuningForm::BindChartButtons() {
     connect(b, &QAbstractButton::pressed, this, [this, kind] { ZoomMouseDown(kind); });
     connect(b, &QAbstractButton::released, this, [this] { tlbtnZoomInLeftAxisMouseUp(); });
   }
+  // The bars' hidden tool buttons: one step of zoom, copy, and the csv
+  // buttons do what their speed buttons do.
+  const std::pair<const char*, void (TVozAzuTuningForm::*)()> hidden[] = {
+      {"tlbtnCopyToClipboardBitmapMovResultSysIdentify", &TVozAzuTuningForm::tlbtnCopyToClipboardBitmapClick},
+      {"tlbtnCopyToClipboardBitmapTestRunResult", &TVozAzuTuningForm::tlbtnCopyToClipboardBitmapClick},
+      {"tlbtnMassTransportResultRunGraphHorizontalExtension", &TVozAzuTuningForm::tlbtnZoomInLeftAxisClick},
+      {"tlbtnMassTransportResultRunGraphHorizontalReduction", &TVozAzuTuningForm::tlbtnZoomOutLeftAxisClick},
+      {"tlbtnMassTransportResultRunGraphVerticalExtension", &TVozAzuTuningForm::tlbtnZoomInBottomAxisClick},
+      {"tlbtnMassTransportResultRunGraphVerticalReduction", &TVozAzuTuningForm::tlbtnZoomOutBottomAxisClick},
+      {"tlbtnZoomInLeftAxisTestRunResult", &TVozAzuTuningForm::tlbtnZoomInLeftAxisClick},
+      {"tlbtnZoomOutLeftAxisTestRunResult", &TVozAzuTuningForm::tlbtnZoomOutLeftAxisClick},
+      {"tlbtnZoomInBottomAxisTestRunResult", &TVozAzuTuningForm::tlbtnZoomInBottomAxisClick},
+      {"tlbtnZoomOutBottomAxisTestRunResult", &TVozAzuTuningForm::tlbtnZoomOutBottomAxisClick},
+  };
+  for (const auto& [name, fn] : hidden)
+    connect(Ctrl<QAbstractButton>(name), &QAbstractButton::clicked, this, fn);
+  for (const char* csv : {"SaveCsvBitmapMovResultSysIdentify", "SaveCsvBitmapTestRunResult"}) {
+    auto* speed = Ctrl<QAbstractButton>(QStringLiteral("spdbtn") + csv);
+    connect(Ctrl<QAbstractButton>(QStringLiteral("tlbtn") + csv), &QAbstractButton::clicked, speed,
+            &QAbstractButton::click);
+  }
   for (const char* n : {"rdbDspSeriesVelTestRunResult", "rdbDspSeriesCurTestRunResult"})
     connect(Ctrl<QAbstractButton>(n), &QAbstractButton::clicked, this, [this] { rdbDspSeriesTestRunResultClick(); });
+}
+
+// The tool buttons take their pictures from the image list (no text); a
+// button with a caption shows its glyph left of it where both fit.
+void TVozAzuTuningForm::SetImagesForm() {
+  const int h = QFontMetrics(font()).height();
+  imglstVozAzuTuningForm = MakeTuneImageList(h);
+  for (auto it = ctrls_.cbegin(); it != ctrls_.cend(); ++it) {
+    const int img = TuneImageOf(it.key());
+    auto* b = qobject_cast<QAbstractButton*>(it.value());
+    if (img < 0 || !b) continue;
+    if (b->text().isEmpty() || b->width() >= b->fontMetrics().horizontalAdvance(b->text()) + h + 20) {
+      b->setIcon(imglstVozAzuTuningForm[size_t(img)]);
+      b->setIconSize(QSize(h, h));
+    }
+  }
 }
 
 void TVozAzuTuningForm::tlbtnCopyToClipboardBitmapClick() {

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include "common/FrmtVal.h"
+#include "common/MsgBoxFlags.h"
 #include "tuning/window/RavError.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
@@ -18,6 +19,7 @@
 #include "tuning/window/ui/RavMsgBox.h"
 #include "tuning/window/ui/TuneIndicator.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
+#include "tuning/wizard/ui/TuneWizard.h"
 
 namespace tavi {
 
@@ -152,6 +154,23 @@ void TVozAzuTuningForm::SetFaceRecordStep() {
     f.setFamily(QStringLiteral("Symbol"));
     Ctrl(n)->setFont(f);
   }
+}
+
+// ---- Safety speed, saving, candidates -------------------------------------------------
+
+void TVozAzuTuningForm::ChkSafetySpeed() {
+  if (!env_.modeManu || env_.modeManu() == 1) return;
+  if (MsgBoxRavEriZevi(RavConfText(31), kMbYesNo | kMbIconQuestion) == kIdYes && env_.setModeManu)
+    env_.setModeManu(1);
+}
+
+void TVozAzuTuningForm::bitbtnSaveDataSaveClick(QObject* sender) {
+  if (!Wizard || sender != Ctrl("bitbtnSaveDataSave")) return;
+  Wizard->SaveClick(false);
+}
+
+void TVozAzuTuningForm::ClearListRcrdAdjsted() {
+  if (Wizard) Wizard->Cands.clear();
 }
 
 }  // namespace tavi

@@ -13,11 +13,13 @@
 #include <QSet>
 #include <QToolButton>
 
+#include <cmath>
 #include <vector>
 
 #include "data/AxisData.h"
 #include "link/MotionSeq.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
+#include "tuning/lib/RavActSet.h"
 #include "tuning/window/RavError.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
@@ -25,6 +27,7 @@
 #include "tuning/window/TuneLayout.h"
 #include "tuning/window/ui/RavMsgBox.h"
 #include "tuning/window/ui/TuneIndicator.h"
+#include "tuning/wizard/WizardRcrd.h"
 #include "tuning/wizard/ui/TuneWizard.h"
 
 namespace tavi {
@@ -34,6 +37,7 @@ namespace {
 using tune::CtrlKind;
 
 constexpr int kLenNameBuf = 255;
+constexpr int kCapStandard = 99, kCapCustom = 100, kCapHorizontal = 110, kCapVertical = 111;
 
 // Page titles and Next captions by page.
 constexpr int kPageTitle[6] = {6, 34, 50, 53, 57, 95};
@@ -82,6 +86,7 @@ TVozAzuTuningForm::TVozAzuTuningForm(QWidget* owner, int16_t variantDrv, int16_t
       ReadFileAtrDatMotor();
       ReadDataFiles();
       LayoutForm();
+      SetImagesForm();
       PlaceChart();
       InitItemCombo();
       setFixedSize(size());
@@ -98,9 +103,11 @@ TVozAzuTuningForm::TVozAzuTuningForm(QWidget* owner, int16_t variantDrv, int16_t
   try {
     SetNameFileRcrdAdjsted();
     InitPageSelectModel();
-    if (NoAxis >= 0) ReflectActuatorSetCntlr();
     Wizard = new TTuneWizard(this, env_);
     Wizard->ReflectActuatorSetCntlr = [this] { ReflectActuatorSetCntlr(); };
+    if (NoAxis >= 0) ReflectActuatorSetCntlr();
+    connect(Ctrl<QPushButton>("bitbtnSaveDataSave"), &QPushButton::clicked, this,
+            [this] { bitbtnSaveDataSaveClick(Ctrl("bitbtnSaveDataSave")); });
     // After the wizard's edit filters, so that these see the keys first.
     InstallKeyFilters();
   } catch (const SInfoErrRavEriZeviTool& e) {
@@ -424,16 +431,58 @@ void TVozAzuTuningForm::InitPageSelectModel() {
 
 void TVozAzuTuningForm::ReflectActuatorSetCntlr() {
   const tune::ITuneAxis& ax = *env_.axes;
-  if (ax.ItemAddr(NoAxis, 6, 14) == 0 || ax.ItemAddr(NoAxis, 6, 15) == 0) return;
-  // The low half of the first setting word is the actuator's model No.
-  const int model = int(uint32_t(ax.ItemLong(NoAxis, 6, 14)) & 0xFFFF);
-  auto* models = Ctrl<QComboBox>("cmbSelectModelNewKindModel");
-  if (model >= models->count()) {
-    MsgBoxRavEriZevi(RavConfText(29), 0x40);
+  if (!Wizard || ax.ItemAddr(NoAxis, 6, 14) == 0 || ax.ItemAddr(NoAxis, 6, 15) == 0) return;
+  const uint32_t stn1 = uint32_t(ax.ItemLong(NoAxis, 6, 14)), stn2 = uint32_t(ax.ItemLong(NoAxis, 6, 15));
+  // The attribute data the setting was made with (custom or standard); when
+  // it does not load, the standard data and nothing more.
+  const bool custom = (stn2 >> 21) & 1u;
+  if (Wizard->ReadFileAtrDat(custom ? 1 : 0) != 0) {
+    Wizard->ReadFileAtrDat(0);
     return;
   }
-  models->setCurrentIndex(model);
-  Ctrl<QLabel>("pnlTypeInformation")->setText(models->currentText());
+  if (RavChkActuatorSet(Fn(), stn1, stn2) != 1) {
+    if (Wizard->DatRcrdAdjsted.NoModel != 0xFFFF) MsgBoxRavEriZevi(RavConfText(29), 0x40);
+    return;
+  }
+  tune::SActSetTexts t;
+  if (!ActuatorSetTexts(stn1, stn2, &t)) {
+    MsgBoxRavEriZevi(RavConfText(30), 0x30);
+    return;
+  }
+  const auto select = [this](const char* name, const QString& text) {
+    auto* c = Ctrl<QComboBox>(name);
+    c->setCurrentIndex(c->findText(text));
+  };
+  try {
+    select("cmbSelectModelNewKindData", t.Kind);
+    Wizard->SetListModel(0);
+    select("cmbSelectModelNewKindModel", t.Type);
+    Wizard->ModelChange(0);
+    select("cmbSelectModelNewKindModelLead", t.Lead);
+    Ctrl<QLineEdit>("edtSelectModelNewKindModelStroke")->setText(t.Stroke);
+    select("cmbSelectModelNewKindModelTypeDirInstll", t.Dir);
+    if (Ctrl<QRadioButton>("rdbSelectModelNewTuningModel")->isChecked()) Wizard->DirChange(0);
+  } catch (const SInfoErrRavEriZeviTool& e) {
+    DspMsgErrRavEriZevi(e, CodeLang, 0x30);
+  }
+}
+
+// The display texts of a valid setting in the window's language.
+bool TVozAzuTuningForm::ActuatorSetTexts(uint32_t stn1, uint32_t stn2, tune::SActSetTexts* t) const {
+  const int model = uint16_t(stn1), noLead = uint16_t(stn1 >> 16);
+  const int32_t len = Fn().GetSizBuffStrTypeActuatorRavEriZevi ? Fn().GetSizBuffStrTypeActuatorRavEriZevi() : -1;
+  if (len <= 0 || len > kLenNameBuf) return false;
+  char16_t buf[kLenNameBuf + 1] = {};
+  if (Fn().GetStrTypeActuatorRavEriZevi(model, buf, len) != 0) return false;
+  buf[kLenNameBuf] = 0;
+  double lead = 0;
+  if (RavLeadOf(Fn(), model, noLead, &lead) != 0) return false;
+  t->Kind = RavCaption((stn2 >> 21) & 1u ? kCapCustom : kCapStandard);
+  t->Type = FromBuf(buf);
+  t->Lead = lead > 0 ? wiz::LeadText(int32_t(std::lround(lead * 1000.0))) : QString();
+  t->Stroke = QString::number(int16_t(uint16_t(stn2)));
+  t->Dir = RavCaption((stn2 >> 20) & 1u ? kCapVertical : kCapHorizontal);
+  return !t->Type.isEmpty();
 }
 
 void TVozAzuTuningForm::ShowPage(int n) {
@@ -457,6 +506,11 @@ void TVozAzuTuningForm::closeEvent(QCloseEvent* event) {
     MsgBoxRavEriZevi(RavConfText(5), 0x40);
     if (env_.setModeManu) env_.setModeManu(ModeManuInit);
   }
+  // The manual-adjust work table of the library and the record candidates
+  // go with the window.
+  if (Fn().DeleteMemoryTblDatCntrlAdjstManuRavEriZevi) Fn().DeleteMemoryTblDatCntrlAdjstManuRavEriZevi();
+  ClearListRcrdAdjsted();
+  if (Wizard) Wizard->Cands.shrink_to_fit();
   if (NoAxis >= 0 && env_.axisClosed) env_.axisClosed(NoAxis);
   // A motion the window started ends with it.
   if (pCtrlMotion) {

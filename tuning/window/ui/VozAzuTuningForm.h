@@ -7,6 +7,7 @@
 // font and fixes its size. It fails by throwing; the caller then opens
 // nothing. What the pages do is built page by page over this frame.
 #include <QFont>
+#include <QIcon>
 #include <QMap>
 #include <QWidget>
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "tuning/window/TuneRules.h"
 
@@ -108,6 +110,20 @@ class TVozAzuTuningForm : public QWidget {
   // it open (the restore of what the tool changed; null: none).
   std::function<bool()> CloseQuery;
 
+  // Before an axis motion of the window: unless the MANU mode is 1 already,
+  // asks whether the safety speed is to be off while the axis moves (Yes:
+  // mode 1 and the main window's mode combo). Closing gives the mode back.
+  void ChkSafetySpeed();
+  // The page-5 button: the working record saved as a new one (nothing for
+  // another sender).
+  void bitbtnSaveDataSaveClick(QObject* sender);
+  // Empties the adjustment-record candidates (the wizard's list).
+  void ClearListRcrdAdjsted();
+
+  // The pictures of the chart tool buttons and the button glyphs, by
+  // ETuneImg (TuneGlyphs.h).
+  std::vector<QIcon> imglstVozAzuTuningForm;
+
   // A control by its object name (null for an unknown name).
   QWidget* Ctrl(const QString& name) const { return ctrls_.value(name, nullptr); }
   template <class T>
@@ -134,8 +150,10 @@ class TVozAzuTuningForm : public QWidget {
   void SetNameFileRcrdAdjsted();
   void InitPageSelectModel();
   void ReflectActuatorSetCntlr();
+  bool ActuatorSetTexts(uint32_t stn1, uint32_t stn2, tune::SActSetTexts* t) const;
   void CreateMonitSrvBuf(const QFont& font);
   void PlaceChart();
+  void SetImagesForm();
   void BindChartButtons();
   void InstallKeyFilters();
   void SetFaceRecordStep();

@@ -153,7 +153,6 @@ TTuneWizard::TTuneWizard(TVozAzuTuningForm* form, const SVozAzuTuningEnv& env)
   };
   click("spdbtnNext", [this] { Next(); });
   click("spdbtnBack", [this] { Back(); });
-  click("bitbtnSaveDataSave", [this] { SaveClick(false); });
   click("bitbtnSaveDataOverWrt", [this] { SaveClick(true); });
   click("rdbSelectModelNewTuningModel", [this] { Guard(5, [this] { SideClick(); }); });
   click("rdbSelectModelLogTuningModel", [this] { Guard(5, [this] { SideClick(); }); });
@@ -505,7 +504,7 @@ int TTuneWizard::ReadFileRcrdAdjsted() {
 
 int TTuneWizard::FilterRcrdAdjsted() {
   try {
-    Cands.clear();
+    form_->ClearListRcrdAdjsted();
     wiz::SRcrdFilter f;
     f.KindDat = int16_t(KindOf(C<QComboBox>("cmbSelectModelLogKindData")));
     f.Model = Text("cmbSelectModelLogKindModel");

@@ -96,6 +96,15 @@ class TTuneWizard : public QObject {
   void EnblCtrlSysIdentify(bool on);
   // Opens another record file (the open-file button).
   void OpenFileDatRcrdAdjsted();
+  // The save buttons' click (new or over the loaded record).
+  void SaveClick(bool overwrite);
+  // The new side's model page steps the window's actuator reflection runs:
+  // the attribute data of a data kind loaded (0, or 21), the model list
+  // filled, a model's leads listed, the attitude taken from the direction.
+  int ReadFileAtrDat(int kind);
+  void SetListModel(int side);
+  void ModelChange(int side);
+  void DirChange(int side);
 
  private:
   template <class T = QWidget>
@@ -131,13 +140,9 @@ class TTuneWizard : public QObject {
   void ApplyModel(const wiz::SModelOut& o);
   void FillBaseGain(bool fromRecord);
 
-  int ReadFileAtrDat(int kind);
   int KindOf(QComboBox* combo) const;
-  void SetListModel(int side);
-  void ModelChange(int side);
   void KindChange(int side);
   void SideClick();
-  void DirChange(int side);
 
   void LoadRecs();
   int ReadFileRcrdAdjsted();
@@ -150,7 +155,6 @@ class TTuneWizard : public QObject {
   // The six gain panels of a row (position gain ... current band No.).
   void SetGains(const char* prefix, const std::array<QString, 6>& v);
   void DspGainTuned();
-  void SaveClick(bool overwrite);
   wiz::SRcrdNames Names() const;
   QString LibName(int kind) const;
 
