@@ -335,9 +335,10 @@ TEST_F(FaultTest, RequestForAnAxisThatLostItsConnectionIsDropped) {
   SetAxisCnct(0, 0);
   ui.Clear();
   ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
-  SleepMs(50);
+  // The thread takes the request off its queue and drops it unsent.
+  EXPECT_TRUE(test::WaitFor([] { return CommUnit().PriorityQue().Used() == 0u; }, 1000));
+  SleepMs(20);
   EXPECT_EQ(ui.TxCount(), 0);
-  EXPECT_EQ(CommUnit().PriorityQue().Used(), 0u);
   EXPECT_EQ(test::Img(0, kReg), kSentinel);
 }
 
