@@ -8,7 +8,6 @@
 #include "link/MotionSeq.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
-#include "tuning/xfer/RavXfer.h"
 
 namespace tavi {
 
@@ -46,7 +45,6 @@ void TVozAzuTuningForm::CreateMonitSrvBuf(const QFont& font) {
   pMonitSrvBuf->SetChartFont(f);
   if (online) {
     pCtrlMotion = std::make_unique<CCtrlMotion>(this, NoAxis);
-    xfer::GetValSMotionAll(*env_.axes, NoAxis, ValSMotionInit.data());
   }
 }
 
