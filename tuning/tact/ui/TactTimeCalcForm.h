@@ -56,6 +56,8 @@ struct STactEnv {
   // The tuning window takes the five saved S-motion values (feed-forward
   // gains of sets 0..3, the ratio) re-read at closing.
   std::function<void(const std::array<int32_t, 5>&)> handOverSMotion;
+  // The axis's open position editor locks its tools again (at closing).
+  std::function<void()> lockPntEditorTools;
 };
 
 // The pattern grid: rows 0..10 are the start row and patterns 1..10,
