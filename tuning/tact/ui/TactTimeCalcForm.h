@@ -201,8 +201,8 @@ class TTactTimeCalcForm : public QWidget, private ITactHost {
   bool flgBusyPara_ = false;
 };
 
-// The window's record from the tuning window once it exists, or a record
-// from the library's data for the model: its first lead and longest stroke,
+// A record without a tuning window (screenshots, benchmark) from the
+// library's data for the model: its first lead and longest stroke,
 // a quarter of its horizontal load, its catalogue friction and standard
 // gains. False when the library knows no such model.
 bool TactRecordOfModel(const RavEriZeviFnTbl& rav, int noModel, int kindMotor, int variantDrv,
