@@ -32,6 +32,7 @@
 #include "tuning/window/TuneRules.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
 #include "tuning/wizard/ui/TuneWizard.h"
+#include "tuning/xfer/ui/GainXferUi.h"
 #include "tuning/xfer/RavXfer.h"
 
 namespace tavi::tact {
@@ -218,7 +219,7 @@ TEST_F(TactSim, DecliningTheRestartRefusesTheCloseThenTheSavedValuesAreHandedBac
 // Opened from a tuning window on the controller: the calculator works on a
 // copy of the window's record and saved S-motion values; after an S-motion
 // write, closing hands what the controller now holds back to the tuning
-// window, whose tuned set's feed-forward gain and gain display follow, and
+// window, whose tuned set's feed-forward gain and gain displays follow, and
 // the axis's position editor locks its tools again.
 TEST_F(TactSim, OpenedFromTheTuningWindowClosingHandsTheValuesBack) {
   StartSim(true, {70, 70, 70, 70, 0});
@@ -232,7 +233,14 @@ TEST_F(TactSim, OpenedFromTheTuningWindowClosingHandsTheValuesBack) {
   // The actuator, load and tuned gains (set 1) the earlier pages leave.
   TTuneWizard& z = *tuning.Wizard;
   ApplyTunedWindow(z, TunedWindow(*rav));
+  z.Tuned = {2500, 1800, 0};
   const SDatRcrdAdjsted& r = z.DatRcrdAdjsted;
+  // The gain transfer's side fills the test-run gain display's refresh.
+  SGainXferUiEnv xe;
+  xe.axes = &tune::RegImageTuneAxis();
+  AttachGainXfer(&tuning, xe);
+  auto* ffShown = tuning.Ctrl<QLabel>("pnlTestRunGainTuned_FSG");
+  ffShown->clear();
   std::vector<int> locks;
   InstallTactOpener(&tuning, tune::RegImageTuneAxis(), [&locks](int axis) { locks.push_back(axis); });
   tuning.Ctrl<QAbstractButton>("spdbtnDspFormTactTimeCalc")->click();
@@ -257,6 +265,7 @@ TEST_F(TactSim, OpenedFromTheTuningWindowClosingHandsTheValuesBack) {
   EXPECT_EQ(tuning.ValSMotionInit, (std::array<int32_t, 5>{70, 90, 70, 70, 100}));
   EXPECT_EQ(r.GainFfTuned, 90);
   EXPECT_EQ(tuning.Ctrl<QLabel>("pnlSelectModelGainTuned_FSG")->text(), "90");
+  EXPECT_EQ(ffShown->text(), "90");  // the test-run gain display shows the tuned gains
   EXPECT_EQ(locks, (std::vector<int>{0, 0}));
   EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
 }
