@@ -1,11 +1,7 @@
 #include "app/TactWindows.h"
 
-#include <QComboBox>
-
 #include <algorithm>
 #include <array>
-#include <memory>
-#include <optional>
 
 #include "common/EnvSetting.h"
 #include "position/PntTable.h"
@@ -14,33 +10,31 @@
 #include "tuning/window/RavFns.h"
 #include "tuning/window/TuneRules.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
+#include "tuning/wizard/ui/TuneWizard.h"
 
 namespace tavi {
 
-void InstallTactOpener(TVozAzuTuningForm* tuning, const tune::ITuneAxis& axes) {
-  // Until the test-run page hands over its record, the calculator takes the
-  // model chosen on the model page with the library's data for it.
-  // The saved S-motion values: read from the controller the first time,
-  // then as the calculator hands them back at closing.
-  auto saved = std::make_shared<std::optional<std::array<int32_t, 5>>>();
-  auto record = [tuning, saved](tact::SDatTactTimeCalc* d) {
-    auto* models = tuning->Ctrl<QComboBox>(QStringLiteral("cmbSelectModelNewKindModel"));
-    const int model = models ? std::max(0, models->currentIndex()) : 0;
-    if (!tact::TactRecordOfModel(RavFns(), model, tuning->KindMotor, tuning->VariantDrv, d)) return false;
-    if (tuning->NoAxis >= 0) {
-      if (!*saved) *saved = tact::TactValSMotion(tuning->NoAxis);
-      d->ValSMotionInit = **saved;
-    }
-    return true;
-  };
-  auto env = [tuning, &axes, saved] {
+void InstallTactOpener(TVozAzuTuningForm* tuning, const tune::ITuneAxis& axes,
+                       std::function<void(int axis)> lockPntTools) {
+  auto record = [tuning, &axes](tact::SDatTactTimeCalc* d) { return tact::TactRecordOfTuning(tuning, axes, d); };
+  auto env = [tuning, &axes, lockPntTools] {
     tact::STactEnv e;
     e.rav = &RavFns();
     const int axis = tuning->NoAxis;
     e.sMotionPara = axis < 0 || tuning->FlgSMotionMode != 0;
     if (axis >= 0) {
       tact::SetTactOnline(&e, axis);
-      e.handOverSMotion = [saved](const std::array<int32_t, 5>& v) { *saved = v; };
+      e.refreshGainDisplay = [tuning] {
+        if (tuning->Wizard && tuning->Wizard->RefreshGainTestRun) tuning->Wizard->RefreshGainTestRun();
+      };
+      // The tuning window's saved S-motion values follow the controller; its
+      // tuned set's feed-forward gain and its gain displays with them.
+      e.handOverSMotion = [tuning](const std::array<int32_t, 5>& v) {
+        tuning->SetValSMotionInit(v);
+        tuning->SetGainFeedfrwrdTuned();
+        tuning->RefreshGainAll();
+      };
+      if (lockPntTools) e.lockPntEditorTools = [lockPntTools, axis] { lockPntTools(axis); };
     }
     e.makerMode = EnvSetting.ModeMaker != 0;
     e.setPntCopyBuf = [](const QStringList& lines) { GridCopyBuf() = lines; };

@@ -1,8 +1,10 @@
 #pragma once
 // The cycle-time calculator opened from the tuning window's button, with
-// what the program gives it: the library, the axis's gain sets and
-// S-motion parameters, the controller's loads and the position editors'
-// row buffer.
+// what the program gives it: the library, the tuning window's record and
+// saved S-motion values, the axis's gain sets and S-motion parameters, the
+// controller's loads, the position editors' row buffer and tool lock.
+#include <functional>
+
 namespace tavi {
 
 class TVozAzuTuningForm;
@@ -10,6 +12,9 @@ namespace tune {
 class ITuneAxis;
 }
 
-void InstallTactOpener(TVozAzuTuningForm* tuning, const tune::ITuneAxis& axes);
+// lockPntTools(axis): the axis's open position editors lock their tools
+// (null: no editors to lock).
+void InstallTactOpener(TVozAzuTuningForm* tuning, const tune::ITuneAxis& axes,
+                       std::function<void(int axis)> lockPntTools = {});
 
 }  // namespace tavi

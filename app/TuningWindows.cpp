@@ -114,7 +114,7 @@ void ParaRavEriZeviExecute(TMainForm& main) {
   // The window's size is fixed: no maximise button, no resizing frame.
   sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
   sub->setFixedSize(sub->sizeHint());
-  InstallTactOpener(form, axes);
+  InstallTactOpener(form, axes, [&main](int a) { LockPntTools(main, a, true); });
   AttachTuningXfer(main, form);
   InstallManualPage(form);
   InstallTestRunPage(form);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/tuning/RavFixture.h"
+#include "tuning/lib/RavRecords.h"
 #include "tuning/tact/TactCalc.h"
 
 namespace tavi::tact {
@@ -49,6 +50,47 @@ inline SDatTactTimeCalc TactDat(const RavEriZeviFnTbl& rav) {
   for (auto& g : d.GainSet) g = {30, 70, 100};
   d.ValSMotionInit = {70, 70, 70, 70, 0};
   return d;
+}
+
+// A tuning window's working record and values after its earlier pages:
+// SL42-M, lead 10 mm, stroke 400 mm, 5 kg, the standard band's gains tuned
+// for gain set 1; friction and inertia from the library.
+struct STunedWindow {
+  SDatRcrdAdjsted Rec{};
+  int32_t Lead = 10000;
+  double Bm = 0, Dm = 0, Jt = 0;
+};
+inline STunedWindow TunedWindow(const RavEriZeviFnTbl& rav) {
+  STunedWindow t;
+  SDatRcrdAdjsted& r = t.Rec;
+  rav.GetDatRcrdAdjstedIntlizedRavEriZevi(&r);
+  r.NoModel = 1;
+  for (int32_t n = 0; n < rav.GetQntAtrDatLeadRavEriZevi(); ++n) {
+    double lead = 0;
+    if (rav.GetLeadFromNoAtrDatLeadRavEriZevi(n, &lead) == 0 && lead == 10.0) r.NoLead = uint16_t(n);
+  }
+  r.Stroke = 400;
+  r.LoadCrrier = 5000;
+  r.GainPosTuned = 45;
+  r.GainFfTuned = 60;
+  r.BandVelTuned = 40;
+  r.RateAttnTuned = 80;
+  r.NoGainSetTuned = 1;
+  r.CodeMethod = -1;
+  r.NoRule = -1;
+  rav.GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi(1, 10.0, &t.Bm);
+  rav.GetTrqFrctnDynamicFromAtrDatLeadRavEriZevi(1, 10.0, &t.Dm);
+  rav.CalcInrtiaEquivalntRavEriZevi(1, 10.0, r.LoadCrrier, r.Stroke, &t.Jt);
+  return t;
+}
+// Puts it into a tuning window's wizard (or anything with the wizard's fields).
+template <class Wizard>
+void ApplyTunedWindow(Wizard& z, const STunedWindow& t) {
+  z.DatRcrdAdjsted = t.Rec;
+  z.Lead = t.Lead;
+  z.CffcntFrctnViscs = t.Bm;
+  z.TrqFrctnDynamic = t.Dm;
+  z.InrtiaTotal = t.Jt;
 }
 
 // A row of ten texts (columns 1..10) written into pattern ptn.

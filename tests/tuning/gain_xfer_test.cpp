@@ -298,7 +298,8 @@ class GainXferSimTest : public test::SimRecorderRig {
 TEST_F(GainXferSimTest, TransferToSet1PutsTheSixteenEntriesIntoTheController) {
   Open();
   FakeXferWin win;
-  CGainXferRun run(lib, tune::RegImageTuneAxis(), win);
+  std::array<int32_t, 5> windowSMotion{};  // the tuning window's saved S-motion values
+  CGainXferRun run(lib, tune::RegImageTuneAxis(), win, &windowSMotion);
   const int storesBefore = Ctl()->Stores();
   ASSERT_EQ(run.WrtGainToCntlr(In(1)), 0);
   EXPECT_EQ(win.asked, std::vector<QString>{QString(RavConfText(15)).replace("%hd", "1")});
@@ -319,7 +320,7 @@ TEST_F(GainXferSimTest, TransferToSet1PutsTheSixteenEntriesIntoTheController) {
   EXPECT_EQ(run.FlgRestartPend, 1);
   EXPECT_EQ(win.gainTestRun, 1);
   EXPECT_EQ(win.noGainAdjsted, "1");
-  EXPECT_EQ(run.ValSMotionInit[1], 45);
+  EXPECT_EQ(windowSMotion[1], 45);
   EXPECT_EQ(win.actWritten, 1);
   EXPECT_EQ(win.locks, (std::vector<bool>{false, true}));
   EXPECT_EQ(win.dialogs, 0) << "maker mode off: no monitoring dialog";

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "tests/tuning/TactFixture.h"
+#include "tuning/tact/TactRecord.h"
 #include "tuning/window/RavError.h"
 
 namespace tavi::tact {
@@ -452,6 +453,110 @@ TEST_F(TactCalc, SMotionAndRestoreWriteLists) {
   EXPECT_EQ(list[3].item, 90);
   EXPECT_EQ(list[3].value, 70);
   EXPECT_EQ(list[4].value, 0);
+}
+
+
+// The tuning window's record for the calculator: the working record, the
+// window's values and where the gain sets come from offline and online.
+TEST_F(TactCalc, RecordOfTheTuningWindow) {
+  STactRecordIn in;
+  in.Rec = TunedWindow(*rav).Rec;
+  in.Rec.NoGainSetTuned = 2;
+  in.Rec.NoDirManual = 1;
+  in.Rec.NoContentsManual = 2;
+  in.Lead = 10000;
+  in.Attitude = 1;
+  in.InrtiaTotal = 2.5e-5;
+  in.TrqFrctnDynamic = 0.0125;
+  in.CffcntFrctnViscs = 1.5e-4;
+  in.ValSMotionInit = {11, 12, 13, 14, 100};
+  for (int g = 0; g < 4; ++g) {
+    in.ParaInitVal[size_t(6 * g)] = 5 + g;       // servo gain No.
+    in.ParaInitVal[size_t(6 * g + 1)] = 70 + g;  // feed-forward gain
+    in.ParaInitVal[size_t(6 * g + 2)] = 200 + g; // velocity loop P gain
+  }
+  in.Inp = 10;
+  double pTuned = 0;
+  ASSERT_EQ(rav->CalcGainPrprtnlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(1, in.InrtiaTotal, in.CffcntFrctnViscs,
+                                                                                 40.0, &pTuned),
+            0);
+  const SGainSetTact tuned{45, 60, int16_t(std::lround(pTuned))};
+  const auto eq = [](const SGainSetTact& a, const SGainSetTact& b) {
+    return a.GainPos == b.GainPos && a.GainFeedfrwrd == b.GainFeedfrwrd && a.GainVelPrprtnl == b.GainVelPrprtnl;
+  };
+
+  // Offline with the tuning method: every set gets the tuned gains.
+  in.CapTuningMethod = true;
+  SDatTactTimeCalc d;
+  ASSERT_EQ(TactRecordOfWindow(*rav, in, &d), 0);
+  EXPECT_EQ(d.NoModel, 1);
+  EXPECT_EQ(d.Lead, 10000);
+  EXPECT_EQ(d.Stroke, 400);
+  EXPECT_EQ(d.LoadCrrier, 5000);
+  EXPECT_EQ(d.InrtiaTotal, 25000);
+  EXPECT_EQ(d.TrqFrctnDynamic, 12500);
+  EXPECT_EQ(d.CffcntFrctnViscs, 150000);
+  EXPECT_EQ(d.Attitude, 1);
+  EXPECT_EQ(d.RateAttnuatn, 80);
+  EXPECT_EQ(d.BandCntrlVel, 40);
+  EXPECT_GT(d.BandCntrlCrrnt, 0);
+  EXPECT_EQ(d.NoDirManual, 1);
+  EXPECT_EQ(d.NoContentsManual, 2);
+  EXPECT_EQ(d.WidthPosDflt, 100);
+  for (const SGainSetTact& g : d.GainSet) EXPECT_TRUE(eq(g, tuned));
+  EXPECT_EQ(d.ValSMotionInit, in.ValSMotionInit);
+
+  // Offline without it: set 0 from the attribute data, copied into 1..3;
+  // the attenuation rate and velocity band from the attribute data too.
+  in.CapTuningMethod = false;
+  ASSERT_EQ(TactRecordOfWindow(*rav, in, &d), 0);
+  int32_t pos = 0, ff = 0, rate = 0;
+  ASSERT_EQ(rav->GetGainPosFromAtrDatStrokeRavEriZevi(1, 10.0, 400, &pos), 0);
+  ASSERT_EQ(rav->GetGainPosFeedfrwrdRavEriZevi(1, 10.0, 400, &ff), 0);
+  ASSERT_EQ(rav->GetRateAttnuatnFromAtrDatStrokeRavEriZevi(1, 10.0, 400, &rate), 0);
+  EXPECT_EQ(d.GainSet[0].GainPos, pos);
+  EXPECT_EQ(d.GainSet[0].GainFeedfrwrd, ff);
+  EXPECT_GT(d.GainSet[0].GainVelPrprtnl, 0);
+  for (const SGainSetTact& g : d.GainSet) EXPECT_TRUE(eq(g, d.GainSet[0]));
+  EXPECT_EQ(d.RateAttnuatn, rate);
+
+  // Online: the gains saved at opening, the tuned set replaced (a set
+  // outside 0..3 counts as 0); the controller's positioning band x 10.
+  in.Online = true;
+  in.CapTuningMethod = true;
+  ASSERT_EQ(TactRecordOfWindow(*rav, in, &d), 0);
+  EXPECT_EQ(d.WidthPosDflt, 100);
+  EXPECT_TRUE(eq(d.GainSet[0], {30, 70, 200}));
+  EXPECT_TRUE(eq(d.GainSet[1], {35, 71, 201}));
+  EXPECT_TRUE(eq(d.GainSet[2], tuned));
+  EXPECT_TRUE(eq(d.GainSet[3], {45, 73, 203}));
+  in.Rec.NoGainSetTuned = -1;
+  ASSERT_EQ(TactRecordOfWindow(*rav, in, &d), 0);
+  EXPECT_TRUE(eq(d.GainSet[0], tuned));
+  EXPECT_TRUE(eq(d.GainSet[2], {40, 72, 202}));
+  in.CapTuningMethod = false;
+  ASSERT_EQ(TactRecordOfWindow(*rav, in, &d), 0);
+  EXPECT_TRUE(eq(d.GainSet[0], {30, 70, 200}));
+
+  // The tuning method's code: (record's CodeMethod, NoRule, simple rule).
+  const struct {
+    int16_t codeMethod, noRule;
+    int rule;
+    int16_t want;
+  } methods[] = {{3, -1, -1, -2}, {0, 2, 2, -2}, {-1, -1, -1, -1}, {-1, 1, 1, 1}, {-1, 3, 3, 3}};
+  for (const auto& m : methods) {
+    in.Rec.CodeMethod = m.codeMethod;
+    in.Rec.NoRule = m.noRule;
+    in.NoRuleSmplTune = m.rule;
+    ASSERT_EQ(TactRecordOfWindow(*rav, in, &d), 0) << m.codeMethod << " " << m.noRule;
+    EXPECT_EQ(d.CodeMethod, m.want) << m.codeMethod << " " << m.noRule;
+  }
+
+  // A model the library does not know: 52, the record left as it was.
+  in.Rec.NoModel = 999;
+  const SDatTactTimeCalc before = d;
+  EXPECT_EQ(TactRecordOfWindow(*rav, in, &d), kErrTactOpen);
+  EXPECT_EQ(d.NoModel, before.NoModel);
 }
 
 }  // namespace

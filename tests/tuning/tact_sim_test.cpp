@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 
 #include <array>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
@@ -19,9 +22,17 @@
 #include "tests/srvbuf/SimRecorderRig.h"
 #include "tests/srvbuf/SrvBufTestUtil.h"
 #include "tests/tuning/TactFixture.h"
+#include "tests/tuning/TuneWindowEnv.h"
+#include "app/TactWindows.h"
 #include "tuning/tact/ui/TactOnline.h"
+#include "tuning/tact/ui/TactOpener.h"
 #include "tuning/tact/ui/TactTimeCalcForm.h"
+#include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
+#include "tuning/window/TuneRules.h"
+#include "tuning/window/ui/VozAzuTuningForm.h"
+#include "tuning/wizard/ui/TuneWizard.h"
+#include "tuning/xfer/ui/GainXferUi.h"
 #include "tuning/xfer/RavXfer.h"
 
 namespace tavi::tact {
@@ -31,7 +42,8 @@ constexpr int kItems[5] = {32, 78, 84, 90, 39};  // feed-forward gains of sets 0
 
 class TactSim : public test::SimRecorderRig {
  protected:
-  void Open(bool fourSets, std::array<uint32_t, 5> start = {70, 70, 70, 70, 0}) {
+  // The simulated controller, the box hooks and the restart answers.
+  void StartSim(bool fourSets, std::array<uint32_t, 5> start) {
     rav = RavWithDb();
     ASSERT_NE(rav, nullptr);
     sim::SAxisConfig c;
@@ -61,36 +73,41 @@ class TactSim : public test::SimRecorderRig {
       return 0;
     };
     xfer::SetXferHooks(std::move(h));
+  }
+  void Open(bool fourSets, std::array<uint32_t, 5> start = {70, 70, 70, 70, 0}) {
+    StartSim(fourSets, start);
+    if (HasFatalFailure()) return;
     STactEnv env;
     env.rav = rav;
     SetTactOnline(&env, 0);
-    // The gain-set count as the tuning tool's reader would give it (the
-    // simulator's MVPT does not reach the host's reading of (0,2) yet).
-    env.qntGainSet = fourSets ? 4 : 1;
+    // The tuning tool's reading of the controller's gain sets.
+    ASSERT_EQ(env.qntGainSet, fourSets ? 4 : 1);
     env.handOverSMotion = [this](const std::array<int32_t, 5>& v) { handed = v; };
     SDatTactTimeCalc d = TactDat(*rav);
     d.ValSMotionInit = TactValSMotion(0);
     w = std::make_unique<TTactTimeCalcForm>(nullptr, 0, 0, QApplication::font(), d, env);
     w->show();
+    f = w.get();
   }
   void TearDown() override {
     w.reset();
+    RavFns() = {};
     SetMsgBoxHook(nullptr);
     xfer::SetXferHooks({});
     test::SimRecorderRig::TearDown();
   }
   // Patterns: (S-motion, gain set) each, computed.
   void Compute(std::initializer_list<std::pair<int, int>> ptns) {
-    CTactPlan& p = w->Plan();
+    CTactPlan& p = f->Plan();
     int n = 1;
     for (auto [s, g] : ptns) {
       const QString target = n % 2 ? "100.000" : "0.000";
       SetRow(p, n++, {"5.000", target, "200.00", "0.30", "0.30", "0.100", QString::number(s), "0", QString::number(g),
                       "0.500"});
     }
-    w->RefreshGrid();
-    w->ExecuteClick();
-    ASSERT_EQ(w->PatternList()->count(), int(ptns.size())) << boxes.join("|").toStdString();
+    f->RefreshGrid();
+    f->ExecuteClick();
+    ASSERT_EQ(f->PatternList()->count(), int(ptns.size())) << boxes.join("|").toStdString();
     boxes.clear();
   }
   std::array<uint32_t, 5> Stored() {
@@ -101,6 +118,7 @@ class TactSim : public test::SimRecorderRig {
 
   const RavEriZeviFnTbl* rav = nullptr;
   std::unique_ptr<TTactTimeCalcForm> w;
+  TTactTimeCalcForm* f = nullptr;  // the calculator Compute works on
   QStringList boxes, offers;
   std::deque<bool> restartYes;  // answers to the restart offers (empty: No)
   int restarts = 0;
@@ -195,6 +213,61 @@ TEST_F(TactSim, DecliningTheRestartRefusesTheCloseThenTheSavedValuesAreHandedBac
   EXPECT_EQ(restarts, 1);
   ASSERT_TRUE(handed.has_value());
   EXPECT_EQ(*handed, (std::array<int32_t, 5>{70, 90, 70, 70, 100}));
+}
+
+
+// Opened from a tuning window on the controller: the calculator works on a
+// copy of the window's record and saved S-motion values; after an S-motion
+// write, closing hands what the controller now holds back to the tuning
+// window, whose tuned set's feed-forward gain and gain displays follow, and
+// the axis's position editor locks its tools again.
+TEST_F(TactSim, OpenedFromTheTuningWindowClosingHandsTheValuesBack) {
+  StartSim(true, {70, 70, 70, 70, 0});
+  ASSERT_FALSE(HasFatalFailure());
+  RavFns() = *rav;
+  SetRavLang(0);
+  int mode = 1;
+  TVozAzuTuningForm tuning(nullptr, 3, 0, 1, 0, 0, QApplication::font(),
+                           test::TuneWindowEnv(&tune::RegImageTuneAxis(), &mode));
+  EXPECT_EQ(tuning.ValSMotionInit, (std::array<int32_t, 5>{70, 70, 70, 70, 0}));
+  // The actuator, load and tuned gains (set 1) the earlier pages leave.
+  TTuneWizard& z = *tuning.Wizard;
+  ApplyTunedWindow(z, TunedWindow(*rav));
+  z.Tuned = {2500, 1800, 0};
+  const SDatRcrdAdjsted& r = z.DatRcrdAdjsted;
+  // The gain transfer's side fills the test-run gain display's refresh.
+  SGainXferUiEnv xe;
+  xe.axes = &tune::RegImageTuneAxis();
+  AttachGainXfer(&tuning, xe);
+  auto* ffShown = tuning.Ctrl<QLabel>("pnlTestRunGainTuned_FSG");
+  ffShown->clear();
+  std::vector<int> locks;
+  InstallTactOpener(&tuning, tune::RegImageTuneAxis(), [&locks](int axis) { locks.push_back(axis); });
+  tuning.Ctrl<QAbstractButton>("spdbtnDspFormTactTimeCalc")->click();
+  f = TactTimeCalcForm();
+  ASSERT_NE(f, nullptr) << boxes.join("|").toStdString();
+  const SDatTactTimeCalc& d = f->Plan().Dat();
+  EXPECT_EQ(d.LoadCrrier, 5000);
+  EXPECT_EQ(d.GainSet[0].GainPos, tuning.ParaInit.Val[0] * 5 + 5);
+  EXPECT_EQ(d.GainSet[1].GainPos, 45);
+  EXPECT_EQ(d.GainSet[1].GainFeedfrwrd, 60);
+  EXPECT_EQ(d.WidthPosDflt, tune::RegImageTuneAxis().ItemLong(0, 7, 8) * 10);
+  EXPECT_EQ(d.ValSMotionInit, tuning.ValSMotionInit);
+  EXPECT_EQ(locks, (std::vector<int>{0}));
+  Compute({{1, 1}});
+  restartYes = {true};
+  f->Button("SetPara_SMotion")->click();
+  EXPECT_EQ(Stored(), (std::array<uint32_t, 5>{70, 90, 70, 70, 100}));
+  boxes.clear();
+  EXPECT_TRUE(f->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(TactTimeCalcForm(), nullptr);
+  EXPECT_EQ(tuning.ValSMotionInit, (std::array<int32_t, 5>{70, 90, 70, 70, 100}));
+  EXPECT_EQ(r.GainFfTuned, 90);
+  EXPECT_EQ(tuning.Ctrl<QLabel>("pnlSelectModelGainTuned_FSG")->text(), "90");
+  EXPECT_EQ(ffShown->text(), "90");  // the test-run gain display shows the tuned gains
+  EXPECT_EQ(locks, (std::vector<int>{0, 0}));
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
 }
 
 }  // namespace

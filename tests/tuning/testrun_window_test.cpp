@@ -89,7 +89,7 @@ class TestRunWindowE2e : public test::SimRecorderRig {
     TTuneWizard& z = *w->Wizard;
     z.OfferRestart = [] { return false; };
     z.WrtParaList = [](const wiz::SParaList&, uint8_t*) { return 0; };
-    z.ValSMotionNow = [&z] { return z.ValSMotionInit; };
+    z.ValSMotionNow = [this] { return w->ValSMotionInit; };
     // A linear model with a lead of at least 5 mm and 100 mm of stroke.
     bool found = false;
     for (const Axis& a : Axes(*rav)) {

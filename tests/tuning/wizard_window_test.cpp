@@ -560,7 +560,7 @@ TEST_F(WizardWindowTest, ChangedSMotionParametersAreKeptOrWrittenBack) {
   Next(*w);  // standard band
   ASSERT_EQ(w->NoPage, 4);
   ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].text.toStdString();
-  const wiz::SValSMotion init = z.ValSMotionInit;
+  const wiz::SValSMotion init = w->ValSMotionInit;
   EXPECT_EQ(init[0], 11);   // set 0's feed-forward gain
   EXPECT_EQ(init[4], 100);  // the ratio
   const uint16_t ffSet2 = axes.ItemAddr(0, 8, 84);
@@ -586,7 +586,7 @@ TEST_F(WizardWindowTest, ChangedSMotionParametersAreKeptOrWrittenBack) {
   boxes.answer = kIdYes;
   Back(*w);
   EXPECT_EQ(w->NoPage, 2);
-  EXPECT_EQ(z.ValSMotionInit[4], 50);
+  EXPECT_EQ(w->ValSMotionInit[4], 50);
   Next(*w);
   ASSERT_EQ(w->NoPage, 4);
   axes.regs[{0, axes.ItemAddr(0, 8, 39)}] = 60;

@@ -52,15 +52,19 @@ struct SGainXferIn {
 
 class CGainXferRun {
  public:
-  CGainXferRun(const RavEriZeviFnTbl& rav, const tune::ITuneAxis& ax, IGainXferWin& win)
-      : rav_(rav), ax_(ax), win_(win) {}
+  // sMotionInit: the window's saved S-motion values (feed-forward gains of
+  // sets 0..3, the ratio), which a transfer updates and the restore on
+  // close writes back; without it the run keeps its own.
+  CGainXferRun(const RavEriZeviFnTbl& rav, const tune::ITuneAxis& ax, IGainXferWin& win,
+               std::array<int32_t, 5>* sMotionInit = nullptr)
+      : ValSMotionInit(sMotionInit ? *sMotionInit : ownSMotion_), rav_(rav), ax_(ax), win_(win) {}
 
   // The window's state these read and change.
   int16_t NoGainSetTransfer = -1;
   int16_t NoGainSetWrt = -1;
   int32_t ModeMonit = 0;
   uint8_t FlgRestartPend = 0;
-  std::array<int32_t, 5> ValSMotionInit{};
+  std::array<int32_t, 5>& ValSMotionInit;
 
   // The transfer: 0 done or declined with No, -1 cancelled or refused (a
   // tool error, when there was one, was shown), as the Next handler wants it.
@@ -79,6 +83,7 @@ class CGainXferRun {
   const RavEriZeviFnTbl& rav_;
   const tune::ITuneAxis& ax_;
   IGainXferWin& win_;
+  std::array<int32_t, 5> ownSMotion_{};
 };
 
 }  // namespace tavi::xfer

@@ -4,9 +4,13 @@
 #include <QCloseEvent>
 #include <QPointer>
 
+#include "tuning/tact/TactRecord.h"
 #include "tuning/window/RavError.h"
+#include "tuning/window/RavFns.h"
+#include "tuning/window/TuneRules.h"
 #include "tuning/window/ui/RavMsgBox.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
+#include "tuning/wizard/ui/TuneWizard.h"
 
 namespace tavi::tact {
 
@@ -42,10 +46,11 @@ TTactTimeCalcForm* TactTimeCalcForm() { return gTact; }
 TTactTimeCalcForm* OpenTactTimeCalc(TVozAzuTuningForm* tuning, const SDatTactTimeCalc& dat, STactEnv env) {
   if (gTact) return gTact;
   TTactTimeCalcForm* w = nullptr;
+  const std::function<void()> lockPnt = env.lockPntEditorTools;
   try {
     w = new TTactTimeCalcForm(tuning, tuning->NoAxis, tuning->CodeLang, tuning->font(), dat, std::move(env));
   } catch (...) {
-    DspMsgErrRavEriZevi(SInfoErrRavEriZeviTool(kRavErrSrcTool, 52), tuning->CodeLang, 0x30);
+    DspMsgErrRavEriZevi(SInfoErrRavEriZeviTool(kRavErrSrcTool, kErrTactOpen), tuning->CodeLang, 0x30);
     return nullptr;
   }
   w->setWindowFlag(Qt::Window, true);
@@ -57,10 +62,42 @@ TTactTimeCalcForm* OpenTactTimeCalc(TVozAzuTuningForm* tuning, const SDatTactTim
     if (t) Lock(t, false);
   });
   w->show();
+  // The axis's open position editor keeps its tools locked meanwhile.
+  if (lockPnt) lockPnt();
   return w;
 }
 
-void InstallTactTimeOpener(TVozAzuTuningForm* tuning, std::function<bool(SDatTactTimeCalc*)> record,
+int TactRecordOfTuning(TVozAzuTuningForm* tuning, const tune::ITuneAxis& axes, SDatTactTimeCalc* out) {
+  TTuneWizard* z = tuning->Wizard;
+  if (!z) return kErrTactOpen;
+  const int axis = tuning->NoAxis;
+  const bool online = axis >= 0 && axis < tune::kQntAxisTune;
+  if (online && z->FlgRestartPend) {
+    if (!z->OfferRestart || !z->OfferRestart()) return -1;
+    z->FlgRestartPend = 0;
+    if (z->RefreshGainTestRun) z->RefreshGainTestRun();
+  }
+  STactRecordIn in;
+  in.Rec = z->DatRcrdAdjsted;
+  in.Lead = z->Lead;
+  in.Attitude = z->Attitude;
+  in.InrtiaTotal = z->InrtiaTotal;
+  in.TrqFrctnDynamic = z->TrqFrctnDynamic;
+  in.CffcntFrctnViscs = z->CffcntFrctnViscs;
+  in.NoRuleSmplTune = z->NoRuleSmplTune;
+  in.KindMotor = tuning->KindMotor;
+  in.VariantDrv = tuning->VariantDrv;
+  in.CapTuningMethod = tune::CapTune().CapTuningMethod == 1;
+  in.Online = online;
+  if (online) {
+    in.Inp = axes.ItemLong(axis, 7, 8);
+    in.ParaInitVal = tuning->ParaInit.Val;
+  }
+  in.ValSMotionInit = tuning->ValSMotionInit;
+  return TactRecordOfWindow(RavFns(), in, out);
+}
+
+void InstallTactTimeOpener(TVozAzuTuningForm* tuning, std::function<int(SDatTactTimeCalc*)> record,
                            std::function<STactEnv()> env) {
   auto* button = tuning->Ctrl<QAbstractButton>("spdbtnDspFormTactTimeCalc");
   if (!button) return;
@@ -69,8 +106,9 @@ void InstallTactTimeOpener(TVozAzuTuningForm* tuning, std::function<bool(SDatTac
   QObject::connect(button, &QAbstractButton::clicked, tuning,
                    [tuning, record, env] {
                      SDatTactTimeCalc dat;
-                     if (!record(&dat)) {
-                       DspMsgErrRavEriZevi(SInfoErrRavEriZeviTool(kRavErrSrcTool, 52), tuning->CodeLang, 0x30);
+                     if (const int rc = record(&dat); rc != 0) {
+                       if (rc > 0)
+                         DspMsgErrRavEriZevi(SInfoErrRavEriZeviTool(kRavErrSrcTool, rc), tuning->CodeLang, 0x30);
                        return;
                      }
                      OpenTactTimeCalc(tuning, dat, env());

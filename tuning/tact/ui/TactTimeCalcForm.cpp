@@ -1123,7 +1123,8 @@ void TTactTimeCalcForm::RestoreParaClick() {
 
 // Closing settles what the writes did: refused while a write runs or a
 // restart is declined; the feed-forward gains this window may have changed
-// are re-read and handed to the tuning window as its saved values.
+// are re-read and handed to the tuning window as its saved values; the
+// axis's position editor then locks its tools again.
 bool TTactTimeCalcForm::CloseQuery() {
   if (!Online()) return true;
   if (flgBusyPara_) return false;
@@ -1141,6 +1142,7 @@ bool TTactTimeCalcForm::CloseQuery() {
     saved[4] = env_.itemLong(kItemRatioSMotion[0], kItemRatioSMotion[1]);
     if (env_.handOverSMotion) env_.handOverSMotion(saved);
   }
+  if (env_.lockPntEditorTools) env_.lockPntEditorTools();
   return true;
 }
 

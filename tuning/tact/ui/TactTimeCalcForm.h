@@ -56,6 +56,8 @@ struct STactEnv {
   // The tuning window takes the five saved S-motion values (feed-forward
   // gains of sets 0..3, the ratio) re-read at closing.
   std::function<void(const std::array<int32_t, 5>&)> handOverSMotion;
+  // The axis's open position editor locks its tools again (at closing).
+  std::function<void()> lockPntEditorTools;
 };
 
 // The pattern grid: rows 0..10 are the start row and patterns 1..10,
@@ -199,8 +201,8 @@ class TTactTimeCalcForm : public QWidget, private ITactHost {
   bool flgBusyPara_ = false;
 };
 
-// The window's record from the tuning window once it exists, or a record
-// from the library's data for the model: its first lead and longest stroke,
+// A record without a tuning window (screenshots, benchmark) from the
+// library's data for the model: its first lead and longest stroke,
 // a quarter of its horizontal load, its catalogue friction and standard
 // gains. False when the library knows no such model.
 bool TactRecordOfModel(const RavEriZeviFnTbl& rav, int noModel, int kindMotor, int variantDrv,

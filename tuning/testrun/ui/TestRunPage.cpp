@@ -621,7 +621,7 @@ bool TTestRunPage::RunModeNeedsChange(int gainSet, int mode) {
   const wiz::SValSMotion now = w.ValSMotionNow();
   const size_t s = size_t(std::clamp(gainSet, 0, 3));
   if (mode == 1) return now[s] < 90 || now[4] < 100;
-  return now[s] != w.ValSMotionInit[s] || now[4] != w.ValSMotionInit[4];
+  return now[s] != form_->ValSMotionInit[s] || now[4] != form_->ValSMotionInit[4];
 }
 
 int TTestRunPage::WrtValSMotion(int gainSet, int mode) {
@@ -632,7 +632,7 @@ int TTestRunPage::WrtValSMotion(int gainSet, int mode) {
   wiz::SParaList l;
   l.Addr = {form_->ParaInit.Addr[size_t(1 + 6 * s)], addrRatio};
   l.Val = mode == 1 ? std::vector<int32_t>{90, 100}
-                    : std::vector<int32_t>{w.ValSMotionInit[size_t(s)], w.ValSMotionInit[4]};
+                    : std::vector<int32_t>{form_->ValSMotionInit[size_t(s)], form_->ValSMotionInit[4]};
   if (!w.WrtParaList) return -1;
   return w.WrtParaList(l, &form_->Wizard->FlgRestartPend) == 0 ? 0 : -1;
 }

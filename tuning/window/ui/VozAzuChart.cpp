@@ -10,7 +10,6 @@
 #include "monitor/srvbuf/MonitSrvBuf.h"
 #include "tuning/window/ui/TuneGlyphs.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
-#include "tuning/xfer/RavXfer.h"
 
 namespace tavi {
 
@@ -48,7 +47,6 @@ void TVozAzuTuningForm::CreateMonitSrvBuf(const QFont& font) {
   pMonitSrvBuf->SetChartFont(f);
   if (online) {
     pCtrlMotion = std::make_unique<CCtrlMotion>(this, NoAxis);
-    xfer::GetValSMotionAll(*env_.axes, NoAxis, ValSMotionInit.data());
   }
 }
 

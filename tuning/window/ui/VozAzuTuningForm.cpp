@@ -29,6 +29,7 @@
 #include "tuning/window/ui/TuneIndicator.h"
 #include "tuning/wizard/WizardRcrd.h"
 #include "tuning/wizard/ui/TuneWizard.h"
+#include "tuning/xfer/RavXfer.h"
 
 namespace tavi {
 
@@ -69,6 +70,7 @@ TVozAzuTuningForm::TVozAzuTuningForm(QWidget* owner, int16_t variantDrv, int16_t
     ParaInit = tune::ReadParaInit(*ax, NoAxis, tune::GetVariantDrvTune(*ax, NoAxis, KindMotor), KindMotor);
     ModeMonitInit = ParaInit.Val[24];
     FlgSMotionMode = (ax->ItemLong(NoAxis, 0, 2) & 0x2) ? 1 : 0;
+    xfer::GetValSMotionAll(*ax, NoAxis, ValSMotionInit.data());
   }
   CodeLang = codeLang;
   SetRavLang(codeLang);

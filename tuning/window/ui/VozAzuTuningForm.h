@@ -78,8 +78,17 @@ class TVozAzuTuningForm : public QWidget {
   CMonitSrvBuf* pMonitSrvBuf = nullptr;
   std::unique_ptr<CCtrlMotion> pCtrlMotion;
   // The position feed-forward gains of gain sets 0..3 and the S-motion
-  // ratio as the window found them (online).
+  // ratio as the window found them (online): the one store of these saved
+  // values. The wizard re-reads it on entering the test-run page, the gain
+  // transfer sets its set's gain, and the cycle-time calculator hands back
+  // what its writes left in the controller.
   std::array<int32_t, 5> ValSMotionInit{};
+  void SetValSMotionInit(const std::array<int32_t, 5>& v) { ValSMotionInit = v; }
+  // Online: the working record's tuned feed-forward gain follows the saved
+  // value of its tuned gain set.
+  void SetGainFeedfrwrdTuned();
+  // The test-run gain display and the record's gains shown again.
+  void RefreshGainAll();
   // What the test-run chart's velocity/current radio does besides (the
   // comparison series and the settling band); unset: nothing.
   std::function<void()> DspSeriesCmpr;

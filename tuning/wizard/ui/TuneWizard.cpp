@@ -147,7 +147,6 @@ TTuneWizard::TTuneWizard(TVozAzuTuningForm* form, const SVozAzuTuningEnv& env)
     if (axes_) xfer::GetValSMotionAll(*axes_, form_->NoAxis, v.data());
     return v;
   };
-  if (Online()) ValSMotionInit = ValSMotionNow();
   const auto click = [this](const char* name, auto fn) {
     connect(C<QAbstractButton>(name), &QAbstractButton::clicked, this, fn);
   };
@@ -782,7 +781,7 @@ void TTuneWizard::EnterPage() {
       c->setCurrentIndex(!Online() || QntSets() < 2 ? 0 : set != -1 ? set : 1);
     }
   } else if (n == 4) {
-    if (Online() && !FlgRestartPend) ValSMotionInit = ValSMotionNow();
+    if (Online() && !FlgRestartPend) form_->ValSMotionInit = ValSMotionNow();
     if (Online() && RefreshGainTestRun) RefreshGainTestRun();
     if (EnterTestRunPage) EnterTestRunPage();
     C("spdbtnDspFormTactTimeCalc")->setEnabled(true);
@@ -1250,7 +1249,8 @@ bool TTuneWizard::RestartIfPending() {
 // (tool error 75 shown).
 int TTuneWizard::WrtValSMotionInit() {
   const uint16_t addrRatio = axes_ ? axes_->ItemAddr(form_->NoAxis, 8, xfer::kItemRatioSMotion) : uint16_t(0);
-  const wiz::SParaList l = wiz::ListValSMotion(ValSMotionInit, QntSets(), form_->ParaInit.Addr.data(), addrRatio);
+  const wiz::SParaList l =
+      wiz::ListValSMotion(form_->ValSMotionInit, QntSets(), form_->ParaInit.Addr.data(), addrRatio);
   form_->setEnabled(false);
   form_->FlgWrtPara = 1;
   const int rc = WrtParaList ? WrtParaList(l, &FlgRestartPend) : -1;
@@ -1265,18 +1265,23 @@ int TTuneWizard::WrtValSMotionInit() {
 // gain too), No writes the values before back. False keeps the page.
 bool TTuneWizard::KeepOrWriteBackSMotion(bool next) {
   const wiz::SValSMotion now = ValSMotionNow();
-  if (wiz::FirstChangedSMotion(now, ValSMotionInit, QntSets()) < 0) return true;
+  if (wiz::FirstChangedSMotion(now, form_->ValSMotionInit, QntSets()) < 0) return true;
   switch (MsgBoxRavEriZevi(RavConfText(35), 0x23)) {
     case kIdYes: {
-      ValSMotionInit = now;
+      form_->ValSMotionInit = now;
       const int set = DatRcrdAdjsted.NoGainSetTuned;
       if (next && tune::CapTune().CapTuningMethod == 1 && set >= 0 && set < 4)
-        DatRcrdAdjsted.GainFfTuned = int16_t(ValSMotionInit[size_t(set)]);
+        DatRcrdAdjsted.GainFfTuned = int16_t(form_->ValSMotionInit[size_t(set)]);
       return true;
     }
     case kIdNo: WrtValSMotionInit(); return next || !FlgRestartPend;
     default: return false;
   }
+}
+
+void TTuneWizard::RefreshGainAll() {
+  if (RefreshGainTestRun) RefreshGainTestRun();
+  DspGainBeforeAfter(DatRcrdAdjsted);
 }
 
 int TTuneWizard::QntSets() const { return QntGainSet ? QntGainSet() : 1; }

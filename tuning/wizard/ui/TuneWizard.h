@@ -80,9 +80,8 @@ class TTuneWizard : public QObject {
   int NoRuleSmplTune = -1;
   int NoGainSet = 0;
   wiz::STuned Tuned;
-  // The S-motion values before the test run, and a controller restart left
-  // pending by a parameter write.
-  wiz::SValSMotion ValSMotionInit{};
+  // A controller restart left pending by a parameter write. (The S-motion
+  // values before the test run are the window's ValSMotionInit.)
   uint8_t FlgRestartPend = 0;
   std::vector<int> Cands;     // record Nos. of the candidates
 
@@ -105,6 +104,9 @@ class TTuneWizard : public QObject {
   void SetListModel(int side);
   void ModelChange(int side);
   void DirChange(int side);
+  // The test-run gain display, then the working record's gains before and
+  // after tuning, shown again.
+  void RefreshGainAll();
 
  private:
   template <class T = QWidget>

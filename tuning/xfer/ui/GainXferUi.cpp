@@ -35,9 +35,11 @@ void SetLabel(const TVozAzuTuningForm* f, const char* name, const QString& t) {
 }  // namespace
 
 TGainXferUi::TGainXferUi(TVozAzuTuningForm* form, SGainXferUiEnv env)
-    : QObject(form), Run(RavFns(), *env.axes, *this), form_(form), env_(std::move(env)) {
-  if (form_->NoAxis >= 0) xfer::GetValSMotionAll(*env_.axes, form_->NoAxis, Run.ValSMotionInit.data());
+    : QObject(form), Run(RavFns(), *env.axes, *this, &form->ValSMotionInit), form_(form), env_(std::move(env)) {
   if (form_->Wizard) form_->Wizard->WrtGainToCntlr = [this] { return WrtGainToCntlr(); };
+  // The test-run gain display the wizard, the test-run page and the
+  // cycle-time calculator refresh.
+  if (form_->Wizard) form_->Wizard->RefreshGainTestRun = [this] { RefreshGainTestRun(); };
   for (const char* n : {"cmbNoGainTestRun", "cmbTestRunGainDsp"}) {
     if (auto* c = form_->Ctrl<QComboBox>(QString::fromLatin1(n)))
       connect(c, &QComboBox::currentIndexChanged, this, [this] { RefreshGainTestRun(); });
