@@ -209,9 +209,11 @@ TEST_F(IdentWindowE2e, TwoKilogramsIdentifiedTunedAndOnlyTheMonitoringParameterR
                                T(*f, "pnlTestRunGainTuned_IntgrlLoopVel").toDouble()};
   };
   const std::vector<double> identified = tuned();
+  EXPECT_TRUE(f->Ctrl("pnlTestRunResultGraph")->isAncestorOf(f->pMonitSrvBuf->BasePanel()));
   Click(*f, "spdbtnBack");
   Click(*f, "spdbtnBack");
   ASSERT_EQ(f->NoPage, 1);
+  EXPECT_TRUE(graph->isAncestorOf(f->pMonitSrvBuf->BasePanel()));  // back from the test-run page
   f->Ctrl<QRadioButton>("rdbMassTransportAssignment")->setChecked(true);
   Set(*f, "edtMassTransportAssignment", QStringLiteral("2.000"));
   Click(*f, "spdbtnNext");
