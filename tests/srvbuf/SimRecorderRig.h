@@ -1,9 +1,9 @@
 #pragma once
 // A recorder of the simulator on a pseudo-terminal, with the real port
 // object, queues, communication thread and reply handlers on the other
-// side, connected as axis 0; it notes the page-window reads and block reads
-// the simulator gets. The waveform and press monitor tests run their
-// engines against it.
+// side, connected as axis 0; it notes the page-window reads, block reads
+// and register writes the simulator gets. The waveform and press monitor
+// tests run their engines against it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -44,7 +44,7 @@ class SimRecorderRig : public ::testing::Test {
   test::RecordingUi ui;
   std::string link;
   std::mutex m;
-  std::vector<Frame> frames;  // reads of the page windows and block reads the simulator got
+  std::vector<Frame> frames;  // reads of the page windows, block reads and register writes the simulator got
 
   // A fresh simulator with one controller of cfg at station 1, connected
   // as axis 0 (a running one is stopped first).
@@ -68,6 +68,8 @@ class SimRecorderRig : public ::testing::Test {
       std::lock_guard<std::mutex> g(m);
       if (p[1] == 0x03 && p[2] >= 0xD0)
         frames.push_back({3, uint32_t(p[2]) << 8 | p[3], uint32_t(p[4]) << 8 | p[5]});
+      if (p[1] == 0x10 || p[1] == 0x06)
+        frames.push_back({p[1], uint32_t(p[2]) << 8 | p[3], p[1] == 0x06 ? 1u : uint32_t(p[4]) << 8 | p[5]});
       if (p[1] == 0x46 && n >= 10)
         frames.push_back({0x46, uint32_t(p[2]) << 24 | uint32_t(p[3]) << 16 | uint32_t(p[4]) << 8 | p[5],
                           uint32_t(p[6]) << 8 | p[7]});

@@ -22,6 +22,7 @@
 #include "sim/SimKinematics.h"
 #include "tests/srvbuf/SimRecorderRig.h"
 #include "tests/srvbuf/SrvBufTestUtil.h"
+#include "tests/tuning/IdentPlant.h"
 #include "tests/tuning/RavFixture.h"
 #include "tuning/ident/SysIdent.h"
 #include "tuning/lib/Ident.h"
@@ -29,11 +30,8 @@
 namespace tavi::ident {
 namespace {
 
-// The sample data's SL42-M (model 1) with a 10 mm lead on a 400 mm stroke.
-constexpr int32_t kModel = 1, kLead = 10000, kStroke = 400;
-constexpr double kPi = 3.14159265358979323846;
-// Friction on each of the plant's two masses: N per m/s, N.
-constexpr double kViscous = 30, kCoulomb = 5;
+constexpr int32_t kModel = test::kIdModel, kLead = test::kIdLead, kStroke = test::kIdStroke;
+constexpr double kViscous = test::kIdViscous, kCoulomb = test::kIdCoulomb;
 
 // The window as the sequence sees it.
 struct FakeWin : ISysIdentWin {
@@ -77,45 +75,17 @@ class IdentSimTest : public test::SimRecorderRig {
     sim::SetSimClock(nullptr);
   }
 
-  // The mass the library counts for the actuator itself (motor, screw,
-  // carrier), kg at the carrier, and the force per ampere of its motor.
-  double ActuatorKg() const {
-    double j0 = 0;
-    EXPECT_EQ(rav->CalcInrtiaEquivalntRavEriZevi(kModel, kLead / 1000.0, 0, kStroke, &j0), 0);
-    return j0 / (R() * R());
-  }
-  static double R() { return kLead * 1e-6 / (2 * kPi); }  // m per motor radian
-  static double KtNm() { return 0.054; }                   // the sample data's SL42-M
+  double ActuatorKg() const { return test::IdActuatorKg(*rav); }
+  static double R() { return test::IdRadius(); }
 
   // A controller whose plant carries payload kg (vertical or not) with a
   // recorder of records per channel.
   void Open(double payload, bool vertical, int records) {
-    sim::SAxisConfig c;
-    c.Station = 1;
-    c.TypeCode = 0xAE30;
-    c.Channels = 2;
-    c.Recorder.Cycle = 1;
-    c.Recorder.Records = records;
-    c.Plant.Fr = 250;
-    c.Plant.Zeta = 0.05;
-    c.Plant.Load = 0.5;
-    c.Plant.Motor = ActuatorKg() - c.Plant.Load;
-    c.Plant.Payload = payload;
-    c.Plant.Vertical = vertical;
-    c.Plant.NPerAmp = KtNm() / R();
-    c.Plant.Noise = 0.5;
-    c.Plant.Viscous = kViscous;
-    c.Plant.Coulomb = kCoulomb;
     id.reset();
     motion.reset();
     engine.reset();
-    Start(c);
-    // A stiff loop: position 30 /s, velocity 300 rad/s, integral 20 ms.
-    Ctl()->SetItemLong(mi::PLG0.Area, mi::PLG0.Item, 0, 600);
-    Ctl()->SetItemLong(mi::VLPG.Area, mi::VLPG.Item, 0, 300000);
-    Ctl()->SetItemLong(mi::VLPG.Area, 7, 0, 20);
-    Ctl()->SetItemLong(mi::DRG1.Area, mi::DRG1.Item, 0, 1u << 12);
-    Ctl()->Place(1000, true, true);
+    Start(test::IdentPlantCfg(*rav, 0xAE30, payload, vertical, records));
+    test::IdentStiffLoop(*Ctl());
     engine = std::make_unique<test::Engine>(0, QStringLiteral("0"));
     (*engine)->ReadBufferGeometry();
     motion = std::make_unique<CCtrlMotion>(nullptr, 0);

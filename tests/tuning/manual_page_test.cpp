@@ -192,5 +192,72 @@ TEST_F(ManualPageTest, GainsBeforeTuning) {
   }
 }
 
+// A new model on a connected axis: the gains before tuning are those of
+// the gain set being tuned, as the controller had them when the window
+// opened (position gain = servo gain number x 5 + 5); set 1 with an
+// integral gain of 0 is refused with 89, set 2 starts from its own gains.
+TEST(ManualPageOnline, GainsBeforeTuningComeFromTheSetBeingTuned) {
+  ASSERT_NE(Rav(), nullptr);
+  RavFns() = *Rav();
+  SetRavLang(0);
+  test::BoxRecorder boxes;
+  QTemporaryDir data;
+  tune::FakeTuneAxis axes;
+  tune::OnlineAxis(axes, true);
+  auto w = std::make_unique<TVozAzuTuningForm>(nullptr, 3, 0, 0, 0, 0, QFont(), test::OfflineTuneEnv(&axes, data.path()));
+  InstallManualPage(w.get());
+  auto* page = w->findChild<TManualPage*>();
+  ASSERT_NE(page, nullptr);
+  TTuneWizard& z = *w->Wizard;
+  z.QntGainSet = [] { return 4; };
+  z.WrtGainToCntlr = [] { return 0; };
+  // Sets 1 and 2 as the controller had them: servo gain number, feed-forward,
+  // velocity P, velocity I, torque filter, current band No.
+  const int32_t set1[6] = {9, 40, 300, 0, 0, 1}, set2[6] = {5, 50, 300, 20000, 0, 1};
+  for (int i = 0; i < 6; ++i) {
+    w->ParaInit.Val[size_t(6 + i)] = set1[i];
+    w->ParaInit.Val[size_t(12 + i)] = set2[i];
+  }
+  boxes.boxes.clear();
+  auto* models = w->Ctrl<QComboBox>("cmbSelectModelNewKindModel");
+  models->setCurrentIndex(0);
+  emit models->activated(0);
+  w->Ctrl<QLineEdit>("edtSelectModelNewKindModelStroke")->setText("300");
+  w->Ctrl<QPushButton>("spdbtnNext")->click();
+  w->Ctrl<QRadioButton>("rdbMassTransportAssignment")->setChecked(true);
+  w->Ctrl<QLineEdit>("edtMassTransportAssignment")->setText("5.000");
+  w->Ctrl<QPushButton>("spdbtnNext")->click();
+  ASSERT_EQ(w->NoPage, 2) << (boxes.boxes.empty() ? "" : boxes.boxes[0].text.toStdString());
+  w->Ctrl<QRadioButton>("rdbTuningMethodSimpleManual")->setChecked(true);
+  auto* base = w->Ctrl<QComboBox>("cmbTuningMethodBaseGain");
+  if (base->findText(RavCaption(17)) < 0) base->addItem(RavCaption(17));
+  base->setCurrentIndex(base->findText(RavCaption(17)));
+  auto* sets = w->Ctrl<QComboBox>("cmbNoGainAdjsting");
+  while (sets->count() < 4) sets->addItem(QString::number(sets->count()));
+  const struct {
+    int set, page;
+    std::vector<int> codes;
+    int16_t gainPos;
+  } cases[] = {{1, 2, {89}, 50}, {2, 3, {}, 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    boxes.boxes.clear();
+    sets->setCurrentIndex(c.set);
+    w->Ctrl<QPushButton>("spdbtnNext")->click();
+    EXPECT_EQ(w->NoPage, c.page);
+    EXPECT_EQ(test::RavToolCodes(boxes.boxes), c.codes);
+    const SDatRcrdAdjsted& r = z.DatRcrdAdjsted;
+    EXPECT_EQ(r.NoGainSetBefore, c.set);
+    EXPECT_EQ(r.GainPosBefore, c.gainPos);
+    EXPECT_EQ(r.GainVelIBefore, c.set == 1 ? 0 : 20000);
+    if (c.page == 3) {
+      EXPECT_EQ(page->S.a[0].BandNow, 30);
+      EXPECT_EQ(page->S.a[1].BandNow, 50);
+    }
+  }
+  w.reset();
+  RavFns() = *Rav();
+}
+
 }  // namespace
 }  // namespace tavi

@@ -335,6 +335,7 @@ void CSysIdent::Eval() {
   engine_.Stop();
   motion_.Stop();
   step_ = 0;
+  win_.EndChart();
   win_.EnblPage(true);
   const std::vector<double> vel = SeriesY(chart_, kSeriesVel), cur = SeriesY(chart_, kSeriesCrrnt);
   SIdentEvalIn in;

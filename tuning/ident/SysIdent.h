@@ -58,6 +58,8 @@ class ISysIdentWin {
   // The chart's ranges for a run: velocity axis +-1.05 v (mm/s), time axis
   // 0 .. ms.
   virtual void PrepChart(double v, double ms) = 0;
+  // The run ended: the chart back to its beginning.
+  virtual void EndChart() {}
 };
 
 // What the window read from the controller and the model table at Start.

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
@@ -14,7 +15,7 @@
 #include "data/CntlrModel.h"
 #include "data/RegImage.h"
 #include "link/MotionSeq.h"
-#include "monitor/srvbuf/SrvBufCore.h"
+#include "monitor/srvbuf/MonitSrvBuf.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
 #include "tuning/window/TuneRules.h"
@@ -67,28 +68,65 @@ TIdentPage::TIdentPage(TVozAzuTuningForm* form) : QObject(form), form_(form), ti
 
 TIdentPage::~TIdentPage() {
   seq_.reset();
-  motion_.reset();
-  engine_.reset();
-  if (chart_) chart_->Bind(nullptr);
+  ownMotion_.reset();
+  ownEngine_.reset();
 }
 
 bool TIdentPage::Ensure() {
   const int axis = form_->NoAxis;
   if (axis < 0 || axis > 15) return false;
   if (seq_) return true;
-  try {
-    chart_ = std::make_unique<CSrvBufChartModel>();
-    engine_ = std::make_unique<CSrvBufCore>(this, axis, QString::number(axis), *chart_);
-    chart_->Bind(engine_.get());
-    engine_->ReadBufferGeometry();
-  } catch (...) {
-    engine_.reset();
-    chart_.reset();
-    return false;
+  if (form_->pCtrlMotion && form_->pMonitSrvBuf) {
+    motion_ = form_->pCtrlMotion.get();
+    engine_ = form_->pMonitSrvBuf;
+  } else {
+    if ((CSrvBufCore::GetAxisMaskInUse() >> axis & 1u) || (GetCtrlMotionMask() >> axis & 1u)) return false;
+    try {
+      ownEngine_ = std::make_unique<CMonitSrvBuf>(form_, axis, QStringLiteral("0"));
+    } catch (...) {
+      return false;
+    }
+    ownMotion_ = std::make_unique<CCtrlMotion>(this, axis);
+    motion_ = ownMotion_.get();
+    engine_ = ownEngine_.get();
   }
-  motion_ = std::make_unique<CCtrlMotion>(this, axis);
-  seq_ = std::make_unique<ident::CSysIdent>(axis, RavFns(), *engine_, *chart_, *motion_, *this);
+  PlaceChart();
+  seq_ = std::make_unique<ident::CSysIdent>(axis, RavFns(), engine_->Core(), *engine_, *motion_, *this);
   return true;
+}
+
+void TIdentPage::PlaceChart() {
+  CMonitSrvBuf* e = Chart();
+  QWidget* panel = form_->Ctrl(QStringLiteral("pnlMassTransportIdentificationGraph"));
+  QWidget* bar = form_->Ctrl(QStringLiteral("tlbMassTransportResultRunGraphTop"));
+  if (!e || !panel) return;
+  e->SetParentCtrl(panel);
+  if (panel->layout() && bar) panel->layout()->setContentsMargins(0, bar->geometry().bottom() + 1, 0, 0);
+}
+
+// The run's chart: velocity +-1.05 v, time 0 .. ms, only the chosen series
+// of the two recorded.
+void TIdentPage::PrepChart(double v, double ms) {
+  if (!engine_) return;
+  CMonitSrvBuf& c = *engine_;
+  PlaceChart();
+  c.SetInfoLabelText(QString());
+  c.ShowSelBand(false);
+  for (int s = 2; s < c.SeriesCount(); ++s) c.SetSeriesActive(s, false);
+  SelectSeries();
+  c.SetRangeY(-1.05 * v, 1.05 * v);
+  c.UpdateScrollRangeY();
+  c.SetScrollPosY(0);
+  c.UpdateScrollPageY();
+  c.ResetZoomY();
+  c.SetRangeX(0, ms);
+  c.ResetZoomX();
+}
+
+void TIdentPage::EndChart() {
+  if (!engine_) return;
+  engine_->SetScrollPosX(0);
+  engine_->UpdateScrollPageY();
 }
 
 ident::SIdentRun TIdentPage::RunOfPage() const {
@@ -179,11 +217,12 @@ void TIdentPage::Fastest() {
 }
 
 void TIdentPage::SelectSeries() {
-  if (!chart_) return;
+  CMonitSrvBuf* c = Chart();
+  if (!c) return;
   auto* vel = form_->Ctrl<QRadioButton>(QStringLiteral("rdbMassTransportResultRunGraphVelocity"));
   auto* cur = form_->Ctrl<QRadioButton>(QStringLiteral("rdbMassTransportResultRunGraphCurrent"));
-  chart_->SetSeriesActive(0, vel && vel->isChecked());
-  chart_->SetSeriesActive(1, cur && cur->isChecked());
+  c->SetSeriesActive(0, vel && vel->isChecked());
+  c->SetSeriesActive(1, cur && cur->isChecked());
 }
 
 void TIdentPage::ShowErr(int code) {
@@ -255,7 +294,14 @@ int TIdentPage::WrtFmnt(uint32_t value, bool* restartPend) {
   return rc;
 }
 
-TIdentPage* InstallIdentPage(TVozAzuTuningForm* form) { return form ? new TIdentPage(form) : nullptr; }
+CMonitSrvBuf* TIdentPage::Chart() const { return engine_ ? engine_ : form_->pMonitSrvBuf; }
+
+TIdentPage* InstallIdentPage(TVozAzuTuningForm* form) {
+  if (!form) return nullptr;
+  auto* page = new TIdentPage(form);
+  if (form->Wizard) form->Wizard->EnterIdentPage = [page] { page->PlaceChart(); };
+  return page;
+}
 
 void TIdentPage::SafetySpeed() { form_->ChkSafetySpeed(); }
 

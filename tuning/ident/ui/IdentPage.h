@@ -2,8 +2,11 @@
 // The identification on the tuning window's carrier-load page: Start, Stop
 // and the fastest-pattern button, the velocity/current radio buttons of the
 // result chart, and the window's side of the sequence (boxes, the page's
-// enabling, the result panels, the FMNT write). The steps run on a 100 ms
-// timer of their own; the window may drive Tick from its Timer1 instead.
+// enabling, the result panels, the FMNT write). Online, the page uses the
+// window's motion sequencer and waveform engine, whose chart it shows on the
+// page's graph panel; a window without them gets the page's own on the
+// first Start. The steps run on a 100 ms timer of their own; the window may
+// drive Tick from its Timer1 instead.
 #include <QObject>
 
 #include <memory>
@@ -16,8 +19,7 @@ namespace tavi {
 
 class TVozAzuTuningForm;
 class CCtrlMotion;
-class CSrvBufChartModel;
-class CSrvBufCore;
+class CMonitSrvBuf;
 
 class TIdentPage : public QObject, public ident::ISysIdentWin {
  public:
@@ -31,6 +33,9 @@ class TIdentPage : public QObject, public ident::ISysIdentWin {
   // The run as the page and the controller give it now.
   ident::SIdentRun RunOfPage() const;
   ident::CSysIdent* Seq() const { return seq_.get(); }
+  CMonitSrvBuf* Engine() const { return engine_; }
+  // The engine's chart onto the page's graph panel (on entering the page).
+  void PlaceChart();
 
   // ISysIdentWin.
   void ShowErr(int code) override;
@@ -43,17 +48,22 @@ class TIdentPage : public QObject, public ident::ISysIdentWin {
   bool OfferRestart() override;
   int WrtFmnt(uint32_t value, bool* restartPend) override;
   void SafetySpeed() override;
-  void PrepChart(double, double) override {}
+  void PrepChart(double v, double ms) override;
+  void EndChart() override;
 
  private:
   bool Ensure();  // the engine, chart, motion sequencer and sequence of the axis
   void SelectSeries();
+  CMonitSrvBuf* Chart() const;  // the engine in use, else the window's
 
   TVozAzuTuningForm* form_;
   QTimer* timer_;
-  std::unique_ptr<CSrvBufChartModel> chart_;
-  std::unique_ptr<CSrvBufCore> engine_;
-  std::unique_ptr<CCtrlMotion> motion_;
+  // The window's engine and motion sequencer when it has them, else the
+  // page's own.
+  CMonitSrvBuf* engine_ = nullptr;
+  CCtrlMotion* motion_ = nullptr;
+  std::unique_ptr<CMonitSrvBuf> ownEngine_;
+  std::unique_ptr<CCtrlMotion> ownMotion_;
   std::unique_ptr<ident::CSysIdent> seq_;
   bool restartPend_ = false;
 };

@@ -1,5 +1,6 @@
 #include "tuning/manual/ui/ManualPage.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -18,6 +19,7 @@
 #include "tuning/window/ui/RavMsgBox.h"
 #include "tuning/window/ui/TuneIndicator.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
+#include "tuning/wizard/WizardRcrd.h"
 #include "tuning/wizard/ui/TuneWizard.h"
 
 namespace tavi {
@@ -273,7 +275,15 @@ void TManualPage::StartBands() {
   for (int k = 0; k < 4; ++k)
     if (base == RavCaption(220 + k)) rule = k;
   if (base == RavCaption(17)) {
-    // The gains before tuning.
+    // The gains before tuning; for a new model on a connected axis those of
+    // the gain set being tuned, as the controller had them when the window
+    // opened.
+    auto* set = qobject_cast<QComboBox*>(C("cmbNoGainAdjsting"));
+    auto* isNew = qobject_cast<QAbstractButton*>(C("rdbSelectModelNewTuningModel"));
+    const std::array<int32_t, tune::kQntParaInit>& init = form_->ParaInit.Val;
+    if (form_->NoAxis >= 0 && isNew && isNew->isChecked() && set && set->currentIndex() >= 0 &&
+        size_t(6 * set->currentIndex() + 6) <= init.size())
+      wiz::SetGainBefore(int16_t(set->currentIndex()), init.data() + 6 * set->currentIndex(), &r);
     Ok(fn.GetRateAttnuatnFromAtrDatStrokeRavEriZevi, model, lead, stroke, &rate);
     Ok(fn.CalcBandCntrlVelFromGainIntgrlLoopVelWithArgInrtiaRavEriZevi, model, lead, stroke, jt,
        double(r.GainVelIBefore), rate, &band[kAdjVel]);

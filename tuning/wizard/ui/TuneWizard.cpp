@@ -773,6 +773,7 @@ void TTuneWizard::EnterPage() {
                                                                  : "edtMassTransportStartPosition");
     e->setFocus();
     e->selectAll();
+    if (EnterIdentPage) EnterIdentPage();
   } else if (n == 2 || n == 3) {
     C("spdbtnDspFormTactTimeCalc")->setEnabled(false);
     if (n == 2) {

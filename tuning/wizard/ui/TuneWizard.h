@@ -60,6 +60,8 @@ class TTuneWizard : public QObject {
   // code to show: 37, 38), and its controls set on entering it.
   std::function<int()> InitTestRunSetting;
   std::function<void()> EnterTestRunPage;
+  // Entering the carrier-load page (the identification page's chart).
+  std::function<void()> EnterIdentPage;
   // Online services with the tuning tool's transfers as defaults (tests
   // replace them): the gain-set count, the restart offer (true: restarted),
   // a locked parameter write (0 or -1; *restartPending as the write leaves
