@@ -34,6 +34,7 @@
 #include "tests/app/AppTestUtil.h"
 #include "tests/link/LinkTestUtil.h"
 #include "tests/tuning/RavFixture.h"
+#include "tests/tuning/TuneAppUtil.h"
 #include "tests/tuning/TuneWindowEnv.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
@@ -224,52 +225,10 @@ TEST_F(TuneSim, WindowReadsTheControllersGainSetsCapabilitiesAndActuator) {
 
 // ---- The main window's tuning action ----
 
-// A program folder holding the built tuning library and its data folder
-// (all files or without the attribute data of kind 0, variant 3).
-void MakeProgramFolder(const QString& folder, bool withAtrM0D3) {
-  QDir dir(folder);
-  QFile::link(QStringLiteral(TAVI_RAV_DIR "/libRavEriZevi.so"), dir.filePath(QStringLiteral("libRavEriZevi.so")));
-  dir.mkpath(QStringLiteral("DB_VOZAZU"));
-  for (const QString& f : QDir(kDb).entryList(QDir::Files)) {
-    if (!withAtrM0D3 && f == QStringLiteral("AtrDatActuator_M0_D3.csv")) continue;
-    QFile::link(kDb + f, dir.filePath(QStringLiteral("DB_VOZAZU/") + f));
-  }
-}
-
-// Answers the axis dialog: online with the axis, or Cancel; counts it.
-struct AxisDialogAnswerer {
-  explicit AxisDialogAnswerer(int axis) {
-    QObject::connect(&timer, &QTimer::timeout, [this, axis] {
-      auto* d = qobject_cast<TSlctAxisRavEriZeviForm*>(QApplication::activeModalWidget());
-      if (!d) return;
-      ++shown;
-      listed.clear();
-      for (int i = 0; i < d->cmbNoAxis->count(); ++i) listed.push_back(d->cmbNoAxis->itemText(i).toInt());
-      if (axis < 0) {
-        d->btnCancelClick();
-        return;
-      }
-      d->rbOnLine->setChecked(true);
-      d->cmbNoAxis->setCurrentText(QString::number(axis));
-      d->btnOkClick();
-    });
-    timer.start(5);
-  }
-  QTimer timer;
-  int shown = 0;
-  std::vector<int> listed;
-};
-
-TVozAzuTuningForm* TuningWindow(TMainForm& w) {
-  for (QMdiSubWindow* sub : w.MdiArea()->subWindowList())
-    if (auto* f = qobject_cast<TVozAzuTuningForm*>(sub->widget())) return f;
-  return nullptr;
-}
-
 class TuneSimApp : public TuneSim {
  protected:
   void Open(bool withAtrM0D3) {
-    MakeProgramFolder(home.programFolder, withAtrM0D3);
+    test::MakeProgramFolder(home.programFolder, withAtrM0D3);
     MainFormOptions opt;
     opt.programFolder = home.programFolder + u'/';
     w = std::make_unique<TMainForm>(opt);
@@ -306,14 +265,14 @@ TEST_F(TuneSimApp, OneWindowAtATimeWithThePositionEditorLocked) {
   Add(1, kTuneModel);
   home.boxes.answer = kIdOk;
 
-  AxisDialogAnswerer dlg(1);
+  test::AxisDialogAnswerer dlg(1);
   Trigger();
   // Axis 0 is in AUTO: message 260 once, and the dialog lists axis 1 only.
   EXPECT_EQ(dlg.shown, 1);
   EXPECT_EQ(dlg.listed, std::vector<int>{1});
   ASSERT_FALSE(home.boxes.boxes.empty());
   EXPECT_EQ(home.boxes.boxes[0].text, MsgTextErr(260));
-  TVozAzuTuningForm* f = TuningWindow(*w);
+  TVozAzuTuningForm* f = test::TuningWindow(*w);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->NoAxis, 1);
   EXPECT_TRUE(IsTuningWindowOpen());
@@ -330,7 +289,7 @@ TEST_F(TuneSimApp, OneWindowAtATimeWithThePositionEditorLocked) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(IsTuningWindowOpen());
   EXPECT_TRUE(editor->sbMoveAll->isEnabled());
-  EXPECT_EQ(TuningWindow(*w), nullptr);
+  EXPECT_EQ(test::TuningWindow(*w), nullptr);
 }
 
 TEST_F(TuneSimApp, OnlineChecksStopBeforeTheWindow) {
@@ -359,16 +318,16 @@ TEST_F(TuneSimApp, OnlineChecksStopBeforeTheWindow) {
     Hooks().isPcMotionActive = [moving](int) { return moving; };
     home.boxes.boxes.clear();
     home.boxes.answer = kIdOk;
-    AxisDialogAnswerer dlg(0);
+    test::AxisDialogAnswerer dlg(0);
     Trigger();
     EXPECT_EQ(dlg.shown, 1);
     if (c.wantMsg != 0) {
       ASSERT_EQ(home.boxes.boxes.size(), 1u);
       EXPECT_EQ(home.boxes.boxes[0].text, MsgTextErr(c.wantMsg));
-      EXPECT_EQ(TuningWindow(*w), nullptr);
+      EXPECT_EQ(test::TuningWindow(*w), nullptr);
     } else {
       EXPECT_TRUE(home.boxes.boxes.empty());
-      EXPECT_NE(TuningWindow(*w), nullptr);
+      EXPECT_NE(test::TuningWindow(*w), nullptr);
     }
   }
 }
