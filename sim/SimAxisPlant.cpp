@@ -46,12 +46,14 @@ void CSimAxis::RunPlant(uint32_t ms) {
     gains.Plg0 = ItemLong(mi::PLG0.Area, mi::PLG0.Item);
     gains.Vlpg = ItemLong(mi::VLPG.Area, mi::VLPG.Item);
     gains.Vlpt = ItemLong(mi::VLPG.Area, kVlpt);
+    gains.Fsg = ItemLong(mi::PLFG.Area, mi::PLFG.Item);
   } else {
     // Sets 1..3: six items each from (8,77): PLG, FSG, VLPG, VLPT, ...
     const int base = kSet1Plg + 6 * (plantGainSet_ - 1);
     gains.Plg0 = ItemLong(8, base);
     gains.Vlpg = ItemLong(8, base + 2);
     gains.Vlpt = ItemLong(8, base + 3);
+    gains.Fsg = ItemLong(8, base + 1);
   }
   plant_.SetGains(gains);
   plant_.RunTo(ms, prof_);

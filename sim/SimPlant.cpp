@@ -50,9 +50,18 @@ void CSimPlant::SetGains(const SPlantGains& g) {
 void CSimPlant::Tune() {
   if (!On()) return;
   const double jm = MotorSide(), jl = cfg_.Load, mu = jm * jl / (jm + jl);
-  kp_ = 0.05 * std::max<uint32_t>(gains_.Plg0, 1);
-  kv_ = 0.001 * std::max<uint32_t>(gains_.Vlpg, 1) * (jm + jl);
-  ti_ = 1e-3 * std::max<uint32_t>(gains_.Vlpt, 1);
+  const uint32_t vlpg = std::max<uint32_t>(gains_.Vlpg, 1);
+  if (cfg_.DriveBandPerCount > 0) {
+    kp_ = 5.0 + 5.0 * gains_.Plg0;
+    kv_ = cfg_.DriveBandPerCount * vlpg * (jm + jl);
+    ti_ = gains_.Vlpt > 0 ? double(vlpg) / gains_.Vlpt : 1e3;  // no integral gain: hardly any integral
+    ff_ = std::min<uint32_t>(gains_.Fsg, 100) / 100.0;
+  } else {
+    ff_ = 1;
+    kp_ = 0.05 * std::max<uint32_t>(gains_.Plg0, 1);
+    kv_ = 0.001 * vlpg * (jm + jl);
+    ti_ = 1e-3 * std::max<uint32_t>(gains_.Vlpt, 1);
+  }
   // The motor and the load swing against each other; the loop shifts and
   // damps that swing a little, so spring and damper are corrected until
   // the loop's peak lies on Fr with the half-power width of Zeta.
@@ -115,7 +124,7 @@ double CSimPlant::PeakHz() const {
 double CSimPlant::Gravity(double kg) const { return cfg_.Vertical ? kg * kG : 0.0; }
 
 double CSimPlant::Torque(const St& s, double xr, double vr) const {
-  const double ev = kp_ * (xr - s.xm) + vr - s.vm;
+  const double ev = kp_ * (xr - s.xm) + ff_ * vr - s.vm;
   return kv_ * (ev + s.in / ti_);
 }
 
@@ -130,7 +139,7 @@ CSimPlant::St CSimPlant::Deriv(const St& s, double xr, double vr, double d) cons
   o.vm = (t - spring - cfg_.Viscous * s.vm - coulomb - Gravity(MotorSide())) / MotorSide();
   o.xl = s.vl;
   o.vl = (spring - cfg_.Viscous * s.vl - coulomb + d - Gravity(cfg_.Load)) / cfg_.Load;
-  o.in = kp_ * (xr - s.xm) + vr - s.vm;
+  o.in = kp_ * (xr - s.xm) + ff_ * vr - s.vm;
   return o;
 }
 

@@ -33,6 +33,12 @@ struct SPlantConfig {
   double Motor = 5;
   double NPerAmp = 20;
   bool Vertical = false;
+  // Above 0: the gain registers in a drive's units, as the tuning tool
+  // writes them: PLG0 the servo gain number (position gain 5 + 5 x No.
+  // per s), VLPG the velocity loop's proportional gain (this many rad/s of
+  // velocity band per count), VLPT its integral gain (proportional gain x
+  // the PI break in rad/s). 0: the simulator's own units below.
+  double DriveBandPerCount = 0;
   // Everything that moves, kg.
   double MassTotal() const { return Motor + Load + Payload; }
 };
@@ -41,9 +47,13 @@ struct SPlantConfig {
 // gain PLG0 (x 0.05 per s), velocity loop gain VLPG (x 0.001 rad/s of
 // bandwidth), integral time VLPT (ms). The loop is soft: the motor swings
 // with the load.
+// In a drive's units (SPlantConfig::DriveBandPerCount) the velocity
+// feed-forward is Fsg percent of the reference velocity; else it is whole.
 struct SPlantGains {
-  uint32_t Plg0 = 6, Vlpg = 2000, Vlpt = 1500;
-  bool operator==(const SPlantGains& o) const { return Plg0 == o.Plg0 && Vlpg == o.Vlpg && Vlpt == o.Vlpt; }
+  uint32_t Plg0 = 6, Vlpg = 2000, Vlpt = 1500, Fsg = 100;
+  bool operator==(const SPlantGains& o) const {
+    return Plg0 == o.Plg0 && Vlpg == o.Vlpg && Vlpt == o.Vlpt && Fsg == o.Fsg;
+  }
 };
 
 class CSimPlant {
@@ -95,7 +105,7 @@ class CSimPlant {
 
   SPlantConfig cfg_;
   SPlantGains gains_;
-  double k_ = 0, c_ = 0, kp_ = 0, kv_ = 0, ti_ = 1;
+  double k_ = 0, c_ = 0, kp_ = 0, kv_ = 0, ti_ = 1, ff_ = 1;
   bool started_ = false;
   uint32_t t_ = 0;  // last ms run
   St s_{};

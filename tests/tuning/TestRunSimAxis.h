@@ -1,7 +1,10 @@
 #pragma once
 // The simulator's axis of the test-run tests: a two-mass plant of 5 kg
 // with a 40 Hz resonance, a 1 ms recorder of 4,000 records, default gains
-// in set 0 and tight ones in set 1, placed homed and in the PC's MANU mode.
+// in set 0 and tight ones in set 1, placed homed and in the PC's MANU mode;
+// more changes the configuration before the start.
+#include <functional>
+
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
@@ -9,7 +12,7 @@
 
 namespace tavi::test {
 
-inline void StartTestRunAxis(SimRecorderRig& rig) {
+inline void StartTestRunAxis(SimRecorderRig& rig, const std::function<void(sim::SAxisConfig&)>& more = {}) {
   sim::SAxisConfig c;
   c.Station = 1;
   c.TypeCode = 0xAE30;
@@ -19,6 +22,7 @@ inline void StartTestRunAxis(SimRecorderRig& rig) {
   c.Plant.Fr = 40;
   c.Plant.Load = 5;
   c.Plant.Noise = 0;
+  if (more) more(c);
   rig.Start(c);
   sim::CSimAxis& ctl = *rig.Ctl();
   ctl.Place(0, true, true);

@@ -1,11 +1,13 @@
 #pragma once
-// The main window's tuning action in tests: a program folder with the built
-// tuning library, the axis dialog answered as it comes up, the window found.
+// The main window's tuning action in tests: a program folder holding the
+// built tuning library and its data folder, the axis dialog answered from a
+// timer, and the tuning window found among the child windows.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <vector>
@@ -16,15 +18,15 @@
 
 namespace tavi::test {
 
-// A program folder holding the built tuning library and its data folder
-// (all files or without the attribute data of kind 0, variant 3).
+// All files, or all but the attribute data of kind 0, variant 3.
 inline void MakeProgramFolder(const QString& folder, bool withAtrM0D3) {
+  const QString db = QStringLiteral(TAVI_RAV_DIR "/DB_VOZAZU/");
   QDir dir(folder);
   QFile::link(QStringLiteral(TAVI_RAV_DIR "/libRavEriZevi.so"), dir.filePath(QStringLiteral("libRavEriZevi.so")));
   dir.mkpath(QStringLiteral("DB_VOZAZU"));
-  for (const QString& f : QDir(QStringLiteral(TAVI_RAV_DIR "/DB_VOZAZU/")).entryList(QDir::Files)) {
+  for (const QString& f : QDir(db).entryList(QDir::Files)) {
     if (!withAtrM0D3 && f == QStringLiteral("AtrDatActuator_M0_D3.csv")) continue;
-    QFile::link(QStringLiteral(TAVI_RAV_DIR "/DB_VOZAZU/") + f, dir.filePath(QStringLiteral("DB_VOZAZU/") + f));
+    QFile::link(db + f, dir.filePath(QStringLiteral("DB_VOZAZU/") + f));
   }
 }
 

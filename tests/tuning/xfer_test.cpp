@@ -112,6 +112,11 @@ TEST_F(RavXferTest, WritesStoresAndOffersTheRestart) {
     EXPECT_EQ(log.boxes, c.boxes) << c.what;
     EXPECT_EQ(Ctl()->ItemLong(8, 32), uint32_t(value)) << c.what;
     EXPECT_EQ(Ctl()->ItemLong(8, 39), 20u) << c.what;
+    int32_t image[2] = {};
+    GetMapItemLong(0, mi::PLFG.Area, mi::PLFG.Item, 0, &image[0]);
+    GetMapItemLong(0, mi::SCRV.Area, mi::SCRV.Item, 0, &image[1]);
+    EXPECT_EQ(image[0], value) << c.what << ": the image holds what was stored";
+    EXPECT_EQ(image[1], 20) << c.what;
     EXPECT_GT(Ctl()->Stores(), storesBefore) << c.what;
     EXPECT_EQ(AxisBusyMask.load() & 1, 0) << c.what;
   }
@@ -135,13 +140,18 @@ TEST_F(RavXferTest, FailuresEndWithMinusOne) {
     EXPECT_EQ(log.calls, (std::vector<std::string>{"save off", "save on"}));
     SetAxisCnct(0, 1);
   }
-  // The job's deadline.
+  // The job's deadline; the image keeps the value it had.
   {
     HookLog log;
     InstallHooks(log, 500);
     uint8_t pending = 0;
+    int32_t before = 0, after = 0;
+    GetMapItemLong(0, mi::PLFG.Area, mi::PLFG.Item, 0, &before);
     EXPECT_EQ(xfer::WrtParaListRavEriZevi(1, 0, addr, val, &pending), -1);
     EXPECT_TRUE(log.boxes.empty());
+    GetMapItemLong(0, mi::PLFG.Area, mi::PLFG.Item, 0, &after);
+    EXPECT_EQ(after, before);
+    EXPECT_NE(after, 55);
   }
   // A job already on the axis, or a bad axis: refused at once.
   {

@@ -45,9 +45,23 @@ void PntEnblSave(int axis, bool on) {
 struct SWrtRun {
   std::unique_ptr<CPara> job;
   int axis = -1;
+  std::vector<uint16_t> addr;
+  std::vector<int32_t> value;
   WrtEndFn onEnd;
   QMetaObject::Connection ownerGone;
 };
+
+// The controller took and stored the values: the program's image of its
+// registers holds them too (the reply to a write carries no values, and
+// the tool reads gains and the monitoring mode from the image).
+void KeepWrittenInImage(const SWrtRun& run) {
+  LockGuard g(CsDat(run.axis));
+  for (size_t i = 0; i < run.addr.size(); ++i) {
+    const uint32_t v = uint32_t(run.value[i]);
+    SetRegImgVal(run.axis, run.addr[i], uint16_t(v >> 16));
+    SetRegImgVal(run.axis, run.addr[i] + 1, uint16_t(v));
+  }
+}
 
 void FinishWrt(SWrtRun* run, bool ok) {
   std::unique_ptr<SWrtRun> own(run);
@@ -55,6 +69,7 @@ void FinishWrt(SWrtRun* run, bool ok) {
   int rc = -1;
   uint8_t pending = kRestartNotOffered;
   if (ok) {
+    KeepWrittenInImage(*run);
     rc = 0;
     pending = kIdYes == MsgBoxRav(RavConfText(kConfAskRestart), kMbYesNo | kMbIconQuestion | kMbDefButton2) &&
                       RestartCntlrRav(run->axis)
@@ -105,6 +120,8 @@ int StartWrtParaListRavEriZevi(int axis, const std::vector<uint16_t>& addr, cons
   if (addr.size() != value.size()) return -1;
   auto run = std::make_unique<SWrtRun>();
   run->axis = axis;
+  run->addr = addr;
+  run->value = value;
   run->onEnd = std::move(onEnd);
   try {
     run->job = std::make_unique<CPara>(nullptr, axis);
