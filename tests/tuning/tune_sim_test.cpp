@@ -165,8 +165,10 @@ TEST_F(TuneSim, WindowReadsTheControllersGainSetsCapabilitiesAndActuator) {
     cfg.TypeCode = kTuneModel;
     cfg.ActuatorSet[0] = c.model;
     cfg.ActuatorSet[1] = 1;
-    if (!c.fourSets)
+    if (!c.fourSets) {
+      cfg.GainSets = false;
       for (int item = 77; item <= 94; ++item) cfg.Region8Missing.push_back(item);
+    }
     if (!c.sMotion) cfg.Region8Missing.push_back(39);
     cfg.Tune.Atyp = 1 << 18;
     sim::CSimAxis& ctl = own.AddAxis(cfg);
@@ -197,7 +199,7 @@ TEST_F(TuneSim, WindowReadsTheControllersGainSetsCapabilitiesAndActuator) {
     ASSERT_EQ(GetMapItemVal(0, 0, 2, 0, &mvpt), 0);
     EXPECT_EQ(tune::RegImageTuneAxis().ItemLong(0, 0, 2), mvpt);
     EXPECT_EQ(xfer::GetQntGainSetAxis(0), (mvpt >> 11) & 1 ? 4 : 1);
-    EXPECT_EQ((mvpt >> 11) & 1, 1);
+    EXPECT_EQ((mvpt >> 11) & 1, c.fourSets ? 1 : 0);
     // The feed-forward gains of the sets and the S-motion ratio as found;
     // the servo-monitor engine and the motion sequencer work on the axis.
     EXPECT_EQ(w->ValSMotionInit[0], 101);
