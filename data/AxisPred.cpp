@@ -136,6 +136,16 @@ int GetDrvKindAxis(int axis) {
   return row ? row->DrvKind : 0;
 }
 
+int QntGainSet(uint32_t mvpt, uint16_t typeCode) {
+  constexpr uint16_t kTypeOneGainSet = 0xAC3F;
+  return ((mvpt >> 11) & 1u) != 0 && typeCode != kTypeOneGainSet ? 4 : 1;
+}
+
+int GetQntGainSetAxis(int axis) {
+  if (axis < 0 || axis >= kQntAxis) return 1;
+  return QntGainSet(MapItemVal(axis, mi::MVPT), GetCntlrModelCode(axis));
+}
+
 int GetAxisPair(int axis) { return (axis & 1) ? axis - 1 : axis + 1; }
 
 }  // namespace tavi

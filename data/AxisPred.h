@@ -34,6 +34,11 @@ int HasFbNetwork(int axis);
 int32_t ReduceByPct(int32_t value, int32_t percent);
 int FindAxisPcMotion();           // first axis 0..AxisMax with a PC motion, -1 none
 int GetDrvKindAxis(int axis);
+// Servo gain sets of a controller: 4 when bit 11 of MVPT (0,2) is set and the
+// controller's type code is not 0xAC3F (which has one set whatever MVPT says),
+// else 1.
+int QntGainSet(uint32_t mvpt, uint16_t typeCode);
+int GetQntGainSetAxis(int axis);  // of an axis 0..15 from its image; 1 for any other
 int GetAxisPair(int axis);        // the other axis of a two-axis controller
 
 }  // namespace tavi

@@ -187,10 +187,16 @@ struct SAxisConfig {
   // (SUP2 bit 1; -1: present when the model row allows the tuning tool,
   // else as the recorder has it), the monitor switched off (MNMX (2,54)
   // reads 0) and the actuator type ATYP (6,6) (-1: as the parameters have it).
+  // A 24 V pulse-motor driver's settings by the driver variant of the tuning
+  // library's data files they select (-1: as the parameters have them):
+  // 0 high output with gain scheduling, 1 gain scheduling only, 2 high
+  // output only, 3 neither. High output is BUDO (8,103) 1 with ATYP bit 18,
+  // gain scheduling GSUL (8,98) above 100.
   struct STune {
     int ServoMonitor = -1;
     bool MonitorOff = false;
     int64_t Atyp = -1;
+    int DrvVariant = -1;
   };
   STune Tune;
 };

@@ -260,8 +260,6 @@ int32_t GetGainSetPosFf(int axis, int set) {
   return int32_t(uint16_t(MapItemLong(axis, items[set])));
 }
 
-int GetQntGainSetAxis(int axis) { return Bit(MapItemVal(axis, mi::MVPT), 11) ? 4 : 1; }
-
 bool ColTitleGainSet(int axis) { return Bit(MapItemVal(axis, mi::MVPT), 11) || !HasMapItem(axis, mi::CLD0); }
 
 bool ChkTextFilled4(const QString& a, const QString& b, const QString& c, const QString& d) {

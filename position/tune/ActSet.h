@@ -80,8 +80,6 @@ bool IsActuatorSetChanged(uint32_t stn1, uint32_t stn2, int model, int lead, boo
 int SetDatDerivedActuator(SDatActuator* s, int axis);
 int GetMaxAccSMotion(const SDatActuator& s, int axis, int32_t vel, int pattern, int option, int32_t* acc);
 int32_t GetGainSetPosFf(int axis, int set);
-// Gain sets of an axis: 4 when MVPT bit 11 is set, else 1.
-int GetQntGainSetAxis(int axis);
 // Column 13 is titled gain set (true) or carrier load (false).
 bool ColTitleGainSet(int axis);
 // Motion type of a model (0 linear, 1 rotary), -1 on a library failure.

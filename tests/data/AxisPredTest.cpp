@@ -144,6 +144,32 @@ TEST_F(AxisPred, FieldBusMonitorAndNetwork) {
   EXPECT_EQ(ChkFbMonitCap(0), 0);
 }
 
+// The servo gain sets: MVPT bit 11 gives four, except on the one type code
+// that has a single set whatever MVPT says; axes outside 0..15 have one.
+TEST_F(AxisPred, GainSetsByMvptAndTypeCode) {
+  const struct {
+    uint16_t mvpt, type;
+    int want;
+  } cases[] = {
+      {1 << 11, 0xAA02, 4},
+      {0xFFFF, 0xAE30, 4},
+      {0xFFFF & ~(1 << 11), 0xAE30, 1},
+      {0, 0xAA02, 1},
+      {1 << 11, 0xAC3F, 1},  // single gain set
+      {1 << 11, 0xAC3E, 4},  // its neighbour of the same model row
+      {0, 0xAC3F, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.mvpt << " " << c.type);
+    EXPECT_EQ(QntGainSet(c.mvpt, c.type), c.want);
+    SetItemVal(0, mi::MVPT, c.mvpt);
+    SetCntlrId(0, uint32_t(c.type) << 16 | 0x0102);
+    EXPECT_EQ(GetQntGainSetAxis(0), c.want);
+  }
+  EXPECT_EQ(GetQntGainSetAxis(-1), 1);
+  EXPECT_EQ(GetQntGainSetAxis(kQntAxis), 1) << "the offline slot";
+}
+
 TEST_F(AxisPred, SmallHelpers) {
   EXPECT_EQ(ReduceByPct(50, 100), 25);
   EXPECT_EQ(ReduceByPct(1, 100), 1);

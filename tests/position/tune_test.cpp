@@ -8,8 +8,10 @@
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
 #include "data/AxisData.h"
+#include "data/AxisPred.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
+#include "data/TuneItems.h"
 #include "position/tune/ActWrite.h"
 #include "position/tune/CTOptimz.h"
 #include "tests/position/TuneRig.h"
@@ -261,6 +263,31 @@ TEST_F(Tune, ColumnTitleByGainSetsOrLoads) {
   SetMapItemLong(0, mi::MVPT.Area, mi::MVPT.Item, 0, 1 << 11);
   EXPECT_TRUE(ColTitleGainSet(0));
   EXPECT_EQ(GetQntGainSetAxis(0), 4);
+}
+
+// The overshoot check's gain word follows the pattern's gain set only on a
+// controller with four sets; the single-set type code 0xAC3F reports MVPT
+// bit 11 like the others but has set 0 alone.
+TEST_F(Tune, OvershootGainWordBySetsOfTheController) {
+  const struct {
+    uint16_t type;
+    bool gainSets;
+    int32_t want;  // VLG2 of pattern 2, or VLPG
+  } cases[] = {{0xAA02, true, 333}, {0xAA02, false, 111}, {0xAC3F, true, 111}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.type << " " << c.gainSets);
+    sim::CSimBus own;
+    sim::SAxisConfig cfg;
+    cfg.Station = 1;
+    cfg.TypeCode = c.type;
+    cfg.GainSets = c.gainSets;
+    sim::CSimAxis& a = own.AddAxis(cfg);
+    a.SetItemLong(mi::VLPG.Area, mi::VLPG.Item, 0, 111);
+    a.SetItemLong(mi::VLG2.Area, mi::VLG2.Item, 0, 333);
+    InstallSimMap(0, a);
+    EXPECT_EQ(GetQntGainSetAxis(0), c.type == 0xAC3F || !c.gainSets ? 1 : 4);
+    EXPECT_EQ(GainWordOvershoot(0, 2), c.want);
+  }
 }
 
 // ---- the write into the controller ------------------------------------------

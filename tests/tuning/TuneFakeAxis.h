@@ -53,7 +53,7 @@ inline void OnlineAxis(FakeTuneAxis& ax, bool fourSets) {
   }
   ax.Item(0, 0, 5, 0x2);
   ax.Item(0, 2, 54, 0x100);
-  ax.Item(0, 0, 2, 0);  // no S-motion run
+  ax.Item(0, 0, 2, fourSets ? 1 << 11 : 0);  // MVPT: the gain sets; no S-motion run
   ax.Item(0, 6, 14, 1 | 1 << 16);  // actuator setting: model 1 (SL42-M), lead No. 1,
   ax.Item(0, 6, 15, 300);          // 300 mm of stroke
 }

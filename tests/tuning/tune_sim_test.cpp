@@ -11,10 +11,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -50,6 +52,9 @@ constexpr uint16_t kTuneModel = 0xAA02;  // model row 14: the tuning tool with a
 constexpr uint16_t kPlainModel = 0xAC00;  // model row 11: no tuning tool
 const QString kDb = QStringLiteral(TAVI_RAV_DIR "/DB_VOZAZU/");
 
+// The library's name of a standard attribute-data file.
+QString AtrName(int kind, int variant) { return QStringLiteral("AtrDatActuator_M%1_D%2.csv").arg(kind).arg(variant); }
+
 // Simulated controllers whose registers the program's image holds, as
 // after the connection scan.
 class TuneSim : public testing::Test {
@@ -81,7 +86,7 @@ class TuneSim : public testing::Test {
   SSlctAxisEnv DialogEnv(int* mode) {
     SSlctAxisEnv env;
     env.axes = &tune::RegImageTuneAxis();
-    env.atrFileName = [](int k, int v) { return QStringLiteral("AtrDatActuator_M%1_D%2.csv").arg(k).arg(v); };
+    env.atrFileName = AtrName;
     env.dataFolder = kDb;
     env.fileExists = [](const QString& p) { return QFile::exists(p); };
     env.modeManu = [mode] { return *mode; };
@@ -166,8 +171,10 @@ TEST_F(TuneSim, WindowReadsTheControllersGainSetsCapabilitiesAndActuator) {
     cfg.TypeCode = kTuneModel;
     cfg.ActuatorSet[0] = c.model | 1u << 16;  // lead No. 1
     cfg.ActuatorSet[1] = 300;                // stroke
-    if (!c.fourSets)
+    if (!c.fourSets) {
+      cfg.GainSets = false;
       for (int item = 77; item <= 94; ++item) cfg.Region8Missing.push_back(item);
+    }
     if (!c.sMotion) cfg.Region8Missing.push_back(39);
     cfg.Tune.Atyp = 1 << 18;
     sim::CSimAxis& ctl = own.AddAxis(cfg);
@@ -198,7 +205,7 @@ TEST_F(TuneSim, WindowReadsTheControllersGainSetsCapabilitiesAndActuator) {
     ASSERT_EQ(GetMapItemVal(0, 0, 2, 0, &mvpt), 0);
     EXPECT_EQ(tune::RegImageTuneAxis().ItemLong(0, 0, 2), mvpt);
     EXPECT_EQ(xfer::GetQntGainSetAxis(0), (mvpt >> 11) & 1 ? 4 : 1);
-    EXPECT_EQ((mvpt >> 11) & 1, 1);
+    EXPECT_EQ((mvpt >> 11) & 1, c.fourSets ? 1 : 0);
     // The feed-forward gains of the sets and the S-motion ratio as found;
     // the servo-monitor engine and the motion sequencer work on the axis.
     EXPECT_EQ(w->ValSMotionInit[0], 101);
@@ -221,6 +228,162 @@ TEST_F(TuneSim, WindowReadsTheControllersGainSetsCapabilitiesAndActuator) {
     EXPECT_EQ(IsPcMotionActive(0), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// ---- A 24 V pulse-motor controller (driver kind 2) ----
+
+// The program's axes as the register image holds them, as driver kind 2.
+// The kind is a column of the program's model table, which gives every row
+// kind 0; everything else the rules read comes from the simulated
+// controller.
+class PulseMotorAxes final : public tune::ITuneAxis {
+ public:
+  bool IsConnected(int a) const override { return Img().IsConnected(a); }
+  bool EnbTuning(int a) const override { return Img().EnbTuning(a); }
+  bool IsModeManu(int a) const override { return Img().IsModeManu(a); }
+  int DrvKind(int) const override { return 2; }
+  uint8_t TuneCap(int a, int i) const override { return Img().TuneCap(a, i); }
+  uint16_t ItemAddr(int a, int region, int item) const override { return Img().ItemAddr(a, region, item); }
+  int32_t RegLong(int a, uint16_t address) const override { return Img().RegLong(a, address); }
+  int32_t ItemLong(int a, int region, int item) const override { return Img().ItemLong(a, region, item); }
+
+ private:
+  static const tune::ITuneAxis& Img() { return tune::RegImageTuneAxis(); }
+};
+
+// A data folder holding the pulse-motor attribute files of some variants only.
+QString PulseMotorFolder(const QString& folder, std::initializer_list<int> variants) {
+  QDir().mkpath(folder);
+  for (int v : variants) {
+    QFile f(folder + u'/' + AtrName(2, v));
+    if (!f.open(QIODevice::WriteOnly)) ADD_FAILURE() << "cannot make " << f.fileName().toStdString();
+  }
+  return folder + u'/';
+}
+
+// A controller on its own bus whose registers the image holds as axis 0.
+sim::CSimAxis& PulseController(sim::CSimBus& bus, int drvVariant,
+                               const std::function<void(sim::SAxisConfig&)>& more = {}) {
+  sim::SAxisConfig c;
+  c.Station = 1;
+  c.TypeCode = kTuneModel;
+  c.Tune.DrvVariant = drvVariant;
+  if (more) more(c);
+  sim::CSimAxis& ctl = bus.AddAxis(c);
+  test::InstallSimMap(0, ctl);
+  return ctl;
+}
+
+// The axis dialog over pulse-motor axes with a data folder of its own, and
+// what it hands back.
+struct PulseDialog {
+  PulseDialog(SSlctAxisEnv env, const QString& folder) {
+    env.axes = &axes;
+    env.dataFolder = folder;
+    dlg = std::make_unique<TSlctAxisRavEriZeviForm>(nullptr, &variant, &kind, &axis, QFont(), std::move(env));
+  }
+  PulseMotorAxes axes;
+  int16_t variant = -9, kind = -9;
+  int32_t axis = -9;
+  std::unique_ptr<TSlctAxisRavEriZeviForm> dlg;
+};
+
+TEST_F(TuneSim, PulseMotorDriverSettingsSelectTheVariant) {
+  const PulseMotorAxes pulse;
+  for (int v : {-1, 0, 1, 2, 3}) {
+    SCOPED_TRACE(v);
+    test::ResetLinkState();
+    sim::CSimBus own;
+    const sim::CSimAxis& ctl = PulseController(own, v);
+    const bool highOutput = v == 0 || v == 2, gainScheduling = v == 0 || v == 1;
+    EXPECT_EQ(ctl.ItemLong(8, 103) != 0, highOutput);  // BUDO
+    EXPECT_EQ((ctl.ItemLong(6, 6) >> 18) & 1, highOutput ? 1u : 0u);  // ATYP
+    EXPECT_EQ(ctl.ItemLong(8, 98) > 100, gainScheduling);  // GSUL
+    EXPECT_EQ(tune::GetVariantDrvTune(pulse, 0, 2), v < 0 ? 3 : v);
+    EXPECT_EQ(tune::GetVariantDrvTune(tune::RegImageTuneAxis(), 0, 0), 3) << "only kind 2 has variants";
+  }
+  // A one-set pulse-motor controller: set 0 read for every set, with current
+  // band No. 0.
+  test::ResetLinkState();
+  sim::CSimBus own;
+  sim::CSimAxis& ctl = PulseController(own, 3, [](sim::SAxisConfig& c) {
+    c.GainSets = false;
+    for (int item = 77; item <= 94; ++item) c.Region8Missing.push_back(item);
+  });
+  for (int i = 0; i < 6; ++i) {
+    const auto [region, item] = tune::ParaInitItem(3, i);
+    ctl.SetItemLong(region, item, 0, uint32_t(100 + i));
+  }
+  test::InstallSimMap(0, ctl);
+  const tune::SParaInit p = tune::ReadParaInit(pulse, 0, 3, 2);
+  for (int set = 0; set < 4; ++set)
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(p.Val[size_t(set * 6 + k)], k == 5 ? 0 : 100 + k) << set << "," << k;
+  EXPECT_EQ(xfer::GetQntGainSetAxis(0), 1);
+}
+
+// The dialog hands back the kind and the variant the controller's settings
+// select; the tuning action's checks then stop with 304 when other settings
+// would find data, 310 when none would.
+TEST_F(TuneSim, PulseMotorAxisThroughTheDialogAndTheOpenChecks) {
+  const struct {
+    const char* what;
+    int variant;
+    std::initializer_list<int> files;
+    bool actuatorSet;
+    int wantMsg;  // 0: the window may open
+  } cases[] = {
+      {"the variant's own data", 0, {0}, true, 0},
+      {"high output with gain scheduling, plain data only", 0, {3}, true, 304},
+      {"high output only, gain-scheduling data only", 2, {0}, true, 304},
+      {"gain scheduling only, plain data only", 1, {3}, true, 304},
+      {"neither, gain-scheduling data only", 3, {1}, true, 304},
+      {"neither, high-output data only", 3, {0, 2}, true, 310},
+      {"no actuator setting in the controller", 2, {3}, false, 310},
+  };
+  QTemporaryDir tmp;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ResetLinkState();
+    sim::CSimBus own;
+    PulseController(own, c.variant, [&c](sim::SAxisConfig& cfg) {
+      if (!c.actuatorSet) cfg.Region6Missing = {16};
+    });
+    const QString folder = PulseMotorFolder(tmp.path() + u'/' + QString::number(n++), c.files);
+    int mode = 0;
+    PulseDialog d(DialogEnv(&mode), folder);
+    ASSERT_EQ(d.dlg->cmbNoAxis->count(), 1);
+    d.dlg->btnOkClick();
+    ASSERT_EQ(d.dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(d.axis, 0);
+    EXPECT_EQ(d.kind, 2);
+    EXPECT_EQ(d.variant, c.variant);
+    const auto exists = [&folder](int k, int v) { return QFile::exists(folder + AtrName(k, v)); };
+    EXPECT_EQ(tune::ChkOpenTuneAxis(d.axes, d.axis, d.kind, d.variant, exists, false), c.wantMsg);
+  }
+}
+
+TEST_F(TuneSim, OnlyPulseMotorCategoriesWhenOnlyTheirDataIsThere) {
+  QTemporaryDir tmp;
+  Add(0, kTuneModel, [](sim::SAxisConfig& c) { c.Tune.DrvVariant = 1; });
+  int mode = 0;
+  PulseDialog d(DialogEnv(&mode), PulseMotorFolder(tmp.path(), {0, 1, 2, 3}));
+  TSlctAxisRavEriZeviForm& dlg = *d.dlg;
+  ASSERT_EQ(dlg.cmbSlctCtgryMotor->count(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(dlg.cmbSlctCtgryMotor->itemText(i), SlctAxisCategoryName(0, 2 + i));
+  EXPECT_EQ(dlg.cmbSlctCtgryMotor->currentIndex(), 0);
+  EXPECT_TRUE(dlg.rbOnLine->isChecked());
+  EXPECT_FALSE(dlg.cmbSlctCtgryMotor->isEnabled());
+  // Offline work on the high-output gain-scheduling category.
+  dlg.rbOffLine->setChecked(true);
+  dlg.rbOnLineClick();
+  EXPECT_TRUE(dlg.cmbSlctCtgryMotor->isEnabled());
+  dlg.cmbSlctCtgryMotor->setCurrentIndex(1);
+  dlg.btnOkClick();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(d.axis, -1);
+  EXPECT_EQ(d.kind, 2);
+  EXPECT_EQ(d.variant, 0);
 }
 
 // ---- The main window's tuning action ----

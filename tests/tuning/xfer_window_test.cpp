@@ -91,7 +91,7 @@ class XferWindowTest : public testing::Test {
     }
     axes.Item(0, 0, 5, 0x2);
     axes.Item(0, 2, 54, 0x100);
-    axes.Item(0, 0, 2, 0);
+    axes.Item(0, 0, 2, 1 << 11);  // MVPT: four gain sets
     axes.Item(0, 6, 14, 1 | 1 << 16);  // a setting the sample data knows
     axes.Item(0, 6, 15, 300);
     axes.Item(0, 8, 39, 0);

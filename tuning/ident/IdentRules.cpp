@@ -29,17 +29,11 @@ constexpr int kConfLimit = 13;
 constexpr double kPlanMinMs = 10;
 constexpr int32_t kRestInsideSoftLimit = 30;  // 0.01 mm
 
-int64_t Pow10(int n) {
-  int64_t p = 1;
-  while (n-- > 0) p *= 10;
-  return p;
-}
-
 // A text of format f as a value with d decimals (d >= f's).
 int TextToScaled(const QString& text, const SFrmtVal& f, int d, int32_t* value) {
   int32_t v = 0;
   if (text.trimmed().isEmpty() || CnvTextToValFrmt(text, f, &v) != 0) return -1;
-  const int64_t s = int64_t(v) * Pow10(d - f.QntDecimal);
+  const int64_t s = int64_t(v) * Pow10Int(d - f.QntDecimal);
   if (s > INT32_MAX || s < INT32_MIN) return -1;
   *value = int32_t(s);
   return 0;
@@ -47,7 +41,7 @@ int TextToScaled(const QString& text, const SFrmtVal& f, int d, int32_t* value) 
 
 // A value with d decimals as format f shows it (truncated toward zero).
 int ScaledToText(int32_t value, const SFrmtVal& f, int d, QString* text) {
-  return CnvValToTextFrmt(int32_t(value / Pow10(d - f.QntDecimal)), f, text);
+  return CnvValToTextFrmt(value / Pow10Int(d - f.QntDecimal), f, text);
 }
 
 // A decimal text x 100, truncated toward zero.
@@ -143,7 +137,7 @@ SIdentStart ChkStartIdent(const RavEriZeviFnTbl& fn, const SIdentPage& p, const 
     return Refuse(kErrSetting);
   o.Start = o.End = o.Fin = b;
   const bool wraps = Wraps360(c.Atyp);
-  const double scale = double(Pow10(c.DigitDecPos));
+  const double scale = double(Pow10Int(c.DigitDecPos));
   auto pcmd = [&](const QString& text, int32_t* out) {
     double v = 0;
     if (DecToDbl(text.trimmed(), &v) != 0) return false;

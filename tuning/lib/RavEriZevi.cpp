@@ -76,6 +76,23 @@ int32_t ReadPath(const char16_t* path, size_t maxSize, std::vector<uint8_t>* byt
   return rav::ReadFileBytes(p, maxSize, bytes);
 }
 
+// Reads a text data file (at most maxSize bytes) into db with its parser.
+template <class Db>
+int32_t ReadTextDb(const char16_t* path, size_t maxSize, bool (*parse)(std::string_view, Db*), Db* db) {
+  std::vector<uint8_t> bytes;
+  if (const int32_t s = ReadPath(path, maxSize, &bytes)) return s;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return parse(text, db) ? kRavStsOk : kRavStsFileFormat;
+}
+
+// The version of a data file once one was read.
+int32_t PutVer(bool loaded, int version, int16_t* ver) {
+  if (!ver) return kRavStsNullPointer;
+  if (!loaded) return kRavStsNoData;
+  *ver = int16_t(version);
+  return kRavStsOk;
+}
+
 // A run's four values in boundary units, checked: distance, velocity,
 // acceleration and deceleration all at least 1.
 bool RunValid(int32_t distnc, int32_t vel, int32_t acc, int32_t dcl) {
@@ -442,10 +459,7 @@ int32_t LeadByNo(int32_t no, int typeMotion, double* out) {
 }  // namespace
 
 int32_t ReadFileAtrDatActuatorRavEriZevi(const char16_t* path) {
-  std::vector<uint8_t> bytes;
-  if (const int32_t s = ReadPath(path, 8u << 20, &bytes)) return s;
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return rav::ParseAtrDb(text, &Db()) ? kRavStsOk : kRavStsFileFormat;
+  return ReadTextDb(path, 8u << 20, rav::ParseAtrDb, &Db());
 }
 
 int32_t GetDfltNameFileAtrDatActuatorRavEriZevi(char16_t* buf, int32_t lenBuf, int32_t kindMotor,
@@ -1195,10 +1209,7 @@ int32_t CalcCntErrFromStatnryErr_RavEriZevi(int32_t noModel, double lead, int32_
 }
 
 int32_t GetVerFileAtrDatActuatorRavEriZevi(int16_t* ver) {
-  if (!ver) return kRavStsNullPointer;
-  if (Db().models.empty()) return kRavStsNoData;
-  *ver = int16_t(Db().version);
-  return kRavStsOk;
+  return PutVer(!Db().models.empty(), Db().version, ver);
 }
 
 // ---- band-adjustment limiter data ------------------------------------------
@@ -1213,10 +1224,7 @@ rav::LimtrDb& Limtrs() {
 }  // namespace
 
 int32_t ReadFileDatLimtrAdjstBandRavEriZevi(const char16_t* path) {
-  std::vector<uint8_t> bytes;
-  if (const int32_t s = ReadPath(path, 1u << 20, &bytes)) return s;
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return rav::ParseLimtrDb(text, &Limtrs()) ? kRavStsOk : kRavStsFileFormat;
+  return ReadTextDb(path, 1u << 20, rav::ParseLimtrDb, &Limtrs());
 }
 
 int32_t GetDfltNameFileDatLimtrAdjstBandRavEriZevi(char16_t* buf, int32_t lenBuf, int32_t kindMotor,
@@ -1227,10 +1235,7 @@ int32_t GetDfltNameFileDatLimtrAdjstBandRavEriZevi(char16_t* buf, int32_t lenBuf
 }
 
 int32_t GetVerFileDatLimtrAdjstBandRavEriZevi(int16_t* ver) {
-  if (!ver) return kRavStsNullPointer;
-  if (!Limtrs().loaded) return kRavStsNoData;
-  *ver = int16_t(Limtrs().version);
-  return kRavStsOk;
+  return PutVer(Limtrs().loaded, Limtrs().version, ver);
 }
 
 int32_t GetDatLimtrAdjstBandTgtAdjstrRavEriZevi(int32_t noAdjstr, double* bandMin, double* bandMax, double* limLo,
@@ -1357,10 +1362,7 @@ void OvershootRange(int32_t k, const SDatAdjstr* adjstrs, int32_t* lo, int32_t* 
 }  // namespace
 
 int32_t ReadFileDatAdjstManuEasilyRavEriZevi(const char16_t* path) {
-  std::vector<uint8_t> bytes;
-  if (const int32_t s = ReadPath(path, 1u << 20, &bytes)) return s;
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return rav::ParseManuDb(text, &Manus()) ? kRavStsOk : kRavStsFileFormat;
+  return ReadTextDb(path, 1u << 20, rav::ParseManuDb, &Manus());
 }
 
 // One file serves every motor kind and driver variant.
@@ -1369,10 +1371,7 @@ int32_t GetDfltNameFileDatAdjstManuEasilyRavEriZevi(char16_t* buf, int32_t lenBu
 }
 
 int32_t GetVerFileDatAdjstManuEasilyRavEriZevi(int16_t* ver) {
-  if (!ver) return kRavStsNullPointer;
-  if (!Manus().loaded) return kRavStsNoData;
-  *ver = int16_t(Manus().version);
-  return kRavStsOk;
+  return PutVer(Manus().loaded, Manus().version, ver);
 }
 
 int32_t GetWidthBandAdjstRavEriZevi(int32_t noDir, int32_t noContents, int32_t noAdjstr, int32_t bandNow,

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "data/AxisPred.h"
+#include "data/RegMap.h"
+
 namespace tavi::tune {
 
 namespace {
@@ -21,6 +24,11 @@ int GetVariantDrvTune(const ITuneAxis& ax, int axis, int drvKind) {
   const bool gainSched = gsulExists && ax.ItemLong(axis, 8, 98) > 100;
   if (highOut) return gainSched ? 0 : 2;
   return gainSched ? 1 : 3;
+}
+
+int GetQntGainSetAxis(const ITuneAxis& ax, int axis, uint16_t typeCode) {
+  if (axis < 0 || axis >= kQntAxisTune) return 1;
+  return QntGainSet(uint32_t(ax.ItemLong(axis, mi::MVPT.Area, mi::MVPT.Item)), typeCode);
 }
 
 std::vector<int> OfferedAxes(const ITuneAxis& ax) {

@@ -40,6 +40,10 @@ constexpr int kQntAxisTune = 16;
 // scheduling, 1 gain scheduling only, 2 high output only, 3 neither).
 int GetVariantDrvTune(const ITuneAxis& ax, int axis, int drvKind);
 
+// Servo gain sets of an axis 0..15 (data/AxisPred.h's QntGainSet over its
+// MVPT and the controller's type code); 1 for any other axis.
+int GetQntGainSetAxis(const ITuneAxis& ax, int axis, uint16_t typeCode);
+
 // Axes the dialog offers, ascending: connected, the model allows the
 // tuning tool, MANU mode.
 std::vector<int> OfferedAxes(const ITuneAxis& ax);

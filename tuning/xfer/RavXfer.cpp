@@ -23,7 +23,6 @@ constexpr int kConfAskRestart = 11;
 constexpr int kConfNeedRestart = 34;
 constexpr int kMsgDirectCnct = 2116;
 constexpr int kStatDirectBit = 12;
-constexpr uint16_t kModelOneGainSet = 0xAC3F;
 
 SXferHooks g_hooks;
 
@@ -168,17 +167,6 @@ int WrtParaListRavEriZevi(int count, int axis, const uint16_t* addr, const int32
   if (!ended) loop.exec();
   if (restartPending && pending != kRestartNotOffered) *restartPending = pending;
   return rc;
-}
-
-int GetQntGainSetAxis(const tune::ITuneAxis& ax, int axis, uint16_t modelCode) {
-  if (axis < 0 || axis >= tune::kQntAxisTune) return 1;
-  if (!((uint32_t(ax.ItemLong(axis, mi::MVPT.Area, mi::MVPT.Item)) >> 11) & 1u)) return 1;
-  return modelCode == kModelOneGainSet ? 1 : 4;
-}
-
-int GetQntGainSetAxis(int axis) {
-  if (axis < 0 || axis >= tune::kQntAxisTune) return 1;
-  return GetQntGainSetAxis(tune::RegImageTuneAxis(), axis, GetCntlrModelCode(axis));
 }
 
 int ItemGainFeedfrwrd(int set) {

@@ -12,10 +12,10 @@
 #include <functional>
 #include <vector>
 
+#include "data/AxisPred.h"
+#include "tuning/window/TuneRules.h"
+
 namespace tavi {
-namespace tune {
-class ITuneAxis;
-}
 
 namespace xfer {
 
@@ -70,10 +70,10 @@ bool RestartCntlrRav(int axis);
 // The PC is connected directly to the controller unit (STAT bit 12).
 bool IsDirectCnct(int axis);
 
-// Gain sets of the axis: 4 when it is 0..15, bit 11 of (0,2) is set and the
-// model code is not 0xAC3F; otherwise 1 (offline too).
-int GetQntGainSetAxis(const tune::ITuneAxis& ax, int axis, uint16_t modelCode);
-int GetQntGainSetAxis(int axis);  // over the register image
+// Gain sets of the axis (4 or 1; offline 1): over an axis view with the
+// controller's type code, or over the register image.
+using tune::GetQntGainSetAxis;
+using ::tavi::GetQntGainSetAxis;
 
 // Map items (region 8) of the position feed-forward gain of gain set 0..3
 // (another set number gives set 0's) and of the S-motion ratio SCRV.

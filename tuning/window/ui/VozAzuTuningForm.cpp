@@ -373,8 +373,7 @@ void TVozAzuTuningForm::InitItemCombo() {
     for (int i : tune::ComboItemCaptions(n, 1, 1)) c->addItem(RavCaption(i));
     c->setCurrentIndex(0);
   }
-  // Gain sets: four when the map has the items of set 1.
-  const int sets = NoAxis >= 0 && env_.axes->ItemAddr(NoAxis, 8, 77) != 0 ? 4 : 1;
+  const int sets = tune::GetQntGainSetAxis(*env_.axes, NoAxis, GetCntlrModelCode(NoAxis));
   for (const char* n : {"cmbNoGain", "cmbNoGainTestRun", "cmbNoGainAdjsting"}) {
     auto* c = Ctrl<QComboBox>(n);
     c->clear();
