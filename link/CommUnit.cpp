@@ -249,6 +249,9 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
     if (got > 0 && rx.Missing() > 1) {
       const uint64_t restUs = static_cast<uint64_t>(rx.Missing()) * 10000000u / static_cast<uint64_t>(Rate());
       SleepUs(line, std::min<uint64_t>(restUs, static_cast<uint64_t>(left) * 1000u));
+      // What came meanwhile is read before the silence rule looks at the
+      // frame: the sleep was ours, not the line's.
+      readable = line && line->WaitReadable(0) > 0;
       continue;
     }
     // Sleep on the line until a byte comes, a quiet poll is due, the time
