@@ -1,5 +1,6 @@
 #include "common/NumUtil.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,12 +11,17 @@ namespace tavi {
 
 namespace {
 
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return -1;
-}
+// The value of each ASCII character as a hexadecimal digit, -1 for others.
+constexpr auto kHexDigits = [] {
+  std::array<int8_t, 128> t{};
+  for (auto& d : t) d = -1;
+  for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<int8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) t[c] = static_cast<int8_t>(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) t[c] = static_cast<int8_t>(c - 'a' + 10);
+  return t;
+}();
+
+int HexDigit(char16_t c) { return c < 128 ? kHexDigits[c] : -1; }
 
 struct BaudCode {
   int32_t bps;

@@ -435,7 +435,7 @@ void TCommThread::Execute() {
     // The line's quiet time after a reply (or a restart's pause) first:
     // the next request, queued meanwhile or not, waits for it anyway.
     if (TimeGetUs() < ctx_.notBeforeUs) {
-      port_.WaitUntilUs(ctx_.notBeforeUs);
+      port_.WaitQuietUntilUs(ctx_.notBeforeUs);
       continue;
     }
     if (!h->Busy() && !port_.HasRequest()) port_.WaitForWork(kIdleWaitMs);  // idle: no wake-ups

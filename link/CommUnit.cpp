@@ -119,18 +119,21 @@ int CCommUnit::WriteText(const char* text) {
 int CCommUnit::WriteBytes(const uint8_t* data, size_t n) {
   std::lock_guard<std::mutex> g(lineLock_);
   if (!line_ || !line_->IsOpen()) return -1;
-  line_->PurgeInput();
+  // Nothing to purge when the wait before this frame has just watched the
+  // line stay quiet (less than a character ago).
+  const uint64_t quietAt = quietAtUs_.exchange(0);
+  if (quietAt == 0 || TimeGetUs() - quietAt > CharUs()) line_->PurgeInput();
   // A frame that has not left within the time limit has failed.
   return line_->Write(data, n, kWriteWaitMs) == static_cast<long>(n) ? 0 : -1;
 }
 
-int CCommUnit::CheckLineErrors(LineStatus* status, int* code) {
+int CCommUnit::CheckLineErrors(int* code) {
   *code = 0;
+  uint32_t e = 0;
   {
     std::lock_guard<std::mutex> g(lineLock_);
-    if (!line_ || !line_->TakeLineStatus(status)) return -1;
+    if (!line_ || !line_->TakeLineErrors(&e)) return -1;
   }
-  const uint32_t e = status->errors;
   if (e & kLineFraming)
     *code = kErrRecvFraming;
   else if (e & kLineOverrun)
@@ -142,12 +145,11 @@ int CCommUnit::CheckLineErrors(LineStatus* status, int* code) {
   return 0;
 }
 
-int CCommUnit::ReadAvailable(uint8_t* buf, size_t capacity, size_t waiting, size_t* got) {
+int CCommUnit::ReadAvailable(uint8_t* buf, size_t capacity, size_t* got) {
   *got = 0;
-  if (waiting == 0) return 0;
   std::lock_guard<std::mutex> g(lineLock_);
   if (!line_) return kErrPortRead;
-  const long r = line_->Read(buf, waiting < capacity ? waiting : capacity);
+  const long r = line_->Read(buf, capacity);
   if (r < 0) return kErrPortRead;
   *got = static_cast<size_t>(r);
   return 0;
@@ -194,15 +196,17 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
     const uint32_t spent = DiffTimeMs(TimeGetMs(), start);
     return spent > limit ? 0 : static_cast<int>(std::min<uint32_t>(limit - spent + 1, 0x7FFFFFFF));
   };
+  // Bytes are read once a wait on the line has found some: a request just
+  // written has no reply waiting yet.
+  bool readable = false;
   for (;;) {
     if (IsAbort()) {
       SetAbort(0);
       *len = static_cast<int>(rx.Length());
       return -1;
     }
-    LineStatus st;
     int code = 0;
-    if (CheckLineErrors(&st, &code) != 0) {
+    if (CheckLineErrors(&code) != 0) {
       // The line is gone: nothing more can come, but the receive still
       // ends only at its time-out (or at once on abort).
       const int left = msLeft();
@@ -212,8 +216,11 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
     }
     if (code != 0) return code;
     size_t got = 0;
-    const int rr = ReadAvailable(chunk, sizeof chunk, st.waiting, &got);
-    if (rr != 0) return rr;
+    if (readable) {
+      const int rr = ReadAvailable(chunk, sizeof chunk, &got);
+      if (rr != 0) return rr;
+      readable = false;
+    }
     const uint32_t now = TimeGetMs();
     const int r = rx.Poll(chunk, got, now);
     *len = static_cast<int>(rx.Length());
@@ -232,12 +239,19 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
       }
       return kErrRecvTimeout;
     }
+    SerialLine* line = nullptr;
+    {
+      std::lock_guard<std::mutex> g(lineLock_);
+      line = line_.get();
+    }
     // The rest of a frame of known length cannot come sooner than its
     // bytes take on the wire: one wake-up reads it, not one a piece.
     if (got > 0 && rx.Missing() > 1) {
       const uint64_t restUs = static_cast<uint64_t>(rx.Missing()) * 10000000u / static_cast<uint64_t>(Rate());
-      const uint64_t capUs = static_cast<uint64_t>(left) * 1000u;
-      WaitUntilUs(TimeGetUs() + std::min(restUs, capUs));
+      SleepUs(line, std::min<uint64_t>(restUs, static_cast<uint64_t>(left) * 1000u));
+      // What came meanwhile is read before the silence rule looks at the
+      // frame: the sleep was ours, not the line's.
+      readable = line && line->WaitReadable(0) > 0;
       continue;
     }
     // Sleep on the line until a byte comes, a quiet poll is due, the time
@@ -245,13 +259,47 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
     // waiting, so closing the port never waits for a reply.
     const int quiet = rx.QuietWaitMs(now);
     const int wait = quiet < 0 ? left : std::min(quiet, left);
+    const int w = line ? line->WaitReadable(wait) : -1;
+    if (w < 0)
+      WaitForAbort(wait);
+    else
+      readable = w > 0;
+  }
+}
+
+void CCommUnit::SleepUs(SerialLine* line, uint64_t us) {
+  // The line's own sleep ends on the abort flag's wake as well.
+  if (!line || line->SleepUs(static_cast<int64_t>(us)) < 0) WaitUntilUs(TimeGetUs() + us);
+}
+
+void CCommUnit::WaitQuietUntilUs(uint64_t atUs) {
+  quietAtUs_.store(0);
+  bool quiet = true;
+  for (;;) {
+    const uint64_t now = TimeGetUs();
+    if (now >= atUs || IsAbort()) break;
     SerialLine* line = nullptr;
     {
       std::lock_guard<std::mutex> g(lineLock_);
       line = line_.get();
     }
-    if (!line || line->WaitReadable(wait) < 0) WaitForAbort(wait);
+    const int64_t left = static_cast<int64_t>(atUs - now);
+    // Once a byte has come the line is no longer watched (the purge before
+    // the next frame drops it); the rest of the time is slept.
+    const int r = !line ? -1 : quiet ? line->WaitReadableUs(left) : line->SleepUs(left);
+    if (r < 0) {
+      quiet = false;
+      WaitUntilUs(atUs);
+      break;
+    }
+    if (r > 0) quiet = false;
   }
+  if (quiet && !IsAbort()) quietAtUs_.store(TimeGetUs());
+}
+
+uint64_t CCommUnit::CharUs() const {
+  const int bps = Rate();
+  return bps > 0 ? 10000000u / static_cast<uint64_t>(bps) : 1000u;
 }
 
 int CCommUnit::ReceiveAsciiFrame(uint8_t* buf, int* len) {
@@ -347,7 +395,9 @@ void CCommUnit::SetLastErr(int code) {
 }
 
 void CCommUnit::NotifyDone() {
-  std::lock_guard<std::mutex> g(doneLock_);
+  // The lock only orders the flag before a waiter's check; the waiter woken
+  // after it is released does not run into it.
+  { std::lock_guard<std::mutex> g(doneLock_); }
   doneCv_.notify_all();
 }
 

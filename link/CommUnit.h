@@ -90,9 +90,10 @@ class CCommUnit {
 
   // Line errors since the last call: 0 with *code 772 framing, 771 overrun,
   // 770 input overflow, 773 other, 0 none; -1 when the status cannot be read.
-  int CheckLineErrors(LineStatus* status, int* code);
-  // Reads min(capacity, waiting) bytes: 0, or 803 when the read fails.
-  int ReadAvailable(uint8_t* buf, size_t capacity, size_t waiting, size_t* got);
+  int CheckLineErrors(int* code);
+  // Reads what is waiting, at most capacity bytes: 0, or 803 when the read
+  // fails.
+  int ReadAvailable(uint8_t* buf, size_t capacity, size_t* got);
 
   // ---- Queues ----------------------------------------------------------------------
   int PushPriority(const char* text, size_t n);
@@ -110,6 +111,9 @@ class CCommUnit {
   void WaitForReady(int ms);
   // Until TimeGetUs() reaches atUs:
   void WaitUntilUs(uint64_t atUs);
+  // The same, asleep on the line: when nothing came meanwhile, a frame
+  // written at once after it skips the purge of the input.
+  void WaitQuietUntilUs(uint64_t atUs);
   // Until ms pass:
   void WaitForAbort(int ms);
   // Until the response-complete flag is set or a last error other than 0 is
@@ -148,6 +152,8 @@ class CCommUnit {
   void Wake();
   void WakeLine();
   void NotifyDone();
+  void SleepUs(SerialLine* line, uint64_t us);
+  uint64_t CharUs() const;  // one character on the wire (10 bits)
   template <class Rx>
   int ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout);
 
@@ -164,6 +170,7 @@ class CCommUnit {
   std::atomic<bool> cnctChk_{false};
   std::atomic<bool> abort_{false};
   std::atomic<int> extendMs_{1};
+  std::atomic<uint64_t> quietAtUs_{0};  // when a wait last saw the line quiet to its end; 0: not since
   std::mutex wakeLock_;             // guards wakeLine_; taken after lineLock_, never before
   SerialLine* wakeLine_ = nullptr;  // line_, for waking a wait on it
   std::mutex workLock_;

@@ -130,9 +130,11 @@ class FakeEnd final : public SerialLine {
     return static_cast<long>(got);
   }
 
-  int WaitReadable(int timeoutMs) override {
+  int WaitReadable(int timeoutMs) override { return WaitReadableUs(static_cast<int64_t>(timeoutMs) * 1000); }
+
+  int WaitReadableUs(int64_t timeoutUs) override {
     std::unique_lock<std::mutex> lk(s_->m);
-    const uint32_t start = TimeGetMs();
+    const uint64_t end = TimeGetUs() + static_cast<uint64_t>(std::max<int64_t>(timeoutUs, 0));
     for (;;) {
       if (!s_->open[end_]) return -1;
       if (s_->woken[end_]) {
@@ -140,14 +142,26 @@ class FakeEnd final : public SerialLine {
         return 0;
       }
       auto& q = s_->toEnd[end_].queue;
-      const uint32_t now = TimeGetMs();
-      if (!q.empty() && static_cast<int32_t>(now - q.front().readyAt) >= 0) return 1;
-      const int elapsed = static_cast<int>(DiffTimeMs(now, start));
-      if (elapsed >= timeoutMs) return 0;
-      int wait = timeoutMs - elapsed;
-      if (!q.empty()) wait = std::min(wait, static_cast<int>(q.front().readyAt - now));
-      s_->cv.wait_for(lk, std::chrono::milliseconds(std::max(wait, 1)));
+      if (!q.empty() && static_cast<int32_t>(TimeGetMs() - q.front().readyAt) >= 0) return 1;
+      const uint64_t now = TimeGetUs();
+      if (now >= end) return 0;
+      uint64_t wait = end - now;
+      // The first byte is ready once the ms clock reaches its time.
+      if (!q.empty()) {
+        const int32_t aheadMs = static_cast<int32_t>(q.front().readyAt - static_cast<uint32_t>(now / 1000u));
+        if (aheadMs > 0) wait = std::min<uint64_t>(wait, uint64_t(aheadMs) * 1000u - now % 1000u);
+      }
+      s_->cv.wait_for(lk, std::chrono::microseconds(std::max<uint64_t>(wait, 50)));
     }
+  }
+
+  int SleepUs(int64_t timeoutUs) override {
+    std::unique_lock<std::mutex> lk(s_->m);
+    if (!s_->open[end_]) return -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(std::max<int64_t>(timeoutUs, 0));
+    s_->cv.wait_until(lk, end, [&] { return s_->woken[end_]; });
+    s_->woken[end_] = false;
+    return 0;
   }
 
   void Wake() override {

@@ -56,14 +56,34 @@ class SerialLine {
   // on a line that another thread closes ends at once.
   virtual int WaitReadable(int timeoutMs) = 0;
 
-  // Ends a WaitReadable running on another thread at once (it returns 0).
-  // Without a wait running, the next WaitReadable returns 0 at once. Safe
-  // from any thread at any time.
+  // As WaitReadable, to the microsecond.
+  virtual int WaitReadableUs(int64_t timeoutUs) { return WaitReadable(static_cast<int>((timeoutUs + 999) / 1000)); }
+
+  // Sleeps timeoutUs unless Wake ends it sooner; bytes coming in do not end
+  // it. 0, or -1 when this line cannot be waited on (the caller then waits
+  // its own way).
+  virtual int SleepUs(int64_t timeoutUs) {
+    (void)timeoutUs;
+    return -1;
+  }
+
+  // Ends a WaitReadable, WaitReadableUs or SleepUs running on another
+  // thread at once (it returns 0). Without a wait running, the next one
+  // returns 0 at once. Safe from any thread at any time.
   virtual void Wake() = 0;
 
   // Line errors since the last call and the bytes waiting. False when the
   // status cannot be read (the line is closed or gone).
   virtual bool TakeLineStatus(LineStatus* status) = 0;
+
+  // The line errors alone, where a line can tell them without counting the
+  // bytes waiting (one system call less on a tty). False as above.
+  virtual bool TakeLineErrors(uint32_t* errors) {
+    LineStatus st;
+    if (!TakeLineStatus(&st)) return false;
+    *errors = st.errors;
+    return true;
+  }
 };
 
 // The rates every line offers.

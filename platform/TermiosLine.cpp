@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "platform/Clock.h"
 #include "platform/SerialLine.h"
@@ -162,11 +163,15 @@ class TermiosLine final : public SerialLine {
     return static_cast<long>(r);
   }
 
-  int WaitReadable(int timeoutMs) override {
+  int WaitReadable(int timeoutMs) override { return WaitReadableUs(static_cast<int64_t>(timeoutMs) * 1000); }
+
+  // A negative time waits without end, as poll does.
+  int WaitReadableUs(int64_t timeoutUs) override {
     const int fd = fd_.load();
     if (fd < 0) return -1;
     pollfd p[2] = {{fd, POLLIN, 0}, {wake_, POLLIN, 0}};
-    int r = ::poll(p, wake_ >= 0 ? 2 : 1, timeoutMs);
+    const timespec ts = Span(timeoutUs);
+    int r = ::ppoll(p, wake_ >= 0 ? 2 : 1, timeoutUs < 0 ? nullptr : &ts, nullptr);
     if (r < 0) return errno == EINTR ? 0 : -1;
     if (r == 0) return 0;
     if (p[1].revents & POLLIN) {
@@ -182,10 +187,29 @@ class TermiosLine final : public SerialLine {
     return (p[0].revents & POLLIN) ? 1 : 0;
   }
 
+  int SleepUs(int64_t timeoutUs) override {
+    if (wake_ < 0) return -1;
+    pollfd p{wake_, POLLIN, 0};
+    const timespec ts = Span(timeoutUs);
+    if (::ppoll(&p, 1, &ts, nullptr) > 0) DrainWake();
+    return 0;
+  }
+
   void Wake() override {
     if (wake_ < 0) return;
     const uint64_t one = 1;
     (void)!::write(wake_, &one, sizeof one);
+  }
+
+  bool TakeLineErrors(uint32_t* errors) override {
+    if (fd_ < 0) return false;
+    *errors = 0;
+    if (!hasCounters_) return true;  // a pseudo-terminal: no errors to tell
+    serial_icounter_struct now{};
+    // A device whose counters cannot be read any more is gone.
+    if (!ReadCounters(&now)) return false;
+    *errors = ErrorsSince(now);
+    return true;
   }
 
   bool TakeLineStatus(LineStatus* status) override {
@@ -197,18 +221,28 @@ class TermiosLine final : public SerialLine {
     // The driver's error counters, where it keeps them (real UARTs and most
     // USB adapters); a pseudo-terminal has none and reports no errors.
     serial_icounter_struct now{};
-    if (ReadCounters(&now)) {
-      if (now.overrun != last_.overrun) status->errors |= kLineOverrun;
-      if (now.frame != last_.frame) status->errors |= kLineFraming;
-      if (now.parity != last_.parity) status->errors |= kLineParity;
-      if (now.buf_overrun != last_.buf_overrun) status->errors |= kLineBufferOverflow;
-      if (now.brk != last_.brk) status->errors |= kLineBreak;
-      last_ = now;
-    }
+    if (ReadCounters(&now)) status->errors = ErrorsSince(now);
     return true;
   }
 
  private:
+  static timespec Span(int64_t us) {
+    if (us < 0) us = 0;
+    return timespec{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
+  }
+
+  // The error bits of the counters that moved since the last reading.
+  uint32_t ErrorsSince(const serial_icounter_struct& now) {
+    uint32_t e = 0;
+    if (now.overrun != last_.overrun) e |= kLineOverrun;
+    if (now.frame != last_.frame) e |= kLineFraming;
+    if (now.parity != last_.parity) e |= kLineParity;
+    if (now.buf_overrun != last_.buf_overrun) e |= kLineBufferOverflow;
+    if (now.brk != last_.brk) e |= kLineBreak;
+    last_ = now;
+    return e;
+  }
+
   void DrainWake() {
     uint64_t n = 0;
     if (wake_ >= 0) (void)!::read(wake_, &n, sizeof n);

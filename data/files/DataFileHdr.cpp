@@ -101,7 +101,7 @@ int WrtHeaderFileDat(int axis, uint32_t ctlId, QIODevice& stream) {
 }
 
 int NextDatLine(QStringView text, qsizetype* pos, QString* line) {
-  line->clear();
+  line->resize(0);  // emptied, its buffer kept for the next line
   if (*pos >= text.size()) return 0;
   const int used = GetLineText(text.mid(*pos), line, kDatLineMax);
   if (used < 0) return -1;

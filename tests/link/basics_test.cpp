@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/ErrCodes.h"
@@ -11,6 +13,9 @@
 #include "link/Crc.h"
 #include "link/Que.h"
 #include "link/RxFrame.h"
+#include "platform/Clock.h"
+#include "platform/FakeLine.h"
+#include "tests/support/ForwardingLine.h"
 
 namespace tavi {
 namespace {
@@ -381,6 +386,79 @@ TEST(Port, OpenRateBreakAndClose) {
   EXPECT_EQ(port.WriteText(""), -1);
   const uint8_t b[2] = {1, 2};
   EXPECT_EQ(port.WriteBytes(b, 2), -1);
+}
+
+// Our end of the line, counting the purges of its input.
+class PurgeCountLine final : public test::ForwardingLine {
+ public:
+  using ForwardingLine::ForwardingLine;
+  void PurgeInput() override {
+    ++purges;
+    Inner().PurgeInput();
+  }
+  std::atomic<int> purges{0};
+};
+
+TEST(Port, AFrameSkipsThePurgeOnlyRightAfterAGapThatStayedQuiet) {
+  struct Case {
+    const char* what;
+    bool byteInGap;  // a stray byte comes while the gap is waited
+    int lateUs;      // the frame is written this long after the gap
+    int purges;
+  } cases[] = {
+      {"quiet gap, frame at once", false, 0, 0},
+      {"a byte during the gap", true, 0, 1},
+      {"frame written long after the gap", false, 3000, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeLinePair pair;
+    CCommUnit port;
+    auto counted = std::make_unique<PurgeCountLine>(pair.TakeEnd(0));
+    PurgeCountLine* line = counted.get();
+    port.SetLine(std::move(counted));
+    // 9,600 bps: the frame counts as written at once within a character
+    // (1 ms), which a loaded machine keeps to.
+    ASSERT_EQ(port.Open("fake", 0), 0);
+    auto dev = pair.TakeEnd(1);
+    ASSERT_TRUE(dev->Open("fake", 9600, nullptr));
+    const int before = line->purges.load();
+    std::thread stray;
+    if (c.byteInGap)
+      stray = std::thread([&] {
+        SleepMs(1);
+        const uint8_t junk = 0x55;
+        dev->Write(&junk, 1);
+      });
+    const uint64_t start = TimeGetUs();
+    port.WaitQuietUntilUs(start + 4000);
+    EXPECT_GE(TimeGetUs() - start, 4000u);
+    if (stray.joinable()) stray.join();
+    if (c.lateUs > 0) SleepUntilUs(TimeGetUs() + static_cast<uint64_t>(c.lateUs));
+    const std::vector<uint8_t> req = Frame({0x01, 0x03, 0x06, 0x00, 0x00, 0x01});
+    ASSERT_EQ(port.WriteBytes(req.data(), req.size()), 0);
+    EXPECT_EQ(line->purges.load() - before, c.purges);
+    uint8_t buf[8];
+    size_t got = 0;
+    ASSERT_EQ(port.ReadAvailable(buf, sizeof buf, &got), 0);
+    EXPECT_EQ(got, 0u);  // no stray byte is left to be taken for the reply
+  }
+}
+
+TEST(Port, TheGapWaitEndsOnAbort) {
+  FakeLinePair pair;
+  CCommUnit port;
+  port.SetLine(pair.TakeEnd(0));
+  ASSERT_EQ(port.Open("fake", 5), 0);
+  std::thread aborter([&] {
+    SleepMs(5);
+    port.SetAbort(1);
+  });
+  const uint32_t start = TimeGetMs();
+  port.WaitQuietUntilUs(TimeGetUs() + 5000000);
+  aborter.join();
+  EXPECT_LT(DiffTimeMs(TimeGetMs(), start), 2000u);
+  EXPECT_EQ(port.IsAbort(), 1);
 }
 
 TEST(Port, ReceiverEndsOnAbortAndOnLineErrors) {

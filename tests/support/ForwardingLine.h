@@ -22,8 +22,11 @@ class ForwardingLine : public SerialLine {
   long Write(const uint8_t* data, size_t n, int timeoutMs) override { return inner_->Write(data, n, timeoutMs); }
   long Read(uint8_t* data, size_t n) override { return inner_->Read(data, n); }
   int WaitReadable(int timeoutMs) override { return inner_->WaitReadable(timeoutMs); }
+  int WaitReadableUs(int64_t timeoutUs) override { return inner_->WaitReadableUs(timeoutUs); }
+  int SleepUs(int64_t timeoutUs) override { return inner_->SleepUs(timeoutUs); }
   void Wake() override { inner_->Wake(); }
   bool TakeLineStatus(LineStatus* status) override { return inner_->TakeLineStatus(status); }
+  bool TakeLineErrors(uint32_t* errors) override { return inner_->TakeLineErrors(errors); }
 
  protected:
   SerialLine& Inner() const { return *inner_; }
