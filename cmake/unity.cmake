@@ -75,8 +75,11 @@ set(tavi_unity_alone
   tests/position/qv_online_test.cpp
   tests/press/file_test.cpp
   tests/print/press_report_test.cpp
+  tests/tuning/ident_e2e_test.cpp
+  tests/tuning/testrun_page_test.cpp
   tests/tuning/wizard_window_test.cpp
   tests/tuning/xfer_window_test.cpp
+  tuning/window/ui/VozAzuSmall.cpp
   tuning/wizard/ui/TuneWizard.cpp
 )
 # A file may be named by a folder other than its own (target_sources), so
