@@ -80,8 +80,8 @@ class IdentWindowE2e : public test::SimRecorderRig {
     EnvSetting.MthodAcqDatMonit = 2;  // no low-speed warning before the engine
     EnvSetting.SmplActive = 0;
     sim::SAxisConfig cfg = test::IdentPlantCfg(*rav, kTuneModel, payload, false, 15000);
-    cfg.ActuatorSet[0] = uint32_t(test::kIdModel);
-    cfg.ActuatorSet[1] = 1;
+    cfg.ActuatorSet[0] = uint32_t(test::kIdModel) | 2u << 16;  // lead No. 2: 10 mm
+    cfg.ActuatorSet[1] = uint32_t(test::kIdStroke);
     Start(cfg);
     test::IdentStiffLoop(*Ctl());
     Ctl()->SetItemLong(7, 53, 0, kFmntBefore);

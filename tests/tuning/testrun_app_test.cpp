@@ -32,7 +32,9 @@
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
+#include "monitor/MonitFileDlg.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
+#include "monitor/srvbuf/SetFileSavForm.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/srvbuf/SimRecorderRig.h"
 #include "tests/tuning/RavFixture.h"
@@ -64,6 +66,8 @@ class TestRunAppE2e : public test::SimRecorderRig {
     if (main) main->MdiArea()->closeAllSubWindows();
     main.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MonitFileDlg() = SMonitFileDlg{};
+    EnvSetting.SetFileSav1 = setFileSavAtStart;
     test::SimRecorderRig::TearDown();
     RavFns() = *Rav();
   }
@@ -118,6 +122,13 @@ class TestRunAppE2e : public test::SimRecorderRig {
     page = w->findChild<TTestRunPage*>();
     ASSERT_NE(page, nullptr);
     page->Env.fileDlg = [this](const QString&, const QString&, bool) { return file; };
+    // Recordings are saved as binary files without asking.
+    setFileSavAtStart = EnvSetting.SetFileSav1;
+    EnvSetting.SetFileSav1 = kFileSavDontAsk | kFileSavBinary;
+    MonitFileDlg().saveDialog = [this](const QString&, const QString&, const QString&, QString* path) {
+      *path = file;
+      return 0;
+    };
     home.boxes.boxes.clear();
     // Shown when pictures are taken (docs/screenshots/testrun.sh).
     if (!ShotsDir().isEmpty()) main->show();
@@ -268,6 +279,7 @@ class TestRunAppE2e : public test::SimRecorderRig {
   std::vector<bool> preset8ch;
   QTemporaryDir out;
   QString file;  // what the page's file dialog answers
+  uint32_t setFileSavAtStart = 0;
 };
 
 TEST_F(TestRunAppE2e, TunedGainsGoIntoSet1AndTightSettlesFasterThanDefault) {
@@ -326,7 +338,7 @@ TEST_F(TestRunAppE2e, TunedGainsGoIntoSet1AndTightSettlesFasterThanDefault) {
   // The Default run opened as the comparison curve.
   Click("spdbtnOpenBsmks");
   EXPECT_EQ(ToolErrors(), std::vector<int>{});
-  EXPECT_EQ(T("lblNameFileCmprRsltTestRun"), QStringLiteral("default.bsmks"));
+  EXPECT_TRUE(T("lblNameFileCmprRsltTestRun").endsWith(QStringLiteral("default.bsmks"))) << T("lblNameFileCmprRsltTestRun").toStdString();
   TestRun();
   ASSERT_FALSE(HasFatalFailure());
   const STestRunResult tight = page->Result();
