@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "tests/tuning/TactFixture.h"
+#include "tuning/tact/TactLock.h"
 #include "tuning/tact/TactRecord.h"
 #include "tuning/window/RavError.h"
 
@@ -557,6 +558,38 @@ TEST_F(TactCalc, RecordOfTheTuningWindow) {
   const SDatTactTimeCalc before = d;
   EXPECT_EQ(TactRecordOfWindow(*rav, in, &d), kErrTactOpen);
   EXPECT_EQ(d.NoModel, before.NoModel);
+}
+
+// The tuning window's controls while the calculator is open and after it
+// closed: page buttons follow the calculator alone, the overwrite button
+// also needs a loaded record, the test-run controls an online axis, the
+// current radio the current feedback.
+TEST(TactLock, ControlsByCalculatorAxisRecordAndCurrentFeedback) {
+  struct Case {
+    bool busy, online, rcrd, cur;
+    bool next, overWrt, start, curRadio;
+  } cases[] = {
+      {true, true, true, true, false, false, false, false},
+      {false, true, true, true, true, true, true, true},
+      {false, true, false, false, true, false, true, false},
+      {false, false, true, true, true, true, false, false},
+      {true, false, false, false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    const auto list = CtrlsTactTime(c.busy, STactLockState{c.online, c.rcrd, c.cur});
+    auto en = [&](const char* n) {
+      for (const auto& [name, e] : list)
+        if (name == QLatin1String(n)) return int(e);
+      return -1;
+    };
+    SCOPED_TRACE(testing::Message() << c.busy << c.online << c.rcrd << c.cur);
+    EXPECT_EQ(en("spdbtnNext"), int(c.next));
+    EXPECT_EQ(en("bitbtnSaveDataSave"), int(c.next));
+    EXPECT_EQ(en("bitbtnSaveDataOverWrt"), int(c.overWrt));
+    EXPECT_EQ(en("bitbtnTestRunStartTestRun"), int(c.start));
+    EXPECT_EQ(en("gpbTestRunResultGraph"), int(c.start));
+    EXPECT_EQ(en("rdbDspSeriesCurTestRunResult"), int(c.curRadio));
+  }
 }
 
 }  // namespace

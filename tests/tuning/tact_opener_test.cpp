@@ -108,15 +108,18 @@ TEST_F(TactOpener, TheCalculatorClosingUnlocksTheTuningWindow) {
   TVozAzuTuningForm tuning(nullptr, 3, 0, 0, -1, 0, QFont(), env);
   ChooseActuator(&tuning);
   InstallTactOpener(&tuning, axes);
-  const char* const locked[] = {"spdbtnBack", "spdbtnNext", "spdbtnDspFormTactTimeCalc", "gpbTestRunSetting"};
-  std::vector<bool> before;
-  for (const char* n : locked) before.push_back(tuning.Ctrl(n)->isEnabled());
+  const char* const pageCtrls[] = {"spdbtnBack", "spdbtnNext", "spdbtnDspFormTactTimeCalc", "bitbtnSaveDataSave"};
   tuning.Ctrl<QAbstractButton>("spdbtnDspFormTactTimeCalc")->click();
   ASSERT_NE(tact::TactTimeCalcForm(), nullptr);
+  for (const char* n : pageCtrls) EXPECT_FALSE(tuning.Ctrl(n)->isEnabled()) << n;
+  EXPECT_FALSE(tuning.Ctrl("gpbTestRunSetting")->isEnabled());
   EXPECT_TRUE(tact::TactTimeCalcForm()->close());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(tact::TactTimeCalcForm(), nullptr);
-  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(tuning.Ctrl(locked[i])->isEnabled(), before[i]) << locked[i];
+  for (const char* n : pageCtrls) EXPECT_TRUE(tuning.Ctrl(n)->isEnabled()) << n;
+  // Offline the test-run controls stay off.
+  EXPECT_FALSE(tuning.Ctrl("gpbTestRunSetting")->isEnabled());
+  EXPECT_FALSE(tuning.Ctrl("bitbtnTestRunStartTestRun")->isEnabled());
 }
 
 TEST_F(TactOpener, AnActuatorTheLibraryCannotComputeOpensNothing) {

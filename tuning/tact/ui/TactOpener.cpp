@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QPointer>
 
+#include "tuning/tact/TactLock.h"
 #include "tuning/tact/TactRecord.h"
 #include "tuning/window/RavError.h"
 #include "tuning/window/RavFns.h"
@@ -18,12 +19,14 @@ namespace {
 
 QPointer<TTactTimeCalcForm> gTact;
 
-// The tuning window's controls locked while the calculator is open.
-const char* const kLocked[] = {"spdbtnBack", "spdbtnNext", "spdbtnDspFormTactTimeCalc", "gpbTestRunSetting"};
-
+// The tuning window's controls while the calculator is open (on) and after.
 void Lock(TVozAzuTuningForm* tuning, bool on) {
-  for (const char* n : kLocked)
-    if (QWidget* w = tuning->Ctrl(n)) w->setEnabled(!on);
+  STactLockState s;
+  s.Online = tuning->NoAxis >= 0 && tuning->NoAxis < tune::kQntAxisTune;
+  s.HasRcrd = tuning->Wizard && tuning->Wizard->NoRcrdAdjsted != -1;
+  s.CapMonitCur = tune::CapTune().CapMonitCur;
+  for (const auto& [name, en] : CtrlsTactTime(on, s))
+    if (QWidget* w = tuning->Ctrl(name)) w->setEnabled(en);
 }
 
 // Closes the calculator before the tuning window; a refused close keeps both.
