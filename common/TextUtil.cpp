@@ -106,7 +106,8 @@ int ReadFileTextAll(const QString& path, QString* text, int32_t* count, CodePage
   ::flock(fd, LOCK_UN);
   if (f.error() != QFileDevice::NoError || bytes.size() != st.st_size) return kErrFileRead;
   const qsizetype nul = bytes.indexOf('\0');
-  QString s = DecodeText(nul >= 0 ? bytes.left(nul) : bytes, bad);
+  // Room for the end marker, so that appending it does not copy the text.
+  QString s = DecodeText(nul >= 0 ? bytes.left(nul) : bytes, bad, {}, 1);
   if (s.isEmpty()) return kErrFileRead;
   *count = static_cast<int32_t>(s.size());
   s.append(QChar(kTextEnd));

@@ -176,7 +176,7 @@ void ByLines(const Ch* p, qsizetype n, Copy copy, Convert convert) {
 
 // Where the code page keeps ASCII as it is, lines of ASCII alone are copied
 // as they are and only the lines that hold other bytes go through iconv.
-QString DecodeText(const QByteArray& bytes, CodePageError* err, const QByteArray& codePage) {
+QString DecodeText(const QByteArray& bytes, CodePageError* err, const QByteArray& codePage, qsizetype spare) {
   if (err) *err = CodePageError{};
   const QByteArray cp = Resolve(codePage);
   Converter& c = t_decoder;
@@ -191,9 +191,12 @@ QString DecodeText(const QByteArray& bytes, CodePageError* err, const QByteArray
     DecodeRun(c, p, static_cast<size_t>(n), 0, &out, err);
     return out;
   }
-  if (std::all_of(p, p + n, [](char b) { return Unit(b) < 0x80; })) return QString::fromLatin1(p, n);
   QString out;
-  out.reserve(n);
+  out.reserve(n + std::max<qsizetype>(spare, 0));
+  if (std::all_of(p, p + n, [](char b) { return Unit(b) < 0x80; })) {
+    out.append(QLatin1StringView(p, n));
+    return out;
+  }
   ByLines(
       p, n, [&](qsizetype from, qsizetype count) { out.append(QLatin1StringView(p + from, count)); },
       [&](qsizetype from, qsizetype count) { DecodeRun(c, p + from, static_cast<size_t>(count), from, &out, err); });

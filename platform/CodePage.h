@@ -21,9 +21,10 @@ struct CodePageError {
 
 // Decodes bytes of the file code page. Invalid bytes are reported through
 // err (the text up to them is returned; each invalid byte becomes U+FFFD so
-// nothing after it is lost).
+// nothing after it is lost). The text has room for spare more characters,
+// so that appending them does not copy it.
 QString DecodeText(const QByteArray& bytes, CodePageError* err = nullptr,
-                   const QByteArray& codePage = {});
+                   const QByteArray& codePage = {}, qsizetype spare = 0);
 
 // Encodes a text into the file code page. A character the code page cannot
 // hold is reported through err and written as '?'.
