@@ -21,6 +21,7 @@
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
+#include "tuning/wizard/ui/TuneWizard.h"
 #include "tuning/xfer/ui/GainXferUi.h"
 #include "tuning/xfer/ui/SlctModeMonitRavEriZeviForm.h"
 
@@ -155,6 +156,18 @@ TEST_F(XferWindowTest, CloseOffersTheMonitoringRestore) {
   axes.Item(0, 7, 53, 0x10002);  // changed by a test run
   EXPECT_TRUE(w->close());
   EXPECT_EQ(boxes.shown, std::vector<QString>{RavConfText(7)});
+}
+
+// A transfer's pending restart is the window's one flag: the calculator
+// and the test-run page, which read the wizard's, offer it as well.
+TEST_F(XferWindowTest, TransferAndWizardShareThePendingRestart) {
+  TVozAzuTuningForm* w = Open();
+  ASSERT_NE(w->Wizard, nullptr);
+  ui->Run.FlgRestartPend = 1;
+  EXPECT_EQ(w->Wizard->FlgRestartPend, 1);
+  w->Wizard->FlgRestartPend = 0;
+  EXPECT_EQ(ui->Run.FlgRestartPend, 0);
+  delete w;
 }
 
 }  // namespace

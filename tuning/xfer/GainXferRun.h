@@ -54,16 +54,23 @@ class CGainXferRun {
  public:
   // sMotionInit: the window's saved S-motion values (feed-forward gains of
   // sets 0..3, the ratio), which a transfer updates and the restore on
-  // close writes back; without it the run keeps its own.
+  // close writes back; without it the run keeps its own. restartPend: the
+  // window's one flag of a controller restart still to be done, which every
+  // write of the window sets and every offer clears; without it the run
+  // keeps its own.
   CGainXferRun(const RavEriZeviFnTbl& rav, const tune::ITuneAxis& ax, IGainXferWin& win,
-               std::array<int32_t, 5>* sMotionInit = nullptr)
-      : ValSMotionInit(sMotionInit ? *sMotionInit : ownSMotion_), rav_(rav), ax_(ax), win_(win) {}
+               std::array<int32_t, 5>* sMotionInit = nullptr, uint8_t* restartPend = nullptr)
+      : FlgRestartPend(restartPend ? *restartPend : ownRestartPend_),
+        ValSMotionInit(sMotionInit ? *sMotionInit : ownSMotion_),
+        rav_(rav),
+        ax_(ax),
+        win_(win) {}
 
   // The window's state these read and change.
   int16_t NoGainSetTransfer = -1;
   int16_t NoGainSetWrt = -1;
   int32_t ModeMonit = 0;
-  uint8_t FlgRestartPend = 0;
+  uint8_t& FlgRestartPend;
   std::array<int32_t, 5>& ValSMotionInit;
 
   // The transfer: 0 done or declined with No, -1 cancelled or refused (a
@@ -84,6 +91,7 @@ class CGainXferRun {
   const tune::ITuneAxis& ax_;
   IGainXferWin& win_;
   std::array<int32_t, 5> ownSMotion_{};
+  uint8_t ownRestartPend_ = 0;
 };
 
 }  // namespace tavi::xfer

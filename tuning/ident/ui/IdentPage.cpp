@@ -181,7 +181,7 @@ ident::SIdentRun TIdentPage::RunOfPage() const {
   }
   c.DigitDecPos = form_->DigitDecPos;
   r.Cap = tune::CapTune().CapSysIdentify;
-  r.RestartPend = restartPend_;
+  r.RestartPend = RestartPend() != 0;
   return r;
 }
 
@@ -191,9 +191,11 @@ void TIdentPage::Start() {
     return;
   }
   seq_->Start(RunOfPage());
-  restartPend_ = seq_->RestartPend();
+  RestartPend() = seq_->RestartPend() ? 1 : 0;
   if (seq_->Running()) timer_->start();
 }
+
+uint8_t& TIdentPage::RestartPend() const { return form_->Wizard ? form_->Wizard->FlgRestartPend : ownRestartPend_; }
 
 void TIdentPage::Stop() {
   if (seq_) seq_->ReqStop();
@@ -275,7 +277,7 @@ void TIdentPage::Results(const QString& jt, const QString& bm, const QString& dm
 
 bool TIdentPage::OfferRestart() {
   const bool done = xfer::OfferRestartCntlr(form_->NoAxis);
-  if (done) restartPend_ = false;
+  if (done) RestartPend() = 0;
   return done;
 }
 
@@ -290,7 +292,7 @@ int TIdentPage::WrtFmnt(uint32_t value, bool* restartPend) {
   form_->FlgWrtPara = 0;
   EnblPage(true);
   *restartPend = rc == 0 && pend == 1;
-  restartPend_ = *restartPend;
+  RestartPend() = *restartPend ? 1 : 0;
   return rc;
 }
 

@@ -65,7 +65,9 @@ class TIdentPage : public QObject, public ident::ISysIdentWin {
   std::unique_ptr<CMonitSrvBuf> ownEngine_;
   std::unique_ptr<CCtrlMotion> ownMotion_;
   std::unique_ptr<ident::CSysIdent> seq_;
-  bool restartPend_ = false;
+  // The window's flag of a restart still to be done (its wizard's), else the page's own.
+  uint8_t& RestartPend() const;
+  mutable uint8_t ownRestartPend_ = 0;
 };
 
 // Puts the identification on the window's carrier-load page (the main

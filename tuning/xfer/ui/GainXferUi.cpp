@@ -35,7 +35,10 @@ void SetLabel(const TVozAzuTuningForm* f, const char* name, const QString& t) {
 }  // namespace
 
 TGainXferUi::TGainXferUi(TVozAzuTuningForm* form, SGainXferUiEnv env)
-    : QObject(form), Run(RavFns(), *env.axes, *this, &form->ValSMotionInit), form_(form), env_(std::move(env)) {
+    : QObject(form),
+      Run(RavFns(), *env.axes, *this, &form->ValSMotionInit, form->Wizard ? &form->Wizard->FlgRestartPend : nullptr),
+      form_(form),
+      env_(std::move(env)) {
   if (form_->Wizard) form_->Wizard->WrtGainToCntlr = [this] { return WrtGainToCntlr(); };
   // The test-run gain display the wizard, the test-run page and the
   // cycle-time calculator refresh.
