@@ -322,6 +322,39 @@ int GetAreaStride(int axis, int region, int32_t* stride) {
   return rc;
 }
 
+int FindAreaItemOfRegister(int axis, uint32_t address, int* region, int* item) {
+  *region = -1;
+  *item = 0;
+  if (!ValidAxis(axis)) return -1;
+  LockGuard g(Store().Cs[axis].M);
+  const SAxisData& r = Store().Rec[axis];
+  const uint16_t perEntry = r.RegImg[1], entries = r.RegImg[2];
+  if (perEntry == 0 || entries == 0) return -1;
+  if (address <= static_cast<uint32_t>(perEntry) * entries + 7) return -1;
+  for (int a = 0; a < kQntRegArea; ++a) {
+    const uint32_t recs = r.MapArea[a][kAreaFldRecCnt];
+    if (recs == 0) continue;
+    const uint32_t start = r.MapArea[a][kAreaFldStart];
+    const uint32_t stride = StrideLocked(r, a);
+    if (stride == 0 || stride > 0x7FFFFFFFu) continue;
+    const uint64_t end = static_cast<uint64_t>(start) + static_cast<uint64_t>(stride) * recs;  // one past
+    if (address < start || address >= end) continue;
+    *region = a;
+    for (int i = 0; i < r.MapAreaDef[a].ItemCnt; ++i) {
+      uint32_t ia = 0;
+      uint16_t il = 0;
+      if (!ItemSpanLocked(r, a, i, 0, &ia, &il) || ia == 0 || il == 0) continue;
+      const uint32_t last = ia + il - 1;
+      if (address >= last && (address - last) % stride == 0) {
+        *item = i;
+        break;
+      }
+    }
+    return 0;
+  }
+  return -1;
+}
+
 int32_t GetAreaLen(int axis, int region, int32_t* length) {
   uint32_t start = 0, len = 0;
   if (ValidAxis(axis) && ValidArea(region)) {

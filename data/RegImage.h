@@ -60,6 +60,12 @@ int GetAreaStride(int axis, int region, int32_t* stride);
 // past register 65,535.
 int32_t GetAreaLen(int axis, int region, int32_t* length);
 int GetAreaSpan(int axis, int region, uint16_t* start, int32_t* length);
+// Region and item of a register of an axis, looked up under one lock: 0
+// when one of the axis' regions holds it (the item is the first whose last
+// register in some record is the address, else 0), -1 when none does or
+// the address lies in the map directory (registers up to 7 + entries x
+// registers per entry, words 1 and 2 of the image).
+int FindAreaItemOfRegister(int axis, uint32_t address, int* region, int* item);
 
 // Item number of the item with that key in the region's variant in use,
 // -1 when none; *def receives the item's built-in definition.

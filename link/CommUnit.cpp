@@ -245,13 +245,25 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
       line = line_.get();
     }
     // The rest of a frame of known length cannot come sooner than its
-    // bytes take on the wire: one wake-up reads it, not one a piece.
-    if (got > 0 && rx.Missing() > 1) {
+    // bytes take on the wire: when it is more than the line has just
+    // handed over at once, one wake-up reads it, not one a piece. (A rest
+    // that fits in one such piece is waited for on the line below: one
+    // wake-up either way, and none after the bytes are in.) The sleep asks
+    // to end sooner by the lateness timed wakes have had; what is still
+    // missing then is waited for on the line.
+    if (got > 0 && rx.Missing() > got) {
       const uint64_t restUs = static_cast<uint64_t>(rx.Missing()) * 10000000u / static_cast<uint64_t>(Rate());
-      SleepUs(line, std::min<uint64_t>(restUs, static_cast<uint64_t>(left) * 1000u));
+      const uint64_t sleepUs = std::min<uint64_t>(restUs, static_cast<uint64_t>(left) * 1000u);
+      const uint64_t lead = wakeLeadUs_.load(std::memory_order_relaxed);
+      if (sleepUs > lead) {
+        const uint64_t asked = TimeGetUs() + sleepUs - lead;
+        SleepUs(line, sleepUs - lead);
+        NoteTimedWake(asked, TimeGetUs());
+      }
       // What came meanwhile is read before the silence rule looks at the
-      // frame: the sleep was ours, not the line's.
-      readable = line && line->WaitReadable(0) > 0;
+      // frame: the sleep was ours, not the line's. The line never blocks a
+      // read; one with nothing to give gives nothing.
+      readable = line != nullptr;
       continue;
     }
     // Sleep on the line until a byte comes, a quiet poll is due, the time
@@ -275,6 +287,9 @@ void CCommUnit::SleepUs(SerialLine* line, uint64_t us) {
 void CCommUnit::WaitQuietUntilUs(uint64_t atUs) {
   quietAtUs_.store(0);
   bool quiet = true;
+  // The lead is taken once: what this wait's own wake teaches is for the
+  // next one.
+  const uint64_t lead = wakeLeadUs_.load(std::memory_order_relaxed);
   for (;;) {
     const uint64_t now = TimeGetUs();
     if (now >= atUs || IsAbort()) break;
@@ -283,7 +298,16 @@ void CCommUnit::WaitQuietUntilUs(uint64_t atUs) {
       std::lock_guard<std::mutex> g(lineLock_);
       line = line_.get();
     }
-    const int64_t left = static_cast<int64_t>(atUs - now);
+    if (atUs - now <= lead) {
+      // The last stretch is watched on the clock (a timed wake would end
+      // it later than asked by more than it lasts), and the line looked at
+      // once when it ends.
+      SpinUntilUs(atUs);
+      if (quiet && (!line || line->WaitReadableUs(0) != 0)) quiet = false;
+      break;
+    }
+    const uint64_t wakeAt = atUs - lead;
+    const int64_t left = static_cast<int64_t>(wakeAt - now);
     // Once a byte has come the line is no longer watched (the purge before
     // the next frame drops it); the rest of the time is slept.
     const int r = !line ? -1 : quiet ? line->WaitReadableUs(left) : line->SleepUs(left);
@@ -292,9 +316,32 @@ void CCommUnit::WaitQuietUntilUs(uint64_t atUs) {
       WaitUntilUs(atUs);
       break;
     }
-    if (r > 0) quiet = false;
+    if (r > 0)
+      quiet = false;
+    else
+      NoteTimedWake(wakeAt, TimeGetUs());
   }
   if (quiet && !IsAbort()) quietAtUs_.store(TimeGetUs());
+}
+
+void CCommUnit::NoteTimedWake(uint64_t askedUs, uint64_t wokeUs) {
+  // A wake that came early was woken by something else and says nothing.
+  if (wokeUs < askedUs) return;
+  // About the least lateness seen lately: it falls at once to a lower one
+  // and rises by a sixteenth of the way to a higher one, so that a few late
+  // wakes on a busy machine do not make the watched stretch long.
+  const uint64_t late = wokeUs - askedUs;
+  uint64_t lead = wakeLeadUs_.load(std::memory_order_relaxed);
+  lead = late <= lead ? late : lead + std::max<uint64_t>((late - lead) / 16, 1);
+  wakeLeadUs_.store(std::min(lead, kMaxWakeLeadUs), std::memory_order_relaxed);
+}
+
+void CCommUnit::SpinUntilUs(uint64_t atUs) {
+  while (TimeGetUs() < atUs && !IsAbort()) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
 }
 
 uint64_t CCommUnit::CharUs() const {

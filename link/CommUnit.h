@@ -153,6 +153,11 @@ class CCommUnit {
   void WakeLine();
   void NotifyDone();
   void SleepUs(SerialLine* line, uint64_t us);
+  // A timed wait asked to end at askedUs ended at wokeUs: keeps the lead
+  // by which the next one is asked to end sooner.
+  void NoteTimedWake(uint64_t askedUs, uint64_t wokeUs);
+  // Until TimeGetUs() reaches atUs or the abort flag is set, on the clock.
+  void SpinUntilUs(uint64_t atUs);
   uint64_t CharUs() const;  // one character on the wire (10 bits)
   template <class Rx>
   int ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout);
@@ -170,7 +175,12 @@ class CCommUnit {
   std::atomic<bool> cnctChk_{false};
   std::atomic<bool> abort_{false};
   std::atomic<int> extendMs_{1};
-  std::atomic<uint64_t> quietAtUs_{0};  // when a wait last saw the line quiet to its end; 0: not since
+  std::atomic<uint64_t> quietAtUs_{0};
+  // How much sooner than its end the wait before a frame asks to be woken,
+  // watching the rest on the clock: about the least a timed wake has come
+  // late lately, at most kMaxWakeLeadUs.
+  static constexpr uint64_t kMaxWakeLeadUs = 200;
+  std::atomic<uint64_t> wakeLeadUs_{0};  // when a wait last saw the line quiet to its end; 0: not since
   std::mutex wakeLock_;             // guards wakeLine_; taken after lineLock_, never before
   SerialLine* wakeLine_ = nullptr;  // line_, for waking a wait on it
   std::mutex workLock_;

@@ -291,38 +291,7 @@ int RplyBlockRead(int station, const uint8_t* rep, size_t repLen, const Pdu& p) 
 }  // namespace
 
 int FindRegionOfRegister(int axis, uint32_t address, int* region, int* item) {
-  *region = -1;
-  *item = 0;
-  uint16_t perEntry = 0, entries = 0;
-  GetRegImgVal(axis, 1, &perEntry);
-  GetRegImgVal(axis, 2, &entries);
-  if (perEntry == 0 || entries == 0) return -1;
-  if (address <= static_cast<uint32_t>(perEntry) * entries + 7) return -1;
-  for (int a = 0; a < kQntRegArea; ++a) {
-    const int32_t recs = GetAreaField(axis, a, kAreaFldRecCnt);
-    if (recs <= 0) continue;
-    const uint32_t start = static_cast<uint32_t>(GetAreaField(axis, a, kAreaFldStart));
-    int32_t stride = 0;
-    GetAreaStride(axis, a, &stride);
-    if (stride <= 0) continue;
-    const uint64_t end = static_cast<uint64_t>(start) + static_cast<uint64_t>(stride) * recs;  // one past
-    if (address < start || address >= end) continue;
-    *region = a;
-    SRegMapArea def{};
-    GetAreaDef(axis, a, &def);
-    for (int i = 0; i < def.ItemCnt; ++i) {
-      uint16_t ia = 0, il = 0;
-      GetMapItemSpan(axis, a, i, 0, &ia, &il);
-      if (ia == 0 || il == 0) continue;
-      const uint32_t last = static_cast<uint32_t>(ia) + il - 1;
-      if (address >= last && (address - last) % static_cast<uint32_t>(stride) == 0) {
-        *item = i;
-        break;
-      }
-    }
-    return 0;
-  }
-  return -1;
+  return FindAreaItemOfRegister(axis, address, region, item);
 }
 
 int DispatchModbusReply(const uint8_t* req, size_t reqLen, const uint8_t* rep, size_t repLen,

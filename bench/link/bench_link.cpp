@@ -13,7 +13,8 @@
 //  2. With wire pacing at 115,200 and 230,400 bps, FC03 of 1 and of 16
 //     registers, the link and libmodbus's client over the same
 //     pseudo-terminal: exchanges per second beside the bound, and CPU per
-//     exchange beside libmodbus's. Goals: the link at 0.95 of the bound or
+//     exchange beside libmodbus's, each the median of rounds in which the
+//     two clients take turns. Goals: the link at 0.95 of the bound or
 //     more; its CPU per exchange at most twice libmodbus's.
 //  3. The ASCII frame protocol with wire pacing at 9,600 and 115,200 bps:
 //     status requests (one 16-byte frame each way) per second against the
@@ -44,6 +45,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -75,7 +77,8 @@ using namespace tavi;
 
 namespace {
 
-constexpr int kRegs = 10;  // unpaced comparison
+constexpr int kRegs = 10;   // unpaced comparison
+constexpr int kRounds = 5;  // paced figures: rounds per client
 constexpr uint16_t kStart = 0x0600;
 
 double CpuSeconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
@@ -102,6 +105,16 @@ struct Result {
   // The communication thread's share: all CPU but the bench's own thread.
   double ThreadCpuUs() const { return n > 0 ? (cpu - own) / n * 1e6 : 0; }
 };
+
+// The median of what f gives for each result.
+template <class F>
+double Median(const std::vector<Result>& rs, F f) {
+  std::vector<double> v;
+  for (const Result& r : rs) v.push_back(f(r));
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 pid_t StartSim(const std::string& link, bool pace, const char* protocol = "modbus") {
   ::unlink(link.c_str());
@@ -419,20 +432,38 @@ int main(int argc, char** argv) {
   StopSim(peer);
 
   peer = startPeer(true);
-  std::printf("\nWith wire pacing, FC03 of 1 and 16 registers, %d exchanges per figure. Bound: both frames'\n"
+  std::printf("\nWith wire pacing, FC03 of 1 and 16 registers, %d rounds of %d exchanges per client and figure, the\n"
+              "two clients in turn; medians of the rounds (\"lowest\": the link's slowest round). Bound: both frames'\n"
               "bytes, 3.5 characters before the reply and the link's gap before the next request (%d us at\n"
               "these rates). Goals: link/bound >= 0.95; the thread's CPU <= 2.00 x libmodbus's.\n",
-              n, FrameGapUs(115200));
+              kRounds, n, FrameGapUs(115200));
   if (!useSim)
     std::printf("The responder runs %s.\n", g_peer->realTime ? "at real-time priority" : "at ordinary priority (real time refused)");
-  std::printf("%-8s %4s %-10s %9s %10s %6s %9s %9s %6s %7s %7s %7s %7s  %s\n", "bps", "regs", "client", "tx/s",
-              "bound tx/s", "ratio", "CPU us/tx", "thread us", "x lm", "link us", "rx us", "peer us", "pty us",
-              "goals");
+  std::printf("%-8s %4s %-10s %9s %10s %6s %6s %9s %9s %6s %7s %7s %7s %7s  %s\n", "bps", "regs", "client", "tx/s",
+              "bound tx/s", "ratio", "lowest", "CPU us/tx", "thread us", "x lm", "link us", "rx us", "peer us",
+              "pty us", "goals");
   for (int idx : {4, 5}) {
     const int bps = BaudRateTbl[idx];
     for (int regs : {1, 16}) {
       const double bound = 1.0 / BoundSeconds(bps, regs);
-      const Result paced = RunLink(link, idx, n, regs);
+      // Rounds of the link and of libmodbus in turn, so that both meet the
+      // same moments of the machine; the round of median rate stands for
+      // the link, and each client's CPU is the median of its rounds.
+      std::vector<Result> ours, theirs;
+      bool allDone = true;
+      for (int round = 0; round < kRounds; ++round) {
+        ours.push_back(RunLink(link, idx, n, regs));
+        allDone = allDone && ours.back().n == n;
+#ifdef TAVI_HAVE_LIBMODBUS
+        theirs.push_back(RunLibmodbus(link, bps, n, regs));
+#endif
+      }
+      std::vector<Result> byRate = ours;
+      std::sort(byRate.begin(), byRate.end(), [](const Result& a, const Result& b) { return a.Tps() < b.Tps(); });
+      const Result& paced = byRate[byRate.size() / 2];
+      const double lowest = byRate.front().Tps() / bound;
+      const double threadUs = Median(ours, [](const Result& x) { return x.ThreadCpuUs(); });
+      const double cpuUs = Median(ours, [](const Result& x) { return x.CpuUs(); });
       const double charUs = 1e7 / bps;
       const double turn = paced.turnUs - FrameGapUs(bps);
       const double peerUs = useSim ? paced.peerUs - (8 + 5 + 2 * regs + 3.5) * charUs : paced.peerUs;
@@ -442,19 +473,20 @@ int main(int argc, char** argv) {
         std::snprintf(pty, sizeof pty, "%.0f", paced.ptyUs);
       }
 #ifdef TAVI_HAVE_LIBMODBUS
-      const Result lm = RunLibmodbus(link, bps, n, regs);
-      const double cpuX = lm.CpuUs() > 0 ? paced.ThreadCpuUs() / lm.CpuUs() : 0;
-      const bool ok = paced.Tps() / bound >= 0.95 && cpuX <= 2.0 && paced.n == n;
-      std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %9.1f %9.1f %6.2f %7.0f %7s %7.0f %7s  %s\n", bps, regs, "link",
-                  paced.Tps(), bound, paced.Tps() / bound, paced.CpuUs(), paced.ThreadCpuUs(), cpuX, turn, rx, peerUs,
-                  pty, ok ? "met" : "NOT MET");
-      std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %9.1f\n", bps, regs, "libmodbus", lm.Tps(), bound, lm.Tps() / bound,
-                  lm.CpuUs());
+      const double lmCpuUs = Median(theirs, [](const Result& x) { return x.CpuUs(); });
+      const double lmTps = Median(theirs, [](const Result& x) { return x.Tps(); });
+      const double cpuX = lmCpuUs > 0 ? threadUs / lmCpuUs : 0;
+      const bool ok = paced.Tps() / bound >= 0.95 && cpuX <= 2.0 && allDone;
+      std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %6.3f %9.1f %9.1f %6.2f %7.0f %7s %7.0f %7s  %s\n", bps, regs,
+                  "link", paced.Tps(), bound, paced.Tps() / bound, lowest, cpuUs, threadUs, cpuX, turn, rx, peerUs, pty,
+                  ok ? "met" : "NOT MET");
+      std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %6s %9.1f\n", bps, regs, "libmodbus", lmTps, bound, lmTps / bound,
+                  "", lmCpuUs);
 #else
-      const bool ok = paced.Tps() / bound >= 0.95 && paced.n == n;
-      std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %9.1f %9.1f %6s %7.0f %7s %7.0f %7s  %s\n", bps, regs, "link",
-                  paced.Tps(), bound, paced.Tps() / bound, paced.CpuUs(), paced.ThreadCpuUs(), "-", turn, rx, peerUs,
-                  pty, ok ? "met (no libmodbus)" : "NOT MET");
+      const bool ok = paced.Tps() / bound >= 0.95 && allDone;
+      std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %6.3f %9.1f %9.1f %6s %7.0f %7s %7.0f %7s  %s\n", bps, regs,
+                  "link", paced.Tps(), bound, paced.Tps() / bound, lowest, cpuUs, threadUs, "-", turn, rx, peerUs, pty,
+                  ok ? "met (no libmodbus)" : "NOT MET");
 #endif
     }
   }

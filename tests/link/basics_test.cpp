@@ -445,6 +445,82 @@ TEST(Port, AFrameSkipsThePurgeOnlyRightAfterAGapThatStayedQuiet) {
   }
 }
 
+// Our end of the line with a timer of the test's choosing: each wait that
+// runs out comes back lateUs later than asked, or, with lateUs 0, right
+// when asked (the last stretch watched on the clock). A stray byte can be
+// made to come just before the wait's last look at the line.
+class LateWakeLine final : public test::ForwardingLine {
+ public:
+  using ForwardingLine::ForwardingLine;
+  int WaitReadableUs(int64_t timeoutUs) override {
+    if (timeoutUs == 0 && strayOnLook && device) {
+      const uint8_t junk = 0x55;
+      device->Write(&junk, 1);
+      strayOnLook = false;
+    }
+    if (timeoutUs <= 0) return Inner().WaitReadableUs(timeoutUs);
+    const uint64_t end = TimeGetUs() + static_cast<uint64_t>(timeoutUs);
+    const int r = Inner().WaitReadableUs(lateUs > 0 ? timeoutUs : std::max<int64_t>(timeoutUs - 500, 0));
+    if (r != 0) return r;
+    asks.push_back(timeoutUs);
+    if (lateUs > 0) SleepUntilUs(TimeGetUs() + static_cast<uint64_t>(lateUs));
+    while (TimeGetUs() < end) {
+    }
+    return 0;
+  }
+  void PurgeInput() override {
+    ++purges;
+    Inner().PurgeInput();
+  }
+  int64_t lateUs = 0;
+  bool strayOnLook = false;
+  SerialLine* device = nullptr;
+  std::vector<int64_t> asks;  // the timed waits asked of the line
+  int purges = 0;
+};
+
+TEST(Port, TheGapAsksToBeWokenSoonerWhenWakesComeLateButNeverEndsEarly) {
+  FakeLinePair pair;
+  CCommUnit port;
+  auto late = std::make_unique<LateWakeLine>(pair.TakeEnd(0));
+  LateWakeLine* line = late.get();
+  port.SetLine(std::move(late));
+  ASSERT_EQ(port.Open("fake", 0), 0);
+  auto dev = pair.TakeEnd(1);
+  ASSERT_TRUE(dev->Open("fake", 9600, nullptr));
+  line->device = dev.get();
+  constexpr uint64_t kGapUs = 2000;
+  const std::vector<uint8_t> req = Frame({0x01, 0x03, 0x06, 0x00, 0x00, 0x01});
+  auto gapThenFrame = [&] {
+    const uint64_t start = TimeGetUs();
+    port.WaitQuietUntilUs(start + kGapUs);
+    EXPECT_GE(TimeGetUs() - start, kGapUs);
+    const int before = line->purges;
+    EXPECT_EQ(port.WriteBytes(req.data(), req.size()), 0);
+    return line->purges - before;
+  };
+  // Wakes 300 us late: the waits learn to ask for less than the gap.
+  auto learnLateWakes = [&] {
+    line->lateUs = 300;
+    for (int i = 0; i < 40; ++i) gapThenFrame();
+    line->lateUs = 0;
+    ASSERT_FALSE(line->asks.empty());
+    EXPECT_LE(line->asks.back(), static_cast<int64_t>(kGapUs) - 100);
+  };
+  // A wake on time then ends the wait early; the rest is watched on the
+  // clock and the line looked at once when it ends.
+  learnLateWakes();
+  EXPECT_EQ(gapThenFrame(), 0) << "a quiet gap needs no purge";
+  learnLateWakes();
+  line->strayOnLook = true;
+  EXPECT_EQ(gapThenFrame(), 1) << "a byte in the watched stretch is purged";
+  EXPECT_FALSE(line->strayOnLook) << "the line was looked at when the gap ended";
+  uint8_t buf[8];
+  size_t got = 0;
+  ASSERT_EQ(port.ReadAvailable(buf, sizeof buf, &got), 0);
+  EXPECT_EQ(got, 0u);
+}
+
 TEST(Port, TheGapWaitEndsOnAbort) {
   FakeLinePair pair;
   CCommUnit port;
