@@ -252,7 +252,7 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
     // to end sooner by the lateness timed wakes have had; what is still
     // missing then is waited for on the line.
     if (got > 0 && rx.Missing() > got) {
-      const uint64_t restUs = static_cast<uint64_t>(rx.Missing()) * 10000000u / static_cast<uint64_t>(Rate());
+      const uint64_t restUs = static_cast<uint64_t>(rx.Missing()) * CharUs();
       const uint64_t sleepUs = std::min<uint64_t>(restUs, static_cast<uint64_t>(left) * 1000u);
       const uint64_t lead = wakeLeadUs_.load(std::memory_order_relaxed);
       if (sleepUs > lead) {

@@ -175,12 +175,12 @@ class CCommUnit {
   std::atomic<bool> cnctChk_{false};
   std::atomic<bool> abort_{false};
   std::atomic<int> extendMs_{1};
-  std::atomic<uint64_t> quietAtUs_{0};
+  std::atomic<uint64_t> quietAtUs_{0};  // when a wait last saw the line quiet to its end; 0: not since
   // How much sooner than its end the wait before a frame asks to be woken,
   // watching the rest on the clock: about the least a timed wake has come
   // late lately, at most kMaxWakeLeadUs.
   static constexpr uint64_t kMaxWakeLeadUs = 200;
-  std::atomic<uint64_t> wakeLeadUs_{0};  // when a wait last saw the line quiet to its end; 0: not since
+  std::atomic<uint64_t> wakeLeadUs_{0};
   std::mutex wakeLock_;             // guards wakeLine_; taken after lineLock_, never before
   SerialLine* wakeLine_ = nullptr;  // line_, for waking a wait on it
   std::mutex workLock_;

@@ -389,7 +389,7 @@ TEST(Port, OpenRateBreakAndClose) {
 }
 
 // Our end of the line, counting the purges of its input.
-class PurgeCountLine final : public test::ForwardingLine {
+class PurgeCountLine : public test::ForwardingLine {
  public:
   using ForwardingLine::ForwardingLine;
   void PurgeInput() override {
@@ -449,9 +449,9 @@ TEST(Port, AFrameSkipsThePurgeOnlyRightAfterAGapThatStayedQuiet) {
 // runs out comes back lateUs later than asked, or, with lateUs 0, right
 // when asked (the last stretch watched on the clock). A stray byte can be
 // made to come just before the wait's last look at the line.
-class LateWakeLine final : public test::ForwardingLine {
+class LateWakeLine final : public PurgeCountLine {
  public:
-  using ForwardingLine::ForwardingLine;
+  using PurgeCountLine::PurgeCountLine;
   int WaitReadableUs(int64_t timeoutUs) override {
     if (timeoutUs == 0 && strayOnLook && device) {
       const uint8_t junk = 0x55;
@@ -468,15 +468,10 @@ class LateWakeLine final : public test::ForwardingLine {
     }
     return 0;
   }
-  void PurgeInput() override {
-    ++purges;
-    Inner().PurgeInput();
-  }
   int64_t lateUs = 0;
   bool strayOnLook = false;
   SerialLine* device = nullptr;
   std::vector<int64_t> asks;  // the timed waits asked of the line
-  int purges = 0;
 };
 
 TEST(Port, TheGapAsksToBeWokenSoonerWhenWakesComeLateButNeverEndsEarly) {

@@ -195,7 +195,7 @@ void TIdentPage::Start() {
   if (seq_->Running()) timer_->start();
 }
 
-uint8_t& TIdentPage::RestartPend() const { return form_->Wizard ? form_->Wizard->FlgRestartPend : ownRestartPend_; }
+uint8_t& TIdentPage::RestartPend() const { return form_->Wizard->FlgRestartPend; }
 
 void TIdentPage::Stop() {
   if (seq_) seq_->ReqStop();

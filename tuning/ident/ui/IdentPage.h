@@ -65,9 +65,9 @@ class TIdentPage : public QObject, public ident::ISysIdentWin {
   std::unique_ptr<CMonitSrvBuf> ownEngine_;
   std::unique_ptr<CCtrlMotion> ownMotion_;
   std::unique_ptr<ident::CSysIdent> seq_;
-  // The window's flag of a restart still to be done (its wizard's), else the page's own.
+  // The window's flag of a restart still to be done (its wizard's; a window
+  // that opened has one).
   uint8_t& RestartPend() const;
-  mutable uint8_t ownRestartPend_ = 0;
 };
 
 // Puts the identification on the window's carrier-load page (the main
