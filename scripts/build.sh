@@ -4,7 +4,8 @@
 # out debugging information (quicker to build), TAVI_BUILD_BENCH=OFF the
 # benchmark programs, TAVI_BUILD_SCREENSHOTS=OFF the screenshot programs,
 # TAVI_OPT_LEVEL=1 builds at -O1, TAVI_UNITY=ON compiles each target's files in
-# batches (a clean build is much quicker, a rebuild after one change slower).
+# batches (a clean build is much quicker, a rebuild after one change slower),
+# TAVI_JOBS=N compiles N files at a time (ninja's default otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${TAVI_BUILD_DIR:-build}"
@@ -13,4 +14,4 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${TAVI_BUILD_TYPE:-RelWi
   -DTAVI_DEBUG_INFO="${TAVI_DEBUG_INFO:-ON}" -DTAVI_BUILD_BENCH="${TAVI_BUILD_BENCH:-ON}" \
   -DTAVI_BUILD_SCREENSHOTS="${TAVI_BUILD_SCREENSHOTS:-ON}" -DTAVI_OPT_LEVEL="${TAVI_OPT_LEVEL:-}" \
   -DCMAKE_UNITY_BUILD="${TAVI_UNITY:-OFF}" -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 >/dev/null
-ninja -C "$BUILD_DIR"
+ninja -C "$BUILD_DIR" ${TAVI_JOBS:+-j "$TAVI_JOBS"}

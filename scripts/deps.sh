@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   lld                  # links the test programs faster
+  ccache               # keeps compiled objects between builds and clones
   qt6-base-dev qt6-base-dev-tools libgl-dev
   googletest libgtest-dev
   fonts-noto-cjk
