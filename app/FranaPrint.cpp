@@ -65,7 +65,8 @@ SFranaPrtJob Graph(TFranaMainForm& w, Kind kind, CCustomChart* chart) {
   j.Draw = [chart, hideBand](QPainter* p, const QRect& r) {
     const bool band = chart->Band().active;
     if (hideBand && band) chart->ShowSelBand(false);
-    const int rc = chart->PrintChartToCanvas(p, r);
+    // The chart takes most of the page: its labels as on a page of its own.
+    const int rc = chart->PrintChartToCanvas(p, r, CCustomChart::kPrintResolutionPage);
     if (hideBand && band) chart->ShowSelBand(true);
     return rc;
   };

@@ -4,7 +4,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QPrintDialog>
 
 #include "app/AppHooks.h"
 #include "app/AxisWindows.h"
@@ -22,6 +21,7 @@
 #include "monitor/srvbuf/SetFileSavForm.h"
 #include "monitor/srvbuf/SrvBufCore.h"
 #include "parameter/SetRtcForm.h"
+#include "print/SetPrintForm.h"
 
 namespace tavi {
 
@@ -86,10 +86,8 @@ void InstallSrvBufHooks() {
     dlg.exec();
     return 0;
   };
-  MonitSrvBufHooks().printDialog = [](QWidget* owner) {
-    QPrintDialog dlg(&CCustomChart::Printer(), owner);
-    return dlg.exec() == QDialog::Accepted;
-  };
+  // The chart lays out its page itself: only the printer can be changed.
+  MonitSrvBufHooks().printDialog = [](QWidget* owner) { return ExecSetPrint(owner, true); };
 }
 
 void ShowSetRtc(TMainForm& main, int axis) {

@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -17,6 +17,7 @@
 #include "common/ErrCodes.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
+#include "common/SharedPrinter.h"
 #include "data/AxisData.h"
 #include "data/AxisText.h"
 #include "data/CntlrModel.h"
@@ -261,24 +262,16 @@ void TMonitVelCurForm::PaintPage(QPainter& painter, const QRect& page) {
   for (size_t c = 0; c < rects.size(); ++c) charts_[c]->PrintChartToCanvas(&painter, rects[c]);
 }
 
-int TMonitVelCurForm::PrintCharts(QPrinter& printer) {
-  const QPageLayout::Orientation orientation = printer.pageLayout().orientation();
-  printer.setPageOrientation(QPageLayout::Portrait);
-  int rc = -1;
-  {
-    QPainter painter;
-    if (painter.begin(&printer)) {
-      PaintPage(painter, QRect(0, 0, printer.width(), printer.height()));
-      if (painter.end() && printer.printerState() != QPrinter::Error) rc = 0;
-    }
-  }
-  printer.setPageOrientation(orientation);
-  return rc;
+int TMonitVelCurForm::PrintCharts() {
+  return PrintSharedPage(MsgText(0), QPageLayout::Portrait, false,
+                         [this](QPainter& painter, const QPagedPaintDevice& page) {
+                           PaintPage(painter, QRect(0, 0, page.width(), page.height()));
+                         });
 }
 
 void TMonitVelCurForm::tbPrintClick() {
   if (ShowMsgBox(MsgText(kMsgAskPrint), kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes) return;
-  if (PrintCharts(CCustomChart::Printer()) != 0) ShowMsgBox(CCustomChart::PrintFailedText(), kMbIconStop);
+  if (PrintCharts() != 0) ShowMsgBox(CCustomChart::PrintFailedText(), kMbIconStop);
 }
 
 }  // namespace tavi

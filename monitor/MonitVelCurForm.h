@@ -18,7 +18,6 @@
 class QCheckBox;
 class QLabel;
 class QPainter;
-class QPrinter;
 class QSplitter;
 class QTimer;
 class QToolButton;
@@ -75,9 +74,10 @@ class TMonitVelCurForm : public QWidget {
   void tbSaveFileClick();
   // Writes the CSV file of the shown samples: 0, or -1.
   int SaveCsv(const QString& path);
-  // Prints the charts on one portrait page: 0, or -1 when the printer
-  // failed.
-  int PrintCharts(QPrinter& printer);
+  // Prints the charts on one portrait page of the program's one printer
+  // (or its numbered PDF file): 0, or -1 when there is nowhere to print or
+  // the printer failed.
+  int PrintCharts();
   // Draws the charts into a page of the given size with the margins of
   // the print settings (the print and its tests).
   void PaintPage(QPainter& painter, const QRect& page);

@@ -73,6 +73,11 @@ int CDRPrint::RunReport(int rows, RowFn row) {
   return EndPrint();
 }
 
+int CDRPrint::RunRows(const std::vector<QStringList>& rows) {
+  WidenColumns(rows);
+  return RunReport(int(rows.size()), [&](int row) { return PrintRow(rows[row - 1], row, true); });
+}
+
 // ---- Positions ------------------------------------------------------------------------------------------
 
 void CDRPrint::SetPositionDataDec(int axis, int modelIdx, int count, const SPntDat* recs, const QString& fileName,
@@ -115,8 +120,8 @@ int CDRPrint::PrintPositionTable() {
     SetColumn(c, Clip8(w), kCols[c].align);
   }
   SetTitles(Title1(386, ModelIdx), Title2(Axis, FileName));
-  return RunReport(QntDat, [this](int row) {
-    const int p = row - 1;
+  std::vector<QStringList> rows;
+  for (int p = 0; p < QntDat; ++p) {
     const SPntDat& d = PntDat[p];
     QStringList cells{QString::number(p)};
     if (d.Vel != 0) {
@@ -126,8 +131,9 @@ int CDRPrint::PrintPositionTable() {
     } else {
       for (int c = 1; c < 9; ++c) cells << QString();
     }
-    return PrintRow(cells, row, true);
-  });
+    rows.push_back(std::move(cells));
+  }
+  return RunRows(rows);
 }
 
 void CDRPrint::SetPntColLayout(const std::vector<const SRptPntCol*>& cols, int extraLenDigit) {
@@ -156,15 +162,23 @@ void CDRPrint::SetPntColLayout(const std::vector<const SRptPntCol*>& cols, int e
 int CDRPrint::PrintPntRuns(int cols, int framedCol, const std::vector<int>& firstOfRow,
                            const std::vector<int>& lastOfRow, const std::function<QStringList(int)>& used,
                            const std::function<QString(int)>& unusedFirst) {
-  return RunReport(int(firstOfRow.size()), [&](int row) {
-    const int first = firstOfRow[row - 1], last = lastOfRow[row - 1];
-    if (PntDat[first].Vel != 0) return PrintRow(used(first), row, true);
-    if (first == last) {
+  std::vector<QStringList> rows;
+  for (size_t r = 0; r < firstOfRow.size(); ++r) {
+    const int first = firstOfRow[r];
+    if (PntDat[first].Vel != 0) {
+      rows.push_back(used(first));
+    } else {
       QStringList cells{unusedFirst(first)};
-      for (int c = 1; c < cols; ++c) cells << QString();
-      return PrintRow(cells, row, true);
+      if (first == lastOfRow[r])
+        for (int c = 1; c < cols; ++c) cells << QString();
+      rows.push_back(std::move(cells));
     }
-    if (PrintRow({unusedFirst(first)}, row, true) != 0) return -1;
+  }
+  WidenColumns(rows);
+  return RunReport(int(rows.size()), [&](int row) {
+    const int first = firstOfRow[row - 1], last = lastOfRow[row - 1];
+    if (PrintRow(rows[row - 1], row, true) != 0) return -1;
+    if (PntDat[first].Vel != 0 || first == last) return 0;
     QRect a, b;
     if (GetCellRect(0, row, &a) != 0 || GetCellRect(framedCol, row, &b) != 0) return -1;
     QRect span;
@@ -176,7 +190,7 @@ int CDRPrint::PrintPntRuns(int cols, int framedCol, const std::vector<int>& firs
 namespace {
 
 // Rows of a table that gives each run of unused positions one row.
-void RunRows(const std::vector<SPntDat>& d, int count, bool runs, std::vector<int>* first, std::vector<int>* last) {
+void SplitRuns(const std::vector<SPntDat>& d, int count, bool runs, std::vector<int>* first, std::vector<int>* last) {
   for (int p = 0; p < count; ++p) {
     int q = p;
     if (runs && d[p].Vel == 0)
@@ -197,7 +211,7 @@ int CDRPrint::PrintPositionTableExt() {
     if (n == 6 || r != 11) cols.push_back(&colExt_[r]);
   SetPntColLayout(cols, DecPos == 3);
   std::vector<int> first, last;
-  RunRows(PntDat, QntDat, true, &first, &last);
+  SplitRuns(PntDat, QntDat, true, &first, &last);
   SetRowCount(int(first.size()) + 2);
   SetTitles(Title1(386, ModelIdx), Title2(Axis, FileName));
   const int dp = DecPos;
@@ -223,7 +237,7 @@ int CDRPrint::PrintPositionTableDova(int pattern) {
   const int n = int(cols.size());
   SetPntColLayout(cols, 0);
   std::vector<int> first, last;
-  RunRows(PntDat, QntDat, pattern == 6, &first, &last);
+  SplitRuns(PntDat, QntDat, pattern == 6, &first, &last);
   SetRowCount(int(first.size()) + 2);
   const QString t2 = Axis >= 0 ? FormatMsg(MsgText(892), {Axis, qlonglong(GetCntlrId(Axis)), pattern})
                                : QLatin1Char('[') + FileName + QLatin1Char(']');
@@ -325,10 +339,10 @@ int CDRPrint::PrintSysParams(int format) {
   SetColumn(1, Clip8(widest), kAlignLeft);
   SetColumn(2, 10, kAlignRight);
   SetTitles(Title1(387, ModelIdx), Title2(Axis, FileName));
-  return RunReport(count, [&](int row) {
-    const int i = row - 1;
-    return PrintRow({QString::asprintf("%02X", i), names[i], ParaValueText(SysParaVal[i], format)}, row, true);
-  });
+  std::vector<QStringList> rows;
+  for (int i = 0; i < count; ++i)
+    rows.push_back({QString::asprintf("%02X", i), names[i], ParaValueText(SysParaVal[i], format)});
+  return RunRows(rows);
 }
 
 int CDRPrint::PrintUserParams() {
@@ -344,11 +358,13 @@ int CDRPrint::PrintUserParams() {
   SetColumn(1, Clip8(widest), kAlignLeft);
   SetColumn(2, 15, kAlignRight);
   SetTitles(Title1(388, ModelIdx), Title2(Axis, FileName));
-  return RunReport(count, [&](int row) {
-    const SParaDef& d = defs[row - 1];
-    const QString v = d.Radix <= 2 ? UserParaText(UserParaVal[row - 1], d.Radix, d.Dec, d.Digit, 15) : QString();
-    return PrintRow({QString::number(row), MsgTextPara(d.NameNo), v}, row, true);
-  });
+  std::vector<QStringList> rows;
+  for (int i = 0; i < count; ++i) {
+    const SParaDef& d = defs[i];
+    const QString v = d.Radix <= 2 ? UserParaText(UserParaVal[i], d.Radix, d.Dec, d.Digit, 15) : QString();
+    rows.push_back({QString::number(i + 1), MsgTextPara(d.NameNo), v});
+  }
+  return RunRows(rows);
 }
 
 int CDRPrint::PrintSysParamsModbus(int axis, int modelIdx, int format, const SParaDataSet& set,
@@ -388,6 +404,9 @@ int CDRPrint::PrintSysParamsModbus(int axis, int modelIdx, int format, const SPa
   if (maker) t1 += MsgText(547);
   SetTitles(t1, Title2(axis, fileName));
   const int n = int(lines.size());
+  std::vector<QStringList> rows;
+  for (const SLine& l : lines) rows.push_back({l.cat, l.addr, l.name, l.value});
+  WidenColumns(rows);
   return RunReport(n, [&](int row) {
     const SLine& l = lines[row - 1];
     if (PrintRow({l.cat, l.addr, l.name, l.value}, row, true) != 0) return -1;
@@ -419,13 +438,14 @@ int CDRPrint::PrintUserParamsModbus(int axis, int modelIdx, int paraSet, const S
   SetColumn(1, Clip8(widest), kAlignLeft);
   SetColumn(2, Clip8(std::max(Width(MsgText(104)), 16)), kAlignRight);
   SetTitles(Title1(388, modelIdx), Title2(axis, fileName));
-  const std::vector<SParaItemVal>& rows = set.Tbl[kParaTblRows];
-  return RunReport(count, [&](int row) {
-    const int i = row - 1;
+  const std::vector<SParaItemVal>& vals = set.Tbl[kParaTblRows];
+  std::vector<QStringList> rows;
+  for (int i = 0; i < count; ++i) {
     const SParaDef& d = defs[i];
-    const QString v = i < int(rows.size()) ? UserParaText(rows[i].Val, d.Radix, d.Dec, d.Digit, 13) : QString();
-    return PrintRow({QString::number(row), MsgTextPara(d.NameNo), v}, row, true);
-  });
+    const QString v = i < int(vals.size()) ? UserParaText(vals[i].Val, d.Radix, d.Dec, d.Digit, 13) : QString();
+    rows.push_back({QString::number(i + 1), MsgTextPara(d.NameNo), v});
+  }
+  return RunRows(rows);
 }
 
 // ---- Alarm list -------------------------------------------------------------------------------------------
@@ -443,6 +463,7 @@ int CDRPrint::PrintAlarmList(int axis, int modelIdx, const SAlarmListPrint& g) {
     const int px = c < int(g.ColWidthPx.size()) ? g.ColWidthPx[c] : 0;
     SetColumn(c, Clip8(px / wW + 1), c == 0 || c == 2 ? kAlignLeft : kAlignCenter);
   }
+  if (g.Cells.size() > 1) WidenColumns(std::vector<QStringList>(g.Cells.begin() + 1, g.Cells.end()));
   SetTitles(Title1(389, modelIdx), FormatMsg(MsgText(107), {axis}));
   if (BeginPrint(MsgText(0)) != 0) return -1;
   const int n = std::max(g.RowCount, 1) - 1;

@@ -138,6 +138,8 @@ class CDRPrint : public CPrint {
   // failure drops the job. row returns 0 or -1.
   template <class RowFn>
   int RunReport(int rows, RowFn row);
+  // A report of these rows, its columns widened to their widest texts.
+  int RunRows(const std::vector<QStringList>& rows);
   int PrintPntRuns(int cols, int framedCol, const std::vector<int>& firstOfRow, const std::vector<int>& lastOfRow,
                    const std::function<QStringList(int pnt)>& used, const std::function<QString(int pnt)>& unusedFirst);
   void SetPntColLayout(const std::vector<const SRptPntCol*>& cols, int extraLenDigit);

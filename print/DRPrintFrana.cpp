@@ -35,13 +35,14 @@ class CKeepPrtSettings {
  public:
   explicit CKeepPrtSettings(CPrint& p)
       : p_(p), font_(p.GetFont()), left_(p.GetLeftMarginMm()), top_(p.GetTopMarginMm()),
-        spacing_(p.GetRowSpacingMm()), orientation_(p.GetOrientation()) {}
+        spacing_(p.GetRowSpacingMm()), orientation_(p.GetOrientation()), fit_(p.FitToPage()) {}
   ~CKeepPrtSettings() {
     p_.SetFont(font_);
     p_.SetLeftMarginMm(left_);
     p_.SetTopMarginMm(top_);
     p_.SetRowSpacingMm(spacing_);
     p_.SetOrientation(orientation_);
+    p_.SetFitToPage(fit_);
   }
   CKeepPrtSettings(const CKeepPrtSettings&) = delete;
   CKeepPrtSettings& operator=(const CKeepPrtSettings&) = delete;
@@ -50,9 +51,8 @@ class CKeepPrtSettings {
   CPrint& p_;
   QFont font_;
   int left_, top_, spacing_, orientation_;
+  bool fit_;
 };
-
-int MmToPxFrana(int dpi, int mm) { return int(int64_t(dpi) * mm * 10 / 254); }
 
 // Widths of the condition table's two columns in half-width characters.
 std::pair<int, int> CondWidths(const SFranaPrtJob& job) {
@@ -87,6 +87,8 @@ int CDRPrint::PrintFrana(const SFranaPrtJob& job) {
     SetRowCount(c);
     rows = MeasureRowsPerPage();
   } else {
+    // The column groups are counted from the page width.
+    SetFitToPage(false);
     SetHeaderRowCount(0);
     SetFixedColCount(0);
     rows = MeasureRowsPerPage();
@@ -126,13 +128,14 @@ int CDRPrint::PrintGraphFrana(const SFranaPrtJob& job, bool frameOk) {
         PrintCell(job.Cond[i].second, 1, int(i) + 1, kAlignRight, true) != 0)
       return -1;
   }
-  QRect first;
-  if (GetCellRect(0, 1, &first) != 0) return -1;
+  // The chart takes the page below the condition table, one line apart,
+  // down to the line above the footer, with the left margin at its right.
+  QRect last;
+  if (GetCellRect(1, int(job.Cond.size()), &last) != 0) return -1;
   const int L = LineHeight();
   const QSize page = PageSizePx();
-  const QRect chart(QPoint(first.left(), first.bottom() + 9 * L),
-                    QPoint(page.width() - MmToPxFrana(Device().DpiX(), kMarginMm),
-                           page.height() - MmToPxFrana(Device().DpiY(), kMarginMm) - 5 * L));
+  const QRect chart(QPoint(LeftMarginPx(), last.bottom() + L),
+                    QPoint(page.width() - LeftMarginPx(), page.height() - 2 * L));
   QPainter* painter = Device().Canvas().Painter();
   if (!painter || !job.Draw || chart.width() < 1 || chart.height() < 1) return -1;
   painter->save();

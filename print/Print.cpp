@@ -159,9 +159,48 @@ bool CPrint::IsPrinting() { return Device().IsPrinting(); }
 
 // ---- The job --------------------------------------------------------------------------------------------
 
+void CPrint::WidenColumns(const std::vector<QStringList>& rows) {
+  for (const QStringList& row : rows)
+    for (int c = 0; c < std::min<int>(ColCount, int(row.size())); ++c)
+      Col[c].Width = uint8_t(std::clamp(std::max<int>(Col[c].Width, WidthTextHalf(row[c].trimmed())), 0, 255));
+}
+
+void CPrint::FitFontToPage() {
+  int cells = 0;
+  for (int i = 0; i < ColCount; ++i) cells += Col[i].Width + 1;
+  // The thick outer frame reaches half its pen beyond the last column.
+  constexpr int kFrameReach = 4;
+  IPrintDevice& dev = Device();
+  const int room = dev.PageSize().width() - GetLeftMarginPx(dev) - kFrameReach;
+  if (cells <= 0 || room < cells) return;
+  const int want = room / cells;  // the widest cell that fits
+  const int first = dev.Canvas().ExtentW().width();
+  int w = first;
+  // Cells are whole device pixels: each step takes the size down by at
+  // least one pixel's share, until the cell fits.
+  for (int step = 0; step < 16 && w > want; ++step) {
+    const double k = double(want) / w;
+    if (jobFont_.pointSizeF() > 0)
+      jobFont_.setPointSizeF(jobFont_.pointSizeF() * k);
+    else if (jobFont_.pixelSize() > 0)
+      jobFont_.setPixelSize(std::max(1, int(jobFont_.pixelSize() * k)));
+    else
+      break;
+    dev.Canvas().SetFont(jobFont_);
+    w = dev.Canvas().ExtentW().width();
+  }
+  if (w == first) {
+    // A device whose cells do not follow the font: its size stays.
+    jobFont_ = font_;
+    dev.Canvas().SetFont(jobFont_);
+  }
+}
+
 void CPrint::Measure() {
   IPrintDevice& dev = Device();
-  dev.Canvas().SetFont(font_);
+  jobFont_ = font_;
+  dev.Canvas().SetFont(jobFont_);
+  if (fitToPage_) FitFontToPage();
   const QSize ext = dev.Canvas().ExtentW();
   w_ = ext.width();
   h_ = ext.height();
@@ -197,7 +236,7 @@ int CPrint::BeginPrint(const QString& jobTitle) {
   // starts no job.
   if (RowsPerPage < 1) return Fail(kPrintPageTooSmall);
   if (!Device().BeginDoc(jobTitle)) return Fail(-1);
-  Canvas().SetFont(font_);
+  Canvas().SetFont(jobFont_);
   Canvas().SetPenWidth(1);
   NoPage = 1;
   const int rows = std::max(0, RowCount - HdrRowCount);

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "print/PrintCanvas.h"
 
@@ -110,6 +111,14 @@ class CPrint {
   // Rows per page of the device and settings in force, measured without
   // starting a job.
   int MeasureRowsPerPage();
+  // A table wider than the page is printed in a smaller size of the print
+  // font, so that every column prints whole on the page (on by default; a
+  // job that sizes its columns from the page itself turns it off).
+  void SetFitToPage(bool on) { fitToPage_ = on; }
+  bool FitToPage() const { return fitToPage_; }
+  // The font of the job in progress (or last measured): the print font,
+  // made smaller when the table is wider than the page.
+  const QFont& JobFont() const { return jobFont_; }
 
   int GetCellRect(int col, int row, QRect* rect);
   int PrintCell(const QString& text, int col, int row, uint8_t align, bool frame);
@@ -134,6 +143,9 @@ class CPrint {
  protected:
   // Tells the failure of the job (once) and returns code.
   int Fail(int code);
+  // Widens each column to the widest of its texts in rows (display width
+  // in half-width columns), so that no value leaves its cell.
+  void WidenColumns(const std::vector<QStringList>& rows);
 
   QFont font_;
   int MarginLeftMm = 5;
@@ -155,12 +167,16 @@ class CPrint {
 
  private:
   void Measure();
+  // Makes jobFont_ smaller until the table fits the page width.
+  void FitFontToPage();
   IPrintCanvas& Canvas() { return Device().Canvas(); }
 
   IPrintDevice* device_ = nullptr;
   std::function<QDateTime()> now_;
   std::function<void(int)> onError_;
   bool failed_ = false;
+  bool fitToPage_ = true;
+  QFont jobFont_;
   // Measures taken when the job starts.
   int w_ = 0, h_ = 0, T_ = 0, Lm_ = 0;
   QSize page_;

@@ -1,10 +1,8 @@
 #include "print/PrintDev.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QPageLayout>
-#include <QPageSize>
 #include <QPdfWriter>
 #include <QPen>
 #include <QPrinter>
@@ -13,21 +11,10 @@ namespace tavi {
 
 namespace {
 
-constexpr int kPdfDpi = 600;
 const char16_t* const kGothicFamily = u"ＭＳ ゴシック";
 const char* const kMonoFamily = "Noto Sans Mono CJK JP";
 
 QPageLayout::Orientation QtOrientation(int o) { return o == 1 ? QPageLayout::Landscape : QPageLayout::Portrait; }
-
-struct SPdfHook {
-  QString prefix = qEnvironmentVariable("TAVI_PRINT_PDF");
-  int count = 0;
-  QString last;
-};
-SPdfHook& PdfHook() {
-  static SPdfHook hook;
-  return hook;
-}
 
 }  // namespace
 
@@ -43,20 +30,6 @@ QString MapPrintFontFamily(const QString& family) {
   if (family == g || family == QStringLiteral("MS Gothic") || family == QStringLiteral("ＭＳ ゴシック"))
     return QString::fromLatin1(kMonoFamily);
   return family;
-}
-
-std::unique_ptr<QPdfWriter> NewPdfWriter(const QString& path, int orientation) {
-  std::unique_ptr<QPdfWriter> w;
-  if (path.isEmpty()) {
-    static QBuffer sink;
-    w = std::make_unique<QPdfWriter>(&sink);
-  } else {
-    w = std::make_unique<QPdfWriter>(path);
-  }
-  w->setResolution(kPdfDpi);
-  w->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QtOrientation(orientation), QMarginsF(0, 0, 0, 0),
-                               QPageLayout::Millimeter));
-  return w;
 }
 
 // ---- Over a QPainter --------------------------------------------------------------------------------
@@ -164,7 +137,7 @@ void CPainterDevice::Frame(int left, int top, int right, int bottom) {
 
 // ---- A PDF file --------------------------------------------------------------------------------------
 
-CPdfDevice::CPdfDevice(const QString& path) : path_(path), measure_(NewPdfWriter(QString(), 0)) {}
+CPdfDevice::CPdfDevice(const QString& path) : path_(path), measure_(NewPdfWriter(QString(), QPageLayout::Portrait)) {}
 CPdfDevice::~CPdfDevice() { Abort(); }
 
 void CPdfDevice::SetOrientation(int orientation) {
@@ -173,7 +146,7 @@ void CPdfDevice::SetOrientation(int orientation) {
 }
 
 QPagedPaintDevice* CPdfDevice::OpenTarget(const QString& title) {
-  writer_ = NewPdfWriter(path_, orientation_);
+  writer_ = NewPdfWriter(path_, QtOrientation(orientation_));
   writer_->setTitle(title);
   writer_->setCreator(title);
   return writer_.get();
@@ -191,12 +164,9 @@ void CPdfDevice::CloseTarget(bool ok, bool aborted) {
 CPrinterDevice::CPrinterDevice() = default;
 CPrinterDevice::~CPrinterDevice() { Abort(); }
 
-void CPrinterDevice::SetPdfPrefix(const QString& prefix) {
-  PdfHook().prefix = prefix;
-  PdfHook().count = 0;
-}
-QString CPrinterDevice::PdfPrefix() { return PdfHook().prefix; }
-QString CPrinterDevice::LastPdf() { return PdfHook().last; }
+void CPrinterDevice::SetPdfPrefix(const QString& prefix) { SetSharedPdfPrefix(prefix); }
+QString CPrinterDevice::PdfPrefix() { return SharedPdfPrefix(); }
+QString CPrinterDevice::LastPdf() { return LastSharedPdf(); }
 
 QSize CPrinterDevice::PageSize() const {
   if (!PdfPrefix().isEmpty()) return CPainterDevice::PageSize();
@@ -217,43 +187,19 @@ void CPrinterDevice::SetOrientation(int orientation) {
 QPagedPaintDevice* CPrinterDevice::MeasureTarget() const {
   if (PdfPrefix().isEmpty()) return &SharedPrinter();
   auto* self = const_cast<CPrinterDevice*>(this);
-  if (!self->measure_) self->measure_ = NewPdfWriter(QString(), Orientation());
+  if (!self->measure_) self->measure_ = NewPdfWriter(QString(), QtOrientation(Orientation()), kSharedPdfMarginMm);
   self->measure_->setPageOrientation(QtOrientation(Orientation()));
   return measure_.get();
 }
 
 QPagedPaintDevice* CPrinterDevice::OpenTarget(const QString& title) {
-  SPdfHook& hook = PdfHook();
-  if (hook.prefix.isEmpty()) {
-    QPrinter& p = SharedPrinter();
-    p.setFullPage(false);
-    p.setDocName(title);
-    return &p;
-  }
-  writerPath_ = hook.prefix + QString::asprintf("%03d.pdf", ++hook.count);
-  writer_ = NewPdfWriter(writerPath_, Orientation());
-  writer_->setTitle(title);
-  writer_->setCreator(title);
-  return writer_.get();
+  return doc_.Open(title, QtOrientation(Orientation()), false);
 }
 
-void CPrinterDevice::CloseTarget(bool ok, bool aborted) {
-  if (writer_) {
-    writer_.reset();
-    if (aborted)
-      QFile::remove(writerPath_);
-    else
-      PdfHook().last = writerPath_;
-    return;
-  }
-}
+void CPrinterDevice::CloseTarget(bool ok, bool aborted) { doc_.Close(ok && !aborted); }
 
-void CPrinterDevice::AbortTarget() {
-  if (!writer_ && SharedPrinter().printerState() == QPrinter::Active) SharedPrinter().abort();
-}
+void CPrinterDevice::AbortTarget() { doc_.Abort(); }
 
-bool CPrinterDevice::TargetFailed() const {
-  return !writer_ && PdfPrefix().isEmpty() && SharedPrinter().printerState() == QPrinter::Error;
-}
+bool CPrinterDevice::TargetFailed() const { return doc_.Failed(); }
 
 }  // namespace tavi

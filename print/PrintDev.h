@@ -82,10 +82,6 @@ class CPainterDevice : public IPrintDevice, public IPrintCanvas {
   int ascent_ = 0;
 };
 
-// A PDF writer of A4 pages at 600 dpi without margins; an empty path
-// writes to a buffer that is thrown away (for measuring).
-std::unique_ptr<QPdfWriter> NewPdfWriter(const QString& path, int orientation);
-
 // A PDF file of A4 pages at 600 dpi without margins.
 class CPdfDevice : public CPainterDevice {
  public:
@@ -107,9 +103,9 @@ class CPdfDevice : public CPainterDevice {
   std::unique_ptr<QPdfWriter> writer_;
 };
 
-// The shared printer. When the job hook is set, every document goes to a
-// PDF file of its own instead (the prefix followed by 001.pdf, 002.pdf...),
-// with the printer's orientation.
+// The shared printer (common/SharedPrinter.h): under its PDF prefix every
+// document goes to a numbered PDF file of its own, in the printer's
+// orientation.
 class CPrinterDevice : public CPainterDevice {
  public:
   CPrinterDevice();
@@ -118,9 +114,7 @@ class CPrinterDevice : public CPainterDevice {
   int Orientation() const override;
   void SetOrientation(int orientation) override;
 
-  // Test hook: documents go to numbered PDF files with this prefix (empty:
-  // to the printer). Taken from the environment variable TAVI_PRINT_PDF at
-  // start.
+  // The PDF prefix of the shared printer (SetSharedPdfPrefix).
   static void SetPdfPrefix(const QString& prefix);
   static QString PdfPrefix();
   // The file of the last document sent under the hook.
@@ -135,8 +129,7 @@ class CPrinterDevice : public CPainterDevice {
 
  private:
   std::unique_ptr<QPdfWriter> measure_;
-  std::unique_ptr<QPdfWriter> writer_;
-  QString writerPath_;
+  CSharedPrintDoc doc_;
 };
 
 }  // namespace tavi

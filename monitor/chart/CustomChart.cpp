@@ -5,11 +5,12 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "common/MsgBox.h"
+#include "common/MsgText.h"
 #include "common/SharedPrinter.h"
 #include "monitor/chart/ChartRender.h"
 
@@ -19,8 +20,6 @@ namespace {
 
 constexpr int kBarThickness = 16;
 constexpr double kPrintMarginMm = 15.0;
-constexpr int kPrintResolutionPage = -50;
-constexpr int kPrintResolutionCanvas = -100;
 
 // Shown when the printer refuses the job or fails while printing.
 const char16_t* const kPrintFailedText = u"ﾁｬｰﾄを印刷できませんでした。\nﾌﾟﾘﾝﾀの設定と状態を確認してください。";
@@ -185,32 +184,23 @@ CCustomChart::GridPens CCustomChart::PaperGrid() {
 
 int CCustomChart::PrintChart() {
   const GridPens screen = PaperGrid();
-  QPrinter& printer = Printer();
-  const QPageLayout::Orientation orientation = printer.pageLayout().orientation();
-  printer.setPageOrientation(QPageLayout::Landscape);
-  printer.setFullPage(true);
-  int rc = -1;
-  {
-    QPainter painter;
-    if (painter.begin(&printer)) {
-      const int mx = int(printer.logicalDpiX() * kPrintMarginMm / 25.4);
-      const int my = int(printer.logicalDpiY() * kPrintMarginMm / 25.4);
-      const QRect page(0, 0, printer.width(), printer.height());
-      PaintChartVector(painter, *this, QRect(mx, my, page.width() - 2 * mx, page.height() - 2 * my),
-                       kPrintResolutionPage);
-      if (painter.end() && printer.printerState() != QPrinter::Error) rc = 0;
-    }
-  }
-  printer.setPageOrientation(orientation);
+  const int rc = PrintSharedPage(MsgText(0), QPageLayout::Landscape, true,
+                                 [this](QPainter& painter, const QPagedPaintDevice& page) {
+                                   const int mx = int(page.logicalDpiX() * kPrintMarginMm / 25.4);
+                                   const int my = int(page.logicalDpiY() * kPrintMarginMm / 25.4);
+                                   PaintChartVector(painter, *this,
+                                                    QRect(mx, my, page.width() - 2 * mx, page.height() - 2 * my),
+                                                    kPrintResolutionPage);
+                                 });
   SetGridPens(screen.grid, screen.minor, screen.gridDots, screen.minorDots);
   if (rc != 0) ShowMsgBox(PrintFailedText(), kMbIconStop);
   return rc;
 }
 
-int CCustomChart::PrintChartToCanvas(QPainter* canvas, const QRect& rect) {
+int CCustomChart::PrintChartToCanvas(QPainter* canvas, const QRect& rect, int resolution) {
   if (!canvas || !canvas->isActive()) return -1;
   const GridPens screen = PaperGrid();
-  PaintChartVector(*canvas, *this, rect, kPrintResolutionCanvas);
+  PaintChartVector(*canvas, *this, rect, resolution);
   SetGridPens(screen.grid, screen.minor, screen.gridDots, screen.minorDots);
   return 0;
 }

@@ -70,12 +70,19 @@ class CCustomChart : public CChartModel {
   // A double-click on the chart calls f (the owner's double-click).
   void SetDblClickHandler(std::function<void()> f) { dblClick_ = std::move(f); }
 
-  // Prints the chart alone on one landscape page of Printer() with 15 mm
+  // Prints the chart alone on one landscape page of the program's one
+  // printer (or its numbered PDF file, common/SharedPrinter.h) with 15 mm
   // margins and a solid grey grid; the screen grid is restored afterwards.
-  // A failed print is reported in an error box; 0 or -1.
+  // A print that fails or has nowhere to go is reported in an error box;
+  // 0 or -1.
   int PrintChart();
   // Draws the chart into rect of a print job the caller runs; 0.
-  int PrintChartToCanvas(QPainter* canvas, const QRect& rect);
+  // resolution (-100..0): how much finer than on a screen the chart is laid
+  // out (-100: twice, the labels half their size; kPrintResolutionPage for
+  // a chart that takes a page).
+  static constexpr int kPrintResolutionCanvas = -100;
+  static constexpr int kPrintResolutionPage = -50;
+  int PrintChartToCanvas(QPainter* canvas, const QRect& rect, int resolution = kPrintResolutionCanvas);
   // The chart as a picture to the clipboard.
   void CopyToClipboard();
   // The chart as on screen, without the two label boxes.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "common/MsgBox.h"
+#include "common/SharedPrinter.h"
 #include "monitor/chart/CustomChart.h"
 
 namespace tavi {
@@ -143,6 +145,39 @@ TEST(ChartPrintTest, CopyPutsThePictureWithoutBoxesOnTheClipboard) {
   const QImage copied = QGuiApplication::clipboard()->image();
   ASSERT_EQ(copied.size(), chart.Canvas()->size());
   EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), chart.ChartImage());
+}
+
+// Without an installed printer the printer writes PDF only to a file chosen
+// in its dialog: with none chosen the print says it failed, never silently.
+TEST(ChartPrintTest, WithNowhereToPrintTheUserIsTold) {
+  // The printer as it is on a machine without one installed.
+  QPrinter& p = CCustomChart::Printer();
+  p.setOutputFormat(QPrinter::PdfFormat);
+  p.setOutputFileName(QString());
+  std::vector<MsgBoxRequest> boxes;
+  SetMsgBoxHook([&](const MsgBoxRequest& r) {
+    boxes.push_back(r);
+    return kIdOk;
+  });
+  CCustomChart chart(nullptr, 1);
+  EXPECT_EQ(chart.PrintChart(), -1);
+  SetMsgBoxHook(nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, CCustomChart::PrintFailedText());
+}
+
+// Under the PDF prefix every chart print is the next numbered file.
+TEST(ChartPrintTest, UnderThePdfPrefixEachPrintIsTheNextFile) {
+  QTemporaryDir dir;
+  const QString prefix = dir.filePath(QStringLiteral("job"));
+  SetSharedPdfPrefix(prefix);
+  CCustomChart chart(nullptr, 1);
+  EXPECT_EQ(chart.PrintChart(), 0);
+  EXPECT_EQ(chart.PrintChart(), 0);
+  SetSharedPdfPrefix(QString());
+  EXPECT_TRUE(QFile::exists(prefix + QStringLiteral("001.pdf")));
+  EXPECT_TRUE(QFile::exists(prefix + QStringLiteral("002.pdf")));
+  EXPECT_EQ(LastSharedPdf(), prefix + QStringLiteral("002.pdf"));
 }
 
 }  // namespace

@@ -175,6 +175,12 @@ TEST_F(FranaPrint, GraphsAreLandscapeWithTheChart) {
     for (int y = p.height() / 2; y < p.height() * 3 / 4; ++y)
       for (int x = p.width() / 5; x < p.width() * 4 / 5; ++x) ink += p.pixelColor(x, y).lightness() < 200;
     EXPECT_GT(ink, 1000) << c.title;
+    // It takes the page down to the footer: its plot and scale reach below
+    // 85 % of the page's height.
+    int low = 0;
+    for (int y = p.height() * 85 / 100; y < p.height() * 92 / 100; ++y)
+      for (int x = p.width() / 5; x < p.width() * 4 / 5; ++x) low += p.pixelColor(x, y).lightness() < 200;
+    EXPECT_GT(low, 200) << c.title;
   }
   EXPECT_EQ(prt.GetOrientation(), 0);
   EXPECT_TRUE(errors.empty());

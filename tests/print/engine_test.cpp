@@ -280,5 +280,36 @@ TEST(PrintEngine, DateLineAndFooterSpanTheWholeWidth) {
   EXPECT_EQ(e.dev.Ops(QStringLiteral("text %1 %2 1/1").arg(50 + 1010).arg(2970 - 40 + 10)).size(), 1);
 }
 
+// A table wider than the page prints in a smaller size of the print font,
+// every column whole on the page; the chosen font stays for the next job,
+// and a table that fits keeps it.
+TEST(PrintEngine, ATableWiderThanThePageFitsInASmallerFont) {
+  QTemporaryDir dir;
+  for (const int cols : {40, 8}) {
+    SCOPED_TRACE(cols);
+    CPdfDevice pdf(dir.filePath(QStringLiteral("wide%1.pdf").arg(cols)));
+    CPrint p;
+    p.SetDevice(&pdf);
+    p.SetErrorHandler([](int) {});
+    p.SetColCount(cols);
+    p.SetRowCount(3);
+    p.SetHeaderRowCount(1);
+    for (int c = 0; c < cols; ++c) p.SetColumn(c, 5, kAlignRight);
+    ASSERT_EQ(p.BeginPrint(QStringLiteral("job")), 0);
+    QRect last;
+    ASSERT_EQ(p.GetCellRect(cols - 1, 1, &last), 0);
+    EXPECT_LE(last.right() + 2, p.PageSizePx().width());
+    if (cols == 40) {
+      EXPECT_LT(p.JobFont().pointSizeF(), 10.0);
+      EXPECT_GT(last.right(), p.PageSizePx().width() * 9 / 10) << "the page's width is used";
+    } else {
+      EXPECT_EQ(p.JobFont().pointSizeF(), 10.0);
+    }
+    EXPECT_EQ(p.GetFont().pointSize(), 10);
+    EXPECT_EQ(p.PrintRow({QStringLiteral("1")}, 1, true), 0);
+    EXPECT_EQ(p.EndPrint(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace tavi

@@ -170,7 +170,7 @@ TEST_F(ReportGolden, AlarmListUnderBothProtocols) {
     PdfReport p;
     p.r.SetProtocol(1);
     ASSERT_EQ(p.r.PrintAlarmList(2, ModelOfFamily(kFamilyReg), AlarmGrid()), 0);
-    EXPECT_EQ(p.r.Column(4).Width, 4) << "35 / 10 + 1";
+    EXPECT_EQ(p.r.Column(4).Width, 5) << "35 / 10 + 1, widened to \"12345\"";
     ExpectGoldenPages(kGolden, QStringLiteral("alarm_modbus"), p.Path(), 1);
   }
   {
@@ -353,6 +353,52 @@ TEST(ReportLayout, OldProtocolUserParametersByTheirDefinitions) {
         << i << " " << want.toStdString();
   }
   EXPECT_GE(dev.Ops(QStringLiteral("text \\d+ \\d+ %1$").arg(count)).size(), 1) << "the last number";
+}
+
+// An old-protocol backup whose values are wider than their columns: the
+// value column is widened to the widest value, so each value ends inside
+// its cell (half a cell before the table's right frame).
+TEST(ReportLayout, AValueWiderThanItsColumnWidensIt) {
+  RegisterParaDefTbl();
+  const int model = 1;
+  const int set = AsciiModelParaSet(model);
+  std::vector<SParaDef> tbl(ParaDefOfSet(0), ParaDefOfSet(0) + kQntParaDefSet * kQntParaRow);
+  const SParaDef* saved = ParaDefOfSet(0);
+  tbl[size_t(set) * kQntParaRow].Radix = 2;  // the first row in binary
+  SetParaDefTbl(tbl.data());
+  struct Case {
+    const char* what;
+    bool user;
+    int32_t value;
+    QString text;
+  };
+  const Case cases[] = {
+      {"system, signed", false, INT32_MIN, QStringLiteral("-2147483648")},
+      {"user, binary", true, -1, QString(32, u'1')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRecorder dev;
+    CDRPrint r;
+    r.SetDevice(&dev);
+    r.SetErrorHandler([](int) {});
+    std::vector<int32_t> v(kQntParaRow, 1);
+    v[0] = c.value;
+    if (c.user) {
+      r.SetUserParams(-1, model, kQntParaRow, v.data(), QStringLiteral("old.prm"));
+      ASSERT_EQ(r.PrintUserParams(), 0);
+    } else {
+      r.SetSysParams(-1, model, 48, v.data(), QStringLiteral("old.prm"));
+      ASSERT_EQ(r.PrintSysParams(0), 0);
+    }
+    EXPECT_EQ(r.Column(2).Width, c.text.size());
+    int right = 50;
+    for (int col = 0; col < 3; ++col) right += 10 * (r.Column(col).Width + 1);
+    const QStringList texts = dev.Ops(QStringLiteral("text \\d+ \\d+ %1$").arg(c.text));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_LE(texts[0].section(u' ', 1, 1).toInt() + 10 * c.text.size(), right - 5);
+  }
+  SetParaDefTbl(saved);
 }
 
 }  // namespace
