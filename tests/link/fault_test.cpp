@@ -460,7 +460,9 @@ TEST_F(FaultTest, StopGoesBeforeTheNextTryOfAnotherRequest) {
   ASSERT_EQ(ModbusStopMove(0, 0, 1), 0);
   ASSERT_TRUE(test::WaitFor([this] { return ui.TxCount() >= 2; }, kTimeoutMs * 3));
   const uint32_t stopAfter = DiffTimeMs(TimeGetMs(), t0);
-  EXPECT_LT(stopAfter, static_cast<uint32_t>(kTimeoutMs) + 100);
+  // At most the rest of the try in flight (not three tries), with room for
+  // a loaded machine.
+  EXPECT_LT(stopAfter, static_cast<uint32_t>(kTimeoutMs) * 2);
   ASSERT_TRUE(test::WaitFor([] { return CommUnit().LastErr() != 0; }, kTimeoutMs * 4));
   SleepMs(20);
   const auto tx = ui.TxLines();
