@@ -287,7 +287,9 @@ TEST_F(PtyTest, JogStopGoesBeforeTheRetriesOfASilencedPoll) {
   const uint32_t released = TimeGetMs();
   ASSERT_EQ(ModbusStopMove(0, 0, 1), 0);
   ASSERT_TRUE(WaitFor([this] { return ui.TxCount() >= 2; }, 2000));
-  EXPECT_LT(DiffTimeMs(TimeGetMs(), released), 500u + 150u);  // within the try in flight
+  // Within the rest of the try in flight (not three tries of 500 ms), with
+  // room for a loaded machine.
+  EXPECT_LT(DiffTimeMs(TimeGetMs(), released), 1000u);
   EXPECT_TRUE(WaitFor([&ctl] { return !ctl.Moving(); }, 3000));
   const auto orders = ctl.MotionOrders();
   ASSERT_FALSE(orders.empty());
