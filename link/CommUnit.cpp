@@ -401,6 +401,7 @@ int CCommUnit::PushBulk(const char* text, size_t n) {
 int CCommUnit::PushStop(const char* text, size_t n, bool priority) {
   CQue& q = priority ? prio_ : bulk_;
   std::lock_guard<std::mutex> g(stopLock_);
+  while (!stops_.empty() && stops_.front().first->Taken() >= stops_.front().second) stops_.pop_front();
   uint64_t end = 0;
   const int r = q.Put(text, n, &end);
   if (r != 0) return r;
