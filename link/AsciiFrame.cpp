@@ -169,6 +169,9 @@ int AsciiQueueCommand(int axis, const char* cmd, int32_t a1, int32_t a2, int32_t
   char f[kAsciiFrameBuf];
   const int r = AsciiBuildFrame(f, axis, cmd, a1, a2, a3, d);
   if (r != 0) return r;
+  // The retries of other requests wait for a stop.
+  if (IsAsciiStopFrame(reinterpret_cast<const uint8_t*>(f), kAsciiFrameLen))
+    return CommUnit().PushStop(f, kAsciiFrameLen, queue == 1);
   return queue == 1 ? CommUnit().PushPriority(f, kAsciiFrameLen) : CommUnit().PushBulk(f, kAsciiFrameLen);
 }
 

@@ -40,8 +40,9 @@ int AsciiBuildFrame(char* out, int axis, const char* cmd, int32_t a1 = 0, int32_
                     const char* d = nullptr);
 
 // Builds the frame and puts it into a queue of the port object (queue 1
-// priority, 0 bulk): the builder's refusal, or the queue's result (0, or -1
-// when the queue is full).
+// priority, 0 bulk; a stop frame, IsAsciiStopFrame, is queued as a motion
+// stop, CCommUnit::PushStop): the builder's refusal, or the queue's result
+// (0, or -1 when the queue is full).
 int AsciiQueueCommand(int axis, const char* cmd, int32_t a1, int32_t a2, int32_t a3, const char* d, int queue);
 
 // The ENQ burst of the connection scan (UI thread, while the communication

@@ -21,7 +21,9 @@ class AsciiTransaction final : public ICommTransaction {
     if (c.state == 1 && !Send(c)) return;
     if (c.state == 2) Receive(c);
   }
+  bool Busy() const override { return held_; }
   void Reset() override {
+    held_ = false;
     std::memset(t4Pending_, 0, sizeof t4Pending_);
     std::memset(w4_, 0, sizeof w4_);
     writeRetry_ = 0;
@@ -29,6 +31,19 @@ class AsciiTransaction final : public ICommTransaction {
 
  private:
   bool Send(SCommCtx& c) {
+    if (held_ && !c.port->HasStop()) {
+      // The try that waited for the stops: its axis may have gone off line
+      // meanwhile, and then it is dropped.
+      held_ = false;
+      if (IsAxisCnct(heldAxis_)) {
+        std::memcpy(send_, heldFrame_, sizeof send_);
+        c.retry = heldRetry_;
+        c.axis = heldAxis_;
+        if (SendAscii(c) != 0) return false;
+        c.state = 2;
+        return true;
+      }
+    }
     c.retry = 0;
     writeRetry_ = 0;
     char text[kQueGetBuf];
@@ -56,7 +71,7 @@ class AsciiTransaction final : public ICommTransaction {
     SleepUntilUs(c.lastRecvUs + 1000);
     if (c.port->WriteText(reinterpret_cast<const char*>(send_)) != 0) {
       c.port->SetLastErr(kErrWriteAscii);
-      c.thread->ReportCommError(kErrWriteAscii, c.axis);
+      Report(c, kErrWriteAscii);
       return -1;
     }
     c.lastSendMs = TimeGetMs();
@@ -129,6 +144,16 @@ class AsciiTransaction final : public ICommTransaction {
         Fail(c, res);
         return;
       }
+      // A motion stop goes out before the next try (the try on the line
+      // has ended); the try follows once no stop waits.
+      if (IsAxisCnct(axis) && !held_ && port.HasStop()) {
+        std::memcpy(heldFrame_, send_, sizeof heldFrame_);
+        heldRetry_ = c.retry;
+        heldAxis_ = axis;
+        held_ = true;
+        c.state = 1;
+        return;
+      }
       // An axis that lost its connection meanwhile gets no repeat; the
       // receive goes on until its tries are used up.
       if (IsAxisCnct(axis) && SendAscii(c) != 0) c.state = 1;
@@ -145,9 +170,17 @@ class AsciiTransaction final : public ICommTransaction {
     if (port.IsCnctChk()) {
       if (c.axis >= 0) SetAxisCnct(c.axis, 0);
     } else {
-      c.thread->ReportCommError(code, c.axis);
+      Report(c, code);
     }
     c.state = 1;
+  }
+
+  // An unplugged line costs every axis at once, told in one box.
+  static void Report(SCommCtx& c, int code) {
+    if (!c.port->IsCnctChk() && c.port->LineGone())
+      c.thread->ReportLineLost(code, c.axis);
+    else
+      c.thread->ReportCommError(code, c.axis);
   }
 
   uint8_t send_[kAsciiFrameBuf] = {};
@@ -156,6 +189,11 @@ class AsciiTransaction final : public ICommTransaction {
   bool t4Pending_[kQntAxis] = {};
   bool w4_[kQntAxis] = {};
   int writeRetry_ = 0;
+  // A try that waits while motion stops take the line.
+  bool held_ = false;
+  uint8_t heldFrame_[kAsciiFrameBuf] = {};
+  int heldRetry_ = 0;
+  int heldAxis_ = 0;
 };
 
 }  // namespace

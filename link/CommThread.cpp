@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
@@ -61,14 +62,55 @@ class ModbusTransaction final : public ICommTransaction {
     if (c.state == 1 && !Send(c)) return;
     if (c.state == 2) Receive(c);
   }
-  void Reset() override { resend_ = false; }
-  bool Busy() const override { return resend_; }
+  void Reset() override { resend_ = held_.Valid = false; }
+  bool Busy() const override { return resend_ || held_.Valid; }
 
  private:
+  // A request whose next try waits while a motion stop takes the line.
+  struct SHeld {
+    bool Valid = false;
+    uint8_t Frame[kFrameBuf] = {};
+    size_t Len = 0;
+    int Timeout = 0;
+    int Retry = 0;
+    int Axis = -1;
+    bool Broadcast = false;
+  };
+
+  // A motion stop goes out before the next try of the request in hand (the
+  // try on the line has ended: its reply or its time-out has come); that
+  // try follows once no stop waits any more.
+  void HoldForStop(SCommCtx& c) {
+    if (resend_ && !held_.Valid && c.port->HasStop()) {
+      std::memcpy(held_.Frame, send_, sendLen_);
+      held_.Len = sendLen_;
+      held_.Timeout = timeout_;
+      held_.Retry = c.retry;
+      held_.Axis = c.axis;
+      held_.Broadcast = broadcast_;
+      held_.Valid = true;
+      resend_ = false;
+      return;
+    }
+    if (resend_ || !held_.Valid || c.port->HasStop()) return;
+    held_.Valid = false;
+    // Its axis may have gone off line meanwhile: then it is dropped, as a
+    // try of such an axis is.
+    if (held_.Axis >= 0 && held_.Axis < kQntAxis && !IsAxisCnct(held_.Axis)) return;
+    std::memcpy(send_, held_.Frame, held_.Len);
+    sendLen_ = held_.Len;
+    timeout_ = held_.Timeout;
+    c.retry = held_.Retry;
+    c.axis = held_.Axis;
+    broadcast_ = held_.Broadcast;
+    resend_ = true;
+  }
+
   bool Send(SCommCtx& c) {
     CCommUnit& port = *c.port;
     // The line's quiet time after the last reply, or a restart's pause.
     if (TimeGetUs() < c.notBeforeUs) return false;
+    HoldForStop(c);
     if (!resend_) {
       char text[kQueGetBuf];
       size_t n = 0;
@@ -109,6 +151,10 @@ class ModbusTransaction final : public ICommTransaction {
       // The request is given up: a retry that cannot be written is not
       // tried again (its axis is off line now).
       resend_ = false;
+      if (port.LineGone() && !port.IsCnctChk()) {
+        Fail(c, kErrWriteModbus);
+        return false;
+      }
       port.SetLastErr(kErrWriteModbus);
       c.thread->ReportCommError(kErrWriteModbus, c.axis);
       return false;
@@ -246,11 +292,18 @@ class ModbusTransaction final : public ICommTransaction {
     if (port.IsCnctChk()) {
       if (c.axis >= 0) SetAxisCnct(c.axis, 0);
     } else {
-      c.thread->ReportCommError(code, c.axis);
+      // An unplugged line costs every axis at once, told in one box.
+      if (port.LineGone())
+        c.thread->ReportLineLost(code, c.axis);
+      else
+        c.thread->ReportCommError(code, c.axis);
       bool any = false;
       const int last = EnvSetting.Axis;  // shared with the UI thread, read atomically
       for (int a = 0; a <= last && a < kQntAxis; ++a) any = any || IsAxisCnct(a);
-      if (!any) port.Close();
+      if (!any) {
+        port.Close();
+        held_.Valid = false;
+      }
     }
     c.state = 1;
     resend_ = false;
@@ -263,6 +316,7 @@ class ModbusTransaction final : public ICommTransaction {
   bool broadcast_ = false;
   bool resend_ = false;
   bool settle_ = false;
+  SHeld held_;
   std::array<bool, 256> lateFrom_{};
   std::array<uint32_t, 256> lateUntil_{};
 };
@@ -533,6 +587,28 @@ void TCommThread::ReportCommError(int code, int axis) {
         if (sink) sink->FlushNow();  // the box comes after the lines that led to it
         ui->UpdateNodeAxis(axis);
         if (code > 0) ui->ShowCommError(code, axis);
+      },
+      true);
+}
+
+void TCommThread::ReportLineLost(int code, int axis) {
+  std::vector<int> lost;
+  for (int a = 0; a < kQntAxis; ++a) {
+    if (!IsAxisCnct(a) && a != axis) continue;
+    SetAxisCommErr(a, 1);
+    SetAxisCnct(a, 0);
+    lost.push_back(a);
+  }
+  if (stop_.load()) return;
+  const int boxAxis = axis >= 0 && axis <= kAxisFile ? axis : (lost.empty() ? -1 : lost.front());
+  if (boxAxis < 0) return;
+  if (code > 0) reported_.fetch_add(1);
+  CLogSink* sink = logSink_;
+  CallUi(
+      [code, boxAxis, lost, sink](ICommUi* ui) {
+        if (sink) sink->FlushNow();
+        for (int a : lost) ui->UpdateNodeAxis(a);
+        if (code > 0) ui->ShowCommError(code, boxAxis);
       },
       true);
 }

@@ -137,6 +137,11 @@ class TCommThread {
   // the axis is marked with a communication error and not connected, and
   // the UI refreshes its node and shows the error box (code above 0).
   void ReportCommError(int code, int axis);
+  // The line's device has gone away (unplugged): every connected axis is
+  // marked with a communication error and not connected, the UI refreshes
+  // their nodes and shows one error box for the code, on axis (or on the
+  // first axis lost when axis names none).
+  void ReportLineLost(int code, int axis);
   // Failures passed to the UI for its error box so far (code above 0).
   uint64_t ErrorsReported() const { return reported_.load(); }
 

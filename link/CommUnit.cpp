@@ -127,6 +127,11 @@ int CCommUnit::WriteBytes(const uint8_t* data, size_t n) {
   return line_->Write(data, n, kWriteWaitMs) == static_cast<long>(n) ? 0 : -1;
 }
 
+bool CCommUnit::LineGone() const {
+  std::lock_guard<std::mutex> g(lineLock_);
+  return line_ && line_->IsOpen() && line_->Gone();
+}
+
 int CCommUnit::CheckLineErrors(int* code) {
   *code = 0;
   uint32_t e = 0;
@@ -207,8 +212,10 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
     }
     int code = 0;
     if (CheckLineErrors(&code) != 0) {
-      // The line is gone: nothing more can come, but the receive still
-      // ends only at its time-out (or at once on abort).
+      // A device that has gone away fails the read at once; a status that
+      // cannot be read otherwise ends the receive at its time-out (or at
+      // once on abort).
+      if (LineGone()) return kErrPortRead;
       const int left = msLeft();
       if (left == 0) return kErrRecvTimeout;
       WaitForAbort(left);
@@ -272,10 +279,12 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
     const int quiet = rx.QuietWaitMs(now);
     const int wait = quiet < 0 ? left : std::min(quiet, left);
     const int w = line ? line->WaitReadable(wait) : -1;
-    if (w < 0)
+    if (w < 0) {
+      if (LineGone()) return kErrPortRead;
       WaitForAbort(wait);
-    else
+    } else {
       readable = w > 0;
+    }
   }
 }
 
@@ -387,6 +396,27 @@ int CCommUnit::PushBulk(const char* text, size_t n) {
   const int r = bulk_.Put(text, n);
   if (r == 0) Wake();
   return r;
+}
+
+int CCommUnit::PushStop(const char* text, size_t n, bool priority) {
+  CQue& q = priority ? prio_ : bulk_;
+  std::lock_guard<std::mutex> g(stopLock_);
+  while (!stops_.empty() && stops_.front().first->Taken() >= stops_.front().second) stops_.pop_front();
+  uint64_t end = 0;
+  const int r = q.Put(text, n, &end);
+  if (r != 0) return r;
+  stops_.emplace_back(&q, end);
+  Wake();
+  return 0;
+}
+
+bool CCommUnit::HasStop() {
+  std::lock_guard<std::mutex> g(stopLock_);
+  // A stop taken out (or cleared away) with its queue no longer waits.
+  while (!stops_.empty() && stops_.front().first->Taken() >= stops_.front().second) stops_.pop_front();
+  for (const auto& s : stops_)
+    if (s.first->Taken() < s.second) return true;
+  return false;
 }
 
 void CCommUnit::Wake() {

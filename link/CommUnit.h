@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -88,6 +89,10 @@ class CCommUnit {
   // at once when the abort flag is set or the port is closed.
   size_t DrainInput(uint32_t quietMs, uint32_t maxMs);
 
+  // True when the open line's device has gone away (unplugged): nothing
+  // passes until the port is opened again.
+  bool LineGone() const;
+
   // Line errors since the last call: 0 with *code 772 framing, 771 overrun,
   // 770 input overflow, 773 other, 0 none; -1 when the status cannot be read.
   int CheckLineErrors(int* code);
@@ -98,12 +103,19 @@ class CCommUnit {
   // ---- Queues ----------------------------------------------------------------------
   int PushPriority(const char* text, size_t n);
   int PushBulk(const char* text, size_t n);
+  // A motion stop, into the priority (or bulk) queue in its turn: what was
+  // queued before it still goes first, but while it waits the next try of
+  // a request whose try has just failed waits for it (the try on the line
+  // is never cut short).
+  int PushStop(const char* text, size_t n, bool priority);
   // The oldest priority message, else the oldest bulk message, into buf (at
   // least kQueGetBuf bytes, cleared first): 0, or -1 when both are empty.
   int PopRequest(char* buf, size_t* len = nullptr);
   void ClearQueues();
   // True while a request waits in either queue.
   bool HasRequest() const { return prio_.Used() > 0 || bulk_.Used() > 0; }
+  // True while a motion stop waits in a queue.
+  bool HasStop();
   // The communication thread's waits; each also ends when the abort flag is
   // set. Until a request is queued or the ready flag drops, or ms pass:
   void WaitForWork(int ms);
@@ -167,6 +179,9 @@ class CCommUnit {
   std::string device_;
   CQue prio_;
   CQue bulk_;
+  // Where the motion stops still queued end (queue, end mark), oldest first.
+  std::mutex stopLock_;
+  std::deque<std::pair<CQue*, uint64_t>> stops_;
   std::atomic<int> baudIdx_{0};
   std::atomic<int> lastErr_{0};
   std::atomic<int> timeout_{3000};

@@ -76,6 +76,7 @@ int QueueRequestText(const std::string& text, int queue) {
   if (text.empty() || text.size() + 1 > kQueMsgMax) return -1;
   std::string msg = text;
   msg.push_back(static_cast<char>(kEtx));
+  if (queue & kQueStopFlag) return CommUnit().PushStop(msg.data(), msg.size(), (queue & 1) != 0);
   return queue == 1 ? CommUnit().PushPriority(msg.data(), msg.size()) : CommUnit().PushBulk(msg.data(), msg.size());
 }
 
@@ -213,7 +214,7 @@ int ModbusDirectMove(int axis, const SDirectMoveBlk& blk, int queue) {
 }
 
 int ModbusStopMove(int axis, int broadcast, int queue) {
-  return ModbusWriteCoilAt(axis, mi::DRGE.Area, mi::DRGE.Item, kDrgeStopBit, 1, broadcast, queue);
+  return ModbusWriteCoilAt(axis, mi::DRGE.Area, mi::DRGE.Item, kDrgeStopBit, 1, broadcast, queue | kQueStopFlag);
 }
 
 bool IsModbusStopFrame(const uint8_t* frame, size_t n) {

@@ -8,7 +8,9 @@
 //
 // Shared arguments: axis 0..15 is station axis + 1; kAxisGw1/kAxisGw2 (207,
 // 208) are the gateway stations 208 and 209. queue 1 = priority, 0 = bulk.
-// broadcast 1 sends to station 0 (no reply). Results: 0 when every request
+// A motion stop (ModbusStopMove) goes in its turn, but the retries of other
+// requests wait for it (CCommUnit::PushStop). broadcast 1 sends to station 0
+// (no reply). Results: 0 when every request
 // was queued; -1 when one could not be queued (requests queued before it
 // stay queued), or for arguments that name no request; -2 where noted.
 #include <cstddef>
@@ -29,7 +31,9 @@ int AxisStation(int axis);
 
 // Puts one request text (without its ETX) into a queue: 0, or -1 when the
 // queue is full or the text is empty, too long or not hexadecimal text.
+// kQueStopFlag or'ed into queue marks a motion stop (CCommUnit::PushStop).
 int QueueRequestText(const std::string& text, int queue);
+constexpr int kQueStopFlag = 0x100;
 
 // Registers per request of an axis: reads and writes (broadcast writes use
 // the default limit). From the frame limits in image registers 4 and 3;

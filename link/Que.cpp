@@ -12,9 +12,10 @@ void CQue::Clear() {
   LockGuard g(lock_);
   std::fill(buf_.begin(), buf_.end(), 0);
   read_ = write_ = used_ = 0;
+  taken_ = put_;  // what was dropped counts as taken
 }
 
-int CQue::Put(const void* msg, size_t n) {
+int CQue::Put(const void* msg, size_t n, uint64_t* endMark) {
   const auto* p = static_cast<const uint8_t*>(msg);
   if (!p || n == 0 || n > kQueMsgMax || p[n - 1] != term_) return -1;
   for (size_t i = 0; i < n; ++i)
@@ -26,6 +27,8 @@ int CQue::Put(const void* msg, size_t n) {
   std::memcpy(buf_.data(), p + first, n - first);
   write_ = (write_ + n) % bytes_;
   used_ += n;
+  put_ += n;
+  if (endMark) *endMark = put_;
   return 0;
 }
 
@@ -44,8 +47,14 @@ int CQue::Get(char* out, size_t* len) {
   }
   out[k] = 0;
   used_ -= k;
+  taken_ += k;
   if (len) *len = k;
   return 0;
+}
+
+uint64_t CQue::Taken() const {
+  LockGuard g(lock_);
+  return taken_;
 }
 
 size_t CQue::Used() const {

@@ -29,8 +29,10 @@ class CQue {
   // terminator, hold no other terminator and no NUL, and be at most
   // kQueMsgMax bytes; anything else is refused, so a bad text can never be
   // merged with, or split into, neighbouring messages. 0 when queued; -1 when
-  // refused or when it does not fit (nothing is queued then).
-  int Put(const void* msg, size_t n);
+  // refused or when it does not fit (nothing is queued then). endMark
+  // (optional) receives the message's end as a count of bytes ever queued:
+  // the message has been taken (or cleared) once Taken() reaches it.
+  int Put(const void* msg, size_t n, uint64_t* endMark = nullptr);
 
   // Takes the oldest message into out (at least kQueGetBuf bytes) with a NUL
   // behind it; *len (optional) receives its length, terminator included.
@@ -38,6 +40,8 @@ class CQue {
   int Get(char* out, size_t* len = nullptr);
 
   size_t Used() const;
+  // Bytes ever taken out or cleared away.
+  uint64_t Taken() const;
   size_t Capacity() const { return bytes_; }
 
  private:
@@ -48,6 +52,8 @@ class CQue {
   size_t read_ = 0;
   size_t write_ = 0;
   size_t used_ = 0;
+  uint64_t put_ = 0;
+  uint64_t taken_ = 0;
 };
 
 }  // namespace tavi

@@ -82,12 +82,15 @@ int CRtuFrameRx::Poll(const uint8_t* p, size_t n, uint32_t nowMs) {
     }
     return kRxMore;
   }
-  if (len_ <= 4 || static_cast<int32_t>(nowMs - lastDataMs_) < QuietMs()) return kRxMore;
+  // A frame whose length is known and not yet reached waits for its rest
+  // (an adapter hands a reply over in pieces with pauses of its own): only
+  // the receive time-out ends it.
+  if (!EndsBySilence() || static_cast<int32_t>(nowMs - lastDataMs_) < QuietMs()) return kRxMore;
   return ModbusCrcOk(buf_, len_) ? 0 : kErrChecksum;
 }
 
 int CRtuFrameRx::QuietWaitMs(uint32_t nowMs) const {
-  if (len_ <= 4) return -1;  // never ends by silence
+  if (!EndsBySilence()) return -1;
   const int32_t left = QuietMs() - static_cast<int32_t>(nowMs - lastDataMs_);
   return left > 0 ? left : 0;
 }

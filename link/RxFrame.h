@@ -31,8 +31,10 @@ int ModbusReplyLength(const uint8_t* req, size_t reqLen, const uint8_t* rep, siz
 
 // Modbus RTU frame. Given the request, a reply whose length follows from its
 // first bytes (ModbusReplyLength) ends as soon as that many bytes are held
-// and their CRC checks out; bytes that came behind it are dropped. Any other
-// frame (length unknown, or a frame of that length whose CRC fails) ends by
+// and their CRC checks out; bytes that came behind it are dropped. Until
+// that many have come it never ends by silence: the rest may come in
+// pieces, and only the receive time-out ends the wait. Any other frame
+// (length unknown, or a frame of that length whose CRC fails) ends by
 // silence: complete when more than 4 bytes are held and no byte has come
 // for the first quiet poll's ms, then extendMs, then silenceMs ms after the
 // poll that brought the last ones; its CRC then decides between 0 and 774.
@@ -58,6 +60,9 @@ class CRtuFrameRx {
   size_t expect_ = 0;
   // No byte for this long after the last ones ends the frame by silence.
   int32_t QuietMs() const { return 1 + extendMs_ + silenceMs_; }
+  // Whether silence may end the frame: more than 4 bytes held, and not a
+  // frame of known length still short of it.
+  bool EndsBySilence() const { return len_ > 4 && Missing() == 0; }
 
   size_t len_ = 0;
   uint32_t lastDataMs_ = 0;  // time of the poll that brought the last bytes

@@ -136,7 +136,7 @@ class FakeEnd final : public SerialLine {
     std::unique_lock<std::mutex> lk(s_->m);
     const uint64_t end = TimeGetUs() + static_cast<uint64_t>(std::max<int64_t>(timeoutUs, 0));
     for (;;) {
-      if (!s_->open[end_]) return -1;
+      if (!s_->open[end_] || s_->unplugged) return -1;  // as a tty that hung up
       if (s_->woken[end_]) {
         s_->woken[end_] = false;
         return 0;
@@ -168,6 +168,11 @@ class FakeEnd final : public SerialLine {
     std::lock_guard<std::mutex> g(s_->m);
     s_->woken[end_] = true;
     s_->cv.notify_all();
+  }
+
+  bool Gone() override {
+    std::lock_guard<std::mutex> g(s_->m);
+    return s_->open[end_] && s_->unplugged;
   }
 
   bool TakeLineStatus(LineStatus* status) override {

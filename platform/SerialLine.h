@@ -72,6 +72,11 @@ class SerialLine {
   // returns 0 at once. Safe from any thread at any time.
   virtual void Wake() = 0;
 
+  // True when the device has gone away (an adapter unplugged, a
+  // pseudo-terminal whose other side was closed): nothing passes until it
+  // is opened again.
+  virtual bool Gone() { return false; }
+
   // Line errors since the last call and the bytes waiting. False when the
   // status cannot be read (the line is closed or gone).
   virtual bool TakeLineStatus(LineStatus* status) = 0;

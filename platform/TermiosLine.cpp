@@ -187,6 +187,18 @@ class TermiosLine final : public SerialLine {
     return (p[0].revents & POLLIN) ? 1 : 0;
   }
 
+  bool Gone() override {
+    const int fd = fd_.load();
+    if (fd < 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0) return false;
+    if (p.revents & POLLNVAL) return true;
+    if (!(p.revents & (POLLHUP | POLLERR))) return false;
+    // Hung up, or in error: gone once nothing it sent before is left.
+    int waiting = 0;
+    return ::ioctl(fd, FIONREAD, &waiting) != 0 || waiting == 0;
+  }
+
   int SleepUs(int64_t timeoutUs) override {
     if (wake_ < 0) return -1;
     pollfd p{wake_, POLLIN, 0};

@@ -31,6 +31,7 @@ bool ParseFault(const std::string& text, SFault* out, std::string* why) {
       {"trickle", FaultKind::Trickle},   {"refuse", FaultKind::Refuse},
       {"cut", FaultKind::Cut},           {"trailer", FaultKind::Trailer},
       {"bytecount", FaultKind::ByteCount}, {"corrupt", FaultKind::Corrupt},
+      {"split", FaultKind::Split},
   };
   std::istringstream in(text);
   std::string word;
@@ -49,9 +50,15 @@ bool ParseFault(const std::string& text, SFault* out, std::string* why) {
     if (why) *why = "unknown fault kind: " + word;
     return false;
   }
+  // "split N MS": the piece count and the gap without their names.
+  int bare = 0;
   while (in >> word) {
     const auto eq = word.find('=');
     int v = 0;
+    if (f.Kind == FaultKind::Split && eq == std::string::npos && bare < 2 && Num(word, &v)) {
+      (bare++ == 0 ? f.Pieces : f.Ms) = v;
+      continue;
+    }
     if (eq == std::string::npos || !Num(word.substr(eq + 1), &v)) {
       if (why) *why = "bad fault argument: " + word;
       return false;
@@ -64,6 +71,7 @@ bool ParseFault(const std::string& text, SFault* out, std::string* why) {
     else if (key == "code") f.Code = v;
     else if (key == "at") f.At = v;
     else if (key == "bytes") f.Bytes = v;
+    else if (key == "pieces") f.Pieces = v;
     else if (key == "permille" && v >= 0 && v < 1000) f.PerMillion = v * 1000;
     else {
       if (why) *why = "unknown fault argument: " + key;

@@ -24,6 +24,7 @@ enum class FaultKind {
   Trailer,       // Bytes bytes of noise right after the reply
   ByteCount,     // a reply's byte count (byte 2) given as Code, its CRC made to fit
   Corrupt,       // one bit of one byte of the reply (CRC included) flipped at random
+  Split,         // the reply in Pieces pieces of about equal size, Ms ms apart
 };
 
 struct SFault {
@@ -35,6 +36,7 @@ struct SFault {
   int Code = 2;
   int At = 1;
   int Bytes = 1;
+  int Pieces = 2;
   int PerMillion = 0;  // 1..999999: a matching reply is hit with this chance in a million
   uint32_t Draw = 0;  // a random number drawn for the reply it hits (Corrupt)
 };
@@ -42,7 +44,9 @@ struct SFault {
 // Parses "kind [station=N] [fc=N] [count=N] [ms=N] [code=N] [at=N] [bytes=N]
 // [permille=N]" (permille: the chance in a thousand) with kind one of noreply
 // late badcrc wrongstation wrongfc exception shortcount gap garbage echo
-// trickle refuse cut trailer bytecount corrupt; numbers decimal or 0x hex.
+// trickle refuse cut trailer bytecount corrupt split; numbers decimal or 0x
+// hex. "split N MS" (or pieces=N ms=MS) hands a reply over in N pieces MS ms
+// apart, as a USB serial adapter does with its latency timer.
 bool ParseFault(const std::string& text, SFault* out, std::string* why);
 
 }  // namespace tavi::sim

@@ -109,6 +109,17 @@ SReplyPlan PlanReply(Bytes wire, const uint8_t* req, size_t n, const SFault* f) 
       plan.Pieces.push_back(
           {i == 0 ? lead : f->Ms, Bytes(wire.begin() + static_cast<long>(i), wire.begin() + static_cast<long>(e))});
     }
+  } else if (f && k == FaultKind::Split && f->Pieces > 1 && !wire.empty()) {
+    // Pieces of about equal size: the first ones one byte longer where the
+    // length does not divide.
+    const size_t pieces = std::min(wire.size(), static_cast<size_t>(f->Pieces));
+    size_t from = 0;
+    for (size_t i = 0; i < pieces; ++i) {
+      const size_t len = wire.size() / pieces + (i < wire.size() % pieces ? 1 : 0);
+      plan.Pieces.push_back({i == 0 ? lead : f->Ms, Bytes(wire.begin() + static_cast<long>(from),
+                                                          wire.begin() + static_cast<long>(from + len))});
+      from += len;
+    }
   } else {
     plan.Pieces.push_back({lead, std::move(wire)});
   }

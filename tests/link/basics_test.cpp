@@ -263,8 +263,10 @@ TEST(RxRtu, ReplyEndsAtItsLastByteElseBySilence) {
       {"reply a byte at a time", reply, 1, 0, 8, 9},
       {"exception reply", exception, 99, 0, 0, 5},
       {"valid reply followed at once by garbage", withGarbage, 99, 0, 0, 9},
+      // A known length still short is never ended by silence: only the
+      // receive time-out (not reached in these 100 polls) ends it.
+      {"one byte short, then silent", oneShort, 99, kRxMore, 99, 8},
       // Ended by silence: quiet poll 1 ms on, extension 1, silence 3.
-      {"one byte short, then silent", oneShort, 99, kErrChecksum, 5, 8},
       {"bad CRC at its length", badCrc, 99, kErrChecksum, 5, 9},
       {"echo glued to the reply", echoThenReply, 99, kErrChecksum, 5, 17},
       {"byte count beyond the frame limit", hugeCount, 99, 0, 5, 7},
@@ -281,7 +283,8 @@ TEST(RxRtu, ReplyEndsAtItsLastByteElseBySilence) {
       r = rx.Poll(c.bytes.data() + at, n, t);
       at += n;
       if (r == kRxMore && n > 0 && rx.Length() > 4) {
-        EXPECT_EQ(rx.QuietWaitMs(t), 5);  // 1 + 1 + 3
+        // 1 + 1 + 3, unless a known length is still short: no silence then.
+        EXPECT_EQ(rx.QuietWaitMs(t), rx.Missing() > 0 ? -1 : 5);
       }
     }
     EXPECT_EQ(r, c.result);
@@ -292,6 +295,49 @@ TEST(RxRtu, ReplyEndsAtItsLastByteElseBySilence) {
     }
     EXPECT_EQ(buf[c.length], 0);  // nothing of what followed is kept
   }
+}
+
+// A USB serial adapter hands a reply over in pieces, each after its latency
+// timer: a reply whose length its first bytes tell waits for the rest
+// whatever the pauses, at every rate (the silence limit is 4 ms at 9,600
+// bps and 3 ms above), in pieces of every size.
+TEST(RxRtu, KnownLengthWaitsForItsPiecesAtEveryRate) {
+  const std::vector<uint8_t> req = {1, 0x03, 0x06, 0x10, 0x00, 0x02};
+  const auto small = Frame({1, 0x03, 0x04, 0x12, 0x34, 0x56, 0x78});
+  const std::vector<uint8_t> reqLong = {1, 0x03, 0x06, 0x10, 0x00, 0x10};
+  std::vector<uint8_t> body = {1, 0x03, 0x20};
+  for (int i = 0; i < 32; ++i) body.push_back(static_cast<uint8_t>(i * 7));
+  auto big = body;
+  big.resize(body.size() + 2);
+  AppendModbusCrc(big.data(), body.size());
+  const struct {
+    const std::vector<uint8_t>* req;
+    const std::vector<uint8_t>* rep;
+  } replies[] = {{&req, &small}, {&reqLong, &big}};
+  for (const int bps : {9600, 19200, 38400, 57600, 115200, 230400})
+    for (const uint32_t gap : {5u, 10u, 20u, 40u})
+      for (const auto& r : replies)
+        for (size_t piece = 1; piece < r.rep->size(); ++piece) {
+          SCOPED_TRACE(testing::Message() << bps << " bps, gap " << gap << " ms, " << r.rep->size()
+                                          << "-byte reply in pieces of " << piece);
+          uint8_t buf[kFrameBuf] = {};
+          CRtuFrameRx rx(buf, RtuSilenceMs(bps), 1, r.req->data(), r.req->size());
+          const size_t pieces = (r.rep->size() + piece - 1) / piece;
+          const uint32_t lastAt = static_cast<uint32_t>(pieces - 1) * gap;
+          int res = kRxMore;
+          uint32_t t = 0;
+          for (; res == kRxMore && t <= lastAt + 50; ++t) {
+            const size_t at = t % gap == 0 ? t / gap * piece : r.rep->size();
+            const size_t n = at < r.rep->size() ? std::min(piece, r.rep->size() - at) : 0;
+            res = rx.Poll(n ? r.rep->data() + at : nullptr, n, t);
+            if (res == kRxMore && n == 0) {
+              EXPECT_EQ(rx.QuietWaitMs(t), -1);
+            }
+          }
+          EXPECT_EQ(res, 0);
+          EXPECT_EQ(t - 1, lastAt);
+          EXPECT_EQ(rx.Length(), r.rep->size());
+        }
 }
 
 TEST(RxRtu, QuietPollsAreDueOnlyWhileSilenceCanEndTheFrame) {

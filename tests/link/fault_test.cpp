@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -112,15 +113,18 @@ TEST_F(FaultTest, TableOfFaults) {
   } cases[] = {
       {"good reply", [](FaultTest&) {}, 0, 1, 1, true},
       {"echo glued to the reply", [](FaultTest& t) { t.Fault("echo count=-1"); }, kErrChecksum, 3, 3, false},
-      {"echo, reply after a silence", [](FaultTest& t) { t.Fault("echo ms=50"); }, kErrReplyFrame, 1, 1, false},
+      // The echo's third byte reads as a byte count: the try waits for the
+      // rest and the reply behind the echo spoils it; the next try is clean.
+      {"echo, reply after a silence", [](FaultTest& t) { t.Fault("echo ms=50"); }, 0, 2, 2, true},
       {"garbage before the reply once", [](FaultTest& t) { t.Fault("garbage bytes=3"); }, 0, 2, 2, true},
       {"garbage before every reply", [](FaultTest& t) { t.Fault("garbage bytes=3 count=-1"); }, kErrChecksum, 3, 3, false},
-      {"CRC-valid prefix, then silence",
+      // The byte count tells that more is due: the pause does not end it.
+      {"CRC-valid prefix, then a pause",
        [crcHead](FaultTest& t) {
          t.ctl->SetReg(kReg, crcHead);
          t.Fault("gap at=5 ms=50");
        },
-       kErrReplyFrame, 1, 1, false},
+       0, 1, 1, true},
       {"CRC-valid prefix within the frame",
        [crcHead](FaultTest& t) {
          t.ctl->SetReg(kReg, crcHead);
@@ -134,16 +138,21 @@ TEST_F(FaultTest, TableOfFaults) {
       {"wrong station", [](FaultTest& t) { t.Fault("wrongstation count=-1"); }, kErrReplyFrame, 1, 1, false},
       {"wrong function code", [](FaultTest& t) { t.Fault("wrongfc count=-1"); }, kErrReplyFrame, 1, 1, false},
       {"exception 2", [](FaultTest& t) { t.Fault("exception code=2 count=-1"); }, 2, 1, 1, false},
-      {"short byte count", [](FaultTest& t) { t.Fault("shortcount count=-1"); }, kErrReplyFrame, 1, 1, false},
       // A reply whose length is known from its byte count ends at its last
-      // byte; one that falls short ends by silence, as one of unknown length.
-      {"one byte short, then silent", [](FaultTest& t) { t.Fault("cut bytes=1 count=-1"); }, kErrChecksum, 3, 3, false},
+      // byte; one that falls short waits for the rest until the time-out.
+      {"short byte count", [](FaultTest& t) { t.Fault("shortcount count=-1"); }, kErrRecvTimeout, 3, 3, false},
+      {"one byte short, then silent", [](FaultTest& t) { t.Fault("cut bytes=1 count=-1"); }, kErrRecvTimeout, 3, 3,
+       false},
+      {"reply in three pieces 10 ms apart", [](FaultTest& t) { t.Fault("split 3 10 count=-1"); }, 0, 1, 1, true},
       {"one byte short once", [](FaultTest& t) { t.Fault("cut bytes=1"); }, 0, 2, 2, true},
       {"valid reply followed at once by garbage", [](FaultTest& t) { t.Fault("trailer bytes=3 count=-1"); }, 0, 1, 1,
        true},
       {"byte count beyond the frame limit", [](FaultTest& t) { t.Fault("bytecount code=0xFC count=-1"); },
        kErrReplyFrame, 1, 1, false},
       {"framing error", [](FaultTest& t) { t.pair.RaiseLineErrors(0, kLineFraming); }, kErrRecvFraming, 1, 1, false},
+      {"input overflow", [](FaultTest& t) { t.pair.RaiseLineErrors(0, kLineBufferOverflow); }, kErrRecvOverflow, 1, 1,
+       false},
+      {"parity error", [](FaultTest& t) { t.pair.RaiseLineErrors(0, kLineParity); }, kErrComm, 1, 1, false},
       // The overrun ends the first try at once; the simulator's late answer
       // to it may still spoil the second, so a third try is allowed.
       {"overrun once", [](FaultTest& t) { t.pair.RaiseLineErrors(0, kLineOverrun); }, 0, 2, 3, true},
@@ -202,7 +211,7 @@ TEST_F(FaultTest, ASpoiltReplyCostsOnlyItsOwnRequest) {
     std::vector<std::string> faults;
     int code;  // of the request to the first controller
   } cases[] = {
-      {"echo, then the reply", {"echo ms=120 station=1", "late ms=200 station=2"}, kErrReplyFrame},
+      {"echo, then the reply", {"echo ms=120 station=1", "late ms=200 station=2"}, 0},
       {"reply after the last try", {"late ms=1350 station=1", "noreply count=2 station=1", "late ms=100 station=2"},
        kErrRecvTimeout},
       {"second try answered twice", {"late ms=550 station=1", "late ms=120 station=1", "late ms=200 station=2"}, 0},
@@ -241,12 +250,38 @@ TEST_F(FaultTest, SplitReplyAtEverySize) {
   }
 }
 
+// An adapter's latency timer hands a reply over in pieces: at every rate
+// and with pauses well beyond the silence limit, a reply whose byte count
+// says more is due waits for the rest within the request's time-out.
+TEST_F(FaultTest, RepliesInPiecesWaitForTheirRestAtEveryRate) {
+  for (int baud = 0; baud <= 5; ++baud) {
+    thread.reset();  // closes the port
+    ASSERT_EQ(CommUnit().Open("fake", baud), 0);
+    thread = test::StartThread(1000, &ui);
+    for (const int gap : {5, 10, 20, 40})
+      for (const int piece : {1, 4, 8}) {
+        SCOPED_TRACE(testing::Message() << BaudRateTbl[baud] << " bps, pieces of " << piece << ", " << gap << " ms");
+        Fresh();
+        pair.SetSplit(1, piece, gap);
+        ReadOne();
+        EXPECT_EQ(CommUnit().LastErr(), 0);
+        EXPECT_EQ(ui.TxCount(), 1);
+        EXPECT_EQ(ui.ErrorCount(), 0u);
+        EXPECT_EQ(test::Img(0, kReg + 1), 0x5678);
+      }
+  }
+}
+
 TEST_F(FaultTest, InputIsPurgedAfterAnError) {
   Fresh();
-  Fault("echo ms=50");  // the echo is taken for the reply, the real one comes after
+  // The echo's third byte reads as a byte count, so the try waits for more
+  // and takes the real reply behind it as well: a check-sum error, after
+  // which the line is drained and the next try is answered.
+  Fault("echo ms=50");
   ReadOne();
-  ASSERT_EQ(CommUnit().LastErr(), kErrReplyFrame);
-  SleepMs(60);  // the real reply has arrived by now and waits on the line
+  ASSERT_EQ(CommUnit().LastErr(), 0);
+  EXPECT_EQ(ui.TxCount(), 2);
+  SleepMs(60);
   Fresh();
   ReadOne();
   EXPECT_EQ(CommUnit().LastErr(), 0);
@@ -353,6 +388,105 @@ TEST_F(FaultTest, RetryThatCannotBeWrittenIsReportedOnceAndGivenUp) {
   EXPECT_EQ(ui.ErrorCount(), 1u);
   EXPECT_EQ(IsAxisCnct(0), 0);
   pair.SetUnplugged(false);
+}
+
+// An adapter pulled out of its socket: one box with the code of the
+// failure, every connected axis off line with its node refreshed, the port
+// closed; once it is back, opening the port again brings the line back.
+TEST_F(FaultTest, UnpluggedLineIsToldOnceAndCostsEveryAxis) {
+  const struct {
+    const char* name;
+    bool midReceive;  // pulled while the reply is awaited, else before the write
+    int code;
+  } cases[] = {{"before the write", false, kErrWriteModbus}, {"while the reply is awaited", true, kErrPortRead}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(CommUnit().IsOpen() || CommUnit().Open("fake", 4) == 0);
+    Fresh();
+    SetAxisCnct(kOtherAxis, 1);
+    ui.Clear();
+    CommUnit().SetLastErr(0);
+    if (c.midReceive) {
+      Fault("late ms=150");
+      ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
+      ASSERT_TRUE(test::WaitFor([this] { return ui.TxCount() == 1; }, 1000));
+      SleepMs(20);
+      pair.SetUnplugged(true);
+    } else {
+      pair.SetUnplugged(true);
+      ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
+    }
+    // Well within the request's time-out: nothing more can come.
+    ASSERT_TRUE(test::WaitFor([this] { return ui.ErrorCount() > 0; }, kTimeoutMs / 2 + 50));
+    SleepMs(kTimeoutMs * 2);
+    // Requests for the lost axes are not tried any more.
+    ASSERT_EQ(ModbusReadRegisters(kOtherAxis, kReg, 2, 0), 0);
+    SleepMs(50);
+    {
+      std::lock_guard<std::mutex> g(ui.m);
+      EXPECT_EQ(ui.errors, (std::vector<std::pair<int, int>>{{c.code, 0}}));
+      EXPECT_NE(std::find(ui.nodes.begin(), ui.nodes.end(), 0), ui.nodes.end());
+      EXPECT_NE(std::find(ui.nodes.begin(), ui.nodes.end(), kOtherAxis), ui.nodes.end());
+    }
+    EXPECT_EQ(CommUnit().LastErr(), c.code);
+    for (const int a : {0, kOtherAxis}) {
+      EXPECT_EQ(IsAxisCnct(a), 0) << a;
+      EXPECT_EQ(IsAxisCommErr(a), 1) << a;
+    }
+    EXPECT_FALSE(CommUnit().IsOpen());
+    EXPECT_EQ(ui.TxCount(), c.midReceive ? 1 : 0);
+    // Plugged in again: the port opens and the axis answers.
+    pair.SetUnplugged(false);
+    ASSERT_EQ(CommUnit().Open("fake", 4), 0);
+    Fresh();
+    SetAxisCommErr(0, 0);
+    SetAxisCommErr(kOtherAxis, 0);
+    ReadOne();
+    EXPECT_EQ(CommUnit().LastErr(), 0);
+    EXPECT_EQ(test::Img(0, kReg + 1), 0x5678);
+  }
+}
+
+// A motion stop queued while a request's try waits for a reply that does
+// not come goes out as soon as that try has timed out, before its next try;
+// the try on the line is not cut short.
+TEST_F(FaultTest, StopGoesBeforeTheNextTryOfAnotherRequest) {
+  Fresh();
+  Fault("noreply fc=3 count=-1");
+  ui.Clear();
+  ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 0), 0);
+  ASSERT_TRUE(test::WaitFor([this] { return ui.TxCount() == 1; }, 1000));
+  const uint32_t t0 = TimeGetMs();
+  ASSERT_EQ(ModbusStopMove(0, 0, 1), 0);
+  ASSERT_TRUE(test::WaitFor([this] { return ui.TxCount() >= 2; }, kTimeoutMs * 3));
+  const uint32_t stopAfter = DiffTimeMs(TimeGetMs(), t0);
+  // At most the rest of the try in flight (not three tries), with room for
+  // a loaded machine.
+  EXPECT_LT(stopAfter, static_cast<uint32_t>(kTimeoutMs) * 2);
+  ASSERT_TRUE(test::WaitFor([] { return CommUnit().LastErr() != 0; }, kTimeoutMs * 4));
+  SleepMs(20);
+  const auto tx = ui.TxLines();
+  ASSERT_EQ(tx.size(), 4u);
+  EXPECT_TRUE(tx[0].startsWith(QStringLiteral("[Tx:0]01 03 "))) << tx[0].toStdString();
+  EXPECT_TRUE(tx[1].startsWith(QStringLiteral("[Tx:0]01 05 "))) << tx[1].toStdString();
+  EXPECT_TRUE(tx[2].startsWith(QStringLiteral("[Tx:1]01 03 "))) << tx[2].toStdString();
+  EXPECT_TRUE(tx[3].startsWith(QStringLiteral("[Tx:2]01 03 "))) << tx[3].toStdString();
+  EXPECT_EQ(CommUnit().LastErr(), kErrRecvTimeout);
+  EXPECT_EQ(ui.ErrorCount(), 1u);
+  // A stop queued behind another request keeps its place: an order given
+  // before it (a jog's next speed) must not come after it.
+  Fresh();
+  Fault("late ms=100");
+  ui.Clear();
+  CommUnit().SetLastErr(0);
+  ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
+  ASSERT_TRUE(test::WaitFor([this] { return ui.TxCount() == 1; }, 1000));
+  ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
+  ASSERT_EQ(ModbusStopMove(0, 0, 1), 0);
+  ASSERT_TRUE(test::WaitFor([this] { return ui.TxCount() >= 3; }, kTimeoutMs * 3));
+  EXPECT_TRUE(ui.TxLines()[1].startsWith(QStringLiteral("[Tx:0]01 03 ")));
+  EXPECT_TRUE(ui.TxLines()[2].startsWith(QStringLiteral("[Tx:0]01 05 ")));
+  bus.ClearFaults();
 }
 
 TEST_F(FaultTest, AcceptedRestartHoldsTheLineForASecond) {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -196,6 +197,110 @@ TEST_F(PtyTest, PacedRepliesTakeTheirWireTime) {
   ASSERT_TRUE(WaitFor([] { return CommUnit().IsRcvCmplt() == 1; }, 2000));
   EXPECT_GE(DiffTimeMs(TimeGetMs(), t0), 14u);
   EXPECT_EQ(CommUnit().LastErr(), 0);
+}
+
+// A USB adapter hands each reply over in three pieces 10 ms apart: every
+// reply still arrives whole, nothing is tried twice, no axis is lost.
+TEST_F(PtyTest, RepliesInPiecesAreWaitedFor) {
+  Connect(0);
+  sim::SFault f;
+  std::string why;
+  ASSERT_TRUE(sim::ParseFault("split 3 10 count=-1", &f, &why)) << why;
+  EXPECT_EQ(f.Pieces, 3);
+  EXPECT_EQ(f.Ms, 10);
+  bus.AddFault(f);
+  ui.Clear();
+  for (int i = 0; i < 5; ++i) {
+    SetRegImgVal(0, 0x0611, 0);
+    CommUnit().SetRcvCmplt(0);
+    ASSERT_EQ(ModbusReadRegisters(0, 0x0610, 2, 0), 0);
+    ASSERT_TRUE(WaitFor([] { return test::Img(0, 0x0611) == 10; }, 2000)) << i;
+  }
+  bus.ClearFaults();
+  EXPECT_EQ(ui.TxCount(), 5);
+  EXPECT_EQ(ui.ErrorCount(), 0u);
+  EXPECT_EQ(IsAxisCnct(0), 1);
+  EXPECT_EQ(CommUnit().LastErr(), 0);
+}
+
+// The pseudo-terminal closed while a poll waits for a reply that is not
+// coming, and made
+// again at the same path 300 ms later: one box with the read failure, every
+// connected axis off line with its node refreshed; opening the device again
+// (as the connect action does) brings the line back.
+TEST_F(PtyTest, UnpluggedAndPluggedInAgain) {
+  Connect(0);
+  Connect(1);
+  ui.Clear();
+  sim::SFault f;
+  std::string why;
+  ASSERT_TRUE(sim::ParseFault("noreply", &f, &why)) << why;
+  bus.AddFault(f);
+  ASSERT_EQ(ModbusReadRegisters(0, 0x0610, 2, 0), 0);
+  ASSERT_TRUE(WaitFor([this] { return ui.TxCount() == 1; }, 1000));
+  server->Stop();
+  pty.Close();
+  ASSERT_TRUE(WaitFor([this] { return ui.ErrorCount() > 0; }, 250));  // at once, not at the time-out
+  SleepMs(300);
+  ASSERT_TRUE(pty.Open(link, &why)) << why;
+  server = std::make_unique<sim::CSimServer>(bus, pty.TakeMasterLine());
+  server->Start();
+  {
+    std::lock_guard<std::mutex> g(ui.m);
+    EXPECT_EQ(ui.errors, (std::vector<std::pair<int, int>>{{kErrPortRead, 0}}));
+    EXPECT_NE(std::find(ui.nodes.begin(), ui.nodes.end(), 1), ui.nodes.end());
+  }
+  EXPECT_EQ(IsAxisCnct(0), 0);
+  EXPECT_EQ(IsAxisCnct(1), 0);
+  EXPECT_FALSE(CommUnit().IsOpen());
+  ASSERT_EQ(CommUnit().Open(link, 4), 0);
+  SetAxisCnct(1, 1);
+  SetRegImgVal(1, 0x0611, 0);
+  ASSERT_EQ(ModbusReadRegisters(1, 0x0610, 2, 0), 0);
+  EXPECT_TRUE(WaitFor([] { return test::Img(1, 0x0611) == 10; }, 2000));
+  EXPECT_EQ(ui.ErrorCount(), 1u);
+}
+
+// A jog runs; the line falls silent for the status polls; the jog button is
+// released: the stop goes out when the poll's try in flight has timed out,
+// before that poll's next try, and the axis stops.
+TEST_F(PtyTest, JogStopGoesBeforeTheRetriesOfASilencedPoll) {
+  Connect(0);
+  sim::CSimAxis& ctl = *bus.Axis(1);
+  ctl.Place(0, true, true);
+  SDirectMoveBlk blk{};
+  blk.Pcmd = 5000000;
+  blk.Vcmd = 1000;
+  blk.Acmd = 30;
+  blk.Dcmd = 30;
+  blk.Inp = 10;
+  ASSERT_EQ(ModbusDirectMove(0, blk, 1), 0);
+  ASSERT_TRUE(WaitFor([&ctl] { return ctl.Moving(); }, 2000));
+  sim::SFault f;
+  std::string why;
+  ASSERT_TRUE(sim::ParseFault("noreply fc=3 count=-1", &f, &why)) << why;
+  bus.AddFault(f);
+  ui.Clear();
+  ASSERT_EQ(ModbusReadRegisters(0, 0x0610, 2, 0), 0);
+  ASSERT_TRUE(WaitFor([this] { return ui.TxCount() == 1; }, 1000));
+  SleepMs(50);
+  const uint32_t released = TimeGetMs();
+  ASSERT_EQ(ModbusStopMove(0, 0, 1), 0);
+  ASSERT_TRUE(WaitFor([this] { return ui.TxCount() >= 2; }, 2000));
+  // Within the rest of the try in flight (not three tries of 500 ms), with
+  // room for a loaded machine.
+  EXPECT_LT(DiffTimeMs(TimeGetMs(), released), 1000u);
+  EXPECT_TRUE(WaitFor([&ctl] { return !ctl.Moving(); }, 3000));
+  const auto orders = ctl.MotionOrders();
+  ASSERT_FALSE(orders.empty());
+  EXPECT_EQ(orders.back().Kind, 'S');
+  ASSERT_TRUE(WaitFor([] { return CommUnit().LastErr() != 0; }, 3000));
+  const auto tx = ui.TxLines();
+  ASSERT_GE(tx.size(), 4u);
+  EXPECT_TRUE(tx[0].startsWith(QStringLiteral("[Tx:0]01 03 ")));
+  EXPECT_TRUE(tx[1].startsWith(QStringLiteral("[Tx:0]01 05 ")));
+  EXPECT_TRUE(tx[2].startsWith(QStringLiteral("[Tx:1]01 03 ")));
+  bus.ClearFaults();
 }
 
 }  // namespace

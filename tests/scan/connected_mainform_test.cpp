@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "app/AxisTree.h"
@@ -125,16 +126,17 @@ TEST_F(ConnectedMainForm, ModbusAxesAreListedPolledAlarmedAndTakenOffLine) {
   line.Unplug(true);
   ASSERT_TRUE(test::WaitFor([&] { return QntAxisCnct.load() == 0; }, 20000));
   EXPECT_TRUE(test::WaitFor([&] { return AxisNodes() == 0; }, 3000));
-  // One communication error box per axis, titled as such; no flood.
+  // One communication error box for the line, titled as such; no flood.
   const size_t shown = home.boxes.boxes.size() - before;
-  EXPECT_GE(shown, 1u);
-  EXPECT_LE(shown, 3u);
+  EXPECT_EQ(shown, 1u);
   for (size_t i = before; i < home.boxes.boxes.size(); ++i)
     EXPECT_TRUE(home.boxes.boxes[i].text.contains(QStringLiteral("通信ｴﾗｰ"))) << home.boxes.boxes[i].text.toStdString();
 
-  // Plugged in again, a new connect brings them back.
+  // Plugged in again, the connect button brings them back.
   line.Unplug(false);
-  w->ReConnectExecute();
+  auto* connect = w->findChild<QToolButton*>(QStringLiteral("tbConnect"));
+  ASSERT_NE(connect, nullptr);
+  connect->click();
   EXPECT_TRUE(test::WaitFor([&] { return AxisNodes() == 3; }, 15000));
 }
 

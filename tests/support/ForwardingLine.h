@@ -27,6 +27,7 @@ class ForwardingLine : public SerialLine {
   void Wake() override { inner_->Wake(); }
   bool TakeLineStatus(LineStatus* status) override { return inner_->TakeLineStatus(status); }
   bool TakeLineErrors(uint32_t* errors) override { return inner_->TakeLineErrors(errors); }
+  bool Gone() override { return inner_->Gone(); }
 
  protected:
   SerialLine& Inner() const { return *inner_; }
