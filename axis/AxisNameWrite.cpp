@@ -57,7 +57,9 @@ int CAxisNameWrite::Tick() {
     StepNo_ = 0;
     return kLost;
   }
-  if (StepNo_ < 0 || StepNo_ > kStepLast || (this->*StepTbl[StepNo_])() != 0) {
+  // Through a copy: GCC's bounds check (UBSan) miscompiles a member pointer indexed in the call.
+  const StepFn step = StepNo_ < 0 || StepNo_ > kStepLast ? nullptr : StepTbl[StepNo_];
+  if (!step || (this->*step)() != 0) {
     StepNo_ = 0;
     return kFailed;
   }

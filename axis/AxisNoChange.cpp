@@ -81,7 +81,9 @@ bool CAxisNoChange::Start(int newNo, int prt) {
 int CAxisNoChange::Tick() {
   if (StepNo_ < kIdle || StepNo_ > kModbusWaitReply) StepNo_ = kIdle;
   finished_ = false;
-  if ((this->*StepTbl[StepNo_])() != 0) {
+  // Through a copy: GCC's bounds check (UBSan) miscompiles a member pointer indexed in the call.
+  const StepFn step = StepTbl[StepNo_];
+  if ((this->*step)() != 0) {
     Abandon();
     StepNo_ = kIdle;
     return kFailed;

@@ -408,7 +408,10 @@ void TBackupForm::Timer1Timer() {
   // tick, so a run does not wait a whole tick between its phases.
   for (int i = 0; i < kMaxStepsPerTick && NoStep >= 0 && NoStep < kQntStep; ++i) {
     const int32_t step = NoStep, sub = NoSubStep, idx = IdxAxis;
-    (this->*StepTbl[NoStep])();
+    // Through a copy: GCC's bounds check (UBSan) miscompiles a member
+    // pointer indexed in the call (it reads an uninitialised temporary).
+    const StepFn fn = StepTbl[step];
+    (this->*fn)();
     if (FlgEnd || (NoStep == step && NoSubStep == sub && IdxAxis == idx)) break;
     if (ModeBkup != kBkupReadMask && !IsAxisCnct(NoAxis)) break;
   }

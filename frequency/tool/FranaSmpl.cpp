@@ -138,7 +138,9 @@ void CFranaSmpl::Tick() {
     step_ = kStIdle;
     return;
   }
-  if (step_ >= 0 && step_ < kQntSt && (this->*tbl_[step_])() != 0) {
+  // Through a copy: GCC's bounds check (UBSan) miscompiles a member pointer indexed in the call.
+  const Handler step = step_ >= 0 && step_ < kQntSt ? tbl_[step_] : nullptr;
+  if (step && (this->*step)() != 0) {
     Stop();
     step_ = kStIdle;
     return;

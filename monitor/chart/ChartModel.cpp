@@ -433,7 +433,8 @@ int CChartModel::IsOutOfLimitY(double centre, double half) const {
 void CChartModel::UpdateScrollPageY() {
   const int p1 = ValueToScrollPosY(axes_[kAxisLeft].min);
   const int p2 = ValueToScrollPosY(axes_[kAxisLeft].max);
-  const double step = std::clamp((p1 - p2) * 0.05, 1.0, 65535.0);
+  // The bar's whole span can exceed an int (a range zoomed out to the limits).
+  const double step = std::clamp((double(p1) - p2) * 0.05, 1.0, 65535.0);
   barY_.largeChange = RoundToInt(step);
   Changed(kChangedBars);
 }

@@ -446,7 +446,6 @@ void TMonitSrvBufForm::sbSetChTypeClick() {
     Timer1->start();
     WaitForm = new TWaitForm(this, MsgText(1219));
     WaitForm->setAttribute(Qt::WA_DeleteOnClose);
-    connect(WaitForm, &QObject::destroyed, this, [this] { WaitForm = nullptr; });
     WaitForm->setWindowModality(Qt::WindowModal);
     WaitForm->show();
   } else {

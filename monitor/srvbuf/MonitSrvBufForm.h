@@ -11,6 +11,7 @@
 // waiting panel. Nothing waits inside a handler: a stop is a state that
 // ends when the controller reports the recording over, when the axis
 // drops, or at a deadline.
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -176,7 +177,8 @@ class TMonitSrvBufForm : public QWidget {
   QTimer* Timer1 = nullptr;
   QTimer* Timer2 = nullptr;
   QTimer* TimerClock = nullptr;
-  TWaitForm* WaitForm = nullptr;
+  // Guarded: the box closes itself (and goes) on its own too.
+  QPointer<TWaitForm> WaitForm;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

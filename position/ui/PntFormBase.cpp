@@ -138,12 +138,15 @@ void CPntFormBase::Attach(CPntTableBase* table, CPntStepsBase* steps) {
   connect(sbHome, &QToolButton::clicked, this, [this] { stepsBase_->sbHomeClick(); });
   connect(sbAlarm, &QToolButton::clicked, this, [this] { stepsBase_->sbAlarmClick(); });
   // The focus leaving the window may take a jog's release with it.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+  // The application outlives the editor: Teardown cuts this off before the
+  // editor's widgets go (their destruction moves the focus too).
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
     if (old && isAncestorOf(old) && (!now || !isAncestorOf(now))) stepsBase_->JogLost();
   });
 }
 
 void CPntFormBase::Teardown() {
+  disconnect(focusWatch_);
   stepsBase_->Shutdown();
   tableBase_->SetChangeHook(nullptr);
   delete PosGrid;

@@ -283,6 +283,7 @@ class CPntFormBase : public QWidget, protected IEditGridHost, protected IPntEdit
 
   CPntTableBase* tableBase_ = nullptr;
   CPntStepsBase* stepsBase_ = nullptr;
+  QMetaObject::Connection focusWatch_;  // the application's focus changes, while the editor lives
   QToolButton* jogHeld_ = nullptr;  // the jog button pressed last, while down
   bool canSaveCtl_ = false;
   bool forceClose_ = false;

@@ -440,7 +440,8 @@ TEST_F(PrssViewTest, SpinEditKeys) {
   QSpinBox* ofs = f->spnPioOfs[0];
   QLineEdit* edit = ofs->findChild<QLineEdit*>();
   ofs->setValue(10000);
-  QApplication::sendEvent(ofs, new QFocusEvent(QEvent::FocusIn));
+  QFocusEvent in(QEvent::FocusIn);
+  QApplication::sendEvent(ofs, &in);
   edit->deselect();
   edit->setCursorPosition(5);
   QTest::keyClick(edit, Qt::Key_6);

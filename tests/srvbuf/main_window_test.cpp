@@ -5,8 +5,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include "app/AxisWindows.h"
@@ -14,6 +16,7 @@
 #include "app/SrvBufHooks.h"
 #include "common/EnvSetting.h"
 #include "common/MsgText.h"
+#include "common/dialogs/ProgressWait.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
 #include "monitor/srvbuf/MonitSrvBufForm.h"
 #include "parameter/SetRtcForm.h"
@@ -95,6 +98,28 @@ TEST_F(SrvBufMainWindow, MenuOpensOneOnlineMonitorAndTheClock) {
   });
   rtcAct->trigger();
   EXPECT_TRUE(clock);
+}
+
+// The monitor closed by its frame while its wait box is up (the channels
+// still being set on the controller): the window and its box go together.
+TEST_F(SrvBufMainWindow, ClosingTheMonitorWhileItsWaitBoxIsUp) {
+  QAction* moni = s.w->Act(QStringLiteral("MoniSrvBuf"));
+  ASSERT_TRUE(WaitFor([&] { return moni->isEnabled(); }, 5000));
+  ChooseFirstAxisThen([](QDialog* d) {
+    if (auto* yes = d->findChild<QPushButton*>(QStringLiteral("btnYes"))) yes->click();
+  });
+  moni->trigger();
+  auto* f = s.WaitWindow<TMonitSrvBufForm>();
+  ASSERT_NE(f, nullptr);
+  f->cmbCh[0]->setCurrentIndex(f->cmbCh[0]->count() - 1);
+  f->sbSetChType->click();
+  auto* box = f->findChild<TWaitForm*>();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(box->isVisible());
+  QPointer<TWaitForm> boxAlive(box);
+  FrameOf(f)->close();
+  EXPECT_TRUE(WaitFor([&] { return Monitors().empty() && boxAlive.isNull(); }, 5000));
+  EXPECT_FALSE(AxisWins().AnyOpen(AxisWinKind::MonitSrvBuf));
 }
 
 TEST_F(SrvBufMainWindow, SavedRecordingOpensAsAViewer) {

@@ -153,7 +153,9 @@ void CSysIdent::Tick() {
     reqStop_ = false;
   }
   if (step_ != 0) {
-    const int code = (this->*tbl_[step_])();
+    // Through a copy: GCC's bounds check (UBSan) miscompiles a member pointer indexed in the call.
+    const Handler step = tbl_[step_];
+    const int code = (this->*step)();
     if (code != 0) {
       win_.ShowErr(code);
       Eval();
