@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
@@ -243,7 +244,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   SetEnvLocation({folderSetting, programFolder_, FlgUseExeFolder != 0});
   const QString hisFolder = EnvFolder(EnvLocation());
   pFileHis = std::make_unique<TFileHistory>(
-      10, hisFolder + QString::fromLatin1(kHisFileName), findChild<QMenu*>(QStringLiteral("FileHis")),
+      10, QDir(hisFolder).filePath(QString::fromLatin1(kHisFileName)), findChild<QMenu*>(QStringLiteral("FileHis")),
       [this](const QString& path) { return OpenFileAuto(path); });
 
   FolderDat = GetFolderSpecial(1);
@@ -1088,7 +1089,7 @@ void TMainForm::RebuildWindowMenu() {
 }
 
 void TMainForm::HelpHelpExecute() {
-  const QString path = programFolder_ + u'/' + QString::fromLatin1(kHelpFile);
+  const QString path = QDir(programFolder_).filePath(QString::fromLatin1(kHelpFile));
   if (QFileInfo(path).isFile()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
@@ -1098,7 +1099,7 @@ void TMainForm::HelpAbout1Execute() {
 }
 
 QString TMainForm::CnvParaToolPath() const {
-  return programFolder_ + u'/' + QString::fromLatin1(kCnvParaToolName);
+  return QDir(programFolder_).filePath(QString::fromLatin1(kCnvParaToolName));
 }
 
 void TMainForm::Cf01CnvParaToolExecute() {

@@ -22,7 +22,7 @@ int NumberOf(const QString& name, const QString& prefix) {
 }
 
 bool UartPresent(const QString& name, const SerialScanDirs& dirs) {
-  QFile type(dirs.sysTty + u'/' + name + QStringLiteral("/type"));
+  QFile type(QDir(QDir(dirs.sysTty).filePath(name)).filePath(QStringLiteral("type")));
   // Without the kernel's view the node itself must do.
   if (!type.open(QIODevice::ReadOnly)) return true;
   return type.readAll().trimmed() != "0";
@@ -43,7 +43,7 @@ QStringList ListSerialDevices(bool all, const SerialScanDirs& dirs) {
       found.emplace_back(n, name);
     }
     std::sort(found.begin(), found.end());
-    for (const auto& f : found) out << dirs.dev + u'/' + f.second;
+    for (const auto& f : found) out << QDir(dirs.dev).filePath(f.second);
   }
   return out;
 }
@@ -68,7 +68,7 @@ QStringList PortListWith(const QStringList& found, const QString& configured, co
 
 QString ComPortDevice(int n, const SerialScanDirs& dirs) {
   if (n < 1 || n > 256) return QString();
-  return dirs.dev + QStringLiteral("/ttyS") + QString::number(n - 1);
+  return QDir(dirs.dev).filePath(QStringLiteral("ttyS") + QString::number(n - 1));
 }
 
 int ComPortOfDevice(const QString& path, const SerialScanDirs& dirs) {

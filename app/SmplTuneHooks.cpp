@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "app/ToolLibs.h"
 #include "position/tune/ui/SmplTunePanel.h"
+#include "tuning/lib/RavDataFolder.h"
 #include "tuning/lib/RavEriZeviTbl.h"
 
 namespace tavi {
@@ -16,7 +17,7 @@ void BindSmplTune(const ToolLib& lib, const QString& programFolder) {
   tbl = RavEriZeviFnTbl{};
   if (!FillRavEriZeviFnTbl(lib.Entries().data(), int(lib.Entries().size()), &tbl)) return;
   SmplTuneLib().fn = &tbl;
-  SmplTuneLib().dataFolder = programFolder + QStringLiteral("/DB_VOZAZU/");
+  SmplTuneLib().dataFolder = DbVozAzuFolder(programFolder);
 }
 
 void AttachSmplTuneToEditor(TMainForm& main, TEditPntForm* form) {

@@ -1,5 +1,6 @@
 #include "app/TuningWindows.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,6 +17,7 @@
 #include "common/MsgText.h"
 #include "data/AxisPred.h"
 #include "position/ui/EditPntForm.h"
+#include "tuning/lib/RavDataFolder.h"
 #include "tuning/manual/ui/ManualPage.h"
 #include "tuning/testrun/ui/TestRunPage.h"
 #include "tuning/window/RavFns.h"
@@ -31,7 +33,7 @@ namespace {
 // The one tuning window (null when closed).
 QPointer<TVozAzuTuningForm> VozAzuTuningForm;
 
-QString DbFolder(const TMainForm& main) { return main.ProgramFolderPath() + QStringLiteral("DB_VOZAZU/"); }
+QString DbFolder(const TMainForm& main) { return DbVozAzuFolder(main.ProgramFolderPath()); }
 
 bool FileExists(const QString& path) { return QFileInfo(path).isFile(); }
 
@@ -46,7 +48,7 @@ QString AtrFileName(int kind, int variant) {
 
 bool ExistFileAtrDatActuator(const TMainForm& main, int kind, int variant) {
   const QString name = AtrFileName(kind, variant);
-  return tune::IsPlainFileName(name) && FileExists(DbFolder(main) + name);
+  return tune::IsPlainFileName(name) && FileExists(QDir(DbFolder(main)).filePath(name));
 }
 
 void SetModeManu(TMainForm& main, int mode) {

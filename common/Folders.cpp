@@ -1,5 +1,6 @@
 #include "common/Folders.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "platform/Folders.h"
@@ -22,11 +23,12 @@ QString GetFolderSetting() {
   const QString base = GetFolderSpecial(0);
   if (base.isEmpty()) return QString();
   // Created level by level so that each new folder is the user's alone.
-  const QString maker = base + QStringLiteral("/Morvek/");
+  const QString maker = QDir(base).filePath(QStringLiteral("Morvek"));
   if (!MakePrivateFolder(maker)) return QString();
-  const QString folder = maker + QStringLiteral("Kestrum/");
+  const QString folder = QDir(maker).filePath(QStringLiteral("Kestrum"));
   if (!MakePrivateFolder(folder)) return QString();
-  return folder;
+  // Callers take the folder with its separator.
+  return folder + u'/';
 }
 
 bool IsOsVistaOrLater() { return true; }

@@ -225,7 +225,7 @@ void RemoveStaleTempFiles(const QString& folder) {
   const time_t now = ::time(nullptr);
   for (const QString& name : names) {
     if (!IsTextTempFileName(name)) continue;
-    const QByteArray native = QFile::encodeName(folder + u'/' + name);
+    const QByteArray native = QFile::encodeName(QDir(folder).filePath(name));
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat st {}, again {};

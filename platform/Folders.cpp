@@ -15,7 +15,7 @@ QString DataHomeFolder() {
     return QDir::cleanPath(QString::fromLocal8Bit(xdg));
   const QByteArray home = qgetenv("HOME");
   if (home.isEmpty()) return QString();
-  return QDir::cleanPath(QString::fromLocal8Bit(home) + "/.local/share");
+  return QDir::cleanPath(QDir(QString::fromLocal8Bit(home)).filePath(QStringLiteral(".local/share")));
 }
 
 QString UserDocumentsFolder() {

@@ -170,6 +170,7 @@ bool CSimAxis::MotionCommand(int cmd, uint16_t p1, uint16_t p2, uint8_t* result)
         servo_ = false;
         homing_ = false;
         prof_.Halt(now);
+        manuModeLost_ = manuModeByPc_;
         ++softResets_;
       }
       return true;

@@ -105,6 +105,7 @@ void CSimAxis::RefreshLive() {
   if (cfg_.FieldBus) stat |= 1u << 5;  // field-bus link
   if (lcInvalid_) stat |= 1u << 26;     // load cell invalidated
   if (cfg_.DirectConnection) stat |= 1u << 12;  // the PC on the unit's own port
+  if (manuModeLost_) stat |= 1u << 19;          // the MANU operation mode to be set again
   set(kStat, forced(LiveItem::Stat, stat));
 
   uint32_t dsse = ItemLong(kDsse.r, kDsse.i);

@@ -560,6 +560,8 @@ bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, u
       break;
     }
     case 0x0C:
+      manuModeByPc_ = true;
+      manuModeLost_ = false;
       manuPioInhibit_ = p1 != 0;
       manuSafetySpd_ = p2 != 0;
       manuAtMs_ = SimNowMs() + static_cast<uint32_t>(std::max(cfg_.TeachDoneMs, 0));

@@ -436,6 +436,10 @@ class CSimAxis final : public CSimStation {
   // The MANU operation mode last told (controller command 12): PIO start
   // inhibited (DSSE bit 8) and safety speed (DSS1 bit 14).
   bool manuPioInhibit_ = true;
+  // A restart forgets the MANU operation mode the PC set (command 12):
+  // STAT bit 19 then asks for it until the PC sends it again. A controller
+  // whose mode the PC never set has none to forget.
+  bool manuModeByPc_ = false, manuModeLost_ = false;
   bool manuSafetySpd_ = false;
   uint32_t manuAtMs_ = 0;       // when the last mode takes effect
   bool manuPending_ = false;

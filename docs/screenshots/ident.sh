@@ -11,6 +11,6 @@ display=:147
 . "$here/lib.sh"
 start_display
 trap 'kill $xvfb 2>/dev/null || true' EXIT
-TAVI_SHOTS_DIR="$here" QT_QPA_PLATFORM=xcb "$build/tests/tuning/tuning_window_tests" \
+TAVI_SHOTS_DIR="$here" QT_QPA_PLATFORM=xcb "$build/app/tuning_start_tests" \
   --gtest_filter='IdentWindowE2e.*'
 convert "$here/tuning-ident.png" -strip -colors 64 "$here/tuning-ident.png"

@@ -11,6 +11,6 @@ display=:158
 . "$here/lib.sh"
 start_display
 trap 'kill $xvfb 2>/dev/null || true' EXIT
-TAVI_SHOTS_DIR="$here" QT_QPA_PLATFORM=xcb "$build/tests/tuning/tuning_testrun_e2e_tests" \
-  --gtest_filter='TestRunAppE2e.*'
+TAVI_SHOTS_DIR="$here" QT_QPA_PLATFORM=xcb "$build/app/tuning_start_tests" \
+  --gtest_filter='TestRunAppE2e.TunedGains*'
 convert "$here/tuning-testrun.png" -strip -colors 64 "$here/tuning-testrun.png"

@@ -34,6 +34,7 @@
 #include "frequency/tool/FranaText.h"
 #include "frequency/tool/FranaWrt.h"
 #include "link/MotionSeq.h"
+#include "monitor/chart/ChartFormat.h"
 #include "monitor/chart/CustomChart.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
 
@@ -42,6 +43,9 @@ namespace tavi {
 namespace {
 
 constexpr int kMsgFileNotWritten = 1833;  // main table: the file cannot be written
+constexpr int kMsgMonitBusy = 2098;        // main table: another servo monitor runs (axis %d)
+// The construction failed for want of a servo monitor: the dialog closes.
+constexpr int kFranaNoServoMonitor = -2;
 constexpr int kQntPntFrana = 16384;       // points of the spectrum chart
 
 QString T(int n) { return TextFrana(n); }
@@ -197,15 +201,22 @@ TFranaMainForm::TFranaMainForm(IFranaHost& host, int axis) : QWidget(nullptr), h
 }
 
 // The axis's engine and motion sequencer, checked; throws -1 after the
-// engine's message (57, 58), with nothing of them left.
+// message that says why (another servo monitor or motion of the axis runs,
+// the engine's checks 57 and 58), or kFranaNoServoMonitor after message 120
+// when the engine has no waveform channels for this controller; nothing of
+// them is left.
 void TFranaMainForm::MakeOnline(int axis) {
-  if ((CSrvBufCore::GetAxisMaskInUse() >> axis & 1u) || (GetCtrlMotionMask() >> axis & 1u)) throw -1;
+  if ((CSrvBufCore::GetAxisMaskInUse() >> axis & 1u) || (GetCtrlMotionMask() >> axis & 1u)) {
+    ShowMsgBox(FormatMsg(MsgText(kMsgMonitBusy), {axis}), kMbIconWarning);
+    throw -1;
+  }
   ctrlMotion_ = std::make_unique<CCtrlMotion>(this, axis);
   try {
     monitSmpl_ = new CMonitSrvBuf(this, axis, QStringLiteral("0"));
   } catch (const SrvBufError&) {
     ctrlMotion_.reset();
-    throw -1;
+    ShowMsgBox(T(120), kMbIconWarning);
+    throw kFranaNoServoMonitor;
   }
   const CSrvBufCore& core = monitSmpl_->Core();
   SFranaOnlineGeom g;
@@ -415,6 +426,15 @@ QWidget* TFranaMainForm::BuildChartGroup(int title, QWidget** panel, int firstEd
     rbTrq = new QRadioButton(T(32), gb);
     rbVel = new QRadioButton(T(33), gb);
     rbTrq->setChecked(true);
+    // Under the cycle, clear of the group's caption; their room is kept
+    // while they are hidden, so that showing them moves nothing.
+    side->addWidget(rbTrq, row, 0);
+    side->addWidget(rbVel, row++, 1);
+    for (QRadioButton* rb : {rbTrq, rbVel}) {
+      QSizePolicy sp = rb->sizePolicy();
+      sp.setRetainSizeWhenHidden(true);
+      rb->setSizePolicy(sp);
+    }
     // A file holds one channel: no choice to make (online: after a run).
     rbTrq->hide();
     rbVel->hide();
@@ -560,6 +580,9 @@ void TFranaMainForm::SetupChartFrana() {
     m->SetResolutionY(std::pow(10.0, -d.DecimalDat));
     m->SetDecimalsY(d.DecimalDat);
     m->SetDecimalsX(d.DecimalCycle);
+    // The axes' labels without the trailing zeros the read-out shows.
+    m->SetLabelFormatY(AxisValuesFormatTrimmed(d.DecimalDat, false));
+    m->SetLabelFormatX(AxisValuesFormatTrimmed(d.DecimalCycle, true));
     m->SetAxisTitles(QString(), T(64), QString(), QString(), QString());
     m->Core().SetFollowLatest(false);
   }
@@ -580,6 +603,8 @@ void TFranaMainForm::SetupChartFrana() {
   r.SetDecimalsY(4);
   r.SetResolutionX(0.000001);
   r.SetDecimalsX(6);
+  r.SetLabelFormatY(AxisValuesFormatTrimmed(4, false));
+  r.SetLabelFormatX(AxisValuesFormatTrimmed(6, true));
   r.SetAxisTitles(QString(), T(67), QString(), QString(), QString());
   // The spectrum takes no mouse input.
   pnlChartRsltFft->setEnabled(false);
@@ -1086,8 +1111,11 @@ void TFranaSlctDatForm::btnOkClick() {
     TFranaMainForm* form = nullptr;
     try {
       form = new TFranaMainForm(host_, axis);
-    } catch (int) {
-      return;  // what failed was shown; the dialog stays open
+    } catch (int why) {
+      // What failed was shown; the dialog stays open unless the controller
+      // has no servo monitor at all.
+      if (why == kFranaNoServoMonitor) accept();
+      return;
     }
     FranaMainForm() = form;
     host_.AddChild(form);

@@ -116,9 +116,11 @@ class TFranaMainForm : public QWidget {
 
  public:
   // axis -1: offline, the caller then loads a file; 0..15: online on that
-  // axis. Throws -1 when the axis is out of range or has a waveform engine
-  // or motion sequencer already, or (after message 57 or 58) when its
-  // monitor settings cannot be used.
+  // axis. Throws -1 when the axis is out of range, when it has a waveform
+  // engine or motion sequencer already (after the main message saying so)
+  // or (after message 57 or 58) when its monitor settings cannot be used;
+  // -2 (after message 120) when the engine has no waveform channels for the
+  // controller.
   TFranaMainForm(IFranaHost& host, int axis);
   ~TFranaMainForm() override;
 

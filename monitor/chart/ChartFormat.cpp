@@ -99,6 +99,12 @@ QString AxisValuesFormat(int decimals, bool trailingBlank) {
   return f;
 }
 
+QString AxisValuesFormatTrimmed(int decimals, bool trailingBlank) {
+  QString f = QStringLiteral("###0.") + QString(std::max(ClampChartDecimals(decimals), 3), u'#');
+  if (trailingBlank) f += u' ';
+  return f;
+}
+
 QString DefaultAxisValuesFormat() { return QStringLiteral("#,##0.###"); }
 
 QString CursorValuesText(int xDecimals, int yDecimals, double x, double y) {

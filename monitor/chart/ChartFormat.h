@@ -20,6 +20,9 @@ int PictureMaxDecimals(const QString& picture);
 // n counts as 0): "###0.###" for 0, "###0." and n zeros otherwise; the
 // bottom axis's format has one trailing blank.
 QString AxisValuesFormat(int decimals, bool trailingBlank);
+// The same with the decimals shown only as far as a value needs them
+// ("15" rather than "15.00000000").
+QString AxisValuesFormatTrimmed(int decimals, bool trailingBlank);
 
 // The label format every axis starts with.
 QString DefaultAxisValuesFormat();

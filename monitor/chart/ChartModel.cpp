@@ -286,6 +286,11 @@ void CChartModel::SetLabelFormatY(const QString& picture) {
   Changed(kChangedSeries);
 }
 
+void CChartModel::SetLabelFormatX(const QString& picture) {
+  axes_[kAxisBottom].format = picture;
+  Changed(kChangedSeries);
+}
+
 void CChartModel::SetDecimalsX(int n) {
   decimalsX_ = ClampChartDecimals(n);
   axes_[kAxisBottom].format = AxisValuesFormat(decimalsX_, true);

@@ -140,6 +140,9 @@ class CChartModel {
   // The left axis's label picture (ChartFormat.h), e.g. "###,##0.###";
   // the read-out keeps the decimals of SetDecimalsY.
   void SetLabelFormatY(const QString& picture);
+  // The bottom axis's label picture likewise (the read-out keeps the
+  // decimals of SetDecimalsX).
+  void SetLabelFormatX(const QString& picture);
   int DecimalsY() const { return decimalsY_; }
   int DecimalsX() const { return decimalsX_; }
   const SChartAxisState& Axis(int a) const { return axes_[a]; }

@@ -1,5 +1,6 @@
 #include "position/tune/ActSet.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
@@ -98,7 +99,7 @@ int NameFileAtrDatActuator(int kind, int variant, int custom, QString* path) {
   const QString name = QString::fromUtf16(buf);
   // The name goes under the data folder as it is: no folder of its own.
   if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QStringLiteral(".."))) return -1;
-  *path = lib.dataFolder + name;
+  *path = QDir(lib.dataFolder).filePath(name);
   return 0;
 }
 

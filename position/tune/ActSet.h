@@ -16,7 +16,7 @@ struct RavEriZeviFnTbl;
 
 // The loaded tuning library: present exactly when the main window offers the
 // tuning action. dataFolder is the folder holding the attribute data
-// ("DB_VOZAZU/" beside the program), with a trailing separator.
+// (DB_VOZAZU beside the program).
 struct STuneLib {
   const RavEriZeviFnTbl* fn = nullptr;
   QString dataFolder;

@@ -12,6 +12,8 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
+#include <QFile>
 
 #include <atomic>
 #include <map>
@@ -70,12 +72,11 @@ class IdentWindowE2e : public test::SimRecorderRig {
     if (rav) RavFns() = *rav;
   }
 
-  // The main window over the program folder, the controller with payload
+  // The main window as the program starts, the controller with payload
   // kg on the pseudo-terminal, and the tuning window opened on axis 0.
   TVozAzuTuningForm* Open(double payload) {
-    test::MakeProgramFolder(home.programFolder, true);
+    // As the program starts: it finds its folder itself.
     MainFormOptions opt;
-    opt.programFolder = home.programFolder + u'/';
     main = std::make_unique<TMainForm>(opt);
     EnvSetting.MthodAcqDatMonit = 2;  // no low-speed warning before the engine
     EnvSetting.SmplActive = 0;
@@ -187,6 +188,19 @@ TEST_F(IdentWindowE2e, TwoKilogramsIdentifiedTunedAndOnlyTheMonitoringParameterR
   EXPECT_GE(f->pMonitSrvBuf->GetPointCount(1), 15000);
   EXPECT_GT(f->pMonitSrvBuf->GetSeriesMaxY(0), 150);
   EXPECT_TRUE(f->Ctrl("spdbtnNext")->isEnabled());
+  // The chart as a csv file through its button (the file dialog answered).
+  QTemporaryDir out;
+  QString filter;
+  page->askCsvPath = [&](const QString& f) {
+    filter = f;
+    return out.filePath(QStringLiteral("ident.csv"));
+  };
+  Click(*f, "spdbtnSaveCsvBitmapMovResultSysIdentify");
+  EXPECT_EQ(filter, QStringLiteral("ｼｽﾃﾑ同定ﾓﾆﾀﾘﾝｸﾞﾃﾞｰﾀ (*.csv)|*.csv"));
+  EXPECT_EQ(ToolErrs(), std::vector<int>{});
+  QFile csv(out.filePath(QStringLiteral("ident.csv")));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_GT(csv.readAll().count('\n'), 15000);
   // The page as the run left it, for docs/screenshots/ident.sh.
   const QString shots = qEnvironmentVariable("TAVI_SHOTS_DIR");
   if (!shots.isEmpty()) {

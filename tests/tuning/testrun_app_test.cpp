@@ -12,9 +12,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -32,6 +35,7 @@
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
+#include "link/AxisReq.h"
 #include "monitor/MonitFileDlg.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
 #include "monitor/srvbuf/SetFileSavForm.h"
@@ -41,6 +45,7 @@
 #include "tests/tuning/TestRunSimAxis.h"
 #include "tests/tuning/TuneAppUtil.h"
 #include "tests/tuning/TuneWindowEnv.h"
+#include "tuning/tact/ui/TactOpener.h"
 #include "tuning/testrun/ui/TestRunPage.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
@@ -78,32 +83,55 @@ class TestRunAppE2e : public test::SimRecorderRig {
     SetMapItemLong(0, r.Area, r.Item, 0, int32_t(v));
   }
 
-  // The main window on the program folder, the simulator's axis connected
+  // The main window as the program starts, the simulator's axis connected
   // (directly: a restart is the user's power cycle), maker mode on, and the
   // tuning window opened through the main window's action on axis 0.
-  void Open() {
-    test::MakeProgramFolder(home.programFolder, true);
+  // standard: the axis the simulator program gives with "--type AE30
+  // --plant 14.2" (its own defaults, nothing set up for the test).
+  void Open(bool standard = false) {
+    // As the program starts: it finds its folder itself.
     MainFormOptions opt;
-    opt.programFolder = home.programFolder + u'/';
     main = std::make_unique<TMainForm>(opt);
     EnvSetting.MthodAcqDatMonit = 2;  // no low-speed warning before the engine
     EnvSetting.ModeMaker = 1;
-    test::StartTestRunAxis(*this, [](sim::SAxisConfig& c) {
+    if (standard) {
+      sim::SAxisConfig c;
       c.Recorder.RealTime = true;
-      c.Recorder.Records = 1500;  // enough for a run; it fills in real time
-      c.DirectConnection = true;
-    });
-    Item(mi::INP, 10);
-    Item(mi::LIML, 0);
-    Item(mi::MAXV, 100000);
-    Item(mi::MAXA, 100);
-    Item(mi::MAXD, 100);
-    // The monitoring nibble 0: the dialog offers 8CH first.
-    Item(mi::FMNT, Ctl()->ItemLong(mi::FMNT.Area, mi::FMNT.Item) & ~0xFu);
+      c.Recorder.Cycle = 1;
+      c.MainteValues = true;
+      c.Station = 1;
+      c.TypeCode = 0xAE30;
+      c.Plant.Fr = 14.2;
+      Start(c);
+      Ctl()->SetManu(true);
+    } else {
+      test::StartTestRunAxis(*this, [](sim::SAxisConfig& c) {
+        c.Recorder.RealTime = true;
+        c.Recorder.Records = 1500;  // enough for a run; it fills in real time
+        c.DirectConnection = true;
+      });
+      Item(mi::INP, 10);
+      Item(mi::LIML, 0);
+      Item(mi::MAXV, 100000);
+      Item(mi::MAXA, 100);
+      Item(mi::MAXD, 100);
+      // The monitoring nibble 0: the dialog offers 8CH first.
+      Item(mi::FMNT, Ctl()->ItemLong(mi::FMNT.Area, mi::FMNT.Item) & ~0xFu);
+    }
     test::InstallSimMap(0, *Ctl());
+    // The MANU operation mode the user chose at the connection, sent as the
+    // connection sends it.
+    if (standard) SetManuOprMode(0, EnvSetting.ModeManu);
     // The main window's status poll, as after the connection scan.
     SetPollStatRcvd(0, 1);
-    QObject::connect(&poll, &QTimer::timeout, [] { PollStatus(); });
+    // Like the main window's, it sends the MANU operation mode again when
+    // the controller asks for it (STAT bit 19, after a restart).
+    QObject::connect(&poll, &QTimer::timeout, [] {
+      PollStatus();
+      int32_t stat = 0;
+      GetMapItemLong(0, mi::STAT.Area, mi::STAT.Item, 0, &stat);
+      if (stat >> 19 & 1) SetManuOprMode(0, EnvSetting.ModeManu);
+    });
     poll.start(80);
     // The monitoring-mode dialog: 4CH chosen, Yes.
     QObject::connect(&modal, &QTimer::timeout, [this] {
@@ -226,7 +254,7 @@ class TestRunAppE2e : public test::SimRecorderRig {
 
   // One test run from the page's Start to its drawn result: 0 to 50 mm at
   // 100 mm/s, 0.3 G, with the transferred set.
-  void TestRun() {
+  void TestRun(int ms = 30000) {
     Set("edtTestRunStartPosition", "0.00");
     Set("edtTestRunEndPosition", "50.00");
     Set("edtTestRunVelocity", "100.00");
@@ -238,7 +266,7 @@ class TestRunAppE2e : public test::SimRecorderRig {
     ASSERT_TRUE(w->Ctrl("bitbtnTestRunStartTestRun")->isEnabled());
     Click("bitbtnTestRunStartTestRun");
     ASSERT_TRUE(page->Running()) << ::testing::PrintToString(ToolErrors());
-    ASSERT_TRUE(Pump([this] { return !page->Running(); }, 30000)) << "step " << page->Seq()->Step();
+    ASSERT_TRUE(Pump([this] { return !page->Running(); }, ms)) << "step " << page->Seq()->Step();
     EXPECT_EQ(ToolErrors(), std::vector<int>{});
     ASSERT_EQ(page->Runs(), runs + 1);
     EXPECT_TRUE(w->Ctrl("bitbtnTestRunStartTestRun")->isEnabled());
@@ -358,8 +386,35 @@ TEST_F(TestRunAppE2e, TunedGainsGoIntoSet1AndTightSettlesFasterThanDefault) {
   EXPECT_NEAR(b0, tight.TimePlanRun, 1e-6);
   EXPECT_NEAR(b1 - b0, tight.TimeSettle, 1e-6);
   Shot(QStringLiteral("tuning-testrun.png"));
+  // The cycle-time calculator from the test-run page: a child window of the
+  // main window's MDI area; closing the tuning window closes it first.
+  Click("spdbtnDspFormTactTimeCalc");
+  EXPECT_EQ(ToolErrors(), std::vector<int>{});
+  tact::TTactTimeCalcForm* calc = tact::TactTimeCalcForm();
+  ASSERT_NE(calc, nullptr);
+  auto* calcSub = qobject_cast<QMdiSubWindow*>(calc->parentWidget());
+  ASSERT_NE(calcSub, nullptr);
+  EXPECT_EQ(calcSub->mdiArea(), main->MdiArea());
+  EXPECT_FALSE(w->Ctrl("spdbtnNext")->isEnabled());
   std::printf("band entry after the move's start: default %.0f ms, tight %.0f ms\n", def.Tp - def.T0,
               tight.Tp - tight.T0);
+}
+
+// A test run on the register axis a user gets from the simulator program
+// ("--type AE30 --plant 14.2"): tuned with Default into set 1 (the
+// transfer restarts the controller, which then asks for its MANU operation
+// mode again), then run to its end without an error.
+TEST_F(TestRunAppE2e, ATestRunOnTheSimulatorsStandardAxis) {
+  Open(true);
+  ASSERT_FALSE(HasFatalFailure());
+  TuneTo(RavCaption(101));
+  ASSERT_FALSE(HasFatalFailure());
+  const QElapsedTimer t = [] { QElapsedTimer e; e.start(); return e; }();
+  TestRun(120000);
+  ASSERT_FALSE(HasFatalFailure());
+  // The recording of the simulator's whole buffer (its default channels)
+  // fills in real time.
+  std::printf("run %lld ms, records %d\n", static_cast<long long>(t.elapsed()), page->Engine()->Core().GetMaxRecords());
 }
 
 }  // namespace

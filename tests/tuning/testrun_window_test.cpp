@@ -241,5 +241,26 @@ TEST_F(TestRunWindowE2e, RefusalsStartNothingAndStopEndsTheRun) {
   EXPECT_EQ(w->FlgReqStop, 0);
 }
 
+TEST_F(TestRunWindowE2e, ARestartDeclinedAfterTheMonitoringModeWriteSaysTheRunStops) {
+  Open();
+  ASSERT_FALSE(HasFatalFailure());
+  // Monitoring mode 0: the mode is written (Yes) and the restart declined.
+  int32_t fmnt = 0;
+  GetMapItemLong(0, mi::FMNT.Area, mi::FMNT.Item, 0, &fmnt);
+  SetMapItemLong(0, mi::FMNT.Area, mi::FMNT.Item, 0, fmnt & ~0xF);
+  int writes = 0;
+  w->Wizard->WrtParaList = [&writes](const wiz::SParaList&, uint8_t* restartPend) {
+    ++writes;
+    if (restartPend) *restartPend = 1;
+    return 0;
+  };
+  Btn("bitbtnTestRunStartTestRun")->click();
+  EXPECT_EQ(writes, 1);
+  EXPECT_FALSE(page->Running());
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(infos, std::vector<QString>{QStringLiteral("ｺﾝﾄﾛｰﾗを再起動していない為、試運転を中止します。")});
+  EXPECT_TRUE(Ctl()->MotionOrders().empty());
+}
+
 }  // namespace
 }  // namespace tavi

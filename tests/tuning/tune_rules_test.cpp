@@ -246,12 +246,18 @@ TEST(TuneRules, PlainFileNames) {
   for (const auto& c : cases) EXPECT_EQ(IsPlainFileName(QString::fromUtf8(c.name)), c.ok) << c.name;
 }
 
-TEST(TuneRules, RecordFileFolder) {
+TEST(TuneRules, RecordFilePath) {
   std::set<QString> present{QStringLiteral("/data/DB_VOZAZU/r.oksd")};
   const auto exists = [&](const QString& p) { return present.count(p) > 0; };
-  EXPECT_EQ(FolderRcrdAdjsted(QString(), "/prog/", "r.oksd", exists), QStringLiteral("/prog/DB_VOZAZU/"));
-  EXPECT_EQ(FolderRcrdAdjsted("/data/", "/prog/", "r.oksd", exists), QStringLiteral("/data/DB_VOZAZU/"));
-  EXPECT_EQ(FolderRcrdAdjsted("/data/", "/prog/", "s.oksd", exists), QStringLiteral("/prog/DB_VOZAZU/"));
+  // The program's folders come without a trailing separator, the data
+  // folder with one: either way one separator joins.
+  for (const char* prog : {"/prog", "/prog/"})
+    for (const char* data : {"/data", "/data/"}) {
+      SCOPED_TRACE(std::string(prog) + " " + data);
+      EXPECT_EQ(PathRcrdAdjsted(QString(), prog, "r.oksd", exists), QStringLiteral("/prog/DB_VOZAZU/r.oksd"));
+      EXPECT_EQ(PathRcrdAdjsted(data, prog, "r.oksd", exists), QStringLiteral("/data/DB_VOZAZU/r.oksd"));
+      EXPECT_EQ(PathRcrdAdjsted(data, prog, "s.oksd", exists), QStringLiteral("/prog/DB_VOZAZU/s.oksd"));
+    }
 }
 
 TEST(TuneRules, OpenChecksOfAnAxis) {

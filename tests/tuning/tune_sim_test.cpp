@@ -393,7 +393,7 @@ class TuneSimApp : public TuneSim {
   void Open(bool withAtrM0D3) {
     test::MakeProgramFolder(home.programFolder, withAtrM0D3);
     MainFormOptions opt;
-    opt.programFolder = home.programFolder + u'/';
+    opt.programFolder = home.programFolder;  // as the program has it: no trailing separator
     w = std::make_unique<TMainForm>(opt);
     NoLowSpeedWarning();
   }

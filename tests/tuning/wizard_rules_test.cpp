@@ -153,23 +153,30 @@ TEST(WizardRcrd, BrowsingClampsAndStays) {
 }
 
 TEST(WizardRcrd, SaveOfTheDefaultFileGoesToTheDataFolder) {
-  const QString prog = "/opt/tavi/", data = "/home/u/tavi/", name = "RcrdAdjsted_D3_M0.oksd";
-  std::vector<QString> made;
-  const auto make = [&](bool ok) {
-    return [&made, ok](const QString& f) {
-      made.push_back(f);
-      return ok;
-    };
-  };
-  EXPECT_EQ(RcrdSavePath(prog + "DB_VOZAZU/" + name, prog, data, name, make(true)), data + "DB_VOZAZU/" + name);
-  EXPECT_EQ(made, std::vector<QString>{data + "DB_VOZAZU/"});
-  EXPECT_EQ(RcrdSavePath("", prog, data, name, make(true)), data + "DB_VOZAZU/" + name);
-  EXPECT_EQ(RcrdSavePath("", prog, data, name, make(false)), prog + "DB_VOZAZU/" + name);
-  EXPECT_EQ(RcrdSavePath("", prog, "", name, make(true)), prog + "DB_VOZAZU/" + name);
-  made.clear();
-  EXPECT_EQ(RcrdSavePath("/tmp/other.oksd", prog, data, name, make(true)), "/tmp/other.oksd");
-  EXPECT_EQ(RcrdSavePath(data + "DB_VOZAZU/" + name, prog, data, name, make(true)), data + "DB_VOZAZU/" + name);
-  EXPECT_TRUE(made.empty());
+  const QString name = "RcrdAdjsted_D3_M0.oksd";
+  const QString progDb = "/opt/tavi/DB_VOZAZU", dataDb = "/home/u/tavi/DB_VOZAZU";
+  // The program's folder has no trailing separator, the data folder one;
+  // either form joins alike.
+  for (const QString prog : {"/opt/tavi", "/opt/tavi/"})
+    for (const QString data : {"/home/u/tavi/", "/home/u/tavi"}) {
+      SCOPED_TRACE((prog + " " + data).toStdString());
+      std::vector<QString> made;
+      const auto make = [&](bool ok) {
+        return [&made, ok](const QString& f) {
+          made.push_back(f);
+          return ok;
+        };
+      };
+      EXPECT_EQ(RcrdSavePath(progDb + "/" + name, prog, data, name, make(true)), dataDb + "/" + name);
+      EXPECT_EQ(made, std::vector<QString>{dataDb});
+      EXPECT_EQ(RcrdSavePath("", prog, data, name, make(true)), dataDb + "/" + name);
+      EXPECT_EQ(RcrdSavePath("", prog, data, name, make(false)), progDb + "/" + name);
+      EXPECT_EQ(RcrdSavePath("", prog, "", name, make(true)), progDb + "/" + name);
+      made.clear();
+      EXPECT_EQ(RcrdSavePath("/tmp/other.oksd", prog, data, name, make(true)), "/tmp/other.oksd");
+      EXPECT_EQ(RcrdSavePath(dataDb + "/" + name, prog, data, name, make(true)), dataDb + "/" + name);
+      EXPECT_TRUE(made.empty());
+    }
 }
 
 TEST(WizardRcrd, EmptinessTests) {
@@ -495,12 +502,16 @@ TEST(WizardRcrd, ChoosingTheGainsBeforeTuning) {
 }
 
 TEST(WizardRcrd, WhereTheOpenDialogStarts) {
-  const auto holds = [](const QString& f) { return f == "/data/DB_VOZAZU/"; };
+  const auto holds = [](const QString& f) { return f == "/data/DB_VOZAZU"; };
   const auto none = [](const QString&) { return false; };
-  EXPECT_EQ(RcrdOpenFolder("/x/y/r.oksd", "/prog/", "/data/", holds), "/x/y/");
-  EXPECT_EQ(RcrdOpenFolder("", "/prog/", "/data/", holds), "/data/DB_VOZAZU/");
-  EXPECT_EQ(RcrdOpenFolder("", "/prog/", "/data/", none), "/prog/DB_VOZAZU/");
-  EXPECT_EQ(RcrdOpenFolder("", "/prog/", "", holds), "/prog/DB_VOZAZU/");
+  for (const char* prog : {"/prog", "/prog/"}) {
+    SCOPED_TRACE(prog);
+    EXPECT_EQ(RcrdOpenFolder("/x/y/r.oksd", prog, "/data/", holds), "/x/y");
+    EXPECT_EQ(RcrdOpenFolder("", prog, "/data/", holds), "/data/DB_VOZAZU");
+    EXPECT_EQ(RcrdOpenFolder("", prog, "/data", holds), "/data/DB_VOZAZU");
+    EXPECT_EQ(RcrdOpenFolder("", prog, "/data/", none), "/prog/DB_VOZAZU");
+    EXPECT_EQ(RcrdOpenFolder("", prog, "", holds), "/prog/DB_VOZAZU");
+  }
 }
 
 TEST(WizardSMotion, TheFirstChangedSetAndTheListThatWritesBack) {

@@ -489,7 +489,7 @@ TEST_F(WizardWindowTest, AnotherRecordFileIsOpenedOrTheOneInUseKept) {
     return answer;
   };
   open->click();  // cancelled
-  EXPECT_EQ(folder, QStringLiteral(TAVI_RAV_DIR "/DB_VOZAZU/"));
+  EXPECT_EQ(folder, QStringLiteral(TAVI_RAV_DIR "/DB_VOZAZU"));
   EXPECT_FALSE(w->Ctrl<QRadioButton>("rdbSelectModelLogTuningModel")->isChecked());
   answer = path;
   open->click();
@@ -502,7 +502,7 @@ TEST_F(WizardWindowTest, AnotherRecordFileIsOpenedOrTheOneInUseKept) {
   // A file that does not read: 80, and the file in use stays.
   answer = bad;
   open->click();
-  EXPECT_EQ(folder, other.path() + "/DB_VOZAZU/");
+  EXPECT_EQ(folder, other.path() + "/DB_VOZAZU");
   EXPECT_EQ(Codes(boxes), std::vector<int>{80});
   EXPECT_EQ(w->NameFileRcrdAdjsted, path);
   EXPECT_EQ(T(*w, "lblSelectModelDenominato"), RavCaption(16) + "3");

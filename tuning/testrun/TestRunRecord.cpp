@@ -1,5 +1,6 @@
 #include "tuning/testrun/TestRunRecord.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "monitor/chart/ChartModel.h"
@@ -13,10 +14,9 @@ constexpr int kItemVel = 5, kItemCur = 7;
 
 QString WithSuffix(const QString& path, const char* ext) {
   const QFileInfo fi(path);
-  const QString dir = fi.path() == QStringLiteral(".") && !path.startsWith(QStringLiteral("./"))
-                          ? QString()
-                          : fi.path() + u'/';
-  return dir + fi.completeBaseName() + QString::fromLatin1(ext);
+  const QString name = fi.completeBaseName() + QString::fromLatin1(ext);
+  if (fi.path() == QStringLiteral(".") && !path.startsWith(QStringLiteral("./"))) return name;
+  return QDir(fi.path()).filePath(name);
 }
 }  // namespace
 

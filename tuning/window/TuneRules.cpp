@@ -4,8 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include <QDir>
+
 #include "data/AxisPred.h"
 #include "data/RegMap.h"
+#include "tuning/lib/RavDataFolder.h"
 
 namespace tavi::tune {
 
@@ -52,7 +55,7 @@ std::vector<int> OfferedCategories(const std::function<QString(int kind, int var
   for (int c = 0; c < int(TblCtgryMotorRavEriZevi.size()); ++c) {
     const SCtgryMotor& m = TblCtgryMotorRavEriZevi[size_t(c)];
     const QString name = fileName(m.KindMotor, m.VariantDrv);
-    if (IsPlainFileName(name) && exists(dataFolder + name)) out.push_back(c);
+    if (IsPlainFileName(name) && exists(QDir(dataFolder).filePath(name))) out.push_back(c);
   }
   return out;
 }
@@ -126,12 +129,12 @@ SParaInit ReadParaInit(const ITuneAxis& ax, int axis, int variantDrv, int kindMo
   return p;
 }
 
-QString FolderRcrdAdjsted(const QString& dataFolder, const QString& programFolder, const QString& name,
-                          const std::function<bool(const QString&)>& exists) {
-  const QString own = programFolder + QStringLiteral("DB_VOZAZU/");
+QString PathRcrdAdjsted(const QString& dataFolder, const QString& programFolder, const QString& name,
+                        const std::function<bool(const QString&)>& exists) {
+  const QString own = DbVozAzuFile(programFolder, name);
   if (dataFolder.isEmpty()) return own;
-  const QString sub = dataFolder + QStringLiteral("DB_VOZAZU/");
-  return exists(sub + name) ? sub : own;
+  const QString sub = DbVozAzuFile(dataFolder, name);
+  return exists(sub) ? sub : own;
 }
 
 std::array<int, 2> WidthGaugePair(int64_t spanA, int64_t spanB, int width) {

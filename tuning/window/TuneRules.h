@@ -114,11 +114,11 @@ std::array<int, 2> ParaInitItem(int variantDrv, int i);
 // its current control band No. is 0 first.
 SParaInit ReadParaInit(const ITuneAxis& ax, int axis, int variantDrv, int kindMotor);
 
-// Folder of the adjustment-record file (with its trailing separator):
-// the data folder's "DB_VOZAZU/" when the data folder is set and holds the
-// file there, else the program folder's "DB_VOZAZU/".
-QString FolderRcrdAdjsted(const QString& dataFolder, const QString& programFolder, const QString& name,
-                          const std::function<bool(const QString&)>& exists);
+// The adjustment-record file: name in the data folder's DB_VOZAZU when the
+// data folder is set and holds the file there, else in the program
+// folder's DB_VOZAZU.
+QString PathRcrdAdjsted(const QString& dataFolder, const QString& programFolder, const QString& name,
+                        const std::function<bool(const QString&)>& exists);
 
 // Widths of two gauges in proportion to their value spans (maximum -
 // minimum; below 0 taken as 0): the one with the larger span gets width,

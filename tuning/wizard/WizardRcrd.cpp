@@ -4,7 +4,10 @@
 #include <cstring>
 #include <unordered_map>
 
+#include <QFileInfo>
+
 #include "platform/CodePage.h"
+#include "tuning/lib/RavDataFolder.h"
 
 namespace tavi::wiz {
 
@@ -135,11 +138,10 @@ int BrowseIndex(EBrowse op, int32_t n, int count) {
 
 QString RcrdSavePath(const QString& nameFile, const QString& programFolder, const QString& dataFolder,
                      const QString& dfltName, const std::function<bool(const QString& folder)>& makeFolder) {
-  const QString progDb = programFolder + QStringLiteral("DB_VOZAZU/");
-  if (!nameFile.isEmpty() && nameFile != progDb + dfltName) return nameFile;
-  if (dataFolder.isEmpty()) return progDb + dfltName;
-  const QString dataDb = dataFolder + QStringLiteral("DB_VOZAZU/");
-  return (makeFolder(dataDb) ? dataDb : progDb) + dfltName;
+  const QString progDflt = DbVozAzuFile(programFolder, dfltName);
+  if (!nameFile.isEmpty() && QDir::cleanPath(nameFile) != QDir::cleanPath(progDflt)) return nameFile;
+  if (dataFolder.isEmpty()) return progDflt;
+  return makeFolder(DbVozAzuFolder(dataFolder)) ? DbVozAzuFile(dataFolder, dfltName) : progDflt;
 }
 
 void SetGainBefore(int16_t set, const int32_t* six, SDatRcrdAdjsted* r) {
@@ -174,13 +176,9 @@ bool ChooseGainBefore(const QString& text, const QString& star, const int32_t* v
 
 QString RcrdOpenFolder(const QString& nameFile, const QString& programFolder, const QString& dataFolder,
                        const std::function<bool(const QString& folder)>& holdsRcrd) {
-  const QString sub = QStringLiteral("DB_VOZAZU/");
-  if (!nameFile.isEmpty()) {
-    const qsizetype slash = nameFile.lastIndexOf(u'/');
-    return slash < 0 ? QString() : nameFile.left(slash + 1);
-  }
-  if (!dataFolder.isEmpty() && holdsRcrd(dataFolder + sub)) return dataFolder + sub;
-  return programFolder + sub;
+  if (!nameFile.isEmpty()) return nameFile.contains(u'/') ? QFileInfo(nameFile).path() : QString();
+  if (!dataFolder.isEmpty() && holdsRcrd(DbVozAzuFolder(dataFolder))) return DbVozAzuFolder(dataFolder);
+  return DbVozAzuFolder(programFolder);
 }
 
 }  // namespace tavi::wiz

@@ -78,7 +78,7 @@ int BrowseIndex(EBrowse op, int32_t n, int count);
 // The record file a save writes: the one in use, unless it is empty or the
 // program folder's default file, which is redirected to the data folder's
 // DB_VOZAZU/ (made when missing; the program folder's when the data folder
-// is not set or cannot be made). Folders carry their trailing separator.
+// is not set or cannot be made). Folders may end in a separator or not.
 QString RcrdSavePath(const QString& nameFile, const QString& programFolder, const QString& dataFolder,
                      const QString& dfltName, const std::function<bool(const QString& folder)>& makeFolder);
 
@@ -94,8 +94,9 @@ bool ChooseGainBefore(const QString& text, const QString& star, const int32_t* v
                       const SDatRcrdAdjsted& org, SDatRcrdAdjsted* r);
 
 // Where the open dialog of another record file starts: the folder of the
-// file in use; without one the data folder's DB_VOZAZU/ when it holds a
-// record file (holdsRcrd), else the program folder's.
+// file in use; without one the data folder's DB_VOZAZU when it holds a
+// record file (holdsRcrd), else the program folder's (no trailing
+// separator).
 QString RcrdOpenFolder(const QString& nameFile, const QString& programFolder, const QString& dataFolder,
                        const std::function<bool(const QString& folder)>& holdsRcrd);
 

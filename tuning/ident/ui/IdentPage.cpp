@@ -30,6 +30,7 @@ namespace {
 
 constexpr int kTickMs = 100;
 constexpr int kErrStart = 63;
+constexpr int kErrSaveCsv = 76;
 // The page's edits in the order of ident::Edt.
 const char* const kEdtName[ident::kQntEdt] = {"edtMassTransportStartPosition", "edtMassTransportEndPosition",
                                                "edtMassTransportAcceleration", "edtMassTransportDeceleration",
@@ -64,6 +65,17 @@ TIdentPage::TIdentPage(TVozAzuTuningForm* form) : QObject(form), form_(form), ti
   button("bitbtnSetPtnRunFastestSysIdentify", &TIdentPage::Fastest);
   button("rdbMassTransportResultRunGraphVelocity", &TIdentPage::SelectSeries);
   button("rdbMassTransportResultRunGraphCurrent", &TIdentPage::SelectSeries);
+  // The hidden tool button clicks the speed button.
+  button("spdbtnSaveCsvBitmapMovResultSysIdentify", &TIdentPage::SaveCsv);
+  askCsvPath = [form](const QString& filter) { return RavFileDialog(form, filter, QStringLiteral("csv"), true); };
+}
+
+void TIdentPage::SaveCsv() {
+  CMonitSrvBuf* c = Chart();
+  if (!c) return;
+  const QString path = askCsvPath ? askCsvPath(QStringLiteral("ｼｽﾃﾑ同定ﾓﾆﾀﾘﾝｸﾞﾃﾞｰﾀ (*.csv)|*.csv")) : QString();
+  if (path.isEmpty()) return;
+  if (c->Core().SaveCsv(path) != 0) ShowErr(kErrSaveCsv);
 }
 
 TIdentPage::~TIdentPage() {

@@ -9,6 +9,7 @@
 // drive Tick from its Timer1 instead.
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 #include "tuning/ident/SysIdent.h"
@@ -30,6 +31,10 @@ class TIdentPage : public QObject, public ident::ISysIdentWin {
   void Stop();
   void Fastest();
   void Tick();
+  // The identification chart as a csv file (the chart's csv buttons).
+  void SaveCsv();
+  // Asks for the csv file's path (a test answers it); empty: not saved.
+  std::function<QString(const QString& filter)> askCsvPath;
   // The run as the page and the controller give it now.
   ident::SIdentRun RunOfPage() const;
   ident::CSysIdent* Seq() const { return seq_.get(); }

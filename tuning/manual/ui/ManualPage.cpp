@@ -69,6 +69,9 @@ void Apply(TTuneIndicator* g, const manual::SScale& s) {
 bool Empty(const TTuneIndicator* g) { return g->Minimum() == g->Maximum(); }
 
 const QColor kLedGreen(0, 200, 0), kLedYellow(255, 220, 0), kLedGray(150, 150, 150);
+// The adjustment contents 0..3 and the simple-tuning gains of rules 0..3.
+constexpr int kCapContents[4] = {106, 107, 108, 109};
+constexpr int kCapSmplGain[4] = {220, 221, 222, 223};
 
 }  // namespace
 
@@ -211,14 +214,14 @@ void TManualPage::FillCntnt() {
   auto* c = qobject_cast<QComboBox*>(C("cmbManualTuningContents"));
   const QSignalBlocker hold(c);
   c->clear();
-  for (int k : manual::ContentsOffered(lib_, S, S.dir)) c->addItem(RavCaption(106 + k));
+  for (int k : manual::ContentsOffered(lib_, S, S.dir)) c->addItem(RavCaption(kCapContents[k]));
 }
 
 void TManualPage::InitManualTuning() {
   const QString text = qobject_cast<QComboBox*>(C("cmbManualTuningContents"))->currentText();
   int16_t content = 3;
   for (int k = 0; k < 4; ++k)
-    if (text == RavCaption(106 + k)) {
+    if (text == RavCaption(kCapContents[k])) {
       content = int16_t(k);
       break;
     }
@@ -273,7 +276,7 @@ void TManualPage::StartBands() {
   const QString base = qobject_cast<QComboBox*>(C("cmbTuningMethodBaseGain"))->currentText();
   int rule = -1;
   for (int k = 0; k < 4; ++k)
-    if (base == RavCaption(220 + k)) rule = k;
+    if (base == RavCaption(kCapSmplGain[k])) rule = k;
   if (base == RavCaption(17)) {
     // The gains before tuning; for a new model on a connected axis those of
     // the gain set being tuned, as the controller had them when the window
@@ -433,7 +436,7 @@ int TManualPage::Prepare() {
     auto* cont = qobject_cast<QComboBox*>(C("cmbManualTuningContents"));
     {
       const QSignalBlocker hold(cont);
-      cont->setCurrentIndex(cont->findText(RavCaption(106 + std::clamp<int>(S.content, 0, 3))));
+      cont->setCurrentIndex(cont->findText(RavCaption(kCapContents[std::clamp<int>(S.content, 0, 3)])));
     }
     const RavEriZeviFnTbl& fn = RavFns();
     Ok(fn.CreateMemoryTblDatCntrlAdjstManuRavEriZevi, int32_t(S.dir), int32_t(S.content));

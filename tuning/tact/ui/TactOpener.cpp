@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 
 #include "tuning/tact/TactLock.h"
@@ -56,15 +58,35 @@ TTactTimeCalcForm* OpenTactTimeCalc(TVozAzuTuningForm* tuning, const SDatTactTim
     DspMsgErrRavEriZevi(SInfoErrRavEriZeviTool(kRavErrSrcTool, kErrTactOpen), tuning->CodeLang, 0x30);
     return nullptr;
   }
-  w->setWindowFlag(Qt::Window, true);
   w->setAttribute(Qt::WA_DeleteOnClose);
+  // A child window of the tuning window's MDI area, as the tuning window is;
+  // a tuning window of its own (no area) gets a top-level one.
+  auto* tuningSub = qobject_cast<QMdiSubWindow*>(tuning->parentWidget());
+  QMdiArea* area = tuningSub ? tuningSub->mdiArea() : nullptr;
+  QMdiSubWindow* sub = nullptr;
+  if (area) {
+    sub = area->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The window's size is fixed: no maximise button, no resizing frame.
+    sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    sub->setFixedSize(sub->sizeHint());
+    // Its frame goes with it however it is closed.
+    QObject::connect(w, &QObject::destroyed, sub, [sub] { sub->deleteLater(); });
+  } else {
+    w->setWindowFlag(Qt::Window, true);
+  }
   gTact = w;
   Lock(tuning, true);
   QPointer<TVozAzuTuningForm> t = tuning;
   QObject::connect(w, &QObject::destroyed, tuning, [t] {
     if (t) Lock(t, false);
   });
-  w->show();
+  if (sub) {
+    sub->show();
+    area->setActiveSubWindow(sub);
+  } else {
+    w->show();
+  }
   // The axis's open position editor keeps its tools locked meanwhile.
   if (lockPnt) lockPnt();
   return w;

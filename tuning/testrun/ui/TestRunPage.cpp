@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -18,7 +17,6 @@
 #include <string>
 
 #include "common/EnvSetting.h"
-#include "common/Folders.h"
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
@@ -108,14 +106,7 @@ TTestRunPage::TTestRunPage(TVozAzuTuningForm* form) : QObject(form), form_(form)
   Env.askHome = [] { return MsgBoxRavEriZevi(RavConfText(kCnfHome), kMbYesNo | kMbIconQuestion) == kIdYes; };
   Env.askYesNo = [](const QString& text) { return MsgBoxRavEriZevi(text, kMbYesNo | kMbIconInformation) == kIdYes; };
   Env.fileDlg = [form](const QString& filter, const QString& ext, bool save) {
-    // The dialog shows the display part, which holds the mask.
-    QFileDialog dlg(form, QString(), GetFolderSetting(), filter.section(u'|', 0, 0));
-    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setDefaultSuffix(ext);
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (!save) dlg.setFileMode(QFileDialog::ExistingFile);
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().front()
-                                                                             : QString();
+    return RavFileDialog(form, filter, ext, save);
   };
   Env.showErr = [form](int code) {
     DspMsgErrRavEriZevi(SInfoErrRavEriZeviTool(kRavErrSrcTool, code), form->CodeLang, 0x30);
@@ -520,6 +511,9 @@ void TTestRunPage::StartClick() {
         if (Env.showInfo) Env.showInfo(FormatMsg(MsgText(2098), {r.Value}));
         return;
       case STestRunStartResult::kNoRestart:
+        // The monitoring mode was written but the controller not restarted.
+        if (Env.showInfo) Env.showInfo(QStringLiteral("ｺﾝﾄﾛｰﾗを再起動していない為、試運転を中止します。"));
+        return;
       case STestRunStartResult::kStopped: return;
     }
     form_->FlgReqStop = 0;

@@ -1,5 +1,8 @@
 #include "tuning/window/ui/RavMsgBox.h"
 
+#include <QFileDialog>
+
+#include "common/Folders.h"
 #include "common/MsgBox.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
@@ -19,6 +22,15 @@ int DspMsgErrRavEriZevi(const SInfoErrRavEriZeviTool& err, int codeLang, unsigne
   if (auto* fn = RavFns().GetMsgErrRavEriZevi)
     lib = [fn](int32_t code, int32_t lang, char16_t* buf, int32_t len) { return fn(code, lang, buf, len); };
   return MsgBoxRavEriZevi(RavErrorMessage(err, codeLang, lib), flags);
+}
+
+QString RavFileDialog(QWidget* owner, const QString& filter, const QString& ext, bool save) {
+  QFileDialog dlg(owner, QString(), GetFolderSetting(), filter.section(u'|', 0, 0));
+  dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dlg.setDefaultSuffix(ext);
+  dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+  if (!save) dlg.setFileMode(QFileDialog::ExistingFile);
+  return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().front() : QString();
 }
 
 }  // namespace tavi

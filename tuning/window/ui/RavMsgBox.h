@@ -3,6 +3,8 @@
 // an error record is shown with its text (RavError.h).
 #include <QString>
 
+class QWidget;
+
 #include "tuning/window/RavError.h"
 
 namespace tavi {
@@ -12,5 +14,11 @@ int MsgBoxRavEriZevi(const QString& text, unsigned flags);
 // Shows an error record in the language; the library's texts come from the
 // loaded tuning library.
 int DspMsgErrRavEriZevi(const SInfoErrRavEriZeviTool& err, int codeLang, unsigned flags);
+
+// The tool's file dialog over owner: filter "text (*.ext)|*.ext" (its
+// display part is shown), default extension ext, starting in the user's
+// data folder; a save asks nothing about overwriting. The chosen path, or
+// empty.
+QString RavFileDialog(QWidget* owner, const QString& filter, const QString& ext, bool save);
 
 }  // namespace tavi

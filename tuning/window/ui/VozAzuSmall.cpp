@@ -12,6 +12,7 @@
 
 #include "common/FrmtVal.h"
 #include "common/MsgBoxFlags.h"
+#include "tuning/lib/RavDataFolder.h"
 #include "tuning/window/RavError.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
@@ -127,7 +128,7 @@ void TVozAzuTuningForm::FormActivate() {
       if (!name || name(buf, 255, KindMotor, VariantDrv, kind) != 0) ThrowInfoErrRavEriZevi(kRavErrSrcTool, 21);
       const QString file = QString::fromUtf16(buf);
       if (!tune::IsPlainFileName(file)) ThrowInfoErrRavEriZevi(kRavErrSrcTool, 21);
-      const std::u16string path = (env_.programFolder + QStringLiteral("DB_VOZAZU/") + file).toStdU16String();
+      const std::u16string path = DbVozAzuFile(env_.programFolder, file).toStdU16String();
       const auto read = RavFns().ReadFileAtrDatActuatorRavEriZevi;
       if (!read || read(path.c_str()) != 0) ThrowInfoErrRavEriZevi(kRavErrSrcTool, 21);
     } catch (const SInfoErrRavEriZeviTool&) {

@@ -20,6 +20,7 @@
 #include "link/MotionSeq.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
 #include "tuning/lib/RavActSet.h"
+#include "tuning/lib/RavDataFolder.h"
 #include "tuning/window/RavError.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
@@ -310,7 +311,7 @@ void TVozAzuTuningForm::ReadFileAtrDatMotor() {
   const auto fn = Fn().GetDfltNameFileAtrDatActuatorRavEriZevi;
   const QString name = LibFileName(
       [&](char16_t* buf, int32_t len) { return fn ? fn(buf, len, KindMotor, VariantDrv, 0) : -1; }, 79);
-  const std::u16string path = (env_.programFolder + QStringLiteral("DB_VOZAZU/") + name).toStdU16String();
+  const std::u16string path = DbVozAzuFile(env_.programFolder, name).toStdU16String();
   int16_t ver = 0;
   if (!Fn().ReadFileAtrDatActuatorRavEriZevi || Fn().ReadFileAtrDatActuatorRavEriZevi(path.c_str()) != 0 ||
       !Fn().GetVerFileAtrDatActuatorRavEriZevi || Fn().GetVerFileAtrDatActuatorRavEriZevi(&ver) != 0)
@@ -324,7 +325,7 @@ void TVozAzuTuningForm::ReadDataFiles() {
     const auto get = Fn().GetDfltNameFileDatAdjstManuEasilyRavEriZevi;
     const QString name =
         LibFileName([&](char16_t* buf, int32_t len) { return get ? get(buf, len) : -1; }, 29);
-    const std::u16string path = (env_.programFolder + QStringLiteral("DB_VOZAZU/") + name).toStdU16String();
+    const std::u16string path = DbVozAzuFile(env_.programFolder, name).toStdU16String();
     int16_t ver = 0;
     if (!Fn().ReadFileDatAdjstManuEasilyRavEriZevi || Fn().ReadFileDatAdjstManuEasilyRavEriZevi(path.c_str()) != 0 ||
         !Fn().GetVerFileDatAdjstManuEasilyRavEriZevi || Fn().GetVerFileDatAdjstManuEasilyRavEriZevi(&ver) != 0)
@@ -336,7 +337,7 @@ void TVozAzuTuningForm::ReadDataFiles() {
   const auto limtr = Fn().GetDfltNameFileDatLimtrAdjstBandRavEriZevi;
   const QString name = LibFileName(
       [&](char16_t* buf, int32_t len) { return limtr ? limtr(buf, len, KindMotor, VariantDrv) : -1; }, 41);
-  const std::u16string path = (env_.programFolder + QStringLiteral("DB_VOZAZU/") + name).toStdU16String();
+  const std::u16string path = DbVozAzuFile(env_.programFolder, name).toStdU16String();
   if (!Fn().ReadFileDatLimtrAdjstBandRavEriZevi || Fn().ReadFileDatLimtrAdjstBandRavEriZevi(path.c_str()) != 0)
     ToolErr(41);
   int16_t ver = 0;
@@ -403,7 +404,7 @@ void TVozAzuTuningForm::SetNameFileRcrdAdjsted() {
   const QString name = LibFileName(
       [&](char16_t* buf, int32_t len) { return rcrd ? rcrd(buf, len, VariantDrv, KindMotor) : -1; }, 22);
   const auto exists = env_.fileExists ? env_.fileExists : [](const QString&) { return false; };
-  NameFileRcrdAdjsted = tune::FolderRcrdAdjsted(env_.dataFolder, env_.programFolder, name, exists) + name;
+  NameFileRcrdAdjsted = tune::PathRcrdAdjsted(env_.dataFolder, env_.programFolder, name, exists);
 }
 
 void TVozAzuTuningForm::InitPageSelectModel() {

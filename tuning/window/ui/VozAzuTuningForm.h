@@ -24,8 +24,8 @@ namespace tavi {
 // What the window needs from the main window and the rest of the program.
 struct SVozAzuTuningEnv {
   const tune::ITuneAxis* axes = nullptr;
-  QString programFolder;  // with its trailing separator
-  QString dataFolder;     // the program's data folder (with separator), empty when not set
+  QString programFolder;  // the program's folder (it holds DB_VOZAZU)
+  QString dataFolder;     // the user's data folder, empty when not set
   std::function<bool(const QString&)> fileExists;
   std::function<int()> modeManu;          // the main window's MANU operation mode
   std::function<void(int)> setModeManu;   // sets it and the main window's mode combo

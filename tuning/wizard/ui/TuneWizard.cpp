@@ -16,6 +16,7 @@
 #include <new>
 
 #include "common/MsgBoxFlags.h"
+#include "tuning/lib/RavDataFolder.h"
 #include "tuning/lib/RcrdFile.h"
 #include "tuning/window/RavError.h"
 #include "tuning/window/RavFns.h"
@@ -67,6 +68,20 @@ QString TextRcrdLeftOut() {
 constexpr int kCapRule[4] = {101, 102, 103, 104};
 constexpr int kCapDir[4] = {106, 107, 108, 109};
 constexpr int kCapBaseGain[7] = {17, 105, 224, 220, 221, 222, 223};
+// The base-gain list after the gains before tuning.
+constexpr int kCapBaseGainItems[5] = {224, 220, 221, 222, 223};
+// Lead (0) and stroke (1) captions of a linear (0) and a rotary (1) actuator.
+constexpr int kCapLeadStroke[2][2] = {{2, 191}, {3, 192}};
+// The record display names the base gain of CodeMethod 0..6 shortly: the
+// rated base band by the part of caption 224 in parentheses ("基準ｹﾞｲﾝ"),
+// the simple-tuning gains by their rule's caption.
+constexpr int kCapBaseGainShort[7] = {17, 105, 224, 101, 102, 103, 104};
+
+QString BaseGainShort(int codeMethod) {
+  const QString t = RavCaption(kCapBaseGainShort[codeMethod]);
+  const qsizetype open = t.lastIndexOf(u'('), close = t.lastIndexOf(u')');
+  return open >= 0 && close > open ? t.mid(open + 1, close - open - 1).trimmed() : t;
+}
 
 const char* const kGainSfx[6] = {"PG", "FSG", "PrptnlLoopVel", "IntgrlLoopVel", "TimeFiltrTrq", "NoBandCntrlCrrnt"};
 
@@ -275,7 +290,7 @@ QString TTuneWizard::LibName(int kind) const {
 int TTuneWizard::ReadFileAtrDat(int kind) {
   const QString name = LibName(kind);
   if (name.isEmpty()) return 21;
-  const std::u16string path = (programFolder_ + QStringLiteral("DB_VOZAZU/") + name).toStdU16String();
+  const std::u16string path = DbVozAzuFile(programFolder_, name).toStdU16String();
   if (Call(Fn().ReadFileAtrDatActuatorRavEriZevi, path.c_str()) != 0) return 21;
   return 0;
 }
@@ -478,7 +493,7 @@ int TTuneWizard::ReadFileRcrdAdjsted() {
       // Nothing read: the library may still hold the records of a file
       // read before; they must not be written into this one.
       const std::vector<uint8_t> empty = rav::FormatOksd({});
-      const QString tmp = QDir::tempPath() + QStringLiteral("/tavi-rcrd-empty-%1.oksd").arg(quintptr(this));
+      const QString tmp = QDir::temp().filePath(QStringLiteral("tavi-rcrd-empty-%1.oksd").arg(quintptr(this)));
       if (rav::WriteFileAtomic(tmp.toStdString(), empty) == 0) {
         Call(Fn().ReadFileDatRcrdAdjstedRavEriZevi, tmp.toStdU16String().c_str());
         QFile::remove(tmp);
@@ -599,17 +614,16 @@ int TTuneWizard::DspGainBeforeAfter(const SDatRcrdAdjsted& r) {
     // its panel by its width.
     struct SCap {
       const char *lbl, *pnl, *prev;
-      int cap;
     };
     const SCap caps[2] = {
-        {"lblLeadLogKindDataSlcted", "pnlLeadLogKindDataSlcted", "pnlModelLogKindDataSlcted", type == 0 ? 2 : 191},
-        {"lblStrokeLogKindDataSlcted", "pnlStrokeLogKindDataSlcted", "pnlLeadLogKindDataSlcted", type == 0 ? 3 : 192}};
-    for (const SCap& c : caps) {
+        {"lblLeadLogKindDataSlcted", "pnlLeadLogKindDataSlcted", "pnlModelLogKindDataSlcted"},
+        {"lblStrokeLogKindDataSlcted", "pnlStrokeLogKindDataSlcted", "pnlLeadLogKindDataSlcted"}};
+    for (int i = 0; i < 2; ++i) {
+      const SCap& c = caps[i];
       auto* l = C<QLabel>(c.lbl);
       QWidget* prev = C(c.prev);
       QWidget* pnl = C(c.pnl);
-      const int cap = c.cap;
-      l->setText(RavCaption(cap));
+      l->setText(RavCaption(kCapLeadStroke[i][type == 0 ? 0 : 1]));
       l->adjustSize();
       l->move(prev->x() + prev->width() + 10, l->y());
       pnl->move(l->x() + l->width() + 5, pnl->y());
@@ -671,7 +685,7 @@ int TTuneWizard::DspGainBeforeAfter(const SDatRcrdAdjsted& r) {
         else ToolErr(19);
       } else if (r.CodeMethod >= 0 && r.CodeMethod <= 6) {
         rule = RavCaption(53);
-        base = RavCaption(kCapBaseGain[r.CodeMethod]);
+        base = BaseGainShort(r.CodeMethod);
         dir = RavCaption(kCapDir[std::clamp<int>(r.NoDirManual, 0, 3)]);
         cont = RavCaption(kCapDir[std::clamp<int>(r.NoContentsManual, 0, 3)]);
       } else {
@@ -862,7 +876,7 @@ void TTuneWizard::FillBaseGain(bool fromRecord) {
   c->clear();
   if (!wiz::IsEmptyGainBefore(DatRcrdAdjsted)) c->addItem(RavCaption(17));
   if (fromRecord) c->addItem(RavCaption(105));
-  for (int cap : {224, 220, 221, 222, 223}) c->addItem(RavCaption(cap));
+  for (int capNo : kCapBaseGainItems) c->addItem(RavCaption(capNo));
   c->setCurrentIndex(0);
   C<QComboBox>("cmbTuningMethodDirectionality")->setCurrentIndex(0);
 }
@@ -1162,12 +1176,13 @@ void TTuneWizard::SetCaptionLeadStroke(int model, int side) {
   int32_t type = 0;
   if (Call(Fn().GetTypeMotionRavEriZevi, int32_t(model), &type) != 0) type = 0;
   const QString pfx = side ? "lblSelectModelLogKindModel" : "lblSelectModelNewKindModel";
-  const std::pair<const char*, int> caps[2] = {{"Lead", type == 1 ? 191 : 2}, {"Stroke", type == 1 ? 192 : 3}};
-  for (const auto& [sfx, cap] : caps) {
+  const char* const sfxs[2] = {"Lead", "Stroke"};
+  for (int i = 0; i < 2; ++i) {
+    const char* sfx = sfxs[i];
     auto* l = form_->Ctrl<QLabel>(pfx + QLatin1String(sfx));
     if (!l) ToolErr(16);
     // The label grows or shrinks with its caption; it keeps its place.
-    l->setText(RavCaption(cap));
+    l->setText(RavCaption(kCapLeadStroke[i][type == 1 ? 1 : 0]));
     l->adjustSize();
   }
 }
