@@ -379,12 +379,12 @@ void CChartModel::UpdateScrollRangeY() { SetScrollRangeY(GetMinYAll(), GetMaxYAl
 
 double CChartModel::CalcValueFromScrollPosY(double lo, double hi, int pos) const {
   if (barY_.min == barY_.max) return hi;
-  return hi - double(pos - barY_.min) * (hi - lo) / double(barY_.max - barY_.min);
+  return hi - (double(pos) - barY_.min) * (hi - lo) / (double(barY_.max) - barY_.min);
 }
 
 int CChartModel::CalcScrollPosYFromValue(double lo, double hi, double value) const {
   if (hi - lo < ResolutionOf(kAxisLeft)) return RoundToInt(barY_.min);
-  return RoundToInt(barY_.min + (hi - value) * double(barY_.max - barY_.min) / (hi - lo));
+  return RoundToInt(barY_.min + (hi - value) * (double(barY_.max) - barY_.min) / (hi - lo));
 }
 
 void CChartModel::SetScrollRangeY(double lo, double hi) {
@@ -433,7 +433,9 @@ int CChartModel::IsOutOfLimitY(double centre, double half) const {
 void CChartModel::UpdateScrollPageY() {
   const int p1 = ValueToScrollPosY(axes_[kAxisLeft].min);
   const int p2 = ValueToScrollPosY(axes_[kAxisLeft].max);
-  const double step = std::clamp((p1 - p2) * 0.05, 1.0, 65535.0);
+  // In double: the two ends of a recording's extreme range are a full int
+  // range apart.
+  const double step = std::clamp((double(p1) - double(p2)) * 0.05, 1.0, 65535.0);
   barY_.largeChange = RoundToInt(step);
   Changed(kChangedBars);
 }
