@@ -203,6 +203,19 @@ bool InfoFormatsFit(IBackupHost& host, int axis, const SDumpBuf& d) {
   return rc == 0;
 }
 
+// Yes when nothing is missing or the user takes the file as it is.
+bool AskMissing(int32_t missing) {
+  return missing <= 0 ||
+         ShowMsgBox(BkupMissingRegsText(missing), kMbYesNo | kMbIconWarning | kMbDefButton2) == kIdYes;
+}
+
+// A dump cut at a line end reads as a smaller one: before such a file is
+// written, the user hears how many of the controller's registers it lacks
+// (those keep what the controller holds). False when declined.
+bool AcceptMissingRegs(int axis, const SDumpBuf& d) {
+  return AskMissing(CountDumpRegsMissing(axis, d.Flg.data()));
+}
+
 bool AskXfer() { return ShowMsgBox(MsgText(kMsgXferAsk), kMbOkCancel | kMbIconWarning | kMbDefButton2) == kIdOk; }
 
 // The last steps every dump write shares: the question, the positions and
@@ -224,18 +237,22 @@ int RestoreOwnDump(IBackupHost& host, const QString& path, int axis, bool ask) {
     ShowBkupChkErr(host.Owner(), rc, axis, fmt);
     return -1;
   }
+  if (!AcceptMissingRegs(axis, d)) return -1;
   return WriteDump(host, axis, kBkupWrite, ask, &d);
 }
 
 // An old-protocol backup into an old-protocol axis.
 int RestoreAsciiBkup(IBackupHost& host, const QString& path, int axis, bool ask) {
   ClearAllPntDat(axis);
-  int32_t count = 0;
-  const int rc = ReadFileBkupAscii(axis, GetAxisModel(axis), path, &count);
+  int32_t count = 0, missing = 0;
+  const int rc = ReadFileBkupAscii(axis, GetAxisModel(axis), path, &count, GetAxisPntCount(axis), &missing);
   if (rc != 0) {
     DspMsgErr(rc, -1, -1);
     return -1;
   }
+  // A backup cut at a line end reads as a smaller one: the user hears how
+  // many values it lacks before anything is written.
+  if (!AskMissing(missing)) return -1;
   if (ask && !AskXfer()) return -1;
   return RunBackupForm(host, new TBackupForm(host.Owner(), kBkupWrite, count, axis)) ? 0 : -1;
 }
@@ -512,6 +529,12 @@ SBkupRstSets MakeBkupRstSets(uint32_t doneMask, const int32_t (&model)[kQntAxis]
 
 void PlanBkupServoOff(SBkupRstSets* sets, const SBkupServoOffOps& ops, uint8_t* yesToAll, uint8_t* noToAll) {
   ServoOffPlanner(*sets, ops, *yesToAll, *noToAll).Run();
+}
+
+QString BkupMissingRegsText(int32_t missing) {
+  return QStringLiteral("このﾌｧｲﾙにはｺﾝﾄﾛｰﾗのﾃﾞｰﾀが%1個ありません(ﾌｧｲﾙが途中で切れている可能性があります)。\n"
+                        "ﾌｧｲﾙにあるﾃﾞｰﾀだけを転送しますか?")
+      .arg(missing);
 }
 
 QString BkupAxisListText(uint32_t mask) {

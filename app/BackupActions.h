@@ -176,4 +176,8 @@ void PlanBkupServoOff(SBkupRstSets* sets, const SBkupServoOffOps& ops, uint8_t* 
 // "軸No.:" followed by "[n] " for every axis of the mask, in ascending order.
 QString BkupAxisListText(uint32_t mask);
 
+// The question before a backup that lacks `missing` of the controller's
+// registers (or values) is written: Yes writes what the file holds.
+QString BkupMissingRegsText(int32_t missing);
+
 }  // namespace tavi

@@ -423,7 +423,8 @@ int LoadSettingsFile(const QString& path, SEnvSetting* env, EnvNotices* notices)
 }
 
 int SaveSettingsFile(const QString& path, const SEnvSetting& env, EnvNotices* notices) {
-  return WriteFileTextAll(path, FormatSettingsText(env, EnvDispPntCur(), notices));
+  return WriteFileTextAll(path, FormatSettingsText(env, EnvDispPntCur(), notices), nullptr,
+                          NewFileMode::kOwnerOnly);
 }
 
 // ---- Location ---------------------------------------------------------------

@@ -47,7 +47,7 @@ void CFileHistoryList::Trim() {
 int CFileHistoryList::Save() const {
   QString text;
   for (int i = 0; i < list_.size() && i < maximum_; ++i) text += list_[i] + QStringLiteral("\r\n");
-  return WriteFileTextAll(file_, text);
+  return WriteFileTextAll(file_, text, nullptr, NewFileMode::kOwnerOnly);
 }
 
 }  // namespace tavi

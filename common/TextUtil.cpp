@@ -1,20 +1,9 @@
 #include "common/TextUtil.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
-
-#include <cctype>
-#include <cerrno>
-#include <ctime>
 
 #include <algorithm>
+#include <vector>
 
 namespace tavi {
 
@@ -86,25 +75,17 @@ int ReadFileTextAll(const QString& path, QString* text, int32_t* count, CodePage
   text->clear();
   *count = 0;
   if (bad) *bad = CodePageError{};
-  // Opened without waiting: opening a FIFO for reading would otherwise wait
-  // for a writer for ever.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return kErrFileOpenRead;
-  QFile f;
-  if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return kErrFileOpenRead;
+  std::vector<uint8_t> raw;
+  switch (ReadRegularFile(QFile::encodeName(path).toStdString(), static_cast<uint64_t>(std::max<qint64>(maxBytes, 0)),
+                          &raw)) {
+    case FileReadRc::kOk: break;
+    case FileReadRc::kOpen:
+    case FileReadRc::kLocked: return kErrFileOpenRead;
+    case FileReadRc::kTooLarge:
+    case FileReadRc::kRead: return kErrFileRead;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return kErrFileOpenRead;
-  if (st.st_size > maxBytes) return kErrFileRead;
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  // A file another program is writing (holding its lock) is not read half-way.
-  if (::flock(fd, LOCK_SH | LOCK_NB) != 0) return kErrFileOpenRead;
-  // What was appended since the size was taken is not read either.
-  const QByteArray bytes = f.read(st.st_size);
-  ::flock(fd, LOCK_UN);
-  if (f.error() != QFileDevice::NoError || bytes.size() != st.st_size) return kErrFileRead;
+  const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(raw.data()),
+                                                   static_cast<qsizetype>(raw.size()));
   const qsizetype nul = bytes.indexOf('\0');
   // Room for the end marker, so that appending it does not copy the text.
   QString s = DecodeText(nul >= 0 ? bytes.left(nul) : bytes, bad, {}, 1);
@@ -113,6 +94,12 @@ int ReadFileTextAll(const QString& path, QString* text, int32_t* count, CodePage
   s.append(QChar(kTextEnd));
   *text = std::move(s);
   return 0;
+}
+
+bool TextLastLineEnded(QStringView text) {
+  qsizetype n = text.size();
+  while (n > 0 && text[n - 1] == QChar(kTextEnd)) --n;
+  return n > 0 && text[n - 1] == u'\n';
 }
 
 // Both readers find the line's end first and copy the line in one piece;
@@ -184,12 +171,14 @@ int GetCsvField(QStringView text, QString* field) {
         continue;
       }
       if (quoted) {
+        // Inside the quotes a doubled quote gives one and the quoted part
+        // goes on; a single one ends it.
         if (i + 1 < n && text[i + 1] == u'"') {
           field->append(u'"');
           ++i;
+        } else {
+          quoted = false;
         }
-        // A doubled quote gives one quote; either way the quoted part ends.
-        quoted = false;
         continue;
       }
       field->append(c);
@@ -211,94 +200,17 @@ int TrimRightSpaceA(char* buf, int length) {
   return i;
 }
 
-namespace {
+bool IsTextTempFileName(const QString& name) { return IsReplacingTempFileName(QFile::encodeName(name).toStdString()); }
 
-constexpr char kTempMark[] = "~tavi.";  // "<name>~tavi.XXXXXX"
-constexpr int kTempRandom = 6;
-constexpr int kStaleTempAgeS = 60;
-
-// Temporary files a killed run left in the folder: no writer holds their
-// lock and they have not been written to for a while.
-void RemoveStaleTempFiles(const QString& folder) {
-  const QStringList names = QDir(folder).entryList({QStringLiteral("*~tavi.??????")},
-                                                   QDir::Files | QDir::Hidden | QDir::System);
-  const time_t now = ::time(nullptr);
-  for (const QString& name : names) {
-    if (!IsTextTempFileName(name)) continue;
-    const QByteArray native = QFile::encodeName(QDir(folder).filePath(name));
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat st {}, again {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        now - st.st_mtime >= kStaleTempAgeS && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::lstat(native.constData(), &again) == 0 && again.st_ino == st.st_ino && again.st_dev == st.st_dev)
-      ::unlink(native.constData());
-    ::close(fd);
-  }
-}
-
-// A new temporary file beside target, created as open() creates files (the
-// umask applies) and locked while it is written; -1 when none can be made.
-int CreateTempFile(const QString& target, QByteArray* native) {
-  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    QString name = target + QLatin1String(kTempMark);
-    for (int i = 0; i < kTempRandom; ++i)
-      name += QLatin1Char(kChars[QRandomGenerator::global()->bounded(static_cast<int>(sizeof kChars) - 1)]);
-    *native = QFile::encodeName(name);
-    const int fd = ::open(native->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::flock(fd, LOCK_EX);
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  return -1;
-}
-
-bool WriteAll(int fd, const QByteArray& bytes) {
-  const char* p = bytes.constData();
-  qsizetype left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= n;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool IsTextTempFileName(const QString& name) {
-  const qsizetype mark = name.size() - kTempRandom - static_cast<qsizetype>(sizeof kTempMark - 1);
-  if (mark <= 0 || QStringView(name).mid(mark, sizeof kTempMark - 1) != QLatin1String(kTempMark)) return false;
-  for (qsizetype i = name.size() - kTempRandom; i < name.size(); ++i)
-    if (name[i].unicode() > 0x7F || !std::isalnum(name[i].unicode())) return false;
-  return true;
-}
-
-int WriteFileTextAll(const QString& path, const QString& text, CodePageError* bad) {
-  const QFileInfo info(path);
-  // A link keeps pointing at its file: that file is the one replaced.
-  QString target = info.absoluteFilePath();
-  if (info.isSymLink() && !info.canonicalFilePath().isEmpty()) target = info.canonicalFilePath();
-  const QByteArray targetNative = QFile::encodeName(target);
-  struct stat old {};
-  const bool exists = ::stat(targetNative.constData(), &old) == 0;
-  if (exists && !S_ISREG(old.st_mode)) return kErrFileOpenWrite;
-  RemoveStaleTempFiles(QFileInfo(target).absolutePath());
-
-  QByteArray temp;
-  const int fd = CreateTempFile(target, &temp);
-  if (fd < 0) return kErrFileOpenWrite;
+int WriteFileTextAll(const QString& path, const QString& text, CodePageError* bad, NewFileMode mode) {
   const QByteArray bytes = EncodeText(text, bad);
-  const bool ok = WriteAll(fd, bytes) && (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && ::fsync(fd) == 0 &&
-                  ::rename(temp.constData(), targetNative.constData()) == 0;
-  if (!ok) ::unlink(temp.constData());
-  ::close(fd);
-  return ok ? 0 : kErrFileWrite;
+  switch (WriteFileReplacing(QFile::encodeName(path).toStdString(), bytes.constData(),
+                             static_cast<size_t>(bytes.size()), mode)) {
+    case FileWriteRc::kOk: return 0;
+    case FileWriteRc::kCreate: return kErrFileOpenWrite;
+    case FileWriteRc::kWrite: return kErrFileWrite;
+  }
+  return kErrFileWrite;
 }
 
 }  // namespace tavi

@@ -10,6 +10,7 @@
 
 #include "common/ErrCodes.h"
 #include "platform/CodePage.h"
+#include "platform/FileIo.h"
 
 namespace tavi {
 
@@ -41,12 +42,17 @@ qint64 ReadTextAnsi(QIODevice& stream, QString* text, qint64 n);
 // end marker 0x1A; *count the number of characters. Returns 0, 267 when the
 // file cannot be opened, is not a regular file (a FIFO, a device, a folder:
 // it is opened without waiting and never read) or another program holds it
-// locked, 269 when it is empty, larger than maxBytes (refused before it is
+// locked (ReadRegularFile reads it), 269 when it is empty, larger than maxBytes (refused before it is
 // read; each format passes its own cap) or cannot be read. When the file
 // holds bytes the code page does not know, they read as U+FFFD and *bad
 // (when given) tells where.
 int ReadFileTextAll(const QString& path, QString* text, int32_t* count,
                     CodePageError* bad = nullptr, qint64 maxBytes = kTextFileMax);
+
+// Whether the last line of a text as ReadFileTextAll gives it has its line
+// end (LF, CR LF): a file cut inside its last line has not. End markers
+// 0x1A after the last line are not part of it.
+bool TextLastLineEnded(QStringView text);
 
 // Copies one line starting at text[0] into *line (CR before LF removed).
 // Returns the index after the line end (LF or the 0x1A marker), or -1 when
@@ -76,8 +82,11 @@ int TrimRightSpaceA(char* buf, int length);
 // a symbolic link keeps pointing at the file it names. Returns 0, 268 when
 // the file cannot be created (or the name is taken by a FIFO, a device or a
 // folder), 259 when writing fails. Characters the code page cannot hold
-// are reported through *bad and written as '?'.
-int WriteFileTextAll(const QString& path, const QString& text, CodePageError* bad = nullptr);
+// are reported through *bad and written as '?'. A new file is created as
+// mode says (the settings and history files are the owner's only); the
+// writing itself is WriteFileReplacing's.
+int WriteFileTextAll(const QString& path, const QString& text, CodePageError* bad = nullptr,
+                     NewFileMode mode = NewFileMode::kDefault);
 
 // Whether a file name is one of WriteFileTextAll's temporary files.
 bool IsTextTempFileName(const QString& name);

@@ -75,13 +75,17 @@ int WrtFileBkupAscii(int axis, const QString& path, const QDateTime* when) {
 }
 
 int ParseBkupAsciiText(QStringView text, int qntRawPara, int32_t* rawPara, int32_t (*pntWords)[kQntPntRawWord],
-                       int32_t* qntPnt) {
+                       int32_t* qntPnt, std::vector<uint8_t>* named) {
   static const QString kCommon = QStringLiteral("COMMON DATA");
   static const QString kCommonDe = QStringLiteral("ALLGEMEINE DATEN");
   static const QString kPoint = QStringLiteral("POINT ");
   static const QString kPointDe = QStringLiteral("DATEN PUNKT ");
   qntRawPara = ClampRawParaCount(qntRawPara);
   *qntPnt = 0;
+  if (named) named->assign(BkupAsciiNamedSize(), 0);
+  // Every line is written with CR LF: a last line without it is a file cut
+  // short.
+  if (!TextLastLineEnded(text)) return kErrFileRead;
   bool paraSection = false;
   int32_t point = 0;
   return ForEachDatLine(text, [&](const QString& line) -> int {
@@ -114,16 +118,20 @@ int ParseBkupAsciiText(QStringView text, int qntRawPara, int32_t* rawPara, int32
       const int idx = first + k;
       if (paraSection) {
         if (idx < qntRawPara) rawPara[idx] = v;
+        if (named && idx < qntRawPara) (*named)[static_cast<size_t>(idx)] = 1;
       } else if (idx < kQntPntRawWord) {
         pntWords[point][idx] = v;
+        if (named) (*named)[static_cast<size_t>(kQntRawPara + point * kQntPntRawWord + idx)] = 1;
       }
     }
     return 0;
   });
 }
 
-int ReadFileBkupAscii(int axis, int modelIdx, const QString& path, int32_t* qntPnt) {
+int ReadFileBkupAscii(int axis, int modelIdx, const QString& path, int32_t* qntPnt, int32_t qntPntWanted,
+                      int32_t* missing) {
   *qntPnt = 0;
+  if (missing) *missing = 0;
   QString text;
   int32_t count = 0;
   const int rc = ReadFileTextAll(path, &text, &count, nullptr, kBkupAsciiFileMax);
@@ -137,8 +145,14 @@ int ReadFileBkupAscii(int axis, int modelIdx, const QString& path, int32_t* qntP
   for (int p = 0; p < kQntPntMax; ++p)
     for (int w = 0; w < kQntPntRawWord; ++w) pw[p][w] = GetPntRawWord(axis, p, w);
   int32_t n = 0;
-  const int prc = ParseBkupAsciiText(text, qntRaw, raw, pw, &n);
+  std::vector<uint8_t> named;
+  const int prc = ParseBkupAsciiText(text, qntRaw, raw, pw, &n, &named);
   if (prc != 0) return prc;
+  if (missing) {
+    const int32_t pnts = std::clamp<int32_t>(qntPntWanted, 0, kQntPntMax);
+    for (int i = 0; i < qntRaw; ++i) *missing += !named[static_cast<size_t>(i)];
+    for (int i = 0; i < pnts * kQntPntRawWord; ++i) *missing += !named[static_cast<size_t>(kQntRawPara + i)];
+  }
   for (int i = 0; i < qntRaw; ++i) SetRawPara(axis, i, raw[i]);
   for (int p = 0; p < kQntPntMax; ++p)
     for (int w = 0; w < kQntPntRawWord; ++w) SetPntRawWord(axis, p, w, pw[p][w]);

@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "data/AxisData.h"
 
@@ -34,13 +36,19 @@ int WrtFileBkupAscii(int axis, const QString& path, const QDateTime* when = null
 // most 48) and point words (768 x 32); values the text does not name are
 // left as they are. *qntPnt = highest point number named + 1.
 // 0, or 269 for an over-long line, a bad section or data line, or a point
-// number outside 0..767.
+// number outside 0..767, or a last line without its line end (a file cut
+// short). *named (when given) flags each value a line named: raw parameter
+// i at i, word w of point p at kQntRawPara + 32 p + w.
 int ParseBkupAsciiText(QStringView text, int qntRawPara, int32_t* rawPara, int32_t (*pntWords)[kQntPntRawWord],
-                       int32_t* qntPnt);
+                       int32_t* qntPnt, std::vector<uint8_t>* named = nullptr);
+constexpr size_t BkupAsciiNamedSize() { return size_t(kQntRawPara) + size_t(kQntPntMax) * kQntPntRawWord; }
 
 // Reads a backup text into an axis record (in practice the offline slot
 // 16) with the raw parameter count of the model row. Nothing is stored
-// unless the whole file reads. 0, 267 or 269.
-int ReadFileBkupAscii(int axis, int modelIdx, const QString& path, int32_t* qntPnt);
+// unless the whole file reads. 0, 267 or 269. *missing (when given)
+// receives how many of the model's raw parameters and of the words of the
+// first qntPntWanted points no line named (a file cut at a line end).
+int ReadFileBkupAscii(int axis, int modelIdx, const QString& path, int32_t* qntPnt, int32_t qntPntWanted = 0,
+                      int32_t* missing = nullptr);
 
 }  // namespace tavi

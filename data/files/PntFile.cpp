@@ -30,7 +30,8 @@ bool ScaledField(const QString& f, int d, int32_t* out) {
   double v = 0;
   if (DecToDbl(f, &v) != 0) return false;
   for (int i = 0; i < d; ++i) v *= 10.0;
-  if (!(std::fabs(v) < 2147483647.5)) return false;
+  // What rounds into the 32-bit range, both ends of it included.
+  if (!(v > -2147483648.5 && v < 2147483647.5)) return false;
   *out = RoundToInt(v);
   return true;
 }

@@ -153,27 +153,53 @@ void MakeDumpSource(int axis, SDumpSource* src, std::vector<uint16_t>* img) {
   }
 }
 
+namespace {
+
+// Every run of registers a dump of the source holds, in the order written:
+// the map header and directory as the controller reported them, the item
+// lists (two registers per item), then the source's blocks.
+template <class Fn>
+void ForEachDumpRun(const SDumpSource& src, Fn&& fn) {
+  const uint16_t* img = src.Img;
+  fn(uint64_t(0), uint64_t(8));
+  const uint32_t perEntry = img[1];
+  const uint32_t entries = img[2];
+  fn(uint64_t(8), uint64_t(perEntry) * entries);
+  for (uint32_t j = 0; j < entries; ++j) {
+    const uint64_t base = 8 + uint64_t(j) * perEntry;
+    if (base + 5 > kLastReg) break;
+    const uint32_t list = img[base + 5];
+    if (list != 0) fn(uint64_t(list), 2ull * img[base + 2]);
+    if (perEntry == 0) break;  // every entry is the same registers
+  }
+  for (const SDumpSpan& sp : src.Spans) fn(uint64_t(sp.Start), uint64_t(sp.Len));
+}
+
+}  // namespace
+
 QString FormatRegDump(const SDumpSource& src, const QDateTime& when) {
   QString s;
   s.reserve(12 * 20000);
   s += MakeHeaderFileDat(src.Axis, src.CntlrId, when);
   s += KeyLineHex8(kKeyLenDecPos, static_cast<uint32_t>(src.LenDec));
-  const uint16_t* img = src.Img;
-  // Map header and directory as the controller reported them.
-  AppendRegs(&s, img, 0, 8);
-  const uint32_t perEntry = img[1];
-  const uint32_t entries = img[2];
-  AppendRegs(&s, img, 8, uint64_t(perEntry) * entries);
-  // Item lists, two registers per item.
-  for (uint32_t j = 0; j < entries; ++j) {
-    const uint64_t base = 8 + uint64_t(j) * perEntry;
-    if (base + 5 > kLastReg) break;
-    const uint32_t list = img[base + 5];
-    if (list != 0) AppendRegs(&s, img, list, 2ull * img[base + 2]);
-    if (perEntry == 0) break;  // every entry is the same registers
-  }
-  for (const SDumpSpan& sp : src.Spans) AppendRegs(&s, img, sp.Start, sp.Len);
+  ForEachDumpRun(src, [&](uint64_t first, uint64_t count) { AppendRegs(&s, src.Img, first, count); });
   return s;
+}
+
+int32_t CountDumpRegsMissing(int axis, const uint8_t* present) {
+  SDumpSource src;
+  std::vector<uint16_t> img;
+  MakeDumpSource(axis, &src, &img);
+  // A register named twice by the map counts once.
+  std::vector<uint8_t> wanted(kQntDumpReg, 0);
+  ForEachDumpRun(src, [&](uint64_t first, uint64_t count) {
+    if (count == 0 || first > kLastReg) return;
+    const uint64_t last = std::min<uint64_t>(first + count - 1, kLastReg);
+    std::fill(wanted.begin() + static_cast<qsizetype>(first), wanted.begin() + static_cast<qsizetype>(last) + 1, 1);
+  });
+  int32_t missing = 0;
+  for (int a = 0; a < kQntDumpReg; ++a) missing += wanted[a] && !present[a];
+  return missing;
 }
 
 int WriteRegDumpFile(int axis, const QString& path, const QDateTime* when) {
@@ -187,6 +213,9 @@ int WriteRegDumpFile(int axis, const QString& path, const QDateTime* when) {
 // ---- Reading ------------------------------------------------------------------------------
 
 int ParseRegDumpText(QStringView text, uint16_t* values, uint8_t* present, uint32_t* ctlId, int32_t* lenDec) {
+  // Every line of a dump ends with CR LF: a last line without its end is a
+  // file cut short, and a cut dump is never taken for a smaller one.
+  if (!TextLastLineEnded(text)) return kErrFileRead;
   int32_t dec = 2;
   const QString& keyCtl = DatKey(kKeyCtl);
   const QString& keyDec = DatKey(kKeyLenDecPos);

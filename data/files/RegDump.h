@@ -58,13 +58,20 @@ int WriteRegDumpFile(int axis, const QString& path, const QDateTime* when = null
 // registers no line names keep what the caller put there). *lenDec, when
 // given, receives the position decimals (2 without a ";LENDEC_POS=" line,
 // else as PosDecimalsOf gives them). 0, 267 (cannot open), 269 (empty file,
-// over-long or bad line, a ";LENDEC_POS=" value that is not hexadecimal).
+// over-long or bad line, a ";LENDEC_POS=" value that is not hexadecimal, a
+// last line without its line end: a file cut short).
 int ReadRegDumpFileEx(const QString& path, uint16_t* values, uint8_t* present, uint32_t* ctlId,
                       int32_t* lenDec);
 int ReadRegDumpFile(const QString& path, uint16_t* values, uint8_t* present, uint32_t* ctlId);
 // The same on a text as ReadFileTextAll gives it (ending with 0x1A).
 int ParseRegDumpText(QStringView text, uint16_t* values, uint8_t* present, uint32_t* ctlId,
                      int32_t* lenDec);
+
+// How many registers a dump of the axis would hold (its map header,
+// directory, item lists and blocks, as WriteRegDumpFile writes them) that
+// the present flags lack: what a restore from a dump cut at a line end
+// would leave as it is.
+int32_t CountDumpRegsMissing(int axis, const uint8_t* present);
 
 // Stores one register line of a dump or parameter file into values and
 // present flags. 0, or 269 for a bad line.

@@ -101,7 +101,8 @@ int ReadFileCfg_Frana(const SFranaFolders& f) {
 }
 
 int WrtFileCfg_Frana(const SFranaFolders& f) {
-  return WriteFileTextAll(FranaWritePath(f, kCfgFranaName), FormatCfgFrana(CfgFrana)) == 0 ? 0 : -1;
+  return WriteFileTextAll(FranaWritePath(f, kCfgFranaName), FormatCfgFrana(CfgFrana), nullptr,
+                          NewFileMode::kOwnerOnly) == 0 ? 0 : -1;
 }
 
 SHisFrana ParseHisFrana(const QString& text) {
@@ -129,7 +130,8 @@ SHisFrana ReadFileHis_Frana(const SFranaFolders& f) {
 }
 
 int WrtFileHis_Frana(const SFranaFolders& f, const SHisFrana& his) {
-  return WriteFileTextAll(FranaWritePath(f, kHisFranaName), FormatHisFrana(his)) == 0 ? 0 : -1;
+  return WriteFileTextAll(FranaWritePath(f, kHisFranaName), FormatHisFrana(his), nullptr,
+                          NewFileMode::kOwnerOnly) == 0 ? 0 : -1;
 }
 
 void AddHisFrana(QStringList* list, const QString& path) {

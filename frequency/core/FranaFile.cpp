@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 
 #include "common/NumUtil.h"
@@ -228,6 +229,12 @@ int ParseFileFmd(SDatAnlyFft* d, const QString& text, bool external, const SCfgF
     d->DatSmpl[taken++] = v;
     m = std::max(m, std::abs(RoundToInt(v)));
     h.Done();
+  }
+  // The tool writes every line of its files with CR LF: a last line
+  // without it is a file cut short (the fault at that line).
+  if (!external && !TextLastLineEnded(text)) {
+    *err = {82, int(std::min<qsizetype>(text.count(u'\n') + 1, INT_MAX))};
+    return -1;
   }
   d->QntDatSmpl = taken < needed ? kQntDatSmplMax : taken;
 

@@ -1,6 +1,9 @@
-// Waveform recordings: the reader of the binary format, on any bytes.
+// Waveform recordings: the reader of the binary format, on any bytes. A
+// file that holds its header and 4 N + 2 x channels bytes reads; it says
+// that it was cut exactly when samples are missing.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "monitor/srvbuf/MonitFile.h"
@@ -14,7 +17,12 @@ int FuzzOne(const uint8_t* data, size_t size) {
   SMonitFileHdr hdr;
   uint16_t items[kMonitChMax];
   // The servo recordings (8 blocks) and the press recordings (4 blocks).
-  ParseMonitFile(data, size, kMonitChMax, kMonitRcrdMax, kMonitChMax, &hdr, items, rows);
-  ParseMonitFile(data, size, 4, kMonitRcrdMax, 4, &hdr, items, rows);
+  for (const int blocks : {int(kMonitChMax), 4}) {
+    bool cut = false;
+    if (ParseMonitFile(data, size, blocks, kMonitRcrdMax, uint32_t(blocks), &hdr, items, rows, &cut) != 0) continue;
+    const uint32_t n = hdr.Slot[kHdrRcrd];
+    if (size < 4ull * n + 2ull * hdr.Slot[kHdrCh]) std::abort();
+    if (cut != (n > 0 && size < MonitFileBytes(blocks, n))) std::abort();
+  }
   return 0;
 }

@@ -384,12 +384,12 @@ void CChartModel::UpdateScrollRangeY() { SetScrollRangeY(GetMinYAll(), GetMaxYAl
 
 double CChartModel::CalcValueFromScrollPosY(double lo, double hi, int pos) const {
   if (barY_.min == barY_.max) return hi;
-  return hi - double(pos - barY_.min) * (hi - lo) / double(barY_.max - barY_.min);
+  return hi - (double(pos) - barY_.min) * (hi - lo) / (double(barY_.max) - barY_.min);
 }
 
 int CChartModel::CalcScrollPosYFromValue(double lo, double hi, double value) const {
   if (hi - lo < ResolutionOf(kAxisLeft)) return RoundToInt(barY_.min);
-  return RoundToInt(barY_.min + (hi - value) * double(barY_.max - barY_.min) / (hi - lo));
+  return RoundToInt(barY_.min + (hi - value) * (double(barY_.max) - barY_.min) / (hi - lo));
 }
 
 void CChartModel::SetScrollRangeY(double lo, double hi) {

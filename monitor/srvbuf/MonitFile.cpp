@@ -1,21 +1,17 @@
 #include "monitor/srvbuf/MonitFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/TextUtil.h"
+#include "platform/FileIo.h"
 
 namespace tavi {
 
@@ -38,45 +34,6 @@ inline uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[
 
 constexpr int kPortFuncOffset[2] = {96, 128};
 
-// An open file descriptor that closes itself.
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-// Opens a regular file for reading without waiting on it (a FIFO or a
-// device would block or never end): its descriptor and size, or -1.
-int OpenRegular(const QString& path, Fd* f, uint64_t* size) {
-  const QByteArray name = QFile::encodeName(path);
-  if (name.isEmpty()) return -1;
-  f->fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (f->fd < 0) return -1;
-  struct stat st{};
-  if (::fstat(f->fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  *size = static_cast<uint64_t>(st.st_size);
-  return 0;
-}
-
-// Reads exactly n bytes: 0, or -1 when the file ends or fails first.
-int ReadExact(int fd, uint8_t* p, size_t n) {
-  while (n > 0) {
-    const ssize_t r = ::read(fd, p, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return -1;
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return 0;
-}
-
-int HeaderFrom(const uint8_t* data, size_t size, SMonitFileHdr* hdr) {
-  if (size < static_cast<size_t>(kMonitHdrBytes)) return -1;
-  UnpackMonitFileHdr(data, hdr);
-  return hdr->Slot[kHdrFormat] == 0 ? 0 : -1;
-}
-
 }  // namespace
 
 const char* const MonitCsvKeys[kMonitCsvKeyCount] = {";FORMAT=", ";PC=",   ";CTL=",  ";CH=",
@@ -88,6 +45,12 @@ void PackMonitFileHdr(const SMonitFileHdr& h, uint8_t out[kMonitHdrBytes]) {
   for (int i = 0; i < kMonitHdrSlots; ++i) Put32(out + 4 * i, h.Slot[i]);
   for (int k = 0; k < 2; ++k)
     for (int i = 0; i < 16; ++i) Put16(out + kPortFuncOffset[k] + 2 * i, h.PortFunc[k][i]);
+}
+
+int ParseMonitFileHdr(const uint8_t* data, size_t size, SMonitFileHdr* hdr) {
+  if (size < static_cast<size_t>(kMonitHdrBytes)) return -1;
+  UnpackMonitFileHdr(data, hdr);
+  return hdr->Slot[kHdrFormat] == 0 ? 0 : -1;
 }
 
 void UnpackMonitFileHdr(const uint8_t in[kMonitHdrBytes], SMonitFileHdr* h) {
@@ -117,43 +80,57 @@ int WriteMonitFile(const QString& path, const SMonitFileHdr& hdr, int blocks, co
 }
 
 int ReadMonitFileHdr(const QString& path, SMonitFileHdr* hdr) {
-  Fd f;
-  uint64_t size = 0;
-  if (OpenRegular(path, &f, &size) != 0 || size < static_cast<uint64_t>(kMonitHdrBytes)) return -1;
-  uint8_t head[kMonitHdrBytes];
-  if (ReadExact(f.fd, head, sizeof head) != 0) return -1;
-  return HeaderFrom(head, sizeof head, hdr);
+  std::vector<uint8_t> head;
+  if (ReadRegularFile(QFile::encodeName(path).toStdString(), kMonitHdrBytes, &head, FileReadMode::kPrefix) !=
+      FileReadRc::kOk)
+    return -1;
+  return ParseMonitFileHdr(head.data(), head.size(), hdr);
 }
 
 int ParseMonitFile(const uint8_t* data, size_t size, int blocks, uint32_t maxRecords, uint32_t maxChannels,
-                   SMonitFileHdr* hdr, uint16_t* items, int32_t* const* samples) {
-  if (blocks <= 0 || HeaderFrom(data, size, hdr) != 0) return -1;
+                   SMonitFileHdr* hdr, uint16_t* items, int32_t* const* samples, bool* cut) {
+  if (cut) *cut = false;
+  if (blocks <= 0 || ParseMonitFileHdr(data, size, hdr) != 0) return -1;
   const uint32_t n = hdr->Slot[kHdrRcrd];
-  if (n > maxRecords || hdr->Slot[kHdrCh] > maxChannels) return -1;
-  if (size < MonitFileBytes(blocks, n)) return -1;
-  const uint8_t* p = data + kMonitHdrBytes;
-  for (int c = 0; c < blocks; ++c, p += 2) items[c] = Get16(p);
+  const uint32_t ch = hdr->Slot[kHdrCh];
+  if (n > maxRecords || ch > maxChannels) return -1;
+  // The one size test: at least 4 bytes a record and 2 a channel. A file
+  // cut further on reads what it holds; what it lacks reads as 0.
+  if (size < 4ull * n + 2ull * ch) return -1;
+  const uint64_t have = size;
+  uint64_t at = kMonitHdrBytes;
+  for (int c = 0; c < blocks; ++c, at += 2) items[c] = at + 2 <= have ? Get16(data + at) : 0;
   for (int c = 0; c < blocks; ++c)
-    for (uint32_t j = 0; j < n; ++j, p += 4) samples[c][j] = static_cast<int32_t>(Get32(p));
+    for (uint32_t j = 0; j < n; ++j, at += 4)
+      samples[c][j] = at + 4 <= have ? static_cast<int32_t>(Get32(data + at)) : 0;
+  if (cut) *cut = n > 0 && have < MonitFileBytes(blocks, n);
   return 0;
 }
 
 int ReadMonitFile(const QString& path, int blocks, uint32_t maxRecords, uint32_t maxChannels, SMonitFileHdr* hdr,
-                  uint16_t* items, int32_t* const* samples) {
-  Fd f;
-  uint64_t size = 0;
-  if (blocks <= 0 || OpenRegular(path, &f, &size) != 0 || size < static_cast<uint64_t>(kMonitHdrBytes)) return -1;
-  uint8_t head[kMonitHdrBytes];
-  if (ReadExact(f.fd, head, sizeof head) != 0 || HeaderFrom(head, sizeof head, hdr) != 0) return -1;
-  const uint32_t n = hdr->Slot[kHdrRcrd];
-  if (n > maxRecords || hdr->Slot[kHdrCh] > maxChannels) return -1;
-  // Only the bytes the header promises are read, whatever the file holds.
-  const uint64_t need = MonitFileBytes(blocks, n);
-  if (size < need) return -1;
-  std::vector<uint8_t> body(static_cast<size_t>(need));
-  std::memcpy(body.data(), head, sizeof head);
-  if (ReadExact(f.fd, body.data() + kMonitHdrBytes, body.size() - kMonitHdrBytes) != 0) return -1;
-  return ParseMonitFile(body.data(), body.size(), blocks, maxRecords, maxChannels, hdr, items, samples);
+                  uint16_t* items, int32_t* const* samples, bool* cut) {
+  if (cut) *cut = false;
+  if (blocks <= 0) return -1;
+  // No file of this kind holds more than its largest recording: only that
+  // much is read, whatever the file holds.
+  std::vector<uint8_t> bytes;
+  if (ReadRegularFile(QFile::encodeName(path).toStdString(), MonitFileBytes(blocks, maxRecords), &bytes,
+                      FileReadMode::kPrefix) != FileReadRc::kOk)
+    return -1;
+  return ParseMonitFile(bytes.data(), bytes.size(), blocks, maxRecords, maxChannels, hdr, items, samples, cut);
+}
+
+int ProbeMonitFileHdr(const SMonitFileHdr& hdr, SMonitFileProbe* probe) {
+  *probe = SMonitFileProbe{};
+  if (hdr.Slot[kHdrFormat] != 0) return -1;
+  probe->ModelCode = static_cast<uint16_t>(hdr.Slot[kHdrCtl] >> 16);
+  probe->TrgSup = hdr.Slot[kHdrMode] == 2;
+  probe->TrgPosSup = probe->TrgSup && (hdr.Slot[kHdrSup2] & (1u << 12)) != 0;
+  return 0;
+}
+
+QString MonitFileCutText() {
+  return QStringLiteral("ﾌｧｲﾙが途中で切れています。足りないﾃﾞｰﾀは0として表示しています。");
 }
 
 int ReadMonitFileModelCode(const QString& path) {

@@ -6,7 +6,7 @@
 // item codes of its channel blocks (u16 each), then one block of N samples
 // (i32) per channel in record order. The servo recordings carry 8 blocks,
 // the press recordings 4. Files are written whole or not at all, and read
-// only when they are regular files holding every byte the header promises.
+// only when they are regular files (ReadRegularFile).
 #include <QString>
 #include <QStringList>
 
@@ -67,21 +67,43 @@ inline uint64_t MonitFileBytes(int blocks, uint64_t n) {
 int WriteMonitFile(const QString& path, const SMonitFileHdr& hdr, int blocks, const uint16_t* items,
                    const int32_t* const* samples, uint32_t first, uint32_t n);
 
+// The header from a file's first bytes: 0, or -1 when they are fewer than
+// 256 or its format is not 0.
+int ParseMonitFileHdr(const uint8_t* data, size_t size, SMonitFileHdr* hdr);
+
 // Reads the header of a recording: 0, or -1 when the file is not a regular
 // file, cannot be opened, is shorter than the header or its format is not 0.
 int ReadMonitFileHdr(const QString& path, SMonitFileHdr* hdr);
 
-// Reads a whole recording of `blocks` blocks into hdr, items[blocks] and
+// Reads a recording of `blocks` blocks into hdr, items[blocks] and
 // samples[c][0 .. N - 1] (each of capacity maxRecords). -1, with nothing
 // of the outputs to be trusted, when the header fails (as above), N is
 // above maxRecords, the channel count above maxChannels, or the file is
-// shorter than MonitFileBytes(blocks, N).
+// shorter than 4 N + 2 x channels bytes. A file cut further on is read as
+// far as it goes: item codes and samples it lacks read as 0, and *cut (when
+// given) tells that samples were missing. A file of the header alone with
+// N = 0 is an empty recording.
 int ReadMonitFile(const QString& path, int blocks, uint32_t maxRecords, uint32_t maxChannels, SMonitFileHdr* hdr,
-                  uint16_t* items, int32_t* const* samples);
+                  uint16_t* items, int32_t* const* samples, bool* cut = nullptr);
 
 // The same on a file's bytes (the fuzz target's way in).
 int ParseMonitFile(const uint8_t* data, size_t size, int blocks, uint32_t maxRecords, uint32_t maxChannels,
-                   SMonitFileHdr* hdr, uint16_t* items, int32_t* const* samples);
+                   SMonitFileHdr* hdr, uint16_t* items, int32_t* const* samples, bool* cut = nullptr);
+
+// What the viewer takes from a recording's header before it reads the file:
+// the model code (bytes 10-11), whether it was started on a trigger (mode
+// 2) and, then, whether it records the trigger's position (bit 12 of the
+// SUP2 word).
+struct SMonitFileProbe {
+  uint16_t ModelCode = 0;
+  bool TrgSup = false;
+  bool TrgPosSup = false;
+};
+// 0, or -1 when the header's format is not 0.
+int ProbeMonitFileHdr(const SMonitFileHdr& hdr, SMonitFileProbe* probe);
+
+// The line a viewer shows while its recording was cut inside its samples.
+QString MonitFileCutText();
 
 // Model code (bytes 10-11) of a recording, or -1 (ReadMonitFileHdr fails).
 int ReadMonitFileModelCode(const QString& path);

@@ -76,21 +76,15 @@ CSrvBufCore* TMonitSrvBufForm::Core() const { return Engine_ ? &Engine_->Core() 
 // ---- Construction ------------------------------------------------------------------------------
 
 void TMonitSrvBufForm::ProbeFile(const QString& fileName, uint16_t* modelCode) {
-  QFile f(fileName);
-  QByteArray h;
-  if (f.open(QIODevice::ReadOnly)) h = f.read(256);
-  auto u32 = [&h](int at) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(h[at + i]);
-    return v;
-  };
-  if (h.size() < 256 || u32(0) != 0) {
+  SMonitFileHdr h;
+  SMonitFileProbe probe;
+  if (ReadMonitFileHdr(fileName, &h) != 0 || ProbeMonitFileHdr(h, &probe) != 0) {
     DspMsgErr(kErrFileRead, -1, -1);
     throw MonitSrvBufRefused("recording header");
   }
-  *modelCode = static_cast<uint16_t>(u32(8) >> 16);
-  FlgTrgSup_ = u32(48) == 2;
-  FlgTrgPosSup_ = FlgTrgSup_ && (u32(92) & (1u << 12));
+  *modelCode = probe.ModelCode;
+  FlgTrgSup_ = probe.TrgSup;
+  FlgTrgPosSup_ = probe.TrgPosSup;
 }
 
 TMonitSrvBufForm::TMonitSrvBufForm(QWidget* owner, const QString& fileName, int axis) : QWidget(owner) {

@@ -137,6 +137,7 @@ class TMonitSrvBufForm : public QWidget {
   QGroupBox* gbCycleBuf = nullptr;
   QLineEdit* edtCycleBuf = nullptr;
   QLabel* lblMntrTime = nullptr;
+  QLabel* lblFileCut = nullptr;  // the recording was cut (a file viewer only)
   QCheckBox* chkDspMinorGrid = nullptr;
   QCheckBox* chkDspDtctTrgr = nullptr;
   QLabel* lblPeakMin[8] = {};
@@ -216,6 +217,7 @@ class TMonitSrvBufForm : public QWidget {
   int TrgKindOfPos(int pos) const;
   int CycleForStart();
   void ShowFileTrgr();
+  void ShowFileCut();
   // The measured-time box: starts the count, shows the time once it ends.
   void MesrTimeStart();
   void MesrTimeShow();

@@ -28,6 +28,7 @@
 #include "data/RegImage.h"
 #include "data/RtcCalendar.h"
 #include "link/ModbusReq.h"
+#include "monitor/srvbuf/MonitFile.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
 #include "monitor/srvbuf/MonitSrvBufForm.h"
 #include "monitor/srvbuf/SrvBufTrgRules.h"
@@ -475,7 +476,25 @@ void TMonitSrvBufForm::TakeTrgInfo() {
   if (time && pos) TrgInfoTicks_ = 0;
 }
 
+// A recording cut inside its samples is shown with the missing ones as 0
+// and a line under its cycle and time that says so.
+void TMonitSrvBufForm::ShowFileCut() {
+  const bool cut = Core()->LoadedCut();
+  if (!lblFileCut) {
+    if (!cut) return;
+    auto* grid = qobject_cast<QGridLayout*>(gbCycleBuf->layout());
+    if (!grid) return;
+    lblFileCut = new QLabel(gbCycleBuf);
+    lblFileCut->setObjectName(QStringLiteral("lblFileCut"));
+    lblFileCut->setWordWrap(true);
+    grid->addWidget(lblFileCut, grid->rowCount(), 0, 1, 2);
+  }
+  lblFileCut->setText(cut ? MonitFileCutText() : QString());
+  lblFileCut->setVisible(cut);
+}
+
 void TMonitSrvBufForm::ShowFileTrgr() {
+  ShowFileCut();
   if (Core()->GetMode() != 2 || !gbSetTrigger) {
     PageControl1->setTabVisible(PageControl1->indexOf(tsSetTrigger), false);
     return;

@@ -800,7 +800,8 @@ int CSrvBufCore::LoadBinary(const QString& file) {
   uint16_t items[kMonitChMax] = {};
   int32_t* rows[kMonitChMax];
   for (int c = 0; c < kMonitChMax; ++c) rows[c] = &smpl_[size_t(c) * kMonitRcrdMax];
-  if (ReadMonitFile(file, kMonitChMax, kMonitRcrdMax, kMonitChMax, &h, items, rows) != 0) {
+  loadedCut_ = false;
+  if (ReadMonitFile(file, kMonitChMax, kMonitRcrdMax, kMonitChMax, &h, items, rows, &loadedCut_) != 0) {
     ClearData();
     chart_.ClearAllSeries();
     return -1;

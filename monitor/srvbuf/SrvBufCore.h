@@ -157,6 +157,9 @@ class CSrvBufCore : public QObject {
   int SaveBinary(const QString& file, uint32_t first);
   int SaveBinaryAll(const QString& file) { return SaveBinary(file, 0); }
   int LoadBinary(const QString& file);
+  // The recording LoadBinary read last was cut inside its samples (the
+  // missing ones read as 0).
+  bool LoadedCut() const { return loadedCut_; }
   int SaveCsv(const QString& file);
   static int ConfirmOverwrite(int binary, int csv, const QString& file);
   static int ReadFileModelCode(const QString& file);
@@ -267,6 +270,7 @@ class CSrvBufCore : public QObject {
   uint32_t cntlrId_ = 0;
   int32_t lead_ = 0, epls_ = 0, mspd_ = 0, mcur_ = 0, org_ = 0;
   int32_t sup2_ = 0;
+  bool loadedCut_ = false;
   int modelCode_ = 0;
 
   // Run state.

@@ -115,8 +115,9 @@ std::vector<SMonitChItem> PrssMonitItemList(int model, int modelCode);
 
 // A press recording from a ".psmks" file's bytes into *d: 0, or -1 with *d
 // cleared (a header that fails, more than 60,000 records or 4 channels, or
-// fewer bytes than 264 + 16 N).
-int ParsePrssMonitFile(const uint8_t* data, size_t size, SMonitPrssDat* d);
+// fewer bytes than 4 N + 2 x channels). Item codes and samples a cut file
+// lacks read as 0; *cut (when given) tells that samples were missing.
+int ParsePrssMonitFile(const uint8_t* data, size_t size, SMonitPrssDat* d, bool* cut = nullptr);
 
 // The scaling constants of a recording, with the current unit (0 raw, 1 per
 // cent of the rated current) and the position decimals.
@@ -225,6 +226,9 @@ class CPrssMonitCore : public QObject {
   // ---- Files (PrssMonitFile.cpp) --------------------------------------------------
   int SaveBinary(const QString& file);
   int LoadBinary(const QString& file);
+  // The recording LoadBinary read last was cut inside its samples (the
+  // missing ones read as 0).
+  bool LoadedCut() const { return loadedCut_; }
   QStringList CsvLines() const;
   int SaveCsv(const QString& file);
   static int ConfirmOverwrite(int binary, int csv, const QString& file);
@@ -291,6 +295,7 @@ class CPrssMonitCore : public QObject {
   QTimer* timer_ = nullptr;
   int unitCur_ = 0;
   int dlLeft_ = 3;
+  bool loadedCut_ = false;
   double timeUnit_ = 1.0;
   std::vector<SMonitChItem> items_;
   uint32_t blkPos_ = 0;

@@ -68,12 +68,12 @@ void RecordFromHdr(const SMonitFileHdr& h, SMonitPrssDat* out) {
 
 }  // namespace
 
-int ParsePrssMonitFile(const uint8_t* data, size_t size, SMonitPrssDat* d) {
+int ParsePrssMonitFile(const uint8_t* data, size_t size, SMonitPrssDat* d, bool* cut) {
   *d = SMonitPrssDat{};
   SMonitFileHdr h;
   int32_t* rows[kPrssCh];
   for (int c = 0; c < kPrssCh; ++c) rows[c] = d->Smpl[c];
-  if (ParseMonitFile(data, size, kPrssCh, kPrssRcrdMax, kPrssCh, &h, d->ChItem, rows) != 0) {
+  if (ParseMonitFile(data, size, kPrssCh, kPrssRcrdMax, kPrssCh, &h, d->ChItem, rows, cut) != 0) {
     *d = SMonitPrssDat{};
     return -1;
   }
@@ -98,8 +98,9 @@ int CPrssMonitCore::LoadBinary(const QString& file) {
   SMonitFileHdr h;
   int32_t* rows[kPrssCh];
   for (int c = 0; c < kPrssCh; ++c) rows[c] = d.Smpl[c];
-  // The reader wants every byte the header promises (264 + 16 N).
-  if (ReadMonitFile(file, kPrssCh, kPrssRcrdMax, kPrssCh, &h, d.ChItem, rows) != 0) {
+  // A file cut inside its samples reads as far as it goes (the rest 0).
+  loadedCut_ = false;
+  if (ReadMonitFile(file, kPrssCh, kPrssRcrdMax, kPrssCh, &h, d.ChItem, rows, &loadedCut_) != 0) {
     ClearRecord();
     return -1;
   }

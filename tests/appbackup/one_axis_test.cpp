@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <memory>
 
 #include "AppBkupTestUtil.h"
+#include "app/BackupActions.h"
 #include "alarm/ErrDef.h"
 #include "common/ErrCodes.h"
 #include "common/TextUtil.h"
@@ -168,6 +170,60 @@ TEST_F(OneAxis, RefusedFilesChangeNothing) {
     EXPECT_EQ(driver.infoTables, c.tables);
     EXPECT_FALSE(HasWrite(line.log.Take(), 1));
     EXPECT_EQ(host.folderDat, QStringLiteral("/kept/"));
+  }
+}
+
+// A backup cut inside a line is refused with the read error; one cut at a
+// line end reads as a smaller dump, so the restore first asks, naming how
+// many of the controller's registers the file lacks: No writes nothing, Yes
+// writes what the file holds.
+TEST_F(OneAxis, CutBackupsAreRefusedOrAskFirst) {
+  sim::SAxisConfig cfg;
+  cfg.Positions = 4;
+  test::SimLine line({cfg});
+  test::FillWritableParams(*line.ctls[0], 1);
+  const QString good = dir.filePath(QStringLiteral("Axis00.bkx09"));
+  test::SaveBackup(host, good);
+  const QByteArray text = test::ReadAll(good);
+  const qsizetype at = text.indexOf("\r\n", text.size() * 8 / 10) + 2;
+  const QByteArray head = text.left(at);
+  // The registers only the lost part names.
+  const QRegularExpression reg(QStringLiteral("^([0-9A-F]{4}),"), QRegularExpression::MultilineOption);
+  QSet<QString> kept, lost;
+  for (auto it = reg.globalMatch(QString::fromLatin1(head)); it.hasNext();) kept.insert(it.next().captured(1));
+  for (auto it = reg.globalMatch(QString::fromLatin1(text.mid(at))); it.hasNext();) {
+    const QString a = it.next().captured(1);
+    if (!kept.contains(a)) lost.insert(a);
+  }
+  ASSERT_GT(lost.size(), 0);
+  const QString ask = BkupMissingRegsText(int32_t(lost.size()));
+  const QString cut = dir.filePath(QStringLiteral("Cut.bkx09"));
+  host.openPath = cut;
+
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    int answer;
+    std::vector<QString> boxes;
+    bool written;
+  } const cases[] = {
+      {"cut before the LF", text.left(at - 1), kIdYes, {MsgText(403), ComposeTextMsgErr(kErrFileRead, -1, -1)}, false},
+      {"cut inside a value", text.left(at + 7), kIdYes, {MsgText(403), ComposeTextMsgErr(kErrFileRead, -1, -1)},
+       false},
+      {"cut at a line end, No", head, kIdNo, {MsgText(403), ask}, false},
+      {"cut at a line end, Yes", head, kIdYes, {MsgText(403), ask, MsgText(404), MsgText(213), MsgText(405)}, true},
+      {"whole", text, kIdYes, {MsgText(403), MsgText(404), MsgText(213), MsgText(405)}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(test::WriteAll(cut, c.bytes));
+    line.log.Take();
+    Answers a;
+    a.byText[ask] = c.answer;
+    a.Answer(213, kIdNo);
+    FileBackupUExecute(host);
+    EXPECT_EQ(a.Texts(), c.boxes);
+    EXPECT_EQ(HasWrite(line.log.Take(), 1), c.written);
   }
 }
 

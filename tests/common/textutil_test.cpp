@@ -88,16 +88,49 @@ TEST(Csv, FieldsRoundTripAndQuotesBehaveAsWritten) {
   EXPECT_TRUE(field.isEmpty());
   EXPECT_EQ(GetCsvField(u"ab\"c,d", &field), 5);
   EXPECT_EQ(field, QStringLiteral("ab\"c"));
-  // A doubled quote gives one quote and ends the quoted part: the closing
-  // quote after it is an ordinary character.
-  EXPECT_EQ(GetCsvField(u"\"a\"\"b\",c", &field), 7);
-  EXPECT_EQ(field, QStringLiteral("a\"b\""));
 
   // A field with both a quote and a comma does not survive unchanged.
   line.clear();
   AppendCsvField(&line, QStringLiteral("x\",y"));
   GetCsvField(line, &field);
   EXPECT_NE(field, QStringLiteral("x\",y"));
+}
+
+TEST(Csv, DoubledQuotesInsideQuotesGiveOneAndTheFieldGoesOn) {
+  struct Case {
+    const char16_t* text;
+    const char* field;
+    int consumed;
+  } const cases[] = {
+      {u"\"a\"\"b,c\",d", "a\"b,c", 9},    // the comma after the doubled quote stays inside
+      {u"\"a\"\"b\",c", "a\"b", 7},
+      {u"\"\"\"\",x", "\"", 5},             // only a doubled quote
+      {u"\"\",x", "", 3},                   // empty quoted field
+      {u"\"a,b\"c,d", "a,bc", 7},           // text after the closing quote is kept
+      {u"\"a\"\"", "a\"", 4},              // the line ends inside the quotes
+      {u"\"a,b", "a,b", 4},                 // no closing quote: the rest of the line
+      {u"a\"\"b,c", "a\"\"b", 5},           // quotes of an unquoted field are ordinary
+  };
+  for (const Case& c : cases) {
+    QString field;
+    EXPECT_EQ(GetCsvField(c.text, &field), c.consumed) << QString::fromUtf16(c.text).toStdString();
+    EXPECT_EQ(field, QString::fromUtf8(c.field)) << QString::fromUtf16(c.text).toStdString();
+  }
+}
+
+TEST(TextLastLineEnded, OnlyALineEndAfterTheLastLine) {
+  const QString end = QString(QChar(kTextEnd));
+  struct Case {
+    QString text;
+    bool ended;
+  } const cases[] = {
+      {QStringLiteral("a\r\n") + end, true},          {QStringLiteral("a\n") + end, true},
+      {QStringLiteral("a\r\n") + end + end, true},    {QStringLiteral("a\r\nb") + end, false},
+      {QStringLiteral("a\r") + end, false},           {QStringLiteral("a\r\n"), true},
+      {QStringLiteral("a"), false},                   {end, false},
+      {QString(), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextLastLineEnded(c.text), c.ended) << c.text.toStdString();
 }
 
 TEST(TrimRightSpaceA, BlanksBecomeNul) {

@@ -76,8 +76,8 @@ TEST(BkupAscii, SectionsAndLimits) {
   ASSERT_EQ(Parse(para, CntlrModelTbl[kRow32].QntRawPara, raw32, &w, &n), 0);
   EXPECT_EQ(raw32[44], 0);
   // Point words beyond 31 are ignored; a short line takes the values it reaches.
-  ASSERT_EQ(Parse(QStringLiteral(";DATEN PUNKT 03\r\n1E:00000005,00000006,00000007\r\n00:00000009"), 48, raw, &w, &n),
-            0);
+  ASSERT_EQ(
+      Parse(QStringLiteral(";DATEN PUNKT 03\r\n1E:00000005,00000006,00000007\r\n00:00000009\r\n"), 48, raw, &w, &n), 0);
   EXPECT_EQ(n, 4);
   EXPECT_EQ(w.At(3, 31), 6);
   EXPECT_EQ(w.At(3, 0), 9);
@@ -94,6 +94,11 @@ TEST(BkupAscii, SectionsAndLimits) {
       {"00:00000000,0000000Z\r\n", kErrFileRead},
       {"0", kErrFileRead},
       {";comment\r\n\r\n00:00000000\r\n", 0},
+      // A last line without its line end: a file cut short.
+      {";comment\r\n\r\n00:00000000\r", kErrFileRead},
+      {";comment\r\n\r\n00:00000000", kErrFileRead},
+      {";comment\r\n\r\n00:000000", kErrFileRead},
+      {";------------ POINT 01 DATA ----------", kErrFileRead},
   };
   for (const auto& c : bad) EXPECT_EQ(Parse(QString::fromUtf8(c.Text), 48, raw, &w, &n), c.Rc) << c.Text;
   EXPECT_EQ(Parse(QString(300, u'0'), 48, raw, &w, &n), kErrFileRead);

@@ -148,6 +148,40 @@ TEST(RegDump, ReaderEdges) {
   }
 }
 
+// Every line of a dump ends with CR LF: a file cut inside its last line is
+// refused, never read as a smaller dump; one cut at a line end reads (the
+// restore then counts what it lacks).
+TEST(RegDump, CutInsideALineIsRefused) {
+  const QByteArray whole = test::ReadBytes(test::FixturePath("dump_small.bkx06"));
+  ASSERT_TRUE(whole.endsWith("\r\n"));
+  const qsizetype at = whole.indexOf("\r\n", whole.size() / 3) + 2;  // a line end a third of the way in
+  const QByteArray line = whole.mid(at, whole.indexOf("\r\n", at) - at);
+  ASSERT_EQ(line.size(), 9);
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    int rc;
+  } const cases[] = {
+      {"whole", whole, 0},
+      {"whole, an end-of-file mark after it", whole + "\x1A", 0},
+      {"cut before the LF", whole.left(at + 10), kErrFileRead},
+      {"cut after the value", whole.left(at + 9), kErrFileRead},
+      {"cut inside the value", whole.left(at + 7), kErrFileRead},
+      {"cut inside the address", whole.left(at + 2), kErrFileRead},
+      {"cut in the header", whole.left(20), kErrFileRead},
+      {"cut at a line end", whole.left(at), 0},
+      {"a lone LF ends the last line", whole.left(at - 2) + "\n", 0},
+  };
+  QTemporaryDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = dir.filePath("cut.bkx06");
+    test::WriteBytes(path, c.bytes);
+    Dump d;
+    EXPECT_EQ(test::ReadDump(path, &d), c.rc);
+  }
+}
+
 TEST(RegDump, LongLinesAndMissingFiles) {
   QTemporaryDir dir;
   const QString path = dir.filePath("long.bkx06");

@@ -245,6 +245,11 @@ TEST(FranaFile, ReaderFaults) {
       {"empty data line", "frmdk", FmdText({{12, ""}}), 82, 12},
       {"value too large", "frmdk", FmdText({{15, "100000"}}), 82, 15},
       {"value no number", "frmdk", FmdText({{15, "1.2.3"}}), 82, 15},
+      // The tool ends every line with CR LF: a last line without it is a
+      // file cut short.
+      {"cut inside the last line end", "frmdk", FmdText({}).chopped(1), 82, 409},
+      {"cut after the last value", "frmdk", FmdText({}).chopped(2), 82, 409},
+      {"cut inside a value", "frmdk", FmdText({{409, "123"}}).chopped(3), 82, 409},
       {"csv with a version line", "csv", QStringLiteral(";Format=0x0\r\n;VerPC=0x0\r\n;Axis=0x1\r\n1\r\n"), 82, 2},
       {"csv sampling", "csv", QStringLiteral(";Format=0x0\r\n;Axis=0x1\r\n;Sampling=0\r\n1\r\n"), 82, 3},
       {"csv empty line", "txt", csvHead + QStringLiteral("1\r\n\r\n2\r\n"), 82, 5},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <memory>
 #include <QTemporaryDir>
 
 #include "PrssMonitTestUtil.h"
@@ -107,16 +108,17 @@ TEST_F(PrssMonitFileTest, RefusedFilesLeaveTheRecordCleared) {
   ok.slot[4] = 10;
   ok.sample = [](int c, uint32_t j) { return int32_t(c * 100 + j); };
   const QByteArray good = MakePrssRecording(ok);
-  PrssRecordingSpec many = ok, five = ok, format = ok;
+  PrssRecordingSpec many = ok, five = ok, format = ok, hundred = ok;
   many.slot[4] = 60001;
+  hundred.slot[4] = 100;
   five.slot[3] = 5;
   format.slot[0] = 1;
   struct Case {
     const char* what;
     QByteArray bytes;
   } cases[] = {
-      {"cut in the samples", good.left(good.size() - 1)},
       {"cut in the header", good.left(200)},
+      {"100 records in 300 bytes (below 4 N + 2 x channels)", MakePrssRecording(hundred).left(300)},
       {"60,001 records", MakePrssRecording(many).left(264)},
       {"5 channels", MakePrssRecording(five)},
       {"a format word", MakePrssRecording(format)},
@@ -140,6 +142,55 @@ TEST_F(PrssMonitFileTest, RefusedFilesLeaveTheRecordCleared) {
   WriteBytes(Path("big.psmks"), MakePrssRecording(big));
   ASSERT_EQ(e->LoadBinary(Path("big.psmks")), 0);
   EXPECT_EQ(e->GetDat()->Smpl[3][59999], 300 + 59999);
+}
+
+// A file cut inside its samples loads with what it lacks as 0, and says so;
+// a header alone with N = 0 is an empty recording.
+TEST_F(PrssMonitFileTest, CutAndEmptyRecordingsLoadWithTheMissingSamplesAsZero) {
+  PrssRecordingSpec ok;
+  ok.slot[4] = 10;
+  ok.sample = [](int c, uint32_t j) { return int32_t(c * 100 + j + 1); };
+  const QByteArray good = MakePrssRecording(ok);  // channel c's sample j at 264 + 4 (10 c + j)
+  ASSERT_EQ(good.size(), 264 + 160);
+  PrssRecordingSpec none = ok;
+  none.slot[3] = 0;
+  none.slot[4] = 0;
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    uint32_t records;
+    bool cut;
+    int heldCh;
+    uint32_t held;
+    int32_t heldValue;
+    int lostCh;
+    uint32_t lost;
+  } cases[] = {
+      {"whole", good, 10, false, 3, 9, 310, 3, 9},
+      {"one byte short", good.left(good.size() - 1), 10, true, 3, 8, 309, 3, 9},
+      {"cut after channel 1", good.left(264 + 40), 10, true, 0, 9, 10, 1, 0},
+      {"header alone with N = 0", MakePrssRecording(none).left(256), 0, false, -1, 0, 0, -1, 0},
+  };
+  PrssEngine e(-1, QStringLiteral("0"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(Path("cut.psmks"), c.bytes);
+    ASSERT_EQ(e->LoadBinary(Path("cut.psmks")), 0);
+    EXPECT_EQ(e->LoadedCut(), c.cut);
+    EXPECT_EQ(e->GetRecordsStored(), c.records);
+    if (c.heldCh >= 0) {
+      EXPECT_EQ(e->GetDat()->Smpl[c.heldCh][c.held], c.heldValue);
+    }
+    if (c.lostCh >= 0 && c.cut) {
+      EXPECT_EQ(e->GetDat()->Smpl[c.lostCh][c.lost], 0);
+    }
+    auto parsed = std::make_unique<SMonitPrssDat>();
+    bool cut = !c.cut;
+    ASSERT_EQ(ParsePrssMonitFile(reinterpret_cast<const uint8_t*>(c.bytes.constData()), size_t(c.bytes.size()),
+                                 parsed.get(), &cut),
+              0);
+    EXPECT_EQ(cut, c.cut);
+  }
 }
 
 TEST_F(PrssMonitFileTest, HeaderDecimals) {

@@ -21,10 +21,13 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <utility>
+
 #include "PrssMonitTestUtil.h"
 #include "common/MsgText.h"
 #include "data/PioSig.h"
 #include "monitor/MonitFileDlg.h"
+#include "monitor/srvbuf/MonitFile.h"
 #include "press/monitor/MonitSrvPrs.h"
 #include "press/monitor/ui/DspMonitSrvPrsForm.h"
 #include "press/monitor/ui/PrssViewRules.h"
@@ -222,7 +225,6 @@ TEST_F(PrssViewTest, FilesThatCannotBeShownLeaveNoWindow) {
       {otherPath, MsgText(2004)},
       {write("short.psmks", good.left(255)), kFileReadError},
       {write("word.psmks", firstWord), kFileReadError},
-      {write("cut.psmks", good.left(good.size() - 4)), kFileReadError},  // the samples cut short
       {Path("missing.psmks"), kFileReadError},
   };
   for (const Case& c : cases) {
@@ -233,6 +235,37 @@ TEST_F(PrssViewTest, FilesThatCannotBeShownLeaveNoWindow) {
   }
   QApplication::processEvents();
   for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TDspMonitSrvPrsForm*>(w), nullptr);
+}
+
+// A recording cut inside its samples opens (what it lacks as 0) and the
+// viewer says that it was cut, without a box; a whole one has no such line.
+TEST_F(PrssViewTest, ACutRecordingOpensAndSaysSo) {
+  QByteArray good;
+  {
+    QFile f(WriteFile(*Recording(), "good.psmks"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    good = f.readAll();
+  }
+  const QString cut = Path("cut.psmks");
+  {
+    QFile f(cut);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(good.left(good.size() - 4));
+  }
+  for (const auto& [path, isCut] : {std::pair{cut, true}, std::pair{Path("good.psmks"), false}}) {
+    SCOPED_TRACE(path.toStdString());
+    env.boxes.clear();
+    TDspMonitSrvPrsForm* f = OpenPrssMonitFile(nullptr, path);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(env.boxes.empty());
+    auto* line = f->findChild<QLabel*>(QStringLiteral("lblFileCut"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(!line->isHidden(), isCut);
+    EXPECT_EQ(line->text(), MonitFileCutText());
+    EXPECT_EQ(f->Core()->LoadedCut(), isCut);
+    f->close();  // deleted on close
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 TEST_F(PrssViewTest, AFileViewerSavesNothingAndOffersCsvInMakerModeOnly) {

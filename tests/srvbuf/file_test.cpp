@@ -104,16 +104,14 @@ TEST_F(SrvBufFileTest, FilesThatAreRefusedLeaveTheEngineEmpty) {
     const char* what;
     QByteArray bytes;
   } cases[] = {
-      // N x 4 + channels x 2 bytes would pass this one: the samples it lacks
-      // must not load as zeros.
-      {"cut inside the samples", golden.left(300)},
-      {"one byte short", golden.left(431)},
-      {"a header alone (no item codes)", golden.left(256)},
       {"shorter than the header", golden.left(100)},
+      {"one byte short of the header", golden.left(255)},
       {"60,001 records", withSlot(4, 60001)},
       {"9 channels", withSlot(3, 9)},
       {"format word 1", withSlot(0, 1)},
-      {"60,000 records of 8 channels, cut", n60000.left(n60000.size() - 1)},
+      // The one size test: 4 bytes a record and 2 a channel at least.
+      {"60,000 records of 8 channels, one byte below 4 N + 2 x channels", n60000.left(240015)},
+      {"100 records of 2 channels in the header alone", withSlot(4, 100).left(256)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -121,8 +119,74 @@ TEST_F(SrvBufFileTest, FilesThatAreRefusedLeaveTheEngineEmpty) {
     ASSERT_EQ(e->core->LoadBinary(RecordingFixture("two_channels.bsmks")), 0);  // something to lose
     WriteBytes(Path("bad.bsmks"), c.bytes);
     EXPECT_EQ(e->core->LoadBinary(Path("bad.bsmks")), -1);
+    EXPECT_FALSE(e->core->LoadedCut());
     ExpectEmpty(*e->core, e->chart);
   }
+}
+
+// A file that holds its header and at least 4 N + 2 x channels bytes reads
+// as far as it goes: what it lacks reads as 0 and the engine says that the
+// recording was cut. A header alone with N = 0 is an empty recording.
+TEST_F(SrvBufFileTest, CutAndEmptyRecordingsLoadWithTheMissingSamplesAsZero) {
+  // 2 channels of 5 records: channel c's sample j at 272 + 4 (5 c + j).
+  RecordingSpec two;
+  two.slot[4] = 5;
+  two.items[0] = 2;
+  two.items[1] = 3;
+  two.sample = [](int c, uint32_t j) { return static_cast<int32_t>(c * 100 + j + 1); };
+  const QByteArray five = MakeRecording(two);
+  ASSERT_EQ(five.size(), 432);
+  RecordingSpec full8;
+  full8.slot[3] = 8;
+  full8.slot[4] = 60000;
+  full8.sample = [](int c, uint32_t j) { return static_cast<int32_t>(c * 100000 + j + 1); };
+  const QByteArray n60000 = MakeRecording(full8);
+  RecordingSpec empty;
+  empty.slot[3] = 0;
+  const QByteArray none = MakeRecording(empty);
+  ASSERT_EQ(none.size(), 272);
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    uint32_t records;
+    bool cut;
+    int channel;  // a sample that the file holds (-1: none) ...
+    uint32_t held;
+    int32_t heldValue;
+    int missingChannel;  // ... and one it lacks (-1: none)
+    uint32_t missing;
+  } cases[] = {
+      {"header alone, N = 0 and no channels", none.left(256), 0, false, -1, 0, 0, -1, 0},
+      {"N = 0 with its item codes", none, 0, false, -1, 0, 0, -1, 0},
+      {"whole", five, 5, false, 7, 4, 705, -1, 0},
+      {"cut inside the samples", five.left(300), 5, true, 1, 1, 102, 1, 2},
+      {"cut inside the first sample", five.left(274), 5, true, -1, 0, 0, 0, 0},
+      {"one byte short", five.left(431), 5, true, 7, 3, 704, 7, 4},
+      {"item codes cut", five.left(260), 5, true, -1, 0, 0, 0, 4},
+      {"60,000 records of 8 channels, exactly 4 N + 2 x channels", n60000.left(240016), 60000, true, 0, 59935,
+       59936, 0, 59936},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(Path("cut.bsmks"), c.bytes);
+    auto e = Open(Path("cut.bsmks"));
+    ASSERT_EQ(e->core->LoadBinary(Path("cut.bsmks")), 0);
+    EXPECT_EQ(e->core->LoadedCut(), c.cut);
+    EXPECT_EQ(e->core->GetRecordsStored(), c.records);
+    if (c.channel >= 0) {
+      EXPECT_EQ(e->core->Sample(c.channel, c.held), c.heldValue);
+    }
+    if (c.missingChannel >= 0) {
+      EXPECT_EQ(e->core->Sample(c.missingChannel, c.missing), 0);
+    }
+  }
+  // A whole file after a cut one is no longer cut.
+  auto e = Open(RecordingFixture("two_channels.bsmks"));
+  WriteBytes(Path("cut.bsmks"), five.left(300));
+  ASSERT_EQ(e->core->LoadBinary(Path("cut.bsmks")), 0);
+  ASSERT_TRUE(e->core->LoadedCut());
+  ASSERT_EQ(e->core->LoadBinary(RecordingFixture("two_channels.bsmks")), 0);
+  EXPECT_FALSE(e->core->LoadedCut());
 }
 
 TEST_F(SrvBufFileTest, OnlyRegularFilesAreRead) {

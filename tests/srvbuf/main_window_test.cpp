@@ -11,12 +11,19 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
+#include <chrono>
+
 #include "app/AxisWindows.h"
 #include "app/FileActions.h"
 #include "app/SrvBufHooks.h"
 #include "common/EnvSetting.h"
 #include "common/MsgText.h"
+#include "alarm/ErrDef.h"
+#include "common/ErrCodes.h"
 #include "common/dialogs/ProgressWait.h"
+#include "monitor/srvbuf/MonitFile.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
 #include "monitor/srvbuf/MonitSrvBufForm.h"
 #include "parameter/SetRtcForm.h"
@@ -130,6 +137,55 @@ TEST_F(SrvBufMainWindow, SavedRecordingOpensAsAViewer) {
   EXPECT_FALSE(f->IsOnline());
   EXPECT_TRUE(f->windowTitle().endsWith("[" + path + "]"));
   EXPECT_GT(f->Engine()->GetPointCount(0), 0);
+}
+
+// A recording cut inside its samples opens as far as it goes, and the
+// viewer says that it was cut, without a box in the way; a whole one has
+// no such line.
+TEST_F(SrvBufMainWindow, CutRecordingOpensAndSaysSo) {
+  QTemporaryDir dir;
+  QFile golden(QStringLiteral(TAVI_SRVBUF_FIXTURES "/two_channels.bsmks"));
+  ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+  const QByteArray bytes = golden.readAll();
+  const QString path = dir.filePath(QStringLiteral("cut.bsmks"));
+  QFile cut(path);
+  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+  cut.write(bytes.left(300));
+  cut.close();
+
+  ASSERT_EQ(OpenFileAuto(s.w->FileHost(), path), 0);
+  auto* f = s.WaitWindow<TMonitSrvBufForm>();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  auto* line = f->findChild<QLabel*>(QStringLiteral("lblFileCut"));
+  ASSERT_NE(line, nullptr);
+  EXPECT_FALSE(line->isHidden());
+  EXPECT_EQ(line->text(), MonitFileCutText());
+  EXPECT_EQ(f->Engine()->Core().GetRecordsStored(), 5u);
+  FrameOf(f)->close();
+  ASSERT_TRUE(WaitFor([&] { return Monitors().empty(); }, 2000));
+
+  ASSERT_EQ(OpenFileAuto(s.w->FileHost(), QStringLiteral(TAVI_SRVBUF_FIXTURES "/two_channels.bsmks")), 0);
+  f = s.WaitWindow<TMonitSrvBufForm>();
+  ASSERT_NE(f, nullptr);
+  auto* none = f->findChild<QLabel*>(QStringLiteral("lblFileCut"));
+  EXPECT_TRUE(none == nullptr || none->isHidden());
+}
+
+// A FIFO named as a recording is refused at once with the read error (no
+// writer is waited for) and opens no window.
+TEST_F(SrvBufMainWindow, FifoNamedAsARecordingIsRefusedAtOnce) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("fifo.bsmks"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  BoxRecorder boxes;
+  const auto start = std::chrono::steady_clock::now();
+  OpenFileAuto(s.w->FileHost(), path);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, ComposeTextMsgErr(kErrFileRead, -1, -1));
+  QApplication::processEvents();
+  EXPECT_TRUE(Monitors().empty());
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 // The adjustment records and their .oksd file, through the built library.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstring>
 #include <string>
+
+#include "tests/support/HostileFiles.h"
 
 #include "tests/tuning/RavFixture.h"
 #include "tuning/lib/RcrdFile.h"
@@ -163,6 +169,40 @@ TEST(RavRecords, BadArgumentsGiveAStatusAndWriteNothing) {
   EXPECT_EQ(canary, std::u16string(40, u'#'));
   EXPECT_EQ(rav->GetDfltNameFileDatRcrdAdjstedRavEriZevi(nullptr, 255, 2, 11), kRavStsNullPointer);
   EXPECT_EQ(rav->GetDfltNameFileDatRcrdAdjstedRavEriZevi(name, 255, -1, 11), kRavStsBadValue);
+}
+
+// The library reads and writes as the program does: a FIFO (or a folder)
+// in place of a file is refused at once, a file far above the format's
+// size is refused unread, and a save goes through its own exclusive
+// temporary file: a link at the old fixed "<path>.tmp" is not followed and
+// nothing is left behind.
+TEST(RavRecords, HostileFilesAndTheSaveOfTheLibrary) {
+  const RavEriZeviFnTbl* rav = Rav();
+  ASSERT_NE(rav, nullptr);
+  QTemporaryDir dir;
+  const auto read = [&](const QString& p) { return int(rav->ReadFileDatRcrdAdjstedRavEriZevi(U16(p).c_str())); };
+  EXPECT_EQ(test::ReadFifo(dir.filePath("fifo.oksd"), read), kRavStsFileAccess);
+  EXPECT_EQ(read(dir.path()), kRavStsFileAccess);
+  ASSERT_TRUE(test::WriteRepeated(dir.filePath("huge.oksd"), QByteArray(4096, 'x'), 64ll << 20));
+  EXPECT_EQ(read(dir.filePath("huge.oksd")), kRavStsFileFormat);
+
+  ClearList(*rav);
+  const SDatRcrdAdjsted s1 = Sample(1);
+  ASSERT_EQ(rav->AddDatRcrdAdjstedRavEriZevi(&s1), 0);
+  const QString path = dir.filePath("rec.oksd");
+  {
+    QFile victim(dir.filePath("victim"));
+    ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+    victim.write("keep");
+  }
+  ASSERT_TRUE(QFile::link(dir.filePath("victim"), path + ".tmp"));
+  ASSERT_EQ(rav->WrtFileDatRcrdAdjstedRavEriZevi(U16(path).c_str(), 1), 0);
+  EXPECT_EQ(ReadAll(dir.filePath("victim")), QByteArray("keep"));
+  ClearList(*rav);
+  ASSERT_EQ(read(path), 0);
+  EXPECT_EQ(rav->GetQntRcrdDatRcrdAdjstedRavEriZevi(), 1);
+  for (const QString& n : QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden))
+    EXPECT_FALSE(n.contains(QStringLiteral("~tavi."))) << n.toStdString();
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
 #include "tuning/lib/RcrdFile.h"
 
-#include <cstdio>
 #include <cstring>
 
-#include <unistd.h>
-
+#include "platform/FileIo.h"
 #include "tuning/lib/RavStatus.h"
 
 namespace tavi::rav {
@@ -65,32 +63,18 @@ std::vector<uint8_t> FormatOksd(const std::vector<SDatRcrdAdjsted>& recs) {
 }
 
 int32_t ReadFileBytes(const std::string& path, size_t maxSize, std::vector<uint8_t>* out) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return kRavStsFileAccess;
-  std::vector<uint8_t> v(maxSize + 1);
-  const size_t n = std::fread(v.data(), 1, v.size(), f);
-  const bool bad = std::ferror(f);
-  std::fclose(f);
-  if (bad) return kRavStsFileAccess;
-  if (n > maxSize) return kRavStsFileFormat;
-  v.resize(n);
-  *out = std::move(v);
-  return kRavStsOk;
+  switch (ReadRegularFile(path, maxSize, out)) {
+    case FileReadRc::kOk: return kRavStsOk;
+    case FileReadRc::kTooLarge: return kRavStsFileFormat;
+    case FileReadRc::kOpen:
+    case FileReadRc::kLocked:
+    case FileReadRc::kRead: return kRavStsFileAccess;
+  }
+  return kRavStsFileAccess;
 }
 
 int32_t WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string tmp = path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return kRavStsFileAccess;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return kRavStsFileAccess;
-  }
-  return kRavStsOk;
+  return WriteFileReplacing(path, bytes.data(), bytes.size()) == FileWriteRc::kOk ? kRavStsOk : kRavStsFileAccess;
 }
 
 bool PathFromUtf16(const char16_t* path, std::string* out) {

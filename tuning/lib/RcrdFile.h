@@ -22,8 +22,11 @@ uint32_t Crc32(const uint8_t* data, size_t size);
 int32_t ParseOksd(const uint8_t* data, size_t size, std::vector<SDatRcrdAdjsted>* out);
 std::vector<uint8_t> FormatOksd(const std::vector<SDatRcrdAdjsted>& recs);
 
-// Whole-file access by a UTF-8 path. The write goes to a temporary file
-// beside the target that is renamed over it only once complete.
+// Whole-file access by a UTF-8 path, the program's own way (FileIo.h): only
+// a regular file of at most maxSize bytes is read (a larger one is
+// kRavStsFileFormat, anything else that fails kRavStsFileAccess); the write
+// goes to an exclusive temporary file beside the target that is flushed and
+// renamed over it only once complete.
 int32_t ReadFileBytes(const std::string& path, size_t maxSize, std::vector<uint8_t>* out);
 int32_t WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes);
 

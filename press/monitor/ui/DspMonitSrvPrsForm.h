@@ -110,6 +110,7 @@ class TDspMonitSrvPrsForm : public QWidget {
   QGroupBox* gbCycleBuf = nullptr;
   QLabel* lblCycleBuf = nullptr;
   QLabel* lblMntrTime = nullptr;
+  QLabel* lblFileCut = nullptr;  // the recording was cut
   QCheckBox* chkLinkStart = nullptr;
   QGroupBox* gbSetTrigger = nullptr;
   QLabel* lblDataType = nullptr;

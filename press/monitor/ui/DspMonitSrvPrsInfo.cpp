@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/MsgText.h"
+#include "monitor/srvbuf/MonitFile.h"
 #include "press/monitor/MonitSrvPrs.h"
 #include "press/monitor/ui/DspMonitSrvPrsForm.h"
 #include "press/monitor/ui/PrssViewRules.h"
@@ -41,8 +42,12 @@ void TDspMonitSrvPrsForm::BuildInfoGroup(QWidget* page) {
   auto* c = new QVBoxLayout(gbCycleBuf);
   lblCycleBuf = Label(gbCycleBuf, QStringLiteral("99999(msec)"), "lblCycleBuf");
   lblMntrTime = Label(gbCycleBuf, QStringLiteral("-> (9999h 59m 59s 999ms)"), "lblMntrTime");
+  lblFileCut = Label(gbCycleBuf, MonitFileCutText(), "lblFileCut");
+  lblFileCut->setWordWrap(true);
+  lblFileCut->hide();
   c->addWidget(lblCycleBuf);
   c->addWidget(lblMntrTime);
+  c->addWidget(lblFileCut);
   v->addWidget(gbCycleBuf);
   chkLinkStart = new QCheckBox(MsgText(1455), page);
   chkLinkStart->setObjectName(QStringLiteral("chkLinkStart"));
@@ -103,6 +108,8 @@ void TDspMonitSrvPrsForm::DspInfoMonit() {
   const SPrssRecInfo info = PrssRecInfo(*Core()->GetDat());
   lblCycleBuf->setText(info.Cycle);
   lblMntrTime->setText(info.MntrTime);
+  // A recording cut inside its samples shows the missing ones as 0.
+  lblFileCut->setVisible(Core()->LoadedCut());
   Engine_->SetScrollParamsX(0, 0, info.TotalMs);
   if (!info.OnTrigger) {
     gbSetTrigger->hide();
