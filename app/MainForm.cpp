@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
@@ -214,6 +215,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   setProperty("helpContext", kHelpContextWindow);
   MainForm = this;
   programFolder_ = options.programFolder.isEmpty() ? ProgramFolder() : options.programFolder;
+  CheckCnvParaTool();
 
   BuildActions();
   BuildMenus();
@@ -554,6 +556,10 @@ void TMainForm::BuildMenus() {
   add(tool, "ParaRavEriZevi");
   add(tool, "ParaFrana");
   add(para, "ParaCf01CnvParaTool");
+  connect(para, &QMenu::aboutToShow, this, [this] {
+    CheckCnvParaTool();
+    ActionList1Update();
+  });
 
   QMenu* moni = NewMenu("MenuMoni", nullptr);
   for (const char* n : {"MoniStat", "MoniVelCur", "MoniErr", "MoniSrvBuf", "MoniMainte", "MoniGw", "MonitFb",
@@ -1088,7 +1094,7 @@ void TMainForm::RebuildWindowMenu() {
 }
 
 void TMainForm::HelpHelpExecute() {
-  const QString path = programFolder_ + u'/' + QString::fromLatin1(kHelpFile);
+  const QString path = QDir(programFolder_).filePath(QString::fromLatin1(kHelpFile));
   if (QFileInfo(path).isFile()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
@@ -1098,8 +1104,10 @@ void TMainForm::HelpAbout1Execute() {
 }
 
 QString TMainForm::CnvParaToolPath() const {
-  return programFolder_ + u'/' + QString::fromLatin1(kCnvParaToolName);
+  return QDir(programFolder_).filePath(QString::fromLatin1(kCnvParaToolName));
 }
+
+void TMainForm::CheckCnvParaTool() { cnvToolPresent_ = QFileInfo(CnvParaToolPath()).isFile(); }
 
 void TMainForm::Cf01CnvParaToolExecute() {
   // Started directly, never through a shell, and only when it is a program.
@@ -1590,7 +1598,7 @@ void TMainForm::ActionList1Update() {
   f.gaugeVisible = IsGaugeVisible();
   f.franaOpen = IsFranaOpen();
   f.tuningOpen = IsTuningWindowOpen();
-  f.cnvToolPresent = QFileInfo(CnvParaToolPath()).isFile();
+  f.cnvToolPresent = cnvToolPresent_;
   ApplyActionStates(ComputeActionStates(GatherActionInputs(f)), [this](const QString& n) { return Act(n); });
   Act(QStringLiteral("FileClose1"))->setEnabled(MdiArea_->activeSubWindow() != nullptr);
 }
