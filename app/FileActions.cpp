@@ -342,13 +342,14 @@ void FileLoadPrgExecute(IFileHost& host) {
   MakeFilterPrgFile(&filter, &index);
   if (!AskOpenPath(host, filter, &path)) return;
   int rc = 0;
+  // A file that cannot be read, or a cancelled choice, ends here: the file
+  // is no recent file then.
   const int program = ChoosePrssPrg(host, path, &rc);
-  if (program >= -1) {
-    WinOpenResult r;
-    // Only the whole table goes to a controller at once: one program opens
-    // in the table for now, which would write every program of the file.
-    OpenPrssTable(host, path, program, program == -1, &r);
-  }
+  if (program < -1) return;
+  // The table of all programs, or the editor of the chosen one, writes to a
+  // controller at once; whether its load succeeded or not, the file counts.
+  WinOpenResult r;
+  OpenPrssTable(host, path, program, true, &r);
   KeepFileFolderAndHistory(host, path);
 }
 

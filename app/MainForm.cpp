@@ -215,6 +215,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   setProperty("helpContext", kHelpContextWindow);
   MainForm = this;
   programFolder_ = options.programFolder.isEmpty() ? ProgramFolder() : options.programFolder;
+  CheckCnvParaTool();
 
   BuildActions();
   BuildMenus();
@@ -555,6 +556,10 @@ void TMainForm::BuildMenus() {
   add(tool, "ParaRavEriZevi");
   add(tool, "ParaFrana");
   add(para, "ParaCf01CnvParaTool");
+  connect(para, &QMenu::aboutToShow, this, [this] {
+    CheckCnvParaTool();
+    ActionList1Update();
+  });
 
   QMenu* moni = NewMenu("MenuMoni", nullptr);
   for (const char* n : {"MoniStat", "MoniVelCur", "MoniErr", "MoniSrvBuf", "MoniMainte", "MoniGw", "MonitFb",
@@ -1102,6 +1107,8 @@ QString TMainForm::CnvParaToolPath() const {
   return QDir(programFolder_).filePath(QString::fromLatin1(kCnvParaToolName));
 }
 
+void TMainForm::CheckCnvParaTool() { cnvToolPresent_ = QFileInfo(CnvParaToolPath()).isFile(); }
+
 void TMainForm::Cf01CnvParaToolExecute() {
   // Started directly, never through a shell, and only when it is a program.
   const QString path = CnvParaToolPath();
@@ -1591,7 +1598,7 @@ void TMainForm::ActionList1Update() {
   f.gaugeVisible = IsGaugeVisible();
   f.franaOpen = IsFranaOpen();
   f.tuningOpen = IsTuningWindowOpen();
-  f.cnvToolPresent = QFileInfo(CnvParaToolPath()).isFile();
+  f.cnvToolPresent = cnvToolPresent_;
   ApplyActionStates(ComputeActionStates(GatherActionInputs(f)), [this](const QString& n) { return Act(n); });
   Act(QStringLiteral("FileClose1"))->setEnabled(MdiArea_->activeSubWindow() != nullptr);
 }

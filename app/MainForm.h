@@ -217,6 +217,10 @@ class TMainForm : public QMainWindow {
   void EditNameAxisExecute();
   int OpenFileAuto(const QString& path);
   QString CnvParaToolPath() const;
+  // Looks whether the parameter conversion tool is there: when the program
+  // starts and each time the parameter menu opens, never on the idle
+  // update of the actions.
+  void CheckCnvParaTool();
 
   // Panels and controls (named as the rest of the program refers to them).
   QToolBar* ToolBar2 = nullptr;
@@ -267,6 +271,7 @@ class TMainForm : public QMainWindow {
   uint8_t FlgUseExeFolder = 0;
 
   QString programFolder_;
+  bool cnvToolPresent_ = false;  // as CheckCnvParaTool last found it
   bool shownOnce_ = false;
   bool closing_ = false;
   bool scanning_ = false;

@@ -35,7 +35,9 @@ inline double Now() {
 // Bytes and frames that crossed the line; requests and replies apart, and
 // how often the line stood idle from a reply to the next request for
 // longer than kWindowIdleS (a window waiting for its tick: the link's own
-// turnaround stays under 2 ms).
+// turnaround stays under 2 ms). Those waits are printed beside a bound,
+// never counted into one: a bound's ticks are fixed per phase by the
+// window's step table, so that a wait too many shows.
 constexpr double kWindowIdleS = 0.020;
 struct Wire {
   std::atomic<uint64_t> bytes{0};

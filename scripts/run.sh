@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the program against the controller simulator.
+# Sets up, builds (the quick configuration of scripts/quick-config.sh) and
+# starts the program against the controller simulator.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+. scripts/quick-config.sh
 bash scripts/build.sh
 BUILD_DIR="${TAVI_BUILD_DIR:-build}"
 SIM="$BUILD_DIR/sim/tavi-sim"

@@ -6,7 +6,10 @@
 #   scripts/soak.sh [seconds] [faults per million replies] [seed]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR="${TAVI_BUILD_DIR:-build}"
+# The benchmark programs want the optimised build, apart from the quick one
+# of scripts/test.sh and scripts/run.sh.
+export TAVI_BUILD_DIR="${TAVI_BUILD_DIR:-build-bench}"
+BUILD_DIR="$TAVI_BUILD_DIR"
 bash scripts/deps.sh
 bash scripts/build.sh >/dev/null
 "$BUILD_DIR/bench/soak/bench_soak" --window "${1:-600}" "${2:-40000}" "${3:-1}" 2> >(grep -v propagateSizeHints >&2)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test.
+# Sets up, builds (the quick configuration of scripts/quick-config.sh) and
+# runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+. scripts/quick-config.sh
 bash scripts/build.sh
 BUILD_DIR="${TAVI_BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen

@@ -5,11 +5,16 @@
 // Each phase is printed beside its bound: the wire time of its frames
 // (every request and reply byte, 10 bits each), the quiet time before each
 // frame (the link's gap before a request, the controller's 3.5 characters
-// before a reply), and the window's ticks between steps: one 200 ms tick
-// before the first request, one after the last reply, and one for each time
-// the line stood idle for more than 20 ms (the window waiting for its tick
-// to see that a step's replies are in). Goal: each phase within 1.2 x its
-// bound.
+// before a reply), and a fixed number of the window's 200 ms ticks: one
+// for each state the phase passes through in the window's step table. A
+// state that queues requests runs at one tick; a state that waits for
+// replies runs at the first tick after they are in, so it adds at most one
+// tick beyond the wire time it waits for. The backup (no maintenance
+// region) runs states 9, 10, 11, 12 and 0: 5 ticks; the restore from a
+// backup file runs 13, 14, 15, 16, 17, 18, 19, 20 and 0: 9 ticks (the
+// simulated controller's store is never busy, so 17 and 20 do not repeat).
+// The times the line stood idle for more than 20 ms are printed beside,
+// for the picture only. Goal: each phase within 1.2 x its bound.
 //
 //   bench_backup [positions ...]   (default: 64 768)
 #include <QApplication>
@@ -61,17 +66,18 @@ void FillPositions(sim::CSimAxis& ctl, int count) {
 }
 
 constexpr double kTickS = 0.200;  // the backup window's tick
+constexpr int kBackupTicks = 5;   // states 9, 10, 11, 12, 0
+constexpr int kRestoreTicks = 9;  // states 13 to 20, 0
 
 // Prints the phase beside its bound; false when it is not within 1.2 x.
-bool Report(const char* phase, int positions, double wall, const Wire& w) {
-  const int ticks = w.windowWaits.load() + 2;  // and the first and the last
+bool Report(const char* phase, int positions, double wall, const Wire& w, int ticks) {
   const double bound = w.WireSeconds() + w.GapSeconds() + ticks * kTickS;
   const bool ok = wall <= 1.2 * bound;
   std::printf("%-8s %4d positions: %6.3f s  bound %6.3f s = wire %5.3f + gaps %5.3f (%llu exchanges) + %d ticks"
-              "  ratio %5.2f  %s\n",
+              "  ratio %5.2f  %s  (line idle > 20 ms %d times, %.3f s)\n",
               phase, positions, wall, bound, w.WireSeconds(), w.GapSeconds(),
               static_cast<unsigned long long>(w.requests.load()), ticks, wall / bound,
-              ok ? "goal met" : "goal NOT MET");
+              ok ? "goal met" : "goal NOT MET", w.windowWaits.load(), w.windowIdle.load());
   return ok;
 }
 
@@ -102,7 +108,7 @@ int RunOne(int positions) {
     std::fprintf(stderr, "backup failed\n");
     rc = 1;
   } else {
-    if (!Report("backup", positions, Now() - t0, wire)) rc = 2;
+    if (!Report("backup", positions, Now() - t0, wire, kBackupTicks)) rc = 2;
     std::vector<uint16_t> val(kQntDumpReg, 0);
     std::vector<uint8_t> flg(kQntDumpReg, 0);
     uint32_t id = 0;
@@ -119,7 +125,7 @@ int RunOne(int positions) {
         std::fprintf(stderr, "restore failed\n");
         rc = 1;
       } else {
-        if (!Report("restore", positions, Now() - t0, wire)) rc = 2;
+        if (!Report("restore", positions, Now() - t0, wire, kRestoreTicks)) rc = 2;
       }
     }
   }

@@ -1,5 +1,7 @@
 // Figures of the chart view, measured in one run against QCustomPlot on the
-// same data and image size (best of several runs each):
+// same data and image size: each figure the median of several rounds, with
+// the best round and the process's CPU time per round (every drawing
+// thread's) beside it; the goals hold on the medians:
 //   - full redraw of 8 series of 60,000, 250,000 and 1,000,000 points, whole
 //     range, 10 % of it and about 1,000 points in view; QCustomPlot with its
 //     defaults and with antialiasing off; goal: 8 x 60,000 at most 0.2 x
@@ -18,6 +20,8 @@
 #include <QWidget>
 
 #include <qcustomplot.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -45,15 +49,30 @@ double Y(int s, int64_t i) {
          110 * s;
 }
 
-// Milliseconds of the fastest of kRuns runs of f.
-double BestMs(const std::function<void()>& f) {
-  double best = 1e30;
+double CpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
+
+// kRuns rounds of f: the median and the best round's milliseconds, and
+// the median CPU milliseconds of the whole process (every thread) a round.
+struct Timing {
+  double median = 0, best = 0, cpu = 0;
+};
+
+Timing Time(const std::function<void()>& f) {
+  std::vector<double> wall, cpu;
   for (int r = 0; r < kRuns; ++r) {
+    const double c0 = CpuMs();
     const auto t0 = std::chrono::steady_clock::now();
     f();
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    cpu.push_back(CpuMs() - c0);
   }
-  return best;
+  std::sort(wall.begin(), wall.end());
+  std::sort(cpu.begin(), cpu.end());
+  return {wall[wall.size() / 2], wall.front(), cpu[cpu.size() / 2]};
 }
 
 struct View {
@@ -76,9 +95,9 @@ void Fill(CChartModel& chart, int64_t n) {
 }
 
 // Our chart: lay out and draw the series layer into the image.
-double OurRedraw(CChartModel& chart, QImage* image, double x0, double width) {
+Timing OurRedraw(CChartModel& chart, QImage* image, double x0, double width) {
   bool flip = false;
-  return BestMs([&] {
+  return Time([&] {
     // A range change invalidates the layer, as a zoom or scroll would.
     chart.SetRangeX(x0, x0 + width + (flip ? 1e-9 : 0));
     flip = !flip;
@@ -100,13 +119,13 @@ struct Qcp {
     }
     plot.yAxis->setRange(-1000, 1000);
   }
-  double Redraw(double x0, double width, bool antialiased) {
+  Timing Redraw(double x0, double width, bool antialiased) {
     if (antialiased)
       plot.setNotAntialiasedElements(QCP::aeNone);
     else
       plot.setNotAntialiasedElements(QCP::aeAll);
     plot.xAxis->setRange(x0, x0 + width);
-    return BestMs([&] {
+    return Time([&] {
       image.fill(Qt::white);
       QCPPainter painter(&image);
       plot.toPainter(&painter, kImage.width(), kImage.height());
@@ -123,28 +142,38 @@ void Line(const char* what, double figure, const char* unit, const char* goal, b
 int Bench() {
   const int64_t sizes[] = {60000, 250000, 1000000};
   double ours60 = 0, qcp60 = 0, ours1m = 0;
+  int differing = 0;  // pixels
   CChartModel chart(kSeries);
   chart.SetRangeY(-1000, 1000);
   chart.SetViewSize(kImage);
   QImage image;
-  std::printf("chart benchmark: %d series into %dx%d images, best of %d runs\n", kSeries, kImage.width(),
-              kImage.height(), kRuns);
-  std::printf("  %-26s %-14s %10s %12s %12s %8s\n", "points per series", "view", "ours ms", "QCP ms", "QCP noAA ms",
-              "ratio");
+  std::printf("chart benchmark: %d series into %dx%d images, median of %d rounds (best round and CPU ms a round\n"
+              "beside; CPU: the whole process, every drawing thread; QCustomPlot's of its faster mode); ratio: our\n"
+              "median over the faster QCustomPlot's\n",
+              kSeries, kImage.width(), kImage.height(), kRuns);
+  std::printf("  %-10s %-14s %9s %8s %8s %9s %12s %8s %8s\n", "points", "view", "ours ms", "best", "CPU ms",
+              "QCP ms", "QCP noAA ms", "CPU ms", "ratio");
   for (int64_t n : sizes) {
     Fill(chart, n);
     Qcp qcp(n);
     for (const View& v : kViews) {
       const double width = ViewWidth(v, n), x0 = (double(n) - width) / 2 * (v.fraction < 1);
-      const double ours = OurRedraw(chart, &image, x0, width);
-      const double aa = qcp.Redraw(x0, width, true), plain = qcp.Redraw(x0, width, false);
-      const double faster = std::min(aa, plain);
-      std::printf("  %-26lld %-14s %10.3f %12.3f %12.3f %8.3f\n", (long long)n, v.name, ours, aa, plain, ours / faster);
+      const Timing ours = OurRedraw(chart, &image, x0, width);
+      const Timing aa = qcp.Redraw(x0, width, true), plain = qcp.Redraw(x0, width, false);
+      const Timing& faster = aa.median <= plain.median ? aa : plain;
+      std::printf("  %-10lld %-14s %9.3f %8.3f %8.3f %9.3f %12.3f %8.3f %8.3f\n", (long long)n, v.name, ours.median,
+                  ours.best, ours.cpu, aa.median, plain.median, faster.cpu, ours.median / faster.median);
       if (v.fraction == 1.0 && n == 60000) {
-        ours60 = ours;
-        qcp60 = faster;
+        ours60 = ours.median;
+        qcp60 = faster.median;
+        // The picture of the band threads against the one drawn on one band.
+        QImage one, threaded;
+        RenderChartImage(chart, chart.Layout(), &one, 1);
+        RenderChartImage(chart, chart.Layout(), &threaded);
+        for (int y = 0; y < one.height(); ++y)
+          for (int x = 0; x < one.width(); ++x) differing += one.pixel(x, y) != threaded.pixel(x, y);
       }
-      if (v.fraction == 1.0 && n == 1000000) ours1m = ours;
+      if (v.fraction == 1.0 && n == 1000000) ours1m = ours.median;
     }
   }
 
@@ -155,39 +184,40 @@ int Bench() {
   chart.SetScrollParamsX(0, 0, double(n));
   (void)chart.Layout();
   RenderChartImage(chart, chart.Layout(), &image);
-  const double zoom = BestMs([&] {
+  const double zoom = Time([&] {
     if (chart.ZoomInX() != 0) chart.ResetZoomX();
     RenderChartImage(chart, chart.Layout(), &image);
-  });
+  }).median;
   int step = 0;
-  const double scroll = BestMs([&] {
+  const double scroll = Time([&] {
     chart.SetScrollPosX(chart.Axis(kAxisBottom).min + (++step % 2 ? 1 : -1) * 0.05 * n / 10);
     RenderChartImage(chart, chart.Layout(), &image);
-  });
+  }).median;
   // A cross move repaints the overlay only: the cached layer, then the
   // cross with its read-out.
   QImage screen(kImage, QImage::Format_RGB32);
   int px = chart.Layout().plot.left() + 10;
-  const double cross = BestMs([&] {
+  const double cross = Time([&] {
     chart.ShowCursorValues(chart.ValueAtPixelX(px += 7), chart.ValueAtPixelY(300));
     QPainter p(&screen);
     p.drawImage(0, 0, image);
     DrawChartOverlay(p, chart, chart.Layout(), true);
-  });
+  }).median;
   int64_t next = n;
-  const double append = BestMs([&] {
+  const double append = Time([&] {
     for (int s = 0; s < kSeries; ++s)
       for (int64_t k = 0; k < 512; ++k) chart.AddPoint(s, double(next + k), Y(s, next + k));
     next += 512;
     chart.SetScrollParamsX(chart.ScrollBarX().pos, 0, double(next));
     chart.FollowLatestX();
     RenderChartImage(chart, chart.Layout(), &image);
-  });
+  }).median;
 
-  std::printf("\ngoals\n");
+  std::printf("\ngoals (medians)\n");
   char goal[64];
   std::snprintf(goal, sizeof goal, "<= 0.2 x QCP (%.3f ms)", qcp60);
   Line("full redraw 8 x 60,000 against the faster QCustomPlot", ours60 / qcp60, "x", goal, ours60 <= 0.2 * qcp60);
+  Line("pixels of the threaded picture unlike the one-band one", differing, "", "0", differing == 0);
   std::snprintf(goal, sizeof goal, "<= 1.5 x (%.3f ms)", ours60);
   Line("full redraw 8 x 1,000,000 against 8 x 60,000", ours1m / ours60, "x", goal, ours1m <= 1.5 * ours60);
   Line("zoom step at 8 x 1,000,000", zoom, "ms", "< 16 ms", zoom < 16);

@@ -15,7 +15,7 @@
 //     pseudo-terminal: exchanges per second beside the bound, and CPU per
 //     exchange beside libmodbus's, each the median of rounds in which the
 //     two clients take turns. Goals: the link at 0.95 of the bound or
-//     more; its CPU per exchange at most twice libmodbus's.
+//     more; its process's CPU per exchange at most 1.5 x libmodbus's.
 //  3. The ASCII frame protocol with wire pacing at 9,600 and 115,200 bps:
 //     status requests (one 16-byte frame each way) per second against the
 //     wire limit of the two frames.
@@ -27,10 +27,13 @@
 // so it can pass the bound.
 //
 // Each request is waited for on the link's completion (WaitRcvCmplt), not
-// polled. "CPU us/tx" is the whole process; "thread us" leaves out the
-// bench's own thread (which builds, queues and waits, where the program's
-// window timer would poll a flag on its own tick): the communication
-// thread's CPU, which the goal sets beside libmodbus's. Beside the paced figures, where
+// polled. "CPU us/tx" is the whole process, on both sides: libmodbus works
+// in its caller's thread, so its figure holds the building, sending and
+// waiting that the link spreads over the bench's thread and the
+// communication thread; the goal sets the two whole processes side by side
+// ("x lm"). "thread us" leaves out the bench's own thread (which builds,
+// queues and waits, where the program's window timer would poll a flag on
+// its own tick), for the picture only. Beside the paced figures, where
 // the time of an exchange goes, from the link's end of the line: "link us"
 // is from the last reply byte read to the next request written, less the
 // gap (the link's own turnaround); "peer us" from a request written to the
@@ -79,6 +82,7 @@ namespace {
 
 constexpr int kRegs = 10;   // unpaced comparison
 constexpr int kRounds = 5;  // paced figures: rounds per client
+constexpr double kCpuGoalX = 1.5;  // the link's process CPU per exchange against libmodbus's
 constexpr uint16_t kStart = 0x0600;
 
 double CpuSeconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
@@ -435,8 +439,8 @@ int main(int argc, char** argv) {
   std::printf("\nWith wire pacing, FC03 of 1 and 16 registers, %d rounds of %d exchanges per client and figure, the\n"
               "two clients in turn; medians of the rounds (\"lowest\": the link's slowest round). Bound: both frames'\n"
               "bytes, 3.5 characters before the reply and the link's gap before the next request (%d us at\n"
-              "these rates). Goals: link/bound >= 0.95; the thread's CPU <= 2.00 x libmodbus's.\n",
-              kRounds, n, FrameGapUs(115200));
+              "these rates). Goals: link/bound >= 0.95; the process's CPU <= %.2f x libmodbus's (whole process).\n",
+              kRounds, n, FrameGapUs(115200), kCpuGoalX);
   if (!useSim)
     std::printf("The responder runs %s.\n", g_peer->realTime ? "at real-time priority" : "at ordinary priority (real time refused)");
   std::printf("%-8s %4s %-10s %9s %10s %6s %6s %9s %9s %6s %7s %7s %7s %7s  %s\n", "bps", "regs", "client", "tx/s",
@@ -475,8 +479,8 @@ int main(int argc, char** argv) {
 #ifdef TAVI_HAVE_LIBMODBUS
       const double lmCpuUs = Median(theirs, [](const Result& x) { return x.CpuUs(); });
       const double lmTps = Median(theirs, [](const Result& x) { return x.Tps(); });
-      const double cpuX = lmCpuUs > 0 ? threadUs / lmCpuUs : 0;
-      const bool ok = paced.Tps() / bound >= 0.95 && cpuX <= 2.0 && allDone;
+      const double cpuX = lmCpuUs > 0 ? cpuUs / lmCpuUs : 0;
+      const bool ok = paced.Tps() / bound >= 0.95 && cpuX <= kCpuGoalX && allDone;
       std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %6.3f %9.1f %9.1f %6.2f %7.0f %7s %7.0f %7s  %s\n", bps, regs,
                   "link", paced.Tps(), bound, paced.Tps() / bound, lowest, cpuUs, threadUs, cpuX, turn, rx, peerUs, pty,
                   ok ? "met" : "NOT MET");

@@ -14,8 +14,10 @@
 // The Modbus sweep's bound: the wire time and gaps of its exchanges (each
 // axis' poll reads its control words and its status block: two requests,
 // two replies, the link's gap before each request and the controller's 3.5
-// characters before each reply), times 1.1, rounded up to whole Timer1
-// periods, since a poll is queued only at a tick.
+// characters before each reply), rounded up to the whole Timer1 periods
+// that carry it (a poll is queued only at a tick), times 1.1 for the
+// timer's own lateness: 149.8 ms of traffic gives two periods and a bound
+// of 176 ms, so that a sweep of three periods does not pass.
 //
 //   bench_poll [seconds]   (default 5 per protocol)
 #include <QCoreApplication>
@@ -143,7 +145,7 @@ Figures Summarise(PollLog& log, int bps, bool modbus, double runMs) {
                                 static_cast<double>(log.pollBytes[1]) / static_cast<double>(log.pollCount[1]);
     const double gapsMs = 2 * (FrameGapUs(bps) / 1000.0 + 3.5 * charMs);
     f.polledMs = kAxes * (perAxisBytes * charMs + gapsMs);
-    f.boundMs = std::ceil(1.1 * f.polledMs / kPollFastMs) * kPollFastMs;
+    f.boundMs = 1.1 * std::ceil(f.polledMs / kPollFastMs) * kPollFastMs;
   }
   return f;
 }
@@ -294,8 +296,8 @@ int main(int argc, char** argv) {
               "timer on the event loop the ticks run on (the idle row: the same loop with nothing else);\n"
               "tick max: the longest single tick. Compare the sweep with the %d ms Timer1 period: a\n"
               "poll is queued only at the first tick after its reply, so sweeps come in whole periods.\n"
-              "bound: 1.1 x the wire time and gaps of a sweep's exchanges (two reads an axis, in brackets),\n"
-              "rounded up to whole Timer1 periods.\n",
+              "bound: the wire time and gaps of a sweep's exchanges (two reads an axis, in brackets),\n"
+              "rounded up to whole Timer1 periods, times 1.1.\n",
               kPollFastMs);
   return 0;
 }

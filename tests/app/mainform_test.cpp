@@ -427,6 +427,15 @@ TEST(MainFormTools, OwnAnalysisLibraryOffersTheTool) {
   EXPECT_FALSE(FranaFns().Complete());
 }
 
+// The parameter menu opened as a click on it opens it, and closed again.
+void OpenParaMenu(TMainForm& w) {
+  QMenu* menu = w.findChild<QMenu*>(QStringLiteral("MenuPara"));
+  ASSERT_NE(menu, nullptr);
+  menu->popup(QPoint(10, 10));
+  QApplication::processEvents();
+  menu->hide();
+}
+
 TEST(MainFormTools, ConversionToolStartsOnlyAsAProgram) {
   TempHome home;
   auto& boxes = home.boxes;
@@ -440,7 +449,7 @@ TEST(MainFormTools, ConversionToolStartsOnlyAsAProgram) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("#!/bin/sh\ntouch \"$0.ran\"\n");
   }
-  w->ActionList1Update();
+  OpenParaMenu(*w);
   EXPECT_TRUE(w->Act("ParaCf01CnvParaTool")->isVisible());
   w->Act("ParaCf01CnvParaTool")->trigger();
   ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -450,6 +459,28 @@ TEST(MainFormTools, ConversionToolStartsOnlyAsAProgram) {
   w->Act("ParaCf01CnvParaTool")->trigger();
   EXPECT_EQ(boxes.boxes.size(), 1u);
   EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(tool + ".ran"); }));
+}
+
+// The idle update of the actions (five times a second) never looks for the
+// tool's file: it is looked for when the program starts and when the
+// parameter menu opens.
+TEST(MainFormTools, ConversionToolIsLookedForWhenTheMenuOpens) {
+  TempHome home;
+  const QString tool = home.programFolder + "/" + kCnvParaToolName;
+  {
+    QFile f(tool);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  auto w = NewMain(home);
+  w->ActionList1Update();
+  EXPECT_TRUE(w->Act("ParaCf01CnvParaTool")->isVisible());  // there at the start
+  ASSERT_TRUE(QFile::remove(tool));
+  WaitFor([] { return false; }, 500);  // idle updates
+  EXPECT_TRUE(w->Act("ParaCf01CnvParaTool")->isVisible());
+  OpenParaMenu(*w);
+  EXPECT_FALSE(w->Act("ParaCf01CnvParaTool")->isVisible());
+  WaitFor([] { return false; }, 500);
+  EXPECT_FALSE(w->Act("ParaCf01CnvParaTool")->isVisible());
 }
 
 TEST(MainFormTools, HelpWithoutItsFileDoesNothing) {

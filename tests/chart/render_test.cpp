@@ -116,6 +116,50 @@ TEST(ChartRenderTest, BandsDrawTheSamePicture) {
   }
 }
 
+// The chart as the chart benchmark draws it (8 series of 60,000 points,
+// 1000 x 600): the picture on the band threads equals the one drawn on one
+// band, to the plot's right edge.
+TEST(ChartRenderTest, ThreadedPictureIsTheOneBandPicture) {
+  constexpr int kSeries = 8;
+  constexpr int64_t kPoints = 60000;
+  const ChartColor colours[kSeries] = {0x0000FF, 0xFF0000, 0xFF00FF, 0x008000, 0x0080FF, 0x808000, 0x800080, 0x404040};
+  CChartModel chart(kSeries);
+  chart.SetRangeY(-1000, 1000);
+  chart.SetViewSize(QSize(1000, 600));
+  for (int s = 0; s < kSeries; ++s) {
+    chart.SetSeriesStyle(s, Style(colours[s], kPenSolid, 1));
+    chart.SetSeriesActive(s, true);
+    for (int64_t i = 0; i < kPoints; ++i) {
+      const double t = double(i);
+      chart.AddPoint(s, t,
+                     300 * std::sin(t * 2e-5 * (1 + 0.2 * s) + s) + 40 * std::sin(t * 0.013 + s) +
+                         15 * std::sin(t * 0.9) - 400 + 110 * s);
+    }
+  }
+  // The whole range, 10 % and about 1,000 points in the middle; each also a
+  // hair wider, as the benchmark's redraws alternate.
+  const double whole = double(kPoints - 1);
+  for (double width : {whole, whole + 1e-9, 0.1 * whole, 0.1 * whole + 1e-9, 1000.0}) {
+    const double x0 = width < kPoints - 1 ? (kPoints - width) / 2 : 0;
+    chart.SetRangeX(x0, x0 + width);
+    QImage one, threaded;
+    RenderChartImage(chart, chart.Layout(), &one, 1);
+    for (int bands : {0, 8}) {
+      RenderChartImage(chart, chart.Layout(), &threaded, bands);
+      ASSERT_EQ(one.size(), threaded.size());
+      int differing = 0, firstColumn = -1;
+      for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x)
+          if (one.pixel(x, y) != threaded.pixel(x, y)) {
+            ++differing;
+            if (firstColumn < 0 || x < firstColumn) firstColumn = x;
+          }
+      EXPECT_EQ(differing, 0) << "width " << width << ", " << bands << " bands, from column " << firstColumn
+                              << " (plot right edge " << chart.Layout().plot.right() << ")";
+    }
+  }
+}
+
 TEST(ChartRenderTest, ZeroWidthBandAndMarker) {
   CChartModel chart(1);
   chart.SetSelBandPos(300);

@@ -26,6 +26,7 @@
 #include "press/tree/EditPrgTreeViewForm.h"
 #include "data/AxisData.h"
 #include "common/EnvSetting.h"
+#include "common/FileHistoryMenu.h"
 #include "common/MsgText.h"
 #include "print/SetPrintForm.h"
 #include "tests/app/AppTestUtil.h"
@@ -135,6 +136,54 @@ TEST_F(PrssApp, LoadedProgramsGoToAControllerAtOnce) {
   EXPECT_TRUE(home.boxes.Shown(MsgText(1211)));
   EXPECT_EQ(w->GetFolderDat(), FolderOfPath(kFile));
   w->MdiArea()->closeAllSubWindows();
+}
+
+TEST_F(PrssApp, LoadedProgramGoesToAControllerAtOnce) {
+  test::TempHome home;
+  auto w = NewMain(home);
+  Choose(5);
+  OpenAnswer(kFile);
+  w->Act(QStringLiteral("FileLoadPrg"))->trigger();
+  const auto subs = w->MdiArea()->subWindowList();
+  ASSERT_EQ(subs.size(), 1);
+  auto* f = qobject_cast<TProgramSrvPrssForm*>(subs.last()->widget());
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->NoPrg(), 5);
+  EXPECT_FALSE(f->IsOnline());
+  // The write started: no axis connected to take the program.
+  EXPECT_TRUE(home.boxes.Shown(MsgText(1211)));
+  EXPECT_EQ(w->GetFolderDat(), FolderOfPath(kFile));
+  EXPECT_EQ(w->FileHistory()->List().Entries().value(0), kFile);
+  w->MdiArea()->closeAllSubWindows();
+}
+
+// A file that cannot be read, or a program choice that is cancelled, ends
+// the load: no editor, and the file does not become a recent file.
+TEST_F(PrssApp, LoadThatEndsEarlyIsNoRecentFile) {
+  test::TempHome home;
+  auto w = NewMain(home);
+  const QString bad = home.tmp.path() + "/bad.prg";
+  QFile f(bad);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("1000,ZZZZ\r\n");
+  f.close();
+  const struct {
+    QString path;
+    bool cancel;
+    bool box;  // the reader's code shown
+  } cases[] = {{home.tmp.path() + "/missing.prg", false, true}, {bad, false, true}, {kFile, true, false}};
+  for (const auto& c : cases) {
+    home.boxes.boxes.clear();
+    if (c.cancel)
+      SetPrssDlgRunner([](QDialog&) { return int(QDialog::Rejected); });
+    else
+      Choose(-1);
+    OpenAnswer(c.path);
+    w->Act(QStringLiteral("FileLoadPrg"))->trigger();
+    EXPECT_TRUE(w->MdiArea()->subWindowList().isEmpty()) << c.path.toStdString();
+    EXPECT_EQ(home.boxes.boxes.empty(), !c.box) << c.path.toStdString();
+    EXPECT_FALSE(w->FileHistory()->List().Entries().contains(c.path)) << c.path.toStdString();
+  }
 }
 
 TEST_F(PrssApp, LoadOfAnUnreadableFileShowsTheCode) {

@@ -1,0 +1,69 @@
+# Precompiled headers (TAVI_PCH=ON): the standard library's, Qt's and
+# GoogleTest's headers that nearly every file includes are parsed once per
+# build instead of once per file or unity batch. Two small libraries hold
+# the two headers, and every other target of the project uses one of them
+# (REUSE_FROM): the test programs, which link GoogleTest, the one with the
+# test headers, everything else the one without.
+#
+# GCC uses a precompiled header only where every macro it was built with is
+# defined alike, so the two libraries are built with the include folders of
+# Qt and GoogleTest but only with the macros every user of them has:
+# QT_NO_DEBUG (defined for the whole build in CMakeLists.txt, as Qt defines
+# it for each of its users outside Debug) and, for the test header, GTEST_HAS_PTHREAD=1 (from
+# GoogleTest's own target). Anything else would show as a -Winvalid-pch
+# warning, an error with TAVI_WERROR.
+
+set(tavi_pch_std <algorithm> <array> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+    <functional> <map> <memory> <mutex> <optional> <string> <vector>)
+set(tavi_pch_qt <QtCore/QString> <QtCore/QStringList> <QtCore/QObject> <QtCore/QTimer>
+    <QtCore/QPointer> <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo> <QtCore/QDateTime>
+    <QtCore/QElapsedTimer> <QtCore/QCoreApplication> <QtGui/QFontMetrics> <QtGui/QKeyEvent>
+    <QtGui/QPainter> <QtGui/QCloseEvent> <QtGui/QAction> <QtWidgets/QApplication>
+    <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QPushButton> <QtWidgets/QLabel>
+    <QtWidgets/QComboBox> <QtWidgets/QLineEdit> <QtWidgets/QCheckBox> <QtWidgets/QToolButton>
+    <QtWidgets/QRadioButton> <QtWidgets/QTableWidget> <QtWidgets/QHeaderView>
+    <QtWidgets/QBoxLayout> <QtWidgets/QGridLayout> <QtWidgets/QGroupBox>
+    <QtWidgets/QProgressBar> <QtWidgets/QMdiArea> <QtWidgets/QMdiSubWindow>)
+
+function(tavi_pch_library name)
+  cmake_parse_arguments(P "" "" "PACKAGES;HEADERS" ${ARGN})
+  file(WRITE ${CMAKE_BINARY_DIR}/${name}.cpp "// the precompiled header's own library\n")
+  add_library(${name} STATIC ${CMAKE_BINARY_DIR}/${name}.cpp)
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+  foreach(p IN LISTS P_PACKAGES)
+    target_include_directories(${name} SYSTEM PRIVATE
+                               $<TARGET_PROPERTY:${p},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
+  target_precompile_headers(${name} PRIVATE ${P_HEADERS})
+endfunction()
+
+set(tavi_pch_qt_packages Qt6::Core Qt6::Gui Qt6::Widgets)
+tavi_pch_library(tavi_pch HEADERS ${tavi_pch_std} ${tavi_pch_qt} PACKAGES ${tavi_pch_qt_packages})
+if(TAVI_BUILD_TESTS)
+  tavi_pch_library(tavi_pch_test HEADERS ${tavi_pch_std} ${tavi_pch_qt} <gtest/gtest.h>
+                   PACKAGES ${tavi_pch_qt_packages})
+  target_link_libraries(tavi_pch_test PRIVATE GTest::gtest)
+endif()
+
+# Every compiled target of the project below dir uses one of the two.
+function(tavi_use_pch dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
+       OR t MATCHES "^tavi_pch(_test)?$")
+      continue()
+    endif()
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    if(TARGET tavi_pch_test AND libs MATCHES "(^|;)(GTest::gtest|GTest::gtest_main|GTest::gmock|tavi_test_qtmain)(;|$)")
+      target_precompile_headers(${t} REUSE_FROM tavi_pch_test)
+    else()
+      target_precompile_headers(${t} REUSE_FROM tavi_pch)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d IN LISTS subdirs)
+    tavi_use_pch(${d})
+  endforeach()
+endfunction()
+tavi_use_pch(${CMAKE_SOURCE_DIR})
