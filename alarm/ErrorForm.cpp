@@ -6,17 +6,20 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "alarm/DspMsgErr.h"
+#include "alarm/ErrDef.h"
 #include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
+#include "common/WidgetFit.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
 #include "data/AxisText.h"
@@ -62,6 +65,12 @@ TErrorForm::TErrorForm(QWidget* owner, int axis)
   tbRefresh_ = toolBar_->addAction(MsgText(291), this, [this] { Refresh(); });
   tbClr_ = toolBar_->addAction(MsgText(474), this, [this] { ClearList(); });
   tbClr_->setVisible(modbus_);
+  // Pictures with the hints as their tips.
+  toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  tbSave_->setIcon(ToolPicture(ToolPic::Save));
+  tbPrint_->setIcon(ToolPicture(ToolPic::Print));
+  tbRefresh_->setIcon(ToolPicture(ToolPic::Refresh));
+  tbClr_->setIcon(ToolPicture(ToolPic::Clear));
   pnlFilter_ = new QWidget(toolBar_);
   auto* fh = new QHBoxLayout(pnlFilter_);
   fh->setContentsMargins(8, 0, 0, 0);
@@ -218,7 +227,18 @@ void TErrorForm::ShowGrid() {
                                : 10 * wW + 4;
     gridW_->setColumnWidth(timeCol, std::max(gridW_->columnWidth(timeCol), minTime));
   }
+  // The message column is as wide as the widest title the table can show.
+  const int msgCol = AlmCodeCol(layout_) + 1;
+  int widest = 0;
+  for (const SErrDef& d : ErrDefTbl)
+    if (d.Code != 0 && d.Title > 0) widest = std::max(widest, gridW_->fontMetrics().horizontalAdvance(MsgTextErr(d.Title)));
+  gridW_->setColumnWidth(msgCol, std::max(gridW_->columnWidth(msgCol), widest + 8));
   gridW_->resizeRowsToContents();
+  // The window is sized to the grid; a long history scrolls past 16 rows.
+  constexpr int kRowsShown = 16;
+  QSize full = GridFullSize(gridW_, kRowsShown);
+  if (gridW_->rowCount() > kRowsShown) full.rwidth() += gridW_->verticalScrollBar()->sizeHint().width();
+  gridW_->setMinimumSize(full);
 }
 
 bool TErrorForm::IsPrgAlarmCell(int row, int col) const {

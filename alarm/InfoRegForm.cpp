@@ -22,6 +22,7 @@
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
 #include "common/TextUtil.h"
+#include "common/WidgetFit.h"
 #include "common/dialogs/InputDlg.h"
 #include "data/AxisData.h"
 #include "data/RegImage.h"
@@ -56,6 +57,9 @@ QTableWidget* MakeGrid(QWidget* parent, int rows, const QStringList& headers) {
   t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   t->setEditTriggers(QAbstractItemView::NoEditTriggers);
   t->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Rows as high as their text and a little room.
+  t->verticalHeader()->setMinimumSectionSize(1);
+  t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 4);
   return t;
 }
 
@@ -138,6 +142,7 @@ TInfoRegForm::TInfoRegForm(QWidget* owner) : QDialog(owner) {
   for (int c : {0, 1, 2, 3}) grid_->setColumnWidth(c, (c == 1 ? 6 : 4) * wW + 8);
   grid_->setColumnWidth(kColData, 12 * wW);
   grid_->horizontalHeader()->setStretchLastSection(true);
+  grid_->setMinimumSize(GridFullSize(grid_, kGridRows));
   scroll_ = new QScrollBar(Qt::Vertical, this);
   scroll_->setPageStep(kGridRows);
   mid->addWidget(grid_, 1);
@@ -151,13 +156,16 @@ TInfoRegForm::TInfoRegForm(QWidget* owner) : QDialog(owner) {
     b->setColumnWidth(1, 10 * wW + 4);
     b->setColumnWidth(2, 8 * wW + 4);
     b->horizontalHeader()->setStretchLastSection(true);
+    b->setMinimumSize(GridFullSize(b));
     bitsBox->addWidget(b);
   }
   auto* bitsRow = new QHBoxLayout;
   bitsRow->addWidget(lBits_);
   bitsRow->addWidget(hBits_);
+  // The bit grids stand beside the register grid, so that the window
+  // fits a screen's height.
+  mid->addLayout(bitsRow);
   v->addLayout(mid, 1);
-  v->addLayout(bitsRow, 1);
   delete bitsBox;
 
   connect(scroll_, &QScrollBar::valueChanged, this, [this] {

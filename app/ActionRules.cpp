@@ -78,7 +78,7 @@ ActionStates ComputeActionStates(const ActionInputs& in) {
   s.Both("MoniComm", moniDatVis, moniDatVis);
   s.Both("MoniAnalog", moniDatVis, moniDatEn);
   s.Both("EditInfoProduct", moniDatVis, moniDatEn && in.modbus);
-  s.Vis("ParaSaveShipArea", false);
+  s.Both("ParaSaveShipArea", in.enbSaveShipArea, in.enbSaveShipArea && in.modbus && A && !C);
 
   bool pntLoad = false, pntPrint = false;
   if (C) {
@@ -174,6 +174,7 @@ ActionInputs GatherActionInputs(const ActionWinFacts& w) {
   in.franaOpen = w.franaOpen;
   in.modeMaker = EnvSetting.ModeMaker != 0;
   in.enbInitFnc = EnvSetting.EnbInitFnc != 0;
+  in.enbSaveShipArea = EnvSetting.EnbSaveShipArea != 0;
   in.modbus = EnvSetting.Prt == 1;
   in.activeKind = w.activeKind;
   in.activeCanSaveCtl = w.activeCanSaveCtl;

@@ -57,6 +57,7 @@ struct ActionInputs {
   // Settings.
   bool modeMaker = false;
   bool enbInitFnc = false;
+  bool enbSaveShipArea = false;        // the settings offer the shipping-area save
   bool modbus = true;
   // The active child and its own answers.
   ChildKind activeKind = ChildKind::None;

@@ -10,6 +10,7 @@
 #include "app/MainForm.h"
 #include "app/PrintWindows.h"
 #include "app/WindowOpeners.h"
+#include "common/MdiChild.h"
 #include "data/AxisData.h"
 #include "print/SetPrintForm.h"
 
@@ -57,11 +58,9 @@ void InstallAlarmWindows(TMainForm& main) {
     WinOpenResult r;
     if (a.axis < 0 || a.axis >= kQntAxis || !IsAxisCnct(a.axis)) return r;
     auto* form = new TErrorForm(&main, a.axis);
-    QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = AddMdiChild(main.MdiArea(), form);
     RegisterAxisWindow(form, AxisWinKind::Error, a.axis);
-    sub->show();
-    sub->adjustSize();
+    ShowMdiChild(sub);
     r.rc = 0;
     r.window = form;
     return r;

@@ -449,6 +449,7 @@ void TMainForm::BuildActions() {
   on("InitCtl", [this] { InitCtlExecute(FileHost()); });
   on("InitPos", [this] { InitPosExecute(*this); });
   on("InitPrgrm", [this] { InitPrgrmExecute(this); });
+  on("ParaSaveShipArea", [this] { ParaSaveShipAreaExecute(FileHost(), [this] { EnableTimers(true); }); });
   on("SetIO", [this] { SetIOExecute(FileHost()); });
   on("DovaIoDsp", [this] { DovaIoDspExecute(FileHost()); });
   on("ParaIoCstm", [this] { ParaIoCstmExecute(FileHost()); });
@@ -562,16 +563,17 @@ void TMainForm::BuildMenus() {
   });
 
   QMenu* moni = NewMenu("MenuMoni", nullptr);
-  for (const char* n : {"MoniStat", "MoniVelCur", "MoniErr", "MoniSrvBuf", "MoniMainte", "MoniGw", "MonitFb",
-                        "MoniAnalog", "MoniDat", "MoniComm"})
+  // The manufacturing information editor stands beside the maintenance
+  // information (its accelerator is taken in the controller settings).
+  for (const char* n : {"MoniStat", "MoniVelCur", "MoniErr", "MoniSrvBuf", "MoniMainte", "EditInfoProduct", "MoniGw",
+                        "MonitFb", "MoniAnalog", "MoniDat", "MoniComm"})
     add(moni, n);
 
   QMenu* setting = NewMenu("MenuSetting", nullptr);
   add(setting, "SettingAppl");
   QMenu* ctl = NewMenu("MenuSettingCtl", setting);
   for (const char* n : {"SetNumber", "InitCtl", "InitPos", "InitPrgrm", "SoftReset", "SetRtc", "ClbLoadCell",
-                        "InvldLC", "ChangeAct", "ReplaceFAN", "ClrPairingID", "ParaSaveShipArea",
-                        "EditInfoProduct"})
+                        "InvldLC", "ChangeAct", "ReplaceFAN", "ClrPairingID", "ParaSaveShipArea"})
     add(ctl, n);
   setting->addSeparator();
   add(setting, "ReConnect");

@@ -1,12 +1,15 @@
 #include "app/MaintActions.h"
 
+#include "alarm/DspMsgErr.h"
 #include "app/WindowOpeners.h"
+#include "axis/TeachMode.h"
 #include "axis/SlctAxis.h"
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
 #include "common/Password.h"
 #include "data/AxisData.h"
+#include "data/AxisPred.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "parameter/CntlrCmdForms.h"
@@ -20,6 +23,9 @@ namespace tavi {
 
 namespace {
 constexpr int kMsgNoAxis = 1211;      // "選択可能な軸がありません。"
+constexpr int kMsgBusy = 215;         // "ﾃﾞｰﾀ送受信中です。"
+constexpr int kMsgNotCnct = 726;      // "ｺﾝﾄﾛｰﾗが接続されていません。"
+constexpr int kErrNotTeachEdit = 0x124;
 constexpr int kMsgMoving = 129;       // "移動中の軸があります。..."
 constexpr int kMsgWindowsOpen = 948;  // position editor, parameter editor or status monitor open
 constexpr int kMsgAskIoSet = 1889;    // "DovaｺﾝﾄﾛｰﾗのI/O初期設定を行います。"
@@ -66,6 +72,26 @@ void InitPrgrmExecute(QWidget* owner) {
     return;
   }
   (new TInitPrgrmForm(owner))->ShowModal();
+}
+
+void ParaSaveShipAreaExecute(IWindowHost& host, const std::function<void()>& enableTimers) {
+  if (host.AnyChildOpen()) return;
+  const int32_t mask = host.SelectAxes(kSlctShipPara);
+  if (enableTimers) enableTimers();
+  for (int axis = 0; axis < kQntAxis; ++axis) {
+    if (!((uint32_t(mask) >> axis) & 1u) || !IsAxisCnct(axis)) continue;
+    if ((AxisBusyMask.load() >> axis) & 1) {
+      ShowMsgBox(MsgText(kMsgBusy), kMbIconWarning);
+      return;
+    }
+    if (!IsModeTeach(axis) && AskSwitchToTeachMode(axis) == -1) {
+      DspMsgErr(kErrNotTeachEdit, axis, -1);
+      continue;
+    }
+    (new TSaveShipParaAreaForm(host.DlgOwner(), axis))->ShowModal();  // frees itself on closing
+    return;
+  }
+  ShowMsgBox(MsgText(kMsgNotCnct), kMbIconStop);
 }
 
 int ShowSetIO(QWidget* owner, int axis) {

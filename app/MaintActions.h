@@ -5,6 +5,7 @@
 // controllers' I/O settings and their display, and the check of a small
 // controller's pending initial I/O setting before one of its windows opens.
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 
@@ -19,6 +20,13 @@ void InstallMaintDialogs();
 // Clears the press programs of an axis: message 1211 when no connected
 // servo-press axis holds a program, else the dialog.
 void InitPrgrmExecute(QWidget* owner);
+
+// The shipping-area save (offered when the settings ask for it): nothing
+// while a child window is open; else the axis choice, the main timers on
+// (enableTimers), and the dialog for the first chosen connected axis that
+// passes the teach-mode offer. A busy axis ends it with the busy refusal;
+// no axis taken: "not connected".
+void ParaSaveShipAreaExecute(IWindowHost& host, const std::function<void()>& enableTimers);
 
 // The I/O settings dialog of a small controller: 0 when it ended with OK,
 // -1 otherwise (also when it had nothing to show).

@@ -15,6 +15,7 @@
 #include "axis/SlctAxis.h"
 #include "axis/TeachMode.h"
 #include "common/EnvSetting.h"
+#include "common/MdiChild.h"
 #include "common/PasswordDlg.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
@@ -35,11 +36,9 @@ void ShowMainteInfo(TMainForm& main, int axis) {
       continue;
     }
     auto* form = new TMainteInfoForm(&main, a);
-    QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = AddMdiChild(main.MdiArea(), form);
     RegisterAxisWindow(form, AxisWinKind::MainteInfo, a);
-    sub->show();
-    sub->resize(sub->sizeHint());
+    ShowMdiChild(sub);
   }
 }
 

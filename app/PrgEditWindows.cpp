@@ -9,6 +9,7 @@
 #include "app/AxisWindows.h"
 #include "app/MainForm.h"
 #include "app/WindowOpeners.h"
+#include "common/MdiChild.h"
 #include "common/MsgBoxFlags.h"
 #include "data/AxisData.h"
 #include "parameter/BackupForm.h"
@@ -40,13 +41,11 @@ WinOpenResult OpenProgramSrvPrss(TMainForm& main, const WinOpenArgs& a) {
     }
   }
   form->setProperty(kPropChildKind, int(ChildKind::Other));
-  QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
-  sub->setAttribute(Qt::WA_DeleteOnClose);
+  QMdiSubWindow* sub = AddMdiChild(main.MdiArea(), form);
   if (online)
     RegisterAxisWindow(form, AxisWinKind::ProgramSrvPrss, a.axis, a.program,
                        [p = QPointer<TProgramSrvPrssForm>(form)] { return !p || p->CloseIfIdle() == 0; });
-  sub->adjustSize();
-  sub->show();
+  ShowMdiChild(sub);
   if (online) form->StartOnline();
   r.rc = 0;
   r.window = form;

@@ -5,6 +5,7 @@
 
 #include "app/MainForm.h"
 #include "app/WindowOpeners.h"
+#include "common/MdiChild.h"
 #include "press/monitor/ui/DspMonitSrvPrsForm.h"
 #include "press/run/SrvPrssCtrlForm.h"
 #include "print/SetPrintForm.h"
@@ -16,10 +17,7 @@ void InstallPrssMonitViewWindows(TMainForm& main) {
   h.printDialog = [](QWidget* owner) { return ExecSetPrint(owner, true); };
   h.addHistory = [&main](const QString& path) { main.AddFileHis(path); };
   h.showChild = [&main](QWidget* viewer) {
-    QMdiSubWindow* sub = main.MdiArea()->addSubWindow(viewer);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-    sub->adjustSize();
+    OpenMdiChild(main.MdiArea(), viewer);
   };
   Openers().Register(WinKind::DspMonitSrvPrs, [&main](const WinOpenArgs& a) {
     WinOpenResult r;

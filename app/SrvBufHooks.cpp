@@ -11,6 +11,7 @@
 #include "app/WindowOpeners.h"
 #include "axis/SelectForm.h"
 #include "axis/SlctAxis.h"
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
@@ -33,11 +34,7 @@ constexpr int kMsgNotTeach = 1928;
 QPointer<TMonitSrvBufForm> MonitSrvBufForm;
 
 QWidget* AddChild(TMainForm& main, TMonitSrvBufForm* form) {
-  QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
-  sub->setAttribute(Qt::WA_DeleteOnClose);
-  sub->show();
-  sub->adjustSize();
-  return sub;
+  return OpenMdiChild(main.MdiArea(), form);
 }
 
 WinOpenResult OpenSrvBuf(TMainForm& main, const WinOpenArgs& a) {

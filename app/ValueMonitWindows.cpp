@@ -8,6 +8,7 @@
 #include "app/AxisWindows.h"
 #include "app/MainForm.h"
 #include "app/WindowOpeners.h"
+#include "common/MdiChild.h"
 #include "data/AxisData.h"
 #include "monitor/DirectForm.h"
 #include "monitor/MonitADForm.h"
@@ -21,10 +22,7 @@ namespace {
 
 // Puts a window into the work area and shows it.
 void AddChild(TMainForm& main, QWidget* form) {
-  QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
-  sub->setAttribute(Qt::WA_DeleteOnClose);
-  sub->show();
-  sub->adjustSize();
+  OpenMdiChild(main.MdiArea(), form);
 }
 
 void Raise(QWidget* form) {

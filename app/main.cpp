@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include "app/AppHooks.h"
 #include "app/LinkCommCtl.h"
@@ -19,6 +22,12 @@ int main(int argc, char** argv) {
   QFont ui(QStringLiteral("Noto Sans CJK JP"));
   ui.setPointSize(app.font().pointSize() > 0 ? app.font().pointSize() : 9);
   app.setFont(ui);
+  // Qt's own dialogs and buttons (file dialogs, Yes and No) in the
+  // language of the desktop, where Qt's translations are installed.
+  auto* qtTexts = new QTranslator(&app);
+  if (qtTexts->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(qtTexts);
 
   // The system check speaks through a plain box, before any window exists.
   const tavi::OsVerdict verdict = tavi::VerdictOf(tavi::ChkOsVersion());

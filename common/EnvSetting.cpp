@@ -96,6 +96,7 @@ void DefaultSettings() {
   e.MthodAcqDatMonit = 0;
 
   e.PortDev.clear();
+  e.EnbSaveShipArea = 0;
   e.CodePage = kCodePageDefault;
   SetFileCodePage(e.CodePage);
   e.PassDefault = QString::fromLatin1(kPassDefault);
@@ -123,7 +124,8 @@ enum Key {
   kKeySetFileSav1, kKeyClrLogComm, kKeyErrInfo1, kKeyErrInfo2, kKeyErrInfo3,
   kKeyIndexTimeExtend, kKeyIndexMthodAcq,
   // Lines of this system only; other installations skip them.
-  kKeyPortDev, kKeyCodePage, kKeyPassDefault, kKeyPassKeySys, kKeyPassKeyPos, kKeyAccessCode0,
+  kKeyPortDev, kKeyCodePage, kKeyPassDefault, kKeyPassKeySys, kKeyPassKeyPos, kKeyEnbSaveShipArea,
+  kKeyAccessCode0,
 };
 
 // Search order: the first key a line begins with is its key. No key of the
@@ -133,7 +135,7 @@ const char* const kKeys[] = {
     "PortDS_I:", "TypeCtl_I:", "PathS_I:", "PathD_I:", "Print:", "SysPass:", "PosPass:",
     "SetFileSav1:", "ClrLogComm:", "ErrInfo1:", "ErrInfo2:", "ErrInfo3:",
     "IndexTimeExtendJdgRcvCmplt:", "IndexMthodAcqDatMonit:",
-    "PortDev:", "CodePage:", "PassDefault:", "PassKeySys:", "PassKeyPos:",
+    "PortDev:", "CodePage:", "PassDefault:", "PassKeySys:", "PassKeyPos:", "EnbSaveShipArea:",
     "CodeInitAscii:", "CodeInitModbus:", "CodeMainteExt:", "CodeChangeActMain:",
     "CodeChangeActExtra:", "CodeInfoProduct:", "CodeFanPairing:", "CodeMainteValues:",
 };
@@ -332,6 +334,9 @@ int ParseSettingsText(QStringView text, SEnvSetting* env, EnvNotices* notices) {
       case kKeyPassKeyPos:
         if (IsValidPassKey(value)) e.PassKeyPos = value.toLatin1();
         break;
+      case kKeyEnbSaveShipArea:
+        if (value == u'0' || value == u'1') e.EnbSaveShipArea = value == u'1' ? 1 : 0;
+        break;
       default:
         if (key >= kKeyAccessCode0 && key < int(kKeyAccessCode0) + int(kAccessCodeCount)) {
           if (IsDigits4(value)) e.AccessCode[key - kKeyAccessCode0] = value;
@@ -409,6 +414,7 @@ QString FormatSettingsText(const SEnvSetting& e, uint8_t dispCur, EnvNotices* no
   if (!e.PassDefault.isEmpty() && e.PassDefault != QLatin1String(kPassDefault)) own(kKeyPassDefault, e.PassDefault);
   if (!e.PassKeySys.isEmpty() && e.PassKeySys != kPassKeySysDefault) own(kKeyPassKeySys, QString::fromLatin1(e.PassKeySys));
   if (!e.PassKeyPos.isEmpty() && e.PassKeyPos != kPassKeyPosDefault) own(kKeyPassKeyPos, QString::fromLatin1(e.PassKeyPos));
+  if (e.EnbSaveShipArea) own(kKeyEnbSaveShipArea, QStringLiteral("1"));
   for (int i = 0; i < kAccessCodeCount; ++i)
     if (!e.AccessCode[i].isEmpty() && e.AccessCode[i] != AccessCodeDefault(i)) own(kKeyAccessCode0 + i, e.AccessCode[i]);
   return out;

@@ -188,7 +188,9 @@ void CGwMonit::SampleStep() {
     }
   }
 
-  chart_.AddPoint(kGwSumSeries, x, d.CurSum / 1000.0);
+  // The drawing at opening records nothing: the sum too stays "----" until
+  // the first Start.
+  if (!noData_) chart_.AddPoint(kGwSumSeries, x, d.CurSum / 1000.0);
   const std::optional<int32_t> v = ValueAtBand(kGwSumSeries);
   if (noData_) {
     SetSum(GwNoValueText());

@@ -18,6 +18,7 @@
 #include "common/Layout.h"
 #include "common/MsgText.h"
 #include "common/TextUtil.h"
+#include "common/WidgetFit.h"
 #include "monitor/chart/CustomChart.h"
 #include "platform/Clock.h"
 
@@ -160,8 +161,10 @@ void TMonitDatGwForm::BuildControls() {
     tbChart->addWidget(b);
     return b;
   };
-  tbStart = button("tbStart", QStringLiteral("▶"), QStringLiteral("Start"));
-  tbStop = button("tbStop", QStringLiteral("■"), QStringLiteral("Stop"));
+  tbStart = button("tbStart", QString(), QString());
+  SetToolPicture(tbStart, ToolPic::Start, QString());
+  tbStop = button("tbStop", QString(), QString());
+  SetToolPicture(tbStop, ToolPic::Stop, QString());
   tbChart->addSeparator();
   tbZoomInY = button("tbZoomInY", QStringLiteral("Y+"), QString());
   tbZoomOutY = button("tbZoomOutY", QStringLiteral("Y-"), QString());

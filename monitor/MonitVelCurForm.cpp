@@ -18,6 +18,7 @@
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/SharedPrinter.h"
+#include "common/WidgetFit.h"
 #include "data/AxisData.h"
 #include "data/AxisText.h"
 #include "data/CntlrModel.h"
@@ -125,11 +126,15 @@ void TMonitVelCurForm::BuildControls() {
     bar->addWidget(b);
     return b;
   };
-  tbSaveFile = button("tbSaveFile", QStringLiteral("CSV"), kMsgSaveHint);
-  tbPrint = button("tbPrint", QStringLiteral("Print"), kMsgPrintHint);
-  tbStart = button("tbStart", QStringLiteral("▶"), kMsgStartHint);
+  tbSaveFile = button("tbSaveFile", QString(), kMsgSaveHint);
+  SetToolPicture(tbSaveFile, ToolPic::Save, MsgText(kMsgSaveHint));
+  tbPrint = button("tbPrint", QString(), kMsgPrintHint);
+  SetToolPicture(tbPrint, ToolPic::Print, MsgText(kMsgPrintHint));
+  tbStart = button("tbStart", QString(), kMsgStartHint);
+  SetToolPicture(tbStart, ToolPic::Start, MsgText(kMsgStartHint));
   tbStart->setCheckable(true);
-  tbStop = button("tbStop", QStringLiteral("■"), kMsgStopHint);
+  tbStop = button("tbStop", QString(), kMsgStopHint);
+  SetToolPicture(tbStop, ToolPic::Stop, MsgText(kMsgStopHint));
   column->addWidget(bar);
 
   auto* groups = new QWidget(this);

@@ -23,6 +23,7 @@
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
 #include "common/RadioGroup.h"
+#include "common/WidgetFit.h"
 #include "common/dialogs/DlgCommon.h"
 #include "data/AxisData.h"
 #include "data/CntlrModel.h"
@@ -179,7 +180,8 @@ TInitForm::TInitForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindows
   Grid->setColumnWidth(2, 10 * w);
   const int rowH = fm.height() + 4;
   for (int r = 0; r < kQntInitValue; ++r) Grid->setRowHeight(r, rowH);
-  const int gridW = 38 * w + 4, gridH = Grid->horizontalHeader()->sizeHint().height() + kQntInitValue * rowH + 4;
+  const QSize gridSize = GridFullSize(Grid);
+  const int gridW = gridSize.width(), gridH = gridSize.height();
   label->adjustSize();
   label->move(10, 10);
   cbNoAxis->setGeometry(10 + gridW - 50, 5, 50, cbNoAxis->sizeHint().height());

@@ -8,6 +8,7 @@ packages=(
   lld                  # links the test programs faster
   ccache               # keeps compiled objects between builds and clones
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-translations-l10n  # Qt's own dialogs and buttons in the desktop's language
   googletest libgtest-dev
   fonts-noto-cjk
   socat libmodbus-dev

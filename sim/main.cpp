@@ -7,7 +7,12 @@
 //            [--control FIFO] [--verbose]
 //            [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]
 //            [--restart-scale F] [--refuse-calibration] [--pairing-id]
-//            [--plant FR[,ZETA[,LOAD]]]
+//            [--plant FR[,ZETA[,LOAD]]] [--recorder-trigger] [--recorder-pio IN,OUT]
+//
+// --recorder-trigger gives the waveform recorders their trigger function
+// (SUP2 bits 31 and 12); --recorder-pio IN,OUT gives them IN input and OUT
+// output ports with port functions. Without --plant the recorders draw
+// smooth waves of a plausible size on every channel.
 //
 // With --press the register controllers are servo presses with a load
 // cell; a two-axis press is --press with the type of a two-axis model
@@ -42,6 +47,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -72,7 +78,7 @@ int Usage() {
                "                [--fault FAULT]... [--control FIFO] [--verbose]\n"
                "                [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]\n"
                "                [--restart-scale F] [--refuse-calibration] [--pairing-id]\n"
-               "                [--plant FR[,ZETA[,LOAD]]]\n";
+               "                [--plant FR[,ZETA[,LOAD]]] [--recorder-trigger] [--recorder-pio IN,OUT]\n";
   return 2;
 }
 
@@ -96,6 +102,10 @@ int main(int argc, char** argv) {
   base.Recorder.RealTime = true;  // recordings fill as time goes by
   base.Recorder.Cycle = 1;        // sampling every ms unless told otherwise
   base.MainteValues = true;       // maintenance information to show
+  // Waves of a plausible size on the channels (position in 0.001 mm,
+  // velocity, currents): a recording charts as a user expects to see one.
+  const int32_t waves[8] = {40000, 5000, 800, 600, 3000, 2000, 1000, 500};
+  std::copy(waves, waves + 8, base.Recorder.Waves);
   bool gateway = false, pace = false, verbose = false;
   long gatewayOption = -1;
   std::string protocol = "modbus";
@@ -166,6 +176,18 @@ int main(int argc, char** argv) {
       base.Plant.Fr = fr;
       base.Plant.Zeta = zeta;
       base.Plant.Load = load;
+    }
+    else if (a == "--recorder-trigger") base.Recorder.Sup2 |= 0x80001000u;  // trigger function, trigger record
+    else if (a == "--recorder-pio") {
+      int in = 0, out = 0;
+      if (std::sscanf(next().c_str(), "%d,%d", &in, &out) != 2 || in < 0 || in > 16 || out < 0 || out > 16)
+        return Usage();
+      base.Recorder.PioIn = in;
+      base.Recorder.PioOut = out;
+      // Port functions in the codes' high bytes, as the controllers report them.
+      for (int i = 0; i < in; ++i) base.Recorder.PortFncIn[i] = static_cast<uint16_t>(5 + i);
+      for (int i = 0; i < out; ++i) base.Recorder.PortFncOut[i] = static_cast<uint16_t>(3 + i);
+      base.Recorder.PortHighByte = true;
     }
     else if (a == "--fault") faults.push_back(next());
     else if (a == "--control") control = next();

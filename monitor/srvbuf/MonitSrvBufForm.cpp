@@ -25,6 +25,7 @@
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
+#include "common/WidgetFit.h"
 #include "common/dialogs/ProgressWait.h"
 #include "data/AxisData.h"
 #include "data/AxisText.h"
@@ -44,6 +45,9 @@ namespace tavi {
 namespace {
 
 constexpr int kQueueBulk = 0;
+// The confirm button is blue while it can be pressed; disabled it looks
+// disabled.
+const QString kBlueWhenEnabled = QStringLiteral("QPushButton:enabled { color: blue; }");
 constexpr int kErrFileRead = 0x10D;
 constexpr int kErrFileWrite = 0x103;
 constexpr uint32_t kStatRecording = 1u << 21;
@@ -240,8 +244,10 @@ TMonitSrvBufForm::~TMonitSrvBufForm() {
 }
 
 void TMonitSrvBufForm::BuildToolBar() {
-  tbtnSaveFile = ToolButton(ToolBar1, QStringLiteral("Save"), "tbtnSaveFile", 108);
-  tbtnPrint = ToolButton(ToolBar1, QStringLiteral("Print"), "tbtnPrint", 110);
+  tbtnSaveFile = ToolButton(ToolBar1, QString(), "tbtnSaveFile", 108);
+  SetToolPicture(tbtnSaveFile, ToolPic::Save, MsgText(108));
+  tbtnPrint = ToolButton(ToolBar1, QString(), "tbtnPrint", 110);
+  SetToolPicture(tbtnPrint, ToolPic::Print, MsgText(110));
   tbtnStartTrgr = ToolButton(ToolBar1, QStringLiteral("T\u25B6"), "tbtnStartTrgr", 1327);
   tbtnStart = ToolButton(ToolBar1, QStringLiteral("\u25B6"), "tbtnStart", 147);
   tbtnStop = ToolButton(ToolBar1, QStringLiteral("\u25A0"), "tbtnStop", 154);
@@ -257,7 +263,9 @@ void TMonitSrvBufForm::BuildToolBar() {
       if (Engine_) Engine_->StopZoomRepeat();
     });
   }
-  tbtnSaveCsv = ToolButton(ToolBar1, QStringLiteral("CSV"), "tbtnSaveCsv");
+  tbtnSaveCsv = ToolButton(ToolBar1, QString(), "tbtnSaveCsv");
+  tbtnSaveCsv->setAccessibleName(QStringLiteral("CSV"));
+  SetToolPicture(tbtnSaveCsv, ToolPic::Table, QString());
   SetToolVisible(tbtnSaveCsv, false);
   if (EnvSetting.Flg0 & kFlg0TimeBox) {
     PnlTimeSvMonitMesr = new QLabel(QStringLiteral("- [ms]"), ToolBar1);
@@ -298,7 +306,7 @@ void TMonitSrvBufForm::BuildChannelPage() {
   sbSetChType = new QPushButton(MsgText(1218), gbSetCh);
   sbSetChType->setObjectName(QStringLiteral("sbSetChType"));
   sbSetChType->setCheckable(true);
-  sbSetChType->setStyleSheet(QStringLiteral("color: blue;"));
+  sbSetChType->setStyleSheet(kBlueWhenEnabled);
   connect(sbSetChType, &QPushButton::clicked, this, [this] { sbSetChTypeClick(); });
   g->addWidget(sbSetChType, 8, 1, Qt::AlignRight);
   v->addWidget(gbSetCh);
@@ -315,8 +323,13 @@ void TMonitSrvBufForm::BuildChannelPage() {
   };
   radio(&rgSetUnitPosVel, rbUnitPosVel, 1017, 1018, 1019, "rgSetUnitPosVel");
   radio(&rgSetUnitCur, rbUnitCur, 1020, 1021, 1022, "rgSetUnitCur");
-  v->addWidget(rgSetUnitPosVel);
-  v->addWidget(rgSetUnitCur);
+  // The unit groups move between this page and the peak page.
+  unitsOnCh_ = new QWidget(tsSetChannel);
+  auto* u = new QVBoxLayout(unitsOnCh_);
+  u->setContentsMargins(0, 5, 0, 0);
+  u->addWidget(rgSetUnitPosVel);
+  u->addWidget(rgSetUnitCur);
+  v->addWidget(unitsOnCh_);
 
   gbCycleBuf = new QGroupBox(MsgText(1326), tsSetChannel);
   auto* c = new QGridLayout(gbCycleBuf);
@@ -370,7 +383,21 @@ void TMonitSrvBufForm::BuildPeakPage() {
     g->addWidget(lblPeakMin[i], i + 1, 1);
     g->addWidget(lblPeakMax[i], i + 1, 2);
   }
-  g->setRowStretch(9, 1);
+  // The place of the unit groups while this page is shown: 15 pixels below
+  // the last row, aligned with the row labels.
+  unitsOnPeak_ = new QWidget(tsDspPeek);
+  auto* u = new QVBoxLayout(unitsOnPeak_);
+  u->setContentsMargins(0, 15, 0, 0);
+  g->addWidget(unitsOnPeak_, 9, 0, 1, 3);
+  g->setRowStretch(10, 1);
+}
+
+void TMonitSrvBufForm::PlaceUnitGroups(QWidget* holder) {
+  if (rgSetUnitPosVel->parentWidget() == holder) return;
+  for (QGroupBox* box : {rgSetUnitPosVel, rgSetUnitCur}) {
+    holder->layout()->addWidget(box);
+    box->show();
+  }
 }
 
 void TMonitSrvBufForm::ReadPioPortFnc() {
@@ -444,7 +471,7 @@ void TMonitSrvBufForm::sbSetChTypeClick() {
     WaitForm->show();
   } else {
     SetChListsEnabled(true);
-    sbSetChType->setStyleSheet(QStringLiteral("color: blue;"));
+    sbSetChType->setStyleSheet(kBlueWhenEnabled);
     FlgChNotSet_ = true;
     Timer2->start();
     PageControl1->setTabVisible(PageControl1->indexOf(tsDspPIO), false);
@@ -585,7 +612,7 @@ void TMonitSrvBufForm::EndRun() {
       // The controller refused the channels: the choice is not confirmed.
       sbSetChType->setChecked(false);
       SetChListsEnabled(true);
-      sbSetChType->setStyleSheet(QStringLiteral("color: blue;"));
+      sbSetChType->setStyleSheet(kBlueWhenEnabled);
       FlgChNotSet_ = true;
       Timer2->start();
     } else {
@@ -646,7 +673,7 @@ void TMonitSrvBufForm::Timer1Timer() {
 void TMonitSrvBufForm::Timer2Timer() {
   BlinkOn_ = !BlinkOn_;
   if (FlgChNotSet_) {
-    sbSetChType->setStyleSheet(BlinkOn_ ? QStringLiteral("color: blue;") : QStringLiteral("color: palette(button);"));
+    sbSetChType->setStyleSheet(BlinkOn_ ? kBlueWhenEnabled : QStringLiteral("QPushButton:enabled { color: palette(button); }"));
   }
   if (!pnlWaitTrgr->isHidden()) {
     pnlWaitTrgr->setStyleSheet(BlinkOn_ ? QStringLiteral("background: blue; color: white;")
@@ -682,7 +709,10 @@ void TMonitSrvBufForm::PageChange() {
   if (!Engine_) return;
   QWidget* page = PageControl1->currentWidget();
   const bool pio = page == tsDspPIO;
-  Engine_->SetLegendAlign(pio ? 1 : 0);
+  if (page == tsSetChannel) PlaceUnitGroups(unitsOnCh_);
+  if (page == tsDspPeek) PlaceUnitGroups(unitsOnPeak_);
+  // Legend on the right on the PIO page, else at the top.
+  Engine_->SetLegendAlign(pio ? 1 : 2);
   for (int i = 0; i < 8; ++i) {
     Engine_->ShowSeriesInLegend(i, !pio || chkDspLegend->isChecked());
     Engine_->SetSeriesActive(8 + i, pio && chkDspPio[i]->isChecked());

@@ -89,6 +89,7 @@ class TMonitSrvBufForm : public QWidget {
   void Timer1Timer();
   void Timer2Timer();
   void PageChange();
+  void PlaceUnitGroups(QWidget* holder);
   void UnitChange();
   void cmbDataTypeSelect();
   void cmbTrgrTypeSelect();
@@ -130,6 +131,8 @@ class TMonitSrvBufForm : public QWidget {
   QCheckBox* chkCh[8] = {};
   QComboBox* cmbCh[8] = {};
   QPushButton* sbSetChType = nullptr;
+  QWidget* unitsOnCh_ = nullptr;    // where the unit groups stand on the channel page
+  QWidget* unitsOnPeak_ = nullptr;  // and on the peak page
   QGroupBox* rgSetUnitPosVel = nullptr;
   QRadioButton* rbUnitPosVel[2] = {};
   QGroupBox* rgSetUnitCur = nullptr;

@@ -995,14 +995,23 @@ void TSrvPrssCtrlForm::BuildMonitPanel(QVBoxLayout* right) {
   auto* gb = new QGroupBox(MsgText(1454), pnlMonitSrv_);
   gb->setObjectName(QStringLiteral("gbSrvMonit"));
   auto* gl = new QVBoxLayout(gb);
-  auto* bar = new QToolBar(gb);
+  // The commands in two rows that never hide one behind an overflow: the
+  // panel is as wide as they need.
+  auto* bar = new QWidget(gb);
   bar->setObjectName(QStringLiteral("ToolBarSub"));
-  auto tool = [bar](const char* name, int hint) {
+  auto* barRow = new QGridLayout(bar);
+  barRow->setContentsMargins(0, 0, 0, 0);
+  barRow->setSpacing(2);
+  int placed = 0;
+  auto tool = [bar, barRow, &placed](const char* name, int hint) {
     auto* b = new QToolButton(bar);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(MsgText(hint));
     b->setToolTip(MsgText(hint));
-    bar->addWidget(b);
+    b->setAutoRaise(true);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    barRow->addWidget(b, placed / 3, placed % 3);
+    ++placed;
     return b;
   };
   tbStartNrml_ = tool("tbStartNrml", 1465);

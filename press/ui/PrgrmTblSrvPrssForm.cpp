@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "alarm/DspMsgErr.h"
+#include "common/DecimalKey.h"
 #include "common/Layout.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
@@ -449,10 +450,10 @@ int TPrgrmTblSrvPrssForm::FormCloseQuery() {
   const int r = online_ ? ShowMsgBoxAxisPnt(kMsgPrgChanged, kMsgAskSave, axis_, -1, flags)
                         : ShowMsgBoxTextPrg(kMsgPrgChanged, kMsgAskSave, path_, -1, flags);
   if (r == kIdNo) return 0;
-  if (r == kIdYes) {
-    closeAfter_ = true;
-    tbSaveFileClick();
-    closeAfter_ = false;
+  // Saved: nothing is left to ask and the window goes.
+  if (r == kIdYes && SaveToFile()) {
+    table_->ClearPrssCellChg();
+    return 0;
   }
   return -1;
 }
@@ -509,31 +510,29 @@ void TPrgrmTblSrvPrssForm::tbSaveCtlClick() {
   SaveCtl(axis);
 }
 
-void TPrgrmTblSrvPrssForm::tbSaveFileClick() {
-  if (AnyTyping()) return;
+void TPrgrmTblSrvPrssForm::tbSaveFileClick() { SaveToFile(); }
+
+bool TPrgrmTblSrvPrssForm::SaveToFile() {
+  if (AnyTyping()) return false;
   // An empty cell of a defined program would be saved as 0: show it.
   int prg = -1, item = -1;
   if (FindPrssEmptyCell(*table_, &prg, &item)) {
     ShowCell(prg, item);
     PrgErrBox(kErrInputData, -1, prg);
-    return;
+    return false;
   }
-  if (!xfer_->Idle()) return;
-  if (!AllCellsReadable()) return;
+  if (!xfer_->Idle()) return false;
+  if (!AllCellsReadable()) return false;
   IPrssTblEnv* env = PrssTblEnv();
   QString path;
   const QString name = online_ ? AxisFileStem(axis_) : QFileInfo(path_).completeBaseName();
-  if (!env || env->SaveDialog(name, &path) != 0) return;
+  if (!env || env->SaveDialog(name, &path) != 0) return false;
   if (const int rc = SaveFilePrg(path); rc != 0) {
     DspMsgErr(rc, -1, -1);
-    return;
+    return false;
   }
   env->FileSaved(path);
-  if (closeAfter_) {
-    closeAfter_ = false;
-    table_->ClearPrssCellChg();  // saved: nothing to ask any more
-    close();
-  }
+  return true;
 }
 
 void TPrgrmTblSrvPrssForm::tbPrintClick() {
@@ -749,7 +748,7 @@ bool TPrgrmTblSrvPrssForm::KeyChar(int g, QChar c) {
   const int prg = cur.column(), item = models_[size_t(g)]->Item(cur.row());
   if (PrssItemTbl[item].Kind != kPrssKindNumber || !table_->IsPrssCellActive(prg, item)) return true;
   if (c == u'"') return true;
-  const QChar sep = locale().decimalPoint().isEmpty() ? QChar(u'.') : locale().decimalPoint().at(0);
+  const QChar sep = DecimalPointKey();
   if (c == sep) c = u'.';
   QString& cell = table_->Cell[prg][item];
   const SPrssItemLmt& l = table_->Lmt[prg][item];

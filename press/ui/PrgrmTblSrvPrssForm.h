@@ -139,6 +139,8 @@ class TPrgrmTblSrvPrssForm : public QWidget, private IPrssXferUi {
   // then the write), save to a file (through the save dialog), print.
   void tbSaveCtlClick();
   void tbSaveFileClick();
+  // The file save behind the button; true once the file is written.
+  bool SaveToFile();
   void tbPrintClick();
   // The grid's context menu at a cell: false when none is shown there.
   // The menu's actions are then set up for that cell (tests trigger them

@@ -46,7 +46,7 @@ const Case kCases[] = {
      [](ActionInputs&) {},
      {{"SetRtc", kUnset, 0}, {"ClbLoadCell", kUnset, 0}, {"InitCtl", 0, 0}, {"InitPos", 0, 0},
       {"InitPrgrm", 0, 0}, {"MoniDat", 0, 0}, {"MoniComm", 0, 0}, {"MoniAnalog", 0, 0},
-      {"EditInfoProduct", 0, 0}, {"ParaSaveShipArea", 0, kUnset}, {"PntLoad", kUnset, 0},
+      {"EditInfoProduct", 0, 0}, {"ParaSaveShipArea", 0, 0}, {"PntLoad", kUnset, 0},
       {"ParaPrint", kUnset, 0}, {"SettingAppl", kUnset, 1}, {"ReConnect", kUnset, 1},
       {"WindowCloseAll", kUnset, 0}, {"MoniSrvBuf", kUnset, 0}, {"FileLoadPara", kUnset, 0},
       {"SoftReset", kUnset, 0}, {"PrgEdit", 0, kUnset}, {"MenuPrg", 0, kUnset}, {"SetIO", 0, 1},
@@ -63,6 +63,19 @@ const Case kCases[] = {
       {"MoniComm", 1, 1}, {"MoniAnalog", 1, 1}, {"EditInfoProduct", 1, 1}, {"FileLoadPnt", kUnset, 1},
       {"FileLoadPrg", kUnset, 0}, {"MoniSrvBuf", kUnset, 1}, {"SetIO", 1, 0}, {"ChangeAct", 1, 1},
       {"Discnct", 1, 1}, {"ParaEdit", kUnset, 1}, {"ParaIoCstm", 1, 1}, {"MenuPrg", 0, kUnset}}},
+    {"the settings offer the shipping-area save",
+     [](ActionInputs& in) {
+       Connected(in, {Axis(0)});
+       in.enbSaveShipArea = true;
+     },
+     {{"ParaSaveShipArea", 1, 1}}},
+    {"the shipping-area save with a child window open",
+     [](ActionInputs& in) {
+       Connected(in, {Axis(0)});
+       in.enbSaveShipArea = in.anyChild = true;
+       in.activeKind = ChildKind::Other;
+     },
+     {{"ParaSaveShipArea", 1, 0}}},
     {"the same under the ASCII protocol",
      [](ActionInputs& in) {
        Connected(in, {Axis(0, 0), Axis(3, 0)});

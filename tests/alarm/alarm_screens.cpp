@@ -54,7 +54,6 @@ int Shots(const QString& dir) {
   s.w->Act(QStringLiteral("MoniErr"))->trigger();
   if (auto* f = s.WaitWindow<TErrorForm>()) {
     test::WaitFor([&] { return !f->Waiting(); }, 5000);
-    test::FrameOf(f)->resize(900, 520);
     rc |= Save(test::FrameOf(f), dir + QStringLiteral("/alarm-list.png")) ? 0 : 1;
     // The print, through the print settings dialog, to a PDF file.
     test::OnNextModal([](QDialog* d) {
@@ -86,7 +85,6 @@ int Shots(const QString& dir) {
       d->reject();
       return;
     }
-    f->resize(900, 780);
     f->AddressField()->setText(QStringLiteral("0B0A"));
     f->JumpRegAddr();
     f->SetPosition(f->Position(), 5);

@@ -75,6 +75,9 @@ TEST(FileDlgCore, FilterTypes) {
     }
   }
   EXPECT_EQ(NameFiltersOf(SplitFilterTypes("A|*.a;*.b|")), QStringList{"A (*.a *.b)"});
+  // A name that already ends in its masks gets them once.
+  EXPECT_EQ(NameFiltersOf(SplitFilterTypes("List(*.csv)|*.csv|B(*.b;*.c)|*.b;*.c|C(*.x)|*.y")),
+            (QStringList{"List(*.csv)", "B(*.b *.c)", "C(*.x) (*.y)"}));
 }
 
 // A device folder and a kernel tty folder as the scan sees them.

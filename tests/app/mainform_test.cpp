@@ -559,7 +559,7 @@ TEST(MainFormFiles, SharedDialogsKeepWhatCallersLeave) {
   QString path = "unchanged";
   EXPECT_EQ(w->ExecFileDlg(0, &path), -1);
   EXPECT_EQ(path, "unchanged");
-  EXPECT_EQ(seenFilters, (QStringList{"Prg(*.prg) (*.prg)", "All (*.*)"}));
+  EXPECT_EQ(seenFilters, (QStringList{"Prg(*.prg)", "All (*.*)"}));
   EXPECT_EQ(seenSuffix, "prg");
   EXPECT_EQ(seenDir, QDir(home.tmp.path()).absolutePath());
   // Folder "0": the folder of the previous call; extension "0": none.

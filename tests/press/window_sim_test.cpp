@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -216,6 +218,42 @@ TEST_F(PrssTblWinSim, CloseWithTheAxisGoneAsksToSaveAndNoDropsTheChanges) {
   EXPECT_FALSE(Boxed(MsgText(414)));
   answer = [](const QString&) { return int(kIdNo); };
   EXPECT_TRUE(form->close());
+}
+
+// The main window's save dialog, as the table window asks for it.
+struct SaveEnv final : IPrssTblEnv {
+  int SaveDialog(const QString&, QString* out) override {
+    if (path.isEmpty()) return -1;
+    *out = path;
+    return 0;
+  }
+  void FileSaved(const QString& p) override { saved.push_back(p); }
+  int32_t SelectXferAxes(QWidget*) override { return 1; }
+  bool PrintRange(QWidget*, int*, int*, int) override { return false; }
+  bool PrintSettings(QWidget*) override { return false; }
+  int PrintPrograms(int, int, int, const SPrssPrg*, const QString&) override { return -1; }
+  QString path;
+  std::vector<QString> saved;
+};
+
+// Closing a changed table whose axis has gone and answering "save to a
+// file": a cancelled file dialog keeps the window, a written file closes it.
+TEST_F(PrssTblWinSim, CloseAnsweredYesToTheFileSaveClosesOnceWritten) {
+  SaveEnv env;
+  SetPrssTblEnv(&env);
+  QTemporaryDir dir;
+  form->Table().Cell[1][kPiOrg] = "3.000";
+  form->Table().MarkPrssCellChg(1, kPiOrg, true);
+  SetAxisCnct(0, 0);
+  answer = [](const QString& text) { return text.contains(MsgText(415)) ? int(kIdYes) : int(kIdOk); };
+  EXPECT_FALSE(form->close());
+  EXPECT_TRUE(env.saved.empty());
+  env.path = dir.filePath(QStringLiteral("closing.prg"));
+  EXPECT_TRUE(form->close());
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(env.saved, std::vector<QString>{env.path});
+  EXPECT_TRUE(QFile::exists(env.path));
+  SetPrssTblEnv(nullptr);
 }
 
 TEST_F(PrssTblWinSim, CloseAnsweredYesWritesThenCloses) {

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "common/EnvSetting.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "press/ui/PrgrmTblSrvPrssForm.h"
@@ -150,13 +151,25 @@ TEST_F(PrssWindow, UpCrossesFromGridThreeToGridTwo) {
   EXPECT_EQ(form->Grid(2)->currentIndex().column(), 1);
 }
 
-TEST_F(PrssWindow, LocaleCommaTypesAPoint) {
-  form->setLocale(QLocale(QLocale::German));
+// The settings' decimal separator types the point; the widget's own
+// locale has no say.
+TEST_F(PrssWindow, SettingsDecimalSeparatorTypesAPoint) {
+  const QString before = EnvSetting.DecimalPoint;
+  EnvSetting.DecimalPoint = QStringLiteral(",");
+  form->setLocale(QLocale(QLocale::C));
   Select(0, kPiOrg);
   QTest::keyClicks(GridOf(kPiOrg), QStringLiteral("2,5"));
   EXPECT_EQ(T().Cell[0][kPiOrg], "2.5");
   QTest::keyClick(GridOf(kPiOrg), Qt::Key_Return);
   EXPECT_EQ(T().Cell[0][kPiOrg], "2.500");
+
+  EnvSetting.DecimalPoint = QStringLiteral(".");
+  form->setLocale(QLocale(QLocale::German));
+  Select(0, kPiOrg);
+  QTest::keyClicks(GridOf(kPiOrg), QStringLiteral("3,5"));
+  EXPECT_EQ(T().Cell[0][kPiOrg], "35") << "a comma is no separator here";
+  QTest::keyClick(GridOf(kPiOrg), Qt::Key_Escape);
+  EnvSetting.DecimalPoint = before;
 }
 
 TEST(PrssNoPrgrm, OkNeedsAProgramToChoose) {

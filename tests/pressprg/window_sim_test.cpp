@@ -336,6 +336,62 @@ TEST_F(PrgWinSim, ClosingAChangedEditorWithYesWritesThenCloses) {
   EXPECT_EQ(int32_t(Ctl()->Reg(0x1000 + 128 * 5 + 2) << 16 | Ctl()->Reg(0x1000 + 128 * 5 + 3)), 800);
 }
 
+// Closing a changed editor whose axis has gone: the question is the file
+// save; a cancelled file dialog keeps the window, a written file closes it.
+TEST_F(PrgWinSim, ClosingAChangedEditorWithSaveToFileSavesThenCloses) {
+  QTemporaryDir dir;
+  OpenOnline(5);
+  Type(kGrdApproach, 0, "8");
+  ASSERT_TRUE(form->Edit().FlgChg);
+  SetAxisCnct(0, 0);
+  env.path.clear();
+  EXPECT_FALSE(form->close()) << "the file dialog was cancelled";
+  EXPECT_TRUE(Boxed(MsgText(415)));
+  EXPECT_TRUE(form->isVisible());
+  env.path = dir.filePath("closing.prg");
+  EXPECT_TRUE(form->close());
+  EXPECT_FALSE(form->isVisible());
+  ASSERT_EQ(env.saved, std::vector<QString>{env.path});
+  SPrssPrg rec{};
+  int32_t count = 0;
+  ASSERT_EQ(ReadPrgOfFile(env.path, 5, &rec, &count), 0);
+  EXPECT_EQ(rec.VelAprch, 800);
+}
+
+// In the main window's work area the link chain window is a child of the
+// area as the editor is, and goes with it.
+TEST_F(PrgWinSim, LinkWindowIsAChildOfTheWorkArea) {
+  QMdiArea area;
+  area.resize(1200, 800);
+  area.show();
+  form = new TProgramSrvPrssForm(nullptr, true, 3, 0);
+  form->setAttribute(Qt::WA_DeleteOnClose, false);
+  form->SetTimersDriven(true);
+  QMdiSubWindow* own = area.addSubWindow(form);
+  own->setAttribute(Qt::WA_DeleteOnClose);
+  own->show();
+  form->StartOnline();
+  ASSERT_TRUE(RunForm());
+  form->spbDspLinkPrgClick();
+  TDspPrgLinkForm* link = form->LinkForm();
+  ASSERT_NE(link, nullptr);
+  auto* sub = qobject_cast<QMdiSubWindow*>(link->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->mdiArea(), &area);
+  EXPECT_EQ(area.subWindowList().size(), 2);
+  EXPECT_EQ(area.activeSubWindow(), sub);
+  // Asked again, the same window comes to the front.
+  area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(form->parentWidget()));
+  form->spbDspLinkPrgClick();
+  EXPECT_EQ(form->LinkForm(), link);
+  EXPECT_EQ(area.activeSubWindow(), sub);
+  // Closed by the area's "close all", it leaves the area.
+  area.closeAllSubWindows();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(area.subWindowList().isEmpty());
+  form = nullptr;  // deleted with its frame
+}
+
 // The axis's "editor open" flag stays while any press program window of
 // the axis is open, whichever closes first.
 TEST_F(PrgWinSim, EditorOpenFlagLastsWhileAnyWindowOfTheAxisIsOpen) {

@@ -434,6 +434,19 @@ TEST_F(EnvSettingTest, CodePageSettingIsCheckedAndPutInForce) {
   }
 }
 
+TEST_F(EnvSettingTest, ShipAreaSaveOfferedByItsLine) {
+  for (const auto& [line, on] : {std::pair{"EnbSaveShipArea:1", 1}, {"EnbSaveShipArea:0", 0}, {"EnbSaveShipArea:x", 0}}) {
+    DefaultSettings();
+    WriteBytes(setting_ + "Tavi.env", QByteArray(kDefaultFile) + line + "\r\n");
+    ASSERT_EQ(LoadSettings(nullptr), 0) << line;
+    EXPECT_EQ(EnvSetting.EnbSaveShipArea, on) << line;
+    // Kept when the settings are written again.
+    EXPECT_EQ(FormatSettingsText(EnvSetting, 0, nullptr).contains("EnbSaveShipArea:1\r\n"), on == 1) << line;
+  }
+  DefaultSettings();
+  EXPECT_EQ(EnvSetting.EnbSaveShipArea, 0);
+}
+
 TEST_F(EnvSettingTest, PasswordKeysAndDefaultFromTheSettings) {
   // The key line may come after the password it applies to.
   EnvSetting.PassKeySys = "A1b2C3";

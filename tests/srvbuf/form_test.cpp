@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -187,6 +188,21 @@ TEST_F(SrvBufFormTest, ConfirmRecordStopSaveAndReopen) {
   EXPECT_FALSE(viewer.PageControl1->isTabVisible(viewer.PageControl1->indexOf(viewer.tsSetTrigger)));
   // The file keeps the port functions: the IN rows list the three of them.
   EXPECT_EQ(viewer.cmbPioSig[0]->count(), 3);
+
+  // Page by page: the legend at the top, on the right on the PIO page; the
+  // unit groups go along to the peak page and back.
+  viewer.PageControl1->setCurrentWidget(viewer.tsDspPeek);
+  EXPECT_EQ(viewer.Engine()->LegendAlign(), 2);
+  EXPECT_TRUE(viewer.tsDspPeek->isAncestorOf(viewer.rgSetUnitPosVel));
+  EXPECT_TRUE(viewer.tsDspPeek->isAncestorOf(viewer.rgSetUnitCur));
+  viewer.PageControl1->setCurrentWidget(viewer.tsDspPIO);
+  EXPECT_EQ(viewer.Engine()->LegendAlign(), 1);
+  viewer.PageControl1->setCurrentWidget(viewer.tsSetChannel);
+  EXPECT_EQ(viewer.Engine()->LegendAlign(), 2);
+  EXPECT_TRUE(viewer.tsSetChannel->isAncestorOf(viewer.rgSetUnitPosVel));
+  // The viewer's confirm button is disabled and does not look pressable.
+  EXPECT_FALSE(viewer.sbSetChType->isEnabled());
+  EXPECT_FALSE(viewer.sbSetChType->styleSheet().startsWith(QStringLiteral("color")));
 }
 
 TEST_F(SrvBufFormTest, RefusedSetupIsNotConfirmed) {

@@ -172,6 +172,7 @@ TEST(GwMonitTest, EmptyRecordingShowsDashes) {
   ASSERT_TRUE(m.FollowBand());
   for (int a : rig.connected) EXPECT_EQ(m.CellText(a), GwNoValueText()) << a;
   EXPECT_EQ(m.ValueAtBand(0), std::nullopt);
+  EXPECT_EQ(m.SumText(), GwNoValueText()) << "no sum before the first Start";
 
   m.Start(false);
   m.Stop();

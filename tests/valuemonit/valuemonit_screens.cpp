@@ -83,7 +83,6 @@ int Shots(const QString& dir) {
   test::WaitFor([&] { return gwAct->isEnabled(); }, 5000);
   gwAct->trigger();
   if (auto* gw = s.WaitWindow<TMonitDatGwForm>()) {
-    test::FrameOf(gw)->resize(1000, test::FrameOf(gw)->height());
     gw->tbStartClick();
     test::WaitFor([] { return false; }, 6000);
     gw->tbStopClick();
@@ -109,7 +108,6 @@ int Shots(const QString& dir) {
   test::MainSession::ChooseFirstAxis();
   s.w->Act(QStringLiteral("MoniVelCur"))->trigger();
   if (auto* vc = s.WaitWindow<TMonitVelCurForm>()) {
-    test::FrameOf(vc)->resize(900, 760);
     vc->MagGroup(0)->Step(+1);
     vc->StartButton()->click();
     test::WaitFor([&] { return vc->Model().Samples() > 130; }, 30000);

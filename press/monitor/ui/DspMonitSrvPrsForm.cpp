@@ -24,6 +24,7 @@
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
+#include "common/WidgetFit.h"
 #include "data/AxisData.h"
 #include "data/AxisText.h"
 #include "data/CntlrModel.h"
@@ -166,8 +167,10 @@ TDspMonitSrvPrsForm::~TDspMonitSrvPrsForm() {
 }
 
 void TDspMonitSrvPrsForm::BuildToolBar() {
-  tbtnSaveFile = ToolButton(ToolBar1, QStringLiteral("Save"), "tbtnSaveFile", 108);
-  tbtnPrint = ToolButton(ToolBar1, QStringLiteral("Print"), "tbtnPrint", 110);
+  tbtnSaveFile = ToolButton(ToolBar1, QString(), "tbtnSaveFile", 108);
+  SetToolPicture(tbtnSaveFile, ToolPic::Save, MsgText(108));
+  tbtnPrint = ToolButton(ToolBar1, QString(), "tbtnPrint", 110);
+  SetToolPicture(tbtnPrint, ToolPic::Print, MsgText(110));
   ToolBar1->addSeparator();
   const char* zoomNames[4] = {"spdbtnZoomInVert", "spdbtnZoomOutVert", "spdbtnZoomInHorz", "spdbtnZoomOutHorz"};
   const char* zoomText[4] = {"\u2195+", "\u2195-", "\u2194+", "\u2194-"};
@@ -180,7 +183,8 @@ void TDspMonitSrvPrsForm::BuildToolBar() {
       if (Engine_) Engine_->StopZoomRepeat();
     });
   }
-  tbtnSaveCsv = ToolButton(ToolBar1, QStringLiteral("CSV"), "tbtnSaveCsv");
+  tbtnSaveCsv = ToolButton(ToolBar1, QString(), "tbtnSaveCsv");
+  SetToolPicture(tbtnSaveCsv, ToolPic::Table, QString());
   SetToolVisible(tbtnSaveCsv, false);
   tbtnSaveCsv->setEnabled(false);
   ToolBar1->addSeparator();

@@ -5,12 +5,15 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "common/MdiChild.h"
 #include "common/MsgText.h"
 #include "data/AxisText.h"
 
@@ -98,6 +101,27 @@ TDspPrgLinkForm::~TDspPrgLinkForm() {
 }
 
 TDspPrgLinkForm* TDspPrgLinkForm::OfAxis(int axis) { return axis >= 0 && axis < 16 ? gForms[axis] : nullptr; }
+
+QWidget* TDspPrgLinkForm::Frame() {
+  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+  return sub ? static_cast<QWidget*>(sub) : this;
+}
+
+void TDspPrgLinkForm::ShowIn(QWidget* editor) {
+  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+  if (!sub) {
+    auto* editorSub = editor ? qobject_cast<QMdiSubWindow*>(editor->parentWidget()) : nullptr;
+    if (QMdiArea* area = editorSub ? editorSub->mdiArea() : nullptr) {
+      OpenMdiChild(area, this);
+      return;
+    }
+    show();
+    raise();
+    return;
+  }
+  sub->show();
+  if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+}
 
 void TDspPrgLinkForm::SetPrgLinkDat(const SPrgLinkDat* links) { std::copy(links, links + kQntPrssPrgMax, links_); }
 

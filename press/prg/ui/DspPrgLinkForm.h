@@ -42,6 +42,12 @@ class TDspPrgLinkForm : public QWidget {
 
   // The window of an axis (null when none is open).
   static TDspPrgLinkForm* OfAxis(int axis);
+  // The window's frame in the main window's work area, or the window
+  // itself when it has none.
+  QWidget* Frame();
+  // Shows the window in front: in the work area when the editor stands in
+  // one (the window's first showing puts it there).
+  void ShowIn(QWidget* editor);
 
   // New link data (64 records), then the rebuild for a selected program.
   void SetPrgLinkDat(const SPrgLinkDat* links);

@@ -28,6 +28,7 @@
 
 #include "alarm/DspMsgErr.h"
 #include "axis/TeachMode.h"
+#include "common/DecimalKey.h"
 #include "common/ErrCodes.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
@@ -170,10 +171,10 @@ TProgramSrvPrssForm::~TProgramSrvPrssForm() {
     PrssEditClosed(axis);
     const bool other = std::any_of(std::begin(gEditors[axis]), std::end(gEditors[axis]), [](auto* f) { return f; });
     if (!other) {
-      if (TDspPrgLinkForm* l = TDspPrgLinkForm::OfAxis(axis)) l->close();
+      if (TDspPrgLinkForm* l = TDspPrgLinkForm::OfAxis(axis)) l->Frame()->close();
     }
   }
-  if (linkForm_) delete linkForm_.data();
+  if (linkForm_) delete linkForm_->Frame();
   xfer_->Shutdown();
   delete stg_;
   stg_ = nullptr;
@@ -783,7 +784,7 @@ bool TProgramSrvPrssForm::KeyChar(int g, QChar c) {
     RefreshGrid(g);
     return true;
   }
-  const QChar sep = locale().decimalPoint().isEmpty() ? QChar(u'.') : locale().decimalPoint().at(0);
+  const QChar sep = DecimalPointKey();
   if (c == sep) c = u'.';
   const SPrssItemLmt& l = edit_->Lmt[g][e.Row];
   SInptLmt lim;
@@ -1011,41 +1012,43 @@ void TProgramSrvPrssForm::tbSaveCtlClick() {
   ArmStepTimer(true);
 }
 
-void TProgramSrvPrssForm::tbSaveFileClick() {
-  if (AnyTyping() || !xfer_->Idle()) return;
+void TProgramSrvPrssForm::tbSaveFileClick() { SaveToFile(); }
+
+bool TProgramSrvPrssForm::SaveToFile() {
+  if (AnyTyping() || !xfer_->Idle()) return false;
   int bg = 0, br = 0;
   SPrssPrg probe = edit_->Prg;
   if (edit_->CellsToPrgRec(&bg, &br) != 0) {
     ShowCell(bg, br);
     PrgErrBox(kErrInputData, -1, noPrg_);
-    return;
+    return false;
   }
   edit_->Prg = probe;
   IPrssTblEnv* env = PrssTblEnv();
   QString path;
   const QString name = online_ ? AxisFileStem(Axis()) : QFileInfo(nameFile_).completeBaseName();
-  if (!env || env->SaveDialog(name, &path) != 0) return;
+  if (!env || env->SaveDialog(name, &path) != 0) return false;
   std::vector<uint16_t> words(kQntPrgFileWord);
   int32_t count = 0;
   int target = noPrg_;
   const QString from = QFileInfo::exists(path) ? path : (online_ ? QString() : nameFile_);
   if (!from.isEmpty()) {
-    if (ReadPrgFileWords(from, words.data(), &count) != 0) return;
+    if (ReadPrgFileWords(from, words.data(), &count) != 0) return false;
     int32_t value = std::min(noPrg_, count - 1);
     TSlctNoPrgrmForm dlg(this, count, &value, true);
-    if (RunPrssDlg(dlg) != QDialog::Accepted || value < 0) return;
+    if (RunPrssDlg(dlg) != QDialog::Accepted || value < 0) return false;
     target = value;
   } else {
-    if (IsAxisCnct(Axis()) && (!BackupReader() || !BackupReader()(this, Axis()))) return;
+    if (IsAxisCnct(Axis()) && (!BackupReader() || !BackupReader()(this, Axis()))) return false;
     count = AxisPrgFileWords(Axis(), words.data());
     count = std::max<int32_t>(count, cntPrg_);
   }
-  if (edit_->CellsToPrgRec() != 0) return;
+  if (edit_->CellsToPrgRec() != 0) return false;
   const int axis = Axis();
   const uint32_t id = axis >= 0 ? GetCntlrId(axis) : 0;
   if (const int rc = SavePrgFileWords(path, words.data(), count, edit_->Prg, target, axis, id); rc != 0) {
     if (rc > 0) DspMsgErr(rc, -1, -1);
-    return;
+    return false;
   }
   if (!online_) {
     nameFile_ = path;
@@ -1053,11 +1056,7 @@ void TProgramSrvPrssForm::tbSaveFileClick() {
   }
   env->FileSaved(path);
   if (!online_) ClearChgMark();
-  if (closeReq_) {
-    closeReq_ = false;
-    edit_->ClearChgMark();
-    close();
-  }
+  return true;
 }
 
 void TProgramSrvPrssForm::tbPrintClick() {
@@ -1112,8 +1111,7 @@ void TProgramSrvPrssForm::spbDspLinkPrgClick() {
     form = new TDspPrgLinkForm(axis >= 0 ? window() : this, links, axis, noPrg_, nameFile_, count);
     if (axis < 0) linkForm_ = form;
   }
-  form->show();
-  form->raise();
+  form->ShowIn(this);
 }
 
 TDspPrgLinkForm* TProgramSrvPrssForm::LinkForm() const {
@@ -1203,12 +1201,8 @@ int TProgramSrvPrssForm::FormCloseQuery() {
   const int r = Axis() < 0 ? ShowMsgBoxTextPrg(kMsgPrgChanged, kMsgAskSave, QFileInfo(nameFile_).fileName(), noPrg_, flags)
                            : ShowMsgBoxAxisPrg(kMsgPrgChanged, kMsgAskSave, Axis(), noPrg_, flags);
   if (r == kIdNo) return 0;
-  if (r == kIdYes) {
-    closeReq_ = true;
-    tbSaveFileClick();
-    closeReq_ = false;
-  }
-  return -1;
+  // Saved: nothing is left to ask and the window goes.
+  return r == kIdYes && SaveToFile() ? 0 : -1;
 }
 
 void TProgramSrvPrssForm::closeEvent(QCloseEvent* e) {

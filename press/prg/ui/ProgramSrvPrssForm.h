@@ -89,6 +89,8 @@ class TProgramSrvPrssForm : public QWidget, private IPrgXferUi {
   void tbRefreshClick();
   void tbSaveCtlClick();
   void tbSaveFileClick();
+  // The file save behind the button; true once the file is written.
+  bool SaveToFile();
   void tbPrintClick();
   void spbClickDspChng();
   void btnChgDspAdcClick(bool checked);
