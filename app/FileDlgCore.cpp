@@ -40,17 +40,19 @@ QStringList NameFiltersOf(const std::vector<FileType>& types) {
   for (const FileType& t : types) {
     QStringList masks = t.mask.split(u';', Qt::SkipEmptyParts);
     for (QString& m : masks) m = m.trimmed();
-    // The file dialog reads the masks from the last parentheses of an entry;
-    // a name that already ends in its masks keeps them, written as the
-    // dialog reads them.
-    const qsizetype open = t.name.endsWith(u')') ? t.name.lastIndexOf(u'(') : -1;
-    const QStringList named = open < 0 ? QStringList()
-                                       : t.name.mid(open + 1).chopped(1).split(
-                                             QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts);
-    if (!named.isEmpty() && named == masks)
-      out << t.name.left(open + 1) + masks.join(u' ') + u')';
-    else
-      out << QStringLiteral("%1 (%2)").arg(t.name, masks.join(u' '));
+    // The file dialog reads the masks from the last parentheses of an entry.
+    // A name that ends in its own masks, as "...(*.csv)", keeps them there
+    // (space-separated for the dialog) and gets them only once.
+    const qsizetype open = t.name.lastIndexOf(u'(');
+    if (open >= 0 && t.name.endsWith(u')')) {
+      QStringList shown = t.name.mid(open + 1, t.name.size() - open - 2).split(u';', Qt::SkipEmptyParts);
+      for (QString& m : shown) m = m.trimmed();
+      if (shown == masks) {
+        out << t.name.left(open) + u'(' + masks.join(u' ') + u')';
+        continue;
+      }
+    }
+    out << QStringLiteral("%1 (%2)").arg(t.name, masks.join(u' '));
   }
   return out;
 }

@@ -3,8 +3,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
+
 #include "app/ActionRules.h"
 #include "app/AppHooks.h"
+#include "app/FileActions.h"
 #include "app/FileDlgCore.h"
 #include "app/MainForm.h"
 #include "app/PollTimers.h"
@@ -84,10 +87,9 @@ WinOpenResult ShowPntEditor(TMainForm& main, const WinOpenArgs& a, Form* form, R
   form->setProperty(kPropCanSaveCtl, form->CanSaveCtl());
   QObject::connect(form, &Form::canSaveCtlChanged, form, [form](bool on) { form->setProperty(kPropCanSaveCtl, on); });
   QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
-  sub->resize(sub->sizeHint().expandedTo(form->size() + QSize(8, 30)));
   if (online)
     RegisterAxisWindow(form, kind, a.axis, 0, [p = QPointer<Form>(form)] { return !p || p->CloseIfIdle() == 0; });
-  sub->show();
+  ShowInWorkArea(main, sub);
   form->Grid()->setFocus();
   if (online) form->StartOnline();
   r.rc = 0;
@@ -125,6 +127,24 @@ WinOpenResult OpenEditPntDova(TMainForm& main, IPntFileUi& fileUi, const WinOpen
 
 }  // namespace
 
+void ShowInWorkArea(TMainForm& main, QMdiSubWindow* sub) {
+  QWidget* form = sub->widget();
+  QSize size = sub->sizeHint().expandedTo(form->size() + QSize(8, 30));
+  sub->show();
+  QMdiArea* area = main.MdiArea();
+  if (!area->isVisible()) {
+    sub->resize(size);
+    return;
+  }
+  const QSize room = area->viewport()->size();
+  size = size.boundedTo(room).expandedTo(sub->minimumSizeHint());
+  sub->resize(size);
+  // The area's own placement went by the size the window had before.
+  const QSize s = sub->size();
+  sub->move(std::clamp(sub->x(), 0, std::max(0, room.width() - s.width())),
+            std::clamp(sub->y(), 0, std::max(0, room.height() - s.height())));
+}
+
 SPntEditEnv PntEditEnv(TMainForm& main) {
   SPntEditEnv env;
   env.editorWithChanges = [&main] {
@@ -148,6 +168,7 @@ SPntEditEnv PntEditEnv(TMainForm& main) {
     return dlg.IsPassOk != 0;
   };
   env.askSwitchToTeachMode = [](int axis) { return AskSwitchToTeachMode(axis); };
+  env.openMonitor = [&main](int axis) { ShowMonitAxis(main.FileHost(), axis); };
   env.moveFormOpen = [] { return TMoveForm::Current() != nullptr; };
   env.openMoveForm = [&main] {
     SMoveAllEnv moveEnv;

@@ -78,11 +78,10 @@ WinOpenResult OpenEditPntQV(TMainForm& main, IPntFileUi& fileUi, const WinOpenAr
   QObject::connect(form, &TEditPntQVForm::canSaveCtlChanged, form,
                    [form](bool on) { form->setProperty(kPropCanSaveCtl, on); });
   QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
-  sub->resize(sub->sizeHint().expandedTo(form->size() + QSize(8, 30)));
   if (online)
     RegisterAxisWindow(form, AxisWinKind::EditPntQV, a.axis, 0,
                        [p = QPointer<TEditPntQVForm>(form)] { return !p || p->CloseIfIdle() == 0; });
-  sub->show();
+  ShowInWorkArea(main, sub);
   if (online) form->StartOnline();
   r.rc = 0;
   r.window = form;

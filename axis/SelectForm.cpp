@@ -109,6 +109,10 @@ TSelectForm::TSelectForm(QWidget* owner, int type, int32_t* mask)
   connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { bSelectOneClick(true); });
   connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this] { bSelectOneClick(false); });
   connect(bOK, &QPushButton::clicked, this, &TSelectForm::bOKClick);
+  // OK only with an axis chosen.
+  bOK->setEnabled(false);
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    connect(ListBox2->model(), signal, this, [this] { bOK->setEnabled(ListBox2->count() > 0); });
   connect(bCancel, &QPushButton::clicked, this, &TSelectForm::bCancelClick);
   for (QWidget* w : {static_cast<QWidget*>(ListBox1), static_cast<QWidget*>(ListBox2),
                      static_cast<QWidget*>(bSelectOne), static_cast<QWidget*>(bSelectAll),
@@ -249,7 +253,7 @@ void TSelectForm::bSelectAllClick(bool toChosen) {
 }
 
 void TSelectForm::bOKClick() {
-  if (!MultiSlct && ListBox2->count() > 1) return;  // stays open
+  if (ListBox2->count() == 0 || (!MultiSlct && ListBox2->count() > 1)) return;  // stays open
   int32_t mask = 0;
   for (int i = 0; i < ListBox2->count(); ++i) {
     bool ok = false;

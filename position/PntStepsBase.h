@@ -112,6 +112,8 @@ struct SPntEditEnv {
   std::function<bool(int code)> askPassword;
   // Offers to switch the axis to a teach mode: 0 switched, -1 not.
   std::function<int(int axis)> askSwitchToTeachMode;
+  // Opens the status monitor of the axis (or brings it to the front).
+  std::function<void(int axis)> openMonitor;
   // Millisecond clock (empty: the platform clock).
   std::function<uint32_t()> nowMs;
 };

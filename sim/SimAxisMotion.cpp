@@ -216,6 +216,12 @@ bool CSimAxis::MotionCommand(int cmd, uint16_t p1, uint16_t p2, uint8_t* result)
       }
       return true;
     case 0x0A:  // home return
+      // A second-family controller switches its servo on for the home
+      // return by itself (its screen has no servo control).
+      if (IsQvModel() && !servo_) {
+        servo_ = true;
+        if (!PcMayMove()) servo_ = false;  // a heavy alarm or another mode keeps it off
+      }
       if (!PcMayMove()) {
         log('H', 0, 0, true);
         return true;

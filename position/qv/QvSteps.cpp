@@ -410,10 +410,11 @@ int CQvSteps::StpWaitFnc() {
   uint16_t start = 0;
   if (AreaLen(a, kAreaInptFnc, &start) && !IsInptFncRcvd(a)) return 0;
   if (AreaLen(a, kAreaOutFnc, &start) && !IsOutFncRcvd(a)) return 0;
-  RunXfer(kQvXferEnd);
+  // The marks go before the end step enables the controls by them.
   s_.Modified = s_.Untransferred = false;
   s_.LoadCurrentFromHistory();
   s_.TickFromRecords();
+  RunXfer(kQvXferEnd);
   ui_.DataChanged();
   if (IsCloseReq) {
     IsCloseReq = false;

@@ -111,6 +111,8 @@ TDivPosForm::TDivPosForm(QWidget* owner, SDivPos* rec, int pntMax, int pntMin)
   OKBtn = NewButton(QStringLiteral("OKBtn"), 69, this);
   CancelBtn = NewButton(QStringLiteral("CancelBtn"), 70, this);
   SizeButtonPair(OKBtn, CancelBtn);
+  // Enter outside the two edits (which pass the focus between them) is OK.
+  OKBtn->setDefault(true);
 
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(10);

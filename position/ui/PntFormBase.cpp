@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
@@ -210,6 +211,7 @@ void CPntFormBase::BuildTopBar() {
   ToolBar1->addSeparator();
   ToolBar1->addWidget(tbStop);
   connect(tbStop, &QToolButton::clicked, this, &CPntFormBase::sbStopClick);
+  for (QToolButton* b : {tbMonitor, tbMonitor2}) connect(b, &QToolButton::clicked, this, &CPntFormBase::tbMonitortClick);
   ToolBar1->hide();
   ToolBar1->setEnabled(false);
   topRow_->addWidget(ToolBar1);
@@ -263,7 +265,7 @@ void CPntFormBase::BuildMotionArea() {
   rgInch->setObjectName(QStringLiteral("rgInch"));
   rgInch->SetItems({QStringLiteral("0.03mm"), QStringLiteral("0.10mm"), QStringLiteral("0.50mm")});
   rgInch->SetItemIndex(0);
-  rgInch->setMinimumSize(6 * WidthW(this), 4 * fontMetrics().height() + 10);
+  FitInchGroup();
   inch->addWidget(cbInch);
   inch->addWidget(rgInch);
   jog->addLayout(jogButtons);
@@ -393,8 +395,16 @@ void CPntFormBase::LayoutStatusPanel() {
   ToolBar1->setEnabled(false);
 }
 
+void CPntFormBase::FitInchGroup() {
+  // Wide enough for its widest choice ("0.50mm") beside its button.
+  int widest = 0;
+  for (int i = 0; i < rgInch->Count(); ++i) widest = std::max(widest, rgInch->Button(i)->sizeHint().width());
+  rgInch->setMinimumSize(CRadioGroup::kButtonLeft + widest + 8, 4 * fontMetrics().height() + 10);
+}
+
 void CPntFormBase::SetFontForm(const QFont& font) {
   setFont(font);
+  FitInchGroup();
   LayoutStatusPanel();
   if (pulseTrain_) LayoutPulseTrain(true);  // hidden by the status panel's layout
   status_.Force();
@@ -638,6 +648,10 @@ void CPntFormBase::SetEnv(SPntEditEnv env) {
   env_ = env;
   stepsBase_->SetEnv(std::move(env));
   SetEnblCtrls();
+}
+
+void CPntFormBase::tbMonitortClick() {
+  if (env_.openMonitor && tableBase_->HasAxis()) env_.openMonitor(tableBase_->AxisEdit);
 }
 
 int CPntFormBase::GetStepMove() const { return stepsBase_->GetStepMove(); }

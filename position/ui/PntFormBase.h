@@ -86,6 +86,8 @@ class CPntFormBase : public QWidget, protected IEditGridHost, protected IPntEdit
   void tbRfrshClick();
   void bSaveCtClick();
   void sbStopClick();
+  void tbMonitortClick();
+  void FitInchGroup();
   void cbJogClick();
   void cbInchClick();
   void tbrJvelChange();

@@ -14,10 +14,7 @@
 
 namespace tavi {
 
-QIcon GlyphIcon(PntGlyph g) {
-  QColor c(150, 150, 150);
-  if (g == PntGlyph::ServoOn || g == PntGlyph::HomeOn) c = QColor(0, 190, 0);
-  if (g == PntGlyph::AlarmOn) c = QColor(230, 0, 0);
+QIcon LampIcon(const QColor& c) {
   QPixmap pm(16, 16);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
@@ -25,7 +22,20 @@ QIcon GlyphIcon(PntGlyph g) {
   p.setPen(c.darker(160));
   p.setBrush(c);
   p.drawEllipse(QRectF(2, 2, 12, 12));
-  return QIcon(pm);
+  p.end();
+  QIcon icon;
+  // A lamp keeps its colour on a disabled button (the state it shows still
+  // holds while a run has the button locked).
+  icon.addPixmap(pm, QIcon::Normal);
+  icon.addPixmap(pm, QIcon::Disabled);
+  return icon;
+}
+
+QIcon GlyphIcon(PntGlyph g) {
+  QColor c(150, 150, 150);
+  if (g == PntGlyph::ServoOn || g == PntGlyph::HomeOn) c = QColor(0, 190, 0);
+  if (g == PntGlyph::AlarmOn) c = QColor(230, 0, 0);
+  return LampIcon(c);
 }
 
 QColor ColourOf(PntColour c, const QPalette& pal) {

@@ -22,6 +22,8 @@ class QTimer;
 
 namespace tavi {
 
+// A round lamp of the colour, the same on a disabled button.
+QIcon LampIcon(const QColor& c);
 // Round indicator pictures of the servo, home and alarm buttons.
 QIcon GlyphIcon(PntGlyph g);
 QColor ColourOf(PntColour c, const QPalette& pal);

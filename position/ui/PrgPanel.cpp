@@ -240,6 +240,7 @@ void CPrgPanel::Relayout() {
 void CPrgPanel::Setup(int axis, int qntPnt) {
   axis_ = axis;
   edit_.SetQntPnt(qntPnt);
+  ProgGrid->setToolTip(QString::asprintf(MsgText(997).toUtf8().constData(), 0, qntPnt - 1, kQntStpTime));
   SAxisMotion* m = Mot();
   if (!m) return;
   m->IsStpWait = m->IsStpWait && (m->StepMove == 10 || m->StepMove == 23);

@@ -74,8 +74,16 @@ TEST(FileDlgCore, FilterTypes) {
       EXPECT_EQ(got[i].mask, c.types[i].second);
     }
   }
-  EXPECT_EQ(NameFiltersOf(SplitFilterTypes("A|*.a;*.b|")), QStringList{"A (*.a *.b)"});
-  // A name that already ends in its masks gets them once.
+  // The dialog shows each entry's masks once: a name that ends in them
+  // keeps them, any other gets them appended.
+  const std::pair<QString, QStringList> names[] = {
+      {"A|*.a;*.b|", {"A (*.a *.b)"}},
+      {"CSV(*.csv)|*.csv|", {"CSV(*.csv)"}},
+      {"Both (*.a;*.b)|*.a;*.b|", {"Both (*.a *.b)"}},
+      {"Other (*.x)|*.csv|", {"Other (*.x) (*.csv)"}},
+      {"A|*.a|B(*.b)|*.b|", {"A (*.a)", "B(*.b)"}},
+  };
+  for (const auto& [filter, want] : names) EXPECT_EQ(NameFiltersOf(SplitFilterTypes(filter)), want) << filter.toStdString();
   EXPECT_EQ(NameFiltersOf(SplitFilterTypes("List(*.csv)|*.csv|B(*.b;*.c)|*.b;*.c|C(*.x)|*.y")),
             (QStringList{"List(*.csv)", "B(*.b *.c)", "C(*.x) (*.y)"}));
 }

@@ -191,9 +191,26 @@ TEST_F(SelectFormTest, OkReturnsTheChosenAxesAndCancelNone) {
             QDialog::Rejected);
   EXPECT_EQ(mask, 0);
 
+  // Nothing chosen: OK is off and the dialog stays until an axis is chosen
+  // (or it is cancelled).
   mask = -1;
   x = Make(kSlctErrorList, &mask);
-  EXPECT_EQ(ExecWith(x.f, [&] { x.ok->click(); }), QDialog::Accepted);  // nothing chosen
+  bool stayed = false, offEmpty = false, onChosen = false, offAgain = false;
+  EXPECT_EQ(ExecWith(x.f, [&] {
+              offEmpty = !x.ok->isEnabled();
+              QTest::keyClick(x.f, Qt::Key_Return);
+              stayed = x.f->isVisible();
+              x.one->click();
+              onChosen = x.ok->isEnabled();
+              x.backAll->click();
+              offAgain = !x.ok->isEnabled();
+              x.cancel->click();
+            }),
+            QDialog::Rejected);
+  EXPECT_TRUE(offEmpty);
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(onChosen);
+  EXPECT_TRUE(offAgain);
   EXPECT_EQ(mask, 0);
 }
 

@@ -7,7 +7,11 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <string_view>
 
 #include "app/ActionRules.h"
 #include "app/AppHooks.h"
@@ -16,6 +20,7 @@
 #include "app/MainForm.h"
 #include "app/WindowOpeners.h"
 #include "common/MsgText.h"
+#include "data/CntlrModel.h"
 #include "data/AxisData.h"
 #include "position/dova/ui/EditPntDovaForm.h"
 #include "position/ui/EditPntForm.h"
@@ -68,6 +73,58 @@ TEST_F(PntApp, NewTableOfTheChosenFormat) {
   w->Act(QStringLiteral("FileNew1"))->trigger();
   EXPECT_EQ(w->MdiArea()->subWindowList().size(), 1);
   w->MdiArea()->closeAllSubWindows();
+}
+
+// File > New as a user gives it, the format chosen in its dialog and OK
+// clicked: the editor of the new table opens inside the work area, its
+// title bar and its status bar (the transfer's progress) in sight, with
+// the main window as the program opens it and at other sizes.
+TEST_F(PntApp, ANewTableOpensInsideTheWorkArea) {
+  test::TempHome home;
+  // Settings of an earlier run, so that no first-start dialog comes up.
+  home.WriteSettings(test::SettingsText({{"Baud:", "115200"}, {"Axis:", "15"}, {"Prt :", "00000001"}}));
+  auto w = NewMain(home);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  const QSize sizes[] = {w->size(), {1400, 1000}, {1280, 760}, {900, 600}};
+  for (const QSize& size : sizes) {
+    for (const char16_t* name : {u"CT14", u"CT03"}) {
+      SCOPED_TRACE(QStringLiteral("%1 in %2x%3").arg(QString::fromUtf16(name)).arg(size.width()).arg(size.height()).toStdString());
+      w->resize(size);
+      QApplication::processEvents();
+      test::OnNextModal([name](QDialog* d) {
+        auto* dlg = qobject_cast<TSlctPosFrmtForm*>(d);
+        if (!dlg) return d->reject();
+        for (size_t i = 0; i < dlg->RowFrmt.size(); ++i)
+          if (const SCntlrModel* m = CntlrModelRow(dlg->RowFrmt[i]); m && QString::fromUtf16(m->Name) == QString::fromUtf16(name))
+            dlg->ComboBox1->setCurrentIndex(int(i));
+        dlg->Button1->click();
+      });
+      w->Act(QStringLiteral("FileNew1"))->trigger();
+      QApplication::processEvents();
+      TEditPntForm* f = ActiveEditor(*w);
+      ASSERT_NE(f, nullptr);
+      EXPECT_EQ(QString::fromUtf16(CntlrModelRow(f->Table().ModelIdxFile)->Name), QString::fromUtf16(name));
+      QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget());
+      ASSERT_NE(sub, nullptr);
+      const QRect area = w->MdiArea()->viewport()->rect();
+      EXPECT_TRUE(area.contains(sub->geometry())) << "area " << area.width() << "x" << area.height() << ", window at "
+                                                  << sub->x() << "," << sub->y() << " " << sub->width() << "x"
+                                                  << sub->height();
+      auto* bottom = f->findChild<QWidget*>(QStringLiteral("pBottom"));
+      ASSERT_NE(bottom, nullptr);
+      EXPECT_TRUE(bottom->isVisible());
+      const QRect shown(bottom->mapTo(w->MdiArea()->viewport(), QPoint(0, 0)), bottom->size());
+      EXPECT_TRUE(area.contains(shown)) << "status bar at y " << shown.y() << " in an area of height " << area.height();
+      // The picture of docs/screenshots/position-app.sh: the main window as
+      // the program opens it with the new table.
+      const QString shots = QString::fromLocal8Bit(qgetenv("TAVI_SHOTS_DIR"));
+      if (!shots.isEmpty() && size == sizes[0] && name == std::u16string_view(u"CT14"))
+        w->grab().save(QDir(shots).filePath(QStringLiteral("position-new-file.png")));
+    }
+    w->MdiArea()->closeAllSubWindows();
+    QApplication::processEvents();
+  }
 }
 
 TEST_F(PntApp, PositionFilesOpenByTheirExtension) {

@@ -216,6 +216,31 @@ TEST_F(TunePanel, NotSetShowsEmptyPanelsAndTheModeOff) {
   EXPECT_FALSE(panel->btnSetLoad_SmplTune->isEnabled());
 }
 
+// Nothing set yet: the actuator dialog opens on its first model with that
+// model's leads and postures listed, so that the stroke is all that is left
+// to give before 設定.
+TEST_F(TunePanel, TheActuatorDialogOpensWithTheListsOfTheModelShown) {
+  Start();  // STN1 -1: nothing set
+  Attach();
+  QString model;
+  int leads = -1, postures = -1;
+  chooseActuator = [&](TSetActuator_SmplTuneForm& d) {
+    model = d.cmbTypeActuator->currentText();
+    leads = d.cmbLead->count();
+    postures = d.cmbDir->count();
+    d.edtStroke->setText(QStringLiteral("100"));
+  };
+  ask.Answer(kIdYes);
+  ask.Answer(kIdYes);
+  ask.Answer(kIdNo);
+  panel->btnSlctAct_SmplTuneClick();
+  ASSERT_TRUE(WaitWrite());
+  EXPECT_FALSE(model.isEmpty());
+  EXPECT_GT(leads, 0);
+  EXPECT_GT(postures, 0);
+  EXPECT_FALSE(ask.AskedText(MsgTextAbs(1964)));
+}
+
 TEST_F(TunePanel, CustomDataMissingOpensWithTheFallback) {
   sim::SAxisConfig c;
   c.ActuatorSet[0] = kStn1Sl28Lead5;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "position/dova/ui/EditPntDovaForm.h"
 #include "position/ui/EditPntForm.h"
 #include "position/ui/PntDialogs.h"
+#include "position/ui/PntWidgets.h"
 #include "tests/position/PntTestUtil.h"
 
 namespace tavi {
@@ -299,6 +301,55 @@ TEST_F(PntWindow, DivisionDialogRefusesABadRange) {
     if (!c.accepted) {
       EXPECT_TRUE(boxes[0].contains(QStringLiteral("122")));
     }
+  }
+}
+
+// Enter in an edit passes the focus to the other edit; elsewhere in the
+// dialog Enter is OK.
+TEST_F(PntWindow, DivisionDialogEnterPassesTheFocusThenConfirms) {
+  SDivPos d{};
+  TDivPosForm dlg(nullptr, &d, 63, 0);
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  dlg.activateWindow();
+  dlg.Edit1->setFocus();
+  QTest::keyClicks(dlg.Edit1, QStringLiteral("2"));
+  QTest::keyClick(dlg.Edit1, Qt::Key_Return);
+  EXPECT_TRUE(dlg.Edit2->hasFocus());
+  QTest::keyClicks(dlg.Edit2, QStringLiteral("9"));
+  QTest::keyClick(dlg.Edit2, Qt::Key_Return);
+  EXPECT_TRUE(dlg.Edit1->hasFocus());
+  EXPECT_TRUE(dlg.isVisible());
+  dlg.CheckBox1->setFocus();
+  QTest::keyClick(dlg.CheckBox1, Qt::Key_Return);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(d.PntStart, 2);
+  EXPECT_EQ(d.PntEnd, 9);
+}
+
+// The inching choices are shown whole ("0.50mm", not "0.50m") in both
+// editors.
+TEST_F(PntWindow, InchingChoicesAreShownWhole) {
+  TEditPntForm* f = Open(3, 0);
+  auto* dova = new TEditPntDovaForm(nullptr, int32_t(20u << 16), nullptr, 3, nullptr);
+  for (QWidget* form : {static_cast<QWidget*>(f), static_cast<QWidget*>(dova)}) {
+    auto* inch = form->findChild<CRadioGroup*>(QStringLiteral("rgInch"));
+    ASSERT_NE(inch, nullptr);
+    ASSERT_EQ(inch->Count(), 3);
+    for (int i = 0; i < inch->Count(); ++i) {
+      EXPECT_TRUE(inch->Button(i)->text().endsWith(QStringLiteral("mm")));
+      EXPECT_GE(inch->minimumWidth(), CRadioGroup::kButtonLeft + inch->Button(i)->sizeHint().width());
+    }
+  }
+  delete dova;
+}
+
+// The servo and home lamps keep their colour while a run locks their
+// buttons.
+TEST_F(PntWindow, LampsKeepTheirColourOnALockedButton) {
+  for (PntGlyph g : {PntGlyph::ServoOn, PntGlyph::HomeOn, PntGlyph::AlarmOn}) {
+    const QIcon icon = GlyphIcon(g);
+    EXPECT_EQ(icon.pixmap(16, QIcon::Disabled).toImage(), icon.pixmap(16, QIcon::Normal).toImage());
   }
 }
 

@@ -35,6 +35,7 @@
 #include "position/qv/QvFile.h"
 #include "position/qv/QvTuning.h"
 #include "position/qv/ui/QvEntryKeys.h"
+#include "position/qv/ui/QvPictures.h"
 #include "position/qv/ui/SetLoadCrrierQVForm.h"
 #include "position/ui/EditPntForm.h"
 
@@ -162,22 +163,23 @@ QLineEdit* TEditPntQVForm::MakeEdit(int tag, int field) {
 void TEditPntQVForm::Build() {
   auto* top = new QVBoxLayout(this);
   auto* bar = new QToolBar(this);
-  auto tool = [&](int msg, auto fn) {
+  auto tool = [&](int msg, const char* name, auto fn) {
     auto* b = new QToolButton(bar);
+    b->setObjectName(QLatin1String(name));
     b->setText(MsgText(msg));
     b->setToolTip(MsgText(msg));
     bar->addWidget(b);
     connect(b, &QToolButton::clicked, this, fn);
     return b;
   };
-  tbtnSaveFile_ = tool(108, [this] { SaveFile(); });
-  tbtnSaveCtl_ = tool(109, [this] { SaveToCtl(); });
-  tbtnRfrsh_ = tool(653, [this] { Refresh(); });
-  tbtnPrint_ = tool(110, [this] { Print(); });
-  bitbtnStop_ = tool(1670, [this] { steps_->Stop(); });
-  btnChngUnit_ = tool(1622, [this] { SwitchUnit(); });
-  btnLoad_ = tool(1158, [this] { OpenLoadDialog(); });
-  btnTestMove_ = tool(1623, [this] {
+  tbtnSaveFile_ = tool(108, "tbtnSaveFile", [this] { SaveFile(); });
+  tbtnSaveCtl_ = tool(109, "tbtnSaveCtl", [this] { SaveToCtl(); });
+  tbtnRfrsh_ = tool(653, "tbtnRfrsh", [this] { Refresh(); });
+  tbtnPrint_ = tool(110, "tbtnPrint", [this] { Print(); });
+  bitbtnStop_ = tool(1670, "bitbtnStop", [this] { steps_->Stop(); });
+  btnChngUnit_ = tool(1622, "btnChngUnit", [this] { SwitchUnit(); });
+  btnLoad_ = tool(1158, "btnLoad", [this] { OpenLoadDialog(); });
+  btnTestMove_ = tool(1623, "btnTestMove", [this] {
     if (openTestRun_ && !TestRunOpen(axis_)) openTestRun_(axis_);
   });
   tbtnRfrsh_->setVisible(screen_.Online);
@@ -229,20 +231,20 @@ void TEditPntQVForm::Build() {
   top->addLayout(sides);
 
   auto* gbPos = new QGroupBox(MsgText(1631), this);
-  auto* pg = new QGridLayout(gbPos);
+  auto* pl = new QHBoxLayout(gbPos);
+  posPanel_ = new CQvPositionPanel(gbPos);
+  pl->addWidget(posPanel_, 0, Qt::AlignHCenter);
   const int labels[3] = {kMsgBackward, kMsgForward, 1632};
+  const int notes[3] = {1645, 1646, 0};
   for (int f = 0; f < 3; ++f) {
     ePos_[f] = MakeEdit(kQvTagPos, f);
-    auto* l = new QLabel(MsgText(labels[f]), gbPos);
-    if (f == kQvPosPush) lPosPush_ = l;
-    pg->addWidget(l, 0, f);
-    pg->addWidget(ePos_[f], 1, f);
-    pg->addWidget(new QLabel(MsgText(539), gbPos), 1, f, Qt::AlignRight);
+    ePos_[f]->setFixedWidth(ePos_[f]->fontMetrics().horizontalAdvance(QStringLiteral("9999.99")) + 12);
+    QLabel* note = nullptr;
+    posPanel_->SetField(f, MsgText(labels[f]), ePos_[f], notes[f] ? MsgText(notes[f]) : QString(),
+                        f == kQvPosPush ? &lPosPush_ : nullptr, &note);
+    if (f == kQvPosForward) lPosForwardNote_ = note;
   }
-  pg->addWidget(new QLabel(MsgText(1645), gbPos), 2, 0);
-  lPosForwardNote_ = new QLabel(MsgText(1646), gbPos);
   lPosForwardNote_->hide();
-  pg->addWidget(lPosForwardNote_, 2, 1);
   top->addWidget(gbPos);
 
   gbTestMove_ = new QGroupBox(MsgText(1641), this);
@@ -250,11 +252,16 @@ void TEditPntQVForm::Build() {
   mg->addWidget(new QLabel(MsgText(1659), gbTestMove_));
   lPosNow_ = new QLabel(gbTestMove_);
   mg->addWidget(lPosNow_);
+  moveRow_ = mg;
   btnBackward_ = new QToolButton(gbTestMove_);
+  btnBackward_->setObjectName(QStringLiteral("imgBackward"));
   btnForward_ = new QToolButton(gbTestMove_);
+  btnForward_->setObjectName(QStringLiteral("imgForward"));
   btnForward_->setText(MsgText(kMsgForward));
   for (bool fwd : {false, true}) {
     QToolButton* b = fwd ? btnForward_ : btnBackward_;
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setIcon(QvLedIcon(false));
     mg->addWidget(b);
     connect(b, &QToolButton::pressed, this, [this, fwd] {
       held_ = true;
@@ -283,7 +290,12 @@ void TEditPntQVForm::Build() {
   history_->setSpan(3, 0, 2, 1);
   for (int r = 0; r < 5; ++r)
     for (int c = 0; c < 6; ++c) history_->setItem(r, c, new QTableWidgetItem);
-  top->addWidget(history_);
+  // As large as its texts (two-line titles), never cut.
+  history_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+  history_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  history_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  history_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  top->addWidget(history_, 0, Qt::AlignLeft);
 
   auto* status = new QHBoxLayout;
   for (QLabel*& p : panel_) {
@@ -315,6 +327,7 @@ void TEditPntQVForm::ShowCaptions() {
   history_->item(3, 0)->setText(MsgText(1638));
   for (int r : {1, 3}) history_->item(r, 1)->setText(QString::fromUtf16(kHistCurrent));
   for (int r : {2, 4}) history_->item(r, 1)->setText(QString::fromUtf16(kHistPrevious));
+  FitHistory();
 }
 
 // ---- Display ---------------------------------------------------------------------------------
@@ -331,10 +344,23 @@ void TEditPntQVForm::ShowRecords() {
   for (int f = 0; f < 3; ++f) ePos_[f]->setText(screen_.PosText(f));
   SetGrey(ePos_[kQvPosBackward], screen_.Ticked[0]);
   SetGrey(ePos_[kQvPosForward], screen_.Ticked[1]);
-  ePos_[kQvPosPush]->setVisible(pushing);
-  lPosPush_->setVisible(pushing);
+  posPanel_->SetFieldVisible(kQvPosPush, pushing);
   lPosForwardNote_->setVisible(screen_.Ticked[0]);
+  ShowPicture();
   ShowCycleTimes();
+}
+
+void TEditPntQVForm::ShowPicture() {
+  const SQvPicture pic = QvPicture(screen_.Ctl, screen_.Ticked[1], screen_.Ticked[0]);
+  posPanel_->SetPicture(pic);
+  // In the manual-operation box the button of the left end comes first.
+  QToolButton* first = pic.ForwardButtonFirst ? btnForward_ : btnBackward_;
+  QToolButton* second = pic.ForwardButtonFirst ? btnBackward_ : btnForward_;
+  if (moveRow_->indexOf(first) > moveRow_->indexOf(second)) {
+    const int at = moveRow_->indexOf(second);
+    moveRow_->removeWidget(first);
+    moveRow_->insertWidget(at, first);
+  }
 }
 
 void TEditPntQVForm::ShowCycleTimes() {
@@ -399,6 +425,15 @@ void TEditPntQVForm::ShowHistory() {
   const auto t = screen_.HistoryTexts(CycleLib());
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) history_->item(r + 1, c + 2)->setText(t[r][c]);
+  FitHistory();
+}
+
+void TEditPntQVForm::FitHistory() {
+  history_->resizeColumnsToContents();
+  history_->resizeRowsToContents();
+  for (int c = 0; c < history_->columnCount(); ++c)
+    history_->setColumnWidth(c, history_->columnWidth(c) + 8);
+  history_->updateGeometry();
 }
 
 void TEditPntQVForm::ShowHints(QLineEdit* e) {
@@ -455,6 +490,7 @@ void TEditPntQVForm::SetEnblCtrls() {
   btnTestMove_->setEnabled(on && !untx);
   btnBackward_->setEnabled(on);
   btnForward_->setEnabled(on);
+  for (QToolButton* b : {btnBackward_, btnForward_}) b->setIcon(QvLedIcon(on && !untx));
   for (QLineEdit* e : ePos_) e->setEnabled(true);
   for (int side = 0; side < kQvSides; ++side) {
     for (QLineEdit* e : edit_[side]) e->setEnabled(true);

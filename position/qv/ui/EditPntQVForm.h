@@ -24,6 +24,7 @@
 #include "position/qv/ui/SetLoadCrrierQVForm.h"
 
 class QCheckBox;
+class QBoxLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -37,6 +38,7 @@ namespace tavi {
 class IPntFileUi;
 class IPntReport;
 class CQvRavTuning;
+class CQvPositionPanel;
 
 // What the velocity-profile window of a side is given: the profile of the
 // set motion (samples 0.001 mm/s), MAXV as the 100 % speed, the unit.
@@ -85,6 +87,7 @@ class TEditPntQVForm : public QWidget, private IQvUi {
   QLineEdit* Field(int tag, int field) const;
   QCheckBox* PushBox(int side) const { return pushBox_[side]; }
   QTableWidget* History() const { return history_; }
+  CQvPositionPanel* PositionPanel() const { return posPanel_; }
   QToolButton* MoveButton(bool forward) const { return forward ? btnForward_ : btnBackward_; }
   QLabel* CycleLabel(int side) const { return cycleVal_[side]; }
   QWidget* CyclePanel(int side) const { return cyclePanel_[side]; }
@@ -144,6 +147,10 @@ class TEditPntQVForm : public QWidget, private IQvUi {
   void ShowRecords();
   void ShowHistory();
   void ShowCycleTimes();
+  // The actuator picture and the order of the manual-operation buttons.
+  void ShowPicture();
+  // The history grid's columns and rows as large as their texts.
+  void FitHistory();
   void ShowCaptions();
   void ShowStatus();
   void ShowHints(QLineEdit* e);
@@ -193,6 +200,8 @@ class TEditPntQVForm : public QWidget, private IQvUi {
   QLabel* cycleVal_[kQvSides] = {};
   QToolButton* velPic_[kQvSides] = {};
   QLineEdit* ePos_[3] = {};
+  CQvPositionPanel* posPanel_ = nullptr;
+  QBoxLayout* moveRow_ = nullptr;
   QLabel* lPosPush_ = nullptr;
   QLabel* lPosForwardNote_ = nullptr;
   QGroupBox* gbTestMove_ = nullptr;

@@ -220,6 +220,8 @@ void TSetActuator_SmplTuneForm::ResetFields() {
   edtStroke->clear();
   cmbDir->clear();
   building_ = false;
+  // The lists of the model shown, as when it is picked.
+  if (BuildLeads() == 0) BuildPostures();
 }
 
 int TSetActuator_SmplTuneForm::BuildModels() {

@@ -1,0 +1,228 @@
+// The position windows of connected controllers as a user opens them: a
+// double click on the axis tree's position node of the main window, the
+// position password typed into its dialog, the windows' own buttons
+// clicked, against simulated controllers. With TAVI_SHOTS_DIR set the main
+// window is saved as it shows them (docs/screenshots/position-app.sh).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "app/AxisTree.h"
+#include "app/AxisWindows.h"
+#include "common/MsgText.h"
+#include "common/PasswordDlg.h"
+#include "data/AxisData.h"
+#include "data/AxisPred.h"
+#include "position/dova/ui/EditPntDovaForm.h"
+#include "position/qv/ui/EditPntQVForm.h"
+#include "position/qv/ui/QvPictures.h"
+#include "position/ui/EditPntForm.h"
+#include "sim/SimStation.h"
+#include "tests/monitor/MonitRig.h"
+
+namespace tavi {
+namespace {
+
+using test::WaitFor;
+
+constexpr uint16_t kTypeQv = 0xEC00;     // second family
+constexpr uint16_t kTypeSmall = 0xAE28;  // small controller
+
+class PntAppSim : public ::testing::Test, public test::MonitSession {
+ protected:
+  void SetUp() override {
+    // The position password, typed into its dialog and confirmed.
+    QObject::connect(&pass, &QTimer::timeout, [] {
+      if (auto* d = qobject_cast<TPasswordForm*>(QApplication::activeModalWidget())) {
+        d->Edit->setText(EnvSetting.PosPass);
+        d->bbOk->click();
+      }
+    });
+    pass.start(10);
+  }
+  void TearDown() override {
+    pass.stop();
+    if (w) {
+      home.boxes.answer = kIdNo;
+      w->MdiArea()->closeAllSubWindows();
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Close();
+  }
+
+  // One controller of the type at station 1, connected in a teach mode.
+  sim::CSimAxis& Connect(test::SimLine& line, uint16_t type, int positions) {
+    sim::SAxisConfig c;
+    c.Station = 1;
+    c.TypeCode = type;
+    c.Positions = positions;
+    sim::CSimAxis& a = line.Bus().AddAxis(c);
+    line.Start();
+    Open(QStringLiteral("00000001"));
+    w->resize(1400, 1000);  // as the user has it
+    connected = WaitFor([&] { return AxisNodes() == 1 && manu.answered >= 1; }, 15000) &&
+                WaitFor([&] { return IsModeTeach(0) && !w->IsGaugeVisible(); }, 10000);
+    return a;
+  }
+  // A double click on the axis's position node, as the user gives it.
+  void OpenPositions() {
+    QTreeWidgetItem* item = w->AxisTree()->FindChildNodeAxis(0, kTagPnt);
+    ASSERT_NE(item, nullptr);
+    auto* tree = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+    tree->scrollToItem(item);
+    QApplication::processEvents();
+    const QPoint at = tree->visualItemRect(item).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+  }
+  template <class Form>
+  Form* Child() const {
+    for (QMdiSubWindow* sub : w->MdiArea()->subWindowList())
+      if (auto* f = qobject_cast<Form*>(sub->widget())) return f;
+    return nullptr;
+  }
+  void Shot(const QString& name) const {
+    const QString dir = QString::fromLocal8Bit(qgetenv("TAVI_SHOTS_DIR"));
+    if (dir.isEmpty()) return;
+    QApplication::processEvents();
+    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+  }
+  QToolButton* Button(QWidget* form, const char* name) const {
+    return form->findChild<QToolButton*>(QLatin1String(name));
+  }
+
+  QTimer pass;
+};
+
+// The "ｽﾃｰﾀｽ" button of a connected axis's editor opens the axis's status
+// monitor.
+TEST_F(PntAppSim, TheEditorsStatusButtonOpensTheStatusMonitor) {
+  test::SimLine line;
+  Connect(line, 0xAE4A, 64);
+  ASSERT_TRUE(connected);
+  OpenPositions();
+  TEditPntForm* f = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (f = Child<TEditPntForm>()) != nullptr && f->StepXfer() == 0; }, 10000));
+  // The tool bar's button, or that of the pulse-train layout.
+  QToolButton* status = Button(f, "tbMonitor");
+  ASSERT_NE(status, nullptr);
+  if (!status->isVisible()) status = Button(f, "tbMonitor2");
+  ASSERT_TRUE(WaitFor([&] { return status->isEnabled(); }, 10000));
+  EXPECT_FALSE(AxisWins().IsOpen(AxisWinKind::MonitAxis, 0));
+  status->click();
+  EXPECT_TRUE(WaitFor([] { return AxisWins().IsOpen(AxisWinKind::MonitAxis, 0); }, 5000));
+  // The program row tells what it takes.
+  auto* prog = f->findChild<QWidget*>(QStringLiteral("ProgGrid"));
+  ASSERT_NE(prog, nullptr);
+  EXPECT_EQ(prog->toolTip(), QString::asprintf(MsgText(997).toUtf8().constData(), 0, 63, 5));
+}
+
+// The small controller's editor shares the button.
+TEST_F(PntAppSim, TheSmallControllersStatusButtonOpensTheStatusMonitor) {
+  test::SimLine line;
+  Connect(line, kTypeSmall, 16);
+  ASSERT_TRUE(connected);
+  OpenPositions();
+  TEditPntDovaForm* f = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (f = Child<TEditPntDovaForm>()) != nullptr && f->Steps().StepXfer == 0; }, 15000));
+  // The tool bar's button, or that of the pulse-train layout.
+  QToolButton* status = Button(f, "tbMonitor");
+  ASSERT_NE(status, nullptr);
+  if (!status->isVisible()) status = Button(f, "tbMonitor2");
+  ASSERT_TRUE(WaitFor([&] { return status->isEnabled(); }, 10000));
+  status->click();
+  EXPECT_TRUE(WaitFor([] { return AxisWins().IsOpen(AxisWinKind::MonitAxis, 0); }, 10000));
+}
+
+// The second family's screen: the actuator picture
+// with the fields over their ends and the buttons in the same order; the
+// unit beside each field, not over it; the history's titles whole; after
+// a transfer the buttons follow; a home return with the servo off runs.
+TEST_F(PntAppSim, TheSecondFamilyScreenAsTheUserMeetsIt) {
+  test::SimLine line;
+  sim::CSimAxis& ctl = Connect(line, kTypeQv, 2);
+  ASSERT_TRUE(connected);
+  ctl.Place(1000, true, true);  // homed: both buttons shown
+  OpenPositions();
+  TEditPntQVForm* f = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    return (f = Child<TEditPntQVForm>()) != nullptr && f->Steps().AxisXfer < 0 && f->Steps().StepXfer == 0;
+  }, 15000));
+  QApplication::processEvents();
+  Shot(QStringLiteral("position-two-end-screen"));
+
+  // The picture: the fields stand over their ends, the left end's button
+  // comes first.
+  CQvPositionPanel* pic = f->PositionPanel();
+  const SQvPicture& p = pic->Picture();
+  EXPECT_EQ(p.Mirrored, ((ctl.ItemLong(6, 32) >> 8) & 1) == (ctl.ItemLong(8, 15) & 1));
+  EXPECT_EQ(pic->FieldCentre(kQvPosBackward) > pic->FieldCentre(kQvPosForward), p.Mirrored);
+  QToolButton* back = f->MoveButton(false);
+  QToolButton* fwd = f->MoveButton(true);
+  ASSERT_TRUE(fwd->isVisible());
+  EXPECT_EQ(back->x() > fwd->x(), p.Mirrored);
+  for (int field : {kQvPosBackward, kQvPosForward}) {
+    QLineEdit* e = f->Field(kQvTagPos, field);
+    int units = 0;
+    for (QLabel* l : e->parentWidget()->findChildren<QLabel*>())
+      if (l->text() == MsgText(539) && l->isVisible()) {
+        ++units;
+        EXPECT_FALSE(l->geometry().intersects(e->geometry())) << "the unit stands over field " << field;
+      }
+    EXPECT_EQ(units, 1);
+  }
+  QTableWidget* h = f->History();
+  for (int c = 2; c < h->columnCount(); ++c) {
+    int widest = 0;
+    for (const QString& line : h->item(0, c)->text().split(u'\n'))
+      widest = std::max(widest, h->fontMetrics().horizontalAdvance(line));
+    EXPECT_GT(h->columnWidth(c), widest) << "title of column " << c << " cut";
+    EXPECT_GE(h->rowHeight(0), 2 * h->fontMetrics().height());
+  }
+  EXPECT_GE(h->viewport()->width(), h->horizontalHeader()->length());
+
+  // A transfer of a changed speed: then the file save and the test run are
+  // offered, the transfer no longer.
+  QToolButton* toCtl = Button(f, "tbtnSaveCtl");
+  QToolButton* save = Button(f, "tbtnSaveFile");
+  QToolButton* testRun = Button(f, "btnTestMove");
+  QLineEdit* vel = f->Field(kQvTagVel, 1);
+  vel->setFocus();
+  QTest::keyClicks(vel, QStringLiteral("40"));
+  QTest::keyClick(vel, Qt::Key_Return);
+  ASSERT_TRUE(toCtl->isEnabled());
+  EXPECT_FALSE(save->isEnabled());
+  EXPECT_FALSE(testRun->isEnabled());
+  home.boxes.answer = kIdYes;
+  QTest::mouseClick(toCtl, Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return f->Steps().AxisXfer < 0 && f->Steps().StepXfer == 0; }, 15000));
+  EXPECT_EQ(int32_t(ctl.ItemLong(12, 2, 1)), int32_t(f->Screen().Scr[kQvPhys][1].Vel));
+  EXPECT_FALSE(toCtl->isEnabled());
+  EXPECT_TRUE(save->isEnabled());
+  EXPECT_TRUE(testRun->isEnabled());
+
+  // Home return with the servo off: the controller switches it on itself.
+  home.boxes.boxes.clear();
+  ctl.Place(5000, false, false);
+  ctl.SetHomeMs(300);
+  ASSERT_TRUE(WaitFor([&] { return back->text() == MsgText(1669); }, 5000));
+  QTest::mousePress(back, Qt::LeftButton);
+  EXPECT_TRUE(WaitFor([] { return IsHomeCmplt(0) != 0; }, 10000));
+  QTest::mouseRelease(back, Qt::LeftButton);
+  EXPECT_TRUE(WaitFor([&] { return back->text() == MsgText(1633) && f->Steps().StepMove() == 0; }, 5000));
+  EXPECT_TRUE(home.boxes.boxes.empty()) << home.boxes.boxes.front().text.toStdString();
+}
+
+}  // namespace
+}  // namespace tavi
