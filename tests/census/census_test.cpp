@@ -382,7 +382,9 @@ TEST_P(Census, EveryActionOpensAListedWindowFitForUse) {
   // The main window's own actions first: each does something.
   for (QAction* a : w->findChildren<QAction*>()) {
     if (a->objectName().isEmpty() || a->objectName().startsWith(QLatin1String("qt_"))) continue;
-    if (a->isEnabled() && a->isVisible()) EXPECT_TRUE(ActionDoesSomething(a)) << a->objectName().toStdString();
+    if (a->isEnabled() && a->isVisible()) {
+      EXPECT_TRUE(ActionDoesSomething(a)) << a->objectName().toStdString();
+    }
   }
   // Accelerators are unique within each menu.
   for (QMenu* m : w->findChildren<QMenu*>()) {
