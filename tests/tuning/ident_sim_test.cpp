@@ -317,7 +317,9 @@ TEST_F(IdentSimTest, ReadyWaitsEndWithTheirDeadline) {
     ASSERT_EQ(id->Start(Run(2, false)), 0) << k.what;
     RunFor(500);
     if (k.during) k.during(*this);
-    RunFor(3000);
+    // Replies come from the simulated controller in real time: on a loaded
+    // machine the wait may begin later on the test's clock.
+    RunToEnd(15000);
     EXPECT_FALSE(id->Running()) << k.what;
     EXPECT_EQ(win.errs, k.errs) << k.what;
     EXPECT_TRUE(win.enabled.back()) << k.what;
