@@ -300,17 +300,19 @@ void CCommUnit::WaitQuietUntilUs(uint64_t atUs) {
   // next one.
   const uint64_t lead = wakeLeadUs_.load(std::memory_order_relaxed);
   for (;;) {
+    if (IsAbort()) break;
     const uint64_t now = TimeGetUs();
-    if (now >= atUs || IsAbort()) break;
     SerialLine* line = nullptr;
     {
       std::lock_guard<std::mutex> g(lineLock_);
       line = line_.get();
     }
-    if (atUs - now <= lead) {
+    if (now >= atUs || atUs - now <= lead) {
       // The last stretch is watched on the clock (a timed wake would end
       // it later than asked by more than it lasts), and the line looked at
-      // once when it ends.
+      // once when it ends: also when a wake came so late that the gap is
+      // already over, since a byte may have come after the line was last
+      // watched.
       SpinUntilUs(atUs);
       if (quiet && (!line || line->WaitReadableUs(0) != 0)) quiet = false;
       break;

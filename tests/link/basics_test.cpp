@@ -556,6 +556,13 @@ TEST(Port, TheGapAsksToBeWokenSoonerWhenWakesComeLateButNeverEndsEarly) {
   line->strayOnLook = true;
   EXPECT_EQ(gapThenFrame(), 1) << "a byte in the watched stretch is purged";
   EXPECT_FALSE(line->strayOnLook) << "the line was looked at when the gap ended";
+  // A wake so late that the gap is over when it comes: the line is still
+  // looked at once, so a byte that came after it was last watched is purged.
+  line->lateUs = 3 * kGapUs;
+  line->strayOnLook = true;
+  EXPECT_EQ(gapThenFrame(), 1) << "a byte after a wake past the gap is purged";
+  EXPECT_FALSE(line->strayOnLook);
+  line->lateUs = 0;
   uint8_t buf[8];
   size_t got = 0;
   ASSERT_EQ(port.ReadAvailable(buf, sizeof buf, &got), 0);
