@@ -9,9 +9,12 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "alarm/ErrorForm.h"
@@ -23,6 +26,10 @@
 #include "press/monitor/ui/DspMonitSrvPrsForm.h"
 #include "print/DRPrint.h"
 #include "print/SetPrintForm.h"
+#include "parameter/EditParaModbusForm.h"
+#include "parameter/SelectParaForm.h"
+#include "press/ui/PrgrmTblSrvPrssForm.h"
+#include "press/ui/SlctNoPrgrmForm.h"
 #include "tests/print/PdfPages.h"
 #include "tests/print/PrintHook.h"
 #include "tests/valuemonit/MainSession.h"
@@ -204,6 +211,95 @@ TEST(PrintFromTheMainWindow, EveryPrintGoesToTheNumberedPdfFiles) {
   EXPECT_EQ(LastSharedPdf(), job(5));
   qputenv("TAVI_PRINT_PDF", oldEnv);
   QLocale::setDefault(oldLocale);
+}
+
+// The dialogs on the way to a print, answered as a user answers them while
+// the print runs: the first axis, all programs, the whole range, Print.
+struct PrintPathAnswers {
+  QTimer timer;
+  int settings = 0;
+  bool layout = false;
+  PrintPathAnswers() {
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible()) return;
+      if (auto* f = qobject_cast<TSetPrintForm*>(d)) {
+        ++settings;
+        layout = f->gbMargin->isEnabled() && f->gbOrientation->isEnabled() && f->btnSetFont->isEnabled();
+        f->bPrint->click();
+      } else if (auto* r = qobject_cast<TSetRangeNoPrgForm*>(d)) {
+        r->btOk->click();
+      } else if (auto* k = qobject_cast<TSelectParaForm*>(d)) {
+        k->findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->setChecked(true);  // the user's
+        k->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+      } else if (auto* n = qobject_cast<TSlctNoPrgrmForm*>(d)) {
+        n->rbPrgAll->setChecked(true);
+        n->btnOk->click();
+      } else if (auto* list = d->findChild<QListWidget*>(QStringLiteral("ListBox1"))) {
+        if (list->count() > 0) list->setCurrentRow(0);
+        if (auto* b = d->findChild<QPushButton*>(QStringLiteral("bSelectOne"))) b->click();
+        if (auto* ok = d->findChild<QPushButton*>(QStringLiteral("bOK"))) ok->click();
+      } else {
+        d->reject();
+      }
+    });
+    timer.start(10);
+  }
+};
+
+// The editors that print what they read from a controller: the parameter
+// list of a register controller and the program table of a servo press,
+// opened through their menu items and printed through their buttons.
+TEST(PrintFromTheMainWindow, ParameterListAndPressProgramTableGoToThePdfFiles) {
+  if (!HavePdftoppm()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  const QString dir = FixedDir(QStringLiteral("app-editors"));
+  const QString prefix = QDir(dir).filePath(QStringLiteral("job"));
+  const QByteArray oldEnv = qgetenv("TAVI_PRINT_PDF");
+  qputenv("TAVI_PRINT_PDF", prefix.toLocal8Bit());
+  const auto job = [&](int n) { return prefix + QString::asprintf("%03d.pdf", n); };
+
+  SimLine line;
+  sim::SAxisConfig c;
+  c.Station = 1;
+  c.TypeCode = 0xAA0D;
+  c.ServoPress = true;
+  line.Bus().AddAxis(c);
+  MainSession s;
+  ASSERT_TRUE(s.Connect(line, 1));
+  s.home.boxes.answer = kIdYes;
+  ASSERT_NE(pDRPrint, nullptr);
+
+  {
+    PrintPathAnswers answers;
+    s.w->Act(QStringLiteral("ParaEdit"))->trigger();
+    auto* para = ActiveChild<TEditParaModbusForm>(*s.w);
+    ASSERT_NE(para, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return para->Step() == 0 && para->tbPrint->isEnabled(); }, 20000));
+    para->tbPrint->click();
+    EXPECT_EQ(answers.settings, 1);
+    EXPECT_TRUE(answers.layout) << "a table print sets its own page";
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(job(1)); }, 10000));
+    ExpectWholeOnPage(job(1), 6, "parameter list");  // the simulated axis's user parameters
+    FrameOf(para)->close();
+  }
+  {
+    PrintPathAnswers answers;
+    s.w->Act(QStringLiteral("PrgEdit"))->trigger();
+    auto* table = ActiveChild<TPrgrmTblSrvPrssForm>(*s.w);
+    ASSERT_NE(table, nullptr);
+    auto* print = table->findChild<QToolButton*>(QStringLiteral("tbPrint"));
+    ASSERT_NE(print, nullptr);
+    // Printed once the programs are read (its progress box holds the user
+    // until then).
+    ASSERT_TRUE(WaitFor([&] { return table->Xfer().Idle() && table->Table().Count() > 0 && print->isEnabled(); }, 20000));
+    print->click();
+    EXPECT_EQ(answers.settings, 1);
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(job(2)); }, 10000));
+    ExpectWholeOnPage(job(2), 1, "press program table");  // the range the dialog offers: the chosen program
+    FrameOf(table)->close();
+  }
+  EXPECT_FALSE(QFile::exists(job(3)));
+  qputenv("TAVI_PRINT_PDF", oldEnv);
 }
 
 }  // namespace
