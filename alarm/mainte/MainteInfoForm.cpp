@@ -235,6 +235,11 @@ void TMainteInfoForm::BuildRows() {
   CGauge->setObjectName(QStringLiteral("CGauge"));
   CGauge->setTextVisible(false);
   CGauge->setFixedHeight(fontMetrics().height() + 4);
+  // Its room is kept while it is hidden: the window opens tall enough for
+  // the reads that show it, instead of squeezing the panels when they do.
+  QSizePolicy keep = CGauge->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  CGauge->setSizePolicy(keep);
   CGauge->hide();
   top->addWidget(CGauge);
   top->addStretch(1);

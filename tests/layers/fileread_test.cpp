@@ -58,6 +58,11 @@ std::vector<std::string> ReadOpens(const fs::path& root) {
       for (int no = 1; std::getline(in, line); ++no) {
         const size_t comment = line.find("//");
         const std::string code = comment == std::string::npos ? line : line.substr(0, comment);
+        // Every way above names one of these words; the expression is run
+        // only on the few lines that do (it is slow under the sanitizers).
+        if (code.find("open") == std::string::npos && code.find("fstream") == std::string::npos &&
+            code.find("mmap") == std::string::npos && code.find("ReadWrite") == std::string::npos)
+          continue;
         if (std::regex_search(code, kReadOpen)) found.push_back(rel + ":" + std::to_string(no) + ": " + line);
       }
     }

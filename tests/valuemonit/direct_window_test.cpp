@@ -27,8 +27,9 @@ class DirectWindowTest : public ValueMonitRig<AsciiSimLinkFixture> {
     SetPntEditOpen(2, 1);  // an axis with an open position editor is not offered
     StartLink();
     server->SetTrace([this](bool rx, const uint8_t* p, size_t n) {
-      if (!rx || n < 12) return;
       std::lock_guard<std::mutex> g(m);
+      order.push_back(rx ? 'q' : 'a');
+      if (!rx || n < 12) return;
       // Axis digit, command and data characters of the request.
       sent.emplace_back(reinterpret_cast<const char*>(p) + 1, 11);
     });
@@ -44,6 +45,12 @@ class DirectWindowTest : public ValueMonitRig<AsciiSimLinkFixture> {
   void ClearSent() {
     std::lock_guard<std::mutex> g(m);
     sent.clear();
+    order.clear();
+  }
+  // Requests ('q') and answers ('a') on the line in their order.
+  std::string Order() {
+    std::lock_guard<std::mutex> g(m);
+    return order;
   }
   // Chooses the axis and enters the address as the user types it.
   void Enter(TDirectForm& f, const char* addr) {
@@ -58,6 +65,7 @@ class DirectWindowTest : public ValueMonitRig<AsciiSimLinkFixture> {
   sim::CSimAsciiAxis* ax = nullptr;
   std::mutex m;
   std::vector<std::string> sent;
+  std::string order;
 };
 
 // Address 0x150600 on an axis without PC motion: "Q1" of element 5, then
@@ -109,15 +117,24 @@ TEST_F(DirectWindowTest, OneReadAtATime) {
   sim::SFault late;
   std::string why;
   ASSERT_TRUE(sim::ParseFault("late station=2 fc=0x52 ms=250 count=1", &late, &why)) << why;  // "R4" of axis 1
+  ClearSent();
   line.AddFault(late);
   ax->SetMem(0x2000, 0x00123456);
   ASSERT_TRUE(PumpUntil([this] { return line.PendingFaults() == 0; }, 3000));
-  ClearSent();
-  Run(200);
-  EXPECT_TRUE(Sent().empty()) << "the late reply is still awaited";
-  EXPECT_EQ(form.DataPanel()->text(), QStringLiteral("00ABCDEF"));
+  Run(100);
+  // Until the late reply has come the last value stays.
+  const QString shown = form.DataPanel()->text();
+  const std::string before = Order();
+  if (before.back() == 'q') {
+    EXPECT_EQ(shown, QStringLiteral("00ABCDEF")) << before;
+  }
   EXPECT_TRUE(Shows(form, "00123456"));
-  EXPECT_TRUE(PumpUntil([this] { return !Sent().empty(); }, 2000)) << "reading goes on after the reply";
+  EXPECT_TRUE(PumpUntil([this] { return Sent().size() >= 4; }, 2000)) << "reading goes on after the reply";
+  // Nothing more is sent while a reply is awaited, late or not: each
+  // request is answered before the next one goes.
+  const std::string all = Order();
+  for (size_t i = 1; i < all.size(); ++i)
+    EXPECT_FALSE(all[i] == 'q' && all[i - 1] == 'q') << "a request went before the answer at " << i << ": " << all;
 }
 
 // The address field takes hexadecimal digits only, up to six; a pasted
