@@ -254,7 +254,7 @@ void CSimAxis::MotionCoil(int bit) {
       if (!ok) return;
       // A relative move counts from where the axis is.
       const double target = (ctlf & (1 << 3)) ? prof_.Position(now) + pcmd : pcmd;
-      PlantDirectMove(ctlf, prof_.Position(now), target, static_cast<int32_t>(ItemLong(11, 4)));
+      PlantDirectMove(now, ctlf, prof_.Position(now), target, static_cast<int32_t>(ItemLong(11, 4)));
       StartMove(target, vcmd, Accel(acmd), Accel(dcmd == 0 ? acmd : dcmd));
       return;
     }

@@ -59,12 +59,13 @@ void CSimAxis::RunPlant(uint32_t ms) {
   plant_.RunTo(ms, prof_);
 }
 
-void CSimAxis::PlantDirectMove(int16_t ctlf, double from, double target, int32_t inp) {
+void CSimAxis::PlantDirectMove(uint32_t now, int16_t ctlf, double from, double target, int32_t inp) {
   std::lock_guard<std::recursive_mutex> g(m_);
-  RunPlant(SimNowMs());
+  RunPlant(now);
   plantGainSet_ = (ctlf >> 4) & 3;
   const bool forward = target > from;
-  plant_.WatchBand(forward ? target - inp : target + inp, forward, SimNowMs());
+  // The move's entry carries the time of its order, as the motion log does.
+  plant_.WatchBand(forward ? target - inp : target + inp, forward, now);
 }
 
 int CSimAxis::PlantGainSet() const {

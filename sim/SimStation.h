@@ -406,7 +406,7 @@ class CSimAxis final : public CSimStation {
   void BeforeRead(uint32_t start, uint32_t count) override;
   void BeforeRequest() override;
   void RunPlant(uint32_t ms);
-  void PlantDirectMove(int16_t ctlf, double from, double target, int32_t inp);
+  void PlantDirectMove(uint32_t now, int16_t ctlf, double from, double target, int32_t inp);
   void BuildItemList(SSimRegion* r, const std::vector<int>& missing, int gapAfter, uint16_t listAt, uint16_t itemLen = 2);
   void InitLiveStatus();
   // Maintenance information and serial numbers (SimMainte.cpp).
