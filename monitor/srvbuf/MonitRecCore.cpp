@@ -475,6 +475,8 @@ int CMonitRecCore::AskBlock(uint32_t first, uint16_t count) {
 
 // ---- CSV ------------------------------------------------------------------------------------------
 
+int CMonitRecCore::SaveCsv(const QString& file) { return WriteMonitCsv(file, CsvLines()); }
+
 void CMonitRecCore::AppendCsvBody(QStringList* lines, uint32_t records) const {
   QString title;
   for (int c = 0; c < channels_; ++c) {

@@ -109,6 +109,10 @@ class CMonitRecCore : public QObject {
   // Whether the chart shows its vertical bar (a headless chart: always).
   void SetBarYShown(std::function<bool()> f) { barYShown_ = std::move(f); }
 
+  // The CSV export: its lines, and the file of them (0, or -1).
+  virtual QStringList CsvLines() const = 0;
+  int SaveCsv(const QString& file);
+
   static int ReadFileModelCode(const QString& file);
   static int ReadFileDecimals(const QString& file);
 

@@ -530,7 +530,6 @@ QStringList CSrvBufCore::CsvLines() const {
   return lines;
 }
 
-int CSrvBufCore::SaveCsv(const QString& file) { return WriteMonitCsv(file, CsvLines()); }
 
 int CSrvBufCore::ConfirmOverwrite(int binary, int csv, const QString& file) {
   return ConfirmOverwriteMonit(binary, csv, file, MsgTextAbs(1014));

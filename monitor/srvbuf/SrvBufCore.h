@@ -139,10 +139,9 @@ class CSrvBufCore : public CMonitRecCore {
   int SaveBinary(const QString& file, uint32_t first);
   int SaveBinaryAll(const QString& file) { return SaveBinary(file, 0); }
   int LoadBinary(const QString& file);
-  int SaveCsv(const QString& file);
   static int ConfirmOverwrite(int binary, int csv, const QString& file);
   // The CSV lines as SaveCsv writes them.
-  QStringList CsvLines() const;
+  QStringList CsvLines() const override;
 
   // ---- Header values kept for the files --------------------------------------------------
   uint16_t GetTrgKind() const { return trgKind_; }

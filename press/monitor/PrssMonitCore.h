@@ -213,8 +213,7 @@ class CPrssMonitCore : public CMonitRecCore {
   // ---- Files (PrssMonitFile.cpp) --------------------------------------------------
   int SaveBinary(const QString& file);
   int LoadBinary(const QString& file);
-  QStringList CsvLines() const;
-  int SaveCsv(const QString& file);
+  QStringList CsvLines() const override;
   static int ConfirmOverwrite(int binary, int csv, const QString& file);
 
  private:

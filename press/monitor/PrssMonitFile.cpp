@@ -122,7 +122,6 @@ QStringList CPrssMonitCore::CsvLines() const {
   return lines;
 }
 
-int CPrssMonitCore::SaveCsv(const QString& file) { return WriteMonitCsv(file, CsvLines()); }
 
 int CPrssMonitCore::ConfirmOverwrite(int binary, int csv, const QString& file) {
   return ConfirmOverwriteMonit(binary, csv, file, MsgTextAbs(1505));
