@@ -272,16 +272,8 @@ void CSrvBufCore::StoreChunk() {
 void CSrvBufCore::StpPageSend() { Send(CmdMonitPage, pageNo_, 0, kStPageWait); }
 
 CSrvBufCore::SRecRun CSrvBufCore::RunSettings() const {
-  SRecRun r;
-  r.Mode = mode_;
-  r.Cycle = cycle_;
-  r.Kind = trgKind_;
-  r.Cond = trgCond_;
-  r.DatId = trgDatId_;
-  r.PreTrg = preTrg_;
-  r.Mask = static_cast<uint32_t>(trgMask_);
-  r.Data = static_cast<uint32_t>(trgDat_);
-  return r;
+  return SRecRun{mode_, cycle_, trgKind_, trgCond_, trgDatId_, preTrg_, static_cast<uint32_t>(trgMask_),
+                 static_cast<uint32_t>(trgDat_)};
 }
 
 // ---- Block reads ------------------------------------------------------------------------

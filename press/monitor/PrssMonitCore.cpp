@@ -270,16 +270,8 @@ void CPrssMonitCore::StpStoreChunk() {
 void CPrssMonitCore::StpPageSend() { Send(CmdMonitPage, d_->PageNo, 0, kPmPageWait); }
 
 CPrssMonitCore::SRecRun CPrssMonitCore::RunSettings() const {
-  SRecRun r;
-  r.Mode = d_->Start;
-  r.Cycle = d_->BfCy;
-  r.Kind = d_->DatType;
-  r.Cond = d_->TrgType;
-  r.DatId = d_->DatId;
-  r.PreTrg = d_->SetBTrg;
-  r.Mask = d_->Mask;
-  r.Data = d_->TrgDat;
-  return r;
+  const SMonitPrssDat& d = *d_;
+  return SRecRun{d.Start, d.BfCy, d.DatType, d.TrgType, d.DatId, d.SetBTrg, d.Mask, d.TrgDat};
 }
 
 // ---- Block reads ------------------------------------------------------------------------
