@@ -1,6 +1,7 @@
 #include "monitor/srvbuf/MonitRecForm.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QTabWidget>
