@@ -49,18 +49,8 @@ constexpr int kQueueBulk = 0;
 // disabled.
 const QString kBlueWhenEnabled = QStringLiteral("QPushButton:enabled { color: blue; }");
 constexpr int kErrFileRead = 0x10D;
-constexpr int kErrFileWrite = 0x103;
 constexpr uint32_t kStatRecording = 1u << 21;
 constexpr uint32_t kFlg0TimeBox = 0x80u << 24;  // byte 3 bit 7: the measured-time box
-
-QToolButton* ToolButton(QToolBar* bar, const QString& text, const char* name, int hint = -1) {
-  auto* b = new QToolButton(bar);
-  b->setText(text);
-  if (hint >= 0) b->setToolTip(MsgText(hint));
-  b->setObjectName(QString::fromLatin1(name));
-  bar->addWidget(b);
-  return b;
-}
 
 }  // namespace
 
@@ -69,13 +59,10 @@ SMonitSrvBufHooks& MonitSrvBufHooks() {
   return h;
 }
 
-void TMonitSrvBufForm::SetToolVisible(QToolButton* button, bool on) {
-  // A widget on a tool bar is shown and hidden through its action.
-  for (QAction* a : ToolBar1->actions())
-    if (ToolBar1->widgetForAction(a) == button) a->setVisible(on);
-}
-
 CSrvBufCore* TMonitSrvBufForm::Core() const { return Engine_ ? &Engine_->Core() : nullptr; }
+CCustomChart* TMonitSrvBufForm::RecChart() const { return Engine_; }
+CMonitRecCore* TMonitSrvBufForm::RecCore() const { return Core(); }
+const std::function<bool(QWidget*)>& TMonitSrvBufForm::PrintDialog() const { return MonitSrvBufHooks().printDialog; }
 
 // ---- Construction ------------------------------------------------------------------------------
 
@@ -91,7 +78,7 @@ void TMonitSrvBufForm::ProbeFile(const QString& fileName, uint16_t* modelCode) {
   FlgTrgPosSup_ = probe.TrgPosSup;
 }
 
-TMonitSrvBufForm::TMonitSrvBufForm(QWidget* owner, const QString& fileName, int axis) : QWidget(owner) {
+TMonitSrvBufForm::TMonitSrvBufForm(QWidget* owner, const QString& fileName, int axis) : TMonitRecForm(owner) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   Axis_ = fileName == QStringLiteral("0") ? axis : -1;
   uint16_t modelCode = 0;
@@ -136,21 +123,7 @@ TMonitSrvBufForm::TMonitSrvBufForm(QWidget* owner, const QString& fileName, int 
   Timer2->setInterval(900);
   connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
 
-  auto* top = new QVBoxLayout(this);
-  top->setContentsMargins(0, 0, 0, 0);
-  top->setSpacing(0);
-  ToolBar1 = new QToolBar(this);
-  top->addWidget(ToolBar1);
-  BuildToolBar();
-  auto* body = new QHBoxLayout;
-  top->addLayout(body, 1);
-  pnlChart = new QWidget(this);
-  pnlChart->setObjectName(QStringLiteral("pnlChart"));
-  pnlChart->setMinimumSize(480, 360);
-  body->addWidget(pnlChart, 1);
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  body->addWidget(PageControl1);
+  BuildFrame();
   BuildChannelPage();
   tsSetTrigger = new QWidget;
   PageControl1->addTab(tsSetTrigger, MsgText(1327));
@@ -244,29 +217,12 @@ TMonitSrvBufForm::~TMonitSrvBufForm() {
 }
 
 void TMonitSrvBufForm::BuildToolBar() {
-  tbtnSaveFile = ToolButton(ToolBar1, QString(), "tbtnSaveFile", 108);
-  SetToolPicture(tbtnSaveFile, ToolPic::Save, MsgText(108));
-  tbtnPrint = ToolButton(ToolBar1, QString(), "tbtnPrint", 110);
-  SetToolPicture(tbtnPrint, ToolPic::Print, MsgText(110));
+  AddFileTools();
   tbtnStartTrgr = ToolButton(ToolBar1, QStringLiteral("T\u25B6"), "tbtnStartTrgr", 1327);
   tbtnStart = ToolButton(ToolBar1, QStringLiteral("\u25B6"), "tbtnStart", 147);
   tbtnStop = ToolButton(ToolBar1, QStringLiteral("\u25A0"), "tbtnStop", 154);
-  ToolBar1->addSeparator();
-  const char* zoomNames[4] = {"spdbtnZoomInVert", "spdbtnZoomOutVert", "spdbtnZoomInHorz", "spdbtnZoomOutHorz"};
-  const char* zoomText[4] = {"\u2195+", "\u2195-", "\u2194+", "\u2194-"};
-  for (int k = 0; k < 4; ++k) {
-    spdbtnZoom[k] = ToolButton(ToolBar1, QString::fromUtf8(zoomText[k]), zoomNames[k]);
-    connect(spdbtnZoom[k], &QToolButton::pressed, this, [this, k] {
-      if (Engine_) Engine_->StartZoomRepeat(k);
-    });
-    connect(spdbtnZoom[k], &QToolButton::released, this, [this] {
-      if (Engine_) Engine_->StopZoomRepeat();
-    });
-  }
-  tbtnSaveCsv = ToolButton(ToolBar1, QString(), "tbtnSaveCsv");
+  AddChartTools();
   tbtnSaveCsv->setAccessibleName(QStringLiteral("CSV"));
-  SetToolPicture(tbtnSaveCsv, ToolPic::Table, QString());
-  SetToolVisible(tbtnSaveCsv, false);
   if (EnvSetting.Flg0 & kFlg0TimeBox) {
     PnlTimeSvMonitMesr = new QLabel(QStringLiteral("- [ms]"), ToolBar1);
     PnlTimeSvMonitMesr->setObjectName(QStringLiteral("PnlTimeSvMonitMesr"));
@@ -711,12 +667,7 @@ void TMonitSrvBufForm::PageChange() {
   const bool pio = page == tsDspPIO;
   if (page == tsSetChannel) PlaceUnitGroups(unitsOnCh_);
   if (page == tsDspPeek) PlaceUnitGroups(unitsOnPeak_);
-  // Legend on the right on the PIO page, else at the top.
-  Engine_->SetLegendAlign(pio ? 1 : 2);
-  for (int i = 0; i < 8; ++i) {
-    Engine_->ShowSeriesInLegend(i, !pio || chkDspLegend->isChecked());
-    Engine_->SetSeriesActive(8 + i, pio && chkDspPio[i]->isChecked());
-  }
+  PlaceLegend(pio, 8, [this](int r) { return chkDspPio[r]->isChecked(); });
 }
 
 // ---- Files and print -------------------------------------------------------------------------------
@@ -726,11 +677,8 @@ void TMonitSrvBufForm::tbtnSaveFileClick() {
   // The filter's caption; the program's own name of the window where the
   // message table has no text for it.
   const QString title = MsgTextIsPlaceholder(1079) ? MsgText(1038) : MsgText(1079);
-  SMonitSaveTarget t;
-  if (!AskMonitSaveTarget(this, title, MsgText(1014), &CSrvBufCore::ConfirmOverwrite, &t)) return;
-  if (MonitFileDlg().setFolderDat) MonitFileDlg().setFolderDat(QFileInfo(t.Path).absolutePath());
-  const int rc = WriteMonitSaveTarget(
-      t, MsgText(1014),
+  SaveRecording(
+      title, MsgText(1014), &CSrvBufCore::ConfirmOverwrite, true,
       [this](const QString& name) {
         for (int p = 0; p < 16; ++p) {
           Core()->SetPortFunc(0, p, static_cast<uint16_t>(PortFncIn_[p]));
@@ -738,20 +686,7 @@ void TMonitSrvBufForm::tbtnSaveFileClick() {
         }
         return Core()->SaveBinaryAll(name);
       },
-      [this](const QString& csv) { return Core()->SaveCsv(csv); }, MonitSrvBufHooks().addHistory);
-  if (rc != 0) DspMsgErr(kErrFileWrite, -1, -1);
-}
-
-void TMonitSrvBufForm::tbtnSaveCsvClick() {
-  if (!Engine_ || FileName_.isEmpty()) return;
-  if (Core()->SaveCsv(CsvBesideFile(FileName_)) != 0) DspMsgErr(kErrFileWrite, -1, -1);
-}
-
-void TMonitSrvBufForm::tbtnPrintClick() {
-  if (!Engine_) return;
-  const auto& dlg = MonitSrvBufHooks().printDialog;
-  if (dlg && !dlg(this)) return;
-  Engine_->PrintChart();
+      MonitSrvBufHooks().addHistory);
 }
 
 int TMonitSrvBufForm::LoadFile(const QString& fileName) {

@@ -22,22 +22,17 @@
 #include <vector>
 
 #include "data/RegMap.h"
+#include "monitor/srvbuf/MonitRecForm.h"
 #include "monitor/srvbuf/SrvBufCatalog.h"
 
 class QButtonGroup;
-class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
-class QSpinBox;
-class QTabWidget;
 class QTimer;
-class QToolButton;
-class QToolBar;
 
 namespace tavi {
 
@@ -61,7 +56,7 @@ struct SMonitSrvBufHooks {
 };
 SMonitSrvBufHooks& MonitSrvBufHooks();
 
-class TMonitSrvBufForm : public QWidget {
+class TMonitSrvBufForm : public TMonitRecForm {
   Q_OBJECT
 
  public:
@@ -84,8 +79,6 @@ class TMonitSrvBufForm : public QWidget {
   void tbtnStartTrgrClick();
   void tbtnStopClick();
   void tbtnSaveFileClick();
-  void tbtnSaveCsvClick();
-  void tbtnPrintClick();
   void Timer1Timer();
   void Timer2Timer();
   void PageChange();
@@ -112,22 +105,12 @@ class TMonitSrvBufForm : public QWidget {
   void SetStopDeadlineMs(int ms) { StopDeadlineMs_ = ms; }
 
   // ---- Controls --------------------------------------------------------------------------
-  QToolBar* ToolBar1 = nullptr;
-  QToolButton* tbtnSaveFile = nullptr;
-  QToolButton* tbtnPrint = nullptr;
   QToolButton* tbtnStartTrgr = nullptr;
   QToolButton* tbtnStart = nullptr;
   QToolButton* tbtnStop = nullptr;
-  QToolButton* spdbtnZoom[4] = {};
-  QToolButton* tbtnSaveCsv = nullptr;
   // Measured time of a run (maker option; null without it).
   QLabel* PnlTimeSvMonitMesr = nullptr;
-  QWidget* pnlChart = nullptr;
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* tsSetChannel = nullptr;
   QWidget* tsSetTrigger = nullptr;
-  QWidget* tsDspPeek = nullptr;
-  QWidget* tsDspPIO = nullptr;
   QCheckBox* chkCh[8] = {};
   QComboBox* cmbCh[8] = {};
   QPushButton* sbSetChType = nullptr;
@@ -171,13 +154,6 @@ class TMonitSrvBufForm : public QWidget {
   QComboBox* cmbPioSig[8] = {};
   QSpinBox* spnScale[8] = {};
   QSpinBox* spnOffset[8] = {};
-  QCheckBox* chkChAll = nullptr;
-  QSpinBox* spnScaleAll = nullptr;
-  QSpinBox* spnOffsetAll = nullptr;
-  QPushButton* btnSetScale = nullptr;
-  QPushButton* bBtnDownOffset = nullptr;
-  QPushButton* bBtnUpOffset = nullptr;
-  QCheckBox* chkDspLegend = nullptr;
   QTimer* Timer1 = nullptr;
   QTimer* Timer2 = nullptr;
   QTimer* TimerClock = nullptr;
@@ -192,8 +168,10 @@ class TMonitSrvBufForm : public QWidget {
   enum class Run { None, Setup, Recording };
 
   void ProbeFile(const QString& fileName, uint16_t* modelCode);
-  void BuildToolBar();
-  void SetToolVisible(QToolButton* button, bool on);
+  CCustomChart* RecChart() const override;
+  CMonitRecCore* RecCore() const override;
+  const std::function<bool(QWidget*)>& PrintDialog() const override;
+  void BuildToolBar() override;
   void BuildChannelPage();
   void BuildPeakPage();
   void BuildTrgrPage();
@@ -239,7 +217,6 @@ class TMonitSrvBufForm : public QWidget {
   std::vector<uint16_t> SignalCode_;
   int16_t PortFncIn_[16] = {};
   int16_t PortFncOut_[16] = {};
-  QString FileName_;
   bool FlgChNotSet_ = false;
   bool FlgTrgSup_ = false;
   bool FlgWaitTrg_ = false;

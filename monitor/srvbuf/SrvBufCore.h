@@ -7,11 +7,12 @@
 // chart model, and saves and reopens recordings.
 //
 // Everything runs on the UI thread. A run is the table of 27 states below,
-// stepped by a 50 ms timer; a state either sends and moves on or looks at
-// a flag and returns, and where the table says so the next state's action
-// runs in the same tick. Block replies are also taken the moment the link
-// keeps them, so block reads follow each other back to back; one request
-// is outstanding at a time.
+// stepped by a 50 ms timer (the stepping, the register and block reading
+// and the chart hand-off are the recording base's, MonitRecCore.h); a state
+// either sends and moves on or looks at a flag and returns, and where the
+// table says so the next state's action runs in the same tick. Block
+// replies are also taken the moment the link keeps them, so block reads
+// follow each other back to back; one request is outstanding at a time.
 //
 // One recording runs at a time in the whole program: a start sets the
 // sampling mark (EnvSetting.SmplActive / SmplAxis) and the end of the run
@@ -19,22 +20,18 @@
 //
 // CMonitSrvBuf (MonitSrvBuf.h) is the chart view that owns a core; tests
 // and tools use a core with a CSrvBufChartModel.
-#include <QObject>
 #include <QString>
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "monitor/chart/ChartModel.h"
 #include "monitor/srvbuf/MonitFile.h"
+#include "monitor/srvbuf/MonitRecCore.h"
 #include "monitor/srvbuf/SrvBufCatalog.h"
 #include "monitor/srvbuf/SrvBufGeometry.h"
-
-class QTimer;
 
 namespace tavi {
 
@@ -75,7 +72,7 @@ class SrvBufError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class CSrvBufCore : public QObject {
+class CSrvBufCore : public CMonitRecCore {
   Q_OBJECT
 
  public:
@@ -96,12 +93,10 @@ class CSrvBufCore : public QObject {
   // ---- Geometry and progress ------------------------------------------------
   void ReadBufferGeometry();
   int CheckGeometry() const;
-  int GetAxis() const { return axis_; }
   int GetChannelCount() const { return g_.QntCh; }
   int GetMaxRecords() const { return g_.QntRcrdMax; }
   uint16_t GetCycle() const { return cycle_; }
-  int GetDecimals() const { return decimals_; }
-  int32_t GetMcur() const { return mcur_; }
+  int32_t GetMcur() const { return static_cast<int32_t>(k_.MCur); }
   uint16_t GetMode() const { return mode_; }
   uint32_t GetRecordsReady() const { return ready_; }
   uint32_t GetRecordsStored() const { return stored_; }
@@ -111,11 +106,9 @@ class CSrvBufCore : public QObject {
   int GetState() const { return state_; }
   const SSrvBufGeometry& Geometry() const { return g_; }
   uint16_t GetBlockRecords() const { return g_.QntRcrdBlk; }
-  int GetChannelItem(int i) const { return i >= 0 && i < kMonitChMax ? chItem_[i] : 0; }
+  int GetChannelItem(int i) const override { return i >= 0 && i < kMonitChMax ? chItem_[i] : 0; }
   int SetChannelItem(int item, int i);
-  const std::vector<SMonitChItem>& ItemList() const { return items_; }
-  // Sample j of channel c (0 outside the store).
-  int32_t Sample(int c, uint32_t j) const;
+  int32_t Sample(int c, uint32_t j) const override;
 
   // Benchmarks: a buffer of more records than the controller caps allow
   // (at most the store's 60,000); 0, or -1 while a run is active.
@@ -133,39 +126,22 @@ class CSrvBufCore : public QObject {
   // Sends the stop command and ends the run as done normally.
   void Stop();
 
-  // The timer's tick; tests step the machine with it.
-  void OnStateTimer();
-
   // ---- Display ---------------------------------------------------------------------
   void SetUnitPosPls(int unit);
   void SetUnitCurPct(int unit);
-  void SetTimeUnit(double t);
   void SetFollowLatest(bool on) { followLatest_ = on ? 1 : 0; }
   void SetPioTrace(int trace, uint16_t half, uint16_t bit, uint16_t height, int16_t offset);
   void PlotPioBit(int trace, double x, double value);
-  void CentreScrollY();
-  double ScaleSample(int code, int32_t raw) const;
-  // Smallest and largest Y over the plotted channels (not PIO, not status,
-  // not off); 0 and 0 without any.
-  void PlottedRange(double* lo, double* hi) const;
   double GetPlottedMinY() const;
   double GetPlottedMaxY() const;
-  // Whether the chart shows its vertical bar (a headless chart: always).
-  void SetBarYShown(std::function<bool()> f) { barYShown_ = std::move(f); }
 
   // ---- Files -----------------------------------------------------------------------
   int SaveBinary(const QString& file, uint32_t first);
   int SaveBinaryAll(const QString& file) { return SaveBinary(file, 0); }
   int LoadBinary(const QString& file);
-  // The recording LoadBinary read last was cut inside its samples (the
-  // missing ones read as 0).
-  bool LoadedCut() const { return loadedCut_; }
-  int SaveCsv(const QString& file);
   static int ConfirmOverwrite(int binary, int csv, const QString& file);
-  static int ReadFileModelCode(const QString& file);
-  static int ReadFileDecimals(const QString& file);
   // The CSV lines as SaveCsv writes them.
-  QStringList CsvLines() const;
+  QStringList CsvLines() const override;
 
   // ---- Header values kept for the files --------------------------------------------------
   uint16_t GetTrgKind() const { return trgKind_; }
@@ -192,7 +168,7 @@ class CSrvBufCore : public QObject {
   void SetPortFunc(int kind, int port, uint16_t code);
   void SetSup2(int32_t word) { sup2_ = word; }
   int32_t GetSup2() const { return sup2_; }
-  uint32_t GetCntlrId() const { return cntlrId_; }
+  uint32_t GetCntlrId() const { return k_.Ctl; }
 
  private:
   using Step = void (CSrvBufCore::*)();
@@ -204,73 +180,42 @@ class CSrvBufCore : public QObject {
   void ClearRunState();
   // Common part of the three run starts: 0, or -1 (nothing changed).
   int BeginRun(const int16_t items[kMonitChMax], bool recording);
-  int EnableTimer();
-  void SetUpChart();
-  // Left axis: resolution by the decimals, -1000 .. 1000, the scroll bar
-  // over the plotted channels, centred on 0.
-  void ResetRangeY();
   void SetScrollX();
-  void ReleaseMark();
-  SScaleParams ScaleParams() const;
+  SScaleParams ScaleParams() const override;
   void PlotSample(int c, uint32_t r, int32_t v);
   // Draws records from..from+count-1 of the channels that are on.
   void PlotStored(uint32_t from, uint32_t count);
   void ReplotChannels();
-  void AfterStore();
-  // Sends a monitor command after clearing its done and refused flags:
-  // 0, or -1 after FinishErr when it could not be queued.
-  int Send(int cmd, int p1, int p2);
-  // A wait state: 1 done (flag cleared), 0 not yet, -1 refused (the run
-  // has ended with the error flag).
-  int Wait();
+  int RunState() const override { return state_; }
+  void SetRunState(int state) override { state_ = state; }
+  void RunStep(int state) override { (this->*stateTbl_[static_cast<size_t>(state)])(); }
+  void SetDone(bool ok) override { (ok ? doneOk_ : doneErr_) = 1; }
+  SRecRun RunSettings() const override;
+  int BufferChannels() const override { return g_.QntCh; }
+  uint16_t& SetupIndex() override { return idxChSet_; }
   bool UseBlockPath() const;
-  void ListenBlockReplies(bool on);
-  void OnBlockReply();
+  void OnBlockReply() override;
   int RequestBlock();
   // Takes the block reply kept by the link, if any; arrived: called the
   // moment the link kept it (else from the tick).
   void TakeBulkReply(bool arrived);
 
-  // The 27 handlers.
-  void StpIdle();
-  void StpStopSend();
-  void StpStopWait();
-  void StpSetChSend();
-  void StpSetChWait();
-  void StpStartSend();
+  // The handlers of the states that are the waveform engine's own (the
+  // others are the recording base's).
   void StpStartWait();
-  void StpCountReq();
   void StpCountWait();
-  void RequestChunk();
+  void StpRequestChunk() override;
   void StoreChunk();
-  void StpPageSend();
-  void StpPageWait();
-  void FinishOk();
-  void FinishErr();
-  void StpTrgDatIdSend();
-  void StpTrgDatIdWait();
-  void StpTrgMaskSend();
-  void StpTrgMaskWait();
-  void StpTrgDatSend();
-  void StpTrgDatWait();
-  void StpTrgTypeSend();
-  void StpTrgTypeWait();
-  void StpPreTrgSend();
-  void StpPreTrgWait();
+  void StpPageSend() override;
   void StpBlkReadReq();
   void StoreBulkReply();
 
-  CChartModel& chart_;
-  std::function<bool()> barYShown_;
   std::array<Step, kQntSrvBufState> stateTbl_;
 
   // Identity and geometry.
-  int axis_ = -1;
   SSrvBufGeometry g_;
-  uint32_t cntlrId_ = 0;
-  int32_t lead_ = 0, epls_ = 0, mspd_ = 0, mcur_ = 0, org_ = 0;
+  SMonitRecConsts k_;
   int32_t sup2_ = 0;
-  bool loadedCut_ = false;
   int modelCode_ = 0;
 
   // Run state.
@@ -299,43 +244,9 @@ class CSrvBufCore : public QObject {
   uint16_t portFunc_[2][16] = {};
   SPioTrace pioTrace_[kPioTraceSeries];
   std::vector<int32_t> smpl_;  // channel-major, kMonitChMax x kMonitRcrdMax
-  QTimer* timer_ = nullptr;
   int unitPosPls_ = 0;
   int unitCurPct_ = 0;
-  int decimals_ = 2;
-  double timeUnit_ = 1.0;
   uint8_t followLatest_ = 1;
-  std::vector<SMonitChItem> items_;
-  bool counted_ = false;      // holds a count of EnvSetting.QntMonitTimer
-  bool listening_ = false;    // takes block replies as they come
-};
-
-// A chart whose vertical scroll bar follows the plotted channels of the
-// core bound to it (until one is, nothing counts as plotted). The press
-// monitor engine binds its own core.
-template <class Chart, class Core = CSrvBufCore>
-class TSrvBufChart : public Chart {
- public:
-  using Chart::Chart;
-  void Bind(Core* core) { core_ = core; }
-  double ScrollPosToValueY(int pos) override {
-    double lo = 0, hi = 0;
-    if (core_) core_->PlottedRange(&lo, &hi);
-    return this->CalcValueFromScrollPosY(lo, hi, pos);
-  }
-  int ValueToScrollPosY(double value) override {
-    double lo = 0, hi = 0;
-    if (core_) core_->PlottedRange(&lo, &hi);
-    return this->CalcScrollPosYFromValue(lo, hi, value);
-  }
-  void UpdateScrollRangeY() override {
-    double lo = 0, hi = 0;
-    if (core_) core_->PlottedRange(&lo, &hi);
-    this->SetScrollRangeY(lo, hi);
-  }
-
- private:
-  Core* core_ = nullptr;
 };
 
 // The chart model of a headless core (tests, tools).

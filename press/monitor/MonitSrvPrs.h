@@ -19,7 +19,7 @@
 
 namespace tavi {
 
-class CMonitSrvPrs : public TSrvBufChart<CCustomChart, CPrssMonitCore> {
+class CMonitSrvPrs : public TSrvBufChart<CCustomChart> {
  public:
   // owner: the window; axis 0..15 online or -1 offline; fileName: a
   // ".psmks" file to take the model and decimals from, or "0" (offline,

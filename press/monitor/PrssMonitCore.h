@@ -8,8 +8,9 @@
 // recordings (".psmks" and CSV, PrssMonitFile.cpp).
 //
 // Everything runs on the UI thread. A run is the table of 27 states below,
-// stepped by a 50 ms timer; where the table says so the next state's
-// action runs in the same tick. Every wait state has a deadline (the stall
+// stepped by a 50 ms timer (the stepping, the register and block reading
+// and the chart hand-off are the recording base's, MonitRecCore.h); where
+// the table says so the next state's action runs in the same tick. Every wait state has a deadline (the stall
 // limit of the settings): a run that waits longer ends with the error flag,
 // as does a run whose axis is lost; both give the sampling mark back.
 //
@@ -20,22 +21,18 @@
 //
 // CMonitSrvPrs (MonitSrvPrs.h) is the chart view that owns a core; tests
 // and tools use a core with a CPrssMonitChartModel.
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "monitor/chart/ChartModel.h"
+#include "monitor/srvbuf/MonitRecCore.h"
 #include "monitor/srvbuf/SrvBufCatalog.h"
-#include "monitor/srvbuf/SrvBufCore.h"
-
-class QTimer;
 
 namespace tavi {
 
@@ -131,7 +128,7 @@ class PrssMonitError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class CPrssMonitCore : public QObject {
+class CPrssMonitCore : public CMonitRecCore {
   Q_OBJECT
 
  public:
@@ -149,11 +146,9 @@ class CPrssMonitCore : public QObject {
   // ---- Geometry and progress ---------------------------------------------------
   void ReadBufferGeometry();
   int CheckGeometry() const;
-  int GetAxis() const { return axis_; }
   uint32_t GetMaxRecords() const { return d_->Rcrd; }
   uint32_t GetRecordsStored() const { return d_->RcrdStored; }
   uint32_t GetMCur() const { return d_->MCur; }
-  int GetDecimals() const { return dlLeft_; }
   uint16_t GetBlockRecords() const { return blkCnt_; }
   bool IsDoneOk() const { return d_->DoneOk != 0; }
   bool IsDoneErr() const { return d_->DoneErr != 0; }
@@ -161,14 +156,13 @@ class CPrssMonitCore : public QObject {
   int GetState() const { return d_->State; }
   const SMonitPrssDat* GetDat() const { return d_.get(); }
   SMonitPrssDat* Dat() { return d_.get(); }
-  const std::vector<SMonitChItem>& ItemList() const { return items_; }
-  // Text number of a channel's item in the item list, -1 when not listed.
-  int GetChannelTextNo(int ch) const;
+  // Sample j of channel c (0 outside the store).
+  int32_t Sample(int c, uint32_t j) const override;
 
   // ---- Settings --------------------------------------------------------------------
   uint16_t GetCycle() const { return d_->BfCy; }
   void SetCycle(uint16_t v) { d_->BfCy = v; }
-  int GetChannelItem(int ch) const { return ch >= 0 && ch < kPrssCh ? d_->ChItem[ch] : 0; }
+  int GetChannelItem(int ch) const override { return ch >= 0 && ch < kPrssCh ? d_->ChItem[ch] : 0; }
   int SetChannelItem(int item, int ch);
   uint16_t GetDatType() const { return d_->DatType; }
   void SetDatType(uint16_t v) { d_->DatType = v; }
@@ -205,35 +199,22 @@ class CPrssMonitCore : public QObject {
   int StartOnTrigger();
   // Sends the stop command on the priority queue and ends the run at once.
   void Stop();
-  // The timer's tick; tests step the machine with it.
-  void OnStateTimer();
   // Deadline of a wait state in ms (the settings' stall limit by default).
-  void SetWaitLimitMs(uint32_t ms) { waitLimitMs_ = ms; }
+  void SetWaitLimitMs(uint32_t ms) { SetWaitLimit(ms); }
 
   // ---- Display ---------------------------------------------------------------------
-  double ScaleSample(int code, int32_t raw) const;
   void SetUnitCurPct(int unit);
   int GetUnitCurPct() const { return unitCur_; }
-  void SetTimeUnit(double t);
   void SetPioTrace(int trace, int16_t word, int16_t bit, uint16_t scale, int16_t ofs);
   void PlotPioBit(int trace, double x, double value);
   // Takes a whole recording (the viewer's copy of the run window's); 0.
   int CopyFrom(const SMonitPrssDat* src);
-  void PlottedRange(double* lo, double* hi) const;
-  void CentreScrollY();
-  void SetBarYShown(std::function<bool()> f) { barYShown_ = std::move(f); }
 
   // ---- Files (PrssMonitFile.cpp) --------------------------------------------------
   int SaveBinary(const QString& file);
   int LoadBinary(const QString& file);
-  // The recording LoadBinary read last was cut inside its samples (the
-  // missing ones read as 0).
-  bool LoadedCut() const { return loadedCut_; }
-  QStringList CsvLines() const;
-  int SaveCsv(const QString& file);
+  QStringList CsvLines() const override;
   static int ConfirmOverwrite(int binary, int csv, const QString& file);
-  static int ReadFileModelCode(const QString& file);
-  static int ReadFileDecimals(const QString& file);
 
  private:
   using Step = void (CPrssMonitCore::*)();
@@ -242,72 +223,41 @@ class CPrssMonitCore : public QObject {
   void ClearRecord();
   void ResetRun();
   int BeginRun(bool recording);
-  int EnableTimer();
-  void SetUpChart();
-  void ResetAxes();
   void SetScrollX();
   void Replot();
-  void AfterStore();
-  SScaleParams ScaleParams() const;
+  // The time axis and the left axis for a recording that came whole.
+  void ResetAxes();
+  SScaleParams ScaleParams() const override;
   double X(uint32_t rec) const { return double(rec) * d_->BfCy * timeUnit_; }
   void PlotLive(int c, uint32_t rec, int32_t v, bool pio);
   uint32_t Sup2() const;
-  void Send(int cmd, int p1, int p2, int next);
-  // A wait state: 1 done, 0 not yet (or over its deadline: ended), -1
-  // refused (ended with the error flag).
-  int Wait();
-  void Enter(int state);
-  void OnBlockReply();
+  int RunState() const override { return d_->State; }
+  void SetRunState(int state) override { d_->State = state; }
+  void RunStep(int state) override { (this->*stateTbl_[static_cast<size_t>(state)])(); }
+  void SetDone(bool ok) override { (ok ? d_->DoneOk : d_->DoneErr) = 1; }
+  SRecRun RunSettings() const override;
+  int BufferChannels() const override { return d_->Ch; }
+  uint16_t& SetupIndex() override { return d_->ChSet; }
+  void OnBlockReply() override;
 
-  void StpIdle();
-  void StpStopSend();
-  void StpStopWait();
-  void StpSetChSend();
-  void StpSetChWait();
-  void StpStartSend();
+  // The press engine's own states (the others are the recording base's).
   void StpStartWait();
-  void StpCountReq();
   void StpCountWait();
-  void StpRequestChunk();
+  void StpRequestChunk() override;
   void StpStoreChunk();
-  void StpPageSend();
-  void StpPageWait();
-  void FinishOk();
-  void FinishErr();
-  void StpDatIdSend();
-  void StpDatIdWait();
-  void StpMaskSend();
-  void StpMaskWait();
-  void StpTrgDatSend();
-  void StpTrgDatWait();
-  void StpTrgTypeSend();
-  void StpTrgTypeWait();
-  void StpPreTrgSend();
-  void StpPreTrgWait();
+  void StpPageSend() override;
   void StpBlkReadReq();
   void StpBlkStore();
 
-  CChartModel& chart_;
-  std::function<bool()> barYShown_;
   std::array<Step, kQntPrssMonitState> stateTbl_;
   std::unique_ptr<SMonitPrssDat> d_;
-  int axis_ = -1;
-  QTimer* timer_ = nullptr;
   int unitCur_ = 0;
-  int dlLeft_ = 3;
-  bool loadedCut_ = false;
-  double timeUnit_ = 1.0;
-  std::vector<SMonitChItem> items_;
   uint32_t blkPos_ = 0;
   uint16_t blkCnt_ = 0;
-  uint32_t waitLimitMs_ = 0;
-  uint32_t waitSince_ = 0;  // when the current state was entered
-  bool counted_ = false;
-  bool listening_ = false;
 };
 
 // The chart model of a headless core (tests, tools).
-class CPrssMonitChartModel : public TSrvBufChart<CChartModel, CPrssMonitCore> {
+class CPrssMonitChartModel : public TSrvBufChart<CChartModel> {
  public:
   CPrssMonitChartModel() : TSrvBufChart(kPrssSeries) {}
 };

@@ -85,7 +85,7 @@ int CPrssMonitCore::SaveBinary(const QString& file) {
   const SMonitPrssDat& d = *d_;
   if (d.RcrdStored > kPrssRcrdMax) return -1;
   SMonitFileHdr h;
-  FillHdr(d, dlLeft_, &h);
+  FillHdr(d, decimals_, &h);
   const int32_t* rows[kPrssCh];
   for (int c = 0; c < kPrssCh; ++c) rows[c] = d.Smpl[c];
   return WriteMonitFile(file, h, kPrssCh, d.ChItem, rows, 0, d.RcrdStored);
@@ -113,47 +113,18 @@ int CPrssMonitCore::LoadBinary(const QString& file) {
 QStringList CPrssMonitCore::CsvLines() const {
   const SMonitPrssDat& d = *d_;
   SMonitFileHdr h;
-  FillHdr(d, dlLeft_, &h);
+  FillHdr(d, decimals_, &h);
   QStringList lines;
   for (int k = 0; k < kMonitCsvKeyCount; ++k) lines << MonitCsvKeyLine(k, h.Slot[k]);
   for (int k = 0; k < kMonitHdrSlots - kMonitCsvKeyCount; ++k)
     lines << KeyLine(kPrssCsvKeys[k], h.Slot[kMonitCsvKeyCount + k]);
-  QString title;
-  for (int c = 0; c < kPrssCh; ++c) {
-    if (d.ChItem[c] == kItemOff) continue;
-    const int msg = GetChannelTextNo(c);
-    title += msg >= 0 ? QStringLiteral(",CH%1(%2)").arg(c + 1).arg(MsgTextAbs(msg)) : QStringLiteral(",CH%1").arg(c + 1);
-  }
-  lines << title;
-  const int dec = dlLeft_ == 3 ? 3 : 2;
-  const uint32_t n = std::min(d.RcrdStored, kPrssRcrdMax);
-  for (uint32_t r = 0; r < n; ++r) {
-    QString line = QString::number(r);
-    for (int c = 0; c < kPrssCh; ++c) {
-      const int code = d.ChItem[c];
-      if (code == kItemOff) continue;
-      line += QLatin1Char(',');
-      if (code == kItemPio || code == kItemPrssStat) {
-        line += QString::number(static_cast<double>(static_cast<uint32_t>(d.Smpl[c][r])), 'f', 6);
-      } else {
-        // The value as drawn (unit and sign settings included).
-        double x = 0, y = 0;
-        chart_.GetPoint(c, r, &x, &y);
-        line += QString::number(y, 'f', dec);
-      }
-    }
-    lines << line;
-  }
+  AppendCsvBody(&lines, std::min(d.RcrdStored, kPrssRcrdMax));
   return lines;
 }
 
-int CPrssMonitCore::SaveCsv(const QString& file) { return WriteMonitCsv(file, CsvLines()); }
 
 int CPrssMonitCore::ConfirmOverwrite(int binary, int csv, const QString& file) {
   return ConfirmOverwriteMonit(binary, csv, file, MsgTextAbs(1505));
 }
-
-int CPrssMonitCore::ReadFileModelCode(const QString& file) { return ReadMonitFileModelCode(file); }
-int CPrssMonitCore::ReadFileDecimals(const QString& file) { return ReadMonitFileDecimals(file); }
 
 }  // namespace tavi

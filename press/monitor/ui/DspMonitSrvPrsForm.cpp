@@ -41,21 +41,11 @@ namespace tavi {
 namespace {
 
 constexpr int kErrFileRead = 0x10D;
-constexpr int kErrFileWrite = 0x103;
 constexpr int kMsgNoSupport = 2004;
 constexpr int kMsgCaption = 1508;
 constexpr int kMsgSeriesTitle = 1046;
 constexpr int kMsgChannel = 1040;
 constexpr int kMsgRatedCur = 1314;
-
-QToolButton* ToolButton(QToolBar* bar, const QString& text, const char* name, int hint = -1) {
-  auto* b = new QToolButton(bar);
-  b->setText(text);
-  if (hint >= 0) b->setToolTip(MsgText(hint));
-  b->setObjectName(QString::fromLatin1(name));
-  bar->addWidget(b);
-  return b;
-}
 
 bool IsCurrentRatioItem(int code) { return code == 6 || code == 7 || code == 13 || code == 14; }
 
@@ -79,16 +69,14 @@ SPrssViewHooks& PrssViewHooks() {
 }
 
 CPrssMonitCore* TDspMonitSrvPrsForm::Core() const { return Engine_ ? &Engine_->Core() : nullptr; }
-
-void TDspMonitSrvPrsForm::SetToolVisible(QToolButton* button, bool on) {
-  for (QAction* a : ToolBar1->actions())
-    if (ToolBar1->widgetForAction(a) == button) a->setVisible(on);
-}
+CCustomChart* TDspMonitSrvPrsForm::RecChart() const { return Engine_; }
+CMonitRecCore* TDspMonitSrvPrsForm::RecCore() const { return Core(); }
+const std::function<bool(QWidget*)>& TDspMonitSrvPrsForm::PrintDialog() const { return PrssViewHooks().printDialog; }
 
 // ---- Construction ------------------------------------------------------------------------------
 
 TDspMonitSrvPrsForm::TDspMonitSrvPrsForm(QWidget* owner, const QString& fileName, const SMonitPrssDat* live, int axis)
-    : QWidget(owner) {
+    : TMonitRecForm(owner) {
   setObjectName(QStringLiteral("DspMonitSrvPrsForm"));
   int modelCode = -1;
   if (live) {
@@ -109,21 +97,7 @@ TDspMonitSrvPrsForm::TDspMonitSrvPrsForm(QWidget* owner, const QString& fileName
   }
   if (live && Axis_ >= 0) ReadPioPortFunctions(Axis_, PioFncIn_, PioFncOut_);
 
-  auto* top = new QVBoxLayout(this);
-  top->setContentsMargins(0, 0, 0, 0);
-  top->setSpacing(0);
-  ToolBar1 = new QToolBar(this);
-  top->addWidget(ToolBar1);
-  BuildToolBar();
-  auto* body = new QHBoxLayout;
-  top->addLayout(body, 1);
-  pnlChart = new QWidget(this);
-  pnlChart->setObjectName(QStringLiteral("pnlChart"));
-  pnlChart->setMinimumSize(480, 360);
-  body->addWidget(pnlChart, 1);
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  body->addWidget(PageControl1);
+  BuildFrame();
   BuildChannelPage();
   BuildPeakPage();
   BuildPioPage();
@@ -167,25 +141,8 @@ TDspMonitSrvPrsForm::~TDspMonitSrvPrsForm() {
 }
 
 void TDspMonitSrvPrsForm::BuildToolBar() {
-  tbtnSaveFile = ToolButton(ToolBar1, QString(), "tbtnSaveFile", 108);
-  SetToolPicture(tbtnSaveFile, ToolPic::Save, MsgText(108));
-  tbtnPrint = ToolButton(ToolBar1, QString(), "tbtnPrint", 110);
-  SetToolPicture(tbtnPrint, ToolPic::Print, MsgText(110));
-  ToolBar1->addSeparator();
-  const char* zoomNames[4] = {"spdbtnZoomInVert", "spdbtnZoomOutVert", "spdbtnZoomInHorz", "spdbtnZoomOutHorz"};
-  const char* zoomText[4] = {"\u2195+", "\u2195-", "\u2194+", "\u2194-"};
-  for (int k = 0; k < 4; ++k) {
-    spdbtnZoom[k] = ToolButton(ToolBar1, QString::fromUtf8(zoomText[k]), zoomNames[k]);
-    connect(spdbtnZoom[k], &QToolButton::pressed, this, [this, k] {
-      if (Engine_) Engine_->StartZoomRepeat(k);
-    });
-    connect(spdbtnZoom[k], &QToolButton::released, this, [this] {
-      if (Engine_) Engine_->StopZoomRepeat();
-    });
-  }
-  tbtnSaveCsv = ToolButton(ToolBar1, QString(), "tbtnSaveCsv");
-  SetToolPicture(tbtnSaveCsv, ToolPic::Table, QString());
-  SetToolVisible(tbtnSaveCsv, false);
+  AddFileTools();
+  AddChartTools();
   tbtnSaveCsv->setEnabled(false);
   ToolBar1->addSeparator();
   auto* pnlSwitchX = new QWidget(ToolBar1);
@@ -381,9 +338,7 @@ void TDspMonitSrvPrsForm::PageControl1Change() {
   }
   cmbSwitchX->setEnabled(!pio);
   if (!Engine_) return;
-  Engine_->SetLegendAlign(pio ? 1 : 2);
-  for (int i = 0; i < 4; ++i) Engine_->ShowSeriesInLegend(i, !pio || chkDspLegend->isChecked());
-  for (int r = 0; r < 8; ++r) Engine_->SetSeriesActive(8 + r, pio && PioDrawn_[r]);
+  PlaceLegend(pio, 4, [this](int r) { return PioDrawn_[r]; });
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
@@ -411,11 +366,8 @@ int TDspMonitSrvPrsForm::ReadFileMonit(const QString& path) {
 
 void TDspMonitSrvPrsForm::tbtnSaveFileClick() {
   if (!Engine_ || !tbtnSaveFile->isEnabled()) return;
-  SMonitSaveTarget t;
-  if (!AskMonitSaveTarget(this, MsgText(1492), MsgText(1505), &CPrssMonitCore::ConfirmOverwrite, &t)) return;
-  if (t.Binary && MonitFileDlg().setFolderDat) MonitFileDlg().setFolderDat(QFileInfo(t.Path).absolutePath());
-  const int rc = WriteMonitSaveTarget(
-      t, MsgText(1505),
+  SaveRecording(
+      MsgText(1492), MsgText(1505), &CPrssMonitCore::ConfirmOverwrite, false,
       [this](const QString& name) {
         for (int p = 0; p < 16; ++p) {
           Core()->SetPioFnc(0, p, static_cast<uint16_t>(PioFncIn_[p]));
@@ -423,20 +375,7 @@ void TDspMonitSrvPrsForm::tbtnSaveFileClick() {
         }
         return Core()->SaveBinary(name);
       },
-      [this](const QString& csv) { return Core()->SaveCsv(csv); }, PrssViewHooks().addHistory);
-  if (rc != 0) DspMsgErr(kErrFileWrite, -1, -1);
-}
-
-void TDspMonitSrvPrsForm::tbtnSaveCsvClick() {
-  if (!Engine_ || FileName_.isEmpty()) return;
-  if (Core()->SaveCsv(CsvBesideFile(FileName_)) != 0) DspMsgErr(kErrFileWrite, -1, -1);
-}
-
-void TDspMonitSrvPrsForm::tbtnPrintClick() {
-  if (!Engine_) return;
-  const auto& dlg = PrssViewHooks().printDialog;
-  if (dlg && !dlg(this)) return;
-  Engine_->PrintChart();
+      PrssViewHooks().addHistory);
 }
 
 // ---- Entry points ------------------------------------------------------------------------------

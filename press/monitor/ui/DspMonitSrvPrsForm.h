@@ -19,17 +19,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "monitor/srvbuf/MonitRecForm.h"
 #include "monitor/srvbuf/SrvBufCatalog.h"
 
-class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QPushButton;
-class QSpinBox;
-class QTabWidget;
-class QToolBar;
-class QToolButton;
 
 namespace tavi {
 
@@ -54,7 +49,7 @@ struct SPrssViewHooks {
 };
 SPrssViewHooks& PrssViewHooks();
 
-class TDspMonitSrvPrsForm : public QWidget {
+class TDspMonitSrvPrsForm : public TMonitRecForm {
   Q_OBJECT
 
  public:
@@ -70,12 +65,9 @@ class TDspMonitSrvPrsForm : public QWidget {
   int Axis() const { return Axis_; }
   CMonitSrvPrs* Engine() const { return Engine_; }
   CPrssMonitCore* Core() const;
-  const QString& FileName() const { return FileName_; }
 
   // Handlers (public for tests).
   void tbtnSaveFileClick();
-  void tbtnSaveCsvClick();
-  void tbtnPrintClick();
   void cmbSwitchXSelect();
   void PageControl1Change();
   void chkChClick(int ch);
@@ -93,17 +85,7 @@ class TDspMonitSrvPrsForm : public QWidget {
   const int16_t* PioFncOut() const { return PioFncOut_; }
 
   // ---- Controls --------------------------------------------------------------------------
-  QToolBar* ToolBar1 = nullptr;
-  QToolButton* tbtnSaveFile = nullptr;
-  QToolButton* tbtnPrint = nullptr;
-  QToolButton* spdbtnZoom[4] = {};
-  QToolButton* tbtnSaveCsv = nullptr;
   QComboBox* cmbSwitchX = nullptr;
-  QWidget* pnlChart = nullptr;
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* tsSetChannel = nullptr;
-  QWidget* tsDspPeek = nullptr;
-  QWidget* tsDspPIO = nullptr;
   QCheckBox* chkCh[4] = {};
   QComboBox* cmbCh[4] = {};  // hidden: the item names of the channel
   QLabel* pnlCh[4] = {};
@@ -145,19 +127,15 @@ class TDspMonitSrvPrsForm : public QWidget {
   QComboBox* cmbPioBit[8] = {};
   QSpinBox* spnPioScale[8] = {};
   QSpinBox* spnPioOfs[8] = {};
-  QCheckBox* chkChAll = nullptr;
-  QSpinBox* spnScaleAll = nullptr;
-  QSpinBox* spnOffsetAll = nullptr;
-  QPushButton* btnSetScale = nullptr;
-  QPushButton* bBtnDownOffset = nullptr;
-  QPushButton* bBtnUpOffset = nullptr;
-  QCheckBox* chkDspLegend = nullptr;
 
  protected:
   bool eventFilter(QObject* obj, QEvent* event) override;
 
  private:
-  void BuildToolBar();
+  CCustomChart* RecChart() const override;
+  CMonitRecCore* RecCore() const override;
+  const std::function<bool(QWidget*)>& PrintDialog() const override;
+  void BuildToolBar() override;
   void BuildChannelPage();
   void BuildInfoGroup(QWidget* page);
   void BuildPeakPage();
@@ -168,7 +146,6 @@ class TDspMonitSrvPrsForm : public QWidget {
   void DspInfoMonit();
   void FillPioRows();
   void UpdateTabPio();
-  void SetToolVisible(QToolButton* button, bool on);
   void ShowPioList(int row, const QStringList& list, int pos);
   bool PositionView() const;
 
@@ -182,7 +159,6 @@ class TDspMonitSrvPrsForm : public QWidget {
   bool PioDrawn_[8] = {};
   uint32_t TrgData_ = 0, TrgMask_ = 0;
   int SpnValEnter_ = 0;
-  QString FileName_;
 };
 
 // ---- Entry points ----------------------------------------------------------------------------
