@@ -33,6 +33,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -1025,6 +1026,16 @@ void TMainForm::EnableTimers(bool on) {
     else
       t->stop();
   }
+}
+
+// Hints (of the actions, and what a child window tells about an entry it
+// did not take) show in the status bar's free panel.
+bool TMainForm::event(QEvent* event) {
+  if (event->type() == QEvent::StatusTip) {
+    if (StatusPanels[0]) StatusPanels[0]->setText(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+  }
+  return QMainWindow::event(event);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -56,6 +57,7 @@ constexpr int kMsgCaption = 101;        // "ﾊﾟﾗﾒｰﾀ"
 constexpr int kMsgUser = 416;           // "ﾕｰｻﾞ"
 constexpr int kMsgEditCaption = 55;     // "ﾊﾟﾗﾒｰﾀ編集"
 constexpr int kMsgAdvice = 1956;
+constexpr int kMsgNotTaken = 2004;      // "本機能をｻﾎﾟｰﾄしていないｺﾝﾄﾛｰﾗです。"
 constexpr int kRowsWithEcwt = 184;
 const QColor kColorGrey(0x80, 0x80, 0x80);
 const QColor kColorRed(0xFF, 0x00, 0x00);
@@ -429,6 +431,7 @@ void TEditParaModbusForm::closeEvent(QCloseEvent* event) {
     }
   }
   closing_ = true;
+  ClearTell();
   event->accept();
   FormClose(true);
 }
@@ -569,6 +572,7 @@ bool TEditParaModbusForm::GridKeyPress(int t, QKeyEvent* k) {
       return false;
     case Qt::Key_Delete:
       if (!Editing[t] && editable && !choiceRow) StartTyping(t, QString());
+      if (!editable) TellNotTaken(t, row);
       return true;
     case Qt::Key_Backspace:
       if (Editing[t]) {
@@ -587,7 +591,11 @@ bool TEditParaModbusForm::GridKeyPress(int t, QKeyEvent* k) {
   }
   const QString text = k->text();
   if (text.isEmpty() || !text[0].isPrint()) return false;
-  if (!editable || comboBoxParaSelect->isVisible() || choiceRow) return true;
+  if (!editable) {
+    TellNotTaken(t, row);
+    return true;
+  }
+  if (comboBoxParaSelect->isVisible() || choiceRow) return true;
   QChar c = text[0];
   if (t == kTblRows && D.Def(idx).Radix == 4) {
     if (c.isDigit()) OpenAddressDialog(row, QString(c));
@@ -601,7 +609,27 @@ bool TEditParaModbusForm::GridKeyPress(int t, QKeyEvent* k) {
   return true;
 }
 
+// A row this controller does not take drops every key; the status line of
+// the window the editor sits in says so, until a key is taken or the
+// editor closes.
+void TEditParaModbusForm::TellNotTaken(int t, int row) {
+  const QTableWidget* g = Grids[t];
+  const QString where = t == kTblRows ? QStringLiteral("No.%1 %2").arg(g->item(row, kColNo)->text(), g->item(row, kColName)->text())
+                                      : g->item(row, kColName)->text();
+  QStatusTipEvent tip(where + QStringLiteral(" : ") + MsgText(kMsgNotTaken));
+  QCoreApplication::sendEvent(window(), &tip);
+  told_ = true;
+}
+
+void TEditParaModbusForm::ClearTell() {
+  if (!told_) return;
+  told_ = false;
+  QStatusTipEvent tip{QString()};
+  QCoreApplication::sendEvent(window(), &tip);
+}
+
 void TEditParaModbusForm::StartTyping(int t, const QString& text) {
+  ClearTell();
   Editing[t] = true;
   QTableWidgetItem* cell = Grids[t]->item(Grids[t]->currentRow(), kColVal);
   cell->setText(text);

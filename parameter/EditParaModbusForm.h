@@ -201,6 +201,8 @@ class TEditParaModbusForm : public QWidget {
   void RestoreCell(int tbl, int row);
   void Store(int tbl, int idx, int32_t value);
   void GridSelectCell(int tbl, int row, int prevRow);
+  void TellNotTaken(int tbl, int row);
+  void ClearTell();
   void OpenAddressDialog(int row, const QString& firstKey);
   void MenuInputBinClick();
   void PlaceChoiceBox();
@@ -250,6 +252,7 @@ class TEditParaModbusForm : public QWidget {
   bool formClosed_ = false;
   bool pressFile_ = false;
   bool tbEnabled_ = false;
+  bool told_ = false;  // the status line tells why a key was not taken
   QSize preferred_{600, 500};
   bool Editing[kQntGrid] = {};
   QString TextBefore[kQntGrid];

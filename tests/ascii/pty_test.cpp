@@ -16,6 +16,7 @@
 #include "link/AsciiSeq.h"
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
+#include "platform/Clock.h"
 #include "sim/SimAscii.h"
 #include "sim/SimPty.h"
 #include "sim/SimServer.h"
@@ -198,6 +199,54 @@ TEST_F(AsciiPtyTest, ShortReplyIsAChecksumErrorAndIsRetried) {
   ASSERT_EQ(AsciiReqStat(0), 0);
   ASSERT_TRUE(WaitFor([this] { return ui.ErrorCount() == 1; }, 3000));
   EXPECT_EQ(ui.errors[0].first, kErrChecksum);
+}
+
+// A stop ("d") queued while a status inquiry waits for a reply that does
+// not come goes out as soon as that try has timed out, before its next try;
+// the try on the line is not cut short.
+TEST_F(AsciiPtyTest, StopGoesBeforeTheNextTryOfAnotherRequest) {
+  auto command = [](const QString& l) { return l.mid(l.indexOf(u']') + 2, 1); };
+  sim::SFault f;
+  f.Kind = sim::FaultKind::NoReply;
+  f.Fc = 'n';
+  f.Count = -1;
+  line.AddFault(f);
+  ui.Clear();
+  ASSERT_EQ(AsciiReqStat(0), 0);
+  ASSERT_TRUE(WaitFor([this] { return ui.TxCount() == 1; }, 1000));
+  const uint32_t t0 = TimeGetMs();
+  ASSERT_EQ(AsciiCmdD(0, 1), 0);
+  ASSERT_TRUE(WaitFor([this] { return ui.TxCount() >= 2; }, 900));
+  // At most the rest of the try in flight (300 ms), not three tries.
+  EXPECT_LT(DiffTimeMs(TimeGetMs(), t0), 600u);
+  ASSERT_TRUE(WaitFor([this] { return ui.ErrorCount() == 1; }, 2000));
+  SleepMs(20);
+  const auto tx = ui.TxLines();
+  ASSERT_EQ(tx.size(), 4u);
+  const char* want[4][2] = {{"[Tx:0]", "n"}, {"[Tx:0]", "d"}, {"[Tx:1]", "n"}, {"[Tx:2]", "n"}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_TRUE(tx[i].startsWith(QLatin1String(want[i][0]))) << i << ": " << tx[i].toStdString();
+    EXPECT_EQ(command(tx[i]), QLatin1String(want[i][1])) << i << ": " << tx[i].toStdString();
+  }
+  EXPECT_EQ(ui.errors[0], std::make_pair(static_cast<int>(kErrRecvTimeout), 0));
+  line.ClearFaults();
+
+  // A stop queued behind another request of its queue keeps its place.
+  SetAxisCnct(0, 1);
+  SetAxisCommErr(0, 0);
+  f.Kind = sim::FaultKind::Late;
+  f.Ms = 100;
+  f.Count = 1;
+  line.AddFault(f);
+  ui.Clear();
+  ASSERT_EQ(AsciiReqStat(0), 0);
+  ASSERT_TRUE(WaitFor([this] { return ui.TxCount() == 1; }, 1000));
+  ASSERT_EQ(AsciiQueueCommand(0, "n", 0, 0, 0, nullptr, 1), 0);  // a priority request before the stop
+  ASSERT_EQ(AsciiCmdD(0, 1), 0);
+  ASSERT_TRUE(WaitFor([this] { return ui.TxCount() >= 3; }, 1500));
+  EXPECT_EQ(command(ui.TxLines()[1]), QStringLiteral("n"));
+  EXPECT_EQ(command(ui.TxLines()[2]), QStringLiteral("d"));
+  EXPECT_EQ(ui.ErrorCount(), 0u);
 }
 
 TEST_F(AsciiPtyTest, ServoHomeAndMoveToAPosition) {

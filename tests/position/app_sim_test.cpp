@@ -11,14 +11,19 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
+
 #include "app/AxisTree.h"
 #include "app/AxisWindows.h"
+#include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/PasswordDlg.h"
 #include "data/AxisData.h"
@@ -26,6 +31,8 @@
 #include "position/dova/ui/EditPntDovaForm.h"
 #include "position/qv/ui/EditPntQVForm.h"
 #include "position/qv/ui/QvPictures.h"
+#include "position/PntCols.h"
+#include "position/ui/EditGrid.h"
 #include "position/ui/EditPntForm.h"
 #include "sim/SimStation.h"
 #include "tests/monitor/MonitRig.h"
@@ -61,12 +68,14 @@ class PntAppSim : public ::testing::Test, public test::MonitSession {
   }
 
   // One controller of the type at station 1, connected in a teach mode.
-  sim::CSimAxis& Connect(test::SimLine& line, uint16_t type, int positions) {
+  sim::CSimAxis& Connect(test::SimLine& line, uint16_t type, int positions,
+                         const std::function<void(sim::CSimAxis&)>& cfg = {}) {
     sim::SAxisConfig c;
     c.Station = 1;
     c.TypeCode = type;
     c.Positions = positions;
     sim::CSimAxis& a = line.Bus().AddAxis(c);
+    if (cfg) cfg(a);
     line.Start();
     Open(QStringLiteral("00000001"));
     w->resize(1400, 1000);  // as the user has it
@@ -102,6 +111,20 @@ class PntAppSim : public ::testing::Test, public test::MonitSession {
     return form->findChild<QToolButton*>(QLatin1String(name));
   }
 
+  // The standard editor of a connected controller of type 0xAE4A, opened
+  // and read; its grid, or null.
+  CEditGrid* OpenReadEditor(test::SimLine& line, const std::function<void(sim::CSimAxis&)>& cfg = {}) {
+    Connect(line, 0xAE4A, 64, cfg);
+    if (!connected) return nullptr;
+    OpenPositions();
+    TEditPntForm* f = nullptr;
+    if (!WaitFor([&] { return (f = Child<TEditPntForm>()) != nullptr && f->StepXfer() == 0; }, 10000)) return nullptr;
+    auto* grid = f->findChild<CEditGrid*>(QStringLiteral("PosGrid"));
+    if (!grid || !WaitFor([&] { return grid->isEnabled(); }, 10000)) return nullptr;
+    QApplication::processEvents();
+    return grid;
+  }
+
   QTimer pass;
 };
 
@@ -126,6 +149,71 @@ TEST_F(PntAppSim, TheEditorsStatusButtonOpensTheStatusMonitor) {
   auto* prog = f->findChild<QWidget*>(QStringLiteral("ProgGrid"));
   ASSERT_NE(prog, nullptr);
   EXPECT_EQ(prog->toolTip(), QString::asprintf(MsgText(997).toUtf8().constData(), 0, 63, 5));
+}
+
+// After its read the editor stands at No. 0 with the first row shown.
+TEST_F(PntAppSim, AfterTheReadTheEditorStandsAtNoZero) {
+  test::SimLine line;
+  CEditGrid* grid = OpenReadEditor(line);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->Row(), 0);
+  EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(grid->rowAt(0), 0);
+}
+
+// A deceleration above the controller's recommended one (RACC, in the
+// column's 0.01 G) is asked about in a warning box before it is taken:
+// Cancel (the default) keeps the old value, OK takes it; one at it is
+// taken without a word.
+TEST_F(PntAppSim, ADecelerationAboveTheRecommendedIsAskedAbout) {
+  test::SimLine line;
+  CEditGrid* grid = OpenReadEditor(line, [](sim::CSimAxis& a) { a.SetItemLong(6, 24, 0, 10); });  // RACC 0.10 G
+  ASSERT_NE(grid, nullptr);
+  auto cell = [&] { return grid->model()->index(12, kColDcl).data().toString().trimmed(); };
+  // The real box, answered through its buttons.
+  SetMsgBoxHook(nullptr);
+  struct Restore {
+    test::TempHome& home;
+    ~Restore() {
+      SetMsgBoxHook([h = &home](const MsgBoxRequest& r) {
+        h->boxes.boxes.push_back(r);
+        return h->boxes.answer;
+      });
+    }
+  } restore{home};
+  const QString before = cell();
+  for (QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Ok}) {
+    QString asked, title;
+    bool cancelIsDefault = false;
+    test::OnNextModal([&](QDialog* d) {
+      auto* box = qobject_cast<QMessageBox*>(d);
+      if (!box) return d->reject();
+      asked = box->text();
+      title = box->windowTitle();
+      cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+      box->button(answer)->click();
+    });
+    grid->setFocus();
+    grid->SelectCell(kColDcl, 12);
+    QTest::keyClicks(grid, QStringLiteral("0.2"));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(asked, MsgText(1956));
+    EXPECT_EQ(title, MsgText(115)) << title.toStdString();  // "警告"
+    EXPECT_TRUE(cancelIsDefault);
+    EXPECT_EQ(cell(), answer == QMessageBox::Ok ? QStringLiteral("0.20") : before) << cell().toStdString();
+  }
+  // At the recommended value: no box.
+  bool boxed = false;
+  test::OnNextModal([&](QDialog* d) {
+    boxed = true;
+    d->reject();
+  }, 1000);
+  grid->SelectCell(kColDcl, 13);
+  QTest::keyClicks(grid, QStringLiteral("0.1"));
+  QTest::keyClick(grid, Qt::Key_Return);
+  WaitFor([] { return false; }, 1200);  // the watch for a box has ended
+  EXPECT_FALSE(boxed);
+  EXPECT_EQ(grid->model()->index(13, kColDcl).data().toString().trimmed(), QStringLiteral("0.10"));
 }
 
 // The small controller's editor shares the button.
