@@ -39,6 +39,9 @@ inline bool PumpUntil(const std::function<bool()>& cond, uint32_t ms) {
 class LinkRig : public ::testing::Test {
  protected:
   static constexpr int kReplyMs = 300;
+  // The reply time-out the thread is started with; a test whose replies are
+  // late on purpose sets a longer one before the link starts.
+  int replyMs = kReplyMs;
 
   void SetUp() override {
     ResetLinkState();
@@ -53,7 +56,7 @@ class LinkRig : public ::testing::Test {
   }
 
   // The simulator serves the line through frontEnd; the communication
-  // thread runs the protocol with replies due within kReplyMs.
+  // thread runs the protocol with replies due within replyMs.
   void Start(std::unique_ptr<sim::ISimFrontEnd> frontEnd, int protocol) {
     auto dev = pair.TakeEnd(1);
     dev->Open("sim", 115200, nullptr);
@@ -62,7 +65,7 @@ class LinkRig : public ::testing::Test {
     CommUnit().SetLine(pair.TakeEnd(0));
     ASSERT_EQ(CommUnit().Open("fake", 4), 0);
     SCommTimes times;
-    times.Modbus = times.Ascii = kReplyMs;
+    times.Modbus = times.Ascii = replyMs;
     thread = std::make_unique<TCommThread>(CommUnit(), protocol, false, times);
     thread->SetUi(&ui, nullptr);
     thread->Start();

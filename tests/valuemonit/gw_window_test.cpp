@@ -26,6 +26,9 @@ class GwWindowTest : public ValueMonitRig<SimLinkFixture> {
     ax[0] = &AddAxis(0);
     ax[1] = &AddAxis(1);
     gw = &bus.AddGateway(true);
+    // The clear's answer is made late on purpose: well within the time-out
+    // even on a slow (sanitized, loaded) run.
+    replyMs = 1500;
     StartLink();
     // What the connection does: the identification brings the current
     // block, the option word follows.
@@ -56,7 +59,7 @@ TEST_F(GwWindowTest, ClearSyncRecordingAndTheBand) {
   EXPECT_EQ(form.Model().CellText(2), QStringLiteral("----"));
   EXPECT_TRUE(form.ClearButton()->isVisibleTo(&form));
 
-  Fault("late station=208 fc=5 ms=250");
+  Fault("late station=208 fc=5 ms=500");
   form.ClearSyncBox()->setChecked(true);
   QTest::mouseClick(form.StartButton(), Qt::LeftButton);
   EXPECT_FALSE(form.StartButton()->isEnabled());
