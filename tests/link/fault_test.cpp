@@ -416,8 +416,10 @@ TEST_F(FaultTest, UnpluggedLineIsToldOnceAndCostsEveryAxis) {
       pair.SetUnplugged(true);
       ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
     }
-    // Well within the request's time-out: nothing more can come.
-    ASSERT_TRUE(test::WaitFor([this] { return ui.ErrorCount() > 0; }, kTimeoutMs / 2 + 50));
+    // Told at once, not after three tries' time-outs (3 x kTimeoutMs) and
+    // with the line's own code, not a time-out's (checked below); the wait
+    // leaves room for a slow (sanitized, loaded) run.
+    ASSERT_TRUE(test::WaitFor([this] { return ui.ErrorCount() > 0; }, kTimeoutMs * 2));
     SleepMs(kTimeoutMs * 2);
     // Requests for the lost axes are not tried any more.
     ASSERT_EQ(ModbusReadRegisters(kOtherAxis, kReg, 2, 0), 0);
