@@ -9,5 +9,6 @@ bash scripts/build.sh
 BUILD_DIR="${TAVI_BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen
 # Most tests wait on timers and on the simulated line, not on the processor
-# (the whole suite keeps about one core busy): two at a time per core.
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(( $(nproc) * 2 ))" "$@"
+# (the whole suite keeps about one core busy): two at a time per core, unless
+# TAVI_TEST_JOBS says otherwise.
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${TAVI_TEST_JOBS:-$(( $(nproc) * 2 ))}" "$@"
