@@ -417,5 +417,36 @@ TEST_F(TestRunAppE2e, ATestRunOnTheSimulatorsStandardAxis) {
   std::printf("run %lld ms, records %d\n", static_cast<long long>(t.elapsed()), page->Engine()->Core().GetMaxRecords());
 }
 
+// A run the controller does not go along with says what failed beneath
+// error 66: here the simulator refuses every maker command from the moment
+// Start is clicked. The servo is on and the axis at home already, the move
+// to the start is a register write; the recorder's channel setup is the
+// first command whose refusal the program sees.
+TEST_F(TestRunAppE2e, AFailedRunSaysWhichStepFailed) {
+  Open();
+  ASSERT_FALSE(HasFatalFailure());
+  TuneTo(RavCaption(101));
+  ASSERT_FALSE(HasFatalFailure());
+  Set("edtTestRunStartPosition", "0.00");
+  Set("edtTestRunEndPosition", "50.00");
+  sim::SFault f;
+  std::string why;
+  ASSERT_TRUE(sim::ParseFault("refuse fc=0x45 code=3 count=-1", &f, &why)) << why;
+  bus->AddFault(f);
+  home.boxes.boxes.clear();
+  Click("bitbtnTestRunStartTestRun");
+  ASSERT_TRUE(page->Running());
+  ASSERT_TRUE(Pump([this] { return !page->Running(); }, 30000)) << "step " << page->Seq()->Step();
+  bus->ClearFaults();
+  EXPECT_EQ(ToolErrors(), std::vector<int>{66});
+  // The error box (the safety-speed question may come before it).
+  const QString shown = home.boxes.boxes.empty() ? QString() : home.boxes.boxes.back().text;
+  EXPECT_EQ(shown, RavErrText(65) + QStringLiteral("\nﾓﾆﾀﾘﾝｸﾞのﾁｬﾝﾈﾙ設定に失敗しました。")) << shown.toStdString();
+  EXPECT_EQ(page->Seq()->Fault().what, STestRunFault::kSetCh);
+  EXPECT_TRUE(w->Ctrl("bitbtnTestRunStartTestRun")->isEnabled());
+  // The next run, with the controller willing again, goes through.
+  TestRun();
+}
+
 }  // namespace
 }  // namespace tavi
