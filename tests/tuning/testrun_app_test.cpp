@@ -403,18 +403,24 @@ TEST_F(TestRunAppE2e, TunedGainsGoIntoSet1AndTightSettlesFasterThanDefault) {
 // A test run on the register axis a user gets from the simulator program
 // ("--type AE30 --plant 14.2"): tuned with Default into set 1 (the
 // transfer restarts the controller, which then asks for its MANU operation
-// mode again), then run to its end without an error.
+// mode again), then run to its end without an error in a few seconds.
 TEST_F(TestRunAppE2e, ATestRunOnTheSimulatorsStandardAxis) {
   Open(true);
   ASSERT_FALSE(HasFatalFailure());
   TuneTo(RavCaption(101));
   ASSERT_FALSE(HasFatalFailure());
   const QElapsedTimer t = [] { QElapsedTimer e; e.start(); return e; }();
-  TestRun(120000);
+  TestRun();
   ASSERT_FALSE(HasFatalFailure());
-  // The recording of the simulator's whole buffer (its default channels)
-  // fills in real time.
-  std::printf("run %lld ms, records %d\n", static_cast<long long>(t.elapsed()), page->Engine()->Core().GetMaxRecords());
+  // The transfer chose the 4CH monitoring mode and restarted the
+  // controller, whose buffer came up with four channels; the engine read
+  // that shape again, recorded the position, and the run ended when the
+  // axis had settled, long before the buffer was full.
+  EXPECT_EQ(page->Engine()->Core().GetMaxRecords(), 30000);
+  EXPECT_TRUE(page->Seq()->Result().InBand);
+  EXPECT_LT(t.elapsed(), 15000);
+  std::printf("run %lld ms, band entry %.0f ms after the plan's start\n", static_cast<long long>(t.elapsed()),
+              page->Seq()->Result().Tp - page->Seq()->Result().T0);
 }
 
 // A run the controller does not go along with says what failed beneath
