@@ -10,6 +10,7 @@
 #include "app/FranaPrint.h"
 #include "app/MainForm.h"
 #include "app/WindowOpeners.h"
+#include "common/MdiChild.h"
 #include "common/EnvSetting.h"
 #include "data/AxisData.h"
 #include "data/RegImage.h"
@@ -38,12 +39,9 @@ class FranaHost : public IFranaHost {
   explicit FranaHost(TMainForm& main) : main_(main) {}
   QWidget* MainWindow() override { return &main_; }
   void AddChild(QWidget* window) override {
-    QMdiSubWindow* sub = main_.MdiArea()->addSubWindow(window, Qt::Window | Qt::WindowTitleHint |
-                                                                   Qt::WindowSystemMenuHint |
-                                                                   Qt::WindowMinimizeButtonHint);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-    sub->adjustSize();
+    QMdiSubWindow* sub =
+        OpenMdiChild(main_.MdiArea(), window,
+                     Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
     // Centred on the main window's client area.
     const QSize area = main_.MdiArea()->size();
     sub->move(std::max(0, (area.width() - sub->width()) / 2), std::max(0, (area.height() - sub->height()) / 2));

@@ -172,6 +172,8 @@ bool CSimAxis::MotionCommand(int cmd, uint16_t p1, uint16_t p2, uint8_t* result)
         prof_.Halt(now);
         manuModeLost_ = manuModeByPc_;
         ++softResets_;
+        // The recorder comes up in the monitoring mode the parameters now hold.
+        recorder_.Restart(*this);
       }
       return true;
     case 0x06: {  // move to position p1 at p2 / 255 of its speed (the default speed without one)

@@ -47,12 +47,21 @@ bool Overlaps(uint32_t a, uint32_t len, uint32_t start, uint32_t end) { return a
 }  // namespace
 
 CSimRecorder::CSimRecorder(const SRecorderConfig& cfg, int channels)
-    : cfg_(cfg), channels_(channels), born_(std::chrono::steady_clock::now()) {
-  maxRecords_ = cfg.Records > 0 ? cfg.Records : RecordCap(channels);
-  ring_ = cfg.Ring > 0 ? cfg.Ring : (channels > 0 ? 2048 / channels : 0);
-  pages_ = cfg.Pages > 0 ? cfg.Pages : (ring_ > 0 ? std::min(60, (maxRecords_ + ring_ - 1) / ring_) : 0);
+    : cfg_(cfg), configured_(channels), born_(std::chrono::steady_clock::now()) {
+  Shape(channels);
   // At power-up the buffer holds an earlier recording of 1,000 records.
   frozen_ = 1000;
+}
+
+void CSimRecorder::Shape(int channels) {
+  channels_ = channels;
+  // The configured shape; another channel count keeps only the configured
+  // record count, within what its buffer holds.
+  const bool asConfigured = channels == configured_;
+  const int cap = RecordCap(channels);
+  maxRecords_ = cfg_.Records <= 0 ? cap : asConfigured ? cfg_.Records : std::min(cfg_.Records, cap);
+  ring_ = asConfigured && cfg_.Ring > 0 ? cfg_.Ring : (channels > 0 ? 2048 / channels : 0);
+  pages_ = asConfigured && cfg_.Pages > 0 ? cfg_.Pages : (ring_ > 0 ? std::min(60, (maxRecords_ + ring_ - 1) / ring_) : 0);
 }
 
 int32_t CSimRecorder::Value(int item, int ch, uint32_t rec, uint32_t pio) {
@@ -109,12 +118,27 @@ uint64_t CSimRecorder::NowMs() const {
   return t;
 }
 
-void CSimRecorder::Install(CSimAxis& axis) {
-  std::lock_guard<std::recursive_mutex> g(m_);
+void CSimRecorder::WriteGeometry(CSimAxis& axis) const {
   const uint32_t mnmx = (static_cast<uint32_t>(channels_) & 0xFF) | (static_cast<uint32_t>(pages_) & 0xFF) << 8 |
                         static_cast<uint32_t>(maxRecords_) << 16;
   axis.SetItemLong(kMnmx.Region, kMnmx.Index, 0, mnmx);
   axis.SetItemLong(kMnps.Region, kMnps.Index, 0, static_cast<uint32_t>(ring_));
+}
+
+void CSimRecorder::Restart(CSimAxis& axis) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  const uint32_t mode = axis.ItemLong(kFmnt.Region, kFmnt.Index) & 0xF;
+  const int channels = mode == 1 ? 4 : mode == 2 ? 8 : configured_;
+  if (channels == channels_) return;
+  Shape(channels);
+  st_ = St::Idle;
+  frozen_ = 0;
+  WriteGeometry(axis);
+}
+
+void CSimRecorder::Install(CSimAxis& axis) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  WriteGeometry(axis);
   if (cfg_.Cycle >= 0) axis.SetItemLong(kFmnt.Region, kFmnt.Index, 0, static_cast<uint32_t>(cfg_.Cycle) << 16);
   axis.SetItemLong(kSup2.Region, kSup2.Index, 0, axis.ItemLong(kSup2.Region, kSup2.Index) | cfg_.Sup2);
   const std::pair<SimItem, int64_t> scaling[] = {

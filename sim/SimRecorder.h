@@ -99,6 +99,10 @@ class CSimRecorder {
   // ---- Called by the axis (under its lock) -----------------------------------------
   // Writes the geometry and scaling items into the axis's registers.
   void Install(CSimAxis& axis);
+  // A restart: the buffer takes the shape of the monitoring mode in the low
+  // nibble of FMNT (1: four channels, 2: eight), as a controller does when
+  // it comes up; other modes keep the configured shape. Idle afterwards.
+  void Restart(CSimAxis& axis);
   // A 0x45 command: false when it is not one of the recorder's.
   bool Command(CSimAxis& axis, int cmd, uint16_t p1, uint16_t p2, uint8_t* result);
   // Registers [start, start + count) are about to be read.
@@ -142,8 +146,14 @@ class CSimRecorder {
   // Kinds 3 and 4: whether the watched register meets the condition.
   bool RegTrgMet(CSimAxis& axis) const;
 
+  // Channel count, records, ring and pages for channels.
+  void Shape(int channels);
+  // MNMX and MNPS from the shape.
+  void WriteGeometry(CSimAxis& axis) const;
+
   std::recursive_mutex m_;
   SRecorderConfig cfg_;
+  int configured_;  // the channels of the configuration
   int channels_;
   int maxRecords_;
   int pages_;

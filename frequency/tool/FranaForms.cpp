@@ -543,10 +543,11 @@ void TFranaMainForm::Build() {
   pcFft = new CFranaPages(model_, this);
   tsExec = new QWidget;
   auto* exec = new QHBoxLayout(tsExec);
-  auto* left = new QVBoxLayout;
-  left->addWidget(BuildSettings());
-  left->addWidget(BuildSmplGroups(), 1);
-  exec->addLayout(left);
+  // The settings and the sampling groups side by side: the page is no
+  // taller than its two charts, and "FFT解析実行" stays in sight on a
+  // work area of an ordinary screen.
+  exec->addWidget(BuildSettings(), 0, Qt::AlignTop);
+  exec->addWidget(BuildSmplGroups());
   auto* charts = new QVBoxLayout;
   charts->addWidget(BuildChartGroup(39, &pnlChartDatSmpl, kEdtMaxXSmpl, false, &sbtnFullScaleDatSmpl));
   charts->addWidget(BuildChartGroup(40, &pnlChartDatTrgtFft, kEdtMaxXTrgt, true, &sbtnFullScaleDatTrgtFft));

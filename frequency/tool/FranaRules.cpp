@@ -35,31 +35,6 @@ int MaxLenFrmt(const SFrmtVal& f) {
   return f.QntDigit + f.QntDecimal + (f.Min < 0 ? 1 : 0) + (f.QntDecimal > 0 ? 1 : 0);
 }
 
-int CnvTextToValCell(const QString& text, const SFrmtVal& f, int32_t* value) {
-  if (f.QntDecimal == 0) return DecToInt(text, value) == 0 ? 0 : -1;
-  double x = 0.0;
-  if (DecToDbl(text, &x) != 0) return -1;
-  const double scaled = x * std::pow(10.0, f.QntDecimal);
-  if (!std::isfinite(scaled) || std::fabs(scaled) > 2147483647.0) return -1;
-  *value = RoundToInt(scaled);
-  return 0;
-}
-
-QString CnvValToTextCell(int32_t value, const SFrmtVal& f) {
-  if (f.QntDecimal == 0) return QString::number(value);
-  return FrmtFixed(double(value) / double(Pow10Int(f.QntDecimal)), f.QntDecimal).trimmed();
-}
-
-int ReFrmtTextCell(const QString& text, const SFrmtVal& f, QString* out) {
-  int32_t v = 0;
-  if (CnvTextToValCell(text, f, &v) != 0) {
-    *out = text;
-    return -1;
-  }
-  *out = CnvValToTextCell(v, f);
-  return 0;
-}
-
 namespace {
 
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "common/FrmtVal.h"
+#include "common/GridCell.h"
 
 namespace tavi {
 
@@ -50,14 +51,6 @@ extern const SFrmtVal kFrmtValFrana[kQntEdtVal];
 // Longest text an edit takes: digits + decimals, + 1 for a sign when the
 // minimum is negative, + 1 for the point.
 int MaxLenFrmt(const SFrmtVal& f);
-
-// Text to scaled integer by the format: 0, or -1 (value untouched) when
-// the text is not a number or does not fit 32 bits.
-int CnvTextToValCell(const QString& text, const SFrmtVal& f, int32_t* value);
-// Scaled integer to text with the format's decimals, trimmed.
-QString CnvValToTextCell(int32_t value, const SFrmtVal& f);
-// The text in canonical form: 0 with *out set, or -1 with *out = text.
-int ReFrmtTextCell(const QString& text, const SFrmtVal& f, QString* out);
 
 // What a key typed into a value edit or the peak combo does.
 enum class FranaKey {

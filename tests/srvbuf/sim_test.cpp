@@ -98,6 +98,33 @@ TEST_F(SrvBufSimTest, ChannelSetupOnTwoFourAndEightChannels) {
   }
 }
 
+// A controller comes up from a restart with the buffer of the monitoring
+// mode its parameters hold (FMNT's low nibble: 1 four channels, 2 eight);
+// other modes keep the buffer it had. Configured records stay when they fit.
+TEST_F(SrvBufSimTest, ARestartShapesTheBufferByTheMonitoringMode) {
+  const struct {
+    int channels, records, mode;
+    uint32_t wantChannels, wantRecords;
+  } cases[] = {
+      {2, 0, 0, 2, 60000}, {2, 0, 1, 4, 30000}, {2, 0, 2, 8, 15000},
+      {4, 4000, 1, 4, 4000}, {4, 4000, 2, 8, 4000}, {8, 0, 3, 8, 15000}, {4, 20000, 2, 8, 15000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.channels << " channels, mode " << c.mode);
+    sim::SAxisConfig cfg = Config(c.channels);
+    cfg.Recorder.Records = c.records;
+    Start(cfg);
+    Ctl()->SetItemLong(mi::FMNT.Area, mi::FMNT.Item, 0, (1u << 16) | uint32_t(c.mode));
+    const int resets = Ctl()->SoftResets();
+    ASSERT_EQ(ModbusMakerCommand(0, CmdReset, 1, 0, 0, 0, 1), 0);
+    ASSERT_TRUE(test::WaitFor([&] { return Ctl()->SoftResets() == resets + 1; }, 2000));
+    const uint32_t mnmx = uint32_t(ReadItem(mi::MNMX));
+    EXPECT_EQ(mnmx & 0xFF, c.wantChannels);
+    EXPECT_EQ(mnmx >> 16, c.wantRecords);
+    EXPECT_EQ(uint32_t(ReadItem(mi::MNPS)), 2048u / c.wantChannels);
+  }
+}
+
 TEST_F(SrvBufSimTest, ARefusedThirdChannelEndsTheSetup) {
   Start(Config(4));
   Rec().RefuseAt(0x15, 3);

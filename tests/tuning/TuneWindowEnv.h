@@ -38,12 +38,13 @@ inline SVozAzuTuningEnv TuneWindowEnv(const tune::ITuneAxis* axes, int* mode) {
   return env;
 }
 
-// The tool error codes of the boxes shown, by their texts.
+// The tool error codes of the boxes shown, by their texts (a box may add a
+// line of detail beneath the text).
 inline std::vector<int> RavToolCodes(const std::vector<MsgBoxRequest>& shown) {
   std::vector<int> out;
   for (const MsgBoxRequest& r : shown)
     for (int c = 0; c < 94; ++c)
-      if (r.text == RavErrText(c)) out.push_back(c + 1);
+      if (r.text == RavErrText(c) || r.text.startsWith(RavErrText(c) + u'\n')) out.push_back(c + 1);
   return out;
 }
 

@@ -177,5 +177,64 @@ TEST_F(ProgramStart, TheFrequencyToolOpensOrSaysWhyOnEveryControllerType) {
   }
 }
 
+// The frequency tool as the main window's menu opens it on a main window
+// that fills a 1600 x 1100 screen: at 9 pt the whole window lies within
+// the work area, so "FFT解析実行" is reached without scrolling. With TAVI_SHOTS_DIR the window is saved as a picture
+// at the size it opened.
+TEST_F(ProgramStart, TheFrequencyWindowFitsTheWorkAreaOfA1600x1100Screen) {
+  // A settings file (no first-start dialog), the monitor's fast path (no
+  // low-speed notice); the MANU mode question of the shown window answered.
+  home.WriteSettings(test::SettingsText({{"IndexMthodAcqDatMonit:", "2"}}));
+  test::ManuChoiceAnswerer manu;
+  {
+    const int pt = 9;
+    Open();
+    EnvSetting.Prt = 1;
+    QFont f = main->font();
+    f.setPointSize(pt);
+    main->setFont(f);
+    main->resize(1600, 1100 - 30);  // the screen less the window's title bar
+    main->show();
+    Controller(0xAE30);
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<TFranaSlctDatForm*>(QApplication::activeModalWidget());
+      if (!d) return;
+      answer.stop();
+      d->rbCtl->setChecked(true);
+      d->btnOk->click();
+    });
+    answer.start(5);
+    ASSERT_TRUE(test::WaitFor([this] { return main->Act(QStringLiteral("ParaFrana"))->isEnabled(); }, 3000));
+    main->Act(QStringLiteral("ParaFrana"))->trigger();
+    TFranaMainForm* form = FranaMainForm();
+    ASSERT_NE(form, nullptr);
+    auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    QCoreApplication::processEvents();
+    // The work area of the main window filling the screen: the screen less
+    // the window's own frame, menus, bars and panels, as measured here (an
+    // offscreen test's screen may be smaller than the one meant).
+    const QSize chrome = main->size() - main->MdiArea()->viewport()->size();
+    const QSize area = QSize(1600, 1100 - 30) - chrome;
+    std::printf("%d pt: work area %dx%d (shown %dx%d), window %dx%d\n", pt, area.width(), area.height(),
+                main->MdiArea()->viewport()->width(), main->MdiArea()->viewport()->height(), sub->width(), sub->height());
+    EXPECT_LE(sub->width(), area.width());
+    EXPECT_LE(sub->height(), area.height());
+    // The form whole within its frame, the button within the form.
+    EXPECT_TRUE(sub->contentsRect().contains(form->geometry()));
+    QPushButton* fft = form->sbtnExecFft;
+    ASSERT_TRUE(fft->isVisible());
+    EXPECT_TRUE(form->rect().contains(QRect(fft->mapTo(form, QPoint(0, 0)), fft->size())));
+    const QString shots = QString::fromLocal8Bit(qgetenv("TAVI_SHOTS_DIR"));
+    if (!shots.isEmpty()) {
+      EXPECT_TRUE(sub->grab().save(QDir(shots).filePath(QStringLiteral("frequency-open.png"))));
+    }
+    main->MdiArea()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    main.reset();
+  }
+}
+
 }  // namespace
 }  // namespace tavi

@@ -403,18 +403,55 @@ TEST_F(TestRunAppE2e, TunedGainsGoIntoSet1AndTightSettlesFasterThanDefault) {
 // A test run on the register axis a user gets from the simulator program
 // ("--type AE30 --plant 14.2"): tuned with Default into set 1 (the
 // transfer restarts the controller, which then asks for its MANU operation
-// mode again), then run to its end without an error.
+// mode again), then run to its end without an error in a few seconds.
 TEST_F(TestRunAppE2e, ATestRunOnTheSimulatorsStandardAxis) {
   Open(true);
   ASSERT_FALSE(HasFatalFailure());
   TuneTo(RavCaption(101));
   ASSERT_FALSE(HasFatalFailure());
   const QElapsedTimer t = [] { QElapsedTimer e; e.start(); return e; }();
-  TestRun(120000);
+  TestRun();
   ASSERT_FALSE(HasFatalFailure());
-  // The recording of the simulator's whole buffer (its default channels)
-  // fills in real time.
-  std::printf("run %lld ms, records %d\n", static_cast<long long>(t.elapsed()), page->Engine()->Core().GetMaxRecords());
+  // The transfer chose the 4CH monitoring mode and restarted the
+  // controller, whose buffer came up with four channels; the engine read
+  // that shape again, recorded the position, and the run ended when the
+  // axis had settled, long before the buffer was full.
+  EXPECT_EQ(page->Engine()->Core().GetMaxRecords(), 30000);
+  EXPECT_TRUE(page->Seq()->Result().InBand);
+  EXPECT_LT(t.elapsed(), 15000);
+  std::printf("run %lld ms, band entry %.0f ms after the plan's start\n", static_cast<long long>(t.elapsed()),
+              page->Seq()->Result().Tp - page->Seq()->Result().T0);
+}
+
+// A run the controller does not go along with says what failed beneath
+// error 66: here the simulator refuses every maker command from the moment
+// Start is clicked. The servo is on and the axis at home already, the move
+// to the start is a register write; the recorder's channel setup is the
+// first command whose refusal the program sees.
+TEST_F(TestRunAppE2e, AFailedRunSaysWhichStepFailed) {
+  Open();
+  ASSERT_FALSE(HasFatalFailure());
+  TuneTo(RavCaption(101));
+  ASSERT_FALSE(HasFatalFailure());
+  Set("edtTestRunStartPosition", "0.00");
+  Set("edtTestRunEndPosition", "50.00");
+  sim::SFault f;
+  std::string why;
+  ASSERT_TRUE(sim::ParseFault("refuse fc=0x45 code=3 count=-1", &f, &why)) << why;
+  bus->AddFault(f);
+  home.boxes.boxes.clear();
+  Click("bitbtnTestRunStartTestRun");
+  ASSERT_TRUE(page->Running());
+  ASSERT_TRUE(Pump([this] { return !page->Running(); }, 30000)) << "step " << page->Seq()->Step();
+  bus->ClearFaults();
+  EXPECT_EQ(ToolErrors(), std::vector<int>{66});
+  // The error box (the safety-speed question may come before it).
+  const QString shown = home.boxes.boxes.empty() ? QString() : home.boxes.boxes.back().text;
+  EXPECT_EQ(shown, RavErrText(65) + QStringLiteral("\nﾓﾆﾀﾘﾝｸﾞのﾁｬﾝﾈﾙ設定に失敗しました。")) << shown.toStdString();
+  EXPECT_EQ(page->Seq()->Fault().what, STestRunFault::kSetCh);
+  EXPECT_TRUE(w->Ctrl("bitbtnTestRunStartTestRun")->isEnabled());
+  // The next run, with the controller willing again, goes through.
+  TestRun();
 }
 
 }  // namespace

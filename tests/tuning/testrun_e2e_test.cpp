@@ -61,7 +61,7 @@ class TestRunE2e : public test::SimRecorderRig {
       ++results;
       return 0;
     };
-    h.ShowError = [this](int code) { errors.push_back(code); };
+    h.ShowError = [this](int code, const STestRunFault&) { errors.push_back(code); };
     h.GoOffline = [this] { ++offline; };
     io = std::make_unique<CTestRunAxisIo>(0, *motion, *engine->core, engine->chart, h);
     io->SetClock([this] { return now.load(); });

@@ -49,7 +49,7 @@ class TestRunPageTest : public testing::Test {
     EnvSetting.ModeMaker = 1;
     w = std::make_unique<TVozAzuTuningForm>(nullptr, 3, 0, 0, -1, 0, QFont(), test::OfflineTuneEnv(&axes, data.path()));
     page = InstallTestRunPage(w.get());
-    page->Env.showErr = [this](int code) { errors.push_back(code); };
+    page->Env.showErr = [this](int code, const QString&) { errors.push_back(code); };
     page->Env.showInfo = [this](const QString& t) { infos.push_back(t); };
     page->Env.askYesNo = [this](const QString& t) {
       asked.push_back(t);

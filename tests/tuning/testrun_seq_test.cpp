@@ -29,6 +29,7 @@ class FakeIo final : public ITestRunIo {
   std::vector<std::string> log;
   std::vector<SDirectMoveBlk> moves;
   std::vector<int> errors;
+  std::vector<STestRunFault> faults;  // what each error said failed
   int offline = 0;
   std::vector<bool> runStates;
   bool editorEnabled = true;
@@ -130,7 +131,10 @@ class FakeIo final : public ITestRunIo {
     log.push_back("result");
     return showResultRet;
   }
-  void ShowError(int code) override { errors.push_back(code); }
+  void ShowError(int code, const STestRunFault& why) override {
+    errors.push_back(code);
+    faults.push_back(why);
+  }
   void GoOffline() override { ++offline; }
 };
 
@@ -227,21 +231,18 @@ TEST(TestRunSeq, ReadyStepCases) {
     int error;  // 0: the run goes on past servo on (or ends quietly)
     bool servoSent;
     int mostTicks;  // the step ends within this many ticks
+    STestRunFault::What what = STestRunFault::kNone;  // what the error says failed
+    STestRunFault::How how = STestRunFault::kFailed;
+    int32_t alarm = 0;
   };
+  using F = STestRunFault;
   const Case cases[] = {
       {"alarm cleared in the fourth tick", {1, 1, 1, 1}, true, true, true, true, 0, true, 10},
-      {"alarm staying fails at the fifth",
-       {1, 1, 1, 1, 1},
-       true,
-       true,
-       true,
-       true,
-       kTrErrMoveFailed,
-       false,
-       5},
-      {"MANU never set", {}, false, true, true, true, kTrErrMoveFailed, false, 60},
-      {"status never answers", {}, true, false, true, true, kTrErrMoveFailed, false, 40},
-      {"ready bits never set", {}, true, true, false, true, kTrErrMoveFailed, false, 60},
+      {"alarm staying fails at the fifth", {1, 1, 1, 1, 0xB0}, true, true, true, true, kTrErrMoveFailed, false, 5,
+       F::kAlarm, F::kFailed, 0xB0},
+      {"MANU never set", {}, false, true, true, true, kTrErrMoveFailed, false, 60, F::kManuMode, F::kTimedOut},
+      {"status never answers", {}, true, false, true, true, kTrErrMoveFailed, false, 40, F::kStatus, F::kTimedOut},
+      {"ready bits never set", {}, true, true, false, true, kTrErrMoveFailed, false, 60, F::kReady, F::kTimedOut},
       {"No to the home question", {}, true, true, true, false, 0, false, 5},
   };
   for (const Case& c : cases) {
@@ -265,6 +266,11 @@ TEST(TestRunSeq, ReadyStepCases) {
     EXPECT_EQ(servo, c.servoSent);
     if (c.error) {
       EXPECT_EQ(io.errors, std::vector<int>{c.error});
+      ASSERT_EQ(io.faults.size(), 1u);
+      EXPECT_EQ(io.faults[0].what, c.what);
+      EXPECT_EQ(io.faults[0].how, c.how);
+      EXPECT_EQ(io.faults[0].alarm, c.alarm);
+      EXPECT_EQ(seq.Fault().what, c.what);
     } else {
       EXPECT_TRUE(io.errors.empty());
     }
@@ -287,6 +293,8 @@ TEST(TestRunSeq, RefusedOrFailedMoves) {
   EXPECT_EQ(io.errors, std::vector<int>{kTrErrMoveFailed});
   EXPECT_EQ(io.log.back(), "stop recording");
   EXPECT_EQ(io.runStates.back(), false);
+  EXPECT_EQ(seq.Fault().what, STestRunFault::kMoveEnd);
+  EXPECT_EQ(seq.Fault().how, STestRunFault::kRefused);
 
   FakeIo io2;
   io2.home = true;
@@ -300,6 +308,8 @@ TEST(TestRunSeq, RefusedOrFailedMoves) {
   RunTicks(io2, seq2, 10);
   EXPECT_EQ(io2.errors, std::vector<int>{kTrErrMoveFailed});
   EXPECT_EQ(io2.moves.size(), 1u);
+  EXPECT_EQ(seq2.Fault().what, STestRunFault::kMoveStart);
+  EXPECT_EQ(seq2.Fault().how, STestRunFault::kFailed);
 }
 
 TEST(TestRunSeq, StopDuringMoveAnalysesAndStopDuringAnalysisIsIgnored) {
@@ -353,6 +363,7 @@ TEST(TestRunSeq, ComparisonFailureFailsTheAnalysis) {
   RunTicks(io, seq, 100);
   EXPECT_EQ(io.errors, std::vector<int>{kTrErrMoveFailed});
   EXPECT_DOUBLE_EQ(seq.Result().TimeSettle, 100);  // the values were set
+  EXPECT_EQ(seq.Fault().what, STestRunFault::kResult);
 }
 
 TEST(TestRunSeq, LostAxisTakesTheWindowOfflineForGood) {

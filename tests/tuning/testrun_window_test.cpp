@@ -75,7 +75,7 @@ class TestRunWindowE2e : public test::SimRecorderRig {
     page = InstallTestRunPage(w.get());
     page->Env.question = [](ITestRunStartUi::Ask) { return true; };
     page->Env.askHome = [] { return true; };
-    page->Env.showErr = [this](int code) { errors.push_back(code); };
+    page->Env.showErr = [this](int code, const QString&) { errors.push_back(code); };
     page->Env.showInfo = [this](const QString& t) { infos.push_back(t); };
     page->Env.clock = [this] { return now.load(); };
     page->Env.fileDlg = [this](const QString&, const QString&, bool) { return file; };

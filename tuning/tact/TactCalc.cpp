@@ -43,48 +43,17 @@ std::array<SFrmtVal, kQntColTact> TactFormats(int typeMotion, bool sMotionPara, 
   return f;
 }
 
-int CnvTextToValCell(const QString& text, const SFrmtVal& f, int32_t* value) {
+int CnvTextToValCellTact(const QString& text, const SFrmtVal& f, int32_t* value) {
   if (Blank(text) && f.Type != kFrmtText) {
     *value = 0;
     return 0;
   }
-  return CnvTextToValFrmt(text.trimmed(), f, value);
-}
-
-QString CnvValToTextCell(int32_t value, const SFrmtVal& f) {
-  QString s;
-  if (CnvValToTextFrmt(value, f, &s) != 0) return QString();
-  return s.trimmed();
-}
-
-int ReFrmtTextCell(const QString& text, const SFrmtVal& f, QString* out) {
-  const QString t = text.trimmed();
-  if (t.isEmpty() && f.Type != kFrmtText) {
-    *out = QString();
-    return 0;
-  }
-  if (f.Type != kFrmtDec) {
-    *out = ReFrmtText(f, text);
-    return 0;
-  }
-  // Digits before the point (or in all, without one) beyond the format's.
-  const qsizetype pDot = t.indexOf(u'.') + 1, pMinus = t.indexOf(u'-') + 1, len = t.size();
-  if ((pDot > 0 && pDot - pMinus > f.QntDigit + 1) || (pDot == 0 && len - pMinus > f.QntDigit)) {
-    *out = text;
-    return -1;
-  }
-  int32_t v = 0;
-  if (CnvTextToValFrmt(t, f, &v) != 0) {
-    *out = text;
-    return -1;
-  }
-  *out = CnvValToTextCell(v, f);
-  return 0;
+  return CnvTextToValCell(text.trimmed(), f, value);
 }
 
 int CnvTextToValScaled(const QString& text, const SFrmtVal& f, int d, int32_t* value) {
   int32_t v = 0;
-  if (CnvTextToValCell(text, f, &v) != 0) return 6;
+  if (CnvTextToValCellTact(text, f, &v) != 0) return 6;
   const double x = double(v) * std::pow(10.0, d - f.QntDecimal);
   if (std::fabs(x) > 2147483647.0) return 6;
   *value = int32_t(x);
@@ -116,14 +85,14 @@ int CTactPlan::GetPosStrokeEnd(int32_t* end) const {
 }
 
 int CTactPlan::ReadPosInc(int row, int32_t* pos, int32_t* inc) const {
-  if (CnvTextToValCell(Cell(kColPos, row), fmt_[kColPos], pos) != 0) return -1;
-  if (CnvTextToValCell(Cell(kColInc, row), fmt_[kColInc], inc) != 0) return -1;
+  if (CnvTextToValCellTact(Cell(kColPos, row), fmt_[kColPos], pos) != 0) return -1;
+  if (CnvTextToValCellTact(Cell(kColInc, row), fmt_[kColInc], inc) != 0) return -1;
   return 0;
 }
 
 int CTactPlan::GetDistncTactTime(int ptn, int32_t* distnc) const {
   int32_t cur = 0, end = 0, inc = 0;
-  if (CnvTextToValCell(Cell(kColPos, 1), fmt_[kColPos], &cur) != 0 || GetPosStrokeEnd(&end) != 0) return -1;
+  if (CnvTextToValCellTact(Cell(kColPos, 1), fmt_[kColPos], &cur) != 0 || GetPosStrokeEnd(&end) != 0) return -1;
   int32_t p = 0;
   for (int r = 2; r <= ptn; ++r) {
     if (ReadPosInc(r, &p, &inc) != 0) return -1;
@@ -151,7 +120,7 @@ int CTactPlan::GetPtnRunTactTime(int ptn, SPtnRunTactTime* out) const {
   int32_t v[kQntColTact] = {};
   for (int c = kColLoad; c <= kColDwell; ++c) {
     const int s = c == kColVel ? CnvTextToValScaled(Cell(c, row), fmt_[size_t(c)], 3, &v[c])
-                               : CnvTextToValCell(Cell(c, row), fmt_[size_t(c)], &v[c]);
+                               : CnvTextToValCellTact(Cell(c, row), fmt_[size_t(c)], &v[c]);
     if (s != 0) return -1;
   }
   SPtnRunTactTime p;
@@ -171,7 +140,7 @@ int CTactPlan::GetPtnRunTactTime(int ptn, SPtnRunTactTime* out) const {
 
 int CTactPlan::ChkPosTactTime(int row, ITactHost& host) const {
   int32_t pos = 0, inc = 0, end = 0;
-  if (CnvTextToValCell(Cell(kColPos, row), fmt_[kColPos], &pos) != 0) {
+  if (CnvTextToValCellTact(Cell(kColPos, row), fmt_[kColPos], &pos) != 0) {
     host.SelectCell(kColPos, row);
     return kErrPtnIllegal;
   }
@@ -180,7 +149,7 @@ int CTactPlan::ChkPosTactTime(int row, ITactHost& host) const {
     return kErrPos;
   }
   if (GetPosStrokeEnd(&end) != 0) return kErrAtrFile;
-  if (CnvTextToValCell(Cell(kColInc, row), fmt_[kColInc], &inc) != 0) {
+  if (CnvTextToValCellTact(Cell(kColInc, row), fmt_[kColInc], &inc) != 0) {
     host.SelectCell(kColInc, row);
     return kErrPtnIllegal;
   }
@@ -242,7 +211,7 @@ int CTactPlan::ChkRowTactTime(int row, ITactHost& host) const {
                                   kColGainSet, kColDwell};
   for (int c : kCols) {
     const int s = c == kColVel ? CnvTextToValScaled(Cell(c, row), fmt_[size_t(c)], 3, &v[c])
-                               : CnvTextToValCell(Cell(c, row), fmt_[size_t(c)], &v[c]);
+                               : CnvTextToValCellTact(Cell(c, row), fmt_[size_t(c)], &v[c]);
     if (s != 0) {
       host.SelectCell(c, row);
       return kErrPtnIllegal;
@@ -344,20 +313,20 @@ int CTactPlan::SetRowPtnRunFastest(int ptn, ITactHost& host) {
   auto select = [&](int c) { host.SelectCell(c, row); };
   if (Blank(r[kColLoad]) || Blank(r[kColPos])) return kErrFastestNeeds;
   int32_t load = 0, loadMax = 0, inc = 0, gs = 0, pos = 0, distnc = 0, end = 0;
-  if (CnvTextToValCell(r[kColLoad], fmt_[kColLoad], &load) != 0) return select(kColLoad), kErrPtnIllegal;
+  if (CnvTextToValCellTact(r[kColLoad], fmt_[kColLoad], &load) != 0) return select(kColLoad), kErrPtnIllegal;
   if (GetMaxLoadTactTime(host, &loadMax) != 0) return kErrData;
   if (load < 0 || load > loadMax) return select(kColLoad), kErrRange;
   if (Blank(r[kColInc])) {
     r[kColInc] = QStringLiteral("0");
     chg = true;
   }
-  if (CnvTextToValCell(r[kColInc], fmt_[kColInc], &inc) != 0) return select(kColInc), kErrPtnIllegal;
+  if (CnvTextToValCellTact(r[kColInc], fmt_[kColInc], &inc) != 0) return select(kColInc), kErrPtnIllegal;
   if (inc != 0 && inc != 1) return select(kColInc), kErrRange;
   if (!Blank(r[kColGainSet])) {
-    if (CnvTextToValCell(r[kColGainSet], fmt_[kColGainSet], &gs) != 0) return select(kColGainSet), kErrPtnIllegal;
+    if (CnvTextToValCellTact(r[kColGainSet], fmt_[kColGainSet], &gs) != 0) return select(kColGainSet), kErrPtnIllegal;
     if (gs < 0 || gs > 3) return select(kColGainSet), kErrRange;
   }
-  if (CnvTextToValCell(r[kColPos], fmt_[kColPos], &pos) != 0) return select(kColPos), kErrPtnIllegal;
+  if (CnvTextToValCellTact(r[kColPos], fmt_[kColPos], &pos) != 0) return select(kColPos), kErrPtnIllegal;
   // The distance as the copy has it (column 8 may have been blank).
   const std::array<QString, kQntColTact> keep = cells_[size_t(row)];
   cells_[size_t(row)][kColInc] = r[kColInc];
@@ -696,7 +665,7 @@ int CTactPlan::PntLines(int top, int bottom, QStringList* lines) const {
   for (int r = top; r <= bottom; ++r) {
     SPtnRunTactTime p;
     int32_t pos = 0;
-    if (GetPtnRunTactTime(r - 1, &p) != 0 || CnvTextToValCell(Cell(kColPos, r), fmt_[kColPos], &pos) != 0)
+    if (GetPtnRunTactTime(r - 1, &p) != 0 || CnvTextToValCellTact(Cell(kColPos, r), fmt_[kColPos], &pos) != 0)
       return -1;
     // 0.001 to 0.01 units: the third decimal is dropped.
     const QStringList f = {dec2(pos / 10), dec2(p.Vel / 10), dec2(p.Acc), dec2(p.Dcl), QStringLiteral("0"),

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/FrmtVal.h"
+#include "common/GridCell.h"
 #include "tuning/lib/RavEriZeviTbl.h"
 
 namespace tavi::tact {
@@ -81,12 +82,9 @@ enum TactCol { kColNo = 0, kColLoad, kColPos, kColVel, kColAcc, kColDcl, kColWid
 // the parameters, the gain-set column's maximum the axis's sets - 1.
 std::array<SFrmtVal, kQntColTact> TactFormats(int typeMotion, bool sMotionPara, int qntGainSet);
 
-// A decimal cell in canonical form (the grid's commit check): 0 with *out,
-// or -1 with *out = text. A blank cell is valid and stays blank.
-int ReFrmtTextCell(const QString& text, const SFrmtVal& f, QString* out);
-// Parses a cell; a blank cell reads 0.
-int CnvTextToValCell(const QString& text, const SFrmtVal& f, int32_t* value);
-QString CnvValToTextCell(int32_t value, const SFrmtVal& f);
+// Parses a cell of the table; a blank cell reads 0 (the row checks rely
+// on it). The cells' texts otherwise follow common/GridCell.h.
+int CnvTextToValCellTact(const QString& text, const SFrmtVal& f, int32_t* value);
 // Texts of a format with d decimals scaled to or from the format's own.
 int CnvTextToValScaled(const QString& text, const SFrmtVal& f, int d, int32_t* value);
 int CnvValScaledToText(int32_t value, const SFrmtVal& f, int d, QString* text);

@@ -111,11 +111,45 @@ void CTestRunAxisIo::RunState(bool running) {
 int CTestRunAxisIo::ShowResult(const STestRunResult& r, bool forward, double velMms) {
   return hooks_.ShowResult ? hooks_.ShowResult(r, forward, velMms) : 0;
 }
-void CTestRunAxisIo::ShowError(int toolCode) {
-  if (hooks_.ShowError) hooks_.ShowError(toolCode);
+void CTestRunAxisIo::ShowError(int toolCode, const STestRunFault& why) {
+  if (hooks_.ShowError) hooks_.ShowError(toolCode, why);
 }
 void CTestRunAxisIo::GoOffline() {
   if (hooks_.GoOffline) hooks_.GoOffline();
+}
+
+QString TestRunFaultText(const STestRunFault& f) {
+  using F = STestRunFault;
+  // The step as the sentence's subject; the alarm has a sentence of its own.
+  const char* step = nullptr;
+  switch (f.what) {
+    case F::kNone: return {};
+    case F::kAlarm: step = nullptr; break;
+    case F::kManuMode: step = "MANU動作ﾓｰﾄﾞの設定"; break;
+    case F::kStatus: step = "ｽﾃｰﾀｽ(DRG1, DSSE)の読み出し"; break;
+    case F::kReady: step = "運転準備完了(DSSE bit 8, DRG1 bit 12)の待ち"; break;
+    case F::kServoOn: step = "ｻｰﾎﾞON"; break;
+    case F::kHome: step = "原点復帰"; break;
+    case F::kMoveStart: step = "開始位置への移動"; break;
+    case F::kSetCh: step = "ﾓﾆﾀﾘﾝｸﾞのﾁｬﾝﾈﾙ設定"; break;
+    case F::kRecording: step = "ﾓﾆﾀﾘﾝｸﾞの開始"; break;
+    case F::kMoveEnd: step = "終了位置への移動"; break;
+    case F::kMoveBack: step = "開始位置への戻り"; break;
+    case F::kMoveFin: step = "完了時停止位置への移動"; break;
+    case F::kResult: step = "比較ﾃﾞｰﾀの表示"; break;
+  }
+  QString t;
+  if (!step) {
+    t = QStringLiteral("ｱﾗｰﾑが解除されません。");
+  } else {
+    const char* how = f.how == F::kRefused    ? "の指令が受け付けられませんでした。"
+                      : f.how == F::kTimedOut ? "が時間内に完了しませんでした。"
+                                              : "に失敗しました。";
+    t = QString::fromUtf8(step) + QString::fromUtf8(how);
+  }
+  if (f.alarm != 0)
+    t += QStringLiteral("(ｱﾗｰﾑｺｰﾄﾞ %1)").arg(QString::number(uint32_t(f.alarm), 16).rightJustified(3, u'0').toUpper());
+  return t;
 }
 
 }  // namespace tavi

@@ -3,6 +3,8 @@
 // request queues, the motion sequencer, the waveform engine and its chart.
 // What the window does (questions, controls, the chart's axes) comes in as
 // hooks.
+#include <QString>
+
 #include <functional>
 
 #include "tuning/testrun/TestRunSeq.h"
@@ -13,6 +15,10 @@ class CCtrlMotion;
 class CSrvBufCore;
 class CChartModel;
 
+// The line shown beneath error 66: which step failed and how, with the
+// controller's alarm code when it had one; empty for kNone.
+QString TestRunFaultText(const STestRunFault& f);
+
 class CTestRunAxisIo final : public ITestRunIo {
  public:
   struct SHooks {
@@ -21,7 +27,7 @@ class CTestRunAxisIo final : public ITestRunIo {
     std::function<void(double planMs, double velMms)> PrepareChart;
     std::function<void(bool running)> RunState;
     std::function<int(const STestRunResult&, bool forward, double velMms)> ShowResult;
-    std::function<void(int code)> ShowError;
+    std::function<void(int code, const STestRunFault& why)> ShowError;
     std::function<void()> GoOffline;
   };
 
@@ -53,7 +59,7 @@ class CTestRunAxisIo final : public ITestRunIo {
   void PrepareChart(double planMs, double velMms) override;
   void RunState(bool running) override;
   int ShowResult(const STestRunResult& r, bool forward, double velMms) override;
-  void ShowError(int toolCode) override;
+  void ShowError(int toolCode, const STestRunFault& why) override;
   void GoOffline() override;
 
   // The clock (the program's unless set; tests give the simulator's).

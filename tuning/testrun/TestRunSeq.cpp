@@ -26,6 +26,7 @@ int CTestRunSeq::Prep(const STestRunMoveIn& in, const SConfig& cfg, double planM
   cntWaitAlm_ = 0;
   watch_ = {};
   result_ = {};
+  fault_ = {};
   statusAsked_ = false;
   manuSince_ = statusSince_ = readySince_ = -1;
   step_ = kChkReady;
@@ -54,7 +55,8 @@ void CTestRunSeq::Tick() {
     reqStop_ = false;
   }
   if ((this->*steps_[step_])() != 0) {
-    io_.ShowError(kTrErrMoveFailed);
+    if (fault_.alarm == 0) fault_.alarm = io_.AlarmCode();
+    io_.ShowError(kTrErrMoveFailed, fault_);
     CloseRun();
   }
 }
@@ -77,6 +79,12 @@ void CTestRunSeq::CloseRun() {
   io_.EditorTransfer(true);
 }
 
+int CTestRunSeq::Fail(STestRunFault::What what, STestRunFault::How how) {
+  fault_.what = what;
+  fault_.how = how;
+  return -1;
+}
+
 bool CTestRunSeq::Late(int64_t* since, uint32_t limit) {
   const uint32_t now = io_.NowMs();
   if (*since < 0) {
@@ -88,14 +96,18 @@ bool CTestRunSeq::Late(int64_t* since, uint32_t limit) {
 
 int CTestRunSeq::StpChkReady() {
   io_.EditorTransfer(false);
-  if (io_.AlarmCode() != 0) {
+  if (const int32_t alarm = io_.AlarmCode(); alarm != 0) {
     // The counter is not reset when the alarm clears: the fifth tick that
     // sees an alarm fails.
-    if (cntWaitAlm_ > 3) return -1;
+    if (cntWaitAlm_ > 3) {
+      fault_.alarm = alarm;
+      return Fail(STestRunFault::kAlarm);
+    }
     ++cntWaitAlm_;
     return 0;
   }
-  if (!io_.ManuModeSet()) return Late(&manuSince_, timing_.ManuLimitMs) ? -1 : 0;
+  if (!io_.ManuModeSet())
+    return Late(&manuSince_, timing_.ManuLimitMs) ? Fail(STestRunFault::kManuMode, STestRunFault::kTimedOut) : 0;
   if (!statusAsked_) {
     io_.RequestStatus();
     statusAsked_ = true;
@@ -103,21 +115,23 @@ int CTestRunSeq::StpChkReady() {
     Late(&statusSince_, timing_.StatusLimitMs);
     return 0;
   }
-  if (!io_.StatusArrived()) return Late(&statusSince_, timing_.StatusLimitMs) ? -1 : 0;
+  if (!io_.StatusArrived())
+    return Late(&statusSince_, timing_.StatusLimitMs) ? Fail(STestRunFault::kStatus, STestRunFault::kTimedOut) : 0;
   statusAsked_ = false;  // the next tick asks again while not ready
   const bool ready = (io_.Dsse() >> 8 & 1) && (io_.Drg1() >> 12 & 1);
-  if (!ready) return Late(&readySince_, timing_.ReadyLimitMs) ? -1 : 0;
+  if (!ready)
+    return Late(&readySince_, timing_.ReadyLimitMs) ? Fail(STestRunFault::kReady, STestRunFault::kTimedOut) : 0;
   if (!io_.HomeComplete() && !io_.AskHome()) {
     CloseRun();  // quietly
     return 0;
   }
-  if (io_.ServoOn() != 0) return -1;
+  if (io_.ServoOn() != 0) return Fail(STestRunFault::kServoOn, STestRunFault::kRefused);
   step_ = kWaitServo;
   return 0;
 }
 
-int CTestRunSeq::WaitMotion(int next) {
-  if (io_.MotionFailed()) return -1;
+int CTestRunSeq::WaitMotion(int next, STestRunFault::What what) {
+  if (io_.MotionFailed()) return Fail(what);
   if (io_.MotionDone()) step_ = next;
   return 0;
 }
@@ -127,14 +141,14 @@ int CTestRunSeq::StpHome() {
     step_ = kMovStart;
     return 0;
   }
-  if (io_.HomeRtn() != 0) return -1;
+  if (io_.HomeRtn() != 0) return Fail(STestRunFault::kHome, STestRunFault::kRefused);
   step_ = kWaitHome;
   return 0;
 }
 
 
-int CTestRunSeq::Move(const SDirectMoveBlk& blk, int next) {
-  if (io_.MoveDirect(blk) != 0) return -1;
+int CTestRunSeq::Move(const SDirectMoveBlk& blk, int next, STestRunFault::What what) {
+  if (io_.MoveDirect(blk) != 0) return Fail(what, STestRunFault::kRefused);
   step_ = next;
   return 0;
 }
@@ -148,7 +162,7 @@ int CTestRunSeq::StpSetCh() {
 
 int CTestRunSeq::StpWaitSetCh() {
   const ITestRunIo::Rec r = io_.Recorder();
-  if (r == ITestRunIo::Rec::DoneErr) return -1;
+  if (r == ITestRunIo::Rec::DoneErr) return Fail(STestRunFault::kSetCh);
   if (r == ITestRunIo::Rec::DoneOk) step_ = kStartMonit;
   return 0;
 }
@@ -161,7 +175,7 @@ int CTestRunSeq::StpStartMonit() {
 
 int CTestRunSeq::StpWaitMonit() {
   const ITestRunIo::Rec r = io_.Recorder();
-  if (r == ITestRunIo::Rec::DoneOk || r == ITestRunIo::Rec::DoneErr) return -1;
+  if (r == ITestRunIo::Rec::DoneOk || r == ITestRunIo::Rec::DoneErr) return Fail(STestRunFault::kRecording);
   if (r != ITestRunIo::Rec::Reading) return 0;
   step_ = kMovEnd;
   return StpMovEnd();
@@ -170,7 +184,7 @@ int CTestRunSeq::StpWaitMonit() {
 int CTestRunSeq::StpMovEnd() {
   if (io_.MoveDirect(mv_.End) != 0) {
     if (Monitoring()) io_.StopRecording();
-    return -1;
+    return Fail(STestRunFault::kMoveEnd, STestRunFault::kRefused);
   }
   step_ = kWaitEnd;
   return 0;
@@ -179,14 +193,14 @@ int CTestRunSeq::StpMovEnd() {
 int CTestRunSeq::StpWaitEnd() {
   if (io_.MotionFailed()) {
     if (Monitoring()) io_.StopRecording();
-    return -1;
+    return Fail(STestRunFault::kMoveEnd);
   }
   if (io_.MotionDone()) step_ = cfg_.FinAtStart ? kMovBack : kMovFin;
   return 0;
 }
 
 int CTestRunSeq::StpWaitBack() {
-  if (io_.MotionFailed()) return -1;
+  if (io_.MotionFailed()) return Fail(step_ == kWaitFin ? STestRunFault::kMoveFin : STestRunFault::kMoveBack);
   if (!io_.MotionDone()) return 0;
   if (Monitoring())
     step_ = kWatch;
@@ -215,7 +229,7 @@ int CTestRunSeq::StpAnalyze() {
   result_ =
       AnalyzeTestRunSeries(io_.Series(3), io_.Series(2), fwd, TestRunBandThreshold(mv_, cfg_.DigitDecPos));
   // V of the axes in whole mm/s.
-  if (io_.ShowResult(result_, fwd, double(mv_.End.Vcmd / 100)) != 0) return -1;
+  if (io_.ShowResult(result_, fwd, double(mv_.End.Vcmd / 100)) != 0) return Fail(STestRunFault::kResult);
   CloseRun();
   return 0;
 }

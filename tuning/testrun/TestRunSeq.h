@@ -8,12 +8,38 @@
 //
 // Every wait has a deadline on the io's clock: the PC-set MANU mode, the
 // status replies and the ready bits fail the run (tool error 66) when they
-// do not come, and a lost axis ends the run at the next tick.
+// do not come, and a lost axis ends the run at the next tick. A failed run
+// says which step failed and how (STestRunFault), shown beneath error 66.
 #include <cstdint>
 
 #include "tuning/testrun/TestRunRules.h"
 
 namespace tavi {
+
+// What made a run fail: the step, how it failed, and the controller's
+// alarm code at that moment (0: none).
+struct STestRunFault {
+  enum What : int {
+    kNone = 0,
+    kAlarm,      // an alarm that the reset did not clear
+    kManuMode,   // the PC-set MANU operation mode
+    kStatus,     // the replies of DRG1 and DSSE
+    kReady,      // the ready bits of DRG1 and DSSE
+    kServoOn,
+    kHome,
+    kMoveStart,  // to the start position
+    kSetCh,      // the recorder's channels
+    kRecording,  // the recording did not start reading
+    kMoveEnd,    // to the end position
+    kMoveBack,   // back to the start position
+    kMoveFin,    // to the rest position
+    kResult,     // the comparison could not be drawn
+  };
+  enum How : int { kFailed = 0, kRefused, kTimedOut };
+  What what = kNone;
+  How how = kFailed;
+  int32_t alarm = 0;
+};
 
 class ITestRunIo {
  public:
@@ -59,7 +85,7 @@ class ITestRunIo {
   // Shift the series, re-plot the comparison, place the axes and the
   // settling band; -1 when the comparison cannot be drawn.
   virtual int ShowResult(const STestRunResult& r, bool forward, double velMms) = 0;
-  virtual void ShowError(int toolCode) = 0;
+  virtual void ShowError(int toolCode, const STestRunFault& why) = 0;
   virtual void GoOffline() = 0;
 };
 
@@ -121,6 +147,8 @@ class CTestRunSeq {
   const STestRunChannels& Channels() const { return ch_; }
   const STestRunResult& Result() const { return result_; }
   const STestRunWatch& Watch() const { return watch_; }
+  // What made the last run fail (what = kNone: it did not fail).
+  const STestRunFault& Fault() const { return fault_; }
   bool Monitoring() const { return cfg_.CapMonitVel || cfg_.CapMonitCur; }
 
   // The stop routine: the axis stopped; with a recording, it is stopped too
@@ -131,26 +159,28 @@ class CTestRunSeq {
   using StepFn = int (CTestRunSeq::*)();
   int StpIdle() { return 0; }
   int StpChkReady();
-  int StpWaitServo() { return WaitMotion(kHome); }
+  int StpWaitServo() { return WaitMotion(kHome, STestRunFault::kServoOn); }
   int StpHome();
-  int StpWaitHome() { return WaitMotion(kMovStart); }
-  int StpMovStart() { return Move(mv_.Start, kWaitStart); }
-  int StpWaitStart() { return WaitMotion(Monitoring() ? kSetCh : kMovEnd); }
+  int StpWaitHome() { return WaitMotion(kMovStart, STestRunFault::kHome); }
+  int StpMovStart() { return Move(mv_.Start, kWaitStart, STestRunFault::kMoveStart); }
+  int StpWaitStart() { return WaitMotion(Monitoring() ? kSetCh : kMovEnd, STestRunFault::kMoveStart); }
   int StpStartMonit();
   int StpWaitMonit();
   int StpMovEnd();
   int StpWaitEnd();
-  int StpMovBack() { return Move(mv_.Start, kWaitBack); }
+  int StpMovBack() { return Move(mv_.Start, kWaitBack, STestRunFault::kMoveBack); }
   int StpWaitBack();
   int StpWatch();
   int StpAnalyze();
-  int StpMovFin() { return Move(mv_.Fin, kWaitFin); }
+  int StpMovFin() { return Move(mv_.Fin, kWaitFin, STestRunFault::kMoveFin); }
   int StpWaitFin() { return StpWaitBack(); }
   int StpSetCh();
   int StpWaitSetCh();
 
-  int Move(const SDirectMoveBlk& blk, int next);
-  int WaitMotion(int next);
+  int Move(const SDirectMoveBlk& blk, int next, STestRunFault::What what);
+  int WaitMotion(int next, STestRunFault::What what);
+  // Notes what failed and how; returns -1 (the step's failure).
+  int Fail(STestRunFault::What what, STestRunFault::How how = STestRunFault::kFailed);
   // A wait that began at *since (-1: begins now) has passed its limit.
   bool Late(int64_t* since, uint32_t limit);
   void CloseRun();
@@ -163,6 +193,7 @@ class CTestRunSeq {
   STestRunChannels ch_{};
   STestRunWatch watch_{};
   STestRunResult result_{};
+  STestRunFault fault_{};
   int step_ = kIdle;
   bool reqStop_ = false;
   bool offline_ = false;

@@ -108,8 +108,8 @@ TTestRunPage::TTestRunPage(TVozAzuTuningForm* form) : QObject(form), form_(form)
   Env.fileDlg = [form](const QString& filter, const QString& ext, bool save) {
     return RavFileDialog(form, filter, ext, save);
   };
-  Env.showErr = [form](int code) {
-    DspMsgErrRavEriZevi(SInfoErrRavEriZeviTool(kRavErrSrcTool, code), form->CodeLang, 0x30);
+  Env.showErr = [form](int code, const QString& detail) {
+    DspMsgErrRavEriZevi(SInfoErrRavEriZeviTool(kRavErrSrcTool, code), form->CodeLang, 0x30, detail);
   };
   Env.showInfo = [](const QString& text) { MsgBoxRavEriZevi(text, kMbOk | kMbIconInformation); };
   for (const char* n : kVelEdits)
@@ -133,8 +133,8 @@ QString TTestRunPage::Text(const QString& name) const {
   return {};
 }
 
-void TTestRunPage::ShowErr(int code) const {
-  if (Env.showErr) Env.showErr(code);
+void TTestRunPage::ShowErr(int code, const QString& detail) const {
+  if (Env.showErr) Env.showErr(code, detail);
 }
 
 // ---- defaults ----------------------------------------------------------------
@@ -257,7 +257,7 @@ bool TTestRunPage::MakeAxisObjects() {
   h.PrepareChart = [this](double planMs, double velMms) { PrepareChart(planMs, velMms); };
   h.RunState = [this](bool running) { RunState(running); };
   h.ShowResult = [this](const STestRunResult& r, bool fwd, double v) { return ShowResult(r, fwd, v); };
-  h.ShowError = [this](int code) { ShowErr(code); };
+  h.ShowError = [this](int code, const STestRunFault& why) { ShowErr(code, TestRunFaultText(why)); };
   h.GoOffline = [this] { GoOffline(); };
   io_ = std::make_unique<CTestRunAxisIo>(axis, *motion_, engine_->Core(), *engine_, std::move(h));
   if (Env.clock) io_->SetClock(Env.clock);

@@ -44,7 +44,8 @@ class TTestRunPage : public QObject, private ITestRunStartUi {
     // A file to save (save) or open; empty when cancelled. The filter is
     // "display|mask".
     std::function<QString(const QString& filter, const QString& ext, bool save)> fileDlg;
-    std::function<void(int toolCode)> showErr;
+    // A tool error; detail (may be empty) is shown beneath its text.
+    std::function<void(int toolCode, const QString& detail)> showErr;
     std::function<void(const QString& text)> showInfo;
     std::function<uint32_t()> clock;  // the sequence's clock (null: the program's)
     STestRunTiming timing;
@@ -113,7 +114,7 @@ class TTestRunPage : public QObject, private ITestRunStartUi {
   bool Monitoring() const;
   QWidget* C(const QString& name) const;
   QString Text(const QString& name) const;
-  void ShowErr(int code) const;
+  void ShowErr(int code, const QString& detail = {}) const;
   void ShowCmprLabel(const QString& path);
   STestRunSeriesIn SeriesIn() const;
   // The axis's motion sequencer and engine: true when they exist.

@@ -17,11 +17,13 @@ int MsgBoxRavEriZevi(const QString& text, unsigned flags) {
   return ExecMsgBox(r);
 }
 
-int DspMsgErrRavEriZevi(const SInfoErrRavEriZeviTool& err, int codeLang, unsigned flags) {
+int DspMsgErrRavEriZevi(const SInfoErrRavEriZeviTool& err, int codeLang, unsigned flags, const QString& detail) {
   RavLibMsgFn lib;
   if (auto* fn = RavFns().GetMsgErrRavEriZevi)
     lib = [fn](int32_t code, int32_t lang, char16_t* buf, int32_t len) { return fn(code, lang, buf, len); };
-  return MsgBoxRavEriZevi(RavErrorMessage(err, codeLang, lib), flags);
+  QString text = RavErrorMessage(err, codeLang, lib);
+  if (!detail.isEmpty()) text += u'\n' + detail;
+  return MsgBoxRavEriZevi(text, flags);
 }
 
 QString RavFileDialog(QWidget* owner, const QString& filter, const QString& ext, bool save) {

@@ -12,8 +12,10 @@ namespace tavi {
 // The box's button ID; caption by the icon bits 0x70 of the flags.
 int MsgBoxRavEriZevi(const QString& text, unsigned flags);
 // Shows an error record in the language; the library's texts come from the
-// loaded tuning library.
-int DspMsgErrRavEriZevi(const SInfoErrRavEriZeviTool& err, int codeLang, unsigned flags);
+// loaded tuning library. A detail (what exactly failed) goes on a line of
+// its own beneath the text.
+int DspMsgErrRavEriZevi(const SInfoErrRavEriZeviTool& err, int codeLang, unsigned flags,
+                        const QString& detail = {});
 
 // The tool's file dialog over owner: filter "text (*.ext)|*.ext" (its
 // display part is shown), default extension ext, starting in the user's

@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "common/MsgBoxFlags.h"
+#include "monitor/srvbuf/MonitSrvBuf.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
 #include "tuning/window/ui/RavMsgBox.h"
@@ -153,6 +154,7 @@ void TGainXferUi::ActuatorSetWritten(int axis, uint32_t stn1, uint32_t stn2, con
 
 void TGainXferUi::ReadBufferGeometry() {
   if (ReadBufferGeometryHook) ReadBufferGeometryHook();
+  else if (form_->pMonitSrvBuf) form_->pMonitSrvBuf->Core().ReadBufferGeometry();
 }
 
 TGainXferUi* AttachGainXfer(TVozAzuTuningForm* form, SGainXferUiEnv env) { return new TGainXferUi(form, std::move(env)); }

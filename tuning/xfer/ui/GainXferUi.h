@@ -31,8 +31,8 @@ class TGainXferUi : public QObject, public xfer::IGainXferWin {
   TGainXferUi(TVozAzuTuningForm* form, SGainXferUiEnv env);
 
   xfer::CGainXferRun Run;
-  // The test-run page's waveform engine reads its buffer geometry again
-  // (set by the test-run page).
+  // The waveform engine reads its buffer geometry again after the
+  // monitoring mode was written (tests may set it; else the window's engine).
   std::function<void()> ReadBufferGeometryHook;
 
   // The test-run gain display: flag 1 the controller's gains of the set in
