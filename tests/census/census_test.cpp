@@ -174,7 +174,7 @@ bool ActionDoesSomething(const QAction* a) {
 const QStringList kMissingTexts = {QStringLiteral("[#82]"), QStringLiteral("[#1286]"), QStringLiteral("[#1287]")};
 // Windows known to open taller than the screen; each is being mended on
 // its own and leaves this list then.
-const std::set<QString> kKnownTall = {QStringLiteral("tavi::TSrvPrssCtrlForm")};
+const std::set<QString> kKnownTall = {};
 
 // The window's own class, also where it declares no meta-object.
 QString ClassOf(const QObject* o) {
