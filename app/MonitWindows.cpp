@@ -10,6 +10,7 @@
 #include "app/WindowOpeners.h"
 #include "axis/SelectForm.h"
 #include "axis/SlctAxis.h"
+#include "common/MdiChild.h"
 #include "data/AxisData.h"
 #include "monitor/MonitAxisForm.h"
 #include "monitor/MonitFBForm.h"
@@ -22,11 +23,9 @@ namespace {
 // Puts a monitor into the work area, enters it in the per-axis registry
 // and shows it.
 void AddMonitor(TMainForm& main, QWidget* form, AxisWinKind kind, int axis) {
-  QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
-  sub->setAttribute(Qt::WA_DeleteOnClose);
+  QMdiSubWindow* sub = AddMdiChild(main.MdiArea(), form);
   RegisterAxisWindow(form, kind, axis);
-  sub->show();
-  sub->resize(sub->sizeHint());  // the monitor's own size, not limited to a part of the screen
+  ShowMdiChild(sub);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/MainForm.h"
 #include "app/PrintWindows.h"
 #include "app/WindowOpeners.h"
+#include "common/MdiChild.h"
 #include "parameter/EditParaForm.h"
 #include "parameter/EditParaModbusForm.h"
 #include "parameter/ParaDefTbl.h"
@@ -31,15 +32,13 @@ WinOpenResult OpenEditParaModbus(TMainForm* main, const WinOpenArgs& a) {
     return r;
   }
   f->setProperty(kPropChildKind, int(ChildKind::EditParaModbus));
-  QMdiSubWindow* sub = main->MdiArea()->addSubWindow(f);
-  sub->setAttribute(Qt::WA_DeleteOnClose);
+  QMdiSubWindow* sub = AddMdiChild(main->MdiArea(), f);
   QObject::connect(main, &TMainForm::WindowFontChanged, f, &TEditParaModbusForm::SetFontForm);
   if (a.online)
     RegisterAxisWindow(f, AxisWinKind::EditParaModbus, a.axis, 0, [p = QPointer<TEditParaModbusForm>(f)] {
       return !p || p->CloseIfIdle() == 0;
     });
-  sub->resize(sub->sizeHint());
-  sub->show();
+  ShowMdiChild(sub);
   r.rc = 0;
   r.window = f;
   r.pressSaveCtl = [p = QPointer<TEditParaModbusForm>(f)] {
@@ -68,15 +67,13 @@ WinOpenResult OpenEditPara(TMainForm* main, const WinOpenArgs& a) {
     if (!a.caption.isEmpty()) f->setWindowTitle(a.caption);
   }
   f->setProperty(kPropChildKind, int(ChildKind::EditPara));
-  QMdiSubWindow* sub = main->MdiArea()->addSubWindow(f);
-  sub->setAttribute(Qt::WA_DeleteOnClose);
+  QMdiSubWindow* sub = AddMdiChild(main->MdiArea(), f);
   QObject::connect(main, &TMainForm::WindowFontChanged, f, &TEditParaForm::SetFontForm);
   if (a.online)
     RegisterAxisWindow(f, AxisWinKind::EditPara, a.axis, 0, [p = QPointer<TEditParaForm>(f)] {
       return !p || p->CloseIfIdle() == 0;
     });
-  sub->resize(sub->sizeHint());
-  sub->show();
+  ShowMdiChild(sub);
   r.rc = 0;
   r.window = f;
   r.pressSaveCtl = [p = QPointer<TEditParaForm>(f)] {

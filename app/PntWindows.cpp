@@ -3,8 +3,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include <algorithm>
-
 #include "app/ActionRules.h"
 #include "app/AppHooks.h"
 #include "app/FileActions.h"
@@ -17,6 +15,7 @@
 #include "axis/SelectForm.h"
 #include "axis/SlctAxis.h"
 #include "axis/TeachMode.h"
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/PasswordDlg.h"
 #include "data/AxisData.h"
@@ -86,10 +85,10 @@ WinOpenResult ShowPntEditor(TMainForm& main, const WinOpenArgs& a, Form* form, R
   form->SetEnv(PntEditEnv(main));
   form->setProperty(kPropCanSaveCtl, form->CanSaveCtl());
   QObject::connect(form, &Form::canSaveCtlChanged, form, [form](bool on) { form->setProperty(kPropCanSaveCtl, on); });
-  QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
+  QMdiSubWindow* sub = AddMdiChild(main.MdiArea(), form);
   if (online)
     RegisterAxisWindow(form, kind, a.axis, 0, [p = QPointer<Form>(form)] { return !p || p->CloseIfIdle() == 0; });
-  ShowInWorkArea(main, sub);
+  ShowMdiChild(sub);
   form->Grid()->setFocus();
   if (online) form->StartOnline();
   r.rc = 0;
@@ -126,24 +125,6 @@ WinOpenResult OpenEditPntDova(TMainForm& main, IPntFileUi& fileUi, const WinOpen
 }
 
 }  // namespace
-
-void ShowInWorkArea(TMainForm& main, QMdiSubWindow* sub) {
-  QWidget* form = sub->widget();
-  QSize size = sub->sizeHint().expandedTo(form->size() + QSize(8, 30));
-  sub->show();
-  QMdiArea* area = main.MdiArea();
-  if (!area->isVisible()) {
-    sub->resize(size);
-    return;
-  }
-  const QSize room = area->viewport()->size();
-  size = size.boundedTo(room).expandedTo(sub->minimumSizeHint());
-  sub->resize(size);
-  // The area's own placement went by the size the window had before.
-  const QSize s = sub->size();
-  sub->move(std::clamp(sub->x(), 0, std::max(0, room.width() - s.width())),
-            std::clamp(sub->y(), 0, std::max(0, room.height() - s.height())));
-}
 
 SPntEditEnv PntEditEnv(TMainForm& main) {
   SPntEditEnv env;

@@ -7,9 +7,6 @@
 // the axis by hand.
 #include "position/PntEditSteps.h"
 
-class QMdiSubWindow;
-class QWidget;
-
 namespace tavi {
 
 class IPntFileUi;
@@ -20,11 +17,6 @@ class TMainForm;
 // main window's file dialogs, folders and file history.
 SPntEditEnv PntEditEnv(TMainForm& main);
 IPntFileUi& MainPntFileUi(TMainForm& main);
-
-// Shows a new child window of the work area at the size its form asks,
-// but no larger than the area and wholly inside it, so that its title bar
-// and its bottom edge (a status bar) stay in sight.
-void ShowInWorkArea(TMainForm& main, QMdiSubWindow* sub);
 
 // Registers the factories of the position editor and the format choice.
 void InstallPntWindows(TMainForm& main);

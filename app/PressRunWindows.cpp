@@ -11,6 +11,7 @@
 #include "app/WindowOpeners.h"
 #include "axis/SelectForm.h"
 #include "axis/SlctAxis.h"
+#include "common/MdiChild.h"
 #include "data/AxisData.h"
 #include "press/monitor/PrssMonitCore.h"
 #include "press/run/SrvPrssCtrlForm.h"
@@ -32,12 +33,10 @@ void ShowSrvPrssCtrl(TMainForm& main, int axis) {
     } catch (const PrssMonitError&) {
       continue;  // the engine said why; this axis gets no window
     }
-    QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = AddMdiChild(main.MdiArea(), form);
     RegisterAxisWindow(form, AxisWinKind::SrvPrssCtrl, a, 0,
                        [p = QPointer<TSrvPrssCtrlForm>(form)] { return !p || p->CloseIfIdle() == 0; });
-    sub->show();
-    sub->resize(sub->sizeHint());
+    ShowMdiChild(sub);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "app/WindowOpeners.h"
 #include "axis/SelectForm.h"
 #include "axis/SlctAxis.h"
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "data/AxisData.h"
@@ -81,12 +82,14 @@ WinOpenResult OpenPrgrmTbl(TMainForm& main, const WinOpenArgs& a) {
   if (!a.caption.isEmpty()) form->setWindowTitle(a.caption);
   if (a.program >= 0) form->ShowProgram(a.program);
   form->setProperty(kPropChildKind, int(ChildKind::Other));
-  QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
-  sub->resize(QSize(900, 640));
+  // Room for the table's columns and a page of programs; the frame's
+  // title bar comes on top.
+  form->resize(form->sizeHint().expandedTo(QSize(900, 610)));
+  QMdiSubWindow* sub = AddMdiChild(main.MdiArea(), form);
   if (online)
     RegisterAxisWindow(form, AxisWinKind::PrgrmTblSrvPrss, a.axis, 0,
                        [p = QPointer<TPrgrmTblSrvPrssForm>(form)] { return !p || p->CloseIfIdle() == 0; });
-  sub->show();
+  ShowMdiChild(sub);
   form->Grid(0)->setFocus();
   if (online) form->StartOnline();
   r.rc = 0;

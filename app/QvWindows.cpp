@@ -12,6 +12,7 @@
 #include "app/PntWindows.h"
 #include "app/PrintWindows.h"
 #include "app/WindowOpeners.h"
+#include "common/MdiChild.h"
 #include "data/AxisData.h"
 #include "data/AxisText.h"
 #include "monitor/CalcCycleTimeWaveForm.h"
@@ -77,11 +78,11 @@ WinOpenResult OpenEditPntQV(TMainForm& main, IPntFileUi& fileUi, const WinOpenAr
   form->setProperty(kPropCanSaveCtl, form->CanSaveCtl());
   QObject::connect(form, &TEditPntQVForm::canSaveCtlChanged, form,
                    [form](bool on) { form->setProperty(kPropCanSaveCtl, on); });
-  QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
+  QMdiSubWindow* sub = AddMdiChild(main.MdiArea(), form);
   if (online)
     RegisterAxisWindow(form, AxisWinKind::EditPntQV, a.axis, 0,
                        [p = QPointer<TEditPntQVForm>(form)] { return !p || p->CloseIfIdle() == 0; });
-  ShowInWorkArea(main, sub);
+  ShowMdiChild(sub);
   if (online) form->StartOnline();
   r.rc = 0;
   r.window = form;

@@ -4,7 +4,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScrollBar>
 #include <QVariant>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -18,6 +20,31 @@ constexpr char kPropAskedSize[] = "tavi_askedSize";
 QSize AskedSize(const QWidget* form) {
   QSize s = form->testAttribute(Qt::WA_Resized) ? form->size() : QSize(0, 0);
   return s.expandedTo(form->sizeHint()).expandedTo(form->minimumSizeHint()).expandedTo(form->minimumSize());
+}
+
+// Bounds the frame to the area's visible part (not below the frame's own
+// minimum) and moves it inside: the area placed the frame by the size it
+// had before.
+void KeepInside(QMdiSubWindow* sub, QSize size) {
+  QMdiArea* area = sub->mdiArea();
+  if (!area || !area->isVisible() || sub->isMaximized() || sub->isMinimized()) {
+    sub->resize(size);
+    return;
+  }
+  QSize room = area->viewport()->size();
+  const QSize least = sub->minimumSizeHint();
+  // A frame whose minimum overflows the area one way brings the area's
+  // scroll bar the other way, which takes its room.
+  if (least.height() > room.height() && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+      !area->verticalScrollBar()->isVisible())
+    room.rwidth() -= area->verticalScrollBar()->sizeHint().width();
+  if (least.width() > room.width() && area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+      !area->horizontalScrollBar()->isVisible())
+    room.rheight() -= area->horizontalScrollBar()->sizeHint().height();
+  sub->resize(size.boundedTo(room).expandedTo(least));
+  const QSize s = sub->size();
+  sub->move(std::clamp(sub->x(), 0, std::max(0, room.width() - s.width())),
+            std::clamp(sub->y(), 0, std::max(0, room.height() - s.height())));
 }
 
 // Keeps the frame large enough for its form's minimum as the form fills
@@ -36,7 +63,7 @@ class CKeepMinimum final : public QObject {
     if (!form_ || sub_->isMaximized() || sub_->isMinimized()) return;
     const QSize need = form_->minimumSizeHint();
     const QSize more(std::max(0, need.width() - form_->width()), std::max(0, need.height() - form_->height()));
-    if (!more.isNull()) sub_->resize(sub_->size() + more);
+    if (!more.isNull()) KeepInside(sub_, sub_->size() + more);
   }
   QMdiSubWindow* sub_;
   QPointer<QWidget> form_;
@@ -59,7 +86,7 @@ void ShowMdiChild(QMdiSubWindow* sub) {
   const QSize asked = form->property(kPropAskedSize).toSize().expandedTo(AskedSize(form));
   // The frame's margins are measured on the shown frame, whose layout has
   // put the form in place.
-  sub->resize(sub->size() - form->size() + asked);
+  KeepInside(sub, sub->size() - form->size() + asked);
 }
 
 QMdiSubWindow* OpenMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags) {

@@ -1,7 +1,11 @@
 #pragma once
-// Puts a window into the main window's work area at the size its form
-// asks: the size the form gave itself, at least its size hint, plus the
-// frame. The frame is deleted with the window.
+// Puts a window into the main window's work area: at the size its form
+// asks (the size the form gave itself, at least its size hint, plus the
+// frame), but no larger than the area and wholly inside it, so that its
+// title bar and its bottom edge (a status bar) stay in sight; a form whose
+// minimum is larger than the area keeps its minimum, at the area's top
+// left. The frame grows with the form's minimum as the form fills and
+// stays inside the area. The frame is deleted with the window.
 #include <Qt>
 
 class QMdiArea;
@@ -13,7 +17,7 @@ namespace tavi {
 // Adds the form as a child of the area; call ShowMdiChild once the frame
 // is set up (registered, flags set).
 QMdiSubWindow* AddMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags = {});
-// Shows the frame at the size its form asks.
+// Shows the frame at the size its form asks, within the area.
 void ShowMdiChild(QMdiSubWindow* sub);
 // Both in one.
 QMdiSubWindow* OpenMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags = {});

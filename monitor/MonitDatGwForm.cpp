@@ -176,6 +176,8 @@ void TMonitDatGwForm::BuildControls() {
   chkbClearSync->setObjectName(QStringLiteral("chkbClearSync"));
   tbChart->addWidget(chkbClearSync);
   column->addWidget(tbChart);
+  // Every command of the bar in reach: the column is never narrower.
+  left->setMinimumWidth(tbChart->sizeHint().width());
   pnlChart = new QWidget(left);
   pnlChart->setObjectName(QStringLiteral("pnlChart"));
   column->addWidget(pnlChart, 1);

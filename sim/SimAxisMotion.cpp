@@ -15,6 +15,10 @@ namespace tavi::sim {
 namespace {
 
 constexpr uint8_t kRefused = 0x01;
+// The controller's own codes for a refused motion: the servo is off, a
+// home return runs.
+constexpr uint8_t kRefusedServoOff = 0x23;
+constexpr uint8_t kRefusedHoming = 0x24;
 constexpr double kMmPerS2PerG = 9806.65;
 constexpr double kHomeSpeed = 2000;  // 20 mm/s in 0.01 mm/s
 constexpr uint16_t kUnknownKey = 0xFFFE;
@@ -160,7 +164,9 @@ bool CSimAxis::MotionCommand(int cmd, uint16_t p1, uint16_t p2, uint8_t* result)
   UpdateMotion();
   auto log = [&](char kind, int32_t target, int32_t speed, bool refused) {
     orders_.push_back({now, kind, target, speed, 0, refused});
-    if (refused) *result = kRefused;
+    if (!refused) return;
+    const bool motion = kind == 'P' || kind == 'H';
+    *result = motion && !servo_ ? kRefusedServoOff : motion && homing_ ? kRefusedHoming : kRefused;
   };
   switch (cmd) {
     case 0x05:  // alarm reset; p1 not 0 restarts the controller

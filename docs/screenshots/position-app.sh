@@ -2,7 +2,8 @@
 # Takes the pictures of the position windows as the main window opens them,
 # at the size and place the program gives them: a new CT14 table after
 # File > New, and the second family's screen of a simulated EC00 axis
-# opened from the axis tree. The tests that open them save the main window.
+# opened from the axis tree, and the division dialog. The tests that open
+# them save the main window (the dialog itself).
 #   docs/screenshots/position-app.sh [build folder]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,6 +16,10 @@ TAVI_SHOTS_DIR="$here" QT_QPA_PLATFORM=xcb "$build/tests/position/position_app_t
   --gtest_filter='PntApp.ANewTableOpensInsideTheWorkArea'
 TAVI_SHOTS_DIR="$here" QT_QPA_PLATFORM=xcb "$build/tests/position/position_app_sim_test" \
   --gtest_filter='PntAppSim.TheSecondFamilyScreenAsTheUserMeetsIt'
-for f in position-new-file position-two-end-screen; do
+# The division dialog at the size it opens (the test's focus steps need a
+# window manager, which this display has not: its result does not count).
+TAVI_SHOTS_DIR="$here" QT_QPA_PLATFORM=xcb "$build/tests/position/position_window_test" \
+  --gtest_filter='PntWindow.DivisionDialogEnterPassesTheFocusThenConfirms' || true
+for f in position-new-file position-two-end-screen position-division; do
   convert "$here/$f.png" -strip -colors 64 "$here/$f.png"
 done

@@ -44,12 +44,17 @@ QPushButton* NewButton(const QString& name, int msg, QWidget* parent) {
   return b;
 }
 
-// Two buttons as wide as the wider caption + 20 and as high as it + 10.
+// Two buttons as wide as the wider caption + 20 and as high as it + 10, at
+// least as large as the style needs for them.
 void SizeButtonPair(QPushButton* a, QPushButton* b) {
   const QFontMetrics fm(a->font());
+  // The caption's width plus 20, but never less than the style draws the
+  // caption whole in.
+  const QSize least = a->sizeHint().expandedTo(b->sizeHint());
   const int w = std::max(fm.horizontalAdvance(a->text()), fm.horizontalAdvance(b->text())) + 20;
-  a->setFixedSize(w, fm.height() + 10);
-  b->setFixedSize(w, fm.height() + 10);
+  const QSize size(std::max(w, least.width()), std::max(fm.height() + 10, least.height()));
+  a->setFixedSize(size);
+  b->setFixedSize(size);
 }
 
 // The two buttons side by side, 5 pixels either side of the centre.

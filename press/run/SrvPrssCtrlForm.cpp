@@ -455,7 +455,7 @@ void TSrvPrssCtrlForm::Build() {
   root->addLayout(body, 1);
   left->addWidget(PageOperate_);
 
-  auto* lower = new QHBoxLayout;
+  auto* statRow = new QHBoxLayout;
   auto* gbStat = new QGroupBox(MsgText(265), this);
   auto* sl = new QVBoxLayout(gbStat);
   sgStatAxis_ = NewGrid(gbStat, "sgStatAxis", 7, 2);
@@ -466,11 +466,16 @@ void TSrvPrssCtrlForm::Build() {
   sgStatAxis_->setColumnWidth(1, fontMetrics().horizontalAdvance(u'W') * 11);
   FitGrid(sgStatAxis_);
   sl->addWidget(sgStatAxis_);
-  lower->addWidget(gbStat);
+  statRow->addWidget(gbStat);
   sbDspInOut_ = NewBtn(this, "sbDspInOut", MsgText(1457));
   sbDspInOut_->setCheckable(true);
-  lower->addWidget(sbDspInOut_, 0, Qt::AlignTop);
-  left->addLayout(lower);
+  statRow->addWidget(sbDspInOut_, 0, Qt::AlignTop);
+  statRow->addStretch();
+  // With a recording the status stands above it, beside the pages: under
+  // them the window would be taller than a 1280 x 800 screen at the larger
+  // fonts. Without one the I/O takes the right side and the status stays
+  // under the pages.
+  (monit_ ? right : left)->addLayout(statRow);
   left->addStretch();
   BuildMonitPanel(right);
 

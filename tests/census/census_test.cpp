@@ -3,10 +3,11 @@
 // the simulator program on a pseudo-terminal, once per controller kind.
 // Every action of the main window is triggered as the menu does; each
 // window or dialog it opens must stand in the table below, and is checked:
-// a child of the work area where it should be one, at least the size its
-// form asks and no larger than a 1280 x 800 screen, no placeholder or empty
-// caption, no button or action that does nothing, no command hidden behind
-// a tool bar's overflow.
+// a child of the work area where it should be one and wholly inside it
+// (or at its minimum from the area's edge), at least the size its form asks
+// (less only where it fills the area) and no larger than a 1280 x 800
+// screen, no placeholder or empty caption, no button or action that does
+// nothing, no command hidden behind a tool bar's overflow.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -15,6 +16,7 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -172,7 +174,7 @@ bool ActionDoesSomething(const QAction* a) {
 const QStringList kMissingTexts = {QStringLiteral("[#82]"), QStringLiteral("[#1286]"), QStringLiteral("[#1287]")};
 // Windows known to open taller than the screen; each is being mended on
 // its own and leaves this list then.
-const std::set<QString> kKnownTall = {QStringLiteral("tavi::TSrvPrssCtrlForm")};
+const std::set<QString> kKnownTall = {};
 
 // The window's own class, also where it declares no meta-object.
 QString ClassOf(const QObject* o) {
@@ -188,8 +190,9 @@ bool Placeholder(QString text) {
   return text.contains(QLatin1String("[#"));
 }
 
-// What is wrong with a shown window.
-std::vector<std::string> Problems(QWidget* form, QWidget* frame, const QSize& screen) {
+// What is wrong with a shown window; `room` is the visible part of the
+// work area for a child (empty for a dialog).
+std::vector<std::string> Problems(QWidget* form, QWidget* frame, const QSize& screen, const QSize& room = {}) {
   std::vector<std::string> out;
   auto say = [&](const QString& s) { out.push_back(s.toStdString()); };
   if (form->windowTitle().isEmpty()) say(QStringLiteral("no caption"));
@@ -201,10 +204,29 @@ std::vector<std::string> Problems(QWidget* form, QWidget* frame, const QSize& sc
             .arg(frame->height())
             .arg(screen.width())
             .arg(screen.height()));
+  // A child stands wholly inside the work area, its title bar and bottom
+  // edge in sight; where the area is smaller than the frame's minimum, it
+  // keeps its minimum from the area's left or top edge.
+  const QSize least = frame->minimumSizeHint();
+  const bool overW = frame->x() < 0 || frame->geometry().right() >= room.width();
+  const bool overH = frame->y() < 0 || frame->geometry().bottom() >= room.height();
+  if (!room.isEmpty() && ((overW && (frame->x() != 0 || frame->width() > least.width())) ||
+                          (overH && (frame->y() != 0 || frame->height() > least.height()))))
+    say(QStringLiteral("frame at %1,%2 %3 x %4 outside the work area's %5 x %6")
+            .arg(frame->x())
+            .arg(frame->y())
+            .arg(frame->width())
+            .arg(frame->height())
+            .arg(room.width())
+            .arg(room.height()));
   // The size the form asked before its frame took it in, at least its
-  // layout's minimum.
+  // layout's minimum; a child may be smaller only where its frame fills the
+  // work area (it scrolls there).
   QSize asked = form->property("tavi_askedSize").toSize().expandedTo(form->minimumSizeHint());
-  if (frame != form && !asked.isEmpty() && (form->width() < asked.width() || form->height() < asked.height()))
+  const bool fillsW = !room.isEmpty() && frame->width() >= room.width();
+  const bool fillsH = !room.isEmpty() && frame->height() >= room.height();
+  if (frame != form && !asked.isEmpty() &&
+      ((form->width() < asked.width() && !fillsW) || (form->height() < asked.height() && !fillsH)))
     say(QStringLiteral("opened at %1 x %2, asks %3 x %4")
             .arg(form->width())
             .arg(form->height())
@@ -357,7 +379,8 @@ class Census : public ::testing::TestWithParam<Kind> {
     for (QMdiSubWindow* s : w->MdiArea()->subWindowList()) {
       if (childrenBefore.contains(s) || !s->widget()) continue;
       got.push_back({ClassOf(s->widget()), Shape::Child,
-                     Problems(s->widget(), s, Screen())});
+                     Problems(s->widget(), s, Screen(), w->MdiArea()->viewport()->size())});
+      Shot(ClassOf(s->widget()));
       s->setAttribute(Qt::WA_DeleteOnClose);
       s->close();
       if (!s->isHidden()) delete s;  // a question refused the close: go anyway
@@ -370,6 +393,16 @@ class Census : public ::testing::TestWithParam<Kind> {
     }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return got;
+  }
+
+  // With TAVI_SHOTS_DIR set, the main window as it shows a child just
+  // opened (docs/screenshots/census.sh): census-<kind>-<class>.png.
+  void Shot(QString cls) const {
+    const QString dir = QString::fromLocal8Bit(qgetenv("TAVI_SHOTS_DIR"));
+    if (dir.isEmpty()) return;
+    cls.remove(QStringLiteral("tavi::"));
+    const QString name = QStringLiteral("census-%1-%2.png").arg(QLatin1String(GetParam().name), cls);
+    w->grab().save(QDir(dir).filePath(name));
   }
 
   SimProgram sim;

@@ -96,7 +96,8 @@ TEST_F(SimBusTest, BroadcastIsDoneByAllAndAnsweredByNone) {
 }
 
 TEST_F(SimBusTest, MakerCommandsAndIdentity) {
-  EXPECT_EQ(Ask({1, 0x45, 0, 0x06, 0, 0, 0, 0xFF}), (Bytes{1, 0x45, 1, 6}));  // servo off: refused
+  // Servo off: refused with the controller's own code.
+  EXPECT_EQ(Ask({1, 0x45, 0, 0x06, 0, 0, 0, 0xFF}), (Bytes{1, 0x45, 0x23, 6}));
   EXPECT_EQ(Ask({1, 0x45, 0, 0x09, 0, 1, 0, 0}), (Bytes{1, 0x45, 0, 9}));
   EXPECT_EQ(Ask({1, 0x45, 0, 0xB0, 0, 0, 0, 0}), (Bytes{1, 0x45, 0, 0}));
   EXPECT_EQ(Ask({1, 0x45, 0, 0xEE, 0, 0, 0, 0}), (Bytes{1, 0xC5, 1}));

@@ -34,6 +34,7 @@
 #include "position/PntCols.h"
 #include "position/ui/EditGrid.h"
 #include "position/ui/EditPntForm.h"
+#include "sim/SimBus.h"
 #include "sim/SimStation.h"
 #include "tests/monitor/MonitRig.h"
 
@@ -310,6 +311,38 @@ TEST_F(PntAppSim, TheSecondFamilyScreenAsTheUserMeetsIt) {
   QTest::mouseRelease(back, Qt::LeftButton);
   EXPECT_TRUE(WaitFor([&] { return back->text() == MsgText(1633) && f->Steps().StepMove() == 0; }, 5000));
   EXPECT_TRUE(home.boxes.boxes.empty()) << home.boxes.boxes.front().text.toStdString();
+}
+
+// A controller that still refuses the home return: the alarm box gives the
+// controller's own reason (the servo is off, code 023), and the screen is
+// free again once the status has come.
+TEST_F(PntAppSim, ARefusedHomeReturnSaysWhyAndFreesTheScreen) {
+  test::SimLine line;
+  sim::CSimAxis& ctl = Connect(line, kTypeQv, 2);
+  ASSERT_TRUE(connected);
+  ctl.Place(5000, false, false);
+  OpenPositions();
+  TEditPntQVForm* f = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    return (f = Child<TEditPntQVForm>()) != nullptr && f->Steps().AxisXfer < 0 && f->Steps().StepXfer == 0;
+  }, 15000));
+  QToolButton* back = f->MoveButton(false);
+  ASSERT_TRUE(WaitFor([&] { return back->text() == MsgText(1669) && back->isEnabled(); }, 5000));
+  home.boxes.boxes.clear();
+  sim::SFault refuse;
+  refuse.Kind = sim::FaultKind::Refuse;
+  refuse.Station = 1;
+  refuse.Fc = 0x45;
+  refuse.Code = 0x23;
+  line.Bus().AddFault(refuse);
+  QTest::mousePress(back, Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return !home.boxes.boxes.empty(); }, 10000)) << "the refusal said nothing";
+  QTest::mouseRelease(back, Qt::LeftButton);
+  EXPECT_TRUE(home.boxes.Shown(QStringLiteral("023"))) << home.boxes.boxes.front().text.toStdString();
+  EXPECT_TRUE(home.boxes.Shown(MsgText(1786))) << home.boxes.boxes.front().text.toStdString();
+  EXPECT_TRUE(WaitFor([&] { return f->Steps().StepMove() == 0 && back->isEnabled(); }, 5000))
+      << "the screen still waits for a home return that never began";
+  EXPECT_FALSE(IsHomeCmplt(0));
 }
 
 }  // namespace

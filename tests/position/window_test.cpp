@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -311,6 +312,10 @@ TEST_F(PntWindow, DivisionDialogEnterPassesTheFocusThenConfirms) {
   TDivPosForm dlg(nullptr, &d, 63, 0);
   dlg.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  // The picture of docs/screenshots/position-app.sh, at the size the
+  // dialog opens.
+  if (const QString shots = QString::fromLocal8Bit(qgetenv("TAVI_SHOTS_DIR")); !shots.isEmpty())
+    dlg.grab().save(QDir(shots).filePath(QStringLiteral("position-division.png")));
   dlg.activateWindow();
   dlg.Edit1->setFocus();
   QTest::keyClicks(dlg.Edit1, QStringLiteral("2"));
