@@ -514,6 +514,7 @@ void TFranaMainForm::Build() {
   tbtnSaveFile->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
   tbtnSaveFile->setToolTip(T(13));
   tbtnPrint = new QToolButton(bar);
+  tbtnPrint->setObjectName(QStringLiteral("tbtnPrint"));
   tbtnPrint->setText(T(14));
   tbtnPrint->setToolTip(T(14));
   tbtnEditPnt = new QToolButton(bar);

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -22,6 +24,9 @@
 #include "common/EnvSetting.h"
 #include "data/RegImage.h"
 #include "frequency/tool/FranaForms.h"
+#include "frequency/tool/FranaPrintForm.h"
+#include "print/SetPrintForm.h"
+#include "tests/print/PdfPages.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/srvbuf/SimRecorderRig.h"
 #include "tests/tuning/RavFixture.h"
@@ -234,6 +239,66 @@ TEST_F(ProgramStart, TheFrequencyWindowFitsTheWorkAreaOfA1600x1100Screen) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     main.reset();
   }
+}
+
+// A measurement file opened in the frequency tool through the main
+// window's menu prints, through the tool's print button and its print
+// options, into the numbered PDF files of TAVI_PRINT_PDF as the README
+// starts the program.
+TEST_F(ProgramStart, TheFrequencyToolPrintsAMeasurementIntoThePdfFiles) {
+  if (!HavePdftoppm()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  QTemporaryDir out;
+  const QString prefix = QDir(out.path()).filePath(QStringLiteral("job"));
+  const QByteArray oldEnv = qgetenv("TAVI_PRINT_PDF");
+  qputenv("TAVI_PRINT_PDF", prefix.toLocal8Bit());
+  Open();
+  int settings = 0, chosen = 0;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    if (auto* src = qobject_cast<TFranaSlctDatForm*>(d)) {
+      src->rbFileFam->click();
+      src->cmbFileFam->setEditText(QStringLiteral(TAVI_FREQUENCY_FIXTURES "/measured.frmdk"));
+      src->btnOk->click();
+    } else if (auto* p = qobject_cast<TFranaPrintForm*>(d)) {
+      p->chkList[0]->setChecked(true);  // the measured data's list
+      p->chkGraph[0]->setChecked(true);  // and its graph, beside what the dialog chose itself
+      for (QCheckBox* c : p->chkList) chosen += c->isEnabled() && c->isChecked();
+      for (QCheckBox* c : p->chkGraph) chosen += c->isEnabled() && c->isChecked();
+      p->btnPrint->click();
+    } else if (auto* f = qobject_cast<TSetPrintForm*>(d)) {
+      ++settings;
+      f->bPrint->click();
+    } else {
+      d->reject();
+    }
+  });
+  answer.start(5);
+  ASSERT_TRUE(test::WaitFor([this] { return main->Act(QStringLiteral("ParaFrana"))->isEnabled(); }, 3000));
+  main->Act(QStringLiteral("ParaFrana"))->trigger();
+  TFranaMainForm* f = FranaMainForm();
+  ASSERT_NE(f, nullptr) << (home.boxes.boxes.empty() ? std::string() : home.boxes.boxes[0].text.toStdString());
+  auto* print = f->findChild<QToolButton*>(QStringLiteral("tbtnPrint"));
+  ASSERT_NE(print, nullptr);
+  print->click();
+  // Each chosen list and graph is a job of its own.
+  const auto job = [&](int n) { return prefix + QString::asprintf("%03d.pdf", n); };
+  ASSERT_GE(chosen, 2);
+  ASSERT_TRUE(test::WaitFor([&] { return QFile::exists(job(chosen)); }, 10000)) << chosen << " jobs";
+  for (int n = 1; n <= chosen; ++n) {
+    const std::vector<QImage> pages = PdfPages(job(n));
+    ASSERT_FALSE(pages.empty()) << job(n).toStdString();
+    int ink = 0;
+    for (int y = 0; y < pages[0].height(); ++y)
+      for (int x = 0; x < pages[0].width(); ++x) ink += pages[0].constScanLine(y)[x] < 160;
+    EXPECT_GT(ink, 500) << job(n).toStdString() << ": the first page is blank";
+  }
+  EXPECT_FALSE(QFile::exists(job(chosen + 1)));
+  // The tool's own options dialog is its print dialog: the jobs go to the
+  // current printer without the program's print settings.
+  EXPECT_EQ(settings, 0);
+  qputenv("TAVI_PRINT_PDF", oldEnv);
 }
 
 }  // namespace
