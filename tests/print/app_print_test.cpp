@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +30,7 @@
 #include "print/SetPrintForm.h"
 #include "parameter/EditParaModbusForm.h"
 #include "parameter/SelectParaForm.h"
+#include "press/prg/ui/ProgramSrvPrssForm.h"
 #include "press/ui/PrgrmTblSrvPrssForm.h"
 #include "press/ui/SlctNoPrgrmForm.h"
 #include "tests/print/PdfPages.h"
@@ -219,11 +222,16 @@ struct PrintPathAnswers {
   QTimer timer;
   int settings = 0;
   bool layout = false;
+  QString file;  // chosen in a file dialog
+  bool onePrg = false;  // the first program, not all
   PrintPathAnswers() {
     QObject::connect(&timer, &QTimer::timeout, [this] {
       auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (!d || !d->isVisible()) return;
-      if (auto* f = qobject_cast<TSetPrintForm*>(d)) {
+      if (auto* fd = qobject_cast<QFileDialog*>(d); fd && !file.isEmpty()) {
+        fd->selectFile(file);
+        static_cast<QDialog*>(fd)->accept();  // as its Open button
+      } else if (auto* f = qobject_cast<TSetPrintForm*>(d)) {
         ++settings;
         layout = f->gbMargin->isEnabled() && f->gbOrientation->isEnabled() && f->btnSetFont->isEnabled();
         f->bPrint->click();
@@ -233,7 +241,12 @@ struct PrintPathAnswers {
         k->findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->setChecked(true);  // the user's
         k->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
       } else if (auto* n = qobject_cast<TSlctNoPrgrmForm*>(d)) {
-        n->rbPrgAll->setChecked(true);
+        if (onePrg) {
+          n->rbPrgSlct->setChecked(true);
+          n->cbNoPrg->setCurrentIndex(0);
+        } else {
+          n->rbPrgAll->setChecked(true);
+        }
         n->btnOk->click();
       } else if (auto* list = d->findChild<QListWidget*>(QStringLiteral("ListBox1"))) {
         if (list->count() > 0) list->setCurrentRow(0);
@@ -248,9 +261,10 @@ struct PrintPathAnswers {
 };
 
 // The editors that print what they read from a controller: the parameter
-// list of a register controller and the program table of a servo press,
+// list of a register controller, the program table and one program of a
+// servo press,
 // opened through their menu items and printed through their buttons.
-TEST(PrintFromTheMainWindow, ParameterListAndPressProgramTableGoToThePdfFiles) {
+TEST(PrintFromTheMainWindow, ParameterListAndPressProgramsGoToThePdfFiles) {
   if (!HavePdftoppm()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
   const QString dir = FixedDir(QStringLiteral("app-editors"));
   const QString prefix = QDir(dir).filePath(QStringLiteral("job"));
@@ -298,7 +312,88 @@ TEST(PrintFromTheMainWindow, ParameterListAndPressProgramTableGoToThePdfFiles) {
     ExpectWholeOnPage(job(2), 1, "press program table");  // the range the dialog offers: the chosen program
     FrameOf(table)->close();
   }
-  EXPECT_FALSE(QFile::exists(job(3)));
+  {
+    PrintPathAnswers answers;
+    answers.onePrg = true;
+    s.w->Act(QStringLiteral("PrgEdit"))->trigger();
+    auto* one = ActiveChild<TProgramSrvPrssForm>(*s.w);
+    ASSERT_NE(one, nullptr);
+    auto* print = one->findChild<QToolButton*>(QStringLiteral("tbPrint"));
+    ASSERT_NE(print, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return one->Xfer().Idle() && one->Edit().ModePrss >= 0 && print->isEnabled(); }, 20000));
+    print->click();
+    EXPECT_EQ(answers.settings, 1);
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(job(3)); }, 10000));
+    ExpectWholeOnPage(job(3), 1, "one press program");
+    FrameOf(one)->close();
+  }
+  EXPECT_FALSE(QFile::exists(job(4)));
+  qputenv("TAVI_PRINT_PDF", oldEnv);
+}
+
+// Files of the other editors, opened through File > Open, printed through
+// their own buttons; backup files printed through the backup print action.
+TEST(PrintFromTheMainWindow, TheOtherEditorsAndTheBackupPrintGoToThePdfFiles) {
+  if (!HavePdftoppm()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  const QString dir = FixedDir(QStringLiteral("app-files-more"));
+  const QString prefix = QDir(dir).filePath(QStringLiteral("job"));
+  const QByteArray oldEnv = qgetenv("TAVI_PRINT_PDF");
+  qputenv("TAVI_PRINT_PDF", prefix.toLocal8Bit());
+  const auto job = [&](int n) { return prefix + QString::asprintf("%03d.pdf", n); };
+
+  SimLine line;
+  sim::SAxisConfig c;
+  c.Station = 1;
+  line.Bus().AddAxis(c);
+  MainSession s;
+  ASSERT_TRUE(s.Connect(line, 1));
+  s.home.boxes.answer = kIdYes;
+  ASSERT_NE(pDRPrint, nullptr);
+
+  const struct {
+    const char* file;
+    const char* window;  // the editor's class; null: the backup print action
+    const char* button;
+    int jobs;  // a backup prints its positions, system and user parameters
+  } cases[] = {
+      {"/position/qv_push.ptx52", "tavi::TEditPntQVForm", "tbtnPrint", 1},
+      {"/position/dova_pattern3.ptx18", "tavi::TEditPntDovaForm", "tbPrint", 1},
+      {"/datafiles/oldpara_offline.pmx02", "tavi::TEditParaForm", "tbPrint", 1},
+      {"/datafiles/dump_small.bkx06", nullptr, nullptr, 3},
+      {"/datafiles/bkup_ascii.bkx02", nullptr, nullptr, 3},
+  };
+  int n = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.file);
+    PrintPathAnswers answers;
+    answers.file = QStringLiteral(TAVI_FIXTURES) + QString::fromLatin1(k.file);
+    if (k.window) {
+      s.w->Act(QStringLiteral("FileOpen1"))->trigger();
+      QWidget* form = nullptr;
+      ASSERT_TRUE(WaitFor([&] {
+        for (QMdiSubWindow* sub : s.w->MdiArea()->subWindowList())
+          if (sub->widget() && QLatin1String(sub->widget()->metaObject()->className()) == QLatin1String(k.window))
+            form = sub->widget();
+        return form != nullptr;
+      }, 5000));
+      auto* print = form->findChild<QToolButton*>(QString::fromLatin1(k.button));
+      ASSERT_NE(print, nullptr);
+      ASSERT_TRUE(WaitFor([&] { return print->isEnabled(); }, 5000));
+      print->click();
+      FrameOf(form)->close();
+    } else {
+      s.w->Act(QStringLiteral("FileBackupPrint"))->trigger();
+    }
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(job(n + k.jobs)); }, 10000));
+    EXPECT_EQ(answers.settings, 1);
+    for (int j = 0; j < k.jobs; ++j) {
+      ++n;
+      const int pages = int(PdfPages(job(n)).size());
+      ASSERT_GE(pages, 1);
+      ExpectWholeOnPage(job(n), pages, k.file);
+    }
+  }
+  EXPECT_FALSE(QFile::exists(job(n + 1)));
   qputenv("TAVI_PRINT_PDF", oldEnv);
 }
 
