@@ -106,13 +106,23 @@ T* ActiveChild(TMainForm& w) {
   return f;
 }
 
+// TAVI_PRINT_PDF pointed at numbered jobs in a fixed folder for one test,
+// as the README starts the program; the variable is put back afterwards.
+struct PdfJobs {
+  explicit PdfJobs(const char* folder)
+      : prefix(QDir(FixedDir(QString::fromLatin1(folder))).filePath(QStringLiteral("job"))),
+        oldEnv(qgetenv("TAVI_PRINT_PDF")) {
+    qputenv("TAVI_PRINT_PDF", prefix.toLocal8Bit());
+  }
+  ~PdfJobs() { qputenv("TAVI_PRINT_PDF", oldEnv); }
+  QString operator()(int n) const { return prefix + QString::asprintf("%03d.pdf", n); }
+  const QString prefix;
+  const QByteArray oldEnv;
+};
+
 TEST(PrintFromTheMainWindow, EveryPrintGoesToTheNumberedPdfFiles) {
   if (!HavePdftoppm()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
-  const QString dir = FixedDir(QStringLiteral("app"));
-  const QString prefix = QDir(dir).filePath(QStringLiteral("job"));
-  const QByteArray oldEnv = qgetenv("TAVI_PRINT_PDF");
-  qputenv("TAVI_PRINT_PDF", prefix.toLocal8Bit());
-  const auto job = [&](int n) { return prefix + QString::asprintf("%03d.pdf", n); };
+  const PdfJobs job("app");
 
   // The files in a fixed folder: their paths are printed in title lines.
   const QString in = FixedDir(QStringLiteral("app-files"));
@@ -212,7 +222,6 @@ TEST(PrintFromTheMainWindow, EveryPrintGoesToTheNumberedPdfFiles) {
 
   EXPECT_FALSE(QFile::exists(job(6)));
   EXPECT_EQ(LastSharedPdf(), job(5));
-  qputenv("TAVI_PRINT_PDF", oldEnv);
   QLocale::setDefault(oldLocale);
 }
 
@@ -266,11 +275,7 @@ struct PrintPathAnswers {
 // opened through their menu items and printed through their buttons.
 TEST(PrintFromTheMainWindow, ParameterListAndPressProgramsGoToThePdfFiles) {
   if (!HavePdftoppm()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
-  const QString dir = FixedDir(QStringLiteral("app-editors"));
-  const QString prefix = QDir(dir).filePath(QStringLiteral("job"));
-  const QByteArray oldEnv = qgetenv("TAVI_PRINT_PDF");
-  qputenv("TAVI_PRINT_PDF", prefix.toLocal8Bit());
-  const auto job = [&](int n) { return prefix + QString::asprintf("%03d.pdf", n); };
+  const PdfJobs job("app-editors");
 
   SimLine line;
   sim::SAxisConfig c;
@@ -328,18 +333,13 @@ TEST(PrintFromTheMainWindow, ParameterListAndPressProgramsGoToThePdfFiles) {
     FrameOf(one)->close();
   }
   EXPECT_FALSE(QFile::exists(job(4)));
-  qputenv("TAVI_PRINT_PDF", oldEnv);
 }
 
 // Files of the other editors, opened through File > Open, printed through
 // their own buttons; backup files printed through the backup print action.
 TEST(PrintFromTheMainWindow, TheOtherEditorsAndTheBackupPrintGoToThePdfFiles) {
   if (!HavePdftoppm()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
-  const QString dir = FixedDir(QStringLiteral("app-files-more"));
-  const QString prefix = QDir(dir).filePath(QStringLiteral("job"));
-  const QByteArray oldEnv = qgetenv("TAVI_PRINT_PDF");
-  qputenv("TAVI_PRINT_PDF", prefix.toLocal8Bit());
-  const auto job = [&](int n) { return prefix + QString::asprintf("%03d.pdf", n); };
+  const PdfJobs job("app-files-more");
 
   SimLine line;
   sim::SAxisConfig c;
@@ -394,7 +394,6 @@ TEST(PrintFromTheMainWindow, TheOtherEditorsAndTheBackupPrintGoToThePdfFiles) {
     }
   }
   EXPECT_FALSE(QFile::exists(job(n + 1)));
-  qputenv("TAVI_PRINT_PDF", oldEnv);
 }
 
 }  // namespace
