@@ -152,9 +152,10 @@ void TGainXferUi::ActuatorSetWritten(int axis, uint32_t stn1, uint32_t stn2, con
   if (env_.actuatorSetWritten) env_.actuatorSetWritten(axis, stn1, stn2, loads);
 }
 
+// After the monitoring mode was written the window's waveform engine reads
+// the recorder's new shape.
 void TGainXferUi::ReadBufferGeometry() {
-  if (ReadBufferGeometryHook) ReadBufferGeometryHook();
-  else if (form_->pMonitSrvBuf) form_->pMonitSrvBuf->Core().ReadBufferGeometry();
+  if (form_->pMonitSrvBuf) form_->pMonitSrvBuf->Core().ReadBufferGeometry();
 }
 
 TGainXferUi* AttachGainXfer(TVozAzuTuningForm* form, SGainXferUiEnv env) { return new TGainXferUi(form, std::move(env)); }

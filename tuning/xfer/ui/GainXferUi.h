@@ -31,9 +31,6 @@ class TGainXferUi : public QObject, public xfer::IGainXferWin {
   TGainXferUi(TVozAzuTuningForm* form, SGainXferUiEnv env);
 
   xfer::CGainXferRun Run;
-  // The waveform engine reads its buffer geometry again after the
-  // monitoring mode was written (tests may set it; else the window's engine).
-  std::function<void()> ReadBufferGeometryHook;
 
   // The test-run gain display: flag 1 the controller's gains of the set in
   // cmbNoGainTestRun, 0 the tuned ones. 0, 83 or 31.
