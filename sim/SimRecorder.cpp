@@ -329,6 +329,12 @@ void CSimRecorder::Advance(uint64_t ms) {
   advanced_ += ms;
 }
 
+void CSimRecorder::Advance(uint64_t ms, const std::function<void()>& also) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  advanced_ += ms;
+  if (also) also();
+}
+
 uint32_t CSimRecorder::Clock() {
   std::lock_guard<std::recursive_mutex> g(m_);
   return TimnAt(NowMs());

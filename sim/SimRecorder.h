@@ -22,6 +22,7 @@
 // clock and is set by command 24, reaches its time.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -113,6 +114,11 @@ class CSimRecorder {
 
   // ---- Test and control side --------------------------------------------------------
   void Advance(uint64_t ms);
+  // The same, running also (which moves the simulator's clock by as much)
+  // under the recorder's lock: a request never sees one clock moved without
+  // the other, so the recorder never holds a sample the plant has not yet
+  // reached.
+  void Advance(uint64_t ms, const std::function<void()>& also);
   // The controller clock (TIMN) now.
   uint32_t Clock();
   // Fires a trigger the recorder waits for (kinds 1-4).

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -102,6 +103,8 @@ class SimRecorderRig : public ::testing::Test {
     }
   }
   sim::CSimRecorder& Rec() { return Ctl()->Recorder(); }
+  // Moves the recorder's clock and the simulator's (clock) together.
+  void Advance(std::atomic<uint32_t>& clock, uint32_t ms) { Rec().Advance(ms, [&] { clock += ms; }); }
   std::vector<Frame> Frames(int fc) {
     std::lock_guard<std::mutex> g(m);
     std::vector<Frame> out;

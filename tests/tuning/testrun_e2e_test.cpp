@@ -89,8 +89,7 @@ class TestRunE2e : public test::SimRecorderRig {
     SetPollStatRcvd(0, 1);
     for (uint32_t t = 0; t < ms && seq->Running(); t += 10) {
       if (until && until()) return true;
-      now += 10;
-      Rec().Advance(10);
+      Advance(now, 10);
       if (now % 80 == 0) PollStatus();
       if (now % 50 == 0) motion->OnTimer();
       if (t % 100 == 0) seq->Tick();

@@ -125,8 +125,7 @@ class TestRunWindowE2e : public test::SimRecorderRig {
     CMonitSrvBuf& e = *page->Engine();
     for (uint32_t t = 0; t < ms && page->Running(); t += 10) {
       if (until && until()) return true;
-      now += 10;
-      Rec().Advance(10);
+      Advance(now, 10);
       if (now % 80 == 0) PollStatus();
       if (now % 50 == 0) page->Motion()->OnTimer();
       if (t % 100 == 0) page->Timer1Timer();
