@@ -20,21 +20,9 @@ using test::PrssEngine;
 using test::QuietEnv;
 using Reqs = std::vector<std::string>;
 
-std::string Cmd(int cmd, int p1, int p2) {
-  char b[32];
-  std::snprintf(b, sizeof b, "014500%02X%04X%04X", cmd, p1 & 0xFFFF, p2 & 0xFFFF);
-  return b;
-}
-std::string Read(int addr, int count) {
-  char b[32];
-  std::snprintf(b, sizeof b, "0103%04X%04X", addr, count);
-  return b;
-}
-std::string Block(uint32_t start, int count) {
-  char b[32];
-  std::snprintf(b, sizeof b, "0146%08X%04X", start, count);
-  return b;
-}
+constexpr auto Cmd = &test::CmdText;
+constexpr auto Read = &test::ReadText;
+constexpr auto Block = &test::BlockText;
 
 class PrssMonitCoreTest : public ::testing::Test {
  protected:

@@ -6,26 +6,14 @@
 
 namespace tavi::test {
 
-struct PrgUi final : IPrgXferUi {
-  void StartProgress(const QString& caption, int max) override {
-    this->caption = caption;
-    progressMax = max;
-    progressOn = true;
-  }
-  void SetProgress(int pos) override { progress = pos; }
-  void EndProgress() override { progressOn = false; }
-  void DisableXfer() override { disabled = true; }
+struct PrgUi final : XferUiRec<IPrgXferUi> {
   void PrgRead() override { ++reads; }
   void ShowCell(int g, int row) override { cells.push_back({g, row}); }
   void PrgErrBox(int code, int, int) override { prgErrs.push_back(code); }
-  void ErrBox(int code, int) override { errs.push_back(code); }
   void Written() override { ++written; }
   void WriteRefused() override { ++refused; }
-  QString caption;
-  int progressMax = 0, progress = 0, reads = 0, written = 0, refused = 0;
-  bool progressOn = false, disabled = false;
-  std::vector<std::pair<int, int>> cells;
-  std::vector<int> prgErrs, errs;
+  int written = 0, refused = 0;
+  std::vector<int> prgErrs;
 };
 
 class PrgXferSim : public PrssXferSim {

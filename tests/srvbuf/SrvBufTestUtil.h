@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -26,6 +27,24 @@
 #include "tests/datafiles/DataFilesFixture.h"
 
 namespace tavi::test {
+
+// Request texts of station 1 as the queues hold them: a maker command
+// (0x45), a register read (0x03) and a block read (0x46).
+inline std::string CmdText(int cmd, int p1, int p2) {
+  char b[32];
+  std::snprintf(b, sizeof b, "014500%02X%04X%04X", cmd, p1 & 0xFFFF, p2 & 0xFFFF);
+  return b;
+}
+inline std::string ReadText(int addr, int count) {
+  char b[32];
+  std::snprintf(b, sizeof b, "0103%04X%04X", addr, count);
+  return b;
+}
+inline std::string BlockText(uint32_t start, int count) {
+  char b[32];
+  std::snprintf(b, sizeof b, "0146%08X%04X", start, count);
+  return b;
+}
 
 inline QString RecordingFixture(const char* name) {
   return QStringLiteral(TAVI_SRVBUF_FIXTURES "/") + QString::fromUtf8(name);

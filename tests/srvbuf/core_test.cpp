@@ -25,16 +25,8 @@ using test::Items;
 using test::QuietEnv;
 
 // Request texts (station 1).
-std::string Cmd(int cmd, int p1, int p2) {
-  char b[32];
-  std::snprintf(b, sizeof b, "014500%02X%04X%04X", cmd, p1 & 0xFFFF, p2 & 0xFFFF);
-  return b;
-}
-std::string Block(uint32_t start, int count) {
-  char b[32];
-  std::snprintf(b, sizeof b, "0146%08X%04X", start, count);
-  return b;
-}
+constexpr auto Cmd = &test::CmdText;
+constexpr auto Block = &test::BlockText;
 
 class SrvBufCoreTest : public ::testing::Test {
  protected:
