@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +17,8 @@
 
 #include "data/AxisData.h"
 #include "data/RegImage.h"
+#include "common/MsgBox.h"
+#include "common/MsgBoxFlags.h"
 #include "data/files/RecConv.h"
 #include "link/CommUnit.h"
 #include "press/PrssPrgXfer.h"
@@ -24,6 +27,27 @@
 #include "tests/link/SimPtyRig.h"
 
 namespace tavi::test {
+
+// The message boxes a press window showed, answered Yes or OK unless
+// answer says otherwise.
+struct BoxLog {
+  std::vector<QString> boxes;
+  std::function<int(const QString&)> answer;
+  void HookBoxes() {
+    SetMsgBoxHook([this](const MsgBoxRequest& r) {
+      boxes.push_back(r.text);
+      if (answer) return answer(r.text);
+      const unsigned b = r.flags & 0xF;
+      return b == kMbYesNo || b == kMbYesNoCancel ? int(kIdYes) : int(kIdOk);
+    });
+  }
+  bool Boxed(const QString& part) const {
+    EXPECT_FALSE(part.isEmpty());
+    for (const QString& b : boxes)
+      if (b.contains(part)) return true;
+    return false;
+  }
+};
 
 // What both press transfers show while they run.
 template <class I>

@@ -20,15 +20,10 @@
 namespace tavi {
 namespace {
 
-class PrssTblWinSim : public test::PrssXferSim {
+class PrssTblWinSim : public test::PrssXferSim, public test::BoxLog {
  protected:
   void SetUp() override {
-    SetMsgBoxHook([this](const MsgBoxRequest& r) {
-      boxes.push_back(r.text);
-      if (answer) return answer(r.text);
-      const unsigned b = r.flags & 0xF;
-      return b == kMbYesNo || b == kMbYesNoCancel ? int(kIdYes) : int(kIdOk);
-    });
+    HookBoxes();
     Start(Config());
     form = new TPrgrmTblSrvPrssForm(nullptr, true, 0);
     form->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -56,12 +51,6 @@ class PrssTblWinSim : public test::PrssXferSim {
   }
   // DSSE bits 13 and 8: MANU, in a teach mode.
   void SetTeach(bool on) { SetMapItemLong(0, mi::DSSE.Area, mi::DSSE.Item, 0, on ? 0x2100 : 0); }
-  bool Boxed(const QString& part) const {
-    EXPECT_FALSE(part.isEmpty());
-    for (const QString& b : boxes)
-      if (b.contains(part)) return true;
-    return false;
-  }
   void Menu(int prg, int item, const char* action) {
     const SPrssItemDef& d = PrssItemTbl[item];
     ASSERT_TRUE(form->PrepareContextMenu(d.Group, d.Row - 1, prg));
@@ -69,8 +58,6 @@ class PrssTblWinSim : public test::PrssXferSim {
   }
 
   TPrgrmTblSrvPrssForm* form = nullptr;
-  std::vector<QString> boxes;
-  std::function<int(const QString&)> answer;
 };
 
 TEST_F(PrssTblWinSim, WriteRefusalsSendNothing) {

@@ -61,15 +61,10 @@ struct FakeEnv final : IPrssTblEnv {
   int printedMode = -2;
 };
 
-class PrgWinSim : public test::PrgXferSim {
+class PrgWinSim : public test::PrgXferSim, public test::BoxLog {
  protected:
   void SetUp() override {
-    SetMsgBoxHook([this](const MsgBoxRequest& r) {
-      boxes.push_back(r.text);
-      if (answer) return answer(r.text);
-      const unsigned b = r.flags & 0xF;
-      return b == kMbYesNo || b == kMbYesNoCancel ? int(kIdYes) : int(kIdOk);
-    });
+    HookBoxes();
     SetPrssTblEnv(&env);
     SetPrssDlgRunner([this](QDialog& d) {
       auto* box = d.findChild<QComboBox*>("cbNoPrg");
@@ -123,11 +118,6 @@ class PrgWinSim : public test::PrgXferSim {
     QTest::keyClicks(v, QString::fromLatin1(text));
     QTest::keyClick(v, Qt::Key_Return);
   }
-  bool Boxed(const QString& part) const {
-    for (const QString& b : boxes)
-      if (b.contains(part)) return true;
-    return false;
-  }
   int ModeItem(int mode) const {
     for (int i = 0; i < form->ModeBox()->count(); ++i)
       if (form->ModeBox()->itemText(i).startsWith(QString::number(mode) + u':')) return i;
@@ -136,8 +126,6 @@ class PrgWinSim : public test::PrgXferSim {
 
   TProgramSrvPrssForm* form = nullptr;
   FakeEnv env;
-  std::vector<QString> boxes;
-  std::function<int(const QString&)> answer;
   int choose = 0;
 };
 

@@ -205,17 +205,19 @@ TEST_F(PrssRecWindow, RecordOnATriggerBlinksThenMarksTheTriggerRecord) {
   ASSERT_TRUE(Enabled("tbStartTrgr"));
   Click("tbStartTrgr");
   ASSERT_TRUE(Pump(3000, [&] { return w->WaitTrgrPanel()->isVisible(); }));
-  // The panel blinks in phases of about half a second.
+  // The panel blinks in phases of about half a second: three phases on
+  // average, so that one toggle seen late on a busy machine does not
+  // shorten the figure.
   std::vector<uint32_t> toggles;
   bool shown = true;
-  ASSERT_TRUE(Pump(3000, [&] {
+  ASSERT_TRUE(Pump(5000, [&] {
     if (w->WaitTrgrPanel()->isVisible() != shown) {
       shown = !shown;
       toggles.push_back(TimeGetMs());
     }
-    return toggles.size() >= 2;
+    return toggles.size() >= 4;
   }));
-  for (size_t i = 1; i < toggles.size(); ++i) EXPECT_GE(DiffTimeMs(toggles[i], toggles[i - 1]), 400u);
+  EXPECT_GE(DiffTimeMs(toggles.back(), toggles.front()) / (toggles.size() - 1), 400u);
   Rec().Trigger();
   Rec().Advance(5000);
   ASSERT_TRUE(Pump(5000, [&] { return Idle() && core.IsDoneOk() && w->Monit()->Marker().active; }));
