@@ -1,6 +1,8 @@
 #pragma once
 // Helpers of the main-window tests: a private home folder, answering modal
 // dialogs and message boxes, a link whose thread can be stopped.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -36,17 +38,21 @@ inline bool WaitFor(const std::function<bool()>& cond, int ms = 5000) {
   return true;
 }
 
-// Calls act on the next modal dialog as soon as it runs.
+// Calls act on the next modal dialog as soon as it runs; the watch ends
+// with its time-out or with the test that set it (act may hold the test's
+// objects).
 inline void OnNextModal(std::function<void(QDialog*)> act, int timeoutMs = 5000) {
   auto* timer = new QTimer;
   auto clock = std::make_shared<QElapsedTimer>();
   clock->start();
-  QObject::connect(timer, &QTimer::timeout, [timer, clock, act, timeoutMs] {
-    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+  const ::testing::TestInfo* const test = ::testing::UnitTest::GetInstance()->current_test_info();
+  QObject::connect(timer, &QTimer::timeout, [timer, clock, act, timeoutMs, test] {
+    const bool sameTest = ::testing::UnitTest::GetInstance()->current_test_info() == test;
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()); d && sameTest) {
       timer->stop();
       timer->deleteLater();
       act(d);
-    } else if (clock->elapsed() > timeoutMs) {
+    } else if (!sameTest || clock->elapsed() > timeoutMs) {
       timer->stop();
       timer->deleteLater();
     }
