@@ -1,5 +1,10 @@
 #include "app/StartOptions.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 namespace tavi {
 
 StartOptions ParseStartArgs(const QStringList& args) {
@@ -12,6 +17,17 @@ StartOptions ParseStartArgs(const QStringList& args) {
 
 bool ModifiersAskProgramFolder(Qt::KeyboardModifiers held) {
   return held.testFlag(Qt::ShiftModifier) && held.testFlag(Qt::ControlModifier);
+}
+
+QTranslator* InstallQtTexts(QCoreApplication& app, const QLocale& lang) {
+  auto* texts = new QTranslator(&app);
+  if (!texts->load(lang, QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete texts;
+    return nullptr;
+  }
+  QCoreApplication::installTranslator(texts);
+  return texts;
 }
 
 }  // namespace tavi

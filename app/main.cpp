@@ -1,9 +1,7 @@
 #include <QApplication>
 #include <QFont>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QTranslator>
 
 #include "app/AppHooks.h"
 #include "app/LinkCommCtl.h"
@@ -24,10 +22,7 @@ int main(int argc, char** argv) {
   app.setFont(ui);
   // Qt's own dialogs and buttons (file dialogs, Yes and No) in the
   // language of the desktop, where Qt's translations are installed.
-  auto* qtTexts = new QTranslator(&app);
-  if (qtTexts->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(qtTexts);
+  tavi::InstallQtTexts(app, QLocale::system());
 
   // The system check speaks through a plain box, before any window exists.
   const tavi::OsVerdict verdict = tavi::VerdictOf(tavi::ChkOsVersion());

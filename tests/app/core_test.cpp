@@ -4,8 +4,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 
 #include "app/AxisWindows.h"
 #include "app/CommCtl.h"
@@ -17,6 +21,24 @@
 
 namespace tavi {
 namespace {
+
+// A Japanese desktop sees Qt's own buttons in Japanese; a language Qt has
+// no texts for keeps them as they are.
+TEST(StartOptions, QtButtonsSpeakTheDesktopsLanguage) {
+  auto yesText = [] {
+    QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+    return box.button(QMessageBox::Yes)->text();
+  };
+  const QString plain = yesText();
+  EXPECT_EQ(InstallQtTexts(*QCoreApplication::instance(), QLocale(QLocale::Swahili)), nullptr);
+  EXPECT_EQ(yesText(), plain);
+  QTranslator* ja = InstallQtTexts(*QCoreApplication::instance(), QLocale(QLocale::Japanese, QLocale::Japan));
+  ASSERT_NE(ja, nullptr) << "Qt's translations are not installed (scripts/deps.sh)";
+  EXPECT_TRUE(yesText().startsWith(QStringLiteral("はい"))) << yesText().toStdString();
+  QCoreApplication::removeTranslator(ja);
+  delete ja;
+  EXPECT_EQ(yesText(), plain);
+}
 
 TEST(StartOptions, ProgramFolderFromSwitchOrKeys) {
   EXPECT_FALSE(ParseStartArgs({"tavi"}).useProgramFolder);
