@@ -86,7 +86,10 @@ void CSimServer::Answer(const SExchange& x) {
   // returned; the reply is timed from then.
   const auto t0 = Clock::now();
   const SReplyPlan& plan = x.Plan;
-  if (plan.Pieces.empty()) return;
+  if (plan.Pieces.empty()) {
+    framesDone_.fetch_add(1);
+    return;
+  }
   const bool paced = pacing_.load();
   const int bps = CurrentRate();
   auto at = t0;
@@ -112,6 +115,7 @@ void CSimServer::Answer(const SExchange& x) {
   }
   if (trace)
     for (const SPiece& p : plan.Pieces) trace(false, p.Data.data(), p.Data.size());
+  framesDone_.fetch_add(1);
 }
 
 }  // namespace tavi::sim

@@ -40,6 +40,8 @@ class CSimServer {
   void Start();
   void Stop();
   uint64_t FramesIn() const { return framesIn_.load(); }
+  // Requests whose reply has been written whole (or that get none).
+  uint64_t FramesDone() const { return framesDone_.load(); }
   uint64_t BadFrames() const { return badFrames_.load(); }
 
  private:
@@ -55,6 +57,7 @@ class CSimServer {
   std::atomic<bool> pacing_{false};
   std::atomic<bool> stop_{false};
   std::atomic<uint64_t> framesIn_{0};
+  std::atomic<uint64_t> framesDone_{0};
   std::atomic<uint64_t> badFrames_{0};
   std::thread th_;
 };

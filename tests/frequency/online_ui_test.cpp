@@ -97,6 +97,7 @@ class FranaWindowTest : public test::SimRecorderRig {
   // pace, until cond holds.
   bool RunUntil(const std::function<bool()>& cond, uint32_t ms = 60000) {
     return test::PumpUntil(cond, ms, [this] {
+      LinkSettled();
       Advance(now, 10);
     });
   }

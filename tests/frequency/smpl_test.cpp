@@ -121,6 +121,7 @@ class FranaSmplTest : public test::SimRecorderRig {
   // sequencer every 50 ms and the status poll every 80 ms.
   bool RunFor(uint32_t ms, const std::function<bool()>& until = {}) {
     for (uint32_t t = 0; t < ms; t += 10) {
+      LinkSettled();
       Advance(now, 10);
       if (now % 80 == 0) Poll();
       if (now % 50 == 0) motion->OnTimer();

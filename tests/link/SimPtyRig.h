@@ -77,6 +77,12 @@ class SimPtyRig : public ::testing::Test {
     CommUnit().Close();
   }
   sim::CSimAxis* Ctl() { return bus->Axis(1); }
+  // Waits, at most ms, until nothing is queued and the simulator has
+  // answered every request it got: a test that moves a clock of its own
+  // between exchanges keeps it from running ahead of a slow line.
+  bool LinkSettled(uint32_t ms = 1000) {
+    return test::WaitFor([this] { return !CommUnit().HasRequest() && server->FramesIn() == server->FramesDone(); }, ms);
+  }
   std::vector<Frame> Frames(int fc) {
     std::lock_guard<std::mutex> g(m);
     std::vector<Frame> out;

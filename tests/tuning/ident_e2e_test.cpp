@@ -104,6 +104,7 @@ class IdentWindowE2e : public test::SimRecorderRig {
   void RunFor(TVozAzuTuningForm& f, uint32_t ms) {
     CSrvBufCore& core = f.pMonitSrvBuf->Core();
     for (uint32_t t = 0; t < ms; t += 10) {
+      LinkSettled();
       Advance(now, 10);
       if (now % 80 == 0) PollStatus();
       if (now % 50 == 0) f.pCtrlMotion->OnTimer();

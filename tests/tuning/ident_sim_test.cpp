@@ -125,6 +125,7 @@ class IdentSimTest : public test::SimRecorderRig {
   // the status poll every 80 ms.
   void RunFor(uint32_t ms) {
     for (uint32_t t = 0; t < ms; t += 10) {
+      LinkSettled();
       Advance(now, 10);
       if (now % 80 == 0) PollStatus();
       if (now % 50 == 0) motion->OnTimer();

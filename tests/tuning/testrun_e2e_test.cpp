@@ -88,6 +88,7 @@ class TestRunE2e : public test::SimRecorderRig {
   bool RunToEnd(uint32_t ms, const std::function<bool()>& until = {}) {
     SetPollStatRcvd(0, 1);
     for (uint32_t t = 0; t < ms && seq->Running(); t += 10) {
+      LinkSettled();
       if (until && until()) return true;
       Advance(now, 10);
       if (now % 80 == 0) PollStatus();
@@ -126,7 +127,7 @@ TEST_F(TestRunE2e, RunMovesRecordsAndMeasuresTheSettlingTime) {
     const bool ended = RunToEnd(60000);
     ASSERT_TRUE(ended) << "step " << seq->Step() << " rec " << int(io->Recorder()) << " stored "
                        << (*engine)->GetRecordsStored() << " moves " << Ctl()->MotionOrders().size();
-    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(errors, std::vector<int>{}) << "step " << seq->Step();
     ASSERT_EQ(results, 1);
     // Start, end and rest moves with the gain set chosen.
     std::vector<sim::CSimAxis::SMotionOrder> d;
@@ -189,11 +190,19 @@ TEST_F(TestRunE2e, ReadyBitsNeverSetOrAxisLost) {
   RunToEnd(30000, endMoving);
   ASSERT_TRUE(endMoving());
   SetAxisCnct(0, 0);
+  // A request the line has already taken still arrives; nothing after it.
+  SleepMs(100);
+  LinkSettled();
   const size_t sent = Ctl()->MotionOrders().size();
   ASSERT_TRUE(RunToEnd(1000));
   EXPECT_EQ(offline, 1);
   EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(Ctl()->MotionOrders().size(), sent);
+  EXPECT_EQ(Ctl()->MotionOrders().size(), sent) << [&] {
+    std::string o;
+    for (const auto& m : Ctl()->MotionOrders())
+      o += std::string(1, m.Kind) + std::to_string(m.Target) + "@" + std::to_string(m.Ms) + " ";
+    return o;
+  }();
   SetAxisCnct(0, 1);
 }
 

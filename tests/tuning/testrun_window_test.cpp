@@ -124,6 +124,7 @@ class TestRunWindowE2e : public test::SimRecorderRig {
     SetPollStatRcvd(0, 1);
     CMonitSrvBuf& e = *page->Engine();
     for (uint32_t t = 0; t < ms && page->Running(); t += 10) {
+      LinkSettled();
       if (until && until()) return true;
       Advance(now, 10);
       if (now % 80 == 0) PollStatus();
