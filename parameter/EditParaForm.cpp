@@ -56,7 +56,7 @@ const QColor kColorRed(0xFF, 0x00, 0x00);
 
 // ---- Construction ----------------------------------------------------------------------------------
 
-TEditParaForm::TEditParaForm(QWidget* owner, bool online, bool sysView, int axis) : QWidget(owner) {
+TEditParaForm::TEditParaForm(QWidget* owner, bool online, bool sysView, int axis) : CParaFormBase(owner) {
   static const StepFn kSteps[kQntStep] = {
       &TEditParaForm::StepIdle,       &TEditParaForm::StepRead,       &TEditParaForm::StepReadWait,
       &TEditParaForm::StepWrite,      &TEditParaForm::StepWriteWait,  &TEditParaForm::StepClearPnt,
@@ -69,8 +69,6 @@ TEditParaForm::TEditParaForm(QWidget* owner, bool online, bool sysView, int axis
   FlgSysPara = sysView;
   FlgOnline = online && axis >= 0 && axis < kQntAxis;
   NoAxis = FlgOnline ? axis : -1;
-  Timer1 = new QTimer(this);
-  Timer1->setInterval(100);
   connect(Timer1, &QTimer::timeout, this, &TEditParaForm::Timer1Timer);
   if (FlgOnline) {
     SetParaEditOpen(NoAxis, 1);
@@ -119,42 +117,16 @@ void TEditParaForm::LayoutForm() {
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(0);
-  ToolBar1 = new QToolBar(this);
-  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  auto button = [this](const char* name, QStyle::StandardPixmap icon, int hint) {
-    auto* b = new QToolButton(ToolBar1);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(style()->standardIcon(icon));
-    b->setToolTip(MsgText(hint));
-    ToolBar1->addWidget(b);
-    return b;
-  };
-  tbSaveFile = button("tbSaveFile", QStyle::SP_DialogSaveButton, 108);
-  tbSaveCtl = button("tbSaveCtl", QStyle::SP_ArrowRight, 109);
+  MakeToolBar(EditParaModbusEnv().oldPrinter != nullptr, kOldSysHex, FlgSysPara);
   connect(tbSaveFile, &QToolButton::clicked, this, &TEditParaForm::tbSaveFileClick);
   connect(tbSaveCtl, &QToolButton::clicked, this, &TEditParaForm::tbSaveCtlClick);
-  tbPrint = button("tbPrint", QStyle::SP_FileDialogDetailedView, 110);
-  if (!EditParaModbusEnv().oldPrinter) ToolBar1->actions().at(2)->setVisible(false);
   connect(tbPrint, &QToolButton::clicked, this, &TEditParaForm::tbPrintClick);
-  ToolBar1->addSeparator();
-  ComboBox1 = new QComboBox(ToolBar1);
-  ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-  ComboBox1->addItems({MsgText(423), MsgText(431), MsgText(424)});
-  ComboBox1->setCurrentIndex(kOldSysHex);
-  ToolBar1->addWidget(ComboBox1)->setVisible(FlgSysPara);
   connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TEditParaForm::ComboBox1Change);
   lay->addWidget(ToolBar1);
 
   Grid_ = new QTableWidget(this);
   Grid_->setObjectName(QStringLiteral("Grid"));
-  Grid_->setColumnCount(3);
-  Grid_->setHorizontalHeaderLabels({MsgText(102), MsgText(103), MsgText(104)});
-  Grid_->verticalHeader()->hide();
-  Grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  Grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
-  Grid_->setWordWrap(false);
-  Grid_->horizontalHeader()->setHighlightSections(false);
+  SetupGrid(Grid_, {MsgText(102), MsgText(103), MsgText(104)});
   Grid_->installEventFilter(this);
   connect(Grid_, &QTableWidget::currentCellChanged, this, [this](int row, int col, int prevRow, int) {
     if (row >= 0 && col != kColVal) {
@@ -163,8 +135,7 @@ void TEditParaForm::LayoutForm() {
     }
     SelectCell(row, prevRow);
   });
-  PopupMenu1 = new QMenu(this);
-  MenuInputBin = PopupMenu1->addAction(MsgText(524));
+  MakeBinMenu();
   connect(MenuInputBin, &QAction::triggered, this, &TEditParaForm::MenuInputBinClick);
   Grid_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -175,17 +146,10 @@ void TEditParaForm::LayoutForm() {
   });
   lay->addWidget(Grid_, 1);
 
-  Panel1 = new QWidget(this);
-  Panel1->setObjectName(QStringLiteral("Panel1"));
-  auto* pl = new QHBoxLayout(Panel1);
-  pl->setContentsMargins(2, 2, 2, 2);
+  QHBoxLayout* pl = MakeStatusPanel();
   stRW = new QLabel(Panel1);
   stRW->setObjectName(QStringLiteral("stRW"));
   stRW->setAlignment(Qt::AlignCenter);
-  CGauge = new QProgressBar(Panel1);
-  CGauge->setObjectName(QStringLiteral("CGauge"));
-  CGauge->setTextVisible(false);
-  CGauge->hide();
   pl->addWidget(stRW, 1);
   pl->addWidget(CGauge, 1);
   lay->addWidget(Panel1);
@@ -201,16 +165,10 @@ void TEditParaForm::BuildGrid() {
   const QBrush fixed = palette().button();
   for (int r = 0; r < rows; ++r) {
     const SParaDef& d = Def(r);
-    auto* no = new QTableWidgetItem;
-    auto* name = new QTableWidgetItem;
-    auto* val = new QTableWidgetItem;
-    for (QTableWidgetItem* it : {no, name}) {
-      it->setFlags(Qt::ItemIsEnabled);
-      it->setBackground(fixed);
-    }
-    no->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    val->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    val->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    const SRowCells cells = MakeRowCells(fixed);
+    QTableWidgetItem* no = cells.no;
+    QTableWidgetItem* name = cells.name;
+    cells.val->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (FlgSysPara) {
       no->setText(QString::asprintf("%02X", unsigned(r)));
       const QString mnem = d.MnemNo >= 0 && d.MnemNo < kQntSysParaMnem ? QString::fromUtf16(SysParaMnemonic[d.MnemNo])
@@ -220,9 +178,7 @@ void TEditParaForm::BuildGrid() {
       no->setText(QString::number(r + 1));
       name->setText(ParaNameText(d));
     }
-    Grid_->setItem(r, kColNo, no);
-    Grid_->setItem(r, kColName, name);
-    Grid_->setItem(r, kColVal, val);
+    PlaceRowCells(Grid_, r, cells);
   }
   Grid_->blockSignals(false);
   DisplayAll();

@@ -29,6 +29,7 @@
 #include "common/StallWatch.h"
 #include "data/AxisData.h"
 #include "data/ParaDef.h"
+#include "parameter/ParaFormBase.h"
 
 class QComboBox;
 class QLabel;
@@ -42,7 +43,7 @@ class QAction;
 
 namespace tavi {
 
-class TEditParaForm : public QWidget {
+class TEditParaForm : public CParaFormBase {
   Q_OBJECT
 
  public:
@@ -87,17 +88,7 @@ class TEditParaForm : public QWidget {
   void SetStallLimitMs(uint32_t ms) { stall_.SetLimitMs(ms); }
   QTableWidget* Grid() const { return Grid_; }
 
-  QToolBar* ToolBar1 = nullptr;
-  QToolButton* tbSaveFile = nullptr;
-  QToolButton* tbSaveCtl = nullptr;
-  QToolButton* tbPrint = nullptr;
-  QComboBox* ComboBox1 = nullptr;
-  QWidget* Panel1 = nullptr;
   QLabel* stRW = nullptr;
-  QProgressBar* CGauge = nullptr;
-  QTimer* Timer1 = nullptr;
-  QMenu* PopupMenu1 = nullptr;
-  QAction* MenuInputBin = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -86,7 +86,7 @@ const SEditParaModbusEnv& EditParaModbusEnv() { return EnvRef(); }
 
 // ---- Construction ----------------------------------------------------------------------------------------
 
-TEditParaModbusForm::TEditParaModbusForm(QWidget* owner, bool sysMode, int axis) : QWidget(owner) {
+TEditParaModbusForm::TEditParaModbusForm(QWidget* owner, bool sysMode, int axis) : CParaFormBase(owner) {
   Init();
   D.BuildOnline(axis, sysMode);
   SetParaEditOpen(axis, 1);
@@ -99,7 +99,7 @@ TEditParaModbusForm::TEditParaModbusForm(QWidget* owner, bool sysMode, int axis)
   if (openRc_ == 0) Timer1->start();
 }
 
-TEditParaModbusForm::TEditParaModbusForm(QWidget* owner, const QString& path, bool sysMode) : QWidget(owner) {
+TEditParaModbusForm::TEditParaModbusForm(QWidget* owner, const QString& path, bool sysMode) : CParaFormBase(owner) {
   Init();
   openRc_ = D.OpenFile(path, sysMode);
   if (openRc_ != 0) return;
@@ -127,8 +127,6 @@ void TEditParaModbusForm::Init() {
   std::copy(std::begin(kSteps), std::end(kSteps), StepTbl);
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("EditParaModbusForm"));
-  Timer1 = new QTimer(this);
-  Timer1->setInterval(100);
   connect(Timer1, &QTimer::timeout, this, &TEditParaModbusForm::Timer1Timer);
 }
 
@@ -143,31 +141,10 @@ void TEditParaModbusForm::LayoutForm() {
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(0);
 
-  ToolBar1 = new QToolBar(this);
-  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  auto button = [this](const char* name, QStyle::StandardPixmap icon, int hint) {
-    auto* b = new QToolButton(ToolBar1);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(style()->standardIcon(icon));
-    b->setToolTip(MsgText(hint));
-    ToolBar1->addWidget(b);
-    return b;
-  };
-  tbSaveFile = button("tbSaveFile", QStyle::SP_DialogSaveButton, 108);
-  tbSaveCtl = button("tbSaveCtl", QStyle::SP_ArrowRight, 109);
-  tbPrint = button("tbPrint", QStyle::SP_FileDialogDetailedView, 110);
+  MakeToolBar(EnvRef().printer != nullptr, kSysRadixHex, D.SysMode);
   connect(tbSaveFile, &QToolButton::clicked, this, &TEditParaModbusForm::tbSaveFileClick);
   connect(tbSaveCtl, &QToolButton::clicked, this, &TEditParaModbusForm::tbSaveCtlClick);
   connect(tbPrint, &QToolButton::clicked, this, &TEditParaModbusForm::tbPrintClick);
-  // Printing waits for the print engine.
-  if (!EnvRef().printer) ToolBar1->actions().at(2)->setVisible(false);
-  ToolBar1->addSeparator();
-  ComboBox1 = new QComboBox(ToolBar1);
-  ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-  ComboBox1->addItems({MsgText(423), MsgText(431), MsgText(424)});
-  ComboBox1->setCurrentIndex(kSysRadixHex);
-  QAction* comboAct = ToolBar1->addWidget(ComboBox1);
-  comboAct->setVisible(D.SysMode);
   connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { DisplayAll(); });
   lay->addWidget(ToolBar1);
 
@@ -220,20 +197,11 @@ void TEditParaModbusForm::LayoutForm() {
   panelParaInfo->setVisible(!D.SysMode && D.HasHelp());
   lay->addWidget(SplitterParaInfo, 1);
 
-  Panel1 = new QWidget(this);
-  Panel1->setObjectName(QStringLiteral("Panel1"));
-  auto* gl = new QHBoxLayout(Panel1);
-  gl->setContentsMargins(2, 2, 2, 2);
-  CGauge = new QProgressBar(Panel1);
-  CGauge->setObjectName(QStringLiteral("CGauge"));
-  CGauge->setTextVisible(false);
-  CGauge->hide();
-  gl->addWidget(CGauge);
+  MakeStatusPanel()->addWidget(CGauge);
   Panel1->setFixedHeight(CGauge->sizeHint().height() + 4);
   lay->addWidget(Panel1);
 
-  PopupMenu1 = new QMenu(this);
-  MenuInputBin = PopupMenu1->addAction(MsgText(524));
+  MakeBinMenu();
   connect(MenuInputBin, &QAction::triggered, this, &TEditParaModbusForm::MenuInputBinClick);
 
   setProperty("canSaveCtl", false);
@@ -266,29 +234,15 @@ void TEditParaModbusForm::BuildGrid(int t) {
     }
     rows = std::clamp(rows, 0, kQntParaRow);
   }
-  g->setColumnCount(3);
+  SetupGrid(g, {MsgText(t < kQntInfoTbl ? 347 : 102), MsgText(103), MsgText(104)});
   g->setRowCount(rows);
-  g->setHorizontalHeaderLabels(
-      {MsgText(t < kQntInfoTbl ? 347 : 102), MsgText(103), MsgText(104)});
-  g->verticalHeader()->hide();
-  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  g->setSelectionMode(QAbstractItemView::SingleSelection);
-  g->setSelectionBehavior(QAbstractItemView::SelectItems);
-  g->setWordWrap(false);
-  g->horizontalHeader()->setHighlightSections(false);
   const QBrush fixed = palette().button();
   for (int r = 0; r < rows; ++r) {
     const int idx = IdxOfGridRow(t, r);
     const SParaItemVal* e = D.Rec(t, idx);
-    auto* no = new QTableWidgetItem;
-    auto* name = new QTableWidgetItem;
-    auto* val = new QTableWidgetItem;
-    for (QTableWidgetItem* it : {no, name}) {
-      it->setFlags(Qt::ItemIsEnabled);
-      it->setBackground(fixed);
-    }
-    no->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    val->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    const SRowCells cells = MakeRowCells(fixed);
+    QTableWidgetItem* no = cells.no;
+    QTableWidgetItem* name = cells.name;
     if (t < kQntInfoTbl && e) {
       no->setText(e->Reg ? QStringLiteral("%1").arg(e->Reg, 4, 16, QChar(u'0')).toUpper() : QStringLiteral("----"));
       const int rec = idx / std::max(1, D.Set.Cols[t]);
@@ -299,9 +253,7 @@ void TEditParaModbusForm::BuildGrid(int t) {
       no->setText(QString::number(r + 1));
       name->setText(ItemNameText(*e));
     }
-    g->setItem(r, kColNo, no);
-    g->setItem(r, kColName, name);
-    g->setItem(r, kColVal, val);
+    PlaceRowCells(g, r, cells);
   }
   g->installEventFilter(this);
   g->viewport()->installEventFilter(this);

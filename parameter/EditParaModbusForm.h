@@ -31,6 +31,7 @@
 
 #include "common/StallWatch.h"
 #include "parameter/ParaEditData.h"
+#include "parameter/ParaFormBase.h"
 
 class QComboBox;
 class QLabel;
@@ -112,7 +113,7 @@ struct SEditParaModbusEnv {
 void SetEditParaModbusEnv(SEditParaModbusEnv env);
 const SEditParaModbusEnv& EditParaModbusEnv();
 
-class TEditParaModbusForm : public QWidget {
+class TEditParaModbusForm : public CParaFormBase {
   Q_OBJECT
 
  public:
@@ -156,22 +157,12 @@ class TEditParaModbusForm : public QWidget {
   // Redisplays every value (after ComboBox1 changed, a read, a write).
   void DisplayAll();
 
-  QToolBar* ToolBar1 = nullptr;
-  QToolButton* tbSaveFile = nullptr;
-  QToolButton* tbSaveCtl = nullptr;
-  QToolButton* tbPrint = nullptr;
-  QComboBox* ComboBox1 = nullptr;
   QTabWidget* PageControl1 = nullptr;
   QComboBox* comboBoxParaSelect = nullptr;
   QSplitter* SplitterParaInfo = nullptr;
   QWidget* panelParaInfo = nullptr;
   QLabel* Image1 = nullptr;
   QTextEdit* RichEditParaInfo = nullptr;
-  QWidget* Panel1 = nullptr;
-  QProgressBar* CGauge = nullptr;
-  QTimer* Timer1 = nullptr;
-  QMenu* PopupMenu1 = nullptr;
-  QAction* MenuInputBin = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -37,47 +37,42 @@ class CPntEditSteps : public CPntStepsBase {
   uint32_t CntBlinkPrg = 0;
   bool IsBlinkPrg = false;
 
-  // ---- Transfers ------------------------------------------------------------------------
-  // The initial read of an editor opened for a connected axis; Timer1 and
-  // Timer2 on.
-  void StartOnline() override;
-  // The refresh button (asks first when rows are changed).
-  void tbRfrshClick() override;
-  // The transfer button: a write to the editor's axis, or for a file's
-  // table to an axis the user chooses.
-  void bSaveCtClick() override;
-
   // ---- Manual motion ----------------------------------------------------------------------
-  // One tick of Timer2: true to arm it again.
-  bool Timer2Timer() override;
-  void JogDown(bool forward) override;
-  void JogUp() override;
   void sbGetPosClick() override;
   void sbServoClick() override;
   void sbHomeClick() override;
   void sbAlarmClick() override;
   // sbPlay (play) or sbStep.
   void sbPlayClick(bool play) override;
-  void sbStopClick() override;
   void sbMoveAllClick();
   // The simple program's start button: starts a run, or stops the motion.
   void sbProgClick();
 
  private:
   using StepFn = int (CPntEditSteps::*)();
+  bool Modbus() const;
+  int RawParaCount() const;
+  int32_t RawPara(int i) const;
   int RunXfer(int step) override;
+  // Old protocol 1, register protocol 9, the refresh as the opening.
+  int FirstReadStep(bool refresh) const override;
+  bool FileTarget(int target) override;
+  bool RowsForWrite(int target) override;
+  int FirstWriteStep(int target) override;
+  int ValidateForWrite(bool modbus);
+  // The tuning window on this axis keeps the controls it locks.
+  void XferEnded() override;
   int RunMove(int step) override;
+  bool RegisterProtocol() const override { return Modbus(); }
+  int StopStep() const override { return Modbus() ? 24 : 11; }
+  bool IsStopWait(int step) const override { return step == 13 || step == 25; }
+  int JogFirstStep(bool forward, bool jog) override;
   void StopLostJog() override;
   SJogAxis JogAxis() const override;
   bool ClearsEditOpenMark() const override { return !table_.IsLayoutQV; }
-  bool Modbus() const;
-  int RawParaCount() const;
-  int ValidateForWrite(bool modbus);
-  int32_t RawPara(int i) const;
   bool RefusedBusyOrNotTeach();
 
-  // Transfer steps.
-  int StpXferEnd();
+  // Transfer steps (step 0 is the base's).
   int StpAsciiReadPara();
   int StpAsciiWaitPara();
   int StpAsciiReqPntMap();

@@ -94,19 +94,22 @@ int PntModelOfExt(const QString& ext) {
 
 // ---- Opening -------------------------------------------------------------------------------
 
-int ReadPntFileIntoTable(CPntTable& t, const QString& path, bool extended) {
+int PntModelOfFile(const QString& path, bool* backup) {
   const QString ext = PntExtOfPath(path);
-  int row = -1;
-  bool backup = false;
-  for (int r = 0; r <= kRowLastFile && row < 0; ++r) {
-    if (PntSameExt(CntlrModelTbl[r].ExtPnt, ext)) {
-      row = r;
-    } else if (PntSameExt(CntlrModelTbl[r].ExtBkup, ext)) {
-      row = r;
-      backup = true;
+  *backup = false;
+  for (int r = 0; r <= kRowLastFile; ++r) {
+    if (PntSameExt(CntlrModelTbl[r].ExtPnt, ext)) return r;
+    if (PntSameExt(CntlrModelTbl[r].ExtBkup, ext)) {
+      *backup = true;
+      return r;
     }
   }
-  if (row < 0) row = kRowNoMatch;
+  return kRowNoMatch;
+}
+
+int ReadPntFileIntoTable(CPntTable& t, const QString& path, bool extended) {
+  bool backup = false;
+  const int row = PntModelOfFile(path, &backup);
   t.ModelIdxFile = row;
   int32_t count = CntlrModelTbl[row].MaxPnt;
   int32_t decimals = 2;

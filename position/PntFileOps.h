@@ -43,6 +43,10 @@ std::vector<int> PntFormatRows(bool withSmall);
 // The first model row whose position-file extension is ext (case ignored),
 // -1 when none.
 int PntModelOfExt(const QString& ext);
+// The model row of a file to open from its path's extension: the first row
+// whose position or backup extension matches (*backup tells which); none:
+// a position file of row 3.
+int PntModelOfFile(const QString& path, bool* backup);
 
 // ---- Opening ----------------------------------------------------------------------------------
 

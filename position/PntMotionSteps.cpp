@@ -79,74 +79,21 @@ void CPntEditSteps::StopLostJog() {
   }
 }
 
-// ---- The tick ---------------------------------------------------------------------------------
-
-bool CPntEditSteps::Timer2Timer() {
-  const int a = Axis();
-  if (!table_.IsOnline || a < 0) return false;
-  if (MotionLineLost(a)) return false;
-  SAxisMotion& m = Mot();
-  ui_.DspStat();
-  if (IsAlmOccurred(a) && !MoveFormOpen()) {
-    SetAlmOccurred(a, 0);
-    const int s = m.StepMove;
-    if (IsPcMotionActive(a) || !(s == 0 || s == 13 || s == 25)) {
-      ui_.SetEnblCtrls();
-      ui_.RaiseButton(Btn::Stop);
-      IsJogHeld = 0;
-      if (Modbus()) {
-        RunMove(24);
-        m.StepMove = 0;
-      } else {
-        RunMove(11);
-      }
-      SetPcMotionActive(a, 0);
-    }
-  }
-  // A release that never came (a box opened, the grab was lost): the jog
-  // button is no longer down, so the jog ends.
-  if (IsJogHeld && !ui_.IsJogButtonDown()) IsJogHeld = 0;
-  RunMove(m.StepMove);
-  return true;
-}
-
 // ---- Buttons ----------------------------------------------------------------------------------
 
-void CPntEditSteps::JogDown(bool forward) {
+int CPntEditSteps::JogFirstStep(bool forward, bool jog) {
   const int a = Axis();
-  if (a < 0 || table_.IsAxisInvalid || Mot().StepMove != 0 || !IsModeTeach(a)) return;
-  if (Almc() != 0) {
-    ui_.RaiseButton(Btn::Jog);
-    return;
-  }
   SAxisMotion& m = Mot();
-  const bool jog = ui_.IsJogMode();
-  const int idx = std::clamp(ui_.JogSpeedPos() - 1, 0, kQntJogSpd - 1);
   if (Modbus()) {
     m.DirJog = forward ? 1 : -1;
-    m.IdxJogSpd = jog ? idx : -1;
-    m.StepMove = jog ? 14 : 18;
-  } else {
-    const bool home = (RplyStat(a) & kStatHome) != 0;
-    // Beyond the soft limit the jog may only lead back inside.
-    if (forward && home && GetParaDspVal(a, 2) < GetCurPosVal(a)) return;
-    if (!forward && home && GetCurPosVal(a) < GetParaDspVal(a, 3)) return;
-    m.DirJog = (forward ? 1 : -1) * (GetDirSign(a) < 0 ? -1 : 1);
-    m.IdxJogSpd = jog ? idx : -1;
-    m.StepMove = jog ? 3 : 5;
+    return jog ? 14 : 18;
   }
-  IsJogHeld = 1;
-  SetPcMotionActive(a, 1);
-  RunMove(m.StepMove);
-  ui_.SetTimer2(true);
-}
-
-void CPntEditSteps::JogUp() {
-  const int a = Axis();
-  if (a < 0 || table_.IsAxisInvalid) return;
-  IsJogHeld = 0;
-  RunMove(Mot().StepMove);
-  if (!IsModeTeach(a)) ask_->ErrBox(kErrNotTeachOpr, a, -1);
+  const bool home = (RplyStat(a) & kStatHome) != 0;
+  // Beyond the soft limit the jog may only lead back inside.
+  if (forward && home && GetParaDspVal(a, 2) < GetCurPosVal(a)) return -1;
+  if (!forward && home && GetCurPosVal(a) < GetParaDspVal(a, 3)) return -1;
+  m.DirJog = (forward ? 1 : -1) * (GetDirSign(a) < 0 ? -1 : 1);
+  return jog ? 3 : 5;
 }
 
 void CPntEditSteps::sbGetPosClick() {
@@ -221,37 +168,18 @@ void CPntEditSteps::sbPlayClick(bool play) {
   const SCntlrModel* row = CntlrModelRow(table_.ModelIdx);
   const bool qv = row && row->Family == kFamilyQv;
   if (qv ? !(b == 0 || (b >= 16 && b <= 127)) : b != 0) return refuse();
-  SAxisMotion& m = Mot();
-  if (m.StepMove != 0) {
-    if (m.StepMove == 2 || m.StepMove == 16) return refuse();
+  const int s = Mot().StepMove;
+  if (s != 0) {
+    if (s == 2 || s == 16) return refuse();
     // A run goes on or stops after the current move.
-    if (m.FlgMove & kFlgMoveNext)
-      m.FlgMove &= static_cast<uint8_t>(~kFlgMoveNext);
-    else if (play && ui_.IsPlayDown())
-      m.FlgMove |= kFlgMoveNext;
+    ToggleRunNext(play);
     return;
   }
-  const SPntRunRange r = PntRunRange(p, table_.QntPnt, hasPos);
-  m.PntTarget = r.target;
-  m.PntFirst = r.first;
-  m.PntLast = r.last;
-  if (play && r.first != r.last)
-    m.FlgMove |= kFlgMoveNext;
-  else
-    m.FlgMove &= static_cast<uint8_t>(~kFlgMoveNext);
+  SetRunFrom(p, play, hasPos);
   SetPcMotionActive(a, 1);
   ui_.DisableRemCount();
   RunMove(Modbus() ? 20 : 7);
   ui_.SetTimer2(true);
-}
-
-void CPntEditSteps::sbStopClick() {
-  const int a = Axis();
-  if (a < 0) return;
-  IsJogHeld = 0;
-  RunMove(Modbus() ? 24 : 11);
-  ui_.RaiseButton(Btn::Stop);
-  if (!IsPcMotionActive(a)) Mot().StepMove = 0;
 }
 
 // A transfer runs on some axis, or the PC may not move this one: told, and

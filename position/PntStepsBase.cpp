@@ -20,6 +20,12 @@ namespace {
 constexpr int kMsgBusy = 215;  // "ﾃﾞｰﾀ送受信中です。"
 constexpr int kMsgReading = 187;      // "受信中"
 constexpr int kMsgLoseChanges = 188;  // the changes are lost
+constexpr int kMsgWriting = 191;      // "転送中"
+constexpr int kMsgXfer = 352;         // positions 0..n are sent
+constexpr int kMsgXferCut = 1098;     // ... and those from n on are not
+constexpr int kMsgMoving = 216, kMsgStopFirst = 217;
+constexpr int kErrNotTeach = 0x124;     // data may not be edited outside a MANU teach mode
+constexpr int kErrNotTeachOpr = 0x125;  // no operation outside a MANU teach mode
 constexpr int kQueBulk = 0;
 constexpr int kQuePrio = 1;
 
@@ -43,14 +49,14 @@ bool CPntStepsBase::Connected(int axis) const {
   return IsAxisCnct(axis) != 0;
 }
 
-void CPntStepsBase::SetBusy(int axis, bool on) {
+void CPntBusyBit::Set(int axis, bool on) {
   if (on) {
     if (axis < 0 || axis >= kQntAxis) return;
     AxisBusyMask.fetch_or(int32_t(1) << axis);
-    busyAxis_ = axis;
-  } else if (busyAxis_ >= 0) {
-    AxisBusyMask.fetch_and(~(int32_t(1) << busyAxis_));
-    busyAxis_ = -1;
+    axis_ = axis;
+  } else if (axis_ >= 0) {
+    AxisBusyMask.fetch_and(~(int32_t(1) << axis_));
+    axis_ = -1;
   }
 }
 
@@ -82,11 +88,18 @@ bool CPntStepsBase::RefusedBusy() {
   return true;
 }
 
+bool CPntStepsBase::TeachOrSwitch(int axis) {
+  return IsModeTeach(axis) || (env_.askSwitchToTeachMode && env_.askSwitchToTeachMode(axis) == 0);
+}
+
+bool CPntStepsBase::TeachOnRelease(int axis) { return IsModeTeach(axis) != 0; }
+
 // ---- Reads -----------------------------------------------------------------------------------
 
-void CPntStepsBase::StartOnlineAt(int firstStep) {
+void CPntStepsBase::StartOnline() {
   const int axis = Axis();
   if (axis < 0 || !pntTable_.IsOnline) return;
+  const int firstStep = FirstReadStep(false);
   SetPntEditOpen(axis, 1);
   SetAxisDatFlg(axis, kDatFlgRawParaAll, 0);
   SetAxisDatFlg(axis, 3, 0);
@@ -100,6 +113,11 @@ void CPntStepsBase::StartOnlineAt(int firstStep) {
   if (AxisXfer >= 0) ui_.SetTimer1(true);
 }
 
+void CPntStepsBase::tbRfrshClick() {
+  if (Axis() < 0 || StepXfer != 0 || !Connected(Axis())) return;
+  if (const int first = FirstReadStep(true); first >= 0) RefreshFrom(first);
+}
+
 void CPntStepsBase::RefreshFrom(int firstStep) {
   if (pntTable_.IsChgPnt &&
       ask_->Box(MsgText(kMsgLoseChanges), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
@@ -109,6 +127,64 @@ void CPntStepsBase::RefreshFrom(int firstStep) {
   BeginXfer();
   RunXfer(firstStep);
   if (AxisXfer >= 0) ui_.SetTimer1(true);
+}
+
+// ---- The write ---------------------------------------------------------------------------------
+
+void CPntStepsBase::bSaveCtClick() {
+  const CPntTableBase& t = pntTable_;
+  if (ui_.IsEditingCell() || StepXfer != 0 || AxisXfer >= 0) return;
+  if (t.IsOnline && !t.IsChgPnt) return;
+  if (const int moving = FindAxisPcMotion(); moving >= 0) {
+    ask_->BoxAxisPnt(kMsgMoving, kMsgStopFirst, moving, -1, kMbIconWarning);
+    return;
+  }
+  int target = -1;
+  if (t.IsOnline) {
+    target = Axis();
+    QntPntXfer = t.QntPnt;
+  } else {
+    // The lowest of the axes chosen.
+    const int32_t mask = env_.selectXferAxes ? env_.selectXferAxes() : 0;
+    for (int a = 0; a < kQntAxis && target < 0; ++a)
+      if ((uint32_t(mask) >> a) & 1u) target = a;
+    if (target < 0 || !FileTarget(target)) return;
+  }
+  IsParaXfer = false;
+  if (!IsAxisCnct(target) || QntPntXfer < 1) return;
+  if (!TeachOrSwitch(target)) {
+    ask_->ErrBox(kErrNotTeach, target, -1);
+    return;
+  }
+  if (!RowsForWrite(target)) return;
+  int cut = -1;
+  for (int p = QntPntXfer; p < t.QntPnt && cut < 0; ++p)
+    if (!t.Cell(CPntTableBase::kPosCol, p).trimmed().isEmpty()) cut = p;
+  const QString text = cut >= 0 ? FormatMsg(MsgText(kMsgXferCut), {0, QntPntXfer - 1, QntPntXfer})
+                                : FormatMsg(MsgText(kMsgXfer), {0, QntPntXfer - 1});
+  if (ask_->Box(text, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
+  const int first = FirstWriteStep(target);
+  if (first < 0) return;
+  AxisXfer = target;
+  StepXfer = first;
+  // The table is not to be moved to while it is being rewritten.
+  SetBusy(target, true);
+  ui_.SetXferText(MsgText(kMsgWriting));
+  ui_.DisableCtrlsXfer();
+  BeginXfer();
+  ui_.SetTimer1(true);
+}
+
+int CPntStepsBase::StpXferEnd() {
+  SetBusy(-1, false);
+  AxisXfer = -1;
+  StepXfer = 0;
+  pauseDone_ = false;
+  ui_.HideGauge();
+  ui_.SetXferText(QString());
+  ui_.SetEnblCtrls();
+  XferEnded();
+  return -1;
 }
 
 // ---- The transfer dispatcher ------------------------------------------------------------
@@ -151,6 +227,85 @@ void CPntStepsBase::CheckStall() {
 // ---- Motion ----------------------------------------------------------------------------------
 
 int CPntStepsBase::GetStepMove() const { return Axis() >= 0 ? Mot().StepMove : 0; }
+
+bool CPntStepsBase::Timer2Timer() {
+  const int a = Axis();
+  if (!pntTable_.IsOnline || a < 0) return false;
+  if (MotionLineLost(a)) return false;
+  SAxisMotion& m = Mot();
+  ui_.DspStat();
+  if (IsAlmOccurred(a) && !MoveFormOpen()) {
+    SetAlmOccurred(a, 0);
+    const int s = m.StepMove;
+    if (IsPcMotionActive(a) || !(s == 0 || IsStopWait(s))) {
+      ui_.SetEnblCtrls();
+      ui_.RaiseButton(IPntEditUi::Btn::Stop);
+      IsJogHeld = 0;
+      RunMove(StopStep());
+      if (RegisterProtocol()) m.StepMove = 0;
+      SetPcMotionActive(a, 0);
+    }
+  }
+  // A release that never came (a box opened, the grab was lost): the jog
+  // button is no longer down, so the jog ends.
+  if (IsJogHeld && !ui_.IsJogButtonDown()) IsJogHeld = 0;
+  RunMove(m.StepMove);
+  return true;
+}
+
+void CPntStepsBase::JogDown(bool forward) {
+  const int a = Axis();
+  if (a < 0 || pntTable_.IsAxisInvalid || Mot().StepMove != 0 || !IsModeTeach(a)) return;
+  if (Almc() != 0) {
+    ui_.RaiseButton(IPntEditUi::Btn::Jog);
+    return;
+  }
+  const bool jog = ui_.IsJogMode();
+  const int step = JogFirstStep(forward, jog);
+  if (step < 0) return;
+  Mot().IdxJogSpd = jog ? std::clamp(ui_.JogSpeedPos() - 1, 0, kQntJogSpd - 1) : -1;
+  IsJogHeld = 1;
+  SetPcMotionActive(a, 1);
+  RunMove(step);
+  ui_.SetTimer2(true);
+}
+
+void CPntStepsBase::JogUp() {
+  const int a = Axis();
+  if (a < 0 || pntTable_.IsAxisInvalid) return;
+  IsJogHeld = 0;
+  RunMove(Mot().StepMove);
+  if (!TeachOnRelease(a)) ask_->ErrBox(kErrNotTeachOpr, a, -1);
+}
+
+void CPntStepsBase::sbStopClick() {
+  const int a = Axis();
+  if (a < 0) return;
+  IsJogHeld = 0;
+  RunMove(StopStep());
+  ui_.RaiseButton(IPntEditUi::Btn::Stop);
+  if (!IsPcMotionActive(a)) Mot().StepMove = 0;
+}
+
+void CPntStepsBase::ToggleRunNext(bool play) {
+  SAxisMotion& m = Mot();
+  if (m.FlgMove & kFlgMoveNext)
+    m.FlgMove &= static_cast<uint8_t>(~kFlgMoveNext);
+  else if (play && ui_.IsPlayDown())
+    m.FlgMove |= kFlgMoveNext;
+}
+
+void CPntStepsBase::SetRunFrom(int p, bool play, const std::function<bool(int pnt)>& hasPos) {
+  SAxisMotion& m = Mot();
+  const SPntRunRange r = PntRunRange(p, pntTable_.QntPnt, hasPos);
+  m.PntTarget = r.target;
+  m.PntFirst = r.first;
+  m.PntLast = r.last;
+  if (play && r.first != r.last)
+    m.FlgMove |= kFlgMoveNext;
+  else
+    m.FlgMove &= static_cast<uint8_t>(~kFlgMoveNext);
+}
 
 bool CPntStepsBase::MotionRuns() const {
   const int a = Axis();

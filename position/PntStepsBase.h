@@ -8,7 +8,10 @@
 //
 // Each editor's steps derive from CPntStepsBase and give it their table of
 // steps through RunXfer and RunMove; step 0 of both is the end of a
-// transfer resp. the idle motion.
+// transfer resp. the idle motion. The starts of the transfers, the write's
+// refusals, target and confirmation, the Timer2 tick, the jog buttons and
+// the stop are the base's; each editor adds what its controllers make
+// different through the hooks below.
 #include <QString>
 
 #include <cstdint>
@@ -118,6 +121,17 @@ struct SPntEditEnv {
   std::function<uint32_t()> nowMs;
 };
 
+// The axis's bit in AxisBusyMask a transfer holds: set for one axis at a
+// time, given back when the transfer ends (or the holder goes).
+class CPntBusyBit {
+ public:
+  void Set(int axis, bool on);
+  int Axis() const { return axis_; }
+
+ private:
+  int axis_ = -1;
+};
+
 class CPntStepsBase {
  public:
   virtual ~CPntStepsBase();
@@ -140,25 +154,30 @@ class CPntStepsBase {
   bool IsCloseReq = false;     // close the window when the write completes
   uint8_t IsJogHeld = 0;       // a jog button is held down
 
-  // ---- What each editor's steps do ------------------------------------------------------
-  // The initial read of an editor opened for a connected axis.
-  virtual void StartOnline() = 0;
+  // ---- Transfers ------------------------------------------------------------------------
+  // The initial read of an editor opened for a connected axis (the axis
+  // marked as having an open editor, its parameters asked for again);
+  // Timer2 on, Timer1 while the read runs.
+  void StartOnline();
   // The refresh button (asks first when rows are changed).
-  virtual void tbRfrshClick() = 0;
+  void tbRfrshClick();
   // The transfer button: a write to the editor's axis, or for a file's
   // table to an axis the user chooses.
-  virtual void bSaveCtClick() = 0;
+  void bSaveCtClick();
+
+  // ---- Manual motion ----------------------------------------------------------------------
   // One tick of Timer2 (status and motion): true to arm it again.
-  virtual bool Timer2Timer() = 0;
-  // The motion area's buttons; sbPlay (play) or sbStep.
-  virtual void JogDown(bool forward) = 0;
-  virtual void JogUp() = 0;
+  bool Timer2Timer();
+  // The jog buttons pressed and released; the stop.
+  void JogDown(bool forward);
+  void JogUp();
+  void sbStopClick();
+  // The other buttons of the motion area; sbPlay (play) or sbStep.
   virtual void sbGetPosClick() = 0;
   virtual void sbServoClick() = 0;
   virtual void sbHomeClick() = 0;
   virtual void sbAlarmClick() = 0;
   virtual void sbPlayClick(bool play) = 0;
-  virtual void sbStopClick() = 0;
 
   // One tick of Timer1: true to arm it again.
   bool Timer1Timer();
@@ -186,19 +205,37 @@ class CPntStepsBase {
   // The axis's editor-open mark goes with the window.
   virtual bool ClearsEditOpenMark() const { return true; }
 
-  // The read that opens an editor of a connected axis (the axis marked as
-  // having an open editor, its parameters asked for again), from step
-  // firstStep; Timer2 on, Timer1 while the read runs.
-  void StartOnlineAt(int firstStep);
-  // The read again of the refresh button, after the question when rows
-  // are changed.
-  void RefreshFrom(int firstStep);
+  // ---- What each editor makes different -------------------------------------------------
+  // The first step of the read that opens the editor, resp. of the refresh
+  // (-1: the refresh is not started).
+  virtual int FirstReadStep(bool refresh) const = 0;
+  // A write of a file's table to the axis the user chose: the rights to it
+  // and QntPntXfer (false: nothing is written, any refusal told).
+  virtual bool FileTarget(int target) = 0;
+  // The rows to send into their records, checked against the target
+  // (false: refused and told).
+  virtual bool RowsForWrite(int target) = 0;
+  // After the confirmation: the first step of the write (-1: refused).
+  virtual int FirstWriteStep(int target) = 0;
+  // The end of a transfer, after step 0 cleaned up.
+  virtual void XferEnded() {}
+  // The axis speaks the register protocol (a stop ends at once in idle).
+  virtual bool RegisterProtocol() const = 0;
+  // The stop's first step; a step in which the stop is already awaited.
+  virtual int StopStep() const = 0;
+  virtual bool IsStopWait(int step) const = 0;
+  // The jog's direction into the axis's motion and its first step, for a
+  // jog (else inching); -1 when the axis may not go that way (beyond its
+  // soft limit).
+  virtual int JogFirstStep(bool forward, bool jog) = 0;
+  // A released jog button finds the axis operable (else the box says so).
+  virtual bool TeachOnRelease(int axis);
 
   uint32_t Now() const;
   int Axis() const { return pntTable_.AxisEdit; }
   SAxisMotion& Mot() const;
   bool Connected(int axis) const;
-  void SetBusy(int axis, bool on);
+  void SetBusy(int axis, bool on) { busy_.Set(axis, on); }
   // A failed transfer: step 0 cleans up at once, then the error.
   int XferFail(int code);
   int QueueFail() { return XferFail(kQueueErr); }
@@ -212,6 +249,14 @@ class CPntStepsBase {
   // The axis dropped: the motion is stopped and the status display ends
   // (true when it did).
   bool MotionLineLost(int axis);
+  // The axis is in a teach mode, or was switched to one on the offer.
+  bool TeachOrSwitch(int axis);
+  // A running run goes on after the current move, or stops after it.
+  void ToggleRunNext(bool play);
+  // The run from row p (the positions around it; play: on through them).
+  void SetRunFrom(int p, bool play, const std::function<bool(int pnt)>& hasPos);
+  // Step 0: the end of a transfer.
+  int StpXferEnd();
   // The current position into cell col of row pnt; an otherwise empty row
   // from column firstRest on takes its defaults; the cursor goes to column
   // nextCol of the next row.
@@ -275,7 +320,9 @@ class CPntStepsBase {
  private:
   CPntTableBase& pntTable_;
 
-  int busyAxis_ = -1;  // axis whose busy bit this editor holds
+  void RefreshFrom(int firstStep);
+
+  CPntBusyBit busy_;  // the busy bit this editor holds
   CStallWatch stall_;
 };
 

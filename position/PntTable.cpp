@@ -13,6 +13,8 @@
 
 namespace tavi {
 
+static_assert(kColPos == CPntTableBase::kPosCol);
+
 namespace {
 
 constexpr int kLenCols[] = {kColPos, kColBand, kColZoneP, kColZoneM};
@@ -533,18 +535,6 @@ int CPntTable::GridRowToRecord(int pnt, int* badCol) {
   return 0;
 }
 
-int CPntTable::GridToPntDatAll(int* badPnt, int* badCol) {
-  *badPnt = -1;
-  *badCol = -1;
-  for (int p = 0; p < QntPnt; ++p) {
-    if (GridRowToRecord(p, badCol) != 0) {
-      *badPnt = p;
-      return -1;
-    }
-  }
-  return 0;
-}
-
 void CPntTable::PntDatToGridRow(int pnt) {
   if (pnt < 0 || pnt >= kQntPntMax) return;
   const SPntDat& r = PntDat[pnt];
@@ -577,14 +567,6 @@ void CPntTable::PntDatToGridRow(int pnt) {
   row[kColStop] = QString::number((r.CtlWord >> 8) & 7u);
   row[kColVib] = QString::number((r.CtlWord >> 12) & 3u);
   Changed(pnt, pnt);
-}
-
-void CPntTable::PntDatToGridAll() {
-  auto hook = std::move(hook_);
-  hook_ = nullptr;
-  for (int p = 0; p < QntPnt; ++p) PntDatToGridRow(p);
-  hook_ = std::move(hook);
-  if (QntPnt > 0) Changed(0, QntPnt - 1);
 }
 
 void CPntTable::FillRowDefaults(int pnt) {
@@ -636,50 +618,28 @@ void CPntTable::FillRowDefaults(int pnt) {
 
 // ---- Rows -------------------------------------------------------------------------------------------
 
-QStringList CPntTable::CopyPntRows(int first, int last, bool cut) {
-  QStringList lines;
+QString CPntTable::CopyLine(int p) const {
+  QString line;
   const PntColSet& set = Cols();
-  for (int p = std::max(first, 0); p <= last && p < QntPnt; ++p) {
-    QString line;
-    for (int c = 1; c < kQntPntCol; ++c) {
-      QString f;
-      if (IsColShown(set, c))
-        f = Cell(c, p).trimmed();
-      else if (c == kColDcl)
-        f = Cell(kColAcc, p).trimmed();
-      else
-        f = DecText(0, InptLmtCol[c].Decimals);
-      if (c == kColCmnt)
-        AppendCsvFieldEnd(&line, f);
-      else
-        AppendCsvField(&line, f);
-    }
-    lines << line;
-    if (cut) {
-      for (int c = 1; c < kQntPntCol; ++c) cells_[p][c].clear();
-      SetChgPnt(p, true);
-    }
+  for (int c = 1; c < kQntPntCol; ++c) {
+    QString f;
+    if (IsColShown(set, c))
+      f = Cell(c, p).trimmed();
+    else if (c == kColDcl)
+      f = Cell(kColAcc, p).trimmed();
+    else
+      f = DecText(0, InptLmtCol[c].Decimals);
+    if (c == kColCmnt)
+      AppendCsvFieldEnd(&line, f);
+    else
+      AppendCsvField(&line, f);
   }
-  return lines;
+  return line;
 }
 
-void CPntTable::PastePntRows(int top, const QStringList& lines) {
-  const PntColSet& set = Cols();
-  for (int i = 0; i < lines.size() && top + i < QntPnt; ++i) {
-    const int p = top + i;
-    if (p < 0) continue;
-    QString line = lines[i];
-    while (line.endsWith(u'\n') || line.endsWith(u'\r')) line.chop(1);
-    qsizetype at = 0;
-    for (int c = 1; c < kQntPntCol; ++c) {
-      QString f;
-      if (at < line.size()) at += GetCsvField(QStringView(line).mid(at), &f);
-      f = f.trimmed();
-      if (!f.isEmpty() && IsLenCol(c)) f = FixDecimals(f, LenDecPos);
-      cells_[p][c] = IsColShown(set, c) ? f : QString();
-    }
-    SetChgPnt(p, true);
-  }
+QString CPntTable::PastedCell(int c, const QString& f) const {
+  if (!IsColShown(Cols(), c)) return QString();
+  return !f.isEmpty() && IsLenCol(c) ? FixDecimals(f, LenDecPos) : f;
 }
 
 }  // namespace tavi

@@ -73,11 +73,7 @@ class CPntTable : public CPntTableBase {
   // ---- Records ------------------------------------------------------------------------
   // 0, or -1 with *badCol the column refused.
   int GridRowToRecord(int pnt, int* badCol) override;
-  // Positions 0..QntPnt-1; stops at the first refusal with its position and
-  // column.
-  int GridToPntDatAll(int* badPnt, int* badCol);
   void PntDatToGridRow(int pnt) override;
-  void PntDatToGridAll() override;
   void FillRowDefaults(int pnt) override;
   // The simple tuning's cycle-time mode: an empty gain-set cell of a new row
   // gets this pattern (when not negative), and the hook runs after the fill.
@@ -85,11 +81,12 @@ class CPntTable : public CPntTableBase {
   std::function<void(int pnt)> RowDefaultsHook;
 
   // ---- Rows ----------------------------------------------------------------------------
-  // The CSV lines of positions first..last (each with CR LF); cut empties
-  // them and marks them changed.
-  QStringList CopyPntRows(int first, int last, bool cut) override;
-  // Lines from position top on, no further than the last position.
-  void PastePntRows(int top, const QStringList& lines) override;
+  // A row's line holds every column of the full view: a column the model
+  // does not show goes out as zero (the deceleration as the acceleration);
+  // a pasted length takes the table's decimals, a column not shown stays
+  // empty.
+  QString CopyLine(int pnt) const override;
+  QString PastedCell(int col, const QString& text) const override;
 
   // ---- Helpers the editors share ----------------------------------------------------------
   // The row's incremental cell says incremental ("1" or any non-zero text).

@@ -5,6 +5,7 @@
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
+#include "common/TextUtil.h"
 
 namespace tavi {
 
@@ -106,7 +107,53 @@ void CPntTableBase::ClrChgPnt() {
   if (QntPnt > 0) Changed(0, QntPnt - 1);
 }
 
+// ---- Records ----------------------------------------------------------------------------------------
+
+int CPntTableBase::GridToPntDatAll(int* badPnt, int* badCol) {
+  *badPnt = -1;
+  *badCol = -1;
+  for (int p = 0; p < QntPnt; ++p) {
+    if (GridRowToRecord(p, badCol) != 0) {
+      *badPnt = p;
+      return -1;
+    }
+  }
+  return 0;
+}
+
+void CPntTableBase::PntDatToGridAll() {
+  // One change for the whole table rather than one a row.
+  auto hook = std::move(hook_);
+  hook_ = nullptr;
+  for (int p = 0; p < QntPnt; ++p) PntDatToGridRow(p);
+  hook_ = std::move(hook);
+  if (QntPnt > 0) Changed(0, QntPnt - 1);
+}
+
 // ---- Rows -------------------------------------------------------------------------------------------
+
+QStringList CPntTableBase::CopyPntRows(int first, int last, bool cut) {
+  QStringList lines;
+  for (int p = std::max(first, 0); p <= last && p < QntPnt; ++p) lines << CopyLine(p);
+  if (cut) ClearPntRows(first, last);
+  return lines;
+}
+
+void CPntTableBase::PastePntRows(int top, const QStringList& lines) {
+  for (int i = 0; i < lines.size() && top + i < QntPnt; ++i) {
+    const int p = top + i;
+    if (p < 0) continue;
+    QString line = lines[i];
+    while (line.endsWith(u'\n') || line.endsWith(u'\r')) line.chop(1);
+    qsizetype at = 0;
+    for (int c = 1; c < qntCol_; ++c) {
+      QString f;
+      if (at < line.size()) at += GetCsvField(QStringView(line).mid(at), &f);
+      cells_[p][c] = PastedCell(c, f.trimmed());
+    }
+    SetChgPnt(p, true);
+  }
+}
 
 void CPntTableBase::InsertPntRow(int pnt) {
   if (pnt < 0 || pnt >= QntPnt) return;

@@ -25,6 +25,9 @@ class CPntTableBase {
   CPntTableBase(const CPntTableBase&) = delete;
   CPntTableBase& operator=(const CPntTableBase&) = delete;
 
+  // Column 1 of every table holds the position (column 0 the row's name).
+  static constexpr int kPosCol = 1;
+
   // ---- State (names as the editors use them) ----------------------------------------
   int ColSet = 0;                  // column set of the model (file layout)
   int QntPnt = 0;                  // positions 0..768
@@ -69,7 +72,11 @@ class CPntTableBase {
   virtual void UpdateColumnLimits() = 0;
   virtual int GridRowToRecord(int pnt, int* badCol) = 0;
   virtual void PntDatToGridRow(int pnt) = 0;
-  virtual void PntDatToGridAll() = 0;
+  // Positions 0..QntPnt-1 into their records; stops at the first refusal
+  // with its position and column (-1 then, else 0).
+  int GridToPntDatAll(int* badPnt, int* badCol);
+  // Every row's cells from its record, told as one change.
+  void PntDatToGridAll();
   // The status-bar text of the allowed range of a cell.
   virtual QString InputRangeText(int col, int pnt) const = 0;
   // The end of an edit of one cell: 0 accepted, -1 refused (the cell has its
@@ -85,9 +92,10 @@ class CPntTableBase {
   // ---- Rows ----------------------------------------------------------------------------
   // The CSV lines of positions first..last (each ends as the clipboard
   // wants); cut empties them and marks them changed.
-  virtual QStringList CopyPntRows(int first, int last, bool cut) = 0;
-  // Lines from position top on, no further than the last position.
-  virtual void PastePntRows(int top, const QStringList& lines) = 0;
+  QStringList CopyPntRows(int first, int last, bool cut);
+  // Lines from position top on, no further than the last position; each
+  // field trimmed and taken as the column allows (PastedCell).
+  void PastePntRows(int top, const QStringList& lines);
   // Moves the rows from pnt on one down (the last row is lost) resp. one up
   // (the last row empties), and marks them.
   void InsertPntRow(int pnt);
@@ -99,6 +107,10 @@ class CPntTableBase {
   CPntTableBase(int qntCol, int cmntCol, std::unique_ptr<IPntAxis> axis);
   void Changed(int first, int last);
   QString DecText(int32_t v, int d) const;
+  // The CSV line of one position for the clipboard.
+  virtual QString CopyLine(int pnt) const = 0;
+  // A pasted field (trimmed) as the cell of column col takes it.
+  virtual QString PastedCell(int col, const QString& text) const { return text; }
   std::unique_ptr<IPntAxis> axis_;
   std::vector<std::vector<QString>> cells_;  // [position][column]
   std::function<void(int, int)> hook_;

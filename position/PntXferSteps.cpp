@@ -30,12 +30,7 @@ namespace tavi {
 
 namespace {
 
-constexpr int kQueBulk = 0;
-constexpr int kMsgWriting = 191;   // "転送中"
-constexpr int kMsgXfer = 352;      // positions 0..n are sent
-constexpr int kMsgXferCut = 1098;  // ... and those from n on are not
 constexpr int kMsgFewerDecimals = 1225;
-constexpr int kErrNotTeach = 0x124;  // data may not be edited outside a MANU teach mode
 
 // The target of a write stands in for the table's own axis while its rows
 // are checked or converted: its axis, model row, position decimals,
@@ -129,79 +124,47 @@ int CPntEditSteps::RawParaCount() const {
 
 // ---- Starting --------------------------------------------------------------------------
 
-void CPntEditSteps::StartOnline() { StartOnlineAt(Modbus() ? 9 : 1); }
+int CPntEditSteps::FirstReadStep(bool) const { return Modbus() ? 9 : 1; }
 
-void CPntEditSteps::tbRfrshClick() {
-  if (Axis() < 0 || StepXfer != 0 || !Connected(Axis())) return;
-  RefreshFrom(Modbus() ? 9 : 1);
+bool CPntEditSteps::FileTarget(int target) {
+  // The rights to write the table to that axis.
+  const SCntlrModel* m = CntlrModelRow(GetAxisModel(target));
+  int code = 0;
+  if (m && m->Family == kFamilySmall)
+    code = StoreMapItem(target, mi::PASS) & 0xFFFF;
+  else
+    code = StoredPasswordCode(kPassPos);
+  if (code != 0 && !EnvSetting.ModeMaker && !(env_.askPassword && env_.askPassword(code))) return false;
+  if (Modbus()) {
+    QntPntXfer = std::clamp<int32_t>(int32_t(StoreMapItem(target, mi::MAXP)), 0, kQntPntMax);
+  } else {
+    QntPntXfer = GetAxisPntCount(target);
+    // The target's raw parameters (lead, encoder pulses) are read first.
+    SetAxisDatFlg(target, kDatFlgRawParaAll, 0);
+  }
+  return true;
 }
 
-void CPntEditSteps::bSaveCtClick() {
-  if (ui_.IsEditingCell() || StepXfer != 0 || AxisXfer >= 0) return;
-  if (table_.IsOnline && !table_.IsChgPnt) return;
-  if (const int moving = FindAxisPcMotion(); moving >= 0) {
-    ask_->BoxAxisPnt(216, 217, moving, -1, kMbIconWarning);
-    return;
-  }
-  const bool modbus = Modbus();
-  int target = -1, first = 0;
-  if (table_.IsOnline) {
-    target = Axis();
-    QntPntXfer = table_.QntPnt;
-    IsParaXfer = false;
-    first = modbus ? 15 : 7;
-  } else {
-    const int32_t mask = env_.selectXferAxes ? env_.selectXferAxes() : 0;
-    for (int a = 0; a < kQntAxis && target < 0; ++a)
-      if ((uint32_t(mask) >> a) & 1u) target = a;
-    if (target < 0) return;
-    // The rights to write the table to that axis.
-    const SCntlrModel* m = CntlrModelRow(GetAxisModel(target));
-    int code = 0;
-    if (m && m->Family == kFamilySmall)
-      code = StoreMapItem(target, mi::PASS) & 0xFFFF;
-    else
-      code = StoredPasswordCode(kPassPos);
-    if (code != 0 && !EnvSetting.ModeMaker && !(env_.askPassword && env_.askPassword(code))) return;
-    IsParaXfer = false;
-    if (modbus) {
-      QntPntXfer = std::clamp<int32_t>(int32_t(StoreMapItem(target, mi::MAXP)), 0, kQntPntMax);
-      first = 15;
-    } else {
-      QntPntXfer = GetAxisPntCount(target);
-      first = 1;
-      SetAxisDatFlg(target, kDatFlgRawParaAll, 0);
-    }
-  }
-  if (!IsAxisCnct(target) || QntPntXfer < 1) return;
-  if (!IsModeTeach(target) && !(env_.askSwitchToTeachMode && env_.askSwitchToTeachMode(target) == 0)) {
-    ask_->ErrBox(kErrNotTeach, target, -1);
-    return;
-  }
-  const int decimals = modbus ? PosDecimals(target) : 2;
+bool CPntEditSteps::RowsForWrite(int target) {
+  const int decimals = Modbus() ? PosDecimals(target) : 2;
   if (decimals < table_.LenDecPos &&
       ask_->Box(MsgText(kMsgFewerDecimals), kMbYesNo | kMbIconWarning) != kIdYes)
-    return;
-  {
-    // Only the rows that are sent are converted: a row that is not sent
-    // cannot refuse the transfer.
-    CTargetScope scope(table_, target, decimals);
-    for (int p = 0; p < QntPntXfer; ++p) {
-      int badCol = -1;
-      if (table_.GridRowToRecord(p, &badCol) != 0) {
-        ui_.ShowRefusedCell(p, badCol);
-        ask_->ErrBox(kErrInputData, target, p);
-        return;
-      }
+    return false;
+  // Only the rows that are sent are converted: a row that is not sent
+  // cannot refuse the transfer.
+  CTargetScope scope(table_, target, decimals);
+  for (int p = 0; p < QntPntXfer; ++p) {
+    int badCol = -1;
+    if (table_.GridRowToRecord(p, &badCol) != 0) {
+      ui_.ShowRefusedCell(p, badCol);
+      ask_->ErrBox(kErrInputData, target, p);
+      return false;
     }
   }
-  int cut = -1;
-  for (int p = QntPntXfer; p < table_.QntPnt && cut < 0; ++p)
-    if (!table_.Cell(kColPos, p).trimmed().isEmpty()) cut = p;
-  const QString text = cut >= 0 ? FormatMsg(MsgText(kMsgXferCut), {0, QntPntXfer - 1, QntPntXfer})
-                                : FormatMsg(MsgText(kMsgXfer), {0, QntPntXfer - 1});
-  if (ask_->Box(text, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
+  return true;
+}
 
+int CPntEditSteps::FirstWriteStep(int target) {
   table_.ModelIdx = GetAxisModel(target);
   const SCntlrModel* m = CntlrModelRow(table_.ModelIdx);
   if (m && table_.ModelIdx <= 53 && m->Family == kFamilySmall) {
@@ -211,30 +174,14 @@ void CPntEditSteps::bSaveCtClick() {
     // The file's simple program goes with its table.
     if (SAxisMotion* mot = AxisMotionOf(target)) TakePrg(*mot, table_.PrgBlk);
   }
-  AxisXfer = target;
-  StepXfer = first;
-  // The table is not to be moved to while it is being rewritten.
-  SetBusy(target, true);
-  ui_.SetXferText(MsgText(kMsgWriting));
-  ui_.DisableCtrlsXfer();
-  BeginXfer();
-  ui_.SetTimer1(true);
+  if (Modbus()) return 15;
+  return table_.IsOnline ? 7 : 1;
 }
-
-// ---- The dispatcher -------------------------------------------------------------------------
 
 // ---- Steps --------------------------------------------------------------------------------------
 
-int CPntEditSteps::StpXferEnd() {
-  SetBusy(-1, false);
-  AxisXfer = -1;
-  StepXfer = 0;
-  pauseDone_ = false;
-  ui_.HideGauge();
-  ui_.SetXferText(QString());
-  ui_.SetEnblCtrls();
+void CPntEditSteps::XferEnded() {
   if (env_.tuneWindowAxis && Axis() >= 0 && env_.tuneWindowAxis() == Axis()) ui_.LockCtrlsTool();
-  return -1;
 }
 
 int CPntEditSteps::StpAsciiReadPara() {

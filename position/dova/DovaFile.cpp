@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kRowLastFile = 53;
 constexpr int kRowCt17 = 17;
-constexpr int kRowNoMatch = 3;
 constexpr int kTblRegion7 = 2;  // information table of region 7 in a parameter data set
 
 // IOPN of a register dump, -1 when its parameter data set cannot be built.
@@ -47,18 +46,8 @@ std::vector<int> DovaFormatRows() {
 }
 
 int ReadDovaFileIntoTable(CDovaTable& t, const QString& path, bool extended) {
-  const QString ext = PntExtOfPath(path);
-  int row = -1;
   bool backup = false;
-  for (int r = 0; r <= kRowLastFile && row < 0; ++r) {
-    if (PntSameExt(CntlrModelTbl[r].ExtPnt, ext)) {
-      row = r;
-    } else if (PntSameExt(CntlrModelTbl[r].ExtBkup, ext)) {
-      row = r;
-      backup = true;
-    }
-  }
-  if (row < 0) row = kRowNoMatch;
+  const int row = PntModelOfFile(path, &backup);
   t.ModelIdxFile = row;
   std::fill(t.PntDat.begin(), t.PntDat.end(), SPntDat{});
   int32_t pattern = t.PioPattern;

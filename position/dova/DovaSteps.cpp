@@ -29,11 +29,7 @@ namespace {
 
 constexpr int kQueBulk = 0;
 constexpr int kQuePrio = 1;
-constexpr int kMsgWriting = 191;
-constexpr int kMsgXfer = 352;
-constexpr int kMsgXferCut = 1098;
 constexpr int kMsgChangedFirst = 189;
-constexpr int kErrNotTeach = 0x124;     // 292: data may not be edited outside a MANU teach mode
 constexpr int kErrNotTeachOpr = 0x125;  // 293: no operation outside a MANU teach mode
 constexpr int kErrTeachNoHome = 0x108;  // 264: no teaching before the home return
 constexpr int kDsseTeachDone = 8;       // DSSE: the switch to a teach mode has taken effect
@@ -134,99 +130,54 @@ int CDovaSteps::RunMove(int state) {
 
 // ---- Starting transfers ---------------------------------------------------------------------
 
-void CDovaSteps::StartOnline() { StartOnlineAt(table_.PioPattern == 1 ? kDvReadCtlWord : kDvReadInfo); }
-
-void CDovaSteps::tbRfrshClick() {
-  if (Axis() < 0 || StepXfer != 0 || AxisXfer >= 0 || !Connected(Axis())) return;
-  RefreshFrom(kDvReadInfo);
+int CDovaSteps::FirstReadStep(bool refresh) const {
+  if (refresh) return AxisXfer >= 0 ? -1 : kDvReadInfo;
+  return table_.PioPattern == 1 ? kDvReadCtlWord : kDvReadInfo;
 }
 
-bool CDovaSteps::TeachOrSwitch(int axis) {
-  return IsModeTeach(axis) || (env_.askSwitchToTeachMode && env_.askSwitchToTeachMode(axis) == 0);
-}
-
-void CDovaSteps::bSaveCtClick() {
-  if (ui_.IsEditingCell() || StepXfer != 0 || AxisXfer >= 0) return;
-  if (table_.IsOnline && !table_.IsChgPnt) return;
-  if (const int moving = FindAxisPcMotion(); moving >= 0) {
-    ask_->BoxAxisPnt(216, 217, moving, -1, kMbIconWarning);
-    return;
-  }
-  int target = -1;
-  bool conversion = false;
-  if (table_.IsOnline) {
-    target = Axis();
-    QntPntXfer = table_.QntPnt;
-  } else {
-    const int32_t mask = env_.selectXferAxes ? env_.selectXferAxes() : 0;
-    for (int a = 0; a < kQntAxis && target < 0; ++a)
-      if ((uint32_t(mask) >> a) & 1u) target = a;
-    if (target < 0) return;
-    const int model = GetAxisModel(target);
-    const SCntlrModel* m = CntlrModelRow(model);
-    if (!m || m->Family != kFamilySmall) {
-      if (!DovaConversionAllowed(table_.ModelIdxFile, model, table_.PioPattern, StoreMapItem(target, mi::CTLF))) {
-        ask_->ErrBox(kErrFileFormat, -1, -1);
-        return;
-      }
-      conversion = true;
+bool CDovaSteps::FileTarget(int target) {
+  conversion_ = false;
+  const int model = GetAxisModel(target);
+  const SCntlrModel* m = CntlrModelRow(model);
+  if (!m || m->Family != kFamilySmall) {
+    if (!DovaConversionAllowed(table_.ModelIdxFile, model, table_.PioPattern, StoreMapItem(target, mi::CTLF))) {
+      ask_->ErrBox(kErrFileFormat, -1, -1);
+      return false;
     }
-    const int code = static_cast<int>(StoreMapItem(target, mi::PASS) & 0xFFFFu);
-    if (code != 0 && !EnvSetting.ModeMaker && !(env_.askPassword && env_.askPassword(code))) return;
-    table_.ModelIdx = model;
-    QntPntXfer = std::clamp<int32_t>(MapLong(target, mi::MAXP), 0, kQntPntMax);
+    conversion_ = true;
   }
-  IsParaXfer = false;
-  if (!IsAxisCnct(target) || QntPntXfer < 1) return;
-  if (!TeachOrSwitch(target)) {
-    ask_->ErrBox(kErrNotTeach, target, -1);
-    return;
-  }
+  const int code = static_cast<int>(StoreMapItem(target, mi::PASS) & 0xFFFFu);
+  if (code != 0 && !EnvSetting.ModeMaker && !(env_.askPassword && env_.askPassword(code))) return false;
+  table_.ModelIdx = model;
+  QntPntXfer = std::clamp<int32_t>(MapLong(target, mi::MAXP), 0, kQntPntMax);
+  return true;
+}
+
+bool CDovaSteps::RowsForWrite(int target) {
   {
     CTargetScope scope(table_, target);
     int badPnt = -1, badCol = -1;
     if (table_.GridToPntDatAll(&badPnt, &badCol) != 0) {
       ui_.ShowRefusedCell(badPnt, badCol);
       ask_->ErrBox(kErrInputData, -1, -1);
-      return;
+      return false;
     }
   }
-  if (conversion) table_.SetDefaultBand(MapLong(target, mi::INP));
-  int cut = -1;
-  for (int p = QntPntXfer; p < table_.QntPnt && cut < 0; ++p)
-    if (!table_.Cell(kDvPos, p).trimmed().isEmpty()) cut = p;
-  const QString text = cut >= 0 ? FormatMsg(MsgText(kMsgXferCut), {0, QntPntXfer - 1, QntPntXfer})
-                                : FormatMsg(MsgText(kMsgXfer), {0, QntPntXfer - 1});
-  if (ask_->Box(text, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
-  AxisXfer = target;
+  if (conversion_) table_.SetDefaultBand(MapLong(target, mi::INP));
+  return true;
+}
+
+int CDovaSteps::FirstWriteStep(int target) {
+  if (!conversion_) return kDvWritePnt;
   // Every row is checked before the controller's table is cleared: a
   // refused row leaves the controller as it was.
-  if (conversion && ValidateForWrite() != 0) {
-    AxisXfer = -1;
-    return;
-  }
-  StepXfer = conversion ? kDvInitUserDat : kDvWritePnt;
-  SetBusy(target, true);
-  ui_.SetXferText(MsgText(kMsgWriting));
-  ui_.DisableCtrlsXfer();
-  BeginXfer();
-  ui_.SetTimer1(true);
+  AxisXfer = target;
+  const int rc = ValidateForWrite();
+  AxisXfer = -1;
+  return rc != 0 ? -1 : kDvInitUserDat;
 }
-
-// ---- The dispatcher ---------------------------------------------------------------------------
 
 // ---- Transfer steps -------------------------------------------------------------------------------
-
-int CDovaSteps::StpXferEnd() {
-  SetBusy(-1, false);
-  AxisXfer = -1;
-  StepXfer = 0;
-  pauseDone_ = false;
-  ui_.HideGauge();
-  ui_.SetXferText(QString());
-  ui_.SetEnblCtrls();
-  return -1;
-}
 
 int CDovaSteps::StpReadInfo() { return RegReadInfo(kDvWaitInfo, kDvReqPntMap); }
 
@@ -327,58 +278,14 @@ void CDovaSteps::StopLostJog() {
   ModbusStopMove(Axis(), 0, kQuePrio);
 }
 
-bool CDovaSteps::Timer2Timer() {
+int CDovaSteps::JogFirstStep(bool forward, bool jog) {
   const int a = Axis();
-  if (!table_.IsOnline || a < 0) return false;
-  if (MotionLineLost(a)) return false;
-  SAxisMotion& m = Mot();
-  ui_.DspStat();
-  if (IsAlmOccurred(a) && !MoveFormOpen()) {
-    SetAlmOccurred(a, 0);
-    const int s = m.StepMove;
-    if (IsPcMotionActive(a) || !(s == kDvIdle || s == kDvStopWait)) {
-      ui_.SetEnblCtrls();
-      ui_.RaiseButton(IPntEditUi::Btn::Stop);
-      IsJogHeld = 0;
-      RunMove(kDvStop);
-      m.StepMove = kDvIdle;
-      SetPcMotionActive(a, 0);
-    }
-  }
-  // A release that never came (a box opened, the grab was lost): the jog
-  // button is no longer down, so the jog ends.
-  if (IsJogHeld && !ui_.IsJogButtonDown()) IsJogHeld = 0;
-  RunMove(m.StepMove);
-  return true;
-}
-
-void CDovaSteps::JogDown(bool forward) {
-  const int a = Axis();
-  if (a < 0 || table_.IsAxisInvalid || Mot().StepMove != kDvIdle || !IsModeTeach(a)) return;
-  if (Almc() != 0) {
-    ui_.RaiseButton(IPntEditUi::Btn::Jog);
-    return;
-  }
   const bool home = IsHomeCmplt(a) != 0;
   const int32_t pnow = MapLong(a, mi::PNOW);
-  if (forward && home && pnow > MapLong(a, mi::LIMM)) return;
-  if (!forward && home && pnow < MapLong(a, mi::LIML)) return;
-  SAxisMotion& m = Mot();
-  m.DirJog = forward ? 1 : -1;
-  const bool jog = ui_.IsJogMode();
-  m.IdxJogSpd = jog ? std::clamp(ui_.JogSpeedPos() - 1, 0, kQntJogSpd - 1) : -1;
-  IsJogHeld = 1;
-  SetPcMotionActive(a, 1);
-  RunMove(jog ? kDvJogStart : kDvInch);
-  ui_.SetTimer2(true);
-}
-
-void CDovaSteps::JogUp() {
-  const int a = Axis();
-  if (a < 0 || table_.IsAxisInvalid) return;
-  IsJogHeld = 0;
-  RunMove(Mot().StepMove);
-  if (!TeachOrSwitch(a)) ask_->ErrBox(kErrNotTeachOpr, a, -1);
+  if (forward && home && pnow > MapLong(a, mi::LIMM)) return -1;
+  if (!forward && home && pnow < MapLong(a, mi::LIML)) return -1;
+  Mot().DirJog = forward ? 1 : -1;
+  return jog ? kDvJogStart : kDvInch;
 }
 
 void CDovaSteps::sbGetPosClick() {
@@ -456,24 +363,13 @@ void CDovaSteps::sbPlayClick(bool play) {
   const int p = ui_.CursorPnt();
   const auto hasPos = [this](int n) { return !table_.Cell(kDvPos, n).trimmed().isEmpty(); };
   if (p < 0 || p >= table_.QntPnt || !hasPos(p) || Almc() != 0) return refuse();
-  SAxisMotion& m = Mot();
-  if (m.StepMove != kDvIdle) {
-    if (m.StepMove == kDvHomeWait) return refuse();
-    if (m.FlgMove & kFlgMoveNext)
-      m.FlgMove &= static_cast<uint8_t>(~kFlgMoveNext);
-    else if (play && ui_.IsPlayDown())
-      m.FlgMove |= kFlgMoveNext;
+  if (const int s = Mot().StepMove; s != kDvIdle) {
+    if (s == kDvHomeWait) return refuse();
+    ToggleRunNext(play);
     IsHomeWaitTeach = false;
     return;
   }
-  const SPntRunRange r = PntRunRange(p, table_.QntPnt, hasPos);
-  m.PntTarget = r.target;
-  m.PntFirst = r.first;
-  m.PntLast = r.last;
-  if (play && r.first != r.last)
-    m.FlgMove |= kFlgMoveNext;
-  else
-    m.FlgMove &= static_cast<uint8_t>(~kFlgMoveNext);
+  SetRunFrom(p, play, hasPos);
   if (table_.PioPattern == 1) {
     sbChngSpdClick();
     SetCtlWord2Rcvd(a, 0);
@@ -481,15 +377,6 @@ void CDovaSteps::sbPlayClick(bool play) {
   }
   RunMove(kDvMove);
   ui_.SetTimer2(true);
-}
-
-void CDovaSteps::sbStopClick() {
-  const int a = Axis();
-  if (a < 0) return;
-  IsJogHeld = 0;
-  RunMove(kDvStop);
-  ui_.RaiseButton(IPntEditUi::Btn::Stop);
-  if (!IsPcMotionActive(a)) Mot().StepMove = kDvIdle;
 }
 
 // ---- Motion states ------------------------------------------------------------------------------------

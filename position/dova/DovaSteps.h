@@ -79,37 +79,36 @@ class CDovaSteps : public CPntStepsBase {
 
   bool IsHomeWaitTeach = false;  // the next home or run waits for DSSE bit 8 first
 
-  // ---- Transfers ------------------------------------------------------------------------
-  // The opening of an editor of a connected axis: the table is read (DRGE
-  // first in pattern 1); both timers on.
-  void StartOnline() override;
-  void tbRfrshClick() override;
-  void bSaveCtClick() override;
-
   // ---- Motion -------------------------------------------------------------------------------
-  bool Timer2Timer() override;
-  void JogDown(bool forward) override;
-  void JogUp() override;
   void sbGetPosClick() override;
   void sbServoClick() override;
   void sbHomeClick() override;
   void sbAlarmClick() override;
-  void sbPlayClick(bool play) override;
-  void sbStopClick() override;
   // The speed-change coil (DRGE bit 6) takes the button's state.
   void sbChngSpdClick();
+  void sbPlayClick(bool play) override;
 
  private:
   using StepFn = int (CDovaSteps::*)();
   int RunXfer(int step) override;
+  // The opening reads DRGE first in pattern 1; a refresh only while no
+  // transfer holds the axis.
+  int FirstReadStep(bool refresh) const override;
+  bool FileTarget(int target) override;
+  bool RowsForWrite(int target) override;
+  int FirstWriteStep(int target) override;
+  int ValidateForWrite();
   int RunMove(int state) override;
+  bool RegisterProtocol() const override { return true; }
+  int StopStep() const override { return kDvStop; }
+  bool IsStopWait(int state) const override { return state == kDvStopWait; }
+  int JogFirstStep(bool forward, bool jog) override;
+  // A released jog button offers the switch to a teach mode.
+  bool TeachOnRelease(int axis) override { return TeachOrSwitch(axis); }
   void StopLostJog() override;
   SJogAxis JogAxis() const override;
-  int ValidateForWrite();
-  bool TeachOrSwitch(int axis);
   bool WaitTeachDone();
 
-  int StpXferEnd();
   int StpReadInfo();
   int StpWaitInfo();
   int StpReqPntMap();
@@ -142,6 +141,7 @@ class CDovaSteps : public CPntStepsBase {
 
   CDovaTable& table_;
   IDovaEditUi& dui_;  // the window with its speed-change button
+  bool conversion_ = false;  // the write converts a file into a standard controller
   StepFn stepTbl_[kQntStep];
 };
 

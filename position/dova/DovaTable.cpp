@@ -15,6 +15,8 @@
 
 namespace tavi {
 
+static_assert(kDvPos == CPntTableBase::kPosCol);
+
 static_assert(int(kDvPos) == int(kColPos), "the division takes column 1 as the position");
 
 const std::array<SPioPattern, kQntPioPattern> PioPatternTbl = {{
@@ -329,16 +331,6 @@ int CDovaTable::GridRowToRecord(int pnt, int* badCol) {
   return 0;
 }
 
-int CDovaTable::GridToPntDatAll(int* badPnt, int* badCol) {
-  *badPnt = *badCol = -1;
-  for (int p = 0; p < QntPnt; ++p)
-    if (GridRowToRecord(p, badCol) != 0) {
-      *badPnt = p;
-      return -1;
-    }
-  return 0;
-}
-
 void CDovaTable::PntDatToGridRow(int pnt) {
   if (pnt < 0 || pnt >= kQntPntMax) return;
   const SPntDat& r = PntDat[pnt];
@@ -357,14 +349,6 @@ void CDovaTable::PntDatToGridRow(int pnt) {
     row[kDvCmnt] = TextAt(r, 0);
   }
   Changed(pnt, pnt);
-}
-
-void CDovaTable::PntDatToGridAll() {
-  auto hook = std::move(hook_);
-  hook_ = nullptr;
-  for (int p = 0; p < QntPnt; ++p) PntDatToGridRow(p);
-  hook_ = std::move(hook);
-  if (QntPnt > 0) Changed(0, QntPnt - 1);
 }
 
 void CDovaTable::FillRowDefaults(int pnt) {
@@ -397,35 +381,11 @@ void CDovaTable::SetDefaultBand(int32_t inp) {
 
 // ---- Rows ----------------------------------------------------------------------------------------------
 
-QStringList CDovaTable::CopyPntRows(int first, int last, bool cut) {
-  QStringList lines;
-  for (int p = std::max(first, 0); p <= last && p < QntPnt; ++p) {
-    QString line;
-    for (int c = 1; c < kDvCmnt; ++c) AppendCsvField(&line, Cell(c, p).trimmed());
-    AppendCsvFieldEnd(&line, Cell(kDvCmnt, p).trimmed());
-    lines << line;
-    if (cut) {
-      for (int c = 1; c < kQntPntColDova; ++c) cells_[p][c].clear();
-      SetChgPnt(p, true);
-    }
-  }
-  return lines;
-}
-
-void CDovaTable::PastePntRows(int top, const QStringList& lines) {
-  for (int i = 0; i < lines.size() && top + i < QntPnt; ++i) {
-    const int p = top + i;
-    if (p < 0) continue;
-    QString line = lines[i];
-    while (line.endsWith(u'\n') || line.endsWith(u'\r')) line.chop(1);
-    qsizetype at = 0;
-    for (int c = 1; c < kQntPntColDova; ++c) {
-      QString f;
-      if (at < line.size()) at += GetCsvField(QStringView(line).mid(at), &f);
-      cells_[p][c] = f.trimmed();
-    }
-    SetChgPnt(p, true);
-  }
+QString CDovaTable::CopyLine(int p) const {
+  QString line;
+  for (int c = 1; c < kDvCmnt; ++c) AppendCsvField(&line, Cell(c, p).trimmed());
+  AppendCsvFieldEnd(&line, Cell(kDvCmnt, p).trimmed());
+  return line;
 }
 
 }  // namespace tavi

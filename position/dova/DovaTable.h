@@ -105,17 +105,14 @@ class CDovaTable : public CPntTableBase {
 
   // ---- Records -------------------------------------------------------------------------------
   int GridRowToRecord(int pnt, int* badCol) override;
-  int GridToPntDatAll(int* badPnt, int* badCol);
   void PntDatToGridRow(int pnt) override;
-  void PntDatToGridAll() override;
   void FillRowDefaults(int pnt) override;
   // Every record without push takes the axis's INP as its band (a
   // conversion into a standard controller).
   void SetDefaultBand(int32_t inp);
 
   // ---- Rows --------------------------------------------------------------------------------------
-  QStringList CopyPntRows(int first, int last, bool cut) override;
-  void PastePntRows(int top, const QStringList& lines) override;
+  QString CopyLine(int pnt) const override;
 
  private:
   void ApplyRowNames();

@@ -92,17 +92,6 @@ SAxisMotion& CQvSteps::Mot() const {
   return m ? *m : none;
 }
 
-void CQvSteps::SetBusy(int axis, bool on) {
-  if (on) {
-    if (axis < 0 || axis >= kQntAxis) return;
-    AxisBusyMask.fetch_or(int32_t(1) << axis);
-    busyAxis_ = axis;
-  } else if (busyAxis_ >= 0) {
-    AxisBusyMask.fetch_and(~(int32_t(1) << busyAxis_));
-    busyAxis_ = -1;
-  }
-}
-
 int CQvSteps::XferFail(int code) {
   const int axis = AxisXfer;
   RunXfer(kQvXferEnd);

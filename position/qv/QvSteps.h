@@ -120,7 +120,7 @@ class CQvSteps {
   int RunMove(int step);
   uint32_t Now() const;
   SAxisMotion& Mot() const;
-  void SetBusy(int axis, bool on);
+  void SetBusy(int axis, bool on) { busy_.Set(axis, on); }
   int XferFail(int code);
   void BeginXfer();
   void StartRead();
@@ -166,7 +166,7 @@ class CQvSteps {
   bool pauseDone_ = false;
   std::vector<SPntDat> rolled_;    // what the write sends
   std::vector<SPntDat> writeCopy_; // the file's table before a transfer to an axis
-  int busyAxis_ = -1;
+  CPntBusyBit busy_;  // the busy bit this screen holds
   CStallWatch stall_;
 };
 

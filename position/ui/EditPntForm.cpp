@@ -93,13 +93,8 @@ TEditPntForm::TEditPntForm(QWidget* owner, int32_t model, std::unique_ptr<IPntAx
   SetCaptionsEditPnt();
   InitPosGridCols();
   SetViewFull();
-  LayoutStatusPanel();
 
-  const bool onAxis = table_.HasAxis();
-  pServo->setVisible(onAxis);
-  pJogBase->setVisible(onAxis);
-  SetToolVisible(ToolBar, tbMonitor, onAxis);
-  SetToolVisible(ToolBar, tbRfrsh, onAxis);
+  const bool onAxis = LayoutForAxis();
   if (!(uint32_t(EnvSetting.Flg0) & kFlg0PosViewNormal)) SetViewCompact();
   status_.LenDecPos = table_.LenDecPos;
   status_.IsAxisInvalid = table_.IsAxisInvalid;

@@ -395,6 +395,16 @@ void CPntFormBase::LayoutStatusPanel() {
   ToolBar1->setEnabled(false);
 }
 
+bool CPntFormBase::LayoutForAxis() {
+  LayoutStatusPanel();
+  const bool onAxis = tableBase_ && tableBase_->HasAxis();
+  pServo->setVisible(onAxis);
+  pJogBase->setVisible(onAxis);
+  SetToolVisible(ToolBar, tbMonitor, onAxis);
+  SetToolVisible(ToolBar, tbRfrsh, onAxis);
+  return onAxis;
+}
+
 void CPntFormBase::FitInchGroup() {
   // Wide enough for its widest choice ("0.50mm") beside its button.
   int widest = 0;

@@ -196,6 +196,9 @@ class CPntFormBase : public QWidget, protected IEditGridHost, protected IPntEdit
   // Widths of the status panels and the status bar's fields; ToolBar1 is
   // hidden.
   virtual void LayoutStatusPanel();
+  // The opening's layout of the status panel, and the servo, jog, monitor
+  // and refresh parts shown only for a table of an axis: true for one.
+  bool LayoutForAxis();
   // The jog window of a pulse-train controller (an axis of the register
   // protocol whose SUPT bit 10 is set): ToolBar1 in place of the tool
   // bar, no move panel and no position taking, the position label in

@@ -60,13 +60,8 @@ TEditPntDovaForm::TEditPntDovaForm(QWidget* owner, int32_t model, std::unique_pt
   sbChngSpd->setToolTip(MsgText(kMsgChngSpd));
   InitPosGridCols();
   ApplyPatternView();
-  LayoutStatusPanel();
 
-  const bool onAxis = table_.HasAxis();
-  pServo->setVisible(onAxis);
-  pJogBase->setVisible(onAxis);
-  SetToolVisible(ToolBar, tbMonitor, onAxis);
-  SetToolVisible(ToolBar, tbRfrsh, onAxis);
+  const bool onAxis = LayoutForAxis();
   const bool chngSpd = onAxis && table_.PioPattern == 1;
   sbChngSpd->setVisible(chngSpd);
   sbChngSpd->setEnabled(chngSpd);
