@@ -7,9 +7,12 @@
 // For each protocol it prints the poll sweep (the time until every axis
 // has had one status poll answered, averaged over the run), the mean and
 // longest time between two answered polls of one axis, the wire time of
-// one sweep's frames, and the worst lateness of a 1 ms probe timer on the
-// same event loop while the ticks run there (the longest the UI would have
-// to wait), beside the longest single tick.
+// one sweep's frames, how long of a sweep the line lay silent with nothing
+// to send (a poll waiting for its tick while the line could carry it), and
+// the worst lateness of a 1 ms probe timer on the same event loop while the
+// ticks run there (the longest the UI would have to wait), beside the
+// longest single tick. Below the table: the whole periods the sweep's
+// exchanges need at the wire's pace and at the pace the link runs them.
 //
 // The Modbus sweep's bound: the wire time and gaps of its exchanges (each
 // axis' poll reads its control words and its status block: two requests,
@@ -72,6 +75,7 @@ struct PollLog {
   int pendingKind = -1;  // 0 control words, 1 status block: a poll request just taken
   std::vector<std::pair<double, int>> answers;  // ms, axis
   std::vector<double> requests;                 // ms each request arrived
+  std::vector<double> replies;                  // ms the reply to each request had left (-1: none)
   uint64_t bytes = 0, frames = 0;
   uint64_t pollBytes[2] = {0, 0};  // request and reply bytes of the two poll reads
   uint64_t pollCount[2] = {0, 0};
@@ -93,6 +97,7 @@ struct Figures {
   double polledMs = 0;  // wire time and gaps of a sweep's poll exchanges (Modbus)
   double boundMs = 0;   // the sweep's bound (Modbus)
   double lateP999Ms = 0, lateMaxMs = 0;
+  double idleSweepMs = 0;  // of a sweep: the line silent beyond the link's gap, waiting for a request
   size_t sweeps = 0, answers = 0, ticks = 0;
 };
 
@@ -140,6 +145,14 @@ Figures Summarise(PollLog& log, int bps, bool modbus, double runMs) {
   f.exchangeMs = exchanges ? busy / static_cast<double>(exchanges) : 0;
   // The line's share of the run, over one sweep.
   f.wireSweepMs = runMs > 0 ? wireMs * f.sweepMs / runMs : 0;
+  // The line silent with nothing to send: from a reply's end to the next
+  // request, beyond the gap the link keeps and a millisecond for the link's
+  // own work.
+  double idle = 0;
+  const double keptMs = FrameGapUs(bps) / 1000.0 + 1.0;
+  for (size_t i = 0; i + 1 < log.requests.size(); ++i)
+    if (log.replies[i] >= 0) idle += std::max(0.0, log.requests[i + 1] - log.replies[i] - keptMs);
+  f.idleSweepMs = runMs > 0 ? idle * f.sweepMs / runMs : 0;
   if (modbus && log.pollCount[0] > 0 && log.pollCount[1] > 0) {
     const double perAxisBytes = static_cast<double>(log.pollBytes[0]) / static_cast<double>(log.pollCount[0]) +
                                 static_cast<double>(log.pollBytes[1]) / static_cast<double>(log.pollCount[1]);
@@ -195,10 +208,12 @@ Figures RunCase(bool ascii, int seconds) {
     ++log.frames;
     if (rx) {
       log.requests.push_back(static_cast<double>(log.clock.nsecsElapsed()) / 1e6);
+      log.replies.push_back(-1);
       log.pending = ascii ? AsciiPollAxis(p, n) : ModbusPollAxis(p, n, statStart);
       log.pendingKind = ascii ? -1 : ModbusPollAxis(p, n, ctlStart) >= 0 ? 0 : log.pending >= 0 ? 1 : -1;
       if (log.pendingKind >= 0) log.pollBytes[log.pendingKind] += n;
     } else {
+      if (!log.replies.empty()) log.replies.back() = static_cast<double>(log.clock.nsecsElapsed()) / 1e6;
       if (log.pendingKind >= 0) {
         log.pollBytes[log.pendingKind] += n;
         ++log.pollCount[log.pendingKind];
@@ -251,6 +266,7 @@ Figures RunCase(bool ascii, int seconds) {
   f.exchangeMs = s.exchangeMs;
   f.boundMs = s.boundMs;
   f.polledMs = s.polledMs;
+  f.idleSweepMs = s.idleSweepMs;
   f.sweeps = s.sweeps;
   f.answers = s.answers;
   return f;
@@ -264,8 +280,8 @@ int main(int argc, char** argv) {
   bench::DataHooks hooks;
   std::printf("Polling %d simulated axes with wire pacing for %d s each; Timer1 period %d ms (a live window open).\n\n",
               kAxes, seconds, kPollFastMs);
-  std::printf("%-20s %8s %8s %8s %8s %9s %7s %6s %10s %9s %9s %8s\n", "protocol", "sweep", "axis gap", "axis max",
-              "wire", "exchange", "sweeps", "polls", "late 99.9%", "late max", "tick max", "bound (polls)");
+  std::printf("%-20s %8s %8s %8s %8s %6s %9s %7s %6s %10s %9s %9s %8s\n", "protocol", "sweep", "axis gap",
+              "axis max", "wire", "idle", "exchange", "sweeps", "polls", "late 99.9%", "late max", "tick max", "bound (polls)");
   {
     bench::LoopProbe idle;
     idle.Start();
@@ -273,25 +289,36 @@ int main(int argc, char** argv) {
     idle.Stop();
     double p999 = 0, max = 0;
     idle.Figures(&p999, &max);
-    std::printf("%-20s %8s %8s %8s %8s %9s %7s %6s %10.2f %9.2f %9s\n", "idle event loop", "", "", "", "", "", "", "",
+    std::printf("%-20s %8s %8s %8s %8s %6s %9s %7s %6s %10.2f %9.2f %9s\n", "idle event loop", "", "", "", "", "", "",
+                "", "",
                 p999, max, "");
   }
   bool met = true;
+  Figures modbus;
   for (bool ascii : {false, true}) {
     const Figures f = RunCase(ascii, seconds);
     char bound[32] = "-";
     if (!ascii) {
       std::snprintf(bound, sizeof bound, "%.0f (%.1f)", f.boundMs, f.polledMs);
       met = f.boundMs > 0 && f.sweepMs <= f.boundMs;
+      modbus = f;
     }
-    std::printf("%-20s %8.1f %8.1f %8.1f %8.1f %9.2f %7zu %6zu %10.2f %9.2f %9.2f %8s\n",
+    std::printf("%-20s %8.1f %8.1f %8.1f %8.1f %6.1f %9.2f %7zu %6zu %10.2f %9.2f %9.2f %8s\n",
                 ascii ? "ASCII 115,200 bps" : "Modbus 230,400 bps", f.sweepMs, f.meanGapMs, f.maxGapMs, f.wireSweepMs,
-                f.exchangeMs, f.sweeps, f.answers, f.lateP999Ms, f.lateMaxMs, f.longestTickMs, bound);
+                f.idleSweepMs, f.exchangeMs, f.sweeps, f.answers, f.lateP999Ms, f.lateMaxMs, f.longestTickMs, bound);
   }
-  std::printf("\nGoal: the Modbus sweep within its bound: %s.\n", met ? "met" : "NOT MET");
+  // Polls are queued at ticks, so a sweep takes whole periods: as many as
+  // its exchanges need at the pace the link runs them.
+  const double linkMs = 2.0 * kAxes * modbus.exchangeMs;
+  std::printf("\nThe Modbus sweep's %d exchanges: %.1f ms at the wire's pace (%.0f periods), %.1f ms at the link's\n"
+              "(%.2f ms an exchange: %.0f periods).\n",
+              2 * kAxes, modbus.polledMs, std::ceil(modbus.polledMs / kPollFastMs), linkMs, modbus.exchangeMs,
+              std::ceil(linkMs / kPollFastMs));
+  std::printf("Goal: the Modbus sweep within its bound: %s.\n", met ? "met" : "NOT MET");
   std::printf("\nAll times in ms. sweep: until every axis has had one status poll answered, averaged;\n"
               "axis gap: between two answered polls of one axis (mean, longest); wire: wire time of one\n"
-              "sweep's frames (10 bits a byte, Modbus silences), every request included; exchange: one\n"
+              "sweep's frames (10 bits a byte, Modbus silences), every request included; idle: of a sweep,\n"
+              "the line silent with no request to send (beyond the link's gap and 1 ms); exchange: one\n"
               "request and reply while requests wait, wire and link together; late: lateness of a 1 ms\n"
               "timer on the event loop the ticks run on (the idle row: the same loop with nothing else);\n"
               "tick max: the longest single tick. Compare the sweep with the %d ms Timer1 period: a\n"

@@ -2,6 +2,10 @@
 // a stand-in for the main window.
 #include <QString>
 
+#include <algorithm>
+#include <deque>
+#include <map>
+
 #include "common/MsgText.h"
 #include "data/AxisPred.h"
 #include "link/MotionSeq.h"
@@ -59,6 +63,71 @@ TEST_F(PollTest, UnansweredAxisGetsNoNewPollButIsStillCheckedAndShown) {
   SetPollStatRcvd(1, 1);  // the reply arrives
   poll->Timer1Tick();
   EXPECT_EQ(TakeBulk(), (V{RegionRead(1, 10), RegionRead(1, 13)}));
+}
+
+// Sixteen axes on a line that carries one request at a time, each exchange
+// taking the same time, with Timer1 at its fast interval: a sweep (until
+// every axis has had a poll answered) takes as many whole periods as its
+// 32 exchanges need, never more. Times in microseconds of a virtual clock.
+TEST_F(PollTest, SweepTakesTheWholePeriodsItsTrafficNeeds) {
+  struct Case {
+    int exchangeUs;
+    int periods;
+  };
+  const Case cases[] = {
+      {2300, 1},  // 74 ms of traffic
+      {4680, 2},  // 230,400 bps at wire speed and gaps: 150 ms
+      {4930, 2},  // the same at 0.95 of it
+      {5560, 3},  // 178 ms
+  };
+  for (int a = 0; a < kQntAxis; ++a) ModbusAxis(a);
+  host.SetOpen(PollWin::Move);
+  std::map<std::string, int> statusRead;
+  for (int a = 0; a < kQntAxis; ++a) statusRead[RegionRead(a, 13)] = a;
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exchangeUs);
+    for (int a = 0; a < kQntAxis; ++a) SetPollStatRcvd(a, 1);
+    std::deque<std::string> line;
+    int64_t now = 0, lineFree = 0;
+    std::vector<std::pair<int64_t, int>> answers;
+    for (int tick = 0; tick < 60; ++tick) {
+      const int ms = poll->Timer1Tick();
+      ASSERT_EQ(ms, kPollFastMs);
+      for (std::string& r : TakeBulk()) line.push_back(std::move(r));
+      ASSERT_TRUE(TakePrio().empty());
+      lineFree = std::max(lineFree, now);
+      now += ms * 1000;
+      while (!line.empty() && lineFree + c.exchangeUs <= now) {
+        lineFree += c.exchangeUs;
+        const auto it = statusRead.find(line.front());
+        if (it != statusRead.end()) {
+          SetPollStatRcvd(it->second, 1);
+          answers.emplace_back(lineFree, it->second);
+        }
+        line.pop_front();
+      }
+    }
+    // Sweeps after the first second, averaged.
+    uint32_t seen = 0;
+    int sweeps = 0;
+    int64_t first = -1, last = 0;
+    for (const auto& [us, axis] : answers) {
+      if (us < 1000000) continue;
+      if (first < 0) first = us;
+      seen |= 1u << axis;
+      if (seen == (1u << kQntAxis) - 1) {
+        ++sweeps;
+        last = us;
+        seen = 0;
+      }
+    }
+    ASSERT_GT(sweeps, 5);
+    const double sweepMs = static_cast<double>(last - first) / 1000.0 / sweeps;
+    EXPECT_LE(sweepMs, c.periods * kPollFastMs);
+    EXPECT_GT(sweepMs, (c.periods - 1) * kPollFastMs);
+    line.clear();
+  }
 }
 
 TEST_F(PollTest, AxisWithoutStatusBlockKeepsItsPollPending) {
