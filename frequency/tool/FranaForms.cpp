@@ -13,8 +13,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionTab>
@@ -559,6 +561,19 @@ void TFranaMainForm::Build() {
   pcFft->addTab(BuildResult(), T(17));
   connect(pcFft, &QTabWidget::currentChanged, this, &TFranaMainForm::OnPageChanged);
   top->addWidget(pcFft);
+  pnlProgress = new QWidget(this);
+  auto* status = new QHBoxLayout(pnlProgress);
+  status->setContentsMargins(0, 0, 0, 0);
+  cgProgress = new QProgressBar(pnlProgress);
+  cgProgress->setObjectName(QStringLiteral("cgProgress"));
+  // Its room is kept while hidden: showing it moves nothing, so it can be
+  // painted at once while a file is read.
+  QSizePolicy gauge = cgProgress->sizePolicy();
+  gauge.setRetainSizeWhenHidden(true);
+  cgProgress->setSizePolicy(gauge);
+  cgProgress->hide();
+  status->addWidget(cgProgress);
+  top->addWidget(pnlProgress);
 
   monitSmpl_->SetParentCtrl(pnlChartDatSmpl);
   monitTrgt_->SetParentCtrl(pnlChartDatTrgtFft);
@@ -678,7 +693,22 @@ void TFranaMainForm::Apply(unsigned redo) {
 
 int TFranaMainForm::ReadFileDat(const QString& path) {
   SErrFileFrana err;
-  if (model_.ReadFile(path, CfgFrana, &err) != 0) {
+  // The gauge follows the sample lines. The read runs to its end in one
+  // go (no event is handled meanwhile, so nothing can close this window
+  // or start another read); the gauge paints itself as its value moves.
+  const auto progress = [this](int done, int lines) {
+    if (done == 0) {
+      cgProgress->setRange(0, std::max(lines, 1));
+      cgProgress->setValue(0);
+      cgProgress->show();
+      repaint();  // this window as it now is, the gauge with it
+    } else {
+      cgProgress->setValue(done);
+    }
+  };
+  const int rc = model_.ReadFile(path, CfgFrana, &err, progress);
+  cgProgress->hide();
+  if (rc != 0) {
     if (err.msg == 82)
       ShowMsgBox(T(82) + FormatMsg(T(83), {err.line}), kMbIconWarning);
     else if (err.msg != 0)
@@ -1136,12 +1166,16 @@ void TFranaSlctDatForm::OpenFile(bool ext) {
     return;
   }
   auto* form = new TFranaMainForm(host_, -1);
+  // In sight while the file is read, so that its gauge can be followed; a
+  // file refused takes it away again.
+  host_.AddChild(form);
   if (form->ReadFileDat(path) != 0) {
-    delete form;
+    // The frame the work area gave it goes too, the form within it.
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    delete (frame ? frame : form);
     return;
   }
   FranaMainForm() = form;
-  host_.AddChild(form);
   // The history: the accepted path moves to the top of its list.
   QStringList items;
   for (int k = 0; k < combo->count(); ++k) items << combo->itemText(k);
