@@ -417,21 +417,24 @@ QWidget* TFranaMainForm::BuildSmplGroups() {
 QWidget* TFranaMainForm::BuildChartGroup(int title, QWidget** panel, int firstEdit, bool offset, QPushButton** full) {
   auto* gb = new QGroupBox(T(title), this);
   auto* h = new QHBoxLayout(gb);
+  auto* left = new QVBoxLayout;
   *panel = new QWidget(gb);
-  (*panel)->setMinimumSize(520, 190);
-  h->addWidget(*panel, 1);
-  auto* side = new QGridLayout;
-  int row = 0;
+  (*panel)->setMinimumSize(470, 190);
   if (firstEdit == kEdtMaxXSmpl) {
+    // The sampling period and the channel choice in a row above the chart,
+    // clear of the group's caption, so that the values beside the chart
+    // take no more room than their edits.
+    auto* head = new QHBoxLayout;
     lblCycleSmpl = new QLabel(gb);
-    side->addWidget(lblCycleSmpl, row++, 0, 1, 2);
     rbTrq = new QRadioButton(T(32), gb);
     rbVel = new QRadioButton(T(33), gb);
     rbTrq->setChecked(true);
-    // Under the cycle, clear of the group's caption; their room is kept
-    // while they are hidden, so that showing them moves nothing.
-    side->addWidget(rbTrq, row, 0);
-    side->addWidget(rbVel, row++, 1);
+    head->addWidget(lblCycleSmpl);
+    head->addStretch();
+    head->addWidget(rbTrq);
+    head->addWidget(rbVel);
+    // Their room is kept while they are hidden, so that showing them moves
+    // nothing.
     for (QRadioButton* rb : {rbTrq, rbVel}) {
       QSizePolicy sp = rb->sizePolicy();
       sp.setRetainSizeWhenHidden(true);
@@ -442,7 +445,12 @@ QWidget* TFranaMainForm::BuildChartGroup(int title, QWidget** panel, int firstEd
     rbVel->hide();
     connect(rbTrq, &QRadioButton::clicked, this, [this] { rbTrqClick(true); });
     connect(rbVel, &QRadioButton::clicked, this, [this] { rbTrqClick(false); });
+    left->addLayout(head);
   }
+  left->addWidget(*panel, 1);
+  h->addLayout(left, 1);
+  auto* side = new QGridLayout;
+  int row = 0;
   for (int k = 0; k < 4; ++k) {
     const int i = firstEdit + k;
     side->addWidget(Label(41 + k, gb), row, 0);

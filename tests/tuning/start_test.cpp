@@ -198,21 +198,20 @@ TEST_F(ProgramStart, TheFrequencyToolOpensOrSaysWhyOnEveryControllerType) {
 }
 
 // The frequency tool as the main window's menu opens it on a main window
-// that fills a 1600 x 1100 screen: at 9 pt the whole window lies within
-// the work area, so "FFT解析実行" is reached without scrolling. With TAVI_SHOTS_DIR the window is saved as a picture
-// at the size it opened.
+// that fills a 1600 x 1100 screen, in the font the program starts with
+// (12 pt, its default): the whole window lies within the work area, so
+// "FFT解析実行" is reached without scrolling. With TAVI_SHOTS_DIR the
+// window is saved as a picture at the size it opened.
 TEST_F(ProgramStart, TheFrequencyWindowFitsTheWorkAreaOfA1600x1100Screen) {
   // A settings file (no first-start dialog), the monitor's fast path (no
   // low-speed notice); the MANU mode question of the shown window answered.
   home.WriteSettings(test::SettingsText({{"IndexMthodAcqDatMonit:", "2"}}));
   test::ManuChoiceAnswerer manu;
   {
-    const int pt = 9;
     Open();
+    const int pt = main->font().pointSize();
+    EXPECT_EQ(pt, 12);
     EnvSetting.Prt = 1;
-    QFont f = main->font();
-    f.setPointSize(pt);
-    main->setFont(f);
     main->resize(1600, 1100 - 30);  // the screen less the window's title bar
     main->show();
     Controller(0xAE30);
