@@ -167,7 +167,8 @@ int WrtFileFsd(const SDatAnlyFft& d, const QString& path) {
   return WriteFileTextAll(path, FormatFileFsd(d)) == 0 ? 0 : -1;
 }
 
-int ParseFileFmd(SDatAnlyFft* d, const QString& text, bool external, const SCfgFrana& cfg, SErrFileFrana* err) {
+int ParseFileFmd(SDatAnlyFft* d, const QString& text, bool external, const SCfgFrana& cfg, SErrFileFrana* err,
+                 const FranaReadProgress& progress) {
   ClearDatAnlyFft(d);
   *err = {};
   d->QntDatUse = cfg.QntDatUse;
@@ -222,6 +223,8 @@ int ParseFileFmd(SDatAnlyFft* d, const QString& text, bool external, const SCfgF
 
   int taken = 0;
   int32_t m = 0;  // largest |sample| rounded to an integer
+  const int left = progress ? lines.LinesLeft() : 0;
+  if (progress) progress(0, left);
   QStringView line;
   while (taken < kQntDatSmplMax && lines.Next(&line)) {
     double v = 0;
@@ -229,6 +232,7 @@ int ParseFileFmd(SDatAnlyFft* d, const QString& text, bool external, const SCfgF
     d->DatSmpl[taken++] = v;
     m = std::max(m, std::abs(RoundToInt(v)));
     h.Done();
+    if (progress) progress(taken, left);
   }
   // The tool writes every line of its files with CR LF: a last line
   // without it is a file cut short (the fault at that line).
@@ -340,13 +344,14 @@ int ReadText(const QString& path, QString* text, SErrFileFrana* err) {
 
 }  // namespace
 
-int ReadFileFmd(SDatAnlyFft* d, const QString& path, const SCfgFrana& cfg, SErrFileFrana* err) {
+int ReadFileFmd(SDatAnlyFft* d, const QString& path, const SCfgFrana& cfg, SErrFileFrana* err,
+                const FranaReadProgress& progress) {
   QString text;
   if (ReadText(path, &text, err) != 0) {
     ClearDatAnlyFft(d);
     return -1;
   }
-  return ParseFileFmd(d, text, FranaFileKindOf(path) == FranaFileKind::External, cfg, err);
+  return ParseFileFmd(d, text, FranaFileKindOf(path) == FranaFileKind::External, cfg, err, progress);
 }
 
 int ReadFileFsd(SDatAnlyFft* d, const QString& path, SErrFileFrana* err, SRsltFft* out) {
@@ -358,11 +363,12 @@ int ReadFileFsd(SDatAnlyFft* d, const QString& path, SErrFileFrana* err, SRsltFf
   return ParseFileFsd(d, text, err, out);
 }
 
-int ReadFileDat(SDatAnlyFft* d, const QString& path, const SCfgFrana& cfg, SErrFileFrana* err, SRsltFft* out) {
+int ReadFileDat(SDatAnlyFft* d, const QString& path, const SCfgFrana& cfg, SErrFileFrana* err, SRsltFft* out,
+                const FranaReadProgress& progress) {
   switch (FranaFileKindOf(path)) {
     case FranaFileKind::Measured:
     case FranaFileKind::External:
-      return ReadFileFmd(d, path, cfg, err);
+      return ReadFileFmd(d, path, cfg, err, progress);
     case FranaFileKind::Spectrum:
       return ReadFileFsd(d, path, err, out);
     case FranaFileKind::None:

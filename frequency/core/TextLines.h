@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <climits>
+
 #include "common/TextUtil.h"
 
 namespace tavi {
@@ -23,6 +25,14 @@ class TextLines {
     if (e < text_.size()) e += text_[e] == u'\r' && e + 1 < text_.size() && text_[e + 1] == u'\n' ? 2 : 1;
     pos_ = e;
     return true;
+  }
+  // How many lines Next still gives.
+  int LinesLeft() const {
+    TextLines rest = *this;
+    int n = 0;
+    QStringView line;
+    while (n < INT_MAX && rest.Next(&line)) ++n;
+    return n;
   }
 
  private:

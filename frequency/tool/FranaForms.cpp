@@ -13,8 +13,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionTab>
@@ -415,21 +417,24 @@ QWidget* TFranaMainForm::BuildSmplGroups() {
 QWidget* TFranaMainForm::BuildChartGroup(int title, QWidget** panel, int firstEdit, bool offset, QPushButton** full) {
   auto* gb = new QGroupBox(T(title), this);
   auto* h = new QHBoxLayout(gb);
+  auto* left = new QVBoxLayout;
   *panel = new QWidget(gb);
-  (*panel)->setMinimumSize(520, 190);
-  h->addWidget(*panel, 1);
-  auto* side = new QGridLayout;
-  int row = 0;
+  (*panel)->setMinimumSize(470, 190);
   if (firstEdit == kEdtMaxXSmpl) {
+    // The sampling period and the channel choice in a row above the chart,
+    // clear of the group's caption, so that the values beside the chart
+    // take no more room than their edits.
+    auto* head = new QHBoxLayout;
     lblCycleSmpl = new QLabel(gb);
-    side->addWidget(lblCycleSmpl, row++, 0, 1, 2);
     rbTrq = new QRadioButton(T(32), gb);
     rbVel = new QRadioButton(T(33), gb);
     rbTrq->setChecked(true);
-    // Under the cycle, clear of the group's caption; their room is kept
-    // while they are hidden, so that showing them moves nothing.
-    side->addWidget(rbTrq, row, 0);
-    side->addWidget(rbVel, row++, 1);
+    head->addWidget(lblCycleSmpl);
+    head->addStretch();
+    head->addWidget(rbTrq);
+    head->addWidget(rbVel);
+    // Their room is kept while they are hidden, so that showing them moves
+    // nothing.
     for (QRadioButton* rb : {rbTrq, rbVel}) {
       QSizePolicy sp = rb->sizePolicy();
       sp.setRetainSizeWhenHidden(true);
@@ -440,7 +445,12 @@ QWidget* TFranaMainForm::BuildChartGroup(int title, QWidget** panel, int firstEd
     rbVel->hide();
     connect(rbTrq, &QRadioButton::clicked, this, [this] { rbTrqClick(true); });
     connect(rbVel, &QRadioButton::clicked, this, [this] { rbTrqClick(false); });
+    left->addLayout(head);
   }
+  left->addWidget(*panel, 1);
+  h->addLayout(left, 1);
+  auto* side = new QGridLayout;
+  int row = 0;
   for (int k = 0; k < 4; ++k) {
     const int i = firstEdit + k;
     side->addWidget(Label(41 + k, gb), row, 0);
@@ -559,6 +569,19 @@ void TFranaMainForm::Build() {
   pcFft->addTab(BuildResult(), T(17));
   connect(pcFft, &QTabWidget::currentChanged, this, &TFranaMainForm::OnPageChanged);
   top->addWidget(pcFft);
+  pnlProgress = new QWidget(this);
+  auto* status = new QHBoxLayout(pnlProgress);
+  status->setContentsMargins(0, 0, 0, 0);
+  cgProgress = new QProgressBar(pnlProgress);
+  cgProgress->setObjectName(QStringLiteral("cgProgress"));
+  // Its room is kept while hidden: showing it moves nothing, so it can be
+  // painted at once while a file is read.
+  QSizePolicy gauge = cgProgress->sizePolicy();
+  gauge.setRetainSizeWhenHidden(true);
+  cgProgress->setSizePolicy(gauge);
+  cgProgress->hide();
+  status->addWidget(cgProgress);
+  top->addWidget(pnlProgress);
 
   monitSmpl_->SetParentCtrl(pnlChartDatSmpl);
   monitTrgt_->SetParentCtrl(pnlChartDatTrgtFft);
@@ -678,7 +701,22 @@ void TFranaMainForm::Apply(unsigned redo) {
 
 int TFranaMainForm::ReadFileDat(const QString& path) {
   SErrFileFrana err;
-  if (model_.ReadFile(path, CfgFrana, &err) != 0) {
+  // The gauge follows the sample lines. The read runs to its end in one
+  // go (no event is handled meanwhile, so nothing can close this window
+  // or start another read); the gauge paints itself as its value moves.
+  const auto progress = [this](int done, int lines) {
+    if (done == 0) {
+      cgProgress->setRange(0, std::max(lines, 1));
+      cgProgress->setValue(0);
+      cgProgress->show();
+      repaint();  // this window as it now is, the gauge with it
+    } else {
+      cgProgress->setValue(done);
+    }
+  };
+  const int rc = model_.ReadFile(path, CfgFrana, &err, progress);
+  cgProgress->hide();
+  if (rc != 0) {
     if (err.msg == 82)
       ShowMsgBox(T(82) + FormatMsg(T(83), {err.line}), kMbIconWarning);
     else if (err.msg != 0)
@@ -1136,12 +1174,16 @@ void TFranaSlctDatForm::OpenFile(bool ext) {
     return;
   }
   auto* form = new TFranaMainForm(host_, -1);
+  // In sight while the file is read, so that its gauge can be followed; a
+  // file refused takes it away again.
+  host_.AddChild(form);
   if (form->ReadFileDat(path) != 0) {
-    delete form;
+    // The frame the work area gave it goes too, the form within it.
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    delete (frame ? frame : form);
     return;
   }
   FranaMainForm() = form;
-  host_.AddChild(form);
   // The history: the accepted path moves to the top of its list.
   QStringList items;
   for (int k = 0; k < combo->count(); ++k) items << combo->itemText(k);

@@ -25,6 +25,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QAction;
 class QPushButton;
 class QRadioButton;
@@ -200,6 +201,10 @@ class TFranaMainForm : public QWidget {
   QComboBox* cmbNoAxisWrt = nullptr;
   QComboBox* cmbNoParaWrt = nullptr;
   QPushButton* sbtnWrtParaRsltFft = nullptr;
+  // The status panel at the bottom; its gauge shows while a measured-data
+  // file is read.
+  QWidget* pnlProgress = nullptr;
+  QProgressBar* cgProgress = nullptr;
   QTimer* Timer1 = nullptr;
   QTimer* Timer2 = nullptr;
 

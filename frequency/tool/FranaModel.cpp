@@ -412,10 +412,11 @@ void CFranaModel::EndSampling(int count, unsigned* redo) {
   *redo |= kRedoRanges | kRedoTarget;
 }
 
-int CFranaModel::ReadFile(const QString& path, const SCfgFrana& cfg, SErrFileFrana* err) {
+int CFranaModel::ReadFile(const QString& path, const SCfgFrana& cfg, SErrFileFrana* err,
+                          const FranaReadProgress& progress) {
   SRsltFft r;
   const FranaFileKind kind = FranaFileKindOf(path);
-  if (ReadFileDat(d_.get(), path, cfg, err, &r) != 0) return -1;
+  if (ReadFileDat(d_.get(), path, cfg, err, &r, progress) != 0) return -1;
   SetupEdits();
   if (kind == FranaFileKind::Spectrum) {
     ApplyRslt(r);

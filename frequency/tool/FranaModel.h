@@ -93,7 +93,7 @@ class CFranaModel {
   int ExecFft(const FranaFnTbl& fns);
   // A file read into the record: 0, or -1 with *err (msg 0: another
   // extension). The record is only replaced when the file was good.
-  int ReadFile(const QString& path, const SCfgFrana& cfg, SErrFileFrana* err);
+  int ReadFile(const QString& path, const SCfgFrana& cfg, SErrFileFrana* err, const FranaReadProgress& progress = {});
 
   double BandWidth() const { return d_->TrgtTimeFft - d_->CycleSmpl; }
 

@@ -2,10 +2,13 @@
 // A main window for the frequency tool's windows: axes as set, file
 // dialogs answered from a queue, the built analysis library.
 #include <QDir>
+#include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <deque>
 #include <set>
+#include <vector>
 
 #include "frequency/tool/FranaForms.h"
 #include "frequency/tool/FranaPrt.h"
@@ -29,6 +32,7 @@ class FakeFranaHost : public IFranaHost {
   void AddChild(QWidget* window) override {
     window->show();
     ++children;
+    shown.emplace_back(window);
   }
   bool Modbus() const override { return modbus; }
   const IFranaAxisInfo& Axes() const override { return axes; }
@@ -58,6 +62,9 @@ class FakeFranaHost : public IFranaHost {
   std::vector<Asked> asked;
   QString folderDat;
   int children = 0, notAvailable = 0;
+  std::vector<QPointer<QWidget>> shown;  // the windows added
+  // The windows added that are still there.
+  int Remaining() const { return int(std::count_if(shown.begin(), shown.end(), [](const auto& w) { return !w.isNull(); })); }
   int editPntOpened = -1;
   std::vector<SPrtOptFrana> printed;
 

@@ -79,7 +79,9 @@ TEST_F(FranaToolUi, MissingAndInvalidFilesOpenNothing) {
   EXPECT_EQ(Open(bad, true), nullptr);
   EXPECT_EQ(shown.value(1), TextFrana(80));
   EXPECT_EQ(test::ReadBytes(his), QByteArray("a.csv\r\n\r\n\r\n\r\n\r\nb.frmdk\r\n\r\n\r\n\r\n\r\n"));
-  EXPECT_EQ(host.children, 0);
+  // The refused file's window was in sight while it was read; none remains.
+  EXPECT_EQ(host.children, 1);
+  EXPECT_EQ(host.Remaining(), 0);
   EXPECT_EQ(CfgFrana.TypeDat, 0);
 }
 

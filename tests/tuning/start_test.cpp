@@ -13,18 +13,24 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QWindow>
 #include <QToolButton>
 
+#include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/MainForm.h"
 #include "common/EnvSetting.h"
 #include "data/RegImage.h"
 #include "frequency/tool/FranaForms.h"
 #include "frequency/tool/FranaPrintForm.h"
+#include "monitor/srvbuf/MonitSrvBuf.h"
 #include "print/SetPrintForm.h"
 #include "tests/print/PdfPages.h"
 #include "tests/app/AppTestUtil.h"
@@ -69,6 +75,26 @@ class ProgramStart : public test::SimRecorderRig {
     Ctl()->SetManu(true);
     test::InstallSimMap(0, *Ctl());
     PollStatus(true);
+  }
+  // The frequency tool through the main window's menu: choose sets the
+  // data-source dialog and clicks OK. True when the dialog stayed open (it
+  // is then cancelled).
+  bool OpenFrequencyTool(const std::function<void(TFranaSlctDatForm&)>& choose) {
+    bool stayedOpen = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<TFranaSlctDatForm*>(QApplication::activeModalWidget());
+      if (!d) return;
+      answer.stop();
+      choose(*d);
+      stayedOpen = d->isVisible();
+      if (stayedOpen) d->btnCancel->click();
+    });
+    answer.start(5);
+    // The menu item as the main window's idle update leaves it.
+    EXPECT_TRUE(test::WaitFor([this] { return main->Act(QStringLiteral("ParaFrana"))->isEnabled(); }, 3000));
+    main->Act(QStringLiteral("ParaFrana"))->trigger();
+    return stayedOpen;
   }
   std::vector<QString> Children() const {
     std::vector<QString> out;
@@ -144,24 +170,13 @@ TEST_F(ProgramStart, TheFrequencyToolOpensOrSaysWhyOnEveryControllerType) {
     Controller(c.type);
     home.boxes.boxes.clear();
     int listed = -1;
-    bool stayedOpen = false;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-      auto* d = qobject_cast<TFranaSlctDatForm*>(QApplication::activeModalWidget());
-      if (!d) return;
-      answer.stop();
-      listed = d->cmbNoAxis->count();
+    const bool stayedOpen = OpenFrequencyTool([&listed](TFranaSlctDatForm& d) {
+      listed = d.cmbNoAxis->count();
       if (listed > 0) {
-        d->rbCtl->setChecked(true);
-        d->btnOk->click();
+        d.rbCtl->setChecked(true);
+        d.btnOk->click();
       }
-      stayedOpen = d->isVisible();
-      if (stayedOpen) d->btnCancel->click();
     });
-    answer.start(5);
-    // The menu item as the main window's idle update leaves it.
-    ASSERT_TRUE(test::WaitFor([this] { return main->Act(QStringLiteral("ParaFrana"))->isEnabled(); }, 3000));
-    main->Act(QStringLiteral("ParaFrana"))->trigger();
     ASSERT_EQ(listed, 1);
     EXPECT_FALSE(stayedOpen);
     TFranaMainForm* f = FranaMainForm();
@@ -183,21 +198,20 @@ TEST_F(ProgramStart, TheFrequencyToolOpensOrSaysWhyOnEveryControllerType) {
 }
 
 // The frequency tool as the main window's menu opens it on a main window
-// that fills a 1600 x 1100 screen: at 9 pt the whole window lies within
-// the work area, so "FFT解析実行" is reached without scrolling. With TAVI_SHOTS_DIR the window is saved as a picture
-// at the size it opened.
+// that fills a 1600 x 1100 screen, in the font the program starts with
+// (12 pt, its default): the whole window lies within the work area, so
+// "FFT解析実行" is reached without scrolling. With TAVI_SHOTS_DIR the
+// window is saved as a picture at the size it opened.
 TEST_F(ProgramStart, TheFrequencyWindowFitsTheWorkAreaOfA1600x1100Screen) {
   // A settings file (no first-start dialog), the monitor's fast path (no
   // low-speed notice); the MANU mode question of the shown window answered.
   home.WriteSettings(test::SettingsText({{"IndexMthodAcqDatMonit:", "2"}}));
   test::ManuChoiceAnswerer manu;
   {
-    const int pt = 9;
     Open();
+    const int pt = main->font().pointSize();
+    EXPECT_EQ(pt, 12);
     EnvSetting.Prt = 1;
-    QFont f = main->font();
-    f.setPointSize(pt);
-    main->setFont(f);
     main->resize(1600, 1100 - 30);  // the screen less the window's title bar
     main->show();
     Controller(0xAE30);
@@ -238,6 +252,110 @@ TEST_F(ProgramStart, TheFrequencyWindowFitsTheWorkAreaOfA1600x1100Screen) {
     main->MdiArea()->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     main.reset();
+  }
+}
+
+// The gauge as a user sees it while a measurement file loads: every
+// picture of it painted, with the window it is in.
+struct GaugePaints : QObject {
+  struct Paint {
+    int value, maximum;
+    bool inArea;  // its window shown in the main window's work area
+  };
+  explicit GaugePaints(QMdiArea* area) : area_(area) { qApp->installEventFilter(this); }
+  ~GaugePaints() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Paint || o->objectName() != QLatin1String("cgProgress")) return false;
+    auto* bar = qobject_cast<QProgressBar*>(o);
+    if (!bar) return false;
+    QWidget* w = bar;
+    while (w && !qobject_cast<QMdiSubWindow*>(w)) w = w->parentWidget();
+    auto* sub = qobject_cast<QMdiSubWindow*>(w);
+    paints.push_back({bar->value(), bar->maximum(), sub && sub->mdiArea() == area_ && sub->isVisible()});
+    return false;
+  }
+  // Values painted strictly between the first and the last line, rising.
+  int Between() const {
+    int n = 0, last = -1;
+    for (const Paint& p : paints) {
+      if (p.value <= last) return -1;
+      last = p.value;
+      n += p.value > 0 && p.value < p.maximum;
+    }
+    return n;
+  }
+  std::vector<Paint> paints;
+
+ private:
+  QMdiArea* area_;
+};
+
+// A large measurement file (30,000 samples, the most the tool reads) opened
+// through the main window's menu and the data-source dialog: the window is
+// in the work area before the data are, its gauge counts the lines up
+// (maximum the lines after the header) and is hidden once the file is in.
+// A file with a bad line halfway leaves the gauge hidden, no window and
+// the dialog open, with the line in the message.
+TEST_F(ProgramStart, TheFrequencyToolShowsItsProgressWhileALargeFileLoads) {
+  home.WriteSettings(test::SettingsText());
+  QTemporaryDir dir;
+  const int samples = 30000, head = 9, bad = 20000;
+  QByteArray text = ";Format=0x00000000\r\n;VerPC=0x0C000000\r\n;Axis=0x00000001\r\n;Sampling=1\r\n"
+                    ";StartTime=0\r\n;UseDatNumb=4096\r\n;ThinNumb=0\r\n;WinFncSlct=0\r\n;Ofset=0.00000\r\n";
+  QByteArray broken = text;
+  for (int k = 0; k < samples; ++k) {
+    const QByteArray line = QByteArray::number(100.0 * std::sin(k * 0.05), 'f', 5) + "\r\n";
+    text += line;
+    broken += k == bad - head - 1 ? QByteArray("1.2.3\r\n") : line;
+  }
+  const QString good = QDir(dir.path()).filePath(QStringLiteral("large.frmdk"));
+  const QString wrong = QDir(dir.path()).filePath(QStringLiteral("broken.frmdk"));
+  for (const auto& [path, bytes] : {std::pair{good, text}, std::pair{wrong, broken}}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+  }
+  Open();
+  main->resize(1600, 1070);
+  main->show();
+  // The main window on the screen, as a user sees it before the menu.
+  ASSERT_TRUE(test::WaitFor([this] { return main->windowHandle() && main->windowHandle()->isExposed(); }, 3000));
+  // Again once shown: an offscreen test's small screen bounds the first.
+  main->resize(1600, 1070);
+  GaugePaints gauge(main->MdiArea());
+  for (const QString& path : {wrong, good}) {
+    SCOPED_TRACE(path.toStdString());
+    const bool ok = path == good;
+    gauge.paints.clear();
+    home.boxes.boxes.clear();
+    const bool stayedOpen = OpenFrequencyTool([&path](TFranaSlctDatForm& d) {
+      d.rbFileFam->click();
+      d.cmbFileFam->setEditText(path);
+      d.btnOk->click();
+    });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(gauge.paints.empty());
+    EXPECT_EQ(gauge.paints.front().value, 0);
+    EXPECT_EQ(gauge.paints.front().maximum, samples);
+    for (const auto& p : gauge.paints) EXPECT_TRUE(p.inArea);
+    EXPECT_GE(gauge.Between(), 20) << "the gauge seen moving";
+    EXPECT_EQ(stayedOpen, !ok);
+    if (!ok) {
+      EXPECT_LT(gauge.paints.back().value, bad - head);
+      EXPECT_TRUE(FranaMainForm().isNull());
+      EXPECT_TRUE(main->MdiArea()->subWindowList().empty());
+      ASSERT_EQ(home.boxes.boxes.size(), 1u);
+      EXPECT_EQ(home.boxes.boxes[0].text,
+                QStringLiteral("測定ﾃﾞｰﾀﾌｧｲﾙの読み込みに失敗しました。\nﾌｧｲﾙ構成が正しいか確認して下さい。\nｴﾗｰ発生行：%1行目")
+                    .arg(bad));
+      continue;
+    }
+    EXPECT_EQ(gauge.paints.back().value, samples);
+    TFranaMainForm* f = FranaMainForm();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(home.boxes.boxes.empty());
+    EXPECT_FALSE(f->cgProgress->isVisible());
+    EXPECT_EQ(f->MonitSmpl()->GetPointCount(0), samples);
+    EXPECT_EQ(main->MdiArea()->subWindowList().size(), 1);
   }
 }
 
