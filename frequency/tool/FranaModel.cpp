@@ -416,7 +416,11 @@ int CFranaModel::ReadFile(const QString& path, const SCfgFrana& cfg, SErrFileFra
                           const FranaReadProgress& progress) {
   SRsltFft r;
   const FranaFileKind kind = FranaFileKindOf(path);
-  if (ReadFileDat(d_.get(), path, cfg, err, &r, progress) != 0) return -1;
+  // Read into a copy: a refused file leaves the record (and the settings
+  // the window keeps from it) as they were.
+  auto next = std::make_unique<SDatAnlyFft>(*d_);
+  if (ReadFileDat(next.get(), path, cfg, err, &r, progress) != 0) return -1;
+  *d_ = *next;
   SetupEdits();
   if (kind == FranaFileKind::Spectrum) {
     ApplyRslt(r);

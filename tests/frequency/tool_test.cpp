@@ -272,10 +272,10 @@ TEST_F(FranaModelTest, ThinningIsTestedBeforeItIsClamped) {
 }
 
 TEST_F(FranaModelTest, BadTextChangesNothing) {
-  const SDatAnlyFft before = m.Dat();
+  const auto before = std::make_unique<SDatAnlyFft>(m.Dat());
   EXPECT_EQ(Commit(kEdtMaxYSmpl, "1-2"), -1);
   EXPECT_EQ(m.Text(kEdtMaxYSmpl), m.TextVal(kEdtMaxYSmpl));
-  EXPECT_EQ(std::memcmp(&before.RngDatSmpl, &m.Dat().RngDatSmpl, sizeof before.RngDatSmpl), 0);
+  EXPECT_EQ(std::memcmp(&before->RngDatSmpl, &m.Dat().RngDatSmpl, sizeof before->RngDatSmpl), 0);
   // An up-down on unparsable text does nothing.
   m.SetText(kEdtMaxXSmpl, QStringLiteral("abc"));
   EXPECT_EQ(m.StepEditVal(kEdtMaxXSmpl, +1, &redo), -1);
@@ -283,7 +283,7 @@ TEST_F(FranaModelTest, BadTextChangesNothing) {
   // Read-only edits are never committed.
   m.SetText(kEdtTrgtTime, QStringLiteral("1"));
   EXPECT_EQ(m.CommitEditVal(kEdtTrgtTime, &redo), -1);
-  EXPECT_EQ(m.Dat().TrgtTimeFft, before.TrgtTimeFft);
+  EXPECT_EQ(m.Dat().TrgtTimeFft, before->TrgtTimeFft);
 }
 
 TEST_F(FranaModelTest, UpDownSteps) {
@@ -365,10 +365,26 @@ TEST(FranaModel, BadFileLeavesItsMessage) {
   const QString path = dir.filePath(QStringLiteral("bad.csv"));
   test::WriteBytes(path, QByteArray(";Format=0x0\r\n;Axis=0x1\r\n;Sampling=1\r\n1\r\nx\r\n"));
   CFranaModel m{SCfgFrana{}};
+  const auto before = std::make_unique<SDatAnlyFft>(m.Dat());
   SErrFileFrana err;
   EXPECT_EQ(m.ReadFile(path, SCfgFrana{}, &err), -1);
   EXPECT_EQ(err.msg, 82);
   EXPECT_EQ(err.line, 5);
+  // A measured-data file whose header differs from what the window holds
+  // and whose third sample is bad changes nothing the window keeps or
+  // saves.
+  const QString fmd = dir.filePath(QStringLiteral("bad.frmdk"));
+  test::WriteBytes(fmd, QByteArray(";Format=0x00000000\r\n;VerPC=0x0C000000\r\n;Axis=0x00000001\r\n;Sampling=2\r\n"
+                                   ";StartTime=0\r\n;UseDatNumb=1024\r\n;ThinNumb=3\r\n;WinFncSlct=2\r\n"
+                                   ";Ofset=0.00000\r\n1.0\r\n2.0\r\n1.2.3\r\n"));
+  err = {};
+  EXPECT_EQ(m.ReadFile(fmd, SCfgFrana{}, &err), -1);
+  EXPECT_EQ(err.msg, 82);
+  EXPECT_EQ(m.Dat().CycleSmpl, before->CycleSmpl);
+  EXPECT_EQ(m.Dat().QntDatSmpl, before->QntDatSmpl);
+  EXPECT_EQ(m.Dat().QntDatUse, before->QntDatUse);
+  EXPECT_EQ(m.Dat().QntDatCut, before->QntDatCut);
+  EXPECT_EQ(m.Dat().TypeWinFnc, before->TypeWinFnc);
   err = {};
   EXPECT_EQ(m.ReadFile(dir.filePath(QStringLiteral("x.dat")), SCfgFrana{}, &err), -1);
   EXPECT_EQ(err.msg, 0);
