@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "app/MainFormParts.h"
 #include "app/MainteWindows.h"
 #include "app/MonitWindows.h"
 #include "app/ParaEditors.h"
@@ -99,121 +100,11 @@ namespace tavi {
 
 QPointer<TMainForm> MainForm;
 
-namespace {
-
-// The window's monospace font with the Japanese half-width forms.
-const char kFontFamily[] = "Noto Sans Mono CJK JP";
-
-// Captions of the actions and menus by name (message numbers).
-struct NameMsg {
-  const char* name;
-  int msg;
-};
-const NameMsg kCaptions[] = {
-    {"MenuFile", 1}, {"MenuPnt", 2}, {"MenuPara", 3}, {"MenuMoni", 4}, {"MenuSetting", 5},
-    {"MenuWindow", 6}, {"MenuHelp", 7}, {"MenuPrg", 10}, {"FileNew1", 11}, {"FileOpen1", 12},
-    {"FileClose1", 13}, {"FileSave1", 14}, {"FileSaveAs1", 15}, {"FileHis", 16}, {"MenuFileLoad", 9},
-    {"FileLoadPnt", 2}, {"FileLoadPara", 8}, {"MenuFileBackup", 18}, {"FileBackupD", 20},
-    {"FileBackupU", 21}, {"FileBackupPrint", 73}, {"FileExit1", 19}, {"PntEdit", 23}, {"PntLoad", 9},
-    {"PntPrint", 22}, {"ParaEdit", 24}, {"ParaLoad", 9}, {"ParaPrint", 22}, {"MoniStat", 25},
-    {"MoniComm", 26}, {"MoniDat", 27}, {"MoniErr", 28}, {"MoniVelCur", 29}, {"MoniAnalog", 30},
-    {"SettingAppl", 31}, {"MenuSettingCtl", 32}, {"ReConnect", 33}, {"Discnct", 74}, {"SetNumber", 34},
-    {"InitCtl", 35}, {"InitPos", 625}, {"SoftReset", 36}, {"WindowCascade1", 37},
-    {"WindowTileHorizontal1", 38}, {"WindowTileVertical1", 39}, {"WindowMinimizeAll1", 41},
-    {"WindowArrangeAll1", 40}, {"WindowNormalizeAll", 42}, {"WindowCloseAll", 1204},
-    {"MenuWindowFont", 43}, {"SetFontLargest", 44}, {"SetFontLarger", 45}, {"SetFontMedium", 46},
-    {"SetFontSmaller", 47}, {"SetFontSmallest", 48}, {"DispTreeView", 49}, {"HelpHelp", 7},
-    {"HelpAbout1", 51}, {"MenuParaTool", 1051}, {"ParaRavEriZevi", 1052}, {"ParaFrana", 1058},
-    {"MoniSrvBuf", 1000}, {"SetRtc", 1001}, {"ClbLoadCell", 1055}, {"FileBackupOpenPara", 55},
-    {"FileBackupOpenPnt", 54}, {"FileBackupAllD", 967}, {"FileBackupAllU", 970}, {"MoniMainte", 1142},
-    {"ChangeAct", 1143}, {"ParaSaveShipArea", 834}, {"ReplaceFAN", 1141}, {"ClrPairingID", 1240},
-    {"InitPrgrm", 1543}, {"InvldLC", 1512}, {"PrgEdit", 24}, {"PrgMonit", 1537},
-    {"FileBackupOpenPrg", 1536}, {"FileLoadPrg", 10}, {"MoniGw", 1550}, {"ParaIoCstm", 1560},
-    {"MonitFb", 1570}, {"MenuEdtNameAxis", 1254}, {"MenuEdtPrgrmTbl", 1538}, {"MenuEdtPrgrm", 1536},
-    {"MenuEdtCmnt", 1539}, {"MenuCopyPrgrm", 1540}, {"MenuDelPrgrm", 1541}, {"MenuInspct", 550},
-    {"InspctCtl", 551}, {"SrchDatInspctCtl", 552}, {"BackupInspct", 768}, {"WrtParaInspct", 717},
-    {"CreateFolder", 772}, {"MakeShipPara", 782}, {"EditInfoProduct", 881}, {"SetIO", 974},
-    {"DovaIoDsp", 942}, {"ParaCf01CnvParaTool", 1229},
-};
-
-// Tool buttons: name, action, hint message (0: the action's caption).
-struct ToolDef {
-  const char* name;
-  const char* action;
-  int hint;
-};
-const ToolDef kTools[] = {
-    {"tbNew", "FileNew1", 52},       {"tbOpen", "FileOpen1", 53},    {nullptr, nullptr, 0},
-    {"ToolButton2", "InspctCtl", 617}, {"tbPnt", "PntEdit", 54},     {"tbPrg", "PrgEdit", 1515},
-    {"tbPara", "ParaEdit", 55},      {"tbMoni", "MoniStat", 56},     {"tbPrgMoni", "PrgMonit", 1516},
-    {"tbErr", "MoniErr", 57},        {"tbVelCur", "MoniVelCur", 58}, {nullptr, nullptr, 0},
-    {"tbConnect", "ReConnect", 59},  {"tbDiscnct", "Discnct", 74},   {nullptr, nullptr, 0},
-    {"tbBackupD", "FileBackupD", 61}, {"tbBackupU", "FileBackupU", 62}, {nullptr, nullptr, 0},
-    {"tbCascade", "WindowCascade1", 63}, {"tbTileH", "WindowTileHorizontal1", 64},
-    {"tbTileV", "WindowTileVertical1", 65},
-};
-
-// Help context numbers of the menus and the window.
-const NameMsg kHelpContexts[] = {
-    {"MenuFile", 105}, {"MenuPnt", 106}, {"MenuPara", 107}, {"MenuMoni", 108},
-    {"MenuSetting", 109}, {"MenuWindow", 110}, {"MenuHelp", 111},
-};
-constexpr int kHelpContextWindow = 1;
-
-// Font actions and their sizes.
-const NameMsg kFontActs[] = {
-    {"SetFontLargest", 16}, {"SetFontLarger", 14}, {"SetFontMedium", 12},
-    {"SetFontSmaller", 10}, {"SetFontSmallest", 8},
-};
-
-// A small picture for a tool button: a glyph in a rounded frame.
-QIcon GlyphIcon(const QString& glyph, const QColor& colour) {
-  QPixmap pm(24, 24);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(colour.darker(140), 1.2));
-  p.setBrush(colour.lighter(170));
-  p.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
-  QFont f(QString::fromLatin1(kFontFamily));
-  f.setPixelSize(glyph.size() > 1 ? 10 : 14);
-  f.setBold(true);
-  p.setFont(f);
-  p.setPen(colour.darker(200));
-  p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, glyph);
-  return QIcon(pm);
-}
-
-QToolButton* NewSpeedButton(const char* name, QWidget* parent, QStyle::StandardPixmap pix) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoRaise(true);
-  b->setIcon(parent->style()->standardIcon(pix));
-  b->setIconSize(QSize(12, 12));
-  b->setFixedSize(16, 16);
-  return b;
-}
-
-QFrame* NewPanel(const char* name, QWidget* parent) {
-  auto* f = new QFrame(parent);
-  f->setObjectName(QString::fromLatin1(name));
-  return f;
-}
-
-int AxisMax() {
-  const int a = EnvSetting.Axis;
-  return a < 0 ? -1 : (a > 15 ? 15 : a);
-}
-
-bool Flg0Bit(uint32_t mask) { return (uint32_t(EnvSetting.Flg0) & mask) != 0; }
-
-}  // namespace
-
 // ---- Construction -----------------------------------------------------------
 
 TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("MainForm"));
-  setProperty("helpContext", kHelpContextWindow);
+  setProperty("helpContext", mainform::kHelpContextWindow);
   MainForm = this;
   programFolder_ = options.programFolder.isEmpty() ? ProgramFolder() : options.programFolder;
   CheckCnvParaTool();
@@ -255,7 +146,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
 
   EnvSetting.DecimalPoint = QLocale::system().decimalPoint();
   Act(QStringLiteral("HelpHelp"))->setVisible(true);
-  for (const NameMsg& h : kHelpContexts)
+  for (const mainform::NameMsg& h : mainform::kHelpContexts)
     if (auto* m = findChild<QMenu*>(QString::fromLatin1(h.name))) m->setProperty("helpContext", h.msg);
 
   EnvNotices notices;
@@ -268,18 +159,18 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   else
     EnvSetting.Flg0 &= ~uint32_t(kFlg0NewFileDialogs);
 
-  QFont f(QString::fromLatin1(kFontFamily));
+  QFont f(QString::fromLatin1(mainform::kFontFamily));
   f.setPointSize(EnvSetting.Font > 0 ? EnvSetting.Font : 12);
   setFont(f);
 
   if (Hooks().readFileCfgFrana) Hooks().readFileCfgFrana();
   LoadToolLibs();
 
-  if (!Flg0Bit(kFlg0TreeView)) sbCloseTreeClick();
+  if (!mainform::Flg0Bit(kFlg0TreeView)) sbCloseTreeClick();
   SetFontForm();
 
   const bool modbus = EnvSetting.Prt == 1;
-  if (Flg0Bit(kFlg0Maker)) {
+  if (mainform::Flg0Bit(kFlg0Maker)) {
     EnvSetting.EnbInitFnc = 1;
     EnvSetting.ModeMaker = 1;
     DockLog(modbus);
@@ -403,422 +294,6 @@ TMainForm::~TMainForm() {
   SetEnvDispAccess({});
 }
 
-QAction* TMainForm::NewAct(const char* name) {
-  auto* a = new QAction(this);
-  a->setObjectName(QString::fromLatin1(name));
-  return a;
-}
-
-QMenu* TMainForm::NewMenu(const char* name, QMenu* parentMenu) {
-  QMenu* m = parentMenu ? parentMenu->addMenu(QString()) : menuBar()->addMenu(QString());
-  m->setObjectName(QString::fromLatin1(name));
-  m->menuAction()->setObjectName(QString::fromLatin1(name));
-  return m;
-}
-
-QAction* TMainForm::Act(const QString& name) const { return findChild<QAction*>(name); }
-
-void TMainForm::BuildActions() {
-  for (const NameMsg& c : kCaptions) {
-    const QString name = QString::fromLatin1(c.name);
-    if (name.startsWith(QLatin1String("Menu")) || name == QLatin1String("FileHis")) continue;
-    NewAct(c.name);
-  }
-  auto on = [this](const char* name, auto fn) {
-    connect(Act(QString::fromLatin1(name)), &QAction::triggered, this, fn);
-  };
-  on("FileExit1", [this] { close(); });
-  on("FileClose1", [this] {
-    if (QMdiSubWindow* w = MdiArea_->activeSubWindow()) w->close();
-  });
-  on("ReConnect", [this] { ReConnectExecute(); });
-  on("SetNumber", [this] { SetNumberExecute(); });
-  on("FileNew1", [this] { FileNew1Execute(FileHost()); });
-  on("FileOpen1", [this] { FileOpen1Execute(FileHost()); });
-  on("FileLoadPnt", [this] { FileLoadPntExecute(FileHost()); });
-  on("FileLoadPara", [this] { FileLoadParaExecute(FileHost()); });
-  on("FileBackupOpenPara", [this] { FileBackupOpenParaExecute(FileHost()); });
-  on("FileBackupOpenPnt", [this] { FileBackupOpenPntExecute(FileHost()); });
-  on("FileBackupPrint", [this] { FileBackupPrintExecute(FileHost()); });
-  on("PntEdit", [this] { PntEditExecute(FileHost()); });
-  on("ParaEdit", [this] { ParaEditExecute(FileHost()); });
-  on("MoniStat", [this] { MoniStatExecute(FileHost()); });
-  on("MoniErr", [this] { MoniErrExecute(FileHost()); });
-  on("MoniVelCur", [this] { MoniVelCurExecute(FileHost()); });
-  on("MoniAnalog", [this] { MoniAnalogExecute(FileHost()); });
-  on("MoniDat", [this] { MoniDatExecute(FileHost()); });
-  on("InitCtl", [this] { InitCtlExecute(FileHost()); });
-  on("InitPos", [this] { InitPosExecute(*this); });
-  on("InitPrgrm", [this] { InitPrgrmExecute(this); });
-  on("ParaSaveShipArea", [this] { ParaSaveShipAreaExecute(FileHost(), [this] { EnableTimers(true); }); });
-  on("SetIO", [this] { SetIOExecute(FileHost()); });
-  on("DovaIoDsp", [this] { DovaIoDspExecute(FileHost()); });
-  on("ParaIoCstm", [this] { ParaIoCstmExecute(FileHost()); });
-  on("PntLoad", [this] { ForwardToChild(int(ChildCommand::PntLoad)); });
-  on("PntPrint", [this] { ForwardToChild(int(ChildCommand::PntPrint)); });
-  on("ParaLoad", [this] { ForwardToChild(int(ChildCommand::ParaLoad)); });
-  on("ParaPrint", [this] { ForwardToChild(int(ChildCommand::ParaPrint)); });
-  on("SoftReset", [this] { SoftResetExecute(this); });
-  on("ClbLoadCell", [this] { ClbLoadCellExecute(this); });
-  on("InvldLC", [this] { InvldLCExecute(this); });
-  on("ChangeAct", [] { ChangeActExecute(); });
-  on("ReplaceFAN", [] { ReplaceFANExecute(); });
-  on("ClrPairingID", [] { ClrPairingIDExecute(); });
-  on("Discnct", [this] { DiscnctExecute(); });
-  on("SettingAppl", [this] { SettingApplExecute(); });
-  on("HelpHelp", [this] { HelpHelpExecute(); });
-  on("HelpAbout1", [this] { HelpAbout1Execute(); });
-  on("ParaCf01CnvParaTool", [this] { Cf01CnvParaToolExecute(); });
-  on("ParaFrana", [this] { ParaFranaExecute(*this); });
-  on("WindowCascade1", [this] { MdiArea_->cascadeSubWindows(); });
-  on("WindowTileHorizontal1", [this] { WindowTile(Qt::Vertical); });
-  on("WindowTileVertical1", [this] { WindowTile(Qt::Horizontal); });
-  on("WindowMinimizeAll1", [this] {
-    const auto list = MdiArea_->subWindowList();
-    for (auto it = list.rbegin(); it != list.rend(); ++it) (*it)->showMinimized();
-  });
-  on("WindowArrangeAll1", [this] { WindowArrangeAll(); });
-  on("WindowNormalizeAll", [this] {
-    for (QMdiSubWindow* w : MdiArea_->subWindowList()) w->showNormal();
-  });
-  on("WindowCloseAll", [this] {
-    const auto list = MdiArea_->subWindowList();
-    for (auto it = list.rbegin(); it != list.rend(); ++it) (*it)->close();
-  });
-  on("MoniComm", [this] { MoniCommExecute(); });
-  on("DispTreeView", [this] { DispTreeViewExecute(); });
-
-  Act(QStringLiteral("DispTreeView"))->setCheckable(true);
-  FontGroup = new QActionGroup(this);
-  FontGroup->setExclusive(true);
-  for (const NameMsg& f : kFontActs) {
-    QAction* a = Act(QString::fromLatin1(f.name));
-    a->setCheckable(true);
-    FontGroup->addAction(a);
-    connect(a, &QAction::triggered, this, [this, a] { SetFontLargestExecute(a); });
-  }
-
-  // Nothing to do for the inspection actions; they stay hidden.
-  dlgState_[0].filter = QStringLiteral("すべてのファイル(*.*)|*.*");
-}
-
-void TMainForm::BuildMenus() {
-  auto add = [this](QMenu* m, const char* name) { m->addAction(Act(QString::fromLatin1(name))); };
-
-  QMenu* file = NewMenu("MenuFile", nullptr);
-  add(file, "FileNew1");
-  add(file, "FileOpen1");
-  add(file, "FileClose1");
-  add(file, "FileSave1");
-  add(file, "FileSaveAs1");
-  file->addSeparator();
-  QMenu* load = NewMenu("MenuFileLoad", file);
-  add(load, "FileLoadPnt");
-  add(load, "FileLoadPara");
-  add(load, "FileLoadPrg");
-  QMenu* backup = NewMenu("MenuFileBackup", file);
-  add(backup, "FileBackupD");
-  add(backup, "FileBackupU");
-  backup->addSeparator();
-  add(backup, "FileBackupAllD");
-  add(backup, "FileBackupAllU");
-  backup->addSeparator();
-  add(backup, "FileBackupOpenPnt");
-  add(backup, "FileBackupOpenPara");
-  add(backup, "FileBackupOpenPrg");
-  add(backup, "FileBackupPrint");
-  file->addSeparator();
-  NewMenu("FileHis", file);
-  file->addSeparator();
-  add(file, "FileExit1");
-
-  QMenu* inspct = NewMenu("MenuInspct", nullptr);
-  for (const char* n : {"InspctCtl", "SrchDatInspctCtl", "BackupInspct", "WrtParaInspct", "CreateFolder",
-                        "MakeShipPara"})
-    add(inspct, n);
-
-  QMenu* pnt = NewMenu("MenuPnt", nullptr);
-  add(pnt, "PntEdit");
-  add(pnt, "PntLoad");
-  add(pnt, "PntPrint");
-
-  QMenu* prg = NewMenu("MenuPrg", nullptr);
-  add(prg, "PrgEdit");
-  add(prg, "PrgMonit");
-
-  QMenu* para = NewMenu("MenuPara", nullptr);
-  add(para, "ParaEdit");
-  add(para, "ParaLoad");
-  add(para, "ParaPrint");
-  para->addSeparator();
-  add(para, "ParaIoCstm");
-  add(para, "SetIO");
-  add(para, "DovaIoDsp");
-  QMenu* tool = NewMenu("MenuParaTool", para);
-  add(tool, "ParaRavEriZevi");
-  add(tool, "ParaFrana");
-  add(para, "ParaCf01CnvParaTool");
-  connect(para, &QMenu::aboutToShow, this, [this] {
-    CheckCnvParaTool();
-    ActionList1Update();
-  });
-
-  QMenu* moni = NewMenu("MenuMoni", nullptr);
-  // The manufacturing information editor stands beside the maintenance
-  // information (its accelerator is taken in the controller settings).
-  for (const char* n : {"MoniStat", "MoniVelCur", "MoniErr", "MoniSrvBuf", "MoniMainte", "EditInfoProduct", "MoniGw",
-                        "MonitFb", "MoniAnalog", "MoniDat", "MoniComm"})
-    add(moni, n);
-
-  QMenu* setting = NewMenu("MenuSetting", nullptr);
-  add(setting, "SettingAppl");
-  QMenu* ctl = NewMenu("MenuSettingCtl", setting);
-  for (const char* n : {"SetNumber", "InitCtl", "InitPos", "InitPrgrm", "SoftReset", "SetRtc", "ClbLoadCell",
-                        "InvldLC", "ChangeAct", "ReplaceFAN", "ClrPairingID", "ParaSaveShipArea"})
-    add(ctl, n);
-  setting->addSeparator();
-  add(setting, "ReConnect");
-  add(setting, "Discnct");
-
-  MenuWindow = NewMenu("MenuWindow", nullptr);
-  for (const char* n : {"WindowCascade1", "WindowTileHorizontal1", "WindowTileVertical1", "WindowMinimizeAll1",
-                        "WindowArrangeAll1", "WindowNormalizeAll", "WindowCloseAll"})
-    add(MenuWindow, n);
-  MenuWindow->addSeparator();
-  QMenu* font = NewMenu("MenuWindowFont", MenuWindow);
-  for (const NameMsg& f : kFontActs) add(font, f.name);
-  add(MenuWindow, "DispTreeView");
-  MenuWindow->addSeparator();  // the child windows follow (RebuildWindowMenu)
-  connect(MenuWindow, &QMenu::aboutToShow, this, [this] { RebuildWindowMenu(); });
-
-  QMenu* help = NewMenu("MenuHelp", nullptr);
-  add(help, "HelpHelp");
-  add(help, "HelpAbout1");
-
-  pmTreeView = new QMenu(this);
-  pmTreeView->setObjectName(QStringLiteral("pmTreeView"));
-  for (const char* n :
-       {"MenuEdtNameAxis", "MenuEdtPrgrmTbl", "MenuEdtPrgrm", "MenuEdtCmnt", "MenuCopyPrgrm", "MenuDelPrgrm"})
-    pmTreeView->addAction(NewAct(n));
-  connect(Act(QStringLiteral("MenuEdtNameAxis")), &QAction::triggered, this, [this] { EditNameAxisExecute(); });
-
-  // Menus keep the application's font; only the window's panels follow the
-  // font actions.
-  menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-  menuBar()->setFont(QApplication::font());
-}
-
-void TMainForm::BuildToolBars() {
-  ToolBar2 = addToolBar(QString());
-  ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-  ToolBar2->setMovable(false);
-  ToolBar2->setFloatable(false);
-  ToolBar2->setIconSize(QSize(24, 24));
-  ToolBar2->setFont(QApplication::font());
-  ToolBar2->installEventFilter(this);
-  for (const ToolDef& t : kTools) {
-    if (!t.name) {
-      ToolBar2->addSeparator();
-      continue;
-    }
-    QAction* a = Act(QString::fromLatin1(t.action));
-    ToolBar2->addAction(a);
-    if (QWidget* w = ToolBar2->widgetForAction(a)) w->setObjectName(QString::fromLatin1(t.name));
-    if (QString::fromLatin1(t.name) == QLatin1String("tbDiscnct")) {
-      sbPauseCnct = new QToolButton(ToolBar2);
-      sbPauseCnct->setObjectName(QStringLiteral("sbPauseCnct"));
-      sbPauseCnct->setCheckable(true);
-      QAction* pa = ToolBar2->addWidget(sbPauseCnct);
-      pa->setVisible(false);  // kept for its state only
-    }
-  }
-  ToolBar2->addSeparator();
-  ToolBar1 = NewPanel("ToolBar1", ToolBar2);
-  auto* lay = new QHBoxLayout(ToolBar1);
-  lay->setContentsMargins(2, 0, 2, 0);
-  lay->setSpacing(4);
-  Panel7 = new QLabel(ToolBar1);
-  Panel7->setObjectName(QStringLiteral("Panel7"));
-  Panel7->setTextFormat(Qt::PlainText);
-  Panel7->setAlignment(Qt::AlignCenter);
-  cbSlctMode = new QComboBox(ToolBar1);
-  cbSlctMode->setObjectName(QStringLiteral("cbSlctMode"));
-  lay->addWidget(Panel7);
-  lay->addWidget(cbSlctMode);
-  ToolBar2->addWidget(ToolBar1);
-  // The MANU mode controls appear once a connection finds an axis they apply to.
-  Panel7->setVisible(false);
-  cbSlctMode->setVisible(false);
-  connect(cbSlctMode, &QComboBox::activated, this, [this](int i) { cbSlctModeClick(i); });
-
-  const QColor blue(70, 110, 190), green(60, 150, 80), orange(210, 130, 40), grey(120, 120, 120);
-  auto icon = [this](const char* act, const QIcon& ic) { Act(QString::fromLatin1(act))->setIcon(ic); };
-  QStyle* s = style();
-  icon("FileNew1", s->standardIcon(QStyle::SP_FileIcon));
-  icon("FileOpen1", s->standardIcon(QStyle::SP_DialogOpenButton));
-  icon("InspctCtl", GlyphIcon(QStringLiteral("I"), grey));
-  icon("PntEdit", GlyphIcon(QStringLiteral("P"), blue));
-  icon("PrgEdit", GlyphIcon(QStringLiteral("Pr"), blue));
-  icon("ParaEdit", GlyphIcon(QStringLiteral("Pa"), blue));
-  icon("MoniStat", GlyphIcon(QStringLiteral("S"), green));
-  icon("PrgMonit", GlyphIcon(QStringLiteral("Pm"), green));
-  icon("MoniErr", GlyphIcon(QStringLiteral("!"), QColor(200, 60, 60)));
-  icon("MoniVelCur", GlyphIcon(QStringLiteral("V"), green));
-  icon("ReConnect", s->standardIcon(QStyle::SP_BrowserReload));
-  icon("Discnct", s->standardIcon(QStyle::SP_BrowserStop));
-  icon("FileBackupD", GlyphIcon(QStringLiteral("\u2193"), orange));
-  icon("FileBackupU", GlyphIcon(QStringLiteral("\u2191"), orange));
-  icon("WindowCascade1", GlyphIcon(QStringLiteral("\u29C9"), grey));
-  icon("WindowTileHorizontal1", GlyphIcon(QStringLiteral("\u2630"), grey));
-  icon("WindowTileVertical1", GlyphIcon(QStringLiteral("\u2016"), grey));
-}
-
-void TMainForm::BuildPanels() {
-  auto* central = new QWidget(this);
-  central->setObjectName(QStringLiteral("Central"));
-  auto* v = new QVBoxLayout(central);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(0);
-
-  Splitter1 = new QSplitter(Qt::Horizontal, central);
-  Splitter1->setObjectName(QStringLiteral("Splitter1"));
-  Splitter1->setChildrenCollapsible(false);
-
-  // Axis tree with its header.
-  Panel1 = NewPanel("Panel1", Splitter1);
-  auto* p1 = new QVBoxLayout(Panel1);
-  p1->setContentsMargins(0, 0, 0, 0);
-  p1->setSpacing(0);
-  Panel2 = NewPanel("Panel2", Panel1);
-  Panel2->setFrameShape(QFrame::StyledPanel);
-  auto* p2 = new QHBoxLayout(Panel2);
-  p2->setContentsMargins(0, 0, 0, 0);
-  p2->addStretch();
-  Panel5 = NewPanel("Panel5", Panel2);
-  sbCloseTree = NewSpeedButton("sbCloseTree", Panel5, QStyle::SP_TitleBarCloseButton);
-  sbCloseTree->move(1, 1);
-  p2->addWidget(Panel5);
-  TreeView1 = new QTreeWidget(Panel1);
-  TreeView1->setObjectName(QStringLiteral("TreeView1"));
-  TreeView1->setHeaderHidden(true);
-  // Long node texts scroll sideways instead of being cut short.
-  TreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  TreeView1->header()->setStretchLastSection(false);
-  TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { TreeView1DblClick(item); });
-  connect(TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { TreeView1ContextPopup(pos); });
-  p1->addWidget(Panel2);
-  p1->addWidget(TreeView1);
-  connect(sbCloseTree, &QToolButton::clicked, this, [this] { sbCloseTreeClick(); });
-
-  // Child windows and the communication log, the log at the right or below.
-  Splitter2 = new QSplitter(Qt::Horizontal, Splitter1);
-  Splitter2->setObjectName(QStringLiteral("Splitter2"));
-  Splitter2->setChildrenCollapsible(false);
-  MdiArea_ = new QMdiArea(Splitter2);
-  MdiArea_->setObjectName(QStringLiteral("MdiArea"));
-  MdiArea_->setBackground(palette().brush(QPalette::Dark));
-  MdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  MdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-
-  Panel3 = NewPanel("Panel3", Splitter2);
-  auto* p3 = new QVBoxLayout(Panel3);
-  p3->setContentsMargins(0, 0, 0, 0);
-  p3->setSpacing(0);
-  Panel4 = NewPanel("Panel4", Panel3);
-  Panel4->setFrameShape(QFrame::StyledPanel);
-  Panel4->installEventFilter(this);
-  sbClrLog = NewSpeedButton("sbClrLog", Panel4, QStyle::SP_DialogResetButton);
-  sbPauseLog = NewSpeedButton("sbPauseLog", Panel4, QStyle::SP_MediaPause);
-  sbPauseLog->setCheckable(true);
-  sbMoniCommR = NewSpeedButton("sbMoniCommR", Panel4, QStyle::SP_ArrowRight);
-  sbMoniCommB = NewSpeedButton("sbMoniCommB", Panel4, QStyle::SP_ArrowDown);
-  sbMoniCommR->setCheckable(true);
-  sbMoniCommB->setCheckable(true);
-  sbMoniCommR->setAutoExclusive(true);
-  sbMoniCommB->setAutoExclusive(true);
-  sbSetLog = NewSpeedButton("sbSetLog", Panel4, QStyle::SP_FileDialogDetailedView);
-  Panel6 = NewPanel("Panel6", Panel4);
-  sbCloseComm = NewSpeedButton("sbCloseComm", Panel6, QStyle::SP_TitleBarCloseButton);
-  sbCloseComm->move(1, 1);
-  auto* p4 = new QHBoxLayout(Panel4);
-  p4->setContentsMargins(1, 1, 0, 0);
-  p4->setSpacing(0);
-  p4->addWidget(sbClrLog);
-  p4->addWidget(sbPauseLog);
-  p4->addSpacing(10);
-  p4->addWidget(sbMoniCommR);
-  p4->addWidget(sbMoniCommB);
-  p4->addSpacing(10);
-  p4->addWidget(sbSetLog);
-  p4->addStretch();
-  p4->addWidget(Panel6);
-  Memo1 = new QPlainTextEdit(Panel3);
-  Memo1->setObjectName(QStringLiteral("Memo1"));
-  Memo1->setReadOnly(true);
-  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  p3->addWidget(Panel4);
-  p3->addWidget(Memo1);
-  connect(sbClrLog, &QToolButton::clicked, this, [this] { sbClrLogClick(); });
-  connect(sbMoniCommR, &QToolButton::clicked, this, [this] { sbMoniCommRClick(); });
-  connect(sbMoniCommB, &QToolButton::clicked, this, [this] { sbMoniCommBClick(); });
-  connect(sbCloseComm, &QToolButton::clicked, this, [this] { sbCloseCommClick(); });
-  connect(sbSetLog, &QToolButton::clicked, this, [this] { sbSetLogClick(); });
-
-  Splitter1->addWidget(Panel1);
-  Splitter1->addWidget(Splitter2);
-  Splitter1->setStretchFactor(1, 1);
-  Splitter2->setStretchFactor(0, 1);
-  v->addWidget(Splitter1, 1);
-
-  // Bottom strip: progress gauge and status bar with three panels.
-  pnlBottom = NewPanel("pnlBottom", central);
-  auto* pb = new QHBoxLayout(pnlBottom);
-  pb->setContentsMargins(0, 0, 0, 0);
-  pb->setSpacing(2);
-  CGauge = new QProgressBar(pnlBottom);
-  CGauge->setObjectName(QStringLiteral("CGauge"));
-  CGauge->setTextVisible(false);
-  CGauge->setFixedWidth(160);
-  StatusBar = new QStatusBar(pnlBottom);
-  StatusBar->setObjectName(QStringLiteral("StatusBar"));
-  StatusBar->setSizeGripEnabled(false);
-  for (size_t i = 0; i < StatusPanels.size(); ++i) {
-    auto* l = new QLabel(StatusBar);
-    l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-    l->setTextFormat(Qt::PlainText);
-    StatusPanels[i] = l;
-  }
-  StatusBar->addWidget(StatusPanels[0], 1);
-  StatusBar->addPermanentWidget(StatusPanels[1]);
-  StatusBar->addPermanentWidget(StatusPanels[2]);
-  pb->addWidget(CGauge);
-  pb->addWidget(StatusBar, 1);
-  v->addWidget(pnlBottom);
-  setCentralWidget(central);
-  // Hints of the actions show in the status bar's free panel.
-  setStatusBar(nullptr);
-
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName(QStringLiteral("Timer1"));
-  Timer2 = new QTimer(this);
-  Timer2->setObjectName(QStringLiteral("Timer2"));
-  Timer3 = new QTimer(this);
-  Timer3->setObjectName(QStringLiteral("Timer3"));
-  Timer1->setInterval(500);
-  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-  connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
-  connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
-  IdleUpdate = new QTimer(this);
-  IdleUpdate->setInterval(200);
-  connect(IdleUpdate, &QTimer::timeout, this, [this] { ActionList1Update(); });
-  IdleUpdate->start();
-  connect(MdiArea_, &QMdiArea::subWindowActivated, this, [this] { ActionList1Update(); });
-}
-
 void TMainForm::LoadToolLibs() {
   libRavEriZevi = std::make_unique<ToolLib>(kRavEriZeviDesc);
   libFrana = std::make_unique<ToolLib>(kFranaDesc);
@@ -839,7 +314,7 @@ void TMainForm::SetFontForm() {
   // Only the five sizes of the font actions; anything else becomes 12.
   const int size = WindowFontSize();
   QAction* checked = nullptr;
-  for (const NameMsg& f : kFontActs) {
+  for (const mainform::NameMsg& f : mainform::kFontActs) {
     QAction* a = Act(QString::fromLatin1(f.name));
     a->setData(f.msg);  // the action's size
     if (f.msg == size) checked = a;
@@ -877,7 +352,7 @@ void TMainForm::SetFontForm() {
   // button at the far right.
   sbMoniCommR->setChecked(true);
 
-  for (const NameMsg& f : kFontActs) Act(QString::fromLatin1(f.name))->setData(f.msg);
+  for (const mainform::NameMsg& f : mainform::kFontActs) Act(QString::fromLatin1(f.name))->setData(f.msg);
   Timer1->setInterval(500);
   Timer2->setInterval(500);
 
@@ -895,7 +370,7 @@ void TMainForm::SetFontForm() {
 
 void TMainForm::SetCaptionForm() {
   QFont wf = font();
-  wf.setFamily(QString::fromLatin1(kFontFamily));
+  wf.setFamily(QString::fromLatin1(mainform::kFontFamily));
   setFont(wf);
   TreeView1->setFont(wf);
   Memo1->setFont(wf);
@@ -906,7 +381,7 @@ void TMainForm::SetCaptionForm() {
 
   setWindowTitle(TitleTextPlain(MsgText(0)));
 
-  for (const NameMsg& c : kCaptions) {
+  for (const mainform::NameMsg& c : mainform::kCaptions) {
     const QString name = QString::fromLatin1(c.name);
     if (QMenu* m = findChild<QMenu*>(name)) {
       m->setTitle(MsgText(c.msg));
@@ -914,7 +389,7 @@ void TMainForm::SetCaptionForm() {
     }
     if (QAction* a = Act(name)) a->setText(MsgText(c.msg));
   }
-  for (const ToolDef& t : kTools) {
+  for (const mainform::ToolDef& t : mainform::kTools) {
     if (!t.name) continue;
     QAction* a = Act(QString::fromLatin1(t.action));
     const QString hint = MsgText(t.hint);
@@ -938,7 +413,7 @@ void TMainForm::SetCaptionForm() {
 
 void TMainForm::SetFontLargestExecute(QAction* sender) {
   bool known = false;
-  for (const NameMsg& f : kFontActs)
+  for (const mainform::NameMsg& f : mainform::kFontActs)
     if (Act(QString::fromLatin1(f.name)) == sender) known = true;
   if (!known) return;
   QFont f = font();
@@ -1171,10 +646,10 @@ void TMainForm::cbSlctModeClick(int n) {
     }
   }
   EnvSetting.ModeManu = n;
-  for (int axis = 0; axis <= AxisMax(); ++axis)
+  for (int axis = 0; axis <= mainform::AxisMax(); ++axis)
     if (IsAxisCnct(axis)) SetManuOprMode(axis, n);
   if ((n == 2 || n == 3) && Hooks().monitorModeChosen)
-    for (int axis = 0; axis <= AxisMax(); ++axis)
+    for (int axis = 0; axis <= mainform::AxisMax(); ++axis)
       if (IsAxisCnct(axis)) Hooks().monitorModeChosen(axis);
 }
 
@@ -1183,7 +658,7 @@ void TMainForm::SlctModeManu() {
   if (dlg.exec() == QDialog::Accepted) {
     EnvSetting.ModeManu = dlg.ModeManu();
     cbSlctMode->setCurrentIndex(EnvSetting.ModeManu);
-    for (int axis = 0; axis <= AxisMax(); ++axis)
+    for (int axis = 0; axis <= mainform::AxisMax(); ++axis)
       if (IsAxisCnct(axis)) SetManuOprMode(axis, EnvSetting.ModeManu);
   } else {
     close();
@@ -1192,10 +667,10 @@ void TMainForm::SlctModeManu() {
 
 void TMainForm::Panel4MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods) {
   bool any = false;
-  for (int axis = 0; axis <= AxisMax(); ++axis) any = any || IsAxisCnct(axis);
+  for (int axis = 0; axis <= mainform::AxisMax(); ++axis) any = any || IsAxisCnct(axis);
   if (!any || !MdiArea_->subWindowList().isEmpty() || button != Qt::LeftButton) return;
   if (!mods.testFlag(Qt::ControlModifier) || !mods.testFlag(Qt::AltModifier)) return;
-  if (!Flg0Bit(kFlg0Maker) || !Hooks().rawCommandWindow) return;
+  if (!mainform::Flg0Bit(kFlg0Maker) || !Hooks().rawCommandWindow) return;
   EnableTimers(false);
   directOpen_ = true;
   Hooks().rawCommandWindow(this);
@@ -1238,7 +713,7 @@ void TMainForm::UpdateNodeAxisAll(int force) { tree_->UpdateNodeAxisAll(force); 
 void TMainForm::TreeView1DblClick(QTreeWidgetItem* item) {
   int axis = -1, tag = -1, program = -1;
   if (!tree_->Locate(item, &axis, &tag, &program)) return;
-  if (axis < 0 || axis > AxisMax()) return;
+  if (axis < 0 || axis > mainform::AxisMax()) return;
   const int32_t bit = int32_t(1u << axis);
   const bool press = EnvSetting.Prt == 1 && IsSrvPrssAxis(axis);
   const bool paraOpen = IsParaEditOpen(axis) != 0;
@@ -1312,19 +787,19 @@ void TMainForm::TreeView1ContextPopup(const QPoint& pos) {
   };
   if (item->parent() == root) {
     const int axis = axisAt(item);
-    if (axis >= 0 && axis <= AxisMax()) {
+    if (axis >= 0 && axis <= mainform::AxisMax()) {
       PopupAxis = axis;
       offerName = true;
     }
   } else if (item->parent() && item->parent()->parent() == root) {
     const int axis = axisAt(item->parent());
-    if (axis >= 0 && axis <= AxisMax() && TAxisTree::TagOf(item) == kTagPnt && pressFree(axis)) {
+    if (axis >= 0 && axis <= mainform::AxisMax() && TAxisTree::TagOf(item) == kTagPnt && pressFree(axis)) {
       PopupAxis = axis;
       offerTbl = true;
     }
   } else if (item->parent() && item->parent()->parent() && item->parent()->parent()->parent() == root) {
     const int axis = axisAt(item->parent()->parent());
-    if (axis >= 0 && axis <= AxisMax() && TAxisTree::TagOf(item->parent()) == kTagPnt && pressFree(axis)) {
+    if (axis >= 0 && axis <= mainform::AxisMax() && TAxisTree::TagOf(item->parent()) == kTagPnt && pressFree(axis)) {
       PopupAxis = axis;
       PopupPrgNo = item->parent()->indexOfChild(item);
       offerPrg = true;
@@ -1350,7 +825,7 @@ void TMainForm::EditNameAxisExecute() {
 // Axis numbering works on one controller alone on the line.
 void TMainForm::SetNumberExecute() {
   int axis = -1;
-  if (const int code = FindAxisForNumbering(AxisMax(), &axis)) {
+  if (const int code = FindAxisForNumbering(mainform::AxisMax(), &axis)) {
     DspMsgErr(code, -1, -1);
     return;
   }
@@ -1378,115 +853,6 @@ QString TMainForm::TextNodeAxis(int axis) const {
   return FormatMsg(MsgText(83), {axis, AxisCntlrTypeName(axis), abs ? MsgText(97) : QString()});
 }
 
-// ---- Log panel, tree panel ----------------------------------------------------------------
-
-void TMainForm::DockLog(bool bottom) {
-  Splitter2->setOrientation(bottom ? Qt::Vertical : Qt::Horizontal);
-  (bottom ? sbMoniCommB : sbMoniCommR)->setChecked(true);
-  const int design = Panel3->property("designWidth").toInt();
-  if (bottom) {
-    const int h = qMax(Splitter2->height(), 400);
-    Splitter2->setSizes({h * 3 / 4, h / 4});
-  } else if (design > 0) {
-    const int total = qMax(Splitter2->width(), 888);
-    Splitter2->setSizes({qMax(total - design, 100), design});
-  }
-}
-
-void TMainForm::sbClrLogClick() { Memo1->clear(); }
-
-void TMainForm::AddLogComm(const QString& text) {
-  if (sbPauseLog->isChecked()) return;
-  if (LogNeedsClear(Memo1->blockCount(), EnvSetting.ClrLogComm, Flg0Bit(kFlg0LogNoClear))) Memo1->clear();
-  Memo1->appendPlainText(CleanLogLine(text));
-}
-
-void TMainForm::AddLogCommLines(const QStringList& lines) {
-  if (sbPauseLog->isChecked()) return;
-  QStringList clean;
-  clean.reserve(lines.size());
-  for (const QString& l : lines) {
-    clean.append(CleanLogLine(l));
-    // A line that makes blocks of its own is counted by the memo itself.
-    if (LogLineBreaks(clean.back())) {
-      for (const QString& one : lines) AddLogComm(one);
-      return;
-    }
-  }
-  // Where the limit would clear the memo before a line, and the lines that
-  // are then left: an empty line adds nothing to an empty memo.
-  const bool noClear = Flg0Bit(kFlg0LogNoClear);
-  int blocks = Memo1->blockCount();
-  bool empty = Memo1->document()->isEmpty();
-  bool clear = false;
-  QStringList kept;
-  for (const QString& line : clean) {
-    if (LogNeedsClear(blocks, EnvSetting.ClrLogComm, noClear)) {
-      clear = true;
-      kept.clear();
-      blocks = 1;
-      empty = true;
-    }
-    if (empty && line.isEmpty()) continue;
-    if (!empty) ++blocks;
-    empty = false;
-    kept.append(line);
-  }
-  if (clear) Memo1->clear();
-  if (!kept.isEmpty()) Memo1->appendPlainText(kept.join(u'\n'));
-}
-
-void TMainForm::sbMoniCommRClick() { DockLog(false); }
-
-void TMainForm::sbMoniCommBClick() {
-  sbCloseCommClick();
-  DockLog(true);
-  MoniCommExecute();
-}
-
-void TMainForm::MoniCommExecute() { Panel3->setVisible(true); }
-
-void TMainForm::sbCloseCommClick() { Panel3->setVisible(false); }
-
-void TMainForm::DispTreeViewExecute() {
-  // The action toggles its own check mark when triggered.
-  Panel1->setVisible(Act(QStringLiteral("DispTreeView"))->isChecked());
-}
-
-void TMainForm::sbCloseTreeClick() {
-  Panel1->setVisible(false);
-  Act(QStringLiteral("DispTreeView"))->setChecked(false);
-}
-
-void TMainForm::sbSetLogClick() {
-  TSetLogCommForm dlg(this, EnvSetting.ClrLogComm, Flg0Bit(kFlg0LogNoClear));
-  if (dlg.exec() == QDialog::Accepted) {
-    EnvSetting.ClrLogComm = dlg.ClrLogComm();
-    if (dlg.NotClrLog())
-      EnvSetting.Flg0 |= kFlg0LogNoClear;
-    else
-      EnvSetting.Flg0 &= ~uint32_t(kFlg0LogNoClear);
-  }
-}
-
-// ---- Gauge -----------------------------------------------------------------------------------
-
-void TMainForm::ShowGauge(int maximum) {
-  CGauge->setFont(StatusBar->font());
-  CGauge->setVisible(true);
-  CGauge->setMaximum(qMax(maximum, 0));
-  CGauge->setValue(0);
-}
-
-void TMainForm::HideGauge() {
-  CGauge->setValue(0);
-  CGauge->setVisible(false);
-}
-
-void TMainForm::SetGaugeProgress(int position) { CGauge->setValue(position); }
-
-bool TMainForm::IsGaugeVisible() const { return CGauge->isVisibleTo(const_cast<TMainForm*>(this)); }
-
 // ---- Connect and disconnect ------------------------------------------------------------------
 
 void TMainForm::ReConnectExecute() {
@@ -1499,7 +865,7 @@ void TMainForm::ReConnectExecute() {
   for (auto it = children.rbegin(); it != children.rend(); ++it) (*it)->close();
   if (IsGaugeVisible()) HideGauge();
 
-  EnvSetting.AccrcyUpTimrPC = Flg0Bit(kFlg0NoTimerAccuracy) ? 1 : 0;
+  EnvSetting.AccrcyUpTimrPC = mainform::Flg0Bit(kFlg0NoTimerAccuracy) ? 1 : 0;
   EnvSetting.MthodAcqDatMonit = EnvSetting.IndexMthodAcqDatMonit;
   EnvSetting.TimeExtendJdgRcvCmplt = uint8_t(1);
   const int prtBefore = EnvSetting.Prt;
@@ -1540,7 +906,7 @@ void TMainForm::ReConnectExecute() {
 
   bool any = false;
   bool manu = false;
-  for (int axis = 0; axis <= AxisMax(); ++axis) {
+  for (int axis = 0; axis <= mainform::AxisMax(); ++axis) {
     if (!IsAxisCnct(axis)) continue;
     any = true;
     const int model = GetAxisModel(axis);
@@ -1571,13 +937,13 @@ void TMainForm::ShowStatusBar() {
 void TMainForm::DiscnctExecute() {
   if (ShowMsgBox(MsgText(1990), kMbYesNo | kMbIconQuestion) != kIdYes) return;
   if (IsGaugeVisible()) HideGauge();
-  for (int axis = 0; axis <= AxisMax(); ++axis)
+  for (int axis = 0; axis <= mainform::AxisMax(); ++axis)
     if (IsAxisCnct(axis)) SetAxisCommErr(axis, 1);
   ICommCtl& link = CommCtl();
   link.SetAbort(1);
   if (link.ThreadExists()) StopCommThread(link);
   if (link.IsAbort()) link.SetAbort(0);
-  for (int axis = 0; axis <= AxisMax(); ++axis) SetAxisCnct(axis, 0);
+  for (int axis = 0; axis <= mainform::AxisMax(); ++axis) SetAxisCnct(axis, 0);
   // Axis nodes of axes no longer connected leave the tree.
   UpdateNodeAxisAll(0);
   ShowStatusBar();
