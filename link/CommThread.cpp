@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -27,21 +28,31 @@ namespace tavi {
 
 std::atomic<TCommThread*> pCommThread{nullptr};
 
+namespace {
+// "[Tx:N]" or "[Rx:N]" into buf (at least 16 bytes): its length. The log
+// lines are made for every frame, so without QString's formatting.
+size_t LogPrefix(char* buf, bool sent, int retry) {
+  const int n = std::snprintf(buf, 16, "[%s:%d]", sent ? "Tx" : "Rx", retry);
+  return n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), 15);
+}
+}  // namespace
+
 QString FormatModbusLog(bool sent, int retry, const uint8_t* frame, size_t n) {
-  QString s = QStringLiteral("[%1:%2]").arg(sent ? QStringLiteral("Tx") : QStringLiteral("Rx")).arg(retry);
   if (n > kFrameMax) n = kFrameMax;
   static const char kHex[] = "0123456789ABCDEF";
-  s.reserve(s.size() + static_cast<qsizetype>(n) * 3);
+  char text[16 + kFrameMax * 3];
+  size_t k = LogPrefix(text, sent, retry);
   for (size_t i = 0; i < n; ++i) {
-    s.append(QLatin1Char(kHex[frame[i] >> 4]));
-    s.append(QLatin1Char(kHex[frame[i] & 0xF]));
-    s.append(QLatin1Char(' '));
+    text[k++] = kHex[frame[i] >> 4];
+    text[k++] = kHex[frame[i] & 0xF];
+    text[k++] = ' ';
   }
-  return s;
+  return QString::fromLatin1(text, static_cast<qsizetype>(k));
 }
 
 QString FormatAsciiLog(bool sent, int retry, const uint8_t* frame, size_t n) {
-  QString s = QStringLiteral("[%1:%2]").arg(sent ? QStringLiteral("Tx") : QStringLiteral("Rx")).arg(retry);
+  char prefix[16];
+  QString s = QString::fromLatin1(prefix, static_cast<qsizetype>(LogPrefix(prefix, sent, retry)));
   // The text from the character after STX.
   for (size_t i = 1; i < n && frame[i] != 0; ++i) s.append(QLatin1Char(static_cast<char>(frame[i])));
   return s;

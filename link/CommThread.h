@@ -64,8 +64,10 @@ struct SCommTimes {
   int BroadcastScan = 200;  // broadcast silence while the connection scan runs
 };
 constexpr int kNoTimeoutMs = 0x7FFFFFFF;
-// Least time between two hand-overs of log lines to a UI on another thread.
-constexpr int kLogBatchMs = 200;
+// Least time between two hand-overs of log lines to a UI on another thread:
+// each hand-over costs the UI a repaint of its log, so a polling line's
+// lines go over twice a second (the first of a quiet spell at once).
+constexpr int kLogBatchMs = 500;
 
 // Log lines of the two protocols.
 QString FormatModbusLog(bool sent, int retry, const uint8_t* frame, size_t n);

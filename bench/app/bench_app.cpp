@@ -3,7 +3,10 @@
 // communication log shown (maker mode), on the offscreen display. Both run
 // as child processes; the CPU time is the program's alone, from
 // /proc/<pid>/stat, over the measured seconds after it has connected.
-// Goal: under 3 % of one core. Beside it, the same with the log hidden.
+// Goal: under 3 % of one core. Beside it, the same with the log hidden,
+// the UI thread's part (the rest is mostly the communication thread's
+// wake-ups around each exchange, and Qt's painting helpers) and the
+// machine's load average: on a loaded machine every wake-up costs more.
 //
 //   bench_app [seconds [program [simulator]]]   (default 30, this build's)
 #include <fcntl.h>
@@ -32,9 +35,10 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// CPU seconds (user and system) of a process.
-double CpuSeconds(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+// CPU seconds (user and system) of a process, or of one of its threads
+// (its "task" path, e.g. "<pid>/task/<pid>" for the UI thread).
+double CpuSeconds(const std::string& proc) {
+  std::ifstream f("/proc/" + proc + "/stat");
   std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   const size_t close = s.rfind(')');
   if (close == std::string::npos) return -1;
@@ -84,10 +88,20 @@ pid_t Spawn(const std::vector<std::string>& args, int errFd, const std::vector<s
   ::_exit(127);
 }
 
+// The machine's load average over the last minute.
+double LoadAverage() {
+  std::ifstream f("/proc/loadavg");
+  double load = -1;
+  f >> load;
+  return load;
+}
+
 struct Measured {
   bool connected = false;
   double percent = 0;
+  double uiPercent = 0;  // the UI thread's part of it
   double exchangesPerS = 0;
+  double load = 0;
 };
 
 // One run: the simulator and the program started afresh, the program's CPU
@@ -127,11 +141,14 @@ Measured Run(const std::string& program, const std::string& simulator, int secon
   m.connected = trace.stations.load() == (1u << kAxes) - 1;
   std::this_thread::sleep_for(std::chrono::seconds(5));
 
-  const double c0 = CpuSeconds(app), w0 = Now();
+  const std::string self = std::to_string(app), ui = self + "/task/" + self;
+  const double c0 = CpuSeconds(self), u0 = CpuSeconds(ui), w0 = Now();
   const long r0 = trace.requests.load();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  const double cpu = CpuSeconds(app) - c0, wall = Now() - w0;
+  const double cpu = CpuSeconds(self) - c0, uiCpu = CpuSeconds(ui) - u0, wall = Now() - w0;
+  m.load = LoadAverage();
   m.percent = cpu / wall * 100.0;
+  m.uiPercent = uiCpu / wall * 100.0;
   m.exchangesPerS = static_cast<double>(trace.requests.load() - r0) / wall;
 
   ::kill(app, SIGTERM);
@@ -153,8 +170,8 @@ int main(int argc, char** argv) {
   std::printf("The program polling %d simulated axes at 230,400 bps, %d s measured each.\n", kAxes, seconds);
   for (bool shown : {true, false}) {
     const Measured m = Run(program, simulator, seconds, shown);
-    std::printf("%-22s exchanges %6.1f /s   CPU %5.2f %% of one core", shown ? "log shown" : "log hidden (beside)",
-                m.exchangesPerS, m.percent);
+    std::printf("%-22s exchanges %6.1f /s   CPU %5.2f %% of one core (UI thread %4.2f)   load %5.2f",
+                shown ? "log shown" : "log hidden (beside)", m.exchangesPerS, m.percent, m.uiPercent, m.load);
     if (!m.connected) std::printf("   NOT all axes connected");
     if (shown) std::printf("   goal < %.0f %%: %s", kGoalPercent, m.connected && m.percent < kGoalPercent ? "met" : "NOT MET");
     std::printf("\n");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/ErrCodes.h"
+#include "link/CommThread.h"
 #include "link/CommUnit.h"
 #include "link/Crc.h"
 #include "link/Que.h"
@@ -601,6 +602,29 @@ TEST(Port, ReceiverEndsOnAbortAndOnLineErrors) {
   EXPECT_EQ(port.ReceiveAsciiFrame(buf, &len), kErrComm);
   port.SetTimeout(20);
   EXPECT_EQ(port.ReceiveRtuFrame(buf, &len), kErrRecvTimeout);
+}
+
+// ---- Log lines ------------------------------------------------------------------------------
+
+// The communication log's lines of both protocols, character for character.
+TEST(LogLine, BothProtocols) {
+  const uint8_t modbus[] = {0x01, 0x03, 0x0A, 0xFF};
+  const uint8_t ascii[] = {kStx, '0', '1', 'n', kEtx, 0, 'x'};
+  std::vector<uint8_t> big(kFrameMax + 10, 0xAB);
+  QString bigText = QStringLiteral("[Rx:0]");
+  for (size_t i = 0; i < kFrameMax; ++i) bigText += QStringLiteral("AB ");
+  const struct {
+    QString got;
+    QString want;
+  } cases[] = {
+      {FormatModbusLog(true, 0, modbus, sizeof modbus), QStringLiteral("[Tx:0]01 03 0A FF ")},
+      {FormatModbusLog(false, 2, modbus, 2), QStringLiteral("[Rx:2]01 03 ")},
+      {FormatModbusLog(false, 1, modbus, 0), QStringLiteral("[Rx:1]")},
+      {FormatModbusLog(false, 0, big.data(), big.size()), bigText},  // at most a whole frame
+      {FormatAsciiLog(true, 1, ascii, sizeof ascii), QStringLiteral("[Tx:1]01n") + QChar(kEtx)},  // up to the NUL
+      {FormatAsciiLog(false, 0, ascii, 1), QStringLiteral("[Rx:0]")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
 }  // namespace

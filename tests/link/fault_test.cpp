@@ -643,6 +643,41 @@ TEST_F(FaultTest, LogLinesReachTheUiInBatchesAheadOfTheErrorBox) {
   EXPECT_EQ(ui.logBeforeError[0], 6u);  // Tx and Rx of each of the three tries
 }
 
+// A busy line's log goes over to the UI at most twice a second (each
+// hand-over costs the UI a repaint of its log), every line in order.
+TEST_F(FaultTest, BusyLineLogGoesOverAFewTimesASecond) {
+  UiApp app;
+  QObject uiThreadObject;
+  RestartWithUiOn(&uiThreadObject);
+  Fresh();
+  ui.Clear();
+  const uint32_t t0 = TimeGetMs();
+  size_t reads = 0;
+  while (DiffTimeMs(TimeGetMs(), t0) < 1200) {
+    if (CommUnit().IsRcvCmplt() || reads == 0) {
+      CommUnit().SetRcvCmplt(0);
+      ASSERT_EQ(ModbusReadRegisters(0, 0x0600, 2, 0), 0);
+      ++reads;
+    }
+    app.app.processEvents();
+    SleepMs(2);
+  }
+  ASSERT_TRUE(test::WaitFor(
+      [&] {
+        app.app.processEvents();
+        std::lock_guard<std::mutex> g(ui.m);
+        return ui.log.size() >= 2 * reads;
+      },
+      3000));
+  const uint32_t spent = DiffTimeMs(TimeGetMs(), t0);
+  std::lock_guard<std::mutex> g(ui.m);
+  ASSERT_EQ(ui.log.size(), 2 * reads);
+  EXPECT_GE(reads, 20u);
+  EXPECT_LE(ui.batches.size(), spent / 500 + 1) << spent << " ms";
+  for (size_t i = 0; i < ui.log.size(); ++i)
+    EXPECT_TRUE(ui.log[i].startsWith(i % 2 == 0 ? QStringLiteral("[Tx:0]") : QStringLiteral("[Rx:0]"))) << i;
+}
+
 TEST_F(FaultTest, ErrorBoxRunsOnTheUiThreadAndTheThreadEnds) {
   UiApp app;
   QObject uiThreadObject;
