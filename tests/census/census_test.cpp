@@ -9,7 +9,8 @@
 // (or inside a part of the window that scrolls), at least the size its
 // form asks (less only where it fills the area), a dialog no larger than
 // the screen, no placeholder or empty caption, no button or action that
-// does nothing, no command hidden behind a tool bar's overflow.
+// does nothing, no command hidden behind a tool bar's overflow. A changed
+// position table asks before it closes, and each answer does what it says.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -20,6 +21,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -53,6 +57,11 @@
 #include "app/LinkCommCtl.h"
 #include "app/MainForm.h"
 #include "app/ScanHooks.h"
+#include "common/MsgBox.h"
+#include "common/MsgText.h"
+#include "position/PntCols.h"
+#include "position/ui/EditPntForm.h"
+#include "position/ui/PntDialogs.h"
 #include "app/SrvBufHooks.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/scan/ScanLine.h"
@@ -488,6 +497,87 @@ TEST_P(Census, EveryActionOpensAListedWindowFitForUse) {
     }
   }
   EXPECT_GT(opened, 5) << "the actions opened next to nothing: is the axis connected?";
+}
+
+// Closing an editor with a change asks the question its kind asks, in a
+// real box whose buttons are clicked: Cancel keeps the window; Yes saves
+// (a new table offers the file dialog, which cancelled keeps the window;
+// a connected axis's table is written and the window then closes); No
+// closes without saving.
+TEST_P(Census, AChangedEditorAsksBeforeClosing) {
+  SetMsgBoxHook({});  // the boxes as the user meets them
+  QMessageBox::StandardButton answer = QMessageBox::Cancel;
+  std::vector<QString> asked;
+  int fileDialogs = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* m = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(m)) {
+      asked.push_back(box->text());
+      // A box that follows the answer (the write's own confirmation) is
+      // taken as offered; any other goes away as its close button does.
+      QAbstractButton* b = box->button(answer);
+      if (!b && answer == QMessageBox::Yes) b = box->button(QMessageBox::Ok);
+      if (b)
+        b->click();
+      else
+        box->reject();
+    } else if (auto* fmt = qobject_cast<TSlctPosFrmtForm*>(m)) {
+      fmt->Button1->click();
+    } else if (auto* d = qobject_cast<QDialog*>(m)) {
+      if (qobject_cast<QFileDialog*>(d)) ++fileDialogs;
+      d->reject();
+    }
+  });
+  watch.start(20);
+  auto editor = [&] {
+    for (QMdiSubWindow* s : w->MdiArea()->subWindowList())
+      if (auto* f = qobject_cast<TEditPntForm*>(s->widget())) return f;
+    return static_cast<TEditPntForm*>(nullptr);
+  };
+  auto change = [&](TEditPntForm* f) {
+    f->Grid()->SelectCell(kColPos, 0);
+    QTest::keyClicks(f->Grid(), QStringLiteral("12.3"));
+    QTest::keyClick(f->Grid(), Qt::Key_Return);
+    return f->IsChgData();
+  };
+  // Closes the editor's frame with the answer; whether it went.
+  auto closeWith = [&](TEditPntForm* f, QMessageBox::StandardButton a) {
+    answer = a;
+    asked.clear();
+    QPointer<QWidget> frame = f->parentWidget();
+    frame->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !frame || frame->isHidden();
+  };
+
+  // A new table.
+  w->Act(QStringLiteral("FileNew1"))->trigger();
+  TEditPntForm* f = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (f = editor()) != nullptr; }, 5000));
+  ASSERT_TRUE(change(f));
+  EXPECT_FALSE(closeWith(f, QMessageBox::Cancel));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].contains(MsgText(412)) && asked[0].contains(MsgText(415))) << asked[0].toStdString();
+  EXPECT_FALSE(closeWith(f, QMessageBox::Yes));
+  EXPECT_TRUE(WaitFor([&] { return fileDialogs == 1; }, 3000)) << "Yes offers the file dialog";
+  EXPECT_TRUE(f->isVisible()) << "the cancelled save closed the window";
+  EXPECT_TRUE(closeWith(f, QMessageBox::No));
+  EXPECT_EQ(asked.size(), 1u);
+
+  // The table of the connected axis, where the kind has one.
+  if (!w->Act(QStringLiteral("PntEdit"))->isEnabled() || !w->Act(QStringLiteral("PntEdit"))->isVisible()) return;
+  w->Act(QStringLiteral("PntEdit"))->trigger();
+  if (!WaitFor([&] { return (f = editor()) != nullptr; }, 3000)) return;  // another kind of window
+  ASSERT_TRUE(WaitFor([&] { return f->StepXfer() == 0 && f->Grid()->isEnabled(); }, 15000));
+  ASSERT_TRUE(change(f));
+  EXPECT_FALSE(closeWith(f, QMessageBox::Cancel));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].contains(MsgText(412)) && asked[0].contains(MsgText(414))) << asked[0].toStdString();
+  QPointer<TEditPntForm> online = f;
+  EXPECT_FALSE(closeWith(f, QMessageBox::Yes));
+  EXPECT_TRUE(WaitFor([&] { return !online; }, 15000)) << "the window stays after its write";
+  watch.stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Census, ::testing::ValuesIn(kKinds),
