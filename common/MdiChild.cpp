@@ -4,7 +4,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
 
@@ -69,7 +71,36 @@ class CKeepMinimum final : public QObject {
   QPointer<QWidget> form_;
 };
 
+// A scroll area that asks its body's whole size and room for the vertical
+// scroll bar, which a lower area brings: without it the bar would take the
+// body's width and bring the horizontal one too.
+class CBodyScroll final : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    const QWidget* body = widget();
+    if (!body) return QScrollArea::sizeHint();
+    const int f = 2 * frameWidth();
+    return body->sizeHint().expandedTo(body->minimumSizeHint()) +
+           QSize(f + verticalScrollBar()->sizeHint().width(), f);
+  }
+};
+
 }  // namespace
+
+QWidget* AddScrollingBody(QWidget* form) {
+  auto* column = new QVBoxLayout(form);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new CBodyScroll(form);
+  scroll->setObjectName(QStringLiteral("scrollBody"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* body = new QWidget(scroll);
+  body->setObjectName(QStringLiteral("body"));
+  scroll->setWidget(body);
+  column->addWidget(scroll);
+  return body;
+}
 
 QMdiSubWindow* AddMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags) {
   form->setProperty(kPropAskedSize, AskedSize(form));

@@ -22,4 +22,11 @@ void ShowMdiChild(QMdiSubWindow* sub);
 // Both in one.
 QMdiSubWindow* OpenMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags = {});
 
+// Gives a form larger than a small screen's work area a body that scrolls
+// inside the window, so that every command stays within reach however small
+// the frame (also maximised): the form asks the body's whole size and its
+// least size is a scroll area's. Lay the form's controls out on the
+// returned body; call it once, before the form has a layout.
+QWidget* AddScrollingBody(QWidget* form);
+
 }  // namespace tavi

@@ -1,12 +1,15 @@
 #include "monitor/MonitDatGwForm.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
 #include <QToolBar>
@@ -190,12 +193,19 @@ void TMonitDatGwForm::BuildControls() {
   btnAllUnCheck = new QPushButton(MsgText(kMsgAllUncheck), gbCurCnsmptn);
   btnReset = new QPushButton(MsgText(kMsgClear), gbCurCnsmptn);
   btnReset->setObjectName(QStringLiteral("btnReset"));
-  sgCurCnsmptn = new CGwGrid(gbCurCnsmptn, *model_);
+  // The list scrolls where the window is lower than its sixteen rows (a
+  // small screen); the buttons and sums around it stay in sight.
+  listScroll_ = new QScrollArea(gbCurCnsmptn);
+  listScroll_->setObjectName(QStringLiteral("sbCurCnsmptn"));
+  listScroll_->setFrameShape(QFrame::NoFrame);
+  listScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sgCurCnsmptn = new CGwGrid(listScroll_, *model_);
   sgCurCnsmptn->setObjectName(QStringLiteral("sgCurCnsmptn"));
   sgCurCnsmptn->heads[0] = MsgText(kMsgAxisNo);
   sgCurCnsmptn->heads[1] = MsgText(kMsgCurrent);
   sgCurCnsmptn->heads[2] = MsgText(kMsgCurve);
   sgCurCnsmptn->onToggle = [this](int axis) { ToggleAxis(axis); };
+  listScroll_->setWidget(sgCurCnsmptn);
   lblAxisAll = new QLabel(MsgText(kMsgSum), gbCurCnsmptn);
   lblAxisAllMax = new QLabel(MsgText(kMsgMax), gbCurCnsmptn);
   for (QLabel** panel : {&pnlAxisAll, &pnlAxisAllMax}) {
@@ -207,6 +217,27 @@ void TMonitDatGwForm::BuildControls() {
   }
   pnlAxisAll->setObjectName(QStringLiteral("pnlAxisAll"));
   pnlAxisAllMax->setObjectName(QStringLiteral("pnlAxisAllMax"));
+  auto* group = new QVBoxLayout(gbCurCnsmptn);
+  group->setContentsMargins(10, 5, 10, 10);
+  group->setSpacing(5);
+  auto* checks = new QHBoxLayout;
+  checks->setSpacing(5);
+  checks->addWidget(btnAllCheck);
+  checks->addWidget(btnAllUnCheck);
+  checks->addStretch();
+  group->addLayout(checks);
+  group->addWidget(listScroll_, 1, Qt::AlignLeft);
+  group->addSpacing(5);
+  auto* sums = new QGridLayout;
+  sums->setHorizontalSpacing(5);
+  sums->setVerticalSpacing(5);
+  sums->addWidget(lblAxisAll, 0, 0);
+  sums->addWidget(pnlAxisAll, 0, 1);
+  sums->addWidget(lblAxisAllMax, 1, 0);
+  sums->addWidget(pnlAxisAllMax, 1, 1);
+  sums->addWidget(btnReset, 2, 1, Qt::AlignRight);
+  sums->setColumnStretch(2, 1);
+  group->addLayout(sums);
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(kGwSampleMs);
@@ -240,36 +271,28 @@ void TMonitDatGwForm::LayOut() {
   sgCurCnsmptn->rowH = H + 6;
   const QSize grid = sgCurCnsmptn->Extent();
 
-  FitSizeCtrl(fm, btnAllCheck);
-  FitSizeCtrl(fm, btnAllUnCheck);
-  FitSizeCtrl(fm, btnReset);
+  for (QWidget* b : {static_cast<QWidget*>(btnAllCheck), static_cast<QWidget*>(btnAllUnCheck),
+                     static_cast<QWidget*>(btnReset)}) {
+    FitSizeCtrl(fm, b);
+    b->setFixedSize(b->size());
+  }
   FitSizeCheckBox(fm, chkbClearSync);
-  for (QLabel* panel : {pnlAxisAll, pnlAxisAllMax}) panel->resize(W * col1Half + 10, H + 8);
-  for (QLabel* label : {lblAxisAll, lblAxisAllMax}) label->adjustSize();
-
-  btnAllCheck->move(10, H + 5);
-  btnAllUnCheck->move(btnAllCheck->geometry().right() + 1 + 5, H + 5);
-  sgCurCnsmptn->setGeometry(10, btnAllCheck->geometry().bottom() + 1 + 5, grid.width(), grid.height());
-  const int labelW = std::max(lblAxisAll->width(), lblAxisAllMax->width());
-  const int panelLeft = 10 + labelW + 5;
-  pnlAxisAll->move(panelLeft, sgCurCnsmptn->geometry().bottom() + 1 + 10);
-  pnlAxisAllMax->move(panelLeft, pnlAxisAll->geometry().bottom() + 1 + 5);
-  AlignCenterVert2(lblAxisAll, pnlAxisAll, pnlAxisAll->y());
-  AlignCenterVert2(lblAxisAllMax, pnlAxisAllMax, pnlAxisAllMax->y());
-  lblAxisAll->move(10, lblAxisAll->y());
-  lblAxisAllMax->move(10, lblAxisAllMax->y());
-  btnReset->move(pnlAxisAllMax->geometry().right() + 1 - btnReset->width(), pnlAxisAllMax->geometry().bottom() + 1 + 5);
+  for (QLabel* panel : {pnlAxisAll, pnlAxisAllMax}) panel->setFixedSize(W * col1Half + 10, H + 8);
+  sgCurCnsmptn->setFixedSize(grid);
+  // As wide as the list and its scroll bar, as high as the list at most and
+  // the heading and three rows at least.
+  const int bar = listScroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, listScroll_);
+  listScroll_->setFixedWidth(grid.width() + bar);
+  listScroll_->setMaximumHeight(grid.height());
+  listScroll_->setMinimumHeight(std::min(grid.height(), 4 * (sgCurCnsmptn->rowH + 1)));
 
   btnReset->setVisible(model_->CanClearMax());
 
-  const int groupW = std::max({sgCurCnsmptn->geometry().right() + 1, pnlAxisAllMax->geometry().right() + 1,
-                               fm.horizontalAdvance(gbCurCnsmptn->title()), btnAllUnCheck->geometry().right() + 1}) +
-                     10;
-  const int bottom = (btnReset->isVisibleTo(gbCurCnsmptn) ? btnReset->geometry().bottom()
-                                                           : pnlAxisAllMax->geometry().bottom()) + 1;
-  gbCurCnsmptn->setFixedWidth(groupW);
-  gbCurCnsmptn->setMinimumHeight(bottom + 15);
-  resize(tbChart->sizeHint().width() + groupW + 50, bottom + 15);
+  // The window asks the room for the whole list; its least height shows
+  // the list's first rows.
+  gbCurCnsmptn->setFixedWidth(gbCurCnsmptn->minimumSizeHint().width());
+  const int groupH = gbCurCnsmptn->minimumSizeHint().height() - listScroll_->minimumHeight() + grid.height();
+  resize(tbChart->sizeHint().width() + gbCurCnsmptn->width() + 50, groupH);
 }
 
 void TMonitDatGwForm::SetRunControls(bool running) {

@@ -18,6 +18,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -70,6 +71,7 @@ class TMonitDatGwForm : public QWidget {
   QCheckBox* chkbClearSync = nullptr;
   QGroupBox* gbCurCnsmptn = nullptr;
   QPushButton *btnAllCheck = nullptr, *btnAllUnCheck = nullptr, *btnReset = nullptr;
+  QScrollArea* listScroll_ = nullptr;
   CGwGrid* sgCurCnsmptn = nullptr;
   QLabel *lblAxisAll = nullptr, *lblAxisAllMax = nullptr, *pnlAxisAll = nullptr, *pnlAxisAllMax = nullptr;
   QTimer *Timer1 = nullptr, *Timer2 = nullptr;

@@ -2,8 +2,9 @@
 # grabbing windows on it. Sourced; the caller has set `display`.
 
 # Starts Xvfb on $display and points DISPLAY at it; $xvfb is its process.
+# $1: the screen's size (1280x900 unless given).
 start_display() {
-  Xvfb "$display" -screen 0 1280x900x24 >/dev/null 2>&1 &
+  Xvfb "$display" -screen 0 "${1:-1280x900}x24" >/dev/null 2>&1 &
   xvfb=$!
   sleep 1
   export DISPLAY="$display"

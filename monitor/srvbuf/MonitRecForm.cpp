@@ -11,6 +11,7 @@
 
 #include "alarm/DspMsgErr.h"
 #include "common/ErrCodes.h"
+#include "common/MdiChild.h"
 #include "common/MsgText.h"
 #include "common/WidgetFit.h"
 #include "monitor/MonitFileDlg.h"
@@ -37,14 +38,16 @@ void TMonitRecForm::SetToolVisible(QToolButton* button, bool on) {
 }
 
 void TMonitRecForm::BuildFrame() {
-  auto* top = new QVBoxLayout(this);
-  top->setContentsMargins(0, 0, 0, 0);
+  // Below the tool bar the window scrolls where the work area is smaller
+  // than the settings pages (a 1280 x 800 screen).
+  QWidget* scrolled = AddScrollingBody(this);
+  auto* top = static_cast<QVBoxLayout*>(layout());
   top->setSpacing(0);
   ToolBar1 = new QToolBar(this);
-  top->addWidget(ToolBar1);
+  top->insertWidget(0, ToolBar1);
   BuildToolBar();
-  auto* body = new QHBoxLayout;
-  top->addLayout(body, 1);
+  auto* body = new QHBoxLayout(scrolled);
+  body->setContentsMargins(0, 0, 0, 0);
   pnlChart = new QWidget(this);
   pnlChart->setObjectName(QStringLiteral("pnlChart"));
   pnlChart->setMinimumSize(480, 360);

@@ -28,6 +28,7 @@
 
 #include "alarm/DspMsgErr.h"
 #include "common/EnvSetting.h"
+#include "common/MdiChild.h"
 #include "common/MsgText.h"
 #include "data/AxisData.h"
 #include "data/AxisMotion.h"
@@ -407,7 +408,9 @@ QWidget* TSrvPrssCtrlForm::BuildTeachPage() {
 }
 
 void TSrvPrssCtrlForm::Build() {
-  auto* root = new QVBoxLayout(this);
+  // At the default font the window is wider and higher than the work area
+  // of a 1280 x 800 screen: below the tool bar it scrolls.
+  auto* root = new QVBoxLayout(AddScrollingBody(this));
   auto* bar = new QToolBar(this);
   tbEdtPrgrm_ = new QToolButton(bar);
   tbEdtPrgrm_->setObjectName(QStringLiteral("tbEdtPrgrm"));
@@ -422,7 +425,7 @@ void TSrvPrssCtrlForm::Build() {
   bar->addWidget(tbEdtPrgrm_);
   bar->addWidget(tbNetwork_);
   bar->addWidget(TestDO_);
-  root->addWidget(bar);
+  static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
 
   auto* ind = new QHBoxLayout;
   ind->addWidget(new QLabel(MsgText(132), this));

@@ -1,21 +1,29 @@
 // A census of the windows: the main window started as the program starts
 // it (its own program folder, the settings in the user's folder) against
-// the simulator program on a pseudo-terminal, once per controller kind.
+// the simulator program on a pseudo-terminal, once per controller kind, on
+// a 1280 x 800 screen (census_main.cpp) at the program's default font.
 // Every action of the main window is triggered as the menu does; each
 // window or dialog it opens must stand in the table below, and is checked:
-// a child of the work area where it should be one and wholly inside it
-// (or at its minimum from the area's edge), at least the size its form asks
-// (less only where it fills the area) and no larger than a 1280 x 800
-// screen, no placeholder or empty caption, no button or action that does
-// nothing, no command hidden behind a tool bar's overflow.
+// a child of the work area where it should be one and wholly inside the
+// area the maximised main window leaves it, every command within sight
+// (or inside a part of the window that scrolls), at least the size its
+// form asks (less only where it fills the area), a dialog no larger than
+// the screen, no placeholder or empty caption, no button or action that
+// does nothing, no command hidden behind a tool bar's overflow. A changed
+// position table asks before it closes, and each answer does what it says.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -27,6 +35,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -48,6 +57,11 @@
 #include "app/LinkCommCtl.h"
 #include "app/MainForm.h"
 #include "app/ScanHooks.h"
+#include "common/MsgBox.h"
+#include "common/MsgText.h"
+#include "position/PntCols.h"
+#include "position/ui/EditPntForm.h"
+#include "position/ui/PntDialogs.h"
 #include "app/SrvBufHooks.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/scan/ScanLine.h"
@@ -190,9 +204,26 @@ bool Placeholder(QString text) {
   return text.contains(QLatin1String("[#"));
 }
 
-// What is wrong with a shown window; `room` is the visible part of the
-// work area for a child (empty for a dialog).
-std::vector<std::string> Problems(QWidget* form, QWidget* frame, const QSize& screen, const QSize& room = {}) {
+// Whether a command stands wholly in sight: inside every widget that holds
+// it up to the top-level window, or up to `area` (the work area's
+// viewport) for a child; a part of the window that scrolls by itself (a
+// scroll area, a list) brings what it holds into sight.
+bool InSight(const QWidget* w, const QWidget* area) {
+  QRect r = w->rect();
+  for (const QWidget* p = w; p != area && !p->isWindow(); p = p->parentWidget()) {
+    const QWidget* up = p->parentWidget();
+    if (!up) break;
+    if (auto* sa = qobject_cast<const QAbstractScrollArea*>(up->parentWidget());
+        sa && sa->viewport() == up && up != area)
+      return true;
+    r = r.translated(p->pos()).intersected(up->rect());
+  }
+  return r.size() == w->size();
+}
+
+// What is wrong with a shown window; `area` is the work area's viewport
+// for a child (null for a dialog).
+std::vector<std::string> Problems(QWidget* form, QWidget* frame, const QSize& screen, const QWidget* area = nullptr) {
   std::vector<std::string> out;
   auto say = [&](const QString& s) { out.push_back(s.toStdString()); };
   if (form->windowTitle().isEmpty()) say(QStringLiteral("no caption"));
@@ -204,27 +235,27 @@ std::vector<std::string> Problems(QWidget* form, QWidget* frame, const QSize& sc
             .arg(frame->height())
             .arg(screen.width())
             .arg(screen.height()));
-  // A child stands wholly inside the work area, its title bar and bottom
-  // edge in sight; where the area is smaller than the frame's minimum, it
-  // keeps its minimum from the area's left or top edge.
-  const QSize least = frame->minimumSizeHint();
-  const bool overW = frame->x() < 0 || frame->geometry().right() >= room.width();
-  const bool overH = frame->y() < 0 || frame->geometry().bottom() >= room.height();
-  if (!room.isEmpty() && ((overW && (frame->x() != 0 || frame->width() > least.width())) ||
-                          (overH && (frame->y() != 0 || frame->height() > least.height()))))
-    say(QStringLiteral("frame at %1,%2 %3 x %4 outside the work area's %5 x %6")
+  // A child stands wholly inside the work area, its title bar, its bottom
+  // edge (a status bar) and every command in sight. The area's own scroll
+  // bars do not count as a way to them: a user does not look for a
+  // window's half beyond the area's edge, and a maximised child has none.
+  const QSize room = area ? area->size() : QSize();
+  if (area && !QRect(QPoint(0, 0), room).contains(frame->geometry()))
+    say(QStringLiteral("frame at %1,%2 %3 x %4 (at least %5 x %6) outside the work area's %7 x %8")
             .arg(frame->x())
             .arg(frame->y())
             .arg(frame->width())
             .arg(frame->height())
+            .arg(frame->minimumSizeHint().width())
+            .arg(frame->minimumSizeHint().height())
             .arg(room.width())
             .arg(room.height()));
   // The size the form asked before its frame took it in, at least its
   // layout's minimum; a child may be smaller only where its frame fills the
-  // work area (it scrolls there).
+  // work area.
   QSize asked = form->property("tavi_askedSize").toSize().expandedTo(form->minimumSizeHint());
-  const bool fillsW = !room.isEmpty() && frame->width() >= room.width();
-  const bool fillsH = !room.isEmpty() && frame->height() >= room.height();
+  const bool fillsW = area && frame->width() >= room.width();
+  const bool fillsH = area && frame->height() >= room.height();
   if (frame != form && !asked.isEmpty() &&
       ((form->width() < asked.width() && !fillsW) || (form->height() < asked.height() && !fillsH)))
     say(QStringLiteral("opened at %1 x %2, asks %3 x %4")
@@ -243,6 +274,8 @@ std::vector<std::string> Problems(QWidget* form, QWidget* frame, const QSize& sc
       for (int i = 0; i < t->count(); ++i)
         if (Placeholder(t->tabText(i)) || (t->isTabVisible(i) && t->tabText(i).isEmpty()))
           say(where + " tab " + t->tabText(i));
+    if ((qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)) && !InSight(w, area))
+      say(where + " cut off by the window's edge");
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
       if (Placeholder(b->text()) || Placeholder(b->toolTip())) say(where + " text " + b->text());
       auto* tb = qobject_cast<QToolButton*>(b);
@@ -331,10 +364,19 @@ class Census : public ::testing::TestWithParam<Kind> {
     InstallSrvBufHooks();
     w = std::make_unique<TMainForm>(MainFormOptions{});
     InstallSrvBufWindows(*w);
-    w->resize(1280, 800);
     w->show();
     ASSERT_TRUE(WaitFor([&] { return AxisNodes() >= 1 && (k.ascii || manu.answered >= 1); }, 30000))
         << "no axis connected";
+    // The screen the census is made for, and the main window on it as the
+    // program leaves it after the connection scan: maximised. A display
+    // server without a window manager (the screenshot script's) keeps the
+    // window where it stood: there the census does what the manager would.
+    const QScreen* scr = w->screen();
+    ASSERT_EQ(scr->size(), Screen()) << "the census runs on a 1280 x 800 screen";
+    ASSERT_TRUE(w->isMaximized()) << "the program maximises its window after the connection scan";
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->setGeometry(scr->availableGeometry());
+    ASSERT_TRUE(WaitFor([&] { return w->frameGeometry() == scr->availableGeometry(); }, 3000))
+        << "the main window stands at " << w->frameGeometry().width() << " x " << w->frameGeometry().height();
   }
   void TearDown() override {
     if (w) {
@@ -364,7 +406,7 @@ class Census : public ::testing::TestWithParam<Kind> {
       auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (!d) return;
       if (!seen.count(d))
-        got.push_back({ClassOf(d), Shape::Modal, Problems(d, d, QSize(1280, 800))});
+        got.push_back({ClassOf(d), Shape::Modal, Problems(d, d, Screen())});
       // Cancelled as a user would; a dialog that refuses while it works
       // is ended after a while.
       if (++seen[d] < 150)
@@ -379,7 +421,7 @@ class Census : public ::testing::TestWithParam<Kind> {
     for (QMdiSubWindow* s : w->MdiArea()->subWindowList()) {
       if (childrenBefore.contains(s) || !s->widget()) continue;
       got.push_back({ClassOf(s->widget()), Shape::Child,
-                     Problems(s->widget(), s, Screen(), w->MdiArea()->viewport()->size())});
+                     Problems(s->widget(), s, Screen(), w->MdiArea()->viewport())});
       Shot(ClassOf(s->widget()));
       s->setAttribute(Qt::WA_DeleteOnClose);
       s->close();
@@ -455,6 +497,87 @@ TEST_P(Census, EveryActionOpensAListedWindowFitForUse) {
     }
   }
   EXPECT_GT(opened, 5) << "the actions opened next to nothing: is the axis connected?";
+}
+
+// Closing an editor with a change asks the question its kind asks, in a
+// real box whose buttons are clicked: Cancel keeps the window; Yes saves
+// (a new table offers the file dialog, which cancelled keeps the window;
+// a connected axis's table is written and the window then closes); No
+// closes without saving.
+TEST_P(Census, AChangedEditorAsksBeforeClosing) {
+  SetMsgBoxHook({});  // the boxes as the user meets them
+  QMessageBox::StandardButton answer = QMessageBox::Cancel;
+  std::vector<QString> asked;
+  int fileDialogs = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* m = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(m)) {
+      asked.push_back(box->text());
+      // A box that follows the answer (the write's own confirmation) is
+      // taken as offered; any other goes away as its close button does.
+      QAbstractButton* b = box->button(answer);
+      if (!b && answer == QMessageBox::Yes) b = box->button(QMessageBox::Ok);
+      if (b)
+        b->click();
+      else
+        box->reject();
+    } else if (auto* fmt = qobject_cast<TSlctPosFrmtForm*>(m)) {
+      fmt->Button1->click();
+    } else if (auto* d = qobject_cast<QDialog*>(m)) {
+      if (qobject_cast<QFileDialog*>(d)) ++fileDialogs;
+      d->reject();
+    }
+  });
+  watch.start(20);
+  auto editor = [&] {
+    for (QMdiSubWindow* s : w->MdiArea()->subWindowList())
+      if (auto* f = qobject_cast<TEditPntForm*>(s->widget())) return f;
+    return static_cast<TEditPntForm*>(nullptr);
+  };
+  auto change = [&](TEditPntForm* f) {
+    f->Grid()->SelectCell(kColPos, 0);
+    QTest::keyClicks(f->Grid(), QStringLiteral("12.3"));
+    QTest::keyClick(f->Grid(), Qt::Key_Return);
+    return f->IsChgData();
+  };
+  // Closes the editor's frame with the answer; whether it went.
+  auto closeWith = [&](TEditPntForm* f, QMessageBox::StandardButton a) {
+    answer = a;
+    asked.clear();
+    QPointer<QWidget> frame = f->parentWidget();
+    frame->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !frame || frame->isHidden();
+  };
+
+  // A new table.
+  w->Act(QStringLiteral("FileNew1"))->trigger();
+  TEditPntForm* f = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (f = editor()) != nullptr; }, 5000));
+  ASSERT_TRUE(change(f));
+  EXPECT_FALSE(closeWith(f, QMessageBox::Cancel));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].contains(MsgText(412)) && asked[0].contains(MsgText(415))) << asked[0].toStdString();
+  EXPECT_FALSE(closeWith(f, QMessageBox::Yes));
+  EXPECT_TRUE(WaitFor([&] { return fileDialogs == 1; }, 3000)) << "Yes offers the file dialog";
+  EXPECT_TRUE(f->isVisible()) << "the cancelled save closed the window";
+  EXPECT_TRUE(closeWith(f, QMessageBox::No));
+  EXPECT_EQ(asked.size(), 1u);
+
+  // The table of the connected axis, where the kind has one.
+  if (!w->Act(QStringLiteral("PntEdit"))->isEnabled() || !w->Act(QStringLiteral("PntEdit"))->isVisible()) return;
+  w->Act(QStringLiteral("PntEdit"))->trigger();
+  if (!WaitFor([&] { return (f = editor()) != nullptr; }, 3000)) return;  // another kind of window
+  ASSERT_TRUE(WaitFor([&] { return f->StepXfer() == 0 && f->Grid()->isEnabled(); }, 15000));
+  ASSERT_TRUE(change(f));
+  EXPECT_FALSE(closeWith(f, QMessageBox::Cancel));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].contains(MsgText(412)) && asked[0].contains(MsgText(414))) << asked[0].toStdString();
+  QPointer<TEditPntForm> online = f;
+  EXPECT_FALSE(closeWith(f, QMessageBox::Yes));
+  EXPECT_TRUE(WaitFor([&] { return !online; }, 15000)) << "the window stays after its write";
+  watch.stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Census, ::testing::ValuesIn(kKinds),

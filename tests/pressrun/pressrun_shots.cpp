@@ -1,10 +1,15 @@
 // Draws the press run window for the screenshots of docs/screenshots: the
 // simulated servo press's register image with the status items set as the
 // controller reports them, idle, running a program in its press stage, and
-// with an alarm, the monitor showing a recorded press stroke. Writes
-// pressrun-<state>.png into the folder given.
+// with an alarm, the monitor showing a recorded press stroke. The window
+// opens as the program opens it: in a work area as large as the one the
+// maximised main window leaves on a 1280 x 800 screen (the window census
+// measures it), at the program's default font. Writes pressrun-<state>.png
+// into the folder given.
 #include <QApplication>
 #include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -13,6 +18,7 @@
 #include <memory>
 
 #include "common/EnvSetting.h"
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "data/RegImage.h"
@@ -39,8 +45,10 @@ void Shot(TSrvPrssCtrlForm& w, const QString& out, const char* name) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The main window's font at the program's default size, which its
+  // windows take.
   QFont font(QStringLiteral("Noto Sans Mono CJK JP"));
-  font.setPointSize(9);
+  font.setPointSize(12);
   QApplication::setFont(font);
   const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
 
@@ -59,11 +67,15 @@ int main(int argc, char** argv) {
   // No line here: the channel setup ends at its deadline, quietly.
   EnvSetting.Flg0 |= kFlg0NoLowSpeedWarn;
   SetMsgBoxHook([](const MsgBoxRequest&) { return kIdOk; });
-  TSrvPrssCtrlForm w(nullptr, 0);
-  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  // The work area of the main window maximised on a 1280 x 800 screen with
+  // its axis tree and communication log.
+  QMdiArea area;
+  area.resize(1095, 601);
+  area.show();
+  auto* form = new TSrvPrssCtrlForm(nullptr, 0);
+  TSrvPrssCtrlForm& w = *form;
   w.StatTimer()->stop();
-  w.resize(1280, 620);
-  w.show();
+  OpenMdiChild(&area, form);
   w.Recorder()->SetDeadlines(0, 0);
   w.TimerMonitTimer();
   Shot(w, out, "idle");

@@ -1,0 +1,22 @@
+// The census's own start: the windows on a 1280 x 800 screen, the smallest
+// the program is made for. The offscreen platform's screen is 800 x 800
+// unless a configuration file gives it another size; a display server
+// (docs/screenshots/census.sh) gives its own.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFont>
+
+int main(int argc, char** argv) {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (platform.isEmpty() || platform == "offscreen")
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + TAVI_CENSUS_SCREEN);
+  QApplication app(argc, argv);
+  // As the program's entry sets it: menus and dialogs in a font that carries
+  // the Japanese texts.
+  QFont ui(QStringLiteral("Noto Sans CJK JP"));
+  ui.setPointSize(app.font().pointSize() > 0 ? app.font().pointSize() : 9);
+  app.setFont(ui);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
