@@ -105,15 +105,18 @@ class PrssXferSim : public SimPtyRig {
     xfer->SetNowMs([this] { return now; });
   }
   // Runs the timer until the transfer stops asking for it.
-  bool Run(bool start, uint32_t ms = 20000) {
+  bool Run(bool start, uint32_t ms = 20000) { return RunTicks(start, ms, 100, [this] { return xfer->Tick(); }); }
+  // Runs tick, the clock moving stepMs each time, until it stops asking
+  // for more, or false when ms of real time pass first.
+  bool RunTicks(bool start, uint32_t ms, uint32_t stepMs, const std::function<bool()>& tick) {
     bool on = start;
     const uint32_t t0 = TimeGetMs();
     while (on) {
       if (DiffTimeMs(TimeGetMs(), t0) > ms) return false;
       QCoreApplication::processEvents();
       SleepMs(2);
-      now += 100;
-      on = xfer->Tick();
+      now += stepMs;
+      on = tick();
     }
     return true;
   }

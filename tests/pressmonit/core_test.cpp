@@ -24,22 +24,9 @@ constexpr auto Cmd = &test::CmdText;
 constexpr auto Read = &test::ReadText;
 constexpr auto Block = &test::BlockText;
 
-class PrssMonitCoreTest : public ::testing::Test {
+class PrssMonitCoreTest : public test::EngineAxisTest {
  protected:
-  QuietEnv env;
-  sim::SAxisConfig cfg = test::PressConfig();
-  PrssMonitCoreTest() { test::ResetLinkState(); }
-  ~PrssMonitCoreTest() override { CommUnit().ClearQueues(); }
-  void Connect() {
-    sim::CSimAxis ctl(cfg);
-    test::InstallSimMap(0, ctl);
-  }
-  void Sup2(uint32_t bits) {
-    int32_t v = 0;
-    GetMapItemLong(0, 0, 5, 0, &v);
-    SetMapItemLong(0, 0, 5, 0, v | static_cast<int32_t>(bits));
-  }
-  void Done() { SetMonitSrvCmdDone(0, 1); }
+  PrssMonitCoreTest() { cfg = test::PressConfig(); }
   // An engine of axis 0 recording channels 1 and 2 (position and load).
   std::unique_ptr<PrssEngine> Online(std::initializer_list<int> items = {2, 8, 0, 0}) {
     auto e = std::make_unique<PrssEngine>(0, QStringLiteral("0"));

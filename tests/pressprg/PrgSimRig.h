@@ -29,18 +29,7 @@ class PrgXferSim : public PrssXferSim {
     prgXfer->SetNowMs([this] { return now; });
   }
   // Runs the 20 ms timer until the transfer stops asking for it.
-  bool RunPrg(bool start, uint32_t ms = 20000) {
-    bool on = start;
-    const uint32_t t0 = TimeGetMs();
-    while (on) {
-      if (DiffTimeMs(TimeGetMs(), t0) > ms) return false;
-      QCoreApplication::processEvents();
-      SleepMs(2);
-      now += 20;
-      on = prgXfer->Tick();
-    }
-    return true;
-  }
+  bool RunPrg(bool start, uint32_t ms = 20000) { return RunTicks(start, ms, 20, [this] { return prgXfer->Tick(); }); }
   PrgUi prgUi;
   std::unique_ptr<CPrgEdit> edit;
   std::unique_ptr<CPrgEditXfer> prgXfer;

@@ -22,9 +22,14 @@
 #include "common/EnvSetting.h"
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
+#include "data/AxisData.h"
+#include "data/RegImage.h"
+#include "link/CommUnit.h"
 #include "monitor/srvbuf/SrvBufCore.h"
 #include "platform/Clock.h"
+#include "sim/SimStation.h"
 #include "tests/datafiles/DataFilesFixture.h"
+#include "tests/link/LinkTestUtil.h"
 
 namespace tavi::test {
 
@@ -135,5 +140,29 @@ inline std::array<int16_t, 8> Items(std::initializer_list<int16_t> codes) {
     if (i < 8) a[i++] = c;
   return a;
 }
+
+// The recording engines' core tests: axis 0 as the connection scan leaves
+// it for a controller of cfg, without a line (requests are read from the
+// queues and answered by hand).
+class EngineAxisTest : public ::testing::Test {
+ protected:
+  EngineAxisTest() { ResetLinkState(); }
+  ~EngineAxisTest() override { CommUnit().ClearQueues(); }
+  void Connect() {
+    sim::CSimAxis ctl(cfg);
+    InstallSimMap(0, ctl);
+  }
+  // Sets bits of SUP2 (the recorder's abilities).
+  void Sup2(uint32_t bits) {
+    int32_t v = 0;
+    GetMapItemLong(0, 0, 5, 0, &v);
+    SetMapItemLong(0, 0, 5, 0, v | static_cast<int32_t>(bits));
+  }
+  // The last monitor command acknowledged.
+  void Done() { SetMonitSrvCmdDone(0, 1); }
+
+  QuietEnv env;
+  sim::SAxisConfig cfg;
+};
 
 }  // namespace tavi::test

@@ -28,30 +28,15 @@ using test::QuietEnv;
 constexpr auto Cmd = &test::CmdText;
 constexpr auto Block = &test::BlockText;
 
-class SrvBufCoreTest : public ::testing::Test {
+class SrvBufCoreTest : public test::EngineAxisTest {
  protected:
-  QuietEnv env;
-  sim::SAxisConfig cfg;
   SrvBufCoreTest() {
-    test::ResetLinkState();
     cfg.TypeCode = 0xAE30;  // a model with a channel catalog
     cfg.Channels = 2;
     cfg.Recorder.Cycle = 5;
     cfg.Recorder.Records = 3000;
     cfg.Recorder.Pages = 2;
   }
-  ~SrvBufCoreTest() override { CommUnit().ClearQueues(); }
-  // Axis 0 as the connection scan leaves it for a controller of cfg.
-  void Connect() {
-    sim::CSimAxis ctl(cfg);
-    test::InstallSimMap(0, ctl);
-  }
-  void Sup2(uint32_t bits) {
-    int32_t v = 0;
-    GetMapItemLong(0, 0, 5, 0, &v);
-    SetMapItemLong(0, 0, 5, 0, v | static_cast<int32_t>(bits));
-  }
-  void Done() { SetMonitSrvCmdDone(0, 1); }
 };
 
 TEST_F(SrvBufCoreTest, OneOnlineEngineAnAxisAndTheCountOfEngines) {
