@@ -101,6 +101,28 @@
 
 namespace tavi {
 
+namespace {
+
+// A small picture for a tool button: a glyph in a rounded frame.
+QIcon GlyphIcon(const QString& glyph, const QColor& colour) {
+  QPixmap pm(24, 24);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(colour.darker(140), 1.2));
+  p.setBrush(colour.lighter(170));
+  p.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
+  QFont f(QString::fromLatin1(mainform::kFontFamily));
+  f.setPixelSize(glyph.size() > 1 ? 10 : 14);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(colour.darker(200));
+  p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, glyph);
+  return QIcon(pm);
+}
+
+}  // namespace
+
 QAction* TMainForm::NewAct(const char* name) {
   auto* a = new QAction(this);
   a->setObjectName(QString::fromLatin1(name));
@@ -354,21 +376,21 @@ void TMainForm::BuildToolBars() {
   QStyle* s = style();
   icon("FileNew1", s->standardIcon(QStyle::SP_FileIcon));
   icon("FileOpen1", s->standardIcon(QStyle::SP_DialogOpenButton));
-  icon("InspctCtl", mainform::GlyphIcon(QStringLiteral("I"), grey));
-  icon("PntEdit", mainform::GlyphIcon(QStringLiteral("P"), blue));
-  icon("PrgEdit", mainform::GlyphIcon(QStringLiteral("Pr"), blue));
-  icon("ParaEdit", mainform::GlyphIcon(QStringLiteral("Pa"), blue));
-  icon("MoniStat", mainform::GlyphIcon(QStringLiteral("S"), green));
-  icon("PrgMonit", mainform::GlyphIcon(QStringLiteral("Pm"), green));
-  icon("MoniErr", mainform::GlyphIcon(QStringLiteral("!"), QColor(200, 60, 60)));
-  icon("MoniVelCur", mainform::GlyphIcon(QStringLiteral("V"), green));
+  icon("InspctCtl", GlyphIcon(QStringLiteral("I"), grey));
+  icon("PntEdit", GlyphIcon(QStringLiteral("P"), blue));
+  icon("PrgEdit", GlyphIcon(QStringLiteral("Pr"), blue));
+  icon("ParaEdit", GlyphIcon(QStringLiteral("Pa"), blue));
+  icon("MoniStat", GlyphIcon(QStringLiteral("S"), green));
+  icon("PrgMonit", GlyphIcon(QStringLiteral("Pm"), green));
+  icon("MoniErr", GlyphIcon(QStringLiteral("!"), QColor(200, 60, 60)));
+  icon("MoniVelCur", GlyphIcon(QStringLiteral("V"), green));
   icon("ReConnect", s->standardIcon(QStyle::SP_BrowserReload));
   icon("Discnct", s->standardIcon(QStyle::SP_BrowserStop));
-  icon("FileBackupD", mainform::GlyphIcon(QStringLiteral("\u2193"), orange));
-  icon("FileBackupU", mainform::GlyphIcon(QStringLiteral("\u2191"), orange));
-  icon("WindowCascade1", mainform::GlyphIcon(QStringLiteral("\u29C9"), grey));
-  icon("WindowTileHorizontal1", mainform::GlyphIcon(QStringLiteral("\u2630"), grey));
-  icon("WindowTileVertical1", mainform::GlyphIcon(QStringLiteral("\u2016"), grey));
+  icon("FileBackupD", GlyphIcon(QStringLiteral("\u2193"), orange));
+  icon("FileBackupU", GlyphIcon(QStringLiteral("\u2191"), orange));
+  icon("WindowCascade1", GlyphIcon(QStringLiteral("\u29C9"), grey));
+  icon("WindowTileHorizontal1", GlyphIcon(QStringLiteral("\u2630"), grey));
+  icon("WindowTileVertical1", GlyphIcon(QStringLiteral("\u2016"), grey));
 }
 
 void TMainForm::BuildPanels() {

@@ -1,103 +1,20 @@
 // The main window's communication log and tree panels and its gauge.
 #include "app/MainForm.h"
 #include "app/MainFormParts.h"
-#include "app/MainteWindows.h"
-#include "app/MonitWindows.h"
-#include "app/ParaEditors.h"
-#include "app/PrintWindows.h"
-#include "app/ValueMonitWindows.h"
 
-
-#include <QAbstractButton>
 #include <QAction>
-#include <QActionGroup>
-#include <QApplication>
-#include <QCloseEvent>
-#include <QComboBox>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
-#include <QFontMetrics>
 #include <QFrame>
-#include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLocale>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QProgressBar>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStatusTipEvent>
-#include <QStyle>
-#include <QTimer>
-#include <QToolBar>
+#include <QTextDocument>
 #include <QToolButton>
-#include <QTreeWidget>
-#include <QUrl>
-#include <QVBoxLayout>
+#include <QVariant>
 
-#include <time.h>
-
-#include "app/AboutBox.h"
-#include "app/AppHooks.h"
-#include "app/AlarmWindows.h"
 #include "app/AxisTree.h"
-#include "app/ActionRules.h"
-#include "app/AxisWindows.h"
-#include "app/BackupPrint.h"
-#include "app/FileActions.h"
-#include "app/FranaWindows.h"
-#include "app/MaintActions.h"
-#include "app/PollTimers.h"
-#include "app/PntWindows.h"
-#include "app/SmplTuneHooks.h"
-#include "app/QvWindows.h"
-#include "app/PressRunWindows.h"
-#include "app/PrssMonitViewWindows.h"
-#include "app/PressWindows.h"
-#include "app/WindowOpeners.h"
-#include "link/AxisReq.h"
-#include "parameter/PIOSlctForm.h"
-#include "parameter/SelectParaForm.h"
-#include "app/CommCtl.h"
-#include "app/SetApplForm.h"
-#include "app/TuningWindows.h"
-#include "app/SoftRst.h"
-#include "app/LoadCellActions.h"
-#include "app/maintact/MaintActs.h"
-#include "app/TextSafe.h"
 #include "common/EnvSetting.h"
-#include "common/FileHistoryMenu.h"
-#include "common/Folders.h"
-#include "common/MsgBox.h"
-#include "common/MsgText.h"
-#include "common/PasswordDlg.h"
-#include "axis/AxisNoChange.h"
-#include "axis/SetNameAxisForm.h"
-#include "axis/SetNoAxisForm.h"
-#include "axis/SlctAxis.h"
 #include "common/dialogs/SetLogCommForm.h"
-#include "common/dialogs/SlctModeManuForm.h"
-#include "alarm/DspMsgErr.h"
-#include "data/AxisData.h"
-#include "data/AxisMotion.h"
-#include "data/AxisPred.h"
-#include "data/AxisText.h"
-#include "data/CntlrModel.h"
-#include "frequency/core/FranaFns.h"
-#include "data/RegImage.h"
-#include "platform/Clock.h"
-#include "platform/Folders.h"
-
 
 namespace tavi {
 

@@ -3,7 +3,6 @@
 // contexts and font actions by name, and the small widget makers.
 #include <QColor>
 #include <QFrame>
-#include <QIcon>
 #include <QString>
 #include <QStyle>
 #include <QToolButton>
@@ -79,24 +78,6 @@ inline const NameMsg kFontActs[] = {
     {"SetFontLargest", 16}, {"SetFontLarger", 14}, {"SetFontMedium", 12},
     {"SetFontSmaller", 10}, {"SetFontSmallest", 8},
 };
-
-// A small picture for a tool button: a glyph in a rounded frame.
-inline QIcon GlyphIcon(const QString& glyph, const QColor& colour) {
-  QPixmap pm(24, 24);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(colour.darker(140), 1.2));
-  p.setBrush(colour.lighter(170));
-  p.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
-  QFont f(QString::fromLatin1(kFontFamily));
-  f.setPixelSize(glyph.size() > 1 ? 10 : 14);
-  f.setBold(true);
-  p.setFont(f);
-  p.setPen(colour.darker(200));
-  p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, glyph);
-  return QIcon(pm);
-}
 
 inline QToolButton* NewSpeedButton(const char* name, QWidget* parent, QStyle::StandardPixmap pix) {
   auto* b = new QToolButton(parent);
