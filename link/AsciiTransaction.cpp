@@ -68,7 +68,7 @@ class AsciiTransaction final : public ICommTransaction {
 
   int SendAscii(SCommCtx& c) {
     // A send never follows a receive within a millisecond.
-    SleepUntilUs(c.lastRecvUs + 1000);
+    SleepUntilUs(c.lastRecvUs + kAsciiSendGapUs);
     if (c.port->WriteText(reinterpret_cast<const char*>(send_)) != 0) {
       c.port->SetLastErr(kErrWriteAscii);
       Report(c, kErrWriteAscii);
