@@ -67,8 +67,13 @@ class AsciiTransaction final : public ICommTransaction {
   }
 
   int SendAscii(SCommCtx& c) {
-    // A send never follows a receive within a millisecond.
-    SleepUntilUs(c.lastRecvUs + 1000);
+    // A send never follows a receive within a millisecond. The wait on the
+    // line watches its last stretch on the clock, so that the request
+    // leaves on time however late timed wakes come; the sleep behind it
+    // holds the gap when the abort flag has cut the wait short.
+    const uint64_t notBeforeUs = c.lastRecvUs + kAsciiSendGapUs;
+    c.port->WaitQuietUntilUs(notBeforeUs);
+    SleepUntilUs(notBeforeUs);
     if (c.port->WriteText(reinterpret_cast<const char*>(send_)) != 0) {
       c.port->SetLastErr(kErrWriteAscii);
       Report(c, kErrWriteAscii);

@@ -9,6 +9,7 @@
 // three times. The software reset ("r" 04) is never answered, so its
 // time-out counts as done (RstCmdDone). A reply identical to the request
 // (an echoing line) fails with 776, as does a reply from another axis.
+#include <cstdint>
 #include <memory>
 
 #include "link/CommThread.h"
@@ -17,6 +18,8 @@ namespace tavi {
 
 // Reply time limit of an ASCII request while the connection scan runs.
 constexpr int kAsciiScanTimeoutMs = 100;
+// Least time from the end of a receive to the next request, in us.
+constexpr uint64_t kAsciiSendGapUs = 1000;
 
 std::unique_ptr<ICommTransaction> MakeAsciiTransaction();
 

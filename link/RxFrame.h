@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "link/AsciiFrame.h"
+
 namespace tavi {
 
 constexpr size_t kFrameBuf = 5001;  // receive buffers: 5000 bytes and a NUL
@@ -118,7 +120,9 @@ class CAsciiFrameRx {
   int Poll(const uint8_t* p, size_t n, uint32_t nowMs);
   size_t Length() const { return len_; }
   int QuietWaitMs(uint32_t) const { return -1; }  // only ETX ends it
-  size_t Missing() const { return 0; }
+  // Bytes still to come of a 16-byte frame begun (the only length that can
+  // pass the check); ETX still ends a shorter one.
+  size_t Missing() const { return len_ > 0 && len_ < kAsciiFrameLen ? kAsciiFrameLen - len_ : 0; }
 
  private:
   uint8_t* buf_;

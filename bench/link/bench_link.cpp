@@ -1,15 +1,16 @@
-// bench_link: FC03 round trips over a pseudo-terminal against a peer in a
-// child process (so that the CPU time measured here is the client's alone).
-// The Modbus figures take a minimal responder as the peer, which answers as
-// a controller does: the moment a whole request is in, from a prepared
-// reply, its bytes paced at the line's rate, in real time where the system
-// allows it. The simulator's own reply time (its bus, its locks, a process
-// of ordinary priority on a busy machine) is not what these figures are
-// about. The ASCII figures take the simulator.
+// bench_link: round trips of the link over a pseudo-terminal against a peer
+// in a child process (so that the CPU time measured here is the client's
+// alone). The peer is a minimal responder, which answers as a controller
+// does: the moment a whole request is in, from a prepared reply, its bytes
+// paced at the line's rate, in real time where the system allows it. The
+// simulator's own reply time (its bus, its locks, a process of ordinary
+// priority on a busy machine) is not what these figures are about; "--sim"
+// takes the simulator as the peer instead, for comparison.
 //
 //  1. The whole link stack (builder, queue, communication thread, port,
-//     reply handler) and libmodbus's client, side by side, unpaced:
-//     transactions per second and CPU microseconds per transaction.
+//     reply handler) and libmodbus's client, side by side, unpaced, FC03 of
+//     10 registers: transactions per second and CPU microseconds per
+//     transaction.
 //  2. With wire pacing at 115,200 and 230,400 bps, FC03 of 1 and of 16
 //     registers, the link and libmodbus's client over the same
 //     pseudo-terminal: exchanges per second beside the bound, and CPU per
@@ -17,14 +18,18 @@
 //     two clients take turns. Goals: the link at 0.95 of the bound or
 //     more; its process's CPU per exchange at most 1.5 x libmodbus's.
 //  3. The ASCII frame protocol with wire pacing at 9,600 and 115,200 bps:
-//     status requests (one 16-byte frame each way) per second against the
-//     wire limit of the two frames.
+//     status requests (one 16-byte frame each way) per second beside the
+//     bound, the median of rounds. Goal: the link at 0.95 of the bound or
+//     more.
 //
 // The bound of a Modbus exchange: the request and reply bytes (10 bits
 // each) and the two quiet times on the line, the 3.5 characters the
 // controller keeps before it answers and the gap the link keeps before its
 // next request (FrameGapUs). libmodbus keeps no gap before its next request,
-// so it can pass the bound.
+// so it can pass the bound. The bound of an ASCII exchange: both frames'
+// bytes, the controller's 3.5 characters before it answers and the least
+// time the link keeps from the end of a reply to its next request
+// (kAsciiSendGapUs, 1 ms).
 //
 // Each request is waited for on the link's completion (WaitRcvCmplt), not
 // polled. "CPU us/tx" is the whole process, on both sides: libmodbus works
@@ -36,9 +41,13 @@
 // its own tick), for the picture only. Beside the paced figures, where
 // the time of an exchange goes, from the link's end of the line: "link us"
 // is from the last reply byte read to the next request written, less the
-// gap (the link's own turnaround); "peer us" from a request written to the
-// last reply byte read, less the wire time of both frames and the
-// controller's 3.5 characters (the simulator and the pseudo-terminal).
+// gap (the link's own turnaround); "rx us" from the responder's last piece
+// written to its read by the link; "peer us" how late the responder's last
+// piece left against the wire's time; "pty us" from a request written to
+// the responder's read of all of it. With the simulator, "peer us" is from
+// a request written to the last reply byte read, less the wire time of both
+// frames and the controller's 3.5 characters (the simulator and the
+// pseudo-terminal together), and "rx us" and "pty us" are not known.
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -61,13 +70,16 @@
 
 #include "data/AxisData.h"
 #include "data/RegImage.h"
+#include "link/AsciiFrame.h"
 #include "link/AsciiSeq.h"
+#include "link/AsciiTransaction.h"
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
 #include "link/Crc.h"
 #include "link/ModbusReq.h"
 #include "link/RxFrame.h"
 #include "platform/Clock.h"
+#include "sim/SimAscii.h"
 #include "sim/SimPty.h"
 #include "sim/SimStation.h"
 #include "tests/support/ForwardingLine.h"
@@ -83,6 +95,7 @@ namespace {
 constexpr int kRegs = 10;   // unpaced comparison
 constexpr int kRounds = 5;  // paced figures: rounds per client
 constexpr double kCpuGoalX = 1.5;  // the link's process CPU per exchange against libmodbus's
+constexpr double kRateGoal = 0.95;  // the link's rate against the bound of the wire and its quiet times
 constexpr uint16_t kStart = 0x0600;
 
 double CpuSeconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
@@ -167,14 +180,48 @@ void WaitPunctually(uint64_t atUs) {
   }
 }
 
-// The responder's loop: FC03 of any count from station 1 answered with a
-// reply prepared once per count (register i holds i). With pacing, the
-// request's last byte is due its wire time after it was sent, the reply's
-// first byte 3.5 characters later, and then about a millisecond of bytes
-// at a time, each piece handed over when its last bit would have crossed
-// the line (as the simulator paces, and as a USB adapter delivers). It runs
-// at real-time priority where the system allows it.
-[[noreturn]] void Respond(const std::string& link, bool pace) {
+// What a minimal responder answers: requests of one length, each answered
+// with a reply prepared once, or dropped.
+struct SPeerRule {
+  size_t requestLen;
+  // The reply to a whole request; null for one this peer does not answer.
+  const std::vector<uint8_t>* (*answer)(const uint8_t* req);
+};
+
+// FC03 of any count from station 1, with a reply prepared once per count
+// (register i holds i).
+const std::vector<uint8_t>* AnswerFc03(const uint8_t* req) {
+  static std::vector<uint8_t> replies[126];
+  const int count = req[4] << 8 | req[5];
+  if (req[0] != 1 || req[1] != 3 || !ModbusCrcOk(req, 8) || count < 1 || count > 125) return nullptr;
+  std::vector<uint8_t>& reply = replies[count];
+  if (reply.empty()) {
+    reply = {1, 3, static_cast<uint8_t>(2 * count)};
+    for (int i = 0; i < count; ++i) reply.insert(reply.end(), {static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)});
+    reply.resize(reply.size() + 2);
+    AppendModbusCrc(reply.data(), reply.size() - 2);
+  }
+  return &reply;
+}
+
+// The ASCII status request ("n") of axis 0, with the status reply the
+// simulator's controller gives at rest.
+const std::vector<uint8_t>* AnswerAsciiStatus(const uint8_t* req) {
+  static const std::vector<uint8_t> reply = sim::CSimAsciiAxis(sim::SAsciiAxisConfig{}).StatusReply('n');
+  if (req[0] != kStx || req[1] != '0' || req[2] != 'n' || AsciiChecksumOk(req, kAsciiFrameLen) != 0) return nullptr;
+  return &reply;
+}
+
+constexpr SPeerRule kModbusPeer{8, AnswerFc03};
+constexpr SPeerRule kAsciiPeer{kAsciiFrameLen, AnswerAsciiStatus};
+
+// The responder's loop. With pacing, the request's last byte is due its
+// wire time after it was sent, the reply's first byte 3.5 characters later,
+// and then about a millisecond of bytes at a time, each piece handed over
+// when its last bit would have crossed the line (as the simulator paces,
+// and as a USB adapter delivers). It runs at real-time priority where the
+// system allows it.
+[[noreturn]] void Respond(const std::string& link, bool pace, const SPeerRule& rule) {
   sim::CSimPty pty;
   std::string why;
   if (!pty.Open(link, &why)) {
@@ -187,7 +234,6 @@ void WaitPunctually(uint64_t atUs) {
   g_peer->realTime = ::sched_setscheduler(0, SCHED_FIFO, &sp) == 0 ? 1 : 0;
   if (!g_peer->realTime) (void)::setpriority(PRIO_PROCESS, 0, -10);
   SetPreciseWaits();
-  std::vector<uint8_t> replies[126];
   uint8_t buf[256];
   size_t have = 0;
   uint64_t lastReplyUs = 0;
@@ -196,24 +242,17 @@ void WaitPunctually(uint64_t atUs) {
     const long r = line->Read(buf + have, sizeof buf - have);
     if (r <= 0) continue;
     have += static_cast<size_t>(r);
-    if (have < 8) continue;
+    if (have < rule.requestLen) continue;
     const uint64_t readUs = TimeGetUs();
-    const int count = buf[4] << 8 | buf[5];
-    const bool ok = buf[0] == 1 && buf[1] == 3 && ModbusCrcOk(buf, 8) && count >= 1 && count <= 125;
+    const std::vector<uint8_t>* answer = rule.answer(buf);
     have = 0;  // one request at a time; anything else is dropped
-    if (!ok) continue;
-    std::vector<uint8_t>& reply = replies[count];
-    if (reply.empty()) {
-      reply = {1, 3, static_cast<uint8_t>(2 * count)};
-      for (int i = 0; i < count; ++i) reply.insert(reply.end(), {static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)});
-      reply.resize(reply.size() + 2);
-      AppendModbusCrc(reply.data(), reply.size() - 2);
-    }
+    if (!answer) continue;
+    const std::vector<uint8_t>& reply = *answer;
     const uint64_t charUs10 = 100000000ull / static_cast<uint64_t>(line->Rate());  // a character, 1/10 us
     uint64_t at = readUs;
     if (pace) {
       const uint64_t sent = g_peer->sentUs.load();
-      const uint64_t due = (sent > lastReplyUs && sent <= readUs ? sent : readUs) + 8 * charUs10 / 10;
+      const uint64_t due = (sent > lastReplyUs && sent <= readUs ? sent : readUs) + rule.requestLen * charUs10 / 10;
       at = std::max(due, readUs) + 35 * charUs10 / 100;
     }
     const size_t step = pace ? std::max<size_t>(static_cast<size_t>(line->Rate() / 10000), 1) : reply.size();
@@ -232,7 +271,7 @@ void WaitPunctually(uint64_t atUs) {
   }
 }
 
-pid_t StartResponder(const std::string& link, bool pace) {
+pid_t StartResponder(const std::string& link, bool pace, const SPeerRule& rule) {
   if (!g_peer) {
     void* m = ::mmap(nullptr, sizeof(PeerStamps), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (m == MAP_FAILED) {
@@ -244,7 +283,7 @@ pid_t StartResponder(const std::string& link, bool pace) {
   ::unlink(link.c_str());
   std::fflush(stdout);
   const pid_t pid = ::fork();
-  if (pid == 0) Respond(link, pace);
+  if (pid == 0) Respond(link, pace, rule);
   for (int i = 0; i < 200 && ::access(link.c_str(), F_OK) != 0; ++i) SleepMs(10);
   return pid;
 }
@@ -293,15 +332,13 @@ class StampLine final : public test::ForwardingLine {
   int count = 0;
 };
 
-Result RunLink(const std::string& link, int baudIdx, int n, int regs = kRegs) {
+// n exchanges of the link's communication thread in the given protocol,
+// after a warm-up of ten, each started by once() and waited for on the
+// link's completion (WaitRcvCmplt) as a window's timer would poll it; the
+// axis records are set up by the caller.
+template <class Once>
+Result RunThread(const std::string& link, int baudIdx, int protocol, int n, Once once) {
   Result r;
-  InitAxisDataLocks();
-  ClearAllAxisData();
-  sim::CSimAxis layout(sim::SAxisConfig{});
-  for (uint32_t a = 0; a < 65536; ++a) SetRegImgVal(0, static_cast<int>(a), layout.Reg(a));
-  BuildMapDirectory(0);
-  BuildMapItems(0);
-  SetAxisCnct(0, 1);
   auto stamped = std::make_unique<StampLine>(MakeTermiosLine());
   StampLine* stamps = stamped.get();
   CommUnit().SetLine(std::move(stamped));
@@ -311,18 +348,18 @@ Result RunLink(const std::string& link, int baudIdx, int n, int regs = kRegs) {
   }
   CommUnit().SetLastErr(0);
   {
-    TCommThread thread(CommUnit(), kProtocolModbus, false);
+    TCommThread thread(CommUnit(), protocol, false);
     thread.Start();
-    auto once = [regs] {
+    auto exchange = [&once] {
       CommUnit().SetRcvCmplt(0);
-      if (ModbusReadRegisters(0, kStart, regs, 1) != 0) return false;
+      if (once() != 0) return false;
       return CommUnit().WaitRcvCmplt(2000) && CommUnit().LastErr() == 0;
     };
-    for (int i = 0; i < 10; ++i) once();  // warm up
+    for (int i = 0; i < 10; ++i) exchange();  // warm up
     stamps->on = true;
     const double w0 = WallSeconds(), c0 = CpuSeconds(), t0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (int i = 0; i < n; ++i)
-      if (once()) ++r.n;
+      if (exchange()) ++r.n;
     r.wall = WallSeconds() - w0;
     r.cpu = CpuSeconds() - c0;
     r.own = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
@@ -335,6 +372,18 @@ Result RunLink(const std::string& link, int baudIdx, int n, int regs = kRegs) {
   }
   CommUnit().SetLine(nullptr);
   return r;
+}
+
+// FC03 of regs registers from axis 0 (station 1).
+Result RunLink(const std::string& link, int baudIdx, int n, int regs = kRegs) {
+  InitAxisDataLocks();
+  ClearAllAxisData();
+  sim::CSimAxis layout(sim::SAxisConfig{});
+  for (uint32_t a = 0; a < 65536; ++a) SetRegImgVal(0, static_cast<int>(a), layout.Reg(a));
+  BuildMapDirectory(0);
+  BuildMapItems(0);
+  SetAxisCnct(0, 1);
+  return RunThread(link, baudIdx, kProtocolModbus, n, [regs] { return ModbusReadRegisters(0, kStart, regs, 1); });
 }
 
 #ifdef TAVI_HAVE_LIBMODBUS
@@ -366,37 +415,25 @@ Result RunLibmodbus(const std::string& link, int bps, int n, int regs = kRegs) {
 }
 #endif
 
-// Status requests of the ASCII protocol, each waited for like a window's
-// timer would.
+// ASCII exchanges per round at 9,600 bps (about 38 ms each).
+int AsciiSlowCount(int n) { return std::max(n / 10, 20); }
+
+// Status requests ("n") of the ASCII protocol to axis 0.
 Result RunAscii(const std::string& link, int baudIdx, int n) {
-  Result r;
   InitAxisDataLocks();
   ClearAllAxisData();
   SetAxisModel(0, 3);
   SetAxisCnct(0, 1);
-  if (CommUnit().Open(link, baudIdx) != 0) {
-    std::fprintf(stderr, "cannot open %s\n", link.c_str());
-    return r;
-  }
-  CommUnit().SetLastErr(0);
-  TCommThread thread(CommUnit(), kProtocolAscii, false);
-  thread.Start();
-  auto once = [] {
-    CommUnit().SetRcvCmplt(0);
-    if (AsciiReqStat(0) != 0) return false;
-    return CommUnit().WaitRcvCmplt(2000) && CommUnit().LastErr() == 0;
-  };
-  for (int i = 0; i < 3; ++i) once();  // warm up
-  const double w0 = WallSeconds(), c0 = CpuSeconds();
-  for (int i = 0; i < n; ++i)
-    if (once()) ++r.n;
-  r.wall = WallSeconds() - w0;
-  r.cpu = CpuSeconds() - c0;
-  return r;
+  return RunThread(link, baudIdx, kProtocolAscii, n, [] { return AsciiReqStat(0); });
 }
 
-// Two 16-byte frames of 10 bits a byte; the protocol asks no silence.
-double AsciiWireLimitTps(int bps) { return bps / (2.0 * 16 * 10); }
+// The bound of one ASCII status exchange, in s: both 16-byte frames on the
+// wire, the controller's 3.5 characters before its reply and the least time
+// the link keeps between a reply and its next request (kAsciiSendGapUs).
+double AsciiBoundSeconds(int bps) {
+  const double charS = 10.0 / bps;
+  return (2 * kAsciiFrameLen + 3.5) * charS + kAsciiSendGapUs * 1e-6;
+}
 
 // The bound of one FC03 exchange of regs registers, in s: both frames on
 // the wire, the controller's 3.5 characters before its reply and the link's
@@ -407,11 +444,40 @@ double BoundSeconds(int bps, int regs) {
   return bytes * charS + 3.5 * charS + FrameGapUs(bps) * 1e-6;
 }
 
+// The link's rounds of one figure: the round of median rate stands for the
+// link, its CPU figures are the medians of the rounds.
+struct SRounds {
+  Result paced;       // the round of median rate
+  double ratio = 0;   // its rate against the bound
+  double lowest = 0;  // the slowest round's rate against the bound
+  double cpuUs = 0, threadUs = 0;
+  bool allDone = true;  // every exchange of every round answered
+  // The readouts of the peer's side as text ("-" where the peer tells nothing).
+  char rx[16] = "-", pty[16] = "-";
+};
+
+SRounds Summarise(const std::vector<Result>& rounds, int n, double bound, bool peerTells) {
+  SRounds s;
+  std::vector<Result> byRate = rounds;
+  std::sort(byRate.begin(), byRate.end(), [](const Result& a, const Result& b) { return a.Tps() < b.Tps(); });
+  s.paced = byRate[byRate.size() / 2];
+  s.ratio = s.paced.Tps() / bound;
+  s.lowest = byRate.front().Tps() / bound;
+  s.threadUs = Median(rounds, [](const Result& x) { return x.ThreadCpuUs(); });
+  s.cpuUs = Median(rounds, [](const Result& x) { return x.CpuUs(); });
+  for (const Result& r : rounds) s.allDone = s.allDone && r.n == n;
+  if (peerTells) {
+    std::snprintf(s.rx, sizeof s.rx, "%.0f", s.paced.rxUs);
+    std::snprintf(s.pty, sizeof s.pty, "%.0f", s.paced.ptyUs);
+  }
+  return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int n = 300;
-  bool useSim = false;  // the simulator as the Modbus peer, for comparison
+  bool useSim = false;  // the simulator as the peer, for comparison
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--sim") == 0)
       useSim = true;
@@ -419,12 +485,14 @@ int main(int argc, char** argv) {
       n = std::atoi(argv[i]);
   }
   const std::string link = "/tmp/tavi-bench-link-" + std::to_string(::getpid());
-  const auto startPeer = [&](bool pace) { return useSim ? StartSim(link, pace) : StartResponder(link, pace); };
+  const auto startPeer = [&](bool pace, const SPeerRule& rule) {
+    return useSim ? StartSim(link, pace, &rule == &kAsciiPeer ? "ascii" : "modbus") : StartResponder(link, pace, rule);
+  };
 
   std::printf("FC03 of %d registers over a pseudo-terminal, %d round trips per figure, peer: %s\n\n", kRegs, n,
               useSim ? "the simulator" : "a minimal responder");
   std::printf("%-34s %10s %14s %9s\n", "client", "tx/s", "CPU us/tx", "done");
-  pid_t peer = startPeer(false);
+  pid_t peer = startPeer(false, kModbusPeer);
   const Result ours = RunLink(link, 4, n);
   std::printf("%-34s %10.1f %14.1f %5d/%d\n", "link stack (queue, thread, port)", ours.Tps(), ours.CpuUs(), ours.n, n);
 #ifdef TAVI_HAVE_LIBMODBUS
@@ -435,7 +503,7 @@ int main(int argc, char** argv) {
 #endif
   StopSim(peer);
 
-  peer = startPeer(true);
+  peer = startPeer(true, kModbusPeer);
   std::printf("\nWith wire pacing, FC03 of 1 and 16 registers, %d rounds of %d exchanges per client and figure, the\n"
               "two clients in turn; medians of the rounds (\"lowest\": the link's slowest round). Bound: both frames'\n"
               "bytes, 3.5 characters before the reply and the link's gap before the next request (%d us at\n"
@@ -454,60 +522,62 @@ int main(int argc, char** argv) {
       // same moments of the machine; the round of median rate stands for
       // the link, and each client's CPU is the median of its rounds.
       std::vector<Result> ours, theirs;
-      bool allDone = true;
       for (int round = 0; round < kRounds; ++round) {
         ours.push_back(RunLink(link, idx, n, regs));
-        allDone = allDone && ours.back().n == n;
 #ifdef TAVI_HAVE_LIBMODBUS
         theirs.push_back(RunLibmodbus(link, bps, n, regs));
 #endif
       }
-      std::vector<Result> byRate = ours;
-      std::sort(byRate.begin(), byRate.end(), [](const Result& a, const Result& b) { return a.Tps() < b.Tps(); });
-      const Result& paced = byRate[byRate.size() / 2];
-      const double lowest = byRate.front().Tps() / bound;
-      const double threadUs = Median(ours, [](const Result& x) { return x.ThreadCpuUs(); });
-      const double cpuUs = Median(ours, [](const Result& x) { return x.CpuUs(); });
+      const SRounds lk = Summarise(ours, n, bound, !useSim);
+      const Result& paced = lk.paced;
+      const double cpuUs = lk.cpuUs;
       const double charUs = 1e7 / bps;
       const double turn = paced.turnUs - FrameGapUs(bps);
       const double peerUs = useSim ? paced.peerUs - (8 + 5 + 2 * regs + 3.5) * charUs : paced.peerUs;
-      char rx[16] = "-", pty[16] = "-";
-      if (!useSim) {
-        std::snprintf(rx, sizeof rx, "%.0f", paced.rxUs);
-        std::snprintf(pty, sizeof pty, "%.0f", paced.ptyUs);
-      }
 #ifdef TAVI_HAVE_LIBMODBUS
       const double lmCpuUs = Median(theirs, [](const Result& x) { return x.CpuUs(); });
       const double lmTps = Median(theirs, [](const Result& x) { return x.Tps(); });
       const double cpuX = lmCpuUs > 0 ? cpuUs / lmCpuUs : 0;
-      const bool ok = paced.Tps() / bound >= 0.95 && cpuX <= kCpuGoalX && allDone;
+      const bool ok = lk.ratio >= kRateGoal && cpuX <= kCpuGoalX && lk.allDone;
       std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %6.3f %9.1f %9.1f %6.2f %7.0f %7s %7.0f %7s  %s\n", bps, regs,
-                  "link", paced.Tps(), bound, paced.Tps() / bound, lowest, cpuUs, threadUs, cpuX, turn, rx, peerUs, pty,
-                  ok ? "met" : "NOT MET");
+                  "link", paced.Tps(), bound, lk.ratio, lk.lowest, cpuUs, lk.threadUs, cpuX, turn, lk.rx, peerUs,
+                  lk.pty, ok ? "met" : "NOT MET");
       std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %6s %9.1f\n", bps, regs, "libmodbus", lmTps, bound, lmTps / bound,
                   "", lmCpuUs);
 #else
-      const bool ok = paced.Tps() / bound >= 0.95 && allDone;
+      const bool ok = lk.ratio >= kRateGoal && lk.allDone;
       std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %6.3f %9.1f %9.1f %6s %7.0f %7s %7.0f %7s  %s\n", bps, regs,
-                  "link", paced.Tps(), bound, paced.Tps() / bound, lowest, cpuUs, threadUs, "-", turn, rx, peerUs, pty,
-                  ok ? "met (no libmodbus)" : "NOT MET");
+                  "link", paced.Tps(), bound, lk.ratio, lk.lowest, cpuUs, lk.threadUs, "-", turn, lk.rx, peerUs,
+                  lk.pty, ok ? "met (no libmodbus)" : "NOT MET");
 #endif
     }
   }
   StopSim(peer);
 
-  std::printf("\nASCII frame protocol with wire pacing: status requests, one 16-byte frame each way.\n"
-              "Limit: the two frames alone (the simulator also waits 3.5 characters before it answers).\n");
-  std::printf("%-10s %-12s %10s %12s %8s\n", "bps", "client", "tx/s", "limit tx/s", "ratio");
-  const pid_t sim = StartSim(link, true, "ascii");
+  peer = startPeer(true, kAsciiPeer);
+  std::printf("\nASCII frame protocol with wire pacing: status requests, one 16-byte frame each way, %d rounds per\n"
+              "figure (of %d exchanges at 9,600 bps, %d at 115,200); the round of median rate. Bound: both frames'\n"
+              "bytes, 3.5 characters before the reply and the least time the link keeps from a reply to its next\n"
+              "request (%d us). Goal: link/bound >= 0.95. \"link us\": reply read to next request written, less\n"
+              "that time.\n",
+              kRounds, AsciiSlowCount(n), n, static_cast<int>(kAsciiSendGapUs));
+  std::printf("%-8s %-10s %9s %10s %6s %6s %9s %9s %7s %7s %7s %7s  %s\n", "bps", "client", "tx/s", "bound tx/s",
+              "ratio", "lowest", "CPU us/tx", "thread us", "link us", "rx us", "peer us", "pty us", "goal");
   for (int idx : {0, 4}) {
     const int bps = BaudRateTbl[idx];
-    const int count = idx == 0 ? (n / 10 > 20 ? n / 10 : 20) : n / 2;
-    const Result a = RunAscii(link, idx, count);
-    std::printf("%-10d %-12s %10.1f %12.1f %8.2f   %d/%d done, %.1f CPU us/tx\n", bps, "link", a.Tps(),
-                AsciiWireLimitTps(bps), a.Tps() / AsciiWireLimitTps(bps), a.n, count, a.CpuUs());
+    const int count = idx == 0 ? AsciiSlowCount(n) : n;
+    const double bound = 1.0 / AsciiBoundSeconds(bps);
+    std::vector<Result> ours;
+    for (int round = 0; round < kRounds; ++round) ours.push_back(RunAscii(link, idx, count));
+    const SRounds a = Summarise(ours, count, bound, !useSim);
+    const double turn = a.paced.turnUs - static_cast<double>(kAsciiSendGapUs);
+    const double peerUs = useSim ? a.paced.peerUs - (2 * kAsciiFrameLen + 3.5) * 1e7 / bps : a.paced.peerUs;
+    const bool ok = a.ratio >= kRateGoal && a.allDone;
+    std::printf("%-8d %-10s %9.1f %10.1f %6.3f %6.3f %9.1f %9.1f %7.0f %7s %7.0f %7s  %s\n", bps, "link",
+                a.paced.Tps(), bound, a.ratio, a.lowest, a.cpuUs, a.threadUs, turn, a.rx, peerUs, a.pty,
+                ok ? "met" : "NOT MET");
   }
-  StopSim(sim);
+  StopSim(peer);
   ::unlink(link.c_str());
   return 0;
 }

@@ -5,8 +5,10 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/ErrCodes.h"
 #include "common/NumUtil.h"
@@ -14,6 +16,7 @@
 #include "data/AxisMotion.h"
 #include "link/AsciiFrame.h"
 #include "link/AsciiSeq.h"
+#include "link/AsciiTransaction.h"
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
 #include "platform/Clock.h"
@@ -21,6 +24,7 @@
 #include "sim/SimPty.h"
 #include "sim/SimServer.h"
 #include "tests/link/LinkTestUtil.h"
+#include "tests/support/GapLine.h"
 
 namespace tavi {
 namespace {
@@ -287,6 +291,44 @@ TEST_F(AsciiPtyTest, ServoHomeAndMoveToAPosition) {
   ASSERT_TRUE(WaitFor([] { return IsSyncStartRcvd(0) == 1; }, 2000));
   EXPECT_TRUE(WaitFor([this] { return ctl->Position() == ctl->PntWord(5, 0); }, 5000));
   EXPECT_EQ(ui.ErrorCount(), 0u);
+}
+
+// Status requests queued back to back: none leaves sooner than a
+// millisecond after the reply before it was read, the repeat of a spoilt
+// reply's request neither, at 115,200 bps with whole replies and at 9,600
+// with each reply coming at the line's pace, a byte at a time.
+TEST_F(AsciiPtyTest, ARequestLeavesAMillisecondAfterTheReplyAtTheEarliest) {
+  thread.reset();  // closes the port
+  auto owned = std::make_unique<test::GapLine>(MakeTermiosLine());
+  test::GapLine* gaps = owned.get();
+  CommUnit().SetLine(std::move(owned));
+  for (const int baudIdx : {4, 0}) {
+    SCOPED_TRACE(BaudRateTbl[baudIdx]);
+    server->SetPacing(baudIdx == 0);
+    ASSERT_EQ(CommUnit().Open(link, baudIdx), 0);
+    thread = std::make_unique<TCommThread>(CommUnit(), kProtocolAscii, false);
+    thread->SetUi(&ui, nullptr);
+    thread->Start();
+    ui.Clear();
+    gaps->TakeGapsUs();
+    sim::SFault f;
+    f.Kind = sim::FaultKind::ShortCount;  // one reply spoilt: its request goes again
+    line.AddFault(f);
+    constexpr int kRequests = 8;
+    for (int i = 0; i < kRequests; ++i) ASSERT_EQ(AsciiReqStat(0), 0);
+    ASSERT_TRUE(WaitFor(
+        [this] {
+          std::lock_guard<std::mutex> g(ui.m);
+          return ui.log.size() == 2 * (kRequests + 1);
+        },
+        5000));
+    EXPECT_EQ(ui.TxCount(), kRequests + 1);
+    EXPECT_EQ(ui.ErrorCount(), 0u);
+    thread.reset();
+    const std::vector<uint64_t> gapsUs = gaps->TakeGapsUs();
+    EXPECT_EQ(gapsUs.size(), static_cast<size_t>(kRequests));
+    for (const uint64_t us : gapsUs) EXPECT_GE(us, kAsciiSendGapUs);
+  }
 }
 
 TEST_F(AsciiPtyTest, AxisNumberAndTheRateSwitch) {

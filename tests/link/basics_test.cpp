@@ -396,6 +396,25 @@ TEST(RxAscii, DropsNoiseAndWhatFollowsEtx) {
   EXPECT_EQ(buf[16], 0);
 }
 
+// What is still to come of a frame begun, for the port to sleep through in
+// one piece: the rest of 16 bytes; nothing before STX; ETX still ends a
+// shorter frame (which its check sum then refuses).
+TEST(RxAscii, MissingIsTheRestOfSixteenBytes) {
+  uint8_t buf[kFrameBuf] = {};
+  CAsciiFrameRx rx(buf);
+  const uint8_t noise[2] = {'x', 'y'};
+  EXPECT_EQ(rx.Poll(noise, 2, 0), kRxMore);
+  EXPECT_EQ(rx.Missing(), 0u);
+  const uint8_t head[5] = {0x02, 'U', '0', 'n', '0'};
+  EXPECT_EQ(rx.Poll(head, 1, 1), kRxMore);
+  EXPECT_EQ(rx.Missing(), 15u);
+  EXPECT_EQ(rx.Poll(head + 1, 4, 2), kRxMore);
+  EXPECT_EQ(rx.Missing(), 11u);
+  const uint8_t shortEnd[2] = {'1', 0x03};
+  EXPECT_EQ(rx.Poll(shortEnd, 2, 3), kErrChecksum);
+  EXPECT_EQ(rx.Length(), 7u);
+}
+
 }  // namespace
 }  // namespace tavi
 

@@ -20,7 +20,7 @@
 #include "platform/FakeLine.h"
 #include "sim/SimBus.h"
 #include "sim/SimServer.h"
-#include "tests/support/ForwardingLine.h"
+#include "tests/support/GapLine.h"
 
 namespace tavi {
 namespace {
@@ -512,34 +512,6 @@ TEST_F(FaultTest, MakerCommandRefusedStillSetsServoDone) {
   EXPECT_FALSE(ctl->ServoOn());
 }
 
-// Our end of the line, noting when the last reply byte was read and when
-// each request was written (us).
-class StampLine final : public test::ForwardingLine {
- public:
-  explicit StampLine(std::unique_ptr<SerialLine> inner) : ForwardingLine(std::move(inner)) {}
-  long Write(const uint8_t* data, size_t n, int timeoutMs) override {
-    const uint64_t t = TimeGetUs();
-    {
-      std::lock_guard<std::mutex> g(m);
-      if (lastReadUs > 0) gapsUs.push_back(t - lastReadUs);
-      lastReadUs = 0;
-    }
-    return Inner().Write(data, n, timeoutMs);
-  }
-  long Read(uint8_t* data, size_t n) override {
-    const long r = Inner().Read(data, n);
-    if (r > 0) {
-      std::lock_guard<std::mutex> g(m);
-      lastReadUs = TimeGetUs();
-    }
-    return r;
-  }
-
-  std::mutex m;
-  uint64_t lastReadUs = 0;
-  std::vector<uint64_t> gapsUs;  // from the last byte read to the next request
-};
-
 TEST(FrameGap, RequestsWaitTheLinesQuietTimeAfterEachReply) {
   for (int baudIdx : {0, 4, 5}) {
     const int bps = BaudRateTbl[baudIdx];
@@ -554,8 +526,8 @@ TEST(FrameGap, RequestsWaitTheLinesQuietTimeAfterEachReply) {
     dev->Open("sim", bps, nullptr);
     sim::CSimServer server(bus, std::move(dev));
     server.Start();
-    auto stamped = std::make_unique<StampLine>(pair.TakeEnd(0));
-    StampLine* line = stamped.get();
+    auto stamped = std::make_unique<test::GapLine>(pair.TakeEnd(0));
+    test::GapLine* line = stamped.get();
     CommUnit().SetLine(std::move(stamped));
     ASSERT_EQ(CommUnit().Open("fake", baudIdx), 0);
     test::RecordingUi ui;
@@ -565,11 +537,7 @@ TEST(FrameGap, RequestsWaitTheLinesQuietTimeAfterEachReply) {
     EXPECT_TRUE(test::WaitFor([] { return GetInfoRegCnt(0) >= 16; }, 3000));
     thread.reset();
     server.Stop();
-    std::vector<uint64_t> gaps;
-    {
-      std::lock_guard<std::mutex> g(line->m);
-      gaps = line->gapsUs;
-    }
+    const std::vector<uint64_t> gaps = line->TakeGapsUs();
     CommUnit().Close();
     CommUnit().SetLine(nullptr);  // frees the line
     ASSERT_EQ(gaps.size(), 7u);
