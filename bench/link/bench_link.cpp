@@ -31,14 +31,15 @@
 // time the link keeps from the end of a reply to its next request
 // (kAsciiSendGapUs, 1 ms).
 //
-// Each request is waited for on the link's completion (WaitRcvCmplt), not
-// polled. "CPU us/tx" is the whole process, on both sides: libmodbus works
-// in its caller's thread, so its figure holds the building, sending and
-// waiting that the link spreads over the bench's thread and the
-// communication thread; the goal sets the two whole processes side by side
-// ("x lm"). "thread us" leaves out the bench's own thread (which builds,
-// queues and waits, where the program's window timer would poll a flag on
-// its own tick), for the picture only. Beside the paced figures, where
+// The link is given its requests as the program's polling timer gives
+// them: several queued ahead, topped up on a timer's tick, never waited for
+// one by one (libmodbus's client, which works in its caller's thread, is
+// called once per exchange). "CPU us/tx" is the whole process, on both
+// sides: libmodbus's figure holds the building, sending and waiting that
+// the link spreads over the bench's thread and the communication thread;
+// the goal sets the two whole processes side by side ("x lm"). "thread us"
+// leaves out the bench's own thread (which builds and queues the
+// requests), for the picture only. Beside the paced figures, where
 // the time of an exchange goes, from the link's end of the line: "link us"
 // is from the last reply byte read to the next request written, less the
 // gap (the link's own turnaround); "rx us" from the responder's last piece
@@ -316,6 +317,7 @@ class StampLine final : public test::ForwardingLine {
     }
     lastWriteUs = t;
     lastReadUs = 0;
+    writes.fetch_add(1);
     NoteRequestSent();
     return Inner().Write(d, n, timeoutMs);
   }
@@ -327,15 +329,23 @@ class StampLine final : public test::ForwardingLine {
   // Only the communication thread writes and reads; the bench reads these
   // once the thread has ended.
   std::atomic<bool> on{false};
+  std::atomic<int> writes{0};  // requests written, read by the bench while it runs
   uint64_t lastWriteUs = 0, lastReadUs = 0;
   double turnUs = 0, rxUs = 0, peerUs = 0, ptyUs = 0;
   int count = 0;
 };
 
+// How the bench gives the link its requests, as the program's polling
+// timer does: up to kAhead queued, topped up every kTickMs, never waited
+// for one by one, so that the next request is waiting when a reply ends
+// and the bench's thread wakes a few times per tick, not once per exchange.
+constexpr int kAhead = 16;
+constexpr int kTickMs = 20;
+
 // n exchanges of the link's communication thread in the given protocol,
-// after a warm-up of ten, each started by once() and waited for on the
-// link's completion (WaitRcvCmplt) as a window's timer would poll it; the
-// axis records are set up by the caller.
+// after a warm-up of ten waited for one by one, each started by once() and
+// queued kAhead ahead on a tick of kTickMs; the axis records are set up by
+// the caller.
 template <class Once>
 Result RunThread(const std::string& link, int baudIdx, int protocol, int n, Once once) {
   Result r;
@@ -357,12 +367,31 @@ Result RunThread(const std::string& link, int baudIdx, int protocol, int n, Once
     };
     for (int i = 0; i < 10; ++i) exchange();  // warm up
     stamps->on = true;
+    const int before = stamps->writes.load();
     const double w0 = WallSeconds(), c0 = CpuSeconds(), t0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    for (int i = 0; i < n; ++i)
-      if (exchange()) ++r.n;
+    // One request more than n: the n-th exchange has ended (its reply in,
+    // the gap behind it kept) when that one is written.
+    int queued = 0;
+    bool failed = false;
+    for (;;) {
+      const int written = stamps->writes.load() - before;
+      if (written > n || failed || CommUnit().LastErr() != 0 || WallSeconds() - w0 > n * 0.1 + 2) break;
+      while (queued <= n && queued - written < kAhead) {
+        if (once() != 0) {
+          failed = true;
+          break;
+        }
+        ++queued;
+      }
+      SleepMs(kTickMs);
+    }
+    const int done = std::min(stamps->writes.load() - before - 1, n);
+    r.n = CommUnit().LastErr() == 0 && !failed ? done : 0;
     r.wall = WallSeconds() - w0;
     r.cpu = CpuSeconds() - c0;
     r.own = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
+    CommUnit().SetRcvCmplt(0);
+    CommUnit().WaitRcvCmplt(200);  // the last reply, so that none is left on the line
   }  // the thread closes the port
   if (stamps->count > 0) {
     r.turnUs = stamps->turnUs / stamps->count;
