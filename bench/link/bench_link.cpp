@@ -34,12 +34,16 @@
 // The link is given its requests as the program's polling timer gives
 // them: several queued ahead, topped up on a timer's tick, never waited for
 // one by one (libmodbus's client, which works in its caller's thread, is
-// called once per exchange). "CPU us/tx" is the whole process, on both
-// sides: libmodbus's figure holds the building, sending and waiting that
-// the link spreads over the bench's thread and the communication thread;
+// called once per exchange); a round of n exchanges is timed from its first
+// request written to the request after its n-th, as the line sees them.
+// "CPU us/tx" is the whole process, on both sides: libmodbus's figure holds
+// the building, sending and waiting that the link spreads over the bench's
+// thread and the communication thread;
 // the goal sets the two whole processes side by side ("x lm"). "thread us"
 // leaves out the bench's own thread (which builds and queues the
-// requests), for the picture only. Beside the paced figures, where
+// requests), for the picture only; "sleeps" counts the times a thread of
+// the process slept and had to be woken (voluntary context switches), per
+// exchange, the bench's own ticks included. Beside the paced figures, where
 // the time of an exchange goes, from the link's end of the line: "link us"
 // is from the last reply byte read to the next request written, less the
 // gap (the link's own turnaround); "rx us" from the responder's last piece
@@ -105,6 +109,14 @@ double CpuSeconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
 }
 
+// The process's voluntary context switches so far: each a thread that
+// slept and had to be woken.
+long Sleeps() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return u.ru_nvcsw;
+}
+
 double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -114,6 +126,7 @@ struct Result {
   double wall = 0;
   double cpu = 0;
   double own = 0;     // CPU of the bench's own thread (builders, queueing, waiting)
+  long sleeps = 0;    // the process's threads put to sleep (voluntary context switches)
   double turnUs = 0;  // last reply byte read -> next request written, mean
   double rxUs = 0;    // the peer's last piece written -> read by the link, mean
   double peerUs = 0;  // how late the peer's last piece left, mean
@@ -122,6 +135,7 @@ struct Result {
   double CpuUs() const { return n > 0 ? cpu / n * 1e6 : 0; }
   // The communication thread's share: all CPU but the bench's own thread.
   double ThreadCpuUs() const { return n > 0 ? (cpu - own) / n * 1e6 : 0; }
+  double SleepsPerTx() const { return n > 0 ? static_cast<double>(sleeps) / n : 0; }
 };
 
 // The median of what f gives for each result.
@@ -317,7 +331,9 @@ class StampLine final : public test::ForwardingLine {
     }
     lastWriteUs = t;
     lastReadUs = 0;
-    writes.fetch_add(1);
+    const int k = writes.fetch_add(1) + 1;
+    if (k == firstWrite) firstUs = t;
+    if (k == lastWrite) lastUs = t;
     NoteRequestSent();
     return Inner().Write(d, n, timeoutMs);
   }
@@ -330,6 +346,10 @@ class StampLine final : public test::ForwardingLine {
   // once the thread has ended.
   std::atomic<bool> on{false};
   std::atomic<int> writes{0};  // requests written, read by the bench while it runs
+  // The requests (counted as writes) whose writing opens and closes the
+  // measured stretch, and when they were written (us; 0 until then).
+  std::atomic<int> firstWrite{-1}, lastWrite{-1};
+  std::atomic<uint64_t> firstUs{0}, lastUs{0};
   uint64_t lastWriteUs = 0, lastReadUs = 0;
   double turnUs = 0, rxUs = 0, peerUs = 0, ptyUs = 0;
   int count = 0;
@@ -368,7 +388,13 @@ Result RunThread(const std::string& link, int baudIdx, int protocol, int n, Once
     for (int i = 0; i < 10; ++i) exchange();  // warm up
     stamps->on = true;
     const int before = stamps->writes.load();
+    // The stretch measured: from the first request written to the one after
+    // the n-th, n whole exchanges, each with the gap behind its reply (not
+    // to the bench's tick that notices it, up to kTickMs later).
+    stamps->firstWrite = before + 1;
+    stamps->lastWrite = before + n + 1;
     const double w0 = WallSeconds(), c0 = CpuSeconds(), t0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const long s0 = Sleeps();
     // One request more than n: the n-th exchange has ended (its reply in,
     // the gap behind it kept) when that one is written.
     int queued = 0;
@@ -387,9 +413,11 @@ Result RunThread(const std::string& link, int baudIdx, int protocol, int n, Once
     }
     const int done = std::min(stamps->writes.load() - before - 1, n);
     r.n = CommUnit().LastErr() == 0 && !failed ? done : 0;
-    r.wall = WallSeconds() - w0;
+    const uint64_t firstUs = stamps->firstUs.load(), lastUs = stamps->lastUs.load();
+    r.wall = firstUs > 0 && lastUs > firstUs ? static_cast<double>(lastUs - firstUs) * 1e-6 : WallSeconds() - w0;
     r.cpu = CpuSeconds() - c0;
     r.own = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
+    r.sleeps = Sleeps() - s0;
     CommUnit().SetRcvCmplt(0);
     CommUnit().WaitRcvCmplt(200);  // the last reply, so that none is left on the line
   }  // the thread closes the port
@@ -432,12 +460,14 @@ Result RunLibmodbus(const std::string& link, int bps, int n, int regs = kRegs) {
     modbus_read_registers(ctx, kStart, regs, values);
   }
   const double w0 = WallSeconds(), c0 = CpuSeconds();
+  const long s0 = Sleeps();
   for (int i = 0; i < n; ++i) {
     NoteRequestSent();
     if (modbus_read_registers(ctx, kStart, regs, values) == regs) ++r.n;
   }
   r.wall = WallSeconds() - w0;
   r.cpu = CpuSeconds() - c0;
+  r.sleeps = Sleeps() - s0;
   modbus_close(ctx);
   modbus_free(ctx);
   return r;
@@ -479,7 +509,7 @@ struct SRounds {
   Result paced;       // the round of median rate
   double ratio = 0;   // its rate against the bound
   double lowest = 0;  // the slowest round's rate against the bound
-  double cpuUs = 0, threadUs = 0;
+  double cpuUs = 0, threadUs = 0, sleeps = 0;
   bool allDone = true;  // every exchange of every round answered
   // The readouts of the peer's side as text ("-" where the peer tells nothing).
   char rx[16] = "-", pty[16] = "-";
@@ -494,6 +524,7 @@ SRounds Summarise(const std::vector<Result>& rounds, int n, double bound, bool p
   s.lowest = byRate.front().Tps() / bound;
   s.threadUs = Median(rounds, [](const Result& x) { return x.ThreadCpuUs(); });
   s.cpuUs = Median(rounds, [](const Result& x) { return x.CpuUs(); });
+  s.sleeps = Median(rounds, [](const Result& x) { return x.SleepsPerTx(); });
   for (const Result& r : rounds) s.allDone = s.allDone && r.n == n;
   if (peerTells) {
     std::snprintf(s.rx, sizeof s.rx, "%.0f", s.paced.rxUs);
@@ -540,9 +571,9 @@ int main(int argc, char** argv) {
               kRounds, n, FrameGapUs(115200), kCpuGoalX);
   if (!useSim)
     std::printf("The responder runs %s.\n", g_peer->realTime ? "at real-time priority" : "at ordinary priority (real time refused)");
-  std::printf("%-8s %4s %-10s %9s %10s %6s %6s %9s %9s %6s %7s %7s %7s %7s  %s\n", "bps", "regs", "client", "tx/s",
-              "bound tx/s", "ratio", "lowest", "CPU us/tx", "thread us", "x lm", "link us", "rx us", "peer us",
-              "pty us", "goals");
+  std::printf("%-8s %4s %-10s %9s %10s %6s %6s %9s %9s %6s %6s %7s %7s %7s %7s  %s\n", "bps", "regs", "client",
+              "tx/s", "bound tx/s", "ratio", "lowest", "CPU us/tx", "thread us", "x lm", "sleeps", "link us", "rx us",
+              "peer us", "pty us", "goals");
   for (int idx : {4, 5}) {
     const int bps = BaudRateTbl[idx];
     for (int regs : {1, 16}) {
@@ -566,18 +597,19 @@ int main(int argc, char** argv) {
 #ifdef TAVI_HAVE_LIBMODBUS
       const double lmCpuUs = Median(theirs, [](const Result& x) { return x.CpuUs(); });
       const double lmTps = Median(theirs, [](const Result& x) { return x.Tps(); });
+      const double lmSleeps = Median(theirs, [](const Result& x) { return x.SleepsPerTx(); });
       const double cpuX = lmCpuUs > 0 ? cpuUs / lmCpuUs : 0;
       const bool ok = lk.ratio >= kRateGoal && cpuX <= kCpuGoalX && lk.allDone;
-      std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %6.3f %9.1f %9.1f %6.2f %7.0f %7s %7.0f %7s  %s\n", bps, regs,
-                  "link", paced.Tps(), bound, lk.ratio, lk.lowest, cpuUs, lk.threadUs, cpuX, turn, lk.rx, peerUs,
-                  lk.pty, ok ? "met" : "NOT MET");
-      std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %6s %9.1f\n", bps, regs, "libmodbus", lmTps, bound, lmTps / bound,
-                  "", lmCpuUs);
+      std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %6.3f %9.1f %9.1f %6.2f %6.2f %7.0f %7s %7.0f %7s  %s\n", bps,
+                  regs, "link", paced.Tps(), bound, lk.ratio, lk.lowest, cpuUs, lk.threadUs, cpuX, lk.sleeps, turn,
+                  lk.rx, peerUs, lk.pty, ok ? "met" : "NOT MET");
+      std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %6s %9.1f %9s %6s %6.2f\n", bps, regs, "libmodbus", lmTps, bound,
+                  lmTps / bound, "", lmCpuUs, "", "", lmSleeps);
 #else
       const bool ok = lk.ratio >= kRateGoal && lk.allDone;
-      std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %6.3f %9.1f %9.1f %6s %7.0f %7s %7.0f %7s  %s\n", bps, regs,
-                  "link", paced.Tps(), bound, lk.ratio, lk.lowest, cpuUs, lk.threadUs, "-", turn, lk.rx, peerUs,
-                  lk.pty, ok ? "met (no libmodbus)" : "NOT MET");
+      std::printf("%-8d %4d %-10s %9.1f %10.1f %6.3f %6.3f %9.1f %9.1f %6s %6.2f %7.0f %7s %7.0f %7s  %s\n", bps,
+                  regs, "link", paced.Tps(), bound, lk.ratio, lk.lowest, cpuUs, lk.threadUs, "-", lk.sleeps, turn,
+                  lk.rx, peerUs, lk.pty, ok ? "met (no libmodbus)" : "NOT MET");
 #endif
     }
   }
@@ -590,8 +622,9 @@ int main(int argc, char** argv) {
               "request (%d us). Goal: link/bound >= 0.95. \"link us\": reply read to next request written, less\n"
               "that time.\n",
               kRounds, AsciiSlowCount(n), n, static_cast<int>(kAsciiSendGapUs));
-  std::printf("%-8s %-10s %9s %10s %6s %6s %9s %9s %7s %7s %7s %7s  %s\n", "bps", "client", "tx/s", "bound tx/s",
-              "ratio", "lowest", "CPU us/tx", "thread us", "link us", "rx us", "peer us", "pty us", "goal");
+  std::printf("%-8s %-10s %9s %10s %6s %6s %9s %9s %6s %7s %7s %7s %7s  %s\n", "bps", "client", "tx/s",
+              "bound tx/s", "ratio", "lowest", "CPU us/tx", "thread us", "sleeps", "link us", "rx us", "peer us",
+              "pty us", "goal");
   for (int idx : {0, 4}) {
     const int bps = BaudRateTbl[idx];
     const int count = idx == 0 ? AsciiSlowCount(n) : n;
@@ -602,8 +635,8 @@ int main(int argc, char** argv) {
     const double turn = a.paced.turnUs - static_cast<double>(kAsciiSendGapUs);
     const double peerUs = useSim ? a.paced.peerUs - (2 * kAsciiFrameLen + 3.5) * 1e7 / bps : a.paced.peerUs;
     const bool ok = a.ratio >= kRateGoal && a.allDone;
-    std::printf("%-8d %-10s %9.1f %10.1f %6.3f %6.3f %9.1f %9.1f %7.0f %7s %7.0f %7s  %s\n", bps, "link",
-                a.paced.Tps(), bound, a.ratio, a.lowest, a.cpuUs, a.threadUs, turn, a.rx, peerUs, a.pty,
+    std::printf("%-8d %-10s %9.1f %10.1f %6.3f %6.3f %9.1f %9.1f %6.2f %7.0f %7s %7.0f %7s  %s\n", bps, "link",
+                a.paced.Tps(), bound, a.ratio, a.lowest, a.cpuUs, a.threadUs, a.sleeps, turn, a.rx, peerUs, a.pty,
                 ok ? "met" : "NOT MET");
   }
   StopSim(peer);
