@@ -621,6 +621,39 @@ TEST(MainFormWindows, TransferAndPrintGoToTheActiveEditorsOwnButtons) {
   EXPECT_FALSE(w->Act("PntLoad")->isEnabled());
 }
 
+TEST(MainFormWindows, ActionsByNameAreTheOnesASearchOfTheWindowFinds) {
+  TempHome home;
+  auto w = NewMain(home);
+  // A child window with an action of the same name as one of the window's.
+  auto* child = new QWidget;
+  auto* childsOwn = new QAction(child);
+  childsOwn->setObjectName("PntLoad");
+  QMdiSubWindow* sub = w->MdiArea()->addSubWindow(child);
+  sub->show();
+  int named = 0;
+  for (QAction* a : w->findChildren<QAction*>()) {
+    if (a->objectName().isEmpty()) continue;
+    ++named;
+    EXPECT_EQ(w->Act(a->objectName()), w->findChild<QAction*>(a->objectName())) << a->objectName().toStdString();
+  }
+  EXPECT_GT(named, 90);  // the menus' actions among them
+  EXPECT_NE(w->Act("PntLoad"), childsOwn);
+  EXPECT_EQ(w->Act("MenuPrg"), w->findChild<QMenu*>("MenuPrg")->menuAction());
+  EXPECT_EQ(w->Act("NoSuchAction"), nullptr);
+  // One made later elsewhere is still found.
+  auto* later = new QAction(child);
+  later->setObjectName("LaterAction");
+  EXPECT_EQ(w->Act("LaterAction"), later);
+  // The action states are set on the window's own actions.
+  w->MdiArea()->setActiveSubWindow(sub);
+  w->ActionList1Update();
+  EXPECT_FALSE(w->Act("ReConnect")->isEnabled());
+  sub->close();
+  EXPECT_TRUE(WaitFor([&] { return w->MdiArea()->subWindowList().isEmpty(); }));
+  w->ActionList1Update();
+  EXPECT_TRUE(w->Act("ReConnect")->isEnabled());
+}
+
 TEST(MainFormWindows, WindowMenuShowsChildTitlesAsWritten) {
   TempHome home;
   auto w = NewMain(home);
