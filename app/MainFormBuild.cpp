@@ -4,6 +4,7 @@
 #include "app/MainteWindows.h"
 #include "app/MonitWindows.h"
 #include "app/ParaEditors.h"
+#include "app/QuietScrollStyle.h"
 #include "app/PrintWindows.h"
 #include "app/ValueMonitWindows.h"
 
@@ -487,6 +488,7 @@ void TMainForm::BuildPanels() {
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  PaintScrollBarsQuietly(Memo1);
   p3->addWidget(Panel4);
   p3->addWidget(Memo1);
   connect(sbClrLog, &QToolButton::clicked, this, [this] { sbClrLogClick(); });
