@@ -63,7 +63,11 @@ void TQuietScrollStyle::drawComplexControl(ComplexControl control, const QStyleO
       QProxyStyle::drawComplexControl(control, option, &p, widget);
     }
   }
-  painter->drawImage(r.topLeft(), last.image);
+  // Put in place in pieces as well: a taller image is blended as a long fill.
+  for (int top = 0; top < r.height(); top += kPieceRows) {
+    const int rows = std::min(kPieceRows, r.height() - top);
+    painter->drawImage(QPoint(r.left(), r.top() + top), last.image, QRect(0, top, r.width(), rows));
+  }
 }
 
 void PaintScrollBarsQuietly(QAbstractScrollArea* area) {
