@@ -10,6 +10,7 @@
 // then the connect action and the timers. Close: the communication thread is
 // stopped; destruction frees the libraries and writes the settings.
 #include <QFont>
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -81,6 +82,8 @@ class TMainForm : public QMainWindow {
   ~TMainForm() override;
 
   // An action, menu, tool button or panel by its name (nullptr when none).
+  // The window's own actions and menus are looked up in a table made as
+  // they are created; any other name is searched for among its children.
   QAction* Act(const QString& name) const;
   QMdiArea* MdiArea() const { return MdiArea_; }
   // The axis and program of the axis tree's context menu.
@@ -258,6 +261,10 @@ class TMainForm : public QMainWindow {
   QTimer* Timer2 = nullptr;
   QTimer* Timer3 = nullptr;
   QTimer* IdleUpdate = nullptr;
+  // The actions NewAct and NewMenu made, by name: the action states are set
+  // several times a second, and a search through every child each time
+  // cost more than the states themselves.
+  QHash<QString, QPointer<QAction>> acts_;
 
   // Process state kept by the window.
   uint8_t FlgWndStateFirst = 1;

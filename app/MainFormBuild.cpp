@@ -4,6 +4,7 @@
 #include "app/MainteWindows.h"
 #include "app/MonitWindows.h"
 #include "app/ParaEditors.h"
+#include "app/QuietScrollStyle.h"
 #include "app/PrintWindows.h"
 #include "app/ValueMonitWindows.h"
 
@@ -126,6 +127,8 @@ QIcon GlyphIcon(const QString& glyph, const QColor& colour) {
 QAction* TMainForm::NewAct(const char* name) {
   auto* a = new QAction(this);
   a->setObjectName(QString::fromLatin1(name));
+  // The first of a name is the one a search of the children finds.
+  if (!acts_.contains(a->objectName())) acts_.insert(a->objectName(), a);
   return a;
 }
 
@@ -133,10 +136,15 @@ QMenu* TMainForm::NewMenu(const char* name, QMenu* parentMenu) {
   QMenu* m = parentMenu ? parentMenu->addMenu(QString()) : menuBar()->addMenu(QString());
   m->setObjectName(QString::fromLatin1(name));
   m->menuAction()->setObjectName(QString::fromLatin1(name));
+  if (!acts_.contains(m->objectName())) acts_.insert(m->objectName(), m->menuAction());
   return m;
 }
 
-QAction* TMainForm::Act(const QString& name) const { return findChild<QAction*>(name); }
+QAction* TMainForm::Act(const QString& name) const {
+  const auto it = acts_.constFind(name);
+  if (it != acts_.cend() && *it) return *it;
+  return findChild<QAction*>(name);
+}
 
 void TMainForm::BuildActions() {
   for (const mainform::NameMsg& c : mainform::kCaptions) {
@@ -480,6 +488,7 @@ void TMainForm::BuildPanels() {
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  PaintScrollBarsQuietly(Memo1);
   p3->addWidget(Panel4);
   p3->addWidget(Memo1);
   connect(sbClrLog, &QToolButton::clicked, this, [this] { sbClrLogClick(); });

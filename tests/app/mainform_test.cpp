@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -27,6 +28,7 @@
 #include "app/AppHooks.h"
 #include "app/AxisWindows.h"
 #include "app/MainForm.h"
+#include "app/QuietScrollStyle.h"
 #include "frequency/tool/FranaForms.h"
 #include "app/SetApplForm.h"
 #include "app/TextSafe.h"
@@ -367,6 +369,58 @@ TEST_F(MainFormLog, LogLinesInOneBatchLeaveTheLogAsOneByOne) {
   EXPECT_EQ(memo->toPlainText(), before);
 }
 
+// The log's scroll bars, painted again at every hand-over, are put in
+// place from their last painting while they are the same, and a changed
+// vertical bar is painted in pieces (a fill as long as the bar is split over
+// Qt's thread pool); they look as the window's style paints them at once:
+// with nothing to scroll, at the top, in between and at the end, docked at
+// the side and at the bottom, and drawn at twice the scale (then at once).
+TEST_F(MainFormLog, ScrollBarsLookAsPaintedAtOnce) {
+  for (QScrollBar* bar : {memo->verticalScrollBar(), memo->horizontalScrollBar()})
+    ASSERT_NE(dynamic_cast<TQuietScrollStyle*>(bar->style()), nullptr);
+  auto looksTheSame = [&](QScrollBar* bar) {
+    auto render = [&](qreal scale) {
+      QImage image(bar->size() * scale, QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(scale);
+      image.fill(Qt::transparent);
+      bar->render(&image);
+      return image;
+    };
+    QStyle* own = bar->style();
+    // Twice: painted afresh, then from the last painting.
+    const QImage fresh = bar->grab().toImage(), again = bar->grab().toImage(), twice = render(2);
+    bar->setStyle(nullptr);
+    const QImage once = bar->grab().toImage(), onceTwice = render(2);
+    bar->setStyle(own);
+    return fresh == once && again == once && twice == onceTwice;
+  };
+  for (const char* dock : {"sbMoniCommR", "sbMoniCommB"}) {
+    SCOPED_TRACE(dock);
+    w->findChild<QToolButton*>(dock)->click();
+    memo->clear();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = memo->verticalScrollBar();
+    ASSERT_GT(bar->height(), 64);
+    EXPECT_TRUE(looksTheSame(bar));
+    EXPECT_TRUE(looksTheSame(memo->horizontalScrollBar()));
+    QStringList lines;
+    for (int i = 0; i < 1500; ++i) lines << QStringLiteral("Tx: 01 03 00 %1 ").arg(i).repeated(i % 7 + 1);
+    w->AddLogCommLines(lines);
+    QCoreApplication::processEvents();
+    ASSERT_GT(bar->maximum(), 1000);
+    for (int v : {0, 1, 37, bar->maximum() / 3, bar->maximum() / 2, bar->maximum() - 1, bar->maximum()}) {
+      bar->setValue(v);
+      EXPECT_TRUE(looksTheSame(bar)) << v;
+    }
+    QScrollBar* across = memo->horizontalScrollBar();
+    ASSERT_GT(across->maximum(), 0);
+    for (int v : {0, across->maximum() / 2, across->maximum()}) {
+      across->setValue(v);
+      EXPECT_TRUE(looksTheSame(across)) << v;
+    }
+  }
+}
+
 // ---- Tool libraries -------------------------------------------------------------
 
 TEST(MainFormTools, LibraryActionsHiddenByTheRules) {
@@ -619,6 +673,39 @@ TEST(MainFormWindows, TransferAndPrintGoToTheActiveEditorsOwnButtons) {
   editor->setProperty(kPropCanSaveCtl, false);
   w->ActionList1Update();
   EXPECT_FALSE(w->Act("PntLoad")->isEnabled());
+}
+
+TEST(MainFormWindows, ActionsByNameAreTheOnesASearchOfTheWindowFinds) {
+  TempHome home;
+  auto w = NewMain(home);
+  // A child window with an action of the same name as one of the window's.
+  auto* child = new QWidget;
+  auto* childsOwn = new QAction(child);
+  childsOwn->setObjectName("PntLoad");
+  QMdiSubWindow* sub = w->MdiArea()->addSubWindow(child);
+  sub->show();
+  int named = 0;
+  for (QAction* a : w->findChildren<QAction*>()) {
+    if (a->objectName().isEmpty()) continue;
+    ++named;
+    EXPECT_EQ(w->Act(a->objectName()), w->findChild<QAction*>(a->objectName())) << a->objectName().toStdString();
+  }
+  EXPECT_GT(named, 90);  // the menus' actions among them
+  EXPECT_NE(w->Act("PntLoad"), childsOwn);
+  EXPECT_EQ(w->Act("MenuPrg"), w->findChild<QMenu*>("MenuPrg")->menuAction());
+  EXPECT_EQ(w->Act("NoSuchAction"), nullptr);
+  // One made later elsewhere is still found.
+  auto* later = new QAction(child);
+  later->setObjectName("LaterAction");
+  EXPECT_EQ(w->Act("LaterAction"), later);
+  // The action states are set on the window's own actions.
+  w->MdiArea()->setActiveSubWindow(sub);
+  w->ActionList1Update();
+  EXPECT_FALSE(w->Act("ReConnect")->isEnabled());
+  sub->close();
+  EXPECT_TRUE(WaitFor([&] { return w->MdiArea()->subWindowList().isEmpty(); }));
+  w->ActionList1Update();
+  EXPECT_TRUE(w->Act("ReConnect")->isEnabled());
 }
 
 TEST(MainFormWindows, WindowMenuShowsChildTitlesAsWritten) {
