@@ -1,12 +1,13 @@
 # Precompiled headers (TAVI_PCH=ON): the standard library's, Qt's and
 # GoogleTest's headers that nearly every file includes are parsed once per
-# build instead of once per file or unity batch. Two small libraries hold
-# the two headers, and every other target of the project uses one of them
+# build instead of once per file or unity batch. Small libraries hold
+# the headers, and every other target of the project uses one of them
 # (REUSE_FROM): the test programs, which link GoogleTest, the one with the
-# test headers, everything else the one without.
+# test headers, everything else the one without (at the tests' own
+# optimisation level below tests/).
 #
 # GCC uses a precompiled header only where every macro it was built with is
-# defined alike, so the two libraries are built with the include folders of
+# defined alike, so the libraries are built with the include folders of
 # Qt and GoogleTest but only with the macros every user of them has:
 # QT_NO_DEBUG (defined for the whole build in CMakeLists.txt, as Qt defines
 # it for each of its users outside Debug) and, for the test header, GTEST_HAS_PTHREAD=1 (from
@@ -43,20 +44,33 @@ if(TAVI_BUILD_TESTS)
   tavi_pch_library(tavi_pch_test HEADERS ${tavi_pch_std} ${tavi_pch_qt} <gtest/gtest.h>
                    PACKAGES ${tavi_pch_qt_packages})
   target_link_libraries(tavi_pch_test PRIVATE GTest::gtest)
+  # The test code compiles at its own level (tests/CMakeLists.txt), and GCC
+  # takes a precompiled header only from a compilation of the same level:
+  # the programs below tests/ that do not link GoogleTest (the corpus
+  # replays) use a third: the plain header, built at the tests' level.
+  if(NOT TAVI_TEST_OPT_LEVEL STREQUAL "")
+    target_compile_options(tavi_pch_test PRIVATE -O${TAVI_TEST_OPT_LEVEL})
+    tavi_pch_library(tavi_pch_tests_plain HEADERS ${tavi_pch_std} ${tavi_pch_qt}
+                     PACKAGES ${tavi_pch_qt_packages})
+    target_compile_options(tavi_pch_tests_plain PRIVATE -O${TAVI_TEST_OPT_LEVEL})
+  endif()
 endif()
 
-# Every compiled target of the project below dir uses one of the two.
+# Every compiled target of the project below dir uses one of them.
 function(tavi_use_pch dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
     if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
-       OR t MATCHES "^tavi_pch(_test)?$")
+       OR t MATCHES "^tavi_pch(_test|_tests_plain)?$")
       continue()
     endif()
     get_target_property(libs ${t} LINK_LIBRARIES)
+    get_target_property(srcdir ${t} SOURCE_DIR)
     if(TARGET tavi_pch_test AND libs MATCHES "(^|;)(GTest::gtest|GTest::gtest_main|GTest::gmock|tavi_test_qtmain)(;|$)")
       target_precompile_headers(${t} REUSE_FROM tavi_pch_test)
+    elseif(TARGET tavi_pch_tests_plain AND srcdir MATCHES "^${CMAKE_SOURCE_DIR}/tests(/|$)")
+      target_precompile_headers(${t} REUSE_FROM tavi_pch_tests_plain)
     else()
       target_precompile_headers(${t} REUSE_FROM tavi_pch)
     endif()
