@@ -15,7 +15,4 @@ bash scripts/deps.sh
 # The sanitizers stay in the build folder's cache; scripts/build.sh keeps them.
 cmake -S . -B "$TAVI_BUILD_DIR" -G Ninja -DTAVI_SANITIZE=address,undefined >/dev/null
 export UBSAN_OPTIONS="print_stacktrace=1 ${UBSAN_OPTIONS:-}"
-# The sanitized tests keep the processor far busier than the plain ones:
-# one at a time per core, so that their time limits see no starved thread.
-export TAVI_TEST_JOBS="${TAVI_TEST_JOBS:-$(nproc)}"
 bash scripts/test.sh "$@"
