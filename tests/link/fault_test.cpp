@@ -546,8 +546,16 @@ TEST(FrameGap, RequestsWaitTheLinesQuietTimeAfterEachReply) {
 }
 
 // A UI thread of the test's own: this one, whose events are processed only
-// when the test says so.
+// when the test says so. The communication thread ends while its UI is still
+// there, as in the program, and what it leaves to the UI to delete is
+// deleted with it.
 struct UiApp {
+  explicit UiApp(std::unique_ptr<TCommThread>& commThread) : thread(commThread) {}
+  ~UiApp() {
+    thread.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  std::unique_ptr<TCommThread>& thread;
   int argc = 1;
   char name[10] = "link_test";
   char* argv[2] = {name, nullptr};
@@ -566,7 +574,7 @@ struct UiApp {
 // The error box waits for the UI; a UI that never answers must not keep the
 // thread from ending.
 TEST_F(FaultTest, StuckUiDoesNotHoldShutdown) {
-  UiApp app;
+  UiApp app{thread};
   QObject uiThreadObject;  // lives on this thread, whose events are not processed
   RestartWithUiOn(&uiThreadObject);
   Fresh();
@@ -583,7 +591,7 @@ TEST_F(FaultTest, StuckUiDoesNotHoldShutdown) {
 // With the UI on another thread, log lines wait for it and arrive in order,
 // many in one hand-over; the error box comes after the lines that led to it.
 TEST_F(FaultTest, LogLinesReachTheUiInBatchesAheadOfTheErrorBox) {
-  UiApp app;
+  UiApp app{thread};
   QObject uiThreadObject;
   RestartWithUiOn(&uiThreadObject);
   Fresh();
@@ -614,7 +622,7 @@ TEST_F(FaultTest, LogLinesReachTheUiInBatchesAheadOfTheErrorBox) {
 // A busy line's log goes over to the UI at most twice a second (each
 // hand-over costs the UI a repaint of its log), every line in order.
 TEST_F(FaultTest, BusyLineLogGoesOverAFewTimesASecond) {
-  UiApp app;
+  UiApp app{thread};
   QObject uiThreadObject;
   RestartWithUiOn(&uiThreadObject);
   Fresh();
@@ -647,7 +655,7 @@ TEST_F(FaultTest, BusyLineLogGoesOverAFewTimesASecond) {
 }
 
 TEST_F(FaultTest, ErrorBoxRunsOnTheUiThreadAndTheThreadEnds) {
-  UiApp app;
+  UiApp app{thread};
   QObject uiThreadObject;
   thread.reset();
   CommUnit().Open("fake", 4);
