@@ -44,15 +44,20 @@ if(TAVI_BUILD_TESTS)
   tavi_pch_library(tavi_pch_test HEADERS ${tavi_pch_std} ${tavi_pch_qt} <gtest/gtest.h>
                    PACKAGES ${tavi_pch_qt_packages})
   target_link_libraries(tavi_pch_test PRIVATE GTest::gtest)
-  # The test code compiles at its own level (tests/CMakeLists.txt), and GCC
-  # takes a precompiled header only from a compilation of the same level:
-  # the programs below tests/ that do not link GoogleTest (the corpus
-  # replays) use a third: the plain header, built at the tests' level.
+  # The test code compiles at its own level and with fewer sanitizer checks
+  # (tests/CMakeLists.txt), and GCC takes a precompiled header only from a
+  # compilation of the same options: the programs below tests/ that do not
+  # link GoogleTest (the corpus replays) use a third: the plain header,
+  # built with the tests' options.
+  set(tavi_test_options ${TAVI_TEST_SANITIZE_OPTIONS})
   if(NOT TAVI_TEST_OPT_LEVEL STREQUAL "")
-    target_compile_options(tavi_pch_test PRIVATE -O${TAVI_TEST_OPT_LEVEL})
+    list(APPEND tavi_test_options -O${TAVI_TEST_OPT_LEVEL})
+  endif()
+  if(tavi_test_options)
+    target_compile_options(tavi_pch_test PRIVATE ${tavi_test_options})
     tavi_pch_library(tavi_pch_tests_plain HEADERS ${tavi_pch_std} ${tavi_pch_qt}
                      PACKAGES ${tavi_pch_qt_packages})
-    target_compile_options(tavi_pch_tests_plain PRIVATE -O${TAVI_TEST_OPT_LEVEL})
+    target_compile_options(tavi_pch_tests_plain PRIVATE ${tavi_test_options})
   endif()
 endif()
 
