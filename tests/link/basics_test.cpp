@@ -468,7 +468,7 @@ class PurgeCountLine : public test::ForwardingLine {
 TEST(Port, AFrameSkipsThePurgeOnlyRightAfterAGapThatStayedQuiet) {
   struct Case {
     const char* what;
-    bool byteInGap;  // a stray byte comes while the gap is waited
+    bool byteInGap;  // a stray byte is on the line during the gap
     int lateUs;      // the frame is written this long after the gap
     int purges;
   } cases[] = {
@@ -478,36 +478,42 @@ TEST(Port, AFrameSkipsThePurgeOnlyRightAfterAGapThatStayedQuiet) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FakeLinePair pair;
-    CCommUnit port;
-    auto counted = std::make_unique<PurgeCountLine>(pair.TakeEnd(0));
-    PurgeCountLine* line = counted.get();
-    port.SetLine(std::move(counted));
-    // 9,600 bps: the frame counts as written at once within a character
-    // (1 ms), which a loaded machine keeps to.
-    ASSERT_EQ(port.Open("fake", 0), 0);
-    auto dev = pair.TakeEnd(1);
-    ASSERT_TRUE(dev->Open("fake", 9600, nullptr));
-    const int before = line->purges.load();
-    std::thread stray;
-    if (c.byteInGap)
-      stray = std::thread([&] {
-        SleepMs(1);
+    // A frame due at once is tried again when this machine held the test
+    // back for more than half a character between the gap and the frame.
+    for (int attempt = 1;; ++attempt) {
+      FakeLinePair pair;
+      CCommUnit port;
+      auto counted = std::make_unique<PurgeCountLine>(pair.TakeEnd(0));
+      PurgeCountLine* line = counted.get();
+      port.SetLine(std::move(counted));
+      // 9,600 bps: the frame counts as written at once within a character
+      // (1 ms).
+      ASSERT_EQ(port.Open("fake", 0), 0);
+      auto dev = pair.TakeEnd(1);
+      ASSERT_TRUE(dev->Open("fake", 9600, nullptr));
+      const int before = line->purges.load();
+      // The stray byte is on the line when the gap's wait begins: a thread
+      // that wrote it a moment later could, on a loaded machine, write it
+      // after the wait and the frame.
+      if (c.byteInGap) {
         const uint8_t junk = 0x55;
-        dev->Write(&junk, 1);
-      });
-    const uint64_t start = TimeGetUs();
-    port.WaitQuietUntilUs(start + 4000);
-    EXPECT_GE(TimeGetUs() - start, 4000u);
-    if (stray.joinable()) stray.join();
-    if (c.lateUs > 0) SleepUntilUs(TimeGetUs() + static_cast<uint64_t>(c.lateUs));
-    const std::vector<uint8_t> req = Frame({0x01, 0x03, 0x06, 0x00, 0x00, 0x01});
-    ASSERT_EQ(port.WriteBytes(req.data(), req.size()), 0);
-    EXPECT_EQ(line->purges.load() - before, c.purges);
-    uint8_t buf[8];
-    size_t got = 0;
-    ASSERT_EQ(port.ReadAvailable(buf, sizeof buf, &got), 0);
-    EXPECT_EQ(got, 0u);  // no stray byte is left to be taken for the reply
+        ASSERT_EQ(dev->Write(&junk, 1), 1);
+      }
+      const uint64_t start = TimeGetUs();
+      port.WaitQuietUntilUs(start + 4000);
+      const uint64_t waited = TimeGetUs();
+      EXPECT_GE(waited - start, 4000u);
+      if (c.lateUs > 0) SleepUntilUs(TimeGetUs() + static_cast<uint64_t>(c.lateUs));
+      if (c.lateUs == 0 && TimeGetUs() - waited > 500 && attempt < 5) continue;
+      const std::vector<uint8_t> req = Frame({0x01, 0x03, 0x06, 0x00, 0x00, 0x01});
+      ASSERT_EQ(port.WriteBytes(req.data(), req.size()), 0);
+      EXPECT_EQ(line->purges.load() - before, c.purges);
+      uint8_t buf[8];
+      size_t got = 0;
+      ASSERT_EQ(port.ReadAvailable(buf, sizeof buf, &got), 0);
+      EXPECT_EQ(got, 0u);  // no stray byte is left to be taken for the reply
+      break;
+    }
   }
 }
 
