@@ -41,9 +41,6 @@ endforeach()
 
 set(out "")
 foreach(suite IN LISTS suites)
-  if(cases_${suite} EQUAL 0)
-    continue()
-  endif()
   math(EXPR timeout "${cases_${suite}} * ${TEST_TIMEOUT}")
   string(APPEND out "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n")
   string(APPEND out "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
