@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDataStream>
+#include <QIODevice>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QScrollBar>
