@@ -1,12 +1,16 @@
 // bench_app: the program itself, connected to 16 simulated axes over a
 // pseudo-terminal at 230,400 bps with wire pacing, polling them with its
-// communication log shown (maker mode), on the offscreen display. Both run
-// as child processes; the CPU time is the program's alone, from
-// /proc/<pid>/stat, over the measured seconds after it has connected.
-// Goal: under 3 % of one core. Beside it, the same with the log hidden,
-// the UI thread's part (the rest is mostly the communication thread's
-// wake-ups around each exchange, and Qt's painting helpers) and the
-// machine's load average: on a loaded machine every wake-up costs more.
+// communication log shown (maker mode). Both run as child processes; the
+// CPU time is the program's alone, from /proc/<pid>/stat, over the measured
+// seconds after it has connected. Goal: under 3 % of one core. Beside it,
+// the same with the log hidden, the UI thread's part (the rest is mostly
+// the communication thread's wake-ups around each exchange, and Qt's
+// painting helpers) and the machine's load average: on a loaded machine
+// every wake-up costs more.
+//
+// Each is measured on the offscreen display and, where Xvfb is installed,
+// on an X display of its own at 1600x1000 as a user's program draws: there
+// every repaint also goes to the X server.
 //
 //   bench_app [seconds [program [simulator]]]   (default 30, this build's)
 #include <fcntl.h>
@@ -16,6 +20,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <random>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -96,6 +101,45 @@ double LoadAverage() {
   return load;
 }
 
+// An X server of its own for the measurement, on a free display number
+// picked at random; none when Xvfb is not installed or does not start.
+class XDisplay {
+ public:
+  XDisplay() {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return;
+    std::mt19937 pick(std::random_device{}());
+    for (int tries = 0; tries < 50 && name_.empty(); ++tries) {
+      const int n = 300 + static_cast<int>(pick() % 600);
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n), lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      if (::access(socket.c_str(), F_OK) == 0 || ::access(lock.c_str(), F_OK) == 0) continue;
+      const std::string display = ":" + std::to_string(n);
+      pid_ = Spawn({"/usr/bin/env", "Xvfb", display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}, -1, {});
+      for (int i = 0; i < 100 && ::access(socket.c_str(), F_OK) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (::access(socket.c_str(), F_OK) == 0) {
+        name_ = display;
+      } else {
+        Stop();
+      }
+    }
+  }
+  ~XDisplay() { Stop(); }
+  XDisplay(const XDisplay&) = delete;
+  XDisplay& operator=(const XDisplay&) = delete;
+  // ":N", or empty when there is none.
+  const std::string& Name() const { return name_; }
+
+ private:
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
 struct Measured {
   bool connected = false;
   double percent = 0;
@@ -105,8 +149,10 @@ struct Measured {
 };
 
 // One run: the simulator and the program started afresh, the program's CPU
-// measured for `seconds` once every axis has been asked.
-Measured Run(const std::string& program, const std::string& simulator, int seconds, bool logShown) {
+// measured for `seconds` once every axis has been asked; on the X display
+// `display` (":N"), or offscreen when it is empty.
+Measured Run(const std::string& program, const std::string& simulator, int seconds, bool logShown,
+             const std::string& display) {
   char tmpl[] = "/tmp/tavi-bench-app-XXXXXX";
   const std::string home = ::mkdtemp(tmpl) ? tmpl : "/tmp";
   const std::string link = home + "/link";
@@ -131,7 +177,9 @@ Measured Run(const std::string& program, const std::string& simulator, int secon
         << "\r\nPrt :00000001\r\nPortDev:" << link << "\r\n";
   }
   const pid_t app = Spawn({program}, -1,
-                          {"HOME=" + home, "XDG_DATA_HOME=" + home + "/.local/share", "QT_QPA_PLATFORM=offscreen"});
+                          {"HOME=" + home, "XDG_DATA_HOME=" + home + "/.local/share",
+                           display.empty() ? "QT_QPA_PLATFORM=offscreen" : "QT_QPA_PLATFORM=xcb",
+                           "DISPLAY=" + display});
 
   // Connected when every station has been asked; then a few seconds more.
   Measured m;
@@ -168,13 +216,22 @@ int main(int argc, char** argv) {
   const std::string program = argc > 2 ? argv[2] : TAVI_APP_PATH;
   const std::string simulator = argc > 3 ? argv[3] : TAVI_SIM_PATH;
   std::printf("The program polling %d simulated axes at 230,400 bps, %d s measured each.\n", kAxes, seconds);
-  for (bool shown : {true, false}) {
-    const Measured m = Run(program, simulator, seconds, shown);
-    std::printf("%-22s exchanges %6.1f /s   CPU %5.2f %% of one core (UI thread %4.2f)   load %5.2f",
-                shown ? "log shown" : "log hidden (beside)", m.exchangesPerS, m.percent, m.uiPercent, m.load);
-    if (!m.connected) std::printf("   NOT all axes connected");
-    if (shown) std::printf("   goal < %.0f %%: %s", kGoalPercent, m.connected && m.percent < kGoalPercent ? "met" : "NOT MET");
-    std::printf("\n");
+  const XDisplay x;
+  std::vector<std::string> displays{std::string()};
+  if (!x.Name().empty()) displays.push_back(x.Name());
+  for (const std::string& display : displays) {
+    for (bool shown : {true, false}) {
+      const Measured m = Run(program, simulator, seconds, shown, display);
+      const std::string row = std::string(display.empty() ? "offscreen" : "X display") + (shown ? ", log shown" : ", log hidden");
+      std::printf("%-24s exchanges %6.1f /s   CPU %5.2f %% of one core (UI thread %4.2f)   load %5.2f", row.c_str(),
+                  m.exchangesPerS, m.percent, m.uiPercent, m.load);
+      if (!m.connected) std::printf("   NOT all axes connected");
+      if (shown)
+        std::printf("   goal < %.0f %%: %s", kGoalPercent, m.connected && m.percent < kGoalPercent ? "met" : "NOT MET");
+      std::printf("\n");
+      std::fflush(stdout);
+    }
   }
+  if (x.Name().empty()) std::printf("No X display measured: Xvfb is not installed or did not start.\n");
   return 0;
 }
