@@ -465,6 +465,24 @@ class PurgeCountLine : public test::ForwardingLine {
   std::atomic<int> purges{0};
 };
 
+// A port on our end of a fake line of type L (kept to look at), and the
+// device's end, both open at 9,600 bps.
+template <class L>
+struct PortOnFakeLine {
+  FakeLinePair pair;
+  CCommUnit port;
+  L* line = nullptr;
+  std::unique_ptr<SerialLine> dev;
+  bool Open() {
+    auto own = std::make_unique<L>(pair.TakeEnd(0));
+    line = own.get();
+    port.SetLine(std::move(own));
+    if (port.Open("fake", 0) != 0) return false;
+    dev = pair.TakeEnd(1);
+    return dev->Open("fake", 9600, nullptr);
+  }
+};
+
 TEST(Port, AFrameSkipsThePurgeOnlyRightAfterAGapThatStayedQuiet) {
   struct Case {
     const char* what;
@@ -481,16 +499,13 @@ TEST(Port, AFrameSkipsThePurgeOnlyRightAfterAGapThatStayedQuiet) {
     // A frame due at once is tried again when this machine held the test
     // back for more than half a character between the gap and the frame.
     for (int attempt = 1;; ++attempt) {
-      FakeLinePair pair;
-      CCommUnit port;
-      auto counted = std::make_unique<PurgeCountLine>(pair.TakeEnd(0));
-      PurgeCountLine* line = counted.get();
-      port.SetLine(std::move(counted));
       // 9,600 bps: the frame counts as written at once within a character
       // (1 ms).
-      ASSERT_EQ(port.Open("fake", 0), 0);
-      auto dev = pair.TakeEnd(1);
-      ASSERT_TRUE(dev->Open("fake", 9600, nullptr));
+      PortOnFakeLine<PurgeCountLine> fake;
+      ASSERT_TRUE(fake.Open());
+      CCommUnit& port = fake.port;
+      PurgeCountLine* line = fake.line;
+      SerialLine* dev = fake.dev.get();
       const int before = line->purges.load();
       // The stray byte is on the line when the gap's wait begins: a thread
       // that wrote it a moment later could, on a loaded machine, write it
@@ -547,15 +562,11 @@ class LateWakeLine final : public PurgeCountLine {
 };
 
 TEST(Port, TheGapAsksToBeWokenSoonerWhenWakesComeLateButNeverEndsEarly) {
-  FakeLinePair pair;
-  CCommUnit port;
-  auto late = std::make_unique<LateWakeLine>(pair.TakeEnd(0));
-  LateWakeLine* line = late.get();
-  port.SetLine(std::move(late));
-  ASSERT_EQ(port.Open("fake", 0), 0);
-  auto dev = pair.TakeEnd(1);
-  ASSERT_TRUE(dev->Open("fake", 9600, nullptr));
-  line->device = dev.get();
+  PortOnFakeLine<LateWakeLine> fake;
+  ASSERT_TRUE(fake.Open());
+  CCommUnit& port = fake.port;
+  LateWakeLine* line = fake.line;
+  line->device = fake.dev.get();
   constexpr uint64_t kGapUs = 2000;
   const std::vector<uint8_t> req = Frame({0x01, 0x03, 0x06, 0x00, 0x00, 0x01});
   auto gapThenFrame = [&] {
