@@ -17,6 +17,7 @@ packages=(
   libqcustomplot-dev   # only the chart benchmark links it
   libkissfft-dev  # the frequency benchmark's reference transform only
   liblapack-dev        # the tuning identification test compares with dgels
+  wamerican            # the English word list of scripts/glossary_check.py
 )
 
 missing=()
