@@ -103,6 +103,9 @@ def is_english(word, english):
 
 
 def main():
+    if not WORDS.exists():
+        print(f"{WORDS} is missing: scripts/deps.sh installs it (Debian's wamerican)", file=sys.stderr)
+        return 2
     english = {w.strip().lower() for w in WORDS.read_text(encoding="utf-8", errors="replace").split()}
     known = glossary_words() if GLOSSARY.exists() else set()
     seen = collections.defaultdict(set)
