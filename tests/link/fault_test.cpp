@@ -512,6 +512,46 @@ TEST_F(FaultTest, MakerCommandRefusedStillSetsServoDone) {
   EXPECT_FALSE(ctl->ServoOn());
 }
 
+// A maker command's reply of 5, 6 or 7 bytes (the Parts' form, and one or
+// two bytes more), whole and in pieces with pauses beyond the silence, is
+// taken on the first try; one whose CRC never checks out is tried three
+// times and reported as a check-sum error.
+TEST_F(FaultTest, MakerCommandRepliesOfEveryLength) {
+  const struct {
+    const char* name;
+    const char* fault;
+    int code;
+    int tries;
+  } deliveries[] = {
+      {"whole", nullptr, 0, 1},
+      {"in two pieces 20 ms apart", "split 2 20", 0, 1},
+      {"in three pieces 10 ms apart", "split 3 10", 0, 1},
+      {"a byte at a time, 5 ms apart", "trickle bytes=1 ms=5", 0, 1},
+      {"a pause after the fifth byte", "gap at=5 ms=30", 0, 1},
+      {"a bad CRC on every try", "badcrc count=-1", kErrChecksum, 3},
+  };
+  for (int extra = 0; extra <= 2; ++extra)
+    for (const auto& d : deliveries) {
+      SCOPED_TRACE(testing::Message() << 5 + extra << "-byte reply " << d.name);
+      Fresh();
+      ctl->SetMakerReplyExtra(extra);
+      if (d.fault) Fault(std::string(d.fault) + " fc=0x45");
+      SetSrvCmdDone(0, 0);
+      SetErrRplyRcvd(0, 0);
+      Run([] { return ModbusMakerCommand(0, CmdServo, 1, 0, 0, 0, 1); });
+      EXPECT_EQ(CommUnit().LastErr(), d.code);
+      EXPECT_EQ(ui.TxCount(), d.tries);
+      EXPECT_EQ(ui.ErrorCount(), d.code ? 1u : 0u);
+      EXPECT_EQ(IsSrvCmdDone(0), d.code ? 0 : 1);
+      EXPECT_EQ(IsErrRplyRcvd(0), 0);
+      EXPECT_EQ(IsAxisCnct(0), d.code ? 0 : 1);
+      if (d.code == 0) {
+        EXPECT_TRUE(ctl->ServoOn());
+      }
+    }
+  ctl->SetMakerReplyExtra(0);
+}
+
 TEST(FrameGap, RequestsWaitTheLinesQuietTimeAfterEachReply) {
   for (int baudIdx : {0, 4, 5}) {
     const int bps = BaudRateTbl[baudIdx];
