@@ -238,6 +238,41 @@ TEST_F(FaultTest, ASpoiltReplyCostsOnlyItsOwnRequest) {
   }
 }
 
+// A station answers one request after its time-out: its first try's reply
+// comes while the second try waits, and the second try's reply only after
+// the line has been quiet a while, when the next request of the station
+// waits. That reply is not the reply of the request waiting: it is dropped,
+// and each request gets its own reply (the values of its own registers),
+// with no box and the axis on line.
+TEST_F(FaultTest, ALateReplyIsNotTakenForTheReplyOfTheRequestWaiting) {
+  constexpr uint16_t kOther = 0x0700;
+  Fresh();
+  for (uint16_t i = 0; i < 4; ++i) {
+    ctl->SetReg(kOther + i, static_cast<uint16_t>(0x0A00 + i));
+    SetRegImgVal(0, kOther + i, kSentinel);
+  }
+  Fault("late ms=260 fc=3");  // the first try's reply, after the time-out
+  Fault("late ms=180 fc=3");  // the second try's, after the drain that follows
+  ui.Clear();
+  CommUnit().SetLastErr(0);
+  ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
+  ASSERT_EQ(ModbusReadRegisters(0, kOther, 4, 1), 0);
+  ASSERT_EQ(ModbusReadRegisters(0, kOther, 1, 1), 0);
+  ASSERT_TRUE(test::WaitFor([] { return CommUnit().LastErr() != 0 || !CommUnit().HasRequest(); }, 3000));
+  SleepMs(kTimeoutMs * 3);
+  EXPECT_EQ(CommUnit().LastErr(), 0);
+  EXPECT_EQ(ui.ErrorCount(), 0u);
+  EXPECT_EQ(IsAxisCnct(0), 1);
+  EXPECT_EQ(test::Img(0, kReg), 0x1234);
+  EXPECT_EQ(test::Img(0, kReg + 1), 0x5678);
+  for (uint16_t i = 0; i < 4; ++i) EXPECT_EQ(test::Img(0, kOther + i), 0x0A00 + i) << i;
+  // The axis is still polled: a read queued now is answered.
+  SetRegImgVal(0, kReg + 1, kSentinel);
+  ReadOne();
+  EXPECT_EQ(CommUnit().LastErr(), 0);
+  EXPECT_EQ(test::Img(0, kReg + 1), 0x5678);
+}
+
 TEST_F(FaultTest, SplitReplyAtEverySize) {
   for (int k = 1; k < 9; ++k) {
     SCOPED_TRACE(k);
