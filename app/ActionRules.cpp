@@ -102,7 +102,11 @@ ActionStates ComputeActionStates(const ActionInputs& in) {
   s.En("ParaPrint", paraChild);
 
   s.En("SettingAppl", !C);
-  s.En("ReConnect", !C);
+  // Offered while no child window is open, and once the line is lost (no
+  // axis connected, and one went off line with a communication error): it
+  // is brought back with the windows that outlived it open, the action's
+  // own close rules then apply.
+  s.En("ReConnect", !C || (!A && in.lineLost));
   s.En("WindowNormalizeAll", C);
   s.En("WindowCloseAll", C);
   s.En("MoniSrvBuf", A && !E && !in.infoRegOpen && !in.monitSrvBufOpen && !in.tuningOpen && !in.franaOpen);
@@ -144,6 +148,7 @@ ActionInputs GatherActionInputs(const ActionWinFacts& w) {
   in.anyChild = w.anyChild;
   for (int axis = 0; axis < kQntAxis; ++axis) {
     if (wins.IsOpen(AxisWinKind::EditParaModbus, axis)) in.anyParaModbusOpen = true;
+    if (IsAxisCommErr(axis)) in.lineLost = true;
     if (!IsAxisCnct(axis)) continue;
     ActionAxisFacts f;
     f.axis = axis;

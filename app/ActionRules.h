@@ -45,6 +45,7 @@ struct ActionAxisFacts {
 struct ActionInputs {
   bool connected = false;              // A: at least one axis connected
   bool anyChild = false;               // C: at least one child window open
+  bool lineLost = false;               // an axis went off line with a communication error
   std::vector<ActionAxisFacts> axes;   // the connected axes 0..15, in axis order
   bool gaugeVisible = false;           // the status-bar gauge is shown
   uint32_t gwWord = 0;                 // first 32-bit word of the gateway block

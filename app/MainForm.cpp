@@ -863,6 +863,10 @@ void TMainForm::ReConnectExecute() {
     if (CloseFormAxis(axis) != 0) return;
   const auto children = MdiArea_->subWindowList();
   for (auto it = children.rbegin(); it != children.rend(); ++it) (*it)->close();
+  // A window that would not close (its user kept its data) stops the
+  // action before anything happens on the line.
+  for (QMdiSubWindow* sub : MdiArea_->subWindowList())
+    if (sub->isVisible()) return;
   if (IsGaugeVisible()) HideGauge();
 
   EnvSetting.AccrcyUpTimrPC = mainform::Flg0Bit(kFlg0NoTimerAccuracy) ? 1 : 0;

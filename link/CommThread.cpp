@@ -198,7 +198,7 @@ class ModbusTransaction final : public ICommTransaction {
                              : port.ReceiveRtuReply(send_, reqLen, recv_, &len);
       NoteReceiveEnd(c);
       if (c.thread->Logs()) c.thread->LogRx(FormatModbusLog(false, c.retry, recv_, static_cast<size_t>(len)));
-      if (res != 0 || !IsLateReply(static_cast<size_t>(len))) break;
+      if (res != 0 || !IsLateReply(reqLen, static_cast<size_t>(len))) break;
       // The late reply of a try given up: the time-out keeps running.
       const int64_t left = static_cast<int64_t>(timeout_) - DiffTimeMs(c.lastRecvMs, begin);
       if (left <= 0) {
@@ -265,17 +265,25 @@ class ModbusTransaction final : public ICommTransaction {
     if (station == 0) return;
     lateFrom_[station] = true;
     lateUntil_[station] = TimeGetMs() + kLateReplyMs;
+    lateReq_[station].assign(send_, send_ + (sendLen_ - 2));
   }
 
-  // A frame from another station, one whose try was given up lately: the
-  // late reply to that try, not the reply to this request.
-  bool IsLateReply(size_t len) {
-    if (broadcast_ || len < 4 || recv_[0] == send_[0] || !lateFrom_[recv_[0]]) return false;
-    if (static_cast<int32_t>(lateUntil_[recv_[0]] - TimeGetMs()) <= 0) {
-      lateFrom_[recv_[0]] = false;
+  // A frame from a station one of whose tries was given up lately, that
+  // is not the reply to this request: another station's, or one of this
+  // station's that fits the request of the try given up and not this one.
+  // It is the late reply to that try: dropped, and the wait for this
+  // request's reply goes on.
+  bool IsLateReply(size_t reqLen, size_t len) {
+    const uint8_t from = recv_[0];
+    if (broadcast_ || len < 4 || !lateFrom_[from]) return false;
+    if (static_cast<int32_t>(lateUntil_[from] - TimeGetMs()) <= 0) {
+      lateFrom_[from] = false;
       return false;
     }
-    return true;
+    if (from != send_[0]) return true;
+    const std::vector<uint8_t>& given = lateReq_[from];
+    return !ModbusReplyFits(send_, reqLen, recv_, len - 2) &&
+           ModbusReplyFits(given.data(), given.size(), recv_, len - 2);
   }
 
   bool IsListenOnly() const {
@@ -330,6 +338,7 @@ class ModbusTransaction final : public ICommTransaction {
   SHeld held_;
   std::array<bool, 256> lateFrom_{};
   std::array<uint32_t, 256> lateUntil_{};
+  std::array<std::vector<uint8_t>, 256> lateReq_;  // the request of the try given up (CRC excluded)
 };
 
 }  // namespace

@@ -244,7 +244,7 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
         std::lock_guard<std::mutex> g(lineLock_);
         if (line_) line_->PurgeInput();
       }
-      return kErrRecvTimeout;
+      return rx.TimeoutResult();
     }
     SerialLine* line = nullptr;
     {
@@ -384,7 +384,9 @@ int CCommUnit::ReceiveBlockReply(const uint8_t* req, uint8_t* buf, int* len) {
     std::lock_guard<std::mutex> g(channelLock_);
     channels = channels_(static_cast<int>(req[0]) - 1);
   }
-  CBlockReplyRx rx(buf, channels, Rate(), RtuSilenceMs(Rate()), RcvExtendMs());
+  // Station, code, 32-bit start and 16-bit count: the request without its CRC.
+  constexpr size_t kBlockReadReqLen = 8;
+  CBlockReplyRx rx(buf, channels, Rate(), RtuSilenceMs(Rate()), RcvExtendMs(), req, kBlockReadReqLen);
   return ReceiveLoop(rx, buf, len, true);
 }
 

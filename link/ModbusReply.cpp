@@ -290,6 +290,28 @@ int RplyBlockRead(int station, const uint8_t* rep, size_t repLen, const Pdu& p) 
 
 }  // namespace
 
+bool ModbusReplyFits(const uint8_t* req, size_t reqLen, const uint8_t* rep, size_t repLen) {
+  if (!req || !rep || reqLen < 2 || repLen < 2 || rep[0] != req[0]) return false;
+  if (rep[1] == (req[1] | 0x80)) return repLen == 3;
+  if (rep[1] != req[1]) return false;
+  switch (req[1]) {
+    case 0x01: case 0x02:
+      return reqLen >= 6 && repLen >= 3 && rep[2] == (Be16At(req + 4) + 7) / 8 && repLen == 3u + rep[2];
+    case 0x03: case 0x04:
+      return reqLen >= 6 && repLen >= 3 && rep[2] == 2 * Be16At(req + 4) && repLen == 3u + rep[2];
+    case 0x17:
+      return reqLen >= 6 && repLen >= 3 && rep[2] == 2 * Be16At(req + 4) && repLen == 3u + rep[2];
+    case 0x05: case 0x06: case 0x08:
+      return repLen == reqLen && std::memcmp(rep, req, reqLen) == 0;
+    case 0x0F: case 0x10:
+      return reqLen >= 6 && repLen == 6 && std::memcmp(rep + 2, req + 2, 4) == 0;
+    case 0x46:
+      return reqLen >= 8 && repLen >= 4 && Be16At(rep + 2) <= Be16At(req + 6);
+    default:
+      return true;
+  }
+}
+
 int FindRegionOfRegister(int axis, uint32_t address, int* region, int* item) {
   return FindAreaItemOfRegister(axis, address, region, item);
 }

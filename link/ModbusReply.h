@@ -23,6 +23,16 @@ struct SDispatchInfo {
 int DispatchModbusReply(const uint8_t* req, size_t reqLen, const uint8_t* rep, size_t repLen,
                         SDispatchInfo* info = nullptr);
 
+// Whether a reply (CRC excluded) can be the reply to the request: the same
+// station, the request's function code or its exception, and what a reply
+// of that code repeats of its request (the byte count of a read, the echo
+// of a single write or of diagnostics, the start and count of a multiple
+// write, a block read's record count at most the count asked). A maker
+// command's reply tells nothing of its command: any of them fits. The
+// communication thread uses it to tell the late reply of a try given up
+// from the reply of the request that waits.
+bool ModbusReplyFits(const uint8_t* req, size_t reqLen, const uint8_t* rep, size_t repLen);
+
 // Region and item of a register of an axis: 0 when one of the axis' regions
 // holds it (the item is the first whose last register in some record is the
 // address, else 0), -1 otherwise.

@@ -41,8 +41,25 @@ int ModbusReplyLength(const uint8_t* req, size_t reqLen, const uint8_t* rep, siz
       return 8;
     case 0x08:
       return reqLen + 2 > kRtuFrameMax ? -1 : static_cast<int>(reqLen + 2);
+    default:
+      return -1;
+  }
+}
+
+int ModbusReplyLeast(const uint8_t* req, size_t reqLen, const uint8_t* rep, size_t repLen) {
+  if (!req || reqLen < 2 || req[0] == 0) return -1;
+  if (repLen < 2) return 0;
+  if (rep[0] != req[0] || rep[1] != req[1]) return -1;
+  switch (req[1]) {
     case 0x45:
-      return 6;  // station, code, result byte, one more byte, CRC
+      // Command 176 accepted (result byte 0, the high byte of its word).
+      if (reqLen >= 4 && req[3] == 0xB0) {
+        if (repLen < 3) return 0;
+        return rep[2] == 0 ? 6 : 5;
+      }
+      return 5;  // station, code, result byte, CRC
+    case 0x46:
+      return 6;  // station, code, record count, CRC
     default:
       return -1;
   }
@@ -66,12 +83,18 @@ int CRtuFrameRx::Poll(const uint8_t* p, size_t n, uint32_t nowMs) {
     lastDataMs_ = nowMs;
     if (byLength_ == ByLength::Pending) {
       const int e = ModbusReplyLength(req_, reqLen_, buf_, len_);
-      if (e < 0) byLength_ = ByLength::Off;
+      const int least = e < 0 ? ModbusReplyLeast(req_, reqLen_, buf_, len_) : 0;
       if (e > 0) {
         byLength_ = ByLength::Known;
         expect_ = static_cast<size_t>(e);
+      } else if (least > 0) {
+        byLength_ = ByLength::Open;
+        expect_ = static_cast<size_t>(least);
+      } else if (e < 0 && least < 0) {
+        byLength_ = ByLength::Off;
       }
     }
+    if (byLength_ == ByLength::Open) crcOk_ = len_ >= expect_ && ModbusCrcOk(buf_, len_);
     if (byLength_ == ByLength::Known && len_ >= expect_) {
       if (ModbusCrcOk(buf_, expect_)) {
         std::memset(buf_ + expect_, 0, len_ - expect_);  // what came behind is not the reply's
@@ -89,6 +112,10 @@ int CRtuFrameRx::Poll(const uint8_t* p, size_t n, uint32_t nowMs) {
   return ModbusCrcOk(buf_, len_) ? 0 : kErrChecksum;
 }
 
+int CRtuFrameRx::TimeoutResult() const {
+  return byLength_ == ByLength::Open && len_ >= expect_ ? kErrChecksum : kErrRecvTimeout;
+}
+
 int CRtuFrameRx::QuietWaitMs(uint32_t nowMs) const {
   if (!EndsBySilence()) return -1;
   const int32_t left = QuietMs() - static_cast<int32_t>(nowMs - lastDataMs_);
@@ -97,8 +124,9 @@ int CRtuFrameRx::QuietWaitMs(uint32_t nowMs) const {
 
 // ---- Block read --------------------------------------------------------------------
 
-CBlockReplyRx::CBlockReplyRx(uint8_t* buf, int channels, int bps, int silenceMs, int extendMs)
-    : buf_(buf), channels_(channels), bps_(bps > 0 ? bps : 9600), bySilence_(buf, silenceMs, extendMs) {}
+CBlockReplyRx::CBlockReplyRx(uint8_t* buf, int channels, int bps, int silenceMs, int extendMs, const uint8_t* req,
+                             size_t reqLen)
+    : buf_(buf), channels_(channels), bps_(bps > 0 ? bps : 9600), bySilence_(buf, silenceMs, extendMs, req, reqLen) {}
 
 int CBlockReplyRx::Poll(const uint8_t* p, size_t n, uint32_t nowMs) {
   if (channels_ <= 0) {

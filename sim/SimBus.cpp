@@ -113,7 +113,8 @@ SReplyPlan CSimBus::Handle(const uint8_t* frame, size_t n) {
   if (faulty && f.Kind == FaultKind::Exception) {
     reply = {frame[0], static_cast<uint8_t>(fc | 0x80), static_cast<uint8_t>(f.Code)};
   } else if (faulty && f.Kind == FaultKind::Refuse && fc == 0x45 && len >= 4) {
-    reply = {frame[0], 0x45, static_cast<uint8_t>(f.Code), frame[3]};
+    reply = {frame[0], 0x45, static_cast<uint8_t>(f.Code)};
+    if (const auto* axis = dynamic_cast<const CSimAxis*>(targets.front())) axis->AddMakerReplyExtra(frame[3], &reply);
   } else if (!targets.front()->Handle(frame, len, &reply)) {
     return plan;
   }

@@ -604,6 +604,17 @@ bool CSimAxis::MakerCommand(int cmd, uint16_t p1, uint16_t p2, bool broadcast, u
   return true;
 }
 
+void CSimAxis::AddMakerReplyExtra(uint8_t cmd, Bytes* reply) const {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  if (cfg_.MakerReplyExtra >= 1) reply->push_back(cmd);
+  if (cfg_.MakerReplyExtra >= 2) reply->push_back(0);
+}
+
+void CSimAxis::SetMakerReplyExtra(int extra) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  cfg_.MakerReplyExtra = extra;
+}
+
 bool CSimAxis::HandleOther(const uint8_t* req, size_t n, bool broadcast, Bytes* reply, uint8_t* exc) {
   switch (req[1]) {
     case 0x08: {
@@ -643,7 +654,7 @@ bool CSimAxis::HandleOther(const uint8_t* req, size_t n, bool broadcast, Bytes* 
         return true;
       }
       reply->push_back(result);
-      if (extra.empty()) reply->push_back(req[3]);
+      if (extra.empty()) AddMakerReplyExtra(req[3], reply);
       reply->insert(reply->end(), extra.begin(), extra.end());
       if (pendingStation_ > 0) {
         station_ = pendingStation_;  // the new number counts from the next request

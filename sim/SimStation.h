@@ -199,6 +199,11 @@ struct SAxisConfig {
     int DrvVariant = -1;
   };
   STune Tune;
+  // A maker command's reply (0x45) is station, 0x45 and the result byte;
+  // only command 176 adds bytes of its own (its status word). A controller
+  // may add bytes no Part gives to the reply of any other command: 1 the
+  // command number, 2 the command number and a zero byte (0: none).
+  int MakerReplyExtra = 0;
 };
 
 // One region of the simulated map report.
@@ -220,6 +225,10 @@ class CSimAxis final : public CSimStation {
   bool Answers(int station) const override;
   int Station() const;
   const SAxisConfig& Config() const { return cfg_; }
+  // The bytes MakerReplyExtra adds to the reply of command cmd; the setting
+  // changed while running.
+  void AddMakerReplyExtra(uint8_t cmd, Bytes* reply) const;
+  void SetMakerReplyExtra(int extra);
 
   // Register of an item (record rec) as this controller lays it out; 0
   // when it does not have the item.

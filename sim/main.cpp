@@ -8,6 +8,12 @@
 //            [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]
 //            [--restart-scale F] [--refuse-calibration] [--pairing-id]
 //            [--plant FR[,ZETA[,LOAD]]] [--recorder-trigger] [--recorder-pio IN,OUT]
+//            [--maker-reply-extra N]
+//
+// A register controller answers a maker command (0x45) with station, 0x45
+// and the result byte (command 176 adds its status word);
+// --maker-reply-extra N (1 or 2) adds bytes no Part gives to the other
+// replies: the command number, then a zero byte.
 //
 // --recorder-trigger gives the waveform recorders their trigger function
 // (SUP2 bits 31 and 12); --recorder-pio IN,OUT gives them IN input and OUT
@@ -78,7 +84,8 @@ int Usage() {
                "                [--fault FAULT]... [--control FIFO] [--verbose]\n"
                "                [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]\n"
                "                [--restart-scale F] [--refuse-calibration] [--pairing-id]\n"
-               "                [--plant FR[,ZETA[,LOAD]]] [--recorder-trigger] [--recorder-pio IN,OUT]\n";
+               "                [--plant FR[,ZETA[,LOAD]]] [--recorder-trigger] [--recorder-pio IN,OUT]\n"
+               "                [--maker-reply-extra N]\n";
   return 2;
 }
 
@@ -188,6 +195,10 @@ int main(int argc, char** argv) {
       for (int i = 0; i < in; ++i) base.Recorder.PortFncIn[i] = static_cast<uint16_t>(5 + i);
       for (int i = 0; i < out; ++i) base.Recorder.PortFncOut[i] = static_cast<uint16_t>(3 + i);
       base.Recorder.PortHighByte = true;
+    }
+    else if (a == "--maker-reply-extra") {
+      base.MakerReplyExtra = std::atoi(next().c_str());
+      if (base.MakerReplyExtra < 0 || base.MakerReplyExtra > 2) return Usage();
     }
     else if (a == "--fault") faults.push_back(next());
     else if (a == "--control") control = next();

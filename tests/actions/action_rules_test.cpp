@@ -94,6 +94,18 @@ const Case kCases[] = {
      {{"MoniDat", 1, 0}, {"MoniComm", 1, 1}, {"MoniAnalog", 1, 0}, {"SetRtc", kUnset, 0},
       {"SettingAppl", kUnset, 0}, {"ReConnect", kUnset, 0}, {"WindowNormalizeAll", kUnset, 1},
       {"WindowCloseAll", kUnset, 1}, {"ChangeAct", 1, 0}, {"PntLoad", kUnset, 0}, {"ParaLoad", kUnset, 0}}},
+    {"a child window open after every axis was lost on the line",
+     [](ActionInputs& in) {
+       in.anyChild = in.lineLost = true;
+       in.activeKind = ChildKind::EditPnt;
+     },
+     {{"ReConnect", kUnset, 1}, {"SettingAppl", kUnset, 0}, {"Discnct", 1, 0}}},
+    {"a child window open, nothing connected, no line lost",
+     [](ActionInputs& in) {
+       in.anyChild = true;
+       in.activeKind = ChildKind::EditPnt;
+     },
+     {{"ReConnect", kUnset, 0}}},
     {"a servo-press axis while the gauge is hidden",
      [](ActionInputs& in) {
        Connected(in, {Axis(2, 1, true)});

@@ -223,7 +223,8 @@ TEST(RxRtu, ReplyLengthFromItsFirstBytes) {
       {"write of registers", write1, {1, 0x10}, 8},
       {"write of a coil", coil, {1, 0x05}, 8},
       {"diagnostics, as long as its request", diag, {1, 0x08}, 8},
-      {"maker command", maker, {1, 0x45}, 6},
+      {"maker command: its length is open", maker, {1, 0x45}, -1},
+      {"maker command refused by exception", maker, {1, 0xC5}, 5},
       {"report identity", reportId, {1, 0x11, 0x08}, 13},
       {"read and write", readWrite, {1, 0x17, 0x02}, 7},
       {"byte count at the frame limit", read2, {1, 0x03, 251}, 256},
@@ -237,6 +238,121 @@ TEST(RxRtu, ReplyLengthFromItsFirstBytes) {
   for (const auto& c : cases)
     EXPECT_EQ(ModbusReplyLength(c.req.data(), c.req.size(), c.rep.data(), c.rep.size()), c.length) << c.name;
   EXPECT_EQ(ModbusReplyLength(nullptr, 0, read2.data(), 3), -1);
+}
+
+TEST(RxRtu, LeastLengthOfRepliesOfOpenLength) {
+  const std::vector<uint8_t> servo = {1, 0x45, 0x00, 0x09, 0x00, 0x01, 0x00, 0x00};
+  const std::vector<uint8_t> pairStat = {1, 0x45, 0x00, 0xB0, 0x00, 0x00, 0x00, 0x00};
+  const std::vector<uint8_t> block = {1, 0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10};
+  const std::vector<uint8_t> read2 = {1, 0x03, 0x06, 0x10, 0x00, 0x02};
+  const std::vector<uint8_t> broadcast = {0, 0x45, 0x02, 0x06, 0x00, 0x01, 0x00, 0xFF};
+  const struct {
+    const char* name;
+    const std::vector<uint8_t>& req;
+    std::vector<uint8_t> rep;
+    int least;
+  } cases[] = {
+      {"nothing yet", servo, {1}, 0},
+      {"maker command: station, code, result byte, CRC", servo, {1, 0x45}, 5},
+      {"command 176, its result byte not yet in", pairStat, {1, 0x45}, 0},
+      {"command 176 accepted: with its word", pairStat, {1, 0x45, 0x00}, 6},
+      {"command 176 refused", pairStat, {1, 0x45, 0x21}, 5},
+      {"block read", block, {1, 0x46}, 6},
+      {"another station", servo, {2, 0x45}, -1},
+      {"another function code", servo, {1, 0x03}, -1},
+      {"an exception (its length is known)", servo, {1, 0xC5}, -1},
+      {"a code of known length", read2, {1, 0x03}, -1},
+      {"broadcast", broadcast, {0, 0x45}, -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ModbusReplyLeast(c.req.data(), c.req.size(), c.rep.data(), c.rep.size()), c.least) << c.name;
+  EXPECT_EQ(ModbusReplyLeast(nullptr, 0, servo.data(), 2), -1);
+}
+
+// A maker command's reply is station, 0x45, the result byte and whatever the
+// command adds: 5, 6 or 7 bytes with the CRC. Each ends by the silence
+// after it once its CRC checks out, whole or in pieces (with pauses well
+// beyond the silence, at 9,600 and 230,400 bps); a piece whose CRC does not
+// check out waits for the rest until the time-out.
+TEST(RxRtu, MakerCommandRepliesOfEveryLengthWholeAndInPieces) {
+  const std::vector<uint8_t> servo = {1, 0x45, 0x00, 0x09, 0x00, 0x01, 0x00, 0x00};
+  const std::vector<uint8_t> pairStat = {1, 0x45, 0x00, 0xB0, 0x00, 0x00, 0x00, 0x00};
+  const struct {
+    const char* name;
+    const std::vector<uint8_t>& req;
+    std::vector<uint8_t> rep;
+  } replies[] = {
+      {"5 bytes", servo, Frame({1, 0x45, 0x00})},
+      {"5 bytes, refused", servo, Frame({1, 0x45, 0x21})},
+      {"6 bytes", servo, Frame({1, 0x45, 0x00, 0x09})},
+      {"7 bytes", servo, Frame({1, 0x45, 0x00, 0x09, 0x00})},
+      {"command 176 with its word", pairStat, Frame({1, 0x45, 0x00, 0x26})},
+      {"command 176 refused", pairStat, Frame({1, 0x45, 0x21})},
+  };
+  for (const int bps : {9600, 230400})
+    for (const auto& r : replies)
+      for (size_t piece = 1; piece <= r.rep.size(); ++piece)
+        for (const uint32_t gap : {1u, 10u, 40u}) {
+          SCOPED_TRACE(testing::Message() << r.name << ", " << bps << " bps, pieces of " << piece << ", " << gap
+                                          << " ms apart");
+          uint8_t buf[kFrameBuf] = {};
+          const int silence = RtuSilenceMs(bps);
+          CRtuFrameRx rx(buf, silence, 1, r.req.data(), r.req.size());
+          const size_t pieces = (r.rep.size() + piece - 1) / piece;
+          const uint32_t lastAt = static_cast<uint32_t>(pieces - 1) * gap;
+          int res = kRxMore;
+          uint32_t t = 0;
+          for (; res == kRxMore && t <= lastAt + 50; ++t) {
+            const size_t at = t % gap == 0 ? t / gap * piece : r.rep.size();
+            const size_t n = at < r.rep.size() ? std::min(piece, r.rep.size() - at) : 0;
+            res = rx.Poll(n ? r.rep.data() + at : nullptr, n, t);
+          }
+          EXPECT_EQ(res, 0);
+          // Ended by the silence after the last piece: the first quiet poll,
+          // the extension and the silence limit.
+          EXPECT_EQ(t - 1, lastAt + 1 + 1 + static_cast<uint32_t>(silence));
+          EXPECT_EQ(rx.Length(), r.rep.size());
+          EXPECT_EQ(std::memcmp(buf, r.rep.data(), r.rep.size()), 0);
+        }
+}
+
+// What a reply of open length ends with when it is not a good frame.
+TEST(RxRtu, MakerCommandReplyThatIsNoGoodFrame) {
+  const std::vector<uint8_t> servo = {1, 0x45, 0x00, 0x09, 0x00, 0x01, 0x00, 0x00};
+  const std::vector<uint8_t> pairStat = {1, 0x45, 0x00, 0xB0, 0x00, 0x00, 0x00, 0x00};
+  auto badCrc = Frame({1, 0x45, 0x00, 0x09});
+  badCrc.back() ^= 1;
+  // Command 176 accepted, its word missing: a CRC-valid 5-byte frame.
+  const auto noWord = Frame({1, 0x45, 0x00});
+  const struct {
+    const char* name;
+    const std::vector<uint8_t>& req;
+    std::vector<uint8_t> rep;
+    size_t length;
+    int timeoutResult;
+  } cases[] = {
+      {"four bytes", servo, {1, 0x45, 0x00, 0x12}, 4, kErrRecvTimeout},
+      {"a bad CRC", servo, badCrc, 6, kErrChecksum},
+      {"command 176 without its word", pairStat, noWord, 5, kErrRecvTimeout},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint8_t buf[kFrameBuf] = {};
+    CRtuFrameRx rx(buf, 3, 1, c.req.data(), c.req.size());
+    EXPECT_EQ(rx.Poll(c.rep.data(), c.rep.size(), 0), kRxMore);
+    for (uint32_t t = 1; t < 100; ++t) ASSERT_EQ(rx.Poll(nullptr, 0, t), kRxMore);
+    EXPECT_EQ(rx.QuietWaitMs(100), -1);  // only the time-out ends it
+    EXPECT_EQ(rx.Length(), c.length);
+    EXPECT_EQ(rx.TimeoutResult(), c.timeoutResult);
+  }
+  // Garbage behind a good reply makes it no good frame until the time-out.
+  auto withTrailer = Frame({1, 0x45, 0x00});
+  withTrailer.push_back(0xA5);
+  uint8_t buf[kFrameBuf] = {};
+  CRtuFrameRx rx(buf, 3, 1, servo.data(), servo.size());
+  EXPECT_EQ(rx.Poll(withTrailer.data(), withTrailer.size(), 0), kRxMore);
+  EXPECT_EQ(rx.Poll(nullptr, 0, 10), kRxMore);
+  EXPECT_EQ(rx.TimeoutResult(), kErrChecksum);
 }
 
 TEST(RxRtu, ReplyEndsAtItsLastByteElseBySilence) {

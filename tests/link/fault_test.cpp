@@ -238,6 +238,41 @@ TEST_F(FaultTest, ASpoiltReplyCostsOnlyItsOwnRequest) {
   }
 }
 
+// A station answers one request after its time-out: its first try's reply
+// comes while the second try waits, and the second try's reply only after
+// the line has been quiet a while, when the next request of the station
+// waits. That reply is not the reply of the request waiting: it is dropped,
+// and each request gets its own reply (the values of its own registers),
+// with no box and the axis on line.
+TEST_F(FaultTest, ALateReplyIsNotTakenForTheReplyOfTheRequestWaiting) {
+  constexpr uint16_t kOther = 0x0700;
+  Fresh();
+  for (uint16_t i = 0; i < 4; ++i) {
+    ctl->SetReg(kOther + i, static_cast<uint16_t>(0x0A00 + i));
+    SetRegImgVal(0, kOther + i, kSentinel);
+  }
+  Fault("late ms=260 fc=3");  // the first try's reply, after the time-out
+  Fault("late ms=180 fc=3");  // the second try's, after the drain that follows
+  ui.Clear();
+  CommUnit().SetLastErr(0);
+  ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
+  ASSERT_EQ(ModbusReadRegisters(0, kOther, 4, 1), 0);
+  ASSERT_EQ(ModbusReadRegisters(0, kOther, 1, 1), 0);
+  ASSERT_TRUE(test::WaitFor([] { return CommUnit().LastErr() != 0 || !CommUnit().HasRequest(); }, 3000));
+  SleepMs(kTimeoutMs * 3);
+  EXPECT_EQ(CommUnit().LastErr(), 0);
+  EXPECT_EQ(ui.ErrorCount(), 0u);
+  EXPECT_EQ(IsAxisCnct(0), 1);
+  EXPECT_EQ(test::Img(0, kReg), 0x1234);
+  EXPECT_EQ(test::Img(0, kReg + 1), 0x5678);
+  for (uint16_t i = 0; i < 4; ++i) EXPECT_EQ(test::Img(0, kOther + i), 0x0A00 + i) << i;
+  // The axis is still polled: a read queued now is answered.
+  SetRegImgVal(0, kReg + 1, kSentinel);
+  ReadOne();
+  EXPECT_EQ(CommUnit().LastErr(), 0);
+  EXPECT_EQ(test::Img(0, kReg + 1), 0x5678);
+}
+
 TEST_F(FaultTest, SplitReplyAtEverySize) {
   for (int k = 1; k < 9; ++k) {
     SCOPED_TRACE(k);
@@ -510,6 +545,46 @@ TEST_F(FaultTest, MakerCommandRefusedStillSetsServoDone) {
   EXPECT_EQ(IsErrRplyRcvd(0), 1);
   EXPECT_EQ(GetErrRplyCode(0), 0x21);
   EXPECT_FALSE(ctl->ServoOn());
+}
+
+// A maker command's reply of 5, 6 or 7 bytes (the Parts' form, and one or
+// two bytes more), whole and in pieces with pauses beyond the silence, is
+// taken on the first try; one whose CRC never checks out is tried three
+// times and reported as a check-sum error.
+TEST_F(FaultTest, MakerCommandRepliesOfEveryLength) {
+  const struct {
+    const char* name;
+    const char* fault;
+    int code;
+    int tries;
+  } deliveries[] = {
+      {"whole", nullptr, 0, 1},
+      {"in two pieces 20 ms apart", "split 2 20", 0, 1},
+      {"in three pieces 10 ms apart", "split 3 10", 0, 1},
+      {"a byte at a time, 5 ms apart", "trickle bytes=1 ms=5", 0, 1},
+      {"a pause after the fifth byte", "gap at=5 ms=30", 0, 1},
+      {"a bad CRC on every try", "badcrc count=-1", kErrChecksum, 3},
+  };
+  for (int extra = 0; extra <= 2; ++extra)
+    for (const auto& d : deliveries) {
+      SCOPED_TRACE(testing::Message() << 5 + extra << "-byte reply " << d.name);
+      Fresh();
+      ctl->SetMakerReplyExtra(extra);
+      if (d.fault) Fault(std::string(d.fault) + " fc=0x45");
+      SetSrvCmdDone(0, 0);
+      SetErrRplyRcvd(0, 0);
+      Run([] { return ModbusMakerCommand(0, CmdServo, 1, 0, 0, 0, 1); });
+      EXPECT_EQ(CommUnit().LastErr(), d.code);
+      EXPECT_EQ(ui.TxCount(), d.tries);
+      EXPECT_EQ(ui.ErrorCount(), d.code ? 1u : 0u);
+      EXPECT_EQ(IsSrvCmdDone(0), d.code ? 0 : 1);
+      EXPECT_EQ(IsErrRplyRcvd(0), 0);
+      EXPECT_EQ(IsAxisCnct(0), d.code ? 0 : 1);
+      if (d.code == 0) {
+        EXPECT_TRUE(ctl->ServoOn());
+      }
+    }
+  ctl->SetMakerReplyExtra(0);
 }
 
 TEST(FrameGap, RequestsWaitTheLinesQuietTimeAfterEachReply) {

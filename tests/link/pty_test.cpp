@@ -3,6 +3,10 @@
 // on the other.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QObject>
+#include <QTimer>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +19,9 @@
 #include "link/CommThread.h"
 #include "link/MakerCmd.h"
 #include "link/ModbusReq.h"
+#include "link/AxisReq.h"
+#include "link/MotionSeq.h"
+#include "sim/SimKinematics.h"
 #include "sim/SimBus.h"
 #include "sim/SimPty.h"
 #include "sim/SimServer.h"
@@ -33,6 +40,7 @@ class PtyTest : public ::testing::Test {
       c.Station = s;
       c.Channels = 2;
       c.ItemList = s != 2;  // one controller without item lists
+      Configure(c);
       bus.AddAxis(c);
     }
     bus.AddGateway();
@@ -85,6 +93,9 @@ class PtyTest : public ::testing::Test {
     ASSERT_EQ(ModbusReadAxisData(axis, 0), 0);
     ASSERT_TRUE(WaitFor([axis] { return IsInitDatRcvd(axis) == 1; }, 3000));
   }
+
+  // A fixture's own settings of the controller at c.Station.
+  virtual void Configure(sim::SAxisConfig& c) { (void)c; }
 
   std::string link;
   sim::CSimBus bus;
@@ -302,6 +313,148 @@ TEST_F(PtyTest, JogStopGoesBeforeTheRetriesOfASilencedPoll) {
   EXPECT_TRUE(tx[2].startsWith(QStringLiteral("[Tx:1]01 03 ")));
   bus.ClearFaults();
 }
+
+// Every maker command the program sends, answered by the simulator as the
+// Parts give the reply (station, 0x45, result byte; command 176 with its
+// status word) and, as an option, with one or two bytes more: each is taken
+// on its first try, sets its flags and costs no axis. The motion sequencer
+// runs servo on, home return and a move with a status poll of its own.
+class MakerCommandPty : public PtyTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void Configure(sim::SAxisConfig& c) override {
+    c.MakerReplyExtra = GetParam();
+    if (c.Station == 3) {  // a servo press
+      c.ServoPress = true;
+      c.TypeCode = 0xAA0D;
+      c.Channels = 4;
+    }
+  }
+};
+
+TEST_P(MakerCommandPty, EveryCommandIsAnsweredOnItsFirstTry) {
+  int argc = 1;
+  char name[] = "link_pty_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  // Moves and the home return fifty times faster than in real time.
+  sim::SetSimClock([] { return TimeGetMs() * 50u; });
+  struct ClockBack {
+    ~ClockBack() { sim::SetSimClock(nullptr); }
+  } clockBack;
+  for (int axis = 0; axis < 3; ++axis) Connect(axis);
+  ui.Clear();
+  auto pump = [&](const std::function<bool()>& cond, int ms) {
+    return WaitFor(
+        [&] {
+          app.processEvents();
+          return cond();
+        },
+        ms);
+  };
+
+  // The motion sequencer, with a status poll as the main window keeps it.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [] {
+    if (CommUnit().HasRequest()) return;
+    uint16_t start = 0;
+    int32_t len = 0;
+    GetAreaSpan(0, kAreaStat, &start, &len);
+    ModbusReadRegisters(0, start, len, 0);
+  });
+  poll.start(20);
+  {
+    CCtrlMotion m(nullptr, 0);
+    const struct {
+      const char* name;
+      std::function<int()> start;
+    } steps[] = {{"servo on", [&] { return m.ServoOn(); }},
+                 {"home return", [&] { return m.HomeRtn(); }},
+                 {"move to position 1", [&] { return m.MovePnt(1, 50); }}};
+    for (const auto& st : steps) {
+      SCOPED_TRACE(st.name);
+      ASSERT_EQ(st.start(), 0);
+      ASSERT_TRUE(pump([&] { return m.IsDone() || m.IsFailed(); }, 10000));
+      EXPECT_TRUE(m.IsDone());
+    }
+  }
+  poll.stop();
+  ASSERT_TRUE(pump([] { return !CommUnit().HasRequest(); }, 2000));
+
+  const struct {
+    const char* name;
+    int axis;
+    std::function<int()> send;
+    std::function<int()> done;  // the flag the reply sets, or null
+  } cmds[] = {
+      {"alarm reset", 0, [] { return ModbusMakerCommand(0, CmdReset, 0, 0, 0, 0, 0); }, [] { return IsRstCmdDone(0); }},
+      {"MANU operation mode", 0, [] { return SetManuOprMode(0, 1); }, nullptr},
+      {"servo off", 0, [] { return ModbusMakerCommand(0, CmdServo, 0, 0, 0, 0, 1); }, [] { return IsSrvCmdDone(0); }},
+      {"output test", 0, [] { return ModbusMakerCommand(0, CmdTestDo, 0, 0, 0, 0, 1); }, nullptr},
+      {"clock", 0, [] { return ModbusMakerCommand(0, CmdSetRtc, 0x2A00, 0x1234, 0, 0, 1); },
+       [] { return IsRtcSetDone(0); }},
+      {"alarm list cleared", 0, [] { return ModbusMakerCommand(0, CmdClrAlarmList, 0, 0, 0, 0, 0); }, nullptr},
+      {"maintenance item", 0, [] { return ModbusMakerCommand(0, CmdSetMainteItem + 22, 0, 1234, 0, 0, 0); },
+       nullptr},
+      {"user data initialised", 0, [] { return ModbusMakerCommand(0, CmdInitUserDat, 0, 0, 0, 0, 0); },
+       [] { return IsUserDatInitDone(0); }},
+      {"shipping parameters", 0, [] { return ModbusMakerCommand(0, CmdSaveShipPara, 0, 0, 0, 0, 0); },
+       [] { return IsShipParaSaveDone(0); }},
+      {"board status (176)", 0, [] { return ModbusMakerCommand(0, CmdPairStat, 0, 0, 0, 0, 1); },
+       [] { return IsPairStatDone(0); }},
+      {"monitor channel", 2, [] { return ModbusMakerCommand(2, CmdMonitSetCh, 0, 1, 0, 0, 0); },
+       [] { return IsMonitSrvCmdDone(2); }},
+      {"monitor data id", 2, [] { return ModbusMakerCommand(2, CmdMonitDatId, 1, 0, 0, 0, 0); },
+       [] { return IsMonitSrvCmdDone(2); }},
+      {"monitor trigger type", 2, [] { return ModbusMakerCommand(2, CmdMonitTrgType, 0, 0, 0, 0, 0); },
+       [] { return IsMonitSrvCmdDone(2); }},
+      {"monitor pre-trigger", 2, [] { return ModbusMakerCommand(2, CmdMonitPreTrg, 0, 10, 0, 0, 0); },
+       [] { return IsMonitSrvCmdDone(2); }},
+      {"monitor start", 2, [] { return ModbusMakerCommand(2, CmdMonitStart, 1, 1, 0, 0, 0); },
+       [] { return IsMonitSrvCmdDone(2); }},
+      {"monitor stop", 2, [] { return ModbusMakerCommand(2, CmdMonitStart, 0, 0, 0, 0, 1); },
+       [] { return IsMonitSrvCmdDone(2); }},
+      {"press servo on", 2, [] { return ModbusMakerCommand(2, CmdServo, 1, 0, 0, 0, 1); },
+       [] { return IsSrvCmdDone(2); }},
+      {"press program home return", 2, [] { return ModbusMakerCommand(2, CmdPrgHomeRtn, 0, 0, 0, 0, 1); },
+       [] { return IsMoveCmdDone(2); }},
+      {"press program start", 2, [] { return ModbusMakerCommand(2, CmdPrgStart, 0, 0, 0, 0, 1); },
+       [] { return IsMoveCmdDone(2); }},
+      {"press program deleted", 2, [] { return ModbusMakerCommand(2, CmdDelPrssPrg, 5, 0, 0, 0, 1); },
+       [] { return IsPrgDelDone(2); }},
+  };
+  for (const auto& c : cmds) {
+    SCOPED_TRACE(c.name);
+    SetRstCmdDone(c.axis, 0);
+    SetSrvCmdDone(c.axis, 0);
+    SetRtcSetDone(c.axis, 0);
+    SetUserDatInitDone(c.axis, 0);
+    SetShipParaSaveDone(c.axis, 0);
+    SetPairStatDone(c.axis, 0);
+    SetMonitSrvCmdDone(c.axis, 0);
+    SetMoveCmdDone(c.axis, 0);
+    SetPrgDelDone(c.axis, 0);
+    SetErrRplyRcvd(c.axis, 0);
+    CommUnit().SetRcvCmplt(0);
+    const size_t tx = static_cast<size_t>(ui.TxCount());
+    ASSERT_EQ(c.send(), 0);
+    ASSERT_TRUE(WaitFor([&] { return CommUnit().IsRcvCmplt() && !CommUnit().HasRequest(); }, 2000));
+    if (c.done) {
+      EXPECT_TRUE(WaitFor([&] { return c.done() == 1; }, 1000));
+    }
+    EXPECT_EQ(IsErrRplyRcvd(c.axis), 0);
+    EXPECT_EQ(static_cast<size_t>(ui.TxCount()) - tx, 1u);  // no second try
+    EXPECT_EQ(IsAxisCnct(c.axis), 1);
+  }
+  EXPECT_EQ(GetPairStatWord(0), 0x0000);
+  EXPECT_EQ(ui.ErrorCount(), 0u);
+  EXPECT_EQ(CommUnit().LastErr(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReplyForms, MakerCommandPty, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return i.param == 0 ? std::string("AsThePartsGiveIt")
+                                               : "With" + std::to_string(i.param) + "ByteMore";
+                         });
 
 }  // namespace
 }  // namespace tavi

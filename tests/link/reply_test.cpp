@@ -90,6 +90,37 @@ TEST_F(ReplyTest, RepliesThatDoNotBelongGive776AndStoreNothing) {
   }
 }
 
+// What tells the late reply of an earlier request from the reply of the
+// request that waits.
+TEST_F(ReplyTest, WhichRepliesFitTheirRequest) {
+  const Bytes read2 = Read(1, 0x0600, 2);
+  const Bytes coil = {1, 0x05, 0x01, 0x0B, 0xFF, 0x00};
+  const Bytes write1 = {1, 0x10, 0x07, 0x00, 0x00, 0x01, 0x02, 0x43, 0x21};
+  const Bytes block = {1, 0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10};
+  const struct {
+    const char* name;
+    const Bytes& req;
+    Bytes rep;
+    bool fits;
+  } cases[] = {
+      {"read of two registers", read2, ReadReply(1, 2), true},
+      {"a read of four", read2, ReadReply(1, 4), false},
+      {"another station", read2, ReadReply(2, 2), false},
+      {"its exception", read2, {1, 0x83, 2}, true},
+      {"another code's exception", read2, {1, 0x85, 2}, false},
+      {"a coil's echo", coil, coil, true},
+      {"another coil's echo", coil, {1, 0x05, 0x01, 0x0C, 0xFF, 0x00}, false},
+      {"a write's start and count", write1, {1, 0x10, 0x07, 0x00, 0x00, 0x01}, true},
+      {"another write's start", write1, {1, 0x10, 0x07, 0x02, 0x00, 0x01}, false},
+      {"a write's reply to a read", read2, {1, 0x10, 0x06, 0x00, 0x00, 0x02}, false},
+      {"any maker command's reply", Maker(1, 9, 1), {1, 0x45, 0}, true},
+      {"a block of fewer records", block, {1, 0x46, 0x00, 0x08}, true},
+      {"a block of more records", block, {1, 0x46, 0x00, 0x11}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ModbusReplyFits(c.req.data(), c.req.size(), c.rep.data(), c.rep.size()), c.fits) << c.name;
+}
+
 TEST_F(ReplyTest, ExceptionReplyGivesItsCode) {
   EXPECT_EQ(Dispatch(Read(1, 0x0600, 2), Bytes{1, 0x83, 2}), 2);
   EXPECT_EQ(Dispatch(Maker(1, 9, 1), Bytes{1, 0xC5, 1}), 1);

@@ -96,9 +96,10 @@ TEST_F(SimBusTest, BroadcastIsDoneByAllAndAnsweredByNone) {
 }
 
 TEST_F(SimBusTest, MakerCommandsAndIdentity) {
-  // Servo off: refused with the controller's own code.
-  EXPECT_EQ(Ask({1, 0x45, 0, 0x06, 0, 0, 0, 0xFF}), (Bytes{1, 0x45, 0x23, 6}));
-  EXPECT_EQ(Ask({1, 0x45, 0, 0x09, 0, 1, 0, 0}), (Bytes{1, 0x45, 0, 9}));
+  // Station, 0x45 and the result byte; servo off: refused with the
+  // controller's own code. Command 176 adds its status word.
+  EXPECT_EQ(Ask({1, 0x45, 0, 0x06, 0, 0, 0, 0xFF}), (Bytes{1, 0x45, 0x23}));
+  EXPECT_EQ(Ask({1, 0x45, 0, 0x09, 0, 1, 0, 0}), (Bytes{1, 0x45, 0}));
   EXPECT_EQ(Ask({1, 0x45, 0, 0xB0, 0, 0, 0, 0}), (Bytes{1, 0x45, 0, 0}));
   EXPECT_EQ(Ask({1, 0x45, 0, 0xEE, 0, 0, 0, 0}), (Bytes{1, 0xC5, 1}));
   EXPECT_EQ(Ask({2, 0x11}), (Bytes{2, 0x11, 8, 0xAC, 0xFF, 0x00, 0x01, 0x00, 0, 0, 0}));
@@ -108,6 +109,39 @@ TEST_F(SimBusTest, MakerCommandsAndIdentity) {
   // Channel by channel: channel 1's records follow channel 0's two.
   EXPECT_EQ(block[4 + 4 + 3], static_cast<uint8_t>(sim::CSimAxis::Sample(11, 0)));
   EXPECT_EQ(block[4 + 2 * 4 + 3], static_cast<uint8_t>(sim::CSimAxis::Sample(10, 1)));
+}
+
+// A controller that adds bytes no Part gives to a maker command's reply:
+// the command number, then a zero byte; command 176 keeps its word alone.
+TEST(SimMakerReply, ExtraBytesAsAnOption) {
+  const struct {
+    int extra;
+    Bytes servo, refused, pairStat;
+  } cases[] = {
+      {1, {1, 0x45, 0, 9}, {1, 0x45, 9, 9}, {1, 0x45, 0, 0}},
+      {2, {1, 0x45, 0, 9, 0}, {1, 0x45, 9, 9, 0}, {1, 0x45, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extra);
+    sim::CSimBus bus;
+    sim::SAxisConfig cfg;
+    cfg.Station = 1;
+    cfg.MakerReplyExtra = c.extra;
+    bus.AddAxis(cfg);
+    auto ask = [&](Bytes req) {
+      const Bytes f = WithCrc(std::move(req));
+      Bytes out;
+      for (const auto& p : bus.Handle(f.data(), f.size()).Pieces) out.insert(out.end(), p.Data.begin(), p.Data.end());
+      EXPECT_TRUE(ModbusCrcOk(out.data(), out.size()));
+      out.resize(out.size() - 2);
+      return out;
+    };
+    EXPECT_EQ(ask({1, 0x45, 0, 0x09, 0, 1, 0, 0}), c.servo);
+    EXPECT_EQ(ask({1, 0x45, 0, 0xB0, 0, 0, 0, 0}), c.pairStat);
+    std::string why;
+    ASSERT_EQ(sim::ApplySimCommand(bus, nullptr, "fault refuse fc=0x45 code=9", &why), 0) << why;
+    EXPECT_EQ(ask({1, 0x45, 0, 0x09, 0, 1, 0, 0}), c.refused);
+  }
 }
 
 TEST_F(SimBusTest, ListenOnlyUntilRestart) {
@@ -125,7 +159,7 @@ TEST_F(SimBusTest, FaultsApplyToTheirMatchesAndRunOut) {
   EXPECT_EQ(Ask({2, 0x03, 0x06, 0x00, 0, 1}), (Bytes{2, 0x83, 4}));
   EXPECT_EQ(Ask({2, 0x03, 0x06, 0x00, 0, 1}).size(), 5u);
   ASSERT_EQ(sim::ApplySimCommand(bus, nullptr, "fault refuse fc=0x45 code=9", &why), 0);
-  EXPECT_EQ(Ask({1, 0x45, 0, 0x09, 0, 1, 0, 0}), (Bytes{1, 0x45, 9, 9}));
+  EXPECT_EQ(Ask({1, 0x45, 0, 0x09, 0, 1, 0, 0}), (Bytes{1, 0x45, 9}));
   EXPECT_FALSE(axis1->ServoOn());  // a refused command is not carried out
   ASSERT_EQ(sim::ApplySimCommand(bus, nullptr, "fault wrongstation", &why), 0);
   EXPECT_EQ(Ask({1, 0x03, 0x06, 0x00, 0, 1})[0], 2);

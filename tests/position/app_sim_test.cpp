@@ -36,6 +36,7 @@
 #include "position/ui/EditPntForm.h"
 #include "sim/SimBus.h"
 #include "sim/SimStation.h"
+#include "tests/app/TreeClick.h"
 #include "tests/monitor/MonitRig.h"
 
 namespace tavi {
@@ -88,13 +89,7 @@ class PntAppSim : public ::testing::Test, public test::MonitSession {
   void OpenPositions() {
     QTreeWidgetItem* item = w->AxisTree()->FindChildNodeAxis(0, kTagPnt);
     ASSERT_NE(item, nullptr);
-    auto* tree = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
-    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
-    tree->scrollToItem(item);
-    QApplication::processEvents();
-    const QPoint at = tree->visualItemRect(item).center();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    test::DoubleClickTreeItem(w->findChild<QTreeWidget*>(QStringLiteral("TreeView1")), item);
   }
   template <class Form>
   Form* Child() const {

@@ -15,6 +15,7 @@
 #include "press/PrssItem.h"
 #include "press/prg/ui/ProgramSrvPrssForm.h"
 #include "sim/SimStation.h"
+#include "tests/app/TreeClick.h"
 #include "tests/monitor/MonitRig.h"
 
 namespace tavi {
@@ -30,13 +31,7 @@ class PrgEditApp : public ::testing::Test, public test::MonitSession {
   }
   // A double click on the node, as the user gives it.
   void DoubleClick(QTreeWidgetItem* item) {
-    auto* tree = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
-    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
-    tree->scrollToItem(item);
-    QApplication::processEvents();
-    const QPoint at = tree->visualItemRect(item).center();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    test::DoubleClickTreeItem(w->findChild<QTreeWidget*>(QStringLiteral("TreeView1")), item);
   }
 };
 

@@ -1,0 +1,289 @@
+// The main window on a pseudo-terminal with simulated controllers, as the
+// user meets line faults: the adapter unplugged (the terminal closed) while
+// the axes are polled, a reply from another station, a reply that comes
+// after the time-out. Each fault that costs an axis is told in its error
+// box, every time and once; the boxes are real ones, read and closed by
+// their OK button as a user does.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AxisTree.h"
+#include "app/AxisWindows.h"
+#include "app/LinkCommCtl.h"
+#include "app/MainForm.h"
+#include "app/ScanHooks.h"
+#include "common/ErrCodes.h"
+#include "common/MsgBox.h"
+#include "common/PasswordDlg.h"
+#include "data/AxisData.h"
+#include "data/AxisPred.h"
+#include "link/CommThread.h"
+#include "position/ui/EditPntForm.h"
+#include "sim/SimBus.h"
+#include "sim/SimFault.h"
+#include "sim/SimPty.h"
+#include "sim/SimServer.h"
+#include "tests/app/AppTestUtil.h"
+#include "tests/app/TreeClick.h"
+#include "tests/scan/ScanLine.h"
+
+namespace tavi {
+namespace {
+
+using test::WaitFor;
+
+// The boxes on the screen: each is read (its text kept) and closed with its
+// OK button (for a question the answer set) a little after it shows, as a
+// user does.
+class ScreenBoxes {
+ public:
+  ScreenBoxes() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(top);
+        if (!box || !box->isVisible() || seen_.contains(box)) continue;
+        seen_.append(box);
+        texts.push_back(box->text());
+        QAbstractButton* b = box->button(QMessageBox::Ok);
+        if (!b) b = box->button(answer);
+        if (!b) b = box->button(QMessageBox::Cancel);
+        QTimer::singleShot(50, box, [b] { b->click(); });
+      }
+    });
+    timer_.start(5);
+  }
+  size_t Count() const { return texts.size(); }
+  // Boxes since the first `from` whose text begins with the code.
+  size_t CountCode(size_t from, int code) const {
+    size_t n = 0;
+    for (size_t i = from; i < texts.size(); ++i) n += texts[i].startsWith(QString::asprintf("%03X", code)) ? 1 : 0;
+    return n;
+  }
+  std::vector<QString> texts;
+  QMessageBox::StandardButton answer = QMessageBox::No;
+
+ private:
+  QTimer timer_;
+  QList<QPointer<QMessageBox>> seen_;
+};
+
+class LineFaultMainForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    link_ = "/tmp/tavi-linefault-" + std::to_string(::getpid());
+    for (int s = 1; s <= 2; ++s) {
+      sim::SAxisConfig c;
+      c.Station = s;
+      c.TypeCode = 0xAE4A;  // with the standard position editor
+      c.Positions = 64;
+      bus_.AddAxis(c);
+    }
+    // The position password, typed into its dialog and confirmed.
+    QObject::connect(&pass_, &QTimer::timeout, [] {
+      if (auto* d = qobject_cast<TPasswordForm*>(QApplication::activeModalWidget())) {
+        d->Edit->setText(EnvSetting.PosPass);
+        d->bbOk->click();
+      }
+    });
+    pass_.start(10);
+    Plug();
+    home.WriteSettings(test::SettingsText({{"Baud:", "230400"}, {"Axis:", "1"}, {"Prt :", "00000001"}}) +
+                       QStringLiteral("PortDev:%1\r\n").arg(QString::fromStdString(link_)));
+    test::ResetForScan();
+    CommUnit().SetCnctChk(0);
+    CommUnit().SetLine(nullptr);  // the terminal line
+    InstallLink();
+    ScanHookOptions opt;
+    opt.timing = test::FastTiming();
+    InstallScanHooks(opt);
+    // Real boxes, on the screen.
+    SetMsgBoxHook({});
+    MainFormOptions mo;
+    mo.programFolder = home.programFolder;
+    w = std::make_unique<TMainForm>(mo);
+    w->show();
+    ASSERT_TRUE(WaitFor([&] { return AxisNodes() == 2 && manu.answered >= 1; }, 20000));
+  }
+  void TearDown() override {
+    pass_.stop();
+    if (w) {
+      boxes.answer = QMessageBox::No;
+      w->MdiArea()->closeAllSubWindows();
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      w->close();
+    }
+    w.reset();
+    Unplug();
+  }
+  void Plug() {
+    std::string why;
+    ASSERT_TRUE(pty_.Open(link_, &why)) << why;
+    server_ = std::make_unique<sim::CSimServer>(bus_, pty_.TakeMasterLine());
+    server_->SetPacing(true);  // replies take as long as on a real line
+    server_->Start();
+  }
+  void Unplug() {
+    if (server_) server_->Stop();
+    server_.reset();
+    pty_.Close();
+  }
+  int AxisNodes() {
+    QTreeWidgetItem* root = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->topLevelItem(0);
+    return root ? root->childCount() : 0;
+  }
+  void Reconnect() {
+    auto* connect = w->findChild<QToolButton*>(QStringLiteral("tbConnect"));
+    ASSERT_NE(connect, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return connect->isEnabled(); }, 3000));
+    const int before = manu.answered;
+    connect->click();
+    ASSERT_TRUE(WaitFor([&] { return AxisNodes() == 2 && manu.answered > before; }, 20000));
+  }
+  void AddFault(const std::string& text) {
+    sim::SFault f;
+    std::string why;
+    ASSERT_TRUE(sim::ParseFault(text, &f, &why)) << why;
+    bus_.AddFault(f);
+  }
+  static bool IsCommBox(const QString& text, int code) { return text.startsWith(QString::asprintf("%03X", code)); }
+  // The position editor of axis 0, opened by a double click on its node
+  // and read.
+  TEditPntForm* OpenEditor() {
+    QTreeWidgetItem* item = w->AxisTree()->FindChildNodeAxis(0, kTagPnt);
+    if (!item) return nullptr;
+    test::DoubleClickTreeItem(w->findChild<QTreeWidget*>(QStringLiteral("TreeView1")), item);
+    TEditPntForm* f = nullptr;
+    WaitFor(
+        [&] {
+          for (QMdiSubWindow* sub : w->MdiArea()->subWindowList())
+            if ((f = qobject_cast<TEditPntForm*>(sub->widget())) != nullptr) break;
+          return f && f->StepXfer() == 0 && f->Steps().AxisXfer < 0;
+        },
+        15000);
+    return f && f->Steps().AxisXfer < 0 ? f : nullptr;
+  }
+
+  QTimer pass_;
+  test::TempHome home;
+  test::ManuChoiceAnswerer manu;
+  ScreenBoxes boxes;
+  sim::CSimBus bus_;
+  sim::CSimPty pty_;
+  std::unique_ptr<sim::CSimServer> server_;
+  std::string link_;
+  std::unique_ptr<TMainForm> w;
+};
+
+// The adapter unplugged while the axes are polled, six times over: one box
+// with the line's failure each time, both axes off the tree; plugged in
+// again, the connect button brings them back.
+TEST_F(LineFaultMainForm, UnpluggedWhilePollingIsToldOnceEveryTime) {
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    SleepMs(20 + 37 * round % 90);  // somewhere in the polling cycle
+    const size_t before = boxes.Count();
+    Unplug();
+    ASSERT_TRUE(WaitFor([&] { return AxisNodes() == 0; }, 5000));
+    WaitFor([&] { return false; }, 600);  // a late second box would show meanwhile
+    ASSERT_EQ(boxes.Count(), before + 1);
+    const QString& text = boxes.texts.back();
+    EXPECT_TRUE(IsCommBox(text, kErrWriteModbus) || IsCommBox(text, kErrPortRead)) << text.toStdString();
+    Plug();
+    Reconnect();
+  }
+}
+
+// A reply from another station costs the axis asked: its box, once, every
+// time; the other axis stays; the connect button brings it back.
+TEST_F(LineFaultMainForm, AWrongStationReplyDropsTheAxisWithItsBox) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const size_t before = boxes.Count();
+    AddFault("wrongstation station=2");
+    ASSERT_TRUE(WaitFor([&] { return AxisNodes() == 1; }, 5000));
+    WaitFor([&] { return false; }, 600);
+    ASSERT_EQ(boxes.Count(), before + 1);
+    EXPECT_TRUE(IsCommBox(boxes.texts.back(), kErrReplyFrame)) << boxes.texts.back().toStdString();
+    EXPECT_TRUE(boxes.texts.back().contains(QStringLiteral("軸No.1]"))) << boxes.texts.back().toStdString();
+    EXPECT_TRUE(IsAxisCnct(0));
+    Reconnect();
+  }
+}
+
+// A station answers one poll after the time-out, and the repeated poll's
+// reply comes when the next request waits: that late reply is dropped, no
+// box shows, the axis stays and is still polled (an alarm of the
+// controller is shown).
+TEST_F(LineFaultMainForm, ALateReplyCostsNothingAndTheAxisIsStillPolled) {
+  const size_t before = boxes.Count();
+  AddFault("late ms=3300 station=1 fc=3");
+  AddFault("late ms=250 station=1 fc=3");
+  WaitFor([&] { return false; }, 6000);
+  EXPECT_EQ(boxes.Count(), before);
+  EXPECT_EQ(AxisNodes(), 2);
+  bus_.Axis(1)->SetAlarm(0xB0);
+  EXPECT_TRUE(WaitFor([&] { return boxes.CountCode(before, 0xB0) == 1; }, 5000));
+  EXPECT_EQ(boxes.Count(), before + 1);
+}
+
+// The adapter unplugged while the position editor writes its 64 rows:
+// one box with the line's failure; the transfer ends and the editor leaves
+// its busy state with every row still marked changed (nothing was saved in
+// the controller as far as the editor knows); the connect button is
+// offered again while the editor is open.
+TEST_F(LineFaultMainForm, UnpluggedWhileTheEditorWritesIsToldAndTheEditorIsFreed) {
+  TEditPntForm* f = OpenEditor();
+  ASSERT_NE(f, nullptr);
+  CPntTable& t = f->Table();
+  for (int pnt = 0; pnt < 64; ++pnt) t.SetChgPnt(pnt, true);
+  f->SetEnblCtrls();
+  ASSERT_TRUE(f->tbSaveCtl->isEnabled());
+  boxes.answer = QMessageBox::Yes;  // the write confirmed
+  const size_t before = boxes.Count();
+  SetPntXferNo(0, -1);
+  f->tbSaveCtl->click();
+  const bool writing = WaitFor([&] { return GetPntXferNo(0) >= 15; }, 10000);
+  ASSERT_TRUE(writing);
+  boxes.answer = QMessageBox::No;
+  Unplug();
+  ASSERT_TRUE(WaitFor([&] { return AxisNodes() == 0 && f->StepXfer() == 0; }, 5000));
+  WaitFor([&] { return false; }, 600);
+  const size_t comm = boxes.CountCode(before, kErrWriteModbus) + boxes.CountCode(before, kErrPortRead);
+  EXPECT_EQ(comm, 1u);
+  for (int pnt = 0; pnt < 64; ++pnt) EXPECT_TRUE(t.FlgChgPnt[pnt]) << pnt;
+  EXPECT_TRUE(t.IsChgPnt);
+  EXPECT_FALSE(f->tbRfrsh->isEnabled());  // no axis to read from
+  auto* connect = w->findChild<QToolButton*>(QStringLiteral("tbConnect"));
+  ASSERT_NE(connect, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return connect->isEnabled(); }, 2000));
+  EXPECT_TRUE(w->Act(QStringLiteral("ReConnect"))->isEnabled());
+  // Plugged in again: the editor, closed without saving, and the connect
+  // button bring the axes back.
+  Plug();
+  boxes.answer = QMessageBox::No;
+  for (QMdiSubWindow* sub : w->MdiArea()->subWindowList()) sub->close();
+  ASSERT_TRUE(WaitFor([&] { return w->MdiArea()->subWindowList().isEmpty(); }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return !AxisWins().IsOpen(AxisWinKind::EditPnt, 0); }, 3000));
+  Reconnect();
+}
+
+}  // namespace
+}  // namespace tavi
