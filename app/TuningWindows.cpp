@@ -12,6 +12,7 @@
 #include "app/TuningXfer.h"
 #include "common/EnvSetting.h"
 #include "common/Folders.h"
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
@@ -111,11 +112,9 @@ void ParaRavEriZeviExecute(TMainForm& main) {
     return;  // what failed was shown; nothing opens
   }
   VozAzuTuningForm = form;
-  QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
-  sub->setAttribute(Qt::WA_DeleteOnClose);
-  // The window's size is fixed: no maximise button, no resizing frame.
+  QMdiSubWindow* sub = AddMdiChild(main.MdiArea(), form);
+  // No maximise button: the window opens at its pages' size.
   sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
-  sub->setFixedSize(sub->sizeHint());
   InstallTactOpener(form, axes, [&main](int a) { LockPntTools(main, a, true); });
   AttachTuningXfer(main, form);
   InstallManualPage(form);
@@ -126,7 +125,10 @@ void ParaRavEriZeviExecute(TMainForm& main) {
   QObject::connect(main.MdiArea(), &QMdiArea::subWindowActivated, form, [form, sub](QMdiSubWindow* active) {
     if (active == sub) form->FormActivate();
   });
-  form->show();
+  // In front and active, over the window the user came from.
+  ShowMdiChild(sub);
+  main.MdiArea()->setActiveSubWindow(sub);
+  sub->raise();
   if (axis >= 0) LockPntTools(main, axis, true);
 }
 

@@ -11,6 +11,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace tavi {
 
@@ -99,6 +101,25 @@ QWidget* AddScrollingBody(QWidget* form) {
   body->setObjectName(QStringLiteral("body"));
   scroll->setWidget(body);
   column->addWidget(scroll);
+  return body;
+}
+
+QWidget* MoveOntoScrollingBody(QWidget* form) {
+  const QSize whole = form->size();
+  std::vector<std::pair<QWidget*, bool>> placed;
+  for (QObject* o : form->children())
+    if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow()) placed.emplace_back(w, !w->isHidden());
+  form->setMinimumSize(0, 0);
+  form->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  QWidget* body = AddScrollingBody(form);
+  body->setFixedSize(whole);
+  for (const auto& [w, shown] : placed) {
+    const QRect at = w->geometry();
+    w->setParent(body);
+    w->setGeometry(at);
+    w->setVisible(shown);
+  }
+  form->resize(whole);
   return body;
 }
 

@@ -28,5 +28,9 @@ QMdiSubWindow* OpenMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags
 // least size is a scroll area's. Lay the form's controls out on the
 // returned body; call it once, before the form has a layout.
 QWidget* AddScrollingBody(QWidget* form);
+// The same for a form whose controls are already placed by hand at its
+// whole size (no layout): they move onto the scrolling body, which keeps
+// that size, and the form no longer holds a fixed size of its own.
+QWidget* MoveOntoScrollingBody(QWidget* form);
 
 }  // namespace tavi

@@ -24,6 +24,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "common/ComboKeys.h"
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
@@ -477,6 +479,13 @@ QWidget* TFranaMainForm::BuildResult() {
   cmbFrqPeakRsltFft->setEditable(true);
   cmbFrqPeakRsltFft->setCompleter(nullptr);
   cmbFrqPeakRsltFft->setInsertPolicy(QComboBox::NoInsert);
+  // Keys typed into the combo box pass its character filter; leaving it commits.
+  FilterComboKeys(cmbFrqPeakRsltFft, {[this](QKeyEvent* k) { return KeyInPeak(k); },
+                                      [this] {
+                                        if (model_.EditPending() && cmbFrqPeakRsltFft->currentText() != model_.TextPeak())
+                                          CommitPeak();
+                                      }});
+  // The first click into its text selects all, as in the value edits.
   cmbFrqPeakRsltFft->lineEdit()->installEventFilter(this);
   cmbFrqPeakRsltFft->setMinimumContentsLength(9);
   connect(cmbFrqPeakRsltFft, &QComboBox::currentTextChanged, this, [this](const QString& t) {
@@ -517,7 +526,8 @@ QWidget* TFranaMainForm::BuildResult() {
 }
 
 void TFranaMainForm::Build() {
-  auto* top = new QVBoxLayout(this);
+  // Larger than a small screen's work area: the controls scroll inside the window.
+  auto* top = new QVBoxLayout(AddScrollingBody(this));
   top->setContentsMargins(5, 5, 5, 5);
   auto* bar = new QToolBar(this);
   tbtnSaveFile = new QToolButton(bar);
@@ -587,8 +597,9 @@ void TFranaMainForm::Build() {
   monitTrgt_->SetParentCtrl(pnlChartDatTrgtFft);
   chartRslt_->SetParentCtrl(pnlChartRsltFft);
   SetupChartFrana();
-  // Laid out once from the captions in the window's font, then fixed.
-  setFixedSize(sizeHint());
+  // Laid out once from the captions in the window's font; the window asks
+  // that size, its body scrolls when the work area is smaller.
+  resize(sizeHint());
 }
 
 // ---- Charts ------------------------------------------------------------------
@@ -717,10 +728,11 @@ int TFranaMainForm::ReadFileDat(const QString& path) {
   const int rc = model_.ReadFile(path, CfgFrana, &err, progress);
   cgProgress->hide();
   if (rc != 0) {
+    // The reader's refusals (80, 81, 82 with the line) carry the error icon.
     if (err.msg == 82)
-      ShowMsgBox(T(82) + FormatMsg(T(83), {err.line}), kMbIconWarning);
+      ShowMsgBox(T(82) + FormatMsg(T(83), {err.line}), kMbIconStop);
     else if (err.msg != 0)
-      Warn(err.msg);
+      ShowMsgBox(T(err.msg), kMbIconStop);
     return -1;
   }
   const SDatAnlyFft& d = model_.Dat();
@@ -851,7 +863,8 @@ bool TFranaMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (!peak && (i < 0 || i >= kQntEdtVal || watched != EdtVal[size_t(i)])) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::KeyPress:
-      return peak ? KeyInPeak(static_cast<QKeyEvent*>(event)) : KeyInEdit(i, static_cast<QKeyEvent*>(event));
+      // The peak combo's keys pass its own filter (FilterComboKeys).
+      return !peak && KeyInEdit(i, static_cast<QKeyEvent*>(event));
     case QEvent::FocusIn:
       editEntered_ = true;
       break;
@@ -863,9 +876,7 @@ bool TFranaMainForm::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     case QEvent::FocusOut:
-      if (peak) {
-        if (model_.EditPending() && cmbFrqPeakRsltFft->currentText() != model_.TextPeak()) CommitPeak();
-      } else if (EdtVal[size_t(i)]->text() != model_.TextVal(i)) {
+      if (!peak && EdtVal[size_t(i)]->text() != model_.TextVal(i)) {
         model_.SetText(i, EdtVal[size_t(i)]->text());
         CommitEdit(i, true);
       }

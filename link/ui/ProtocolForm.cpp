@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "common/ComboKeys.h"
 #include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
 #include "common/MsgBox.h"
@@ -30,7 +31,16 @@ TProtocolForm::TProtocolForm(QWidget* owner, std::function<void(int, int)> dspMs
   for (const QString& s : ProtocolHistory())
     if (!s.isEmpty()) ComboBox1->addItem(s);
   ComboBox1->setEditText(QString());
-  ComboBox1->lineEdit()->installEventFilter(this);
+  // ComboBox1KeyPress: under Modbus only hexadecimal digits, Enter and
+  // Backspace are typed; keys that type nothing (arrows) pass.
+  FilterComboKeys(ComboBox1, {[](QKeyEvent* key) {
+                                const QString t = key->text();
+                                if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return ||
+                                    key->key() == Qt::Key_Enter)
+                                  return false;
+                                return !t.isEmpty() && !ProtocolKeyAccepted(t[0], EnvSetting.Prt);
+                              },
+                              {}});
 
   Button1 = new QPushButton(MsgTextAbs(471), this);
   Button1->setObjectName(QStringLiteral("Button1"));
@@ -49,18 +59,6 @@ TProtocolForm::TProtocolForm(QWidget* owner, std::function<void(int, int)> dspMs
 
 TProtocolForm::~TProtocolForm() {
   if (ProtocolForm == this) ProtocolForm = nullptr;
-}
-
-bool TProtocolForm::eventFilter(QObject* watched, QEvent* event) {
-  // ComboBox1KeyPress: under Modbus only hexadecimal digits, Enter and
-  // Backspace are typed; keys that type nothing (arrows) pass.
-  if (event->type() == QEvent::KeyPress && watched == ComboBox1->lineEdit()) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    const QString t = key->text();
-    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return false;
-    if (!t.isEmpty() && !ProtocolKeyAccepted(t[0], EnvSetting.Prt)) return true;
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 void TProtocolForm::Button1Click() {

@@ -23,9 +23,6 @@ class TProtocolForm : public QDialog {
 
   void Button1Click();
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   QComboBox* ComboBox1 = nullptr;
   QPushButton* Button1 = nullptr;

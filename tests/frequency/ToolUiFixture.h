@@ -24,6 +24,7 @@ class FranaToolFixture : public ::testing::Test {
     ASSERT_TRUE(WriteDecayCsv(csv));
     SetMsgBoxHook([this](const MsgBoxRequest& r) {
       shown << r.text;
+      icons << (r.flags & 0xF0u);
       return 1;
     });
   }
@@ -44,6 +45,7 @@ class FranaToolFixture : public ::testing::Test {
   QString csv;
   FakeFranaHost host{dir.path()};
   QStringList shown;
+  QList<unsigned> icons;  // the icon of each box shown
 };
 
 }  // namespace tavi::test

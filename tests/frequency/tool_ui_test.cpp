@@ -1,6 +1,8 @@
 // The frequency tool through its widgets: the data-source dialog, the
 // value edits, the pages, the charts, the peak entry and the files.
+#include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "common/MsgBox.h"
+#include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
 #include "frequency/core/FranaNum.h"
 #include "frequency/tool/FranaText.h"
@@ -78,9 +81,24 @@ TEST_F(FranaToolUi, MissingAndInvalidFilesOpenNothing) {
   test::WriteBytes(bad, QByteArray(";Format=0x1\r\n;Axis=0x1\r\n;Sampling=1\r\n1\r\n"));
   EXPECT_EQ(Open(bad, true), nullptr);
   EXPECT_EQ(shown.value(1), TextFrana(80));
+  EXPECT_EQ(icons.value(1), unsigned(kMbIconStop));
+  // Several axes (81) and a bad line (82 with the line): error icons too.
+  const struct {
+    QByteArray text;
+    QString shown;
+  } refused[] = {
+      {";Format=0x0\r\n;Axis=0x3\r\n;Sampling=1\r\n1\r\n", TextFrana(81)},
+      {";Format=0x0\r\n;Axis=0x1\r\n;Sampling=x\r\n1\r\n", TextFrana(82)},
+  };
+  for (const auto& r : refused) {
+    test::WriteBytes(bad, r.text);
+    EXPECT_EQ(Open(bad, true), nullptr);
+    EXPECT_TRUE(shown.last().startsWith(r.shown)) << shown.last().toStdString();
+    EXPECT_EQ(icons.last(), unsigned(kMbIconStop));
+  }
   EXPECT_EQ(test::ReadBytes(his), QByteArray("a.csv\r\n\r\n\r\n\r\n\r\nb.frmdk\r\n\r\n\r\n\r\n\r\n"));
-  // The refused file's window was in sight while it was read; none remains.
-  EXPECT_EQ(host.children, 1);
+  // Each refused file's window was in sight while it was read; none remains.
+  EXPECT_EQ(host.children, 3);
   EXPECT_EQ(host.Remaining(), 0);
   EXPECT_EQ(CfgFrana.TypeDat, 0);
 }
@@ -252,16 +270,19 @@ TEST_F(FranaToolUi, PeakEntry) {
   w->sbtnExecFft->click();
   QLineEdit* e = w->cmbFrqPeakRsltFft->lineEdit();
   const QString first = w->cmbFrqPeakRsltFft->currentText();
-  e->setFocus();
-  e->setText(QStringLiteral("12"));
-  e->end(false);
-  QTest::keyClicks(e, QStringLiteral("3"));
-  EXPECT_EQ(e->text(), QStringLiteral("12"));  // a third integer digit
+  // Keys go where the user types: the focused combo box.
+  QApplication::setActiveWindow(w);
+  w->cmbFrqPeakRsltFft->setFocus();
+  QWidget* typed = QApplication::focusWidget();
+  ASSERT_EQ(typed, w->cmbFrqPeakRsltFft);
+  e->selectAll();
+  QTest::keyClicks(typed, QStringLiteral("a1b234"));
+  EXPECT_EQ(e->text(), QStringLiteral("12"));  // no letters, no third integer digit
   e->setText(QStringLiteral("12.5"));
   e->selectAll();
-  QTest::keyClicks(e, QStringLiteral("7"));
+  QTest::keyClicks(typed, QStringLiteral("7"));
   EXPECT_EQ(e->text(), QStringLiteral("7"));
-  QTest::keyClick(e, Qt::Key_Return);
+  QTest::keyClick(typed, Qt::Key_Return);
   EXPECT_EQ(e->text(), QStringLiteral("7.00000"));
   double s = 0, en = 0;
   w->ChartRslt()->GetSelBand(&s, &en);
@@ -270,8 +291,20 @@ TEST_F(FranaToolUi, PeakEntry) {
   // 30.00001: message 77, the accepted peak comes back and is what the
   // spectrum file keeps.
   e->selectAll();
-  QTest::keyClicks(e, QStringLiteral("30.00001"));
-  QTest::keyClick(e, Qt::Key_Return);
+  QTest::keyClicks(typed, QStringLiteral("30.00001"));
+  QTest::keyClick(typed, Qt::Key_Return);
+  EXPECT_EQ(shown.last(), TextFrana(77));
+  EXPECT_EQ(e->text(), QStringLiteral("7.00000"));
+  // Typed but not committed: Save refuses with 119 and writes nothing;
+  // Tab commits (35 is out of range: 77, the accepted peak comes back).
+  e->selectAll();
+  QTest::keyClicks(typed, QStringLiteral("35"));
+  const int before = int(shown.size());
+  w->tbtnSaveFile->click();
+  ASSERT_EQ(int(shown.size()), before + 1);
+  EXPECT_EQ(shown.last(), TextFrana(119));
+  EXPECT_FALSE(QFileInfo::exists(Dir("p.frsdk")));
+  QTest::keyClick(typed, Qt::Key_Tab);
   EXPECT_EQ(shown.last(), TextFrana(77));
   EXPECT_EQ(e->text(), QStringLiteral("7.00000"));
   host.answers = {Dir("p.frsdk")};

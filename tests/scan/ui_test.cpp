@@ -175,12 +175,17 @@ TEST_F(ProtocolFormTest, KeysUnderModbusAreLimitedToHexadecimal) {
   TProtocolForm form(nullptr);
   auto* combo = form.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
   form.show();
-  QTest::keyClicks(combo->lineEdit(), QStringLiteral("01x03G;a"));
+  // Keys go where the user types: the focused combo box.
+  QApplication::setActiveWindow(&form);
+  combo->setFocus();
+  QWidget* typed = QApplication::focusWidget();
+  ASSERT_EQ(typed, combo);
+  QTest::keyClicks(typed, QStringLiteral("01x03G;a"));
   EXPECT_EQ(combo->currentText(), QStringLiteral("0103a"));
-  QTest::keyClick(combo->lineEdit(), Qt::Key_Backspace);
+  QTest::keyClick(typed, Qt::Key_Backspace);
   EXPECT_EQ(combo->currentText(), QStringLiteral("0103"));
   EnvSetting.Prt = 0;
-  QTest::keyClicks(combo->lineEdit(), QStringLiteral("x;"));
+  QTest::keyClicks(typed, QStringLiteral("x;"));
   EXPECT_EQ(combo->currentText(), QStringLiteral("0103x;"));
 }
 

@@ -3,16 +3,19 @@
 // built tuning library and its data folder, the axis dialog answered from a
 // timer, and the tuning window found among the child windows.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTimer>
 
 #include <vector>
 
 #include "app/MainForm.h"
+#include "tests/tuning/RavFixture.h"
 #include "tuning/window/ui/SlctAxisRavEriZeviForm.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
 
@@ -53,6 +56,51 @@ struct AxisDialogAnswerer {
   int shown = 0;
   std::vector<int> listed;
 };
+
+// What the user sees of a widget: its centre lies inside every widget
+// around it up to its window (nothing clips it: not scrolled away, not cut
+// off by a frame), and no other widget covers it there.
+inline bool SeenOnScreen(QWidget* w) {
+  if (!w || w->isHidden()) return false;
+  QWidget* top = w->window();
+  const QPoint centre = w->rect().center();
+  for (QWidget* p = w; p && p != top; p = p->parentWidget()) {
+    const QWidget* up = p->parentWidget();
+    if (!up) return false;
+    if (!up->rect().contains(w->mapTo(up, centre))) return false;
+  }
+  QWidget* hit = top->childAt(w->mapTo(top, centre));
+  return hit == w || (hit && w->isAncestorOf(hit));
+}
+
+// Scrolls every scroll area around the widget so that it shows, as the
+// user does with the scroll bars.
+inline void ScrollIntoView(QWidget* w) {
+  for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+    if (auto* a = qobject_cast<QScrollArea*>(p)) a->ensureWidgetVisible(w);
+  QCoreApplication::processEvents();
+}
+
+// On the model page: the first linear actuator of the tuning data whose
+// lead is at least minLead and whose strokes include stroke, with that lead,
+// chosen as the user chooses in the two lists. False when there is none.
+inline bool ChooseLinearModel(TVozAzuTuningForm* w, const RavEriZeviFnTbl& rav, double minLead, int stroke) {
+  auto* models = w->Ctrl<QComboBox>("cmbSelectModelNewKindModel");
+  for (const Axis& a : Axes(rav)) {
+    if (a.type != 0 || a.lead < minLead || a.strokeMin > stroke || a.strokeMax < stroke || a.model >= models->count())
+      continue;
+    models->setCurrentIndex(a.model);
+    emit models->activated(a.model);
+    auto* leads = w->Ctrl<QComboBox>("cmbSelectModelNewKindModelLead");
+    for (int i = 0; i < leads->count(); ++i) {
+      if (leads->itemText(i).toDouble() != a.lead) continue;
+      leads->setCurrentIndex(i);
+      emit leads->activated(i);
+      return true;
+    }
+  }
+  return false;
+}
 
 inline TVozAzuTuningForm* TuningWindow(TMainForm& w) {
   for (QMdiSubWindow* sub : w.MdiArea()->subWindowList())

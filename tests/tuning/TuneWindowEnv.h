@@ -11,6 +11,7 @@
 #include "tuning/window/RavTexts.h"
 
 #include "tuning/window/ui/VozAzuTuningForm.h"
+#include "tuning/wizard/ui/TuneWizard.h"
 
 namespace tavi::test {
 
@@ -36,6 +37,13 @@ inline SVozAzuTuningEnv TuneWindowEnv(const tune::ITuneAxis* axes, int* mode) {
   env.setModeManu = [mode](int m) { *mode = m; };
   env.axisClosed = [](int) {};
   return env;
+}
+
+// The window on a page as its navigation enters it (the page's own set-up
+// runs, as after Next or Back).
+inline void EnterTuningPage(TVozAzuTuningForm* w, int page) {
+  w->NoPage = page;
+  w->Wizard->EnterPage();
 }
 
 // The tool error codes of the boxes shown, by their texts (a box may add a

@@ -15,6 +15,7 @@
 #include "tests/tuning/RavFixture.h"
 #include "tests/tuning/TactFixture.h"
 #include "tests/tuning/TuneFakeAxis.h"
+#include "tests/tuning/TuneWindowEnv.h"
 #include "tuning/tact/ui/TactOpener.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
@@ -72,6 +73,10 @@ TEST_F(TactOpener, OpensOneCalculatorLocksTheTuningWindowAndClosesFirst) {
   tuning->show();
   auto* button = tuning->Ctrl<QAbstractButton>("spdbtnDspFormTactTimeCalc");
   ASSERT_NE(button, nullptr);
+  // The model page has no calculator; the test-run page has.
+  ASSERT_EQ(tuning->NoPage, 0);
+  EXPECT_FALSE(button->isEnabled());
+  test::EnterTuningPage(tuning, 4);
   ASSERT_TRUE(button->isEnabled());
   button->click();
   tact::TTactTimeCalcForm* calc = tact::TactTimeCalcForm();
@@ -108,6 +113,7 @@ TEST_F(TactOpener, TheCalculatorClosingUnlocksTheTuningWindow) {
   TVozAzuTuningForm tuning(nullptr, 3, 0, 0, -1, 0, QFont(), env);
   ChooseActuator(&tuning);
   InstallTactOpener(&tuning, axes);
+  test::EnterTuningPage(&tuning, 5);
   const char* const pageCtrls[] = {"spdbtnBack", "spdbtnNext", "spdbtnDspFormTactTimeCalc", "bitbtnSaveDataSave"};
   tuning.Ctrl<QAbstractButton>("spdbtnDspFormTactTimeCalc")->click();
   ASSERT_NE(tact::TactTimeCalcForm(), nullptr);
@@ -127,6 +133,7 @@ TEST_F(TactOpener, AnActuatorTheLibraryCannotComputeOpensNothing) {
   ChooseActuator(&tuning);
   tuning.Wizard->DatRcrdAdjsted.NoModel = 999;
   InstallTactOpener(&tuning, axes);
+  test::EnterTuningPage(&tuning, 4);
   tuning.Ctrl<QAbstractButton>("spdbtnDspFormTactTimeCalc")->click();
   EXPECT_EQ(tact::TactTimeCalcForm(), nullptr);
   ASSERT_EQ(boxes.size(), 1);

@@ -239,6 +239,7 @@ TEST_F(TactSim, OpenedFromTheTuningWindowClosingHandsTheValuesBack) {
   SGainXferUiEnv xe;
   xe.axes = &tune::RegImageTuneAxis();
   AttachGainXfer(&tuning, xe);
+  test::EnterTuningPage(&tuning, 4);
   auto* ffShown = tuning.Ctrl<QLabel>("pnlTestRunGainTuned_FSG");
   ffShown->clear();
   std::vector<int> locks;

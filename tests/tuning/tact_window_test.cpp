@@ -80,7 +80,9 @@ TEST_F(TactWindow, OpensWithTheFastestMoveOverTheStroke) {
   EXPECT_TRUE(w->Plan().Changed(2));
   EXPECT_EQ(Cur(), std::make_pair(2, int(kColLoad)));
   EXPECT_TRUE(boxes.isEmpty());
-  EXPECT_EQ(w->minimumSize(), w->maximumSize());
+  // It asks its whole size; the body scrolls inside a smaller frame.
+  EXPECT_EQ(w->size(), w->sizeHint());
+  EXPECT_NE(w->findChild<QWidget*>(QStringLiteral("body")), nullptr);
   EXPECT_EQ(w->Grid()->horizontalHeaderItem(kColLoad)->text(), QStringLiteral("搬送負荷(kg)"));
 }
 

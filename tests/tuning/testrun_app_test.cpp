@@ -203,29 +203,21 @@ class TestRunAppE2e : public test::SimRecorderRig {
   // Model page (a linear actuator, lead of 5 mm or more, 100 mm stroke),
   // load page (5 kg), method page: simple tuning with the rule.
   void TuneTo(const QString& rule) {
-    auto* models = w->Ctrl<QComboBox>("cmbSelectModelNewKindModel");
-    bool found = false;
-    for (const Axis& a : Axes(*Rav())) {
-      if (a.type != 0 || a.lead < 5 || a.strokeMin > 100 || a.strokeMax < 100 || a.model >= models->count()) continue;
-      models->setCurrentIndex(a.model);
-      emit models->activated(a.model);
-      auto* leads = w->Ctrl<QComboBox>("cmbSelectModelNewKindModelLead");
-      for (int i = 0; i < leads->count(); ++i) {
-        if (leads->itemText(i).toDouble() != a.lead) continue;
-        leads->setCurrentIndex(i);
-        emit leads->activated(i);
-        found = true;
-      }
-      if (found) break;
-    }
-    ASSERT_TRUE(found);
+    // The cycle-time calculator opens from the test-run and save pages only.
+    QWidget* calc = w->Ctrl("spdbtnDspFormTactTimeCalc");
+    EXPECT_EQ(w->NoPage, 0);
+    EXPECT_FALSE(calc->isEnabled());
+    // A linear actuator, lead of 5 mm or more, 100 mm stroke.
+    ASSERT_TRUE(test::ChooseLinearModel(w, *Rav(), 5, 100));
     Set("edtSelectModelNewKindModelStroke", "100");
     Click("spdbtnNext");
     ASSERT_EQ(w->NoPage, 1) << ::testing::PrintToString(ToolErrors());
+    EXPECT_FALSE(calc->isEnabled());
     w->Ctrl<QRadioButton>("rdbMassTransportAssignment")->setChecked(true);
     Set("edtMassTransportAssignment", "5.000");
     Click("spdbtnNext");
     ASSERT_EQ(w->NoPage, 2) << ::testing::PrintToString(ToolErrors());
+    EXPECT_FALSE(calc->isEnabled());
     DriveUnits();
     Method(rule);
   }
@@ -250,6 +242,7 @@ class TestRunAppE2e : public test::SimRecorderRig {
     w->Ctrl<QComboBox>("cmbNoGainAdjsting")->setCurrentIndex(kSet);
     Click("spdbtnNext");
     ASSERT_EQ(w->NoPage, 4) << ::testing::PrintToString(ToolErrors());
+    EXPECT_TRUE(w->Ctrl("spdbtnDspFormTactTimeCalc")->isEnabled());
   }
 
   // One test run from the page's Start to its drawn result: 0 to 50 mm at
@@ -286,6 +279,14 @@ class TestRunAppE2e : public test::SimRecorderRig {
     if (cruise.size() < 100) return 0;
     std::nth_element(cruise.begin(), cruise.begin() + ptrdiff_t(cruise.size() / 2), cruise.end());
     return cruise[cruise.size() / 2];
+  }
+
+  // Where the last direct move the simulator took went (PCMD), -1: none.
+  int32_t LastDirectMove() {
+    int32_t last = -1;
+    for (const auto& o : Ctl()->MotionOrders())
+      if (o.Kind == 'D' && !o.Refused) last = o.Target;
+    return last;
   }
 
   // The end move's band entry as the simulator logged it, from the move's start.
@@ -342,13 +343,20 @@ TEST_F(TestRunAppE2e, TunedGainsGoIntoSet1AndTightSettlesFasterThanDefault) {
   const uint32_t defaultVlpg = Ctl()->ItemLong(8, 79);
 
   // The test run with the Default gains: the settling time measured on the
-  // recording is the simulator's own, within two samples.
+  // recording is the simulator's own, within two samples. The final
+  // position as the page offers it: next to the minus soft limit (LIML 0,
+  // 0.30 mm inside it).
+  auto* fin = w->Ctrl<QComboBox>("cmbSlctFinPosTestRun");
+  EXPECT_EQ(fin->currentIndex(), 0);
+  EXPECT_EQ(fin->currentText(), QStringLiteral("ｿﾌﾄﾘﾐｯﾄ-側"));
   TestRun();
   ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(LastDirectMove(), 30);
   const STestRunResult def = page->Result();
   ASSERT_TRUE(def.InBand);
   EXPECT_NEAR(def.Tp - def.T0, LoggedBandEntry(), 2.0);
   EXPECT_EQ(page->Engine()->InfoBox().text, QStringLiteral("PEND:%1[msec]").arg(def.LabelMs));
+
   // Kept as a recording for the comparison.
   file = out.filePath("default.bsmks");
   Click("spdbtnSaveBsmks");
@@ -367,8 +375,11 @@ TEST_F(TestRunAppE2e, TunedGainsGoIntoSet1AndTightSettlesFasterThanDefault) {
   Click("spdbtnOpenBsmks");
   EXPECT_EQ(ToolErrors(), std::vector<int>{});
   EXPECT_TRUE(T("lblNameFileCmprRsltTestRun").endsWith(QStringLiteral("default.bsmks"))) << T("lblNameFileCmprRsltTestRun").toStdString();
+  // This run ends back at its start: the second item.
+  Set("cmbSlctFinPosTestRun", QStringLiteral("開始位置"));
   TestRun();
   ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(LastDirectMove(), 0);
   const STestRunResult tight = page->Result();
   ASSERT_TRUE(tight.InBand);
   EXPECT_NEAR(tight.Tp - tight.T0, LoggedBandEntry(), 2.0);

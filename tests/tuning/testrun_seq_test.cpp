@@ -41,6 +41,7 @@ class FakeIo final : public ITestRunIo {
   // Recorder.
   Rec rec = Rec::Idle;
   int recTicks = 0;
+  bool shortBuffer = true;  // the recording ends soon after the last move
   bool recordingStarted = false;
   bool statusPending = false;
   int statusTicks = 0;
@@ -56,7 +57,7 @@ class FakeIo final : public ITestRunIo {
       failNextMotion = false;
     }
     if (recTicks > 0 && --recTicks == 0) rec = Rec::DoneOk;
-    if (rec == Rec::Reading && motionDone && moves.size() >= 3 && recTicks == 0) recTicks = 2;
+    if (rec == Rec::Reading && motionDone && moves.size() >= 3 && recTicks == 0 && shortBuffer) recTicks = 2;
     if (statusPending && statusAnswers && ++statusTicks >= 1) statusPending = false;
   }
 
@@ -205,6 +206,39 @@ TEST(TestRunSeq, RunWithRecordingMovesRecordsAndAnalyses) {
     EXPECT_EQ(io.runStates, (std::vector<bool>{true, false}));
     EXPECT_TRUE(io.editorEnabled);
   }
+}
+
+// A controller buffer of many seconds, read out slowly, on an axis whose
+// position never comes into the band: once the samples reach half a second
+// past the moment the axis came to rest, the rest of the buffer is left
+// unread and the run ends with its result (no band entry).
+TEST(TestRunSeq, ALongBufferEndsTheRunOnceItCoversTheAxisAtRest) {
+  FakeIo io;
+  io.shortBuffer = false;
+  for (int i = 0; i < 300; ++i) {  // 30 s
+    io.x.push_back(100.0 * i);
+    io.plan.push_back(i >= 2 && i <= 3 ? 100 : 0);
+    io.pos.push_back(2.0);
+    io.vel.push_back(50);
+  }
+  CTestRunSeq seq(io);
+  ASSERT_EQ(seq.Prep(In(), Cfg(true), 300), 0);
+  uint32_t recordAt = 0, restAt = 0;
+  int ticks = 0;
+  for (; ticks < 500 && seq.Running(); ++ticks) {
+    io.Advance();
+    seq.Tick();
+    if (!recordAt && io.recordingStarted) recordAt = io.now;
+    if (!restAt && seq.Step() == CTestRunSeq::kWatch) restAt = io.now;
+  }
+  EXPECT_FALSE(seq.Running());
+  EXPECT_LT(ticks, 50);
+  EXPECT_TRUE(io.errors.empty());
+  ASSERT_FALSE(io.log.empty());
+  EXPECT_EQ(io.log.back(), "result");
+  EXPECT_EQ(io.log[io.log.size() - 2], "stop recording");
+  EXPECT_FALSE(io.shown.InBand);
+  EXPECT_GT(restAt, recordAt);
 }
 
 TEST(TestRunSeq, RunWithoutRecordingMovesBackAndCloses) {

@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <set>
 #include <vector>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 
@@ -91,9 +93,15 @@ TEST_F(TuneWindowTest, OfflineWindowOpensOnTheModelPageWithTheSampleModels) {
   EXPECT_EQ(w.NameFileRcrdAdjsted, QStringLiteral(TAVI_RAV_DIR "/DB_VOZAZU/RcrdAdjsted_D3_M0.oksd"));
   EXPECT_EQ(tune::CapTune().CapSysIdentify, 0);
   EXPECT_EQ(tune::CapTune().CapTuningMethod, 1);
-  // The size is fixed.
-  EXPECT_EQ(w.minimumSize(), w.maximumSize());
-  EXPECT_EQ(w.size(), w.minimumSize());
+  // The pages keep their whole size on a body that scrolls inside the
+  // window; the window opens at that size.
+  auto* body = w.findChild<QWidget*>(QStringLiteral("body"));
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->minimumSize(), body->maximumSize());
+  EXPECT_EQ(w.size(), body->size());
+  EXPECT_TRUE(body->isAncestorOf(w.Ctrl("spdbtnNext")));
+  // The test-run bar's own CSV button stays hidden there.
+  EXPECT_TRUE(w.Ctrl("spdbtnSaveCsvBitmapTestRunResult")->isHidden());
 }
 
 TEST_F(TuneWindowTest, ClosingGivesBackTheManuModeWithConfirmationFive) {
@@ -226,16 +234,21 @@ TEST_F(TuneWindowTest, ComboKeysAndRecordStepFace) {
   int mode = 0;
   Boxes boxes;
   TVozAzuTuningForm w(nullptr, 3, 0, 0, -1, 0, QFont(), Env(&mode));
-  // Letters typed into a model combo are entered as capitals.
-  QLineEdit* edit = w.Ctrl<QComboBox>("cmbSelectModelNewKindModel")->lineEdit();
-  ASSERT_NE(edit, nullptr);
-  edit->clear();
-  for (const char c : {'a', 'b', '1', 'c'}) {
-    const int key = c >= 'a' ? Qt::Key_A + (c - 'a') : Qt::Key_0 + (c - '0');
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(c)));
-    QCoreApplication::sendEvent(edit, &press);
+  // Letters typed into a model combo are entered as capitals: keys go to
+  // the focused combo box, as the user types them.
+  w.show();
+  QApplication::setActiveWindow(&w);
+  for (const char* name : {"cmbSelectModelNewKindModel", "cmbSelectModelLogKindModel"}) {
+    auto* combo = w.Ctrl<QComboBox>(name);
+    QLineEdit* edit = combo->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    combo->setEnabled(true);
+    combo->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), combo) << name;
+    edit->clear();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab1c"));
+    EXPECT_EQ(edit->text(), QStringLiteral("AB1C")) << name;
   }
-  EXPECT_EQ(edit->text(), QStringLiteral("AB1C"));
   // A drop-down list holds its signals from a typed key going down until
   // it comes up; the navigation keys pass.
   auto* rule = w.Ctrl<QComboBox>("cmbTuningMethodTuningRule");

@@ -168,6 +168,7 @@ int CTestRunSeq::StpWaitSetCh() {
 }
 
 int CTestRunSeq::StpStartMonit() {
+  recStartMs_ = io_.NowMs();
   io_.StartRecording(ch_);
   step_ = kWaitMonit;
   return 0;
@@ -202,9 +203,10 @@ int CTestRunSeq::StpWaitEnd() {
 int CTestRunSeq::StpWaitBack() {
   if (io_.MotionFailed()) return Fail(step_ == kWaitFin ? STestRunFault::kMoveFin : STestRunFault::kMoveBack);
   if (!io_.MotionDone()) return 0;
-  if (Monitoring())
+  if (Monitoring()) {
+    restMs_ = io_.NowMs();
     step_ = kWatch;
-  else
+  } else
     CloseRun();
   return 0;
 }
@@ -218,6 +220,12 @@ int CTestRunSeq::StpWatch() {
   const STestRunSeries vel = io_.Series(0);
   WatchTestRunSamples(&watch_, TestRunForward(mv_), TestRunBandThreshold(mv_, cfg_.DigitDecPos), vel.Y, vel.N,
                       pos.Y, pos.N);
+  // The recording covers the whole run: the rest of the buffer is not read.
+  if (step_ == kWatch && pos.X &&
+      pos.X[pos.N - 1] >= double(uint32_t(restMs_ - recStartMs_)) + double(timing_.RestMarginMs)) {
+    io_.StopRecording();
+    step_ = kAnalyze;
+  }
   return 0;
 }
 

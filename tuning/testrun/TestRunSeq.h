@@ -89,11 +89,17 @@ class ITestRunIo {
   virtual void GoOffline() = 0;
 };
 
-// Time limits of the waits of the ready step, ms.
+// Time limits of the waits of the ready step, ms. The watch reads the
+// recording on until it holds RestMarginMs past the moment the axis came to
+// rest (on the PC's clock from the recording's start): nothing recorded later
+// changes the result, and a controller buffer of many seconds, read out
+// slower than it fills, would otherwise hold the run open long after the
+// axis stopped.
 struct STestRunTiming {
   uint32_t ManuLimitMs = 5000;
   uint32_t StatusLimitMs = 3000;
   uint32_t ReadyLimitMs = 5000;
+  uint32_t RestMarginMs = 500;
 };
 
 class CTestRunSeq {
@@ -198,6 +204,9 @@ class CTestRunSeq {
   bool reqStop_ = false;
   bool offline_ = false;
   int cntWaitAlm_ = 0;
+  // The PC's clock when the recording was started and when the axis came to
+  // rest after its last move.
+  uint32_t recStartMs_ = 0, restMs_ = 0;
   // The ready step's waits: when each began (-1 = not waiting).
   bool statusAsked_ = false;
   int64_t manuSince_ = -1, statusSince_ = -1, readySince_ = -1;

@@ -108,12 +108,8 @@ bool TIdentPage::Ensure() {
 }
 
 void TIdentPage::PlaceChart() {
-  CMonitSrvBuf* e = Chart();
-  QWidget* panel = form_->Ctrl(QStringLiteral("pnlMassTransportIdentificationGraph"));
-  QWidget* bar = form_->Ctrl(QStringLiteral("tlbMassTransportResultRunGraphTop"));
-  if (!e || !panel) return;
-  e->SetParentCtrl(panel);
-  if (panel->layout() && bar) panel->layout()->setContentsMargins(0, bar->geometry().bottom() + 1, 0, 0);
+  PlaceChartBelowBar(Chart(), form_->Ctrl(QStringLiteral("pnlMassTransportIdentificationGraph")),
+                     form_->Ctrl(QStringLiteral("tlbMassTransportResultRunGraphTop")));
 }
 
 // The run's chart: velocity +-1.05 v, time 0 .. ms, only the chosen series

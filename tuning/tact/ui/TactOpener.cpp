@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "common/MdiChild.h"
 #include "tuning/tact/TactLock.h"
 #include "tuning/tact/TactRecord.h"
 #include "tuning/window/RavError.h"
@@ -65,11 +66,9 @@ TTactTimeCalcForm* OpenTactTimeCalc(TVozAzuTuningForm* tuning, const SDatTactTim
   QMdiArea* area = tuningSub ? tuningSub->mdiArea() : nullptr;
   QMdiSubWindow* sub = nullptr;
   if (area) {
-    sub = area->addSubWindow(w);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    // The window's size is fixed: no maximise button, no resizing frame.
+    sub = AddMdiChild(area, w);
+    // No maximise button: the window opens at its own size.
     sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    sub->setFixedSize(sub->sizeHint());
     // Its frame goes with it however it is closed.
     QObject::connect(w, &QObject::destroyed, sub, [sub] { sub->deleteLater(); });
   } else {
@@ -82,7 +81,8 @@ TTactTimeCalcForm* OpenTactTimeCalc(TVozAzuTuningForm* tuning, const SDatTactTim
     if (t) Lock(t, false);
   });
   if (sub) {
-    sub->show();
+    // Inside the work area, in front.
+    ShowMdiChild(sub);
     area->setActiveSubWindow(sub);
   } else {
     w->show();
@@ -126,7 +126,8 @@ void InstallTactTimeOpener(TVozAzuTuningForm* tuning, std::function<int(SDatTact
                            std::function<STactEnv()> env) {
   auto* button = tuning->Ctrl<QAbstractButton>("spdbtnDspFormTactTimeCalc");
   if (!button) return;
-  button->setEnabled(true);
+  // The calculator opens from the test-run and save pages only.
+  button->setEnabled(tuning->NoPage == 4 || tuning->NoPage == 5);
   tuning->installEventFilter(new CCloseFirst(tuning));
   QObject::connect(button, &QAbstractButton::clicked, tuning,
                    [tuning, record, env] {

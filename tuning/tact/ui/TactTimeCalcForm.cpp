@@ -30,6 +30,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "common/MdiChild.h"
 #include "common/MsgBoxFlags.h"
 #include "common/NumUtil.h"
 #include "common/TextUtil.h"
@@ -206,7 +207,8 @@ TTactTimeCalcForm::TTactTimeCalcForm(QWidget* owner, int axis, int codeLang, con
   const bool ja = RavLangBlock(codeLang_) == 0;
   setWindowTitle(ja ? QStringLiteral("ｻｲｸﾙﾀｲﾑ計算") : QStringLiteral("Cycle time calculation"));
 
-  auto* top = new QVBoxLayout(this);
+  // Larger than a small screen's work area: the pages scroll inside the window.
+  auto* top = new QVBoxLayout(AddScrollingBody(this));
   pages_ = new QTabWidget(this);
   pages_->setObjectName("pgcTactTime");
   top->addWidget(pages_);
@@ -234,7 +236,7 @@ TTactTimeCalcForm::TTactTimeCalcForm(QWidget* owner, int axis, int codeLang, con
   textCellCur_ = grid_->item(1, kColLoad)->text();
   BlankResults();
   adjustSize();
-  setFixedSize(sizeHint());
+  resize(sizeHint());
 }
 
 TTactTimeCalcForm::~TTactTimeCalcForm() {

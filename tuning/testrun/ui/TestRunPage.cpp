@@ -166,6 +166,7 @@ int TTestRunPage::InitTestRunSetting() {
   set("edtTestRunVelocity", Scaled(vel, 2));
   set("edtTestRunAcceleration", QString::number(acc / 100.0, 'f', 2));
   set("edtTestRunDeceleration", QString::number(dcl / 100.0, 'f', 2));
+  if (auto* fin = qobject_cast<QComboBox*>(C("cmbSlctFinPosTestRun"))) fin->setCurrentIndex(0);
   return 0;
 }
 
@@ -267,11 +268,9 @@ bool TTestRunPage::MakeAxisObjects() {
 
 // ---- the chart -------------------------------------------------------------------
 
-// The engine's chart in the page's graph panel.
+// The engine's chart in the page's graph panel, below its tool bar.
 void TTestRunPage::PlaceChart() {
-  CMonitSrvBuf* e = Chart();
-  QWidget* panel = C("pnlTestRunResultGraph");
-  if (e && panel) e->SetParentCtrl(panel);
+  PlaceChartBelowBar(Chart(), C("pnlTestRunResultGraph"), C("tlbTestRunResultGraphTop"));
 }
 
 void TTestRunPage::PrepareChart(double planMs, double velMms) {
@@ -523,7 +522,8 @@ void TTestRunPage::StartClick() {
     cfg.Maker = EnvSetting.ModeMaker != 0;
     cfg.ModeMonit = int(uint32_t(MapLong(form_->NoAxis, mi::FMNT)) & 0xF);
     cfg.DigitDecPos = form_->DigitDecPos;
-    cfg.FinAtStart = Index("cmbSlctFinPosTestRun") == 0;
+    // Item 0 rests next to the minus soft limit, item 1 goes back to the start.
+    cfg.FinAtStart = Index("cmbSlctFinPosTestRun") == 1;
     if (seq_->Prep(MoveIn(texts), cfg, r.PlanMs) != 0) ShowErr(kErrTestRunCheck);
   } catch (...) {
     ShowErr(kErrTestRunCheck);

@@ -50,12 +50,18 @@ void TVozAzuTuningForm::CreateMonitSrvBuf(const QFont& font) {
   }
 }
 
+void PlaceChartBelowBar(CMonitSrvBuf* chart, QWidget* panel, QWidget* bar) {
+  if (!chart || !panel) return;
+  chart->SetParentCtrl(panel);
+  if (!bar || bar->parentWidget() != panel) return;
+  panel->layout()->setContentsMargins(0, bar->geometry().bottom() + 1, 0, 0);
+  bar->raise();
+}
+
 // The chart fills the identification graph panel below its tool bar.
 void TVozAzuTuningForm::PlaceChart() {
-  if (!pMonitSrvBuf) return;
-  QWidget* panel = Ctrl("pnlMassTransportIdentificationGraph");
-  pMonitSrvBuf->SetParentCtrl(panel);
-  panel->layout()->setContentsMargins(0, Ctrl("tlbMassTransportResultRunGraphTop")->geometry().bottom() + 1, 0, 0);
+  PlaceChartBelowBar(pMonitSrvBuf, Ctrl("pnlMassTransportIdentificationGraph"),
+                     Ctrl("tlbMassTransportResultRunGraphTop"));
 }
 
 void TVozAzuTuningForm::BindChartButtons() {

@@ -6,10 +6,10 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
 
+#include "common/ComboKeys.h"
 #include "common/FrmtVal.h"
 #include "common/MsgBoxFlags.h"
 #include "tuning/lib/RavDataFolder.h"
@@ -39,7 +39,7 @@ constexpr const char* kDropDownLists[] = {
     "cmbNoGainTestRun",          "cmbTestRunGainDsp",              "cmbSlctFinPosTestRun",
     "cmbAccMode",                "cmbNoGain"};
 
-// The two model combos: a typed letter a..z enters its capital.
+// The two model combos (editable): a typed letter a..z enters its capital.
 constexpr const char* kModelCombos[] = {"cmbSelectModelNewKindModel", "cmbSelectModelLogKindModel"};
 
 // Key filters of the window's combo boxes. A drop-down list keeps Enter,
@@ -53,14 +53,6 @@ class CComboKeyFilter final : public QObject {
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
     auto* k = static_cast<QKeyEvent*>(e);
-    if (auto* edit = qobject_cast<QLineEdit*>(o)) {
-      const QString t = k->text();
-      if (e->type() == QEvent::KeyPress && t.size() == 1 && t[0] >= u'a' && t[0] <= u'z') {
-        edit->insert(t.toUpper());
-        return true;
-      }
-      return false;
-    }
     auto* combo = qobject_cast<QComboBox*>(o);
     if (!combo || combo->isEditable()) return false;
     if (e->type() == QEvent::KeyPress) {
@@ -86,8 +78,10 @@ class CComboKeyFilter final : public QObject {
 void TVozAzuTuningForm::InstallKeyFilters() {
   auto* filter = new CComboKeyFilter(this);
   for (const char* n : kDropDownLists) Ctrl(n)->installEventFilter(filter);
-  for (const char* n : kModelCombos)
-    if (QLineEdit* e = Ctrl<QComboBox>(n)->lineEdit()) e->installEventFilter(filter);
+  for (const char* n : kModelCombos) {
+    auto* c = Ctrl<QComboBox>(n);
+    FilterComboKeys(c, {[c](QKeyEvent* k) { return TypeCapital(c, k); }, {}});
+  }
 }
 
 void TVozAzuTuningForm::SetUnitCrrierLoad(int32_t noModel) {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/MdiChild.h"
 #include "data/AxisData.h"
 #include "link/MotionSeq.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
@@ -92,7 +93,6 @@ TVozAzuTuningForm::TVozAzuTuningForm(QWidget* owner, int16_t variantDrv, int16_t
       SetImagesForm();
       PlaceChart();
       InitItemCombo();
-      setFixedSize(size());
     } catch (const SInfoErrRavEriZeviTool&) {
       throw;
     } catch (...) {
@@ -118,6 +118,8 @@ TVozAzuTuningForm::TVozAzuTuningForm(QWidget* owner, int16_t variantDrv, int16_t
     throw SVozAzuCtorFailed{};
   }
   ShowPage(0);
+  // Larger than a small screen's work area: the pages scroll inside the window.
+  MoveOntoScrollingBody(this);
 }
 
 TVozAzuTuningForm::~TVozAzuTuningForm() = default;

@@ -173,4 +173,8 @@ class TVozAzuTuningForm : public QWidget {
   std::unique_ptr<CMonitSrvBuf> monit_;  // pMonitSrvBuf's owner
 };
 
+// The servo-monitor chart fills a graph panel below the panel's tool bar,
+// which stays in front of it.
+void PlaceChartBelowBar(CMonitSrvBuf* chart, QWidget* panel, QWidget* bar);
+
 }  // namespace tavi

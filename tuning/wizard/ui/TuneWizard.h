@@ -91,6 +91,8 @@ class TTuneWizard : public QObject {
   int InitPageSelectModel();
   void Next();
   void Back();
+  // Shows the page NoPage of the window and sets it up as Next and Back do.
+  void EnterPage();
   // Stores the working record (new or over NoRcrdAdjsted): 0 or 39.
   int SaveDatRcrdAdjsted(bool overwrite);
   // The identification settings enabled or disabled (around a run).
@@ -123,7 +125,6 @@ class TTuneWizard : public QObject {
   void Guard(int catchAll, const std::function<void()>& body);
   void ShowErr(int code);
 
-  void EnterPage();
   void NextModel();
   void NextLoad();
   void NextMethod();

@@ -1,0 +1,55 @@
+#include "common/ComboKeys.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <utility>
+
+namespace tavi {
+
+namespace {
+
+class CComboKeys final : public QObject {
+ public:
+  CComboKeys(QComboBox* combo, SComboKeys keys) : QObject(combo), combo_(combo), keys_(std::move(keys)) {}
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o != combo_ && o != combo_->lineEdit()) return false;
+    switch (e->type()) {
+      case QEvent::KeyPress:
+        return keys_.key && keys_.key(static_cast<QKeyEvent*>(e));
+      case QEvent::FocusOut:
+        // The line edit hears of the combo's leaving directly; the combo's
+        // own event is the one to follow.
+        if (o == combo_ && keys_.leave) keys_.leave();
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QComboBox* combo_;
+  SComboKeys keys_;
+};
+
+}  // namespace
+
+void FilterComboKeys(QComboBox* combo, SComboKeys keys) {
+  if (!combo) return;
+  auto* f = new CComboKeys(combo, std::move(keys));
+  combo->installEventFilter(f);
+  if (QLineEdit* e = combo->lineEdit()) e->installEventFilter(f);
+}
+
+bool TypeCapital(QComboBox* combo, QKeyEvent* key) {
+  const QString t = key->text();
+  QLineEdit* e = combo->lineEdit();
+  if (!e || t.size() != 1 || t[0] < u'a' || t[0] > u'z') return false;
+  e->insert(t.toUpper());
+  return true;
+}
+
+}  // namespace tavi

@@ -1,0 +1,37 @@
+#pragma once
+// The simulator program (build/sim/tavi-sim) on a pseudo-terminal link of
+// its own, as scripts/run.sh starts it; stopped with the object. The test
+// program is given the simulator's path as TAVI_SIM_EXE.
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <unistd.h>
+
+#include "tests/app/AppTestUtil.h"
+
+namespace tavi::test {
+
+struct SimProgram {
+  QProcess proc;
+  QString link;
+  bool Start(const QStringList& args) {
+    link = QStringLiteral("/tmp/tavi-sim-program-%1").arg(::getpid());
+    QFile::remove(link);
+    proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proc.start(QStringLiteral(TAVI_SIM_EXE), QStringList{QStringLiteral("--link"), link} + args);
+    if (!proc.waitForStarted(5000)) return false;
+    return WaitFor([&] { return QFile::exists(link); }, 5000);
+  }
+  ~SimProgram() {
+    if (proc.state() != QProcess::NotRunning) {
+      proc.terminate();
+      if (!proc.waitForFinished(3000)) proc.kill();
+      proc.waitForFinished(1000);
+    }
+    QFile::remove(link);
+  }
+};
+
+}  // namespace tavi::test
