@@ -29,6 +29,7 @@
 
 #include "alarm/DspMsgErr.h"
 #include "common/EnvSetting.h"
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
@@ -348,7 +349,7 @@ bool TEditParaModbusForm::AnyEditing() const {
   return std::any_of(std::begin(Editing), std::end(Editing), [](bool e) { return e; });
 }
 
-void TEditParaModbusForm::CloseWindow() { CloseChildFrame(this); }
+void TEditParaModbusForm::CloseWindow() { CloseFrameOf(this); }
 
 int TEditParaModbusForm::CloseIfIdle() {
   if (AnyEditing() || D.Modified || NoStep != 0) return -1;

@@ -23,6 +23,7 @@
 #include "alarm/DspMsgErr.h"
 #include "common/DecimalKey.h"
 #include "common/Layout.h"
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
@@ -366,7 +367,7 @@ bool TPrgrmTblSrvPrssForm::StepTimerTick() {
   // written (a failed write keeps it, with its changes).
   if (!on && closeAfter_ && xfer_->Idle()) {
     closeAfter_ = false;
-    if (!table_->AnyChg) close();
+    if (!table_->AnyChg) CloseFrameOf(this);
   }
   return on;
 }
@@ -409,7 +410,7 @@ int TPrgrmTblSrvPrssForm::SaveFilePrg(const QString& path, const QDateTime* when
 int TPrgrmTblSrvPrssForm::CloseIfIdle() {
   if (!xfer_->Idle() || table_->AnyChg || AnyTyping()) return -1;
   closeAfter_ = false;
-  close();
+  CloseFrameOf(this);
   return 0;
 }
 
