@@ -802,6 +802,47 @@ TEST(MainFormWindows, TreeNodeCaptionIsPlainAndMarksAbsoluteEncoders) {
   ClearAllAxisData();
 }
 
+// The texts a dialog shows: its caption, labels and buttons.
+QStringList ShownTexts(QDialog* d) {
+  QStringList out{d->windowTitle()};
+  for (QLabel* l : d->findChildren<QLabel*>())
+    if (l->isVisible()) out << l->text();
+  for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+    if (b->isVisible()) out << b->text();
+  return out;
+}
+
+// Settings > application settings and Help > version, opened from the main
+// window's menus: every text is a text, none a message number.
+TEST(MainFormTexts, SettingsAndVersionDialogsShowTextsNotNumbers) {
+  TempHome home;
+  home.WriteSettings(SettingsText());
+  auto w = NewMain(home);
+  w->show();
+  ASSERT_TRUE(WaitFor([&] { return w->findChild<QTimer*>("Timer1")->isActive(); }));
+  w->ActionList1Update();
+  struct Case {
+    const char* action;
+    std::vector<int> messages;
+  };
+  for (const Case& c : {Case{"SettingAppl", {1286, 1287}}, Case{"HelpAbout1", {82}}}) {
+    QStringList shown;
+    test::OnNextModal([&](QDialog* d) {
+      shown = ShownTexts(d);
+      d->reject();
+    });
+    ASSERT_TRUE(w->Act(QString::fromLatin1(c.action))->isEnabled()) << c.action;
+    w->Act(QString::fromLatin1(c.action))->trigger();
+    ASSERT_FALSE(shown.isEmpty()) << c.action;
+    for (const QString& t : shown) EXPECT_FALSE(t.contains(QStringLiteral("[#"))) << c.action << ": " << t.toStdString();
+    for (int m : c.messages) {
+      EXPECT_FALSE(MsgText(m).startsWith(QStringLiteral("[#"))) << m;
+      EXPECT_TRUE(shown.contains(MsgText(m))) << c.action << " shows message " << m;
+    }
+  }
+  EXPECT_EQ(MsgText(82), QStringLiteral("Morvek"));
+}
+
 // ---- About box --------------------------------------------------------------------
 
 TEST(AboutBox, GridRowsAndLibraryLines) {
