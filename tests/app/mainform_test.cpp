@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
@@ -841,6 +843,36 @@ TEST(MainFormTexts, SettingsAndVersionDialogsShowTextsNotNumbers) {
     }
   }
   EXPECT_EQ(MsgText(82), QStringLiteral("Morvek"));
+}
+
+// Settings found readable by others (an older run, another tool, a copy)
+// are made the user's alone at start, and the log says so once.
+TEST(MainFormStart, WideSettingsFolderAndFileAreNarrowed) {
+  TempHome home;
+  home.WriteSettings(SettingsText());
+  const QString file = home.SettingsFile();
+  const QString folder = QFileInfo(file).absolutePath();
+  const QString maker = QFileInfo(folder).absolutePath();
+  ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+  for (const QString& f : {folder, maker})
+    ASSERT_TRUE(QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                             QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+  const auto mode = [](const QString& p) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0u;
+  };
+  {
+    auto w = NewMain(home);
+    EXPECT_EQ(mode(file), 0600u);
+    EXPECT_EQ(mode(folder), 0700u);
+    EXPECT_EQ(mode(maker), 0700u);
+    const QString log = w->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+    EXPECT_EQ(log.count(file + QStringLiteral(": 0644 -> 0600")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(folder + QStringLiteral(": 0755 -> 0700")), 1) << log.toStdString();
+  }
+  // Narrow already: nothing to say.
+  auto again = NewMain(home);
+  EXPECT_FALSE(again->findChild<QPlainTextEdit*>("Memo1")->toPlainText().contains(QStringLiteral("-> 0")));
 }
 
 // ---- About box --------------------------------------------------------------------
