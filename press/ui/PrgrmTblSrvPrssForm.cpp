@@ -32,6 +32,7 @@
 #include "common/dialogs/InputGridDlgForm.h"
 #include "axis/TeachMode.h"
 #include "data/AxisData.h"
+#include "data/files/DataFileHdr.h"
 #include "data/AxisPred.h"
 #include "data/RegImage.h"
 #include "data/AxisText.h"
@@ -215,6 +216,13 @@ void TPrgrmTblSrvPrssForm::Build() {
   tbPrint_ = button("tbPrint", kMsgPrint, [this] { tbPrintClick(); });
   printAct_ = toolBar_->addWidget(tbPrint_);
   lay->addWidget(toolBar_);
+  // A file cut short says so above its programs.
+  lblFileCut_ = new QLabel(DataFileCutText(), this);
+  lblFileCut_->setObjectName(QStringLiteral("lblFileCut"));
+  lblFileCut_->setWordWrap(true);
+  lblFileCut_->setContentsMargins(4, 2, 4, 2);
+  lblFileCut_->hide();
+  lay->addWidget(lblFileCut_);
   BuildMenu();
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName(QStringLiteral("ScrollBox"));
@@ -386,8 +394,11 @@ bool TPrgrmTblSrvPrssForm::SaveCtl(int axis) {
 }
 
 int TPrgrmTblSrvPrssForm::ReadFilePrg(const QString& path) {
-  if (const int rc = LoadPrssTblFile(table_.get(), path); rc != 0) return rc;
+  bool cut = false;
+  if (const int rc = LoadPrssTblFile(table_.get(), path, &cut); rc != 0) return rc;
   path_ = path;
+  fileCut_ = cut;
+  lblFileCut_->setVisible(cut);
   for (CPrssGrpModel* m : models_) m->Reset();
   TableRead();
   return 0;
@@ -507,6 +518,7 @@ void TPrgrmTblSrvPrssForm::tbSaveCtlClick() {
     return;
   }
   if (!AllCellsReadable()) return;
+  if (fileCut_ && ShowMsgBox(DataFileCutAskText(), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes) return;
   if (ShowMsgBox(MsgText(kMsgAskSend), kMbOkCancel | kMbIconQuestion) != kIdOk) return;
   SaveCtl(axis);
 }

@@ -5,7 +5,11 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -17,6 +21,7 @@
 #include "app/MainForm.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
+#include "data/files/DataFileHdr.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
 #include "press/PrssItem.h"
@@ -26,6 +31,7 @@
 #include "press/ui/SlctNoPrgrmForm.h"
 #include "sim/SimStation.h"
 #include "tests/app/FrameClose.h"
+#include "tests/support/InSight.h"
 #include "tests/monitor/MonitRig.h"
 
 namespace tavi {
@@ -38,6 +44,7 @@ class PrgEditApp : public ::testing::Test, public test::MonitSession {
   void TearDown() override {
     SetMsgBoxHook({});
     SetPrssDlgRunner(nullptr);
+    SetFileDlgRunner({});
     Close();
   }
   // A servo press at station 1, connected; every box answered with answer.
@@ -200,6 +207,71 @@ TEST_F(PrgEditApp, ClosingAChangedTableWithYesWritesAndTakesTheFrame) {
 
   CloseWithYes(frame, [&] { return alive.isNull(); }, 2);
   EXPECT_EQ(int32_t(ctl.Reg(0x1000 + 128) << 16 | ctl.Reg(0x1000 + 128 + 1)), 3000);
+}
+
+// Programs loaded into the controller from a file cut at a line end: the
+// table says that the file was cut, in sight, and asks before the write;
+// No writes nothing. A whole file is not asked about.
+TEST_F(PrgEditApp, ProgramsFromACutFileAskBeforeTheyAreWritten) {
+  test::SimLine line;
+  sim::CSimAxis& ctl = ConnectPress(line);
+  ASSERT_TRUE(connected);
+  QFile golden(QStringLiteral(TAVI_PRG_GOLDEN "/ten.prg"));
+  ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+  const QByteArray whole = golden.readAll();
+  QTemporaryDir dir;
+  const QString cut = dir.filePath(QStringLiteral("cut.prg"));
+  {
+    QFile f(cut);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(whole.left(whole.indexOf('\n', whole.size() * 3 / 10) + 1));
+  }
+  SetPrssDlgRunner([](QDialog& d) {
+    auto& dlg = static_cast<TSlctNoPrgrmForm&>(d);
+    dlg.rbPrgAll->click();
+    dlg.btnOk->click();
+    return dlg.result();
+  });
+  SetFileDlgRunner([cut](QFileDialog& d) {
+    d.selectFile(cut);
+    return int(QDialog::Accepted);
+  });
+  const uint16_t before = ctl.Reg(0x1000 + 1);
+  answer = kIdNo;
+  asked.clear();
+  QAction* load = w->Act(QStringLiteral("FileLoadPrg"));
+  ASSERT_TRUE(WaitFor([&] { return load->isEnabled(); }, 5000));
+  load->trigger();
+  ASSERT_EQ(w->MdiArea()->subWindowList().size(), 1);
+  auto* table = qobject_cast<TPrgrmTblSrvPrssForm*>(w->MdiArea()->subWindowList().front()->widget());
+  ASSERT_NE(table, nullptr);
+  auto* notice = table->findChild<QLabel*>(QStringLiteral("lblFileCut"));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->text(), DataFileCutText());
+  EXPECT_TRUE(WaitFor([&] { return test::WhollyInSight(notice); }, 2000));
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front(), DataFileCutAskText()) << "asked before the transfer's own question";
+  EXPECT_EQ(asked.size(), 1u);
+  QApplication::processEvents();
+  EXPECT_TRUE(table->Xfer().Idle()) << "No writes nothing";
+  EXPECT_EQ(ctl.Reg(0x1000 + 1), before);
+  w->MdiArea()->closeAllSubWindows();
+  ASSERT_TRUE(WaitFor([&] { return w->MdiArea()->subWindowList().isEmpty(); }, 5000));
+
+  // The whole file: no notice, no such question.
+  SetFileDlgRunner([](QFileDialog& d) {
+    d.selectFile(QStringLiteral(TAVI_PRG_GOLDEN "/ten.prg"));
+    return int(QDialog::Accepted);
+  });
+  asked.clear();
+  answer = kIdCancel;
+  load->trigger();
+  ASSERT_EQ(w->MdiArea()->subWindowList().size(), 1);
+  table = qobject_cast<TPrgrmTblSrvPrssForm*>(w->MdiArea()->subWindowList().front()->widget());
+  ASSERT_NE(table, nullptr);
+  EXPECT_FALSE(table->findChild<QLabel*>(QStringLiteral("lblFileCut"))->isVisible());
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), DataFileCutAskText()), 0);
+  w->MdiArea()->closeAllSubWindows();
 }
 
 }  // namespace
