@@ -217,11 +217,7 @@ void TPrgrmTblSrvPrssForm::Build() {
   printAct_ = toolBar_->addWidget(tbPrint_);
   lay->addWidget(toolBar_);
   // A file cut short says so above its programs.
-  lblFileCut_ = new QLabel(DataFileCutText(), this);
-  lblFileCut_->setObjectName(QStringLiteral("lblFileCut"));
-  lblFileCut_->setWordWrap(true);
-  lblFileCut_->setContentsMargins(4, 2, 4, 2);
-  lblFileCut_->hide();
+  lblFileCut_ = NewNoticeLine(this, DataFileCutText(), "lblFileCut");
   lay->addWidget(lblFileCut_);
   BuildMenu();
   scroll_ = new QScrollArea(this);

@@ -16,6 +16,7 @@
 #include "data/files/ParaFile.h"
 #include "data/files/ParaSet.h"
 #include "data/files/RecConv.h"
+#include "tests/support/CutFile.h"
 #include "data/files/RegDump.h"
 
 namespace tavi {
@@ -45,12 +46,6 @@ int ReadOldPara(const QString& path, bool* cut) {
   const int rc = ReadOldParaFile(path, &f);
   *cut = f.Cut;
   return rc;
-}
-
-// The file's first lines up to the line end at or after `percent` of it.
-QByteArray CutAtLineEnd(const QByteArray& whole, int percent) {
-  const qsizetype at = whole.indexOf('\n', whole.size() * percent / 100);
-  return at < 0 ? whole : whole.left(at + 1);
 }
 
 struct Case {
@@ -89,7 +84,7 @@ TEST(CutFiles, WholeFilesReadWholeAndCutOnesSaySo) {
       const QString part = dir.filePath(QStringLiteral("cut%1_").arg(percent) + QFileInfo(path).fileName());
       QFile out(part);
       ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-      out.write(CutAtLineEnd(whole, percent));
+      out.write(test::CutAtLineEnd(whole, percent));
       out.close();
       cut = false;
       const int rc = c.read(part, &cut);

@@ -31,6 +31,7 @@
 #include "press/ui/SlctNoPrgrmForm.h"
 #include "sim/SimStation.h"
 #include "tests/app/FrameClose.h"
+#include "tests/support/CutFile.h"
 #include "tests/support/InSight.h"
 #include "tests/monitor/MonitRig.h"
 
@@ -216,16 +217,9 @@ TEST_F(PrgEditApp, ProgramsFromACutFileAskBeforeTheyAreWritten) {
   test::SimLine line;
   sim::CSimAxis& ctl = ConnectPress(line);
   ASSERT_TRUE(connected);
-  QFile golden(QStringLiteral(TAVI_PRG_GOLDEN "/ten.prg"));
-  ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
-  const QByteArray whole = golden.readAll();
   QTemporaryDir dir;
   const QString cut = dir.filePath(QStringLiteral("cut.prg"));
-  {
-    QFile f(cut);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(whole.left(whole.indexOf('\n', whole.size() * 3 / 10) + 1));
-  }
+  ASSERT_TRUE(test::WriteCutCopy(QStringLiteral(TAVI_PRG_GOLDEN "/ten.prg"), cut, 30));
   SetPrssDlgRunner([](QDialog& d) {
     auto& dlg = static_cast<TSlctNoPrgrmForm&>(d);
     dlg.rbPrgAll->click();
