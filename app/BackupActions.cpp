@@ -216,6 +216,10 @@ bool AcceptMissingRegs(int axis, const SDumpBuf& d) {
   return AskMissing(CountDumpRegsMissing(axis, d.Flg.data()));
 }
 
+// The same for a dump of another model converted on the way: what its own
+// header announces and it lacks.
+bool AcceptMissingFileRegs(const SDumpBuf& d) { return AskMissing(CountFileRegsMissing(d.Val.data(), d.Flg.data())); }
+
 bool AskXfer() { return ShowMsgBox(MsgText(kMsgXferAsk), kMbOkCancel | kMbIconWarning | kMbDefButton2) == kIdOk; }
 
 // The last steps every dump write shares: the question, the positions and
@@ -262,12 +266,14 @@ int RestoreAsciiBkup(IBackupHost& host, const QString& path, int axis, bool ask)
 // then written by the backup window's old-data path.
 int RestoreOldVersion(IBackupHost& host, const QString& path, int axis, int srcRow) {
   SetAxisModel(kAxisFile, srcRow);
-  int32_t count = 0;
-  const int rc = ReadFileBkupAscii(kAxisFile, srcRow, path, &count);
+  int32_t count = 0, missing = 0;
+  const int rc = ReadFileBkupAscii(kAxisFile, srcRow, path, &count, CntlrModelRow(srcRow)->MaxPnt, &missing);
   if (rc != 0) {
     DspMsgErr(rc, -1, -1);
     return -1;
   }
+  // As for a backup of the axis's own kind: what the file lacks is asked about.
+  if (!AskMissing(missing)) return -1;
   DeriveAsciiParaVals(kAxisFile);
   if (ShowMsgBox(MsgText(kMsgOldVerAsk), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes) return -1;
   return RunBackupForm(host, new TBackupForm(host.Owner(), kBkupWrite, count, axis)) ? 0 : -1;
@@ -637,6 +643,7 @@ int WrtBkupFromDova(IBackupHost& host, const QString& path, int axis, int ask) {
     return -1;
   }
   if (!InfoFormatsFit(host, axis, d)) return -1;
+  if (!AcceptMissingFileRegs(d)) return -1;
   return WriteDump(host, axis, kBkupWriteInit, ask == 1, &d);
 }
 
@@ -644,6 +651,7 @@ int WrtBkupPartnerModel(IBackupHost& host, const QString& path, int axis, int as
   SDumpBuf d;
   if (!ReadDumpFor(axis, path, &d)) return -1;
   if (!InfoFormatsFit(host, axis, d)) return -1;
+  if (!AcceptMissingFileRegs(d)) return -1;
   return WriteDump(host, axis, kBkupWrite, ask == 1, &d);
 }
 

@@ -134,6 +134,10 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   // Settings and history live in the settings folder, or beside the
   // program when the user asked for it or the folder cannot be had.
   const QString folderSetting = GetFolderSetting();
+  // What the user alone should read (the stored passwords among it) is
+  // made so where an older run or another tool left it wider.
+  const QStringList narrowed =
+      NarrowSettingFolder({QString::fromLatin1(kEnvFileName), QString::fromLatin1(kHisFileName)});
   SetEnvLocation({folderSetting, programFolder_, FlgUseExeFolder != 0});
   const QString hisFolder = EnvFolder(EnvLocation());
   pFileHis = std::make_unique<TFileHistory>(
@@ -152,6 +156,7 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   EnvNotices notices;
   if (StartUpSettings(&notices) != 0) FlgErrEnvFile = 1;
   for (int n : notices) ShowMsgBox(MsgTextAbs(n), kMbIconStop);
+  if (!narrowed.isEmpty()) AddLogCommLines(narrowed);
 
   // New-style file dialogs whatever the file said.
   if (IsOsVistaOrLater())
@@ -460,6 +465,14 @@ bool TMainForm::FormCloseQuery() {
   link.SetAbort(1);
   if (link.ThreadExists()) StopCommThread(link);
   return true;  // closing is always allowed
+}
+
+void TMainForm::EndWithoutAsking() {
+  closing_ = true;
+  EnableTimers(false);
+  FormCloseQuery();
+  // Ends every event loop at once (quit() would ask the windows to close).
+  QCoreApplication::exit(0);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -142,6 +142,10 @@ class TMainForm : public QMainWindow {
   void AddLogCommLines(const QStringList& lines);
   // Restarts the controller of the axis (checks, servo off, restart dialog).
   int SoftRstCntlr(int axis);
+  // Ends the program without asking anything (the desktop ends it): the
+  // timers and the line stop, the event loops end; deleting the window
+  // then writes the settings and the history as after the exit action.
+  void EndWithoutAsking();
   // Caption of an axis node of the tree.
   QString TextNodeAxis(int axis) const;
   // The modal MANU mode choice after a connection.

@@ -7,6 +7,7 @@
 #include "app/LinkCommCtl.h"
 #include "app/MainForm.h"
 #include "app/OsCheck.h"
+#include "app/QuitSignals.h"
 #include "app/ScanHooks.h"
 #include "app/SrvBufHooks.h"
 #include "app/StartOptions.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
   auto* main = new tavi::TMainForm(options);
   tavi::InstallSrvBufWindows(*main);
   main->show();
+  // A logout or shutdown ends the program as File > exit does.
+  tavi::InstallQuitSignals([main] { main->EndWithoutAsking(); });
   const int r = app.exec();
   delete main;  // writes the settings and the history
   (void)r;

@@ -31,6 +31,20 @@ QString GetFolderSetting() {
   return folder + u'/';
 }
 
+QStringList NarrowSettingFolder(const QStringList& fileNames) {
+  QStringList lines;
+  const QString folder = GetFolderSetting();
+  if (folder.isEmpty()) return lines;
+  QStringList paths{QFileInfo(QDir::cleanPath(folder)).absolutePath(), QDir::cleanPath(folder)};
+  for (const QString& name : fileNames) paths << QDir(folder).filePath(name);
+  for (const QString& path : paths) {
+    unsigned old = 0;
+    if (NarrowToOwner(path, &old))
+      lines << QStringLiteral("%1: %2 -> %3").arg(path).arg(old, 4, 8, QChar(u'0')).arg(old & 07700, 4, 8, QChar(u'0'));
+  }
+  return lines;
+}
+
 bool IsOsVistaOrLater() { return true; }
 
 }  // namespace tavi

@@ -1,6 +1,7 @@
 #pragma once
 // The special folders and the settings and data folder of the program.
 #include <QString>
+#include <QStringList>
 
 namespace tavi {
 
@@ -13,6 +14,11 @@ QString GetFolderSpecial(int kind);
 // created when missing with owner-only permissions; ends with '/'. Empty
 // when it cannot be had (callers then use the program folder).
 QString GetFolderSetting();
+
+// Takes the group's and others' rights away from the settings folder (and
+// its maker level) and from the named files in it where they have any: one
+// line "path: old mode -> new mode" for each narrowed.
+QStringList NarrowSettingFolder(const QStringList& fileNames);
 
 // New-style file dialogs are available (always, here).
 bool IsOsVistaOrLater();

@@ -219,4 +219,13 @@ QString SlctFolderDlg(QWidget* owner, const QString& startFolder, bool save) {
   return chosen.isEmpty() ? QString() : chosen.first();
 }
 
+QLabel* NewNoticeLine(QWidget* parent, const QString& text, const char* name) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setWordWrap(true);
+  l->setContentsMargins(4, 2, 4, 2);
+  l->hide();
+  return l;
+}
+
 }  // namespace tavi

@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QObject;
+class QLabel;
 class QTableView;
 class QWidget;
 
@@ -64,6 +65,10 @@ bool IsMouseCursorHidden();
 bool MoveCellPos(int key, int rowCount, int colCount, int fixedRows, int fixedCols, int* row,
                  int* col);
 bool MoveCellGridKey(QTableView* grid, int key, int fixedRows = 0, int fixedCols = 0);
+
+// A line of text a window shows above its data while something about the
+// data needs saying (a file cut short): wrapped, named, hidden at first.
+QLabel* NewNoticeLine(QWidget* parent, const QString& text, const char* name);
 
 // The folder browser: title message 980 when saving, 971 when reading,
 // starting at startFolder. The chosen folder, or empty when cancelled.

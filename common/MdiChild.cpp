@@ -147,4 +147,22 @@ QMdiSubWindow* OpenMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags
   return sub;
 }
 
+QWidget* FrameOf(QWidget* w) {
+  for (QWidget* p = w; p; p = p->parentWidget()) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) return sub;
+    if (p->isWindow()) break;
+  }
+  return w;
+}
+
+bool CloseFrameOf(QWidget* w) { return !w || FrameOf(w)->close(); }
+
+void RaiseFrameOf(QWidget* w) {
+  if (!w) return;
+  QWidget* f = FrameOf(w);
+  f->show();
+  f->raise();
+  f->activateWindow();
+}
+
 }  // namespace tavi

@@ -22,6 +22,16 @@ void ShowMdiChild(QMdiSubWindow* sub);
 // Both in one.
 QMdiSubWindow* OpenMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags = {});
 
+// The window w belongs to: the frame of the work area that holds it, or w
+// itself when it is a window of its own.
+QWidget* FrameOf(QWidget* w);
+// Closes the window w belongs to, as its title bar's close button does: a
+// form in the work area closes with its frame (closing the form alone
+// would leave the empty frame behind). False when the window refused.
+bool CloseFrameOf(QWidget* w);
+// Shows the window w belongs to and brings it to the front.
+void RaiseFrameOf(QWidget* w);
+
 // Gives a form larger than a small screen's work area a body that scrolls
 // inside the window, so that every command stays within reach however small
 // the frame (also maximised): the form asks the body's whole size and its

@@ -16,6 +16,7 @@
 #include "alarm/ErrDef.h"
 #include "common/EnvSetting.h"
 #include "common/Layout.h"
+#include "common/MdiChild.h"
 #include "common/MsgText.h"
 #include "common/TextUtil.h"
 #include "data/AxisData.h"
@@ -449,7 +450,7 @@ void TMonitAxisForm::Timer1Timer() {
       Timer1->start();
       return;
     }
-    if (!confirmOpen_) CloseMonitFrame(this);
+    if (!confirmOpen_) CloseFrameOf(this);
     return;
   }
   model_->Refresh(ReadMonitAxisSnap(model_->setup()), TimeGetMs());

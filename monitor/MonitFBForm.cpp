@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "common/Layout.h"
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "data/AxisData.h"
@@ -107,7 +108,7 @@ void TMonitFBForm::showEvent(QShowEvent* e) {
   if (loadError_ == 0) return;
   QTimer::singleShot(0, this, [this] {
     ShowMsgBox(MsgTextAbs(FbModeErrorMsg(loadError_)), kMbIconStop);
-    CloseMonitFrame(this);
+    CloseFrameOf(this);
   });
 }
 

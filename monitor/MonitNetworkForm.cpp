@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "common/Layout.h"
+#include "common/MdiChild.h"
 #include "common/MsgText.h"
 #include "data/AxisPred.h"
 #include "data/AxisText.h"
@@ -72,7 +73,7 @@ TMonitNetworkForm::TMonitNetworkForm(QWidget* owner, int axis) : QWidget(owner, 
   connect(btnMonitFb, &QPushButton::clicked, this, [this] {
     if (MonitHooks().showMonitFb) MonitHooks().showMonitFb(axis_);
   });
-  connect(btnClose, &QPushButton::clicked, this, [this] { CloseMonitFrame(this); });
+  connect(btnClose, &QPushButton::clicked, this, [this] { CloseFrameOf(this); });
   const QPoint ext = GetExtentCtrls(this);
   setFixedSize(ext.x() + 8, ext.y() + 8);
 
@@ -97,7 +98,7 @@ void TMonitNetworkForm::Timer1Timer() {
 
 TMonitNetworkForm* ShowMonitNetwork(QWidget* owner, int axis) {
   if (MonitNetworkForm) {
-    RaiseMonitFrame(MonitNetworkForm);
+    RaiseFrameOf(MonitNetworkForm);
     return MonitNetworkForm;
   }
   auto* w = new TMonitNetworkForm(owner, axis);

@@ -1,7 +1,6 @@
 #include "monitor/MonitWidgets.h"
 
 #include <QHeaderView>
-#include <QMdiSubWindow>
 #include <QPainter>
 #include <QTableWidget>
 #include <qdrawutil.h>
@@ -130,32 +129,6 @@ QIcon MonitIcon(const QString& glyph, const QColor& colour) {
   p.setPen(Qt::black);
   p.drawText(QRect(0, 0, 22, 22), Qt::AlignCenter, glyph);
   return QIcon(pm);
-}
-
-namespace {
-
-// The sub-window of the work area that frames w, or w when it is a window
-// of its own.
-QWidget* FrameOf(QWidget* w) {
-  for (QWidget* p = w; p; p = p->parentWidget()) {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) return sub;
-    if (p->isWindow()) break;
-  }
-  return w;
-}
-
-}  // namespace
-
-void CloseMonitFrame(QWidget* w) {
-  if (w) FrameOf(w)->close();
-}
-
-void RaiseMonitFrame(QWidget* w) {
-  if (!w) return;
-  QWidget* f = FrameOf(w);
-  f->show();
-  f->raise();
-  f->activateWindow();
 }
 
 }  // namespace tavi

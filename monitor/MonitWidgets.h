@@ -52,9 +52,4 @@ QSize GridExtent(const QTableWidget* grid);
 // A small picture of a tool button: a glyph on a coloured tile.
 QIcon MonitIcon(const QString& glyph, const QColor& colour);
 
-// Closes a monitor: its frame in the work area, or the widget itself.
-void CloseMonitFrame(QWidget* w);
-// Brings it to the front.
-void RaiseMonitFrame(QWidget* w);
-
 }  // namespace tavi

@@ -23,6 +23,7 @@
 
 #include "alarm/DspMsgErr.h"
 #include "common/EnvSetting.h"
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
@@ -507,7 +508,7 @@ void TEditParaForm::EnableControls(bool on) {
   setProperty("canPrint", tbPrint->isEnabled());
 }
 
-void TEditParaForm::CloseWindow() { CloseChildFrame(this); }
+void TEditParaForm::CloseWindow() { CloseFrameOf(this); }
 
 int TEditParaForm::CloseIfIdle() {
   if (NoStep != 0 || FlgEditing || AnyChanged()) return -1;

@@ -29,6 +29,8 @@
 
 #include "alarm/DspMsgErr.h"
 #include "common/EnvSetting.h"
+#include "common/Layout.h"
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
@@ -106,6 +108,7 @@ TEditParaModbusForm::TEditParaModbusForm(QWidget* owner, const QString& path, bo
   SetCaptionFile();
   pressFile_ = IsExtParaPrss(path);
   LayoutForm();
+  lblFileCut->setVisible(D.FileCut);
   EnableToolBar(true);
 }
 
@@ -147,6 +150,9 @@ void TEditParaModbusForm::LayoutForm() {
   connect(tbPrint, &QToolButton::clicked, this, &TEditParaModbusForm::tbPrintClick);
   connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { DisplayAll(); });
   lay->addWidget(ToolBar1);
+  // A file cut short says so above its parameters.
+  lblFileCut = NewNoticeLine(this, DataFileCutText(), "lblFileCut");
+  lay->addWidget(lblFileCut);
 
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -348,7 +354,7 @@ bool TEditParaModbusForm::AnyEditing() const {
   return std::any_of(std::begin(Editing), std::end(Editing), [](bool e) { return e; });
 }
 
-void TEditParaModbusForm::CloseWindow() { CloseChildFrame(this); }
+void TEditParaModbusForm::CloseWindow() { CloseFrameOf(this); }
 
 int TEditParaModbusForm::CloseIfIdle() {
   if (AnyEditing() || D.Modified || NoStep != 0) return -1;

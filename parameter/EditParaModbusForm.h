@@ -162,6 +162,7 @@ class TEditParaModbusForm : public CParaFormBase {
   QSplitter* SplitterParaInfo = nullptr;
   QWidget* panelParaInfo = nullptr;
   QLabel* Image1 = nullptr;
+  QLabel* lblFileCut = nullptr;  // shown while the data came from a file cut short
   QTextEdit* RichEditParaInfo = nullptr;
 
  protected:

@@ -466,6 +466,11 @@ void TEditParaModbusForm::tbSaveCtlClick() {
       return;
     }
   }
+  // Values a cut file lacks read as 0: nothing of it goes to a controller
+  // unasked.
+  if (!D.Online && D.FileCut &&
+      ShowMsgBox(DataFileCutAskText(), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
+    return;
   D.Pack();
   bool init = false;
   const int target = PrepareWrite(&init);

@@ -1,6 +1,5 @@
 #include "parameter/ParaClose.h"
 
-#include <QMdiSubWindow>
 #include <QTimer>
 
 #include "common/MsgBox.h"
@@ -13,16 +12,6 @@ bool AskCloseChanged(QObject* context, bool toCntlr, int axis, std::function<voi
   if (r == kIdYes)
     QTimer::singleShot(0, context, [toCntlr, save = std::move(saveFirst)] { save(toCntlr); });
   return false;
-}
-
-void CloseChildFrame(QWidget* window) {
-  QWidget* frame = window;
-  for (QWidget* p = window->parentWidget(); p; p = p->parentWidget())
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
-      frame = sub;
-      break;
-    }
-  frame->close();
 }
 
 }  // namespace tavi

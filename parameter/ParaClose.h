@@ -13,7 +13,4 @@ namespace tavi {
 // close has been turned down (the window closes when that has succeeded).
 bool AskCloseChanged(QObject* context, bool toCntlr, int axis, std::function<void(bool toCntlr)> saveFirst);
 
-// Closes the work-area frame holding the window, or the window itself.
-void CloseChildFrame(QWidget* window);
-
 }  // namespace tavi

@@ -143,7 +143,7 @@ int CParaEditData::OpenFile(const QString& path, bool sysMode) {
   CntlrId = 0;
   Img.assign(kQntDumpReg, 0);
   Present.assign(kQntDumpReg, 0);
-  const int rc = ReadParaModbusFile(path, Img.data(), Present.data(), &Set, &CntlrId, &PcWord, &ChkWord);
+  const int rc = ReadParaModbusFile(path, Img.data(), Present.data(), &Set, &CntlrId, &PcWord, &ChkWord, &FileCut);
   if (rc != 0) return rc;
   // A file without either version word counts as the oldest data version.
   if (PcWord == 0 && ChkWord == 0) ChkWord = kVerChkDefault;

@@ -70,6 +70,7 @@ class CParaEditData {
   uint32_t PcWord = 0;
   uint32_t ChkWord = 0;
   QString Path;
+  bool FileCut = false;  // the file ended before registers its header announces
 
   static constexpr int kAxisFileSlot = 16;
 

@@ -43,4 +43,15 @@ bool MakePrivateFolder(const QString& path) {
   return QFileInfo(clean).isDir();
 }
 
+bool NarrowToOwner(const QString& path, unsigned* oldMode) {
+  const QByteArray native = QFile::encodeName(path);
+  // A symbolic link is left alone (chmod would change what it points to).
+  struct stat st {};
+  if (::lstat(native.constData(), &st) != 0 || st.st_uid != ::geteuid() ||
+      !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) || (st.st_mode & 077) == 0)
+    return false;
+  if (oldMode) *oldMode = st.st_mode & 07777;
+  return ::chmod(native.constData(), st.st_mode & 07700) == 0;
+}
+
 }  // namespace tavi

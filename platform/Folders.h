@@ -19,4 +19,9 @@ QString ProgramFolder();
 // owner-only permissions. True when the folder exists afterwards.
 bool MakePrivateFolder(const QString& path);
 
+// Takes the group's and others' rights away from an existing folder or
+// regular file of the user's (not through a symbolic link): the old mode
+// in *oldMode and true when it was wider and has been narrowed.
+bool NarrowToOwner(const QString& path, unsigned* oldMode = nullptr);
+
 }  // namespace tavi

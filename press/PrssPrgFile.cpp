@@ -13,10 +13,10 @@ int SavePrssTblFile(const CPrssPrgTbl& table, const QString& path, int axis, uin
   return WritePressProgramFile(path, axis, ctlId, words.data(), when);
 }
 
-int LoadPrssTblFile(CPrssPrgTbl* table, const QString& path) {
+int LoadPrssTblFile(CPrssPrgTbl* table, const QString& path, bool* cut) {
   std::vector<uint16_t> words(kQntPrgFileWord);
   int32_t count = 0;
-  if (const int rc = ReadPrssPrgFile(path, words.data(), &count); rc != 0) return rc;
+  if (const int rc = ReadPrssPrgFile(path, words.data(), &count, cut); rc != 0) return rc;
   table->FromFileWords(words.data(), count);
   return 0;
 }

@@ -16,6 +16,6 @@ namespace tavi {
 int SavePrssTblFile(const CPrssPrgTbl& table, const QString& path, int axis, uint32_t ctlId,
                     const QDateTime* when = nullptr);
 // 0, or the reader's code (267, 269); the table is untouched on an error.
-int LoadPrssTblFile(CPrssPrgTbl* table, const QString& path);
+int LoadPrssTblFile(CPrssPrgTbl* table, const QString& path, bool* cut = nullptr);
 
 }  // namespace tavi

@@ -20,6 +20,7 @@
 
 #include "alarm/DspMsgErr.h"
 #include "common/EnvSetting.h"
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
@@ -470,7 +471,7 @@ void TMainteInfoForm::RunRestart() {
   seq_.ClearRestartPending();
   QPointer<TMainteInfoForm> self(this);
   const int rc = RestartHook() ? RestartHook()(axis_) : -1;
-  if (self && rc != 0) close();
+  if (self && rc != 0) CloseFrameOf(this);
 }
 
 void TMainteInfoForm::closeEvent(QCloseEvent* e) {

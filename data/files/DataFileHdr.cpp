@@ -206,4 +206,13 @@ bool IsExtParaPrss(const QString& fileName) {
   return ext == u".$$prx12" || ext == u".$$prx32" || ext == u".$$prx38";
 }
 
+QString DataFileCutText() {
+  return QStringLiteral("ﾌｧｲﾙが途中で切れています。足りないﾃﾞｰﾀは0として表示しています。");
+}
+
+QString DataFileCutAskText() {
+  return QStringLiteral("このﾃﾞｰﾀは途中で切れたﾌｧｲﾙから読んだもので、足りないﾃﾞｰﾀは0になっています。\n"
+                        "このままｺﾝﾄﾛｰﾗへ転送しますか?");
+}
+
 }  // namespace tavi

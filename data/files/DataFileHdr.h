@@ -116,4 +116,10 @@ bool IsExtParaPrss(const QString& fileName);
 // Extension of the press-program files.
 inline QString ExtPrgFile() { return QStringLiteral(".prg"); }
 
+// What a window shows while its data came from a file that ended before
+// what its header or format announces (the missing values read as 0), and
+// the question before such data is written to a controller.
+QString DataFileCutText();
+QString DataFileCutAskText();
+
 }  // namespace tavi

@@ -77,8 +77,14 @@ int WriteOldParaFile(const QString& path, int model, const int32_t raw[kQntRawPa
   return WriteFileTextAll(path, FormatOldParaFile(model, raw, axis, when));
 }
 
-int ParseOldParaText(QStringView text, int model, bool backup, int32_t raw[kQntRawPara]) {
+int ParseOldParaText(QStringView text, int model, bool backup, int32_t raw[kQntRawPara], int* named) {
   const int count = OldParaCount(model);
+  bool seen[kQntRawPara] = {};
+  if (named) *named = 0;
+  const auto take = [&](int32_t i, int32_t v) {
+    raw[i] = v;
+    if (named && !seen[i]) seen[i] = true, ++*named;
+  };
   bool inSection = false;
   qsizetype pos = 0;
   QString line;
@@ -96,7 +102,7 @@ int ParseOldParaText(QStringView text, int model, bool backup, int32_t raw[kQntR
     if (!backup) {
       int32_t v = 0;
       if (HexAt(line, 3, 8, &v) != 0) return kErrFileRead;
-      if (first < count) raw[first] = v;
+      if (first < count) take(first, v);
       continue;
     }
     // A backup line: up to four values; outside the parameter section only
@@ -107,7 +113,7 @@ int ParseOldParaText(QStringView text, int model, bool backup, int32_t raw[kQntR
       int32_t v = 0;
       if (HexAt(line, at, 8, &v) != 0) return kErrFileRead;
       if (!inSection) break;
-      if (first + j < count) raw[first + j] = v;
+      if (first + j < count) take(first + j, v);
     }
   }
 }
@@ -122,7 +128,9 @@ int ReadOldParaFile(const QString& path, SOldParaFile* out) {
   SOldParaFile got;
   got.Model = model;
   got.Backup = backup;
-  if (const int rc = ParseOldParaText(text, model, backup, got.Raw)) return rc;
+  int named = 0;
+  if (const int rc = ParseOldParaText(text, model, backup, got.Raw, &named)) return rc;
+  got.Cut = named < OldParaCount(model);
   *out = got;
   return 0;
 }

@@ -32,6 +32,7 @@ constexpr qint64 kOldParaFileMax = 1ll << 20;
 struct SOldParaFile {
   int Model = -1;      // model row 0..4
   bool Backup = false; // read from a backup file
+  bool Cut = false;    // ended before every raw parameter of the model was named
   int32_t Raw[kQntRawPara] = {};
 };
 
@@ -54,7 +55,9 @@ int WriteOldParaFile(const QString& path, int model, const int32_t raw[kQntRawPa
 
 // Parses a text read by ReadFileTextAll into raw[] (parameters without a
 // line keep their values): 0, or 269 for a line that does not parse.
-int ParseOldParaText(QStringView text, int model, bool backup, int32_t raw[kQntRawPara]);
+// *named (when given): how many of the model's raw parameters a line named;
+// fewer than OldParaCount is a file cut before its end.
+int ParseOldParaText(QStringView text, int model, bool backup, int32_t raw[kQntRawPara], int* named = nullptr);
 // Reads a file of rows 0..4: 0 with *out filled; 269 for an extension that
 // names no such model, a bad line or a file beyond kOldParaFileMax; 267 when
 // it cannot be opened or is not a regular file. *out is left alone on any

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "common/ErrCodes.h"
 #include "common/MsgText.h"
@@ -97,7 +98,8 @@ void FixParaSetByVer(uint32_t pc, uint32_t chk, int paraSet, SParaDataSet* s) {
 }
 
 int ParseParaModbusText(QStringView text, uint16_t* values, uint8_t* present, SParaDataSet* set, uint32_t* ctlId,
-                        uint32_t* pcWord, uint32_t* chkWord) {
+                        uint32_t* pcWord, uint32_t* chkWord, bool* cut) {
+  if (cut) *cut = false;
   std::fill(values, values + kQntDumpReg, uint16_t{0});
   std::fill(present, present + kQntDumpReg, uint8_t{0});
   static const QString keyStrng = QStringLiteral(";STRNG=");
@@ -134,18 +136,20 @@ int ParseParaModbusText(QStringView text, uint16_t* values, uint8_t* present, SP
   if (BuildParaSetFromDump(paraSet, values, present, set) != 0) return kErrFileRead;
   if (pc == 0 && chk == 0) chk = kVerChkDefault;
   FixParaSetByVer(pc, chk, paraSet, set);
+  if (cut) *cut = CountFileRegsMissing(values, present) > 0;
   return 0;
 }
 
 int ReadParaModbusFile(const QString& path, uint16_t* values, uint8_t* present, SParaDataSet* set, uint32_t* ctlId,
-                       uint32_t* pcWord, uint32_t* chkWord) {
+                       uint32_t* pcWord, uint32_t* chkWord, bool* cut) {
+  if (cut) *cut = false;
   std::fill(values, values + kQntDumpReg, uint16_t{0});
   std::fill(present, present + kQntDumpReg, uint8_t{0});
   QString text;
   int32_t count = 0;
   const int rc = ReadFileTextAll(path, &text, &count, nullptr, kParaFileMax);
   if (rc != 0) return rc;
-  return ParseParaModbusText(text, values, present, set, ctlId, pcWord, chkWord);
+  return ParseParaModbusText(text, values, present, set, ctlId, pcWord, chkWord, cut);
 }
 
 QString FormatModbusParaFile(int axis, uint32_t ctlId, bool keepVersion, uint32_t pcWord, uint32_t chkWord,
@@ -172,9 +176,11 @@ int WriteModbusParaFile(const QString& path, int axis, uint32_t ctlId, bool keep
                                                      when ? *when : QDateTime::currentDateTime()));
 }
 
-int ParsePrssPrgText(QStringView text, uint16_t* words, int32_t* count) {
+int ParsePrssPrgText(QStringView text, uint16_t* words, int32_t* count, bool* cut) {
   std::fill(words, words + kQntPrgFileWord, uint16_t{0});
   *count = 0;
+  if (cut) *cut = false;
+  std::vector<uint8_t> named(kQntPrgFileWord, 0);
   const int rc = ForEachDatLine(text, [&](const QString& line) -> int {
     if (line[0] == u';') return 0;
     int32_t addr = 0, val = 0;
@@ -183,9 +189,11 @@ int ParsePrssPrgText(QStringView text, uint16_t* words, int32_t* count) {
     const int32_t slot = (addr - kRegPrgFileFirst) / kQntPrssPrgReg;
     *count = std::max(*count, slot + 1);
     words[addr - kRegPrgFileFirst] = static_cast<uint16_t>(val);
+    named[size_t(addr - kRegPrgFileFirst)] = 1;
     return 0;
   });
   if (rc != 0) return rc;
+  if (cut) *cut = std::count(named.begin(), named.begin() + *count * kQntPrssPrgReg, uint8_t{1}) < *count * kQntPrssPrgReg;
   // Every linked program must be one of the programs read.
   for (int32_t p = 0; p < *count; ++p) {
     const int16_t link = static_cast<int16_t>(words[p * kQntPrssPrgReg + 119]);
@@ -194,14 +202,15 @@ int ParsePrssPrgText(QStringView text, uint16_t* words, int32_t* count) {
   return 0;
 }
 
-int ReadPrssPrgFile(const QString& path, uint16_t* words, int32_t* count) {
+int ReadPrssPrgFile(const QString& path, uint16_t* words, int32_t* count, bool* cut) {
   std::fill(words, words + kQntPrgFileWord, uint16_t{0});
   *count = 0;
+  if (cut) *cut = false;
   QString text;
   int32_t n = 0;
   const int rc = ReadFileTextAll(path, &text, &n, nullptr, kPrgFileMax);
   if (rc != 0) return rc;
-  return ParsePrssPrgText(text, words, count);
+  return ParsePrssPrgText(text, words, count, cut);
 }
 
 namespace {

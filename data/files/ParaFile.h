@@ -41,10 +41,12 @@ void FixParaSetByVer(uint32_t pcWord, uint32_t chkWord, int paraSet, SParaDataSe
 // the PC and CHK words (written only when their keys occur). 0, 267, or 269
 // (empty file, over-long or bad line, information region missing or of
 // unknown layout).
+// *cut (when given): the file ended before registers its own header
+// announces (CountFileRegsMissing), read as 0.
 int ReadParaModbusFile(const QString& path, uint16_t* values, uint8_t* present, SParaDataSet* set,
-                       uint32_t* ctlId, uint32_t* pcWord, uint32_t* chkWord);
+                       uint32_t* ctlId, uint32_t* pcWord, uint32_t* chkWord, bool* cut = nullptr);
 int ParseParaModbusText(QStringView text, uint16_t* values, uint8_t* present, SParaDataSet* set,
-                        uint32_t* ctlId, uint32_t* pcWord, uint32_t* chkWord);
+                        uint32_t* ctlId, uint32_t* pcWord, uint32_t* chkWord, bool* cut = nullptr);
 
 // Writes a parameter file: header lines ";DATE=" ... ";AXIS=", then
 // ";PC=0C000000" for data of this program, or (keepVersion) the PC word of
@@ -59,8 +61,10 @@ QString FormatModbusParaFile(int axis, uint32_t ctlId, bool keepVersion, uint32_
 // Reads a press-program file into 8,192 words (64 slots of 128, cleared
 // first); *count = highest slot named + 1. 0, 267, or 269 (empty file,
 // over-long or bad line, a linked program number outside -1..count-1).
-int ReadPrssPrgFile(const QString& path, uint16_t* words, int32_t* count);
-int ParsePrssPrgText(QStringView text, uint16_t* words, int32_t* count);
+// *cut (when given): a program of those read lacks some of its 128 words
+// (the editors write every word of each program), read as 0.
+int ReadPrssPrgFile(const QString& path, uint16_t* words, int32_t* count, bool* cut = nullptr);
+int ParsePrssPrgText(QStringView text, uint16_t* words, int32_t* count, bool* cut = nullptr);
 
 // Writes a press-program file of the 8,192 words (addresses 0x1000..0x2FFF)
 // after the header (controller ID 0 for an axis outside 0..15) and

@@ -9,6 +9,7 @@
 #include "data/RegImage.h"
 #include "data/files/DataFileHdr.h"
 #include "data/files/DumpArea.h"
+#include "data/files/ParaSet.h"
 
 namespace tavi {
 
@@ -175,6 +176,20 @@ void ForEachDumpRun(const SDumpSource& src, Fn&& fn) {
   for (const SDumpSpan& sp : src.Spans) fn(uint64_t(sp.Start), uint64_t(sp.Len));
 }
 
+// The registers of the source's runs the present flags lack; a register
+// named twice counts once.
+int32_t CountRunsMissing(const SDumpSource& src, const uint8_t* present) {
+  std::vector<uint8_t> wanted(kQntDumpReg, 0);
+  ForEachDumpRun(src, [&](uint64_t first, uint64_t count) {
+    if (count == 0 || first > kLastReg) return;
+    const uint64_t last = std::min<uint64_t>(first + count - 1, kLastReg);
+    std::fill(wanted.begin() + static_cast<qsizetype>(first), wanted.begin() + static_cast<qsizetype>(last) + 1, 1);
+  });
+  int32_t missing = 0;
+  for (int a = 0; a < kQntDumpReg; ++a) missing += wanted[a] && !present[a];
+  return missing;
+}
+
 }  // namespace
 
 QString FormatRegDump(const SDumpSource& src, const QDateTime& when) {
@@ -190,16 +205,18 @@ int32_t CountDumpRegsMissing(int axis, const uint8_t* present) {
   SDumpSource src;
   std::vector<uint16_t> img;
   MakeDumpSource(axis, &src, &img);
-  // A register named twice by the map counts once.
-  std::vector<uint8_t> wanted(kQntDumpReg, 0);
-  ForEachDumpRun(src, [&](uint64_t first, uint64_t count) {
-    if (count == 0 || first > kLastReg) return;
-    const uint64_t last = std::min<uint64_t>(first + count - 1, kLastReg);
-    std::fill(wanted.begin() + static_cast<qsizetype>(first), wanted.begin() + static_cast<qsizetype>(last) + 1, 1);
-  });
-  int32_t missing = 0;
-  for (int a = 0; a < kQntDumpReg; ++a) missing += wanted[a] && !present[a];
-  return missing;
+  return CountRunsMissing(src, present);
+}
+
+int32_t CountFileRegsMissing(const uint16_t* values, const uint8_t* present) {
+  SDumpSource src;
+  src.Img = values;
+  for (int t = 0; t < kQntInfoTbl; ++t) {
+    dump::SArea a;
+    if (dump::OpenArea(kAreaMfgInfo + t, values, &a) == 0 && a.Stride > 0)
+      src.Spans.push_back({static_cast<uint16_t>(a.Start), a.Stride * a.RecCnt});
+  }
+  return CountRunsMissing(src, present);
 }
 
 int WriteRegDumpFile(int axis, const QString& path, const QDateTime* when) {

@@ -73,6 +73,12 @@ int ParseRegDumpText(QStringView text, uint16_t* values, uint8_t* present, uint3
 // would leave as it is.
 int32_t CountDumpRegsMissing(int axis, const uint8_t* present);
 
+// How many registers the file's own header announces that the present
+// flags lack: its map header, directory and item lists, and the blocks of
+// the information regions 5 to 9 (records x items x 2 from each start). A
+// file cut at a line end lacks some; a whole parameter file or dump none.
+int32_t CountFileRegsMissing(const uint16_t* values, const uint8_t* present);
+
 // Stores one register line of a dump or parameter file into values and
 // present flags. 0, or 269 for a bad line.
 int StoreRegLine(const QString& line, uint16_t* values, uint8_t* present);

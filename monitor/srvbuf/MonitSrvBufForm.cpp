@@ -33,6 +33,7 @@
 #include "data/RegImage.h"
 #include "link/ModbusReq.h"
 #include "monitor/MonitFileDlg.h"
+#include "monitor/srvbuf/MonitFile.h"
 #include "monitor/srvbuf/MonitShared.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
 #include "monitor/srvbuf/PioPageRules.h"
@@ -245,6 +246,13 @@ void TMonitSrvBufForm::BuildChannelPage() {
   tsSetChannel = new QWidget;
   PageControl1->addTab(tsSetChannel, MsgText(1049));
   auto* v = new QVBoxLayout(tsSetChannel);
+  // A recording cut inside its samples says so first, whatever its start
+  // mode, above everything the page holds.
+  lblFileCut = new QLabel(MonitFileCutText(), tsSetChannel);
+  lblFileCut->setObjectName(QStringLiteral("lblFileCut"));
+  lblFileCut->setWordWrap(true);
+  lblFileCut->hide();
+  v->addWidget(lblFileCut);
   auto* gbSetCh = new QGroupBox(MsgText(1016), tsSetChannel);
   auto* g = new QGridLayout(gbSetCh);
   for (int i = 0; i < 8; ++i) {

@@ -477,20 +477,9 @@ void TMonitSrvBufForm::TakeTrgInfo() {
 }
 
 // A recording cut inside its samples is shown with the missing ones as 0
-// and a line under its cycle and time that says so.
+// and a line at the top of the channel page that says so.
 void TMonitSrvBufForm::ShowFileCut() {
-  const bool cut = Core()->LoadedCut();
-  if (!lblFileCut) {
-    if (!cut) return;
-    auto* grid = qobject_cast<QGridLayout*>(gbCycleBuf->layout());
-    if (!grid) return;
-    lblFileCut = new QLabel(gbCycleBuf);
-    lblFileCut->setObjectName(QStringLiteral("lblFileCut"));
-    lblFileCut->setWordWrap(true);
-    grid->addWidget(lblFileCut, grid->rowCount(), 0, 1, 2);
-  }
-  lblFileCut->setText(cut ? MonitFileCutText() : QString());
-  lblFileCut->setVisible(cut);
+  if (lblFileCut) lblFileCut->setVisible(Core()->LoadedCut());
 }
 
 void TMonitSrvBufForm::ShowFileTrgr() {

@@ -29,6 +29,7 @@
 #include "alarm/DspMsgErr.h"
 #include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
@@ -554,10 +555,7 @@ void CPntFormBase::SaveDone(const SPntSaveResult& r) {
 
 void CPntFormBase::CloseWindow() {
   forceClose_ = true;
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-    sub->close();
-  else
-    close();
+  CloseFrameOf(this);
 }
 
 int CPntFormBase::CloseIfIdle() {

@@ -730,7 +730,7 @@ void TSrvPrssCtrlForm::TimerStatTimer() {
       TimerStat_->start();
       return;
     }
-    if (!testDoAskOpen_) CloseMonitFrame(this);
+    if (!testDoAskOpen_) CloseFrameOf(this);
     return;
   }
   DspStat(forceDsp_);
@@ -929,7 +929,7 @@ void TSrvPrssCtrlForm::TestDOClick() {
   if (!self) return;
   if (closeReq_) {
     closeReq_ = false;
-    CloseMonitFrame(this);
+    CloseFrameOf(this);
   }
 }
 
@@ -937,7 +937,7 @@ void TSrvPrssCtrlForm::TestDOClick() {
 
 int TSrvPrssCtrlForm::CloseIfIdle() {
   if (IsPcMotionActive(axis_) || move_->Step() != kStpIdle) return -1;
-  CloseMonitFrame(this);
+  CloseFrameOf(this);
   return 0;
 }
 
@@ -1144,7 +1144,7 @@ void TSrvPrssCtrlForm::ApplyMonitEvents(uint32_t ev) {
   if (ev & kMonEvButtons) ApplyMonitButtons();
   if (closeAfterStop_ && mon_->RunState() == CPrssRunMonit::Run::None) {
     closeAfterStop_ = false;
-    CloseMonitFrame(this);
+    CloseFrameOf(this);
   }
 }
 
@@ -1227,7 +1227,7 @@ void TSrvPrssCtrlForm::tbSetMonitClick() {
   delete dlg;
   if (self && closeReq_) {
     closeReq_ = false;
-    CloseMonitFrame(this);
+    CloseFrameOf(this);
   }
 }
 

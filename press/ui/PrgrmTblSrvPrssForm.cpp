@@ -23,6 +23,7 @@
 #include "alarm/DspMsgErr.h"
 #include "common/DecimalKey.h"
 #include "common/Layout.h"
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
@@ -31,6 +32,7 @@
 #include "common/dialogs/InputGridDlgForm.h"
 #include "axis/TeachMode.h"
 #include "data/AxisData.h"
+#include "data/files/DataFileHdr.h"
 #include "data/AxisPred.h"
 #include "data/RegImage.h"
 #include "data/AxisText.h"
@@ -214,6 +216,9 @@ void TPrgrmTblSrvPrssForm::Build() {
   tbPrint_ = button("tbPrint", kMsgPrint, [this] { tbPrintClick(); });
   printAct_ = toolBar_->addWidget(tbPrint_);
   lay->addWidget(toolBar_);
+  // A file cut short says so above its programs.
+  lblFileCut_ = NewNoticeLine(this, DataFileCutText(), "lblFileCut");
+  lay->addWidget(lblFileCut_);
   BuildMenu();
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName(QStringLiteral("ScrollBox"));
@@ -366,7 +371,7 @@ bool TPrgrmTblSrvPrssForm::StepTimerTick() {
   // written (a failed write keeps it, with its changes).
   if (!on && closeAfter_ && xfer_->Idle()) {
     closeAfter_ = false;
-    if (!table_->AnyChg) close();
+    if (!table_->AnyChg) CloseFrameOf(this);
   }
   return on;
 }
@@ -385,8 +390,11 @@ bool TPrgrmTblSrvPrssForm::SaveCtl(int axis) {
 }
 
 int TPrgrmTblSrvPrssForm::ReadFilePrg(const QString& path) {
-  if (const int rc = LoadPrssTblFile(table_.get(), path); rc != 0) return rc;
+  bool cut = false;
+  if (const int rc = LoadPrssTblFile(table_.get(), path, &cut); rc != 0) return rc;
   path_ = path;
+  fileCut_ = cut;
+  lblFileCut_->setVisible(cut);
   for (CPrssGrpModel* m : models_) m->Reset();
   TableRead();
   return 0;
@@ -409,7 +417,7 @@ int TPrgrmTblSrvPrssForm::SaveFilePrg(const QString& path, const QDateTime* when
 int TPrgrmTblSrvPrssForm::CloseIfIdle() {
   if (!xfer_->Idle() || table_->AnyChg || AnyTyping()) return -1;
   closeAfter_ = false;
-  close();
+  CloseFrameOf(this);
   return 0;
 }
 
@@ -506,6 +514,7 @@ void TPrgrmTblSrvPrssForm::tbSaveCtlClick() {
     return;
   }
   if (!AllCellsReadable()) return;
+  if (fileCut_ && ShowMsgBox(DataFileCutAskText(), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes) return;
   if (ShowMsgBox(MsgText(kMsgAskSend), kMbOkCancel | kMbIconQuestion) != kIdOk) return;
   SaveCtl(axis);
 }

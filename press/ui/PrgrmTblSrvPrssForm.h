@@ -234,6 +234,8 @@ class TPrgrmTblSrvPrssForm : public QWidget, private IPrssXferUi {
   int ctxGroup_ = 0, ctxItem_ = 0, ctxPrg_ = 0;
   bool closeAfter_ = false;
   QString path_;
+  bool fileCut_ = false;        // the programs came from a file cut short
+  QLabel* lblFileCut_ = nullptr;
   bool driven_ = false;
   CPrssProgressHost progress_{this, CPrssProgressHost::Place::BottomAtMiddle};
   bool syncing_ = false;

@@ -104,6 +104,8 @@ struct TempHome {
     QFile f(SettingsFile());
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(text.toLatin1());
+    // The user's alone, as the program makes it.
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
   }
   QString ReadSettings() const {
     QFile f(SettingsFile());

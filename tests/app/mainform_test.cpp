@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
@@ -800,6 +802,77 @@ TEST(MainFormWindows, TreeNodeCaptionIsPlainAndMarksAbsoluteEncoders) {
   SetPcbType(1, 0x4);
   EXPECT_FALSE(w->TextNodeAxis(1).contains(MsgText(97)));
   ClearAllAxisData();
+}
+
+// The texts a dialog shows: its caption, labels and buttons.
+QStringList ShownTexts(QDialog* d) {
+  QStringList out{d->windowTitle()};
+  for (QLabel* l : d->findChildren<QLabel*>())
+    if (l->isVisible()) out << l->text();
+  for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+    if (b->isVisible()) out << b->text();
+  return out;
+}
+
+// Settings > application settings and Help > version, opened from the main
+// window's menus: every text is a text, none a message number.
+TEST(MainFormTexts, SettingsAndVersionDialogsShowTextsNotNumbers) {
+  TempHome home;
+  home.WriteSettings(SettingsText());
+  auto w = NewMain(home);
+  w->show();
+  ASSERT_TRUE(WaitFor([&] { return w->findChild<QTimer*>("Timer1")->isActive(); }));
+  w->ActionList1Update();
+  struct Case {
+    const char* action;
+    std::vector<int> messages;
+  };
+  for (const Case& c : {Case{"SettingAppl", {1286, 1287}}, Case{"HelpAbout1", {82}}}) {
+    QStringList shown;
+    test::OnNextModal([&](QDialog* d) {
+      shown = ShownTexts(d);
+      d->reject();
+    });
+    ASSERT_TRUE(w->Act(QString::fromLatin1(c.action))->isEnabled()) << c.action;
+    w->Act(QString::fromLatin1(c.action))->trigger();
+    ASSERT_FALSE(shown.isEmpty()) << c.action;
+    for (const QString& t : shown) EXPECT_FALSE(t.contains(QStringLiteral("[#"))) << c.action << ": " << t.toStdString();
+    for (int m : c.messages) {
+      EXPECT_FALSE(MsgText(m).startsWith(QStringLiteral("[#"))) << m;
+      EXPECT_TRUE(shown.contains(MsgText(m))) << c.action << " shows message " << m;
+    }
+  }
+  EXPECT_EQ(MsgText(82), QStringLiteral("Morvek"));
+}
+
+// Settings found readable by others (an older run, another tool, a copy)
+// are made the user's alone at start, and the log says so once.
+TEST(MainFormStart, WideSettingsFolderAndFileAreNarrowed) {
+  TempHome home;
+  home.WriteSettings(SettingsText());
+  const QString file = home.SettingsFile();
+  const QString folder = QFileInfo(file).absolutePath();
+  const QString maker = QFileInfo(folder).absolutePath();
+  ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+  for (const QString& f : {folder, maker})
+    ASSERT_TRUE(QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                             QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+  const auto mode = [](const QString& p) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0u;
+  };
+  {
+    auto w = NewMain(home);
+    EXPECT_EQ(mode(file), 0600u);
+    EXPECT_EQ(mode(folder), 0700u);
+    EXPECT_EQ(mode(maker), 0700u);
+    const QString log = w->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+    EXPECT_EQ(log.count(file + QStringLiteral(": 0644 -> 0600")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(folder + QStringLiteral(": 0755 -> 0700")), 1) << log.toStdString();
+  }
+  // Narrow already: nothing to say.
+  auto again = NewMain(home);
+  EXPECT_FALSE(again->findChild<QPlainTextEdit*>("Memo1")->toPlainText().contains(QStringLiteral("-> 0")));
 }
 
 // ---- About box --------------------------------------------------------------------

@@ -359,6 +359,45 @@ TEST_F(OneAxis, OldProtocolBackupConvertedIntoTheRegisterController) {
     EXPECT_EQ(line.ctls[0]->Long(w.Addr), static_cast<uint32_t>(w.Val)) << w.Addr;
 }
 
+// The same backup cut at a line end: the conversion asks first, as the
+// restore of the axis's own kind does, naming what the file lacks; No
+// writes nothing.
+TEST_F(OneAxis, CutOldProtocolBackupAsksBeforeItIsConverted) {
+  sim::SAsciiAxisConfig oc;
+  oc.Model = 3;
+  sim::CSimAsciiAxis old(oc);
+  int32_t raw[kQntRawPara] = {};
+  for (int i = 0; i < old.ParaCount(); ++i) raw[i] = old.Para(i);
+  std::vector<int32_t> words(static_cast<size_t>(old.Positions()) * kQntPntRawWord);
+  const QByteArray whole = FormatBkupAscii(0, QDateTime::currentDateTime(), raw, old.ParaCount(),
+                                           reinterpret_cast<const int32_t(*)[kQntPntRawWord]>(words.data()),
+                                           old.Positions())
+                               .toLatin1();
+  const QString path = dir.filePath(QStringLiteral("Axis00.BKX02"));
+  ASSERT_TRUE(test::WriteAll(path, whole.left(whole.indexOf("\r\n", whole.size() * 4 / 10) + 2)));
+  sim::SAxisConfig cfg;
+  cfg.TypeCode = 0xAE30;  // model row 15
+  test::SimLine line({cfg});
+  host.openPath = path;
+  for (int answer : {int(kIdNo), int(kIdYes)}) {
+    SCOPED_TRACE(answer);
+    line.log.Take();
+    Answers a;
+    QString asked;
+    SetMsgBoxHook([&](const MsgBoxRequest& r) {
+      a.boxes.push_back({false, r.caption, r.text, r.flags});
+      if (r.text.startsWith(BkupMissingRegsText(0).left(12))) return asked = r.text, answer;
+      if (r.text == MsgText(213)) return int(kIdNo);  // no restart
+      return (r.flags & 0x0F) == kMbYesNo ? int(kIdYes) : int(kIdOk);
+    });
+    FileBackupUExecute(host);
+    ASSERT_FALSE(asked.isEmpty()) << "the missing values are asked about";
+    ASSERT_GE(a.Texts().size(), 2u);
+    EXPECT_EQ(a.Texts()[1], asked) << "before anything else";
+    EXPECT_EQ(HasWrite(line.log.Take(), 1), answer == kIdYes);
+  }
+}
+
 // The checks of a small multi-axis controller's backup before it is
 // written into a CT29 controller, without a line: a refused file gives the
 // file-format error, an accepted one reaches the question (answered Cancel).

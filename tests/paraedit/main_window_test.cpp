@@ -4,14 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
+#include "app/FileActions.h"
 #include "common/MsgText.h"
+#include "data/files/DataFileHdr.h"
 #include "parameter/EditParaModbusForm.h"
+#include "tests/support/CutFile.h"
+#include "tests/support/InSight.h"
 #include "tests/valuemonit/MainSession.h"
 
 namespace tavi::test {
@@ -90,6 +96,34 @@ TEST(ParaListMainWindow, KeysOnARowThatTakesNothingSayWhyInTheStatusLine) {
   EXPECT_TRUE(s.FreePanel().isEmpty()) << s.FreePanel().toStdString();
   QTest::keyClick(s.grid, Qt::Key_Escape);
   EXPECT_EQ(s.grid->item(open, 2)->text(), before);
+}
+
+// A parameter file cut at a line end opens through File > Open with the
+// values it lacks as 0: the window says that the file was cut, in sight,
+// and asks before its values go to a controller; No sends nothing.
+TEST(ParaListMainWindow, ACutFileSaysSoAndAsksBeforeItIsWritten) {
+  SimLine line;
+  ParaListSession s;
+  s.ConnectModbus(line);
+  ASSERT_TRUE(s.connected);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("cut.prx09"));
+  ASSERT_TRUE(WriteCutCopy(QStringLiteral(TAVI_PARAEDIT_FIXTURES "/file_ct11.prx09"), path, 40));
+  ASSERT_EQ(OpenFileAuto(s.w->FileHost(), path), 0);
+  auto* form = s.WaitWindow<TEditParaModbusForm>();
+  ASSERT_NE(form, nullptr);
+  auto* notice = form->findChild<QLabel*>(QStringLiteral("lblFileCut"));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->text(), DataFileCutText());
+  EXPECT_TRUE(WaitFor([&] { return WhollyInSight(notice); }, 2000));
+  s.home.boxes.boxes.clear();
+  s.home.boxes.answer = kIdNo;
+  auto* send = form->findChild<QToolButton*>(QStringLiteral("tbSaveCtl"));
+  ASSERT_TRUE(send->isEnabled());
+  send->click();
+  ASSERT_EQ(s.home.boxes.boxes.size(), 1u);
+  EXPECT_EQ(s.home.boxes.boxes.front().text, DataFileCutAskText());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no axis choice follows No";
 }
 
 }  // namespace

@@ -5,17 +5,35 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "app/AxisTree.h"
+#include "app/MainForm.h"
 #include "common/MsgBox.h"
+#include "common/MsgText.h"
+#include "data/files/DataFileHdr.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
 #include "press/PrssItem.h"
+#include "press/prg/PrgCell.h"
 #include "press/prg/ui/ProgramSrvPrssForm.h"
+#include "press/ui/PrgrmTblSrvPrssForm.h"
+#include "press/ui/SlctNoPrgrmForm.h"
 #include "sim/SimStation.h"
+#include "tests/app/FrameClose.h"
 #include "tests/app/TreeClick.h"
+#include "tests/support/CutFile.h"
+#include "tests/support/InSight.h"
 #include "tests/monitor/MonitRig.h"
 
 namespace tavi {
@@ -27,11 +45,60 @@ class PrgEditApp : public ::testing::Test, public test::MonitSession {
  protected:
   void TearDown() override {
     SetMsgBoxHook({});
+    SetPrssDlgRunner(nullptr);
+    SetFileDlgRunner({});
     Close();
   }
+  // A servo press at station 1, connected; every box answered with answer.
+  sim::CSimAxis& ConnectPress(test::SimLine& line) {
+    sim::SAxisConfig c;
+    c.Station = 1;
+    c.TypeCode = 0xAA0D;
+    c.ServoPress = true;
+    sim::CSimAxis& ctl = line.Bus().AddAxis(c);
+    SetMsgBoxHook([this](const MsgBoxRequest& r) {
+      asked.push_back(r.text);
+      // The user's Yes to the close is OK to the transfer's own question.
+      return (r.flags & 0xFu) == kMbOkCancel && answer == kIdYes ? int(kIdOk) : answer;
+    });
+    line.Start();
+    Open(QStringLiteral("00000001"));
+    connected = WaitFor([&] { return AxisNodes() == 1 && manu.answered >= 1; }, 15000) &&
+                WaitFor([&] { return IsModeTeach(0) && !w->IsGaugeVisible(); }, 10000);
+    return ctl;
+  }
+  // The close of a changed window through its frame's X, answered Yes (and
+  // OK to the table's transfer question): the write reaches the controller
+  // and the frame goes with the window.
+  void CloseWithYes(QMdiSubWindow* frame, const std::function<bool()>& gone, size_t questions) {
+    answer = kIdYes;
+    asked.clear();
+    ASSERT_TRUE(test::ClickFrameClose(frame));
+    ASSERT_EQ(asked.size(), questions);
+    EXPECT_TRUE(asked.front().contains(MsgText(414))) << "the close asks whether to transfer";
+    ASSERT_TRUE(WaitFor(gone, 20000));
+    EXPECT_TRUE(WaitFor([&] { return w->MdiArea()->subWindowList().isEmpty(); }, 2000)) << "no empty frame stays";
+    EXPECT_EQ(WindowMenuEntries(), 0);
+    EXPECT_TRUE(WaitFor([&] { return w->Act(QStringLiteral("ReConnect"))->isEnabled(); }, 5000))
+        << "reconnect is open at once";
+    EXPECT_EQ(asked.size(), questions);
+  }
+  std::vector<QString> asked;
+  int answer = kIdNo;
   // A double click on the node, as the user gives it.
   void DoubleClick(QTreeWidgetItem* item) {
     test::DoubleClickTreeItem(w->findChild<QTreeWidget*>(QStringLiteral("TreeView1")), item);
+  }
+  // The child windows the window menu lists when it opens.
+  int WindowMenuEntries() {
+    QMenu* menu = nullptr;
+    for (QMenu* m : w->findChildren<QMenu*>())
+      if (m->objectName() == QStringLiteral("MenuWindow")) menu = m;
+    if (!menu) return -1;
+    emit menu->aboutToShow();
+    int n = 0;
+    for (QAction* a : menu->actions()) n += a->property("childWindow").isValid();
+    return n;
   }
 };
 
@@ -64,6 +131,136 @@ TEST_F(PrgEditApp, ProgramFiveOfTheTreeOpensItsEditor) {
   w->MdiArea()->closeAllSubWindows();
   EXPECT_TRUE(WaitFor([] { return TProgramSrvPrssForm::Find(0, 5) == nullptr; }, 2000));
   EXPECT_EQ(IsPntEditOpen(0), 0);
+}
+
+// Prg原点 of program 0 typed in, the window closed with its title bar's X
+// and the question answered Yes: the program goes to the controller and the
+// window goes with its frame, so that the menus that need an empty work
+// area are open at once.
+TEST_F(PrgEditApp, ClosingAChangedProgramWithYesWritesAndTakesTheFrame) {
+  test::SimLine line;
+  sim::CSimAxis& ctl = ConnectPress(line);
+  ASSERT_TRUE(connected);
+  QAction* reconnect = w->Act(QStringLiteral("ReConnect"));
+  ASSERT_TRUE(WaitFor([&] { return reconnect->isEnabled(); }, 5000));
+  QTreeWidgetItem* prgs = w->AxisTree()->FindChildNodeAxis(0, kTagPnt);
+  ASSERT_NE(prgs, nullptr);
+  DoubleClick(prgs->child(0));
+  TProgramSrvPrssForm* form = TProgramSrvPrssForm::Find(0, 0);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return form->Xfer().Idle() && form->Edit().ModePrss >= 0; }, 10000));
+  ASSERT_EQ(w->MdiArea()->subWindowList().size(), 1);
+  QMdiSubWindow* frame = w->MdiArea()->subWindowList().front();
+  EXPECT_EQ(frame->widget(), form);
+  EXPECT_EQ(WindowMenuEntries(), 1);
+  EXPECT_TRUE(WaitFor([&] { return !reconnect->isEnabled(); }, 5000));
+
+  QTableWidget* grid = form->Grid(kGrdPosHome);
+  grid->setFocus();
+  grid->setCurrentCell(0, 1);
+  QApplication::processEvents();
+  QTest::keyClicks(grid, QStringLiteral("3"));
+  QTest::keyClick(grid, Qt::Key_Return);
+  ASSERT_TRUE(form->Edit().FlgChg);
+
+  CloseWithYes(frame, [] { return TProgramSrvPrssForm::Find(0, 0) == nullptr; }, 1);
+  EXPECT_EQ(int32_t(ctl.Reg(0x1000) << 16 | ctl.Reg(0x1001)), 3000) << "Prg原点 3 mm reached the controller";
+}
+
+// The same for the table of all programs, opened by the program edit
+// action with all programs chosen.
+TEST_F(PrgEditApp, ClosingAChangedTableWithYesWritesAndTakesTheFrame) {
+  test::SimLine line;
+  sim::CSimAxis& ctl = ConnectPress(line);
+  ASSERT_TRUE(connected);
+  SetPrssDlgRunner([](QDialog& d) {
+    auto& dlg = static_cast<TSlctNoPrgrmForm&>(d);
+    dlg.rbPrgAll->click();
+    dlg.btnOk->click();
+    return dlg.result();
+  });
+  QAction* edit = w->Act(QStringLiteral("PrgEdit"));
+  ASSERT_TRUE(WaitFor([&] { return edit->isVisible() && edit->isEnabled(); }, 5000));
+  edit->trigger();
+  ASSERT_EQ(w->MdiArea()->subWindowList().size(), 1);
+  QMdiSubWindow* frame = w->MdiArea()->subWindowList().front();
+  auto* table = qobject_cast<TPrgrmTblSrvPrssForm*>(frame->widget());
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return table->Xfer().Idle() && !table->Table().AnyChg; }, 15000));
+  QPointer<TPrgrmTblSrvPrssForm> alive(table);
+
+  // Prg原点 of program 1, typed in.
+  QTableView* grid = table->Grid(PrssItemTbl[kPiOrg].Group);
+  const QModelIndex cell = grid->model()->index(PrssItemTbl[kPiOrg].Row - 1, 1);
+  grid->setFocus();
+  grid->scrollTo(cell);
+  grid->setCurrentIndex(cell);
+  QApplication::processEvents();
+  QTest::keyClicks(grid, QStringLiteral("3"));
+  QTest::keyClick(grid, Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_TRUE(table->Table().AnyChg);
+
+  CloseWithYes(frame, [&] { return alive.isNull(); }, 2);
+  EXPECT_EQ(int32_t(ctl.Reg(0x1000 + 128) << 16 | ctl.Reg(0x1000 + 128 + 1)), 3000);
+}
+
+// Programs loaded into the controller from a file cut at a line end: the
+// table says that the file was cut, in sight, and asks before the write;
+// No writes nothing. A whole file is not asked about.
+TEST_F(PrgEditApp, ProgramsFromACutFileAskBeforeTheyAreWritten) {
+  test::SimLine line;
+  sim::CSimAxis& ctl = ConnectPress(line);
+  ASSERT_TRUE(connected);
+  QTemporaryDir dir;
+  const QString cut = dir.filePath(QStringLiteral("cut.prg"));
+  ASSERT_TRUE(test::WriteCutCopy(QStringLiteral(TAVI_PRG_GOLDEN "/ten.prg"), cut, 30));
+  SetPrssDlgRunner([](QDialog& d) {
+    auto& dlg = static_cast<TSlctNoPrgrmForm&>(d);
+    dlg.rbPrgAll->click();
+    dlg.btnOk->click();
+    return dlg.result();
+  });
+  SetFileDlgRunner([cut](QFileDialog& d) {
+    d.selectFile(cut);
+    return int(QDialog::Accepted);
+  });
+  const uint16_t before = ctl.Reg(0x1000 + 1);
+  answer = kIdNo;
+  asked.clear();
+  QAction* load = w->Act(QStringLiteral("FileLoadPrg"));
+  ASSERT_TRUE(WaitFor([&] { return load->isEnabled(); }, 5000));
+  load->trigger();
+  ASSERT_EQ(w->MdiArea()->subWindowList().size(), 1);
+  auto* table = qobject_cast<TPrgrmTblSrvPrssForm*>(w->MdiArea()->subWindowList().front()->widget());
+  ASSERT_NE(table, nullptr);
+  auto* notice = table->findChild<QLabel*>(QStringLiteral("lblFileCut"));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->text(), DataFileCutText());
+  EXPECT_TRUE(WaitFor([&] { return test::WhollyInSight(notice); }, 2000));
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front(), DataFileCutAskText()) << "asked before the transfer's own question";
+  EXPECT_EQ(asked.size(), 1u);
+  QApplication::processEvents();
+  EXPECT_TRUE(table->Xfer().Idle()) << "No writes nothing";
+  EXPECT_EQ(ctl.Reg(0x1000 + 1), before);
+  w->MdiArea()->closeAllSubWindows();
+  ASSERT_TRUE(WaitFor([&] { return w->MdiArea()->subWindowList().isEmpty(); }, 5000));
+
+  // The whole file: no notice, no such question.
+  SetFileDlgRunner([](QFileDialog& d) {
+    d.selectFile(QStringLiteral(TAVI_PRG_GOLDEN "/ten.prg"));
+    return int(QDialog::Accepted);
+  });
+  asked.clear();
+  answer = kIdCancel;
+  load->trigger();
+  ASSERT_EQ(w->MdiArea()->subWindowList().size(), 1);
+  table = qobject_cast<TPrgrmTblSrvPrssForm*>(w->MdiArea()->subWindowList().front()->widget());
+  ASSERT_NE(table, nullptr);
+  EXPECT_FALSE(table->findChild<QLabel*>(QStringLiteral("lblFileCut"))->isVisible());
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), DataFileCutAskText()), 0);
+  w->MdiArea()->closeAllSubWindows();
 }
 
 }  // namespace

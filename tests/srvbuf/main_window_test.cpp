@@ -27,6 +27,7 @@
 #include "monitor/srvbuf/MonitSrvBuf.h"
 #include "monitor/srvbuf/MonitSrvBufForm.h"
 #include "parameter/SetRtcForm.h"
+#include "tests/support/InSight.h"
 #include "tests/valuemonit/MainSession.h"
 
 namespace tavi::test {
@@ -140,36 +141,46 @@ TEST_F(SrvBufMainWindow, SavedRecordingOpensAsAViewer) {
 }
 
 // A recording cut inside its samples opens as far as it goes, and the
-// viewer says that it was cut, without a box in the way; a whole one has
-// no such line.
+// viewer says that it was cut, whatever the recording's start mode, in
+// sight at the size the window opens at, without a box in the way; a whole
+// one has no such line.
 TEST_F(SrvBufMainWindow, CutRecordingOpensAndSaysSo) {
   QTemporaryDir dir;
   QFile golden(QStringLiteral(TAVI_SRVBUF_FIXTURES "/two_channels.bsmks"));
   ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
   const QByteArray bytes = golden.readAll();
-  const QString path = dir.filePath(QStringLiteral("cut.bsmks"));
-  QFile cut(path);
-  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-  cut.write(bytes.left(300));
-  cut.close();
+  // The main window as on the smallest screen the program is made for
+  // (the offscreen screen of these tests is narrower).
+  s.w->resize(1280, 800);
+  QApplication::processEvents();
+  for (uint8_t mode : {uint8_t(0), uint8_t(1), uint8_t(2)}) {
+    SCOPED_TRACE(int(mode));
+    QByteArray part = bytes.left(300);
+    part[4 * kHdrMode] = char(mode);
+    const QString path = dir.filePath(QStringLiteral("cut%1.bsmks").arg(mode));
+    QFile cut(path);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(part);
+    cut.close();
 
-  ASSERT_EQ(OpenFileAuto(s.w->FileHost(), path), 0);
-  auto* f = s.WaitWindow<TMonitSrvBufForm>();
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  auto* line = f->findChild<QLabel*>(QStringLiteral("lblFileCut"));
-  ASSERT_NE(line, nullptr);
-  EXPECT_FALSE(line->isHidden());
-  EXPECT_EQ(line->text(), MonitFileCutText());
-  EXPECT_EQ(f->Engine()->Core().GetRecordsStored(), 5u);
-  FrameOf(f)->close();
-  ASSERT_TRUE(WaitFor([&] { return Monitors().empty(); }, 2000));
+    ASSERT_EQ(OpenFileAuto(s.w->FileHost(), path), 0);
+    auto* f = s.WaitWindow<TMonitSrvBufForm>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    auto* line = f->findChild<QLabel*>(QStringLiteral("lblFileCut"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), MonitFileCutText());
+    EXPECT_TRUE(WaitFor([&] { return WhollyInSight(line); }, 2000)) << "the notice is in sight";
+    EXPECT_EQ(f->Engine()->Core().GetRecordsStored(), 5u);
+    FrameOf(f)->close();
+    ASSERT_TRUE(WaitFor([&] { return Monitors().empty(); }, 2000));
+  }
 
   ASSERT_EQ(OpenFileAuto(s.w->FileHost(), QStringLiteral(TAVI_SRVBUF_FIXTURES "/two_channels.bsmks")), 0);
-  f = s.WaitWindow<TMonitSrvBufForm>();
+  auto* f = s.WaitWindow<TMonitSrvBufForm>();
   ASSERT_NE(f, nullptr);
   auto* none = f->findChild<QLabel*>(QStringLiteral("lblFileCut"));
-  EXPECT_TRUE(none == nullptr || none->isHidden());
+  EXPECT_TRUE(none == nullptr || !none->isVisible());
 }
 
 // A FIFO named as a recording is refused at once with the read error (no

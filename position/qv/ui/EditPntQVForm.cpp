@@ -22,6 +22,7 @@
 
 #include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
+#include "common/MdiChild.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
@@ -717,7 +718,7 @@ int TEditPntQVForm::SaveFile() {
 int TEditPntQVForm::CloseIfIdle() {
   if (steps_->StepXfer != 0 || entry_ || screen_.Modified) return -1;
   closing_ = true;
-  close();
+  CloseFrameOf(this);
   return 0;
 }
 
@@ -763,7 +764,7 @@ void TEditPntQVForm::closeEvent(QCloseEvent* ev) {
 void TEditPntQVForm::CloseWindow() {
   closing_ = true;
   screen_.Modified = screen_.Untransferred = false;
-  QTimer::singleShot(0, this, [this] { close(); });
+  QTimer::singleShot(0, this, [this] { CloseFrameOf(this); });
 }
 
 // ---- Timers --------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 
 #include "alarm/DspMsgErr.h"
 #include "common/EnvSetting.h"
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
@@ -398,11 +399,7 @@ void ClosePrssMonitViewer() {
   TDspMonitSrvPrsForm* f = gLiveViewer.data();
   if (!f) return;
   gLiveViewer = nullptr;
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget())) {
-    sub->close();
-  } else {
-    f->close();
-  }
+  CloseFrameOf(f);
 }
 
 TDspMonitSrvPrsForm* OpenPrssMonitFile(QWidget* owner, const QString& path) {

@@ -30,6 +30,7 @@
 #include "axis/TeachMode.h"
 #include "common/DecimalKey.h"
 #include "common/ErrCodes.h"
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
@@ -152,7 +153,7 @@ TProgramSrvPrssForm::TProgramSrvPrssForm(QWidget* owner, bool online, int progra
   progress_.SetOnClosed([this] {
     if (closeReq_ && xfer_->Idle() && !edit_->FlgChg) {
       closeReq_ = false;
-      close();
+      CloseFrameOf(this);
     }
   });
   if (online_) {
@@ -1162,7 +1163,7 @@ void TProgramSrvPrssForm::Written() {
   if (!online_) InitCtrlText(), ShowPrg();  // the axis's modes and programs from now on
   if (closeReq_ && driven_) {
     closeReq_ = false;
-    close();
+    CloseFrameOf(this);
   }
 }
 
@@ -1175,7 +1176,7 @@ void TProgramSrvPrssForm::WriteRefused() { closeReq_ = false; }
 int TProgramSrvPrssForm::CloseIfIdle() {
   if (!xfer_->Idle() || edit_->FlgChg || AnyTyping()) return -1;
   closeReq_ = false;
-  close();
+  CloseFrameOf(this);
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTemporaryFile>
 
 #include <new>
 
@@ -492,11 +493,15 @@ int TTuneWizard::ReadFileRcrdAdjsted() {
     } else {
       // Nothing read: the library may still hold the records of a file
       // read before; they must not be written into this one.
+      // The empty file is the user's alone, made under a name no one can
+      // put there first, and removed with its object.
       const std::vector<uint8_t> empty = rav::FormatOksd({});
-      const QString tmp = QDir::temp().filePath(QStringLiteral("tavi-rcrd-empty-%1.oksd").arg(quintptr(this)));
-      if (rav::WriteFileAtomic(tmp.toStdString(), empty) == 0) {
-        Call(Fn().ReadFileDatRcrdAdjstedRavEriZevi, tmp.toStdU16String().c_str());
-        QFile::remove(tmp);
+      QTemporaryFile tmp(QDir::temp().filePath(QStringLiteral("tavi-rcrd-empty-XXXXXX.oksd")));
+      if (tmp.open() &&
+          tmp.write(reinterpret_cast<const char*>(empty.data()), qint64(empty.size())) == qint64(empty.size()) &&
+          tmp.flush()) {
+        tmp.close();
+        Call(Fn().ReadFileDatRcrdAdjstedRavEriZevi, tmp.fileName().toStdU16String().c_str());
       }
       recs_.clear();
       C("rdbSelectModelLogTuningModel")->setEnabled(false);
