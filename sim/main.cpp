@@ -8,6 +8,15 @@
 //            [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]
 //            [--restart-scale F] [--refuse-calibration] [--pairing-id]
 //            [--plant FR[,ZETA[,LOAD]]] [--recorder-trigger] [--recorder-pio IN,OUT]
+//            [--ship-area] [--actuator MODEL,LEAD,STROKE[,LOAD0,LOAD1,LOAD2,LOAD3]]
+//
+// --ship-area gives the register controllers a shipping-parameter area
+// (SUP2 bit 14); on a model with free I/O assignment (--type AC3E, AC5E,
+// AE4E) that offers the I/O customisation. --actuator gives them an
+// actuator setting of the tuning library's database (STN1, STN2,
+// CLD0..CLD3): the model and lead numbers, the stroke in mm and the four
+// carrier loads in g (the second family's cycle times and load dialog, the
+// simple tuning, the off-board tuning window's model page).
 //
 // --recorder-trigger gives the waveform recorders their trigger function
 // (SUP2 bits 31 and 12); --recorder-pio IN,OUT gives them IN input and OUT
@@ -78,7 +87,8 @@ int Usage() {
                "                [--fault FAULT]... [--control FIFO] [--verbose]\n"
                "                [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]\n"
                "                [--restart-scale F] [--refuse-calibration] [--pairing-id]\n"
-               "                [--plant FR[,ZETA[,LOAD]]] [--recorder-trigger] [--recorder-pio IN,OUT]\n";
+               "                [--plant FR[,ZETA[,LOAD]]] [--recorder-trigger] [--recorder-pio IN,OUT]\n"
+               "                [--ship-area] [--actuator MODEL,LEAD,STROKE[,LOAD0,LOAD1,LOAD2,LOAD3]]\n";
   return 2;
 }
 
@@ -188,6 +198,17 @@ int main(int argc, char** argv) {
       for (int i = 0; i < in; ++i) base.Recorder.PortFncIn[i] = static_cast<uint16_t>(5 + i);
       for (int i = 0; i < out; ++i) base.Recorder.PortFncOut[i] = static_cast<uint16_t>(3 + i);
       base.Recorder.PortHighByte = true;
+    }
+    else if (a == "--ship-area") base.ShipParaArea = true;
+    else if (a == "--actuator") {
+      unsigned model = 0, lead = 0, stroke = 0;
+      unsigned load[4] = {0, 0, 0, 0};
+      const int n = std::sscanf(next().c_str(), "%u,%u,%u,%u,%u,%u,%u", &model, &lead, &stroke, &load[0], &load[1],
+                                &load[2], &load[3]);
+      if (n < 3 || model > 0xFFFE || lead > 0xFFFF || stroke < 1 || stroke > 0xFFFF) return Usage();
+      base.ActuatorSet[0] = (lead << 16) | model;
+      base.ActuatorSet[1] = stroke;
+      for (int k = 0; k < 4; ++k) base.ActuatorSet[2 + k] = load[k];
     }
     else if (a == "--fault") faults.push_back(next());
     else if (a == "--control") control = next();
