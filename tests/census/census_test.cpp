@@ -1,16 +1,25 @@
 // A census of the windows: the main window started as the program starts
-// it (its own program folder, the settings in the user's folder) against
-// the simulator program on a pseudo-terminal, once per controller kind, on
-// a 1280 x 800 screen (census_main.cpp) at the program's default font.
-// Every action of the main window is triggered as the menu does; each
-// window or dialog it opens must stand in the table below, and is checked:
-// a child of the work area where it should be one and wholly inside the
-// area the maximised main window leaves it, every command within sight
-// (or inside a part of the window that scrolls), at least the size its
-// form asks (less only where it fills the area), a dialog no larger than
-// the screen, no placeholder or empty caption, no button or action that
-// does nothing, no command hidden behind a tool bar's overflow. A changed
-// position table asks before it closes, and each answer does what it says.
+// it (from the program's folder beside the tool libraries, the settings in
+// the user's folder) against the simulator program on a pseudo-terminal,
+// once per kind of controller the simulator offers, on a 1280 x 800 screen
+// (census_main.cpp) at the program's default font. Every action of the
+// main window is triggered as the menu does, with the window the action
+// before opened still open, and so is every entry of the tree's pop-up
+// menu; each dialog on the way is answered as a user answers it to get to
+// the window (the axes chosen, the service code typed, the warning
+// accepted), and the buttons of the opened windows that open further
+// windows are clicked. Each window or dialog must stand in the table
+// below, and is checked: in front of what was open, a child of the work
+// area where it should be one and wholly inside the area the maximised
+// main window leaves it, every command within sight (or inside a part of
+// the window that scrolls) on every page of its tabs, each chart's plot,
+// axes and legend in sight, at least the size its form asks (less only
+// where it fills the area), a dialog no larger than the screen, no message
+// number in place of a text (message boxes included) or empty caption, no
+// button or action that does nothing, no command hidden behind a tool
+// bar's overflow. Every window the table gives a kind must open in it. A
+// changed position table asks before it closes, and each answer does what
+// it says.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -382,6 +391,12 @@ std::vector<std::string> Problems(QWidget* form, QWidget* frame, const QSize& sc
     const QString where = QStringLiteral("%1 '%2'").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
     if (auto* l = qobject_cast<QLabel*>(w); l && Placeholder(l->text())) say(where + " text " + l->text());
     if (auto* g = qobject_cast<QGroupBox*>(w); g && Placeholder(g->title())) say(where + " title " + g->title());
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+      QStringList bad;
+      for (int i = 0; i < c->count(); ++i)
+        if (Placeholder(c->itemText(i))) bad << c->itemText(i);
+      if (!bad.isEmpty()) say(where + QStringLiteral(" items %1 (of %2), first %3").arg(bad.size()).arg(c->count()).arg(bad.first()));
+    }
     if (auto* t = qobject_cast<QTabWidget*>(w))
       for (int i = 0; i < t->count(); ++i)
         if (Placeholder(t->tabText(i)) || (t->isTabVisible(i) && t->tabText(i).isEmpty()))
@@ -623,6 +638,7 @@ class Census : public ::testing::TestWithParam<Kind> {
                       (QApplication::activeWindow() ? ClassOf(QApplication::activeWindow()).toStdString()
                                                     : std::string("none")));
         got.push_back({ClassOf(d), Shape::Modal, p, via});
+        Shot(ClassOf(d), d);
         if (Waits(d)) {
           got.back().road = true;
           return;
@@ -652,7 +668,7 @@ class Census : public ::testing::TestWithParam<Kind> {
     for (int round = 0; round < 20; ++round) {
       const size_t dialogs = seen.size();
       const qsizetype children = area->subWindowList().size();
-      WaitFor([] { return false; }, 300);
+      WaitFor([] { return false; }, 200);
       if (seen.size() == dialogs && area->subWindowList().size() == children && !QApplication::activeModalWidget())
         break;
     }
@@ -770,13 +786,15 @@ class Census : public ::testing::TestWithParam<Kind> {
   }
 
   // With TAVI_SHOTS_DIR set, the main window as it shows a child just
-  // opened (docs/screenshots/census.sh): census-<kind>-<class>.png.
-  void Shot(QString cls) const {
+  // opened, or a dialog as it comes (docs/screenshots/census.sh):
+  // census-<kind>-<class>.png, the first of each.
+  void Shot(QString cls, QWidget* dialog = nullptr) const {
     const QString dir = QString::fromLocal8Bit(qgetenv("TAVI_SHOTS_DIR"));
     if (dir.isEmpty()) return;
     cls.remove(QStringLiteral("tavi::"));
-    const QString name = QStringLiteral("census-%1-%2.png").arg(QLatin1String(GetParam().name), cls);
-    w->grab().save(QDir(dir).filePath(name));
+    const QString name = QDir(dir).filePath(QStringLiteral("census-%1-%2.png").arg(QLatin1String(GetParam().name), cls));
+    if (QFile::exists(name)) return;
+    (dialog ? dialog : static_cast<QWidget*>(w.get()))->grab().save(name);
   }
 
   SimProgram sim;
@@ -830,7 +848,7 @@ TEST_P(Census, EveryActionOpensAListedWindowFitForUse) {
     // An action offered only while no window is open.
     if (a->isVisible() && !a->isEnabled() && open(behind)) {
       CloseAll(&behind);
-      WaitFor([a] { return a->isEnabled(); }, 1000);
+      WaitFor([a] { return a->isEnabled(); }, 400);  // the menu's states follow every 200 ms
     }
     if (!a->isEnabled() || !a->isVisible()) {
       if (qEnvironmentVariableIsSet("TAVI_CENSUS_LIST"))
@@ -1061,6 +1079,7 @@ TEST_P(IoCustomRoad, OpensFromItsActionWithTheControllersAssignment) {
     port3 = boxes[3]->currentText();
     port4 = boxes[4]->currentText();
     read = true;
+    Shot(QStringLiteral("TPioCustomForm-read"), d);
     d->reject();
   });
   watch.start(20);
