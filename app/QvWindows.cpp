@@ -23,9 +23,10 @@ namespace tavi {
 
 namespace {
 
-// The velocity-profile window of an axis and side (one each): created on a
-// picture's click, re-plotted after each recomputation while open.
-void ShowQvWave(TMainForm& main, const SQvWave& w, bool open) {
+// The velocity-profile window of an axis and side (one each): a child of
+// the work area created on a picture's click, re-plotted after each
+// recomputation while open, closed with the screen that opened it.
+void ShowQvWave(TMainForm& main, QWidget* screen, const SQvWave& w, bool open) {
   if (w.Axis < 0 || w.Axis >= kQntAxis || !w.Cycle) return;
   QPointer<TCalcCycleTimeWaveForm>& slot = CalcCycleTimeWaveForm[w.Axis * 2 + w.Side];
   if (!slot && !open) return;
@@ -34,14 +35,21 @@ void ShowQvWave(TMainForm& main, const SQvWave& w, bool open) {
   std::copy_n(w.Cycle->Samples.begin(), std::min<size_t>(w.Cycle->Samples.size(), samples.size()), samples.begin());
   const int32_t unit = w.Unit == kQvPhys ? 1 : 0;
   if (!slot) {
-    slot = new TCalcCycleTimeWaveForm(&main, samples.data(), w.Cycle->Count, w.Cycle->Step, w.Cycle->TimeMs, w.Maxv,
+    slot = new TCalcCycleTimeWaveForm(screen, samples.data(), w.Cycle->Count, w.Cycle->Step, w.Cycle->TimeMs, w.Maxv,
                                       unit, w.Side, w.Axis);
+    QMdiSubWindow* sub = AddMdiChild(main.MdiArea(), slot);
+    // The frame goes with the screen, not only the window inside it.
+    if (screen) QObject::connect(screen, &QObject::destroyed, sub, &QWidget::close);
+    ShowMdiChild(sub);
   } else {
     slot->DspWaveVel(unit, w.Cycle->TimeMs, w.Cycle->Step, w.Cycle->Count, samples.data());
   }
   if (open) {
-    slot->show();
-    slot->raise();
+    auto* sub = qobject_cast<QMdiSubWindow*>(slot->parentWidget());
+    if (sub) {
+      sub->showNormal();
+      main.MdiArea()->setActiveSubWindow(sub);
+    }
   }
 }
 
@@ -73,7 +81,7 @@ WinOpenResult OpenEditPntQV(TMainForm& main, IPntFileUi& fileUi, const WinOpenAr
                           Openers().Open(t);
                         });
   form->SetReport(&PntReportPrinter());
-  form->SetWaveHook([&main](const SQvWave& w, bool open) { ShowQvWave(main, w, open); });
+  form->SetWaveHook([&main, form](const SQvWave& w, bool open) { ShowQvWave(main, form, w, open); });
   form->setProperty(kPropChildKind, int(ChildKind::EditPntQV));
   form->setProperty(kPropCanSaveCtl, form->CanSaveCtl());
   QObject::connect(form, &TEditPntQVForm::canSaveCtlChanged, form,

@@ -87,12 +87,25 @@ void CSimAxis::FillParameters() {
   // modes 0..2 (bits 0..2), stop modes (bits 8, 9); SPTS: sensor input
   // (bit 4); SUP2: overload warning (bit 3); a servo press (bit 20) with a
   // load cell that can be calibrated (bit 0) and invalidated (bit 21); a
-  // paired encoder ID (bit 19).
+  // paired encoder ID (bit 19); a shipping-parameter area (bit 14).
   SetItemLong(0, 0, 0, (1u << 3) | (1u << 5));
   SetItemLong(0, 2, 0, 0x0307);
   SetItemLong(0, 3, 0, 1u << 4);
   const uint32_t press = (1u << 0) | (1u << 20) | (1u << 21);
-  SetItemLong(0, 5, 0, (1u << 3) | (cfg_.ServoPress ? press : 0u) | (cfg_.PairingId ? 1u << 19 : 0u));
+  SetItemLong(0, 5, 0,
+              (1u << 3) | (cfg_.ServoPress ? press : 0u) | (cfg_.PairingId ? 1u << 19 : 0u) |
+                  (cfg_.ShipParaArea ? 1u << 14 : 0u));
+  // A controller with free I/O assignment runs its own pattern (IOPN) with
+  // 8 positions: PC1, PC2, PC4, CSTR and PM1, PM2, PM4, PEND on ports 0..3,
+  // then *STP, SON, HOME, RES and MOVE, SV, HEND, *ALM.
+  const SCntlrModel* row = CntlrModelRow(CntlrTypeToModel(cfg_.TypeCode));
+  if (row && row->PtnPioCstm >= 0) {
+    SetItemLong(7, ItemOf(7, 0, "IOPN"), 0, static_cast<uint32_t>(row->PtnPioCstm));
+    SetItemLong(7, ItemOf(7, 0, "FI00"), 0, 0x0102030Bu);
+    SetItemLong(7, ItemOf(7, 0, "FI01"), 0, 0x0D0E0F10u);
+    SetItemLong(7, ItemOf(7, 0, "FO00"), 0, 0x0102030Bu);
+    SetItemLong(7, ItemOf(7, 0, "FO01"), 0, 0x0D0E0F10u);
+  }
   // The simple tuning's actuator setting, where the controller has its items.
   for (int i = 0; i < 6; ++i)
     if (ItemAddr(6, 14 + i) != 0) SetItemLong(6, 14 + i, 0, cfg_.ActuatorSet[i]);

@@ -144,6 +144,9 @@ struct SAxisConfig {
   // its write password PASS (7,51).
   int Iopn = -1;
   uint32_t CtlfBits = 0;
+  // A shipping-parameter area (SUP2 bit 14): its save, and on a model with
+  // free I/O assignment the I/O customisation.
+  bool ShipParaArea = false;
   uint16_t Pass = 0;
   // The operation mode told by command 12 shows in DSSE bit 8 this long
   // (simulator clock) after the command.

@@ -8,12 +8,21 @@
 //            [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]
 //            [--restart-scale F] [--refuse-calibration] [--pairing-id]
 //            [--plant FR[,ZETA[,LOAD]]] [--recorder-trigger] [--recorder-pio IN,OUT]
-//            [--maker-reply-extra N]
+//            [--maker-reply-extra N] [--ship-area]
+//            [--actuator MODEL,LEAD,STROKE[,LOAD0,LOAD1,LOAD2,LOAD3]]
 //
 // A register controller answers a maker command (0x45) with station, 0x45
 // and the result byte (command 176 adds its status word);
 // --maker-reply-extra N (1 or 2) adds bytes no Part gives to the other
 // replies: the command number, then a zero byte.
+//
+// --ship-area gives the register controllers a shipping-parameter area
+// (SUP2 bit 14); on a model with free I/O assignment (--type AC3E, AC5E,
+// AE4E) that offers the I/O customisation. --actuator gives them an
+// actuator setting of the tuning library's database (STN1, STN2,
+// CLD0..CLD3): the model and lead numbers, the stroke in mm and the four
+// carrier loads in g (the second family's cycle times and load dialog, the
+// simple tuning, the off-board tuning window's model page).
 //
 // --recorder-trigger gives the waveform recorders their trigger function
 // (SUP2 bits 31 and 12); --recorder-pio IN,OUT gives them IN input and OUT
@@ -85,7 +94,8 @@ int Usage() {
                "                [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]\n"
                "                [--restart-scale F] [--refuse-calibration] [--pairing-id]\n"
                "                [--plant FR[,ZETA[,LOAD]]] [--recorder-trigger] [--recorder-pio IN,OUT]\n"
-               "                [--maker-reply-extra N]\n";
+               "                [--maker-reply-extra N] [--ship-area]\n"
+               "                [--actuator MODEL,LEAD,STROKE[,LOAD0,LOAD1,LOAD2,LOAD3]]\n";
   return 2;
 }
 
@@ -199,6 +209,17 @@ int main(int argc, char** argv) {
     else if (a == "--maker-reply-extra") {
       base.MakerReplyExtra = std::atoi(next().c_str());
       if (base.MakerReplyExtra < 0 || base.MakerReplyExtra > 2) return Usage();
+    }
+    else if (a == "--ship-area") base.ShipParaArea = true;
+    else if (a == "--actuator") {
+      unsigned model = 0, lead = 0, stroke = 0;
+      unsigned load[4] = {0, 0, 0, 0};
+      const int n = std::sscanf(next().c_str(), "%u,%u,%u,%u,%u,%u,%u", &model, &lead, &stroke, &load[0], &load[1],
+                                &load[2], &load[3]);
+      if (n < 3 || model > 0xFFFE || lead > 0xFFFF || stroke < 1 || stroke > 0xFFFF) return Usage();
+      base.ActuatorSet[0] = (lead << 16) | model;
+      base.ActuatorSet[1] = stroke;
+      for (int k = 0; k < 4; ++k) base.ActuatorSet[2 + k] = load[k];
     }
     else if (a == "--fault") faults.push_back(next());
     else if (a == "--control") control = next();

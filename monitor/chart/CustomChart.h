@@ -38,6 +38,8 @@ class CChartCanvas : public QWidget {
   CChartCanvas(CCustomChart* chart, QWidget* parent);
   // The series layer as last drawn (drawn now when out of date).
   const QImage& SeriesLayer();
+  // The chart it draws, whose layout tells where its parts stand.
+  const CCustomChart& Chart() const { return *chart_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

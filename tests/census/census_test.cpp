@@ -1,16 +1,25 @@
 // A census of the windows: the main window started as the program starts
-// it (its own program folder, the settings in the user's folder) against
-// the simulator program on a pseudo-terminal, once per controller kind, on
-// a 1280 x 800 screen (census_main.cpp) at the program's default font.
-// Every action of the main window is triggered as the menu does; each
-// window or dialog it opens must stand in the table below, and is checked:
-// a child of the work area where it should be one and wholly inside the
-// area the maximised main window leaves it, every command within sight
-// (or inside a part of the window that scrolls), at least the size its
-// form asks (less only where it fills the area), a dialog no larger than
-// the screen, no placeholder or empty caption, no button or action that
-// does nothing, no command hidden behind a tool bar's overflow. A changed
-// position table asks before it closes, and each answer does what it says.
+// it (from the program's folder beside the tool libraries, the settings in
+// the user's folder) against the simulator program on a pseudo-terminal,
+// once per kind of controller the simulator offers, on a 1280 x 800 screen
+// (census_main.cpp) at the program's default font. Every action of the
+// main window is triggered as the menu does, with the window the action
+// before opened still open, and so is every entry of the tree's pop-up
+// menu; each dialog on the way is answered as a user answers it to get to
+// the window (the axes chosen, the service code typed, the warning
+// accepted), and the buttons of the opened windows that open further
+// windows are clicked. Each window or dialog must stand in the table
+// below, and is checked: in front of what was open, a child of the work
+// area where it should be one and wholly inside the area the maximised
+// main window leaves it, every command within sight (or inside a part of
+// the window that scrolls) on every page of its tabs, each chart's plot,
+// axes and legend in sight, at least the size its form asks (less only
+// where it fills the area), a dialog no larger than the screen, no message
+// number in place of a text (message boxes included) or empty caption, no
+// button or action that does nothing, no command hidden behind a tool
+// bar's overflow. Every window the table gives a kind must open in it. A
+// changed position table asks before it closes, and each answer does what
+// it says.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -41,11 +50,18 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QContextMenuEvent>
 
 #include <cxxabi.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <typeinfo>
 
 #include <map>
@@ -59,9 +75,15 @@
 #include "app/ScanHooks.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
+#include "common/PasswordDlg.h"
+#include "frequency/tool/FranaForms.h"
+#include "monitor/chart/CustomChart.h"
 #include "position/PntCols.h"
 #include "position/ui/EditPntForm.h"
 #include "position/ui/PntDialogs.h"
+#include "position/qv/ui/EditPntQVForm.h"
+#include "parameter/PioCustomForm.h"
+#include "monitor/CalcCycleTimeWaveForm.h"
 #include "app/SrvBufHooks.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/scan/ScanLine.h"
@@ -69,66 +91,94 @@
 namespace tavi::test {
 namespace {
 
+// ---- The kinds of controller --------------------------------------------------------------
+//
+// The kinds the simulator offers (its README), one simulator program each.
+enum KindBit : unsigned {
+  kFb = 1u << 0,       // a register controller with a field-bus board
+  kGw = 1u << 1,       // behind a gateway unit
+  kAscii = 1u << 2,    // the old protocol
+  kPress = 1u << 3,    // a servo press
+  kQv = 1u << 4,       // the second family, with an actuator setting
+  kSmall = 1u << 5,    // a small position controller
+  kTune = 1u << 6,     // a controller the tuning tools serve, with a resonance and recorder pages
+  kAxes = 1u << 7,     // three axes with free I/O assignment and a shipping-parameter area
+  kAll = (1u << 8) - 1,
+};
+
 // ---- The table of windows ------------------------------------------------------------------
 //
-// One line per window or dialog an action of the main window can open: its
-// class, and whether it is a child of the work area (else a modal dialog).
-// A new window joins with one line.
+// One line per window or dialog the user can reach from the main window
+// (its actions, its tree's pop-up menu, and the buttons of the windows
+// these open): its class, whether it is a child of the work area (else a
+// modal dialog), and the kinds in which the census must see it open. A new
+// window joins with one line.
 enum class Shape { Child, Modal };
 struct WinRow {
   const char* cls;
   Shape shape;
+  unsigned kinds;
 };
 const WinRow kWindows[] = {
-    {"tavi::TEditPntForm", Shape::Child},          // positions: edit
-    {"tavi::TEditPntDovaForm", Shape::Child},      // small controllers' positions
-    {"tavi::TEditPntQVForm", Shape::Child},        // second family's screen
-    {"tavi::TEditParaModbusForm", Shape::Child},   // parameters, register controllers
-    {"tavi::TEditParaForm", Shape::Child},         // parameters, old protocol
-    {"tavi::TMonitAxisForm", Shape::Child},        // status monitor
-    {"tavi::TErrorForm", Shape::Child},            // alarm list
-    {"tavi::TMonitVelCurForm", Shape::Child},      // velocity and current
-    {"tavi::TMonitADForm", Shape::Child},          // analog data
-    {"tavi::TMonitDatGwForm", Shape::Child},       // gateway data
-    {"tavi::TMonitFBForm", Shape::Child},          // field-bus data
-    {"tavi::TMonitSrvBufForm", Shape::Child},      // servo monitor
-    {"tavi::TMainteInfoForm", Shape::Child},       // maintenance information
-    {"tavi::TSrvPrssCtrlForm", Shape::Child},      // press run and monitor
-    {"tavi::TPrgrmTblSrvPrssForm", Shape::Child},  // press program table
-    {"tavi::TProgramSrvPrssForm", Shape::Child},   // one press program
-    {"tavi::TDspPrgLinkForm", Shape::Child},       // press program link chains
-    {"tavi::TVozAzuTuningForm", Shape::Child},     // off-board tuning
-    {"tavi::TInfoRegForm", Shape::Modal},          // register information
-    {"tavi::TDirectForm", Shape::Modal},           // direct register monitor (old protocol)
-    {"tavi::TInitForm", Shape::Modal},             // initialisation, old protocol
-    {"tavi::TInitParaForm", Shape::Modal},         // parameter reset
-    {"tavi::TInitPrgrmForm", Shape::Modal},        // press program clearing
-    {"tavi::TSaveShipParaAreaForm", Shape::Modal}, // shipping area
-    {"tavi::TSetApplForm", Shape::Modal},          // application settings
-    {"tavi::TSetRtcForm", Shape::Modal},           // controller clock
-    {"tavi::TSetNoAxisForm", Shape::Modal},        // axis numbers
-    {"tavi::TInitPosForm", Shape::Modal},          // clearing all positions
-    {"tavi::TSoftRstForm", Shape::Modal},          // software reset
-    {"tavi::TClbLoadCellForm", Shape::Modal},      // load-cell calibration
-    {"tavi::TInvalidLCForm", Shape::Modal},        // load-cell invalidation
-    {"tavi::TEditInfoProductForm", Shape::Modal},  // manufacturing information
-    {"tavi::TPioCustomForm", Shape::Modal},        // I/O customisation
-    {"tavi::TSetIOForm", Shape::Modal},            // small controllers' I/O settings
-    {"tavi::TDovaIoDspForm", Shape::Modal},        // their display
-    {"tavi::TSelectParaForm", Shape::Modal},       // parameter kind
-    {"tavi::TSlctPosFrmtForm", Shape::Modal},      // format of a new position table
-    {"tavi::TPasswordForm", Shape::Modal},         // password entry
-    {"tavi::TAccessCodeForm", Shape::Modal},       // access code entry
-    {"tavi::TSetPrintForm", Shape::Modal},         // print settings
-    {"tavi::TBackupForm", Shape::Modal},           // backup and restore of one axis
-    {"tavi::TDispResultForm", Shape::Modal},       // all-axes backup table
-    {"tavi::TSelectForm", Shape::Modal},           // axis choice
-    {"tavi::TSlctNoPrgrmForm", Shape::Modal},      // press program number
-    {"tavi::TLowSpeedWarnForm", Shape::Modal},     // warning before a recording
-    {"tavi::TWaitForm", Shape::Modal},             // waiting for the controller
-    {"tavi::TAboutBox", Shape::Modal},             // version information
-    {"tavi::TFranaSlctForm", Shape::Modal},        // frequency tool's data source
-    {"QFileDialog", Shape::Modal},                 // open and save
+    {"tavi::TEditPntForm", Shape::Child, kFb | kGw | kPress | kTune | kAxes},  // positions: edit
+    {"tavi::TEditPntDovaForm", Shape::Child, kSmall},                          // small controllers' positions
+    {"tavi::TEditPntQVForm", Shape::Child, kQv},                               // second family's screen
+    {"tavi::TCalcCycleTimeWaveForm", Shape::Child, kQv},                       // its velocity profile
+    {"tavi::TSetLoadCrrier_QVForm", Shape::Modal, kQv},                        // its carrier loads
+    {"tavi::TEditParaModbusForm", Shape::Child, kFb | kGw | kPress | kQv | kTune | kAxes},
+    {"tavi::TEditParaForm", Shape::Child, kAscii},                             // parameters, old protocol
+    {"tavi::TMonitAxisForm", Shape::Child, kFb | kGw | kQv | kSmall | kTune | kAxes},
+    {"tavi::TErrorForm", Shape::Child, kFb | kGw | kPress | kQv | kSmall | kTune | kAxes},  // alarm list
+    {"tavi::TMonitVelCurForm", Shape::Child, kFb | kTune},                     // velocity and current
+    {"tavi::TMonitADForm", Shape::Child, kFb},                                 // analog data
+    {"tavi::TMonitDatGwForm", Shape::Child, kGw},                              // gateway data
+    {"tavi::TMonitFBForm", Shape::Child, kFb},                                 // field-bus data
+    {"tavi::TMonitNetworkForm", Shape::Child, kPress},                         // network, from the press run window
+    {"tavi::TMonitSrvBufForm", Shape::Child, kTune},                           // servo monitor
+    {"tavi::TMainteInfoForm", Shape::Child, kFb},                              // maintenance information
+    {"tavi::TSrvPrssCtrlForm", Shape::Child, kPress},                          // press run and monitor
+    {"tavi::TSetMonitPrssForm", Shape::Modal, kPress},                         // its monitor settings
+    {"tavi::TTestDOForm", Shape::Modal, kFb},                                  // output test
+    {"tavi::TPrgrmTblSrvPrssForm", Shape::Child, kPress},                      // press program table
+    {"tavi::TProgramSrvPrssForm", Shape::Child, kPress},                       // one press program
+    {"tavi::TDspPrgLinkForm", Shape::Child, kPress},                           // press program link chains
+    {"tavi::TEditPrgTreeViewForm", Shape::Modal, kPress},                      // program comment, copy, deletion
+    {"tavi::TProgressBarForm", Shape::Modal, kPress},                          // reading press programs
+    {"tavi::TWaitForm", Shape::Modal, kPress},                                 // waiting for the controller
+    {"tavi::TVozAzuTuningForm", Shape::Child, kTune},                          // off-board tuning
+    {"tavi::TSlctAxisRavEriZeviForm", Shape::Modal, kTune},                    // its axis choice
+    {"tavi::TFranaMainForm", Shape::Child, kTune},                             // frequency tool
+    {"tavi::TFranaSlctDatForm", Shape::Modal, kTune},                          // its data source
+    {"tavi::TInfoRegForm", Shape::Modal, kFb},                                 // register information
+    {"tavi::TDirectForm", Shape::Modal, kAscii},                               // direct register monitor
+    {"tavi::TInitForm", Shape::Modal, kAscii},                                 // initialisation, old protocol
+    {"tavi::TInitParaForm", Shape::Modal, kFb},                                // parameter reset
+    {"tavi::TInitPrgrmForm", Shape::Modal, kPress},                            // press program clearing
+    {"tavi::TSaveShipParaAreaForm", Shape::Modal, kAxes},                      // shipping area
+    {"tavi::TSetApplForm", Shape::Modal, kFb},                                 // application settings
+    {"tavi::TSetRtcForm", Shape::Modal, kFb},                                  // controller clock
+    {"tavi::TSetNoAxisForm", Shape::Modal, kFb},                               // axis numbers
+    {"tavi::TSetNameAxisForm", Shape::Modal, kFb},                             // axis name (tree pop-up)
+    {"tavi::TInitPosForm", Shape::Modal, kFb},                                 // clearing all positions
+    {"tavi::TSoftRstForm", Shape::Modal, kFb},                                 // software reset
+    {"tavi::TClbLoadCellForm", Shape::Modal, kPress},                          // load-cell calibration
+    {"tavi::TInvalidLCForm", Shape::Modal, kPress},                            // load-cell invalidation
+    {"tavi::TEditInfoProductForm", Shape::Modal, kFb},                         // manufacturing information
+    {"tavi::TPioCustomForm", Shape::Modal, kAxes},                             // I/O customisation
+    {"tavi::TSetIOForm", Shape::Modal, kSmall},                                // small controllers' I/O settings
+    {"tavi::TDovaIoDspForm", Shape::Modal, kSmall},                            // their display
+    {"tavi::TPIOSlctForm", Shape::Modal, kSmall},                              // their operation pattern
+    {"tavi::TSelectParaForm", Shape::Modal, kFb},                              // parameter kind
+    {"tavi::TSlctPosFrmtForm", Shape::Modal, kFb},                             // format of a new position table
+    {"tavi::TSetPrintForm", Shape::Modal, kFb},                                // print settings
+    {"tavi::TPasswordForm", Shape::Modal, kFb},                                // service code
+    {"tavi::TBackupForm", Shape::Modal, kFb},                                  // backup and restore of one axis
+    {"tavi::TDispResultForm", Shape::Modal, kAxes},                            // all-axes backup table
+    {"tavi::TSelectForm", Shape::Modal, kAxes},                                // axis choice
+    {"tavi::TSlctNoPrgrmForm", Shape::Modal, kPress},                          // press program number
+    {"tavi::TLowSpeedWarnForm", Shape::Modal, kTune},                          // warning before a recording
+    {"tavi::TAboutBox", Shape::Modal, kFb},                                    // version information
+    {"QFileDialog", Shape::Modal, kFb},                                        // open and save
 };
 
 const WinRow* RowOf(const QString& cls) {
@@ -148,6 +198,23 @@ const std::set<QString> kNotTriggered = {
     "WindowCascade1", "WindowTileHorizontal1", "WindowTileVertical1", "WindowMinimizeAll1",
     "WindowArrangeAll1", "WindowNormalizeAll", "WindowCloseAll",  // arrange what is open
     "SetFontLargest", "SetFontLarger", "SetFontMedium", "SetFontSmaller", "SetFontSmallest",
+    // The tree's pop-up menu, reached through the tree (TreePopups).
+    "MenuEdtNameAxis", "MenuEdtPrgrmTbl", "MenuEdtPrgrm", "MenuEdtCmnt", "MenuCopyPrgrm", "MenuDelPrgrm",
+};
+
+// The buttons of a window that open further windows, clicked one after the
+// other while the window stands open.
+struct FollowUp {
+  const char* cls;
+  unsigned kinds;  // where the window has these buttons
+  std::vector<const char*> buttons;
+};
+const FollowUp kFollowUps[] = {
+    {"tavi::TSrvPrssCtrlForm", kAll, {"tbNetwork", "tbSetMonit", "tbEdtPrgrm"}},
+    {"tavi::TProgramSrvPrssForm", kAll, {"spbDspLinkPrg"}},
+    {"tavi::TMonitAxisForm", kAll & ~kAscii, {"TestDO"}},
+    {"tavi::TEditPntQVForm", kAll, {"imgVTOutward", "imgVTReturn", "btnLoad"}},
+    {"tavi::TEditPntForm", kAll, {"tbPrint"}},
 };
 
 // ---- Checks ---------------------------------------------------------------------------------
@@ -183,9 +250,6 @@ bool ActionDoesSomething(const QAction* a) {
          Connected(a, QMetaMethod::fromSignal(&QAction::toggled));
 }
 
-// Messages the message table has no text for yet; every other placeholder
-// fails the census.
-const QStringList kMissingTexts = {QStringLiteral("[#82]"), QStringLiteral("[#1286]"), QStringLiteral("[#1287]")};
 // Windows known to open taller than the screen; each is being mended on
 // its own and leaves this list then.
 const std::set<QString> kKnownTall = {};
@@ -199,10 +263,8 @@ QString ClassOf(const QObject* o) {
   return cls;
 }
 
-bool Placeholder(QString text) {
-  for (const QString& m : kMissingTexts) text.remove(m);
-  return text.contains(QLatin1String("[#"));
-}
+// A message number shown in place of its text.
+bool Placeholder(const QString& text) { return text.contains(QLatin1String("[#")); }
 
 // Whether a command stands wholly in sight: inside every widget that holds
 // it up to the top-level window, or up to `area` (the work area's
@@ -219,6 +281,65 @@ bool InSight(const QWidget* w, const QWidget* area) {
     r = r.translated(p->pos()).intersected(up->rect());
   }
   return r.size() == w->size();
+}
+
+// The part of w in sight, in w's coordinates: inside every widget that
+// holds it up to its window, or up to `area` (the work area's viewport)
+// for a child. What a scroll area holds beyond its edge is out of sight.
+QRect VisibleRect(const QWidget* w, const QWidget* area) {
+  QRect r = w->rect();
+  QPoint off(0, 0);
+  for (const QWidget* p = w; p != area && !p->isWindow(); p = p->parentWidget()) {
+    const QWidget* up = p->parentWidget();
+    if (!up) break;
+    off += p->pos();
+    r = r.translated(p->pos()).intersected(up->rect());
+  }
+  return r.translated(-off);
+}
+
+// Each chart's plot, axes (labels and titles) and legend lie in sight.
+void ChartProblems(QWidget* form, const QWidget* area, std::vector<std::string>* out) {
+  for (CChartCanvas* c : form->findChildren<CChartCanvas*>()) {
+    if (!c->isVisibleTo(form) || c->width() <= 0 || c->height() <= 0) continue;
+    const QRect vis = VisibleRect(c, area);
+    const SChartLayout& l = c->Chart().Layout();
+    const QString where = QStringLiteral("chart '%1' (%2 x %3, %4 x %5 in sight)")
+                              .arg(c->parentWidget() ? c->parentWidget()->objectName() : QString())
+                              .arg(c->width())
+                              .arg(c->height())
+                              .arg(vis.width())
+                              .arg(vis.height());
+    auto need = [&](const QRect& r, const QString& what) {
+      if (!r.isEmpty() && !vis.contains(r))
+        out->push_back((where + QStringLiteral(": %1 at %2,%3 %4 x %5 out of sight")
+                                    .arg(what)
+                                    .arg(r.x())
+                                    .arg(r.y())
+                                    .arg(r.width())
+                                    .arg(r.height()))
+                           .toStdString());
+    };
+    need(l.plot, QStringLiteral("plot"));
+    const QFontMetrics fm(l.font);
+    static const char* const kAxisName[4] = {"left axis", "bottom axis", "right axis", "top axis"};
+    for (int k = 0; k < 4; ++k) {
+      const SChartAxisLayout& a = l.axes[k];
+      if (!a.shown) continue;
+      need(a.titleRect, QString::fromLatin1(kAxisName[k]) + QStringLiteral(" title"));
+      int wide = 0;
+      for (const SChartTick& t : a.ticks) wide = std::max(wide, fm.horizontalAdvance(t.text));
+      if (a.ticks.empty()) continue;
+      QRect labels;
+      if (k == 0) labels = QRect(a.labelEdge - wide, l.plot.top(), wide, l.plot.height());
+      if (k == 2) labels = QRect(a.labelEdge, l.plot.top(), wide, l.plot.height());
+      if (k == 1) labels = QRect(l.plot.left(), a.labelEdge, l.plot.width(), fm.height());
+      if (k == 3) labels = QRect(l.plot.left(), a.labelEdge - fm.height(), l.plot.width(), fm.height());
+      need(labels, QString::fromLatin1(kAxisName[k]) + QStringLiteral(" labels"));
+    }
+    need(l.legend, QStringLiteral("legend"));
+    for (const SChartLegendItem& it : l.legendItems) need(it.text, QStringLiteral("legend entry %1").arg(it.series));
+  }
 }
 
 // What is wrong with a shown window; `area` is the work area's viewport
@@ -270,6 +391,12 @@ std::vector<std::string> Problems(QWidget* form, QWidget* frame, const QSize& sc
     const QString where = QStringLiteral("%1 '%2'").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
     if (auto* l = qobject_cast<QLabel*>(w); l && Placeholder(l->text())) say(where + " text " + l->text());
     if (auto* g = qobject_cast<QGroupBox*>(w); g && Placeholder(g->title())) say(where + " title " + g->title());
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+      QStringList bad;
+      for (int i = 0; i < c->count(); ++i)
+        if (Placeholder(c->itemText(i))) bad << c->itemText(i);
+      if (!bad.isEmpty()) say(where + QStringLiteral(" items %1 (of %2), first %3").arg(bad.size()).arg(c->count()).arg(bad.first()));
+    }
     if (auto* t = qobject_cast<QTabWidget*>(w))
       for (int i = 0; i < t->count(); ++i)
         if (Placeholder(t->tabText(i)) || (t->isTabVisible(i) && t->tabText(i).isEmpty()))
@@ -289,6 +416,7 @@ std::vector<std::string> Problems(QWidget* form, QWidget* frame, const QSize& sc
         if (ext->isVisible()) say(where + " hides commands behind its overflow");
     }
   }
+  ChartProblems(form, area, &out);
   for (QAction* a : form->findChildren<QAction*>()) {
     // Actions without a text are Qt's own (edit fields, widgets in tool bars).
     if (!a->isVisible() || !a->isEnabled() || a->text().isEmpty() || a->objectName().startsWith(QLatin1String("qt_")))
@@ -324,22 +452,34 @@ struct SimProgram {
 
 struct Kind {
   const char* name;
+  unsigned bit;
   std::vector<const char*> simArgs;
   bool ascii;
+  int axes;
 };
 
-const Kind kKinds[] = {
-    {"FieldBus", {"--axes", "1", "--fieldbus"}, false},
-    {"Gateway", {"--axes", "1", "--gateway", "--type", "AC35"}, false},
-    {"Ascii", {"--axes", "1", "--protocol", "ascii"}, true},
-    {"Press", {"--axes", "1", "--press"}, false},
-};
+// As the simulator's README offers them.
+const Kind kFbKind{"FieldBus", kFb, {"--axes", "1", "--fieldbus"}, false, 1};
+const Kind kGwKind{"Gateway", kGw, {"--axes", "1", "--gateway", "--type", "AC35"}, false, 1};
+const Kind kAsciiKind{"Ascii", kAscii, {"--axes", "1", "--protocol", "ascii"}, true, 1};
+const Kind kPressKind{"Press", kPress, {"--axes", "1", "--press", "--fieldbus"}, false, 1};
+const Kind kQvKind{"SecondFamily", kQv, {"--axes", "1", "--type", "EC00", "--actuator", "0,2,300"}, false, 1};
+const Kind kSmallKind{"Small", kSmall, {"--axes", "1", "--type", "AC20"}, false, 1};
+const Kind kTuneKind{"Tuning",
+                     kTune,
+                     {"--axes", "1", "--type", "AA02", "--actuator", "0,1,300", "--plant", "14.2",
+                      "--recorder-trigger", "--recorder-pio", "4,4"},
+                     false,
+                     1};
+const Kind kAxesKind{"ThreeAxes", kAxes, {"--axes", "3", "--type", "AC3E", "--ship-area"}, false, 3};
 
-// What one trigger of an action brought up.
+// What one trigger of an action or click of a button brought up.
 struct Opened {
   QString cls;
   Shape shape;
   std::vector<std::string> problems;
+  QString via;  // the action, then the buttons clicked in the windows it opened
+  bool road = false;  // a dialog on the way to another window
 };
 
 class Census : public ::testing::TestWithParam<Kind> {
@@ -353,7 +493,7 @@ class Census : public ::testing::TestWithParam<Kind> {
     CommUnit().SetCnctChk(0);
     CommUnit().SetLine(nullptr);  // the real serial line
     home.WriteSettings(SettingsText({{"Baud:", "115200"},
-                                     {"Axis:", "1"},
+                                     {"Axis:", QString::number(k.axes)},
                                      {"Prt :", k.ascii ? "00000000" : "00000001"},
                                      {"Flg0:", "80000401"}}) +
                        QStringLiteral("PortDev:%1\r\nEnbSaveShipArea:1\r\n").arg(sim.link));
@@ -365,8 +505,8 @@ class Census : public ::testing::TestWithParam<Kind> {
     w = std::make_unique<TMainForm>(MainFormOptions{});
     InstallSrvBufWindows(*w);
     w->show();
-    ASSERT_TRUE(WaitFor([&] { return AxisNodes() >= 1 && (k.ascii || manu.answered >= 1); }, 30000))
-        << "no axis connected";
+    ASSERT_TRUE(WaitFor([&] { return AxisNodes() >= k.axes && (k.ascii || manu.answered >= 1); }, 30000))
+        << "not every axis connected";
     // The screen the census is made for, and the main window on it as the
     // program leaves it after the connection scan: maximised. A display
     // server without a window manager (the screenshot script's) keeps the
@@ -392,66 +532,283 @@ class Census : public ::testing::TestWithParam<Kind> {
   // A window fits a 1280 x 800 screen.
   static QSize Screen() { return QSize(1280, 800); }
 
-  // Triggers the action; records and closes every modal dialog it runs and
-  // every child window or top-level window it leaves open.
-  std::vector<Opened> Trigger(QAction* act) {
+  // Whether a dialog stands on the way to another window (else it is the
+  // window sought, and is closed).
+  static bool OnTheWay(const QDialog* d) {
+    static const std::set<QString> kOnTheWay = {
+        "tavi::TSelectForm",    "tavi::TSlctPosFrmtForm",  "tavi::TFranaSlctDatForm", "tavi::TSlctAxisRavEriZeviForm",
+        "tavi::TPasswordForm",  "tavi::TSelectParaForm",   "tavi::TSlctNoPrgrmForm",  "tavi::TLowSpeedWarnForm",
+        "tavi::TPIOSlctForm"};
+    return kOnTheWay.count(ClassOf(d)) != 0;
+  }
+  // A dialog that shows the progress of a read or a wait of its own.
+  static bool Waits(const QDialog* d) {
+    const QString cls = ClassOf(d);
+    return cls == QLatin1String("tavi::TProgressBarForm") || cls == QLatin1String("tavi::TWaitForm");
+  }
+  // A dialog on the way to a window answered as the user answers it to get
+  // there: the axes chosen, the first choice taken, the warning accepted,
+  // the service code typed. False when it cannot be answered so.
+  static bool GoOn(QDialog* d) {
+    auto click = [d](const char* name) {
+      auto* b = d->findChild<QAbstractButton*>(QString::fromLatin1(name));
+      if (!b || !b->isEnabled() || !b->isVisible()) return false;
+      b->click();
+      return true;
+    };
+    const QString cls = ClassOf(d);
+    if (cls == QLatin1String("tavi::TSelectForm")) {
+      if (!click("bSelectAll")) {
+        if (auto* l = d->findChild<QListWidget*>(QStringLiteral("ListBox1")); l && l->count() > 0)
+          l->setCurrentRow(0);
+        click("bSelectOne");
+      }
+      return click("bOK");
+    }
+    if (auto* f = qobject_cast<TSlctPosFrmtForm*>(d)) {
+      f->Button1->click();
+      return true;
+    }
+    if (auto* f = qobject_cast<TFranaSlctDatForm*>(d)) {
+      if (f->rbCtl->isEnabled()) f->rbCtl->click();
+      if (!f->btnOk->isEnabled()) return false;
+      f->btnOk->click();
+      return true;
+    }
+    if (cls == QLatin1String("tavi::TSlctAxisRavEriZeviForm")) {
+      click("rbOnLine");
+      return click("btnOk");
+    }
+    if (auto* f = qobject_cast<TPasswordForm*>(d)) {
+      // The service codes the maker's engineer knows, tried in turn.
+      for (int c = 0; c < kAccessCodeCount; ++c) {
+        const QString set = EnvSetting.AccessCode[c];
+        f->Edit->setText(set.size() == 4 ? set : AccessCodeDefault(c));
+        f->bbOk->click();
+        if (!f->isVisible()) return true;
+      }
+      return false;
+    }
+    if (cls == QLatin1String("tavi::TSelectParaForm")) return click("Button1");
+    if (cls == QLatin1String("tavi::TPIOSlctForm")) return click("btOk");
+    if (cls == QLatin1String("tavi::TSlctNoPrgrmForm")) return click("btnOk");
+    if (cls == QLatin1String("tavi::TLowSpeedWarnForm")) return click("btnYes");
+    return false;
+  }
+
+  // Runs act (an action's trigger, a button's click) as the user meets it:
+  // every message box is answered the way that goes on (Yes, OK), every
+  // dialog on the way to a window too; the windows the act opens are
+  // recorded with what is wrong with them, and so are those their buttons
+  // open in turn (kFollowUps) while they stand open. A new window must
+  // come up in front of what is open. The windows opened stay open in
+  // *opened (the caller closes them).
+  std::vector<Opened> Run(const std::function<void()>& act, const QString& via,
+                          std::vector<QPointer<QMdiSubWindow>>* opened, int depth = 0) {
     std::vector<Opened> got;
-    const auto childrenBefore = w->MdiArea()->subWindowList();
+    QMdiArea* area = w->MdiArea();
+    const auto childrenBefore = area->subWindowList();
     std::set<QWidget*> topBefore;
     for (QWidget* t : QApplication::topLevelWidgets())
       if (t->isVisible()) topBefore.insert(t);
+    SetMsgBoxHook([&](const MsgBoxRequest& r) {
+      boxes.push_back(r.text);
+      if (Placeholder(r.text) || Placeholder(r.caption))
+        got.push_back({QStringLiteral("message box"), Shape::Modal,
+                       {("placeholder in " + r.caption + ": " + r.text).toStdString()}, via});
+      switch (r.flags & 0xFu) {
+        case kMbYesNoCancel:
+        case kMbYesNo: return int(kIdYes);
+        case 5: return 2;  // retry or cancel: cancel
+        case 2: return 3;  // abort, retry or ignore: abort
+        default: return int(kIdOk);
+      }
+    });
     QTimer watch;
     std::map<QDialog*, int> seen;  // dialog, ticks since it came
     QObject::connect(&watch, &QTimer::timeout, [&] {
       auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (!d) return;
-      if (!seen.count(d))
-        got.push_back({ClassOf(d), Shape::Modal, Problems(d, d, Screen())});
-      // Cancelled as a user would; a dialog that refuses while it works
-      // is ended after a while.
-      if (++seen[d] < 150)
+      const int ticks = ++seen[d];
+      if (ticks == 2) {
+        // A tick after it came: it is shown, and in front.
+        std::vector<std::string> p = Problems(d, d, Screen());
+        if (QApplication::activeWindow() != d)
+          p.push_back("not in front: the active window is " +
+                      (QApplication::activeWindow() ? ClassOf(QApplication::activeWindow()).toStdString()
+                                                    : std::string("none")));
+        got.push_back({ClassOf(d), Shape::Modal, p, via});
+        Shot(ClassOf(d), d);
+        if (Waits(d)) {
+          got.back().road = true;
+          return;
+        }
+        if (OnTheWay(d)) {
+          got.back().road = true;
+          // Answered once this tick is over: the answer may run a dialog
+          // of its own, which this watch must see.
+          QTimer::singleShot(0, d, [d] { GoOn(d); });
+          return;
+        }
+      }
+      // A dialog on the way gets its time; one that only waits for the
+      // controller is waited for as the user waits.
+      if (ticks < 2 || (ticks < 50 && OnTheWay(d)) || (ticks < 250 && Waits(d))) return;
+      // The window sought: closed as its close button does; one that
+      // refuses while it works is ended after a while.
+      if (ticks < 150)
         d->reject();
       else
         d->done(QDialog::Rejected);
     });
     watch.start(20);
-    act->trigger();
-    WaitFor([] { return false; }, 300);  // deferred openings (timers, posted steps)
-    watch.stop();
-    for (QMdiSubWindow* s : w->MdiArea()->subWindowList()) {
-      if (childrenBefore.contains(s) || !s->widget()) continue;
-      got.push_back({ClassOf(s->widget()), Shape::Child,
-                     Problems(s->widget(), s, Screen(), w->MdiArea()->viewport())});
+    act();
+    // Deferred openings (timers, posted steps, a read before the window):
+    // waited for while something still comes.
+    for (int round = 0; round < 20; ++round) {
+      const size_t dialogs = seen.size();
+      const qsizetype children = area->subWindowList().size();
+      WaitFor([] { return false; }, 200);
+      if (seen.size() == dialogs && area->subWindowList().size() == children && !QApplication::activeModalWidget())
+        break;
+    }
+    std::vector<QMdiSubWindow*> fresh;
+    for (QMdiSubWindow* s : area->subWindowList())
+      if (!childrenBefore.contains(s) && s->widget() && s->isVisible()) fresh.push_back(s);
+    for (QMdiSubWindow* s : fresh) {
+      std::vector<std::string> p = Problems(s->widget(), s, Screen(), area->viewport());
+      const auto stack = area->subWindowList(QMdiArea::StackingOrder);
+      const bool front = area->activeSubWindow() == s && !stack.isEmpty() && stack.last() == s;
+      if (!front && (fresh.size() == 1 || !std::count(fresh.begin(), fresh.end(), area->activeSubWindow())))
+        p.push_back("not in front: the active child is " +
+                    (area->activeSubWindow() && area->activeSubWindow()->widget()
+                         ? ClassOf(area->activeSubWindow()->widget()).toStdString()
+                         : std::string("none")));
+      // Every page of its tabs, in turn.
+      for (QTabWidget* t : s->widget()->findChildren<QTabWidget*>()) {
+        if (!t->isVisibleTo(s->widget())) continue;
+        const int was = t->currentIndex();
+        for (int i = 0; i < t->count(); ++i) {
+          if (i == was || !t->isTabEnabled(i) || !t->isTabVisible(i)) continue;
+          t->setCurrentIndex(i);
+          WaitFor([] { return false; }, 50);
+          for (const std::string& q : Problems(s->widget(), s, Screen(), area->viewport()))
+            p.push_back("page " + t->tabText(i).toStdString() + ": " + q);
+        }
+        t->setCurrentIndex(was);
+      }
+      got.push_back({ClassOf(s->widget()), Shape::Child, p, via});
       Shot(ClassOf(s->widget()));
-      s->setAttribute(Qt::WA_DeleteOnClose);
-      s->close();
-      if (!s->isHidden()) delete s;  // a question refused the close: go anyway
+      opened->push_back(s);
+    }
+    watch.stop();
+    SetMsgBoxHook([this](const MsgBoxRequest& r) {
+      boxes.push_back(r.text);
+      return int(kIdNo);
+    });
+    for (QMdiSubWindow* s : fresh) {
+      if (depth > 0 || !s) continue;
+      const QString cls = ClassOf(s->widget());
+      for (const FollowUp& f : kFollowUps) {
+        if (cls != QLatin1String(f.cls) || !(f.kinds & GetParam().bit)) continue;
+        for (const char* name : f.buttons) {
+          if (!s || !s->widget()) break;
+          auto* b = s->widget()->findChild<QAbstractButton*>(QString::fromLatin1(name));
+          // A window that reads its controller first offers its buttons after.
+          if (b) WaitFor([&] { return !s || (b->isVisibleTo(s->widget()) && b->isEnabled()); }, 5000);
+          if (!s) break;
+          if (!b || !b->isEnabled() || !b->isVisibleTo(s->widget())) {
+            got.push_back({cls, Shape::Child, {std::string("no button ") + name + " to click"}, via});
+            continue;
+          }
+          area->setActiveSubWindow(s);
+          std::vector<QPointer<QMdiSubWindow>> more;
+          for (Opened& o : Run([b] { b->click(); }, via + "/" + QLatin1String(name), &more, depth + 1))
+            got.push_back(std::move(o));
+          CloseAll(&more);
+        }
+      }
     }
     for (QWidget* t : QApplication::topLevelWidgets()) {
       if (!t->isVisible() || topBefore.count(t) || t == w.get() || qobject_cast<QMenu*>(t)) continue;
-      got.push_back({ClassOf(t), Shape::Modal,
-                     {std::string("a window of its own outside the work area")}});
+      got.push_back({ClassOf(t), Shape::Modal, {std::string("a window of its own outside the work area")}, via});
       t->close();
     }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return got;
   }
 
+  // Closes the windows as their frames' close buttons do; a question
+  // asked is answered No, and a window that still stays goes anyway.
+  void CloseAll(std::vector<QPointer<QMdiSubWindow>>* subs) {
+    QTimer watch;  // a dialog the closing brings goes as its close button does
+    QObject::connect(&watch, &QTimer::timeout, [] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    watch.start(20);
+    for (auto it = subs->rbegin(); it != subs->rend(); ++it) {
+      QMdiSubWindow* s = *it;
+      if (!s) continue;
+      s->setAttribute(Qt::WA_DeleteOnClose);
+      s->close();
+      if (*it && !(*it)->isHidden()) delete s;
+    }
+    subs->clear();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // Checks what one run opened against the table (with TAVI_CENSUS_LIST
+  // set, it lists it, and the message boxes shown so far).
+  void Check(const std::vector<Opened>& got) {
+    if (qEnvironmentVariableIsSet("TAVI_CENSUS_LIST")) {
+      for (const Opened& o : got) std::printf("  %s -> %s\n", qPrintable(o.via), qPrintable(o.cls));
+      for (const QString& b : boxes) std::printf("  box: %s\n", qPrintable(QString(b).replace(u'\n', u' ')));
+    }
+    boxes.clear();
+    for (const Opened& o : got) {
+      opened.insert(o.cls);
+      if (o.cls == QLatin1String("message box")) {
+        for (const std::string& p : o.problems) ADD_FAILURE() << o.via.toStdString() << ": " << p;
+        continue;
+      }
+      const WinRow* row = RowOf(o.cls);
+      if (!row) {
+        ADD_FAILURE() << o.via.toStdString() << " opened " << o.cls.toStdString()
+                      << ", which the census does not list";
+        continue;
+      }
+      EXPECT_EQ(int(o.shape), int(row->shape))
+          << o.via.toStdString() << ": " << o.cls.toStdString()
+          << (row->shape == Shape::Child ? " belongs in the work area" : " is a modal dialog");
+      for (const std::string& p : o.problems)
+        ADD_FAILURE() << o.via.toStdString() << ": " << o.cls.toStdString() << ": " << p;
+    }
+  }
+
   // With TAVI_SHOTS_DIR set, the main window as it shows a child just
-  // opened (docs/screenshots/census.sh): census-<kind>-<class>.png.
-  void Shot(QString cls) const {
+  // opened, or a dialog as it comes (docs/screenshots/census.sh):
+  // census-<kind>-<class>.png, the first of each.
+  void Shot(QString cls, QWidget* dialog = nullptr) const {
     const QString dir = QString::fromLocal8Bit(qgetenv("TAVI_SHOTS_DIR"));
     if (dir.isEmpty()) return;
     cls.remove(QStringLiteral("tavi::"));
-    const QString name = QStringLiteral("census-%1-%2.png").arg(QLatin1String(GetParam().name), cls);
-    w->grab().save(QDir(dir).filePath(name));
+    const QString name = QDir(dir).filePath(QStringLiteral("census-%1-%2.png").arg(QLatin1String(GetParam().name), cls));
+    if (QFile::exists(name)) return;
+    (dialog ? dialog : static_cast<QWidget*>(w.get()))->grab().save(name);
   }
 
   SimProgram sim;
   TempHome home;
   ManuChoiceAnswerer manu;
   std::unique_ptr<TMainForm> w;
+  std::vector<QString> boxes;  // every message box's text
+  std::set<QString> opened;    // every window seen
 };
+
+// Every window of the table can be reached in some kind the census runs.
+TEST(CensusTable, EveryWindowHasAKindThatOpensIt) {
+  for (const WinRow& r : kWindows) EXPECT_NE(r.kinds & kAll, 0u) << r.cls;
+}
 
 TEST_P(Census, EveryActionOpensAListedWindowFitForUse) {
   // The main window's own actions first: each does something.
@@ -474,29 +831,130 @@ TEST_P(Census, EveryActionOpensAListedWindowFitForUse) {
     }
   }
 
-  int opened = 0;
   std::vector<QAction*> acts;
   for (QAction* a : w->findChildren<QAction*>())
     if (!a->objectName().isEmpty() && !kNotTriggered.count(a->objectName()) && !a->menu()) acts.push_back(a);
+  // Each action is triggered while the window the action before opened
+  // still stands open (the new one comes in front of it); an action that
+  // opens nothing so is tried again alone, as a user does who is told to
+  // close the other windows first.
+  std::vector<QPointer<QMdiSubWindow>> behind;
+  std::set<QString> childActs;  // the actions that opened a child
+  auto open = [](const std::vector<QPointer<QMdiSubWindow>>& subs) {
+    return std::any_of(subs.begin(), subs.end(), [](const auto& p) { return !p.isNull(); });
+  };
   for (QAction* a : acts) {
-    // Windows left by an earlier action (none should be) do not count.
-    if (!a->isEnabled() || !a->isVisible()) continue;
-    SCOPED_TRACE(a->objectName().toStdString());
-    for (const Opened& o : Trigger(a)) {
-      ++opened;
-      const WinRow* row = RowOf(o.cls);
-      if (!row) {
-        ADD_FAILURE() << a->objectName().toStdString() << " opened " << o.cls.toStdString()
-                      << ", which the census does not list";
-        continue;
-      }
-      EXPECT_EQ(int(o.shape), int(row->shape)) << o.cls.toStdString() << (row->shape == Shape::Child
-                                                                             ? " belongs in the work area"
-                                                                             : " is a modal dialog");
-      for (const std::string& p : o.problems) ADD_FAILURE() << o.cls.toStdString() << ": " << p;
+    const QString name = a->objectName();
+    // An action offered only while no window is open.
+    if (a->isVisible() && !a->isEnabled() && open(behind)) {
+      CloseAll(&behind);
+      WaitFor([a] { return a->isEnabled(); }, 400);  // the menu's states follow every 200 ms
+    }
+    if (!a->isEnabled() || !a->isVisible()) {
+      if (qEnvironmentVariableIsSet("TAVI_CENSUS_LIST"))
+        std::printf("  %s %s\n", qPrintable(name), a->isVisible() ? "disabled" : "hidden");
+      continue;
+    }
+    if (qEnvironmentVariableIsSet("TAVI_CENSUS_LIST")) std::printf("  %s\n", qPrintable(name));
+    SCOPED_TRACE(name.toStdString());
+    std::vector<QPointer<QMdiSubWindow>> now;
+    std::vector<Opened> got = Run([a] { a->trigger(); }, name, &now);
+    const bool anything = std::any_of(got.begin(), got.end(), [](const Opened& o) {
+      return o.cls != QLatin1String("message box") && !o.road;
+    });
+    if (!anything && open(behind)) {
+      CloseAll(&now);
+      CloseAll(&behind);
+      if (!a->isEnabled() || !a->isVisible()) continue;
+      got = Run([a] { a->trigger(); }, name, &now);
+    }
+    Check(got);
+    if (std::any_of(got.begin(), got.end(), [](const Opened& o) { return o.shape == Shape::Child; }))
+      childActs.insert(name);
+    if (open(now)) {
+      CloseAll(&behind);
+      behind = now;
     }
   }
-  EXPECT_GT(opened, 5) << "the actions opened next to nothing: is the axis connected?";
+  CloseAll(&behind);
+
+  // Each window again over the axis's position editor, where the kind has
+  // one: the user works in the editor and opens the next window from the
+  // menu, which comes in front of the editor.
+  QAction* pntEdit = w->Act(QStringLiteral("PntEdit"));
+  std::vector<QPointer<QMdiSubWindow>> editor;
+  if (pntEdit && pntEdit->isEnabled() && pntEdit->isVisible()) Run([pntEdit] { pntEdit->trigger(); }, "PntEdit", &editor);
+  if (open(editor)) {
+    for (QAction* a : acts) {
+      const QString name = a->objectName();
+      if (!childActs.count(name) || name == QLatin1String("PntEdit") || !a->isEnabled() || !a->isVisible()) continue;
+      SCOPED_TRACE(name.toStdString() + " over the position editor");
+      std::vector<QPointer<QMdiSubWindow>> now;
+      Check(Run([a] { a->trigger(); }, name + QStringLiteral(" over the position editor"), &now));
+      CloseAll(&now);
+      if (!open(editor)) break;
+    }
+  }
+  CloseAll(&editor);
+
+  // The tree's pop-up menu on each axis node and, on a press axis, on the
+  // program table's node and a program's node.
+  auto* tree = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+  std::vector<QTreeWidgetItem*> nodes;
+  if (QTreeWidgetItem* root = tree->topLevelItem(0)) {
+    for (int i = 0; i < root->childCount(); ++i) {
+      QTreeWidgetItem* axis = root->child(i);
+      nodes.push_back(axis);
+      for (int j = 0; j < axis->childCount(); ++j)
+        if (axis->child(j)->childCount() > 0) {
+          nodes.push_back(axis->child(j));
+          nodes.push_back(axis->child(j)->child(0));
+        }
+    }
+  }
+  for (QTreeWidgetItem* node : nodes) {
+    auto popup = [&]() -> QMenu* {
+      tree->scrollToItem(node);
+      const QPoint at = tree->visualItemRect(node).center();
+      QContextMenuEvent e(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(tree->viewport(), &e);
+      for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(t); m && m->isVisible()) return m;
+      return nullptr;
+    };
+    QMenu* menu = popup();
+    if (!menu) continue;
+    QStringList names;
+    for (QAction* a : menu->actions())
+      if (a->isVisible() && a->isEnabled() && !a->isSeparator()) names << a->objectName();
+    menu->hide();
+    for (const QString& name : names) {
+      SCOPED_TRACE(name.toStdString());
+      std::vector<QPointer<QMdiSubWindow>> now;
+      Check(Run(
+          [&] {
+            if (QMenu* m = popup()) {
+              QAction* a = w->Act(name);
+              m->hide();
+              if (a) a->trigger();
+            }
+          },
+          QStringLiteral("tree: ") + node->text(0) + QStringLiteral(": ") + name, &now));
+      CloseAll(&now);
+    }
+  }
+
+  // Every window the table gives this kind opened.
+  for (const WinRow& r : kWindows) {
+    if (r.kinds & GetParam().bit) {
+      EXPECT_TRUE(opened.count(QLatin1String(r.cls))) << r.cls << " never opened in this kind";
+    }
+  }
+  if (qEnvironmentVariableIsSet("TAVI_CENSUS_LIST")) {
+    std::string all;
+    for (const QString& c : opened) all += c.toStdString() + " ";
+    std::printf("opened: %s\n", all.c_str());
+  }
 }
 
 // Closing an editor with a change asks the question its kind asks, in a
@@ -580,8 +1038,107 @@ TEST_P(Census, AChangedEditorAsksBeforeClosing) {
   watch.stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Census, ::testing::ValuesIn(kKinds),
-                         [](const ::testing::TestParamInfo<Kind>& i) { return std::string(i.param.name); });
+const auto kKindName = [](const ::testing::TestParamInfo<Kind>& i) { return std::string(i.param.name); };
+
+// ---- The simulator's kinds reach the windows that need them ---------------------------------
+//
+// Through the user's road: the main window's action and its axis choice,
+// the second-family screen's picture.
+class IoCustomRoad : public Census {};
+class CycleChartRoad : public Census {};
+
+// A CT44 controller with a shipping-parameter area offers the I/O
+// customisation; it opens with the controller's assignment read: 8
+// positions, CSTR on input port 3, *STP on input port 4.
+TEST_P(IoCustomRoad, OpensFromItsActionWithTheControllersAssignment) {
+  QAction* act = w->Act(QStringLiteral("ParaIoCstm"));
+  ASSERT_TRUE(act && act->isEnabled() && act->isVisible());
+  bool chose = false, read = false;
+  QString points, port3, port4;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d) return;
+    if (ClassOf(d) == QLatin1String("tavi::TSelectForm") && !chose) {
+      chose = true;
+      QTimer::singleShot(0, d, [d] { GoOn(d); });
+      return;
+    }
+    if (!qobject_cast<TPioCustomForm*>(d) || read) return;
+    for (QRadioButton* r : d->findChildren<QRadioButton*>())
+      if (r->isChecked()) points = r->text();
+    if (points.isEmpty()) return;  // still reading
+    QGroupBox* in = nullptr;
+    for (QGroupBox* g : d->findChildren<QGroupBox*>())
+      if (g->title() == MsgText(223)) in = g;
+    if (!in) return;
+    std::vector<QComboBox*> boxes;
+    for (QComboBox* c : in->findChildren<QComboBox*>()) boxes.push_back(c);
+    std::sort(boxes.begin(), boxes.end(), [](QComboBox* a, QComboBox* b) { return a->y() < b->y(); });
+    if (boxes.size() < 5) return;
+    port3 = boxes[3]->currentText();
+    port4 = boxes[4]->currentText();
+    read = true;
+    Shot(QStringLiteral("TPioCustomForm-read"), d);
+    d->reject();
+  });
+  watch.start(20);
+  act->trigger();
+  EXPECT_TRUE(WaitFor([&] { return read && !QApplication::activeModalWidget(); }, 15000));
+  watch.stop();
+  EXPECT_TRUE(chose) << "three axes offer it: the axis choice comes first";
+  EXPECT_EQ(points, MsgText(1563));
+  EXPECT_TRUE(port3.contains(QLatin1String("CSTR"))) << port3.toStdString();
+  EXPECT_TRUE(port4.contains(QLatin1String("*STP"))) << port4.toStdString();
+  EXPECT_FALSE(home.boxes.Shown(MsgText(1211))) << "no axis offered";
+}
+
+// A second-family controller with an actuator setting: its screen offers
+// the cycle times, and a click on the outward velocity picture opens the
+// velocity-time chart as a window of the work area, in front; it goes
+// with the screen, frame and all.
+TEST_P(CycleChartRoad, OpensFromTheSecondFamilysPictureInFront) {
+  std::vector<QPointer<QMdiSubWindow>> opened;
+  QAction* act = w->Act(QStringLiteral("PntEdit"));
+  ASSERT_TRUE(act && act->isEnabled());
+  act->trigger();
+  TEditPntQVForm* screen = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (screen = w->findChild<TEditPntQVForm*>()) != nullptr; }, 5000));
+  auto* pic = screen->findChild<QToolButton*>(QStringLiteral("imgVTOutward"));
+  ASSERT_NE(pic, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return pic->isVisibleTo(screen) && pic->isEnabled(); }, 10000))
+      << "the outward velocity picture stays greyed";
+  QTest::mouseClick(pic, Qt::LeftButton);
+  QMdiSubWindow* sub = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        sub = w->MdiArea()->activeSubWindow();
+        return sub && qobject_cast<TCalcCycleTimeWaveForm*>(sub->widget());
+      },
+      3000))
+      << "no velocity-time chart in front";
+  EXPECT_TRUE(sub->windowTitle().contains(MsgText(1668))) << sub->windowTitle().toStdString();
+  EXPECT_TRUE(QRect(QPoint(0, 0), w->MdiArea()->viewport()->size()).contains(sub->geometry()));
+  // Closing the screen takes the chart's frame with it.
+  QPointer<QMdiSubWindow> chart = sub;
+  QPointer<QWidget> frame = screen->parentWidget();
+  frame->close();
+  EXPECT_TRUE(WaitFor([&] { return !chart && !frame; }, 3000)) << "a frame stays open";
+}
+
+INSTANTIATE_TEST_SUITE_P(SimKinds, IoCustomRoad, ::testing::Values(kAxesKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(SimKinds, CycleChartRoad, ::testing::Values(kQvKind), kKindName);
+
+// One suite per kind, each its own process under CTest: the kinds run side
+// by side.
+INSTANTIATE_TEST_SUITE_P(FieldBus, Census, ::testing::Values(kFbKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(Gateway, Census, ::testing::Values(kGwKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(Ascii, Census, ::testing::Values(kAsciiKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(Press, Census, ::testing::Values(kPressKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(SecondFamily, Census, ::testing::Values(kQvKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(Small, Census, ::testing::Values(kSmallKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(Tuning, Census, ::testing::Values(kTuneKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(ThreeAxes, Census, ::testing::Values(kAxesKind), kKindName);
 
 }  // namespace
 }  // namespace tavi::test

@@ -220,6 +220,7 @@ void TEditPntQVForm::Build() {
     cycleVal_[side] = new QLabel(cyclePanel_[side]);
     ch->addWidget(cycleVal_[side]);
     velPic_[side] = new QToolButton(cyclePanel_[side]);
+    velPic_[side]->setObjectName(side == 1 ? QStringLiteral("imgVTOutward") : QStringLiteral("imgVTReturn"));
     velPic_[side]->setIcon(VelocityIcon(side));
     velPic_[side]->setIconSize(QSize(48, 24));
     velPic_[side]->setAutoRaise(true);
