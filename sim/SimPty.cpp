@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -141,8 +142,24 @@ void CSimPty::Close() {
   }
   if (slaveKeep_ >= 0) ::close(slaveKeep_);
   if (master_ >= 0) ::close(master_);
-  slaveKeep_ = master_ = -1;
+  if (quiet_ >= 0) ::close(quiet_);
+  slaveKeep_ = master_ = quiet_ = -1;
   slave_.clear();
+}
+
+bool CSimPty::HangUp() {
+  if (master_ < 0 || quiet_ >= 0) return false;
+  int sv[2] = {-1, -1};
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, sv) != 0) return false;
+  // The last reference to the master goes: the kernel hangs the slave up.
+  const bool ok = ::dup3(sv[0], master_, O_CLOEXEC) == master_;
+  ::close(sv[0]);
+  if (!ok) {
+    ::close(sv[1]);
+    return false;
+  }
+  quiet_ = sv[1];
+  return true;
 }
 
 std::unique_ptr<SerialLine> CSimPty::TakeMasterLine() {

@@ -21,6 +21,12 @@ class CSimPty {
   // (replacing an old link there, never any other kind of file).
   bool Open(const std::string& linkPath, std::string* why);
   void Close();
+  // Hangs the program's side up at once, as an unplugged adapter does;
+  // callable from any thread while the server runs. The master's
+  // descriptor stays valid for the server (it then leads to a quiet socket
+  // that takes what is written and gives nothing), so the server's Stop()
+  // and Close() follow in their usual order. False when not open.
+  bool HangUp();
   const std::string& SlavePath() const { return slave_; }
   const std::string& LinkPath() const { return link_; }
 
@@ -31,6 +37,7 @@ class CSimPty {
  private:
   int master_ = -1;
   int slaveKeep_ = -1;
+  int quiet_ = -1;  // the far end of the socket behind a hung-up master
   std::string slave_;
   std::string link_;
 };

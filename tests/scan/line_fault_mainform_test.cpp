@@ -8,6 +8,11 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -65,7 +70,7 @@ class ScreenBoxes {
         QAbstractButton* b = box->button(QMessageBox::Ok);
         if (!b) b = box->button(answer);
         if (!b) b = box->button(QMessageBox::Cancel);
-        QTimer::singleShot(50, box, [b] { b->click(); });
+        QTimer::singleShot(answerMs, box, [b] { b->click(); });
       }
     });
     timer_.start(5);
@@ -79,6 +84,7 @@ class ScreenBoxes {
   }
   std::vector<QString> texts;
   QMessageBox::StandardButton answer = QMessageBox::No;
+  int answerMs = 50;  // how long a box stays open before it is answered
 
  private:
   QTimer timer_;
@@ -123,6 +129,7 @@ class LineFaultMainForm : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return AxisNodes() == 2 && manu.answered >= 1; }, 20000));
   }
   void TearDown() override {
+    JoinHangUp();
     pass_.stop();
     if (w) {
       boxes.answer = QMessageBox::No;
@@ -141,9 +148,39 @@ class LineFaultMainForm : public ::testing::Test {
     server_->Start();
   }
   void Unplug() {
+    JoinHangUp();
     if (server_) server_->Stop();
     server_.reset();
     pty_.Close();
+  }
+  // The adapter unplugged delayUs after the simulator has taken in the next
+  // request: with no delay while the program waits for its reply, later
+  // while the reply is on the wire or once it is whole (the program then
+  // waits for the line's gap or writes its next request).
+  void HangUpAfterNextRequest(int delayUs) {
+    auto armed = std::make_shared<std::atomic<bool>>(true);
+    server_->SetTrace([this, armed, delayUs](bool rx, const uint8_t*, size_t) {
+      if (!rx || !armed->exchange(false)) return;
+      std::lock_guard<std::mutex> g(hangUpLock_);
+      hangUp_ = std::thread([this, delayUs] {
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+        pty_.HangUp();
+      });
+    });
+  }
+  void JoinHangUp() {
+    std::thread t;
+    {
+      std::lock_guard<std::mutex> g(hangUpLock_);
+      t.swap(hangUp_);
+    }
+    if (t.joinable()) t.join();
+  }
+  // The codes of the boxes since the first `from`, for messages.
+  std::string Codes(size_t from) const {
+    std::string s;
+    for (size_t i = from; i < boxes.texts.size(); ++i) s += boxes.texts[i].left(3).toStdString() + " ";
+    return s;
   }
   int AxisNodes() {
     QTreeWidgetItem* root = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->topLevelItem(0);
@@ -189,8 +226,13 @@ class LineFaultMainForm : public ::testing::Test {
   sim::CSimPty pty_;
   std::unique_ptr<sim::CSimServer> server_;
   std::string link_;
+  std::mutex hangUpLock_;
+  std::thread hangUp_;
   std::unique_ptr<TMainForm> w;
 };
+
+// The same, for the faults that take longer: a suite of their own.
+class LineHangUpMainForm : public LineFaultMainForm {};
 
 // The adapter unplugged while the axes are polled, six times over: one box
 // with the line's failure each time, both axes off the tree; plugged in
@@ -283,6 +325,93 @@ TEST_F(LineFaultMainForm, UnpluggedWhileTheEditorWritesIsToldAndTheEditorIsFreed
   ASSERT_TRUE(WaitFor([&] { return w->MdiArea()->subWindowList().isEmpty(); }, 3000));
   ASSERT_TRUE(WaitFor([&] { return !AxisWins().IsOpen(AxisWinKind::EditPnt, 0); }, 3000));
   Reconnect();
+}
+
+}  // namespace
+}  // namespace tavi
+
+namespace tavi {
+namespace {
+
+// The adapter unplugged at each instant of an exchange while the axes are
+// polled: before the reply, while it is on the wire, once it is whole and
+// while the next request waits for the line's gap. The line's failure is
+// told in one box every time (the read's or the write's, whichever meets
+// it first), and both axes leave the tree.
+TEST_F(LineHangUpMainForm, UnpluggedAtEveryInstantOfAnExchangeIsToldOnce) {
+  for (const int delayUs : {0, 300, 700, 1200, 2000, 4000, 8000}) {
+    SCOPED_TRACE(delayUs);
+    const size_t before = boxes.Count();
+    HangUpAfterNextRequest(delayUs);
+    ASSERT_TRUE(WaitFor([&] { return AxisNodes() == 0; }, 5000));
+    WaitFor([&] { return false; }, 600);  // a late second box would show meanwhile
+    ASSERT_EQ(boxes.Count(), before + 1) << Codes(before);
+    const QString& text = boxes.texts.back();
+    EXPECT_TRUE(IsCommBox(text, kErrWriteModbus) || IsCommBox(text, kErrPortRead)) << text.toStdString();
+    Unplug();
+    Plug();
+    Reconnect();
+  }
+}
+
+// The adapter unplugged while the position editor writes, at several
+// instants of an exchange (the line is busy: mostly while a reply is
+// awaited): one box with the line's failure each time, the editor freed.
+TEST_F(LineHangUpMainForm, UnpluggedInTheEditorsWriteAtSeveralInstantsIsToldOnce) {
+  for (const int delayUs : {0, 700, 1600}) {
+    SCOPED_TRACE(delayUs);
+    TEditPntForm* f = OpenEditor();
+    ASSERT_NE(f, nullptr);
+    CPntTable& t = f->Table();
+    for (int pnt = 0; pnt < 64; ++pnt) t.SetChgPnt(pnt, true);
+    f->SetEnblCtrls();
+    boxes.answer = QMessageBox::Yes;  // the write confirmed
+    const size_t before = boxes.Count();
+    SetPntXferNo(0, -1);
+    f->tbSaveCtl->click();
+    ASSERT_TRUE(WaitFor([&] { return GetPntXferNo(0) >= 15; }, 10000));
+    boxes.answer = QMessageBox::No;
+    HangUpAfterNextRequest(delayUs);
+    ASSERT_TRUE(WaitFor([&] { return AxisNodes() == 0 && f->StepXfer() == 0; }, 5000));
+    WaitFor([&] { return false; }, 600);
+    EXPECT_EQ(boxes.CountCode(before, kErrWriteModbus) + boxes.CountCode(before, kErrPortRead), 1u) << Codes(before);
+    EXPECT_TRUE(t.IsChgPnt);
+    // The editor closed without saving, plugged in again, connected again.
+    Unplug();
+    Plug();
+    for (QMdiSubWindow* sub : w->MdiArea()->subWindowList()) sub->close();
+    ASSERT_TRUE(WaitFor([&] { return w->MdiArea()->subWindowList().isEmpty(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return !AxisWins().IsOpen(AxisWinKind::EditPnt, 0); }, 3000));
+    Reconnect();
+  }
+}
+
+// The adapter unplugged while the box of another failure is open (a
+// wrong-station reply cost axis 1; the thread waits for that box): that
+// box first, then, once it is answered, the line's failure in one box of
+// its own for axis 0, the axis left.
+TEST_F(LineHangUpMainForm, UnpluggedWhileAnErrorBoxIsOpenIsToldAfterIt) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const size_t before = boxes.Count();
+    boxes.answerMs = 700;
+    AddFault("wrongstation station=2");
+    ASSERT_TRUE(WaitFor([&] { return boxes.Count() > before; }, 5000));
+    WaitFor([&] { return false; }, 100 + 200 * round);
+    ASSERT_TRUE(pty_.HangUp());
+    ASSERT_TRUE(WaitFor([&] { return AxisNodes() == 0; }, 5000));
+    WaitFor([&] { return false; }, 1000);
+    boxes.answerMs = 50;
+    ASSERT_EQ(boxes.Count(), before + 2) << Codes(before);
+    EXPECT_TRUE(IsCommBox(boxes.texts[before], kErrReplyFrame)) << Codes(before);
+    EXPECT_TRUE(boxes.texts[before].contains(QStringLiteral("軸No.1]"))) << boxes.texts[before].toStdString();
+    EXPECT_TRUE(IsCommBox(boxes.texts[before + 1], kErrWriteModbus) ||
+                IsCommBox(boxes.texts[before + 1], kErrPortRead)) << Codes(before);
+    EXPECT_TRUE(boxes.texts[before + 1].contains(QStringLiteral("軸No.0]"))) << boxes.texts[before + 1].toStdString();
+    Unplug();
+    Plug();
+    Reconnect();
+  }
 }
 
 }  // namespace
