@@ -195,19 +195,16 @@ TEST_P(NewUserTestRun, TheRunEndsByItself) {
   EXPECT_TRUE(t->Ctrl("bitbtnTestRunStartTestRun")->isEnabled());
   Shot(QStringLiteral("testrun-") + QString::fromLatin1(GetParam().name));
   // The chart's tool bar stands above the chart: every command of it in
-  // sight once the window shows that part of it.
+  // sight once the window shows that part of it (its own CSV button is
+  // hidden on this page).
+  EXPECT_TRUE(t->Ctrl("spdbtnSaveCsvBitmapTestRunResult")->isHidden());
   for (const char* n : {"spdbtnZoomInLeftAxisTestRunResult",
                         "spdbtnZoomOutLeftAxisTestRunResult", "spdbtnZoomInBottomAxisTestRunResult",
                         "spdbtnZoomOutBottomAxisTestRunResult", "spdbtnSaveBsmks", "spdbtnOpenBsmks",
                         "rdbDspSeriesVelTestRunResult", "rdbDspSeriesCurTestRunResult"}) {
     QWidget* c = t->Ctrl(n);
     test::ScrollIntoView(c);
-    QWidget* top = c->window();
-    QWidget* hit = top->childAt(c->mapTo(top, c->rect().center()));
-    EXPECT_TRUE(test::SeenOnScreen(c)) << n << " at " << c->x() << "," << c->y() << " in "
-                                       << c->parentWidget()->objectName().toStdString() << " "
-                                       << c->parentWidget()->width() << " hit "
-                                       << (hit ? hit->objectName().toStdString() + " " + hit->metaObject()->className() : "none");
+    EXPECT_TRUE(test::SeenOnScreen(c)) << n;
   }
   // The cycle-time calculator opens from here inside the work area, in front.
   t->Ctrl<QAbstractButton>("spdbtnDspFormTactTimeCalc")->click();
@@ -240,12 +237,7 @@ class ToolWindowsOnScreen : public NewUserTestRun {
     for (QWidget* c : commands) {
       ASSERT_NE(c, nullptr);
       test::ScrollIntoView(c);
-      QWidget* top = c->window();
-      QWidget* hit = top->childAt(c->mapTo(top, c->rect().center()));
-      EXPECT_TRUE(test::SeenOnScreen(c))
-          << window->metaObject()->className() << " " << c->objectName().toStdString() << " hidden " << c->isHidden()
-          << " at " << c->mapTo(top, c->rect().center()).x() << "," << c->mapTo(top, c->rect().center()).y()
-          << " hit " << (hit ? hit->objectName().toStdString() + " " + hit->metaObject()->className() : "none");
+      EXPECT_TRUE(test::SeenOnScreen(c)) << window->metaObject()->className() << " " << c->objectName().toStdString();
     }
   }
 };
