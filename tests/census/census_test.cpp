@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
@@ -137,6 +138,7 @@ const WinRow kWindows[] = {
     {"tavi::TMonitSrvBufForm", Shape::Child, kTune},                           // servo monitor
     {"tavi::TMainteInfoForm", Shape::Child, kFb},                              // maintenance information
     {"tavi::TSrvPrssCtrlForm", Shape::Child, kPress},                          // press run and monitor
+    {"tavi::TDspMonitSrvPrsForm", Shape::Child, kPress},                       // press monitor viewer
     {"tavi::TSetMonitPrssForm", Shape::Modal, kPress},                         // its monitor settings
     {"tavi::TTestDOForm", Shape::Modal, kFb},                                  // output test
     {"tavi::TPrgrmTblSrvPrssForm", Shape::Child, kPress},                      // press program table
@@ -456,13 +458,16 @@ struct Kind {
   std::vector<const char*> simArgs;
   bool ascii;
   int axes;
+  // A file the user opens where an open dialog offers its kind (File >
+  // Open), below the test fixtures; empty: every open dialog is cancelled.
+  const char* openFile = "";
 };
 
 // As the simulator's README offers them.
 const Kind kFbKind{"FieldBus", kFb, {"--axes", "1", "--fieldbus"}, false, 1};
 const Kind kGwKind{"Gateway", kGw, {"--axes", "1", "--gateway", "--type", "AC35"}, false, 1};
 const Kind kAsciiKind{"Ascii", kAscii, {"--axes", "1", "--protocol", "ascii"}, true, 1};
-const Kind kPressKind{"Press", kPress, {"--axes", "1", "--press", "--fieldbus"}, false, 1};
+const Kind kPressKind{"Press", kPress, {"--axes", "1", "--press", "--fieldbus"}, false, 1, "pressmonit/golden.psmks"};
 const Kind kQvKind{"SecondFamily", kQv, {"--axes", "1", "--type", "EC00", "--actuator", "0,2,300"}, false, 1};
 const Kind kSmallKind{"Small", kSmall, {"--axes", "1", "--type", "AC20"}, false, 1};
 const Kind kTuneKind{"Tuning",
@@ -534,6 +539,27 @@ class Census : public ::testing::TestWithParam<Kind> {
 
   // Whether a dialog stands on the way to another window (else it is the
   // window sought, and is closed).
+  // An open dialog that offers the kind's file.
+  static bool OpensKindFile(const QDialog* d, const Kind& k) {
+    auto* f = qobject_cast<const QFileDialog*>(d);
+    if (!f || f->acceptMode() != QFileDialog::AcceptOpen || !*k.openFile) return false;
+    const QString ext = QLatin1String("*.") + QFileInfo(QString::fromLatin1(k.openFile)).suffix();
+    for (const QString& filter : f->nameFilters())
+      if (filter.contains(ext)) return true;
+    return false;
+  }
+  static void OpenKindFile(QFileDialog* f, const Kind& k) {
+    const QString path = QStringLiteral(TAVI_CENSUS_FIXTURES "/") + QLatin1String(k.openFile);
+    const QString ext = QLatin1String("*.") + QFileInfo(path).suffix();
+    for (const QString& filter : f->nameFilters())
+      if (filter.contains(ext)) f->selectNameFilter(filter);
+    f->setDirectory(QFileInfo(path).absolutePath());
+    if (auto* name = f->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      name->setText(QFileInfo(path).fileName());
+    else
+      f->selectFile(path);
+    static_cast<QDialog*>(f)->accept();  // as its Open button does
+  }
   static bool OnTheWay(const QDialog* d) {
     static const std::set<QString> kOnTheWay = {
         "tavi::TSelectForm",    "tavi::TSlctPosFrmtForm",  "tavi::TFranaSlctDatForm", "tavi::TSlctAxisRavEriZeviForm",
@@ -641,6 +667,12 @@ class Census : public ::testing::TestWithParam<Kind> {
         Shot(ClassOf(d), d);
         if (Waits(d)) {
           got.back().road = true;
+          return;
+        }
+        if (OpensKindFile(d, GetParam())) {
+          got.back().road = true;
+          auto* f = static_cast<QFileDialog*>(d);
+          QTimer::singleShot(0, f, [f, k = GetParam()] { OpenKindFile(f, k); });
           return;
         }
         if (OnTheWay(d)) {
