@@ -17,7 +17,8 @@
 // where it fills the area), a dialog no larger than the screen, no message
 // number in place of a text (message boxes included) or empty caption, no
 // button or action that does nothing, no command hidden behind a tool
-// bar's overflow. Every window the table gives a kind must open in it. A
+// bar's overflow, no frame left without its window. Every window the table
+// gives a kind must open in it. A
 // changed position table asks before it closes, and each answer does what
 // it says.
 #include <gtest/gtest.h>
@@ -761,6 +762,11 @@ class Census : public ::testing::TestWithParam<Kind> {
         }
       }
     }
+    // A window that closed itself took its frame with it.
+    for (QMdiSubWindow* s : area->subWindowList())
+      if (s->isVisible() && (!s->widget() || s->widget()->isHidden()))
+        got.push_back({QStringLiteral("an empty frame"), Shape::Child,
+                       {("'" + s->windowTitle() + "' stays open without its window").toStdString()}, via});
     for (QWidget* t : QApplication::topLevelWidgets()) {
       if (!t->isVisible() || topBefore.count(t) || t == w.get() || qobject_cast<QMenu*>(t)) continue;
       got.push_back({ClassOf(t), Shape::Modal, {std::string("a window of its own outside the work area")}, via});
@@ -799,7 +805,7 @@ class Census : public ::testing::TestWithParam<Kind> {
     boxes.clear();
     for (const Opened& o : got) {
       opened.insert(o.cls);
-      if (o.cls == QLatin1String("message box")) {
+      if (o.cls == QLatin1String("message box") || o.cls == QLatin1String("an empty frame")) {
         for (const std::string& p : o.problems) ADD_FAILURE() << o.via.toStdString() << ": " << p;
         continue;
       }
@@ -892,7 +898,7 @@ TEST_P(Census, EveryActionOpensAListedWindowFitForUse) {
     std::vector<QPointer<QMdiSubWindow>> now;
     std::vector<Opened> got = Run([a] { a->trigger(); }, name, &now);
     const bool anything = std::any_of(got.begin(), got.end(), [](const Opened& o) {
-      return o.cls != QLatin1String("message box") && !o.road;
+      return o.cls != QLatin1String("message box") && o.cls != QLatin1String("an empty frame") && !o.road;
     });
     if (!anything && open(behind)) {
       CloseAll(&now);
