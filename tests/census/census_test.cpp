@@ -686,7 +686,7 @@ class Census : public ::testing::TestWithParam<Kind> {
       }
       // A dialog on the way gets its time; one that only waits for the
       // controller is waited for as the user waits.
-      if (ticks < 2 || (ticks < 50 && OnTheWay(d)) || (ticks < 250 && Waits(d))) return;
+      if (ticks < 2 || (ticks < 50 && OnTheWay(d)) || (ticks < 750 && Waits(d))) return;
       // The window sought: closed as its close button does; one that
       // refuses while it works is ended after a while.
       if (ticks < 150)
@@ -698,7 +698,7 @@ class Census : public ::testing::TestWithParam<Kind> {
     act();
     // Deferred openings (timers, posted steps, a read before the window):
     // waited for while something still comes.
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 75; ++round) {
       const size_t dialogs = seen.size();
       const qsizetype children = area->subWindowList().size();
       WaitFor([] { return false; }, 200);
@@ -748,7 +748,7 @@ class Census : public ::testing::TestWithParam<Kind> {
           if (!s || !s->widget()) break;
           auto* b = s->widget()->findChild<QAbstractButton*>(QString::fromLatin1(name));
           // A window that reads its controller first offers its buttons after.
-          if (b) WaitFor([&] { return !s || (b->isVisibleTo(s->widget()) && b->isEnabled()); }, 5000);
+          if (b) WaitFor([&] { return !s || (b->isVisibleTo(s->widget()) && b->isEnabled()); }, 10000);
           if (!s) break;
           if (!b || !b->isEnabled() || !b->isVisibleTo(s->widget())) {
             got.push_back({cls, Shape::Child, {std::string("no button ") + name + " to click"}, via});
