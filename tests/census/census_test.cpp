@@ -17,7 +17,8 @@
 // where it fills the area), a dialog no larger than the screen, no message
 // number in place of a text (message boxes included) or empty caption, no
 // button or action that does nothing, no command hidden behind a tool
-// bar's overflow. Every window the table gives a kind must open in it. A
+// bar's overflow, no frame left without its window. Every window the table
+// gives a kind must open in it. A
 // changed position table asks before it closes, and each answer does what
 // it says.
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@
 #include <QTest>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
@@ -137,6 +139,7 @@ const WinRow kWindows[] = {
     {"tavi::TMonitSrvBufForm", Shape::Child, kTune},                           // servo monitor
     {"tavi::TMainteInfoForm", Shape::Child, kFb},                              // maintenance information
     {"tavi::TSrvPrssCtrlForm", Shape::Child, kPress},                          // press run and monitor
+    {"tavi::TDspMonitSrvPrsForm", Shape::Child, kPress},                       // press monitor viewer
     {"tavi::TSetMonitPrssForm", Shape::Modal, kPress},                         // its monitor settings
     {"tavi::TTestDOForm", Shape::Modal, kFb},                                  // output test
     {"tavi::TPrgrmTblSrvPrssForm", Shape::Child, kPress},                      // press program table
@@ -456,13 +459,16 @@ struct Kind {
   std::vector<const char*> simArgs;
   bool ascii;
   int axes;
+  // A file the user opens where an open dialog offers its kind (File >
+  // Open), below the test fixtures; empty: every open dialog is cancelled.
+  const char* openFile = "";
 };
 
 // As the simulator's README offers them.
 const Kind kFbKind{"FieldBus", kFb, {"--axes", "1", "--fieldbus"}, false, 1};
 const Kind kGwKind{"Gateway", kGw, {"--axes", "1", "--gateway", "--type", "AC35"}, false, 1};
 const Kind kAsciiKind{"Ascii", kAscii, {"--axes", "1", "--protocol", "ascii"}, true, 1};
-const Kind kPressKind{"Press", kPress, {"--axes", "1", "--press", "--fieldbus"}, false, 1};
+const Kind kPressKind{"Press", kPress, {"--axes", "1", "--press", "--fieldbus"}, false, 1, "pressmonit/golden.psmks"};
 const Kind kQvKind{"SecondFamily", kQv, {"--axes", "1", "--type", "EC00", "--actuator", "0,2,300"}, false, 1};
 const Kind kSmallKind{"Small", kSmall, {"--axes", "1", "--type", "AC20"}, false, 1};
 const Kind kTuneKind{"Tuning",
@@ -534,6 +540,27 @@ class Census : public ::testing::TestWithParam<Kind> {
 
   // Whether a dialog stands on the way to another window (else it is the
   // window sought, and is closed).
+  // An open dialog that offers the kind's file.
+  static bool OpensKindFile(const QDialog* d, const Kind& k) {
+    auto* f = qobject_cast<const QFileDialog*>(d);
+    if (!f || f->acceptMode() != QFileDialog::AcceptOpen || !*k.openFile) return false;
+    const QString ext = QLatin1String("*.") + QFileInfo(QString::fromLatin1(k.openFile)).suffix();
+    for (const QString& filter : f->nameFilters())
+      if (filter.contains(ext)) return true;
+    return false;
+  }
+  static void OpenKindFile(QFileDialog* f, const Kind& k) {
+    const QString path = QStringLiteral(TAVI_CENSUS_FIXTURES "/") + QLatin1String(k.openFile);
+    const QString ext = QLatin1String("*.") + QFileInfo(path).suffix();
+    for (const QString& filter : f->nameFilters())
+      if (filter.contains(ext)) f->selectNameFilter(filter);
+    f->setDirectory(QFileInfo(path).absolutePath());
+    if (auto* name = f->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      name->setText(QFileInfo(path).fileName());
+    else
+      f->selectFile(path);
+    static_cast<QDialog*>(f)->accept();  // as its Open button does
+  }
   static bool OnTheWay(const QDialog* d) {
     static const std::set<QString> kOnTheWay = {
         "tavi::TSelectForm",    "tavi::TSlctPosFrmtForm",  "tavi::TFranaSlctDatForm", "tavi::TSlctAxisRavEriZeviForm",
@@ -643,6 +670,12 @@ class Census : public ::testing::TestWithParam<Kind> {
           got.back().road = true;
           return;
         }
+        if (OpensKindFile(d, GetParam())) {
+          got.back().road = true;
+          auto* f = static_cast<QFileDialog*>(d);
+          QTimer::singleShot(0, f, [f, k = GetParam()] { OpenKindFile(f, k); });
+          return;
+        }
         if (OnTheWay(d)) {
           got.back().road = true;
           // Answered once this tick is over: the answer may run a dialog
@@ -653,7 +686,7 @@ class Census : public ::testing::TestWithParam<Kind> {
       }
       // A dialog on the way gets its time; one that only waits for the
       // controller is waited for as the user waits.
-      if (ticks < 2 || (ticks < 50 && OnTheWay(d)) || (ticks < 250 && Waits(d))) return;
+      if (ticks < 2 || (ticks < 50 && OnTheWay(d)) || (ticks < 750 && Waits(d))) return;
       // The window sought: closed as its close button does; one that
       // refuses while it works is ended after a while.
       if (ticks < 150)
@@ -665,7 +698,7 @@ class Census : public ::testing::TestWithParam<Kind> {
     act();
     // Deferred openings (timers, posted steps, a read before the window):
     // waited for while something still comes.
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 75; ++round) {
       const size_t dialogs = seen.size();
       const qsizetype children = area->subWindowList().size();
       WaitFor([] { return false; }, 200);
@@ -715,7 +748,7 @@ class Census : public ::testing::TestWithParam<Kind> {
           if (!s || !s->widget()) break;
           auto* b = s->widget()->findChild<QAbstractButton*>(QString::fromLatin1(name));
           // A window that reads its controller first offers its buttons after.
-          if (b) WaitFor([&] { return !s || (b->isVisibleTo(s->widget()) && b->isEnabled()); }, 5000);
+          if (b) WaitFor([&] { return !s || (b->isVisibleTo(s->widget()) && b->isEnabled()); }, 10000);
           if (!s) break;
           if (!b || !b->isEnabled() || !b->isVisibleTo(s->widget())) {
             got.push_back({cls, Shape::Child, {std::string("no button ") + name + " to click"}, via});
@@ -729,6 +762,11 @@ class Census : public ::testing::TestWithParam<Kind> {
         }
       }
     }
+    // A window that closed itself took its frame with it.
+    for (QMdiSubWindow* s : area->subWindowList())
+      if (s->isVisible() && (!s->widget() || s->widget()->isHidden()))
+        got.push_back({QStringLiteral("an empty frame"), Shape::Child,
+                       {("'" + s->windowTitle() + "' stays open without its window").toStdString()}, via});
     for (QWidget* t : QApplication::topLevelWidgets()) {
       if (!t->isVisible() || topBefore.count(t) || t == w.get() || qobject_cast<QMenu*>(t)) continue;
       got.push_back({ClassOf(t), Shape::Modal, {std::string("a window of its own outside the work area")}, via});
@@ -767,7 +805,7 @@ class Census : public ::testing::TestWithParam<Kind> {
     boxes.clear();
     for (const Opened& o : got) {
       opened.insert(o.cls);
-      if (o.cls == QLatin1String("message box")) {
+      if (o.cls == QLatin1String("message box") || o.cls == QLatin1String("an empty frame")) {
         for (const std::string& p : o.problems) ADD_FAILURE() << o.via.toStdString() << ": " << p;
         continue;
       }
@@ -860,7 +898,7 @@ TEST_P(Census, EveryActionOpensAListedWindowFitForUse) {
     std::vector<QPointer<QMdiSubWindow>> now;
     std::vector<Opened> got = Run([a] { a->trigger(); }, name, &now);
     const bool anything = std::any_of(got.begin(), got.end(), [](const Opened& o) {
-      return o.cls != QLatin1String("message box") && !o.road;
+      return o.cls != QLatin1String("message box") && o.cls != QLatin1String("an empty frame") && !o.road;
     });
     if (!anything && open(behind)) {
       CloseAll(&now);
