@@ -242,9 +242,15 @@ TEST_F(ProgramStart, TheFrequencyWindowFitsTheWorkAreaOfA1600x1100Screen) {
     EXPECT_LE(sub->height(), area.height());
     // The form whole within its frame, the button within the form.
     EXPECT_TRUE(sub->contentsRect().contains(form->geometry()));
+    // The whole form would show on that screen without scrolling; here the
+    // frame is held to the smaller screen of the test, and the command is
+    // reached by scrolling its body.
+    EXPECT_LE(form->sizeHint().width(), area.width());
+    EXPECT_LE(form->sizeHint().height(), area.height());
     QPushButton* fft = form->sbtnExecFft;
     ASSERT_TRUE(fft->isVisible());
-    EXPECT_TRUE(form->rect().contains(QRect(fft->mapTo(form, QPoint(0, 0)), fft->size())));
+    test::ScrollIntoView(fft);
+    EXPECT_TRUE(test::SeenOnScreen(fft));
     const QString shots = QString::fromLocal8Bit(qgetenv("TAVI_SHOTS_DIR"));
     if (!shots.isEmpty()) {
       EXPECT_TRUE(sub->grab().save(QDir(shots).filePath(QStringLiteral("frequency-open.png"))));
