@@ -1,5 +1,6 @@
 #include "position/qv/ui/EditPntQVForm.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -183,9 +184,12 @@ void TEditPntQVForm::Build() {
   btnTestMove_ = tool(1623, "btnTestMove", [this] {
     if (openTestRun_ && !TestRunOpen(axis_)) openTestRun_(axis_);
   });
-  tbtnRfrsh_->setVisible(screen_.Online);
-  bitbtnStop_->setVisible(screen_.Online);
-  btnTestMove_->setVisible(screen_.Online);
+  // Online only. A widget of a tool bar shows as its action says.
+  for (QToolButton* b : {tbtnRfrsh_, bitbtnStop_, btnTestMove_}) {
+    for (QAction* a : bar->actions())
+      if (bar->widgetForAction(a) == b) a->setVisible(screen_.Online);
+    b->setEnabled(screen_.Online);
+  }
   top->addWidget(bar);
 
   auto* sides = new QHBoxLayout;
