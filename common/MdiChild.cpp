@@ -141,7 +141,11 @@ void RaiseFrameOf(QWidget* w) {
   QWidget* f = FrameOf(w);
   f->show();
   f->raise();
-  f->activateWindow();
+  // A frame of the work area becomes its active window.
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(f); sub && sub->mdiArea())
+    sub->mdiArea()->setActiveSubWindow(sub);
+  else
+    f->activateWindow();
 }
 
 }  // namespace tavi
