@@ -88,17 +88,22 @@ class CBodyScroll final : public QScrollArea {
 
 }  // namespace
 
-QWidget* AddScrollingBody(QWidget* form) {
-  auto* column = new QVBoxLayout(form);
-  column->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new CBodyScroll(form);
+QWidget* NewScrollingPart(QWidget* parent, QWidget** body) {
+  auto* scroll = new CBodyScroll(parent);
   scroll->setObjectName(QStringLiteral("scrollBody"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
-  auto* body = new QWidget(scroll);
-  body->setObjectName(QStringLiteral("body"));
-  scroll->setWidget(body);
-  column->addWidget(scroll);
+  *body = new QWidget(scroll);
+  (*body)->setObjectName(QStringLiteral("body"));
+  scroll->setWidget(*body);
+  return scroll;
+}
+
+QWidget* AddScrollingBody(QWidget* form) {
+  auto* column = new QVBoxLayout(form);
+  column->setContentsMargins(0, 0, 0, 0);
+  QWidget* body = nullptr;
+  column->addWidget(NewScrollingPart(form, &body));
   return body;
 }
 

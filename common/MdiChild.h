@@ -39,4 +39,10 @@ void RaiseFrameOf(QWidget* w);
 // returned body; call it once, before the form has a layout.
 QWidget* AddScrollingBody(QWidget* form);
 
+// The same for a part of a form between parts that stay in sight (a tool
+// bar above, a status bar below): a scroll area asking its body's whole
+// size. Lay the part's controls out on *body; put the area in the form's
+// layout.
+QWidget* NewScrollingPart(QWidget* parent, QWidget** body);
+
 }  // namespace tavi
