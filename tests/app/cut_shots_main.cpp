@@ -1,5 +1,5 @@
-// Draws the windows that tell of a file cut short, and the settings and
-// version dialogs, as the main window opens them on the screen it runs on
+// Draws the windows that tell of a file cut short, the second family's
+// screen of a file, and the settings and version dialogs, as the main window opens them on the screen it runs on
 // (docs/screenshots/cut-files.sh; not a test). Pictures go to argv[1].
 #include <QApplication>
 #include <QDir>
@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
       {"cut-prg-table", fx + "/press/table.prg", 20},
       {"cut-para", fx + "/paraedit/file_ct11.prx09", 40},
       {"cut-servo-monitor", fx + "/srvbuf/two_channels.bsmks", 0},
+      {"second-family-file", fx + "/position/qv_push.ptx52", 100},
   };
   SetPrssDlgRunner([](QDialog& d) {
     auto& dlg = static_cast<TSlctNoPrgrmForm&>(d);
@@ -70,7 +71,9 @@ int main(int argc, char** argv) {
   });
   for (const Shot& s : shots) {
     const QString path = dir.filePath(QString::fromLatin1(s.name) + u'.' + QFileInfo(s.from).suffix());
-    if (s.percent > 0) {
+    if (s.percent >= 100) {
+      QFile::copy(s.from, path);
+    } else if (s.percent > 0) {
       test::WriteCutCopy(s.from, path, s.percent);
     } else {
       // A recording cut inside its samples, started at once (mode 1).
