@@ -90,17 +90,22 @@ class CBodyScroll final : public QScrollArea {
 
 }  // namespace
 
-QWidget* AddScrollingBody(QWidget* form) {
-  auto* column = new QVBoxLayout(form);
-  column->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new CBodyScroll(form);
+QWidget* NewScrollingPart(QWidget* parent, QWidget** body) {
+  auto* scroll = new CBodyScroll(parent);
   scroll->setObjectName(QStringLiteral("scrollBody"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
-  auto* body = new QWidget(scroll);
-  body->setObjectName(QStringLiteral("body"));
-  scroll->setWidget(body);
-  column->addWidget(scroll);
+  *body = new QWidget(scroll);
+  (*body)->setObjectName(QStringLiteral("body"));
+  scroll->setWidget(*body);
+  return scroll;
+}
+
+QWidget* AddScrollingBody(QWidget* form) {
+  auto* column = new QVBoxLayout(form);
+  column->setContentsMargins(0, 0, 0, 0);
+  QWidget* body = nullptr;
+  column->addWidget(NewScrollingPart(form, &body));
   return body;
 }
 
@@ -162,7 +167,11 @@ void RaiseFrameOf(QWidget* w) {
   QWidget* f = FrameOf(w);
   f->show();
   f->raise();
-  f->activateWindow();
+  // A frame of the work area becomes its active window.
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(f); sub && sub->mdiArea())
+    sub->mdiArea()->setActiveSubWindow(sub);
+  else
+    f->activateWindow();
 }
 
 }  // namespace tavi

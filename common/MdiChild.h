@@ -43,4 +43,10 @@ QWidget* AddScrollingBody(QWidget* form);
 // that size, and the form no longer holds a fixed size of its own.
 QWidget* MoveOntoScrollingBody(QWidget* form);
 
+// The same for a part of a form between parts that stay in sight (a tool
+// bar above, a status bar below): a scroll area asking its body's whole
+// size. Lay the part's controls out on *body; put the area in the form's
+// layout.
+QWidget* NewScrollingPart(QWidget* parent, QWidget** body);
+
 }  // namespace tavi

@@ -23,6 +23,7 @@
 
 #include "alarm/DspMsgErr.h"
 #include "common/EnvSetting.h"
+#include "common/Layout.h"
 #include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
@@ -124,6 +125,9 @@ void TEditParaForm::LayoutForm() {
   connect(tbPrint, &QToolButton::clicked, this, &TEditParaForm::tbPrintClick);
   connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TEditParaForm::ComboBox1Change);
   lay->addWidget(ToolBar1);
+  // A file cut short says so above its parameters.
+  lblFileCut = NewNoticeLine(this, DataFileCutText(), "lblFileCut");
+  lay->addWidget(lblFileCut);
 
   Grid_ = new QTableWidget(this);
   Grid_->setObjectName(QStringLiteral("Grid"));
@@ -433,6 +437,8 @@ int TEditParaForm::ReadFilePara(const QString& path) {
   if (const int rc = ReadOldParaFile(path, &file)) return rc;
   // The whole file was read: only now does the window take it.
   ModelIdx = file.Model;
+  FileCut = file.Cut;
+  if (lblFileCut) lblFileCut->setVisible(FileCut);
   std::copy(std::begin(file.Raw), std::end(file.Raw), ValRaw);
   SetAxisModel(kAxisFile, ModelIdx);
   for (int i = 0; i < kQntRawPara; ++i) SetRawPara(kAxisFile, i, ValRaw[i]);

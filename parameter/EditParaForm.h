@@ -89,6 +89,7 @@ class TEditParaForm : public CParaFormBase {
   QTableWidget* Grid() const { return Grid_; }
 
   QLabel* stRW = nullptr;
+  QLabel* lblFileCut = nullptr;  // shown while the data came from a file cut short
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -153,6 +154,7 @@ class TEditParaForm : public CParaFormBase {
   int32_t NoAxisXfer = -1;
   int32_t ModelIdx = 2;
   bool FlgOnline = false;
+  bool FileCut = false;  // the parameters came from a file cut short
   bool FlgSysPara = false;
   int32_t NoParaSet = 0;
   int32_t NoStep = 0;

@@ -23,6 +23,7 @@
 #include "data/CntlrModel.h"
 #include "data/RegMap.h"
 #include "data/files/OldParaFile.h"
+#include "data/files/DataFileHdr.h"
 #include "link/AsciiSeq.h"
 #include "link/ModbusReq.h"
 #include "parameter/AsciiParaReg.h"
@@ -370,6 +371,11 @@ void TEditParaForm::tbSaveCtlClick() {
     return;
   }
   DisplayAll();
+  // Values a cut file lacks read as 0: nothing of it goes to a controller
+  // unasked.
+  if (!FlgOnline && FileCut &&
+      ShowMsgBox(DataFileCutAskText(), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
+    return;
   if (ShowMsgBox(MsgText(456), kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes) return;
   int target = -1;
   int first = kStepWrite;

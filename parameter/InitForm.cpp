@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
@@ -176,7 +177,13 @@ TInitForm::TInitForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindows
   const QFontMetrics fm(font());
   const int w = WidthW(font());
   Grid->setColumnWidth(0, 4 * w);
-  Grid->setColumnWidth(1, 24 * w);
+  // The factor names carry their units at their ends: the column takes the
+  // longest name of every model as this font draws it, beside the cell's
+  // margins, and never less than 24 "W".
+  int nameW = 24 * w;
+  for (int m : {374, 375, 376, 377, 378, 379, 383, 384, 385})
+    nameW = std::max(nameW, fm.horizontalAdvance(MsgText(m)) + 4 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8);
+  Grid->setColumnWidth(1, nameW);
   Grid->setColumnWidth(2, 10 * w);
   const int rowH = fm.height() + 4;
   for (int r = 0; r < kQntInitValue; ++r) Grid->setRowHeight(r, rowH);

@@ -27,10 +27,10 @@ int ReadPrgFileWords(const QString& path, uint16_t* words, int32_t* count) {
   return ReadPrssPrgFile(path, words, count);
 }
 
-int ReadPrgOfFile(const QString& path, int prg, SPrssPrg* out, int32_t* count) {
+int ReadPrgOfFile(const QString& path, int prg, SPrssPrg* out, int32_t* count, bool* cut) {
   std::vector<uint16_t> words(kQntPrgFileWord);
   int32_t n = 0;
-  if (const int rc = ReadPrssPrgFile(path, words.data(), &n); rc != 0) return rc;
+  if (const int rc = ReadPrssPrgFile(path, words.data(), &n, cut); rc != 0) return rc;
   if (prg < 0 || prg >= n) return kErrFileFormat;
   *out = RecOfWords(words.data() + prg * kQntPrssPrgReg);
   if (count) *count = n;

@@ -15,7 +15,7 @@ namespace tavi {
 
 // Program prg of a file: 0, or the reader's code (267, 269), or 270 when
 // the file holds no such program. *count: the file's program count.
-int ReadPrgOfFile(const QString& path, int prg, SPrssPrg* out, int32_t* count);
+int ReadPrgOfFile(const QString& path, int prg, SPrssPrg* out, int32_t* count, bool* cut = nullptr);
 // The link data of every program of a file (links[64]): 0 or the code.
 int ReadPrgLinksOfFile(const QString& path, SPrgLinkDat* links, int32_t* count);
 // The words of a file (8,192): 0 or the reader's code.

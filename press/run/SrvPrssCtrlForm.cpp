@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPainter>
 #include <QFileInfo>
@@ -909,11 +911,22 @@ void TSrvPrssCtrlForm::EdtPrgrmClick() {
     ShowMsgBox(MsgText(1458), kMbIconInformation);
 }
 
+// The network monitor is a window of the work area the run window stands
+// in (a window of its own beside a run window outside one).
 void TSrvPrssCtrlForm::NetworkClick() {
   static QPointer<TMonitNetworkForm> net;
-  if (!net) net = new TMonitNetworkForm(this, axis_);
-  net->show();
-  net->raise();
+  if (net) {
+    RaiseFrameOf(net);
+    return;
+  }
+  auto* sub = qobject_cast<QMdiSubWindow*>(FrameOf(this));
+  QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+  net = new TMonitNetworkForm(area ? static_cast<QWidget*>(area) : this, axis_);
+  if (area)
+    OpenMdiChild(area, net);
+  else
+    net->show();
+  RaiseFrameOf(net);
 }
 
 void TSrvPrssCtrlForm::TestDOClick() {

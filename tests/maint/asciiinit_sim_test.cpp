@@ -1,6 +1,7 @@
 // The old-protocol initialisation against a simulated controller.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -97,6 +98,21 @@ TEST(InitCells, TextsAsGridValues) {
   }
   EXPECT_TRUE(InitRowDef(0, 7).Reserved);
   EXPECT_EQ(InitRowCount(0), 6);
+}
+
+// Every factor name of every model shows whole, its unit at its end
+// included, in the font the window is drawn in.
+TEST(InitCells, FactorNamesFitTheirColumn) {
+  // The program's own font, which carries the half-width forms.
+  const QFont before = QApplication::font();
+  QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK JP"), 9));
+  TInitForm f(nullptr);
+  QApplication::setFont(before);
+  auto* g = f.findChild<QTableWidget*>(QStringLiteral("Grid"));
+  ASSERT_NE(g, nullptr);
+  const QFontMetrics fm(g->font());
+  for (int m : {374, 375, 376, 377, 378, 379, 383, 384, 385})
+    EXPECT_LE(fm.horizontalAdvance(MsgText(m)) + 8, g->columnWidth(1)) << MsgText(m).toStdString();
 }
 
 // Through the window: the raw parameters read, a value out of range

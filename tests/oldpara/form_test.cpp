@@ -28,7 +28,10 @@
 #include "parameter/ParaDefTbl.h"
 #include "sim/SimAscii.h"
 #include "sim/SimFault.h"
+#include "data/files/DataFileHdr.h"
 #include "tests/paraedit/ParaFormRig.h"
+#include "tests/support/CutFile.h"
+#include "tests/support/InSight.h"
 
 namespace tavi {
 namespace {
@@ -386,6 +389,32 @@ TEST_F(OldParaForm, ClosingWithChangesAsksAndSavesFirst) {
   SOldParaFile saved;
   ASSERT_EQ(ReadOldParaFile(savePath, &saved), 0);
   EXPECT_EQ(saved.Raw[0x0D], 0x20);
+}
+
+// A parameter file cut at a line end before the model's last raw
+// parameter: the window says so in sight and asks before anything goes to
+// a controller; No sends nothing. The whole file says nothing.
+TEST_F(OldParaForm, ACutFileSaysSoAndAsksBeforeItIsSent) {
+  OldLine line;
+  const QString whole = SimFile(3, "whole.pmx02");
+  const QString cut = Tmp("cut.pmx02");
+  ASSERT_TRUE(test::WriteCutCopy(whole, cut, 50));
+  QStringList asked;
+  SetMsgBoxHook([&](const MsgBoxRequest& r) {
+    asked << r.text;
+    return int(kIdNo);
+  });
+  TEditParaForm* f = File(cut, false);
+  auto* notice = f->findChild<QLabel*>(QStringLiteral("lblFileCut"));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->text(), DataFileCutText());
+  EXPECT_TRUE(test::WhollyInSight(notice));
+  f->tbSaveCtlClick();
+  EXPECT_EQ(asked, QStringList{DataFileCutAskText()});
+  EXPECT_EQ(f->Step(), 0) << "nothing sent";
+  SetMsgBoxHook({});
+  TEditParaForm* g = File(whole, false);
+  EXPECT_FALSE(g->findChild<QLabel*>(QStringLiteral("lblFileCut"))->isVisible());
 }
 
 TEST_F(OldParaForm, AFileThatCannotBeReadLeavesTheWindowAsItWas) {

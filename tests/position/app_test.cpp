@@ -6,7 +6,9 @@
 
 #include <QComboBox>
 #include <QMdiArea>
+#include <QApplication>
 #include <QMdiSubWindow>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +28,7 @@
 #include "position/ui/EditPntForm.h"
 #include "position/ui/PntDialogs.h"
 #include "tests/app/AppTestUtil.h"
+#include "tests/support/InSight.h"
 #include "tests/position/PntTestUtil.h"
 
 namespace tavi {
@@ -196,6 +199,49 @@ TEST_F(PntApp, SmallControllerFilesOpenInTheirEditor) {
   EXPECT_EQ(f->Table().QntPnt, 256);
   EXPECT_EQ(f->Table().Cell(kDvPos, 1), QStringLiteral("15.00"));
   EXPECT_EQ(f->Table().Cell(kDvName, 1), QStringLiteral("1"));
+  w->MdiArea()->closeAllSubWindows();
+}
+
+// The second family's screen opened from a file: the commands of a
+// connected axis (refresh, axis stop, test-run window) are not offered.
+TEST_F(PntApp, SecondFamilyFileOffersNoAxisCommands) {
+  test::TempHome home;
+  auto w = NewMain(home);
+  w->show();
+  ASSERT_EQ(OpenFileAuto(w->FileHost(), test::PntFixture("qv_push.ptx52")), 0);
+  ASSERT_FALSE(w->MdiArea()->subWindowList().isEmpty());
+  QWidget* f = w->MdiArea()->subWindowList().last()->widget();
+  ASSERT_TRUE(f->inherits("tavi::TEditPntQVForm"));
+  QApplication::processEvents();
+  for (const char* name : {"bitbtnStop", "tbtnRfrsh", "btnTestMove"}) {
+    auto* b = f->findChild<QToolButton*>(QString::fromLatin1(name));
+    ASSERT_NE(b, nullptr) << name;
+    EXPECT_FALSE(b->isVisibleTo(f)) << name;
+    EXPECT_FALSE(b->isEnabled()) << name;
+  }
+  EXPECT_TRUE(f->findChild<QToolButton*>(QStringLiteral("tbtnSaveCtl"))->isVisibleTo(f));
+  w->MdiArea()->closeAllSubWindows();
+}
+
+// The second family's screen opens inside the work area, its status bar in
+// sight; what does not fit between the tool bar and the status bar scrolls.
+TEST_F(PntApp, SecondFamilyScreenFitsTheWorkArea) {
+  test::TempHome home;
+  home.WriteSettings(test::SettingsText());
+  auto w = NewMain(home);
+  w->resize(1280, 800);  // the smallest screen the program is made for
+  w->show();
+  QApplication::processEvents();
+  ASSERT_EQ(OpenFileAuto(w->FileHost(), test::PntFixture("qv_push.ptx52")), 0);
+  QMdiSubWindow* frame = w->MdiArea()->subWindowList().last();
+  QApplication::processEvents();
+  EXPECT_TRUE(w->MdiArea()->viewport()->rect().contains(frame->geometry()))
+      << frame->height() << " in " << w->MdiArea()->viewport()->height();
+  for (const char* name : {"StatusPanel0", "tbtnSaveCtl"}) {
+    auto* part = frame->widget()->findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(part, nullptr) << name;
+    EXPECT_TRUE(test::WhollyInSight(part)) << name;
+  }
   w->MdiArea()->closeAllSubWindows();
 }
 

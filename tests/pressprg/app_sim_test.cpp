@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -260,6 +261,36 @@ TEST_F(PrgEditApp, ProgramsFromACutFileAskBeforeTheyAreWritten) {
   ASSERT_NE(table, nullptr);
   EXPECT_FALSE(table->findChild<QLabel*>(QStringLiteral("lblFileCut"))->isVisible());
   EXPECT_EQ(std::count(asked.begin(), asked.end(), DataFileCutAskText()), 0);
+  w->MdiArea()->closeAllSubWindows();
+}
+
+// The network monitor opened from the press run window is a window of the
+// work area, in front, as the run window is.
+TEST_F(PrgEditApp, NetworkMonitorOfThePressRunWindowIsAWindowOfTheWorkArea) {
+  test::SimLine line;
+  ConnectPress(line);
+  ASSERT_TRUE(connected);
+  QAction* run = w->Act(QStringLiteral("PrgMonit"));
+  ASSERT_TRUE(WaitFor([&] { return run->isVisible() && run->isEnabled(); }, 5000));
+  run->trigger();
+  ASSERT_EQ(w->MdiArea()->subWindowList().size(), 1);
+  QWidget* runForm = w->MdiArea()->subWindowList().front()->widget();
+  auto* net = runForm->findChild<QToolButton*>(QStringLiteral("tbNetwork"));
+  ASSERT_NE(net, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return net->isEnabled(); }, 5000));
+  net->click();
+  ASSERT_TRUE(WaitFor([&] { return w->MdiArea()->subWindowList().size() == 2; }, 2000));
+  QMdiSubWindow* frame = w->MdiArea()->activeSubWindow();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->widget()->objectName(), QStringLiteral("MonitNetworkForm"));
+  EXPECT_FALSE(frame->widget()->isWindow());
+  EXPECT_TRUE(w->MdiArea()->viewport()->rect().contains(frame->geometry())) << "wholly inside the work area";
+  // A second click brings the same one to the front.
+  w->MdiArea()->setActiveSubWindow(w->MdiArea()->subWindowList().front());
+  net->click();
+  EXPECT_EQ(w->MdiArea()->subWindowList().size(), 2);
+  EXPECT_EQ(w->MdiArea()->activeSubWindow(), frame);
+  answer = kIdNo;
   w->MdiArea()->closeAllSubWindows();
 }
 

@@ -29,7 +29,10 @@
 #include "press/ui/PrgrmTblSrvPrssForm.h"
 #include "press/ui/SlctNoPrgrmForm.h"
 #include "sim/SimFault.h"
+#include "data/files/DataFileHdr.h"
 #include "tests/pressprg/PrgSimRig.h"
+#include "tests/support/CutFile.h"
+#include "tests/support/InSight.h"
 
 namespace tavi {
 namespace {
@@ -240,6 +243,27 @@ TEST_F(PrgWinSim, FileEditorLoadsAndWritesToAChosenProgram) {
   EXPECT_FALSE(form->IsOnline());
   EXPECT_EQ(form->NoPrg(), 1);
   ASSERT_TRUE(ProgressBarForm);
+}
+
+// One program of a file cut at a line end: the editor says so in sight and
+// asks before the program goes to a controller; No writes nothing.
+TEST_F(PrgWinSim, AProgramOfACutFileSaysSoAndAsksBeforeItIsWritten) {
+  QTemporaryDir dir;
+  const QString cut = dir.filePath(QStringLiteral("cut.prg"));
+  ASSERT_TRUE(test::WriteCutCopy(kTable, cut, 20));
+  OpenFile(cut, 1);
+  auto* notice = form->findChild<QLabel*>(QStringLiteral("lblFileCut"));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->text(), DataFileCutText());
+  EXPECT_TRUE(test::WhollyInSight(notice));
+  answer = [](const QString& text) { return text == DataFileCutAskText() ? int(kIdNo) : int(kIdOk); };
+  ClearFrames();
+  choose = 7;
+  form->tbSaveCtlClick();
+  ASSERT_TRUE(RunForm());
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), DataFileCutAskText());
+  EXPECT_TRUE(Frames(0x10).empty()) << "nothing written";
 }
 
 TEST_F(PrgWinSim, SavesIntoANewAndAnExistingFile) {

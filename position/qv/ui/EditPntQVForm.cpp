@@ -1,5 +1,6 @@
 #include "position/qv/ui/EditPntQVForm.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -183,10 +184,19 @@ void TEditPntQVForm::Build() {
   btnTestMove_ = tool(1623, "btnTestMove", [this] {
     if (openTestRun_ && !TestRunOpen(axis_)) openTestRun_(axis_);
   });
-  tbtnRfrsh_->setVisible(screen_.Online);
-  bitbtnStop_->setVisible(screen_.Online);
-  btnTestMove_->setVisible(screen_.Online);
+  // Online only. A widget of a tool bar shows as its action says.
+  for (QToolButton* b : {tbtnRfrsh_, bitbtnStop_, btnTestMove_}) {
+    for (QAction* a : bar->actions())
+      if (bar->widgetForAction(a) == b) a->setVisible(screen_.Online);
+    b->setEnabled(screen_.Online);
+  }
   top->addWidget(bar);
+  // Between the tool bar and the status bar the screen scrolls when the
+  // work area is lower than it, so that both stay in sight.
+  QWidget* body = nullptr;
+  top->addWidget(NewScrollingPart(this, &body), 1);
+  auto* mid = new QVBoxLayout(body);
+  mid->setContentsMargins(0, 0, 0, 0);
 
   auto* sides = new QHBoxLayout;
   for (int side : {1, 0}) {
@@ -230,7 +240,7 @@ void TEditPntQVForm::Build() {
     g->addWidget(cyclePanel_[side], 5, 0, 1, 2);
     sides->addWidget(gb);
   }
-  top->addLayout(sides);
+  mid->addLayout(sides);
 
   auto* gbPos = new QGroupBox(MsgText(1631), this);
   auto* pl = new QHBoxLayout(gbPos);
@@ -247,7 +257,7 @@ void TEditPntQVForm::Build() {
     if (f == kQvPosForward) lPosForwardNote_ = note;
   }
   lPosForwardNote_->hide();
-  top->addWidget(gbPos);
+  mid->addWidget(gbPos);
 
   gbTestMove_ = new QGroupBox(MsgText(1641), this);
   auto* mg = new QHBoxLayout(gbTestMove_);
@@ -280,7 +290,7 @@ void TEditPntQVForm::Build() {
   connect(bSave, &QToolButton::clicked, this, [this] { SaveToCtl(); });
   mg->addWidget(bSave);
   gbTestMove_->setVisible(screen_.Online);
-  top->addWidget(gbTestMove_);
+  mid->addWidget(gbTestMove_);
 
   history_ = new QTableWidget(5, 6, this);
   history_->horizontalHeader()->hide();
@@ -297,11 +307,13 @@ void TEditPntQVForm::Build() {
   history_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   history_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   history_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  top->addWidget(history_, 0, Qt::AlignLeft);
+  mid->addWidget(history_, 0, Qt::AlignLeft);
+  mid->addStretch();
 
   auto* status = new QHBoxLayout;
   for (QLabel*& p : panel_) {
     p = new QLabel(this);
+    p->setObjectName(QStringLiteral("StatusPanel%1").arg(&p - panel_));
     p->setFrameShape(QFrame::Panel);
     p->setAutoFillBackground(true);
     status->addWidget(p, 1);

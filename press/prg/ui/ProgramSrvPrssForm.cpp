@@ -30,6 +30,7 @@
 #include "axis/TeachMode.h"
 #include "common/DecimalKey.h"
 #include "common/ErrCodes.h"
+#include "common/Layout.h"
 #include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
@@ -41,6 +42,7 @@
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "data/files/RecConv.h"
+#include "data/files/DataFileHdr.h"
 #include "platform/CodePage.h"
 #include "press/PrssEditOpen.h"
 #include "press/prg/PrgEditFile.h"
@@ -207,6 +209,9 @@ void TProgramSrvPrssForm::Build() {
   tool("spbDspLinkPrg", kMsgLinkList, [this] { spbDspLinkPrgClick(); });
   refreshAct->setVisible(online_);
   lay->addWidget(bar);
+  // A file cut short says so above the program.
+  lblFileCut_ = NewNoticeLine(this, DataFileCutText(), "lblFileCut");
+  lay->addWidget(lblFileCut_);
 
   auto* body = new QHBoxLayout;
   body->setContentsMargins(4, 4, 4, 4);
@@ -1006,6 +1011,10 @@ void TProgramSrvPrssForm::tbSaveCtlClick() {
     closeReq_ = false;
     return;
   }
+  if (fileCut_ && ShowMsgBox(DataFileCutAskText(), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes) {
+    closeReq_ = false;
+    return;
+  }
   if (!xfer_->StartWrite(axis, prg, !online_)) {
     closeReq_ = false;
     return;
@@ -1078,7 +1087,10 @@ void TProgramSrvPrssForm::tbPrintClick() {
 int TProgramSrvPrssForm::ReadFilePrg(const QString& path, int prg) {
   SPrssPrg rec{};
   int32_t count = 0;
-  if (const int rc = ReadPrgOfFile(path, prg, &rec, &count); rc != 0) return rc;
+  bool cut = false;
+  if (const int rc = ReadPrgOfFile(path, prg, &rec, &count, &cut); rc != 0) return rc;
+  fileCut_ = cut;
+  lblFileCut_->setVisible(cut);
   cntPrg_ = count;
   noPrg_ = prg;
   nameFile_ = path;

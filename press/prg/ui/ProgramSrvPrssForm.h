@@ -206,6 +206,8 @@ class TProgramSrvPrssForm : public QWidget, private IPrgXferUi {
   int cntMode_ = 0;
   int idxModeEnter_ = -1;
   bool prgBlank_ = false;
+  bool fileCut_ = false;            // the program came from a file cut short
+  QLabel* lblFileCut_ = nullptr;
   bool closeReq_ = false;
   bool driven_ = false;
   CPrssProgressHost progress_{this, CPrssProgressHost::Place::Centred};
