@@ -39,7 +39,7 @@ class IPntEditUi {
   virtual void SetGauge(int pos) = 0;
   virtual void HideGauge() = 0;
   // Control states: SetEnblCtrls, DisableCtrlsXfer, DisableCtrlsMove and
-  // LockCtrlsTool as their Parts of the window say.
+  // LockCtrlsTool as their windows say.
   virtual void SetEnblCtrls() = 0;
   virtual void DisableCtrlsXfer() = 0;
   virtual void DisableCtrlsMove() = 0;

@@ -204,8 +204,9 @@ struct SAxisConfig {
   STune Tune;
   // A maker command's reply (0x45) is station, 0x45 and the result byte;
   // only command 176 adds bytes of its own (its status word). A controller
-  // may add bytes no Part gives to the reply of any other command: 1 the
-  // command number, 2 the command number and a zero byte (0: none).
+  // may add bytes of its own to the reply of any other command (a form the
+  // controllers do not send, for tests): 1 the command number, 2 the
+  // command number and a zero byte (0: none).
   int MakerReplyExtra = 0;
 };
 

@@ -13,7 +13,7 @@
 //
 // A register controller answers a maker command (0x45) with station, 0x45
 // and the result byte (command 176 adds its status word);
-// --maker-reply-extra N (1 or 2) adds bytes no Part gives to the other
+// --maker-reply-extra N (1 or 2) adds bytes the controllers do not send to the other
 // replies: the command number, then a zero byte.
 //
 // --ship-area gives the register controllers a shipping-parameter area

@@ -547,7 +547,7 @@ TEST_F(FaultTest, MakerCommandRefusedStillSetsServoDone) {
   EXPECT_FALSE(ctl->ServoOn());
 }
 
-// A maker command's reply of 5, 6 or 7 bytes (the Parts' form, and one or
+// A maker command's reply of 5, 6 or 7 bytes (the controllers' form, and one or
 // two bytes more), whole and in pieces with pauses beyond the silence, is
 // taken on the first try; one whose CRC never checks out is tried three
 // times and reported as a check-sum error.

@@ -315,7 +315,7 @@ TEST_F(PtyTest, JogStopGoesBeforeTheRetriesOfASilencedPoll) {
 }
 
 // Every maker command the program sends, answered by the simulator as the
-// Parts give the reply (station, 0x45, result byte; command 176 with its
+// controllers give the reply (station, 0x45, result byte; command 176 with its
 // status word) and, as an option, with one or two bytes more: each is taken
 // on its first try, sets its flags and costs no axis. The motion sequencer
 // runs servo on, home return and a move with a status poll of its own.

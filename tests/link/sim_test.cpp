@@ -111,7 +111,7 @@ TEST_F(SimBusTest, MakerCommandsAndIdentity) {
   EXPECT_EQ(block[4 + 2 * 4 + 3], static_cast<uint8_t>(sim::CSimAxis::Sample(10, 1)));
 }
 
-// A controller that adds bytes no Part gives to a maker command's reply:
+// A controller that adds bytes of its own to a maker command's reply:
 // the command number, then a zero byte; command 176 keeps its word alone.
 TEST(SimMakerReply, ExtraBytesAsAnOption) {
   const struct {

@@ -58,7 +58,7 @@ class ITestRunStartUi {
   virtual void RefreshGainTestRun() = 0;
   // Effective stroke end (0.001 mm); 0 or the library's status.
   virtual int PosStrokeEnd(int32_t* end) = 0;
-  // Motion limits of Part's helpers: 0 or a status.
+  // Motion limits of the tuning library's helpers: 0 or a status.
   virtual int MaxAccLimtSMotion(int32_t vel, int ratio, int gainFf, int flg, int32_t* acc) = 0;
   virtual int JudgeTimeAccDcl(int32_t distnc, int32_t vel, int32_t acc, int32_t dcl, int ratio, int gainFf,
                               int flg, bool* ok) = 0;
