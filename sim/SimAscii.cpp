@@ -252,7 +252,10 @@ bool CSimAsciiAxis::Write(uint32_t addr, int32_t v) {
     para_[addr] = v;
     return true;
   }
-  if (addr >= 1024 && addr < 1024 + kWords && slct_ >= 0) {
+  // The position buffer takes words with or without a selected position:
+  // the initialisation writes an empty position into it and stores that
+  // into every position.
+  if (addr >= 1024 && addr < 1024 + kWords) {
     buf_[addr - 1024] = v;
     return true;
   }
@@ -425,9 +428,8 @@ bool CSimAsciiAxis::Upper(const uint8_t* req, Bytes* reply) {
         ++paraStores_;
         mem(0);
       } else if (pntOk) {
-        // Without a selected position the stored words stay as they are
-        // (the initialisation stores every position so).
-        if (slct_ >= 0) std::copy(buf_, buf_ + kWords, pnt_[static_cast<size_t>(n)].begin());
+        // The buffer goes into position n, the selected one or not.
+        std::copy(buf_, buf_ + kWords, pnt_[static_cast<size_t>(n)].begin());
         ++pntStores_;
         mem(static_cast<uint32_t>(n));
       } else {

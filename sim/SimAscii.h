@@ -84,6 +84,9 @@ class CSimAsciiAxis {
   int32_t Para(int i) const;        // working raw parameter
   int32_t SavedPara(int i) const;   // as last stored by "V5" 0
   void SetPara(int i, int32_t v);
+  // Position words 1024..1055 are a buffer: "Q1" 1,n loads position n
+  // into it, "T4"/"W4" write it with or without a selected position (read
+  // back only with one), and "V5" 1,n stores it into position n.
   int32_t PntWord(int n, int j) const;  // stored position word j (address 1024 + j)
   void SetPntWord(int n, int j, int32_t v);
   int ParaStores() const;

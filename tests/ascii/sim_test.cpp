@@ -3,6 +3,7 @@
 // the faults, and the two front ends.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -79,6 +80,36 @@ TEST_F(SimAsciiTest, MemoryWordsThroughFrames) {
   EXPECT_EQ(Body(Req(1, "T4", 0x6800)), "1T000006800");
   EXPECT_EQ(Body(Req(1, "W4", 5)), "1W800200000");  // the ID cannot be written
   EXPECT_EQ(Body(Req(1, "T4", 0x5000)), "1T800100000");
+}
+
+// The initialisation writes an empty position into the position buffer
+// with no position selected (after "Q1" 0,0) and stores it into every
+// position; reading the buffer still needs a selected position.
+TEST_F(SimAsciiTest, PositionBufferWrittenWithoutSelectionIsStoredByV5) {
+  EXPECT_EQ(Body(Req(1, "Q1", 1, 2)), "1Q000000002");
+  EXPECT_EQ(Body(Req(1, "Q1", 0, 0)), "1Q000000000");
+  ASSERT_NE(axis->PntWord(2, 1), 64);
+  const struct {
+    int32_t addr, value;
+  } words[] = {{1031, 0x3A}, {1029, 120}, {1027, 24}, {1024, 0}, {1028, 0}, {1025, 64}};
+  for (const auto& w : words) {
+    EXPECT_EQ(Body(Req(1, "T4", w.addr)).substr(0, 3), "1T0") << w.addr;
+    EXPECT_EQ(Body(Req(1, "W4", w.value)).substr(0, 3), "1W0") << w.addr;
+  }
+  EXPECT_EQ(Body(Req(1, "R4", 1025)), "1R800300000") << "nothing selected";
+  EXPECT_EQ(axis->PntWord(2, 1), 0xC0) << "not yet stored";
+  for (int n = 0; n < axis->Positions(); ++n) {
+    char want[12];
+    std::snprintf(want, sizeof want, "1V0%08X", static_cast<unsigned>(n));
+    ASSERT_EQ(Body(Req(1, "V5", 1, n)), want);
+  }
+  EXPECT_EQ(axis->PntStores(), axis->Positions());
+  for (int n = 0; n < axis->Positions(); ++n)
+    for (const auto& w : words) ASSERT_EQ(axis->PntWord(n, w.addr - 1024), w.value) << n << "/" << w.addr;
+  // Once a position is selected the buffer holds it again, and reads back.
+  EXPECT_EQ(Body(Req(1, "Q1", 1, 5)), "1Q000000005");
+  EXPECT_EQ(Body(Req(1, "R4", 1025)), "1R000000040");
+  EXPECT_EQ(Body(Req(1, "V5", 1, 64)), "1V800300000");  // outside the table
 }
 
 TEST_F(SimAsciiTest, StatusAndMotion) {

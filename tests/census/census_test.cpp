@@ -84,6 +84,7 @@
 #include "position/ui/EditPntForm.h"
 #include "position/ui/PntDialogs.h"
 #include "position/qv/ui/EditPntQVForm.h"
+#include "parameter/InitForm.h"
 #include "parameter/PioCustomForm.h"
 #include "monitor/CalcCycleTimeWaveForm.h"
 #include "app/SrvBufHooks.h"
@@ -1078,6 +1079,65 @@ TEST_P(Census, AChangedEditorAsksBeforeClosing) {
 
 const auto kKindName = [](const ::testing::TestParamInfo<Kind>& i) { return std::string(i.param.name); };
 
+// ---- The old protocol's initialisation, as its user runs it ---------------------------------
+//
+// Maker mode offers the initialise command; the user picks the axis, waits
+// for the values, types them, initialises and closes the dialog. The run
+// shows its completion box and nothing else, the main window's alarm
+// check included.
+class AsciiInitRoad : public Census {};
+
+TEST_P(AsciiInitRoad, ShowsOnlyItsCompletion) {
+  EnvSetting.ModeMaker = 1;
+  EnvSetting.EnbInitFnc = 1;
+  QAction* act = w->Act(QStringLiteral("InitCtl"));
+  ASSERT_TRUE(WaitFor([act] { return act->isEnabled() && act->isVisible(); }, 2000));
+  home.boxes.boxes.clear();
+  home.boxes.answer = kIdOk;
+  enum { Choose, Reading, Typed, Running, Done } step = Choose;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<TInitForm*>(QApplication::activeModalWidget());
+    if (!d) return;
+    auto* cb = d->findChild<QComboBox*>(QStringLiteral("cbNoAxis"));
+    auto* grid = d->findChild<QTableWidget*>(QStringLiteral("Grid"));
+    auto* init = d->findChild<QPushButton*>(QStringLiteral("bbInit"));
+    switch (step) {
+      case Choose:
+        cb->setCurrentIndex(cb->findText(QStringLiteral("0")));
+        step = Reading;
+        return;
+      case Reading: {
+        if (d->Busy() || !grid->isEnabled()) return;
+        const char* values[] = {"100", "10.0", "3000", "23", "0.30", "50", "00000001", "3E8"};
+        for (int r = 0; r < grid->rowCount() && r < 8; ++r)
+          if (QTableWidgetItem* it = grid->item(r, 2)) it->setText(QString::fromLatin1(values[r]));
+        step = Typed;
+        return;
+      }
+      case Typed:
+        step = Running;
+        QTimer::singleShot(0, init, [init] { init->click(); });
+        return;
+      case Running:
+        if (d->Busy() || !init->isEnabled()) return;
+        step = Done;
+        QTimer::singleShot(0, d, [d] { d->findChild<QPushButton*>(QStringLiteral("bbClose"))->click(); });
+        return;
+      case Done:
+        return;
+    }
+  });
+  watch.start(50);
+  act->trigger();
+  EXPECT_TRUE(WaitFor([&] { return step == Done && !QApplication::activeModalWidget(); }, 60000)) << int(step);
+  watch.stop();
+  WaitFor([] { return false; }, 1500);  // the main window's alarm check runs on
+  std::vector<std::string> shown;
+  for (const MsgBoxRequest& b : home.boxes.boxes) shown.push_back(b.text.toStdString());
+  EXPECT_EQ(shown, std::vector<std::string>{MsgText(360).toStdString()});
+}
+
 // ---- The simulator's kinds reach the windows that need them ---------------------------------
 //
 // Through the user's road: the main window's action and its axis choice,
@@ -1166,6 +1226,7 @@ TEST_P(CycleChartRoad, OpensFromTheSecondFamilysPictureInFront) {
 
 INSTANTIATE_TEST_SUITE_P(SimKinds, IoCustomRoad, ::testing::Values(kAxesKind), kKindName);
 INSTANTIATE_TEST_SUITE_P(SimKinds, CycleChartRoad, ::testing::Values(kQvKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(SimKinds, AsciiInitRoad, ::testing::Values(kAsciiKind), kKindName);
 
 // One suite per kind, each its own process under CTest: the kinds run side
 // by side.

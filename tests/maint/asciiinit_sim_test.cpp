@@ -7,6 +7,11 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <string>
+#include <vector>
+
+#include "alarm/ChkErrAxis.h"
+#include "alarm/DspMsgErr.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "data/AxisData.h"
@@ -42,9 +47,17 @@ TEST_F(AsciiInitSim, WritesTheRawParametersAndStoresEverything) {
   ASSERT_EQ(seq.Start(0, in), 0);
   EXPECT_NE(AxisBusyMask.load() & 1, 0);
   EXPECT_EQ(RunToEnd(seq), CAsciiInitSeq::kDone);
+  // Every word is taken: the raw parameters, and the position words, an
+  // empty position that every store puts into every position.
+  EXPECT_EQ(IsMemErrRplyRcvd(0), 0);
+  EXPECT_EQ(IsErrRplyRcvd(0), 0);
   for (const SRawParaWrite& w : AsciiInitWrites(in)) {
-    if (w.Addr >= 1024) continue;  // words of the selected position
-    EXPECT_EQ(ctl.Para(w.Addr), w.Value) << "raw " << w.Addr;
+    if (w.Addr < 1024) {
+      EXPECT_EQ(ctl.Para(w.Addr), w.Value) << "raw " << w.Addr;
+      continue;
+    }
+    for (int n = 0; n < ctl.Positions(); ++n)
+      ASSERT_EQ(ctl.PntWord(n, static_cast<int>(w.Addr) - 1024), w.Value) << "word " << w.Addr << " position " << n;
   }
   EXPECT_EQ(ctl.Para(2), 30);  // forward, encoder 3E8: U = m
   EXPECT_EQ(ctl.Para(3), -10030);
@@ -116,15 +129,27 @@ TEST(InitCells, FactorNamesFitTheirColumn) {
 }
 
 // Through the window: the raw parameters read, a value out of range
-// refused on its row, then the initialisation.
+// refused on its row, then the initialisation, which shows its completion
+// box and nothing else: the main window's alarm check runs beside it as
+// it does in the program, so a refused word would show its alarm box.
 TEST_F(AsciiInitSim, Window) {
   sim::CSimAsciiAxis& ctl = AddAxis(0, 1);
   StartLink();
-  std::vector<QString> boxes;
+  std::vector<std::string> boxes;
   SetMsgBoxHook([&boxes](const MsgBoxRequest& r) {
-    boxes.push_back(r.text);
+    boxes.push_back(r.text.toStdString());
     return kIdOk;
   });
+  QTimer alarmTick;
+  QObject::connect(&alarmTick, &QTimer::timeout, [] {
+    ChkErrAxisAscii(0);
+    int32_t code = 0, sub = 0;
+    GetPendAlm(0, &code, &sub);
+    if (code == 0) return;
+    ClearPendAlmIf(0, code, sub);
+    DspMsgErr(code, 0, sub);
+  });
+  alarmTick.start(50);
   auto* f = new TInitForm(nullptr);
   QTimer::singleShot(0, [&] {
     auto* cb = InitForm->findChild<QComboBox*>(QStringLiteral("cbNoAxis"));
@@ -140,12 +165,15 @@ TEST_F(AsciiInitSim, Window) {
     boxes.clear();
     InitForm->findChild<QPushButton*>(QStringLiteral("bbInit"))->click();
     ASSERT_TRUE(test::PumpUntil([f] { return !f->Busy(); }, 20000));
+    // A late error reply would be seen by the next checks.
+    test::PumpUntil([] { return false; }, 300);
     InitForm->findChild<QPushButton*>(QStringLiteral("bbClose"))->click();
   });
   f->ShowModal();
+  alarmTick.stop();
   SetMsgBoxHook(nullptr);
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back(), MsgText(360));
+  EXPECT_EQ(boxes, std::vector<std::string>{MsgText(360).toStdString()});
+  EXPECT_EQ(ctl.PntWord(ctl.Positions() - 1, 1), 64) << "every position emptied";
   EXPECT_EQ(ctl.Para(2), 30);
   EXPECT_EQ(ctl.Para(3), -10030);
   EXPECT_EQ(ctl.Para(25), 58);
