@@ -174,4 +174,64 @@ void RaiseFrameOf(QWidget* w) {
     f->activateWindow();
 }
 
+namespace {
+
+// A row that scrolls sideways only: as high as the row, and the scroll
+// bar's height more while the row is wider than the area.
+class CRowScroll final : public QScrollArea {
+ public:
+  CRowScroll(QWidget* row, QWidget* parent) : QScrollArea(parent) {
+    setObjectName(QStringLiteral("scrollRow"));
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setWidgetResizable(true);
+    setWidget(row);
+    row->installEventFilter(this);
+    FitHeight();
+  }
+  QSize sizeHint() const override {
+    const QWidget* row = widget();
+    return QSize(RowWidth(), row ? row->sizeHint().height() : 0);
+  }
+  QSize minimumSizeHint() const override { return QSize(0, height()); }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QScrollArea::resizeEvent(e);
+    FitHeight();
+  }
+  // The row's contents change its size (texts filled in later).
+  bool eventFilter(QObject* o, QEvent* e) override {
+    const bool r = QScrollArea::eventFilter(o, e);
+    if (o == widget() && (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Resize)) FitHeight();
+    return r;
+  }
+
+ private:
+  int RowWidth() const {
+    const QWidget* row = widget();
+    return row ? row->sizeHint().expandedTo(row->minimumSizeHint()).width() : 0;
+  }
+  void FitHeight() {
+    const QWidget* row = widget();
+    if (!row) return;
+    const QSize least = row->minimumSizeHint().expandedTo(row->sizeHint());
+    const int bar = width() < least.width() ? horizontalScrollBar()->sizeHint().height() : 0;
+    const int h = least.height() + bar;
+    if (height() != h || minimumHeight() != h) setFixedHeight(h);
+  }
+};
+
+}  // namespace
+
+QWidget* PutInSideScrollingRow(QWidget* row) {
+  const bool hidden = row->isHidden();
+  auto* scroll = new CRowScroll(row, row->parentWidget());
+  row->setVisible(!hidden);
+  scroll->setVisible(!hidden && scroll->parentWidget());
+  return scroll;
+}
+
 }  // namespace tavi

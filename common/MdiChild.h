@@ -42,6 +42,12 @@ QWidget* AddScrollingBody(QWidget* form);
 // whole size (no layout): they move onto the scrolling body, which keeps
 // that size, and the form no longer holds a fixed size of its own.
 QWidget* MoveOntoScrollingBody(QWidget* form);
+// A row of controls wider than a small screen's window (a panel above a
+// grid): it scrolls sideways within its own height, which grows by the
+// scroll bar's only while the bar is needed, so that the window around it
+// is no wider than its other contents. Returns the scroll area to lay out
+// in place of the row; a hidden row leaves it hidden.
+QWidget* PutInSideScrollingRow(QWidget* row);
 
 // The same for a part of a form between parts that stay in sight (a tool
 // bar above, a status bar below): a scroll area asking its body's whole

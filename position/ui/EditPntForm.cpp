@@ -33,6 +33,7 @@
 #include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
 #include "common/Layout.h"
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
@@ -404,7 +405,9 @@ int TEditPntForm::PrgCursor() const { return prg_->Cursor(); }
 
 void TEditPntForm::AttachTunePanel(QWidget* widget, IPntTunePanel* panel) {
   auto* top = static_cast<QVBoxLayout*>(layout());
-  top->insertWidget(top->indexOf(PosGrid), widget);
+  // The panel is wider than the grid's window on a small screen: it
+  // scrolls sideways rather than widen the window beyond the screen.
+  top->insertWidget(top->indexOf(PosGrid), PutInSideScrollingRow(widget));
   tune_ = panel;
 }
 

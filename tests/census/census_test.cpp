@@ -44,7 +44,6 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -89,6 +88,7 @@
 #include "monitor/CalcCycleTimeWaveForm.h"
 #include "app/SrvBufHooks.h"
 #include "tests/app/AppTestUtil.h"
+#include "tests/app/SimProgram.h"
 #include "tests/scan/ScanLine.h"
 
 namespace tavi::test {
@@ -430,29 +430,6 @@ std::vector<std::string> Problems(QWidget* form, QWidget* frame, const QSize& sc
   }
   return out;
 }
-
-// ---- The simulator program -----------------------------------------------------------------
-
-struct SimProgram {
-  QProcess proc;
-  QString link;
-  bool Start(const QStringList& args) {
-    link = QStringLiteral("/tmp/tavi-census-%1").arg(::getpid());
-    QFile::remove(link);
-    proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    proc.start(QStringLiteral(TAVI_SIM_EXE), QStringList{QStringLiteral("--link"), link} + args);
-    if (!proc.waitForStarted(5000)) return false;
-    return WaitFor([&] { return QFile::exists(link); }, 5000);
-  }
-  ~SimProgram() {
-    if (proc.state() != QProcess::NotRunning) {
-      proc.terminate();
-      if (!proc.waitForFinished(3000)) proc.kill();
-      proc.waitForFinished(1000);
-    }
-    QFile::remove(link);
-  }
-};
 
 struct Kind {
   const char* name;

@@ -1,6 +1,8 @@
 // Axis names and display texts under the axis-label options.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "common/MsgText.h"
 #include "data/AxisText.h"
 #include "data/PioSig.h"
@@ -168,10 +170,11 @@ TEST(PioSig, TextsOfTheSignalFunctions) {
   QString m, d;
   EXPECT_EQ(PioSigText(1, 11, &m, &d), 0);
   EXPECT_EQ(m, QString::fromUtf16(u"PEND"));
-  EXPECT_EQ(d, MsgTextAbs(2634 + 105 + 11));
+  EXPECT_EQ(d, MsgTextAbs(2720));
+  EXPECT_EQ(d, QString::fromUtf16(u"位置決め完了"));
   EXPECT_EQ(PioSigText(0, 105, &m, &d), 0);
   EXPECT_EQ(m, QString::fromUtf16(u"RJOG"));
-  EXPECT_EQ(d, MsgTextAbs(2634 + 105));
+  EXPECT_EQ(d, MsgTextAbs(2747 + 105));
   EXPECT_EQ(PioSigText(0, 0, &m, &d), 0);
   EXPECT_EQ(m, QString::fromUtf16(u"-"));
   EXPECT_EQ(d, MsgTextAbs(2634));
@@ -184,6 +187,40 @@ TEST(PioSig, TextsOfTheSignalFunctions) {
   EXPECT_EQ(PioSigText(2, 0, &m, &d), -1);
   EXPECT_TRUE(m.isEmpty());
   EXPECT_TRUE(d.isEmpty());
+}
+
+// The name of a function comes from its place in the I/O signal slice: the
+// first functions of each side in order, the later ones of both sides
+// interleaved, and every function that can be assigned has a text.
+TEST(PioSig, EveryFunctionHasItsOwnName) {
+  struct Case {
+    int kind, fnc, msg;
+    const char16_t* name;
+  };
+  const Case cases[] = {
+      {0, 0, 2634, u"(未使用)"},  {0, 3, 2637, u"指令ﾎﾟｼﾞｼｮﾝ4"}, {0, 11, 2645, u"ｽﾀｰﾄ"},
+      {0, 13, 2647, u"*一時停止"}, {0, 23, 2657, u"ﾌﾞﾚｰｷ強制ﾘﾘｰｽ"}, {0, 76, 2786, nullptr},
+      {0, 93, 2816, nullptr},     {0, 105, 2852, nullptr},         {1, 1, 2710, u"完了ﾎﾟｼﾞｼｮﾝ1"},
+      {1, 13, 2722, u"移動中"},   {1, 16, 2725, u"*ｱﾗｰﾑ"},         {1, 68, 2778, nullptr},
+      {1, 85, 2810, u"移動指令完了"}, {1, 112, 2851, nullptr},
+  };
+  QString m, d;
+  for (const Case& c : cases) {
+    ASSERT_EQ(PioSigText(c.kind, c.fnc, &m, &d), 0) << c.kind << "/" << c.fnc;
+    EXPECT_EQ(d, MsgTextAbs(c.msg)) << c.kind << "/" << c.fnc;
+    if (c.name) EXPECT_EQ(d, QString::fromUtf16(c.name)) << c.kind << "/" << c.fnc;
+  }
+  std::map<QString, QString> seen;  // name -> the function that has it
+  for (int kind = 0; kind < 2; ++kind)
+    for (int fnc = kind; fnc <= (kind == 0 ? 105 : 112); ++fnc) {
+      const QString who = QStringLiteral("%1/%2").arg(kind).arg(fnc);
+      ASSERT_EQ(PioSigText(kind, fnc, &m, &d), 0) << who.toStdString();
+      EXPECT_FALSE(d.isEmpty()) << who.toStdString();
+      EXPECT_FALSE(d.contains(QLatin1String("[#"))) << who.toStdString() << ": " << d.toStdString();
+      EXPECT_NE(d, MsgTextAbs(2777)) << who.toStdString();
+      const auto [at, fresh] = seen.emplace(d, who);
+      EXPECT_TRUE(fresh) << who.toStdString() << " and " << at->second.toStdString() << " share " << d.toStdString();
+    }
 }
 
 }  // namespace

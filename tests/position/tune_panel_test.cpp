@@ -7,8 +7,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QApplication>
 
 #include "common/FrmtVal.h"
 #include "common/MsgText.h"
@@ -183,6 +187,37 @@ TEST_F(TunePanel, NoToTheWriteQuestionAsksAgainNextTime) {
   panel->btnSlctAct_SmplTuneClick();
   EXPECT_TRUE(ask.AskedText(MsgTextAbs(1975)));
   EXPECT_EQ(a.ItemLong(6, 15) & 0xFFFF, 150u);
+}
+
+// The panel is wider than the editor of a small screen: it scrolls sideways
+// in its own row, the editor no wider for it, every command within reach
+// and nothing cut off below.
+TEST_F(TunePanel, ScrollsSidewaysRatherThanWidenTheEditor) {
+  Start();
+  form->layout()->activate();
+  const int before = form->minimumSizeHint().width();
+  Attach();
+  ASSERT_TRUE(panel->IsEnbSmplTune());
+  form->layout()->activate();
+  EXPECT_LE(form->minimumSizeHint().width(), before);
+  auto* scroll = qobject_cast<QScrollArea*>(panel->parentWidget()->parentWidget());
+  ASSERT_NE(scroll, nullptr);
+  const int wide = panel->sizeHint().width();
+  for (const int width : {wide + 100, wide - 300}) {
+    form->resize(width, form->height());
+    test::PumpUntil([&] { return form->width() == width && scroll->width() < width; }, 2000);
+    QApplication::processEvents();
+    const bool cut = scroll->viewport()->width() < panel->minimumSizeHint().width();
+    EXPECT_EQ(scroll->horizontalScrollBar()->isVisible(), cut) << width;
+    EXPECT_GE(scroll->viewport()->height(), panel->minimumSizeHint().height()) << width;
+    for (QWidget* b : std::initializer_list<QWidget*>{panel->btnSetLoad_SmplTune, panel->btnSlctAct_SmplTune,
+                                                      panel->bitbtnCTOptimz}) {
+      scroll->ensureWidgetVisible(b, 0, 0);
+      QApplication::processEvents();
+      const QRect at(b->mapTo(scroll->viewport(), QPoint(0, 0)), b->size());
+      EXPECT_TRUE(scroll->viewport()->rect().contains(at)) << width << " " << b->objectName().toStdString();
+    }
+  }
 }
 
 TEST_F(TunePanel, HiddenWithoutTheLibraryOrTheSettingItems) {

@@ -19,6 +19,7 @@
 
 #include <functional>
 
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/dialogs/ProgressWait.h"
@@ -102,6 +103,12 @@ class PrgWinSim : public test::PrgXferSim, public test::BoxLog {
     form->SetTimersDriven(true);
     ASSERT_EQ(form->ReadFilePrg(path, prg), 0);
     form->show();
+  }
+  // The online editor of program 3, for a work area the test makes.
+  void NewOnlineForm() {
+    form = new TProgramSrvPrssForm(nullptr, true, 3, 0);
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->SetTimersDriven(true);
   }
   bool RunForm(uint32_t ms = 20000) {
     const uint32_t t0 = TimeGetMs();
@@ -376,9 +383,7 @@ TEST_F(PrgWinSim, LinkWindowIsAChildOfTheWorkArea) {
   QMdiArea area;
   area.resize(1200, 800);
   area.show();
-  form = new TProgramSrvPrssForm(nullptr, true, 3, 0);
-  form->setAttribute(Qt::WA_DeleteOnClose, false);
-  form->SetTimersDriven(true);
+  NewOnlineForm();
   QMdiSubWindow* own = area.addSubWindow(form);
   own->setAttribute(Qt::WA_DeleteOnClose);
   own->show();
@@ -427,9 +432,7 @@ TEST_F(PrgWinSim, ViewsRefitTheWindowUnlessMaximised) {
   QMdiArea area;
   area.resize(1600, 1200);
   area.show();
-  form = new TProgramSrvPrssForm(nullptr, true, 3, 0);
-  form->setAttribute(Qt::WA_DeleteOnClose, false);
-  form->SetTimersDriven(true);
+  NewOnlineForm();
   QMdiSubWindow* sub = area.addSubWindow(form);
   sub->show();
   form->StartOnline();
@@ -453,6 +456,36 @@ TEST_F(PrgWinSim, ViewsRefitTheWindowUnlessMaximised) {
   sub->showNormal();
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
   EXPECT_EQ(sub->size(), detailed);
+  delete form;  // before its area goes
+  form = nullptr;
+}
+
+// Both views fit the work area of a 1280 x 800 screen (its menu, tool and
+// status bars taken), the frame as the program opens it.
+TEST_F(PrgWinSim, BothViewsFitTheWorkAreaOfASmallScreen) {
+  // In the font the main window gives its windows by default.
+  const QFont was = QApplication::font();
+  QFont ui(QStringLiteral("Noto Sans CJK JP"));
+  ui.setPointSize(12);
+  QApplication::setFont(ui);
+  struct Restore {
+    QFont f;
+    ~Restore() { QApplication::setFont(f); }
+  } restore{was};
+  QMdiArea area;
+  area.resize(1081, 601);
+  area.show();
+  NewOnlineForm();
+  QMdiSubWindow* sub = OpenMdiChild(&area, form);
+  form->StartOnline();
+  ASSERT_TRUE(RunForm());
+  for (int view = 0; view < 2; ++view) {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_LE(sub->minimumSizeHint().height(), area.viewport()->height()) << view;
+    EXPECT_TRUE(area.viewport()->rect().contains(sub->geometry())) << view << ": " << sub->width() << " x " << sub->height();
+    EXPECT_GE(form->height(), form->minimumSizeHint().height()) << view;
+    form->spbClickDspChng();
+  }
   delete form;  // before its area goes
   form = nullptr;
 }

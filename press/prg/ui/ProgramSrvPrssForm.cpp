@@ -55,6 +55,7 @@ namespace tavi {
 
 namespace {
 constexpr int kLabelPad = 12;        // a grid cell's margins around its text
+constexpr int kColSpacing = 2;       // between the panels of a column
 constexpr int kMsgChanged = 183;      // "変更あり"
 constexpr int kMsgLost = 188;         // data not transferred will be lost; proceed?
 constexpr int kMsgSaveFile = 108;
@@ -214,10 +215,12 @@ void TProgramSrvPrssForm::Build() {
   lay->addWidget(lblFileCut_);
 
   auto* body = new QHBoxLayout;
-  body->setContentsMargins(4, 4, 4, 4);
+  body->setContentsMargins(4, 2, 4, 2);
   lay->addLayout(body, 1);
   // Left: the diagram and the options.
+  // The columns stand close so that the tallest view fits a small screen.
   auto* left = new QVBoxLayout;
+  left->setSpacing(kColSpacing);
   pnlStage_ = new QFrame(this);
   pnlStage_->setObjectName(QStringLiteral("pnlStageCtl"));
   const QFontMetrics fm(font());
@@ -227,6 +230,7 @@ void TProgramSrvPrssForm::Build() {
   pnlOption_->setObjectName(QStringLiteral("pnlPrgOption"));
   auto* opt = new QGridLayout(pnlOption_);
   opt->setContentsMargins(0, 0, 0, 0);
+  opt->setVerticalSpacing(kColSpacing);
   const auto combo = [&](int row, QLabel*& label, QComboBox*& box, const char* name) {
     label = new QLabel(pnlOption_);
     box = new QComboBox(pnlOption_);
@@ -268,6 +272,7 @@ void TProgramSrvPrssForm::Build() {
   auto* col1 = new QVBoxLayout;
   col2_ = new QVBoxLayout;
   col3_ = new QVBoxLayout;
+  for (QVBoxLayout* c : {col1, col2_, col3_}) c->setSpacing(kColSpacing);
   cols->addLayout(col1);
   cols->addLayout(col2_);
   cols->addLayout(col3_);
@@ -359,6 +364,7 @@ void TProgramSrvPrssForm::Build() {
   pnlDr_ = new QWidget(this);
   auto* dr = new QVBoxLayout(pnlDr_);
   dr->setContentsMargins(0, 0, 0, 0);
+  dr->setSpacing(kColSpacing);
   dr->addWidget(checkBox(2, "cbDepress"));
   dr->addWidget(grids_[4]);
   dr->addWidget(checkBox(3, "cbReturn"));
@@ -367,6 +373,7 @@ void TProgramSrvPrssForm::Build() {
   setTimeBox_ = new QWidget(this);
   auto* st = new QVBoxLayout(setTimeBox_);
   st->setContentsMargins(0, 0, 0, 0);
+  st->setSpacing(kColSpacing);
   st->addWidget(grids_[7]);
   btnChgDspAdc_ = new QPushButton(setTimeBox_);
   btnChgDspAdc_->setObjectName(QStringLiteral("btnChgDspAdc"));
