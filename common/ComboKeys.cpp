@@ -16,22 +16,20 @@ class CComboKeys final : public QObject {
   CComboKeys(QComboBox* combo, SComboKeys keys) : QObject(combo), combo_(combo), keys_(std::move(keys)) {}
 
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (o != combo_ && o != combo_->lineEdit()) return false;
-    switch (e->type()) {
-      case QEvent::KeyPress:
-        return keys_.key && keys_.key(static_cast<QKeyEvent*>(e));
-      case QEvent::FocusOut:
-        // The line edit hears of the combo's leaving directly; the combo's
-        // own event is the one to follow.
-        if (o == combo_ && keys_.leave) keys_.leave();
-        return false;
-      default:
-        return false;
-    }
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::FocusOut) return false;
+    // A combo box being destroyed is no combo box any more (its line edit
+    // may still hear of the focus going): nothing is typed or committed then.
+    auto* combo = qobject_cast<QComboBox*>(combo_);
+    if (!combo || (o != combo && o != combo->lineEdit())) return false;
+    if (e->type() == QEvent::KeyPress) return keys_.key && keys_.key(static_cast<QKeyEvent*>(e));
+    // The line edit hears of the combo's leaving directly; the combo's own
+    // event is the one to follow.
+    if (o == combo && keys_.leave) keys_.leave();
+    return false;
   }
 
  private:
-  QComboBox* combo_;
+  QObject* combo_;
   SComboKeys keys_;
 };
 

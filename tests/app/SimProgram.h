@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include "tests/app/AppTestUtil.h"
@@ -20,6 +22,9 @@ struct SimProgram {
     link = QStringLiteral("/tmp/tavi-sim-program-%1").arg(::getpid());
     QFile::remove(link);
     proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that ends abruptly (a sanitizer's report) takes its simulator
+    // with it rather than leave it running.
+    proc.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     proc.start(QStringLiteral(TAVI_SIM_EXE), QStringList{QStringLiteral("--link"), link} + args);
     if (!proc.waitForStarted(5000)) return false;
     return WaitFor([&] { return QFile::exists(link); }, 5000);

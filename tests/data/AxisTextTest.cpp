@@ -208,7 +208,9 @@ TEST(PioSig, EveryFunctionHasItsOwnName) {
   for (const Case& c : cases) {
     ASSERT_EQ(PioSigText(c.kind, c.fnc, &m, &d), 0) << c.kind << "/" << c.fnc;
     EXPECT_EQ(d, MsgTextAbs(c.msg)) << c.kind << "/" << c.fnc;
-    if (c.name) EXPECT_EQ(d, QString::fromUtf16(c.name)) << c.kind << "/" << c.fnc;
+    if (c.name) {
+      EXPECT_EQ(d, QString::fromUtf16(c.name)) << c.kind << "/" << c.fnc;
+    }
   }
   std::map<QString, QString> seen;  // name -> the function that has it
   for (int kind = 0; kind < 2; ++kind)
