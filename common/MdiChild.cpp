@@ -1,6 +1,7 @@
 #include "common/MdiChild.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -52,13 +53,20 @@ void KeepInside(QMdiSubWindow* sub, QSize size) {
 }
 
 // Keeps the frame large enough for its form's minimum as the form fills
-// (texts and pages that arrive after the opening).
+// (texts and pages that arrive after the opening). A frame the area cut
+// short of the size its form asks, filling the area that way, keeps
+// filling it as the area grows (the main window laid out anew or made
+// larger), up to that size.
 class CKeepMinimum final : public QObject {
  public:
-  CKeepMinimum(QMdiSubWindow* sub, QWidget* form) : QObject(sub), sub_(sub), form_(form) {}
+  CKeepMinimum(QMdiSubWindow* sub, QWidget* form, QSize asked)
+      : QObject(sub), sub_(sub), form_(form), asked_(asked) {
+    if (QMdiArea* area = sub->mdiArea()) area->viewport()->installEventFilter(this);
+  }
   bool eventFilter(QObject* o, QEvent* e) override {
     if (o == form_ && e->type() == QEvent::LayoutRequest)
       QMetaObject::invokeMethod(this, [this] { Grow(); }, Qt::QueuedConnection);
+    if (e->type() == QEvent::Resize && o != form_) FollowArea(static_cast<QResizeEvent*>(e)->oldSize());
     return false;
   }
 
@@ -69,8 +77,17 @@ class CKeepMinimum final : public QObject {
     const QSize more(std::max(0, need.width() - form_->width()), std::max(0, need.height() - form_->height()));
     if (!more.isNull()) KeepInside(sub_, sub_->size() + more);
   }
+  void FollowArea(QSize before) {
+    if (!form_ || !before.isValid() || sub_->isMaximized() || sub_->isMinimized()) return;
+    const bool fillsW = sub_->width() >= before.width() && form_->width() < asked_.width();
+    const bool fillsH = sub_->height() >= before.height() && form_->height() < asked_.height();
+    if (!fillsW && !fillsH) return;
+    const QSize more(fillsW ? asked_.width() - form_->width() : 0, fillsH ? asked_.height() - form_->height() : 0);
+    KeepInside(sub_, sub_->size() + more);
+  }
   QMdiSubWindow* sub_;
   QPointer<QWidget> form_;
+  QSize asked_;
 };
 
 // A scroll area that asks its body's whole size and room for the vertical
@@ -139,8 +156,8 @@ void ShowMdiChild(QMdiSubWindow* sub) {
   QWidget* form = sub->widget();
   sub->show();
   if (!form) return;
-  form->installEventFilter(new CKeepMinimum(sub, form));
   const QSize asked = form->property(kPropAskedSize).toSize().expandedTo(AskedSize(form));
+  form->installEventFilter(new CKeepMinimum(sub, form, asked));
   // The frame's margins are measured on the shown frame, whose layout has
   // put the form in place.
   KeepInside(sub, sub->size() - form->size() + asked);

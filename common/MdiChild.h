@@ -5,7 +5,9 @@
 // title bar and its bottom edge (a status bar) stay in sight; a form whose
 // minimum is larger than the area keeps its minimum, at the area's top
 // left. The frame grows with the form's minimum as the form fills and
-// stays inside the area. The frame is deleted with the window.
+// stays inside the area; a frame the area cut short of the size its form
+// asks keeps filling the area as the area grows. The frame is deleted with
+// the window.
 #include <Qt>
 
 class QMdiArea;

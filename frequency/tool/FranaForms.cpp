@@ -419,9 +419,12 @@ QWidget* TFranaMainForm::BuildSmplGroups() {
 QWidget* TFranaMainForm::BuildChartGroup(int title, QWidget** panel, int firstEdit, bool offset, QPushButton** full) {
   auto* gb = new QGroupBox(T(title), this);
   auto* h = new QHBoxLayout(gb);
+  // Narrow margins: both charts of the first page stand in sight on the
+  // work area of a 1280 x 800 screen.
+  h->setContentsMargins(6, 2, 6, 2);
   auto* left = new QVBoxLayout;
   *panel = new QWidget(gb);
-  (*panel)->setMinimumSize(470, 190);
+  (*panel)->setMinimumSize(300, 120);
   if (firstEdit == kEdtMaxXSmpl) {
     // The sampling period and the channel choice in a row above the chart,
     // clear of the group's caption, so that the values beside the chart
@@ -431,10 +434,15 @@ QWidget* TFranaMainForm::BuildChartGroup(int title, QWidget** panel, int firstEd
     rbTrq = new QRadioButton(T(32), gb);
     rbVel = new QRadioButton(T(33), gb);
     rbTrq->setChecked(true);
+    // The channel choice one above the other: the row is no wider than
+    // the chart's least width.
+    auto* channels = new QVBoxLayout;
+    channels->setSpacing(0);
+    channels->addWidget(rbTrq);
+    channels->addWidget(rbVel);
     head->addWidget(lblCycleSmpl);
     head->addStretch();
-    head->addWidget(rbTrq);
-    head->addWidget(rbVel);
+    head->addLayout(channels);
     // Their room is kept while they are hidden, so that showing them moves
     // nothing.
     for (QRadioButton* rb : {rbTrq, rbVel}) {
@@ -452,6 +460,7 @@ QWidget* TFranaMainForm::BuildChartGroup(int title, QWidget** panel, int firstEd
   left->addWidget(*panel, 1);
   h->addLayout(left, 1);
   auto* side = new QGridLayout;
+  side->setVerticalSpacing(2);
   int row = 0;
   for (int k = 0; k < 4; ++k) {
     const int i = firstEdit + k;
@@ -564,12 +573,14 @@ void TFranaMainForm::Build() {
   pcFft = new CFranaPages(model_, this);
   tsExec = new QWidget;
   auto* exec = new QHBoxLayout(tsExec);
+  exec->setContentsMargins(4, 4, 4, 4);
   // The settings and the sampling groups side by side: the page is no
   // taller than its two charts, and "FFT解析実行" stays in sight on a
   // work area of an ordinary screen.
   exec->addWidget(BuildSettings(), 0, Qt::AlignTop);
   exec->addWidget(BuildSmplGroups());
   auto* charts = new QVBoxLayout;
+  charts->setSpacing(2);
   charts->addWidget(BuildChartGroup(39, &pnlChartDatSmpl, kEdtMaxXSmpl, false, &sbtnFullScaleDatSmpl));
   charts->addWidget(BuildChartGroup(40, &pnlChartDatTrgtFft, kEdtMaxXTrgt, true, &sbtnFullScaleDatTrgtFft));
   exec->addLayout(charts, 1);
