@@ -125,37 +125,72 @@ SChartLayout ComputeChartLayout(const CChartModel& chart, QSize size) {
     t += lineH + kLabelGap;
   }
 
-  // Legend: one row above or below the plot, or one column beside it.
+  // Legend: rows above or below the plot (as many as its entries need
+  // within the chart's width), or one column beside it; a title too long
+  // for the room is elided.
   if (chart.IsLegendVisible()) {
-    std::vector<std::pair<int, int>> items;  // series, text width
+    struct SItem {
+      int series;
+      int width;
+      QString label;
+    };
+    std::vector<SItem> items;
+    const bool rows = chart.LegendAlign() == 2 || chart.LegendAlign() == 3;
+    // The widest text an entry may have: a row's entry within the whole
+    // width, a column's within half of it.
+    const int room = std::max(0, rows ? W - 2 - (8 + kLegendSymbol + 4 + 10) : W / 2 - (kLegendSymbol + 4 + 12));
     for (int i = 0; i < chart.SeriesCount(); ++i) {
       const CChartSeries* s = chart.Series(i);
-      if (s->active && s->inLegend) items.push_back({i, fm.horizontalAdvance(s->style.title)});
+      if (!s->active || !s->inLegend) continue;
+      const QString label = fm.horizontalAdvance(s->style.title) > room
+                                ? fm.elidedText(s->style.title, Qt::ElideRight, room)
+                                : s->style.title;
+      items.push_back({i, fm.horizontalAdvance(label), label});
     }
     const int itemH = lineH + 2;
     const int align = chart.LegendAlign();
-    if (align == 2 || align == 3) {
-      int total = 8;
-      for (const auto& it : items) total += kLegendSymbol + 4 + it.second + 10;
-      const int h = itemH + 6;
+    if (rows) {
+      const auto entry = [](const SItem& it) { return kLegendSymbol + 4 + it.width + 10; };
+      // Entries fill a row up to the chart's width, then start the next.
+      std::vector<std::pair<size_t, size_t>> lines;  // first, past the last
+      int total = 8, x = 8;
+      size_t first = 0;
+      for (size_t i = 0; i < items.size(); ++i) {
+        if (i > first && x + entry(items[i]) > W - 2) {
+          lines.push_back({first, i});
+          first = i;
+          x = 8;
+        }
+        x += entry(items[i]);
+        total = std::max(total, x);
+      }
+      if (!items.empty()) lines.push_back({first, items.size()});
+      const int h = std::max(1, int(lines.size())) * itemH + 6;
       const int top = align == 2 ? t : b - h;
       L.legend = QRect((W - total) / 2, top, total, h);
-      int x = L.legend.left() + 6;
-      for (const auto& it : items) {
-        L.legendItems.push_back({it.first, QRect(x, top + 3, kLegendSymbol, itemH), QRect(x + kLegendSymbol + 4, top + 3, it.second, itemH)});
-        x += kLegendSymbol + 4 + it.second + 10;
+      int y = top + 3;
+      for (const auto& [from, to] : lines) {
+        int at = L.legend.left() + 6;
+        for (size_t i = from; i < to; ++i) {
+          const SItem& it = items[i];
+          L.legendItems.push_back({it.series, QRect(at, y, kLegendSymbol, itemH),
+                                   QRect(at + kLegendSymbol + 4, y, it.width, itemH), it.label});
+          at += entry(it);
+        }
+        y += itemH;
       }
       if (align == 2) t += h + kLegendGap; else b -= h + kLegendGap;
     } else {
       int widest = 0;
-      for (const auto& it : items) widest = std::max(widest, it.second);
+      for (const auto& it : items) widest = std::max(widest, it.width);
       const int w = kLegendSymbol + 4 + widest + 12;
       const int h = int(items.size()) * itemH + 6;
       const int x0 = align == 0 ? l : r - w;
       L.legend = QRect(x0, t, w, h);
       int y = t + 3;
       for (const auto& it : items) {
-        L.legendItems.push_back({it.first, QRect(x0 + 6, y, kLegendSymbol, itemH), QRect(x0 + 6 + kLegendSymbol + 4, y, it.second, itemH)});
+        L.legendItems.push_back({it.series, QRect(x0 + 6, y, kLegendSymbol, itemH),
+                                 QRect(x0 + 6 + kLegendSymbol + 4, y, it.width, itemH), it.label});
         y += itemH;
       }
       if (align == 0) l += w + kLegendGap; else r -= w + kLegendGap;

@@ -33,6 +33,7 @@ struct SChartLegendItem {
   int series;
   QRect symbol;  // the line sample
   QRect text;
+  QString label;  // the series title, elided to the text's width
 };
 
 struct SChartLayout {
@@ -41,7 +42,8 @@ struct SChartLayout {
   QFont font;        // pixel-sized font the texts are measured and drawn with
   QRect title;       // the chart's title line; empty when it has none
   SChartAxisLayout axes[4];  // left, bottom, right, top
-  QRect legend;      // empty when hidden
+  QRect legend;      // empty when hidden; within the chart's width, in rows
+                     // above or below the plot when one row is too wide
   std::vector<SChartLegendItem> legendItems;
 };
 

@@ -635,7 +635,7 @@ void DrawLegend(QPainter& p, const CChartModel& chart, const SChartLayout& L) {
     const double y = it.symbol.center().y();
     p.drawLine(QLineF(it.symbol.left(), y, it.symbol.left() + it.symbol.width(), y));
     p.setPen(Qt::black);
-    p.drawText(it.text, Qt::AlignLeft | Qt::AlignVCenter, s->style.title);
+    p.drawText(it.text, Qt::AlignLeft | Qt::AlignVCenter, it.label);
   }
 }
 

@@ -38,23 +38,30 @@ void TMonitRecForm::SetToolVisible(QToolButton* button, bool on) {
 }
 
 void TMonitRecForm::BuildFrame() {
-  // Below the tool bar the window scrolls where the work area is smaller
-  // than the settings pages (a 1280 x 800 screen).
-  QWidget* scrolled = AddScrollingBody(this);
-  auto* top = static_cast<QVBoxLayout*>(layout());
+  // The tool bar above, the chart filling the rest of the window and
+  // beside it the settings pages, which scroll where the work area is
+  // smaller than they are (a 1280 x 800 screen): the chart and its axes
+  // stay in sight at every size of the window.
+  auto* top = new QVBoxLayout(this);
+  top->setContentsMargins(0, 0, 0, 0);
   top->setSpacing(0);
   ToolBar1 = new QToolBar(this);
-  top->insertWidget(0, ToolBar1);
+  top->addWidget(ToolBar1);
   BuildToolBar();
-  auto* body = new QHBoxLayout(scrolled);
+  auto* body = new QHBoxLayout;
   body->setContentsMargins(0, 0, 0, 0);
+  top->addLayout(body, 1);
   pnlChart = new QWidget(this);
   pnlChart->setObjectName(QStringLiteral("pnlChart"));
   pnlChart->setMinimumSize(480, 360);
   body->addWidget(pnlChart, 1);
-  PageControl1 = new QTabWidget(this);
+  QWidget* pages = nullptr;
+  body->addWidget(NewScrollingPart(this, &pages));
+  auto* column = new QVBoxLayout(pages);
+  column->setContentsMargins(0, 0, 0, 0);
+  PageControl1 = new QTabWidget(pages);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  body->addWidget(PageControl1);
+  column->addWidget(PageControl1);
 }
 
 void TMonitRecForm::AddFileTools() {

@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 #include "alarm/DspMsgErr.h"
@@ -410,9 +411,18 @@ QWidget* TSrvPrssCtrlForm::BuildTeachPage() {
 }
 
 void TSrvPrssCtrlForm::Build() {
-  // At the default font the window is wider and higher than the work area
-  // of a 1280 x 800 screen: below the tool bar it scrolls.
-  auto* root = new QVBoxLayout(AddScrollingBody(this));
+  // Below the tool bar the controls on a part that scrolls (at the default
+  // font they are wider and higher than the work area of a 1280 x 800
+  // screen) and beside them the recording's chart, which takes the rest of
+  // the window and stays in sight at every size.
+  auto* top = new QVBoxLayout(this);
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(0);
+  auto* row = new QHBoxLayout;
+  top->addLayout(row, 1);
+  QWidget* controls = nullptr;
+  row->addWidget(NewScrollingPart(this, &controls));
+  auto* root = new QVBoxLayout(controls);
   auto* bar = new QToolBar(this);
   tbEdtPrgrm_ = new QToolButton(bar);
   tbEdtPrgrm_->setObjectName(QStringLiteral("tbEdtPrgrm"));
@@ -476,13 +486,10 @@ void TSrvPrssCtrlForm::Build() {
   sbDspInOut_->setCheckable(true);
   statRow->addWidget(sbDspInOut_, 0, Qt::AlignTop);
   statRow->addStretch();
-  // With a recording the status stands above it, beside the pages: under
-  // them the window would be taller than a 1280 x 800 screen at the larger
-  // fonts. Without one the I/O takes the right side and the status stays
-  // under the pages.
-  (monit_ ? right : left)->addLayout(statRow);
+  // The status under the pages; the I/O on their right.
+  left->addLayout(statRow);
   left->addStretch();
-  BuildMonitPanel(right);
+  BuildMonitPanel(row);
 
   pnlIO_ = new QWidget(this);
   pnlIO_->setObjectName(QStringLiteral("pnlIO"));
@@ -1008,7 +1015,7 @@ void TSrvPrssCtrlForm::FormClose() {
 
 // ---- Press recording ---------------------------------------------------------------------
 
-void TSrvPrssCtrlForm::BuildMonitPanel(QVBoxLayout* right) {
+void TSrvPrssCtrlForm::BuildMonitPanel(QBoxLayout* beside) {
   pnlMonitSrv_ = new QWidget(this);
   pnlMonitSrv_->setObjectName(QStringLiteral("pnlMonitSrv"));
   auto* pl = new QVBoxLayout(pnlMonitSrv_);
@@ -1054,10 +1061,10 @@ void TSrvPrssCtrlForm::BuildMonitPanel(QVBoxLayout* right) {
   pnlDspChart_ = new QWidget(gb);
   pnlDspChart_->setObjectName(QStringLiteral("pnlDspChart"));
   const int w = fontMetrics().horizontalAdvance(u'W');
-  pnlDspChart_->setMinimumSize(40 * w, 24 * w);
+  pnlDspChart_->setMinimumSize(std::max(480, 40 * w), std::max(300, 24 * w));
   gl->addWidget(pnlDspChart_, 1);
   pl->addWidget(gb);
-  right->addWidget(pnlMonitSrv_, 1);
+  beside->addWidget(pnlMonitSrv_, 1);
 
   pnlWaitTrgr_ = new QLabel(MsgText(1456), pnlDspChart_);
   pnlWaitTrgr_->setObjectName(QStringLiteral("pnlWaitTrgr"));

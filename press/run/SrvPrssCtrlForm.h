@@ -23,6 +23,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMessageBox;
+class QBoxLayout;
 class QVBoxLayout;
 class QPushButton;
 class QRadioButton;
@@ -142,7 +143,7 @@ class TSrvPrssCtrlForm final : public QWidget, public ISrvPrssRunUi {
 
  private:
   void Build();
-  void BuildMonitPanel(QVBoxLayout* right);
+  void BuildMonitPanel(QBoxLayout* beside);
   void InitMonit();
   void AfterMonitStart();
   void ApplyMonitEvents(uint32_t ev);

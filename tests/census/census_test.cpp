@@ -90,6 +90,7 @@
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/SimProgram.h"
 #include "tests/scan/ScanLine.h"
+#include "tests/support/ChartInSight.h"
 
 namespace tavi::test {
 namespace {
@@ -287,62 +288,11 @@ bool InSight(const QWidget* w, const QWidget* area) {
   return r.size() == w->size();
 }
 
-// The part of w in sight, in w's coordinates: inside every widget that
-// holds it up to its window, or up to `area` (the work area's viewport)
-// for a child. What a scroll area holds beyond its edge is out of sight.
-QRect VisibleRect(const QWidget* w, const QWidget* area) {
-  QRect r = w->rect();
-  QPoint off(0, 0);
-  for (const QWidget* p = w; p != area && !p->isWindow(); p = p->parentWidget()) {
-    const QWidget* up = p->parentWidget();
-    if (!up) break;
-    off += p->pos();
-    r = r.translated(p->pos()).intersected(up->rect());
-  }
-  return r.translated(-off);
-}
-
 // Each chart's plot, axes (labels and titles) and legend lie in sight.
 void ChartProblems(QWidget* form, const QWidget* area, std::vector<std::string>* out) {
   for (CChartCanvas* c : form->findChildren<CChartCanvas*>()) {
     if (!c->isVisibleTo(form) || c->width() <= 0 || c->height() <= 0) continue;
-    const QRect vis = VisibleRect(c, area);
-    const SChartLayout& l = c->Chart().Layout();
-    const QString where = QStringLiteral("chart '%1' (%2 x %3, %4 x %5 in sight)")
-                              .arg(c->parentWidget() ? c->parentWidget()->objectName() : QString())
-                              .arg(c->width())
-                              .arg(c->height())
-                              .arg(vis.width())
-                              .arg(vis.height());
-    auto need = [&](const QRect& r, const QString& what) {
-      if (!r.isEmpty() && !vis.contains(r))
-        out->push_back((where + QStringLiteral(": %1 at %2,%3 %4 x %5 out of sight")
-                                    .arg(what)
-                                    .arg(r.x())
-                                    .arg(r.y())
-                                    .arg(r.width())
-                                    .arg(r.height()))
-                           .toStdString());
-    };
-    need(l.plot, QStringLiteral("plot"));
-    const QFontMetrics fm(l.font);
-    static const char* const kAxisName[4] = {"left axis", "bottom axis", "right axis", "top axis"};
-    for (int k = 0; k < 4; ++k) {
-      const SChartAxisLayout& a = l.axes[k];
-      if (!a.shown) continue;
-      need(a.titleRect, QString::fromLatin1(kAxisName[k]) + QStringLiteral(" title"));
-      int wide = 0;
-      for (const SChartTick& t : a.ticks) wide = std::max(wide, fm.horizontalAdvance(t.text));
-      if (a.ticks.empty()) continue;
-      QRect labels;
-      if (k == 0) labels = QRect(a.labelEdge - wide, l.plot.top(), wide, l.plot.height());
-      if (k == 2) labels = QRect(a.labelEdge, l.plot.top(), wide, l.plot.height());
-      if (k == 1) labels = QRect(l.plot.left(), a.labelEdge, l.plot.width(), fm.height());
-      if (k == 3) labels = QRect(l.plot.left(), a.labelEdge - fm.height(), l.plot.width(), fm.height());
-      need(labels, QString::fromLatin1(kAxisName[k]) + QStringLiteral(" labels"));
-    }
-    need(l.legend, QStringLiteral("legend"));
-    for (const SChartLegendItem& it : l.legendItems) need(it.text, QStringLiteral("legend entry %1").arg(it.series));
+    for (const QString& p : ChartPartsOutOfSight(c, area)) out->push_back(p.toStdString());
   }
 }
 

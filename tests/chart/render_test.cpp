@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
+#include <string>
 
 #include "monitor/chart/ChartModel.h"
 #include "monitor/chart/ChartRender.h"
@@ -241,6 +243,72 @@ TEST(ChartRenderTest, TitleAbovePlot) {
 
   chart.SetChartTitle(QString());
   EXPECT_EQ(chart.Layout().plot, before);
+}
+
+}  // namespace
+}  // namespace tavi
+
+namespace tavi {
+namespace {
+
+// A legend above or below the plot stays within the chart's width: its
+// entries go on as many rows as they need, and a title longer than the
+// whole width is cut short with an ellipsis; beside the plot it takes at
+// most half the width.
+TEST(ChartLegendTest, EntriesStayWithinTheChartsWidth) {
+  struct Case {
+    int align;
+    int width;
+    int series;
+    int titleChars;
+    int rows;  // 1: one row of entries, 2: more than one, 0: a column
+  };
+  const Case cases[] = {
+      {2, 480, 2, 10, 1},  {2, 480, 4, 24, 2}, {3, 480, 8, 6, 2},
+      {2, 160, 1, 80, 1},  {1, 480, 4, 80, 0}, {0, 300, 3, 12, 0},
+  };
+  for (const Case& c : cases) {
+    CChartModel chart(c.series);
+    chart.SetChartFont(TestFont());
+    for (int i = 0; i < c.series; ++i) {
+      chart.SetSeriesActive(i, true);
+      chart.SetSeriesTitle(i, QStringLiteral("CH%1(").arg(i + 1) + QString(c.titleChars, u'位') + u')');
+    }
+    chart.ShowLegend(true);
+    chart.SetLegendAlign(c.align);
+    chart.SetViewSize(QSize(c.width, 400));
+    const SChartLayout& L = chart.Layout();
+    const std::string what = "align " + std::to_string(c.align) + ", width " + std::to_string(c.width) + ", " +
+                             std::to_string(c.series) + " series";
+    ASSERT_EQ(int(L.legendItems.size()), c.series) << what;
+    EXPECT_GE(L.legend.left(), 0) << what;
+    EXPECT_LE(L.legend.right(), c.width - 1) << what;
+    if (c.rows == 0) {
+      EXPECT_LE(L.legend.width(), c.width / 2) << what;
+    }
+    std::set<int> tops;
+    const QFontMetrics fm(L.font);
+    for (const SChartLegendItem& it : L.legendItems) {
+      EXPECT_TRUE(L.legend.contains(it.text)) << what << ": entry " << it.series;
+      EXPECT_LE(fm.horizontalAdvance(it.label), it.text.width()) << what << ": entry " << it.series;
+      const QString title = chart.Series(it.series)->style.title;
+      if (it.label != title) {
+        EXPECT_TRUE(it.label.endsWith(QChar(0x2026))) << what << ": entry " << it.series;
+      }
+      tops.insert(it.text.top());
+    }
+    if (c.rows == 1) {
+      EXPECT_EQ(tops.size(), 1u) << what;
+    } else if (c.rows == 2) {
+      EXPECT_GT(tops.size(), 1u) << what;
+    }
+    // The rows never cover the plot.
+    if (c.align == 2) {
+      EXPECT_LT(L.legend.bottom(), L.plot.top()) << what;
+    } else if (c.align == 3) {
+      EXPECT_GT(L.legend.top(), L.plot.bottom()) << what;
+    }
+  }
 }
 
 }  // namespace

@@ -15,11 +15,13 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QTableWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "app/AxisTree.h"
 #include "app/MainForm.h"
+#include "common/EnvSetting.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "data/files/DataFileHdr.h"
@@ -33,6 +35,7 @@
 #include "sim/SimStation.h"
 #include "tests/app/FrameClose.h"
 #include "tests/app/TreeClick.h"
+#include "tests/support/ChartInSight.h"
 #include "tests/support/CutFile.h"
 #include "tests/support/InSight.h"
 #include "tests/monitor/MonitRig.h"
@@ -50,12 +53,17 @@ class PrgEditApp : public ::testing::Test, public test::MonitSession {
     SetFileDlgRunner({});
     Close();
   }
-  // A servo press at station 1, connected; every box answered with answer.
-  sim::CSimAxis& ConnectPress(test::SimLine& line) {
+  // A servo press at station 1 (with its press recorder when asked),
+  // connected; every box answered with answer.
+  sim::CSimAxis& ConnectPress(test::SimLine& line, bool recorder = false) {
     sim::SAxisConfig c;
     c.Station = 1;
     c.TypeCode = 0xAA0D;
     c.ServoPress = true;
+    if (recorder) {
+      c.Channels = 4;
+      c.Recorder.Press = true;
+    }
     sim::CSimAxis& ctl = line.Bus().AddAxis(c);
     SetMsgBoxHook([this](const MsgBoxRequest& r) {
       asked.push_back(r.text);
@@ -292,6 +300,43 @@ TEST_F(PrgEditApp, NetworkMonitorOfThePressRunWindowIsAWindowOfTheWorkArea) {
   EXPECT_EQ(w->MdiArea()->activeSubWindow(), frame);
   answer = kIdNo;
   w->MdiArea()->closeAllSubWindows();
+}
+
+// The press run window opened from its action shows its recording's chart
+// readable beside the controls: plot, axes and legend in sight on both
+// pages, on the smallest screen the program is made for and a larger one.
+TEST_F(PrgEditApp, PressRunWindowOpensWithItsChartInSight) {
+  test::SimLine line;
+  ConnectPress(line, true);
+  ASSERT_TRUE(connected);
+  // The user asked earlier not to be warned of the slow acquisition.
+  EnvSetting.Flg0 |= kFlg0NoLowSpeedWarn;
+  QAction* run = w->Act(QStringLiteral("PrgMonit"));
+  ASSERT_TRUE(WaitFor([&] { return run->isVisible() && run->isEnabled(); }, 5000));
+  for (const QSize screen : {QSize(1280, 800), QSize(1600, 1000)}) {
+    SCOPED_TRACE(screen.width());
+    w->resize(screen);
+    QApplication::processEvents();
+    run->trigger();
+    ASSERT_EQ(w->MdiArea()->subWindowList().size(), 1);
+    QWidget* runForm = w->MdiArea()->subWindowList().front()->widget();
+    auto* pages = runForm->findChild<QTabWidget*>(QStringLiteral("PageOperate"));
+    auto* canvas = runForm->findChild<CChartCanvas*>();
+    ASSERT_NE(pages, nullptr);
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return canvas->isVisible(); }, 2000));
+    for (int page = 0; page < pages->count(); ++page) {
+      pages->setCurrentIndex(page);
+      QApplication::processEvents();
+      const QStringList out = test::ChartPartsOutOfSight(canvas);
+      EXPECT_TRUE(out.isEmpty()) << "page " << page << ": " << out.join(u'\n').toStdString();
+      EXPECT_GE(canvas->parentWidget()->width(), 480) << "page " << page;
+      EXPECT_GE(canvas->parentWidget()->height(), 300) << "page " << page;
+    }
+    answer = kIdNo;
+    w->MdiArea()->closeAllSubWindows();
+    ASSERT_TRUE(WaitFor([&] { return w->MdiArea()->subWindowList().isEmpty(); }, 5000));
+  }
 }
 
 }  // namespace

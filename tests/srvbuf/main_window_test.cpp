@@ -27,6 +27,8 @@
 #include "monitor/srvbuf/MonitSrvBuf.h"
 #include "monitor/srvbuf/MonitSrvBufForm.h"
 #include "parameter/SetRtcForm.h"
+#include "press/monitor/ui/DspMonitSrvPrsForm.h"
+#include "tests/support/ChartInSight.h"
 #include "tests/support/InSight.h"
 #include "tests/valuemonit/MainSession.h"
 
@@ -181,6 +183,51 @@ TEST_F(SrvBufMainWindow, CutRecordingOpensAndSaysSo) {
   ASSERT_NE(f, nullptr);
   auto* none = f->findChild<QLabel*>(QStringLiteral("lblFileCut"));
   EXPECT_TRUE(none == nullptr || !none->isVisible());
+}
+
+// The recording windows open with their chart readable: on the smallest
+// screen the program is made for and on a larger one, the online monitor
+// through its menu and the press monitor viewer of a saved recording, the
+// plot, the axes with their labels and the legend lie in sight on every
+// page of the window's settings.
+TEST_F(SrvBufMainWindow, ChartsOpenInSight) {
+  const QString pressFile =
+      QStringLiteral(TAVI_SRVBUF_FIXTURES).replace(QStringLiteral("/srvbuf"), QStringLiteral("/pressmonit/golden.psmks"));
+  const auto expectReadable = [](TMonitRecForm* f, const char* what) {
+    auto* canvas = f->findChild<CChartCanvas*>();
+    ASSERT_NE(canvas, nullptr) << what;
+    for (int page = 0; page < f->PageControl1->count(); ++page) {
+      f->PageControl1->setCurrentIndex(page);
+      QApplication::processEvents();
+      const QStringList out = ChartPartsOutOfSight(canvas);
+      EXPECT_TRUE(out.isEmpty()) << what << ", page " << page << ": " << out.join(u'\n').toStdString();
+      EXPECT_GE(f->pnlChart->width(), 480) << what << ", page " << page;
+      EXPECT_GE(f->pnlChart->height(), 360) << what << ", page " << page;
+    }
+  };
+  QAction* moni = s.w->Act(QStringLiteral("MoniSrvBuf"));
+  ASSERT_TRUE(WaitFor([&] { return moni->isEnabled(); }, 5000));
+  for (const QSize screen : {QSize(1280, 800), QSize(1600, 1000)}) {
+    SCOPED_TRACE(screen.width());
+    s.w->resize(screen);
+    QApplication::processEvents();
+    ChooseFirstAxisThen([](QDialog* d) {
+      if (auto* yes = d->findChild<QPushButton*>(QStringLiteral("btnYes"))) yes->click();
+    });
+    moni->trigger();
+    auto* f = s.WaitWindow<TMonitSrvBufForm>();
+    ASSERT_NE(f, nullptr);
+    expectReadable(f, "servo monitor");
+    FrameOf(f)->close();
+    ASSERT_TRUE(WaitFor([&] { return Monitors().empty(); }, 2000));
+
+    ASSERT_EQ(OpenFileAuto(s.w->FileHost(), pressFile), 0);
+    auto* v = s.WaitWindow<TDspMonitSrvPrsForm>();
+    ASSERT_NE(v, nullptr);
+    expectReadable(v, "press monitor viewer");
+    FrameOf(v)->close();
+    ASSERT_TRUE(WaitFor([&] { return s.w->findChildren<TDspMonitSrvPrsForm*>().isEmpty(); }, 2000));
+  }
 }
 
 // A FIFO named as a recording is refused at once with the read error (no
