@@ -13,7 +13,9 @@ namespace {
 
 class CComboKeys final : public QObject {
  public:
-  CComboKeys(QComboBox* combo, SComboKeys keys) : QObject(combo), combo_(combo), keys_(std::move(keys)) {}
+  CComboKeys(QComboBox* combo, SComboKeys keys) : QObject(combo), combo_(combo), keys_(std::move(keys)) {
+    setObjectName(QStringLiteral("tavi_comboKeys"));
+  }
 
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::FocusOut) return false;
@@ -40,6 +42,12 @@ void FilterComboKeys(QComboBox* combo, SComboKeys keys) {
   auto* f = new CComboKeys(combo, std::move(keys));
   combo->installEventFilter(f);
   if (QLineEdit* e = combo->lineEdit()) e->installEventFilter(f);
+}
+
+void EndComboKeys(QComboBox* combo) {
+  if (!combo) return;
+  for (QObject* f : combo->findChildren<QObject*>(QStringLiteral("tavi_comboKeys"), Qt::FindDirectChildrenOnly))
+    delete f;  // its filters go with it
 }
 
 bool TypeCapital(QComboBox* combo, QKeyEvent* key) {

@@ -24,6 +24,11 @@ struct SComboKeys {
 // filter lives as long as the combo box.
 void FilterComboKeys(QComboBox* combo, SComboKeys keys);
 
+// The filter ends before its combo box does: for a window whose filter
+// calls back into it, from the window's destructor (the combo box may still
+// hear of the focus going while the window's widgets are taken down).
+void EndComboKeys(QComboBox* combo);
+
 // A key that types a letter a..z types its capital instead (true: done).
 bool TypeCapital(QComboBox* combo, QKeyEvent* key);
 

@@ -277,6 +277,7 @@ void TFranaMainForm::SetupOnline() {
 }
 
 TFranaMainForm::~TFranaMainForm() {
+  EndComboKeys(cmbFrqPeakRsltFft);
   const SDatAnlyFft& d = model_.Dat();
   CfgFrana.QntDatUse = d.QntDatUse;
   CfgFrana.QntDatCut = d.QntDatCut;
