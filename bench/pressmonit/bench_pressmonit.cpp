@@ -117,7 +117,7 @@ struct Rig {
     for (int c = 0; c < 4; ++c) core.SetChannelItem(items[c], c);
     core.SetCycle(1);
     core.StartChannelSetup();
-    PumpWhile([&] { return core.GetState() != kPmIdle; });
+    PumpWhile([&] { return core.GetState() != kRecIdle; });
     return core.IsDoneOk();
   }
 };
@@ -135,7 +135,7 @@ bool Rate(int bps, bool block, int records) {
   PumpWhile([&] { return !rig.ctl->Recorder().IsRecording(); });
   rig.ctl->Recorder().Advance(static_cast<uint64_t>(records) + 1);  // all recorded at once
   const double t0 = Now();
-  PumpWhile([&] { return core.GetState() != kPmIdle; });
+  PumpWhile([&] { return core.GetState() != kRecIdle; });
   const double took = Now() - t0;
   chart.Bind(nullptr);
   const double rate = core.IsDoneOk() && core.GetRecordsStored() == uint32_t(records) ? records / took : 0;
@@ -167,9 +167,9 @@ int BenchLive() {
   core.StartNow();  // the engine's own 50 ms timer drives it
   PumpWhile([&] { return !rig.ctl->Recorder().IsRecording(); });
   const double start = Now();
-  PumpWhile([&] { return rig.ctl->Recorder().Recorded() < uint32_t(kRecords) && core.GetState() != kPmIdle; });
+  PumpWhile([&] { return rig.ctl->Recorder().Recorded() < uint32_t(kRecords) && core.GetState() != kRecIdle; });
   const double recorded = Now();
-  PumpWhile([&] { return core.GetState() != kPmIdle; });
+  PumpWhile([&] { return core.GetState() != kRecIdle; });
   const double done = Now();
   chart.Bind(nullptr);
   // One block exchange: request 10 bytes, reply 4 + 4 x 4 x block + 2.

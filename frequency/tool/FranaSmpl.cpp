@@ -118,7 +118,7 @@ int CFranaSmpl::Start(const SFranaSmplSet& set) {
       win_.EnblCtrl(true);
       return -1;
     }
-    step_ = kStSetChWait;
+    step_ = kRecSetChWait;
   }
   movedOnce_ = false;
   ModbusMakerCommand(axis_, kCmdAlarmReset, 0, 0, 0, 0, kQuePriority);
@@ -135,14 +135,14 @@ void CFranaSmpl::Tick() {
   if (!ValidAxis(axis_)) return;
   if (!IsAxisCnct(axis_)) {
     Stop();
-    step_ = kStIdle;
+    step_ = kRecIdle;
     return;
   }
   // Through a copy: GCC's bounds check (UBSan) miscompiles a member pointer indexed in the call.
   const Handler step = step_ >= 0 && step_ < kQntSt ? tbl_[step_] : nullptr;
   if (step && (this->*step)() != 0) {
     Stop();
-    step_ = kStIdle;
+    step_ = kRecIdle;
     return;
   }
   // A run the sequence ended itself keeps the timer ticking idly; the
@@ -156,7 +156,7 @@ int CFranaSmpl::Go(int step) {
 }
 
 void CFranaSmpl::EndBySequence() {
-  step_ = kStIdle;
+  step_ = kRecIdle;
   Stop();
 }
 
@@ -191,7 +191,7 @@ int CFranaSmpl::StHomeWait() {
 
 int CFranaSmpl::StSetCh() {
   engine_.SetChannels(items_);  // its result is seen by the next state
-  step_ = kStSetChWait;
+  step_ = kRecSetChWait;
   return 0;
 }
 
@@ -276,7 +276,7 @@ void CFranaSmpl::Stop() {
     if (win_.EditPntStepMove(axis_) >= 0) win_.LockEditPnt(axis_, false);
     motion_.Stop();
   }
-  step_ = kStIdle;
+  step_ = kRecIdle;
 }
 
 void CFranaSmpl::TakeChannel() {

@@ -54,7 +54,7 @@ class CFranaSmpl {
   static constexpr int kItemTrq = 7, kItemVel = 5;
   static constexpr int kAlmLooks = 5;  // the alarm code fails the run at this look
   enum State : int {
-    kStIdle = 0,
+    kRecIdle = 0,
     kStAlmServo,
     kStServoWait,
     kStHome,
@@ -67,7 +67,7 @@ class CFranaSmpl {
     kStMoveSecondWait,
     kStRecordEnd,
     kStSetCh,
-    kStSetChWait,
+    kRecSetChWait,
     kQntSt
   };
 

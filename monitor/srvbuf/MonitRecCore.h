@@ -28,8 +28,8 @@ class QTimer;
 
 namespace tavi {
 
-// The states of a run, numbered alike in both engines (each names them
-// in its own header).
+// The states of a run, one numbering for both engines and the sequences
+// that watch them.
 enum MonitRecState : int {
   kRecIdle = 0,
   kRecStopSend, kRecStopWait, kRecSetChSend, kRecSetChWait,         // 1-4 channel setup

@@ -31,11 +31,6 @@ int32_t ItemLong(int axis, MapItemRef it) {
 
 SChartSeriesStyle Style(ChartColor color, uint8_t pen, int width) { return MonitSeriesStyle(color, pen, width); }
 
-// The table below follows the recording base's numbering.
-static_assert(int(kStStartSend) == kRecStartSend && int(kStCountWait) == kRecCountWait &&
-              int(kStStoreChunk) == kRecStoreChunk && int(kStTrgMaskSend) == kRecMaskSend &&
-              int(kStStoreBulkReply) == kRecBlkStore && int(kQntSrvBufState) == kQntMonitRecState);
-
 }  // namespace
 
 const SChartSeriesStyle MonitSeriesStyleTbl[kSrvBufSeries] = {
@@ -47,7 +42,7 @@ const SChartSeriesStyle MonitSeriesStyleTbl[kSrvBufSeries] = {
     Style(0x800080, kPenSolid, 2),
 };
 
-const std::array<CSrvBufCore::Step, kQntSrvBufState> CSrvBufCore::kStateTbl = {
+const std::array<CSrvBufCore::Step, kQntMonitRecState> CSrvBufCore::kStateTbl = {
     &CSrvBufCore::StpIdle,         &CSrvBufCore::StpStopSend,     &CSrvBufCore::StpStopWait,
     &CSrvBufCore::StpSetChSend,    &CSrvBufCore::StpSetChWait,    &CSrvBufCore::StpStartSend,
     &CSrvBufCore::StpStartWait,    &CSrvBufCore::StpCountReq,     &CSrvBufCore::StpCountWait,
@@ -102,7 +97,7 @@ void CSrvBufCore::ClearData() {
 }
 
 void CSrvBufCore::ClearRunState() {
-  state_ = kStIdle;
+  state_ = kRecIdle;
   ready_ = stored_ = cur_ = 0;
   std::memset(addrRead_, 0, sizeof addrRead_);
   regChunk_ = pageNo_ = idxChSet_ = 0;
@@ -142,7 +137,7 @@ int32_t CSrvBufCore::Sample(int c, uint32_t j) const {
 }
 
 int CSrvBufCore::SetMaxRecordsForBench(int32_t records) {
-  if (state_ != kStIdle || records <= 0 || records > static_cast<int32_t>(kMonitRcrdMax)) return -1;
+  if (state_ != kRecIdle || records <= 0 || records > static_cast<int32_t>(kMonitRcrdMax)) return -1;
   g_.QntRcrdMax = records;
   return 0;
 }
@@ -158,7 +153,7 @@ void CSrvBufCore::SetPortFunc(int kind, int port, uint16_t code) {
 // ---- Runs -----------------------------------------------------------------------------
 
 int CSrvBufCore::BeginRun(const int16_t items[kMonitChMax], bool recording) {
-  if (CheckGeometry() != 0 || state_ != kStIdle) return -1;
+  if (CheckGeometry() != 0 || state_ != kRecIdle) return -1;
   if (recording) {
     // With no channel on there is no register to watch and nothing to
     // store: such a recording would never end.
@@ -181,7 +176,7 @@ int CSrvBufCore::SetChannels(const int16_t items[kMonitChMax]) {
   for (int c = 0; c < kMonitChMax; ++c) chart_.ClearSeries(c);
   chart_.ShowLegend(false);
   doneOk_ = doneErr_ = 0;
-  state_ = kStStopSend;
+  state_ = kRecStopSend;
   return EnableTimer();
 }
 
@@ -190,7 +185,7 @@ int CSrvBufCore::StartNow(const int16_t items[kMonitChMax], uint16_t cycle) {
   if (!timer_) return -1;
   ClearForRecording();
   doneOk_ = doneErr_ = 0;
-  state_ = kStStartSend;
+  state_ = kRecStartSend;
   mode_ = 1;
   cycle_ = cycle != 0 ? cycle : static_cast<uint16_t>(g_.CycleDef);
   SetScrollX();
@@ -210,7 +205,7 @@ int CSrvBufCore::StartOnTrigger(const int16_t items[kMonitChMax], uint16_t cycle
   trgMask_ = mask;
   trgDat_ = data;
   doneOk_ = doneErr_ = 0;
-  state_ = kind <= 4 ? kStTrgDatIdSend : kStTrgDatSend;
+  state_ = kind <= 4 ? kRecDatIdSend : kRecTrgDatSend;
   mode_ = 2;
   cycle_ = cycle;
   SetScrollX();
@@ -233,10 +228,10 @@ void CSrvBufCore::StpStartWait() {
   if (UseBlockPath()) {
     // The first block is asked for at once: the first points come one
     // reply after the start instead of one tick and a reply.
-    state_ = kStBlkReadReq;
+    state_ = kRecBlkReadReq;
     StpBlkReadReq();
   } else {
-    state_ = kStCountReq;
+    state_ = kRecCountReq;
   }
 }
 
@@ -269,7 +264,7 @@ void CSrvBufCore::StoreChunk() {
              addrRead_, static_cast<uint16_t>(2 * cur_), g_.AddrRingBase, &pageNo_, g_.QntPage);
 }
 
-void CSrvBufCore::StpPageSend() { Send(CmdMonitPage, pageNo_, 0, kStPageWait); }
+void CSrvBufCore::StpPageSend() { Send(CmdMonitPage, pageNo_, 0, kRecPageWait); }
 
 CSrvBufCore::SRecRun CSrvBufCore::RunSettings() const {
   return SRecRun{mode_, cycle_, trgKind_, trgCond_, trgDatId_, preTrg_, static_cast<uint32_t>(trgMask_),
@@ -279,7 +274,7 @@ CSrvBufCore::SRecRun CSrvBufCore::RunSettings() const {
 // ---- Block reads ------------------------------------------------------------------------
 
 void CSrvBufCore::OnBlockReply() {
-  if (state_ == kStStoreBulkReply) TakeBulkReply(true);
+  if (state_ == kRecBlkStore) TakeBulkReply(true);
 }
 
 int CSrvBufCore::RequestBlock() {

@@ -35,21 +35,6 @@
 
 namespace tavi {
 
-// States of a run.
-enum SrvBufState : int {
-  kStIdle = 0,
-  kStStopSend, kStStopWait, kStSetChSend, kStSetChWait,   // 1-4 channel setup
-  kStStartSend, kStStartWait,                             // 5-6
-  kStCountReq, kStCountWait, kStRequestChunk, kStStoreChunk,  // 7-10 register path
-  kStPageSend, kStPageWait,                               // 11-12
-  kStFinishOk, kStFinishErr,                              // 13-14 (never entered as states)
-  kStTrgDatIdSend, kStTrgDatIdWait, kStTrgMaskSend, kStTrgMaskWait,  // 15-18
-  kStTrgDatSend, kStTrgDatWait, kStTrgTypeSend, kStTrgTypeWait,      // 19-22
-  kStPreTrgSend, kStPreTrgWait,                           // 23-24
-  kStBlkReadReq, kStStoreBulkReply,                       // 25-26 block path
-  kQntSrvBufState
-};
-
 // One PIO trace: bit `Bit` of a half of the PIO word (Half 0: bits 16-31,
 // other: bits 0-15) drawn Height x bit + Offset.
 struct SPioTrace {
@@ -102,7 +87,7 @@ class CSrvBufCore : public CMonitRecCore {
   uint32_t GetRecordsStored() const { return stored_; }
   bool IsDoneOk() const { return doneOk_ != 0; }
   bool IsDoneErr() const { return doneErr_ != 0; }
-  bool IsReadingData() const { return state_ >= kStCountReq; }
+  bool IsReadingData() const { return state_ >= kRecCountReq; }
   int GetState() const { return state_; }
   const SSrvBufGeometry& Geometry() const { return g_; }
   uint16_t GetBlockRecords() const { return g_.QntRcrdBlk; }
@@ -172,7 +157,7 @@ class CSrvBufCore : public CMonitRecCore {
 
  private:
   using Step = void (CSrvBufCore::*)();
-  static const std::array<Step, kQntSrvBufState> kStateTbl;
+  static const std::array<Step, kQntMonitRecState> kStateTbl;
 
   // Clears everything from the geometry through the sample store.
   void ClearData();
@@ -210,7 +195,7 @@ class CSrvBufCore : public CMonitRecCore {
   void StpBlkReadReq();
   void StoreBulkReply();
 
-  std::array<Step, kQntSrvBufState> stateTbl_;
+  std::array<Step, kQntMonitRecState> stateTbl_;
 
   // Identity and geometry.
   SSrvBufGeometry g_;
@@ -219,7 +204,7 @@ class CSrvBufCore : public CMonitRecCore {
   int modelCode_ = 0;
 
   // Run state.
-  int state_ = kStIdle;
+  int state_ = kRecIdle;
   uint32_t ready_ = 0;
   uint32_t stored_ = 0;
   uint32_t cur_ = 0;

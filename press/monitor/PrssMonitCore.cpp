@@ -35,11 +35,6 @@ uint32_t ItemLong(int axis, MapItemRef it) {
 
 SChartSeriesStyle Style(ChartColor color, int width) { return MonitSeriesStyle(color, kPenSolid, width); }
 
-// The table below follows the recording base's numbering.
-static_assert(int(kPmStartSend) == kRecStartSend && int(kPmCountWait) == kRecCountWait &&
-              int(kPmStoreChunk) == kRecStoreChunk && int(kPmMaskSend) == kRecMaskSend &&
-              int(kPmBlkStore) == kRecBlkStore && int(kQntPrssMonitState) == kQntMonitRecState);
-
 // {text number, item code, maker only}
 const SMonitChItem kPrssItems[] = {
     {1039, 0, 0},  {1023, 1, 1},  {1432, 2, 0},  {1437, 3, 0},  {1436, 4, 0},  {1434, 5, 0},  {1435, 6, 0},
@@ -61,7 +56,7 @@ std::vector<SMonitChItem> PrssMonitItemList(int model, int /*modelCode*/) {
   return std::vector<SMonitChItem>(std::begin(kPrssItems), std::end(kPrssItems));
 }
 
-const std::array<CPrssMonitCore::Step, kQntPrssMonitState> CPrssMonitCore::kStateTbl = {
+const std::array<CPrssMonitCore::Step, kQntMonitRecState> CPrssMonitCore::kStateTbl = {
     &CPrssMonitCore::StpIdle,        &CPrssMonitCore::StpStopSend,     &CPrssMonitCore::StpStopWait,
     &CPrssMonitCore::StpSetChSend,   &CPrssMonitCore::StpSetChWait,    &CPrssMonitCore::StpStartSend,
     &CPrssMonitCore::StpStartWait,   &CPrssMonitCore::StpCountReq,     &CPrssMonitCore::StpCountWait,
@@ -140,7 +135,7 @@ int CPrssMonitCore::CheckGeometry() const {
 
 bool CPrssMonitCore::IsReadingData() const {
   const int s = d_->State;
-  return (s >= kPmCountReq && s <= kPmPageWait) || s == kPmBlkReadReq || s == kPmBlkStore;
+  return (s >= kRecCountReq && s <= kRecPageWait) || s == kRecBlkReadReq || s == kRecBlkStore;
 }
 
 int32_t CPrssMonitCore::Sample(int c, uint32_t j) const {
@@ -174,7 +169,7 @@ void CPrssMonitCore::ResetRun() {
 }
 
 int CPrssMonitCore::BeginRun(bool recording) {
-  if (CheckGeometry() != 0 || d_->State != kPmIdle) return -1;
+  if (CheckGeometry() != 0 || d_->State != kRecIdle) return -1;
   // One recording at a time over all axes and both engines.
   if (recording && SamplingMarkTaken()) return -1;
   if (recording) {
@@ -195,7 +190,7 @@ int CPrssMonitCore::StartChannelSetup() {
   for (int c = 0; c < kPrssCh; ++c) chart_.ClearSeries(c);
   chart_.ShowLegend(false);
   if (!timer_) return -1;
-  Enter(kPmStopSend);
+  Enter(kRecStopSend);
   return EnableTimer();
 }
 
@@ -206,7 +201,7 @@ int CPrssMonitCore::StartNow() {
   if (d_->BfCy == 0) d_->BfCy = static_cast<uint16_t>(d_->BfCyDflt);
   SetScrollX();
   if (!timer_) return -1;
-  Enter(kPmStartSend);
+  Enter(kRecStartSend);
   return GoRecording();
 }
 
@@ -218,7 +213,7 @@ int CPrssMonitCore::StartOnTrigger() {
   d_->Start = 2;
   SetScrollX();
   if (!timer_) return -1;
-  Enter(t <= 4 ? kPmDatIdSend : kPmTrgDatSend);
+  Enter(t <= 4 ? kRecDatIdSend : kRecTrgDatSend);
   return GoRecording();
 }
 
@@ -232,7 +227,7 @@ void CPrssMonitCore::Stop() {
 uint32_t CPrssMonitCore::Sup2() const { return ItemLong(axis_, mi::SUP2); }
 
 void CPrssMonitCore::StpStartWait() {
-  if (Wait() == 1) Enter((Sup2() & kSup2BlockRead) ? kPmBlkReadReq : kPmCountReq);
+  if (Wait() == 1) Enter((Sup2() & kSup2BlockRead) ? kRecBlkReadReq : kRecCountReq);
 }
 
 void CPrssMonitCore::StpCountWait() {
@@ -267,7 +262,7 @@ void CPrssMonitCore::StpStoreChunk() {
              d.RingAddr, &d.PageNo, d.Page);
 }
 
-void CPrssMonitCore::StpPageSend() { Send(CmdMonitPage, d_->PageNo, 0, kPmPageWait); }
+void CPrssMonitCore::StpPageSend() { Send(CmdMonitPage, d_->PageNo, 0, kRecPageWait); }
 
 CPrssMonitCore::SRecRun CPrssMonitCore::RunSettings() const {
   const SMonitPrssDat& d = *d_;
@@ -284,7 +279,7 @@ void CPrssMonitCore::StpBlkReadReq() {
 }
 
 void CPrssMonitCore::OnBlockReply() {
-  if (d_->State == kPmBlkStore) StpBlkStore();
+  if (d_->State == kRecBlkStore) StpBlkStore();
 }
 
 void CPrssMonitCore::StpBlkStore() {

@@ -42,21 +42,6 @@ constexpr uint32_t kPrssRcrdOnline = 30000;   // records per channel a press rec
 constexpr int kPrssSeries = 16;
 constexpr int kPrssPioTraces = 8;
 
-// States of a run.
-enum PrssMonitState : int {
-  kPmIdle = 0,
-  kPmStopSend, kPmStopWait, kPmSetChSend, kPmSetChWait,      // 1-4 channel setup
-  kPmStartSend, kPmStartWait,                                // 5-6
-  kPmCountReq, kPmCountWait, kPmRequestChunk, kPmStoreChunk,  // 7-10 register path
-  kPmPageSend, kPmPageWait,                                  // 11-12
-  kPmFinishOk, kPmFinishErr,                                 // 13-14 (never rested in)
-  kPmDatIdSend, kPmDatIdWait, kPmMaskSend, kPmMaskWait,      // 15-18
-  kPmTrgDatSend, kPmTrgDatWait, kPmTrgTypeSend, kPmTrgTypeWait,  // 19-22
-  kPmPreTrgSend, kPmPreTrgWait,                              // 23-24
-  kPmBlkReadReq, kPmBlkStore,                                // 25-26 block path
-  kQntPrssMonitState
-};
-
 // One PIO bit trace: bit Bit of the inputs (Word 0: bits 16-31 of the PIO
 // sample) or outputs (other: bits 0-15), drawn Scale x bit + Ofs.
 struct SMonitPioTrace {
@@ -218,7 +203,7 @@ class CPrssMonitCore : public CMonitRecCore {
 
  private:
   using Step = void (CPrssMonitCore::*)();
-  static const std::array<Step, kQntPrssMonitState> kStateTbl;
+  static const std::array<Step, kQntMonitRecState> kStateTbl;
 
   void ClearRecord();
   void ResetRun();
@@ -249,7 +234,7 @@ class CPrssMonitCore : public CMonitRecCore {
   void StpBlkReadReq();
   void StpBlkStore();
 
-  std::array<Step, kQntPrssMonitState> stateTbl_;
+  std::array<Step, kQntMonitRecState> stateTbl_;
   std::unique_ptr<SMonitPrssDat> d_;
   int unitCur_ = 0;
   uint32_t blkPos_ = 0;

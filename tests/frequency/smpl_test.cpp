@@ -170,7 +170,7 @@ TEST_F(FranaSmplTest, StandingRunFindsTheResonanceOnBothChannels) {
   for (double fr : {6.5, 14.2, 23.0}) {
     Open(fr, 20000, test::kPlantN);
     ASSERT_EQ(smpl->Start(Standing(true, true)), 0);
-    EXPECT_EQ(smpl->Step(), CFranaSmpl::kStSetChWait);
+    EXPECT_EQ(smpl->Step(), CFranaSmpl::kRecSetChWait);
     EXPECT_EQ(smpl->Items()[0], 7);
     EXPECT_EQ(smpl->Items()[1], 5);
     ASSERT_TRUE(RunToEnd(60000)) << fr;

@@ -72,7 +72,7 @@ TEST_F(PrssMonitCoreTest, RefusedStartsLeaveTheMarkAlone) {
   for (int t : {0, 6}) {
     e->SetDatType(static_cast<uint16_t>(t));
     EXPECT_EQ(e->StartOnTrigger(), -1) << t;
-    EXPECT_EQ(e->GetState(), kPmIdle);
+    EXPECT_EQ(e->GetState(), kRecIdle);
   }
   EXPECT_EQ(EnvSetting.SmplActive, 0);
   ASSERT_EQ(e->StartNow(), 0);
@@ -166,7 +166,7 @@ TEST_F(PrssMonitCoreTest, ALateAnswerIsNotTakenForATriggerCommandsAnswer) {
   e->OnStateTimer();  // 83 goes out
   e->OnStateTimer();
   EXPECT_FALSE(e->IsDoneErr());
-  EXPECT_EQ(e->GetState(), kPmMaskWait);
+  EXPECT_EQ(e->GetState(), kRecMaskWait);
   SetMonitSrvCmdFail(0, 1);  // the mask itself refused
   e->OnStateTimer();
   EXPECT_TRUE(e->IsDoneErr());
@@ -182,7 +182,7 @@ TEST_F(PrssMonitCoreTest, ChunksStopAtTheRingEndAndThePageIsGivenBack) {
   ASSERT_EQ(e->StartNow(), 0);
   SMonitPrssDat& d = *e->Dat();
   // As if 500 records were read already and 30 more are recorded.
-  d.State = kPmRequestChunk;
+  d.State = kRecRequestChunk;
   d.RcrdStored = d.RingPos = 500;
   d.RcrdReady = 530;
   d.ReadAddr[0] = 0xD000 + 1000;
@@ -213,7 +213,7 @@ TEST_F(PrssMonitCoreTest, TheLastPageEndsTheRunEvenShortOfTheRecords) {
   SMonitPrssDat& d = *e->Dat();
   d.Page = 2;
   d.PageNo = 1;
-  d.State = kPmStoreChunk;
+  d.State = kRecStoreChunk;
   d.RcrdStored = d.RingPos = 1000;
   d.RcrdChunk = 24;
   d.RegChunk = 48;
@@ -240,7 +240,7 @@ TEST_F(PrssMonitCoreTest, WhatEachItemDraws) {
   e->SetPioTrace(0, 0, 0, 10, 0);
   ASSERT_EQ(e->StartNow(), 0);
   SMonitPrssDat& d = *e->Dat();
-  d.State = kPmStoreChunk;
+  d.State = kRecStoreChunk;
   d.RcrdReady = 3;
   d.RcrdChunk = 3;
   d.RegChunk = 6;
@@ -306,7 +306,7 @@ TEST_F(PrssMonitCoreTest, LostAxisAndDeadlinesEndTheRunWithTheErrorFlag) {
     else SleepMs(2);
     e->OnStateTimer();
     EXPECT_TRUE(e->IsDoneErr());
-    EXPECT_EQ(e->GetState(), kPmIdle);
+    EXPECT_EQ(e->GetState(), kRecIdle);
     EXPECT_EQ(EnvSetting.SmplActive, 0);
     SetAxisCnct(0, 1);
     DrainQueues();

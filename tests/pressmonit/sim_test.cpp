@@ -31,7 +31,7 @@ class PrssMonitSimTest : public test::SimRecorderRig {
     return PumpUntil(cond, ms, [&] { e->OnStateTimer(); });
   }
   bool RunToEnd(PrssEngine& e) {
-    return RunUntil(e, [&] { return e->GetState() == kPmIdle; });
+    return RunUntil(e, [&] { return e->GetState() == kRecIdle; });
   }
   // An engine of axis 0 with position, load, current and PIO, its
   // channels set up in the controller; the recorder's log cleared after.
@@ -146,7 +146,7 @@ TEST_F(PrssMonitSimTest, ARefusedCommandEndsWithTheErrorFlag) {
     Rec().RefuseAt(c.cmd, 1);
     e->SetDatType(5);
     ASSERT_EQ(c.trigger ? e->StartOnTrigger() : e->StartNow(), 0);
-    ASSERT_TRUE(RunUntil(e, [&] { return Rec().IsRecording() || e->GetState() == kPmIdle; }));
+    ASSERT_TRUE(RunUntil(e, [&] { return Rec().IsRecording() || e->GetState() == kRecIdle; }));
     Rec().Advance(5000);
     ASSERT_TRUE(RunToEnd(e));
     EXPECT_TRUE(e->IsDoneErr());

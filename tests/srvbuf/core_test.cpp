@@ -85,7 +85,7 @@ TEST_F(SrvBufCoreTest, RefusedStartsChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.start(), -1);
-    EXPECT_EQ(e->GetState(), kStIdle);
+    EXPECT_EQ(e->GetState(), kRecIdle);
     EXPECT_EQ(EnvSetting.SmplActive, 0);
     EXPECT_TRUE(e->IsDoneOk());
     e->OnStateTimer();
@@ -142,7 +142,7 @@ TEST_F(SrvBufCoreTest, ChannelSetupRunsCommandAfterCommandInOneTick) {
   Done();
   e->OnStateTimer();
   EXPECT_TRUE(e->IsDoneOk());
-  EXPECT_EQ(e->GetState(), kStIdle);
+  EXPECT_EQ(e->GetState(), kRecIdle);
   EXPECT_TRUE(DrainQueues().empty());
 }
 
@@ -186,7 +186,7 @@ TEST_F(SrvBufCoreTest, ALateRefusalIsNotTakenForTheNextCommandsAnswer) {
   e->OnStateTimer();  // 83 goes out
   e->OnStateTimer();
   EXPECT_FALSE(e->IsDoneErr());
-  EXPECT_EQ(e->GetState(), kStTrgMaskWait);
+  EXPECT_EQ(e->GetState(), kRecMaskWait);
   EXPECT_EQ(DrainQueues(), (std::vector<std::string>{Cmd(CmdMonitDatId, 4, 0), Cmd(CmdMonitTrgMask, 0, 0x0F)}));
   // A refusal of the command itself ends the run with the error flag.
   SetMonitSrvCmdFail(0, 1);
@@ -207,7 +207,7 @@ TEST_F(SrvBufCoreTest, LosingTheAxisEndsTheRunWithTheErrorFlag) {
     SetAxisCnct(0, 0);
     e->OnStateTimer();
     EXPECT_TRUE(e->IsDoneErr());
-    EXPECT_EQ(e->GetState(), kStIdle);
+    EXPECT_EQ(e->GetState(), kRecIdle);
     EXPECT_EQ(EnvSetting.SmplActive, 0);  // the mark is free for the next recording
     SetAxisCnct(0, 1);
     DrainQueues();

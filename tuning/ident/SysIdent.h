@@ -85,7 +85,7 @@ class CSysIdent {
  public:
   static constexpr int kItemVel = 5, kItemCrrnt = 7;
   enum Step : int {
-    kStIdle = 0,
+    kRecIdle = 0,
     kStChkReady,
     kStWaitServo,
     kStHome,
