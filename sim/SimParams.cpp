@@ -95,11 +95,11 @@ void CSimAxis::FillParameters() {
   SetItemLong(0, 5, 0,
               (1u << 3) | (cfg_.ServoPress ? press : 0u) | (cfg_.PairingId ? 1u << 19 : 0u) |
                   (cfg_.ShipParaArea ? 1u << 14 : 0u));
-  // A controller with free I/O assignment runs its own pattern (IOPN) with
-  // 8 positions: PC1, PC2, PC4, CSTR and PM1, PM2, PM4, PEND on ports 0..3,
-  // then *STP, SON, HOME, RES and MOVE, SV, HEND, *ALM.
+  // Asked for: a controller with free I/O assignment runs its own pattern
+  // (IOPN) with 8 positions: PC1, PC2, PC4, CSTR and PM1, PM2, PM4, PEND on
+  // ports 0..3, then *STP, SON, HOME, RES and MOVE, SV, HEND, *ALM.
   const SCntlrModel* row = CntlrModelRow(CntlrTypeToModel(cfg_.TypeCode));
-  if (row && row->PtnPioCstm >= 0) {
+  if (cfg_.FreeIoPattern && row && row->PtnPioCstm >= 0) {
     SetItemLong(7, ItemOf(7, 0, "IOPN"), 0, static_cast<uint32_t>(row->PtnPioCstm));
     SetItemLong(7, ItemOf(7, 0, "FI00"), 0, 0x0102030Bu);
     SetItemLong(7, ItemOf(7, 0, "FI01"), 0, 0x0D0E0F10u);

@@ -147,6 +147,11 @@ struct SAxisConfig {
   // A shipping-parameter area (SUP2 bit 14): its save, and on a model with
   // free I/O assignment the I/O customisation.
   bool ShipParaArea = false;
+  // A controller with free I/O assignment (CT44, CT45, CT46) reports its
+  // own PIO pattern with an 8-position port layout; off, its ports hold no
+  // functions. The layout is the simulator's own example, for trying the
+  // I/O customisation.
+  bool FreeIoPattern = false;
   uint16_t Pass = 0;
   // The operation mode told by command 12 shows in DSSE bit 8 this long
   // (simulator clock) after the command.

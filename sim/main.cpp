@@ -8,7 +8,7 @@
 //            [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]
 //            [--restart-scale F] [--refuse-calibration] [--pairing-id]
 //            [--plant FR[,ZETA[,LOAD]]] [--recorder-trigger] [--recorder-pio IN,OUT]
-//            [--maker-reply-extra N] [--ship-area]
+//            [--maker-reply-extra N] [--ship-area] [--free-io-pattern]
 //            [--actuator MODEL,LEAD,STROKE[,LOAD0,LOAD1,LOAD2,LOAD3]]
 //
 // A register controller answers a maker command (0x45) with station, 0x45
@@ -18,7 +18,8 @@
 //
 // --ship-area gives the register controllers a shipping-parameter area
 // (SUP2 bit 14); on a model with free I/O assignment (--type AC3E, AC5E,
-// AE4E) that offers the I/O customisation. --actuator gives them an
+// AE4E) that offers the I/O customisation; --free-io-pattern gives those
+// models their own PIO pattern with an example 8-position port layout. --actuator gives them an
 // actuator setting of the tuning library's database (STN1, STN2,
 // CLD0..CLD3): the model and lead numbers, the stroke in mm and the four
 // carrier loads in g (the second family's cycle times and load dialog, the
@@ -94,7 +95,7 @@ int Usage() {
                "                [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]\n"
                "                [--restart-scale F] [--refuse-calibration] [--pairing-id]\n"
                "                [--plant FR[,ZETA[,LOAD]]] [--recorder-trigger] [--recorder-pio IN,OUT]\n"
-               "                [--maker-reply-extra N] [--ship-area]\n"
+               "                [--maker-reply-extra N] [--ship-area] [--free-io-pattern]\n"
                "                [--actuator MODEL,LEAD,STROKE[,LOAD0,LOAD1,LOAD2,LOAD3]]\n";
   return 2;
 }
@@ -211,6 +212,7 @@ int main(int argc, char** argv) {
       if (base.MakerReplyExtra < 0 || base.MakerReplyExtra > 2) return Usage();
     }
     else if (a == "--ship-area") base.ShipParaArea = true;
+    else if (a == "--free-io-pattern") base.FreeIoPattern = true;
     else if (a == "--actuator") {
       unsigned model = 0, lead = 0, stroke = 0;
       unsigned load[4] = {0, 0, 0, 0};

@@ -405,7 +405,7 @@ const Kind kTuneKind{"Tuning",
                       "--recorder-trigger", "--recorder-pio", "4,4"},
                      false,
                      1};
-const Kind kAxesKind{"ThreeAxes", kAxes, {"--axes", "3", "--type", "AC3E", "--ship-area"}, false, 3};
+const Kind kAxesKind{"ThreeAxes", kAxes, {"--axes", "3", "--type", "AC3E", "--ship-area", "--free-io-pattern"}, false, 3};
 
 // What one trigger of an action or click of a button brought up.
 struct Opened {
