@@ -422,6 +422,13 @@ TEST_P(MakerCommandPty, EveryCommandIsAnsweredOnItsFirstTry) {
       {"press program deleted", 2, [] { return ModbusMakerCommand(2, CmdDelPrssPrg, 5, 0, 0, 0, 1); },
        [] { return IsPrgDelDone(2); }},
   };
+  // Tries of maker commands only: a status read of the poll may still be on
+  // its way to the line when the first command is queued.
+  auto makerTries = [&] {
+    size_t n = 0;
+    for (const QString& l : ui.TxLines()) n += l.mid(l.indexOf(']') + 1).section(' ', 1, 1) == QLatin1String("45");
+    return n;
+  };
   for (const auto& c : cmds) {
     SCOPED_TRACE(c.name);
     SetRstCmdDone(c.axis, 0);
@@ -435,14 +442,14 @@ TEST_P(MakerCommandPty, EveryCommandIsAnsweredOnItsFirstTry) {
     SetPrgDelDone(c.axis, 0);
     SetErrRplyRcvd(c.axis, 0);
     CommUnit().SetRcvCmplt(0);
-    const size_t tx = static_cast<size_t>(ui.TxCount());
+    const size_t tx = makerTries();
     ASSERT_EQ(c.send(), 0);
     ASSERT_TRUE(WaitFor([&] { return CommUnit().IsRcvCmplt() && !CommUnit().HasRequest(); }, 2000));
     if (c.done) {
       EXPECT_TRUE(WaitFor([&] { return c.done() == 1; }, 1000));
     }
     EXPECT_EQ(IsErrRplyRcvd(c.axis), 0);
-    EXPECT_EQ(static_cast<size_t>(ui.TxCount()) - tx, 1u);  // no second try
+    EXPECT_EQ(makerTries() - tx, 1u);  // no second try
     EXPECT_EQ(IsAxisCnct(c.axis), 1);
   }
   EXPECT_EQ(GetPairStatWord(0), 0x0000);
