@@ -5,6 +5,7 @@
 // the limit, the transfer has stalled (a reply that never comes, a
 // controller that never becomes ready).
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -24,8 +25,11 @@ class CStallWatch {
 
   // True once `progress` has stood still for the limit.
   bool Stalled(std::initializer_list<int64_t> progress, uint32_t nowMs) {
+    return Stalled(progress.begin(), progress.size(), nowMs);
+  }
+  bool Stalled(const int64_t* progress, size_t n, uint32_t nowMs) {
     uint64_t sig = 14695981039346656037ull;
-    for (int64_t v : progress) sig = (sig ^ static_cast<uint64_t>(v)) * 1099511628211ull;
+    for (size_t i = 0; i < n; ++i) sig = (sig ^ static_cast<uint64_t>(progress[i])) * 1099511628211ull;
     if (!seen_ || sig != sig_) {
       seen_ = true;
       sig_ = sig;

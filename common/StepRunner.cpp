@@ -1,0 +1,119 @@
+#include "common/StepRunner.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include "platform/Clock.h"
+
+namespace tavi {
+
+CStepRunner::CStepRunner(QObject* owner, uint32_t tickMs) {
+  if (owner == nullptr || tickMs == 0) return;
+  timer_ = new QTimer(owner);
+  timer_->setSingleShot(true);
+  timer_->setInterval(static_cast<int>(tickMs));
+  QObject::connect(timer_.data(), &QTimer::timeout, [this] { Tick(); });
+}
+
+CStepRunner::~CStepRunner() { delete timer_.data(); }
+
+void CStepRunner::SetSteps(std::vector<StepFn> steps) {
+  steps_ = std::move(steps);
+  if (step_ < 0 || static_cast<size_t>(step_) >= steps_.size()) step_ = 0;
+}
+
+uint32_t CStepRunner::Now() const { return nowMs_ ? nowMs_() : TimeGetMs(); }
+
+void CStepRunner::Start(int step) {
+  stopAsked_ = false;
+  stall_.Forget();
+  Go(step);
+  Arm();
+}
+
+void CStepRunner::Go(int step) {
+  step_ = step >= 0 && static_cast<size_t>(step) < steps_.size() ? step : 0;
+  stepMs_ = Now();
+}
+
+int CStepRunner::Run(int step) {
+  Go(step);
+  return Call();
+}
+
+int CStepRunner::Call() {
+  if (step_ < 0 || static_cast<size_t>(step_) >= steps_.size()) step_ = 0;
+  if (steps_.empty()) return 0;
+  // A copy: the step may set up a new table while it runs.
+  const StepFn fn = steps_[static_cast<size_t>(step_)];
+  return fn ? fn() : 0;
+}
+
+void CStepRunner::Halt() {
+  step_ = 0;
+  stopAsked_ = false;
+  stall_.Forget();
+  if (!tickIdle_) Disarm();
+}
+
+void CStepRunner::End(EEnd why, int code) {
+  endedAt_ = step_;
+  step_ = 0;
+  stopAsked_ = false;
+  stall_.Forget();
+  Disarm();
+  if (ended_) {
+    const auto ended = ended_;
+    ended(why, code);
+  }
+  if (!inTick_ && (step_ != 0 || tickIdle_)) Arm();
+}
+
+bool CStepRunner::Stalled() {
+  if (stallMs_ == 0) return false;
+  std::vector<int64_t> seen = progress_ ? progress_() : std::vector<int64_t>{};
+  seen.push_back(step_);
+  stall_.SetLimitMs(stallMs_);
+  return stall_.Stalled(seen.data(), seen.size(), Now());
+}
+
+void CStepRunner::Tick() {
+  if (inTick_) return;
+  inTick_ = true;
+  Disarm();
+  const auto tick = [this] {
+    if (lost_ && lost_()) {
+      End(EEnd::kLost, 0);
+      return;
+    }
+    if (stopAsked_) {
+      stopAsked_ = false;
+      if (step_ != 0) {
+        End(EEnd::kStopped, 0);
+        return;
+      }
+    }
+    if (const int code = Call(); code != 0) {
+      End(EEnd::kFailed, code);
+      return;
+    }
+    if (step_ != 0 && Stalled()) End(EEnd::kStalled, 0);
+  };
+  tick();
+  inTick_ = false;
+  if (step_ != 0 || tickIdle_) Arm();
+}
+
+bool CStepRunner::Ticking() const { return timer_ && timer_->isActive(); }
+
+uint32_t CStepRunner::StepAgeMs() const { return DiffTimeMs(Now(), stepMs_); }
+
+void CStepRunner::Arm() {
+  if (timer_) timer_->start();
+}
+
+void CStepRunner::Disarm() {
+  if (timer_) timer_->stop();
+}
+
+}  // namespace tavi

@@ -1,0 +1,134 @@
+#pragma once
+// CStepRunner: runs a sequence written as a table of steps, one step per
+// tick of a timer, so that nothing waits inside the event loop.
+//
+// Step n of the table is called on each tick while the sequence stands at
+// step n; a step advances with Go (or Run, which also calls the new step at
+// once) and waits by returning 0 without moving. A step that returns
+// anything else has failed: the run ends with that code. Before each step
+// the runner asks whether what the sequence works on is still there (its
+// axis on line): when it is not, the run ends lost and no step is called.
+// When neither the step nor the progress the owner reports has moved for
+// the stall limit, the run ends stalled. A stop asked for ends the run at
+// the next tick, before its step. Every end calls the owner's end hook once,
+// with the step back at the idle step (0). The lost check runs at the idle
+// step too (a sequence that ticks between runs hears of its axis going).
+//
+// The timer is a single shot armed again after each tick (a tick that opens
+// a modal box is never overtaken by the next one). Without a timer (no
+// owner given) the owner calls Tick from a timer of its own; Run and Call
+// serve owners that dispatch a step themselves. The table is held as
+// function objects: no member-function pointers are copied or indexed.
+//
+//   CStepRunner run(this, 100);
+//   run.SetSteps({[] { return 0; }, [this] { return StpSend(); }, [this] { return StpWait(); }});
+//   run.SetLost([this] { return !IsAxisCnct(axis_); });
+//   run.SetEnded([this](CStepRunner::EEnd why, int code) { Finish(why, code); });
+//   run.Start(1);
+//
+//   int CX::StpWait() {
+//     if (ReplyCame()) { run_.Go(2); return 0; }
+//     return run_.Late(3000) ? 769 : 0;
+//   }
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "common/StallWatch.h"
+
+class QObject;
+class QTimer;
+
+namespace tavi {
+
+class CStepRunner {
+ public:
+  using StepFn = std::function<int()>;
+  enum class EEnd { kFailed, kLost, kStalled, kStopped };
+
+  // The timer belongs to owner and fires tickMs after it is armed; with a
+  // null owner or tickMs 0 there is no timer.
+  CStepRunner(QObject* owner, uint32_t tickMs);
+  CStepRunner() : CStepRunner(nullptr, 0) {}
+  ~CStepRunner();
+  CStepRunner(const CStepRunner&) = delete;
+  CStepRunner& operator=(const CStepRunner&) = delete;
+
+  // ---- Setting up ----------------------------------------------------------------------
+  // Step n is steps[n]; step 0 is the idle step (an empty entry does nothing).
+  void SetSteps(std::vector<StepFn> steps);
+  size_t StepCount() const { return steps_.size(); }
+  // True once what the sequence works on has gone; empty: never.
+  void SetLost(std::function<bool()> lost) { lost_ = std::move(lost); }
+  // What moves while the sequence makes progress besides its step (counters
+  // the reply handlers advance); the stall limit counts from the last change.
+  void SetProgress(std::function<std::vector<int64_t>()> progress) { progress_ = std::move(progress); }
+  // 0 (the default): no stall watch.
+  void SetStallLimitMs(uint32_t ms) { stallMs_ = ms; }
+  uint32_t StallLimitMs() const { return stallMs_; }
+  // Called once at every end, after the run has gone idle; it may Start again.
+  void SetEnded(std::function<void(EEnd why, int code)> ended) { ended_ = std::move(ended); }
+  // Ticks go on at the idle step after an end (for sequences that watch
+  // their axis between runs); by default the timer stops.
+  void SetTickWhileIdle(bool on) { tickIdle_ = on; }
+  // Millisecond clock of Late and the stall watch (empty: the platform clock).
+  void SetClock(std::function<uint32_t()> nowMs) { nowMs_ = std::move(nowMs); }
+
+  // ---- Running --------------------------------------------------------------------------
+  // Goes to step (the stall watch starts afresh) and arms the timer.
+  void Start(int step);
+  // The next step; the step's clock restarts. A step outside the table
+  // becomes the idle step.
+  void Go(int step);
+  // Go(step) and that step at once: its result (0 for an empty entry).
+  int Run(int step);
+  // The current step once, as a tick would call it, without the lost, stop
+  // and stall checks: its result.
+  int Call();
+  // The next tick ends the run with EEnd::kStopped before its step.
+  void RequestStop() { stopAsked_ = true; }
+  bool StopAsked() const { return stopAsked_; }
+  // Ends the run now, without calling the end hook: idle, timer stopped
+  // (unless it ticks while idle).
+  void Halt();
+  // Ends the run as a tick would (the end hook is called).
+  void End(EEnd why, int code);
+  // One tick: see the top of this file.
+  void Tick();
+
+  // ---- State ----------------------------------------------------------------------------
+  int Step() const { return step_; }
+  bool Idle() const { return step_ == 0; }
+  // The step the last end came at (0 when the axis was lost while idle).
+  int EndedAt() const { return endedAt_; }
+  bool Ticking() const;
+  // ms since the current step began; Late: at least limitMs.
+  uint32_t StepAgeMs() const;
+  bool Late(uint32_t limitMs) const { return StepAgeMs() >= limitMs; }
+  // Arms the timer again (a tick that was held back by the owner).
+  void Arm();
+  void Disarm();
+
+ private:
+  uint32_t Now() const;
+  bool Stalled();
+
+  QPointer<QTimer> timer_;
+  std::vector<StepFn> steps_;
+  std::function<bool()> lost_;
+  std::function<std::vector<int64_t>()> progress_;
+  std::function<void(EEnd, int)> ended_;
+  std::function<uint32_t()> nowMs_;
+  CStallWatch stall_;
+  uint32_t stallMs_ = 0;
+  uint32_t stepMs_ = 0;
+  int step_ = 0;
+  int endedAt_ = 0;
+  bool stopAsked_ = false;
+  bool tickIdle_ = false;
+  bool inTick_ = false;
+};
+
+}  // namespace tavi

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <string>
+#include <vector>
+
+#include "common/StepRunner.h"
+
+namespace tavi {
+namespace {
+
+using EEnd = CStepRunner::EEnd;
+
+// A three-step sequence on a hand-moved clock: step 1 sends and moves on,
+// step 2 waits for a reply (failing after 300 ms), step 3 finishes.
+struct Seq {
+  CStepRunner run;
+  uint32_t now = 1000;
+  bool axisThere = true;
+  bool replyCame = false;
+  int failWith = 0;
+  int64_t counter = 0;
+  std::vector<std::string> calls;
+  std::vector<std::pair<EEnd, int>> ends;
+  std::vector<int> endedAt;
+  bool done = false;
+
+  Seq() {
+    run.SetClock([this] { return now; });
+    run.SetSteps({nullptr,
+                  [this] {
+                    calls.push_back("send");
+                    run.Go(2);
+                    return 0;
+                  },
+                  [this] {
+                    calls.push_back("wait");
+                    if (failWith != 0) return failWith;
+                    if (replyCame) {
+                      run.Go(3);
+                      return 0;
+                    }
+                    return run.Late(300) ? 769 : 0;
+                  },
+                  [this] {
+                    calls.push_back("finish");
+                    done = true;
+                    run.Halt();
+                    return 0;
+                  }});
+    run.SetLost([this] { return !axisThere; });
+    run.SetProgress([this] { return std::vector<int64_t>{counter}; });
+    run.SetEnded([this](EEnd why, int code) {
+      ends.emplace_back(why, code);
+      endedAt.push_back(run.EndedAt());
+    });
+  }
+};
+
+TEST(StepRunner, EndsAsEachCaseAsks) {
+  struct Case {
+    const char* name;
+    uint32_t stallMs;
+    // What happens before each tick (tick index, clock step in ms).
+    std::function<void(Seq&, int tick)> before;
+    int ticks;
+    std::vector<std::string> calls;
+    bool ended;
+    EEnd why;
+    int code;
+    int endedAt;
+    bool done;
+  };
+  const Case cases[] = {
+      {"advances to its end", 0, [](Seq& s, int t) { s.replyCame = t >= 2; }, 5,
+       {"send", "wait", "wait", "finish"}, false, EEnd::kFailed, 0, 0, true},
+      {"waits, then fails on its own limit", 0, [](Seq& s, int) { s.now += 100; }, 6,
+       {"send", "wait", "wait", "wait"}, true, EEnd::kFailed, 769, 2, false},
+      {"a step's failure code ends it", 0, [](Seq& s, int t) { s.failWith = t == 2 ? 773 : 0; }, 4,
+       {"send", "wait", "wait"}, true, EEnd::kFailed, 773, 2, false},
+      {"stalls when nothing moves", 150, [](Seq& s, int) { s.now += 100; }, 4,
+       {"send", "wait", "wait"}, true, EEnd::kStalled, 0, 2, false},
+      {"progress keeps a long wait alive", 150,
+       [](Seq& s, int t) {
+         s.now += 50;
+         ++s.counter;
+         s.replyCame = t == 5;
+       },
+       7, {"send", "wait", "wait", "wait", "wait", "wait", "finish"}, false, EEnd::kFailed, 0, 0, true},
+      {"loses its axis", 0, [](Seq& s, int t) { s.axisThere = t < 2; }, 4, {"send", "wait"}, true,
+       EEnd::kLost, 0, 2, false},
+      {"is stopped", 0,
+       [](Seq& s, int t) {
+         if (t == 2) s.run.RequestStop();
+       },
+       4, {"send", "wait"}, true, EEnd::kStopped, 0, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Seq s;
+    s.run.SetStallLimitMs(c.stallMs);
+    s.run.Start(1);
+    for (int t = 0; t < c.ticks && !s.run.Idle(); ++t) {
+      c.before(s, t);
+      s.run.Tick();
+    }
+    EXPECT_EQ(s.calls, c.calls);
+    EXPECT_EQ(s.done, c.done);
+    EXPECT_TRUE(s.run.Idle());
+    ASSERT_EQ(s.ends.size(), c.ended ? 1u : 0u);
+    if (c.ended) {
+      EXPECT_EQ(s.ends[0].first, c.why);
+      EXPECT_EQ(s.ends[0].second, c.code);
+      EXPECT_EQ(s.endedAt[0], c.endedAt);
+    }
+  }
+}
+
+TEST(StepRunner, TableEdgesAndDirectCalls) {
+  Seq s;
+  s.run.Go(9);  // outside the table: idle
+  EXPECT_EQ(s.run.Step(), 0);
+  s.run.Go(-1);
+  EXPECT_EQ(s.run.Step(), 0);
+  EXPECT_EQ(s.run.Call(), 0);  // the empty idle entry
+  s.replyCame = true;
+  EXPECT_EQ(s.run.Run(2), 0);  // called at once, moves on
+  EXPECT_EQ(s.run.Step(), 3);
+  s.failWith = 5;
+  EXPECT_EQ(s.run.Run(2), 5);  // Run hands back the result; no end
+  EXPECT_TRUE(s.ends.empty());
+  // A stop asked while idle is dropped at the next tick.
+  s.run.Halt();
+  s.run.RequestStop();
+  s.run.Tick();
+  EXPECT_TRUE(s.ends.empty());
+  EXPECT_FALSE(s.run.StopAsked());
+  // A step that sets up a new table while it runs.
+  CStepRunner r;
+  int second = 0;
+  r.SetSteps({nullptr, [&] {
+                r.SetSteps({nullptr, [&] { return ++second, 0; }});
+                return 0;
+              }});
+  r.Start(1);
+  r.Tick();
+  r.Tick();
+  EXPECT_EQ(second, 1);
+}
+
+TEST(StepRunner, LostWhileIdleIsHeardWhenItTicksBetweenRuns) {
+  Seq s;
+  s.run.SetTickWhileIdle(true);
+  s.axisThere = false;
+  s.run.Tick();
+  ASSERT_EQ(s.ends.size(), 1u);
+  EXPECT_EQ(s.ends[0].first, EEnd::kLost);
+  EXPECT_EQ(s.endedAt[0], 0);
+}
+
+TEST(StepRunner, ItsTimerRunsTheStepsAndStopsAtTheEnd) {
+  int argc = 1;
+  char name[] = "steprunner_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  QObject owner;
+  CStepRunner run(&owner, 5);
+  int ticks = 0;
+  bool ended = false;
+  run.SetSteps({nullptr, [&] {
+                  if (++ticks == 3) run.End(EEnd::kFailed, 1);
+                  return 0;
+                }});
+  run.SetEnded([&](EEnd, int) { ended = true; });
+  run.Start(1);
+  EXPECT_TRUE(run.Ticking());
+  QElapsedTimer t;
+  t.start();
+  while (!ended && t.elapsed() < 5000) app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_FALSE(run.Ticking());
+  // Restarted from its end hook, it ticks again.
+  run.SetEnded([&](EEnd, int) {
+    if (ticks < 5) run.Start(1);
+  });
+  ticks = 2;
+  run.Start(1);
+  t.restart();
+  while (ticks < 5 && t.elapsed() < 5000) app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_EQ(ticks, 5);
+}
+
+}  // namespace
+}  // namespace tavi
