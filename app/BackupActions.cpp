@@ -26,11 +26,11 @@
 #include "data/files/ParaSet.h"
 #include "data/files/RecConv.h"
 #include "data/files/RegDump.h"
-#include "parameter/BackupForm.h"
+#include "parameter/ui/BackupForm.h"
 #include "parameter/BkupChk.h"
-#include "parameter/DispResultForm.h"
-#include "parameter/InfoCtgryForm.h"
-#include "parameter/SoftRstForm.h"
+#include "parameter/ui/DispResultForm.h"
+#include "parameter/ui/InfoCtgryForm.h"
+#include "parameter/ui/SoftRstForm.h"
 
 namespace tavi {
 

@@ -3,7 +3,7 @@
 #include "app/BackupActions.h"
 #include "app/MainForm.h"
 #include "app/SoftRst.h"
-#include "parameter/BackupForm.h"
+#include "parameter/ui/BackupForm.h"
 
 namespace tavi {
 

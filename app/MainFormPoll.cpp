@@ -20,7 +20,7 @@
 #include "data/CntlrModel.h"
 #include "monitor/DirectForm.h"
 #include "monitor/MonitDatGwForm.h"
-#include "parameter/SoftRstForm.h"
+#include "parameter/ui/SoftRstForm.h"
 
 namespace tavi {
 

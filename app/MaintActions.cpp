@@ -12,11 +12,11 @@
 #include "data/AxisPred.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
-#include "parameter/CntlrCmdForms.h"
+#include "parameter/ui/CntlrCmdForms.h"
 #include "parameter/DovaIoRules.h"
-#include "parameter/InitForm.h"
-#include "parameter/PioCustomForm.h"
-#include "parameter/SetIOForm.h"
+#include "parameter/ui/InitForm.h"
+#include "parameter/ui/PioCustomForm.h"
+#include "parameter/ui/SetIOForm.h"
 #include "parameter/SetIOSeq.h"
 
 namespace tavi {

@@ -12,8 +12,8 @@
 #include "app/PrintWindows.h"
 #include "app/WindowOpeners.h"
 #include "common/MdiChild.h"
-#include "parameter/EditParaForm.h"
-#include "parameter/EditParaModbusForm.h"
+#include "parameter/ui/EditParaForm.h"
+#include "parameter/ui/EditParaModbusForm.h"
 #include "parameter/ParaDefTbl.h"
 
 namespace tavi {

@@ -12,7 +12,7 @@
 #include "common/MdiChild.h"
 #include "common/MsgBoxFlags.h"
 #include "data/AxisData.h"
-#include "parameter/BackupForm.h"
+#include "parameter/ui/BackupForm.h"
 #include "press/prg/ui/ProgramSrvPrssForm.h"
 
 namespace tavi {

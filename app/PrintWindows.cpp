@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "common/EnvSetting.h"
-#include "parameter/EditParaModbusForm.h"
+#include "parameter/ui/EditParaModbusForm.h"
 #include "position/PntCols.h"
 #include "position/PntFileOps.h"
 #include "position/dova/DovaFile.h"

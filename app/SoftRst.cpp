@@ -12,7 +12,7 @@
 #include "data/CntlrModel.h"
 #include "data/RegImage.h"
 #include "parameter/PairStatQuery.h"
-#include "parameter/SoftRstForm.h"
+#include "parameter/ui/SoftRstForm.h"
 #include "parameter/SoftRstSeq.h"
 
 namespace tavi {

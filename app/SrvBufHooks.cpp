@@ -21,7 +21,7 @@
 #include "monitor/srvbuf/MonitSrvBufForm.h"
 #include "monitor/srvbuf/SetFileSavForm.h"
 #include "monitor/srvbuf/SrvBufCore.h"
-#include "parameter/SetRtcForm.h"
+#include "parameter/ui/SetRtcForm.h"
 #include "print/SetPrintForm.h"
 
 namespace tavi {

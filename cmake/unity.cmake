@@ -28,24 +28,24 @@ set(tavi_unity_alone
   monitor/MonitVelCurForm.cpp
   monitor/chart/ChartRender.cpp
   monitor/srvbuf/MonitSrvBufTrg.cpp
-  parameter/BackupForm.cpp
-  parameter/CntlrCmdForms.cpp
+  parameter/ui/BackupForm.cpp
+  parameter/ui/CntlrCmdForms.cpp
   parameter/CntlrCmdSeq.cpp
-  parameter/DispResultForm.cpp
+  parameter/ui/DispResultForm.cpp
   parameter/DovaIoRules.cpp
-  parameter/EditParaModbusForm.cpp
-  parameter/EditParaModbusXfer.cpp
-  parameter/EditParaXfer.cpp
-  parameter/InfoCtgryForm.cpp
-  parameter/InitForm.cpp
+  parameter/ui/EditParaModbusForm.cpp
+  parameter/ui/EditParaModbusXfer.cpp
+  parameter/ui/EditParaXfer.cpp
+  parameter/ui/InfoCtgryForm.cpp
+  parameter/ui/InitForm.cpp
   parameter/OldParaRules.cpp
   parameter/ParaEditData.cpp
   parameter/ParaText.cpp
   parameter/ParaWrtChk.cpp
   parameter/PioCstmSeq.cpp
-  parameter/PioCustomForm.cpp
-  parameter/SelectParaForm.cpp
-  parameter/SetIOForm.cpp
+  parameter/ui/PioCustomForm.cpp
+  parameter/ui/SelectParaForm.cpp
+  parameter/ui/SetIOForm.cpp
   parameter/SetIOSeq.cpp
   parameter/SoftRstSeq.cpp
   position/MoveAllSteps.cpp

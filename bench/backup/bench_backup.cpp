@@ -40,7 +40,7 @@
 #include "link/CommUnit.h"
 #include "link/ModbusReq.h"
 #include "platform/Clock.h"
-#include "parameter/BackupForm.h"
+#include "parameter/ui/BackupForm.h"
 #include "platform/FakeLine.h"
 #include "sim/SimBus.h"
 #include "sim/SimServer.h"

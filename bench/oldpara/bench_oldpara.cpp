@@ -38,7 +38,7 @@
 #include "link/AsciiSeq.h"
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
-#include "parameter/EditParaForm.h"
+#include "parameter/ui/EditParaForm.h"
 #include "parameter/ParaDefTbl.h"
 #include "platform/Clock.h"
 #include "platform/FakeLine.h"

@@ -33,7 +33,7 @@
 #include "data/RegImage.h"
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
-#include "parameter/EditParaModbusForm.h"
+#include "parameter/ui/EditParaModbusForm.h"
 #include "parameter/ParaDefTbl.h"
 #include "platform/Clock.h"
 #include "platform/FakeLine.h"

@@ -22,9 +22,9 @@
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "data/DataHooks.h"
-#include "parameter/BackupForm.h"
-#include "parameter/DispResultForm.h"
-#include "parameter/InfoCtgryForm.h"
+#include "parameter/ui/BackupForm.h"
+#include "parameter/ui/DispResultForm.h"
+#include "parameter/ui/InfoCtgryForm.h"
 
 namespace tavi::test {
 

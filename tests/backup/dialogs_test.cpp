@@ -16,9 +16,9 @@
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "parameter/BkupChk.h"
-#include "parameter/DispResultForm.h"
-#include "parameter/InfoCtgryForm.h"
-#include "parameter/SelectParaForm.h"
+#include "parameter/ui/DispResultForm.h"
+#include "parameter/ui/InfoCtgryForm.h"
+#include "parameter/ui/SelectParaForm.h"
 
 namespace tavi {
 namespace {

@@ -18,7 +18,7 @@
 #include "data/files/BkupAscii.h"
 #include "link/AsciiSeq.h"
 #include "parameter/AsciiParaReg.h"
-#include "parameter/BackupForm.h"
+#include "parameter/ui/BackupForm.h"
 #include "parameter/BkupAsciiOps.h"
 #include "sim/SimAscii.h"
 

@@ -19,7 +19,7 @@
 #include "link/MakerCmd.h"
 #include "data/files/RegDump.h"
 #include "link/Crc.h"
-#include "parameter/BackupForm.h"
+#include "parameter/ui/BackupForm.h"
 #include "parameter/BkupAsciiOps.h"
 #include "parameter/BkupChk.h"
 

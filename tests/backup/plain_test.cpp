@@ -11,7 +11,7 @@
 #include "data/files/RegDump.h"
 #include "parameter/AsciiParaReg.h"
 #include "parameter/BkupChk.h"
-#include "parameter/DispResultForm.h"
+#include "parameter/ui/DispResultForm.h"
 #include "sim/SimStation.h"
 #include "tests/link/LinkTestUtil.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/MsgBox.h"
-#include "parameter/EditParaModbusForm.h"
+#include "parameter/ui/EditParaModbusForm.h"
 #include "tests/restart/SimLinkFixture.h"
 
 namespace tavi::test {

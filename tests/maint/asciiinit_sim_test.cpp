@@ -15,7 +15,7 @@
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "data/AxisData.h"
-#include "parameter/InitForm.h"
+#include "parameter/ui/InitForm.h"
 #include "parameter/AsciiInitSeq.h"
 #include "tests/link/QueuedReq.h"
 #include "tests/restart/SimLinkFixture.h"

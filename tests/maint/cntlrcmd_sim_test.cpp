@@ -17,7 +17,7 @@
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/MakerCmd.h"
-#include "parameter/CntlrCmdForms.h"
+#include "parameter/ui/CntlrCmdForms.h"
 #include "tests/link/QueuedReq.h"
 #include "tests/maint/MaintRig.h"
 

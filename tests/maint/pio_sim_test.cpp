@@ -15,8 +15,8 @@
 #include "common/RadioGroup.h"
 #include "data/AxisData.h"
 #include "data/CntlrModel.h"
-#include "parameter/EditParaModbusForm.h"
-#include "parameter/PioCustomForm.h"
+#include "parameter/ui/EditParaModbusForm.h"
+#include "parameter/ui/PioCustomForm.h"
 #include "tests/maint/MaintRig.h"
 
 namespace tavi {

@@ -7,7 +7,7 @@
 
 #include "common/MsgText.h"
 #include "common/RadioGroup.h"
-#include "parameter/PIOSlctForm.h"
+#include "parameter/ui/PIOSlctForm.h"
 
 namespace tavi {
 namespace {

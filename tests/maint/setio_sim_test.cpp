@@ -17,8 +17,8 @@
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
-#include "parameter/PIOSlctForm.h"
-#include "parameter/SetIOForm.h"
+#include "parameter/ui/PIOSlctForm.h"
+#include "parameter/ui/SetIOForm.h"
 #include "tests/maint/MaintRig.h"
 
 namespace tavi {

@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-#include "parameter/PioCustomForm.h"
+#include "parameter/ui/PioCustomForm.h"
 #include "tests/maint/MaintRig.h"
 
 namespace tavi {

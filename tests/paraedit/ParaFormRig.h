@@ -21,8 +21,8 @@
 #include "common/EnvSetting.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
-#include "parameter/EditParaModbusForm.h"
-#include "parameter/InfoCtgryForm.h"
+#include "parameter/ui/EditParaModbusForm.h"
+#include "parameter/ui/InfoCtgryForm.h"
 #include "parameter/ParaDefTbl.h"
 #include "tests/backup/BkupTestUtil.h"
 

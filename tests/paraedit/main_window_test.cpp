@@ -15,7 +15,7 @@
 #include "app/FileActions.h"
 #include "common/MsgText.h"
 #include "data/files/DataFileHdr.h"
-#include "parameter/EditParaModbusForm.h"
+#include "parameter/ui/EditParaModbusForm.h"
 #include "tests/support/CutFile.h"
 #include "tests/support/InSight.h"
 #include "tests/valuemonit/MainSession.h"

@@ -11,7 +11,7 @@
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "data/RtcCalendar.h"
-#include "parameter/SetRtcForm.h"
+#include "parameter/ui/SetRtcForm.h"
 #include "tests/restart/SimLinkFixture.h"
 
 namespace tavi {

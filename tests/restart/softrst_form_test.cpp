@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "common/MsgText.h"
-#include "parameter/SoftRstForm.h"
+#include "parameter/ui/SoftRstForm.h"
 #include "tests/restart/SimLinkFixture.h"
 
 namespace tavi::test {

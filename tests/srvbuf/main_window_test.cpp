@@ -26,7 +26,7 @@
 #include "monitor/srvbuf/MonitFile.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
 #include "monitor/srvbuf/MonitSrvBufForm.h"
-#include "parameter/SetRtcForm.h"
+#include "parameter/ui/SetRtcForm.h"
 #include "press/monitor/ui/DspMonitSrvPrsForm.h"
 #include "tests/support/ChartInSight.h"
 #include "tests/support/InSight.h"

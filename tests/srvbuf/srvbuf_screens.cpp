@@ -18,7 +18,7 @@
 #include "common/MsgBox.h"
 #include "monitor/srvbuf/MonitSrvBuf.h"
 #include "monitor/srvbuf/MonitSrvBufForm.h"
-#include "parameter/SetRtcForm.h"
+#include "parameter/ui/SetRtcForm.h"
 #include "platform/FakeLine.h"
 #include "sim/SimBus.h"
 #include "sim/SimServer.h"

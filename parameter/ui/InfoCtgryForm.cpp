@@ -1,4 +1,4 @@
-#include "parameter/InfoCtgryForm.h"
+#include "parameter/ui/InfoCtgryForm.h"
 
 #include <QFontMetrics>
 #include <QPushButton>
@@ -12,7 +12,7 @@
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "parameter/BkupChk.h"
-#include "parameter/OwnerGrid.h"
+#include "parameter/ui/OwnerGrid.h"
 
 namespace tavi {
 

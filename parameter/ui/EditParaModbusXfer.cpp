@@ -31,8 +31,8 @@
 #include "link/AxisReq.h"
 #include "link/MakerCmd.h"
 #include "link/ModbusReq.h"
-#include "parameter/EditParaModbusForm.h"
-#include "parameter/InfoCtgryForm.h"
+#include "parameter/ui/EditParaModbusForm.h"
+#include "parameter/ui/InfoCtgryForm.h"
 #include "parameter/ParaText.h"
 #include "parameter/ParaWrtChk.h"
 

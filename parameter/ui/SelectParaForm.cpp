@@ -1,4 +1,4 @@
-#include "parameter/SelectParaForm.h"
+#include "parameter/ui/SelectParaForm.h"
 
 #include <QFontMetrics>
 #include <QLabel>

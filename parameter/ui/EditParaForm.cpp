@@ -1,4 +1,4 @@
-#include "parameter/EditParaForm.h"
+#include "parameter/ui/EditParaForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,9 +35,9 @@
 #include "data/files/DataFileHdr.h"
 #include "data/files/OldParaFile.h"
 #include "link/AsciiSeq.h"
-#include "parameter/EditParaModbusForm.h"
+#include "parameter/ui/EditParaModbusForm.h"
 #include "parameter/OldParaRules.h"
-#include "parameter/ParaClose.h"
+#include "parameter/ui/ParaClose.h"
 #include "parameter/ParaDefTbl.h"
 #include "parameter/ParaText.h"
 

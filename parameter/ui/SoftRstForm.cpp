@@ -1,4 +1,4 @@
-#include "parameter/SoftRstForm.h"
+#include "parameter/ui/SoftRstForm.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>

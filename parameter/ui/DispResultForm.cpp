@@ -1,4 +1,4 @@
-#include "parameter/DispResultForm.h"
+#include "parameter/ui/DispResultForm.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -14,7 +14,7 @@
 #include "common/MsgText.h"
 #include "common/TextUtil.h"
 #include "common/dialogs/DlgCommon.h"
-#include "parameter/OwnerGrid.h"
+#include "parameter/ui/OwnerGrid.h"
 
 namespace tavi {
 

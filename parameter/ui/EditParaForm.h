@@ -29,7 +29,7 @@
 #include "common/StallWatch.h"
 #include "data/AxisData.h"
 #include "data/ParaDef.h"
-#include "parameter/ParaFormBase.h"
+#include "parameter/ui/ParaFormBase.h"
 
 class QComboBox;
 class QLabel;

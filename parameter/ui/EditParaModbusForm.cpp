@@ -1,4 +1,4 @@
-#include "parameter/EditParaModbusForm.h"
+#include "parameter/ui/EditParaModbusForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,7 +44,7 @@
 #include "data/RegMap.h"
 #include "data/files/DataFileHdr.h"
 #include "parameter/ParaChk.h"
-#include "parameter/ParaClose.h"
+#include "parameter/ui/ParaClose.h"
 #include "parameter/ParaText.h"
 
 namespace tavi {

@@ -27,8 +27,8 @@
 #include "link/AsciiSeq.h"
 #include "link/ModbusReq.h"
 #include "parameter/AsciiParaReg.h"
-#include "parameter/EditParaForm.h"
-#include "parameter/EditParaModbusForm.h"
+#include "parameter/ui/EditParaForm.h"
+#include "parameter/ui/EditParaModbusForm.h"
 #include "parameter/OldParaRules.h"
 
 namespace tavi {

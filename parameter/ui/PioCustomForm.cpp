@@ -1,4 +1,4 @@
-#include "parameter/PioCustomForm.h"
+#include "parameter/ui/PioCustomForm.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -28,7 +28,7 @@
 #include "data/files/DataFileHdr.h"
 #include "parameter/CntlrCmdSeq.h"
 #include "link/ModbusReq.h"
-#include "parameter/EditParaModbusForm.h"
+#include "parameter/ui/EditParaModbusForm.h"
 
 namespace tavi {
 

@@ -1,4 +1,4 @@
-#include "parameter/PIOSlctForm.h"
+#include "parameter/ui/PIOSlctForm.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

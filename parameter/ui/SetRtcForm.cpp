@@ -1,4 +1,4 @@
-#include "parameter/SetRtcForm.h"
+#include "parameter/ui/SetRtcForm.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

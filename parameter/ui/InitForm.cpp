@@ -1,4 +1,4 @@
-#include "parameter/InitForm.h"
+#include "parameter/ui/InitForm.h"
 
 #include <QComboBox>
 #include <QFontMetrics>

@@ -31,7 +31,7 @@
 
 #include "common/StallWatch.h"
 #include "parameter/ParaEditData.h"
-#include "parameter/ParaFormBase.h"
+#include "parameter/ui/ParaFormBase.h"
 
 class QComboBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "parameter/BackupForm.h"
+#include "parameter/ui/BackupForm.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "parameter/ParaClose.h"
+#include "parameter/ui/ParaClose.h"
 
 #include <QTimer>
 

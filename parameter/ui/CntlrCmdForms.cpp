@@ -1,4 +1,4 @@
-#include "parameter/CntlrCmdForms.h"
+#include "parameter/ui/CntlrCmdForms.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -23,7 +23,7 @@
 #include "data/files/RecConv.h"
 #include "link/AxisReq.h"
 #include "link/MakerCmd.h"
-#include "parameter/EditParaModbusForm.h"
+#include "parameter/ui/EditParaModbusForm.h"
 
 namespace tavi {
 

@@ -1,4 +1,4 @@
-#include "parameter/SetIOForm.h"
+#include "parameter/ui/SetIOForm.h"
 
 #include <QBrush>
 #include <QFontMetrics>
@@ -24,9 +24,9 @@
 #include "data/AxisText.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
-#include "parameter/CntlrCmdForms.h"
-#include "parameter/EditParaModbusForm.h"
-#include "parameter/PIOSlctForm.h"
+#include "parameter/ui/CntlrCmdForms.h"
+#include "parameter/ui/EditParaModbusForm.h"
+#include "parameter/ui/PIOSlctForm.h"
 
 namespace tavi {
 

@@ -1,4 +1,4 @@
-#include "parameter/ParaFormBase.h"
+#include "parameter/ui/ParaFormBase.h"
 
 #include <QAction>
 #include <QComboBox>

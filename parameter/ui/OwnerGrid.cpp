@@ -1,4 +1,4 @@
-#include "parameter/OwnerGrid.h"
+#include "parameter/ui/OwnerGrid.h"
 
 #include <QApplication>
 #include <QHeaderView>
