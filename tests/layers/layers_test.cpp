@@ -24,6 +24,11 @@ const std::vector<std::vector<std::string>> kLayers = {
     {"data"},
     {"link"},
     {"alarm"},
+    // Below the windows: the chart view, and the tuning library with its
+    // typed table.
+    {"chart", "tunelib"},
+    // The recording engines, widget-free and as chart views.
+    {"record"},
     // The windows: the shared axis dialogs and the windows of each area.
     {"axis", "parameter", "position", "monitor", "press", "print", "tuning", "frequency"},
     {"app"},
