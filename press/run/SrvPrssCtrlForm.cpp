@@ -31,6 +31,7 @@
 
 #include "alarm/DspMsgErr.h"
 #include "common/EnvSetting.h"
+#include "common/Layout.h"
 #include "common/MdiChild.h"
 #include "common/MsgText.h"
 #include "data/AxisData.h"
@@ -47,7 +48,6 @@
 #include "record/MonitFileDlg.h"
 #include "monitor/MonitNetworkForm.h"
 #include "record/ui/SetFileSavForm.h"
-#include "monitor/MonitWidgets.h"
 #include "monitor/TestDOForm.h"
 #include "press/monitor/MonitSrvPrs.h"
 #include "press/monitor/SetMonitPrssForm.h"
