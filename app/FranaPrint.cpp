@@ -7,8 +7,8 @@
 #include "frequency/lib/DatAnlyFft.h"
 #include "frequency/tool/FranaForms.h"
 #include "frequency/tool/FranaText.h"
-#include "monitor/chart/CustomChart.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "chart/CustomChart.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "print/DRPrint.h"
 
 namespace tavi {

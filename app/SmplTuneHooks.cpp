@@ -5,8 +5,8 @@
 #include "app/MainForm.h"
 #include "app/ToolLibs.h"
 #include "position/tune/ui/SmplTunePanel.h"
-#include "tuning/lib/RavDataFolder.h"
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavDataFolder.h"
+#include "tunelib/RavEriZeviTbl.h"
 
 namespace tavi {
 

@@ -17,10 +17,10 @@
 #include "common/MsgText.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "monitor/srvbuf/MonitSrvBufForm.h"
-#include "monitor/srvbuf/SetFileSavForm.h"
-#include "monitor/srvbuf/SrvBufCore.h"
+#include "record/ui/SetFileSavForm.h"
+#include "record/SrvBufCore.h"
 #include "parameter/ui/SetRtcForm.h"
 #include "print/SetPrintForm.h"
 

@@ -4,7 +4,7 @@
 
 #include "common/MsgText.h"
 #include "frequency/lib/DatAnlyFft.h"
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavEriZeviTbl.h"
 
 namespace tavi {
 namespace {

@@ -18,7 +18,7 @@
 #include "common/MsgText.h"
 #include "data/AxisPred.h"
 #include "position/ui/EditPntForm.h"
-#include "tuning/lib/RavDataFolder.h"
+#include "tunelib/RavDataFolder.h"
 #include "tuning/manual/ui/ManualPage.h"
 #include "tuning/testrun/ui/TestRunPage.h"
 #include "tuning/window/RavFns.h"

@@ -13,7 +13,7 @@
 #include "monitor/DirectForm.h"
 #include "monitor/MonitADForm.h"
 #include "monitor/MonitDatGwForm.h"
-#include "monitor/MonitFileDlg.h"
+#include "record/MonitFileDlg.h"
 #include "monitor/MonitVelCurForm.h"
 
 namespace tavi {

@@ -10,6 +10,7 @@ set(tavi_unity_alone
   axis/AxisNoChange.cpp
   axis/EditInfoProductForm.cpp
   axis/SetNoAxisForm.cpp
+  chart/ChartRender.cpp
   data/files/RecConv.cpp
   frequency/tool/FranaWrt.cpp
   link/AsciiFrame.cpp
@@ -26,7 +27,6 @@ set(tavi_unity_alone
   monitor/MonitFBForm.cpp
   monitor/MonitNetworkForm.cpp
   monitor/MonitVelCurForm.cpp
-  monitor/chart/ChartRender.cpp
   monitor/srvbuf/MonitSrvBufTrg.cpp
   parameter/ui/BackupForm.cpp
   parameter/ui/CntlrCmdForms.cpp

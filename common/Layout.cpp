@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTableView>
+#include <QTableWidget>
 
 #include "common/MsgText.h"
 #include "common/RadioGroup.h"
@@ -205,6 +206,17 @@ bool MoveCellGridKey(QTableView* grid, int key, int fixedRows, int fixedCols) {
   if (!MoveCellPos(key, model->rowCount(), model->columnCount(), fixedRows, fixedCols, &row, &col))
     return false;
   grid->setCurrentIndex(model->index(row, col));
+  return true;
+}
+
+bool SetGridText(QTableWidget* grid, int row, int col, const QString& text) {
+  QTableWidgetItem* it = grid->item(row, col);
+  if (!it) {
+    grid->setItem(row, col, new QTableWidgetItem(text));
+    return true;
+  }
+  if (it->text() == text) return false;
+  it->setText(text);
   return true;
 }
 

@@ -2,7 +2,7 @@
 // Window helpers: fonts for a window and its parts, sizing controls to
 // their captions (which come from the message table and vary in length),
 // centring controls on each other, hiding the mouse cursor, arrow-key
-// moves in grids, and the folder browser.
+// moves in grids, cell texts of a grid, and the folder browser.
 #include <QFont>
 #include <QFontMetrics>
 #include <QPoint>
@@ -12,6 +12,7 @@ class QComboBox;
 class QObject;
 class QLabel;
 class QTableView;
+class QTableWidget;
 class QWidget;
 
 namespace tavi {
@@ -65,6 +66,10 @@ bool IsMouseCursorHidden();
 bool MoveCellPos(int key, int rowCount, int colCount, int fixedRows, int fixedCols, int* row,
                  int* col);
 bool MoveCellGridKey(QTableView* grid, int key, int fixedRows = 0, int fixedCols = 0);
+
+// Sets a cell's text (and creates the item when missing); false when it
+// was already that text.
+bool SetGridText(QTableWidget* grid, int row, int col, const QString& text);
 
 // A line of text a window shows above its data while something about the
 // data needs saying (a file cut short): wrapped, named, hidden at first.

@@ -8,7 +8,7 @@
 #include "common/MsgText.h"
 #include "common/dialogs/DlgCommon.h"
 #include "data/AxisText.h"
-#include "monitor/chart/CustomChart.h"
+#include "chart/CustomChart.h"
 
 namespace tavi {
 

@@ -7,7 +7,7 @@
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
 #include "link/ModbusReq.h"
-#include "monitor/chart/ChartModel.h"
+#include "chart/ChartModel.h"
 #include "platform/Clock.h"
 
 namespace tavi {

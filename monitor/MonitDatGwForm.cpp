@@ -22,7 +22,7 @@
 #include "common/MsgText.h"
 #include "common/TextUtil.h"
 #include "common/WidgetFit.h"
-#include "monitor/chart/CustomChart.h"
+#include "chart/CustomChart.h"
 #include "platform/Clock.h"
 
 namespace tavi {

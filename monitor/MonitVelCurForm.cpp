@@ -22,8 +22,8 @@
 #include "data/AxisData.h"
 #include "data/AxisText.h"
 #include "data/CntlrModel.h"
-#include "monitor/MonitFileDlg.h"
-#include "monitor/chart/CustomChart.h"
+#include "record/MonitFileDlg.h"
+#include "chart/CustomChart.h"
 #include "platform/Clock.h"
 
 namespace tavi {

@@ -95,17 +95,6 @@ QTableWidget* NewMonitGrid(QWidget* parent, const char* name, int rows, int cols
   return g;
 }
 
-bool SetGridText(QTableWidget* grid, int row, int col, const QString& text) {
-  QTableWidgetItem* it = grid->item(row, col);
-  if (!it) {
-    grid->setItem(row, col, new QTableWidgetItem(text));
-    return true;
-  }
-  if (it->text() == text) return false;
-  it->setText(text);
-  return true;
-}
-
 QSize GridExtent(const QTableWidget* grid) {
   int w = 0, h = 0;
   for (int c = 0; c < grid->columnCount(); ++c) w += grid->columnWidth(c);

@@ -43,9 +43,6 @@ class CMonitGridDelegate final : public QStyledItemDelegate {
 // A read-only grid without header views, scroll bars or selection, painted
 // by the delegate.
 QTableWidget* NewMonitGrid(QWidget* parent, const char* name, int rows, int cols, CMonitGridDelegate* delegate);
-// Sets a cell's text (and creates the item when missing); false when it
-// was already that text.
-bool SetGridText(QTableWidget* grid, int row, int col, const QString& text);
 // Width and height of a grid whose columns and rows have their sizes.
 QSize GridExtent(const QTableWidget* grid);
 

@@ -11,7 +11,7 @@
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "link/AsciiSeq.h"
-#include "monitor/chart/ChartModel.h"
+#include "chart/ChartModel.h"
 
 namespace tavi {
 

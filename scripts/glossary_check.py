@@ -19,8 +19,8 @@ import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-FOLDERS = ["platform", "common", "data", "link", "alarm", "axis", "parameter", "position",
-           "monitor", "press", "print", "tuning", "frequency", "app", "sim"]
+FOLDERS = ["platform", "common", "data", "link", "alarm", "chart", "tunelib", "record", "axis", "parameter",
+           "position", "monitor", "press", "print", "tuning", "frequency", "app", "sim"]
 GLOSSARY = ROOT / "docs" / "glossary.md"
 WORDS = pathlib.Path("/usr/share/dict/words")
 

@@ -31,8 +31,8 @@
 #include <functional>
 #include <vector>
 
-#include "monitor/chart/ChartRender.h"
-#include "monitor/chart/CustomChart.h"
+#include "chart/ChartRender.h"
+#include "chart/CustomChart.h"
 
 using namespace tavi;
 

@@ -22,7 +22,7 @@
 #include "frequency/tool/FranaModel.h"
 #include "frequency/tool/FranaSmpl.h"
 #include "link/MotionSeq.h"
-#include "monitor/srvbuf/SrvBufCore.h"
+#include "record/SrvBufCore.h"
 
 using namespace tavi;
 

@@ -13,8 +13,8 @@
 #include <functional>
 
 #include "frequency/tool/FranaForms.h"
-#include "monitor/chart/CustomChart.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "chart/CustomChart.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "tests/frequency/DecayCsv.h"
 #include "tests/frequency/FakeFranaHost.h"
 

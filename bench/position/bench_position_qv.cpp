@@ -10,7 +10,7 @@
 #include "position/qv/QvRules.h"
 #include "position/qv/QvTuning.h"
 #include "tests/position/QvTrapezoid.h"
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavEriZeviTbl.h"
 
 namespace {
 

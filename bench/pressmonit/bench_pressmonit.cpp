@@ -37,7 +37,7 @@
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
 #include "link/ModbusReply.h"
-#include "monitor/chart/ChartRender.h"
+#include "chart/ChartRender.h"
 #include "press/monitor/MonitSrvPrs.h"
 #include "sim/SimBus.h"
 #include "sim/SimPty.h"

@@ -23,7 +23,7 @@
 
 #include "common/EnvSetting.h"
 #include "common/MsgBox.h"
-#include "monitor/chart/ChartRender.h"
+#include "chart/ChartRender.h"
 #include "press/monitor/MonitSrvPrs.h"
 #include "press/monitor/ui/DspMonitSrvPrsForm.h"
 #include "sim/SimRecorder.h"

@@ -43,7 +43,7 @@
 #include "link/CommUnit.h"
 #include "common/EnvSetting.h"
 #include "link/ModbusReply.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "monitor/srvbuf/MonitSrvBufForm.h"
 #include "bench/PacedPty.h"
 #include "platform/Clock.h"

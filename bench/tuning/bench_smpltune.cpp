@@ -20,7 +20,7 @@
 #include "data/AxisData.h"
 #include "data/CntlrModel.h"
 #include "data/RegImage.h"
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavEriZeviTbl.h"
 
 using namespace tavi;
 

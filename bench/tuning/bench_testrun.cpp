@@ -14,7 +14,7 @@
 #include <QWidget>
 
 #include "bench/tuning/BenchBest.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "tuning/testrun/TestRunRules.h"
 #include "tuning/testrun/TestRunView.h"
 

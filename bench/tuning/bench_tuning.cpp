@@ -17,8 +17,8 @@
 
 #include "app/ToolLibs.h"
 #include "bench/tuning/BenchBest.h"
-#include "tuning/lib/Ident.h"
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/Ident.h"
+#include "tunelib/RavEriZeviTbl.h"
 
 using namespace tavi;
 

@@ -18,7 +18,7 @@
 #include "bench/tuning/BenchBest.h"
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
-#include "tuning/lib/RcrdFile.h"
+#include "tunelib/RcrdFile.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
 #include "tuning/wizard/ui/TuneWizard.h"

@@ -25,7 +25,7 @@
 #include "monitor/GwMonit.h"
 #include "monitor/MonitDatGwForm.h"
 #include "monitor/VelCurMonit.h"
-#include "monitor/chart/CustomChart.h"
+#include "chart/CustomChart.h"
 #include "platform/Clock.h"
 
 using namespace tavi;

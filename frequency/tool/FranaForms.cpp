@@ -38,9 +38,9 @@
 #include "frequency/tool/FranaText.h"
 #include "frequency/tool/FranaWrt.h"
 #include "link/MotionSeq.h"
-#include "monitor/chart/ChartFormat.h"
-#include "monitor/chart/CustomChart.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "chart/ChartFormat.h"
+#include "chart/CustomChart.h"
+#include "record/ui/MonitSrvBuf.h"
 
 namespace tavi {
 

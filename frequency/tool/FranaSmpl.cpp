@@ -14,8 +14,8 @@
 #include "frequency/tool/FranaRules.h"
 #include "link/ModbusReq.h"
 #include "link/MotionSeq.h"
-#include "monitor/chart/ChartModel.h"
-#include "monitor/srvbuf/SrvBufCore.h"
+#include "chart/ChartModel.h"
+#include "record/SrvBufCore.h"
 #include "platform/Clock.h"
 
 namespace tavi {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "monitor/srvbuf/SrvBufCatalog.h"
+#include "record/SrvBufCatalog.h"
 #include "press/monitor/PrssMonitCore.h"
 
 int FuzzOne(const uint8_t* data, size_t size) {

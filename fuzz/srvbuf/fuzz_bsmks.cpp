@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "monitor/srvbuf/MonitFile.h"
-#include "monitor/srvbuf/SrvBufGeometry.h"
+#include "record/MonitFile.h"
+#include "record/SrvBufGeometry.h"
 
 int FuzzOne(const uint8_t* data, size_t size) {
   using namespace tavi;

@@ -16,10 +16,10 @@
 #include "common/MsgBoxFlags.h"
 #include "data/PioSig.h"
 #include "data/RtcCalendar.h"
-#include "monitor/srvbuf/MonitFile.h"
-#include "monitor/srvbuf/SrvBufCore.h"
-#include "monitor/srvbuf/SrvBufGeometry.h"
-#include "monitor/srvbuf/SrvBufTrgRules.h"
+#include "record/MonitFile.h"
+#include "record/SrvBufCore.h"
+#include "record/SrvBufGeometry.h"
+#include "record/SrvBufTrgRules.h"
 
 namespace {
 

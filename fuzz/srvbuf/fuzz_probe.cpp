@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "MemFile.h"
-#include "monitor/srvbuf/MonitFile.h"
+#include "record/MonitFile.h"
 
 namespace {
 

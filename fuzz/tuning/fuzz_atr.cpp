@@ -1,8 +1,8 @@
 // The actuator attribute, limiter and manual-adjustment data readers, then the mechanics over what it read.
 #include <string_view>
 
-#include "tuning/lib/AtrDat.h"
-#include "tuning/lib/Manual.h"
+#include "tunelib/AtrDat.h"
+#include "tunelib/Manual.h"
 
 int FuzzOne(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -1,5 +1,5 @@
 // The adjustment-record file reader, then the writer over what it read.
-#include "tuning/lib/RcrdFile.h"
+#include "tunelib/RcrdFile.h"
 
 int FuzzOne(const uint8_t* data, size_t size) {
   std::vector<tavi::SDatRcrdAdjsted> recs;

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "data/RegMap.h"
-#include "monitor/srvbuf/MonitRecForm.h"
-#include "monitor/srvbuf/SrvBufCatalog.h"
+#include "record/ui/MonitRecForm.h"
+#include "record/SrvBufCatalog.h"
 
 class QButtonGroup;
 class QComboBox;

@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 
 #include "common/MsgText.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "monitor/srvbuf/MonitSrvBufForm.h"
-#include "monitor/srvbuf/PioPageRules.h"
-#include "monitor/srvbuf/PioSpinEdit.h"
+#include "record/PioPageRules.h"
+#include "record/ui/PioSpinEdit.h"
 
 namespace tavi {
 

@@ -28,11 +28,11 @@
 #include "data/RegImage.h"
 #include "data/RtcCalendar.h"
 #include "link/ModbusReq.h"
-#include "monitor/srvbuf/MonitFile.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "record/MonitFile.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "monitor/srvbuf/MonitSrvBufForm.h"
-#include "monitor/srvbuf/SrvBufTrgRules.h"
-#include "monitor/srvbuf/TrgEditKeys.h"
+#include "record/SrvBufTrgRules.h"
+#include "record/ui/TrgEditKeys.h"
 #include "platform/Clock.h"
 
 namespace tavi {

@@ -8,7 +8,7 @@
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "position/tune/ActWrite.h"
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavEriZeviTbl.h"
 
 namespace tavi {
 

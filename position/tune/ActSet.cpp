@@ -18,8 +18,8 @@
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "data/TuneItems.h"
-#include "tuning/lib/RavActSet.h"
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavActSet.h"
+#include "tunelib/RavEriZeviTbl.h"
 
 namespace tavi {
 

@@ -10,7 +10,7 @@
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "data/TuneItems.h"
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavEriZeviTbl.h"
 
 namespace tavi {
 

@@ -1,6 +1,6 @@
 #include "press/monitor/MonitSrvPrs.h"
 
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "record/ui/MonitSrvBuf.h"
 
 namespace tavi {
 

@@ -14,7 +14,7 @@
 // chart its double-click (SetDblClickHandler).
 #include <memory>
 
-#include "monitor/chart/CustomChart.h"
+#include "chart/CustomChart.h"
 #include "press/monitor/PrssMonitCore.h"
 
 namespace tavi {

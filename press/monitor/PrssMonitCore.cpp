@@ -11,8 +11,8 @@
 #include "link/MakerCmd.h"
 #include "link/ModbusReply.h"
 #include "link/ModbusReq.h"
-#include "monitor/srvbuf/MonitShared.h"
-#include "monitor/srvbuf/SrvBufGeometry.h"
+#include "record/MonitShared.h"
+#include "record/SrvBufGeometry.h"
 
 namespace tavi {
 

@@ -30,9 +30,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "monitor/chart/ChartModel.h"
-#include "monitor/srvbuf/MonitRecCore.h"
-#include "monitor/srvbuf/SrvBufCatalog.h"
+#include "chart/ChartModel.h"
+#include "record/MonitRecCore.h"
+#include "record/SrvBufCatalog.h"
 
 namespace tavi {
 

@@ -8,7 +8,7 @@
 
 #include "common/MsgText.h"
 #include "common/TextUtil.h"
-#include "monitor/srvbuf/MonitFile.h"
+#include "record/MonitFile.h"
 #include "press/monitor/PrssMonitCore.h"
 
 namespace tavi {

@@ -5,7 +5,7 @@
 // and the whole check of the dialog's values before any of them is stored
 // in the engine. The entry checks of the data and mask fields, the radix
 // switch and the cycle and pre-trigger entry are the servo monitor's
-// (monitor/srvbuf/SrvBufTrgRules.h); a press shares them.
+// (record/SrvBufTrgRules.h); a press shares them.
 #include <QDateTime>
 #include <QString>
 
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "data/RtcCalendar.h"
-#include "monitor/srvbuf/SrvBufCatalog.h"
-#include "monitor/srvbuf/SrvBufTrgRules.h"
+#include "record/SrvBufCatalog.h"
+#include "record/SrvBufTrgRules.h"
 
 namespace tavi {
 

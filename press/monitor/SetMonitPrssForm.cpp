@@ -26,8 +26,8 @@
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
-#include "monitor/srvbuf/MonitShared.h"
-#include "monitor/srvbuf/TrgEditKeys.h"
+#include "record/MonitShared.h"
+#include "record/ui/TrgEditKeys.h"
 #include "platform/Clock.h"
 #include "press/monitor/PrssMonitCore.h"
 

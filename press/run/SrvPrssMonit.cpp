@@ -9,7 +9,7 @@
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
-#include "monitor/srvbuf/MonitShared.h"
+#include "record/MonitShared.h"
 #include "press/monitor/PrssMonitCore.h"
 
 namespace tavi {

@@ -16,7 +16,7 @@
 #include "app/FileActions.h"
 #include "app/MainForm.h"
 #include "app/SrvBufHooks.h"
-#include "monitor/srvbuf/MonitFile.h"
+#include "record/MonitFile.h"
 #include "press/ui/PrgrmTblSrvPrssForm.h"
 #include "press/ui/SlctNoPrgrmForm.h"
 #include "tests/app/AppTestUtil.h"

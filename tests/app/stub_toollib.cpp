@@ -9,7 +9,7 @@
   STUB_EXPORT int32_t name() { return 0; }
 
 #if defined(STUB_RAV)
-#include "tuning/lib/RavEriZeviOps.h"
+#include "tunelib/RavEriZeviOps.h"
 
 // Every operation of the tuning library's list answers like its version
 // query (only that one is called): it writes STUB_VERSION and returns 0,

@@ -78,7 +78,7 @@
 #include "common/MsgText.h"
 #include "common/PasswordDlg.h"
 #include "frequency/tool/FranaForms.h"
-#include "monitor/chart/CustomChart.h"
+#include "chart/CustomChart.h"
 #include "position/PntCols.h"
 #include "position/ui/EditPntForm.h"
 #include "position/ui/PntDialogs.h"

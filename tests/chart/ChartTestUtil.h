@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-#include "monitor/chart/CustomChart.h"
+#include "chart/CustomChart.h"
 
 namespace tavi::test {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "monitor/CalcCycleTimeWaveForm.h"
-#include "monitor/chart/CustomChart.h"
+#include "chart/CustomChart.h"
 
 using namespace tavi;
 

@@ -8,7 +8,7 @@
 
 #include "common/MsgText.h"
 #include "monitor/CalcCycleTimeWaveForm.h"
-#include "monitor/chart/CustomChart.h"
+#include "chart/CustomChart.h"
 
 namespace tavi {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "monitor/chart/ChartFormat.h"
+#include "chart/ChartFormat.h"
 
 namespace tavi {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "monitor/chart/ChartModel.h"
+#include "chart/ChartModel.h"
 
 namespace tavi {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "common/MsgBox.h"
 #include "common/SharedPrinter.h"
-#include "monitor/chart/CustomChart.h"
+#include "chart/CustomChart.h"
 
 namespace tavi {
 namespace {

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "monitor/chart/ChartModel.h"
-#include "monitor/chart/ChartRender.h"
+#include "chart/ChartModel.h"
+#include "chart/ChartRender.h"
 
 namespace tavi {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "monitor/chart/ChartSeries.h"
+#include "chart/ChartSeries.h"
 
 namespace tavi {
 namespace {

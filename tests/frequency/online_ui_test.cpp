@@ -32,7 +32,7 @@
 #include "frequency/tool/FranaText.h"
 #include "frequency/tool/FranaWrt.h"
 #include "link/MotionSeq.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "sim/SimKinematics.h"
 #include "tests/frequency/FakeFranaHost.h"
 #include "tests/srvbuf/SimRecorderRig.h"

@@ -20,9 +20,10 @@ namespace {
 // The folders of the program and its libraries (the simulator, the code
 // generators, the benchmarks, the tests and the fuzz targets are not
 // part of it).
-const std::vector<std::string> kProgramFolders = {"platform", "common",  "data",     "link",  "alarm",
-                                                  "parameter", "position", "monitor", "press", "print",
-                                                  "tuning",   "frequency", "axis",    "app"};
+const std::vector<std::string> kProgramFolders = {"platform", "common",  "data",     "link",    "alarm",
+                                                  "chart",    "tunelib", "record",   "parameter", "position",
+                                                  "monitor",  "press",   "print",    "tuning",  "frequency",
+                                                  "axis",     "app"};
 const std::vector<std::string> kSkippedBelow = {"data/gen"};
 
 // The ways a file can be opened for reading.

@@ -24,19 +24,22 @@ const std::vector<std::vector<std::string>> kLayers = {
     {"data"},
     {"link"},
     {"alarm"},
+    // Below the windows: the chart view, and the tuning library with its
+    // typed table.
+    {"chart", "tunelib"},
+    // The recording engines, widget-free and as chart views.
+    {"record"},
     // The windows: the shared axis dialogs and the windows of each area.
     {"axis", "parameter", "position", "monitor", "press", "print", "tuning", "frequency"},
     {"app"},
 };
 
-// Includes between two folders of one layer; "*" stands for any folder of
-// the layer. Every window may use the shared axis dialogs.
+// Includes between two folders of one layer, each a window that opens
+// another folder's window; "*" stands for any folder of the layer. Every
+// window may use the shared axis dialogs.
 const std::vector<std::pair<std::string, std::string>> kSideways = {
     {"*", "axis"},
-    {"press", "monitor"},  // the press monitor engine is a recording engine over the chart view
-    {"position", "tuning"},  // the position editor's simple tuning calls the tuning library's table
-    {"frequency", "monitor"},  // the frequency tool's charts are offline waveform engines and a chart view
-    {"tuning", "monitor"},  // the cycle-time calculator's waveforms are drawn in a chart view
+    {"press", "monitor"},  // the press run window opens the network monitor and the output test
 };
 
 // The controller simulator stands apart: it uses the frame, table and
@@ -137,7 +140,10 @@ TEST(Layers, TheRules) {
       {"axis", "parameter", false},  {"parameter", "monitor", false}, {"app", "parameter", true},
       {"parameter", "app", false},   {"sim", "link", true},        {"sim", "alarm", false},
       {"link", "sim", false},        {"app", "sim", false},        {"tests", "sim", true},
-      {"app", "tests", false},
+      {"app", "tests", false},       {"press", "record", true},    {"frequency", "chart", true},
+      {"record", "chart", true},     {"chart", "record", false},   {"record", "monitor", false},
+      {"position", "tunelib", true}, {"position", "tuning", false}, {"tunelib", "tuning", false},
+      {"press", "monitor", true},    {"tuning", "monitor", false}, {"frequency", "monitor", false},
   };
   for (const Case& c : cases) EXPECT_EQ(MayInclude(c.from, c.to), c.ok) << c.from << " -> " << c.to;
 }

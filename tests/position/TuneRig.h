@@ -13,7 +13,7 @@
 #include "common/MsgUi.h"
 #include "position/tune/ActSet.h"
 #include "tests/restart/SimLinkFixture.h"
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavEriZeviTbl.h"
 
 namespace tavi::test {
 

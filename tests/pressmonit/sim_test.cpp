@@ -7,7 +7,7 @@
 #include "PrssMonitTestUtil.h"
 #include "link/MakerCmd.h"
 #include "link/ModbusReq.h"
-#include "monitor/srvbuf/MonitShared.h"
+#include "record/MonitShared.h"
 #include "sim/SimFault.h"
 #include "tests/srvbuf/SimRecorderRig.h"
 

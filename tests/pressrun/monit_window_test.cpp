@@ -17,9 +17,9 @@
 
 #include "common/MsgText.h"
 #include "data/AxisPred.h"
-#include "monitor/MonitFileDlg.h"
-#include "monitor/chart/ChartModel.h"
-#include "monitor/srvbuf/SetFileSavForm.h"
+#include "record/MonitFileDlg.h"
+#include "chart/ChartModel.h"
+#include "record/ui/SetFileSavForm.h"
 #include "press/monitor/MonitSrvPrs.h"
 #include "press/run/SrvPrssCtrlForm.h"
 #include "common/dialogs/ProgressWait.h"

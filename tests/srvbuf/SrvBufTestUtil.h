@@ -25,7 +25,7 @@
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "link/CommUnit.h"
-#include "monitor/srvbuf/SrvBufCore.h"
+#include "record/SrvBufCore.h"
 #include "platform/Clock.h"
 #include "sim/SimStation.h"
 #include "tests/datafiles/DataFilesFixture.h"

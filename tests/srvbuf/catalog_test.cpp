@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "monitor/srvbuf/SrvBufCatalog.h"
+#include "record/SrvBufCatalog.h"
 
 namespace tavi {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "SrvBufTestUtil.h"
 #include "common/MsgText.h"
-#include "monitor/srvbuf/MonitFile.h"
+#include "record/MonitFile.h"
 
 namespace tavi {
 namespace {

@@ -29,11 +29,11 @@
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "data/RtcCalendar.h"
-#include "monitor/MonitFileDlg.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "record/MonitFileDlg.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "monitor/srvbuf/MonitSrvBufForm.h"
-#include "monitor/srvbuf/SrvBufCore.h"
-#include "monitor/srvbuf/SrvBufTrgRules.h"
+#include "record/SrvBufCore.h"
+#include "record/SrvBufTrgRules.h"
 #include "tests/restart/SimLinkFixture.h"
 
 namespace tavi {

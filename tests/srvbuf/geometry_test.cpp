@@ -1,7 +1,7 @@
 // The buffer geometry a controller reports and what the engine makes of it.
 #include <gtest/gtest.h>
 
-#include "monitor/srvbuf/SrvBufGeometry.h"
+#include "record/SrvBufGeometry.h"
 
 namespace tavi {
 namespace {

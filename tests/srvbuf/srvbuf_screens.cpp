@@ -16,7 +16,7 @@
 
 #include "common/EnvSetting.h"
 #include "common/MsgBox.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "monitor/srvbuf/MonitSrvBufForm.h"
 #include "parameter/ui/SetRtcForm.h"
 #include "platform/FakeLine.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "common/MsgText.h"
-#include "monitor/srvbuf/PioPageRules.h"
-#include "monitor/srvbuf/SrvBufCatalog.h"
-#include "monitor/srvbuf/SrvBufTrgRules.h"
+#include "record/PioPageRules.h"
+#include "record/SrvBufCatalog.h"
+#include "record/SrvBufTrgRules.h"
 
 namespace tavi {
 namespace {

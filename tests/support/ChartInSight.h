@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "monitor/chart/CustomChart.h"
+#include "chart/CustomChart.h"
 
 namespace tavi::test {
 

@@ -7,7 +7,7 @@
 
 #include "data/RegMap.h"
 #include "sim/SimStation.h"
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavEriZeviTbl.h"
 
 namespace tavi::test {
 

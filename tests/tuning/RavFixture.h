@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/ToolLibs.h"
-#include "tuning/lib/RavEriZeviTbl.h"
-#include "tuning/lib/RavStatus.h"
+#include "tunelib/RavEriZeviTbl.h"
+#include "tunelib/RavStatus.h"
 
 namespace tavi {
 

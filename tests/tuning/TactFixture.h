@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/tuning/RavFixture.h"
-#include "tuning/lib/RavRecords.h"
+#include "tunelib/RavRecords.h"
 #include "tuning/tact/TactCalc.h"
 
 namespace tavi::tact {

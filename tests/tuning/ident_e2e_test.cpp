@@ -26,7 +26,7 @@
 #include "common/MsgBoxFlags.h"
 #include "data/RegImage.h"
 #include "link/MotionSeq.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "sim/SimKinematics.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/srvbuf/SimRecorderRig.h"

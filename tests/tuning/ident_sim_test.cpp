@@ -25,7 +25,7 @@
 #include "tests/tuning/IdentPlant.h"
 #include "tests/tuning/RavFixture.h"
 #include "tuning/ident/SysIdent.h"
-#include "tuning/lib/Ident.h"
+#include "tunelib/Ident.h"
 
 namespace tavi::ident {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/tuning/RavPlant.h"
-#include "tuning/lib/Ident.h"
+#include "tunelib/Ident.h"
 
 #ifdef TAVI_HAVE_LAPACK
 extern "C" void dgels_(const char* trans, const int* m, const int* n, const int* nrhs, double* a, const int* lda,

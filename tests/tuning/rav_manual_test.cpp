@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "RavFixture.h"
-#include "tuning/lib/RavRecords.h"
+#include "tunelib/RavRecords.h"
 
 namespace tavi {
 namespace {

@@ -14,7 +14,7 @@
 #include "tests/support/HostileFiles.h"
 
 #include "tests/tuning/RavFixture.h"
-#include "tuning/lib/RcrdFile.h"
+#include "tunelib/RcrdFile.h"
 
 namespace tavi {
 namespace {

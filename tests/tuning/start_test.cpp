@@ -30,7 +30,7 @@
 #include "data/RegImage.h"
 #include "frequency/tool/FranaForms.h"
 #include "frequency/tool/FranaPrintForm.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "print/SetPrintForm.h"
 #include "tests/print/PdfPages.h"
 #include "tests/app/AppTestUtil.h"
@@ -38,7 +38,7 @@
 #include "tests/tuning/RavFixture.h"
 #include "tests/tuning/TuneWindowEnv.h"
 #include "tests/tuning/TuneAppUtil.h"
-#include "tuning/lib/RavDataFolder.h"
+#include "tunelib/RavDataFolder.h"
 #include "tuning/window/ui/SlctAxisRavEriZeviForm.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
 

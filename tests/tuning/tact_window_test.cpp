@@ -17,7 +17,7 @@
 
 #include "common/MsgBox.h"
 #include "common/NumUtil.h"
-#include "monitor/chart/CustomChart.h"
+#include "chart/CustomChart.h"
 #include "tests/tuning/TactFixture.h"
 #include "tuning/tact/ui/TactTimeCalcForm.h"
 

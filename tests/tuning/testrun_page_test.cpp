@@ -22,9 +22,9 @@
 
 #include "common/EnvSetting.h"
 #include "common/MsgText.h"
-#include "monitor/MonitFileDlg.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
-#include "monitor/srvbuf/SetFileSavForm.h"
+#include "record/MonitFileDlg.h"
+#include "record/ui/MonitSrvBuf.h"
+#include "record/ui/SetFileSavForm.h"
 #include "tests/srvbuf/SrvBufTestUtil.h"
 #include "tests/tuning/RavFixture.h"
 #include "tests/tuning/TuneFakeAxis.h"

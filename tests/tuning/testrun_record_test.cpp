@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "monitor/chart/ChartModel.h"
+#include "chart/ChartModel.h"
 #include "tests/srvbuf/SrvBufTestUtil.h"
 #include "tuning/testrun/TestRunRecord.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavEriZeviTbl.h"
 #include "tuning/testrun/TestRunRules.h"
 #include "tuning/testrun/TestRunView.h"
 #include "tuning/window/RavTexts.h"

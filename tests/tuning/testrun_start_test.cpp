@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavEriZeviTbl.h"
 #include "tuning/testrun/TestRunStart.h"
 
 namespace tavi {

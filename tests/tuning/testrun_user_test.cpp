@@ -35,7 +35,7 @@
 #include "common/dialogs/SlctModeManuForm.h"
 #include "data/AxisData.h"
 #include "frequency/tool/FranaForms.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/SimProgram.h"
 #include "tests/scan/ScanLine.h"

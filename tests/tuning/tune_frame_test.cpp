@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/MsgBoxFlags.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/tuning/RavFixture.h"
 #include "tests/tuning/TuneFakeAxis.h"

@@ -30,7 +30,7 @@
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "link/MotionSeq.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "position/ui/EditPntForm.h"
 #include "sim/SimBus.h"
 #include "tests/app/AppTestUtil.h"

@@ -29,7 +29,7 @@
 #include "tests/tuning/TuneLayoutCheck.h"
 #include "tests/tuning/TuneWindowEnv.h"
 #include "link/MotionSeq.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "tuning/window/RavError.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"

@@ -24,7 +24,7 @@
 #include "tests/tuning/RavFixture.h"
 #include "tests/tuning/TuneFakeAxis.h"
 #include "tests/tuning/TuneWindowEnv.h"
-#include "tuning/lib/RcrdFile.h"
+#include "tunelib/RcrdFile.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"

@@ -6,7 +6,7 @@
 
 #include "monitor/GwMonit.h"
 #include "monitor/TickPacer.h"
-#include "monitor/chart/ChartModel.h"
+#include "chart/ChartModel.h"
 
 namespace tavi {
 namespace {

@@ -13,7 +13,7 @@
 #include "common/NumUtil.h"
 #include "link/ModbusReq.h"
 #include "monitor/MonitDatGwForm.h"
-#include "monitor/chart/CustomChart.h"
+#include "chart/CustomChart.h"
 #include "tests/valuemonit/ValueMonitRig.h"
 
 namespace tavi::test {

@@ -16,7 +16,7 @@
 #include "monitor/MonitADForm.h"
 #include "monitor/MonitDatGwForm.h"
 #include "monitor/MonitVelCurForm.h"
-#include "monitor/chart/CustomChart.h"
+#include "chart/CustomChart.h"
 #include "tests/valuemonit/MainSession.h"
 
 using namespace tavi;

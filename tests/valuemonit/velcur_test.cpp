@@ -7,7 +7,7 @@
 
 #include "common/MsgText.h"
 #include "monitor/VelCurMonit.h"
-#include "monitor/chart/ChartModel.h"
+#include "chart/ChartModel.h"
 #include "tests/support/FileSizeLimit.h"
 
 namespace tavi {

@@ -15,9 +15,9 @@
 
 #include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
-#include "monitor/MonitFileDlg.h"
+#include "record/MonitFileDlg.h"
 #include "monitor/MonitVelCurForm.h"
-#include "monitor/chart/CustomChart.h"
+#include "chart/CustomChart.h"
 #include "tests/valuemonit/ValueMonitRig.h"
 
 namespace tavi::test {

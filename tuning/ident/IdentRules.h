@@ -12,7 +12,7 @@
 
 #include "common/FrmtVal.h"
 #include "link/ModbusReq.h"
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavEriZeviTbl.h"
 
 namespace tavi::ident {
 

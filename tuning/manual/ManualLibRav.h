@@ -1,7 +1,7 @@
 #pragma once
 // The manual-tuning rules' library: the tuning library's table. An empty
 // slot answers -1 like a failing call.
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavEriZeviTbl.h"
 #include "tuning/manual/ManualRules.h"
 
 namespace tavi::manual {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tuning/lib/RavRecords.h"
+#include "tunelib/RavRecords.h"
 
 namespace tavi::manual {
 

@@ -14,7 +14,7 @@
 
 #include "common/FrmtVal.h"
 #include "common/GridCell.h"
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavEriZeviTbl.h"
 
 namespace tavi::tact {
 

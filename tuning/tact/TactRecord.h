@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "tuning/lib/RavEriZeviTbl.h"
-#include "tuning/lib/RavRecords.h"
+#include "tunelib/RavEriZeviTbl.h"
+#include "tunelib/RavRecords.h"
 #include "tuning/tact/TactCalc.h"
 
 namespace tavi::tact {

@@ -6,8 +6,8 @@
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
 #include "link/MotionSeq.h"
-#include "monitor/chart/ChartModel.h"
-#include "monitor/srvbuf/SrvBufCore.h"
+#include "chart/ChartModel.h"
+#include "record/SrvBufCore.h"
 #include "platform/Clock.h"
 
 namespace tavi {

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "monitor/chart/ChartModel.h"
-#include "monitor/srvbuf/SrvBufCore.h"
+#include "chart/ChartModel.h"
+#include "record/SrvBufCore.h"
 
 namespace tavi {
 

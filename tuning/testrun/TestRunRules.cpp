@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/NumUtil.h"
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavEriZeviTbl.h"
 
 namespace tavi {
 

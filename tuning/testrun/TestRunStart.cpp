@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "common/NumUtil.h"
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavEriZeviTbl.h"
 
 namespace tavi {
 

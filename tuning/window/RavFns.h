@@ -2,7 +2,7 @@
 // The tuning library's entry points as the tuning tool calls them: the main
 // window fills this table once the library has loaded; a slot stays null
 // while the library is absent.
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavEriZeviTbl.h"
 
 namespace tavi {
 

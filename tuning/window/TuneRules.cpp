@@ -8,7 +8,7 @@
 
 #include "data/AxisPred.h"
 #include "data/RegMap.h"
-#include "tuning/lib/RavDataFolder.h"
+#include "tunelib/RavDataFolder.h"
 
 namespace tavi::tune {
 

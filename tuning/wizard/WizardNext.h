@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "tuning/lib/RavEriZeviTbl.h"
-#include "tuning/lib/RavRecords.h"
+#include "tunelib/RavEriZeviTbl.h"
+#include "tunelib/RavRecords.h"
 
 namespace tavi::wiz {
 

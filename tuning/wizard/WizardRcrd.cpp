@@ -7,7 +7,7 @@
 #include <QFileInfo>
 
 #include "platform/CodePage.h"
-#include "tuning/lib/RavDataFolder.h"
+#include "tunelib/RavDataFolder.h"
 
 namespace tavi::wiz {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/FrmtVal.h"
-#include "tuning/lib/RavRecords.h"
+#include "tunelib/RavRecords.h"
 
 namespace tavi::wiz {
 

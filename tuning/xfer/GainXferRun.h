@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavEriZeviTbl.h"
 #include "tuning/window/TuneRules.h"
 #include "tuning/xfer/GainXfer.h"
 

@@ -5,7 +5,7 @@
 // stroke end and whether a pattern has acceleration and deceleration phases.
 #include <cstdint>
 
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavEriZeviTbl.h"
 #include "tuning/tact/TactCalc.h"
 
 namespace tavi::xfer {

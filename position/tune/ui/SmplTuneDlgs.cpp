@@ -20,7 +20,7 @@
 #include "common/MsgText.h"
 #include "common/TextUtil.h"
 #include "position/PntAsk.h"
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavEriZeviTbl.h"
 
 namespace tavi {
 

@@ -19,7 +19,7 @@
 #include "position/tune/ActWrite.h"
 #include "position/tune/ui/SmplTuneDlgs.h"
 #include "position/ui/EditGrid.h"
-#include "tuning/lib/RavEriZeviTbl.h"
+#include "tunelib/RavEriZeviTbl.h"
 
 namespace tavi {
 

@@ -19,8 +19,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "monitor/srvbuf/MonitRecForm.h"
-#include "monitor/srvbuf/SrvBufCatalog.h"
+#include "record/ui/MonitRecForm.h"
+#include "record/SrvBufCatalog.h"
 
 class QComboBox;
 class QGroupBox;

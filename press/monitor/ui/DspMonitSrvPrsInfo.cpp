@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/MsgText.h"
-#include "monitor/srvbuf/MonitFile.h"
+#include "record/MonitFile.h"
 #include "press/monitor/MonitSrvPrs.h"
 #include "press/monitor/ui/DspMonitSrvPrsForm.h"
 #include "press/monitor/ui/PrssViewRules.h"

@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 
 #include "common/MsgText.h"
-#include "monitor/srvbuf/PioPageRules.h"
-#include "monitor/srvbuf/PioSpinEdit.h"
+#include "record/PioPageRules.h"
+#include "record/ui/PioSpinEdit.h"
 #include "press/monitor/MonitSrvPrs.h"
 #include "press/monitor/ui/DspMonitSrvPrsForm.h"
 

@@ -6,7 +6,7 @@
 #include "common/NumUtil.h"
 #include "data/CntlrModel.h"
 #include "data/PioSig.h"
-#include "monitor/srvbuf/SrvBufTrgRules.h"
+#include "record/SrvBufTrgRules.h"
 #include "press/monitor/PrssMonitCore.h"
 
 namespace tavi {

@@ -15,7 +15,7 @@
 #include "data/CntlrModel.h"
 #include "data/RegImage.h"
 #include "link/MotionSeq.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
 #include "tuning/window/TuneRules.h"

@@ -34,7 +34,7 @@
 #include "common/MsgBoxFlags.h"
 #include "common/NumUtil.h"
 #include "common/TextUtil.h"
-#include "monitor/chart/CustomChart.h"
+#include "chart/CustomChart.h"
 #include "tuning/window/RavError.h"
 #include "tuning/window/RavTexts.h"
 #include "tuning/window/ui/RavMsgBox.h"

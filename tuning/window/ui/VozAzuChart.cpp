@@ -7,7 +7,7 @@
 
 #include "data/AxisData.h"
 #include "link/MotionSeq.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "tuning/window/ui/TuneGlyphs.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
 

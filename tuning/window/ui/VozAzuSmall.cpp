@@ -12,7 +12,7 @@
 #include "common/ComboKeys.h"
 #include "common/FrmtVal.h"
 #include "common/MsgBoxFlags.h"
-#include "tuning/lib/RavDataFolder.h"
+#include "tunelib/RavDataFolder.h"
 #include "tuning/window/RavError.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"

@@ -17,8 +17,8 @@
 #include <new>
 
 #include "common/MsgBoxFlags.h"
-#include "tuning/lib/RavDataFolder.h"
-#include "tuning/lib/RcrdFile.h"
+#include "tunelib/RavDataFolder.h"
+#include "tunelib/RcrdFile.h"
 #include "tuning/window/RavError.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "tuning/lib/RavRecords.h"
+#include "tunelib/RavRecords.h"
 #include "tuning/wizard/WizardNext.h"
 #include "tuning/wizard/WizardRcrd.h"
 #include "tuning/wizard/WizardSMotion.h"

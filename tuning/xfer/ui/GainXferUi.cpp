@@ -5,7 +5,7 @@
 #include <QLabel>
 
 #include "common/MsgBoxFlags.h"
-#include "monitor/srvbuf/MonitSrvBuf.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
 #include "tuning/window/ui/RavMsgBox.h"
