@@ -6,7 +6,6 @@
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
-#include "platform/Clock.h"
 #include "platform/CodePage.h"
 
 namespace tavi {
@@ -31,53 +30,39 @@ std::array<uint32_t, 3> PackAxisName(const QString& name) {
   return words;
 }
 
-CAxisNameWrite::CAxisNameWrite(int axis)
-    : AxisNo_(axis),
-      StepTbl{&CAxisNameWrite::Step0, &CAxisNameWrite::Step1, &CAxisNameWrite::Step2, &CAxisNameWrite::Step3,
-              &CAxisNameWrite::Step4, &CAxisNameWrite::Step5, &CAxisNameWrite::Step6, &CAxisNameWrite::Step7,
-              &CAxisNameWrite::Step8, &CAxisNameWrite::Step9} {}
+CAxisNameWrite::CAxisNameWrite(int axis) : AxisNo_(axis) {
+  run_.SetSteps({nullptr, [this] { return Step1(); }, [this] { return Step2(); }, [this] { return Step3(); },
+                 [this] { return Step4(); }, [this] { return Step5(); }, [this] { return Step6(); },
+                 [this] { return Step7(); }, [this] { return Step8(); }, [this] { return Step9(); }});
+  run_.SetLost([this] { return !IsAxisCnct(AxisNo_); });
+  run_.SetEnded([this](CStepRunner::EEnd why, int) { result_ = why == CStepRunner::EEnd::kLost ? kLost : kFailed; });
+}
 
 bool CAxisNameWrite::Start(const std::array<uint32_t, 3>& words) {
-  if (StepNo_ != 0) return false;
+  if (Running()) return false;
   NameWord_ = words;
   return StartItems({{mi::ANA1, words[0]}, {mi::ANA2, words[1]}, {mi::ANA3, words[2]}});
 }
 
 bool CAxisNameWrite::StartItems(std::vector<std::pair<MapItemRef, uint32_t>> items) {
-  if (StepNo_ != 0) return false;
+  if (Running()) return false;
   items_ = std::move(items);
-  Goto(1);
+  run_.Start(1);
   return true;
 }
 
 int CAxisNameWrite::Tick() {
-  done_ = false;
-  if (StepNo_ == 0) return kRunning;
-  if (!IsAxisCnct(AxisNo_)) {
-    StepNo_ = 0;
-    return kLost;
-  }
-  // Through a copy: GCC's bounds check (UBSan) miscompiles a member pointer indexed in the call.
-  const StepFn step = StepNo_ < 0 || StepNo_ > kStepLast ? nullptr : StepTbl[StepNo_];
-  if (!step || (this->*step)() != 0) {
-    StepNo_ = 0;
-    return kFailed;
-  }
-  return done_ ? kDone : kRunning;
+  if (!Running()) return kRunning;
+  result_ = kRunning;
+  run_.Tick();
+  return result_;
 }
 
-void CAxisNameWrite::Goto(int step) {
-  StepNo_ = step;
-  stepStartMs_ = TimeGetMs();
-}
-
-bool CAxisNameWrite::Expired() const { return DiffTimeMs(TimeGetMs(), stepStartMs_) >= waitLimitMs_; }
-
-int CAxisNameWrite::Step0() { return 0; }
+bool CAxisNameWrite::Expired() const { return run_.Late(waitLimitMs_); }
 
 int CAxisNameWrite::Step1() {
   if (DrgeCoil(AxisNo_, kDrgeNameEditBit, 1) != 0) return -1;
-  Goto(2);
+  run_.Go(2);
   return 0;
 }
 
@@ -98,13 +83,13 @@ int CAxisNameWrite::Step2() {
     const uint16_t regs[2] = {static_cast<uint16_t>(v >> 16), static_cast<uint16_t>(v & 0xFFFF)};
     if (ModbusWriteRegisters(AxisNo_, addr[i], 2, regs, 0, kQueBulk) != 0) return -1;
   }
-  Goto(3);
+  run_.Go(3);
   return 0;
 }
 
 int CAxisNameWrite::Step3() {
   if (GetInfoRegCnt(AxisNo_) >= GetInfoRegExpct(AxisNo_)) {
-    Goto(4);
+    run_.Go(4);
     return 0;
   }
   return Expired() ? -1 : 0;
@@ -114,7 +99,7 @@ int CAxisNameWrite::Step4() {
   if (DrgeCoil(AxisNo_, kDrgeNameEditBit, 0) != 0) return -1;
   SetCmdStatRcvd(AxisNo_, 0);
   if (ModbusReqStat(AxisNo_, kQueBulk) != 0) return -1;
-  Goto(5);
+  run_.Go(5);
   return 0;
 }
 
@@ -135,7 +120,7 @@ int CAxisNameWrite::Step5() {
   if (r != 6) return r;
   SetSaveCoilDone(AxisNo_, 0);
   if (DrgeCoil(AxisNo_, kDrgeSaveParaBit, 1) != 0) return -1;
-  Goto(6);
+  run_.Go(6);
   return 0;
 }
 
@@ -144,14 +129,14 @@ int CAxisNameWrite::Step6() {
   SetSaveCoilDone(AxisNo_, 0);
   SetCmdStatRcvd(AxisNo_, 0);
   if (ModbusReqStat(AxisNo_, kQueBulk) != 0) return -1;
-  Goto(7);
+  run_.Go(7);
   return 0;
 }
 
 int CAxisNameWrite::Step7() {
   const int r = WaitReady(8);
   if (r != 8) return r;
-  Goto(8);
+  run_.Go(8);
   return 0;
 }
 
@@ -163,14 +148,14 @@ int CAxisNameWrite::Step8() {
   SetInfoRegExpct(AxisNo_, len);
   SetInfoRegCnt(AxisNo_, 0);
   if (ModbusReadRegisters(AxisNo_, start, len, kQueBulk) != 0) return -1;
-  Goto(9);
+  run_.Go(9);
   return 0;
 }
 
 int CAxisNameWrite::Step9() {
   if (GetInfoRegCnt(AxisNo_) >= GetInfoRegExpct(AxisNo_)) {
-    StepNo_ = 0;
-    done_ = true;
+    run_.Halt();
+    result_ = kDone;
     return 0;
   }
   return Expired() ? -1 : 0;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/StepRunner.h"
 #include "data/RegMap.h"
 
 namespace tavi {
@@ -47,14 +48,12 @@ class CAxisNameWrite {
   int Tick();
 
   int AxisNo() const { return AxisNo_; }
-  int StepNo() const { return StepNo_; }
-  bool Running() const { return StepNo_ != 0; }
+  int StepNo() const { return run_.Step(); }
+  bool Running() const { return !run_.Idle(); }
   const std::array<uint32_t, 3>& NameWord() const { return NameWord_; }
   void SetWaitLimitMs(uint32_t ms) { waitLimitMs_ = ms; }
 
  private:
-  using StepFn = int (CAxisNameWrite::*)();
-  int Step0();
   int Step1();
   int Step2();
   int Step3();
@@ -64,17 +63,14 @@ class CAxisNameWrite {
   int Step7();
   int Step8();
   int Step9();
-  void Goto(int step);
   bool Expired() const;
   int WaitReady(int next);
 
   int32_t AxisNo_;
-  int32_t StepNo_ = 0;
   std::array<uint32_t, 3> NameWord_{};
   std::vector<std::pair<MapItemRef, uint32_t>> items_;
-  StepFn StepTbl[10];
-  bool done_ = false;
-  uint32_t stepStartMs_ = 0;
+  CStepRunner run_;
+  int result_ = kRunning;  // what this tick ends with
   uint32_t waitLimitMs_ = kWaitLimitMs;
 };
 

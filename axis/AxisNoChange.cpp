@@ -5,7 +5,6 @@
 #include "link/AsciiSeq.h"
 #include "link/MakerCmd.h"
 #include "link/ModbusReq.h"
-#include "platform/Clock.h"
 
 namespace tavi {
 
@@ -65,40 +64,30 @@ int CheckAxisNoEntry(const QString& text, int max, int* value) {
   return 0;
 }
 
-CAxisNoChange::CAxisNoChange(int curAxis)
-    : NoAxisCur(curAxis),
-      StepTbl{&CAxisNoChange::StepIdle,          &CAxisNoChange::StepAsciiSend,
-              &CAxisNoChange::StepAsciiWaitAnswer, &CAxisNoChange::StepAsciiWaitStore,
-              &CAxisNoChange::StepModbusSend,    &CAxisNoChange::StepModbusWaitReply} {}
+CAxisNoChange::CAxisNoChange(int curAxis) : NoAxisCur(curAxis) {
+  run_.SetSteps({nullptr, [this] { return StepAsciiSend(); }, [this] { return StepAsciiWaitAnswer(); },
+                 [this] { return StepAsciiWaitStore(); }, [this] { return StepModbusSend(); },
+                 [this] { return StepModbusWaitReply(); }});
+  run_.SetEnded([this](CStepRunner::EEnd, int) {
+    Abandon(run_.EndedAt());
+    result_ = kFailed;
+  });
+}
 
 bool CAxisNoChange::Start(int newNo, int prt) {
-  if (StepNo_ != kIdle || newNo == NoAxisCur || newNo < 0 || newNo >= kQntAxis) return false;
+  if (!run_.Idle() || newNo == NoAxisCur || newNo < 0 || newNo >= kQntAxis) return false;
   NoAxisNew = newNo;
-  Goto(prt == 0 ? kAsciiSend : kModbusSend);
+  run_.Start(prt == 0 ? kAsciiSend : kModbusSend);
   return true;
 }
 
 int CAxisNoChange::Tick() {
-  if (StepNo_ < kIdle || StepNo_ > kModbusWaitReply) StepNo_ = kIdle;
-  finished_ = false;
-  // Through a copy: GCC's bounds check (UBSan) miscompiles a member pointer indexed in the call.
-  const StepFn step = StepTbl[StepNo_];
-  if ((this->*step)() != 0) {
-    Abandon();
-    StepNo_ = kIdle;
-    return kFailed;
-  }
-  return finished_ ? kDone : kRunning;
+  result_ = kRunning;
+  run_.Tick();
+  return result_;
 }
 
-bool CAxisNoChange::Expired() const { return DiffTimeMs(TimeGetMs(), stepStartMs_) >= replyLimitMs_; }
-
-void CAxisNoChange::Goto(int step) {
-  StepNo_ = step;
-  stepStartMs_ = TimeGetMs();
-}
-
-int CAxisNoChange::StepIdle() { return 0; }
+bool CAxisNoChange::Expired() const { return run_.Late(replyLimitMs_); }
 
 int CAxisNoChange::StepAsciiSend() {
   IAxisNoAsciiLink& link = AxisNoAsciiLink();
@@ -111,7 +100,7 @@ int CAxisNoChange::StepAsciiSend() {
   SetAxisCnct(NoAxisNew, 1);
   if (link.SelArea(NoAxisCur, kAsciiAreaPara, 0) != 0) return -1;
   if (link.SetAxisNo(NoAxisNew) != 0) return -1;
-  Goto(kAsciiWaitAnswer);
+  run_.Go(kAsciiWaitAnswer);
   return 0;
 }
 
@@ -119,7 +108,7 @@ int CAxisNoChange::StepAsciiWaitAnswer() {
   if (IsAxisNoSetRcvd(NoAxisNew)) {
     SetAxisNoSavedRcvd(NoAxisNew, 0);
     if (AxisNoAsciiLink().StoreArea(NoAxisNew, kAsciiAreaPara, 0) != 0) return -1;
-    Goto(kAsciiWaitStore);
+    run_.Go(kAsciiWaitStore);
     return 0;
   }
   if (IsAxisCommErr(NoAxisCur) || IsAxisCommErr(NoAxisNew)) return -1;
@@ -142,7 +131,7 @@ int CAxisNoChange::StepModbusSend() {
   SetAxisNoChgFail(NoAxisCur, 0);
   SetAxisCommErr(NoAxisCur, 0);
   if (ModbusMakerCommand(NoAxisCur, CmdSetAxisNo, NoAxisNew, 0, 0, 0, kQueBulk) != 0) return -1;
-  Goto(kModbusWaitReply);
+  run_.Go(kModbusWaitReply);
   return 0;
 }
 
@@ -168,14 +157,14 @@ void CAxisNoChange::Finish() {
     SetAxisCnct(NoAxisNew, cnct);
     NoAxisCur = NoAxisNew;
   }
-  StepNo_ = kIdle;
-  finished_ = true;
+  run_.Halt();
+  result_ = kDone;
 }
 
-void CAxisNoChange::Abandon() {
+void CAxisNoChange::Abandon(int step) {
   // Under ASCII the new number was marked connected only to take the
   // answer; nothing answers there after a failure.
-  if (StepNo_ >= kAsciiSend && StepNo_ <= kAsciiWaitStore && NoAxisNew != NoAxisCur) SetAxisCnct(NoAxisNew, 0);
+  if (step >= kAsciiSend && step <= kAsciiWaitStore && NoAxisNew != NoAxisCur) SetAxisCnct(NoAxisNew, 0);
 }
 
 }  // namespace tavi

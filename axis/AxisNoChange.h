@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "common/StepRunner.h"
+
 namespace tavi {
 
 // The ASCII frames the change needs (by default the ASCII link's
@@ -75,30 +77,25 @@ class CAxisNoChange {
   // kDone Cur() is the new number.
   int Tick();
 
-  int StepNo() const { return StepNo_; }
+  int StepNo() const { return run_.Step(); }
   int Cur() const { return NoAxisCur; }
   int New() const { return NoAxisNew; }
   void SetReplyLimitMs(uint32_t ms) { replyLimitMs_ = ms; }
 
  private:
-  using StepFn = int (CAxisNoChange::*)();
-  int StepIdle();
   int StepAsciiSend();
   int StepAsciiWaitAnswer();
   int StepAsciiWaitStore();
   int StepModbusSend();
   int StepModbusWaitReply();
   bool Expired() const;
-  void Goto(int step);
   void Finish();
-  void Abandon();
+  void Abandon(int step);
 
   int32_t NoAxisCur;
   int32_t NoAxisNew = -1;
-  int32_t StepNo_ = kIdle;
-  StepFn StepTbl[6];
-  bool finished_ = false;
-  uint32_t stepStartMs_ = 0;
+  CStepRunner run_;
+  int result_ = kRunning;  // what this tick ends with
   uint32_t replyLimitMs_ = kReplyLimitMs;
 };
 

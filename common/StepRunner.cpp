@@ -93,6 +93,7 @@ void CStepRunner::Tick() {
         return;
       }
     }
+    if (before_) before_();
     if (const int code = Call(); code != 0) {
       End(EEnd::kFailed, code);
       return;

@@ -37,19 +37,18 @@ int ConfiguredBaudCode() {
 
 }  // namespace
 
-const std::array<CCnctChk::StepFn, CCnctChk::kStepTblSize> CCnctChk::kStepTbl = {
-    &CCnctChk::StpIdle,        &CCnctChk::StpStart,       &CCnctChk::StpLineSetup,
-    &CCnctChk::StpProbeAscii,  &CCnctChk::StpIdentAscii,  &CCnctChk::StpBaudOrder,
-    &CCnctChk::StpBaudSwitch,  &CCnctChk::StpProbeModbus,
-    &CCnctChk::SubIdle,        &CCnctChk::SubAsciiP,      &CCnctChk::SubAsciiSelBaud,
-    &CCnctChk::SubAsciiWriteBaud, &CCnctChk::SubAsciiSelC, &CCnctChk::SubAsciiWriteC,
-    &CCnctChk::SubAsciiServo,  &CCnctChk::SubAsciiEnd,    &CCnctChk::SubMapHdr,
-    &CCnctChk::SubMapDir,      &CCnctChk::SubMapLists,    &CCnctChk::SubReportId,
-    &CCnctChk::SubIdent,       &CCnctChk::SubEnd,
-};
-
-CCnctChk::CCnctChk(const SCnctChkConfig& config, ICnctChkView* view)
-    : cfg_(config), view_(view), steps_(kStepTbl) {
+CCnctChk::CCnctChk(const SCnctChkConfig& config, ICnctChkView* view) : cfg_(config), view_(view) {
+  run_.SetSteps({nullptr, [this] { return StpStart(); }, [this] { return StpLineSetup(); },
+                 [this] { return StpProbeAscii(); }, [this] { return StpIdentAscii(); },
+                 [this] { return StpBaudOrder(); }, [this] { return StpBaudSwitch(); },
+                 [this] { return StpProbeModbus(); }});
+  probe_.SetSteps({nullptr, [this] { return SubAsciiP(); }, [this] { return SubAsciiSelBaud(); },
+                   [this] { return SubAsciiWriteBaud(); }, [this] { return SubAsciiSelC(); },
+                   [this] { return SubAsciiWriteC(); }, [this] { return SubAsciiServo(); },
+                   [this] { return SubAsciiEnd(); }, [this] { return SubMapHdr(); }, [this] { return SubMapDir(); },
+                   [this] { return SubMapLists(); }, [this] { return SubReportId(); }, [this] { return SubIdent(); },
+                   [this] { return SubEnd(); }});
+  run_.Go(1);
   prtAtStart_ = EnvSetting.Prt;
   axisFirst_ = EnvSetting.AxisFirst;
   if (axisFirst_ < 0) axisFirst_ = 0;
@@ -78,7 +77,7 @@ void CCnctChk::Wait(uint32_t ms) {
 int CCnctChk::Fail(int code) {
   if (view_) view_->ShowErr(code, -1);
   done_ = true;
-  step_ = 0;
+  run_.Halt();
   return -1;
 }
 
@@ -100,8 +99,7 @@ int CCnctChk::Tick() {
     waiting_ = false;
   }
   next_ = static_cast<int>(cfg_.Timing.TickMs);
-  if (step_ < 0 || step_ >= kMainSteps) step_ = 0;
-  if ((this->*steps_[step_])() != 0) {
+  if (run_.Call() != 0) {
     closed_ = true;
     return kTickClose;
   }
@@ -126,8 +124,8 @@ int CCnctChk::Tick() {
 
 int CCnctChk::CancelNow() {
   CCommUnit& port = CommUnit();
-  if (step_ == 2 && phase_ == 2) port.SetBreak(0);  // Esc during the break
-  if ((step_ == 3 || step_ == 7) && phase_ == 2) Show(probeAxis_, kCnctStateNone);
+  if (run_.Step() == 2 && phase_ == 2) port.SetBreak(0);  // Esc during the break
+  if ((run_.Step() == 3 || run_.Step() == 7) && phase_ == 2) Show(probeAxis_, kCnctStateNone);
   // Requests still queued for the axes are dropped.
   port.SetAbort(1);
   for (int a = 0; a < kQntAxis; ++a) SetAxisCnct(a, 0);
@@ -137,8 +135,6 @@ int CCnctChk::CancelNow() {
 }
 
 // ---- Main steps ---------------------------------------------------------------------------------
-
-int CCnctChk::StpIdle() { return 0; }
 
 int CCnctChk::StpStart() {
   CCommUnit& port = CommUnit();
@@ -170,7 +166,7 @@ int CCnctChk::StpStart() {
     return 0;
   }
   if (port.Open(cfg_.Device, 0) != 0) return Fail(kErrPortOpen);
-  step_ = 2;
+  run_.Go(2);
   phase_ = 0;
   return 0;
 }
@@ -203,7 +199,7 @@ int CCnctChk::StpLineSetup() {
     default:
       break;
   }
-  step_ = Ascii() ? 3 : 5;
+  run_.Go(Ascii() ? 3 : 5);
   phase_ = 0;
   return 0;
 }
@@ -216,10 +212,10 @@ int CCnctChk::StpBaudOrder() {
   port.SetRcvCmplt(0);
   if (ModbusMakerCommand(0, CmdSetBaud, ConfiguredBaudCode(), 5, 1, 0, 0) != 0) {
     done_ = true;
-    step_ = 0;
+    run_.Halt();
     return -1;
   }
-  step_ = 6;
+  run_.Go(6);
   phase_ = 0;
   stepStartMs_ = TimeGetMs();
   return 0;
@@ -243,7 +239,7 @@ int CCnctChk::StpBaudSwitch() {
     return 0;
   }
   if (port.ChangeBaud(EnvSetting.Baud) != 0) return Fail(kErrBaudNotSupported);
-  step_ = 7;
+  run_.Go(7);
   phase_ = 0;
   return 0;
 }
@@ -303,7 +299,7 @@ int CCnctChk::StpIdentAscii() {
       if (EnvSetting.Prt != prtAtStart_ && view_)
         view_->ShowMsg(FormatMsg(MsgTextAbs(470), {MsgTextAbs(443)}), kMbIconWarning);
       done_ = true;
-      step_ = 0;
+      run_.Halt();
       phase_ = 0;
       return 0;
   }
@@ -328,7 +324,7 @@ int CCnctChk::ProbeRound() {
         }
         const int a = probeAxis_;
         SetAxisCnct(a, 1);  // so that the thread sends to it
-        sub_ = Ascii() ? 1 : 8;
+        probe_.Go(Ascii() ? 1 : 8);
         subSent_ = false;
         Show(a, kCnctStateProbing);
         phase_ = 2;
@@ -366,14 +362,14 @@ int CCnctChk::ProbeRound() {
 int CCnctChk::AfterRound() {
   if (phase_ == 4) {
     done_ = true;
-    step_ = 0;
+    run_.Halt();
     phase_ = 0;
     return 0;
   }
   const int other = prtAtStart_ == kProtocolAscii ? kProtocolModbus : kProtocolAscii;
   if (found_) {
     if (Ascii()) {
-      step_ = 4;
+      run_.Go(4);
       phase_ = 0;
       return 0;
     }
@@ -385,21 +381,21 @@ int CCnctChk::AfterRound() {
   }
   if (EnvSetting.Prt == prtAtStart_) {
     SwitchProtocol(other);
-    step_ = 2;
+    run_.Go(2);
     phase_ = 0;
     return 0;
   }
   if (axisHigh_ < EnvSetting.Axis) {
     axisHigh_ = EnvSetting.Axis;
     SwitchProtocol(prtAtStart_);
-    step_ = 2;
+    run_.Go(2);
     phase_ = 0;
     return 0;
   }
   // No controller in any round.
   if (Ascii()) {
     done_ = true;
-    step_ = 0;
+    run_.Halt();
     phase_ = 0;
     return -1;
   }
@@ -409,11 +405,10 @@ int CCnctChk::AfterRound() {
 }
 
 int CCnctChk::RunProbeAxis() {
-  while (sub_ > 0 && sub_ < kSubSteps) {
-    const int r = (this->*steps_[kMainSteps + sub_])();
+  while (!probe_.Idle()) {
+    const int r = probe_.Call();
     if (r != 0) return r;
   }
-  sub_ = 0;
   return 0;
 }
 
@@ -425,7 +420,7 @@ int CCnctChk::Sent() {
 
 int CCnctChk::Replied(bool arrived, int next) {
   const int r = WaitReply(arrived);
-  if (r == 0) sub_ = next;
+  if (r == 0) probe_.Go(next);
   return r;
 }
 
@@ -459,7 +454,6 @@ int CCnctChk::AsciiProbe(const char* cmd, int32_t a1, int32_t a2, int next, bool
   return Replied(port.IsRcvCmplt() != 0, next);
 }
 
-int CCnctChk::SubIdle() { return 0; }
 int CCnctChk::SubAsciiP() { return AsciiProbe("p", 0, 5, 2, true); }
 // The reply to this first "T4" may take as long as counted from the "p".
 int CCnctChk::SubAsciiSelBaud() { return AsciiProbe("T4", 0x00000009, 0, 3, false); }
@@ -473,7 +467,7 @@ int CCnctChk::SubAsciiWriteC() { return AsciiProbe("W4", 5, 0, 6, true); }
 int CCnctChk::SubAsciiServo() { return AsciiProbe("q", 1, 0, 7, true); }
 
 int CCnctChk::SubAsciiEnd() {
-  sub_ = 0;
+  probe_.Halt();
   return 0;
 }
 
@@ -576,7 +570,7 @@ int CCnctChk::SubIdent() {
 int CCnctChk::SubEnd() {
   const int a = probeAxis_;
   SetInitDatRcvd(a, 0);
-  sub_ = 0;
+  probe_.Halt();
   if (ServoOnAtConnect(GetCntlrModelCode(a))) ModbusMakerCommand(a, CmdServo, 1, 0, 0, 0, 1);
   return 0;
 }

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/StepRunner.h"
 #include "link/CommThread.h"
 
 class QObject;
@@ -72,8 +73,8 @@ struct SCnctChkConfig {
 
 class CCnctChk {
  public:
-  // Main steps; the probe sub-steps of an axis follow them in the table.
-  enum : int { kMainSteps = 8, kSubSteps = 14, kStepTblSize = kMainSteps + kSubSteps };
+  // Main steps, and the probe sub-steps of an axis (a table of their own).
+  enum : int { kMainSteps = 8, kSubSteps = 14 };
   static constexpr int kTickClose = -1;
 
   // Reads the settings (protocol, first axis) as they are now.
@@ -94,7 +95,7 @@ class CCnctChk {
   bool IsCancelled() const { return cancel_; }
   bool IsDone() const { return done_; }
   bool IsClosed() const { return closed_; }
-  int Step() const { return step_; }
+  int Step() const { return run_.Step(); }
   int ProtocolAtStart() const { return prtAtStart_; }
   bool IsUnsupported(int axis) const { return axis >= 0 && axis < 16 && unsupported_[axis]; }
   // Sum of the fixed pauses the scan made so far, and the rounds it began.
@@ -102,12 +103,10 @@ class CCnctChk {
   int Rounds() const { return rounds_; }
 
  private:
-  using StepFn = int (CCnctChk::*)();
   // Result of a probe sub-step beside 0 (went on) and -1 (failed).
   static constexpr int kWaiting = 1;
 
   // Main steps.
-  int StpIdle();
   int StpStart();
   int StpLineSetup();
   int StpProbeAscii();
@@ -116,7 +115,6 @@ class CCnctChk {
   int StpBaudSwitch();
   int StpProbeModbus();
   // Probe sub-steps of one axis.
-  int SubIdle();
   int SubAsciiP();
   int SubAsciiSelBaud();
   int SubAsciiWriteBaud();
@@ -149,16 +147,15 @@ class CCnctChk {
   bool Ascii() const;
   int LastAxis() const;
 
-  static const std::array<StepFn, kStepTblSize> kStepTbl;
-
   SCnctChkConfig cfg_;
   ICnctChkView* view_;
-  std::array<StepFn, kStepTblSize> steps_;
+  // The main steps, and the probe sub-steps of the axis being probed (idle:
+  // finished). Tick calls them; the window owns the timer.
+  CStepRunner run_;
+  CStepRunner probe_;
   bool cancel_ = false;
   bool done_ = false;
   bool closed_ = false;
-  int step_ = 1;
-  int sub_ = 0;            // probe sub-step of the axis being probed (0 finished)
   bool subSent_ = false;   // the sub-step's request is out; waiting for its reply
   int prtAtStart_ = 1;
   int axisFirst_ = 0;

@@ -1,7 +1,8 @@
 #include "link/EnblSw.h"
 
 #include <QObject>
-#include <QTimer>
+
+#include <algorithm>
 
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
@@ -10,7 +11,6 @@
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
-#include "platform/Clock.h"
 
 namespace tavi {
 
@@ -35,53 +35,39 @@ void ShowJobError() {
 }  // namespace
 
 CChkEnbl::CChkEnbl(QObject* owner, int axis, const SChkEnblTiming& timing)
-    : axis_(axis), activeAxis_(axis), timing_(timing),
-      steps_{&CChkEnbl::StpIdle,     &CChkEnbl::StpWriteFpio, &CChkEnbl::StpWaitWrite,
-             &CChkEnbl::StpChkReady, &CChkEnbl::StpWaitSave,  &CChkEnbl::StpChkSaved} {
+    : host_(owner ? nullptr : std::make_unique<QObject>()),
+      run_(owner ? owner : host_.get(), std::max<uint32_t>(timing.TickMs, 1)),
+      axis_(axis), activeAxis_(axis), timing_(timing) {
   int32_t v = 0;
   GetMapItemLong(axis_, mi::FPIO.Area, mi::FPIO.Item, 0, &v);
   fpio_ = static_cast<uint32_t>(v) | kFpioEnblOff;
-  timer_ = new QTimer(owner);
-  timer_->setInterval(static_cast<int>(timing_.TickMs));
-  QObject::connect(timer_.data(), &QTimer::timeout, [this] { OnTimer(); });
-  stepMs_ = TimeGetMs();
-  timer_->start();
+  run_.SetSteps({nullptr, [this] { return StpWriteFpio(); }, [this] { return StpWaitWrite(); },
+                 [this] { return StpChkReady(); }, [this] { return StpWaitSave(); }, [this] { return StpChkSaved(); }});
+  run_.SetLost([this] { return activeAxis_ >= 0 && IsAxisCommErr(activeAxis_) != 0; });
+  run_.SetEnded([this](CStepRunner::EEnd why, int) { Ended(why); });
+  run_.Start(kStpWriteFpio);
 }
 
-CChkEnbl::~CChkEnbl() { delete timer_.data(); }
+CChkEnbl::~CChkEnbl() = default;
 
-void CChkEnbl::Go(int step) {
-  step_ = step;
-  stepMs_ = TimeGetMs();
-}
-
-bool CChkEnbl::Late() const { return DiffTimeMs(TimeGetMs(), stepMs_) >= timing_.WaitLimitMs; }
-
-void CChkEnbl::Stop() {
-  if (timer_) timer_->stop();
-}
+bool CChkEnbl::Late() const { return run_.Late(timing_.WaitLimitMs); }
 
 void CChkEnbl::OnTimer() {
-  Stop();
-  if (activeAxis_ < 0) return;
-  if (IsAxisCommErr(activeAxis_)) {
-    SetBusy(activeAxis_, false);
-    step_ = kStpIdle;
-    activeAxis_ = -1;
+  if (activeAxis_ < 0) {
+    run_.Disarm();
+    return;
+  }
+  run_.Tick();
+}
+
+// A failed step has shown its own box; a communication error gets this one.
+void CChkEnbl::Ended(CStepRunner::EEnd why) {
+  SetBusy(axis_, false);
+  activeAxis_ = -1;
+  if (why == CStepRunner::EEnd::kLost)
     MsgUi().ShowMsgBox(FormatMsg(QStringLiteral("%ls\n%ls"), {MsgTextAbs(1732), MsgTextAbs(1835)}),
                        kMbIconStop | kMbTopMost);
-    failed = 1;
-    return;
-  }
-  if (step_ < 0 || step_ >= kQntStep) step_ = kStpIdle;
-  if ((this->*steps_[step_])() != 0) {
-    SetBusy(axis_, false);
-    step_ = kStpIdle;
-    activeAxis_ = -1;
-    failed = 1;
-    return;
-  }
-  if (!done && timer_) timer_->start();
+  failed = 1;
 }
 
 int CChkEnbl::StpWriteFpio() {
@@ -96,7 +82,7 @@ int CChkEnbl::StpWriteFpio() {
   expected_ += 2;
   SetInfoRegExpct(axis_, expected_);
   SetBusy(axis_, true);
-  Go(kStpWaitWrite);
+  run_.Go(kStpWaitWrite);
   return 0;
 }
 
@@ -104,7 +90,7 @@ int CChkEnbl::StpWaitWrite() {
   if (GetInfoRegCnt(axis_) == GetInfoRegExpct(axis_)) {
     SetCmdStatRcvd(axis_, 0);
     ModbusReqStat(axis_, kQueBulk);
-    Go(kStpChkReady);
+    run_.Go(kStpChkReady);
     return 0;
   }
   if (Late()) {
@@ -138,7 +124,7 @@ int CChkEnbl::StpChkReady() {
   if (!ready) return 0;
   SetSaveCoilDone(axis_, 0);
   ModbusWriteCoilAt(axis_, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveParaBit, 1, 0, kQueBulk);
-  Go(kStpWaitSave);
+  run_.Go(kStpWaitSave);
   return 0;
 }
 
@@ -147,7 +133,7 @@ int CChkEnbl::StpWaitSave() {
     SetSaveCoilDone(axis_, 0);
     SetCmdStatRcvd(axis_, 0);
     ModbusReqStat(axis_, kQueBulk);
-    Go(kStpChkSaved);
+    run_.Go(kStpChkSaved);
     return 0;
   }
   if (Late()) {
@@ -161,7 +147,7 @@ int CChkEnbl::StpChkSaved() {
   if (settle_) {
     // The tick since the store was seen finished is the rest the axis gets.
     SetBusy(axis_, false);
-    step_ = kStpIdle;
+    run_.Halt();
     done = 1;
     activeAxis_ = -1;
     return 0;

@@ -11,12 +11,12 @@
 // timer; while it runs its axis is busy (AxisBusyMask). Every wait has a
 // time limit; a communication error or a time-out ends it failed with an
 // error box.
-#include <QPointer>
-
 #include <cstdint>
+#include <memory>
+
+#include "common/StepRunner.h"
 
 class QObject;
-class QTimer;
 
 namespace tavi {
 
@@ -39,15 +39,13 @@ class CChkEnbl {
   uint8_t done = 0;
   uint8_t failed = 0;
 
-  int Step() const { return step_; }
+  int Step() const { return run_.Step(); }
   int ActiveAxis() const { return activeAxis_; }
   uint32_t FpioValue() const { return fpio_; }
   // One tick of the 200 ms timer.
   void OnTimer();
 
  private:
-  using StepFn = int (CChkEnbl::*)();
-  int StpIdle() { return 0; }
   int StpWriteFpio();
   int StpWaitWrite();
   int StpChkReady();
@@ -56,20 +54,18 @@ class CChkEnbl {
   // A status read has come and ready() says the controller is ready; asks
   // again while it is not. -1 once the step's time is up.
   int StatReady(int (*ready)(int axis), bool* isReady);
-  void Go(int step);
   bool Late() const;
-  void Stop();
+  void Ended(CStepRunner::EEnd why);
 
-  QPointer<QTimer> timer_;
+  // The timer's owner when the caller gives none.
+  std::unique_ptr<QObject> host_;
+  CStepRunner run_;
   int axis_;
-  int step_ = kStpWriteFpio;
   int activeAxis_;
   int32_t expected_ = 0;
   uint32_t fpio_ = 0;
   bool settle_ = false;  // saved; the axis gets a tick of rest before the job ends
-  uint32_t stepMs_ = 0;
   SChkEnblTiming timing_;
-  StepFn steps_[kQntStep];
 };
 
 }  // namespace tavi

@@ -1,7 +1,8 @@
 #include "link/MotionSeq.h"
 
 #include <QObject>
-#include <QTimer>
+
+#include <algorithm>
 
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
@@ -38,39 +39,49 @@ uint16_t GetCtrlMotionMask() { return CtrlMotionAxisMask.load(); }
 
 CCtrlMotion::CCtrlMotion(QObject* owner, int axis, const SCtrlMotionTiming& timing)
     : axis_(axis), timing_(timing),
-      steps_{&CCtrlMotion::StpIdle,        &CCtrlMotion::StpServoOnSend, &CCtrlMotion::StpServoOnAck,
-             &CCtrlMotion::StpServoOnWait, &CCtrlMotion::StpServoOffSend, &CCtrlMotion::StpServoOffWait,
-             &CCtrlMotion::StpHomeSend,    &CCtrlMotion::StpHomeWait,    &CCtrlMotion::StpDirectSend,
-             &CCtrlMotion::StpMoveWait,    &CCtrlMotion::StpStopSend,    &CCtrlMotion::StpStopWait} {
+      host_(ValidAxis(axis) && !owner ? std::make_unique<QObject>() : nullptr),
+      run_(ValidAxis(axis) ? (owner ? owner : host_.get()) : nullptr, std::max<uint32_t>(timing.TickMs, 1)) {
+  run_.SetSteps({nullptr,
+                 [this] { StpServoOnSend(); return 0; },
+                 [this] { StpServoOnAck(); return 0; },
+                 [this] { StpServoOnWait(); return 0; },
+                 [this] { StpServoOffSend(); return 0; },
+                 [this] { StpServoOffWait(); return 0; },
+                 [this] { StpHomeSend(); return 0; },
+                 [this] { StpHomeWait(); return 0; },
+                 [this] { StpDirectSend(); return 0; },
+                 [this] { StpMoveWait(); return 0; },
+                 [this] { StpStopSend(); return 0; },
+                 [this] { StpStopWait(); return 0; }});
+  // The sequencer keeps ticking between commands: an axis that goes off
+  // line, or an alarm code, marks the last command failed even then.
+  run_.SetTickWhileIdle(true);
+  run_.SetLost([this] { return !IsAxisCnct(axis_); });
+  run_.SetBeforeStep([this] { CheckAlarm(); });
+  // The runner ends a run only when the axis is lost (the steps end
+  // themselves through End); the alarm flags are looked at as on any tick.
+  run_.SetEnded([this](CStepRunner::EEnd, int) {
+    End(false);
+    CheckAlarm();
+  });
   if (!ValidAxis(axis_)) return;
-  timer_ = new QTimer(owner);
-  timer_->setInterval(static_cast<int>(timing_.TickMs));
-  QObject::connect(timer_.data(), &QTimer::timeout, [this] { OnTimer(); });
   CtrlMotionAxisMask.fetch_or(static_cast<uint16_t>(1u << axis_));
 }
 
 CCtrlMotion::~CCtrlMotion() {
   if (!ValidAxis(axis_)) return;
-  delete timer_.data();
   CtrlMotionAxisMask.fetch_and(static_cast<uint16_t>(~(1u << axis_)));
 }
 
-int CCtrlMotion::ChkIdle() const { return (ValidAxis(axis_) && step_ == kStpIdle) ? 0 : -1; }
-
-void CCtrlMotion::Go(int step) {
-  step_ = step;
-  stepMs_ = TimeGetMs();
-}
+int CCtrlMotion::ChkIdle() const { return (ValidAxis(axis_) && run_.Idle()) ? 0 : -1; }
 
 void CCtrlMotion::End(bool ok) {
-  step_ = kStpIdle;
+  run_.Halt();
   SetPcMotionActive(axis_, 0);
   done_ = ok ? 1 : 0;
   failed_ = ok ? 0 : 1;
   alarmStop_ = false;
 }
-
-bool CCtrlMotion::Late(uint32_t limitMs) const { return DiffTimeMs(TimeGetMs(), stepMs_) >= limitMs; }
 
 void CCtrlMotion::Begin() {
   done_ = 0;
@@ -78,8 +89,22 @@ void CCtrlMotion::Begin() {
   alarmStop_ = false;
 }
 
-void CCtrlMotion::StartTimer() {
-  if (timer_) timer_->start();
+void CCtrlMotion::GoStop() {
+  run_.Go(kStpStopSend);
+  stopMs_ = TimeGetMs();
+}
+
+void CCtrlMotion::CheckAlarm() {
+  if (IsAlmOccurred(axis_)) {
+    SetAlmOccurred(axis_, 0);
+    if (!run_.Idle()) {
+      // The axis is stopped; the command does not count as done.
+      GoStop();
+      alarmStop_ = true;
+    }
+  } else if (ItemVal(axis_, mi::ALMC) != 0) {
+    End(false);
+  }
 }
 
 // ---- Commands -------------------------------------------------------------------------------
@@ -87,16 +112,16 @@ void CCtrlMotion::StartTimer() {
 int CCtrlMotion::ServoOn() {
   if (ChkIdle() != 0) return -1;
   Begin();
-  StpServoOnSend();
-  StartTimer();
+  run_.Run(kStpServoOnSend);
+  run_.Arm();
   return 0;
 }
 
 int CCtrlMotion::HomeRtn() {
   if (ChkIdle() != 0) return -1;
   Begin();
-  StpHomeSend();
-  StartTimer();
+  run_.Run(kStpHomeSend);
+  run_.Arm();
   return 0;
 }
 
@@ -104,8 +129,8 @@ int CCtrlMotion::MoveDirect(const SDirectMoveBlk& blk) {
   if (ChkIdle() != 0) return -1;
   Begin();
   blk_ = blk;
-  StpDirectSend();
-  StartTimer();
+  run_.Run(kStpDirectSend);
+  run_.Arm();
   return 0;
 }
 
@@ -120,39 +145,24 @@ int CCtrlMotion::MovePnt(int n, int speedPct) {
   LowerMoveFlags(axis_);
   if (ModbusMakerCommand(axis_, CmdMovePnt, n, speedPct * 255 / 100, 0, 0, kQuePrio) != 0) return -1;
   SetPcMotionActive(axis_, 1);
-  Go(kStpMoveWait);
-  StartTimer();
+  run_.Go(kStpMoveWait);
+  run_.Arm();
   return 0;
 }
 
 int CCtrlMotion::Stop() {
   if (!ValidAxis(axis_)) return -1;
   Begin();
-  Go(kStpStopSend);
-  StpStopSend();
-  StartTimer();
+  GoStop();
+  run_.Call();
+  run_.Arm();
   return 0;
 }
 
 // ---- Timer ----------------------------------------------------------------------------------------
 
 void CCtrlMotion::OnTimer() {
-  if (!timer_) return;
-  timer_->stop();
-  if (!IsAxisCnct(axis_)) End(false);
-  if (step_ < 0 || step_ >= kQntStep) step_ = kStpIdle;
-  if (IsAlmOccurred(axis_)) {
-    SetAlmOccurred(axis_, 0);
-    if (step_ != kStpIdle) {
-      // The axis is stopped; the command does not count as done.
-      Go(kStpStopSend);
-      alarmStop_ = true;
-    }
-  } else if (ItemVal(axis_, mi::ALMC) != 0) {
-    End(false);
-  }
-  (this->*steps_[step_])();
-  if (timer_) timer_->start();
+  if (ValidAxis(axis_)) run_.Tick();
 }
 
 // ---- Steps ------------------------------------------------------------------------------------------
@@ -163,13 +173,13 @@ void CCtrlMotion::StpServoOnSend() {
     End(false);
     return;
   }
-  Go(kStpServoOnAck);
+  run_.Go(kStpServoOnAck);
 }
 
 void CCtrlMotion::StpServoOnAck() {
   if (IsSrvCmdDone(axis_)) {
     startMs_ = TimeGetMs();
-    Go(kStpServoOnWait);
+    run_.Go(kStpServoOnWait);
   } else if (Late(timing_.AckLimitMs)) {
     End(false);
   }
@@ -188,7 +198,7 @@ void CCtrlMotion::StpServoOffSend() {
     End(false);
     return;
   }
-  Go(kStpServoOffWait);
+  run_.Go(kStpServoOffWait);
 }
 
 void CCtrlMotion::StpServoOffWait() {
@@ -207,7 +217,7 @@ void CCtrlMotion::StpHomeSend() {
     return;
   }
   SetPcMotionActive(axis_, 1);
-  Go(kStpHomeWait);
+  run_.Go(kStpHomeWait);
 }
 
 void CCtrlMotion::StpHomeWait() {
@@ -230,7 +240,7 @@ void CCtrlMotion::StpDirectSend() {
     return;
   }
   SetPcMotionActive(axis_, 1);
-  Go(kStpMoveWait);
+  run_.Go(kStpMoveWait);
 }
 
 void CCtrlMotion::StpMoveWait() {
@@ -250,17 +260,17 @@ void CCtrlMotion::StpStopSend() {
   LowerMoveFlags(axis_);
   if (ModbusStopMove(axis_, 0, kQuePrio) != 0) {
     // Tried again on the next tick, within the stop's time limit.
-    if (Late(timing_.StopLimitMs)) End(false);
+    if (DiffTimeMs(TimeGetMs(), stopMs_) >= timing_.StopLimitMs) End(false);
     return;
   }
-  step_ = kStpStopWait;  // the stop's time limit runs on from the first try
+  run_.Go(kStpStopWait);  // the stop's time limit runs on from the first try
 }
 
 void CCtrlMotion::StpStopWait() {
   // A status read after the stop was acknowledged: the image is fresh.
   if (IsMoveEndStatRcvd(axis_) && IsMoveEnd(axis_))
     End(!alarmStop_);
-  else if (Late(timing_.StopLimitMs))
+  else if (DiffTimeMs(TimeGetMs(), stopMs_) >= timing_.StopLimitMs)
     End(false);
 }
 

@@ -14,15 +14,14 @@
 //   CCtrlMotion m(this, axis);
 //   m.ServoOn();                // later: m.IsDone() / m.IsFailed()
 //   m.MovePnt(3, 50);           // position 3 at 50 %
-#include <QPointer>
-
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
+#include "common/StepRunner.h"
 #include "link/ModbusReq.h"
 
 class QObject;
-class QTimer;
 
 namespace tavi {
 
@@ -69,7 +68,7 @@ class CCtrlMotion {
   int IsFailed() const { return failed_; }
   // 0 when a command may start (a timer and step 0), else -1.
   int ChkIdle() const;
-  int Step() const { return step_; }
+  int Step() const { return run_.Step(); }
 
   // Each: -1 unless idle; else the command is sent at once and 0.
   int ServoOn();
@@ -85,8 +84,6 @@ class CCtrlMotion {
   void OnTimer();
 
  private:
-  using StepFn = void (CCtrlMotion::*)();
-  void StpIdle() {}
   void StpServoOnSend();
   void StpServoOnAck();
   void StpServoOnWait();
@@ -99,23 +96,25 @@ class CCtrlMotion {
   void StpStopSend();
   void StpStopWait();
 
-  void Go(int step);
+  // Before each step: an alarm posted for the axis turns a running command
+  // into a stop; an alarm code in the status block ends it failed.
+  void CheckAlarm();
+  void GoStop();
   void End(bool ok);
-  bool Late(uint32_t limitMs) const;
+  bool Late(uint32_t limitMs) const { return run_.Late(limitMs); }
   void Begin();
-  void StartTimer();
 
-  QPointer<QTimer> timer_;
   int axis_;
-  int step_ = 0;
   uint8_t done_ = 1;
   uint8_t failed_ = 0;
   uint32_t startMs_ = 0;    // servo-on acknowledgement
-  uint32_t stepMs_ = 0;     // when the current step began
+  uint32_t stopMs_ = 0;     // the stop's first try
   bool alarmStop_ = false;  // the stop was made for an alarm
   SDirectMoveBlk blk_{};
   SCtrlMotionTiming timing_;
-  StepFn steps_[kQntStep];
+  // The timer's owner when the caller gives none.
+  std::unique_ptr<QObject> host_;
+  CStepRunner run_;
 };
 
 }  // namespace tavi

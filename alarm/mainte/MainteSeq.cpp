@@ -6,7 +6,6 @@
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
-#include "platform/Clock.h"
 
 namespace tavi {
 
@@ -14,42 +13,57 @@ namespace {
 constexpr int kQueBulk = 0;
 }  // namespace
 
-CMainteTargetSeq::CMainteTargetSeq(int axis)
-    : axis_(axis),
-      steps_{&CMainteTargetSeq::StepIdle,       &CMainteTargetSeq::StepRead,      &CMainteTargetSeq::StepWaitRead,
-             &CMainteTargetSeq::StepWrite,      &CMainteTargetSeq::StepWaitWrite, &CMainteTargetSeq::StepStatBefore,
-             &CMainteTargetSeq::StepWaitSave,   &CMainteTargetSeq::StepStatAfter} {}
+CMainteTargetSeq::CMainteTargetSeq(int axis) : axis_(axis) {
+  run_.SetSteps({nullptr, [this] { return StepRead(); }, [this] { return StepWaitRead(); },
+                 [this] { return StepWrite(); }, [this] { return StepWaitWrite(); },
+                 [this] { return StepStatBefore(); }, [this] { return StepWaitSave(); },
+                 [this] { return StepStatAfter(); },
+                 [this] {
+                   if (run_.Late(kPauseMs)) AfterReadPause();
+                   return 0;
+                 },
+                 [this] {
+                   if (run_.Late(kPauseMs)) AfterSavePause();
+                   return 0;
+                 }});
+  // A pause is not cut short: the store it follows is done.
+  run_.SetLost([this] { return !Pausing() && (!IsAxisCnct(axis_) || IsAxisCommErr(axis_)); });
+  // A step that fails ends with its result; a lost axis with kLost.
+  run_.SetEnded([this](CStepRunner::EEnd why, int code) {
+    Abort();
+    result_ = why == CStepRunner::EEnd::kFailed ? code : kLost;
+  });
+}
 
 CMainteTargetSeq::~CMainteTargetSeq() { Abort(); }
 
-void CMainteTargetSeq::StartRead() {
-  pausing_ = false;
-  Goto(kReadTargets);
+int CMainteTargetSeq::State() const {
+  switch (run_.Step()) {
+    case kPauseAfterRead:
+      return kIdle;
+    case kPauseAfterSave:
+      return kStatAfterSave;
+    default:
+      return run_.Step();
+  }
 }
+
+void CMainteTargetSeq::StartRead() { run_.Start(kReadTargets); }
 
 void CMainteTargetSeq::StartWrite(int target, uint32_t value) {
   target_ = target;
   value_[0] = uint16_t(value >> 16);
   value_[1] = uint16_t(value & 0xFFFF);
   SetParaWrt(true);
-  pausing_ = false;
-  Goto(kWrite);
+  run_.Start(kWrite);
 }
 
 void CMainteTargetSeq::Abort() {
   SetBusy(false);
   SetParaWrt(false);
-  state_ = kIdle;
-  pausing_ = false;
+  run_.Halt();
   gaugeVisible_ = false;
 }
-
-void CMainteTargetSeq::Goto(int state) {
-  state_ = state;
-  stepStartMs_ = TimeGetMs();
-}
-
-bool CMainteTargetSeq::Expired() const { return DiffTimeMs(TimeGetMs(), stepStartMs_) >= waitLimitMs_; }
 
 // Only the bits this sequence set are cleared: another transfer of the axis
 // keeps its own.
@@ -67,33 +81,15 @@ void CMainteTargetSeq::SetParaWrt(bool on) {
   else EnvSetting.ParaWrtAxisMask &= ~(int32_t(1) << axis_);
 }
 
-void CMainteTargetSeq::Pause(void (CMainteTargetSeq::*then)()) {
-  pausing_ = true;
-  pauseStartMs_ = TimeGetMs();
-  afterPause_ = then;
-}
-
 int CMainteTargetSeq::Tick() {
-  if (pausing_) {
-    if (DiffTimeMs(TimeGetMs(), pauseStartMs_) < kPauseMs) return kRunning;
-    pausing_ = false;
-    (this->*afterPause_)();
-    return kRunning;
-  }
-  if (state_ == kIdle) return kRunning;
-  if (!IsAxisCnct(axis_) || IsAxisCommErr(axis_)) {
-    Abort();
-    return kLost;
-  }
-  const int r = (this->*steps_[state_])();
-  if (r == kRunning && state_ != kIdle && !pausing_ && Expired()) {
-    Abort();
-    return kLost;
-  }
-  return r;
+  if (run_.Idle()) return kRunning;
+  result_ = kRunning;
+  run_.Tick();
+  // Every wait has its deadline, counted from the step's start.
+  if (result_ == kRunning && !run_.Idle() && !Pausing() && run_.Late(waitLimitMs_))
+    run_.End(CStepRunner::EEnd::kFailed, kLost);
+  return result_;
 }
-
-int CMainteTargetSeq::StepIdle() { return kRunning; }
 
 int CMainteTargetSeq::StepRead() {
   SetInfoRegCnt(axis_, 0);
@@ -102,14 +98,11 @@ int CMainteTargetSeq::StepRead() {
     uint16_t addr = 0;
     GetMapItemAddr(axis_, t.Area, t.Item, 0, &addr);
     if (addr == 0) continue;
-    if (ModbusReadRegisters(axis_, addr, 2, kQueBulk) != 0) {
-      Abort();
-      return kReadFailed;
-    }
+    if (ModbusReadRegisters(axis_, addr, 2, kQueBulk) != 0) return kReadFailed;
     ++reads;
   }
   SetBusy(true);
-  Goto(kWaitTargets);
+  run_.Go(kWaitTargets);
   if (!restartPending_) {
     gaugeVisible_ = true;
     gaugeMax_ = 2 * reads;
@@ -124,12 +117,13 @@ int CMainteTargetSeq::StepWaitRead() {
   gaugePos_ = restartPending_ ? got + 5 : got;
   if (got < GetInfoRegExpct(axis_)) return kRunning;
   SetBusy(false);
-  state_ = kIdle;
-  Pause(&CMainteTargetSeq::AfterReadPause);
-  return kTargetsRead;
+  run_.Go(kPauseAfterRead);
+  result_ = kTargetsRead;
+  return 0;
 }
 
 void CMainteTargetSeq::AfterReadPause() {
+  run_.Halt();
   gaugeVisible_ = false;
   gaugePos_ = 0;
 }
@@ -140,13 +134,10 @@ int CMainteTargetSeq::StepWrite() {
   uint16_t addr = 0;
   GetMapItemAddr(axis_, t.Area, t.Item, 0, &addr);
   SetInfoRegExpct(axis_, 2);
-  if (addr == 0 || ModbusWriteRegisters(axis_, addr, 2, value_, 0, kQueBulk) != 0) {
-    // The buttons come back and the partner axis is free again.
-    Abort();
-    return kWriteFailed;
-  }
+  // Failed, the run ends: the buttons come back and the partner axis is free again.
+  if (addr == 0 || ModbusWriteRegisters(axis_, addr, 2, value_, 0, kQueBulk) != 0) return kWriteFailed;
   SetBusy(true);
-  Goto(kWaitWrite);
+  run_.Go(kWaitWrite);
   gaugeVisible_ = true;
   gaugeMax_ = kGaugeWriteMax;
   gaugePos_ = 0;
@@ -155,15 +146,13 @@ int CMainteTargetSeq::StepWrite() {
 
 int CMainteTargetSeq::ReqStat() {
   SetCmdStatRcvd(axis_, 0);
-  if (ModbusReqStat(axis_, kQueBulk) == 0) return kRunning;
-  Abort();
-  return kLost;
+  return ModbusReqStat(axis_, kQueBulk) == 0 ? kRunning : kLost;
 }
 
 int CMainteTargetSeq::StepWaitWrite() {
   gaugePos_ = GetInfoRegCnt(axis_);
   if (GetInfoRegCnt(axis_) < GetInfoRegExpct(axis_)) return kRunning;
-  Goto(kStatBeforeSave);
+  run_.Go(kStatBeforeSave);
   return ReqStat();
 }
 
@@ -173,11 +162,8 @@ int CMainteTargetSeq::StepStatBefore() {
   if (ChkStatParaWrite(axis_) != 0) return ReqStat();
   gaugePos_ = 3;
   SetSaveCoilDone(axis_, 0);
-  if (ModbusWriteCoilAt(axis_, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveParaBit, 1, 0, kQueBulk) != 0) {
-    Abort();
-    return kLost;
-  }
-  Goto(kWaitSave);
+  if (ModbusWriteCoilAt(axis_, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveParaBit, 1, 0, kQueBulk) != 0) return kLost;
+  run_.Go(kWaitSave);
   return kRunning;
 }
 
@@ -185,7 +171,7 @@ int CMainteTargetSeq::StepWaitSave() {
   if (!IsSaveCoilDone(axis_)) return kRunning;
   gaugePos_ = 4;
   SetSaveCoilDone(axis_, 0);
-  Goto(kStatAfterSave);
+  run_.Go(kStatAfterSave);
   return ReqStat();
 }
 
@@ -194,7 +180,7 @@ int CMainteTargetSeq::StepStatAfter() {
   SetCmdStatRcvd(axis_, 0);
   if (ChkStatParaWrite(axis_) != 0) return ReqStat();
   gaugePos_ = 5;
-  Pause(&CMainteTargetSeq::AfterSavePause);
+  run_.Go(kPauseAfterSave);
   return kRunning;
 }
 
@@ -202,7 +188,7 @@ void CMainteTargetSeq::AfterSavePause() {
   SetBusy(false);
   SetParaWrt(false);
   restartPending_ = true;
-  Goto(kReadTargets);
+  run_.Go(kReadTargets);
 }
 
 }  // namespace tavi

@@ -11,6 +11,8 @@
 // axis drops.
 #include <cstdint>
 
+#include "common/StepRunner.h"
+
 namespace tavi {
 
 class CMainteTargetSeq {
@@ -48,8 +50,10 @@ class CMainteTargetSeq {
   // Ends any transfer: the busy and parameter-write bits cleared, idle.
   void Abort();
 
-  int State() const { return state_; }
-  bool Busy() const { return state_ != kIdle || pausing_; }
+  // The state as the window sees it: idle during the pause after a read,
+  // kStatAfterSave during the pause after a store.
+  int State() const;
+  bool Busy() const { return !run_.Idle(); }
   bool RestartPending() const { return restartPending_; }
   void ClearRestartPending() { restartPending_ = false; }
   bool GaugeVisible() const { return gaugeVisible_; }
@@ -58,8 +62,9 @@ class CMainteTargetSeq {
   void SetWaitLimitMs(uint32_t ms) { waitLimitMs_ = ms; }
 
  private:
-  using StepFn = int (CMainteTargetSeq::*)();
-  int StepIdle();
+  // The pauses are steps of their own after the states above.
+  enum : int { kPauseAfterRead = 8, kPauseAfterSave = 9 };
+
   int StepRead();
   int StepWaitRead();
   int StepWrite();
@@ -68,30 +73,24 @@ class CMainteTargetSeq {
   int StepWaitSave();
   int StepStatAfter();
   int ReqStat();
-  void Goto(int state);
-  bool Expired() const;
   void SetBusy(bool on);
   void SetParaWrt(bool on);
-  void Pause(void (CMainteTargetSeq::*then)());
   void AfterReadPause();
   void AfterSavePause();
+  bool Pausing() const { return run_.Step() == kPauseAfterRead || run_.Step() == kPauseAfterSave; }
 
   int axis_;
-  int state_ = kIdle;
   int target_ = 0;
   uint16_t value_[2] = {};
   bool restartPending_ = false;
   bool gaugeVisible_ = false;
   int gaugeMax_ = 0;
   int gaugePos_ = 0;
-  bool pausing_ = false;
   bool ownBusy_ = false;     // this sequence set the axis's busy bit
   bool ownParaWrt_ = false;  // and its parameter-write bit
-  uint32_t pauseStartMs_ = 0;
-  void (CMainteTargetSeq::*afterPause_)() = nullptr;
-  uint32_t stepStartMs_ = 0;
   uint32_t waitLimitMs_ = kWaitLimitMs;
-  StepFn steps_[8];
+  CStepRunner run_;
+  int result_ = kRunning;  // what this tick ends with
 };
 
 }  // namespace tavi

@@ -160,6 +160,45 @@ TEST(StepRunner, LostWhileIdleIsHeardWhenItTicksBetweenRuns) {
   EXPECT_EQ(s.endedAt[0], 0);
 }
 
+TEST(StepRunner, TheHookBeforeEachStepMayMoveOrEndTheRun) {
+  Seq s;
+  int before = 0;
+  bool jump = false, fail = false;
+  s.run.SetBeforeStep([&] {
+    ++before;
+    if (jump) s.run.Go(3);
+    if (fail) s.run.End(EEnd::kFailed, 9);
+  });
+  s.run.Start(1);
+  s.run.Tick();
+  jump = true;
+  s.run.Tick();  // moved on before the wait: the step after it is called
+  EXPECT_EQ(s.calls, (std::vector<std::string>{"send", "finish"}));
+  EXPECT_TRUE(s.done);
+  EXPECT_EQ(before, 2);
+
+  jump = false;
+  fail = true;
+  s.run.Start(2);
+  s.run.Tick();  // ended before the wait, which is not called
+  EXPECT_EQ(s.calls.size(), 2u);
+  ASSERT_EQ(s.ends.size(), 1u);
+  EXPECT_EQ(s.ends[0], std::make_pair(EEnd::kFailed, 9));
+  EXPECT_EQ(s.endedAt[0], 2);
+  EXPECT_EQ(before, 3);
+
+  fail = false;
+  s.run.Tick();  // idle: called too
+  EXPECT_EQ(before, 4);
+  s.axisThere = false;
+  s.run.Start(1);
+  s.run.Tick();  // the lost end comes first; no hook, no step
+  EXPECT_EQ(before, 4);
+  EXPECT_EQ(s.calls.size(), 2u);
+  ASSERT_EQ(s.ends.size(), 2u);
+  EXPECT_EQ(s.ends[1].first, EEnd::kLost);
+}
+
 TEST(StepRunner, ItsTimerRunsTheStepsAndStopsAtTheEnd) {
   int argc = 1;
   char name[] = "steprunner_test";
