@@ -50,6 +50,7 @@ int CStepRunner::Call() {
 }
 
 void CStepRunner::Halt() {
+  ++ends_;
   step_ = 0;
   stopAsked_ = false;
   stall_.Forget();
@@ -57,6 +58,7 @@ void CStepRunner::Halt() {
 }
 
 void CStepRunner::End(EEnd why, int code) {
+  ++ends_;
   endedAt_ = step_;
   step_ = 0;
   stopAsked_ = false;
@@ -93,7 +95,14 @@ void CStepRunner::Tick() {
         return;
       }
     }
-    if (before_) before_();
+    if (before_) {
+      const uint32_t ends = ends_;
+      if (const int code = before_(); code != 0) {
+        End(EEnd::kFailed, code);
+        return;
+      }
+      if (ends_ != ends) return;
+    }
     if (const int code = Call(); code != 0) {
       End(EEnd::kFailed, code);
       return;

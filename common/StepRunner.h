@@ -8,8 +8,8 @@
 // anything else has failed: the run ends with that code. Before each step
 // the runner asks whether what the sequence works on is still there (its
 // axis on line): when it is not, the run ends lost and no step is called.
-// An owner's hook that runs before each step (SetBeforeStep) may move the
-// run elsewhere first (an event that the sequence answers with another step).
+// An owner's look before each step (SetBeforeStep) may move the run
+// elsewhere first (an event the sequence answers with another step).
 // When neither the step nor the progress the owner reports has moved for
 // the stall limit, the run ends stalled. A stop asked for ends the run at
 // the next tick, before its step. Every end calls the owner's end hook once,
@@ -70,10 +70,13 @@ class CStepRunner {
   // 0 (the default): no stall watch.
   void SetStallLimitMs(uint32_t ms) { stallMs_ = ms; }
   uint32_t StallLimitMs() const { return stallMs_; }
-  // Called on each tick after the lost and stop checks, just before the step
-  // (at the idle step too): it may move the run to another step (Go) or end
-  // it (End, Halt); the step called is the one the run then stands at.
-  void SetBeforeStep(std::function<void()> before) { before_ = std::move(before); }
+  // The owner's own look on every tick after the lost and stop checks and
+  // before the step, at the idle step too (an event the sequence answers
+  // with another step, a watch of its own): it may move the run (Go), and
+  // the step then called is the one the run stands at; anything but 0 ends
+  // the run failed with that code, and a run it ends itself (End, Halt)
+  // calls no step in that tick.
+  void SetBeforeStep(std::function<int()> before) { before_ = std::move(before); }
   // Called once at every end, after the run has gone idle; it may Start again.
   void SetEnded(std::function<void(EEnd why, int code)> ended) { ended_ = std::move(ended); }
   // Ticks go on at the idle step after an end (for sequences that watch
@@ -124,7 +127,7 @@ class CStepRunner {
   QPointer<QTimer> timer_;
   std::vector<StepFn> steps_;
   std::function<bool()> lost_;
-  std::function<void()> before_;
+  std::function<int()> before_;
   std::function<std::vector<int64_t>()> progress_;
   std::function<void(EEnd, int)> ended_;
   std::function<uint32_t()> nowMs_;
@@ -133,6 +136,7 @@ class CStepRunner {
   uint32_t stepMs_ = 0;
   int step_ = 0;
   int endedAt_ = 0;
+  uint32_t ends_ = 0;  // runs ended (End, Halt) so far
   bool stopAsked_ = false;
   bool tickIdle_ = false;
   bool inTick_ = false;

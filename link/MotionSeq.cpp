@@ -57,7 +57,10 @@ CCtrlMotion::CCtrlMotion(QObject* owner, int axis, const SCtrlMotionTiming& timi
   // line, or an alarm code, marks the last command failed even then.
   run_.SetTickWhileIdle(true);
   run_.SetLost([this] { return !IsAxisCnct(axis_); });
-  run_.SetBeforeStep([this] { CheckAlarm(); });
+  run_.SetBeforeStep([this] {
+    CheckAlarm();
+    return 0;
+  });
   // The runner ends a run only when the axis is lost (the steps end
   // themselves through End); the alarm flags are looked at as on any tick.
   run_.SetEnded([this](CStepRunner::EEnd, int) {
