@@ -93,6 +93,12 @@ void CStepRunner::Tick() {
         return;
       }
     }
+    if (before_) {
+      if (const int code = before_(); code != 0) {
+        End(EEnd::kFailed, code);
+        return;
+      }
+    }
     if (const int code = Call(); code != 0) {
       End(EEnd::kFailed, code);
       return;

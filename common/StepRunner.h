@@ -68,6 +68,11 @@ class CStepRunner {
   // 0 (the default): no stall watch.
   void SetStallLimitMs(uint32_t ms) { stallMs_ = ms; }
   uint32_t StallLimitMs() const { return stallMs_; }
+  // The owner's own look on every tick after the lost and stop checks and
+  // before the step, the idle step too (a watch of its own, a stop that
+  // does more than end the run): it may move the step (Go), and anything
+  // but 0 ends the run failed with that code without calling a step.
+  void SetBeforeStep(std::function<int()> before) { before_ = std::move(before); }
   // Called once at every end, after the run has gone idle; it may Start again.
   void SetEnded(std::function<void(EEnd why, int code)> ended) { ended_ = std::move(ended); }
   // Ticks go on at the idle step after an end (for sequences that watch
@@ -118,6 +123,7 @@ class CStepRunner {
   QPointer<QTimer> timer_;
   std::vector<StepFn> steps_;
   std::function<bool()> lost_;
+  std::function<int()> before_;
   std::function<std::vector<int64_t>()> progress_;
   std::function<void(EEnd, int)> ended_;
   std::function<uint32_t()> nowMs_;
