@@ -256,7 +256,7 @@ void CMonitRecCore::OnStateTimer() {
 }
 
 void CMonitRecCore::SetStateSteps(SOwnStates own) {
-  const auto step = [](std::function<void()> fn) -> CStepRunner::StepFn {
+  const auto step = [](std::function<void()> fn) {
     return [fn = std::move(fn)] {
       fn();
       return 0;
