@@ -52,7 +52,7 @@ bool CPrssPrgXfer::StartWrite(int axis) {
     }
   }
   Begin(axis);
-  step_ = 5;
+  Go(5);
   return true;
 }
 
@@ -81,7 +81,7 @@ int CPrssPrgXfer::StepReadPrg() {
   if (ReadAllPrssPrg(a) != 0) return Fail(kErrQueue);
   SetPrgRegExpct(a, expected_);
   paused_ = false;
-  step_ = 4;
+  Go(4);
   return 0;
 }
 
@@ -89,7 +89,7 @@ int CPrssPrgXfer::StepWaitPrg() {
   const int a = axisXfer_;
   if (!PrgRegsIn(expected_)) return 0;
   SetBusy(false);
-  step_ = 0;
+  Go(0);
   const int n = PrssPrgCount(a);
   table_.SetCount(n);
   for (int p = 0; p < n; ++p) {

@@ -1,5 +1,7 @@
 #include "press/PrssXferSteps.h"
 
+#include <vector>
+
 #include "common/ErrCodes.h"
 #include "data/AxisData.h"
 #include "data/RegImage.h"
@@ -15,18 +17,28 @@ constexpr int kErrQueue = 773;  // a request that could not be queued
 constexpr int kInfoAreas[] = {kAreaAxisInfo, kAreaCntlrPara};
 }  // namespace
 
-CPrssXferSteps::CPrssXferSteps(IPrssStepUi& ui, int axis) : ui_(ui), axis_(axis) {}
+CPrssXferSteps::CPrssXferSteps(IPrssStepUi& ui, int axis) : ui_(ui), axis_(axis) {
+  seq_.SetSteps({[this] { return StepEnd(); }, [this] { return StepReadInfo(); }, [this] { return StepWaitInfo(); },
+                 [this] { return StepReadPrg(); }, [this] { return StepWaitPrg(); }, [this] { return StepWritePrg(); },
+                 [this] { return StepWaitWrite(); }, [this] { return StepWaitReady(); },
+                 [this] { return StepWaitSave(); }, [this] { return StepWaitSaved(); }});
+  seq_.SetLost([this] { return IsAxisCommErr(axisXfer_) || !IsAxisCnct(axisXfer_); });
+  seq_.SetProgress([this] {
+    const int a = axisXfer_;
+    return std::vector<int64_t>{paused_, GetPrgRegCnt(a), GetInfoRegCnt(a)};
+  });
+  seq_.SetStallLimitMs(CStallWatch::kDefaultLimitMs);
+  seq_.SetEnded([this](CStepRunner::EEnd why, int) { Ended(why); });
+}
 
 CPrssXferSteps::~CPrssXferSteps() { SetBusy(false); }
 
 void CPrssXferSteps::Shutdown() {
   SetBusy(false);
-  step_ = 0;
+  seq_.Go(0);
   axisXfer_ = -1;
   Ended();
 }
-
-uint32_t CPrssXferSteps::Now() const { return nowMs_ ? nowMs_() : TimeGetMs(); }
 
 bool CPrssXferSteps::AxisUp() const { return !IsAxisCommErr(axis_) && IsAxisCnct(axis_); }
 
@@ -43,45 +55,36 @@ void CPrssXferSteps::SetBusy(bool on) {
 
 void CPrssXferSteps::Begin(int axis) {
   axisXfer_ = axis;
-  stall_.Forget();
+  seq_.Start(0);
 }
 
-int CPrssXferSteps::Run(int step) {
-  step_ = step;
-  switch (step) {
-    case 1: return StepReadInfo();
-    case 2: return StepWaitInfo();
-    case 3: return StepReadPrg();
-    case 4: return StepWaitPrg();
-    case 5: return StepWritePrg();
-    case 6: return StepWaitWrite();
-    case 7: return StepWaitReady();
-    case 8: return StepWaitSave();
-    case 9: return StepWaitSaved();
-    default: return StepEnd();
-  }
-}
-
+// A tick with a transfer runs its step; at step 0 that ends the transfer.
 bool CPrssXferSteps::Tick() {
   if (axisXfer_ < 0) return false;
-  if (IsAxisCommErr(axisXfer_) || !IsAxisCnct(axisXfer_)) {
-    Abort();
-    return false;
-  }
-  const int r = Run(step_);
-  if (r != 0) {
-    if (axisXfer_ >= 0) Run(0);
-    return false;
-  }
-  if (axisXfer_ < 0) return false;
-  CheckStall();
+  seq_.Tick();
   return axisXfer_ >= 0;
+}
+
+void CPrssXferSteps::Ended(CStepRunner::EEnd why) {
+  switch (why) {
+    case CStepRunner::EEnd::kLost:
+      Abort();
+      break;
+    case CStepRunner::EEnd::kStalled:
+      // Step and counters have not moved within the limit: error 769; the
+      // edits and their marks stay.
+      Fail(kErrRecvTimeout);
+      break;
+    default:
+      if (axisXfer_ >= 0) Run(0);
+      break;
+  }
 }
 
 void CPrssXferSteps::Abort() {
   SetBusy(false);
   ui_.EndProgress();
-  step_ = 0;
+  seq_.Go(0);
   axisXfer_ = -1;
   Ended();
   disabled_ = true;
@@ -95,19 +98,12 @@ int CPrssXferSteps::Fail(int code) {
   return -1;
 }
 
-// A transfer whose step and counters have not moved within the limit
-// ends with error 769; the edits and their marks stay.
-void CPrssXferSteps::CheckStall() {
-  const int a = axisXfer_;
-  if (stall_.Stalled({step_, paused_, GetPrgRegCnt(a), GetInfoRegCnt(a)}, Now())) Fail(kErrRecvTimeout);
-}
-
 // ---- Steps --------------------------------------------------------------------------
 
 int CPrssXferSteps::StepEnd() {
   SetBusy(false);
   axisXfer_ = -1;
-  step_ = 0;
+  seq_.Go(0);
   Ended();
   ui_.EndProgress();
   return 0;
@@ -128,7 +124,7 @@ int CPrssXferSteps::StartInfoRead(const QString& caption, int extra) {
   SetBusy(true);
   ui_.StartProgress(caption, infoTotal_ + extra);
   SetInfoRegExpct(a, infoTotal_);
-  step_ = 2;
+  seq_.Go(2);
   return 0;
 }
 
@@ -156,7 +152,7 @@ void CPrssXferSteps::WriteQueued(int32_t regs, int32_t base) {
   writeRegs_ = regs;
   writeBase_ = base;
   paused_ = false;
-  step_ = 6;
+  seq_.Go(6);
 }
 
 int CPrssXferSteps::StepWaitWrite() {
@@ -164,7 +160,7 @@ int CPrssXferSteps::StepWaitWrite() {
   ui_.SetProgress(GetPrgRegCnt(a) + writeBase_);
   if (GetPrgRegCnt(a) < writeRegs_) return 0;
   ui_.SetProgress(writeRegs_ + writeBase_);
-  step_ = 7;
+  seq_.Go(7);
   SetCmdStatRcvd(a, 0);
   return ModbusReqStat(a, kQueBulk) == 0 ? 0 : Fail(kErrQueue);
 }
@@ -172,14 +168,14 @@ int CPrssXferSteps::StepWaitWrite() {
 int CPrssXferSteps::StepWaitReady() {
   if (const int r = SaveHsReadyThenCoil(axisXfer_, kQueBulk); r <= 0) return r < 0 ? Fail(kErrQueue) : 0;
   ui_.SetProgress(writeRegs_ + writeBase_ + 1);
-  step_ = 8;
+  seq_.Go(8);
   return 0;
 }
 
 int CPrssXferSteps::StepWaitSave() {
   if (const int r = SaveHsCoilThenStat(axisXfer_, kQueBulk); r <= 0) return r < 0 ? Fail(kErrQueue) : 0;
   ui_.SetProgress(writeRegs_ + writeBase_ + 2);
-  step_ = 9;
+  seq_.Go(9);
   return 0;
 }
 

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "common/StallWatch.h"
+#include "common/StepRunner.h"
 
 namespace tavi {
 
@@ -43,23 +43,25 @@ class CPrssXferSteps {
   CPrssXferSteps(const CPrssXferSteps&) = delete;
   CPrssXferSteps& operator=(const CPrssXferSteps&) = delete;
 
-  void SetNowMs(std::function<uint32_t()> now) { nowMs_ = std::move(now); }
-  void SetStallLimitMs(uint32_t ms) { stall_.SetLimitMs(ms); }
+  void SetNowMs(std::function<uint32_t()> now) { seq_.SetClock(std::move(now)); }
+  void SetStallLimitMs(uint32_t ms) { seq_.SetStallLimitMs(ms); }
 
   // One tick of the window's step timer: true to arm it again.
   bool Tick();
   // The window goes: the busy bit is given back.
   void Shutdown();
 
-  int Step() const { return step_; }
+  int Step() const { return seq_.Step(); }
   int AxisXfer() const { return axisXfer_; }
-  bool Idle() const { return axisXfer_ < 0 && step_ == 0; }
+  bool Idle() const { return axisXfer_ < 0 && seq_.Idle(); }
   bool XferDisabled() const { return disabled_; }
 
  protected:
   CPrssXferSteps(IPrssStepUi& ui, int axis);
 
-  int Run(int step);
+  // Step 0 ends the transfer; Run calls the step at once.
+  int Run(int step) { return seq_.Run(step); }
+  void Go(int step) { seq_.Go(step); }
   // A new transfer with axis: the stall clock starts anew.
   void Begin(int axis);
   // The axis dropped: the transfer ends and transfers are refused.
@@ -94,15 +96,13 @@ class CPrssXferSteps {
 
   IPrssStepUi& ui_;
   int axis_;  // the window's axis (-1 for a file)
-  int step_ = 0;
   int axisXfer_ = -1;
   int32_t infoTotal_ = 0;
   bool paused_ = false;  // the tick's pause after the programs came
   bool disabled_ = false;
 
  private:
-  uint32_t Now() const;
-  void CheckStall();
+  void Ended(CStepRunner::EEnd why);
 
   int StepEnd();
   int StepWaitInfo();
@@ -114,8 +114,7 @@ class CPrssXferSteps {
   int busyAxis_ = -1;
   int32_t writeRegs_ = 0;
   int32_t writeBase_ = 0;
-  std::function<uint32_t()> nowMs_;
-  CStallWatch stall_;
+  CStepRunner seq_;
 };
 
 }  // namespace tavi

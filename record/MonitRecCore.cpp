@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 #include "alarm/DspMsgErr.h"
 #include "common/EnvSetting.h"
@@ -63,6 +64,11 @@ int32_t CMonitBlkReply::Sample(uint32_t n, int c, uint32_t i) const {
 CMonitRecCore::CMonitRecCore(QObject* owner, CChartModel& chart, int channels)
     : QObject(owner), chart_(chart), channels_(channels) {
   barYShown_ = [] { return true; };
+  steps_.SetLost([this] { return !IsAxisCnct(axis_); });
+  steps_.SetBeforeStep([this] { return FollowRunState(); });
+  steps_.SetEnded([this](CStepRunner::EEnd why, int) {
+    if (why == CStepRunner::EEnd::kLost) LostAxis();
+  });
 }
 
 CMonitRecCore::~CMonitRecCore() = default;
@@ -245,17 +251,57 @@ void CMonitRecCore::PlottedRange(double* lo, double* hi) const {
 
 void CMonitRecCore::OnStateTimer() {
   if (timer_) timer_->stop();
-  if (RecAxisValid(axis_)) {
-    if (!IsAxisCnct(axis_)) {
-      // The axis is gone: the run ends with the error flag and gives the
-      // sampling mark back, so that nobody waits for it for ever.
-      if (RunState() != kRecIdle) FinishErr();
-      SetRunState(kRecIdle);
-    }
-    if (RunState() < 0 || RunState() >= kQntMonitRecState) SetRunState(kRecIdle);
-    RunStep(RunState());
-  }
+  if (RecAxisValid(axis_)) steps_.Tick();
   if (timer_) timer_->start();
+}
+
+void CMonitRecCore::SetStateSteps(SOwnStates own) {
+  const auto step = [](std::function<void()> fn) {
+    return [fn = std::move(fn)] {
+      fn();
+      return 0;
+    };
+  };
+  steps_.SetSteps({nullptr,
+                   step([this] { StpStopSend(); }),
+                   step([this] { StpStopWait(); }),
+                   step([this] { StpSetChSend(); }),
+                   step([this] { StpSetChWait(); }),
+                   step([this] { StpStartSend(); }),
+                   step(std::move(own.StartWait)),
+                   step([this] { StpCountReq(); }),
+                   step(std::move(own.CountWait)),
+                   step([this] { StpRequestChunk(); }),
+                   step(std::move(own.StoreChunk)),
+                   step([this] { StpPageSend(); }),
+                   step([this] { StpPageWait(); }),
+                   step([this] { FinishOk(); }),
+                   step([this] { FinishErr(); }),
+                   step([this] { StpDatIdSend(); }),
+                   step([this] { StpDatIdWait(); }),
+                   step([this] { StpMaskSend(); }),
+                   step([this] { StpMaskWait(); }),
+                   step([this] { StpTrgDatSend(); }),
+                   step([this] { StpTrgDatWait(); }),
+                   step([this] { StpTrgTypeSend(); }),
+                   step([this] { StpTrgTypeWait(); }),
+                   step([this] { StpPreTrgSend(); }),
+                   step([this] { StpPreTrgWait(); }),
+                   step(std::move(own.BlkReadReq)),
+                   step(std::move(own.BlkStore))});
+}
+
+int CMonitRecCore::FollowRunState() {
+  if (RunState() < 0 || RunState() >= kQntMonitRecState) SetRunState(kRecIdle);
+  if (RunState() != steps_.Step()) steps_.Go(RunState());
+  return 0;
+}
+
+// The axis is gone: the run ends with the error flag and gives the sampling
+// mark back, so that nobody waits for it for ever.
+void CMonitRecCore::LostAxis() {
+  if (RunState() != kRecIdle) FinishErr();
+  SetRunState(kRecIdle);
 }
 
 void CMonitRecCore::Enter(int state) {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/StepRunner.h"
 #include "link/ModbusReply.h"
 #include "chart/ChartModel.h"
 #include "record/SrvBufCatalog.h"
@@ -176,7 +177,12 @@ class CMonitRecCore : public QObject {
   virtual uint16_t& SetupIndex() = 0;
   virtual int RunState() const = 0;
   virtual void SetRunState(int state) = 0;
-  virtual void RunStep(int state) = 0;
+  // The states that are the engine's own; the others are the base's. Each
+  // tick of the state timer runs the one RunState names.
+  struct SOwnStates {
+    std::function<void()> StartWait, CountWait, StoreChunk, BlkReadReq, BlkStore;
+  };
+  void SetStateSteps(SOwnStates own);
   // Enters a state and starts its deadline.
   void Enter(int state);
   // Every wait state ends with the error flag once it waits longer than ms.
@@ -256,6 +262,11 @@ class CMonitRecCore : public QObject {
   std::vector<SMonitChItem> items_;
 
  private:
+  // The runner follows RunState: the states move through SetRunState.
+  int FollowRunState();
+  void LostAxis();
+
+  CStepRunner steps_;
   int channels_;  // channel slots of the store
   uint32_t waitLimitMs_ = 0;
   uint32_t waitSince_ = 0;  // when the current state was entered

@@ -42,22 +42,12 @@ const SChartSeriesStyle MonitSeriesStyleTbl[kSrvBufSeries] = {
     Style(0x800080, kPenSolid, 2),
 };
 
-const std::array<CSrvBufCore::Step, kQntMonitRecState> CSrvBufCore::kStateTbl = {
-    &CSrvBufCore::StpIdle,         &CSrvBufCore::StpStopSend,     &CSrvBufCore::StpStopWait,
-    &CSrvBufCore::StpSetChSend,    &CSrvBufCore::StpSetChWait,    &CSrvBufCore::StpStartSend,
-    &CSrvBufCore::StpStartWait,    &CSrvBufCore::StpCountReq,     &CSrvBufCore::StpCountWait,
-    &CSrvBufCore::StpRequestChunk,  &CSrvBufCore::StoreChunk,      &CSrvBufCore::StpPageSend,
-    &CSrvBufCore::StpPageWait,     &CSrvBufCore::FinishOk,        &CSrvBufCore::FinishErr,
-    &CSrvBufCore::StpDatIdSend,    &CSrvBufCore::StpDatIdWait,    &CSrvBufCore::StpMaskSend,
-    &CSrvBufCore::StpMaskWait,     &CSrvBufCore::StpTrgDatSend,   &CSrvBufCore::StpTrgDatWait,
-    &CSrvBufCore::StpTrgTypeSend,  &CSrvBufCore::StpTrgTypeWait,  &CSrvBufCore::StpPreTrgSend,
-    &CSrvBufCore::StpPreTrgWait,   &CSrvBufCore::StpBlkReadReq,   &CSrvBufCore::StoreBulkReply,
-};
-
 // ---- Construction ---------------------------------------------------------------------
 
 CSrvBufCore::CSrvBufCore(QObject* owner, int axis, const QString& fileName, CChartModel& chart)
-    : CMonitRecCore(owner, chart, kMonitChMax), stateTbl_(kStateTbl), smpl_(size_t(kMonitChMax) * kMonitRcrdMax, 0) {
+    : CMonitRecCore(owner, chart, kMonitChMax), smpl_(size_t(kMonitChMax) * kMonitRcrdMax, 0) {
+  SetStateSteps({[this] { StpStartWait(); }, [this] { StpCountWait(); }, [this] { StoreChunk(); },
+                 [this] { StpBlkReadReq(); }, [this] { StoreBulkReply(); }});
   const Raise raise = [](const char* why) { throw SrvBufError(why); };
   const bool online = OpenRec(axis, fileName, &modelCode_, GetItemList,
                               {"the controller model has no waveform channels", 2, false}, raise);

@@ -156,9 +156,6 @@ class CSrvBufCore : public CMonitRecCore {
   uint32_t GetCntlrId() const { return k_.Ctl; }
 
  private:
-  using Step = void (CSrvBufCore::*)();
-  static const std::array<Step, kQntMonitRecState> kStateTbl;
-
   // Clears everything from the geometry through the sample store.
   void ClearData();
   // Zeroes the run state (state, counters, item codes, flags, trigger).
@@ -173,7 +170,6 @@ class CSrvBufCore : public CMonitRecCore {
   void ReplotChannels();
   int RunState() const override { return state_; }
   void SetRunState(int state) override { state_ = state; }
-  void RunStep(int state) override { (this->*stateTbl_[static_cast<size_t>(state)])(); }
   void SetDone(bool ok) override { (ok ? doneOk_ : doneErr_) = 1; }
   SRecRun RunSettings() const override;
   int BufferChannels() const override { return g_.QntCh; }
@@ -194,8 +190,6 @@ class CSrvBufCore : public CMonitRecCore {
   void StpPageSend() override;
   void StpBlkReadReq();
   void StoreBulkReply();
-
-  std::array<Step, kQntMonitRecState> stateTbl_;
 
   // Identity and geometry.
   SSrvBufGeometry g_;

@@ -50,12 +50,19 @@ CFranaSmpl::CFranaSmpl(int axis, CFranaModel& model, CSrvBufCore& engine, CChart
       engine_(engine),
       chart_(chart),
       motion_(motion),
-      win_(win),
-      tbl_{&CFranaSmpl::StIdle,          &CFranaSmpl::StAlmServo,      &CFranaSmpl::StServoWait,
-           &CFranaSmpl::StHome,          &CFranaSmpl::StHomeWait,      &CFranaSmpl::StRecStart,
-           &CFranaSmpl::StRecWait,       &CFranaSmpl::StMoveFirst,     &CFranaSmpl::StMoveFirstWait,
-           &CFranaSmpl::StMoveSecond,    &CFranaSmpl::StMoveSecondWait, &CFranaSmpl::StRecordEnd,
-           &CFranaSmpl::StSetCh,         &CFranaSmpl::StSetChWait} {
+      win_(win) {
+  seq_.SetSteps({nullptr, [this] { return StAlmServo(); }, [this] { return StServoWait(); },
+                 [this] { return StHome(); }, [this] { return StHomeWait(); }, [this] { return StRecStart(); },
+                 [this] { return StRecWait(); }, [this] { return StMoveFirst(); },
+                 [this] { return StMoveFirstWait(); }, [this] { return StMoveSecond(); },
+                 [this] { return StMoveSecondWait(); }, [this] { return StRecordEnd(); },
+                 [this] { return StSetCh(); }, [this] { return StSetChWait(); }});
+  seq_.SetLost([this] { return !IsAxisCnct(axis_); });
+  // A failure or a lost axis: the samples so far are taken in.
+  seq_.SetEnded([this](CStepRunner::EEnd, int) {
+    endedInTick_ = true;
+    Stop();
+  });
   engine_.SetTimeUnit(1e-3);  // the measured chart runs in seconds
 }
 
@@ -110,7 +117,7 @@ int CFranaSmpl::Start(const SFranaSmplSet& set) {
       return kTxtMoving;
     }
     if (stepMove == 0) win_.LockEditPnt(axis_, true);
-    step_ = kStAlmServo;
+    seq_.Start(kStAlmServo);
   } else {
     // The channels are told first here too: the recording would otherwise
     // hold whatever the controller was last told to record.
@@ -118,7 +125,7 @@ int CFranaSmpl::Start(const SFranaSmplSet& set) {
       win_.EnblCtrl(true);
       return -1;
     }
-    step_ = kRecSetChWait;
+    seq_.Start(kRecSetChWait);
   }
   movedOnce_ = false;
   ModbusMakerCommand(axis_, kCmdAlarmReset, 0, 0, 0, 0, kQuePriority);
@@ -133,30 +140,15 @@ void CFranaSmpl::Tick() {
   if (!timerOn_) return;
   timerOn_ = false;
   if (!ValidAxis(axis_)) return;
-  if (!IsAxisCnct(axis_)) {
-    Stop();
-    step_ = kRecIdle;
-    return;
-  }
-  // Through a copy: GCC's bounds check (UBSan) miscompiles a member pointer indexed in the call.
-  const Handler step = step_ >= 0 && step_ < kQntSt ? tbl_[step_] : nullptr;
-  if (step && (this->*step)() != 0) {
-    Stop();
-    step_ = kRecIdle;
-    return;
-  }
+  endedInTick_ = false;
+  seq_.Tick();
   // A run the sequence ended itself keeps the timer ticking idly; the
   // user's stop, a failure or a lost axis leave it off until the next start.
-  timerOn_ = true;
-}
-
-int CFranaSmpl::Go(int step) {
-  step_ = step;
-  return (this->*tbl_[step_])();
+  if (!endedInTick_) timerOn_ = true;
 }
 
 void CFranaSmpl::EndBySequence() {
-  step_ = kRecIdle;
+  seq_.Go(kRecIdle);
   Stop();
 }
 
@@ -168,55 +160,55 @@ int CFranaSmpl::StAlmServo() {
     return ++cntAlmWait_ >= kAlmLooks ? -1 : 0;
   }
   if (motion_.ServoOn() != 0) return -1;
-  step_ = kStServoWait;
+  seq_.Go(kStServoWait);
   return 0;
 }
 
 int CFranaSmpl::StServoWait() {
   if (motion_.IsFailed()) return -1;
-  return motion_.IsDone() ? Go(kStHome) : 0;
+  return motion_.IsDone() ? seq_.Run(kStHome) : 0;
 }
 
 int CFranaSmpl::StHome() {
-  if (IsHomeCmplt(axis_)) return Go(kStSetCh);
+  if (IsHomeCmplt(axis_)) return seq_.Run(kStSetCh);
   if (motion_.HomeRtn() != 0) return -1;
-  step_ = kStHomeWait;
+  seq_.Go(kStHomeWait);
   return 0;
 }
 
 int CFranaSmpl::StHomeWait() {
   if (motion_.IsFailed()) return -1;
-  return motion_.IsDone() ? Go(kStSetCh) : 0;
+  return motion_.IsDone() ? seq_.Run(kStSetCh) : 0;
 }
 
 int CFranaSmpl::StSetCh() {
   engine_.SetChannels(items_);  // its result is seen by the next state
-  step_ = kRecSetChWait;
+  seq_.Go(kRecSetChWait);
   return 0;
 }
 
 int CFranaSmpl::StSetChWait() {
   if (engine_.IsDoneErr()) return -1;
-  if (engine_.IsDoneOk()) step_ = kStRecStart;
+  if (engine_.IsDoneOk()) seq_.Go(kStRecStart);
   return 0;
 }
 
 int CFranaSmpl::StRecStart() {
   if (engine_.StartNow(items_, 0) != 0) return -1;
-  step_ = move_ ? kStRecWait : kStRecordEnd;
+  seq_.Go(move_ ? kStRecWait : kStRecordEnd);
   return 0;
 }
 
 int CFranaSmpl::StRecWait() {
   if (engine_.IsDoneOk() || engine_.IsDoneErr()) return -1;
-  return engine_.IsReadingData() ? Go(kStMoveFirst) : 0;
+  return engine_.IsReadingData() ? seq_.Run(kStMoveFirst) : 0;
 }
 
 int CFranaSmpl::StMove(int pnt, int next) {
   if (movedOnce_ && Now() - dwellStart_ < timeWait_) return 0;
   if (motion_.MovePnt(pnt, kMoveSpeedPct) != 0) return -1;
   movedOnce_ = true;
-  step_ = next;
+  seq_.Go(next);
   return 0;
 }
 
@@ -228,13 +220,13 @@ int CFranaSmpl::StMoveWait(int next) {
     return 0;
   }
   const uint32_t max = uint32_t(std::max(engine_.GetMaxRecords(), 0));
-  if (max <= engine_.GetRecordsReady() || max <= engine_.GetRecordsStored()) return Go(kStRecordEnd);
+  if (max <= engine_.GetRecordsReady() || max <= engine_.GetRecordsStored()) return seq_.Run(kStRecordEnd);
   if (engine_.IsDoneOk()) {
     EndBySequence();
     return 0;
   }
   dwellStart_ = Now();
-  return Go(next);
+  return seq_.Run(next);
 }
 
 int CFranaSmpl::StRecordEnd() {
@@ -276,7 +268,7 @@ void CFranaSmpl::Stop() {
     if (win_.EditPntStepMove(axis_) >= 0) win_.LockEditPnt(axis_, false);
     motion_.Stop();
   }
-  step_ = kRecIdle;
+  seq_.Go(kRecIdle);
 }
 
 void CFranaSmpl::TakeChannel() {

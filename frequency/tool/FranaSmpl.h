@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/StepRunner.h"
+
 namespace tavi {
 
 class CChartModel;
@@ -86,7 +88,7 @@ class CFranaSmpl {
 
   bool Sampling() const { return sampling_; }
   bool TimerOn() const { return timerOn_; }
-  int Step() const { return step_; }
+  int Step() const { return seq_.Step(); }
   bool RbTrqEnabled() const { return rbTrqOn_; }
   bool RbVelEnabled() const { return rbVelOn_; }
   bool AnalyseTrq() const { return analyseTrq_; }
@@ -95,8 +97,6 @@ class CFranaSmpl {
   void SetClock(std::function<uint32_t()> nowMs) { nowMs_ = std::move(nowMs); }
 
  private:
-  using Handler = int (CFranaSmpl::*)();
-  int StIdle() { return 0; }
   int StAlmServo();
   int StServoWait();
   int StHome();
@@ -112,7 +112,6 @@ class CFranaSmpl {
   int StRecordEnd();
   int StSetCh();
   int StSetChWait();
-  int Go(int step);  // to a state "at once"
   void EndBySequence();
   int SeriesCount(int series, bool enabled) const;
   void TakeChannel();
@@ -124,8 +123,8 @@ class CFranaSmpl {
   CChartModel& chart_;
   CCtrlMotion& motion_;
   IFranaSmplWin& win_;
-  Handler tbl_[kQntSt];
-  int step_ = 0;
+  CStepRunner seq_;
+  bool endedInTick_ = false;  // the tick ended the run: the timer stays off
   bool sampling_ = false;
   bool timerOn_ = false;
   bool move_ = false;

@@ -44,6 +44,16 @@ int TakeAnswer(int axis, FlagIs isDone, FlagSet setDone, FlagIs isFail, FlagSet 
   return 0;
 }
 
+// Before each step: the axis gone or answering with an error ends the
+// procedure with that outcome.
+void WatchAxis(CStepRunner& seq, int axis, LcOutcome* trouble, std::function<void(LcOutcome)> end) {
+  seq.SetLost([axis, trouble] {
+    *trouble = AxisTrouble(axis);
+    return *trouble != LcOutcome::Running;
+  });
+  seq.SetEnded([trouble, end = std::move(end)](CStepRunner::EEnd, int) { end(*trouble); });
+}
+
 bool IsMultiAxis(int axis) {
   const SCntlrModel* row = CntlrModelRow(GetAxisModel(axis));
   return row && row->MultiAxis != 0;
@@ -54,7 +64,11 @@ bool IsMultiAxis(int axis) {
 // ---- Calibration ------------------------------------------------------------------------------
 
 CClbLoadCellSeq::CClbLoadCellSeq(int axis, SLoadCellLimits limits, LcClock clock, LcHoldPoll holdPoll)
-    : axis_(axis), limits_(limits), clock_(std::move(clock)), holdPoll_(std::move(holdPoll)) {}
+    : axis_(axis), limits_(limits), clock_(std::move(clock)), holdPoll_(std::move(holdPoll)) {
+  seq_.SetSteps({[this] { return StepAck(); }, [this] { return StepRead(); }, [this] { return StepAnswer(); }});
+  seq_.SetClock([this] { return Now(); });
+  WatchAxis(seq_, axis_, &trouble_, [this](LcOutcome o) { End(o); });
+}
 
 CClbLoadCellSeq::~CClbLoadCellSeq() { Hold(false); }
 
@@ -75,8 +89,7 @@ LcOutcome CClbLoadCellSeq::End(LcOutcome o) {
 int CClbLoadCellSeq::Start() {
   SetClbCmdDone(axis_, 0);
   SetClbCmdFail(axis_, 0);
-  step_ = 0;
-  stepStartMs_ = Now();
+  seq_.Start(0);
   outcome_ = LcOutcome::Running;
   // The status block is read by this procedure alone until it ends, so
   // that the received flag tells of its own reads.
@@ -90,29 +103,27 @@ int CClbLoadCellSeq::Start() {
 
 LcOutcome CClbLoadCellSeq::Tick() {
   if (outcome_ != LcOutcome::Running) return outcome_;
-  if (const LcOutcome t = AxisTrouble(axis_); t != LcOutcome::Running) return End(t);
-  switch (step_) {
-    case 0:  // the acknowledgement
-      switch (TakeAnswer(axis_, IsClbCmdDone, SetClbCmdDone, IsClbCmdFail, SetClbCmdFail)) {
-        case 1:
-          ackMs_ = Now();
-          step_ = 1;
-          break;
-        case -1: return End(LcOutcome::Refused);
-        default:
-          if (DiffTimeMs(Now(), stepStartMs_) >= limits_.AckMs) return End(LcOutcome::Deadline);
-          return outcome_;
-      }
-      break;
-    case 2:  // a status block read after the acknowledgement has arrived
-      if (!IsPollStatRcvd(axis_)) break;
-      if (MapItemVal(axis_, mi::DSS1) & kDss1Calibrated) return End(LcOutcome::Done);
-      step_ = 1;
-      break;
+  seq_.Tick();
+  return outcome_;
+}
+
+// Step 0: the acknowledgement, within AckMs of the start.
+int CClbLoadCellSeq::StepAck() {
+  switch (TakeAnswer(axis_, IsClbCmdDone, SetClbCmdDone, IsClbCmdFail, SetClbCmdFail)) {
+    case 1:
+      ackMs_ = Now();
+      seq_.Go(1);
+      return StepRead();
+    case -1: End(LcOutcome::Refused); return 0;
     default:
-      break;
+      if (seq_.Late(limits_.AckMs)) End(LcOutcome::Deadline);
+      return 0;
   }
-  if (step_ == 1 && IsPollStatRcvd(axis_)) {
+}
+
+// Step 1: a fresh status read.
+int CClbLoadCellSeq::StepRead() {
+  if (IsPollStatRcvd(axis_)) {
     // One status read at a time: the next goes once the last has been
     // answered (a poll of the main window queued before the hold included).
     SetPollStatRcvd(axis_, 0);
@@ -120,34 +131,50 @@ LcOutcome CClbLoadCellSeq::Tick() {
     int32_t len = 0;
     GetAreaSpan(axis_, kAreaStat, &start, &len);
     if (start != 0 && len > 0 && ModbusReadRegisters(axis_, start, len, kQueBulk) == 0)
-      step_ = 2;
+      seq_.Go(2);
     else
       SetPollStatRcvd(axis_, 1);  // tried again at the next tick
   }
-  if (DiffTimeMs(Now(), ackMs_) >= limits_.CalibrationMs) return End(LcOutcome::Deadline);
-  return outcome_;
+  return CalibrationDue();
+}
+
+// Step 2: the status block read after the acknowledgement has arrived.
+int CClbLoadCellSeq::StepAnswer() {
+  if (!IsPollStatRcvd(axis_)) return CalibrationDue();
+  if (MapItemVal(axis_, mi::DSS1) & kDss1Calibrated) {
+    End(LcOutcome::Done);
+    return 0;
+  }
+  seq_.Go(1);
+  return StepRead();
+}
+
+int CClbLoadCellSeq::CalibrationDue() {
+  if (DiffTimeMs(Now(), ackMs_) >= limits_.CalibrationMs) End(LcOutcome::Deadline);
+  return 0;
 }
 
 // ---- Invalidation -----------------------------------------------------------------------------
 
 CInvalidLcSeq::CInvalidLcSeq(int axis, SInvalidLcEnv env, SLoadCellLimits limits, LcClock clock)
     : axis_(axis), env_(std::move(env)), limits_(limits), clock_(std::move(clock)) {
+  seq_.SetSteps({[this] { return PairStatStep(), 0; }, [this] { return SendInvalidate(), 0; },
+                 [this] { return AwaitAck(), 0; }, [this] { return ReadAgain(), 0; },
+                 [this] { return AwaitData(), 0; }, [this] { return PairServoOffStep(), 0; }});
+  seq_.SetClock([this] { return Now(); });
+  WatchAxis(seq_, axis_, &trouble_, [this](LcOutcome o) { End(o); });
   if (IsMultiAxis(axis_)) {
     proc_ = kPair;
-    step_ = 0;
     partner_ = GetAxisPair(axis_);
   }
-  stepStartMs_ = Now();
+  seq_.Start(proc_ == kPair ? 0 : 1);
 }
 
 CInvalidLcSeq::~CInvalidLcSeq() { Hold(0); }
 
 uint32_t CInvalidLcSeq::Now() const { return clock_ ? clock_() : TimeGetMs(); }
 
-void CInvalidLcSeq::NextStep(int step) {
-  step_ = step;
-  stepStartMs_ = Now();
-}
+void CInvalidLcSeq::NextStep(int step) { seq_.Go(step); }
 
 bool CInvalidLcSeq::Expired(uint32_t fromMs, uint32_t limitMs) const { return DiffTimeMs(Now(), fromMs) >= limitMs; }
 
@@ -168,16 +195,8 @@ bool CInvalidLcSeq::PartnerOnLine() const { return partner_ >= 0 && partner_ < k
 
 LcOutcome CInvalidLcSeq::Tick() {
   if (outcome_ != LcOutcome::Running) return outcome_;
-  if (const LcOutcome t = AxisTrouble(axis_); t != LcOutcome::Running) return End(t);
-  switch (step_) {
-    case 0: return PairStatStep();
-    case 5: return PairServoOffStep();
-    case 1: return SendInvalidate();
-    case 2: return AwaitAck();
-    case 3: return ReadAgain();
-    case 4: return AwaitData();
-    default: return End(LcOutcome::Done);
-  }
+  seq_.Tick();
+  return outcome_;
 }
 
 // Pair step 0: the board's readiness word; both servos must be off.
@@ -247,7 +266,7 @@ LcOutcome CInvalidLcSeq::AwaitAck() {
 
 // An answer still awaited: the step's deadline.
 LcOutcome CInvalidLcSeq::WaitOn() {
-  if (Expired(stepStartMs_, limits_.AckMs)) return End(LcOutcome::Deadline);
+  if (seq_.Late(limits_.AckMs)) return End(LcOutcome::Deadline);
   return outcome_;
 }
 

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/StepRunner.h"
+
 namespace tavi {
 
 // How a procedure stands. Every outcome but Running and Done ends it as a
@@ -64,22 +66,27 @@ class CClbLoadCellSeq {
   // One step; the outcome so far (Running while it waits).
   LcOutcome Tick();
   LcOutcome Outcome() const { return outcome_; }
-  int Step() const { return step_; }
+  int Step() const { return seq_.Step(); }
 
  private:
   uint32_t Now() const;
   LcOutcome End(LcOutcome o);
   void Hold(bool on);
+  int StepAck();
+  int StepRead();
+  int StepAnswer();
+  // The calibration's deadline from the acknowledgement.
+  int CalibrationDue();
 
   int axis_;
   SLoadCellLimits limits_;
   LcClock clock_;
   LcHoldPoll holdPoll_;
   bool held_ = false;
-  int step_ = 0;  // 0 acknowledgement, 1 a fresh status read, 2 its answer
-  uint32_t stepStartMs_ = 0;
+  CStepRunner seq_;  // 0 acknowledgement, 1 a fresh status read, 2 its answer
   uint32_t ackMs_ = 0;
   LcOutcome outcome_ = LcOutcome::Running;
+  LcOutcome trouble_ = LcOutcome::Running;
 };
 
 // ---- Invalidation -----------------------------------------------------------------------------
@@ -109,7 +116,7 @@ class CInvalidLcSeq {
   LcOutcome Tick();
   LcOutcome Outcome() const { return outcome_; }
   int ProcedureInForce() const { return proc_; }
-  int Step() const { return step_; }
+  int Step() const { return seq_.Step(); }
   int Partner() const { return partner_; }
   uint32_t RestartWaitMs() const { return restartWaitMs_; }
 
@@ -134,12 +141,12 @@ class CInvalidLcSeq {
   SLoadCellLimits limits_;
   LcClock clock_;
   int proc_ = kSingle;
-  int step_ = 1;
-  uint32_t stepStartMs_ = 0;
+  CStepRunner seq_;
   uint32_t ackMs_ = 0;
   uint32_t restartWaitMs_ = 0;
   int32_t held_ = 0;
   LcOutcome outcome_ = LcOutcome::Running;
+  LcOutcome trouble_ = LcOutcome::Running;
 };
 
 }  // namespace tavi

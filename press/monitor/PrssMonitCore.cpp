@@ -56,22 +56,12 @@ std::vector<SMonitChItem> PrssMonitItemList(int model, int /*modelCode*/) {
   return std::vector<SMonitChItem>(std::begin(kPrssItems), std::end(kPrssItems));
 }
 
-const std::array<CPrssMonitCore::Step, kQntMonitRecState> CPrssMonitCore::kStateTbl = {
-    &CPrssMonitCore::StpIdle,        &CPrssMonitCore::StpStopSend,     &CPrssMonitCore::StpStopWait,
-    &CPrssMonitCore::StpSetChSend,   &CPrssMonitCore::StpSetChWait,    &CPrssMonitCore::StpStartSend,
-    &CPrssMonitCore::StpStartWait,   &CPrssMonitCore::StpCountReq,     &CPrssMonitCore::StpCountWait,
-    &CPrssMonitCore::StpRequestChunk, &CPrssMonitCore::StpStoreChunk,  &CPrssMonitCore::StpPageSend,
-    &CPrssMonitCore::StpPageWait,    &CPrssMonitCore::FinishOk,        &CPrssMonitCore::FinishErr,
-    &CPrssMonitCore::StpDatIdSend,   &CPrssMonitCore::StpDatIdWait,    &CPrssMonitCore::StpMaskSend,
-    &CPrssMonitCore::StpMaskWait,    &CPrssMonitCore::StpTrgDatSend,   &CPrssMonitCore::StpTrgDatWait,
-    &CPrssMonitCore::StpTrgTypeSend, &CPrssMonitCore::StpTrgTypeWait,  &CPrssMonitCore::StpPreTrgSend,
-    &CPrssMonitCore::StpPreTrgWait,  &CPrssMonitCore::StpBlkReadReq,   &CPrssMonitCore::StpBlkStore,
-};
-
 // ---- Construction ---------------------------------------------------------------------
 
 CPrssMonitCore::CPrssMonitCore(QObject* owner, int axis, const QString& fileName, int modelCode, CChartModel& chart)
-    : CMonitRecCore(owner, chart, kPrssCh), stateTbl_(kStateTbl), d_(std::make_unique<SMonitPrssDat>()) {
+    : CMonitRecCore(owner, chart, kPrssCh), d_(std::make_unique<SMonitPrssDat>()) {
+  SetStateSteps({[this] { StpStartWait(); }, [this] { StpCountWait(); }, [this] { StpStoreChunk(); },
+                 [this] { StpBlkReadReq(); }, [this] { StpBlkStore(); }});
   SetWaitLimit(kDefaultWaitMs);
   const Raise raise = [](const char* why) { throw PrssMonitError(why); };
   const bool online =

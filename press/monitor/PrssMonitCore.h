@@ -202,9 +202,6 @@ class CPrssMonitCore : public CMonitRecCore {
   static int ConfirmOverwrite(int binary, int csv, const QString& file);
 
  private:
-  using Step = void (CPrssMonitCore::*)();
-  static const std::array<Step, kQntMonitRecState> kStateTbl;
-
   void ClearRecord();
   void ResetRun();
   int BeginRun(bool recording);
@@ -218,7 +215,6 @@ class CPrssMonitCore : public CMonitRecCore {
   uint32_t Sup2() const;
   int RunState() const override { return d_->State; }
   void SetRunState(int state) override { d_->State = state; }
-  void RunStep(int state) override { (this->*stateTbl_[static_cast<size_t>(state)])(); }
   void SetDone(bool ok) override { (ok ? d_->DoneOk : d_->DoneErr) = 1; }
   SRecRun RunSettings() const override;
   int BufferChannels() const override { return d_->Ch; }
@@ -234,7 +230,6 @@ class CPrssMonitCore : public CMonitRecCore {
   void StpBlkReadReq();
   void StpBlkStore();
 
-  std::array<Step, kQntMonitRecState> stateTbl_;
   std::unique_ptr<SMonitPrssDat> d_;
   int unitCur_ = 0;
   uint32_t blkPos_ = 0;

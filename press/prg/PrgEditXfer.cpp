@@ -51,7 +51,7 @@ bool CPrgEditXfer::StartWrite(int axis, int prg, bool withInfo) {
   infoTotal_ = 0;
   writeAfterInfo_ = withInfo;
   if (withInfo) return Run(1) == 0 && axisXfer_ >= 0;
-  step_ = 5;
+  Go(5);
   return true;
 }
 
@@ -84,7 +84,7 @@ int CPrgEditXfer::StepReadPrg() {
     ui_.StartProgress(MsgText(kMsgWriting), kPrgRegs);
   }
   paused_ = false;
-  step_ = 4;
+  Go(4);
   return 0;
 }
 

@@ -20,11 +20,29 @@ constexpr int kQuePrio = 1;
 constexpr int kErrNotTeach = 0x125;  // axis operation outside MANU teach mode
 constexpr int kErrServoOff = 0x80;   // move command while the servo is off
 
-using StepFn = int (CSrvPrssMove::*)();
-
 }  // namespace
 
-CSrvPrssMove::CSrvPrssMove(int axis, ISrvPrssRunUi& ui) : axis_(axis), ui_(ui), now_(TimeGetMs) {}
+CSrvPrssMove::CSrvPrssMove(int axis, ISrvPrssRunUi& ui) : axis_(axis), ui_(ui), now_(TimeGetMs) {
+  seq_.SetSteps({[this] { return StpIdle(); }, [this] { return StpHomeSend(); }, [this] { return StpHomeWait(); },
+                 [this] { return StpJogSend(); }, [this] { return StpJogHold(); }, [this] { return StpInchSend(); },
+                 [this] { return StpInchWait(); }, [this] { return StpDirctSend(); },
+                 [this] { return StpDirctWait(); }, [this] { return StpStopSend(); },
+                 [this] { return StpStopWait(); }, [this] { return StpPrgHomeSend(); },
+                 [this] { return StpPrgHomeWait(); }, [this] { return StpPrgStartSend(); },
+                 [this] { return StpPrgRunWait(); }});
+  seq_.SetLost([this] { return !IsAxisCnct(axis_); });
+  seq_.SetBeforeStep([this] { return LookAlarm(); });
+  // A failed step has gone idle itself; a lost axis leaves the controls
+  // usable and nothing under way.
+  seq_.SetEnded([this](CStepRunner::EEnd why, int) {
+    if (why != CStepRunner::EEnd::kLost) return;
+    lost_ = true;
+    Unlock();
+    SetStep(kStpIdle);
+    SetPcMotionActive(axis_, 0);
+    jogHeld_ = false;
+  });
+}
 
 int CSrvPrssMove::Step() const {
   const SAxisMotion* m = AxisMotionOf(axis_);
@@ -92,26 +110,25 @@ bool CSrvPrssMove::StartStep(int s) {
   return true;
 }
 
-int CSrvPrssMove::RunStep() {
-  static constexpr StepFn kTbl[kQntSrvPrssStp] = {
-      &CSrvPrssMove::StpIdle,        &CSrvPrssMove::StpHomeSend,    &CSrvPrssMove::StpHomeWait,
-      &CSrvPrssMove::StpJogSend,     &CSrvPrssMove::StpJogHold,     &CSrvPrssMove::StpInchSend,
-      &CSrvPrssMove::StpInchWait,    &CSrvPrssMove::StpDirctSend,   &CSrvPrssMove::StpDirctWait,
-      &CSrvPrssMove::StpStopSend,    &CSrvPrssMove::StpStopWait,    &CSrvPrssMove::StpPrgHomeSend,
-      &CSrvPrssMove::StpPrgHomeWait, &CSrvPrssMove::StpPrgStartSend, &CSrvPrssMove::StpPrgRunWait};
+int CSrvPrssMove::Sync() {
   const int s = Step();
   if (s < 0 || s >= kQntSrvPrssStp) return Fail();
-  return (this->*kTbl[s])();
+  if (s != seq_.Step()) seq_.Go(s);
+  return 0;
+}
+
+int CSrvPrssMove::RunStep() {
+  if (const int r = Sync(); r != 0) return r;
+  return seq_.Call();
 }
 
 bool CSrvPrssMove::Tick() {
-  if (!IsAxisCnct(axis_)) {
-    Unlock();
-    SetStep(kStpIdle);
-    SetPcMotionActive(axis_, 0);
-    jogHeld_ = false;
-    return false;
-  }
+  lost_ = false;
+  seq_.Tick();
+  return !lost_;
+}
+
+int CSrvPrssMove::LookAlarm() {
   if (IsAlmOccurred(axis_)) {
     SetAlmOccurred(axis_, 0);
     const int s = Step();
@@ -123,8 +140,7 @@ bool CSrvPrssMove::Tick() {
       SetPcMotionActive(axis_, 0);
     }
   }
-  RunStep();
-  return true;
+  return Sync();
 }
 
 // ---- Steps ----------------------------------------------------------------------

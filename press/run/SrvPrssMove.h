@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/StepRunner.h"
 #include "press/run/SrvPrssRunRules.h"
 
 namespace tavi {
@@ -102,6 +103,11 @@ class CSrvPrssMove {
   int StpPrgRunWait();
 
   void SetStep(int s);
+  // The runner to the axis's step (the position editors share it): -1 and
+  // idle when the step is none of the machine's.
+  int Sync();
+  // A tick's look at an alarm before the step: a motion under way stops.
+  int LookAlarm();
   void Lock();
   void Unlock();
   bool StartStep(int s);
@@ -128,6 +134,8 @@ class CSrvPrssMove {
   int dir_ = 1;
   bool jogHeld_ = false;
   bool linkWaited_ = false;
+  bool lost_ = false;  // the tick found the axis gone
+  CStepRunner seq_;
 };
 
 }  // namespace tavi

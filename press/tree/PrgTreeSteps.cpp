@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "data/AxisData.h"
 #include "data/RegImage.h"
@@ -9,7 +10,6 @@
 #include "link/AxisReq.h"
 #include "link/MakerCmd.h"
 #include "link/ModbusReq.h"
-#include "platform/Clock.h"
 #include "press/PrssItem.h"
 
 namespace tavi {
@@ -43,31 +43,30 @@ QByteArray PrssCmntInImg(int axis, int prg) {
   return QByteArray(p, qsizetype(strnlen(p, sizeof rec.Cmnt)));
 }
 
-CPrgTreeSteps::CPrgTreeSteps(int axis, int mode)
-    : axis_(axis),
-      mode_(mode),
-      steps_{&CPrgTreeSteps::StepEnd,       &CPrgTreeSteps::StepWriteCmnt, &CPrgTreeSteps::StepWaitCmnt,
-             &CPrgTreeSteps::StepWriteCopy, &CPrgTreeSteps::StepWaitCopy,  &CPrgTreeSteps::StepDel,
-             &CPrgTreeSteps::StepWaitDel,   &CPrgTreeSteps::StepWaitReady, &CPrgTreeSteps::StepWaitSave,
-             &CPrgTreeSteps::StepWaitSaved} {}
+CPrgTreeSteps::CPrgTreeSteps(int axis, int mode) : axis_(axis), mode_(mode) {
+  seq_.SetSteps({nullptr, [this] { return StepWriteCmnt(); }, [this] { return StepWaitCmnt(); },
+                 [this] { return StepWriteCopy(); }, [this] { return StepWaitCopy(); }, [this] { return StepDel(); },
+                 [this] { return StepWaitDel(); }, [this] { return StepWaitReady(); },
+                 [this] { return StepWaitSave(); }, [this] { return StepWaitSaved(); }});
+  seq_.SetLost([this] { return IsAxisCommErr(axis_) || !IsAxisCnct(axis_); });
+  seq_.SetProgress([this] { return std::vector<int64_t>{GetPrgRegCnt(axis_)}; });
+  seq_.SetStallLimitMs(CStallWatch::kDefaultLimitMs);
+  seq_.SetEnded([this](CStepRunner::EEnd why, int code) {
+    end_ = why == CStepRunner::EEnd::kLost      ? kLost
+           : why == CStepRunner::EEnd::kStalled ? kTimedOut
+                                                : static_cast<Result>(code);
+  });
+}
 
 CPrgTreeSteps::~CPrgTreeSteps() = default;
 
-uint32_t CPrgTreeSteps::Now() const { return nowMs_ ? nowMs_() : TimeGetMs(); }
-
 void CPrgTreeSteps::Begin(int step) {
-  step_ = step;
   barPos_ = 0;
-  stall_.Forget();
-}
-
-int CPrgTreeSteps::Run(int step) {
-  step_ = step;
-  return (this->*steps_[step])();
+  seq_.Start(step);
 }
 
 CPrgTreeSteps::Result CPrgTreeSteps::StartComment(int prg, const QByteArray& comment) {
-  if (step_ != 0 || mode_ != kModeCmnt) return kGoOn;
+  if (!seq_.Idle() || mode_ != kModeCmnt) return kGoOn;
   target_ = prg;
   cmnt_ = PackPrssCmnt(comment);
   Begin(1);
@@ -75,7 +74,7 @@ CPrgTreeSteps::Result CPrgTreeSteps::StartComment(int prg, const QByteArray& com
 }
 
 CPrgTreeSteps::Result CPrgTreeSteps::StartCopy(int source, int target) {
-  if (step_ != 0 || mode_ != kModeCopy) return kGoOn;
+  if (!seq_.Idle() || mode_ != kModeCopy) return kGoOn;
   source_ = source;
   target_ = target;
   SetPrgRegCnt(axis_, 0);
@@ -85,38 +84,20 @@ CPrgTreeSteps::Result CPrgTreeSteps::StartCopy(int source, int target) {
 }
 
 CPrgTreeSteps::Result CPrgTreeSteps::StartDelete(int prg) {
-  if (step_ != 0 || mode_ != kModeDel) return kGoOn;
+  if (!seq_.Idle() || mode_ != kModeDel) return kGoOn;
   target_ = prg;
   Begin(5);
   return kGoOn;
 }
 
 CPrgTreeSteps::Result CPrgTreeSteps::Tick() {
-  if (step_ == 0) return kGoOn;
-  if (IsAxisCommErr(axis_) || !IsAxisCnct(axis_)) {
-    step_ = 0;
-    return kLost;
-  }
+  if (seq_.Idle()) return kGoOn;
   end_ = kGoOn;
-  const int r = Run(step_);
-  if (r != 0) {
-    step_ = 0;
-    return static_cast<Result>(r);
-  }
-  if (step_ == 0) return end_;
-  if (stall_.Stalled({step_, GetPrgRegCnt(axis_)}, Now())) {
-    step_ = 0;
-    return kTimedOut;
-  }
-  return kGoOn;
+  seq_.Tick();
+  return end_;
 }
 
 // ---- Steps --------------------------------------------------------------------------
-
-int CPrgTreeSteps::StepEnd() {
-  step_ = 0;
-  return 0;
-}
 
 int CPrgTreeSteps::StepWriteCmnt() {
   uint16_t addr = 0;
@@ -125,7 +106,7 @@ int CPrgTreeSteps::StepWriteCmnt() {
   if (ModbusWriteRegisters(axis_, addr, kPrssCmntRegs, cmnt_.data(), 0, kQueBulk) != 0) return kNotQueued;
   barMax_ = kPrssCmntRegs + 3;
   waitRegs_ = kPrssCmntRegs;
-  step_ = 2;
+  seq_.Go(2);
   return 0;
 }
 
@@ -142,7 +123,7 @@ int CPrgTreeSteps::AskStatus(int next) {
   SetPrgRegCnt(axis_, 0);
   SetCmdStatRcvd(axis_, 0);
   if (ModbusReqStat(axis_, kQueBulk) != 0) return kNotQueued;
-  step_ = next;
+  seq_.Go(next);
   return 0;
 }
 
@@ -155,7 +136,7 @@ int CPrgTreeSteps::StepWriteCopy() {
   if (WritePrssPrg(axis_, target_, rec, kQueBulk) != 0) return kNotQueued;
   barMax_ = kPrgRegs + 3;
   waitRegs_ = kPrgRegs;
-  step_ = 4;
+  seq_.Go(4);
   return 0;
 }
 
@@ -165,7 +146,7 @@ int CPrgTreeSteps::StepDel() {
   if (ModbusMakerCommand(axis_, CmdDelPrssPrg, target_, 0, 0, 0, kQuePrio) != 0) return kNotQueued;
   barMax_ = 2;
   barPos_ = 1;
-  step_ = 6;
+  seq_.Go(6);
   return 0;
 }
 
@@ -180,21 +161,21 @@ int CPrgTreeSteps::StepWaitDel() {
   ++barPos_;
   ReadPrssPrg(axis_, target_, kQueBulk);  // the tree shows it once it is back
   end_ = kDone;
-  step_ = 0;
+  seq_.Go(0);
   return 0;
 }
 
 int CPrgTreeSteps::StepWaitReady() {
   if (const int r = SaveHsReadyThenCoil(axis_, kQueBulk); r <= 0) return r < 0 ? kNotQueued : 0;
   barPos_ = waitRegs_ + 1;
-  step_ = 8;
+  seq_.Go(8);
   return 0;
 }
 
 int CPrgTreeSteps::StepWaitSave() {
   if (const int r = SaveHsCoilThenStat(axis_, kQueBulk); r <= 0) return r < 0 ? kNotQueued : 0;
   barPos_ = waitRegs_ + 2;
-  step_ = 9;
+  seq_.Go(9);
   return 0;
 }
 
@@ -203,7 +184,7 @@ int CPrgTreeSteps::StepWaitSaved() {
   barPos_ = waitRegs_ + 3;
   ReadPrssPrg(axis_, target_, kQueBulk);
   end_ = kDone;
-  step_ = 0;
+  seq_.Go(0);
   return 0;
 }
 

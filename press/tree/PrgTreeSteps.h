@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "common/StallWatch.h"
+#include "common/StepRunner.h"
 
 namespace tavi {
 
@@ -48,8 +48,8 @@ class CPrgTreeSteps {
   CPrgTreeSteps(const CPrgTreeSteps&) = delete;
   CPrgTreeSteps& operator=(const CPrgTreeSteps&) = delete;
 
-  void SetNowMs(std::function<uint32_t()> now) { nowMs_ = std::move(now); }
-  void SetStallLimitMs(uint32_t ms) { stall_.SetLimitMs(ms); }
+  void SetNowMs(std::function<uint32_t()> now) { seq_.SetClock(std::move(now)); }
+  void SetStallLimitMs(uint32_t ms) { seq_.SetStallLimitMs(ms); }
 
   // Each starts its sequence (the timer then runs Tick); a request that
   // cannot be queued at once gives kNotQueued and nothing runs.
@@ -58,7 +58,7 @@ class CPrgTreeSteps {
   Result StartDelete(int prg);
   Result Tick();
 
-  int Step() const { return step_; }
+  int Step() const { return seq_.Step(); }
   int Target() const { return target_; }
   int Axis() const { return axis_; }
   // The progress bar.
@@ -66,12 +66,8 @@ class CPrgTreeSteps {
   int BarPos() const { return barPos_; }
 
  private:
-  using StepFn = int (CPrgTreeSteps::*)();
-  int Run(int step);
-  uint32_t Now() const;
   void Begin(int step);
 
-  int StepEnd();
   int StepWriteCmnt();
   int StepWaitCmnt();
   int StepWriteCopy();
@@ -87,15 +83,12 @@ class CPrgTreeSteps {
   int mode_;
   int target_ = -1;
   int source_ = -1;
-  int step_ = 0;
   int barMax_ = 0;
   int barPos_ = 0;
   int waitRegs_ = 0;
   Result end_ = kGoOn;
   std::array<uint16_t, kPrssCmntRegs> cmnt_{};
-  StepFn steps_[10];
-  std::function<uint32_t()> nowMs_;
-  CStallWatch stall_;
+  CStepRunner seq_;
 };
 
 }  // namespace tavi

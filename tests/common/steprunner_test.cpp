@@ -150,6 +150,39 @@ TEST(StepRunner, TableEdgesAndDirectCalls) {
   EXPECT_EQ(second, 1);
 }
 
+TEST(StepRunner, TheOwnersLookComesAfterTheLostCheckAndBeforeTheStep) {
+  Seq s;
+  int before = 0;
+  int failWith = 0;
+  s.run.SetBeforeStep([&] {
+    s.calls.push_back("look");
+    if (++before == 2) s.run.Go(3);  // moves the step: that step is called
+    return failWith;
+  });
+  s.run.Start(1);
+  s.run.Tick();
+  s.run.Tick();
+  EXPECT_EQ(s.calls, (std::vector<std::string>{"look", "send", "look", "finish"}));
+  // At the idle step it looks too; a code from it ends the run, no step called.
+  s.calls.clear();
+  s.run.Tick();
+  EXPECT_EQ(s.calls, std::vector<std::string>{"look"});
+  s.run.Start(2);
+  failWith = 773;
+  s.run.Tick();
+  EXPECT_EQ(s.calls, (std::vector<std::string>{"look", "look"}));
+  ASSERT_EQ(s.ends.size(), 1u);
+  EXPECT_EQ(s.ends[0], std::make_pair(EEnd::kFailed, 773));
+  EXPECT_EQ(s.endedAt[0], 2);
+  // A lost axis ends the run before the look.
+  s.calls.clear();
+  s.run.Start(2);
+  s.axisThere = false;
+  s.run.Tick();
+  EXPECT_TRUE(s.calls.empty());
+  EXPECT_EQ(s.ends.back().first, EEnd::kLost);
+}
+
 TEST(StepRunner, LostWhileIdleIsHeardWhenItTicksBetweenRuns) {
   Seq s;
   s.run.SetTickWhileIdle(true);
@@ -198,39 +231,6 @@ TEST(StepRunner, TheHookBeforeEachStepMayMoveOrEndTheRun) {
   EXPECT_EQ(s.calls.size(), 2u);
   ASSERT_EQ(s.ends.size(), 2u);
   EXPECT_EQ(s.ends[1].first, EEnd::kLost);
-}
-
-TEST(StepRunner, TheOwnersLookComesAfterTheLostCheckAndBeforeTheStep) {
-  Seq s;
-  int before = 0;
-  int failWith = 0;
-  s.run.SetBeforeStep([&] {
-    s.calls.push_back("look");
-    if (++before == 2) s.run.Go(3);  // moves the step: that step is called
-    return failWith;
-  });
-  s.run.Start(1);
-  s.run.Tick();
-  s.run.Tick();
-  EXPECT_EQ(s.calls, (std::vector<std::string>{"look", "send", "look", "finish"}));
-  // At the idle step it looks too; a code from it ends the run, no step called.
-  s.calls.clear();
-  s.run.Tick();
-  EXPECT_EQ(s.calls, std::vector<std::string>{"look"});
-  s.run.Start(2);
-  failWith = 773;
-  s.run.Tick();
-  EXPECT_EQ(s.calls, (std::vector<std::string>{"look", "look"}));
-  ASSERT_EQ(s.ends.size(), 1u);
-  EXPECT_EQ(s.ends[0], std::make_pair(EEnd::kFailed, 773));
-  EXPECT_EQ(s.endedAt[0], 2);
-  // A lost axis ends the run before the look.
-  s.calls.clear();
-  s.run.Start(2);
-  s.axisThere = false;
-  s.run.Tick();
-  EXPECT_TRUE(s.calls.empty());
-  EXPECT_EQ(s.ends.back().first, EEnd::kLost);
 }
 
 TEST(StepRunner, ItsTimerRunsTheStepsAndStopsAtTheEnd) {

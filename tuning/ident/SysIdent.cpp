@@ -62,11 +62,16 @@ CSysIdent::CSysIdent(int axis, const RavEriZeviFnTbl& fn, CSrvBufCore& engine, C
       chart_(chart),
       motion_(motion),
       win_(win),
-      timing_(timing),
-      tbl_{&CSysIdent::St0,  &CSysIdent::St1,  &CSysIdent::St2,  &CSysIdent::St3,  &CSysIdent::St4,
-           &CSysIdent::St5,  &CSysIdent::St6,  &CSysIdent::St7,  &CSysIdent::St8,  &CSysIdent::St9,
-           &CSysIdent::St10, &CSysIdent::St11, &CSysIdent::St12, &CSysIdent::St13, &CSysIdent::St14,
-           &CSysIdent::St15, &CSysIdent::St16, &CSysIdent::St17} {}
+      timing_(timing) {
+  seq_.SetSteps({nullptr, [this] { return St1(); }, [this] { return St2(); }, [this] { return St3(); },
+                 [this] { return St4(); }, [this] { return St5(); }, [this] { return St6(); },
+                 [this] { return St7(); }, [this] { return St8(); }, [this] { return St9(); },
+                 [this] { return St10(); }, [this] { return St11(); }, [this] { return St12(); },
+                 [this] { return St13(); }, [this] { return St14(); }, [this] { return St15(); },
+                 [this] { return St16(); }, [this] { return St17(); }});
+  seq_.SetLost([this] { return !IsAxisCnct(axis_); });
+  seq_.SetEnded([this](CStepRunner::EEnd why, int code) { Ended(why, code); });
+}
 
 uint32_t CSysIdent::Now() const { return nowMs_ ? nowMs_() : TimeGetMs(); }
 
@@ -77,7 +82,7 @@ SIdentFast CSysIdent::Fastest(SIdentRun* run, const std::function<bool()>& ask) 
 }
 
 int CSysIdent::Start(SIdentRun run) {
-  if (!ValidAxis(axis_) || step_ != 0) return -1;
+  if (!ValidAxis(axis_) || !seq_.Idle()) return -1;
   if (run.RestartPend) {
     if (!win_.OfferRestart()) return -1;
     run.RestartPend = false;
@@ -124,11 +129,10 @@ int CSysIdent::Start(SIdentRun run) {
   cntWaitAlm_ = 0;
   sub_ = 0;
   done_ = false;
-  step_ = kStChkReady;
+  seq_.Start(kStChkReady);
   engine_.Stop();
   chart_.ClearAllSeries();
   win_.PrepChart(blocks_.End.Vcmd / 100.0, run_.MinSmpl + kMarginMs);
-  reqStop_ = false;
   timerOn_ = true;
   return 0;
 }
@@ -137,41 +141,20 @@ void CSysIdent::Tick() {
   if (!timerOn_) return;
   timerOn_ = false;
   if (!ValidAxis(axis_)) return;
-  if (!IsAxisCnct(axis_)) {
-    // The axis dropped: a wait for it to get ready ends with 67; every run
-    // ends through the evaluation.
-    if (step_ == kStChkReady) win_.ShowErr(kErrReady);
-    if (step_ != 0) Eval();
-    step_ = 0;
-    reqStop_ = false;
-    timerOn_ = true;
-    return;
-  }
-  if (step_ < 0 || step_ >= kQntSt) step_ = 0;
-  if (reqStop_) {
-    if (step_ != 0) Eval();
-    reqStop_ = false;
-  }
-  if (step_ != 0) {
-    // Through a copy: GCC's bounds check (UBSan) miscompiles a member pointer indexed in the call.
-    const Handler step = tbl_[step_];
-    const int code = (this->*step)();
-    if (code != 0) {
-      win_.ShowErr(code);
-      Eval();
-      step_ = 0;
-    }
-  }
+  seq_.Tick();
   timerOn_ = true;
 }
 
-int CSysIdent::Go(int step) {
-  step_ = step;
-  return (this->*tbl_[step_])();
+// Every run ends through the evaluation: a failed step shows its error
+// first, and a wait for the axis to get ready that loses it ends with 67.
+void CSysIdent::Ended(CStepRunner::EEnd why, int code) {
+  if (why == CStepRunner::EEnd::kFailed) win_.ShowErr(code);
+  else if (why == CStepRunner::EEnd::kLost && seq_.EndedAt() == kStChkReady) win_.ShowErr(kErrReady);
+  if (why == CStepRunner::EEnd::kFailed || seq_.EndedAt() != 0) Eval();
 }
 
 int CSysIdent::Evaluate() {
-  step_ = 0;
+  seq_.Go(kRecIdle);
   Eval();
   return 0;
 }
@@ -212,36 +195,36 @@ int CSysIdent::St1() {
                      (MapItemVal(axis_, mi::DRG1) >> kBitReadyDrg1 & 1) != 0;
   if (!ready) return Late() ? kErrReady : 0;
   if (!IsHomeCmplt(axis_) && !win_.AskConf(kConfHome)) {
-    step_ = 0;
+    seq_.Go(kRecIdle);
     done_ = true;
     win_.EnblPage(true);
     return 0;
   }
   if (motion_.ServoOn() != 0) return kErrReady;
-  step_ = 2;
+  seq_.Go(2);
   return 0;
 }
 
 int CSysIdent::St2() {
   if (motion_.IsFailed()) return kErrReady;
-  return motion_.IsDone() ? Go(3) : 0;
+  return motion_.IsDone() ? seq_.Run(3) : 0;
 }
 
 int CSysIdent::St3() {
-  if (IsHomeCmplt(axis_)) return Go(5);
+  if (IsHomeCmplt(axis_)) return seq_.Run(5);
   if (motion_.HomeRtn() != 0) return kErrReady;
-  step_ = 4;
+  seq_.Go(4);
   return 0;
 }
 
 int CSysIdent::St4() {
   if (motion_.IsFailed()) return kErrReady;
-  return motion_.IsDone() ? Go(5) : 0;
+  return motion_.IsDone() ? seq_.Run(5) : 0;
 }
 
 int CSysIdent::St5() {
   if (motion_.MoveDirect(blocks_.Start) != 0) return kErrMove;
-  step_ = 6;
+  seq_.Go(6);
   return 0;
 }
 
@@ -252,7 +235,7 @@ int CSysIdent::St6() {
   SIdentStart again = ChkStartIdent(fn_, run_.Page, run_.Act, run_.Ctlr, run_.StrokeEnd);
   if (again.Code != 0 || again.Conf != 0) return kErrMove;
   blocks_.Start.Vcmd = again.Start.Vcmd;
-  step_ = 16;
+  seq_.Go(16);
   return 0;
 }
 
@@ -261,30 +244,30 @@ int CSysIdent::St16() {
   items_[0] = kItemVel;
   items_[1] = kItemCrrnt;
   if (engine_.SetChannels(items_) != 0) return kErrMonit;
-  step_ = 17;
+  seq_.Go(17);
   return 0;
 }
 
 int CSysIdent::St17() {
   if (engine_.IsDoneErr()) return kErrMonit;
-  if (engine_.IsDoneOk()) step_ = 7;
+  if (engine_.IsDoneOk()) seq_.Go(7);
   return 0;
 }
 
 int CSysIdent::St7() {
   if (engine_.StartNow(items_, 0) != 0) return kErrMonit;
-  step_ = 8;
+  seq_.Go(8);
   return 0;
 }
 
 int CSysIdent::St8() {
   if (engine_.IsDoneOk() || engine_.IsDoneErr()) return kErrMonit;
-  return engine_.IsReadingData() ? Go(9) : 0;
+  return engine_.IsReadingData() ? seq_.Run(9) : 0;
 }
 
 int CSysIdent::St9() {
   if (motion_.MoveDirect(blocks_.End) != 0) return kErrMove;
-  step_ = 10;
+  seq_.Go(10);
   return 0;
 }
 
@@ -295,18 +278,18 @@ int CSysIdent::AfterShuttle(int next) {
   if (!motion_.IsDone()) return 0;
   if (engine_.IsDoneErr()) return Evaluate();
   if (Full()) {
-    step_ = !run_.Page.FinStart ? 14 : next == 11 ? 11 : 13;
+    seq_.Go(!run_.Page.FinStart ? 14 : next == 11 ? 11 : 13);
     return 0;
   }
   if (engine_.IsDoneOk()) return Evaluate();
-  return Go(next);
+  return seq_.Run(next);
 }
 
 int CSysIdent::St10() { return AfterShuttle(11); }
 
 int CSysIdent::St11() {
   if (motion_.MoveDirect(blocks_.Start) != 0) return kErrMove;
-  step_ = 12;
+  seq_.Go(12);
   return 0;
 }
 
@@ -319,7 +302,7 @@ int CSysIdent::St13() {
 
 int CSysIdent::St14() {
   if (motion_.MoveDirect(blocks_.Fin) != 0) return kErrMove;
-  step_ = 15;
+  seq_.Go(15);
   return 0;
 }
 
@@ -327,7 +310,7 @@ int CSysIdent::St15() {
   if (motion_.IsFailed()) return kErrMove;
   if (!motion_.IsDone()) return 0;
   if (engine_.IsDoneOk() || engine_.IsDoneErr()) return Evaluate();
-  step_ = 13;
+  seq_.Go(13);
   return 0;
 }
 
@@ -336,7 +319,7 @@ void CSysIdent::Eval() {
   refresh_.Cancel();
   engine_.Stop();
   motion_.Stop();
-  step_ = 0;
+  seq_.Go(kRecIdle);
   win_.EndChart();
   win_.EnblPage(true);
   const std::vector<double> vel = SeriesY(chart_, kSeriesVel), cur = SeriesY(chart_, kSeriesCrrnt);

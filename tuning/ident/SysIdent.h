@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/StepRunner.h"
 #include "tuning/ident/IdentRules.h"
 #include "tuning/xfer/StatWait.h"
 
@@ -105,14 +106,14 @@ class CSysIdent {
   // One tick of Timer1.
   void Tick();
   // The Stop button: the next tick evaluates.
-  void ReqStop() { reqStop_ = true; }
+  void ReqStop() { seq_.RequestStop(); }
   // The evaluation (every run ends here, once).
   void Eval();
   // The fastest pattern into the page's texts.
   SIdentFast Fastest(SIdentRun* run, const std::function<bool()>& ask) const;
 
-  int Step() const { return step_; }
-  bool Running() const { return step_ != 0; }
+  int Step() const { return seq_.Step(); }
+  bool Running() const { return !seq_.Idle(); }
   bool Done() const { return done_; }
   bool TimerOn() const { return timerOn_; }
   uint32_t Fmnt() const { return run_.Fmnt; }
@@ -121,8 +122,6 @@ class CSysIdent {
   void SetClock(std::function<uint32_t()> nowMs) { nowMs_ = std::move(nowMs); }
 
  private:
-  using Handler = int (CSysIdent::*)();
-  int St0() { return 0; }
   int St1();
   int St2();
   int St3();
@@ -140,7 +139,7 @@ class CSysIdent {
   int St15();
   int St16();
   int St17();
-  int Go(int step);
+  void Ended(CStepRunner::EEnd why, int code);
   int Evaluate();
   bool Full() const;
   int AfterShuttle(int next);
@@ -154,16 +153,14 @@ class CSysIdent {
   CCtrlMotion& motion_;
   ISysIdentWin& win_;
   SIdentTiming timing_;
-  Handler tbl_[kQntSt];
   SIdentRun run_;
   SIdentStart blocks_;
-  int step_ = 0;
+  CStepRunner seq_;
   int sub_ = 0;        // step 1's phase
   uint32_t since_ = 0; // when step 1's current wait began
   xfer::CStatWait refresh_;
   int refreshEnd_ = -1;  // how the status refresh ended (-1 still waiting)
   int cntWaitAlm_ = 0;
-  bool reqStop_ = false;
   bool done_ = true;
   bool timerOn_ = false;
   int16_t items_[8] = {};

@@ -2,17 +2,18 @@
 
 namespace tavi {
 
-CTestRunSeq::CTestRunSeq(ITestRunIo& io, const STestRunTiming& timing)
-    : io_(io), timing_(timing), steps_{&CTestRunSeq::StpIdle,      &CTestRunSeq::StpChkReady,
-                                       &CTestRunSeq::StpWaitServo, &CTestRunSeq::StpHome,
-                                       &CTestRunSeq::StpWaitHome,  &CTestRunSeq::StpMovStart,
-                                       &CTestRunSeq::StpWaitStart, &CTestRunSeq::StpStartMonit,
-                                       &CTestRunSeq::StpWaitMonit, &CTestRunSeq::StpMovEnd,
-                                       &CTestRunSeq::StpWaitEnd,   &CTestRunSeq::StpMovBack,
-                                       &CTestRunSeq::StpWaitBack,  &CTestRunSeq::StpWatch,
-                                       &CTestRunSeq::StpAnalyze,   &CTestRunSeq::StpMovFin,
-                                       &CTestRunSeq::StpWaitFin,   &CTestRunSeq::StpSetCh,
-                                       &CTestRunSeq::StpWaitSetCh} {}
+CTestRunSeq::CTestRunSeq(ITestRunIo& io, const STestRunTiming& timing) : io_(io), timing_(timing) {
+  seq_.SetSteps({nullptr, [this] { return StpChkReady(); }, [this] { return StpWaitServo(); },
+                 [this] { return StpHome(); }, [this] { return StpWaitHome(); }, [this] { return StpMovStart(); },
+                 [this] { return StpWaitStart(); }, [this] { return StpStartMonit(); },
+                 [this] { return StpWaitMonit(); }, [this] { return StpMovEnd(); }, [this] { return StpWaitEnd(); },
+                 [this] { return StpMovBack(); }, [this] { return StpWaitBack(); }, [this] { return StpWatch(); },
+                 [this] { return StpAnalyze(); }, [this] { return StpMovFin(); }, [this] { return StpWaitFin(); },
+                 [this] { return StpSetCh(); }, [this] { return StpWaitSetCh(); }});
+  seq_.SetLost([this] { return !io_.AxisConnected(); });
+  seq_.SetBeforeStep([this] { return ServeStop(); });
+  seq_.SetEnded([this](CStepRunner::EEnd why, int) { Ended(why); });
+}
 
 int CTestRunSeq::Prep(const STestRunMoveIn& in, const SConfig& cfg, double planMs) {
   STestRunMoves mv;
@@ -29,7 +30,7 @@ int CTestRunSeq::Prep(const STestRunMoveIn& in, const SConfig& cfg, double planM
   fault_ = {};
   statusAsked_ = false;
   manuSince_ = statusSince_ = readySince_ = -1;
-  step_ = kChkReady;
+  seq_.Start(kChkReady);
   if (Monitoring()) {
     io_.StopRecording();
     io_.PrepareChart(planMs, VelMms());
@@ -41,31 +42,35 @@ int CTestRunSeq::Prep(const STestRunMoveIn& in, const SConfig& cfg, double planM
 
 void CTestRunSeq::Tick() {
   if (offline_) return;
-  if (!io_.AxisConnected()) {
+  seq_.Tick();
+}
+
+int CTestRunSeq::ServeStop() {
+  if (reqStop_) {
+    if (!seq_.Idle() && seq_.Step() != kAnalyze) StopTestRun();
+    reqStop_ = false;
+  }
+  return 0;
+}
+
+void CTestRunSeq::Ended(CStepRunner::EEnd why) {
+  if (why == CStepRunner::EEnd::kLost) {
     // The window goes offline for good; nothing is sent to the lost axis.
     offline_ = true;
     reqStop_ = false;
-    step_ = kIdle;
     io_.GoOffline();
     return;
   }
-  if (step_ < 0 || step_ >= kQntStep) step_ = kIdle;
-  if (reqStop_) {
-    if (step_ != kIdle && step_ != kAnalyze) StopTestRun();
-    reqStop_ = false;
-  }
-  if ((this->*steps_[step_])() != 0) {
-    if (fault_.alarm == 0) fault_.alarm = io_.AlarmCode();
-    io_.ShowError(kTrErrMoveFailed, fault_);
-    CloseRun();
-  }
+  if (fault_.alarm == 0) fault_.alarm = io_.AlarmCode();
+  io_.ShowError(kTrErrMoveFailed, fault_);
+  CloseRun();
 }
 
 void CTestRunSeq::StopTestRun() {
   io_.StopMotion();
   if (Monitoring()) {
     io_.StopRecording();
-    step_ = kAnalyze;
+    seq_.Go(kAnalyze);
     io_.EditorTransfer(true);
   } else {
     // Nothing left to analyse: the run ends here and the controls come back.
@@ -74,7 +79,7 @@ void CTestRunSeq::StopTestRun() {
 }
 
 void CTestRunSeq::CloseRun() {
-  step_ = kIdle;
+  seq_.Go(kIdle);
   io_.RunState(false);
   io_.EditorTransfer(true);
 }
@@ -126,51 +131,51 @@ int CTestRunSeq::StpChkReady() {
     return 0;
   }
   if (io_.ServoOn() != 0) return Fail(STestRunFault::kServoOn, STestRunFault::kRefused);
-  step_ = kWaitServo;
+  seq_.Go(kWaitServo);
   return 0;
 }
 
 int CTestRunSeq::WaitMotion(int next, STestRunFault::What what) {
   if (io_.MotionFailed()) return Fail(what);
-  if (io_.MotionDone()) step_ = next;
+  if (io_.MotionDone()) seq_.Go(next);
   return 0;
 }
 
 int CTestRunSeq::StpHome() {
   if (io_.HomeComplete()) {
-    step_ = kMovStart;
+    seq_.Go(kMovStart);
     return 0;
   }
   if (io_.HomeRtn() != 0) return Fail(STestRunFault::kHome, STestRunFault::kRefused);
-  step_ = kWaitHome;
+  seq_.Go(kWaitHome);
   return 0;
 }
 
 
 int CTestRunSeq::Move(const SDirectMoveBlk& blk, int next, STestRunFault::What what) {
   if (io_.MoveDirect(blk) != 0) return Fail(what, STestRunFault::kRefused);
-  step_ = next;
+  seq_.Go(next);
   return 0;
 }
 
 
 int CTestRunSeq::StpSetCh() {
   io_.SetChannels(ch_);
-  step_ = kWaitSetCh;
+  seq_.Go(kWaitSetCh);
   return 0;
 }
 
 int CTestRunSeq::StpWaitSetCh() {
   const ITestRunIo::Rec r = io_.Recorder();
   if (r == ITestRunIo::Rec::DoneErr) return Fail(STestRunFault::kSetCh);
-  if (r == ITestRunIo::Rec::DoneOk) step_ = kStartMonit;
+  if (r == ITestRunIo::Rec::DoneOk) seq_.Go(kStartMonit);
   return 0;
 }
 
 int CTestRunSeq::StpStartMonit() {
   recStartMs_ = io_.NowMs();
   io_.StartRecording(ch_);
-  step_ = kWaitMonit;
+  seq_.Go(kWaitMonit);
   return 0;
 }
 
@@ -178,7 +183,7 @@ int CTestRunSeq::StpWaitMonit() {
   const ITestRunIo::Rec r = io_.Recorder();
   if (r == ITestRunIo::Rec::DoneOk || r == ITestRunIo::Rec::DoneErr) return Fail(STestRunFault::kRecording);
   if (r != ITestRunIo::Rec::Reading) return 0;
-  step_ = kMovEnd;
+  seq_.Go(kMovEnd);
   return StpMovEnd();
 }
 
@@ -187,7 +192,7 @@ int CTestRunSeq::StpMovEnd() {
     if (Monitoring()) io_.StopRecording();
     return Fail(STestRunFault::kMoveEnd, STestRunFault::kRefused);
   }
-  step_ = kWaitEnd;
+  seq_.Go(kWaitEnd);
   return 0;
 }
 
@@ -196,16 +201,16 @@ int CTestRunSeq::StpWaitEnd() {
     if (Monitoring()) io_.StopRecording();
     return Fail(STestRunFault::kMoveEnd);
   }
-  if (io_.MotionDone()) step_ = cfg_.FinAtStart ? kMovBack : kMovFin;
+  if (io_.MotionDone()) seq_.Go(cfg_.FinAtStart ? kMovBack : kMovFin);
   return 0;
 }
 
 int CTestRunSeq::StpWaitBack() {
-  if (io_.MotionFailed()) return Fail(step_ == kWaitFin ? STestRunFault::kMoveFin : STestRunFault::kMoveBack);
+  if (io_.MotionFailed()) return Fail(seq_.Step() == kWaitFin ? STestRunFault::kMoveFin : STestRunFault::kMoveBack);
   if (!io_.MotionDone()) return 0;
   if (Monitoring()) {
     restMs_ = io_.NowMs();
-    step_ = kWatch;
+    seq_.Go(kWatch);
   } else
     CloseRun();
   return 0;
@@ -214,17 +219,17 @@ int CTestRunSeq::StpWaitBack() {
 int CTestRunSeq::StpWatch() {
   if (watch_.RevVel && watch_.InBand) StopTestRun();
   const ITestRunIo::Rec r = io_.Recorder();
-  if (r == ITestRunIo::Rec::DoneOk || r == ITestRunIo::Rec::DoneErr) step_ = kAnalyze;
+  if (r == ITestRunIo::Rec::DoneOk || r == ITestRunIo::Rec::DoneErr) seq_.Go(kAnalyze);
   const STestRunSeries pos = io_.Series(2);
   if (pos.N <= 0) return 0;
   const STestRunSeries vel = io_.Series(0);
   WatchTestRunSamples(&watch_, TestRunForward(mv_), TestRunBandThreshold(mv_, cfg_.DigitDecPos), vel.Y, vel.N,
                       pos.Y, pos.N);
   // The recording covers the whole run: the rest of the buffer is not read.
-  if (step_ == kWatch && pos.X &&
+  if (seq_.Step() == kWatch && pos.X &&
       pos.X[pos.N - 1] >= double(uint32_t(restMs_ - recStartMs_)) + double(timing_.RestMarginMs)) {
     io_.StopRecording();
-    step_ = kAnalyze;
+    seq_.Go(kAnalyze);
   }
   return 0;
 }

@@ -12,6 +12,8 @@
 // says which step failed and how (STestRunFault), shown beneath error 66.
 #include <cstdint>
 
+#include "common/StepRunner.h"
+
 #include "tuning/testrun/TestRunRules.h"
 
 namespace tavi {
@@ -146,8 +148,8 @@ class CTestRunSeq {
   // One tick of the timer (the test-run half of it).
   void Tick();
 
-  int Step() const { return step_; }
-  bool Running() const { return step_ != kIdle; }
+  int Step() const { return seq_.Step(); }
+  bool Running() const { return !seq_.Idle(); }
   bool Offline() const { return offline_; }
   const STestRunMoves& Moves() const { return mv_; }
   const STestRunChannels& Channels() const { return ch_; }
@@ -162,8 +164,6 @@ class CTestRunSeq {
   void StopTestRun();
 
  private:
-  using StepFn = int (CTestRunSeq::*)();
-  int StpIdle() { return 0; }
   int StpChkReady();
   int StpWaitServo() { return WaitMotion(kHome, STestRunFault::kServoOn); }
   int StpHome();
@@ -190,6 +190,10 @@ class CTestRunSeq {
   // A wait that began at *since (-1: begins now) has passed its limit.
   bool Late(int64_t* since, uint32_t limit);
   void CloseRun();
+  // The Stop button's request, served before the step: the axis stops,
+  // and a recording goes on to its analysis in the same tick.
+  int ServeStop();
+  void Ended(CStepRunner::EEnd why);
   double VelMms() const { return mv_.End.Vcmd / 100.0; }
 
   ITestRunIo& io_;
@@ -200,7 +204,7 @@ class CTestRunSeq {
   STestRunWatch watch_{};
   STestRunResult result_{};
   STestRunFault fault_{};
-  int step_ = kIdle;
+  CStepRunner seq_;
   bool reqStop_ = false;
   bool offline_ = false;
   int cntWaitAlm_ = 0;
@@ -210,7 +214,6 @@ class CTestRunSeq {
   // The ready step's waits: when each began (-1 = not waiting).
   bool statusAsked_ = false;
   int64_t manuSince_ = -1, statusSince_ = -1, readySince_ = -1;
-  StepFn steps_[kQntStep];
 };
 
 }  // namespace tavi
