@@ -212,7 +212,7 @@ int CPntStepsBase::StpXferEnd() {
   return -1;
 }
 
-// ---- The transfer dispatcher ------------------------------------------------------------
+// ---- The transfer's tick ------------------------------------------------------------------
 
 bool CPntStepsBase::Timer1Timer() {
   if (AxisXfer < 0) return true;

@@ -1,18 +1,17 @@
 #pragma once
 // What the step machines of the position editors have in common: the
 // window and the program as the steps see them (IPntEditUi, SPntEditEnv),
-// the transfer state, the dispatcher of the transfer steps with its abort
-// when the axis drops and its end of a transfer that makes no progress,
-// the busy bit a transfer holds, and the parts of the manual motion that do
-// not depend on the controller's commands.
+// the transfer state, the transfer's end when its axis drops or when it
+// makes no progress, the busy bit a transfer holds, and the parts of the
+// manual motion that do not depend on the controller's commands.
 //
 // Each editor's steps derive from CPntStepsBase and give it their tables
 // of transfer and motion steps (SetSteps), which run on step runners that
 // the window's timers tick; step 0 of the transfer steps is the end of a
-// transfer, of the motion steps the idle motion. The starts of the transfers, the write's
-// refusals, target and confirmation, the Timer2 tick, the jog buttons and
-// the stop are the base's; each editor adds what its controllers make
-// different through the hooks below.
+// transfer, of the motion steps the idle motion. The starts of the
+// transfers, the write's refusals, target and confirmation, the Timer2
+// tick, the jog buttons and the stop are the base's; each editor adds what
+// its controllers make different through the hooks below.
 #include <QString>
 
 #include <cstdint>
