@@ -14,6 +14,7 @@
 #include "link/ModbusReq.h"
 #include "platform/Clock.h"
 #include "position/PntAxis.h"
+#include "position/PntStepRun.h"
 
 namespace tavi {
 
@@ -61,26 +62,34 @@ void ClearMoveFlags(int a) {
 CMoveAllSteps::CMoveAllSteps(IMoveAllUi& ui, IPntAsk& ask, SMoveAllEnv env)
     : ui_(ui),
       ask_(ask),
-      env_(std::move(env)),
-      stepTbl_{&CMoveAllSteps::StpMvIdle,           &CMoveAllSteps::StpAsciiMvHold,
-               &CMoveAllSteps::StpAsciiMvTrig,      &CMoveAllSteps::StpAsciiMvStarted,
-               &CMoveAllSteps::StpAsciiMvWait,      &CMoveAllSteps::StpAsciiMvStop,
-               &CMoveAllSteps::StpAsciiMvStopWait,  &CMoveAllSteps::StpModbusGrpAll,
-               &CMoveAllSteps::StpModbusGrpAllWait, &CMoveAllSteps::StpModbusGrpSet,
-               &CMoveAllSteps::StpModbusGrpSetWait, &CMoveAllSteps::StpModbusMvStart,
-               &CMoveAllSteps::StpModbusMvWait,     &CMoveAllSteps::StpMvIdle,
-               &CMoveAllSteps::StpModbusMvStop,     &CMoveAllSteps::StpModbusMvStopWait,
-               &CMoveAllSteps::StpModbusGrpRestore, &CMoveAllSteps::StpModbusGrpRestoreWait} {}
+      env_(std::move(env)) {
+  run_.SetSteps({
+      [this] { return StpMvIdle(); },
+      [this] { return StpAsciiMvHold(); },
+      [this] { return StpAsciiMvTrig(); },
+      [this] { return StpAsciiMvStarted(); },
+      [this] { return StpAsciiMvWait(); },
+      [this] { return StpAsciiMvStop(); },
+      [this] { return StpAsciiMvStopWait(); },
+      [this] { return StpModbusGrpAll(); },
+      [this] { return StpModbusGrpAllWait(); },
+      [this] { return StpModbusGrpSet(); },
+      [this] { return StpModbusGrpSetWait(); },
+      [this] { return StpModbusMvStart(); },
+      [this] { return StpModbusMvWait(); },
+      [this] { return StpMvIdle(); },
+      [this] { return StpModbusMvStop(); },
+      [this] { return StpModbusMvStopWait(); },
+      [this] { return StpModbusGrpRestore(); },
+      [this] { return StpModbusGrpRestoreWait(); },
+  });
+}
 
 uint32_t CMoveAllSteps::Now() const { return env_.nowMs ? env_.nowMs() : TimeGetMs(); }
 
 bool CMoveAllSteps::Modbus() const { return EnvSetting.Prt != 0; }
 
-int CMoveAllSteps::RunStep(int step) {
-  if (step < 0 || step >= kQntStep) step = 0;
-  StepMvAll = step;
-  return (this->*stepTbl_[step])();
-}
+int CMoveAllSteps::RunStep(int step) { return RunStepAt(run_, step, StepMvAll); }
 
 int32_t CMoveAllSteps::PntCount(int a, bool disabledRule) {
   if (EnvSetting.Prt == 0) return GetAxisPntCount(a);

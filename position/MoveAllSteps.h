@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/StepRunner.h"
 #include "position/PntAsk.h"
 
 namespace tavi {
@@ -73,9 +74,10 @@ class CMoveAllSteps {
   int RefusedAxis = -1;  // the axis that refused its group
 
  private:
-  using StepFn = int (CMoveAllSteps::*)();
   uint32_t Now() const;
   bool Modbus() const;
+  // The step (which becomes StepMvAll) called now; one outside the table
+  // is idle.
   int RunStep(int step);
   void AdvanceLead();
   bool SetLeadRunRange(int target);
@@ -100,11 +102,10 @@ class CMoveAllSteps {
   int StpModbusGrpRestore();
   int StpModbusGrpRestoreWait();
 
-  static constexpr int kQntStep = 18;
   IMoveAllUi& ui_;
   IPntAsk& ask_;
   SMoveAllEnv env_;
-  StepFn stepTbl_[kQntStep];
+  CStepRunner run_;  // the steps, one on each tick of the window's timer
   bool restoreAfterStop_ = false;  // a drop: the groups go back after the stop
 };
 

@@ -2,7 +2,7 @@
 // The step machines of the position editor, without widgets: the transfers
 // of its table to and from the controller (steps 0..19, one every 100 ms
 // on Timer1) and the manual motion of its axis (motion steps 0..25, one
-// every 10 ms on Timer2), in one table of 46 steps. A step queues requests
+// every 10 ms on Timer2). A step queues requests
 // through the link or polls the reply flags the communication thread sets,
 // and names the next step; nothing here waits.
 //
@@ -49,11 +49,9 @@ class CPntEditSteps : public CPntStepsBase {
   void sbProgClick();
 
  private:
-  using StepFn = int (CPntEditSteps::*)();
   bool Modbus() const;
   int RawParaCount() const;
   int32_t RawPara(int i) const;
-  int RunXfer(int step) override;
   // Old protocol 1, register protocol 9, the refresh as the opening.
   int FirstReadStep(bool refresh) const override;
   bool FileTarget(int target) override;
@@ -62,7 +60,6 @@ class CPntEditSteps : public CPntStepsBase {
   int ValidateForWrite(bool modbus);
   // The tuning window on this axis keeps the controls it locks.
   void XferEnded() override;
-  int RunMove(int step) override;
   bool RegisterProtocol() const override { return Modbus(); }
   int StopStep() const override { return Modbus() ? 24 : 11; }
   bool IsStopWait(int step) const override { return step == 13 || step == 25; }
@@ -128,10 +125,7 @@ class CPntEditSteps : public CPntStepsBase {
   void AdvanceTarget();
   void StpWaitStopped();
 
-  static constexpr int kQntStep = 46;
-
   CPntTable& table_;
-  StepFn stepTbl_[kQntStep];
 };
 
 }  // namespace tavi

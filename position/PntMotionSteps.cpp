@@ -57,12 +57,6 @@ SJogAxis CPntEditSteps::JogAxis() const {
   return StoreJogAxis(Axis(), table_.IsRotIdx, table_.LenDecPos, pos.Max, pos.Min);
 }
 
-int CPntEditSteps::RunMove(int step) {
-  if (step < 0 || step >= kQntStep - 20) step = 0;
-  Mot().StepMove = step;
-  return (this->*stepTbl_[20 + step])();
-}
-
 int32_t CPntEditSteps::RawPara(int i) const { return GetRawPara(Axis(), i); }
 
 // A motion that lost its line is stopped all the same: the controller may

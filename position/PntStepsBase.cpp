@@ -36,6 +36,31 @@ CPntStepsBase::CPntStepsBase(CPntTableBase& table, IPntEditUi& ui, IPntAsk& ask,
 
 CPntStepsBase::~CPntStepsBase() = default;
 
+void CPntStepsBase::SetSteps(PntSteps xfer, PntSteps move) {
+  SPntXferRun how;
+  how.nowMs = [this] { return Now(); };
+  how.lost = [this] { return AxisXfer >= 0 && (IsAxisCommErr(AxisXfer) || !Connected(AxisXfer)); };
+  how.progress = [this] {
+    const int a = AxisXfer;
+    return std::vector<int64_t>{StepXfer, pauseDone_, GetPntXferNo(a), GetInfoRegCnt(a), GetParaXferNo(a)};
+  };
+  how.onLost = [this] { XferLost(); };
+  // A transfer whose step and counters have not moved within the limit ends
+  // with error 769: a controller that never becomes ready to store, a reply
+  // that never comes.
+  how.onStalled = [this] { XferFail(kErrRecvTimeout); };
+  // However a step ended the transfer, step 0 cleans up after it.
+  how.onEnded = [this] {
+    if (AxisXfer >= 0) RunXfer(0);
+  };
+  SetUpXferRun(xfer_, StepXfer, std::move(xfer), std::move(how));
+  move_.SetSteps(std::move(move));
+}
+
+int CPntStepsBase::RunXfer(int step) { return RunStepAt(xfer_, step, StepXfer); }
+
+int CPntStepsBase::RunMove(int step) { return RunStepAt(move_, step, Mot().StepMove); }
+
 uint32_t CPntStepsBase::Now() const { return env_.nowMs ? env_.nowMs() : TimeGetMs(); }
 
 SAxisMotion& CPntStepsBase::Mot() const {
@@ -187,41 +212,28 @@ int CPntStepsBase::StpXferEnd() {
   return -1;
 }
 
-// ---- The transfer dispatcher ------------------------------------------------------------
+// ---- The transfer's tick ------------------------------------------------------------------
 
 bool CPntStepsBase::Timer1Timer() {
   if (AxisXfer < 0) return true;
-  if (IsAxisCommErr(AxisXfer) || !Connected(AxisXfer)) {
-    // The axis is gone: the transfer ends where it is.
-    IsCloseReq = false;
-    SetBusy(-1, false);
-    ui_.HideGauge();
-    ui_.SetXferText(QString());
-    StepXfer = 0;
-    pauseDone_ = false;
-    ui_.SetEnblCtrls();
-    AxisXfer = -1;
-    return false;
-  }
-  const int r = RunXfer(StepXfer);
-  // However a step ended the transfer, step 0 cleans up after it.
-  if (r != 0 && AxisXfer >= 0) RunXfer(0);
-  if (AxisXfer < 0) return false;
-  CheckStall();
+  TickXfer(xfer_, StepXfer);
   return AxisXfer >= 0;
 }
 
-void CPntStepsBase::BeginXfer() {
-  stall_.Forget();
+void CPntStepsBase::XferLost() {
+  IsCloseReq = false;
+  SetBusy(-1, false);
+  ui_.HideGauge();
+  ui_.SetXferText(QString());
+  StepXfer = 0;
   pauseDone_ = false;
+  ui_.SetEnblCtrls();
+  AxisXfer = -1;
 }
 
-// A transfer whose step and counters have not moved within the limit ends
-// with error 769: a controller that never becomes ready to store, a reply
-// that never comes.
-void CPntStepsBase::CheckStall() {
-  const int a = AxisXfer;
-  if (stall_.Stalled({StepXfer, pauseDone_, GetPntXferNo(a), GetInfoRegCnt(a), GetParaXferNo(a)}, Now())) XferFail(kErrRecvTimeout);
+void CPntStepsBase::BeginXfer() {
+  xfer_.Start(StepXfer);
+  pauseDone_ = false;
 }
 
 // ---- Motion ----------------------------------------------------------------------------------

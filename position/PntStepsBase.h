@@ -1,26 +1,28 @@
 #pragma once
 // What the step machines of the position editors have in common: the
 // window and the program as the steps see them (IPntEditUi, SPntEditEnv),
-// the transfer state, the dispatcher of the transfer steps with its abort
-// when the axis drops and its end of a transfer that makes no progress,
-// the busy bit a transfer holds, and the parts of the manual motion that do
-// not depend on the controller's commands.
+// the transfer state, the transfer's end when its axis drops or when it
+// makes no progress, the busy bit a transfer holds, and the parts of the
+// manual motion that do not depend on the controller's commands.
 //
-// Each editor's steps derive from CPntStepsBase and give it their table of
-// steps through RunXfer and RunMove; step 0 of both is the end of a
-// transfer resp. the idle motion. The starts of the transfers, the write's
-// refusals, target and confirmation, the Timer2 tick, the jog buttons and
-// the stop are the base's; each editor adds what its controllers make
-// different through the hooks below.
+// Each editor's steps derive from CPntStepsBase and give it their tables
+// of transfer and motion steps (SetSteps), which run on step runners that
+// the window's timers tick; step 0 of the transfer steps is the end of a
+// transfer, of the motion steps the idle motion. The starts of the
+// transfers, the write's refusals, target and confirmation, the Timer2
+// tick, the jog buttons and the stop are the base's; each editor adds what
+// its controllers make different through the hooks below.
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
-#include "common/StallWatch.h"
+#include "common/StepRunner.h"
 #include "data/AxisMotion.h"
 #include "position/PntAsk.h"
 #include "position/PntMotionRules.h"
+#include "position/PntStepRun.h"
 #include "position/PntTableBase.h"
 
 namespace tavi {
@@ -142,7 +144,7 @@ class CPntStepsBase {
   void SetEnv(SPntEditEnv env) { env_ = std::move(env); }
   // The longest a transfer may go without progress before it ends with
   // error 769 (30 s).
-  void SetStallLimitMs(uint32_t ms) { stall_.SetLimitMs(ms); }
+  void SetStallLimitMs(uint32_t ms) { xfer_.SetStallLimitMs(ms); }
 
   // ---- Transfer state (names as the editors keep them) -------------------------------
   int32_t AxisXfer = -1;       // axis of the running transfer, -1 idle
@@ -195,10 +197,13 @@ class CPntStepsBase {
  protected:
   CPntStepsBase(CPntTableBase& table, IPntEditUi& ui, IPntAsk& ask, SPntEditEnv env);
 
-  // The editor's table of steps: a transfer step, a motion step (which
-  // becomes the axis's StepMove).
-  virtual int RunXfer(int step) = 0;
-  virtual int RunMove(int step) = 0;
+  // The editor's tables: the transfer steps (step 0 the base's
+  // StpXferEnd) and the motion steps (step 0 idle).
+  void SetSteps(PntSteps xfer, PntSteps move);
+  // A transfer step (which becomes StepXfer), a motion step (which becomes
+  // the axis's StepMove), called now; a step outside its table is step 0.
+  int RunXfer(int step);
+  int RunMove(int step);
   // A motion that lost its line is stopped all the same (the controller
   // may still hear the stop).
   virtual void StopLostJog() = 0;
@@ -240,7 +245,6 @@ class CPntStepsBase {
   int XferFail(int code);
   int QueueFail() { return XferFail(kQueueErr); }
   void BeginXfer();
-  void CheckStall();
   void EndIfCloseReq();
   bool MoveFormOpen() const;
   uint16_t Almc() const;
@@ -321,9 +325,12 @@ class CPntStepsBase {
   CPntTableBase& pntTable_;
 
   void RefreshFrom(int firstStep);
+  // The axis of the transfer dropped: the transfer ends where it is.
+  void XferLost();
 
   CPntBusyBit busy_;  // the busy bit this editor holds
-  CStallWatch stall_;
+  CStepRunner xfer_;  // the transfer steps, ticked by Timer1
+  CStepRunner move_;  // the motion steps, one on each tick of Timer2
 };
 
 }  // namespace tavi

@@ -2,8 +2,7 @@
 // (old protocol: raw parameters, used-position words, positions; register
 // protocol: information regions, used-position words, position records)
 // and writing it back (register protocol: records in pairs, then the save
-// coil), with the dispatcher that aborts when the axis drops and ends a
-// transfer that makes no progress.
+// coil), and the table of the editor's steps.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -86,34 +85,61 @@ class CTargetScope {
 
 CPntEditSteps::CPntEditSteps(CPntTable& table, IPntEditUi& ui, IPntAsk& ask, SPntEditEnv env)
     : CPntStepsBase(table, ui, ask, std::move(env)), table_(table) {
-  const StepFn tbl[kQntStep] = {
-      &CPntEditSteps::StpXferEnd,         &CPntEditSteps::StpAsciiReadPara,  &CPntEditSteps::StpAsciiWaitPara,
-      &CPntEditSteps::StpAsciiReqPntMap,  &CPntEditSteps::StpAsciiWaitPntMap, &CPntEditSteps::StpAsciiReadPnt,
-      &CPntEditSteps::StpAsciiWaitPnt,    &CPntEditSteps::StpAsciiWritePnt,  &CPntEditSteps::StpAsciiWaitWrite,
-      &CPntEditSteps::StpModbusReadInfo,  &CPntEditSteps::StpModbusWaitInfo, &CPntEditSteps::StpModbusReqPntMap,
-      &CPntEditSteps::StpModbusWaitPntMap, &CPntEditSteps::StpModbusReadPnt, &CPntEditSteps::StpModbusWaitPnt,
-      &CPntEditSteps::StpModbusWritePnt,  &CPntEditSteps::StpModbusWaitWrite, &CPntEditSteps::StpModbusSaveCoil,
-      &CPntEditSteps::StpModbusWaitCoil,  &CPntEditSteps::StpModbusWaitSave,
+  SetSteps(
+      {
+          [this] { return StpXferEnd(); },
+          [this] { return StpAsciiReadPara(); },
+          [this] { return StpAsciiWaitPara(); },
+          [this] { return StpAsciiReqPntMap(); },
+          [this] { return StpAsciiWaitPntMap(); },
+          [this] { return StpAsciiReadPnt(); },
+          [this] { return StpAsciiWaitPnt(); },
+          [this] { return StpAsciiWritePnt(); },
+          [this] { return StpAsciiWaitWrite(); },
+          [this] { return StpModbusReadInfo(); },
+          [this] { return StpModbusWaitInfo(); },
+          [this] { return StpModbusReqPntMap(); },
+          [this] { return StpModbusWaitPntMap(); },
+          [this] { return StpModbusReadPnt(); },
+          [this] { return StpModbusWaitPnt(); },
+          [this] { return StpModbusWritePnt(); },
+          [this] { return StpModbusWaitWrite(); },
+          [this] { return StpModbusSaveCoil(); },
+          [this] { return StpModbusWaitCoil(); },
+          [this] { return StpModbusWaitSave(); },
+      },
       // Motion steps 0..25.
-      &CPntEditSteps::StpMoveIdle,        &CPntEditSteps::StpAsciiHome,      &CPntEditSteps::StpAsciiHomeWait,
-      &CPntEditSteps::StpAsciiJogStart,   &CPntEditSteps::StpAsciiJogHeld,   &CPntEditSteps::StpAsciiInch,
-      &CPntEditSteps::StpAsciiInchWait,   &CPntEditSteps::StpAsciiMove,      &CPntEditSteps::StpAsciiMoveWait,
-      &CPntEditSteps::StpAsciiPrgRun,     &CPntEditSteps::StpAsciiPrgWait,   &CPntEditSteps::StpAsciiStop,
-      &CPntEditSteps::StpAsciiStopAck,    &CPntEditSteps::StpAsciiStopWait,  &CPntEditSteps::StpModbusJogStart,
-      &CPntEditSteps::StpModbusHome,      &CPntEditSteps::StpModbusHomeWait, &CPntEditSteps::StpModbusJogHeld,
-      &CPntEditSteps::StpModbusInch,      &CPntEditSteps::StpModbusInchWait, &CPntEditSteps::StpModbusMove,
-      &CPntEditSteps::StpModbusMoveWait,  &CPntEditSteps::StpModbusPrgRun,   &CPntEditSteps::StpModbusPrgWait,
-      &CPntEditSteps::StpModbusStop,      &CPntEditSteps::StpModbusStopWait,
-  };
-  std::copy(std::begin(tbl), std::end(tbl), stepTbl_);
+      {
+          [this] { return StpMoveIdle(); },
+          [this] { return StpAsciiHome(); },
+          [this] { return StpAsciiHomeWait(); },
+          [this] { return StpAsciiJogStart(); },
+          [this] { return StpAsciiJogHeld(); },
+          [this] { return StpAsciiInch(); },
+          [this] { return StpAsciiInchWait(); },
+          [this] { return StpAsciiMove(); },
+          [this] { return StpAsciiMoveWait(); },
+          [this] { return StpAsciiPrgRun(); },
+          [this] { return StpAsciiPrgWait(); },
+          [this] { return StpAsciiStop(); },
+          [this] { return StpAsciiStopAck(); },
+          [this] { return StpAsciiStopWait(); },
+          [this] { return StpModbusJogStart(); },
+          [this] { return StpModbusHome(); },
+          [this] { return StpModbusHomeWait(); },
+          [this] { return StpModbusJogHeld(); },
+          [this] { return StpModbusInch(); },
+          [this] { return StpModbusInchWait(); },
+          [this] { return StpModbusMove(); },
+          [this] { return StpModbusMoveWait(); },
+          [this] { return StpModbusPrgRun(); },
+          [this] { return StpModbusPrgWait(); },
+          [this] { return StpModbusStop(); },
+          [this] { return StpModbusStopWait(); },
+      });
 }
 
 CPntEditSteps::~CPntEditSteps() = default;
-
-int CPntEditSteps::RunXfer(int step) {
-  StepXfer = step;
-  return (this->*stepTbl_[step])();
-}
 
 bool CPntEditSteps::Modbus() const { return table_.Prt() == 1; }
 

@@ -95,37 +95,45 @@ bool DovaConversionAllowed(int fileModel, int targetModel, int pattern, uint32_t
 
 CDovaSteps::CDovaSteps(CDovaTable& table, IPntEditUi& ui, IDovaEditUi& dui, IPntAsk& ask, SPntEditEnv env)
     : CPntStepsBase(table, ui, ask, std::move(env)), table_(table), dui_(dui) {
-  const StepFn tbl[kQntStep] = {
-      &CDovaSteps::StpXferEnd,     &CDovaSteps::StpReadInfo,    &CDovaSteps::StpWaitInfo,
-      &CDovaSteps::StpReqPntMap,   &CDovaSteps::StpWaitPntMap,  &CDovaSteps::StpReadPnt,
-      &CDovaSteps::StpWaitPnt,     &CDovaSteps::StpWritePnt,    &CDovaSteps::StpWaitWrite,
-      &CDovaSteps::StpSaveCoil,    &CDovaSteps::StpWaitCoil,    &CDovaSteps::StpWaitSave,
-      &CDovaSteps::StpReadCtlWord, &CDovaSteps::StpWaitCtlWord, &CDovaSteps::StpInitUserDat,
-      &CDovaSteps::StpWaitInitUserDat,
+  SetSteps(
+      {
+          [this] { return StpXferEnd(); },
+          [this] { return StpReadInfo(); },
+          [this] { return StpWaitInfo(); },
+          [this] { return StpReqPntMap(); },
+          [this] { return StpWaitPntMap(); },
+          [this] { return StpReadPnt(); },
+          [this] { return StpWaitPnt(); },
+          [this] { return StpWritePnt(); },
+          [this] { return StpWaitWrite(); },
+          [this] { return StpSaveCoil(); },
+          [this] { return StpWaitCoil(); },
+          [this] { return StpWaitSave(); },
+          [this] { return StpReadCtlWord(); },
+          [this] { return StpWaitCtlWord(); },
+          [this] { return StpInitUserDat(); },
+          [this] { return StpWaitInitUserDat(); },
+      },
       // Motion states 0..10.
-      &CDovaSteps::StpMoveIdle,    &CDovaSteps::StpJogStart,    &CDovaSteps::StpHome,
-      &CDovaSteps::StpHomeWait,    &CDovaSteps::StpJogHeld,     &CDovaSteps::StpInch,
-      &CDovaSteps::StpInchWait,    &CDovaSteps::StpMove,        &CDovaSteps::StpMoveWait,
-      &CDovaSteps::StpStop,        &CDovaSteps::StpStopWait,
-  };
-  std::copy(std::begin(tbl), std::end(tbl), stepTbl_);
+      {
+          [this] { return StpMoveIdle(); },
+          [this] { return StpJogStart(); },
+          [this] { return StpHome(); },
+          [this] { return StpHomeWait(); },
+          [this] { return StpJogHeld(); },
+          [this] { return StpInch(); },
+          [this] { return StpInchWait(); },
+          [this] { return StpMove(); },
+          [this] { return StpMoveWait(); },
+          [this] { return StpStop(); },
+          [this] { return StpStopWait(); },
+      });
 }
 
 CDovaSteps::~CDovaSteps() = default;
 
-int CDovaSteps::RunXfer(int step) {
-  StepXfer = step;
-  return (this->*stepTbl_[step])();
-}
-
 SJogAxis CDovaSteps::JogAxis() const {
   return StoreJogAxis(Axis(), table_.IsRotIdx, 2, PntGridColTblDova[kDvPos].Max, PntGridColTblDova[kDvPos].Min);
-}
-
-int CDovaSteps::RunMove(int state) {
-  if (state < 0 || state >= kQntStep - kQntXferStep) state = kDvIdle;
-  Mot().StepMove = state;
-  return (this->*stepTbl_[kQntXferStep + state])();
 }
 
 // ---- Starting transfers ---------------------------------------------------------------------

@@ -1,9 +1,9 @@
 #pragma once
 // The step machines of the small controllers' position editor, without
 // widgets: transfers of its table (steps 0..15 on Timer1, 100 ms) and the
-// manual motion of its axis (states 0..10 on Timer2, 10 ms), in one table
-// of 27 steps. The motion state is kept in the axis's SAxisMotion record
-// (StepMove), in this editor's own numbers; 0 is idle for every window.
+// manual motion of its axis (states 0..10 on Timer2, 10 ms). The motion
+// state is kept in the axis's SAxisMotion record (StepMove), in this
+// editor's own numbers; 0 is idle for every window.
 //
 // Transfers hold the axis's bit in AxisBusyMask from their first request to
 // their end, writes included; every wait for the controller ends with
@@ -89,8 +89,6 @@ class CDovaSteps : public CPntStepsBase {
   void sbPlayClick(bool play) override;
 
  private:
-  using StepFn = int (CDovaSteps::*)();
-  int RunXfer(int step) override;
   // The opening reads DRGE first in pattern 1; a refresh only while no
   // transfer holds the axis.
   int FirstReadStep(bool refresh) const override;
@@ -98,7 +96,6 @@ class CDovaSteps : public CPntStepsBase {
   bool RowsForWrite(int target) override;
   int FirstWriteStep(int target) override;
   int ValidateForWrite();
-  int RunMove(int state) override;
   bool RegisterProtocol() const override { return true; }
   int StopStep() const override { return kDvStop; }
   bool IsStopWait(int state) const override { return state == kDvStopWait; }
@@ -136,13 +133,9 @@ class CDovaSteps : public CPntStepsBase {
   int StpStop();
   int StpStopWait();
 
-  static constexpr int kQntXferStep = 16;
-  static constexpr int kQntStep = 27;
-
   CDovaTable& table_;
   IDovaEditUi& dui_;  // the window with its speed-change button
   bool conversion_ = false;  // the write converts a file into a standard controller
-  StepFn stepTbl_[kQntStep];
 };
 
 }  // namespace tavi

@@ -16,6 +16,7 @@
 #include "link/ModbusReq.h"
 #include "platform/Clock.h"
 #include "position/PntRegXfer.h"
+#include "position/PntStepRun.h"
 
 namespace tavi {
 namespace {
@@ -68,21 +69,55 @@ void QvCtlFromAxis(int axis, SQvCtl* c) {
 
 CQvSteps::CQvSteps(CQvScreen& screen, int axis, IQvUi& ui, IPntAsk& ask, SPntEditEnv env)
     : s_(screen), axis_(axis), ui_(ui), ask_(&ask), env_(std::move(env)) {
-  const StepFn tbl[kQntXferStep] = {
-      &CQvSteps::StpXferEnd,  &CQvSteps::StpReadInfo,  &CQvSteps::StpWaitInfo, &CQvSteps::StpReqMap,
-      &CQvSteps::StpWaitMap,  &CQvSteps::StpReadRecs,  &CQvSteps::StpWaitRecs, &CQvSteps::StpWriteRecs,
-      &CQvSteps::StpWaitWrite, &CQvSteps::StpSaveCoil, &CQvSteps::StpWaitCoil, &CQvSteps::StpWaitSave,
-      &CQvSteps::StpReadFnc,  &CQvSteps::StpWaitFnc,
+  PntSteps xfer = {
+      [this] { return StpXferEnd(); },
+      [this] { return StpReadInfo(); },
+      [this] { return StpWaitInfo(); },
+      [this] { return StpReqMap(); },
+      [this] { return StpWaitMap(); },
+      [this] { return StpReadRecs(); },
+      [this] { return StpWaitRecs(); },
+      [this] { return StpWriteRecs(); },
+      [this] { return StpWaitWrite(); },
+      [this] { return StpSaveCoil(); },
+      [this] { return StpWaitCoil(); },
+      [this] { return StpWaitSave(); },
+      [this] { return StpReadFnc(); },
+      [this] { return StpWaitFnc(); },
   };
-  std::copy(std::begin(tbl), std::end(tbl), xferTbl_);
+  SPntXferRun how;
+  how.nowMs = [this] { return Now(); };
+  how.lost = [this] { return AxisXfer >= 0 && (IsAxisCommErr(AxisXfer) || !IsAxisCnct(AxisXfer)); };
+  how.progress = [this] {
+    const int a = AxisXfer;
+    return std::vector<int64_t>{StepXfer, pauseDone_, GetPntXferNo(a), GetInfoRegCnt(a)};
+  };
+  how.onLost = [this] {
+    IsCloseReq = false;
+    RunXfer(kQvXferEnd);
+  };
+  // A transfer whose step and counters have not moved within the limit ends
+  // with error 769 (a store that never gets ready, a reply that never comes).
+  how.onStalled = [this] { XferFail(kErrRecvTimeout); };
+  how.onEnded = [this] {
+    if (AxisXfer >= 0) RunXfer(kQvXferEnd);
+  };
+  SetUpXferRun(xfer_, StepXfer, std::move(xfer), std::move(how));
+  // The motion steps by their numbers in the axis's shared record; the
+  // numbers between them are idle.
+  PntSteps move(kQvStopWait + 1, [this] { return StpMoveIdle(); });
+  move[kQvHome] = [this] { return StpHome(); };
+  move[kQvHomeWait] = [this] { return StpHomeWait(); };
+  move[kQvMove] = [this] { return StpMove(); };
+  move[kQvMoveWait] = [this] { return StpMoveWait(); };
+  move[kQvStop] = [this] { return StpStop(); };
+  move[kQvStopWait] = [this] { return StpStopWait(); };
+  move_.SetSteps(std::move(move));
 }
 
 CQvSteps::~CQvSteps() { SetBusy(-1, false); }
 
-int CQvSteps::RunXfer(int step) {
-  StepXfer = step;
-  return (this->*xferTbl_[step])();
-}
+int CQvSteps::RunXfer(int step) { return RunStepAt(xfer_, step, StepXfer); }
 
 uint32_t CQvSteps::Now() const { return env_.nowMs ? env_.nowMs() : TimeGetMs(); }
 
@@ -100,15 +135,8 @@ int CQvSteps::XferFail(int code) {
 }
 
 void CQvSteps::BeginXfer() {
-  stall_.Forget();
+  xfer_.Start(StepXfer);
   pauseDone_ = false;
-}
-
-// A transfer whose step and counters have not moved within the limit ends
-// with error 769 (a store that never gets ready, a reply that never comes).
-void CQvSteps::CheckStall() {
-  const int a = AxisXfer;
-  if (stall_.Stalled({StepXfer, pauseDone_, GetPntXferNo(a), GetInfoRegCnt(a)}, Now())) XferFail(kErrRecvTimeout);
 }
 
 // ---- Starting transfers ---------------------------------------------------------------------
@@ -214,15 +242,7 @@ void CQvSteps::SaveToCtl() {
 
 bool CQvSteps::XferTimer() {
   if (AxisXfer < 0) return false;
-  if (IsAxisCommErr(AxisXfer) || !IsAxisCnct(AxisXfer)) {
-    IsCloseReq = false;
-    RunXfer(kQvXferEnd);
-    return false;
-  }
-  const int r = RunXfer(StepXfer);
-  if (r != 0 && AxisXfer >= 0) RunXfer(kQvXferEnd);
-  if (AxisXfer < 0) return false;
-  CheckStall();
+  TickXfer(xfer_, StepXfer);
   return AxisXfer >= 0;
 }
 
@@ -420,20 +440,11 @@ bool CQvSteps::MotionRuns() const { return axis_ >= 0 && (IsPcMotionActive(axis_
 
 void CQvSteps::SendStop() { RunMove(kQvStop); }
 
-int CQvSteps::RunMove(int step) {
-  SAxisMotion& m = Mot();
-  m.StepMove = step;
-  switch (step) {
-    case kQvHome: return StpHome();
-    case kQvHomeWait: return StpHomeWait();
-    case kQvMove: return StpMove();
-    case kQvMoveWait: return StpMoveWait();
-    case kQvStop: return StpStop();
-    case kQvStopWait: return StpStopWait();
-    default:
-      if (!ui_.TestRunOpen(axis_)) SetPcMotionActive(axis_, 0);
-      return 0;
-  }
+int CQvSteps::RunMove(int step) { return RunStepAt(move_, step, Mot().StepMove); }
+
+int CQvSteps::StpMoveIdle() {
+  if (!ui_.TestRunOpen(axis_)) SetPcMotionActive(axis_, 0);
+  return 0;
 }
 
 void CQvSteps::ButtonDown(bool forward) {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/StallWatch.h"
+#include "common/StepRunner.h"
 #include "data/PntDat.h"
 #include "position/PntAsk.h"
 #include "position/PntEditSteps.h"
@@ -81,7 +81,7 @@ class CQvSteps {
 
   void SetEnv(SPntEditEnv env) { env_ = std::move(env); }
   void SetAsk(IPntAsk& ask) { ask_ = &ask; }
-  void SetStallLimitMs(uint32_t ms) { stall_.SetLimitMs(ms); }
+  void SetStallLimitMs(uint32_t ms) { xfer_.SetStallLimitMs(ms); }
   // The tuning library for the actuator setting, limits and optimum values
   // after a read (null: none). The screen's TuningUsable says whether the
   // setting may be used at all; a read whose setting the library refuses
@@ -115,7 +115,8 @@ class CQvSteps {
   void Shutdown();
 
  private:
-  using StepFn = int (CQvSteps::*)();
+  // A transfer step (which becomes StepXfer), a motion step (which becomes
+  // the axis's StepMove), called now.
   int RunXfer(int step);
   int RunMove(int step);
   uint32_t Now() const;
@@ -124,7 +125,6 @@ class CQvSteps {
   int XferFail(int code);
   void BeginXfer();
   void StartRead();
-  void CheckStall();
   void SendStop();
 
   int StpXferEnd();
@@ -148,8 +148,8 @@ class CQvSteps {
   int StpMoveWait();
   int StpStop();
   int StpStopWait();
-
-  static constexpr int kQntXferStep = 14;
+  // Any other motion step: idle.
+  int StpMoveIdle();
 
   CQvScreen& s_;
   int axis_;
@@ -157,7 +157,6 @@ class CQvSteps {
   IPntAsk* ask_;
   SPntEditEnv env_;
   IQvTuning* lib_ = nullptr;
-  StepFn xferTbl_[kQntXferStep];
   bool readInfo_ = false;
   int32_t regTotal_ = 0;
   int32_t qntRead_ = 0;
@@ -167,7 +166,8 @@ class CQvSteps {
   std::vector<SPntDat> rolled_;    // what the write sends
   std::vector<SPntDat> writeCopy_; // the file's table before a transfer to an axis
   CPntBusyBit busy_;  // the busy bit this screen holds
-  CStallWatch stall_;
+  CStepRunner xfer_;  // the transfer steps, ticked by the transfer timer
+  CStepRunner move_;  // the motion steps, one on each tick of the motion timer
 };
 
 }  // namespace tavi
