@@ -160,6 +160,70 @@ TEST(StepRunner, LostWhileIdleIsHeardWhenItTicksBetweenRuns) {
   EXPECT_EQ(s.endedAt[0], 0);
 }
 
+TEST(StepRunner, StepsThatMoveOnFollowInTheSameTick) {
+  // Step 1 moves through three sub-steps, then on to step 2, which waits.
+  struct Case {
+    const char* name;
+    int perTick;
+    bool withPlace;
+    std::vector<std::vector<std::string>> perTickCalls;
+  };
+  const Case cases[] = {
+      {"one step a tick", 1, true, {{"1.0"}, {"1.1"}, {"1.2"}, {"1.3"}, {"2"}}},
+      {"sub-steps and the next step at once", 8, true, {{"1.0", "1.1", "1.2", "1.3", "2"}, {"2"}}},
+      {"capped", 3, true, {{"1.0", "1.1", "1.2"}, {"1.3", "2"}}},
+      {"without a place only the step counts", 8, false, {{"1.0"}, {"1.1"}, {"1.2"}, {"1.3", "2"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CStepRunner run;
+    int sub = 0;
+    bool here = true;
+    std::vector<std::string> calls;
+    run.SetSteps({nullptr,
+                  [&] {
+                    calls.push_back("1." + std::to_string(sub));
+                    if (sub < 3)
+                      ++sub;
+                    else
+                      run.Go(2);
+                    return 0;
+                  },
+                  [&] {
+                    calls.push_back("2");
+                    return 0;
+                  }});
+    run.SetLost([&] { return !here; });
+    run.SetStepsPerTick(c.perTick, c.withPlace ? std::function<int64_t()>([&] { return int64_t{sub}; }) : nullptr);
+    run.Start(1);
+    for (const std::vector<std::string>& want : c.perTickCalls) {
+      calls.clear();
+      run.Tick();
+      EXPECT_EQ(calls, want);
+    }
+  }
+  // The axis that drops between two steps of a tick ends the run before the next.
+  CStepRunner run;
+  bool here = true;
+  int calls = 0;
+  std::vector<EEnd> ends;
+  run.SetSteps({nullptr, [&] {
+                  ++calls;
+                  here = false;
+                  run.Go(2);
+                  return 0;
+                },
+                [&] { return ++calls, 0; }});
+  run.SetLost([&] { return !here; });
+  run.SetEnded([&](EEnd why, int) { ends.push_back(why); });
+  run.SetStepsPerTick(4);
+  run.Start(1);
+  run.Tick();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(ends, std::vector<EEnd>{EEnd::kLost});
+  EXPECT_EQ(run.EndedAt(), 2);
+}
+
 TEST(StepRunner, ItsTimerRunsTheStepsAndStopsAtTheEnd) {
   int argc = 1;
   char name[] = "steprunner_test";
@@ -174,6 +238,7 @@ TEST(StepRunner, ItsTimerRunsTheStepsAndStopsAtTheEnd) {
                   return 0;
                 }});
   run.SetEnded([&](EEnd, int) { ended = true; });
+  run.SetTickMs(0);  // at least 1 ms
   run.Start(1);
   EXPECT_TRUE(run.Ticking());
   QElapsedTimer t;
