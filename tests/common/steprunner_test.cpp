@@ -238,7 +238,6 @@ TEST(StepRunner, ItsTimerRunsTheStepsAndStopsAtTheEnd) {
                   return 0;
                 }});
   run.SetEnded([&](EEnd, int) { ended = true; });
-  run.SetTickMs(0);  // at least 1 ms
   run.Start(1);
   EXPECT_TRUE(run.Ticking());
   QElapsedTimer t;
@@ -256,6 +255,27 @@ TEST(StepRunner, ItsTimerRunsTheStepsAndStopsAtTheEnd) {
   t.restart();
   while (ticks < 5 && t.elapsed() < 5000) app.processEvents(QEventLoop::WaitForMoreEvents, 50);
   EXPECT_EQ(ticks, 5);
+}
+
+TEST(StepRunner, ItsTickIntervalCanChangeBeforeARun) {
+  int argc = 1;
+  char name[] = "steprunner_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  QObject owner;
+  CStepRunner run(&owner, 60000);
+  run.SetTickMs(5);
+  int ticks = 0;
+  run.SetSteps({nullptr, [&] {
+                  if (++ticks == 3) run.Halt();
+                  return 0;
+                }});
+  run.Start(1);
+  QElapsedTimer t;
+  t.start();
+  while (ticks < 3 && t.elapsed() < 5000) app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_LT(t.elapsed(), 5000);
 }
 
 }  // namespace
