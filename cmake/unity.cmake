@@ -29,6 +29,7 @@ set(tavi_unity_alone
   monitor/MonitVelCurForm.cpp
   monitor/srvbuf/MonitSrvBufTrg.cpp
   parameter/ui/BackupForm.cpp
+  parameter/BkupSeq.cpp
   parameter/ui/CntlrCmdForms.cpp
   parameter/CntlrCmdSeq.cpp
   parameter/ui/DispResultForm.cpp

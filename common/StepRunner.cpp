@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
+#include <climits>
+
 #include "platform/Clock.h"
 
 namespace tavi {
@@ -20,6 +23,15 @@ CStepRunner::~CStepRunner() { delete timer_.data(); }
 void CStepRunner::SetSteps(std::vector<StepFn> steps) {
   steps_ = std::move(steps);
   if (step_ < 0 || static_cast<size_t>(step_) >= steps_.size()) step_ = 0;
+}
+
+void CStepRunner::SetStepsPerTick(int n, std::function<int64_t()> place) {
+  perTick_ = std::max(n, 1);
+  place_ = std::move(place);
+}
+
+void CStepRunner::SetTickMs(uint32_t ms) {
+  if (timer_) timer_->setInterval(static_cast<int>(std::clamp<uint32_t>(ms, 1u, static_cast<uint32_t>(INT_MAX))));
 }
 
 uint32_t CStepRunner::Now() const { return nowMs_ ? nowMs_() : TimeGetMs(); }
@@ -84,28 +96,34 @@ void CStepRunner::Tick() {
   inTick_ = true;
   Disarm();
   const auto tick = [this] {
-    if (lost_ && lost_()) {
-      End(EEnd::kLost, 0);
-      return;
-    }
-    if (stopAsked_) {
-      stopAsked_ = false;
-      if (step_ != 0) {
-        End(EEnd::kStopped, 0);
+    for (int n = 0;; ++n) {
+      if (lost_ && lost_()) {
+        End(EEnd::kLost, 0);
         return;
       }
-    }
-    if (before_) {
-      const uint32_t ends = ends_;
-      if (const int code = before_(); code != 0) {
+      if (n == 0 && stopAsked_) {
+        stopAsked_ = false;
+        if (step_ != 0) {
+          End(EEnd::kStopped, 0);
+          return;
+        }
+      }
+      if (n == 0 && before_) {
+        const uint32_t ends = ends_;
+        if (const int code = before_(); code != 0) {
+          End(EEnd::kFailed, code);
+          return;
+        }
+        if (ends_ != ends) return;
+      }
+      const int from = step_;
+      const int64_t at = place_ ? place_() : 0;
+      if (const int code = Call(); code != 0) {
         End(EEnd::kFailed, code);
         return;
       }
-      if (ends_ != ends) return;
-    }
-    if (const int code = Call(); code != 0) {
-      End(EEnd::kFailed, code);
-      return;
+      const bool moved = step_ != from || (place_ && place_() != at);
+      if (step_ == 0 || !moved || n + 1 >= perTick_) break;
     }
     if (step_ != 0 && Stalled()) End(EEnd::kStalled, 0);
   };

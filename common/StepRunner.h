@@ -16,6 +16,11 @@
 // with the step back at the idle step (0). The lost check runs at the idle
 // step too (a sequence that ticks between runs hears of its axis going).
 //
+// A step that moves the run on may let the next step follow in the same
+// tick (SetStepsPerTick), so that a run does not wait a whole tick between
+// its phases; the lost check comes before each of them, the owner's look
+// only before the first.
+//
 // The timer is a single shot armed again after each tick (a tick that opens
 // a modal box is never overtaken by the next one). Without a timer (no
 // owner given) the owner calls Tick from a timer of its own; Run and Call
@@ -82,6 +87,12 @@ class CStepRunner {
   // Ticks go on at the idle step after an end (for sequences that watch
   // their axis between runs); by default the timer stops.
   void SetTickWhileIdle(bool on) { tickIdle_ = on; }
+  // Up to n steps a tick (1, the default: one): after a step that went on to
+  // another step, or moved what `place` gives (a sub-step, the next item of
+  // a list), the new place is called at once. Empty place: the step alone.
+  void SetStepsPerTick(int n, std::function<int64_t()> place = {});
+  // The timer's interval (when it has a timer; at least 1 ms).
+  void SetTickMs(uint32_t ms);
   // Millisecond clock of Late and the stall watch (empty: the platform clock).
   void SetClock(std::function<uint32_t()> nowMs) { nowMs_ = std::move(nowMs); }
 
@@ -131,11 +142,13 @@ class CStepRunner {
   std::function<std::vector<int64_t>()> progress_;
   std::function<void(EEnd, int)> ended_;
   std::function<uint32_t()> nowMs_;
+  std::function<int64_t()> place_;
   CStallWatch stall_;
   uint32_t stallMs_ = 0;
   uint32_t stepMs_ = 0;
   int step_ = 0;
   int endedAt_ = 0;
+  int perTick_ = 1;
   uint32_t ends_ = 0;  // runs ended (End, Halt) so far
   bool stopAsked_ = false;
   bool tickIdle_ = false;

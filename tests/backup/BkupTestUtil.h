@@ -126,6 +126,16 @@ inline void PutPrograms(sim::CSimAxis& ctl, int seed) {
   }
 }
 
+// Every writable parameter, and the positions (count of them) or the press
+// programs, filled from seed.
+inline void FillController(sim::CSimAxis& ctl, int positions, bool press, uint32_t seed) {
+  FillWritableParams(ctl, seed);
+  if (press)
+    PutPrograms(ctl, static_cast<int>(seed));
+  else
+    PutPositions(ctl, MakePositions(positions, static_cast<int>(seed)));
+}
+
 inline std::vector<uint16_t> SimRegs(const sim::CSimAxis& ctl) {
   std::vector<uint16_t> v(65536);
   for (uint32_t a = 0; a < 65536; ++a) v[a] = ctl.Reg(a);

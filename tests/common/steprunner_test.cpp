@@ -233,6 +233,70 @@ TEST(StepRunner, TheHookBeforeEachStepMayMoveOrEndTheRun) {
   EXPECT_EQ(s.ends[1].first, EEnd::kLost);
 }
 
+TEST(StepRunner, StepsThatMoveOnFollowInTheSameTick) {
+  // Step 1 moves through three sub-steps, then on to step 2, which waits.
+  struct Case {
+    const char* name;
+    int perTick;
+    bool withPlace;
+    std::vector<std::vector<std::string>> perTickCalls;
+  };
+  const Case cases[] = {
+      {"one step a tick", 1, true, {{"1.0"}, {"1.1"}, {"1.2"}, {"1.3"}, {"2"}}},
+      {"sub-steps and the next step at once", 8, true, {{"1.0", "1.1", "1.2", "1.3", "2"}, {"2"}}},
+      {"capped", 3, true, {{"1.0", "1.1", "1.2"}, {"1.3", "2"}}},
+      {"without a place only the step counts", 8, false, {{"1.0"}, {"1.1"}, {"1.2"}, {"1.3", "2"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CStepRunner run;
+    int sub = 0;
+    bool here = true;
+    std::vector<std::string> calls;
+    run.SetSteps({nullptr,
+                  [&] {
+                    calls.push_back("1." + std::to_string(sub));
+                    if (sub < 3)
+                      ++sub;
+                    else
+                      run.Go(2);
+                    return 0;
+                  },
+                  [&] {
+                    calls.push_back("2");
+                    return 0;
+                  }});
+    run.SetLost([&] { return !here; });
+    run.SetStepsPerTick(c.perTick, c.withPlace ? std::function<int64_t()>([&] { return int64_t{sub}; }) : nullptr);
+    run.Start(1);
+    for (const std::vector<std::string>& want : c.perTickCalls) {
+      calls.clear();
+      run.Tick();
+      EXPECT_EQ(calls, want);
+    }
+  }
+  // The axis that drops between two steps of a tick ends the run before the next.
+  CStepRunner run;
+  bool here = true;
+  int calls = 0;
+  std::vector<EEnd> ends;
+  run.SetSteps({nullptr, [&] {
+                  ++calls;
+                  here = false;
+                  run.Go(2);
+                  return 0;
+                },
+                [&] { return ++calls, 0; }});
+  run.SetLost([&] { return !here; });
+  run.SetEnded([&](EEnd why, int) { ends.push_back(why); });
+  run.SetStepsPerTick(4);
+  run.Start(1);
+  run.Tick();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(ends, std::vector<EEnd>{EEnd::kLost});
+  EXPECT_EQ(run.EndedAt(), 2);
+}
+
 TEST(StepRunner, ItsTimerRunsTheStepsAndStopsAtTheEnd) {
   int argc = 1;
   char name[] = "steprunner_test";
@@ -264,6 +328,27 @@ TEST(StepRunner, ItsTimerRunsTheStepsAndStopsAtTheEnd) {
   t.restart();
   while (ticks < 5 && t.elapsed() < 5000) app.processEvents(QEventLoop::WaitForMoreEvents, 50);
   EXPECT_EQ(ticks, 5);
+}
+
+TEST(StepRunner, ItsTickIntervalCanChangeBeforeARun) {
+  int argc = 1;
+  char name[] = "steprunner_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  QObject owner;
+  CStepRunner run(&owner, 60000);
+  run.SetTickMs(5);
+  int ticks = 0;
+  run.SetSteps({nullptr, [&] {
+                  if (++ticks == 3) run.Halt();
+                  return 0;
+                }});
+  run.Start(1);
+  QElapsedTimer t;
+  t.start();
+  while (ticks < 3 && t.elapsed() < 5000) app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_LT(t.elapsed(), 5000);
 }
 
 }  // namespace
