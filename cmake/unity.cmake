@@ -34,6 +34,8 @@ set(tavi_unity_alone
   parameter/CntlrCmdSeq.cpp
   parameter/ui/DispResultForm.cpp
   parameter/DovaIoRules.cpp
+  parameter/EditParaModbusSeq.cpp
+  parameter/EditParaSeq.cpp
   parameter/ui/EditParaModbusForm.cpp
   parameter/ui/EditParaModbusXfer.cpp
   parameter/ui/EditParaXfer.cpp

@@ -1,11 +1,11 @@
 #include "parameter/SetIOSeq.h"
 
+#include "common/ErrCodes.h"
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
 #include "parameter/DovaIoRules.h"
-#include "platform/Clock.h"
 
 namespace tavi {
 
@@ -22,10 +22,21 @@ std::vector<SRegWrite> SetIOWrites(int axis, int pattern, uint32_t spio) {
           {addrSpio, {static_cast<uint16_t>(spio >> 16), static_cast<uint16_t>(spio & 0xFFFF)}}};
 }
 
+CParaWriteSeq::CParaWriteSeq() {
+  run_.SetSteps({nullptr, [this] { return Write(); }, [this] { return WaitWritten(); },
+                 [this] { return WaitReadyToSave(); }, [this] { return WaitSaveAck(); },
+                 [this] { return WaitSaved(); }, [this] { return Pause(); }});
+  run_.SetLost([this] { return !IsAxisCnct(axis_); });
+  run_.SetEnded([this](CStepRunner::EEnd why, int code) {
+    result_ = why == CStepRunner::EEnd::kFailed ? code : kLost;
+    FreeAxis();
+  });
+}
+
 CParaWriteSeq::~CParaWriteSeq() { Stop(); }
 
 bool CParaWriteSeq::Start(int axis, std::vector<SRegWrite> writes, bool pointBits) {
-  if (step_ != 0 || axis < 0 || axis >= 16 || writes.empty()) return false;
+  if (!run_.Idle() || axis < 0 || axis >= 16 || writes.empty()) return false;
   axis_ = axis;
   writes_ = std::move(writes);
   pointBits_ = pointBits;
@@ -33,40 +44,30 @@ bool CParaWriteSeq::Start(int axis, std::vector<SRegWrite> writes, bool pointBit
   for (const SRegWrite& w : writes_) count_ += int(w.Regs.size());
   gauge_ = 0;
   AxisBusyMask.fetch_or(int32_t(1) << axis_);
-  Goto(1);
+  run_.Start(1);
   return true;
 }
 
 void CParaWriteSeq::Stop() {
-  if (step_ != 0) End();
+  if (!run_.Idle()) End();
 }
 
 void CParaWriteSeq::End() {
-  step_ = 0;
+  run_.Halt();
+  FreeAxis();
+}
+
+void CParaWriteSeq::FreeAxis() {
   if (axis_ >= 0) AxisBusyMask.fetch_and(~(int32_t(1) << axis_));
 }
 
 int CParaWriteSeq::Tick() {
-  if (step_ == 0) return kRunning;
-  if (!IsAxisCnct(axis_)) {
-    End();
-    return kLost;
-  }
+  if (run_.Idle()) return kRunning;
   saved_ = false;
-  int r = 0;
-  switch (step_) {
-    case 1: r = Write(); break;
-    case 2: r = WaitWritten(); break;
-    case 3: r = WaitReadyToSave(); break;
-    case 4: r = WaitSaveAck(); break;
-    case 5: r = WaitSaved(); break;
-    case 6: r = Pause(); break;
-    default: r = kFailed; break;
-  }
-  if (r != 0) {
-    End();
-    return r;
-  }
+  result_ = kRunning;
+  // A lost axis or a failed step ends the run through the end hook.
+  run_.Tick();
+  if (result_ != kRunning) return result_;
   if (saved_) {
     End();
     return kSaved;
@@ -74,12 +75,7 @@ int CParaWriteSeq::Tick() {
   return kRunning;
 }
 
-void CParaWriteSeq::Goto(int step) {
-  step_ = step;
-  stepStartMs_ = TimeGetMs();
-}
-
-bool CParaWriteSeq::Expired() const { return DiffTimeMs(TimeGetMs(), stepStartMs_) >= waitLimitMs_; }
+bool CParaWriteSeq::Expired() const { return run_.Late(waitLimitMs_); }
 
 void CParaWriteSeq::Gauge(int value) {
   if (value > gauge_) gauge_ = value;
@@ -99,7 +95,7 @@ int CParaWriteSeq::Write() {
     if (w.Addr == 0 ||
         ModbusWriteRegisters(axis_, w.Addr, int(w.Regs.size()), w.Regs.data(), 0, kQueBulk) != 0)
       return kFailed;
-  Goto(2);
+  run_.Go(2);
   return 0;
 }
 
@@ -107,7 +103,7 @@ int CParaWriteSeq::WaitWritten() {
   Gauge(GetInfoRegCnt(axis_));
   if (GetInfoRegCnt(axis_) < GetInfoRegExpct(axis_)) return Expired() ? kLost : 0;
   if (ReqStat() != 0) return kFailed;
-  Goto(3);
+  run_.Go(3);
   return 0;
 }
 
@@ -118,7 +114,7 @@ int CParaWriteSeq::WaitReadyToSave() {
   Gauge(count_ + 1);
   SetSaveCoilDone(axis_, 0);
   if (ModbusWriteCoilAt(axis_, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveParaBit, 1, 0, kQueBulk) != 0) return kFailed;
-  Goto(4);
+  run_.Go(4);
   return 0;
 }
 
@@ -127,7 +123,7 @@ int CParaWriteSeq::WaitSaveAck() {
   Gauge(count_ + 2);
   SetSaveCoilDone(axis_, 0);
   if (ReqStat() != 0) return kFailed;
-  Goto(5);
+  run_.Go(5);
   return 0;
 }
 
@@ -136,13 +132,30 @@ int CParaWriteSeq::WaitSaved() {
   SetCmdStatRcvd(axis_, 0);
   if ((pointBits_ ? ChkStatPntWrite(axis_) : ChkStatParaWrite(axis_)) != 0) return Expired() ? kLost : ReqStat();
   Gauge(count_ + 3);
-  Goto(6);
+  run_.Go(6);
   return 0;
 }
 
 int CParaWriteSeq::Pause() {
-  if (DiffTimeMs(TimeGetMs(), stepStartMs_) >= kPauseMs) saved_ = true;
+  if (run_.Late(kPauseMs)) saved_ = true;
   return 0;
+}
+
+int ParaStoreStat(int axis, bool* ready) {
+  *ready = false;
+  if (!IsCmdStatRcvd(axis)) return 0;
+  SetCmdStatRcvd(axis, 0);
+  if (ChkStatParaWrite(axis) == 0) {
+    *ready = true;
+    return 0;
+  }
+  return ModbusReqStat(axis, kQueBulk) == 0 ? 0 : int(kErrComm);
+}
+
+int ParaStoreCoil(int axis) {
+  SetSaveCoilDone(axis, 0);
+  return ModbusWriteCoilAt(axis, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveParaBit, 1, 0, kQueBulk) == 0 ? 0
+                                                                                                        : int(kErrComm);
 }
 
 int MarkSpioSet(int axis) {

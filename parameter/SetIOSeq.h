@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/StepRunner.h"
+
 namespace tavi {
 
 // Registers written with one request.
@@ -34,7 +36,7 @@ class CParaWriteSeq {
   static constexpr uint32_t kWaitLimitMs = 30000;
   static constexpr uint32_t kPauseMs = 200;
 
-  CParaWriteSeq() = default;
+  CParaWriteSeq();
   ~CParaWriteSeq();
 
   // Starts the writes; false when one runs or there is nothing to write.
@@ -45,8 +47,8 @@ class CParaWriteSeq {
   // Stops a running write (the busy bit is cleared).
   void Stop();
 
-  int Step() const { return step_; }
-  bool Running() const { return step_ != 0; }
+  int Step() const { return run_.Step(); }
+  bool Running() const { return !run_.Idle(); }
   // The gauge: its maximum (registers written + 3) and position.
   int GaugeMax() const { return count_ + 3; }
   int GaugePos() const { return gauge_; }
@@ -60,21 +62,31 @@ class CParaWriteSeq {
   int WaitSaved();
   int Pause();
   int ReqStat();
-  void Goto(int step);
   bool Expired() const;
   void Gauge(int value);
   void End();
+  void FreeAxis();
 
   int axis_ = -1;
   std::vector<SRegWrite> writes_;
   bool pointBits_ = false;
-  int step_ = 0;
   int count_ = 0;
   int gauge_ = 0;
   bool saved_ = false;
-  uint32_t stepStartMs_ = 0;
+  int result_ = kRunning;  // of the tick under way, set at its end
   uint32_t waitLimitMs_ = kWaitLimitMs;
+  // Steps 1 to 6: Write, WaitWritten, WaitReadyToSave, WaitSaveAck,
+  // WaitSaved, Pause.
+  CStepRunner run_;
 };
+
+// The store handshake of the parameter editors after their registers were
+// written. ParaStoreStat: once the device status asked for has come, *ready
+// when the controller is ready to store (or has stored); while it is not,
+// the status is asked again. ParaStoreCoil: the save coil on (its done flag
+// cleared first). Each: 0, or kErrComm when a request could not be queued.
+int ParaStoreStat(int axis, bool* ready);
+int ParaStoreCoil(int axis);
 
 // Marks a small controller's initial I/O setting as done without the
 // dialog: clears bit 15 of the settings word, writes the word (the

@@ -56,28 +56,23 @@ int CSoftRstSeq::ChooseHandler(int32_t mask, int prt) {
 
 CSoftRstSeq::CSoftRstSeq(int32_t* pAxisMask, int prt, SSoftRstEnv env, SSoftRstLimits limits)
     : pMaskAxis(pAxisMask), MaskWork(*pAxisMask), env_(std::move(env)), limits_(limits) {
-  HandlerTbl[kFinished] = &CSoftRstSeq::HdlFinished;
-  HandlerTbl[kAscii] = &CSoftRstSeq::HdlAscii;
-  HandlerTbl[kModbus] = &CSoftRstSeq::HdlModbus;
-  HandlerTbl[kModbusPair] = &CSoftRstSeq::HdlModbusPair;
-  StepHdlIdx = ChooseHandler(MaskWork, prt);
+  // Steps 1 to 4 are not used.
+  run_.SetSteps({[this] { return HdlFinished(); }, nullptr, nullptr, nullptr, nullptr, [this] { return HdlAscii(); },
+                 [this] { return HdlModbus(); }, [this] { return HdlModbusPair(); }});
+  run_.Go(ChooseHandler(MaskWork, prt));
   phaseStartMs_ = TimeGetMs();
 }
 
 int CSoftRstSeq::Tick() {
-  HandlerFn h = (StepHdlIdx >= 0 && StepHdlIdx < 8) ? HandlerTbl[StepHdlIdx] : nullptr;
-  if (!h) {
-    StepHdlIdx = kFinished;
-    return 0;
-  }
-  return (this->*h)();
+  run_.Tick();
+  return 0;
 }
 
 // ---- Shared steps -------------------------------------------------------------------------
 
 void CSoftRstSeq::DropOut() {
   // Until a board has been reset, a failed axis fails its whole board.
-  const bool pairs = StepHdlIdx == kModbusPair && Phase_ <= 2;
+  const bool pairs = run_.Step() == kModbusPair && Phase_ <= 2;
   for (int a = 0; a < kQntAxis; ++a) {
     if (!HasBit(MaskWork, a) || (IsAxisCnct(a) && !IsErrRplyRcvd(a))) continue;
     if (pairs)
@@ -113,7 +108,7 @@ void CSoftRstSeq::EndWait(uint32_t limitMs, bool pairs, int nextPhase) {
   if (MaskWork != 0 && PhaseExpired(limitMs)) FailRemaining(pairs);
   if (MaskWork != 0) return;
   if (nextPhase == kPhaseEnd) {
-    StepHdlIdx = kFinished;
+    run_.Go(kFinished);
     return;
   }
   NextPhase(nextPhase);
@@ -251,7 +246,7 @@ int CSoftRstSeq::HdlAscii() {
       EndWait(limits_.DataMs, false, kPhaseEnd);
       break;
     default:
-      StepHdlIdx = kFinished;
+      run_.Go(kFinished);
       break;
   }
   return 0;
@@ -307,7 +302,7 @@ int CSoftRstSeq::HdlModbus() {
       EndWait(limits_.DataMs, false, kPhaseEnd);
       break;
     default:
-      StepHdlIdx = kFinished;
+      run_.Go(kFinished);
       break;
   }
   return 0;
@@ -406,7 +401,7 @@ int CSoftRstSeq::HdlModbusPair() {
       EndWait(limits_.DataMs, true, kPhaseEnd);
       break;
     default:
-      StepHdlIdx = kFinished;
+      run_.Go(kFinished);
       break;
   }
   return 0;

@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/StepRunner.h"
+
 namespace tavi {
 
 // The ASCII frames of the restart (by default the ASCII link's
@@ -73,15 +75,14 @@ class CSoftRstSeq {
   // One tick: the drop-out check, then the current phase. Returns 0 (the
   // handlers never fail the dialog); Finished() tells when it has ended.
   int Tick();
-  bool Finished() const { return StepHdlIdx == kFinished; }
+  bool Finished() const { return run_.Step() == kFinished; }
 
-  int HandlerIndex() const { return StepHdlIdx; }
+  int HandlerIndex() const { return run_.Step(); }
   int Phase() const { return Phase_; }
   int32_t WorkMask() const { return MaskWork; }
   uint32_t RestartWaitMs() const { return TimeRstWait; }
 
  private:
-  using HandlerFn = int (CSoftRstSeq::*)();
   int HdlFinished();
   int HdlAscii();
   int HdlModbus();
@@ -108,14 +109,14 @@ class CSoftRstSeq {
   bool AckReset(int axis, bool* failed);
   int ReadAgain(int axis);
 
-  int32_t StepHdlIdx;
   uint32_t TimeRstAck = 0;
   uint32_t TimeRstWait = 0;
   int32_t Phase_ = 0;
   int32_t* pMaskAxis;
   int32_t MaskWork;
   int32_t MaskPairDone = 0;
-  HandlerFn HandlerTbl[8] = {};
+  // The variant is the step: it stays until the sequence ends.
+  CStepRunner run_;
   SSoftRstEnv env_;
   SSoftRstLimits limits_;
   uint32_t phaseStartMs_ = 0;

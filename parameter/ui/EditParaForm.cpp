@@ -59,13 +59,6 @@ const QColor kColorRed(0xFF, 0x00, 0x00);
 // ---- Construction ----------------------------------------------------------------------------------
 
 TEditParaForm::TEditParaForm(QWidget* owner, bool online, bool sysView, int axis) : CParaFormBase(owner) {
-  static const StepFn kSteps[kQntStep] = {
-      &TEditParaForm::StepIdle,       &TEditParaForm::StepRead,       &TEditParaForm::StepReadWait,
-      &TEditParaForm::StepWrite,      &TEditParaForm::StepWriteWait,  &TEditParaForm::StepClearPnt,
-      &TEditParaForm::StepClearWait,  &TEditParaForm::StepWriteReg,   &TEditParaForm::StepRegWait,
-      &TEditParaForm::StepStoreReady, &TEditParaForm::StepStoreCoil,  &TEditParaForm::StepStoreDone,
-  };
-  std::copy(std::begin(kSteps), std::end(kSteps), StepTbl);
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("EditParaForm"));
   FlgSysPara = sysView;
@@ -83,9 +76,8 @@ TEditParaForm::TEditParaForm(QWidget* owner, bool online, bool sysView, int axis
   SetDefs();
   LayoutForm();
   if (FlgOnline) {
-    NoAxisXfer = NoAxis;
-    NoStep = 1;
-    RunStep();
+    // Nothing can be shown without the read: the window gives up.
+    if (seq_.StartRead(NoAxis, ModelIdx) != 0) openRc_ = -1;
     if (openRc_ == 0) Timer1->start();
   } else {
     EnableControls(true);
@@ -397,7 +389,7 @@ int TEditParaForm::ParseAll() {
 }
 
 void TEditParaForm::MenuInputBinClick() {
-  if (!FlgSysPara || NoStep != 0) return;
+  if (!FlgSysPara || seq_.Step() != 0) return;
   const int row = Grid_->currentRow();
   if (row < 0) return;
   if (FlgEditing && !CommitCell()) return;
@@ -413,7 +405,7 @@ void TEditParaForm::MenuInputBinClick() {
 
 void TEditParaForm::tbPrintClick() {
   IParaOldPrinter* p = EditParaModbusEnv().oldPrinter;
-  if (!p || FlgEditing || NoStep != 0) return;
+  if (!p || FlgEditing || seq_.Step() != 0) return;
   if (p->SetPrint(this) != 1) return;
   // The values as they stand in the grid; nothing is printed while a cell
   // does not parse.
@@ -454,9 +446,9 @@ int TEditParaForm::ReadFilePara(const QString& path) {
 }
 
 void TEditParaForm::tbSaveFileClick() {
-  if (NoStep != 0 || FlgEditing) {
+  if (seq_.Step() != 0 || FlgEditing) {
     if (FlgEditing && !CommitCell()) return;
-    if (NoStep != 0) return;
+    if (seq_.Step() != 0) return;
   }
   if (const int rc = ParseAll()) {
     // Nothing is written while a cell does not parse.
@@ -517,7 +509,7 @@ void TEditParaForm::EnableControls(bool on) {
 void TEditParaForm::CloseWindow() { CloseFrameOf(this); }
 
 int TEditParaForm::CloseIfIdle() {
-  if (NoStep != 0 || FlgEditing || AnyChanged()) return -1;
+  if (seq_.Step() != 0 || FlgEditing || AnyChanged()) return -1;
   closing_ = true;
   CloseWindow();
   return 0;
@@ -531,7 +523,7 @@ void TEditParaForm::closeEvent(QCloseEvent* event) {
       event->ignore();
       return;
     }
-    if (NoStep != 0) {
+    if (seq_.Step() != 0) {
       event->ignore();
       return;
     }
@@ -541,7 +533,7 @@ void TEditParaForm::closeEvent(QCloseEvent* event) {
             tbSaveCtlClick();
           else
             tbSaveFileClick();
-          if (NoStep == 0 && !closing_) FlgCloseReq = false;
+          if (seq_.Step() == 0 && !closing_) FlgCloseReq = false;
         })) {
       event->ignore();
       return;
@@ -555,7 +547,7 @@ void TEditParaForm::closeEvent(QCloseEvent* event) {
 void TEditParaForm::FormClose(bool refreshTree) {
   formClosed_ = true;
   Timer1->stop();
-  if (NoAxisXfer >= 0) AxisBusyMask.fetch_and(~int32_t(1u << NoAxisXfer));
+  if (seq_.XferAxis() >= 0) AxisBusyMask.fetch_and(~int32_t(1u << seq_.XferAxis()));
   if (!FlgOnline) return;
   SetParaEditOpen(NoAxis, 0);
   if (EditParaForm[NoAxis] == this) EditParaForm[NoAxis] = nullptr;

@@ -8,12 +8,10 @@
 // parameters in engineering units and turns them into raw parameters
 // before anything is saved or sent (OldParaRules.h).
 //
-// Transfers run on Timer1 (100 ms) as a 12-step table: the read when an
-// online window opens (1, 2), the write (3, 4), the clearing of the
-// positions before a write (5, 6), and the write of a file into a register
-// controller through the conversion with the store handshake (7 to 11).
-// Every wait ends when the transfer axis drops or after the stall limit
-// (error 769); the axis's busy bit is cleared on every way out.
+// Transfers (the read when an online window opens, the write, the clearing
+// of the positions before a write, the write of a file into a register
+// controller with the store handshake) are CEditParaSeq's; Timer1 (100 ms)
+// ticks it, and the window shows and asks what the sequence tells it.
 //
 // It shares the main window's services with the register controllers'
 // editor (SEditParaModbusEnv).
@@ -26,9 +24,9 @@
 
 #include <cstdint>
 
-#include "common/StallWatch.h"
 #include "data/AxisData.h"
 #include "data/ParaDef.h"
+#include "parameter/EditParaSeq.h"
 #include "parameter/ui/ParaFormBase.h"
 
 class QComboBox;
@@ -43,13 +41,10 @@ class QAction;
 
 namespace tavi {
 
-class TEditParaForm : public CParaFormBase {
+class TEditParaForm : public CParaFormBase, private IEditParaUi {
   Q_OBJECT
 
  public:
-  static constexpr int kQntStep = 12;
-  using StepFn = int (TEditParaForm::*)();
-
   TEditParaForm(QWidget* owner, bool online, bool sysView, int axis);
   ~TEditParaForm() override;
 
@@ -74,8 +69,8 @@ class TEditParaForm : public CParaFormBase {
   void MenuInputBinClick();
 
   // ---- For tools and tests ------------------------------------------------------------
-  int Step() const { return NoStep; }
-  int XferAxis() const { return NoAxisXfer; }
+  int Step() const { return seq_.Step(); }
+  int XferAxis() const { return seq_.XferAxis(); }
   int Model() const { return ModelIdx; }
   bool SysView() const { return FlgSysPara; }
   bool Editing() const { return FlgEditing; }
@@ -85,7 +80,7 @@ class TEditParaForm : public CParaFormBase {
   const int32_t* Raw() const { return ValRaw; }
   const int32_t* User() const { return ValUser; }
   void SetTickMs(int ms);
-  void SetStallLimitMs(uint32_t ms) { stall_.SetLimitMs(ms); }
+  void SetStallLimitMs(uint32_t ms) { seq_.SetStallLimitMs(ms); }
   QTableWidget* Grid() const { return Grid_; }
 
   QLabel* stRW = nullptr;
@@ -121,43 +116,28 @@ class TEditParaForm : public CParaFormBase {
   int ParseCell(int row, int32_t* value) const;
 
   // ---- Transfers (EditParaXfer.cpp) ---------------------------------------------------------
-  int StepIdle();          // 0
-  int StepRead();          // 1
-  int StepReadWait();      // 2
-  int StepWrite();         // 3
-  int StepWriteWait();     // 4
-  int StepClearPnt();      // 5
-  int StepClearWait();     // 6
-  int StepWriteReg();      // 7
-  int StepRegWait();       // 8
-  int StepStoreReady();    // 9
-  int StepStoreCoil();     // 10
-  int StepStoreDone();     // 11
-  int RunStep();
-  void StartXfer(int axis);
-  // Ends the transfer: gauge hidden, busy bit cleared, controls on, idle;
-  // code > 0 is shown.
-  void EndXfer(int code = 0);
-  void ShowGauge(int maximum, int msgNo);
-  void AdvanceGauge(int n);
-  // True once `ms` have passed since the first call in this state.
-  bool Settled(uint32_t ms);
-  void CheckStall();
-  void ClosingQuestion(int axis);
-  int RawCnt() const;
-  bool StoreReady(int* rc);
+  void ShowGauge(int maximum, int msgNo) override;
+  void SetGauge(int pos) override;
+  void XferStarted() override;
+  void XferEnded(int code, int axis, bool givenUp) override;
+  void XferLost() override;
+  void ReadFailed() override;
+  void TakeRead(const int32_t* raw, const int32_t* user) override;
+  void Written() override;
+  void ShowValues() override;
+  bool AskRestart() override;
+  void TellStored() override;
+  void Stored(bool restarting) override;
+  bool Restart(int axis) override;
 
   QTableWidget* Grid_ = nullptr;
-  StepFn StepTbl[kQntStep] = {};
 
   int32_t NoAxis = -1;
-  int32_t NoAxisXfer = -1;
   int32_t ModelIdx = 2;
   bool FlgOnline = false;
   bool FileCut = false;  // the parameters came from a file cut short
   bool FlgSysPara = false;
   int32_t NoParaSet = 0;
-  int32_t NoStep = 0;
   uint8_t FlgChgRaw[kQntRawPara] = {};
   uint8_t FlgChgUser[kQntParaDspVal] = {};
   bool FlgEditing = false;
@@ -166,18 +146,16 @@ class TEditParaForm : public CParaFormBase {
   int32_t ValRaw[kQntRawPara] = {};
   int32_t ValUser[kQntParaDspVal] = {};
   bool FlgCloseReq = false;
-  bool FlgRstReq = false;
-  int32_t NoAxisRst = -1;
   QString Path_;
 
   int openRc_ = 0;
   bool closing_ = false;
   bool formClosed_ = false;
   QSize preferred_{400, 500};
-  int32_t expectRegs_ = 0;
-  CStallWatch stall_;
-  bool settling_ = false;
-  uint32_t settleStartMs_ = 0;
+  // The tick ended a transfer whose axis dropped, or restarted the
+  // controller: Timer1 stays off until the next sending.
+  bool tickEnds_ = false;
+  CEditParaSeq seq_{*this, ValRaw};
 };
 
 // The open online window of each axis, or null.

@@ -96,8 +96,8 @@ TEditParaModbusForm::TEditParaModbusForm(QWidget* owner, bool sysMode, int axis)
   setWindowTitle(AxisCaptionText(axis, kMsgCaption));
   LayoutForm();
   EnableToolBar(false);
-  NoStep = 1;
-  RunStep();
+  // Nothing can be shown without the read: the window gives up.
+  if (seq_.StartRead() != 0) openRc_ = -1;
   if (openRc_ == 0) Timer1->start();
 }
 
@@ -119,15 +119,6 @@ TEditParaModbusForm::~TEditParaModbusForm() {
 }
 
 void TEditParaModbusForm::Init() {
-  static const StepFn kSteps[kQntStep] = {
-      &TEditParaModbusForm::StepIdle,       &TEditParaModbusForm::StepReadStart,
-      &TEditParaModbusForm::StepReadWait,   &TEditParaModbusForm::StepWrite,
-      &TEditParaModbusForm::StepWriteWait,  &TEditParaModbusForm::StepStoreReady,
-      &TEditParaModbusForm::StepStoreCoil,  &TEditParaModbusForm::StepStoreDone,
-      &TEditParaModbusForm::StepMainteWait, &TEditParaModbusForm::StepInitUserDat,
-      &TEditParaModbusForm::StepInitWait,
-  };
-  std::copy(std::begin(kSteps), std::end(kSteps), StepTbl);
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("EditParaModbusForm"));
   connect(Timer1, &QTimer::timeout, this, &TEditParaModbusForm::Timer1Timer);
@@ -357,7 +348,7 @@ bool TEditParaModbusForm::AnyEditing() const {
 void TEditParaModbusForm::CloseWindow() { CloseFrameOf(this); }
 
 int TEditParaModbusForm::CloseIfIdle() {
-  if (AnyEditing() || D.Modified || NoStep != 0) return -1;
+  if (AnyEditing() || D.Modified || seq_.Step() != 0) return -1;
   closing_ = true;
   CloseWindow();
   return 0;
@@ -372,7 +363,7 @@ void TEditParaModbusForm::closeEvent(QCloseEvent* event) {
       event->ignore();
       return;
     }
-    if (NoStep != 0) {
+    if (seq_.Step() != 0) {
       event->ignore();
       return;
     }
@@ -382,7 +373,7 @@ void TEditParaModbusForm::closeEvent(QCloseEvent* event) {
             tbSaveCtlClick();
           else
             tbSaveFileClick();
-          if (NoStep == 0 && !closing_) FlgCloseAfterSave = false;
+          if (seq_.Step() == 0 && !closing_) FlgCloseAfterSave = false;
         })) {
       event->ignore();
       return;

@@ -10,14 +10,11 @@
 // box. Both views edit one data set (CParaEditData); every entry passes
 // the checks of ParaChk.h before it replaces a value.
 //
-// Transfers run on Timer1 (100 ms) as an 11-step table: the read of the
-// five regions when an online window opens (steps 1, 2), the write of the
-// changed items with the controller's store handshake and the restart
-// question (3 to 7), the read of the maintenance region before an online
-// window saves a file (8), and the user-data initialisation with a restart
-// before a file of an older model is written (9, 10). Every wait ends when
-// the transfer axis drops or after the stall limit (error 769); both busy
-// masks of the axis are cleared on every way out.
+// Transfers (the read when an online window opens, the write with the
+// store handshake and the restart question, the maintenance read before a
+// file save, the user-data initialisation before a file of an older model
+// is written) are CEditParaModbusSeq's; Timer1 (100 ms) ticks it, and the
+// window shows and asks what the sequence tells it.
 //
 //   auto* w = new TEditParaModbusForm(owner, sysMode, axis);      // reads at once
 //   auto* f = new TEditParaModbusForm(owner, path, sysMode);      // file
@@ -29,7 +26,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "common/StallWatch.h"
+#include "parameter/EditParaModbusSeq.h"
 #include "parameter/ParaEditData.h"
 #include "parameter/ui/ParaFormBase.h"
 
@@ -113,13 +110,11 @@ struct SEditParaModbusEnv {
 void SetEditParaModbusEnv(SEditParaModbusEnv env);
 const SEditParaModbusEnv& EditParaModbusEnv();
 
-class TEditParaModbusForm : public CParaFormBase {
+class TEditParaModbusForm : public CParaFormBase, private IEditParaModbusUi {
   Q_OBJECT
 
  public:
-  static constexpr int kQntStep = 11;
   static constexpr int kQntGrid = 6;
-  using StepFn = int (TEditParaModbusForm::*)();
 
   // A window on a connected axis: builds the data set and starts the read.
   TEditParaModbusForm(QWidget* owner, bool sysMode, int axis);
@@ -146,11 +141,11 @@ class TEditParaModbusForm : public CParaFormBase {
   // ---- For tools and tests --------------------------------------------------------
   const CParaEditData& Data() const { return D; }
   CParaEditData& Data() { return D; }
-  int Step() const { return NoStep; }
-  int XferAxis() const { return NoXferAxis; }
+  int Step() const { return seq_.Step(); }
+  int XferAxis() const { return seq_.XferAxis(); }
   bool AnyEditing() const;
   void SetTickMs(int ms);
-  void SetStallLimitMs(uint32_t ms) { stall_.SetLimitMs(ms); }
+  void SetStallLimitMs(uint32_t ms) { seq_.SetStallLimitMs(ms); }
   QTableWidget* Grid(int tbl) const { return Grids[tbl]; }
   // The grid row of a record of a table (-1 when not shown).
   int GridRowOf(int tbl, int idx) const;
@@ -203,43 +198,32 @@ class TEditParaModbusForm : public CParaFormBase {
   void ResizeInfoPane();
 
   // ---- Transfers (EditParaModbusXfer.cpp) --------------------------------------------
-  int StepIdle();          // 0
-  int StepReadStart();     // 1
-  int StepReadWait();      // 2
-  int StepWrite();         // 3
-  int StepWriteWait();     // 4
-  int StepStoreReady();    // 5
-  int StepStoreCoil();     // 6
-  int StepStoreDone();     // 7
-  int StepMainteWait();    // 8
-  int StepInitUserDat();   // 9
-  int StepInitWait();      // 10
-  int RunStep();
-  bool Queued(int rc);
-  int StoreReady();
-  // Ends a transfer that cannot go on: both busy bits of the transfer axis
-  // cleared, gauge hidden, tool bar enabled, idle. code > 0 is shown.
-  void AbortXfer(int code);
-  void CheckStall();
-  void ShowGauge(int maximum);
+  void ShowGauge(int maximum) override;
+  void SetGauge(int pos) override;
+  void XferDone() override;
+  void XferAborted() override;
+  void XferLost(int step) override;
+  void ReadFailed() override;
+  void MainteRead() override;
+  void ShowErr(int code, int axis) override;
+  bool AskRestart() override;
+  void TellStored() override;
+  void Stored(bool restarting) override;
+  bool Restart(int axis) override;
   void HideGaugeLater();
   // The checks before a write; the target axis, or -1 when refused.
-  int PrepareWrite(bool* initUserDat);
+  // initUserDat, dropHighOutput: what an older model's data needs first.
+  int PrepareWrite(bool* initUserDat, bool* dropHighOutput);
   void ShowParaErr(int code, int axis, int no);
 
   CParaEditData D;
   QTableWidget* Grids[kQntGrid] = {};
   QWidget* TabSheet[kQntGrid] = {};
-  StepFn StepTbl[kQntStep] = {};
 
   int openRc_ = 0;
-  int32_t NoStep = 0;
-  int32_t NoXferAxis = -1;
   bool FlgCloseAfterSave = false;
-  bool FlgRestartReq = false;
-  int32_t NoRestartAxis = -1;
   bool FlgMainteRead = false;
-  bool FlgBudoPending = false;
+  bool lostEnd_ = false;  // the tick ended a transfer whose axis dropped
   bool closing_ = false;
   bool formClosed_ = false;
   bool pressFile_ = false;
@@ -248,9 +232,7 @@ class TEditParaModbusForm : public CParaFormBase {
   QSize preferred_{600, 500};
   bool Editing[kQntGrid] = {};
   QString TextBefore[kQntGrid];
-  int32_t ExpectCnt = 0;
-  // No progress of a transfer within this long ends it (error 769).
-  CStallWatch stall_;
+  CEditParaModbusSeq seq_{*this, D};
 };
 
 // The open online window of each axis, or null.

@@ -1,0 +1,273 @@
+#include "parameter/EditParaModbusSeq.h"
+
+#include <algorithm>
+
+#include "common/EnvSetting.h"
+#include "common/ErrCodes.h"
+#include "data/AxisData.h"
+#include "data/AxisPred.h"
+#include "data/RegImage.h"
+#include "data/RegMap.h"
+#include "link/AxisReq.h"
+#include "link/MakerCmd.h"
+#include "link/ModbusReq.h"
+#include "parameter/ParaEditData.h"
+#include "parameter/SetIOSeq.h"
+
+namespace tavi {
+
+namespace {
+
+constexpr int kQueBulk = 0;
+constexpr int kLastOldModel = 4;
+
+int32_t Bit(int axis) { return int32_t(1u << axis); }
+
+void ClearBusy(int axis) {
+  if (axis < 0 || axis >= kQntAxis) return;
+  AxisBusyMask.fetch_and(~Bit(axis));
+  EnvSetting.ParaWrtAxisMask &= ~Bit(axis);
+}
+
+}  // namespace
+
+CEditParaModbusSeq::CEditParaModbusSeq(IEditParaModbusUi& ui, CParaEditData& data) : ui_(ui), d_(data) {
+  run_.SetSteps({nullptr, [this] { return StepReadStart(); }, [this] { return StepReadWait(); },
+                 [this] { return StepWrite(); }, [this] { return StepWriteWait(); },
+                 [this] { return StepStoreReady(); }, [this] { return StepStoreCoil(); },
+                 [this] { return StepStoreDone(); }, [this] { return StepMainteWait(); },
+                 [this] { return StepInitUserDat(); }, [this] { return StepInitWait(); }});
+  // The link has reported the error of the axis: the transfer ends here.
+  run_.SetLost([this] { return xferAxis_ >= 0 && (IsAxisCommErr(xferAxis_) || !IsAxisCnct(xferAxis_)); });
+  run_.SetProgress([this] { return std::vector<int64_t>{xferAxis_ >= 0 ? GetInfoRegCnt(xferAxis_) : 0}; });
+  run_.SetStallLimitMs(CStallWatch::kDefaultLimitMs);
+  run_.SetEnded([this](CStepRunner::EEnd why, int code) { Ended(why, code); });
+}
+
+// ---- Starts and ends --------------------------------------------------------------------------------------
+
+int CEditParaModbusSeq::StartRead() {
+  run_.Start(kReadStart);
+  const int rc = run_.Call();
+  if (rc != 0) run_.End(CStepRunner::EEnd::kFailed, rc);
+  return rc;
+}
+
+void CEditParaModbusSeq::StartWrite(int axis, bool initUserDat, bool dropHighOutput) {
+  EnvSetting.ParaWrtAxisMask |= Bit(axis);
+  xferAxis_ = axis;
+  dropHighOutput_ = dropHighOutput;
+  run_.Start(initUserDat ? kInitUserDat : kWrite);
+  if (const int rc = run_.Call(); rc != 0) run_.End(CStepRunner::EEnd::kFailed, rc);
+}
+
+int CEditParaModbusSeq::StartMainteRead(uint16_t start, int32_t len) {
+  SetMainteInfoRcvd(d_.Axis, 0);
+  if (ModbusReadRegisters(d_.Axis, start, len, kQueBulk) != 0) return kErrComm;
+  xferAxis_ = d_.Axis;
+  run_.Start(kMainteWait);
+  return 0;
+}
+
+void CEditParaModbusSeq::Tick() {
+  run_.Tick();
+  if (restartAxis_ < 0) return;
+  const int axis = restartAxis_;
+  const bool write = writeAfterRestart_;
+  restartAxis_ = -1;
+  writeAfterRestart_ = false;
+  if (!write) EnvSetting.ParaWrtAxisMask &= ~Bit(axis);
+  // The restart closes the windows of the axis, maybe the one this
+  // sequence belongs to: nothing of it is touched unless it is still there.
+  if (!ui_.Restart(axis) || !write) return;
+  run_.Go(kWrite);
+}
+
+void CEditParaModbusSeq::Ended(CStepRunner::EEnd why, int code) {
+  const int step = run_.EndedAt();
+  if (why == CStepRunner::EEnd::kLost) {
+    ClearBusy(xferAxis_);
+    xferAxis_ = -1;
+    ui_.XferLost(step);
+    return;
+  }
+  Abort(why == CStepRunner::EEnd::kStalled ? int(kErrRecvTimeout) : code);
+  // A window that could not read its data has nothing to show.
+  if (why == CStepRunner::EEnd::kStalled && (step == kReadStart || step == kReadWait)) ui_.ReadFailed();
+}
+
+void CEditParaModbusSeq::Abort(int code) {
+  const int a = xferAxis_ >= 0 ? xferAxis_ : d_.Axis;
+  dropHighOutput_ = false;
+  ClearBusy(a);
+  run_.Halt();
+  xferAxis_ = -1;
+  ui_.XferAborted();
+  if (code > 0) ui_.ShowErr(code, a);
+}
+
+void CEditParaModbusSeq::Gauge(int pos) {
+  gaugePos_ = std::min(pos, gaugeMax_);
+  ui_.SetGauge(gaugePos_);
+}
+
+// ---- Steps -----------------------------------------------------------------------------------------------------
+
+int CEditParaModbusSeq::StepReadStart() {
+  const int a = d_.Axis;
+  xferAxis_ = a;
+  SetInfoRegCnt(a, 0);
+  int32_t sum = 0;
+  for (const SInfoArea& ia : InfoAreaTbl) {
+    uint16_t start = 0;
+    int32_t len = 0;
+    GetAreaSpan(a, ia.Area, &start, &len);
+    if (len <= 0) continue;
+    // Nothing can be shown without the read: the window gives up.
+    if (ModbusReadRegisters(a, start, len, kQueBulk) != 0) return kErrComm;
+    sum += len;
+  }
+  AxisBusyMask.fetch_or(Bit(a));
+  gaugeMax_ = std::max(1, sum);
+  gaugePos_ = 0;
+  ui_.ShowGauge(sum);
+  SetInfoRegExpct(a, sum);
+  expectCnt_ = sum;
+  return run_.Run(kReadWait);
+}
+
+int CEditParaModbusSeq::StepReadWait() {
+  const int a = d_.Axis;
+  const int32_t n = GetInfoRegCnt(a);
+  Gauge(n);
+  if (n < expectCnt_) return 0;
+  d_.TakeItemsFromAxis();
+  AxisBusyMask.fetch_and(~Bit(a));
+  xferAxis_ = -1;
+  run_.Halt();
+  ui_.XferDone();
+  return 0;
+}
+
+int CEditParaModbusSeq::StepWrite() {
+  const int a = xferAxis_;
+  SetInfoRegCnt(a, 0);
+  int32_t regs = 0;
+  if (dropHighOutput_) {
+    // The high-output item of the older model is switched off first.
+    dropHighOutput_ = false;
+    const int rc = ModbusWriteItemLong(a, mi::BUDO.Area, mi::BUDO.Item, 0, 0, 0, kQueBulk);
+    if (rc == 0)
+      regs += 2;
+    else if (rc != -2)  // -2: the controller has no such item
+      return kErrComm;
+  }
+  int32_t n = 0;
+  if (WriteChangedParaRegs(a, d_.Set, &n) != 0) return kErrComm;
+  regs += n;
+  if (regs == 0) {
+    EnvSetting.ParaWrtAxisMask &= ~Bit(a);
+    xferAxis_ = -1;
+    run_.Halt();
+    ui_.XferDone();
+    return 0;
+  }
+  AxisBusyMask.fetch_or(Bit(a));
+  gaugeMax_ = regs + 3;
+  gaugePos_ = 0;
+  ui_.ShowGauge(gaugeMax_);
+  expectCnt_ = regs;
+  SetInfoRegExpct(a, regs);
+  return run_.Run(kWriteWait);
+}
+
+int CEditParaModbusSeq::StepWriteWait() {
+  const int a = xferAxis_;
+  const int32_t n = GetInfoRegCnt(a);
+  Gauge(n);
+  if (n < expectCnt_) return 0;
+  if (ModbusReqStat(a, kQueBulk) != 0) return kErrComm;
+  return run_.Run(kStoreReady);
+}
+
+int CEditParaModbusSeq::StepStoreReady() {
+  bool ready = false;
+  if (const int rc = ParaStoreStat(xferAxis_, &ready); rc != 0 || !ready) return rc;
+  const int a = xferAxis_;
+  GaugeUp();
+  if (ParaStoreCoil(a) != 0) return kErrComm;
+  return run_.Run(kStoreCoil);
+}
+
+int CEditParaModbusSeq::StepStoreCoil() {
+  const int a = xferAxis_;
+  if (!IsSaveCoilDone(a)) return 0;
+  GaugeUp();
+  SetSaveCoilDone(a, 0);
+  if (ModbusReqStat(a, kQueBulk) != 0) return kErrComm;
+  return run_.Run(kStoreDone);
+}
+
+int CEditParaModbusSeq::StepStoreDone() {
+  bool ready = false;
+  if (const int rc = ParaStoreStat(xferAxis_, &ready); rc != 0 || !ready) return rc;
+  const int a = xferAxis_;
+  GaugeUp();
+  d_.ClearModified();
+  ui_.XferDone();
+  AxisBusyMask.fetch_and(~Bit(a));
+  run_.Halt();
+  xferAxis_ = -1;
+  const int row = GetAxisModel(a);
+  bool restart = false;
+  if (row >= 0 && row <= kLastOldModel) {
+    EnvSetting.ParaWrtAxisMask &= ~Bit(a);
+    ui_.TellStored();
+  } else if (ui_.AskRestart()) {
+    restart = true;
+    restartAxis_ = a;
+  } else {
+    EnvSetting.ParaWrtAxisMask &= ~Bit(a);
+    ui_.TellStored();
+  }
+  ui_.Stored(restart);
+  return 0;
+}
+
+int CEditParaModbusSeq::StepMainteWait() {
+  const int a = xferAxis_;
+  if (!IsMainteInfoRcvd(a)) return 0;
+  SetMainteInfoRcvd(a, 0);
+  xferAxis_ = -1;
+  run_.Halt();
+  ui_.MainteRead();
+  return 0;
+}
+
+int CEditParaModbusSeq::StepInitUserDat() {
+  const int a = xferAxis_;
+  SetUserDatInitDone(a, 0);
+  SetUserDatInitFail(a, 0);
+  SetMoveCmdDone(a, 0);
+  // A request that cannot be queued is tried again at the next tick.
+  if (ModbusMakerCommand(a, CmdInitUserDat, 1, 0, 0, 0, kQueBulk) != 0) return 0;
+  return run_.Run(kInitWait);
+}
+
+int CEditParaModbusSeq::StepInitWait() {
+  const int a = xferAxis_;
+  if (IsUserDatInitDone(a)) {
+    SetUserDatInitDone(a, 0);
+    // The restart comes at the end of the tick; the write follows it.
+    restartAxis_ = a;
+    writeAfterRestart_ = true;
+    return 0;
+  }
+  if (IsUserDatInitFail(a)) {
+    SetUserDatInitFail(a, 0);
+    return -1;  // ends without a box of its own
+  }
+  return 0;
+}
+
+}  // namespace tavi
