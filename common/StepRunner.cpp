@@ -18,7 +18,10 @@ CStepRunner::CStepRunner(QObject* owner, uint32_t tickMs) {
   QObject::connect(timer_.data(), &QTimer::timeout, [this] { Tick(); });
 }
 
-CStepRunner::~CStepRunner() { delete timer_.data(); }
+CStepRunner::~CStepRunner() {
+  *alive_ = false;
+  delete timer_.data();
+}
 
 void CStepRunner::SetSteps(std::vector<StepFn> steps) {
   steps_ = std::move(steps);
@@ -77,8 +80,10 @@ void CStepRunner::End(EEnd why, int code) {
   stall_.Forget();
   Disarm();
   if (ended_) {
+    const auto alive = alive_;
     const auto ended = ended_;
     ended(why, code);
+    if (!*alive) return;  // the hook took the sequence down with its runner
   }
   if (!inTick_ && (step_ != 0 || tickIdle_)) Arm();
 }
@@ -95,12 +100,16 @@ void CStepRunner::Tick() {
   if (inTick_) return;
   inTick_ = true;
   Disarm();
-  const auto tick = [this] {
+  // A step or hook may take the sequence down with its runner (a window
+  // that closes): nothing of the runner is touched after that.
+  const auto alive = alive_;
+  const auto tick = [this, &alive] {
     for (int n = 0;; ++n) {
       if (lost_ && lost_()) {
         End(EEnd::kLost, 0);
         return;
       }
+      if (!*alive) return;
       if (n == 0 && stopAsked_) {
         stopAsked_ = false;
         if (step_ != 0) {
@@ -110,7 +119,9 @@ void CStepRunner::Tick() {
       }
       if (n == 0 && before_) {
         const uint32_t ends = ends_;
-        if (const int code = before_(); code != 0) {
+        const int code = before_();
+        if (!*alive) return;
+        if (code != 0) {
           End(EEnd::kFailed, code);
           return;
         }
@@ -118,7 +129,9 @@ void CStepRunner::Tick() {
       }
       const int from = step_;
       const int64_t at = place_ ? place_() : 0;
-      if (const int code = Call(); code != 0) {
+      const int code = Call();
+      if (!*alive) return;
+      if (code != 0) {
         End(EEnd::kFailed, code);
         return;
       }
@@ -128,6 +141,7 @@ void CStepRunner::Tick() {
     if (step_ != 0 && Stalled()) End(EEnd::kStalled, 0);
   };
   tick();
+  if (!*alive) return;
   inTick_ = false;
   if (step_ != 0 || tickIdle_) Arm();
 }

@@ -26,6 +26,8 @@
 // owner given) the owner calls Tick from a timer of its own; Run and Call
 // serve owners that dispatch a step themselves. The table is held as
 // function objects: no member-function pointers are copied or indexed.
+// A step or hook may destroy the runner with its sequence (a window that
+// closes); the runner touches nothing of itself afterwards.
 //
 //   CStepRunner run(this, 100);
 //   run.SetSteps({[] { return 0; }, [this] { return StpSend(); }, [this] { return StpWait(); }});
@@ -41,6 +43,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "common/StallWatch.h"
@@ -136,6 +139,8 @@ class CStepRunner {
   bool Stalled();
 
   QPointer<QTimer> timer_;
+  // False once the runner is gone (a step or hook may destroy it).
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::vector<StepFn> steps_;
   std::function<bool()> lost_;
   std::function<int()> before_;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,30 @@ TEST(StepRunner, StepsThatMoveOnFollowInTheSameTick) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(ends, std::vector<EEnd>{EEnd::kLost});
   EXPECT_EQ(run.EndedAt(), 2);
+}
+
+TEST(StepRunner, AStepOrItsEndMayTakeTheRunnerDown) {
+  // The sequence goes with its window: from a step, from the end hook after
+  // a failure, and from the end hook of a run ended by hand.
+  for (int where = 0; where < 3; ++where) {
+    SCOPED_TRACE(where);
+    auto run = std::make_unique<CStepRunner>();
+    int calls = 0;
+    run->SetSteps({nullptr, [&] {
+                     ++calls;
+                     if (where == 0) run.reset();
+                     return where == 1 ? 5 : 0;
+                   }});
+    run->SetEnded([&](EEnd, int) { run.reset(); });
+    run->Start(1);
+    if (where == 2) {
+      run->End(EEnd::kStopped, 0);
+    } else {
+      run->Tick();
+    }
+    EXPECT_EQ(run, nullptr);
+    EXPECT_EQ(calls, where == 2 ? 0 : 1);
+  }
 }
 
 TEST(StepRunner, ItsTimerRunsTheStepsAndStopsAtTheEnd) {
