@@ -1,7 +1,5 @@
 #include "axis/ParaWrtJob.h"
 
-#include <QTimer>
-
 #include "data/AxisData.h"
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
@@ -20,11 +18,26 @@ void ClearBusy(int axis) { AxisBusyMask.fetch_and(~(int32_t(1) << axis)); }
 
 uint16_t CPara::AxisMask() { return g_axisMask; }
 
-CPara::CPara(QObject* owner, int axis) : QObject(owner), axis_(axis) {
+CPara::CPara(QObject* owner, int axis) : QObject(owner), axis_(axis), run_(this, kIntervalMs) {
   if (axis < 0 || axis >= kQntAxis || (g_axisMask & (1u << axis))) throw -1;
-  timer_ = new QTimer(this);
-  timer_->setInterval(kIntervalMs);
-  connect(timer_, &QTimer::timeout, this, [this] { OnTimerPara(); });
+  run_.SetSteps({nullptr, nullptr, nullptr,
+                 [this] { return Then(StpWrtPara()); },
+                 [this] { return Then(StpWaitWrt()); },
+                 [this] { return Then(StpReqStat() ? 6 : 5); },
+                 [this] { return StpWaitStat() ? Then(7) : 0; },
+                 [this] { return Then(StpSaveCoil()); },
+                 [this] { return Then(StpWaitSaveCoil()); },
+                 [this] { return Then(StpReqStat() ? 10 : 9); },
+                 [this] {
+                   if (StpWaitStat()) End(true);
+                   return 0;
+                 }});
+  run_.SetLost([this] { return !IsAxisCnct(axis_); });
+  // The whole job has one deadline, counted from its start.
+  run_.SetBeforeStep([this] { return DiffTimeMs(TimeGetMs(), startMs_) >= deadlineMs_ ? -1 : 0; });
+  run_.SetEnded([this](CStepRunner::EEnd, int) {
+    if (run_.EndedAt() != 0) End(false);
+  });
   g_axisMask = uint16_t(g_axisMask | (1u << axis));
   holdsAxis_ = true;
 }
@@ -32,7 +45,7 @@ CPara::CPara(QObject* owner, int axis) : QObject(owner), axis_(axis) {
 // A job destroyed mid-write (its owner closed) leaves the axis free for
 // the next transfer.
 CPara::~CPara() {
-  if (stp_ != 0) ClearBusy(axis_);
+  if (!run_.Idle()) ClearBusy(axis_);
   ReleaseAxis();
 }
 
@@ -42,23 +55,21 @@ void CPara::ReleaseAxis() {
 }
 
 int CPara::WrtPara(const std::vector<uint16_t>& addr, const std::vector<int32_t>& value) {
-  if (addr.size() != value.size() || stp_ != 0 || !holdsAxis_) return -1;
+  if (addr.size() != value.size() || !run_.Idle() || !holdsAxis_) return -1;
   addr_ = addr;
   value_ = value;
   done_ = abort_ = false;
   idx_ = 0;
   SetInfoRegCnt(axis_, 0);
-  stp_ = 3;
   startMs_ = TimeGetMs();
   AxisBusyMask.fetch_or(int32_t(1) << axis_);
-  if (!timer_->isActive()) timer_->start();
+  run_.Start(3);
   return 0;
 }
 
 void CPara::End(bool ok) {
   ClearBusy(axis_);
-  stp_ = 0;
-  timer_->stop();
+  run_.Halt();
   (ok ? done_ : abort_) = true;
   if (releaseAtEnd_) ReleaseAxis();
   if (onEnd_) {
@@ -68,24 +79,12 @@ void CPara::End(bool ok) {
 }
 
 void CPara::OnTimerPara() {
-  if (stp_ == 0) return;
-  if (!IsAxisCnct(axis_) || DiffTimeMs(TimeGetMs(), startMs_) >= deadlineMs_) {
-    End(false);
-    return;
-  }
-  switch (stp_) {
-    case 3: stp_ = StpWrtPara(); break;
-    case 4: stp_ = StpWaitWrt(); break;
-    case 5: stp_ = StpReqStat() ? 6 : 5; break;
-    case 6: stp_ = StpWaitStat() ? 7 : stp_; break;
-    case 7: stp_ = StpSaveCoil(); break;
-    case 8: stp_ = StpWaitSaveCoil(); break;
-    case 9: stp_ = StpReqStat() ? 10 : 9; break;
-    case 10:
-      if (StpWaitStat()) End(true);
-      break;
-    default: End(false); break;
-  }
+  if (!run_.Idle()) run_.Tick();
+}
+
+int CPara::Then(int next) {
+  if (next != run_.Step()) run_.Go(next);
+  return 0;
 }
 
 int CPara::StpWrtPara() {
@@ -109,7 +108,7 @@ int CPara::StpWaitStat() {
   if (!IsCmdStatRcvd(axis_)) return 0;
   SetCmdStatRcvd(axis_, 0);
   if (ChkStatParaWrite(axis_) == 0) return 1;
-  stp_ -= 1;
+  run_.Go(run_.Step() - 1);
   return 0;
 }
 

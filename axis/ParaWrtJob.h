@@ -1,6 +1,6 @@
 #pragma once
 // A parameter write job: writes a list of 32-bit parameters into one
-// register controller and has it store them, on its own 100 ms timer so the
+// register controller and has it store them, in steps 100 ms apart so the
 // UI thread never waits. States: 3 queue the writes (two registers each,
 // high word first), 4 wait for their acknowledgement, 5/6 ask the status
 // until ready, 7 the save coil, 8 its acknowledgement, 9/10 the status
@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class QTimer;
+#include "common/StepRunner.h"
 
 namespace tavi {
 
@@ -33,7 +33,7 @@ class CPara : public QObject {
   int WrtPara(const std::vector<uint16_t>& addr, const std::vector<int32_t>& value);
   bool IsDone() const { return done_; }
   bool IsAbort() const { return abort_; }
-  int Stp() const { return stp_; }
+  int Stp() const { return run_.Step(); }
   // Called once when the job finishes (true) or stops (false).
   void SetOnEnd(std::function<void(bool)> fn) { onEnd_ = std::move(fn); }
   void SetDeadlineMs(uint32_t ms) { deadlineMs_ = ms; }
@@ -53,15 +53,16 @@ class CPara : public QObject {
   int StpWaitStat();
   int StpSaveCoil();
   int StpWaitSaveCoil();
+  // A step's outcome: the state to go on with.
+  int Then(int next);
   void End(bool ok);
   void ReleaseAxis();
 
   int axis_;
-  QTimer* timer_;
+  CStepRunner run_;
   std::vector<uint16_t> addr_;
   std::vector<int32_t> value_;
   int idx_ = 0;
-  int stp_ = 0;
   bool done_ = false;
   bool abort_ = false;
   uint32_t startMs_ = 0;
