@@ -7,6 +7,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <set>
+
 #include "app/PrintWindows.h"
 #include "print/PrintDev.h"
 #include "print/SetPrintForm.h"
@@ -35,8 +41,15 @@ struct PrintHook {
 };
 
 // A fixed folder, so that file names printed in title lines stay the same.
+// Test programs of other checkouts run side by side use the same folder:
+// the first to take it keeps it until its process ends, the others wait.
 inline QString FixedDir(const QString& name) {
   const QString d = QDir::temp().filePath(QStringLiteral("tavi-print-") + name);
+  static std::set<QString> held;
+  if (held.insert(d).second) {
+    const int fd = ::open((d + QStringLiteral(".lock")).toLocal8Bit().constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) ::flock(fd, LOCK_EX);  // released when the process ends
+  }
   QDir(d).removeRecursively();
   QDir().mkpath(d);
   return d;

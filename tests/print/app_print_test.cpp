@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -82,6 +83,17 @@ void AnswerPrintSettings(int* shown, bool* layout) {
 }
 
 // File > Open with the file chosen in its dialog.
+// The file name typed into the open dialog's name box and Open pressed, as
+// the user does (the box has the focus once the dialog is active, and a
+// name chosen otherwise is not put into a box that has it).
+void ChooseFile(QFileDialog* fd, const QString& path) {
+  if (auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    name->setText(path);
+  else
+    fd->selectFile(path);
+  static_cast<QDialog*>(fd)->accept();  // as its Open button
+}
+
 void OpenFromFileMenu(TMainForm& w, const QString& path) {
   OnNextModal([path](QDialog* d) {
     auto* fd = qobject_cast<QFileDialog*>(d);
@@ -89,8 +101,7 @@ void OpenFromFileMenu(TMainForm& w, const QString& path) {
       d->reject();
       return;
     }
-    fd->selectFile(path);
-    static_cast<QDialog*>(fd)->accept();  // as its Open button
+    ChooseFile(fd, path);
   });
   w.Act(QStringLiteral("FileOpen1"))->trigger();
 }
@@ -238,8 +249,7 @@ struct PrintPathAnswers {
       auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (!d || !d->isVisible()) return;
       if (auto* fd = qobject_cast<QFileDialog*>(d); fd && !file.isEmpty()) {
-        fd->selectFile(file);
-        static_cast<QDialog*>(fd)->accept();  // as its Open button
+        ChooseFile(fd, file);
       } else if (auto* f = qobject_cast<TSetPrintForm*>(d)) {
         ++settings;
         layout = f->gbMargin->isEnabled() && f->gbOrientation->isEnabled() && f->btnSetFont->isEnabled();
