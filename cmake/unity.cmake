@@ -19,6 +19,7 @@ set(tavi_unity_alone
   link/AsciiTransaction.cpp
   link/EnblSw.cpp
   link/MotionSeq.cpp
+  link/ParaWrtJob.cpp
   link/RxFrame.cpp
   monitor/GwMonit.cpp
   monitor/MonitADForm.cpp

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include "axis/ParaWrtJob.h"
+#include "link/ParaWrtJob.h"
 #include "common/NumUtil.h"
 #include "data/AxisData.h"
 #include "data/RegImage.h"

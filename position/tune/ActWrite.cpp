@@ -1,6 +1,6 @@
 #include "position/tune/ActWrite.h"
 
-#include "axis/ParaWrtJob.h"
+#include "link/ParaWrtJob.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "data/TuneItems.h"

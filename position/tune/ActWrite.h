@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "axis/ParaWrtJob.h"  // StartParaWrite
+#include "link/ParaWrtJob.h"  // StartParaWrite
 #include "position/tune/ActSet.h"
 
 namespace tavi {

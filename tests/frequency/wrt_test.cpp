@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "axis/ParaWrtJob.h"
+#include "link/ParaWrtJob.h"
 #include "data/AxisData.h"
 #include "frequency/tool/FranaWrt.h"
 #include "tests/srvbuf/SimRecorderRig.h"

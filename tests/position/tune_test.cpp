@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include "axis/ParaWrtJob.h"
+#include "link/ParaWrtJob.h"
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
 #include "data/AxisData.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "axis/ParaWrtJob.h"
+#include "link/ParaWrtJob.h"
 #include "common/MsgBoxFlags.h"
 #include "data/AxisData.h"
 #include "data/RegImage.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "axis/ParaWrtJob.h"
+#include "link/ParaWrtJob.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
 #include "data/AxisData.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "axis/ParaWrtJob.h"
+#include "link/ParaWrtJob.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
 #include "common/MsgUi.h"

@@ -1,4 +1,4 @@
-#include "axis/ParaWrtJob.h"
+#include "link/ParaWrtJob.h"
 
 #include "data/AxisData.h"
 #include "data/RegMap.h"
