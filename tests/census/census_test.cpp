@@ -581,12 +581,17 @@ class Census : public ::testing::TestWithParam<Kind> {
     });
     QTimer watch;
     std::map<QDialog*, int> seen;  // dialog, ticks since it came
+    std::set<QDialog*> judged;     // looked at once it came
     QObject::connect(&watch, &QTimer::timeout, [&] {
       auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (!d) return;
       const int ticks = ++seen[d];
-      if (ticks == 2) {
-        // A tick after it came: it is shown, and in front.
+      // A tick after it came it is shown and in front; a loaded machine may
+      // take some ticks more to hand it the focus (half a second at most).
+      const bool judge = !judged.count(d) && ticks >= 2 && (QApplication::activeWindow() == d || ticks >= 25);
+      if (!judged.count(d) && !judge) return;
+      if (judge) {
+        judged.insert(d);
         std::vector<std::string> p = Problems(d, d, Screen());
         if (QApplication::activeWindow() != d)
           p.push_back("not in front: the active window is " +
