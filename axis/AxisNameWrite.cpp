@@ -119,7 +119,7 @@ int CAxisNameWrite::Step5() {
   const int r = WaitReady(6);
   if (r != 6) return r;
   SetSaveCoilDone(AxisNo_, 0);
-  if (DrgeCoil(AxisNo_, kDrgeSaveParaBit, 1) != 0) return -1;
+  if (ModbusSaveParaCoil(AxisNo_) != 0) return -1;
   run_.Go(6);
   return 0;
 }

@@ -123,7 +123,7 @@ int CChkEnbl::StpChkReady() {
   if (StatReady(ChkStatParaWrite, &ready) != 0) return -1;
   if (!ready) return 0;
   SetSaveCoilDone(axis_, 0);
-  ModbusWriteCoilAt(axis_, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveParaBit, 1, 0, kQueBulk);
+  ModbusSaveParaCoil(axis_);
   run_.Go(kStpWaitSave);
   return 0;
 }

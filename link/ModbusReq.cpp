@@ -161,6 +161,10 @@ int ModbusWriteCoilAt(int axis, int region, int item, int bit, int on, int broad
   return ModbusWriteCoil(axis, coil, on, broadcast, queue);
 }
 
+int ModbusSaveParaCoil(int axis) {
+  return ModbusWriteCoilAt(axis, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveParaBit, 1, 0, 0) == 0 ? 0 : -1;
+}
+
 int ModbusMakerCommand(int axis, int cmd, int p1, int p2, int broadcast, int group, int queue) {
   const int station = AxisStation(axis);
   if (!broadcast && station < 0) return -1;

@@ -52,6 +52,10 @@ int ModbusWriteCoil(int axis, int coil, int on, int broadcast, int queue);
 // Coil of bit `bit` of an item (record 0); -2 when the coil cannot be
 // formed (the region has no coils or the item no address).
 int ModbusWriteCoilAt(int axis, int region, int item, int bit, int on, int broadcast, int queue);
+// The save coil (DRGE bit 8) on, on the bulk queue: the controller stores
+// its parameters in non-volatile memory (SetSaveCoilDone when it answers).
+// 0, or -1 when it cannot be queued.
+int ModbusSaveParaCoil(int axis);
 // One 0x45 command: group byte = group when broadcast, else 0.
 int ModbusMakerCommand(int axis, int cmd, int p1, int p2, int broadcast, int group, int queue);
 int ModbusBlockRead(int axis, uint32_t start, int count, int queue);

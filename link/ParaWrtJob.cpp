@@ -114,7 +114,7 @@ int CPara::StpWaitStat() {
 
 int CPara::StpSaveCoil() {
   SetSaveCoilDone(axis_, 0);
-  return ModbusWriteCoilAt(axis_, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveParaBit, 1, 0, kQueBulk) == 0 ? 8 : 7;
+  return ModbusSaveParaCoil(axis_) == 0 ? 8 : 7;
 }
 
 int CPara::StpWaitSaveCoil() {

@@ -630,7 +630,7 @@ int CBkupSeq::StepStatWaitSave() {
   }
   AdvanceGauge(QntRegInfo + QntData + 1);
   SetSaveCoilDone(NoAxis, 0);
-  if (ModbusWriteCoilAt(NoAxis, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveParaBit, 1, 0, kQueBulk) != 0)
+  if (ModbusSaveParaCoil(NoAxis) != 0)
     return Fail(kErrComm);
   run_.Go(18);
   return 0;

@@ -113,7 +113,7 @@ int CParaWriteSeq::WaitReadyToSave() {
   if (ChkStatParaWrite(axis_) != 0) return Expired() ? kLost : ReqStat();
   Gauge(count_ + 1);
   SetSaveCoilDone(axis_, 0);
-  if (ModbusWriteCoilAt(axis_, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveParaBit, 1, 0, kQueBulk) != 0) return kFailed;
+  if (ModbusSaveParaCoil(axis_) != 0) return kFailed;
   run_.Go(4);
   return 0;
 }
@@ -154,7 +154,7 @@ int ParaStoreStat(int axis, bool* ready) {
 
 int ParaStoreCoil(int axis) {
   SetSaveCoilDone(axis, 0);
-  return ModbusWriteCoilAt(axis, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveParaBit, 1, 0, kQueBulk) == 0 ? 0
+  return ModbusSaveParaCoil(axis) == 0 ? 0
                                                                                                         : int(kErrComm);
 }
 
@@ -170,7 +170,7 @@ int MarkSpioSet(int axis) {
     if (ModbusWriteRegisters(axis, addr, 2, regs, 0, kQueBulk) != 0) return -1;
   }
   SetInfoRegExpct(axis, 2);
-  if (ModbusWriteCoilAt(axis, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveParaBit, 1, 0, kQueBulk) != 0) return -1;
+  if (ModbusSaveParaCoil(axis) != 0) return -1;
   SetMapItemLong(axis, mi::SPIO.Area, mi::SPIO.Item, 0, static_cast<int32_t>(spio));
   return 0;
 }

@@ -162,7 +162,7 @@ int CMainteTargetSeq::StepStatBefore() {
   if (ChkStatParaWrite(axis_) != 0) return ReqStat();
   gaugePos_ = 3;
   SetSaveCoilDone(axis_, 0);
-  if (ModbusWriteCoilAt(axis_, mi::DRGE.Area, mi::DRGE.Item, kDrgeSaveParaBit, 1, 0, kQueBulk) != 0) return kLost;
+  if (ModbusSaveParaCoil(axis_) != 0) return kLost;
   run_.Go(kWaitSave);
   return kRunning;
 }
