@@ -12,6 +12,7 @@
 #include "axis/SelectForm.h"
 #include "axis/SlctAxis.h"
 #include "common/MdiChild.h"
+#include "common/MsgBox.h"
 #include "data/AxisData.h"
 #include "press/monitor/PrssMonitCore.h"
 #include "press/run/SrvPrssCtrlForm.h"
@@ -30,8 +31,11 @@ void ShowSrvPrssCtrl(TMainForm& main, int axis) {
     TSrvPrssCtrlForm* form = nullptr;
     try {
       form = new TSrvPrssCtrlForm(&main, a);
-    } catch (const PrssMonitError&) {
-      continue;  // the engine said why; this axis gets no window
+    } catch (const PrssMonitError& e) {
+      // This axis gets no window; the user is told why unless the window
+      // has told already.
+      if (!e.Shown().isEmpty()) ShowMsgBox(e.Shown(), kMbOk | kMbIconStop);
+      continue;
     }
     QMdiSubWindow* sub = AddMdiChild(main.MdiArea(), form);
     RegisterAxisWindow(form, AxisWinKind::SrvPrssCtrl, a, 0,

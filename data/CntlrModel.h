@@ -71,6 +71,10 @@ extern const std::array<const char16_t*, kQntParaDefSet> ParaDefSetName;
 
 // Model row 0..53 of a controller type code, -1 for an unknown code.
 int CntlrTypeToModel(uint16_t typeCode);
+
+// The model row whose controllers record press strokes: the press
+// monitor's channel items exist for it alone.
+constexpr int kPrssMonitModelRow = 37;
 // Parameter-definition set 0..68 of a type code, 69 for an unknown code.
 int CntlrTypeToParaSet(uint16_t typeCode);
 // Parameter-definition set of an old-protocol model: rows 1..4 give 1..4,

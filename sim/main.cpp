@@ -32,7 +32,10 @@
 //
 // With --press the register controllers are servo presses with a load
 // cell; a two-axis press is --press with the type of a two-axis model
-// (e.g. --type AA06). Invalidating the load cell restarts the controller
+// (e.g. --type AA06). Only the model that records press strokes (AA0D,
+// AA0E) has the press recorder, of four channels unless --channels says
+// otherwise; other presses keep a waveform recorder of --channels N (2
+// unless given). Invalidating the load cell restarts the controller
 // for its SRWT times F (default 1); --refuse-calibration refuses the
 // calibration command. With --pairing-id the register controllers keep a
 // paired encoder ID (SUP2 bit 19) that command 29 clears.
@@ -72,6 +75,7 @@
 #include <string>
 #include <vector>
 
+#include "data/CntlrModel.h"
 #include "platform/Clock.h"
 #include "sim/SimAscii.h"
 #include "sim/SimBus.h"
@@ -129,6 +133,7 @@ int main(int argc, char** argv) {
   std::string protocol = "modbus";
   SAsciiAxisConfig oldBase;
   std::vector<std::string> faults;
+  bool channelsGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -170,15 +175,14 @@ int main(int argc, char** argv) {
       if (std::sscanf(next().c_str(), "%u,%u", &w, &r) != 2) return Usage();
       base.WriteLimit = static_cast<uint16_t>(w);
       base.ReadLimit = static_cast<uint16_t>(r);
-    } else if (a == "--channels") base.Channels = std::atoi(next().c_str());
+    } else if (a == "--channels") {
+      base.Channels = std::atoi(next().c_str());
+      channelsGiven = true;
+    }
     else if (a == "--positions") base.Positions = std::atoi(next().c_str());
     else if (a == "--press") {
       base.ServoPress = true;
       if (base.TypeCode == 0xAC00) base.TypeCode = 0xAA0D;
-      // The press recorder: four channels in rings of 512 and press strokes.
-      base.Channels = 4;
-      base.Recorder.Ring = 512;
-      base.Recorder.Press = true;
     } else if (a == "--press-state") base.PressStateFile = next();
     else if (a == "--fieldbus") base.FieldBus = true;
     else if (a == "--restart-scale") {
@@ -234,6 +238,15 @@ int main(int argc, char** argv) {
       if (oldBase.Model < 0 || oldBase.Model > 4) return Usage();
     }
     else return Usage();
+  }
+
+  // A servo press of the model that records press strokes has the press
+  // recorder: four channels (unless told otherwise) in rings of 512 records
+  // of its strokes. Other presses keep the controller's waveform recorder.
+  if (base.ServoPress && tavi::CntlrTypeToModel(base.TypeCode) == tavi::kPrssMonitModelRow) {
+    if (!channelsGiven) base.Channels = 4;
+    base.Recorder.Ring = 512;
+    base.Recorder.Press = true;
   }
 
   const bool modbus = protocol != "ascii", ascii = protocol != "modbus";

@@ -6,6 +6,7 @@
 
 #include "common/EnvSetting.h"
 #include "data/AxisData.h"
+#include "data/CntlrModel.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/MakerCmd.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kQueueBulk = 0;
 constexpr uint32_t kSup2BlockRead = 1u << 13;  // the controller answers block reads
-constexpr int kPressModelRow = 37;              // the servo press controller (CT37)
 constexpr uint32_t kDefaultWaitMs = 30000;
 
 std::atomic<uint16_t> gAxisMaskInUse{0};
@@ -52,7 +52,7 @@ const SChartSeriesStyle PrssSeriesStyleTbl[kPrssSeries] = {
 };
 
 std::vector<SMonitChItem> PrssMonitItemList(int model, int /*modelCode*/) {
-  if (model != kPressModelRow) return {};
+  if (model != kPrssMonitModelRow) return {};
   return std::vector<SMonitChItem>(std::begin(kPrssItems), std::end(kPrssItems));
 }
 

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "chart/ChartModel.h"
@@ -108,9 +109,17 @@ SScaleParams PrssScaleParams(const SMonitPrssDat& d, int unitCur, int decimals);
 // The 16 series styles of the press chart.
 extern const SChartSeriesStyle PrssSeriesStyleTbl[kPrssSeries];
 
+// Why an engine (or the window that would own it) cannot be made: what for
+// the log, and the text the user is to be told, empty when the user has
+// been told already or the caller has nothing to tell.
 class PrssMonitError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit PrssMonitError(const char* why, QString shown = {})
+      : std::runtime_error(why), shown_(std::move(shown)) {}
+  const QString& Shown() const { return shown_; }
+
+ private:
+  QString shown_;
 };
 
 class CPrssMonitCore : public CMonitRecCore {

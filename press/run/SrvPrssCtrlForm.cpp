@@ -62,6 +62,8 @@ namespace {
 constexpr int kQueBulk = 0;
 constexpr int kMsgNone = 1395, kMsgOn = 228, kMsgOff = 229, kMsgReserved = 733;
 constexpr int kMsgBusy = 215, kMsgPrgRunning = 2087;
+constexpr int kMsgErrNoPressMonitor = 327;  // of the error slice
+constexpr int kMsgMonitRunning = 2098;
 constexpr int kTickStatMs = 80, kTickMoveMs = 10;
 constexpr int kPpctExplrBit = 13;
 
@@ -222,8 +224,14 @@ TSrvPrssCtrlForm::TSrvPrssCtrlForm(QWidget* owner, int axis) : QWidget(owner), a
   move_->SetPrgCount(prgCnt_);
   // The press monitor engine of a controller that records press strokes.
   if ((MapItemLong(axis, mi::MNMX) & 0xFF) == 4) {
+    // A controller that reports four channels but has no press channel
+    // items: no window, and the user is told so before any question about
+    // the recording is asked.
+    if (PrssMonitItemList(GetAxisModel(axis), GetCntlrModelCode(axis)).empty())
+      throw PrssMonitError("the controller has no press monitor", MsgTextErr(kMsgErrNoPressMonitor));
     // Another online engine of this axis: no second window.
-    if ((CPrssMonitCore::GetAxisMaskInUse() >> axis) & 1u) throw PrssMonitError("the axis is monitored already");
+    if ((CPrssMonitCore::GetAxisMaskInUse() >> axis) & 1u)
+      throw PrssMonitError("the axis is monitored already", FormatMsg(MsgText(kMsgMonitRunning), {axis + 1}));
     monit_ = new CMonitSrvPrs(this, axis, QStringLiteral("0"), 0);
     if (monit_->Core().CheckGeometry() != 0) {
       delete monit_;

@@ -58,8 +58,9 @@ void SetSrvPrssHistoryHook(std::function<void(const QString& path)> add);
 
 class TSrvPrssCtrlForm final : public QWidget, public ISrvPrssRunUi {
  public:
-  // Throws PrssMonitError when the controller's press monitor engine
-  // cannot be made (the window then does not exist).
+  // Throws PrssMonitError when the controller reports a press monitor
+  // whose engine cannot be made (the window then does not exist); its
+  // Shown() is what the opener tells the user.
   TSrvPrssCtrlForm(QWidget* owner, int axis);
   ~TSrvPrssCtrlForm() override;
 

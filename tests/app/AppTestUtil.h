@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/AppHooks.h"
@@ -75,6 +76,12 @@ struct BoxRecorder {
     for (const auto& b : boxes)
       if (b.text.contains(text)) return true;
     return false;
+  }
+  // The texts of the boxes shown, for a failure's message.
+  std::string Texts() const {
+    std::string out;
+    for (const auto& b : boxes) out += b.text.toStdString() + " | ";
+    return out;
   }
 };
 

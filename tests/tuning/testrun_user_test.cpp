@@ -166,11 +166,7 @@ TEST_P(NewUserTestRun, TheRunEndsByItself) {
   ASSERT_TRUE(Pump([&] { return t->NoPage == 4; }, 30000)) << t->NoPage;
   home.boxes.boxes.clear();
   t->Ctrl<QAbstractButton>("bitbtnTestRunStartTestRun")->click();
-  ASSERT_TRUE(page->Running()) << [&] {
-    std::string b;
-    for (const auto& r : home.boxes.boxes) b += r.text.toStdString() + " | ";
-    return b;
-  }();
+  ASSERT_TRUE(page->Running()) << home.boxes.Texts();
   QElapsedTimer clock;
   clock.start();
   ASSERT_TRUE(Pump([&] { return !page->Running(); }, 60000))

@@ -1,0 +1,211 @@
+// The press run window as a new user meets it: the program started as its
+// entry starts it, a settings file that names only the port device, the
+// simulator program with the options a user gives it, the main window's
+// menu and every question answered as a user does, on a 1280 x 800 screen.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+#include <vector>
+
+#include "app/LinkCommCtl.h"
+#include "app/MainForm.h"
+#include "app/ScanHooks.h"
+#include "app/SrvBufHooks.h"
+#include "axis/SelectForm.h"
+#include "common/MsgBox.h"
+#include "common/MsgText.h"
+#include "common/dialogs/SlctModeManuForm.h"
+#include "data/AxisData.h"
+#include "data/AxisPred.h"
+#include "data/RegImage.h"
+#include "data/RegMap.h"
+#include "press/run/SrvPrssCtrlForm.h"
+#include "record/ui/MonitSrvBuf.h"
+#include "record/ui/SetFileSavForm.h"
+#include "tests/app/AppTestUtil.h"
+#include "tests/app/FrameClose.h"
+#include "tests/app/SimProgram.h"
+#include "tests/scan/ScanLine.h"
+#include "tests/support/InSight.h"
+
+namespace tavi {
+namespace {
+
+using test::WaitFor;
+
+constexpr int kMsgJdgTotal = 1264, kMsgJdgOk = 1265, kMsgJdgNg = 1266;
+constexpr int kMsgAskInvalidate = 1282, kMsgAskPairServoOff = 1281, kMsgInvalidateFailed = 1283;
+constexpr int kMsgAskEnblOff = 1892;
+
+class NewUserPress : public ::testing::Test {
+ protected:
+  // The simulator program with args and the program connected to it as
+  // scripts/run.sh starts them, maximised on its screen after the scan.
+  void Start(const QStringList& args, int axes) {
+    ASSERT_TRUE(sim.Start(args)) << "the simulator did not start";
+    test::ResetForScan();
+    CommUnit().SetCnctChk(0);
+    CommUnit().SetLine(nullptr);  // the real serial line
+    home.WriteSettings(QStringLiteral("PortDev:%1\r\n").arg(sim.link));
+    home.boxes.answer = kIdNo;  // no question of the connection goes on by itself
+    // As the program's entry does.
+    InstallLink();
+    InstallScanHooks();
+    InstallSrvBufHooks();
+    // The dialogs a user meets on the way, answered as a user does.
+    QObject::connect(&modal, &QTimer::timeout, [this] {
+      QWidget* m = QApplication::activeModalWidget();
+      if (auto* d = qobject_cast<TSlctModeManuForm*>(m)) {
+        d->accept();
+      } else if (auto* d = qobject_cast<TLowSpeedWarnForm*>(m)) {
+        ++lowSpeedWarnings;
+        d->btnYes->click();
+      } else if (qobject_cast<TSelectForm*>(m) && chooseRow >= 0) {
+        // The axis choice: the row-th offered axis, then OK.
+        m->findChild<QListWidget*>(QStringLiteral("ListBox1"))->setCurrentRow(chooseRow);
+        m->findChild<QPushButton*>(QStringLiteral("bSelectOne"))->click();
+        m->findChild<QPushButton*>(QStringLiteral("bOK"))->click();
+      } else if (auto* d = qobject_cast<TSetFileSav_MonitSrvBufForm*>(m)) {
+        // Both formats.
+        d->chkSlct_bsmks->setChecked(true);
+        d->chkSlct_csv->setChecked(true);
+        d->btnOK->click();
+      }
+    });
+    modal.start(5);
+    w = std::make_unique<TMainForm>(MainFormOptions{});
+    InstallSrvBufWindows(*w);
+    w->show();
+    ASSERT_TRUE(WaitFor([&] { return ConnectedAxes() == axes; }, 30000)) << "not every axis connected";
+    ASSERT_TRUE(WaitFor([&] { return IsModeTeach(0) != 0; }, 10000));
+    // The connection asks whether to switch the controllers' enable
+    // function off; the user keeps it.
+    EXPECT_TRUE(WaitFor([&] { return Shown(MsgTextAbs(kMsgAskEnblOff)); }, 10000));
+    home.boxes.boxes.clear();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+      w->setGeometry(w->screen()->availableGeometry());
+  }
+  void TearDown() override {
+    modal.stop();
+    SetFileDlgRunner({});
+    if (w) {
+      for (QMdiSubWindow* s : w->MdiArea()->subWindowList()) delete s;
+      w->close();
+    }
+    w.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  static int ConnectedAxes() {
+    int n = 0;
+    for (int a = 0; a < kQntAxis; ++a) n += IsAxisCnct(a) != 0;
+    return n;
+  }
+  // ﾌﾟﾚｽﾌﾟﾛｸﾞﾗﾑ > 運転/ﾓﾆﾀ, the row-th offered axis (when asked), OK.
+  TSrvPrssCtrlForm* OpenRunWindow(int row) {
+    chooseRow = row;
+    QAction* act = w->Act(QStringLiteral("PrgMonit"));
+    if (!WaitFor([&] { return act->isVisible() && act->isEnabled(); }, 5000)) return nullptr;
+    act->trigger();
+    WaitFor([&] { return RunWindow() != nullptr; }, 2000);
+    return RunWindow();
+  }
+  TSrvPrssCtrlForm* RunWindow() const {
+    for (QMdiSubWindow* s : w->MdiArea()->subWindowList())
+      if (auto* f = dynamic_cast<TSrvPrssCtrlForm*>(s->widget())) return f;
+    return nullptr;
+  }
+  bool Shown(const QString& text) const { return home.boxes.Shown(text); }
+
+  test::SimProgram sim;
+  test::TempHome home;
+  std::unique_ptr<TMainForm> w;
+  QTimer modal;
+  int chooseRow = -1;
+  int lowSpeedWarnings = 0;
+};
+
+// A two-axis press board has no press monitor: its run window opens through
+// the menu without the monitor panel, runs a program to its judgement, and
+// the board's load cell is invalidated after both servos are switched off
+// on the user's answer.
+TEST_F(NewUserPress, TwoAxisBoardRunsAProgramToItsJudgement) {
+  Start({QStringLiteral("--axes"), QStringLiteral("2"), QStringLiteral("--press"), QStringLiteral("--type"),
+         QStringLiteral("AA06")},
+        2);
+  TSrvPrssCtrlForm* f = OpenRunWindow(0);
+  ASSERT_NE(f, nullptr) << "no run window; boxes: " << home.boxes.Texts();
+  EXPECT_EQ(f->Axis(), 0);
+  EXPECT_EQ(lowSpeedWarnings, 0) << "nothing is recorded, so nothing is warned of";
+  EXPECT_EQ(f->Monit(), nullptr);
+  EXPECT_FALSE(f->MonitPanel()->isVisible());
+  EXPECT_TRUE(home.boxes.boxes.empty()) << home.boxes.Texts();
+
+  // Servo on, home, program 0 started with ▶.
+  f->Btn("sbServoP")->click();
+  ASSERT_TRUE(WaitFor([] { return IsServoOn(0) != 0; }, 5000));
+  f->Btn("sbHomeP")->click();
+  ASSERT_TRUE(WaitFor([&] { return IsHomeCmplt(0) != 0 && f->Btn("sbPlay")->isEnabled(); }, 10000));
+  QLabel* total = f->Panel("pnlJdgMove");
+  ASSERT_NE(total, nullptr);
+  EXPECT_EQ(total->text(), MsgText(kMsgJdgTotal));
+  f->PrgCombo()->setCurrentIndex(0);
+  f->Btn("sbPlay")->click();
+  ASSERT_TRUE(WaitFor([&] { return total->text() != MsgText(kMsgJdgTotal); }, 15000))
+      << "no judgement; boxes: " << home.boxes.Texts();
+  EXPECT_TRUE(total->text() == MsgText(kMsgJdgOk) || total->text() == MsgText(kMsgJdgNg));
+  EXPECT_TRUE(test::WhollyInSight(total)) << "the judgement is in sight";
+
+  // The window closed with its frame's X once the program has ended, then
+  // 設定 > ｺﾝﾄﾛｰﾗ設定 > ﾛｰﾄﾞｾﾙ無効化 on the same axis: the board's servos are
+  // on, so the user is asked to switch both off; Yes does, and the load
+  // cell goes.
+  // (The window refuses a close while its run step still waits for the
+  // status that ends it, a moment after the buttons are free again.)
+  ASSERT_TRUE(WaitFor([&] { return f->Move().Step() == 0 && !IsPcMotionActive(0); }, 5000));
+  ASSERT_TRUE(test::ClickFrameClose(w->MdiArea()->subWindowList().front()));
+  ASSERT_TRUE(WaitFor([&] { return w->MdiArea()->subWindowList().isEmpty(); }, 5000));
+  home.boxes.boxes.clear();
+  home.boxes.answer = kIdYes;
+  chooseRow = 0;
+  QAction* invalidate = w->Act(QStringLiteral("InvldLC"));
+  ASSERT_TRUE(WaitFor([&] { return invalidate->isVisible() && invalidate->isEnabled(); }, 5000));
+  invalidate->trigger();
+  EXPECT_TRUE(Shown(MsgText(kMsgAskInvalidate).left(10)));
+  EXPECT_TRUE(Shown(FormatMsg(MsgText(kMsgAskPairServoOff), {0, 1, 0, 1}))) << "the pair question";
+  EXPECT_FALSE(Shown(MsgText(kMsgInvalidateFailed))) << "the load cell was invalidated";
+  EXPECT_TRUE(WaitFor([] { return IsAxisCnct(0) && IsAxisCnct(1) && !IsServoOn(0) && !IsServoOn(1); }, 10000));
+}
+
+// A board that reports four recorder channels but has no press channel
+// items: the menu tells why and opens nothing, without warning first about
+// a recording that will not be.
+TEST_F(NewUserPress, BoardWithoutPressChannelsIsToldWhy) {
+  Start({QStringLiteral("--axes"), QStringLiteral("2"), QStringLiteral("--press"), QStringLiteral("--type"),
+         QStringLiteral("AA06"), QStringLiteral("--channels"), QStringLiteral("4")},
+        2);
+  EXPECT_EQ(OpenRunWindow(1), nullptr);
+  EXPECT_EQ(lowSpeedWarnings, 0);
+  ASSERT_EQ(home.boxes.boxes.size(), 1u) << home.boxes.Texts();
+  EXPECT_EQ(home.boxes.boxes.front().text, MsgTextErr(327));
+  EXPECT_TRUE(w->MdiArea()->subWindowList().isEmpty()) << "no empty frame";
+}
+
+}  // namespace
+}  // namespace tavi
