@@ -19,6 +19,9 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -157,6 +160,23 @@ void FitGrid(QTableWidget* g) {
   g->setFixedSize(w, h);
 }
 
+// A port grid whose columns are as wide as the texts they may show (the
+// header, the port numbers, every name of either function set, "ON" and
+// "OFF"), as large as its cells: all of it in sight without scrolling.
+void FitPortGrid(QTableWidget* g, const QStringList& names) {
+  const QFontMetrics fm(g->font());
+  const int pad = 2 * 2 + fm.horizontalAdvance(u'W');
+  const auto widest = [&](const QStringList& texts) {
+    int w = 0;
+    for (const QString& t : texts) w = std::max(w, fm.horizontalAdvance(t));
+    return w + pad;
+  };
+  g->setColumnWidth(0, widest({MsgText(1054), QStringLiteral("00")}));
+  g->setColumnWidth(1, widest(QStringList(names) << MsgText(225)));
+  g->setColumnWidth(2, widest({MsgText(227), MsgText(kMsgOn), MsgText(kMsgOff)}));
+  FitGrid(g);
+}
+
 QString PortName(int kind, int axis, int port, bool set1) {
   const uint16_t fnc = MapItemVal(axis, {kind == 0 ? 15 : 16, port});
   QString mnem, desc;
@@ -277,40 +297,78 @@ TSrvPrssCtrlForm::~TSrvPrssCtrlForm() {
   delete monit_;
 }
 
+namespace {
+
+// The servo, home and alarm buttons, and under them the program alarm with
+// its detail button: the head of both pages.
+QVBoxLayout* NewPageHead(QWidget* page, QPushButton** servo, QPushButton** home, QPushButton** alarm,
+                         QLabel** alrmPrgrm, QPushButton** dtlAlrm, const char* suffix) {
+  const auto name = [suffix](const char* base) { return QByteArray(base) + suffix; };
+  *servo = NewBtn(page, name("sbServo").constData(), MsgText(144));
+  *home = NewBtn(page, name("sbHome").constData(), MsgText(145));
+  *alarm = NewBtn(page, name("sbAlarm").constData(), MsgText(146));
+  auto* head = new QVBoxLayout;
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {*servo, *home, *alarm}) buttons->addWidget(b);
+  buttons->addStretch();
+  head->addLayout(buttons);
+  auto* alarmRow = new QHBoxLayout;
+  *alrmPrgrm = NewPanel(page, name("pnlAlrmPrgrm").constData());
+  *dtlAlrm = NewBtn(page, name("btnDtlAlrm").constData(), MsgText(1441));
+  alarmRow->addWidget(new QLabel(MsgText(1440), page));
+  alarmRow->addWidget(*alrmPrgrm);
+  alarmRow->addWidget(*dtlAlrm);
+  alarmRow->addStretch();
+  head->addLayout(alarmRow);
+  return head;
+}
+
+// A page: its controls in a column on the left, the stage diagram (and
+// what stands under it) on the right, both at the top. The whole page is
+// narrow enough to stand beside the recording's chart on a 1280 x 800
+// screen.
+QHBoxLayout* NewPageColumns(QWidget* page, QLayout* controls, QLayout* diagram) {
+  auto* cols = new QHBoxLayout(page);
+  cols->setContentsMargins(6, 6, 6, 6);
+  auto* left = new QVBoxLayout;
+  left->addLayout(controls);
+  left->addStretch(1);
+  auto* right = new QVBoxLayout;
+  right->addLayout(diagram);
+  right->addStretch(1);
+  cols->addLayout(left);
+  cols->addLayout(right);
+  cols->addStretch(1);
+  return cols;
+}
+}  // namespace
+
 QWidget* TSrvPrssCtrlForm::BuildProgramPage() {
   auto* page = new QWidget(PageOperate_);
   page->setObjectName(QStringLiteral("TabPrgrm"));
-  auto* g = new QGridLayout(page);
-  sbServoP_ = NewBtn(page, "sbServoP", MsgText(144));
-  sbHomeP_ = NewBtn(page, "sbHomeP", MsgText(145));
-  sbAlarmP_ = NewBtn(page, "sbAlarmP", MsgText(146));
-  auto* top = new QHBoxLayout;
-  for (QWidget* w : {static_cast<QWidget*>(sbServoP_), static_cast<QWidget*>(sbHomeP_), static_cast<QWidget*>(sbAlarmP_)})
-    top->addWidget(w);
-  auto* lblAlrmPrg = new QLabel(MsgText(1440), page);
-  pnlAlrmPrgrmP_ = NewPanel(page, "pnlAlrmPrgrmP");
-  btnDtlAlrmP_ = NewBtn(page, "btnDtlAlrmP", MsgText(1441));
-  top->addWidget(lblAlrmPrg);
-  top->addWidget(pnlAlrmPrgrmP_);
-  top->addWidget(btnDtlAlrmP_);
-  g->addLayout(top, 0, 0, 1, 3);
-
-  g->addWidget(new QLabel(MsgText(1444), page), 1, 0);
+  auto* c = new QVBoxLayout;
+  c->addLayout(NewPageHead(page, &sbServoP_, &sbHomeP_, &sbAlarmP_, &pnlAlrmPrgrmP_, &btnDtlAlrmP_, "P"));
+  auto* g = new QGridLayout;
+  g->addWidget(new QLabel(MsgText(1444), page), 0, 0);
   cmbNoPrgrm_ = new QComboBox(page);
   cmbNoPrgrm_->setObjectName(QStringLiteral("cmbNoPrgrm"));
   for (int i = 0; i < prgCnt_; ++i) cmbNoPrgrm_->addItem(QString::number(i));
   cmbNoPrgrm_->setCurrentIndex(0);
-  g->addWidget(cmbNoPrgrm_, 1, 1);
-  g->addWidget(new QLabel(MsgText(1445), page), 2, 0);
+  g->addWidget(cmbNoPrgrm_, 0, 1);
+  g->addWidget(new QLabel(MsgText(1445), page), 1, 0);
   pnlNoPrgrm_ = NewPanel(page, "pnlNoPrgrm");
-  g->addWidget(pnlNoPrgrm_, 2, 1);
-  g->addWidget(new QLabel(MsgText(1345), page), 3, 0);
+  g->addWidget(pnlNoPrgrm_, 1, 1);
+  g->addWidget(new QLabel(MsgText(1345), page), 2, 0);
   pnlPrgrmMode_ = NewPanel(page, "pnlPrgrmMode");
-  g->addWidget(pnlPrgrmMode_, 3, 1, 1, 2);
+  // As wide as the longest press mode.
+  int modeW = 0;
+  for (int m = 0; m <= 9; ++m) modeW = std::max(modeW, fontMetrics().horizontalAdvance(PrssModeText(m)));
+  pnlPrgrmMode_->setMinimumWidth(modeW + fontMetrics().horizontalAdvance(QStringLiteral("WW")));
+  g->addWidget(pnlPrgrmMode_, 2, 1);
   pnlStage_ = NewPanel(page, "pnlStage");
-  g->addWidget(pnlStage_, 4, 0, 1, 3);
+  g->addWidget(pnlStage_, 3, 0, 1, 2);
+  c->addLayout(g);
 
-  auto* run = new QHBoxLayout;
   sbHomePrgrm_ = NewBtn(page, "sbHomePrgrm", MsgText(1446));
   sbStopExplr_ = NewBtn(page, "sbStopExplr", MsgText(1447));
   sbStopExplr_->setCheckable(true);
@@ -321,14 +379,19 @@ QWidget* TSrvPrssCtrlForm::BuildProgramPage() {
   sbStop_->setToolTip(MsgText(1460));
   chkLinkPrgrm_ = new QCheckBox(MsgText(1455), page);
   chkLinkPrgrm_->setObjectName(QStringLiteral("chkLinkPrgrm"));
-  for (QWidget* w : {static_cast<QWidget*>(sbHomePrgrm_), static_cast<QWidget*>(sbStopExplr_),
-                     static_cast<QWidget*>(sbPlay_), static_cast<QWidget*>(sbStop_)})
-    run->addWidget(w);
-  g->addLayout(run, 5, 0, 1, 3);
+  auto* run = new QGridLayout;
+  run->addWidget(sbHomePrgrm_, 0, 0);
+  run->addWidget(sbStopExplr_, 0, 1);
+  run->addWidget(sbPlay_, 1, 0);
+  run->addWidget(sbStop_, 1, 1);
+  c->addLayout(run);
 
+  // The stage diagram and under it the judgement, joined by its arrow.
+  auto* d = new QVBoxLayout;
   StgCtlP_ = NewStagePanel(page, "pnlStageCtlP");
-  g->addWidget(StgCtlP_->parentWidget(), 0, 3, 6, 1, Qt::AlignTop);
+  d->addWidget(StgCtlP_->parentWidget());
   auto* jdg = new QVBoxLayout;
+  jdg->setSpacing(0);
   static constexpr const char* kJdgNames[3] = {"pnlJdgMove", "pnlJdgPosDist", "pnlJdgForce"};
   for (int i = 0; i < 3; ++i) {
     pnlJdg_[size_t(i)] = NewPanel(page, kJdgNames[i]);
@@ -339,26 +402,17 @@ QWidget* TSrvPrssCtrlForm::BuildProgramPage() {
   jdgRow->setSpacing(0);
   jdgRow->addLayout(jdg);
   jdgRow->addWidget(new CJudgeArrowPanel(page, pnlJdg_));
-  g->addLayout(jdgRow, 0, 4, 3, 1);
+  jdgRow->addStretch(1);
+  d->addLayout(jdgRow);
+  NewPageColumns(page, c, d);
   return page;
 }
 
 QWidget* TSrvPrssCtrlForm::BuildTeachPage() {
   auto* page = new QWidget(PageOperate_);
   page->setObjectName(QStringLiteral("TabTeach"));
-  auto* g = new QGridLayout(page);
-  sbServoT_ = NewBtn(page, "sbServoT", MsgText(144));
-  sbHomeT_ = NewBtn(page, "sbHomeT", MsgText(145));
-  sbAlarmT_ = NewBtn(page, "sbAlarmT", MsgText(146));
-  auto* top = new QHBoxLayout;
-  for (QWidget* w : {static_cast<QWidget*>(sbServoT_), static_cast<QWidget*>(sbHomeT_), static_cast<QWidget*>(sbAlarmT_)})
-    top->addWidget(w);
-  pnlAlrmPrgrmT_ = NewPanel(page, "pnlAlrmPrgrmT");
-  btnDtlAlrmT_ = NewBtn(page, "btnDtlAlrmT", MsgText(1441));
-  top->addWidget(new QLabel(MsgText(1440), page));
-  top->addWidget(pnlAlrmPrgrmT_);
-  top->addWidget(btnDtlAlrmT_);
-  g->addLayout(top, 0, 0, 1, 3);
+  auto* c = new QVBoxLayout;
+  c->addLayout(NewPageHead(page, &sbServoT_, &sbHomeT_, &sbAlarmT_, &pnlAlrmPrgrmT_, &btnDtlAlrmT_, "T"));
 
   auto* dirct = new QGroupBox(MsgText(1448), page);
   dirct->setObjectName(QStringLiteral("gbMoveDirctVal"));
@@ -373,6 +427,13 @@ QWidget* TSrvPrssCtrlForm::BuildTeachPage() {
                                                         ScaledText(edtLmt_[i].Max, edtLmt_[i].Dec)}));
     edt_[size_t(i)]->installEventFilter(this);
   }
+  // Wide enough for the samples of their values: "9999999" for the jog
+  // and inching boxes, "999999999" for the direct-value boxes.
+  const int pad = fontMetrics().horizontalAdvance(QStringLiteral("WW"));
+  for (int i : {kEdtJogVel, kEdtInchDist})
+    edt_[size_t(i)]->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("9999999")) + pad);
+  for (int i : {kEdtDirctPos, kEdtDirctVel})
+    edt_[size_t(i)]->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("999999999")) + pad);
   edt_[kEdtJogVel]->setText(QStringLiteral("30.00"));
   edt_[kEdtInchDist]->setText(QStringLiteral("0.100"));
   edt_[kEdtDirctPos]->setText(QStringLiteral("0.000"));
@@ -388,7 +449,7 @@ QWidget* TSrvPrssCtrlForm::BuildTeachPage() {
   sbStopTeach_->setToolTip(MsgText(154));
   dg->addWidget(sbPlayTeach_, 0, 2);
   dg->addWidget(sbStopTeach_, 1, 2);
-  g->addWidget(dirct, 1, 0, 1, 3);
+  c->addWidget(dirct);
 
   auto* jog = new QGroupBox(MsgText(1467), page);
   jog->setObjectName(QStringLiteral("gbJogInch"));
@@ -411,10 +472,12 @@ QWidget* TSrvPrssCtrlForm::BuildTeachPage() {
   jg->addWidget(gbInch_, 1, 1);
   jg->addWidget(sbJogB_, 2, 0);
   jg->addWidget(sbJogF_, 2, 1);
-  g->addWidget(jog, 2, 0, 1, 3);
+  c->addWidget(jog);
 
+  auto* d = new QVBoxLayout;
   StgCtlT_ = NewStagePanel(page, "pnlStageCtlT");
-  g->addWidget(StgCtlT_->parentWidget(), 0, 3, 3, 1, Qt::AlignTop);
+  d->addWidget(StgCtlT_->parentWidget());
+  NewPageColumns(page, c, d);
   return page;
 }
 
@@ -429,8 +492,10 @@ void TSrvPrssCtrlForm::Build() {
   auto* row = new QHBoxLayout;
   top->addLayout(row, 1);
   QWidget* controls = nullptr;
-  row->addWidget(NewScrollingPart(this, &controls));
+  auto* part = qobject_cast<QScrollArea*>(NewScrollingPart(this, &controls));
+  row->addWidget(part);
   auto* root = new QVBoxLayout(controls);
+  root->setContentsMargins(6, 6, 6, 6);
   auto* bar = new QToolBar(this);
   tbEdtPrgrm_ = new QToolButton(bar);
   tbEdtPrgrm_->setObjectName(QStringLiteral("tbEdtPrgrm"));
@@ -494,16 +559,21 @@ void TSrvPrssCtrlForm::Build() {
   sbDspInOut_->setCheckable(true);
   statRow->addWidget(sbDspInOut_, 0, Qt::AlignTop);
   statRow->addStretch();
-  // The status under the pages; the I/O on their right.
+  // The status under the pages; the I/O on their right (or under the
+  // status, below).
   left->addLayout(statRow);
   left->addStretch();
   BuildMonitPanel(row);
 
   pnlIO_ = new QWidget(this);
   pnlIO_->setObjectName(QStringLiteral("pnlIO"));
-  auto* io = new QHBoxLayout(pnlIO_);
+  // Inputs and outputs side by side, the special inputs under the inputs:
+  // narrow enough for the room beside the pages, or under them beside a
+  // recording's chart, on a 1280 x 800 screen.
+  auto* io = new QGridLayout(pnlIO_);
   const int ntyp = MapItemLong(axis_, mi::NTYP), fmod = MapItemLong(axis_, mi::FMOD);
   const int iopn = MapItemLong(axis_, mi::IOPN);
+  const uint32_t spts = MapItemVal(axis_, mi::SPTS);
   auto ioGrid = [&](int kind, int count, const char* name) {
     QString caption = MsgText(kind == 0 ? 223 : 224);
     if (ntyp != 0)
@@ -514,26 +584,39 @@ void TSrvPrssCtrlForm::Build() {
     SetGridText(grid, 0, 0, MsgText(1054));
     SetGridText(grid, 0, 1, MsgText(225));
     SetGridText(grid, 0, 2, MsgText(227));
+    QStringList names;  // what the name column may come to show
     for (int r = 1; r <= count; ++r) {
       SetGridText(grid, r, 0, QString::asprintf("%02d", r - 1));
       SetGridText(grid, r, 1, kind < 2 ? PortName(kind, axis_, r - 1, false) : QString());
       SetGridText(grid, r, 2, MsgText(kMsgOff));
+      if (kind < 2) names << PortName(kind, axis_, r - 1, false) << PortName(kind, axis_, r - 1, true);
     }
+    if (kind == 2)
+      for (int r = 1; r <= count; ++r)
+        names << MsgText((spts >> (r - 1)) & 1u ? kSipmNames[r - 1] : kMsgReserved);
+    FitPortGrid(grid, names);
     l->addWidget(grid);
     gb->setVisible(count > 0);
-    io->addWidget(gb);
+    io->addWidget(gb, kind / 2, kind % 2, Qt::AlignLeft | Qt::AlignTop);
     return grid;
   };
   PinGrid_ = ioGrid(0, cntIn_, "PinGrid");
   PoutGrid_ = ioGrid(1, cntOut_, "PoutGrid");
-  const uint32_t spts = MapItemVal(axis_, mi::SPTS);
   SipmGrid_ = ioGrid(2, 16, "SipmGrid");
   static_cast<QGroupBox*>(SipmGrid_->parentWidget())->setTitle(MsgText(738));
   for (int r = 1; r <= 16; ++r)
     SetGridText(SipmGrid_, r, 1, MsgText((spts >> (r - 1)) & 1u ? kSipmNames[r - 1] : kMsgReserved));
   SipmGrid_->parentWidget()->setVisible(spts != 0);
+  io->setColumnStretch(2, 1);
+  io->setRowStretch(2, 1);
   pnlIO_->setVisible(false);
-  right->addWidget(pnlIO_);
+  // Beside a recording's chart there is no room on the right: the ports go
+  // under the axis status, in the part that scrolls; without a chart they
+  // take the right side.
+  if (monit_)
+    left->insertWidget(left->indexOf(PageOperate_) + 2, pnlIO_);
+  else
+    right->addWidget(pnlIO_);
 
   connect(sbServoP_, &QPushButton::clicked, this, [this] { move_->ServoClick(); });
   connect(sbServoT_, &QPushButton::clicked, this, [this] { move_->ServoClick(); });
@@ -578,7 +661,19 @@ void TSrvPrssCtrlForm::Build() {
   connect(rdoJog_, &QRadioButton::clicked, this, &TSrvPrssCtrlForm::RdoJogInchClick);
   connect(rdoInch_, &QRadioButton::clicked, this, &TSrvPrssCtrlForm::RdoJogInchClick);
   connect(sbStopExplr_, &QPushButton::clicked, this, &TSrvPrssCtrlForm::ExplrClick);
-  connect(sbDspInOut_, &QPushButton::toggled, pnlIO_, &QWidget::setVisible);
+  connect(sbDspInOut_, &QPushButton::toggled, this, [this, part](bool on) {
+    pnlIO_->setVisible(on);
+    // Ports shown under the status come into sight as they appear.
+    if (on && monit_ && part)
+      QTimer::singleShot(0, part, [part, io = QPointer<QWidget>(pnlIO_)] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (!io || !part->widget()) return;
+        // As little as brings the ports' bottom in, never their top out.
+        const int top = io->mapTo(part->widget(), QPoint(0, 0)).y();
+        QScrollBar* bar = part->verticalScrollBar();
+        bar->setValue(std::min(std::max(bar->value(), top + io->height() - part->viewport()->height()), top));
+      });
+  });
   connect(tbEdtPrgrm_, &QToolButton::clicked, this, &TSrvPrssCtrlForm::EdtPrgrmClick);
   connect(tbNetwork_, &QToolButton::clicked, this, &TSrvPrssCtrlForm::NetworkClick);
   connect(TestDO_, &QToolButton::clicked, this, &TSrvPrssCtrlForm::TestDOClick);

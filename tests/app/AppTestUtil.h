@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -59,6 +60,16 @@ inline void OnNextModal(std::function<void(QDialog*)> act, int timeoutMs = 5000)
     }
   });
   timer->start(10);
+}
+
+// The main window as the user sees it, into TAVI_SHOTS_DIR when given, as
+// <name>-<screen width>x<screen height>.png.
+inline void ShotOfScreen(QWidget* w, const QString& name) {
+  const QString dir = QString::fromLocal8Bit(qgetenv("TAVI_SHOTS_DIR"));
+  if (dir.isEmpty()) return;
+  QCoreApplication::processEvents();
+  const QSize s = w->screen()->size();
+  w->grab().save(QStringLiteral("%1/%2-%3x%4.png").arg(dir, name).arg(s.width()).arg(s.height()));
 }
 
 // Message boxes answered without a window; every box is recorded.

@@ -16,7 +16,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -132,6 +134,7 @@ class NewUserPress : public ::testing::Test {
     return nullptr;
   }
   bool Shown(const QString& text) const { return home.boxes.Shown(text); }
+  void Shot(const QString& name) const { test::ShotOfScreen(w.get(), name); }
 
   test::SimProgram sim;
   test::TempHome home;
@@ -206,6 +209,112 @@ TEST_F(NewUserPress, BoardWithoutPressChannelsIsToldWhy) {
   EXPECT_EQ(home.boxes.boxes.front().text, MsgTextErr(327));
   EXPECT_TRUE(w->MdiArea()->subWindowList().isEmpty()) << "no empty frame";
 }
+
+
+// Every column of a grid in sight across: the grid needs no scrolling
+// sideways, each column ends inside its view, and nothing that holds the
+// grid up to its window cuts it off at either side. "" or what is wrong.
+QString ColumnsCut(const QTableWidget* g) {
+  if (g->verticalScrollBar()->maximum() > 0) return QStringLiteral("scrolls");
+  if (!g->isVisible()) return QStringLiteral("hidden");
+  if (g->horizontalScrollBar()->maximum() > 0) return QStringLiteral("scrolls sideways");
+  for (int c = 0; c < g->columnCount(); ++c) {
+    const int x = g->columnViewportPosition(c);
+    if (x < 0 || x + g->columnWidth(c) > g->viewport()->width()) return QStringLiteral("column %1 cut").arg(c);
+  }
+  int x0 = 0, x1 = g->width();
+  for (const QWidget* p = g; !p->isWindow(); p = p->parentWidget()) {
+    x0 += p->x();
+    x1 += p->x();
+    if (x0 < 0 || x1 > p->parentWidget()->width())
+      return QStringLiteral("cut off by %1").arg(p->parentWidget()->objectName());
+  }
+  return QString();
+}
+
+// The grid's first two rows in sight, up to its window.
+bool TopInSight(const QTableWidget* g) {
+  if (!g->isVisible() || g->rowCount() < 2) return false;
+  QRect r(0, 0, g->width(), g->viewport()->y() + g->rowViewportPosition(1) + g->rowHeight(1));
+  const QSize want = r.size();
+  for (const QWidget* p = g; !p->isWindow(); p = p->parentWidget()) r = r.translated(p->pos()).intersected(p->parentWidget()->rect());
+  return r.size() == want;
+}
+
+struct SPressKind {
+  const char* name;
+  std::vector<const char*> simArgs;
+  int axes;
+};
+
+class NewUserPressLayout : public NewUserPress, public ::testing::WithParamInterface<SPressKind> {};
+
+// On the smallest screen the program is made for, the run window opens
+// with its stage diagram and judgement in sight, and I/Oﾓﾆﾀ表示 shows the
+// input, output and special input ports with every column in sight, in
+// the window as it opens and maximised.
+TEST_P(NewUserPressLayout, DiagramJudgementAndPortColumnsInSight) {
+  QStringList args;
+  for (const char* a : GetParam().simArgs) args << QString::fromLatin1(a);
+  Start(args, GetParam().axes);
+  ASSERT_EQ(w->screen()->size(), QSize(1280, 800));
+  TSrvPrssCtrlForm* f = OpenRunWindow(0);
+  ASSERT_NE(f, nullptr) << home.boxes.Texts();
+  QMdiSubWindow* frame = w->MdiArea()->subWindowList().front();
+  ASSERT_TRUE(WaitFor([&] { return f->isVisible(); }, 2000));
+  QApplication::processEvents();
+  const auto expectDiagramAndJudgement = [&](const char* how) {
+    for (const char* name : {"pnlStageCtlP", "pnlJdgMove", "pnlJdgPosDist", "pnlJdgForce"})
+      EXPECT_TRUE(test::WhollyInSight(f->findChild<QWidget*>(QString::fromLatin1(name)))) << how << ' ' << name;
+  };
+  expectDiagramAndJudgement("as opened");
+  auto* part = f->findChild<QScrollArea*>(QStringLiteral("scrollBody"));
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->horizontalScrollBar()->maximum(), 0) << "the controls need no scrolling sideways";
+  Shot(QStringLiteral("pressrun-%1-open").arg(QLatin1String(GetParam().name)));
+  // The test-run page, its diagram and jog buttons in sight too.
+  f->Pages()->setCurrentIndex(1);
+  QApplication::processEvents();
+  for (const char* name : {"pnlStageCtlT", "sbJogB", "sbJogF", "sbPlayTeach", "edtDirctVel"})
+    EXPECT_TRUE(test::WhollyInSight(f->findChild<QWidget*>(QString::fromLatin1(name)))) << name;
+  Shot(QStringLiteral("pressrun-%1-teach").arg(QLatin1String(GetParam().name)));
+  f->Pages()->setCurrentIndex(0);
+  frame->showMaximized();
+  QApplication::processEvents();
+  expectDiagramAndJudgement("maximised");
+  frame->showNormal();
+  QApplication::processEvents();
+
+  QPushButton* io = f->Btn("sbDspInOut");
+  if (!io->isChecked()) io->click();
+  QApplication::processEvents();
+  const auto expectColumns = [&](const char* how) {
+    for (QTableWidget* g : f->findChildren<QTableWidget*>()) {
+      if (g->objectName() == QLatin1String("sgStatAxis") || g->isHidden() || g->parentWidget()->isHidden()) continue;
+      EXPECT_EQ(ColumnsCut(g).toStdString(), "") << how << ' ' << g->objectName().toStdString();
+    }
+  };
+  EXPECT_TRUE(f->IoPanel()->isVisible());
+  expectColumns("as opened");
+  // The ports come into sight: the first grid's header and first port.
+  QTableWidget* first = nullptr;
+  for (const char* name : {"PinGrid", "PoutGrid", "SipmGrid"}) {
+    auto* g = f->findChild<QTableWidget*>(QString::fromLatin1(name));
+    if (!first && g->isVisibleTo(f)) first = g;
+  }
+  ASSERT_NE(first, nullptr) << "no ports";
+  EXPECT_TRUE(WaitFor([&] { return TopInSight(first); }, 2000)) << first->objectName().toStdString();
+  Shot(QStringLiteral("pressrun-%1-io").arg(QLatin1String(GetParam().name)));
+  frame->showMaximized();
+  QApplication::processEvents();
+  expectColumns("maximised");
+  Shot(QStringLiteral("pressrun-%1-io-maximised").arg(QLatin1String(GetParam().name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NewUserPressLayout,
+                         ::testing::Values(SPressKind{"press", {"--axes", "1", "--press"}, 1},
+                                           SPressKind{"board", {"--axes", "2", "--press", "--type", "AA06"}, 2}),
+                         [](const ::testing::TestParamInfo<SPressKind>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace tavi

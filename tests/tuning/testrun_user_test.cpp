@@ -114,14 +114,7 @@ class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
     RavFns() = *Rav();
   }
 
-  // The main window as the user sees it, into TAVI_SHOTS_DIR when given.
-  void Shot(const QString& name) const {
-    const QString dir = QString::fromLocal8Bit(qgetenv("TAVI_SHOTS_DIR"));
-    if (dir.isEmpty()) return;
-    QCoreApplication::processEvents();
-    const QSize s = w->screen()->size();
-    w->grab().save(QStringLiteral("%1/%2-%3x%4.png").arg(dir, name).arg(s.width()).arg(s.height()));
-  }
+  void Shot(const QString& name) const { test::ShotOfScreen(w.get(), name); }
 
   static bool Pump(const std::function<bool()>& until, int ms) {
     const QDeadlineTimer deadline(ms);
