@@ -211,7 +211,12 @@ void TDispResultForm::LayoutForm() {
   const int rowH = Grid->rowHeight(0);
   const int gridW = sum + lw * (cols + 1) + 4;
   const int gridH = (rows + 1) * lw + rowH * rows + 3;
-  Grid->setGeometry(0, 0, gridW, gridH);
+  // Wide enough for the caption too, with room for the title bar's icon
+  // and edges (a narrow table of two columns would leave only "..." of it);
+  // the table stands centred.
+  const int captionW = QFontMetrics(font()).horizontalAdvance(windowTitle()) + 6 * WidthW(font());
+  const int clientW = std::max(gridW - 2 * lw, captionW);
+  Grid->setGeometry(std::max(0, (clientW - gridW) / 2), 0, gridW, gridH);
 
   const QFontMetrics fm(btnCancel->font());
   FitSizeCtrl(fm, btnCancel);
@@ -219,7 +224,6 @@ void TDispResultForm::LayoutForm() {
   btnOK->resize(btnCancel->width(), btnCancel->height());
   const int top = gridH + 10;
   const int clientH = rowH * rows + lw * (rows - 1) + btnCancel->height() + 20;
-  const int clientW = gridW - 2 * lw;
   if (DispResultCheckCol(KindDsp) < 0) {
     btnCancel->hide();
     btnOK->move(clientW / 2 - btnOK->width() / 2, top);
