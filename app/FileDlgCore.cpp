@@ -41,11 +41,13 @@ QStringList NameFiltersOf(const std::vector<FileType>& types) {
     QStringList masks = t.mask.split(u';', Qt::SkipEmptyParts);
     for (QString& m : masks) m = m.trimmed();
     // The file dialog reads the masks from the last parentheses of an entry.
-    // A name that ends in its own masks, as "...(*.csv)", keeps them there
-    // (space-separated for the dialog) and gets them only once.
+    // A name that ends in its own masks, as "...(*.csv)" or "...(*.a, *.b)",
+    // keeps them there (space-separated for the dialog) and gets them only
+    // once.
     const qsizetype open = t.name.lastIndexOf(u'(');
     if (open >= 0 && t.name.endsWith(u')')) {
-      QStringList shown = t.name.mid(open + 1, t.name.size() - open - 2).split(u';', Qt::SkipEmptyParts);
+      static const QRegularExpression kMaskSep(QStringLiteral("[;,]"));
+      QStringList shown = t.name.mid(open + 1, t.name.size() - open - 2).split(kMaskSep, Qt::SkipEmptyParts);
       for (QString& m : shown) m = m.trimmed();
       if (shown == masks) {
         out << t.name.left(open) + u'(' + masks.join(u' ') + u')';

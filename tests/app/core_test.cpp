@@ -104,6 +104,7 @@ TEST(FileDlgCore, FilterTypes) {
       {"Both (*.a;*.b)|*.a;*.b|", {"Both (*.a *.b)"}},
       {"Other (*.x)|*.csv|", {"Other (*.x) (*.csv)"}},
       {"A|*.a|B(*.b)|*.b|", {"A (*.a)", "B(*.b)"}},
+      {"Two(*.a, *.b)|*.a;*.b|", {"Two(*.a *.b)"}},
   };
   for (const auto& [filter, want] : names) EXPECT_EQ(NameFiltersOf(SplitFilterTypes(filter)), want) << filter.toStdString();
   EXPECT_EQ(NameFiltersOf(SplitFilterTypes("List(*.csv)|*.csv|B(*.b;*.c)|*.b;*.c|C(*.x)|*.y")),

@@ -211,6 +211,25 @@ TEST_F(NewUserPress, BoardWithoutPressChannelsIsToldWhy) {
 }
 
 
+// The press monitor's save: both formats chosen, the save dialog offers the
+// press monitor data with each pattern once.
+TEST_F(NewUserPress, SaveDialogNamesEachPatternOnce) {
+  Start({QStringLiteral("--axes"), QStringLiteral("1"), QStringLiteral("--press")}, 1);
+  TSrvPrssCtrlForm* f = OpenRunWindow(0);
+  ASSERT_NE(f, nullptr) << home.boxes.Texts();
+  EXPECT_EQ(lowSpeedWarnings, 1);
+  QToolButton* save = f->Tool("tbSaveMonit");
+  ASSERT_TRUE(WaitFor([&] { return save->isEnabled(); }, 10000)) << "the channel setup did not end";
+  QStringList filters;
+  SetFileDlgRunner([&](QFileDialog& d) {
+    filters = d.nameFilters();
+    return int(QDialog::Rejected);
+  });
+  save->click();
+  ASSERT_EQ(filters.size(), 1);
+  EXPECT_EQ(filters.front().toStdString(), (MsgText(1492) + QStringLiteral("(*.psmks *.csv)")).toStdString());
+}
+
 // Every column of a grid in sight across: the grid needs no scrolling
 // sideways, each column ends inside its view, and nothing that holds the
 // grid up to its window cuts it off at either side. "" or what is wrong.
