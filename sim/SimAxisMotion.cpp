@@ -155,7 +155,7 @@ void CSimAxis::MotionStatus(uint16_t* dss1, uint16_t* dsse) {
     SetReg(drge, saving_ ? static_cast<uint16_t>(v | (1u << 6)) : static_cast<uint16_t>(v & ~(1u << 6)));
   }
   SetItemLong(kPnwp.r, kPnwp.i, 0, static_cast<uint32_t>(pos_ * 8 / 10));  // 800 pulses on 10 mm
-  SetItemLong(kVnow.r, kVnow.i, 0, static_cast<uint32_t>(std::lround(prof_.Speed(now))));
+  SetItemLong(kVnow.r, kVnow.i, 0, static_cast<uint32_t>(std::lround(SpeedNow(now))));
   (void)kPnow;
 }
 

@@ -18,15 +18,19 @@ struct It {
   int r, i;
 };
 constexpr It kLead{6, 2}, kMspd{3, 25}, kEpls{8, 11};
-constexpr uint32_t kPlantMspd = 1000;
 }  // namespace
 
 void CSimAxis::SetPlant(const SPlantConfig& cfg) {
   std::lock_guard<std::recursive_mutex> g(m_);
   cfg_.Plant = cfg;
   plant_.Configure(cfg);
-  // The velocity's scale needs a top speed.
-  if (plant_.On() && ItemLong(kMspd.r, kMspd.i) == 0) SetItemLong(kMspd.r, kMspd.i, 0, kPlantMspd);
+  if (plant_.On()) KeepSpeedScale();
+}
+
+void CSimAxis::KeepSpeedScale() {
+  // The velocity's scale needs a top speed; any serves, the recorded
+  // velocity is scaled by it.
+  if (ItemLong(kMspd.r, kMspd.i) == 0) SetItemLong(kMspd.r, kMspd.i, 0, kSpeedScaleMspd);
 }
 
 SPlantConfig CSimAxis::PlantConfig() const {

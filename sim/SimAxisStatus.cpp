@@ -80,7 +80,7 @@ void CSimAxis::RefreshLive() {
     return (v | liveSet_[n]) & ~liveClear_[n];
   };
   const int32_t pos = LivePosition();
-  const int32_t spd = static_cast<int32_t>(std::lround(prof_.Speed(SimNowMs())));
+  const int32_t spd = static_cast<int32_t>(std::lround(SpeedNow(SimNowMs())));
   const uint32_t aspd = static_cast<uint32_t>(spd < 0 ? -spd : spd);
   const uint32_t cur = servo_ ? 120 + aspd / 50 : 0;
 
@@ -96,7 +96,8 @@ void CSimAxis::RefreshLive() {
   set(kMonCnwf, cur);
   set(kDevi, spd != 0 ? 3 : 0);
   set(kOllv, servo_ ? 12 + aspd / 1000 : 0);
-  set(kFbfc, aspd / 10);
+  // A servo press's load: its program's stroke.
+  set(kFbfc, cfg_.ServoPress ? static_cast<uint32_t>(PressLoadNow(SimNowMs())) : aspd / 10);
   set(kSipm, forced(LiveItem::Sipm, pos == 0 ? (1u << 3) : 0));
 
   uint32_t stat = 1u << 0;  // main power

@@ -96,6 +96,7 @@ void CSimAxis::InitPress() {
   SetItemLong(2, 80, 0, static_cast<uint32_t>(cfg_.PressPrograms));  // MXPG
   if (cfg_.PressModesReported) SetItemLong(2, 84, 0, cfg_.PressModes);  // PME0
   for (const PressItem& p : kPressItems) SetItemLong(p.It.Area, p.It.Item, 0, p.Val);
+  KeepSpeedScale();  // the stroke's speeds are recorded
   if (saveBusyMs_ == 0) saveBusyMs_ = 50;  // the store takes a moment
   const uint16_t base = PrgBase(map_);
   for (int n = 0; n < kQntPrg; ++n) PlausibleProgram(n, &regs_[base + kPrgRegs * n]);

@@ -58,9 +58,13 @@ struct SRecorderConfig {
   uint32_t Clock = 0;
   // After the stop command STAT keeps bit 21 this long (real time).
   int StopLateMs = 0;
-  // A servo press: position, load, currents and press status follow a
-  // press stroke (PressValue) instead of the plain test pattern.
+  // A servo press: position, speed, load, currents and press status follow
+  // what the press does (CSimAxis::PressSample: its program's stroke while
+  // one runs) instead of the plain test pattern; with CannedStroke they
+  // follow the fixed stroke of PressValue instead, a pattern of the
+  // simulator's own whose values tests know.
   bool Press = false;
+  bool CannedStroke = false;
 };
 
 // One monitor command as the recorder received it.
@@ -80,7 +84,7 @@ class CSimRecorder {
   // Sample of item in channel ch, record rec; pio is the PIO word recorded
   // by item 36. Item 0 gives (ch + 1) x 100,000 + rec mod 100,000.
   static int32_t Value(int item, int ch, uint32_t rec, uint32_t pio);
-  // A servo press's samples: every kPressStroke records one stroke of
+  // The fixed press stroke (CannedStroke): every kPressStroke records one stroke of
   // approach (0 to kPressDepth pulses in the first 40 %), pressing (on to
   // kPressEnd in the next 20 %) and return. Position items 1, 2 and 11 in
   // pulses; load 8 (0.01 N) from a workpiece spring, kPressSpring x the
@@ -93,8 +97,9 @@ class CSimRecorder {
   // The sample the recorder holds: PressValue for a press, a wave for a
   // channel with Waves, else Value.
   int32_t Sample(int item, int ch, uint32_t rec, uint32_t pio) const;
-  // As Sample, but velocity and torque current from the axis's mechanics
-  // when it has them, at the record's time in the simulator clock.
+  // As Sample, but what a press does, or velocity and torque current from
+  // the axis's mechanics when it has them, at the record's time in the
+  // simulator clock.
   int32_t SampleOf(CSimAxis& axis, int item, int ch, uint32_t rec, uint32_t pio) const;
 
   // ---- Called by the axis (under its lock) -----------------------------------------

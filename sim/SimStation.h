@@ -90,6 +90,10 @@ struct SAxisConfig {
   uint32_t PressModes = 0x3FF;
   bool PressModesReported = true;
   std::string PressStateFile;
+  // How long each stage of a press program run lasts: 0 as long as the
+  // program's moves (at its speeds) and times take; N > 0 every stage N ms
+  // (a pacing of the simulator's own, for tests).
+  int PressStageMs = 0;
   uint16_t WriteLimit = 160;     // largest frames the controller takes (registers 3, 4)
   uint16_t ReadLimit = 160;
   bool ItemList = true;          // region 2 reported with an item list
@@ -356,13 +360,36 @@ class CSimAxis final : public CSimStation {
   // ---- Press program run (SimPressRun.cpp) ----
   // Program home (command 96) moves to the program's home position with
   // PPST bit 4, then sets bit 0. Program start (97) runs the program's
-  // stages in order, kPressStageMs each in the simulator's clock: PPST bit
-  // 1 and one stage bit 8..14 at a time, PPMN = mode | all stages enabled
-  // << 8, POSS the program; the load FBFC follows the workpiece spring of
-  // the press recorder while pressing. At the end PPJD judges the peak load
-  // against the program's JLDL..JLDM and the end depth against JPSL..JPSM.
-  static constexpr uint32_t kPressStageMs = 100;
+  // stroke in the simulator's clock: PPST bit 1 and one stage bit 8..14 at
+  // a time, PPMN = mode | all stages enabled << 8, POSS the program. The
+  // stages follow the program: approach to AEPS at AVCM and explore to SEPS
+  // at SVCM (each when enabled), press to PEPS (a distance from the press's
+  // start in modes 2 and 6) at PVCM, the press stop for its stop time,
+  // depress at DVCM back to where the load has fallen to DELD and return to
+  // PORG at RVCM (each when enabled), standby for the wait time; a stage of
+  // no length passes at once (PressStageMs gives every stage a length of
+  // its own). The load FBFC rises from the press's start to PRLD at its end
+  // and falls back the same way. PNOW and VNOW follow the stroke, and so
+  // does a press recorder. At the end PPJD judges the peak load against the
+  // program's JLDL..JLDM and the end position (the distance pressed, with
+  // PRGF bit 0) against JPSL..JPSM.
+  static constexpr uint32_t kPressStageMs = 100;  // the stage length tests give
   static constexpr int kPressStages = 7;
+  // What the press does at ms of the simulator clock: in the last program
+  // run its stroke, else the axis's own motion; position (0.01 mm), speed
+  // (0.01 mm/s), load (0.01 N, as far as the press stands past where the
+  // last run's press stage started) and stage (0 outside the run).
+  struct SPressState {
+    int32_t Pos = 0, Speed = 0, Load = 0;
+    int Stage = 0;
+  };
+  SPressState PressStateAt(uint32_t ms) const;
+  // A press recorder's sample of item at ms: positions (1, 2, 11) in
+  // encoder pulses and speeds (3, 4, 5) in the recorder's units over LEAD,
+  // EPLS and MSPD (negated with ORG bit 0), load (8) in 0.01 N, current
+  // ratios (6, 7, 13, 14) a tenth of the load, press status (45) the stage;
+  // false for other items.
+  bool PressSample(uint32_t ms, int item, int32_t* value) const;
   // A program alarm: ALMP = code << 16 | the program run (or last run), and
   // the run ends; code 0 clears it.
   void RaisePrgAlarm(int code);
@@ -515,6 +542,29 @@ class CSimAxis final : public CSimStation {
   bool prsRunning_ = false;
   uint32_t prsStartMs_ = 0;
   int prsStage_ = 0;
+  // The stroke of the last run: one piece per stage with a length, each a
+  // straight move in time from P0 to P1 (0.01 mm) over [T0, T1) ms.
+  struct SPressPiece {
+    uint32_t T0, T1;
+    int32_t P0, P1;
+    int Stage;
+  };
+  std::vector<SPressPiece> prsStroke_;
+  bool prsPlanned_ = false;              // a program has run
+  int32_t prsFirst_ = 0, prsLast_ = 0;   // where the stroke starts and ends (0.01 mm)
+  uint32_t prsEndMs_ = 0;                // when it ends
+  int32_t prsContact_ = 0, prsEnd_ = 0;  // where the press stage starts and ends (0.01 mm)
+  int32_t prsLoad_ = 0;                  // PRLD of the run (0.01 N)
+  void PlanPressStroke(int prg, uint32_t now);
+  // MSPD (3,25) where the controller reports none: the recorded speeds
+  // (raw x LEAD x MSPD / 245,760 / 100 mm/s) need one.
+  static constexpr uint32_t kSpeedScaleMspd = 1000;
+  void KeepSpeedScale();
+  // The load at pos in a stage (0 after the run).
+  int32_t PressLoadAt(int stage, int32_t pos) const;
+  int32_t PressLoadNow(uint32_t now) const;
+  // The speed (0.01 mm/s) now: the stroke's while a program runs.
+  double SpeedNow(uint32_t now) const;
   // Live status.
   int testDo_ = -1;
   std::vector<std::pair<uint16_t, uint16_t>> testDoLog_;

@@ -3,7 +3,8 @@
 //   tavi-sim --link PATH [--axes N | --stations 1,2,5] [--type HEX]
 //            [--firmware HEX] [--gateway] [--gateway-option HEX]
 //            [--analog old|new|both] [--pace] [--limits W,R]
-//            [--channels N] [--positions N] [--press] [--press-state FILE] [--fault FAULT]...
+//            [--channels N] [--positions N] [--press] [--press-state FILE] [--press-stage-ms N]
+//            [--fault FAULT]...
 //            [--control FIFO] [--verbose]
 //            [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]
 //            [--restart-scale F] [--refuse-calibration] [--pairing-id]
@@ -35,7 +36,9 @@
 // (e.g. --type AA06). Only the model that records press strokes (AA0D,
 // AA0E) has the press recorder, of four channels unless --channels says
 // otherwise; other presses keep a waveform recorder of --channels N (2
-// unless given). Invalidating the load cell restarts the controller
+// unless given). A press runs a program as the program says: its stages
+// at its speeds and times; --press-stage-ms N gives every stage N ms
+// instead. Invalidating the load cell restarts the controller
 // for its SRWT times F (default 1); --refuse-calibration refuses the
 // calibration command. With --pairing-id the register controllers keep a
 // paired encoder ID (SUP2 bit 19) that command 29 clears.
@@ -94,7 +97,7 @@ int Usage() {
   std::cerr << "usage: tavi-sim --link PATH [--axes N | --stations 1,2,5] [--type HEX] [--firmware HEX]\n"
                "                [--gateway] [--gateway-option HEX] [--analog old|new|both]\n"
                "                [--pace] [--limits W,R] [--channels N] [--positions N] [--press]\n"
-               "                [--press-state FILE]\n"
+               "                [--press-state FILE] [--press-stage-ms N]\n"
                "                [--fault FAULT]... [--control FIFO] [--verbose]\n"
                "                [--protocol modbus|ascii|both] [--old-model ROW] [--fieldbus]\n"
                "                [--restart-scale F] [--refuse-calibration] [--pairing-id]\n"
@@ -184,6 +187,10 @@ int main(int argc, char** argv) {
       base.ServoPress = true;
       if (base.TypeCode == 0xAC00) base.TypeCode = 0xAA0D;
     } else if (a == "--press-state") base.PressStateFile = next();
+    else if (a == "--press-stage-ms") {
+      base.PressStageMs = std::atoi(next().c_str());
+      if (base.PressStageMs < 0) return Usage();
+    }
     else if (a == "--fieldbus") base.FieldBus = true;
     else if (a == "--restart-scale") {
       base.RestartScale = std::atof(next().c_str());

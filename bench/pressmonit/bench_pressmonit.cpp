@@ -81,6 +81,7 @@ struct Rig {
     cfg.Channels = 4;
     cfg.Recorder.Ring = 512;
     cfg.Recorder.Press = true;
+    cfg.Recorder.CannedStroke = true;
     cfg.Recorder.Records = records;
     cfg.Recorder.Pages = 60;
     cfg.Recorder.Cycle = 1;

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   cfg.Station = 1;
   cfg.TypeCode = 0xAA0D;
   cfg.ServoPress = true;
+  cfg.PressStageMs = sim::CSimAxis::kPressStageMs;  // the stages the lag is measured against
   bus.AddAxis(cfg);
   sim::CSimAxis* ctl = bus.Axis(1);
   ctl->Place(5000, true, true);

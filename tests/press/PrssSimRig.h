@@ -84,6 +84,8 @@ class PrssXferSim : public SimPtyRig {
     c.Station = 1;
     c.TypeCode = 0xAA0D;
     c.ServoPress = true;
+    // Every stage of a program run as long as the tests wait for it.
+    c.PressStageMs = sim::CSimAxis::kPressStageMs;
     return c;
   }
   // Notes every request the simulator gets.

@@ -40,6 +40,7 @@ inline sim::SAxisConfig PressConfig() {
   c.Recorder.Cycle = 2;
   c.Recorder.Ring = 512;
   c.Recorder.Press = true;
+  c.Recorder.CannedStroke = true;  // samples the tests know
   return c;
 }
 

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -23,6 +24,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -38,6 +41,7 @@
 #include "data/AxisPred.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
+#include "press/monitor/MonitSrvPrs.h"
 #include "press/run/SrvPrssCtrlForm.h"
 #include "record/ui/MonitSrvBuf.h"
 #include "record/ui/SetFileSavForm.h"
@@ -228,6 +232,48 @@ TEST_F(NewUserPress, SaveDialogNamesEachPatternOnce) {
   save->click();
   ASSERT_EQ(filters.size(), 1);
   EXPECT_EQ(filters.front().toStdString(), (MsgText(1492) + QStringLiteral("(*.psmks *.csv)")).toStdString());
+}
+
+// A program run with the recording linked to it (as the window opens): the
+// recorded stroke is the program's. Program 0 of the simulated press
+// approaches to 10 mm at 100 mm/s, explores to 19 mm at 5 mm/s and presses
+// to its end at 20 mm with its press load of 2000 N, and stays there.
+TEST_F(NewUserPress, RecordedStrokeFollowsTheProgram) {
+  Start({QStringLiteral("--axes"), QStringLiteral("1"), QStringLiteral("--press")}, 1);
+  TSrvPrssCtrlForm* f = OpenRunWindow(0);
+  ASSERT_NE(f, nullptr) << home.boxes.Texts();
+  ASSERT_NE(f->Monit(), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return f->Tool("tbSaveMonit")->isEnabled(); }, 10000)) << "the channel setup";
+  EXPECT_TRUE(f->LinkBox()->isChecked());
+  f->Btn("sbServoP")->click();
+  ASSERT_TRUE(WaitFor([] { return IsServoOn(0) != 0; }, 5000));
+  f->Btn("sbHomeP")->click();
+  ASSERT_TRUE(WaitFor([&] { return IsHomeCmplt(0) != 0 && f->Btn("sbPlay")->isEnabled(); }, 10000));
+  f->PrgCombo()->setCurrentIndex(0);
+  QElapsedTimer run;
+  run.start();
+  f->Btn("sbPlay")->click();
+  QLabel* total = f->Panel("pnlJdgMove");
+  ASSERT_TRUE(WaitFor([&] { return total->text() != MsgText(kMsgJdgTotal); }, 20000)) << home.boxes.Texts();
+  EXPECT_EQ(total->text(), MsgText(kMsgJdgOk)) << "the program's own judgement bands";
+  // The recording has read past the run's end.
+  const CPrssMonitCore& core = f->Monit()->Core();
+  const qint64 ranMs = run.elapsed();
+  ASSERT_TRUE(WaitFor([&] { return qint64(core.GetRecordsStored()) * core.GetCycle() > ranMs + 200; }, 30000));
+  const SMonitPrssDat& d = *core.GetDat();
+  double posMax = -1e9, speedMax = 0, loadMax = 0;
+  for (uint32_t j = 0; j < d.RcrdStored; ++j)
+    for (int c = 0; c < 4; ++c) {
+      const double v = core.ScaleSample(d.ChItem[c], d.Smpl[c][j]);
+      if (d.ChItem[c] == 2) posMax = std::max(posMax, v);
+      if (d.ChItem[c] == 5) speedMax = std::max(speedMax, std::abs(v));
+      if (d.ChItem[c] == 8) loadMax = std::max(loadMax, v);
+    }
+  EXPECT_NEAR(posMax, 20.0, 0.05) << "mm";
+  EXPECT_NEAR(speedMax, 100.0, 1.0) << "mm/s";
+  EXPECT_NEAR(loadMax, 2000.0, 1.0) << "N";
+  const double lastPos = core.ScaleSample(2, d.Smpl[0][d.RcrdStored - 1]);
+  EXPECT_NEAR(lastPos, 20.0, 0.05) << "the press stays at its end (no return stage)";
 }
 
 // Every column of a grid in sight across: the grid needs no scrolling
