@@ -10,6 +10,13 @@ start_display() {
   export DISPLAY="$display"
 }
 
+# Starts a window manager (openbox) on $DISPLAY; $wm is its process.
+start_wm() {
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  sleep 1
+}
+
 # The visible window with the given title, waiting for it up to 10 s.
 find_window() {
   for _ in $(seq 100); do

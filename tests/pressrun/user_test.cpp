@@ -272,6 +272,9 @@ TEST_F(NewUserPress, RecordedStrokeFollowsTheProgram) {
   EXPECT_NEAR(posMax, 20.0, 0.05) << "mm";
   EXPECT_NEAR(speedMax, 100.0, 1.0) << "mm/s";
   EXPECT_NEAR(loadMax, 2000.0, 1.0) << "N";
+  // With the legend of what was recorded.
+  f->findChild<QCheckBox*>(QStringLiteral("chkDspLegend"))->click();
+  Shot(QStringLiteral("pressrun-press-recorded"));
   const double lastPos = core.ScaleSample(2, d.Smpl[0][d.RcrdStored - 1]);
   EXPECT_NEAR(lastPos, 20.0, 0.05) << "the press stays at its end (no return stage)";
 }
@@ -322,7 +325,9 @@ TEST_P(NewUserPressLayout, DiagramJudgementAndPortColumnsInSight) {
   QStringList args;
   for (const char* a : GetParam().simArgs) args << QString::fromLatin1(a);
   Start(args, GetParam().axes);
-  ASSERT_EQ(w->screen()->size(), QSize(1280, 800));
+  // The census's screen here; a display server (docs/screenshots) has its own.
+  if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    ASSERT_EQ(w->screen()->size(), QSize(1280, 800));
   TSrvPrssCtrlForm* f = OpenRunWindow(0);
   ASSERT_NE(f, nullptr) << home.boxes.Texts();
   QMdiSubWindow* frame = w->MdiArea()->subWindowList().front();
