@@ -347,6 +347,9 @@ void CBkupSeq::Ended(EEnd why, int code) {
     case EEnd::kStopped:
       failed_ = true;
       break;
+    case EEnd::kRunning:
+    case EEnd::kDone:
+      break;  // no end of the runner's
   }
   EndRun();
 }
