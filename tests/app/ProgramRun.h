@@ -6,8 +6,10 @@
 // windows are closed with the object. For tests that link the main
 // window, the scan and the servo monitor's hooks (tavi_app_scan,
 // tavi_app_srvbuf) and are given TAVI_SIM_EXE.
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QStringList>
 
 #include <memory>
@@ -31,6 +33,30 @@ inline std::unique_ptr<TMainForm> StartProgramAsEntry() {
   InstallSrvBufWindows(*w);
   w->show();
   return w;
+}
+
+// Where a key typed now goes: the widget that has the focus, once the
+// window that came up last (the modal dialog, when one runs) is active and
+// has given the focus to one of its widgets; else the active window.
+inline QWidget* KeyTarget() {
+  WaitFor(
+      [] {
+        QWidget* top = QApplication::activeModalWidget();
+        return (!top || QApplication::activeWindow() == top) && QApplication::focusWidget() != nullptr;
+      },
+      3000);
+  QWidget* f = QApplication::focusWidget();
+  return f ? f : QApplication::activeWindow();
+}
+
+// A window as the user sees it, into TAVI_SHOTS_DIR when given, named
+// with the screen's size (docs/screenshots/user-dialogs.sh).
+inline void SaveShot(QWidget* window, const QString& name) {
+  const QString dir = QString::fromLocal8Bit(qgetenv("TAVI_SHOTS_DIR"));
+  if (dir.isEmpty()) return;
+  WaitFor([] { return false; }, 300);
+  const QSize s = window->screen()->size();
+  window->grab().save(QStringLiteral("%1/%2-%3x%4.png").arg(dir, name).arg(s.width()).arg(s.height()));
 }
 
 struct ProgramRun {

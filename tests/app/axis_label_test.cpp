@@ -71,7 +71,7 @@ TEST_F(AxisLabel, NameShowsInTreeCaptionAndFileName) {
   w->findChild<QMenu*>(QStringLiteral("pmTreeView"))->close();
   test::OnNextModal([&](QDialog* d) {
     ASSERT_NE(qobject_cast<TSetNameAxisForm*>(d), nullptr);
-    QTest::keyClicks(QApplication::focusWidget(), name);
+    QTest::keyClicks(test::KeyTarget(), name);
     Click(d->findChild<QPushButton*>(QStringLiteral("btnSetNameAxis")));
   });
   nameAct->trigger();
@@ -93,6 +93,7 @@ TEST_F(AxisLabel, NameShowsInTreeCaptionAndFileName) {
           Choose(o->findChild<CRadioGroup*>(QStringLiteral("rgDspNameAxisTV")), 1);
           Choose(o->findChild<CRadioGroup*>(QStringLiteral("rgDspNameAxisCaption")), 2);
           Choose(o->findChild<CRadioGroup*>(QStringLiteral("rgDspNameAxisFileName")), 1);
+          test::SaveShot(o, QStringLiteral("axis-label-options"));
           Click(o->findChild<QPushButton*>(QStringLiteral("btnOk")));
         },
         2000);
@@ -118,6 +119,7 @@ TEST_F(AxisLabel, NameShowsInTreeCaptionAndFileName) {
   EXPECT_TRUE(sub->windowTitle().endsWith(FormatMsg(MsgText(107), {0}) + u'<' + name + u'>'))
       << sub->windowTitle().toStdString();
 
+  test::SaveShot(w, QStringLiteral("axis-label-main-window"));
   // Its save to a file proposes the name.
   auto* save = editor->findChild<QToolButton*>(QStringLiteral("tbSaveFile"));
   ASSERT_TRUE(test::WaitFor([&] { return editor->Step() == 0 && save->isEnabled(); }, 20000));

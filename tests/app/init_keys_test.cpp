@@ -50,19 +50,12 @@ class InitKeys : public ::testing::Test {
       if (f.size() == 16 && f[0] == '\x02' && QByteArrayView("WVr").contains(f[2])) ++n;
     return n;
   }
-  // Where a key goes: the widget that has the focus, once a window that
-  // came up has given it one, else the active window itself.
-  static QWidget* Focused() {
-    test::WaitFor([] { return QApplication::focusWidget() != nullptr; }, 1000);
-    QWidget* f = QApplication::focusWidget();
-    return f ? f : QApplication::activeWindow();
-  }
   // A key typed into the widget that has the focus.
-  static void Key(Qt::Key key) { QTest::keyClick(Focused(), key); }
+  static void Key(Qt::Key key) { QTest::keyClick(test::KeyTarget(), key); }
   // Characters typed one by one, each into the widget that has the focus
   // then (the first opens a cell's editor, which takes the rest).
   static void Type(const char* text) {
-    for (const char* c = text; *c; ++c) QTest::keyClick(Focused(), *c);
+    for (const char* c = text; *c; ++c) QTest::keyClick(test::KeyTarget(), *c);
   }
 
   test::ProgramRun run;
@@ -107,13 +100,13 @@ TEST_F(InitKeys, OnlyTheInitialiseButtonWrites) {
     });
     auto* axes = f->findChild<QComboBox*>(QStringLiteral("cbNoAxis"));
     auto* grid = f->findChild<QTableWidget*>(QStringLiteral("Grid"));
-    ASSERT_EQ(Focused(), axes);
+    ASSERT_EQ(test::KeyTarget(), axes);
     // Down chooses axis 0, whose values are read; Enter then moves into
     // the grid.
     Key(Qt::Key_Down);
     ASSERT_EQ(axes->currentText(), QStringLiteral("0"));
     ASSERT_TRUE(test::WaitFor([&] { return !f->Busy() && grid->isEnabled(); }, 15000));
-    EXPECT_EQ(Focused(), axes) << "the focus stays where the user left it";
+    EXPECT_EQ(test::KeyTarget(), axes) << "the focus stays where the user left it";
     Key(Qt::Key_Return);
     test::WaitFor([] { return false; }, 300);
     EXPECT_EQ(Changes(), before) << "written by Enter in the axis list";
@@ -177,6 +170,7 @@ TEST_F(InitKeys, OnlyTheInitialiseButtonWrites) {
     Key(Qt::Key_Up);
     ASSERT_EQ(cell(1), lead);
 
+    test::SaveShot(f, QStringLiteral("init-dialog"));
     // Nothing has gone to the controller: no box, no write on the line.
     test::WaitFor([] { return false; }, 500);
     EXPECT_EQ(Changes(), before) << "written before the initialise button was clicked";
