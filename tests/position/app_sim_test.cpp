@@ -402,7 +402,7 @@ class PntCutFile : public PntAppSim {
     open->trigger();
   }
 
-  // The window says that the file was cut, in sight.
+  // The window says that the file was cut, above its data.
   static void ExpectCutNotice(QWidget* form) {
     auto* notice = form->findChild<QLabel*>(QStringLiteral("lblFileCut"));
     ASSERT_NE(notice, nullptr) << "no cut notice";
@@ -440,12 +440,13 @@ class PntCutFile : public PntAppSim {
 // empty).
 TEST_F(PntCutFile, TheStandardEditorOfACutBackupSaysSoAndAsks) {
   test::SimLine line;
-  sim::CSimAxis& ctl = Connect(line, 0xAE4A, 64);
+  sim::CSimAxis& ctl = Connect(line, 0xAE4A, 64, [](sim::CSimAxis& a) { test::FillSimPositions(a, 64, 3); });
   ASSERT_TRUE(connected);
   const QString cut = MakeCutBackup(32);
   ASSERT_FALSE(cut.isEmpty());
   recs_ = 64;
   const std::vector<uint16_t> backedUp = PntRegs(ctl, 0, recs_);
+  ASSERT_TRUE(std::any_of(backedUp.begin(), backedUp.end(), [](uint16_t v) { return v != 0; }));
   // The controller's positions change after the backup.
   for (int a = start_; a < start_ + recs_ * stride_; ++a) ctl.SetReg(uint32_t(a), uint16_t(0x0101 + a));
   OpenAsPositions(cut);

@@ -1,6 +1,7 @@
 #pragma once
-// Plausible positions put straight into a simulated controller's position
-// region, in the layout of its region, told apart by a seed.
+// Plausible positions (within every simulated controller's limits) put
+// straight into a simulated controller's position region, in the layout of
+// its region, told apart by a seed.
 #include <vector>
 
 #include "data/PntDat.h"
@@ -17,12 +18,11 @@ inline void FillSimPositions(sim::CSimAxis& ctl, int count, int seed) {
   std::vector<SPntDat> recs(size_t(count), SPntDat{});
   for (int i = 0; i < count; ++i) {
     SPntDat& p = recs[size_t(i)];
-    p.Pos = 1000 * i + seed;
-    p.Vel = 10000 + seed + i;
+    // Within what any simulated controller takes.
+    p.Pos = 100 * (i + 1) + seed;
+    p.Vel = 1000 + seed + i;
     p.Acc = p.Dcl = 30 + i % 5;
     p.Band = 10 + seed;
-    p.ZoneP = 2000 + i;
-    p.ZoneM = -2000 - i;
   }
   std::vector<uint32_t> raw(size_t(count) * kQntPntRawItem);
   auto* r = reinterpret_cast<uint32_t(*)[kQntPntRawItem]>(raw.data());
