@@ -153,8 +153,11 @@ TEST_F(BkupMainWindow, ARestoreConvertedFromACutBackupAsksWithWhatItLacks) {
     ASSERT_TRUE(WaitFor([&] { return restore->isEnabled(); }, 5000));
     restore->trigger();
     ASSERT_TRUE(user.Asked(ask)) << (user.boxes.empty() ? std::string("no box") : user.boxes.back().text.toStdString());
-    for (const test::CModalUser::Box& b : user.boxes)
-      if (b.text == ask) EXPECT_TRUE(b.noIsDefault);
+    for (const test::CModalUser::Box& b : user.boxes) {
+      if (b.text == ask) {
+        EXPECT_TRUE(b.noIsDefault);
+      }
+    }
     const std::vector<uint16_t> now = PntRegs(target, 0, 6);
     if (answer == QMessageBox::No) {
       EXPECT_EQ(Writes(line, mark, 1), 0);
