@@ -8,6 +8,7 @@
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
 #include "data/RegImage.h"
+#include "data/files/DataFileHdr.h"
 #include "link/MakerCmd.h"
 #include "link/ModbusReq.h"
 #include "platform/Clock.h"
@@ -164,6 +165,11 @@ void CPntStepsBase::bSaveCtClick() {
     ask_->BoxAxisPnt(kMsgMoving, kMsgStopFirst, moving, -1, kMbIconWarning);
     return;
   }
+  // What a cut file lacks reads as 0: nothing of it goes to a controller
+  // unasked.
+  if (!t.IsOnline && t.FileCut &&
+      ask_->Box(DataFileCutAskText(), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
+    return;
   int target = -1;
   if (t.IsOnline) {
     target = Axis();

@@ -252,10 +252,10 @@ void TEditParaModbusForm::tbSaveCtlClick() {
       return;
     }
   }
-  // Values a cut file lacks read as 0: nothing of it goes to a controller
-  // unasked.
+  // Items a cut file lacks are not written: nothing of it goes to a
+  // controller unasked.
   if (!D.Online && D.FileCut &&
-      ShowMsgBox(DataFileCutAskText(), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
+      ShowMsgBox(DataFileCutItemsAskText(), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
     return;
   D.Pack();
   bool init = false, dropHighOutput = false;

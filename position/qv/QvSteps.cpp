@@ -12,6 +12,7 @@
 #include "data/AxisPred.h"
 #include "data/CntlrModel.h"
 #include "data/RegImage.h"
+#include "data/files/DataFileHdr.h"
 #include "link/MakerCmd.h"
 #include "link/ModbusReq.h"
 #include "platform/Clock.h"
@@ -179,6 +180,11 @@ void CQvSteps::SaveToCtl() {
     ask_->BoxAxisPnt(kMsgMoving, kMsgStopFirst, moving, -1, kMbIconWarning);
     return;
   }
+  // What a cut file lacks reads as 0: nothing of it goes to a controller
+  // unasked.
+  if (!s_.Online && s_.FileCut &&
+      ask_->Box(DataFileCutAskText(), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
+    return;
   int target = -1;
   if (s_.Online) {
     target = axis_;
