@@ -5,6 +5,7 @@
 #include "common/ErrCodes.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
+#include "common/Password.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
 #include "data/RegImage.h"
@@ -31,6 +32,11 @@ constexpr int kQueBulk = 0;
 constexpr int kQuePrio = 1;
 
 }  // namespace
+
+bool PasswordPassed(const SPntEditEnv& env, int kind, uint32_t cntlrPass) {
+  const SPassAsk ask = PasswordToAsk(kind, cntlrPass);
+  return !ask.Ask || (env.askPassword && env.askPassword(ask.Code));
+}
 
 CPntStepsBase::CPntStepsBase(CPntTableBase& table, IPntEditUi& ui, IPntAsk& ask, SPntEditEnv env)
     : ui_(ui), ask_(&ask), env_(std::move(env)), pntTable_(table) {}

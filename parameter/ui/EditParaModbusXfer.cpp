@@ -224,7 +224,7 @@ int TEditParaModbusForm::PrepareWrite(bool* initUserDat, bool* dropHighOutput) {
     TInfoCtgryForm(this, windowFmt, target).ShowModal();
     return -1;
   }
-  if (!D.Online && !AskUserPassword(this, kPassSys)) return -1;
+  if (!D.Online && !AskPasswordFor(this, kPassSys)) return -1;
   // Every check has passed: what the older model's data needs is done now.
   ApplyParaCompatLocks(compat, &D.Set);
   if (compat.DropHighOutput) {

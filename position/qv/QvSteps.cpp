@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
@@ -194,8 +193,7 @@ void CQvSteps::SaveToCtl() {
     for (int a = 0; a < kQntAxis && target < 0; ++a)
       if ((uint32_t(mask) >> a) & 1u) target = a;
     if (target < 0) return;
-    const int code = StoredPasswordCode(kPassPos);
-    if (code != 0 && !EnvSetting.ModeMaker && !(env_.askPassword && env_.askPassword(code))) return;
+    if (!PasswordPassed(env_, kPassPos)) return;
     qntRead_ = qntWrite_ = std::clamp<int32_t>(MapLong(target, mi::MAXP), 0, kQvSides);
     writeCopy_ = s_.Work;
   }
