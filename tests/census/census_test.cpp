@@ -85,7 +85,7 @@
 #include "position/qv/ui/EditPntQVForm.h"
 #include "parameter/ui/InitForm.h"
 #include "parameter/ui/PioCustomForm.h"
-#include "monitor/CalcCycleTimeWaveForm.h"
+#include "monitor/ui/CalcCycleTimeWaveForm.h"
 #include "app/SrvBufHooks.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
