@@ -48,28 +48,36 @@ class CAxisNameWrite {
   int Tick();
 
   int AxisNo() const { return AxisNo_; }
-  int StepNo() const { return run_.Step(); }
+  // The step the write stands at, 0 when idle (the progress bar).
+  int StepNo() const { return static_cast<int>(run_.Step()); }
   bool Running() const { return !run_.Idle(); }
   const std::array<uint32_t, 3>& NameWord() const { return NameWord_; }
   void SetWaitLimitMs(uint32_t ms) { waitLimitMs_ = ms; }
 
  private:
-  int Step1();
-  int Step2();
-  int Step3();
-  int Step4();
-  int Step5();
-  int Step6();
-  int Step7();
-  int Step8();
-  int Step9();
+  // The edit mode on, the items written, the edit mode off, the parameters
+  // saved once the controller is ready, and the name read back.
+  enum class EStep {
+    kIdle, kEditOn, kWrite, kWriteWait, kEditOff, kSave, kSaveWait, kSavedReady, kReadBack, kReadBackWait, kCount
+  };
+  int StpEditOn();
+  int StpWrite();
+  int StpWriteWait();
+  int StpEditOff();
+  int StpSave();
+  int StpSaveWait();
+  int StpSavedReady();
+  int StpReadBack();
+  int StpReadBackWait();
   bool Expired() const;
-  int WaitReady(int next);
+  // 0 while the controller is busy (asked again), -1 when it fails; *ready
+  // once it is ready.
+  int WaitReady(bool* ready);
 
   int32_t AxisNo_;
   std::array<uint32_t, 3> NameWord_{};
   std::vector<std::pair<MapItemRef, uint32_t>> items_;
-  CStepRunner run_;
+  TStepRunner<EStep> run_;
   int result_ = kRunning;  // what this tick ends with
   uint32_t waitLimitMs_ = kWaitLimitMs;
 };

@@ -23,9 +23,12 @@ std::vector<SRegWrite> SetIOWrites(int axis, int pattern, uint32_t spio) {
 }
 
 CParaWriteSeq::CParaWriteSeq() {
-  run_.SetSteps({nullptr, [this] { return Write(); }, [this] { return WaitWritten(); },
-                 [this] { return WaitReadyToSave(); }, [this] { return WaitSaveAck(); },
-                 [this] { return WaitSaved(); }, [this] { return Pause(); }});
+  run_.SetSteps(StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kWrite>([this] { return Write(); }),
+                StepAt<EStep::kWaitWritten>([this] { return WaitWritten(); }),
+                StepAt<EStep::kWaitReadyToSave>([this] { return WaitReadyToSave(); }),
+                StepAt<EStep::kWaitSaveAck>([this] { return WaitSaveAck(); }),
+                StepAt<EStep::kWaitSaved>([this] { return WaitSaved(); }),
+                StepAt<EStep::kPause>([this] { return Pause(); }));
   run_.SetLost([this] { return !IsAxisCnct(axis_); });
   run_.SetEnded([this](CStepRunner::EEnd why, int code) {
     result_ = why == CStepRunner::EEnd::kFailed ? code : kLost;
@@ -44,7 +47,7 @@ bool CParaWriteSeq::Start(int axis, std::vector<SRegWrite> writes, bool pointBit
   for (const SRegWrite& w : writes_) count_ += int(w.Regs.size());
   gauge_ = 0;
   AxisBusyMask.fetch_or(int32_t(1) << axis_);
-  run_.Start(1);
+  run_.Start(EStep::kWrite);
   return true;
 }
 
@@ -95,7 +98,7 @@ int CParaWriteSeq::Write() {
     if (w.Addr == 0 ||
         ModbusWriteRegisters(axis_, w.Addr, int(w.Regs.size()), w.Regs.data(), 0, kQueBulk) != 0)
       return kFailed;
-  run_.Go(2);
+  run_.Go(EStep::kWaitWritten);
   return 0;
 }
 
@@ -103,7 +106,7 @@ int CParaWriteSeq::WaitWritten() {
   Gauge(GetInfoRegCnt(axis_));
   if (GetInfoRegCnt(axis_) < GetInfoRegExpct(axis_)) return Expired() ? kLost : 0;
   if (ReqStat() != 0) return kFailed;
-  run_.Go(3);
+  run_.Go(EStep::kWaitReadyToSave);
   return 0;
 }
 
@@ -114,7 +117,7 @@ int CParaWriteSeq::WaitReadyToSave() {
   Gauge(count_ + 1);
   SetSaveCoilDone(axis_, 0);
   if (ModbusSaveParaCoil(axis_) != 0) return kFailed;
-  run_.Go(4);
+  run_.Go(EStep::kWaitSaveAck);
   return 0;
 }
 
@@ -123,7 +126,7 @@ int CParaWriteSeq::WaitSaveAck() {
   Gauge(count_ + 2);
   SetSaveCoilDone(axis_, 0);
   if (ReqStat() != 0) return kFailed;
-  run_.Go(5);
+  run_.Go(EStep::kWaitSaved);
   return 0;
 }
 
@@ -132,7 +135,7 @@ int CParaWriteSeq::WaitSaved() {
   SetCmdStatRcvd(axis_, 0);
   if ((pointBits_ ? ChkStatPntWrite(axis_) : ChkStatParaWrite(axis_)) != 0) return Expired() ? kLost : ReqStat();
   Gauge(count_ + 3);
-  run_.Go(6);
+  run_.Go(EStep::kPause);
   return 0;
 }
 

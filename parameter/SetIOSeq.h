@@ -47,7 +47,8 @@ class CParaWriteSeq {
   // Stops a running write (the busy bit is cleared).
   void Stop();
 
-  int Step() const { return run_.Step(); }
+  // The step the write stands at, 0 when idle.
+  int Step() const { return static_cast<int>(run_.Step()); }
   bool Running() const { return !run_.Idle(); }
   // The gauge: its maximum (registers written + 3) and position.
   int GaugeMax() const { return count_ + 3; }
@@ -75,9 +76,8 @@ class CParaWriteSeq {
   bool saved_ = false;
   int result_ = kRunning;  // of the tick under way, set at its end
   uint32_t waitLimitMs_ = kWaitLimitMs;
-  // Steps 1 to 6: Write, WaitWritten, WaitReadyToSave, WaitSaveAck,
-  // WaitSaved, Pause.
-  CStepRunner run_;
+  enum class EStep { kIdle, kWrite, kWaitWritten, kWaitReadyToSave, kWaitSaveAck, kWaitSaved, kPause, kCount };
+  TStepRunner<EStep> run_;
 };
 
 // The store handshake of the parameter editors after their registers were

@@ -44,10 +44,15 @@ QByteArray PrssCmntInImg(int axis, int prg) {
 }
 
 CPrgTreeSteps::CPrgTreeSteps(int axis, int mode) : axis_(axis), mode_(mode) {
-  seq_.SetSteps({nullptr, [this] { return StepWriteCmnt(); }, [this] { return StepWaitCmnt(); },
-                 [this] { return StepWriteCopy(); }, [this] { return StepWaitCopy(); }, [this] { return StepDel(); },
-                 [this] { return StepWaitDel(); }, [this] { return StepWaitReady(); },
-                 [this] { return StepWaitSave(); }, [this] { return StepWaitSaved(); }});
+  seq_.SetSteps(StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kWriteCmnt>([this] { return StepWriteCmnt(); }),
+                StepAt<EStep::kWaitCmnt>([this] { return StepWaitCmnt(); }),
+                StepAt<EStep::kWriteCopy>([this] { return StepWriteCopy(); }),
+                StepAt<EStep::kWaitCopy>([this] { return StepWaitCopy(); }),
+                StepAt<EStep::kDel>([this] { return StepDel(); }),
+                StepAt<EStep::kWaitDel>([this] { return StepWaitDel(); }),
+                StepAt<EStep::kWaitReady>([this] { return StepWaitReady(); }),
+                StepAt<EStep::kWaitSave>([this] { return StepWaitSave(); }),
+                StepAt<EStep::kWaitSaved>([this] { return StepWaitSaved(); }));
   seq_.SetLost([this] { return IsAxisCommErr(axis_) || !IsAxisCnct(axis_); });
   seq_.SetProgress([this] { return std::vector<int64_t>{GetPrgRegCnt(axis_)}; });
   seq_.SetStallLimitMs(CStallWatch::kDefaultLimitMs);
@@ -60,7 +65,7 @@ CPrgTreeSteps::CPrgTreeSteps(int axis, int mode) : axis_(axis), mode_(mode) {
 
 CPrgTreeSteps::~CPrgTreeSteps() = default;
 
-void CPrgTreeSteps::Begin(int step) {
+void CPrgTreeSteps::Begin(EStep step) {
   barPos_ = 0;
   seq_.Start(step);
 }
@@ -69,7 +74,7 @@ CPrgTreeSteps::Result CPrgTreeSteps::StartComment(int prg, const QByteArray& com
   if (!seq_.Idle() || mode_ != kModeCmnt) return kGoOn;
   target_ = prg;
   cmnt_ = PackPrssCmnt(comment);
-  Begin(1);
+  Begin(EStep::kWriteCmnt);
   return kGoOn;
 }
 
@@ -79,14 +84,14 @@ CPrgTreeSteps::Result CPrgTreeSteps::StartCopy(int source, int target) {
   target_ = target;
   SetPrgRegCnt(axis_, 0);
   if (ReadPrssPrg(axis_, source, kQueBulk) != 0) return kNotQueued;
-  Begin(3);
+  Begin(EStep::kWriteCopy);
   return kGoOn;
 }
 
 CPrgTreeSteps::Result CPrgTreeSteps::StartDelete(int prg) {
   if (!seq_.Idle() || mode_ != kModeDel) return kGoOn;
   target_ = prg;
-  Begin(5);
+  Begin(EStep::kDel);
   return kGoOn;
 }
 
@@ -106,20 +111,20 @@ int CPrgTreeSteps::StepWriteCmnt() {
   if (ModbusWriteRegisters(axis_, addr, kPrssCmntRegs, cmnt_.data(), 0, kQueBulk) != 0) return kNotQueued;
   barMax_ = kPrssCmntRegs + 3;
   waitRegs_ = kPrssCmntRegs;
-  seq_.Go(2);
+  seq_.Go(EStep::kWaitCmnt);
   return 0;
 }
 
-// Steps 2 and 4: the write's registers acknowledged, then the status.
+// After a write (a comment or a copy): the write's registers acknowledged, then the status.
 int CPrgTreeSteps::StepWaitCmnt() {
   barPos_ = GetPrgRegCnt(axis_);
   if (barPos_ < waitRegs_) return 0;
-  return AskStatus(7);
+  return AskStatus(EStep::kWaitReady);
 }
 
 int CPrgTreeSteps::StepWaitCopy() { return StepWaitCmnt(); }
 
-int CPrgTreeSteps::AskStatus(int next) {
+int CPrgTreeSteps::AskStatus(EStep next) {
   SetPrgRegCnt(axis_, 0);
   SetCmdStatRcvd(axis_, 0);
   if (ModbusReqStat(axis_, kQueBulk) != 0) return kNotQueued;
@@ -136,7 +141,7 @@ int CPrgTreeSteps::StepWriteCopy() {
   if (WritePrssPrg(axis_, target_, rec, kQueBulk) != 0) return kNotQueued;
   barMax_ = kPrgRegs + 3;
   waitRegs_ = kPrgRegs;
-  seq_.Go(4);
+  seq_.Go(EStep::kWaitCopy);
   return 0;
 }
 
@@ -146,7 +151,7 @@ int CPrgTreeSteps::StepDel() {
   if (ModbusMakerCommand(axis_, CmdDelPrssPrg, target_, 0, 0, 0, kQuePrio) != 0) return kNotQueued;
   barMax_ = 2;
   barPos_ = 1;
-  seq_.Go(6);
+  seq_.Go(EStep::kWaitDel);
   return 0;
 }
 
@@ -161,21 +166,21 @@ int CPrgTreeSteps::StepWaitDel() {
   ++barPos_;
   ReadPrssPrg(axis_, target_, kQueBulk);  // the tree shows it once it is back
   end_ = kDone;
-  seq_.Go(0);
+  seq_.Go(EStep::kIdle);
   return 0;
 }
 
 int CPrgTreeSteps::StepWaitReady() {
   if (const int r = SaveHsReadyThenCoil(axis_, kQueBulk); r <= 0) return r < 0 ? kNotQueued : 0;
   barPos_ = waitRegs_ + 1;
-  seq_.Go(8);
+  seq_.Go(EStep::kWaitSave);
   return 0;
 }
 
 int CPrgTreeSteps::StepWaitSave() {
   if (const int r = SaveHsCoilThenStat(axis_, kQueBulk); r <= 0) return r < 0 ? kNotQueued : 0;
   barPos_ = waitRegs_ + 2;
-  seq_.Go(9);
+  seq_.Go(EStep::kWaitSaved);
   return 0;
 }
 
@@ -184,7 +189,7 @@ int CPrgTreeSteps::StepWaitSaved() {
   barPos_ = waitRegs_ + 3;
   ReadPrssPrg(axis_, target_, kQueBulk);
   end_ = kDone;
-  seq_.Go(0);
+  seq_.Go(EStep::kIdle);
   return 0;
 }
 

@@ -58,7 +58,8 @@ class CPrgTreeSteps {
   Result StartDelete(int prg);
   Result Tick();
 
-  int Step() const { return seq_.Step(); }
+  // The step the job stands at, 0 when idle.
+  int Step() const { return static_cast<int>(seq_.Step()); }
   int Target() const { return target_; }
   int Axis() const { return axis_; }
   // The progress bar.
@@ -66,7 +67,12 @@ class CPrgTreeSteps {
   int BarPos() const { return barPos_; }
 
  private:
-  void Begin(int step);
+  // A comment written, a program copied, or one deleted; after a write the
+  // store handshake.
+  enum class EStep {
+    kIdle, kWriteCmnt, kWaitCmnt, kWriteCopy, kWaitCopy, kDel, kWaitDel, kWaitReady, kWaitSave, kWaitSaved, kCount
+  };
+  void Begin(EStep step);
 
   int StepWriteCmnt();
   int StepWaitCmnt();
@@ -77,7 +83,7 @@ class CPrgTreeSteps {
   int StepWaitReady();
   int StepWaitSave();
   int StepWaitSaved();
-  int AskStatus(int next);
+  int AskStatus(EStep next);
 
   int axis_;
   int mode_;
@@ -88,7 +94,7 @@ class CPrgTreeSteps {
   int waitRegs_ = 0;
   Result end_ = kGoOn;
   std::array<uint16_t, kPrssCmntRegs> cmnt_{};
-  CStepRunner seq_;
+  TStepRunner<EStep> seq_;
 };
 
 }  // namespace tavi
