@@ -3,6 +3,7 @@
 #include "common/EnvSetting.h"
 #include "common/dialogs/InputRules.h"
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
@@ -31,11 +32,23 @@ std::array<uint32_t, 3> PackAxisName(const QString& name) {
 }
 
 CAxisNameWrite::CAxisNameWrite(int axis) : AxisNo_(axis) {
-  run_.SetSteps({nullptr, [this] { return Step1(); }, [this] { return Step2(); }, [this] { return Step3(); },
-                 [this] { return Step4(); }, [this] { return Step5(); }, [this] { return Step6(); },
-                 [this] { return Step7(); }, [this] { return Step8(); }, [this] { return Step9(); }});
+  std::vector<CStepRunner::StepFn> steps{nullptr,
+                                         [this] { return Step1(); },
+                                         [this] { return Step2(); },
+                                         [this] { return Step3(); },
+                                         [this] { return Step4(); },
+                                         [this] { return Step5(); },
+                                         [this] { return Step6(); },
+                                         [this] { return Step7(); },
+                                         [this] { return Step8(); },
+                                         [this] { return Step9(); }};
+  // The requests of the steps are the write's own.
+  run_.SetSteps(TagSteps(hold_, std::move(steps)));
   run_.SetLost([this] { return !IsAxisCnct(AxisNo_); });
-  run_.SetEnded([this](CStepRunner::EEnd why, int) { result_ = why == CStepRunner::EEnd::kLost ? kLost : kFailed; });
+  run_.SetEnded([this](CStepRunner::EEnd why, int) {
+    hold_.FreeAll();
+    result_ = why == CStepRunner::EEnd::kLost ? kLost : kFailed;
+  });
 }
 
 bool CAxisNameWrite::Start(const std::array<uint32_t, 3>& words) {
@@ -45,7 +58,7 @@ bool CAxisNameWrite::Start(const std::array<uint32_t, 3>& words) {
 }
 
 bool CAxisNameWrite::StartItems(std::vector<std::pair<MapItemRef, uint32_t>> items) {
-  if (Running()) return false;
+  if (Running() || !hold_.Take(AxisNo_)) return false;
   items_ = std::move(items);
   run_.Start(1);
   return true;
@@ -75,8 +88,8 @@ int CAxisNameWrite::Step2() {
   }
   // The counter is set before the writes are queued: a reply may come back
   // before this step would otherwise get to reset it.
-  SetInfoRegExpct(AxisNo_, count);
-  SetInfoRegCnt(AxisNo_, 0);
+  expected_ = count;
+  hold_.SetInfoRegCnt(AxisNo_, 0);
   for (size_t i = 0; i < items_.size(); ++i) {
     if (addr[i] == 0) continue;
     const uint32_t v = items_[i].second;
@@ -88,7 +101,7 @@ int CAxisNameWrite::Step2() {
 }
 
 int CAxisNameWrite::Step3() {
-  if (GetInfoRegCnt(AxisNo_) >= GetInfoRegExpct(AxisNo_)) {
+  if (hold_.GetInfoRegCnt(AxisNo_) >= expected_) {
     run_.Go(4);
     return 0;
   }
@@ -97,7 +110,7 @@ int CAxisNameWrite::Step3() {
 
 int CAxisNameWrite::Step4() {
   if (DrgeCoil(AxisNo_, kDrgeNameEditBit, 0) != 0) return -1;
-  SetCmdStatRcvd(AxisNo_, 0);
+  hold_.SetCmdStatRcvd(AxisNo_, 0);
   if (ModbusReqStat(AxisNo_, kQueBulk) != 0) return -1;
   run_.Go(5);
   return 0;
@@ -106,8 +119,8 @@ int CAxisNameWrite::Step4() {
 // Waits for the status; while the controller is busy asks again, else
 // goes to `next` (the caller's own action comes first).
 int CAxisNameWrite::WaitReady(int next) {
-  if (!IsCmdStatRcvd(AxisNo_)) return Expired() ? -1 : 0;
-  SetCmdStatRcvd(AxisNo_, 0);
+  if (!hold_.IsCmdStatRcvd(AxisNo_)) return Expired() ? -1 : 0;
+  hold_.SetCmdStatRcvd(AxisNo_, 0);
   if (ChkStatParaWrite(AxisNo_) != 0) {
     if (Expired()) return -1;
     return ModbusReqStat(AxisNo_, kQueBulk) == 0 ? 0 : -1;
@@ -118,16 +131,16 @@ int CAxisNameWrite::WaitReady(int next) {
 int CAxisNameWrite::Step5() {
   const int r = WaitReady(6);
   if (r != 6) return r;
-  SetSaveCoilDone(AxisNo_, 0);
+  hold_.SetSaveCoilDone(AxisNo_, 0);
   if (ModbusSaveParaCoil(AxisNo_) != 0) return -1;
   run_.Go(6);
   return 0;
 }
 
 int CAxisNameWrite::Step6() {
-  if (!IsSaveCoilDone(AxisNo_)) return Expired() ? -1 : 0;
-  SetSaveCoilDone(AxisNo_, 0);
-  SetCmdStatRcvd(AxisNo_, 0);
+  if (!hold_.IsSaveCoilDone(AxisNo_)) return Expired() ? -1 : 0;
+  hold_.SetSaveCoilDone(AxisNo_, 0);
+  hold_.SetCmdStatRcvd(AxisNo_, 0);
   if (ModbusReqStat(AxisNo_, kQueBulk) != 0) return -1;
   run_.Go(7);
   return 0;
@@ -145,15 +158,16 @@ int CAxisNameWrite::Step8() {
   int32_t len = 0;
   GetAreaSpan(AxisNo_, mi::ANA1.Area, &start, &len);
   if (start == 0 || len <= 0) return -1;
-  SetInfoRegExpct(AxisNo_, len);
-  SetInfoRegCnt(AxisNo_, 0);
+  expected_ = len;
+  hold_.SetInfoRegCnt(AxisNo_, 0);
   if (ModbusReadRegisters(AxisNo_, start, len, kQueBulk) != 0) return -1;
   run_.Go(9);
   return 0;
 }
 
 int CAxisNameWrite::Step9() {
-  if (GetInfoRegCnt(AxisNo_) >= GetInfoRegExpct(AxisNo_)) {
+  if (hold_.GetInfoRegCnt(AxisNo_) >= expected_) {
+    hold_.FreeAll();
     run_.Halt();
     result_ = kDone;
     return 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/RegImage.h"
 #include "data/files/RecConv.h"
 #include "link/AxisReq.h"
@@ -44,10 +45,13 @@ QByteArray PrssCmntInImg(int axis, int prg) {
 }
 
 CPrgTreeSteps::CPrgTreeSteps(int axis, int mode) : axis_(axis), mode_(mode) {
-  seq_.SetSteps({nullptr, [this] { return StepWriteCmnt(); }, [this] { return StepWaitCmnt(); },
-                 [this] { return StepWriteCopy(); }, [this] { return StepWaitCopy(); }, [this] { return StepDel(); },
-                 [this] { return StepWaitDel(); }, [this] { return StepWaitReady(); },
-                 [this] { return StepWaitSave(); }, [this] { return StepWaitSaved(); }});
+  std::vector<CStepRunner::StepFn> steps{
+      nullptr, [this] { return StepWriteCmnt(); }, [this] { return StepWaitCmnt(); },
+      [this] { return StepWriteCopy(); }, [this] { return StepWaitCopy(); }, [this] { return StepDel(); },
+      [this] { return StepWaitDel(); }, [this] { return StepWaitReady(); },
+      [this] { return StepWaitSave(); }, [this] { return StepWaitSaved(); }};
+  // The requests of the steps are the sequence's own.
+  seq_.SetSteps(TagSteps(hold_, std::move(steps)));
   seq_.SetLost([this] { return IsAxisCommErr(axis_) || !IsAxisCnct(axis_); });
   seq_.SetProgress([this] { return std::vector<int64_t>{GetPrgRegCnt(axis_)}; });
   seq_.SetStallLimitMs(CStallWatch::kDefaultLimitMs);
@@ -67,6 +71,7 @@ void CPrgTreeSteps::Begin(int step) {
 
 CPrgTreeSteps::Result CPrgTreeSteps::StartComment(int prg, const QByteArray& comment) {
   if (!seq_.Idle() || mode_ != kModeCmnt) return kGoOn;
+  if (!hold_.Take(axis_)) return kBusy;
   target_ = prg;
   cmnt_ = PackPrssCmnt(comment);
   Begin(1);
@@ -75,16 +80,22 @@ CPrgTreeSteps::Result CPrgTreeSteps::StartComment(int prg, const QByteArray& com
 
 CPrgTreeSteps::Result CPrgTreeSteps::StartCopy(int source, int target) {
   if (!seq_.Idle() || mode_ != kModeCopy) return kGoOn;
+  if (!hold_.Take(axis_)) return kBusy;
   source_ = source;
   target_ = target;
   SetPrgRegCnt(axis_, 0);
-  if (ReadPrssPrg(axis_, source, kQueBulk) != 0) return kNotQueued;
+  CReqTagScope tag(hold_);
+  if (ReadPrssPrg(axis_, source, kQueBulk) != 0) {
+    hold_.FreeAll();
+    return kNotQueued;
+  }
   Begin(3);
   return kGoOn;
 }
 
 CPrgTreeSteps::Result CPrgTreeSteps::StartDelete(int prg) {
   if (!seq_.Idle() || mode_ != kModeDel) return kGoOn;
+  if (!hold_.Take(axis_)) return kBusy;
   target_ = prg;
   Begin(5);
   return kGoOn;
@@ -94,6 +105,8 @@ CPrgTreeSteps::Result CPrgTreeSteps::Tick() {
   if (seq_.Idle()) return kGoOn;
   end_ = kGoOn;
   seq_.Tick();
+  // However it ended, the axis is free again.
+  if (seq_.Idle()) hold_.FreeAll();
   return end_;
 }
 
@@ -121,7 +134,7 @@ int CPrgTreeSteps::StepWaitCopy() { return StepWaitCmnt(); }
 
 int CPrgTreeSteps::AskStatus(int next) {
   SetPrgRegCnt(axis_, 0);
-  SetCmdStatRcvd(axis_, 0);
+  hold_.SetCmdStatRcvd(axis_, 0);
   if (ModbusReqStat(axis_, kQueBulk) != 0) return kNotQueued;
   seq_.Go(next);
   return 0;
