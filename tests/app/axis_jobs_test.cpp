@@ -153,10 +153,11 @@ TEST_P(AxisJobs, OneJobHoldsTheAxisAtATime) {
     EXPECT_EQ(ctl->Stores(), 2) << "one store for each job";
   }
   // Both orders: the function is off in the controller, the restart was
-  // asked for once, never while the gain write ran, and no job is left on
-  // the axis.
+  // asked for once, never while the gain write ran, and done once (agreed
+  // to, no job left on the axis).
   EXPECT_NE(ctl->ItemLong(7, 0) & kEnblOffBit, 0u);
   EXPECT_EQ(BoxesOf(kMsgAskRestart), 1);
+  EXPECT_TRUE(WaitFor([this] { return ctl->SoftResets() == 1; }, 10000)) << "restarts " << ctl->SoftResets();
   for (const SBox& b : boxes) EXPECT_FALSE(Is(b.text, kMsgAskRestart) && b.gainRunning) << b.text.toStdString();
   EXPECT_EQ(BoxesOf(215), 0) << "a restart was refused: a job still held the axis";
   EXPECT_TRUE(WaitFor([] { return (AxisBusyMask.load() & 1) == 0; }, 5000));
