@@ -3,6 +3,7 @@
 #include "common/EnvSetting.h"
 #include "common/dialogs/InputRules.h"
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
@@ -31,7 +32,9 @@ std::array<uint32_t, 3> PackAxisName(const QString& name) {
 }
 
 CAxisNameWrite::CAxisNameWrite(int axis) : AxisNo_(axis) {
-  run_.SetSteps(StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kEditOn>([this] { return StpEditOn(); }),
+  // The requests of the steps are the write's own.
+  run_.SetSteps([this](std::vector<CStepRunner::StepFn> s) { return TagSteps(hold_, std::move(s)); },
+                StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kEditOn>([this] { return StpEditOn(); }),
                 StepAt<EStep::kWrite>([this] { return StpWrite(); }),
                 StepAt<EStep::kWriteWait>([this] { return StpWriteWait(); }),
                 StepAt<EStep::kEditOff>([this] { return StpEditOff(); }),
@@ -41,7 +44,10 @@ CAxisNameWrite::CAxisNameWrite(int axis) : AxisNo_(axis) {
                 StepAt<EStep::kReadBack>([this] { return StpReadBack(); }),
                 StepAt<EStep::kReadBackWait>([this] { return StpReadBackWait(); }));
   run_.SetLost([this] { return !IsAxisCnct(AxisNo_); });
-  run_.SetEnded([this](CStepRunner::EEnd why, int) { result_ = why == CStepRunner::EEnd::kLost ? kLost : kFailed; });
+  run_.SetEnded([this](CStepRunner::EEnd why, int) {
+    hold_.FreeAll();
+    result_ = why == CStepRunner::EEnd::kLost ? kLost : kFailed;
+  });
 }
 
 bool CAxisNameWrite::Start(const std::array<uint32_t, 3>& words) {
@@ -51,7 +57,7 @@ bool CAxisNameWrite::Start(const std::array<uint32_t, 3>& words) {
 }
 
 bool CAxisNameWrite::StartItems(std::vector<std::pair<MapItemRef, uint32_t>> items) {
-  if (Running()) return false;
+  if (Running() || !hold_.Take(AxisNo_)) return false;
   items_ = std::move(items);
   run_.Start(EStep::kEditOn);
   return true;
@@ -81,8 +87,8 @@ int CAxisNameWrite::StpWrite() {
   }
   // The counter is set before the writes are queued: a reply may come back
   // before this step would otherwise get to reset it.
-  SetInfoRegExpct(AxisNo_, count);
-  SetInfoRegCnt(AxisNo_, 0);
+  expected_ = count;
+  hold_.SetInfoRegCnt(AxisNo_, 0);
   for (size_t i = 0; i < items_.size(); ++i) {
     if (addr[i] == 0) continue;
     const uint32_t v = items_[i].second;
@@ -94,7 +100,7 @@ int CAxisNameWrite::StpWrite() {
 }
 
 int CAxisNameWrite::StpWriteWait() {
-  if (GetInfoRegCnt(AxisNo_) >= GetInfoRegExpct(AxisNo_)) {
+  if (hold_.GetInfoRegCnt(AxisNo_) >= expected_) {
     run_.Go(EStep::kEditOff);
     return 0;
   }
@@ -103,7 +109,7 @@ int CAxisNameWrite::StpWriteWait() {
 
 int CAxisNameWrite::StpEditOff() {
   if (DrgeCoil(AxisNo_, kDrgeNameEditBit, 0) != 0) return -1;
-  SetCmdStatRcvd(AxisNo_, 0);
+  hold_.SetCmdStatRcvd(AxisNo_, 0);
   if (ModbusReqStat(AxisNo_, kQueBulk) != 0) return -1;
   run_.Go(EStep::kSave);
   return 0;
@@ -112,8 +118,8 @@ int CAxisNameWrite::StpEditOff() {
 // Waits for the status; while the controller is busy asks again.
 int CAxisNameWrite::WaitReady(bool* ready) {
   *ready = false;
-  if (!IsCmdStatRcvd(AxisNo_)) return Expired() ? -1 : 0;
-  SetCmdStatRcvd(AxisNo_, 0);
+  if (!hold_.IsCmdStatRcvd(AxisNo_)) return Expired() ? -1 : 0;
+  hold_.SetCmdStatRcvd(AxisNo_, 0);
   if (ChkStatParaWrite(AxisNo_) != 0) {
     if (Expired()) return -1;
     return ModbusReqStat(AxisNo_, kQueBulk) == 0 ? 0 : -1;
@@ -125,16 +131,16 @@ int CAxisNameWrite::WaitReady(bool* ready) {
 int CAxisNameWrite::StpSave() {
   bool ready = false;
   if (const int r = WaitReady(&ready); !ready) return r;
-  SetSaveCoilDone(AxisNo_, 0);
+  hold_.SetSaveCoilDone(AxisNo_, 0);
   if (ModbusSaveParaCoil(AxisNo_) != 0) return -1;
   run_.Go(EStep::kSaveWait);
   return 0;
 }
 
 int CAxisNameWrite::StpSaveWait() {
-  if (!IsSaveCoilDone(AxisNo_)) return Expired() ? -1 : 0;
-  SetSaveCoilDone(AxisNo_, 0);
-  SetCmdStatRcvd(AxisNo_, 0);
+  if (!hold_.IsSaveCoilDone(AxisNo_)) return Expired() ? -1 : 0;
+  hold_.SetSaveCoilDone(AxisNo_, 0);
+  hold_.SetCmdStatRcvd(AxisNo_, 0);
   if (ModbusReqStat(AxisNo_, kQueBulk) != 0) return -1;
   run_.Go(EStep::kSavedReady);
   return 0;
@@ -152,15 +158,16 @@ int CAxisNameWrite::StpReadBack() {
   int32_t len = 0;
   GetAreaSpan(AxisNo_, mi::ANA1.Area, &start, &len);
   if (start == 0 || len <= 0) return -1;
-  SetInfoRegExpct(AxisNo_, len);
-  SetInfoRegCnt(AxisNo_, 0);
+  expected_ = len;
+  hold_.SetInfoRegCnt(AxisNo_, 0);
   if (ModbusReadRegisters(AxisNo_, start, len, kQueBulk) != 0) return -1;
   run_.Go(EStep::kReadBackWait);
   return 0;
 }
 
 int CAxisNameWrite::StpReadBackWait() {
-  if (GetInfoRegCnt(AxisNo_) >= GetInfoRegExpct(AxisNo_)) {
+  if (hold_.GetInfoRegCnt(AxisNo_) >= expected_) {
+    hold_.FreeAll();
     run_.Halt();
     result_ = kDone;
     return 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/StepRunner.h"
+#include "data/AxisHold.h"
 #include "data/RegMap.h"
 
 namespace tavi {
@@ -26,7 +27,9 @@ std::array<uint32_t, 3> PackAxisName(const QString& name);
 // Writes the name words into the axis: DRGE bit 11 on, the three items
 // (each item the map has), back to normal, save to non-volatile memory,
 // and the manufacturing region read again. Tick() runs one step; the
-// dialog calls it every 100 ms. Every wait has a deadline.
+// dialog calls it every 100 ms. Every wait has a deadline. While it runs it
+// holds the axis (AxisBusyMask) and takes only the replies to its own
+// requests.
 class CAxisNameWrite {
  public:
   enum Result : int {
@@ -40,7 +43,8 @@ class CAxisNameWrite {
 
   explicit CAxisNameWrite(int axis);
 
-  // Starts writing the words; false when a write already runs.
+  // Starts writing the words; false when a write already runs or another
+  // job holds the axis.
   bool Start(const std::array<uint32_t, 3>& words);
   // The same sequence for other items of the manufacturing region (the
   // serial numbers): each item with its 32-bit value.
@@ -77,9 +81,11 @@ class CAxisNameWrite {
   int32_t AxisNo_;
   std::array<uint32_t, 3> NameWord_{};
   std::vector<std::pair<MapItemRef, uint32_t>> items_;
+  int32_t expected_ = 0;  // registers the writes or the read-back must see acknowledged
   TStepRunner<EStep> run_;
   int result_ = kRunning;  // what this tick ends with
   uint32_t waitLimitMs_ = kWaitLimitMs;
+  CAxisHold hold_;
 };
 
 // ---- Where the axis is named (settings word Flg0) ---------------------------

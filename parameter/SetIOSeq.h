@@ -6,12 +6,14 @@
 // and settings word SPIO) and the PIO assignment dialog run one Tick() on
 // their timers.
 //
-// While it runs, the axis's bit in AxisBusyMask is set; it is cleared on
-// every way out. Every wait has a deadline and ends when the axis drops.
+// While it runs it holds the axis (AxisBusyMask) and takes only the
+// replies to its own requests; the axis is given back on every way out.
+// Every wait has a deadline and ends when the axis drops.
 #include <cstdint>
 #include <vector>
 
 #include "common/StepRunner.h"
+#include "data/AxisHold.h"
 
 namespace tavi {
 
@@ -39,7 +41,8 @@ class CParaWriteSeq {
   CParaWriteSeq();
   ~CParaWriteSeq();
 
-  // Starts the writes; false when one runs or there is nothing to write.
+  // Starts the writes; false when one runs, there is nothing to write or
+  // another job holds the axis.
   // pointBits: the store counts as done by the position-write bits (DRGE
   // bit 6, DSSE bit 6), else by the parameter-write bits (bit 7).
   bool Start(int axis, std::vector<SRegWrite> writes, bool pointBits);
@@ -76,6 +79,7 @@ class CParaWriteSeq {
   bool saved_ = false;
   int result_ = kRunning;  // of the tick under way, set at its end
   uint32_t waitLimitMs_ = kWaitLimitMs;
+  CAxisHold hold_;
   enum class EStep { kIdle, kWrite, kWaitWritten, kWaitReadyToSave, kWaitSaveAck, kWaitSaved, kPause, kCount };
   TStepRunner<EStep> run_;
 };
@@ -85,6 +89,7 @@ class CParaWriteSeq {
 // when the controller is ready to store (or has stored); while it is not,
 // the status is asked again. ParaStoreCoil: the save coil on (its done flag
 // cleared first). Each: 0, or kErrComm when a request could not be queued.
+// The flags are the requester's (CReqTagScope, data/AxisHold.h).
 int ParaStoreStat(int axis, bool* ready);
 int ParaStoreCoil(int axis);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/RegImage.h"
 #include "data/files/RecConv.h"
 #include "link/AxisReq.h"
@@ -44,7 +45,9 @@ QByteArray PrssCmntInImg(int axis, int prg) {
 }
 
 CPrgTreeSteps::CPrgTreeSteps(int axis, int mode) : axis_(axis), mode_(mode) {
-  seq_.SetSteps(StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kWriteCmnt>([this] { return StepWriteCmnt(); }),
+  // The requests of the steps are the job's own.
+  seq_.SetSteps([this](std::vector<CStepRunner::StepFn> s) { return TagSteps(hold_, std::move(s)); },
+                StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kWriteCmnt>([this] { return StepWriteCmnt(); }),
                 StepAt<EStep::kWaitCmnt>([this] { return StepWaitCmnt(); }),
                 StepAt<EStep::kWriteCopy>([this] { return StepWriteCopy(); }),
                 StepAt<EStep::kWaitCopy>([this] { return StepWaitCopy(); }),
@@ -72,6 +75,7 @@ void CPrgTreeSteps::Begin(EStep step) {
 
 CPrgTreeSteps::Result CPrgTreeSteps::StartComment(int prg, const QByteArray& comment) {
   if (!seq_.Idle() || mode_ != kModeCmnt) return kGoOn;
+  if (!hold_.Take(axis_)) return kBusy;
   target_ = prg;
   cmnt_ = PackPrssCmnt(comment);
   Begin(EStep::kWriteCmnt);
@@ -80,16 +84,22 @@ CPrgTreeSteps::Result CPrgTreeSteps::StartComment(int prg, const QByteArray& com
 
 CPrgTreeSteps::Result CPrgTreeSteps::StartCopy(int source, int target) {
   if (!seq_.Idle() || mode_ != kModeCopy) return kGoOn;
+  if (!hold_.Take(axis_)) return kBusy;
   source_ = source;
   target_ = target;
   SetPrgRegCnt(axis_, 0);
-  if (ReadPrssPrg(axis_, source, kQueBulk) != 0) return kNotQueued;
+  CReqTagScope tag(hold_);
+  if (ReadPrssPrg(axis_, source, kQueBulk) != 0) {
+    hold_.FreeAll();
+    return kNotQueued;
+  }
   Begin(EStep::kWriteCopy);
   return kGoOn;
 }
 
 CPrgTreeSteps::Result CPrgTreeSteps::StartDelete(int prg) {
   if (!seq_.Idle() || mode_ != kModeDel) return kGoOn;
+  if (!hold_.Take(axis_)) return kBusy;
   target_ = prg;
   Begin(EStep::kDel);
   return kGoOn;
@@ -99,6 +109,8 @@ CPrgTreeSteps::Result CPrgTreeSteps::Tick() {
   if (seq_.Idle()) return kGoOn;
   end_ = kGoOn;
   seq_.Tick();
+  // However it ended, the axis is free again.
+  if (seq_.Idle()) hold_.FreeAll();
   return end_;
 }
 
@@ -126,7 +138,7 @@ int CPrgTreeSteps::StepWaitCopy() { return StepWaitCmnt(); }
 
 int CPrgTreeSteps::AskStatus(EStep next) {
   SetPrgRegCnt(axis_, 0);
-  SetCmdStatRcvd(axis_, 0);
+  hold_.SetCmdStatRcvd(axis_, 0);
   if (ModbusReqStat(axis_, kQueBulk) != 0) return kNotQueued;
   seq_.Go(next);
   return 0;

@@ -7,8 +7,10 @@
 //   delete   5 command 99 -> 6 wait for its answer, re-read
 //
 // Steps queue requests or poll the counters and flags of the communication
-// thread; nothing waits. Every wait ends when the axis drops, and when
-// nothing moves (step, register counter) within the stall limit.
+// thread; nothing waits. From its start to its end a sequence holds the
+// axis (AxisBusyMask) and takes only the replies to its own requests. Every
+// wait ends when the axis drops, and when nothing moves (step, register
+// counter) within the stall limit.
 #include <QByteArray>
 #include <QString>
 
@@ -17,6 +19,7 @@
 #include <functional>
 
 #include "common/StepRunner.h"
+#include "data/AxisHold.h"
 
 namespace tavi {
 
@@ -41,6 +44,7 @@ class CPrgTreeSteps {
     kNotQueued,      // a request could not be queued: communication error, then kFailed's box
     kFailed,         // the controller refused: error 0x127
     kTimedOut,       // nothing moved within the stall limit
+    kBusy,           // another job holds the axis: nothing was sent
   };
 
   CPrgTreeSteps(int axis, int mode);
@@ -94,6 +98,7 @@ class CPrgTreeSteps {
   int waitRegs_ = 0;
   Result end_ = kGoOn;
   std::array<uint16_t, kPrssCmntRegs> cmnt_{};
+  CAxisHold hold_;  // the axis, from the start to the end
   TStepRunner<EStep> seq_;
 };
 

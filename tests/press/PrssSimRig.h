@@ -61,7 +61,9 @@ struct XferUiRec : I {
   void EndProgress() override { progressOn = false; }
   void DisableXfer() override { disabled = true; }
   void ErrBox(int code, int) override { errs.push_back(code); }
+  void BusyBox() override { ++busyBoxes; }
   QString caption;
+  int busyBoxes = 0;
   int progressMax = 0, progress = 0, reads = 0;
   bool progressOn = false, disabled = false;
   std::vector<std::pair<int, int>> cells;
