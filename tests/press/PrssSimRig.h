@@ -88,10 +88,11 @@ class PrssXferSim : public SimPtyRig {
     c.ServoPress = true;
     return c;
   }
-  // Notes every request the simulator gets.
-  void Start(const sim::SAxisConfig& cfg) {
+  // Notes every request the simulator gets; a reply later than modbusMs
+  // drops the axis.
+  void Start(const sim::SAxisConfig& cfg, int modbusMs = 200) {
     AxisBusyMask = 0;
-    StartSim(cfg, "tavi-press-test", 200, &commUi, [](const uint8_t* p, size_t) -> Frame {
+    StartSim(cfg, "tavi-press-test", modbusMs, &commUi, [](const uint8_t* p, size_t) -> Frame {
       return {p[1], uint32_t(p[2]) << 8 | p[3], uint32_t(p[4]) << 8 | p[5]};
     });
   }
