@@ -580,7 +580,11 @@ class Census : public ::testing::TestWithParam<Kind> {
     InstallSrvBufWindows(*w);
     w->show();
     ASSERT_TRUE(WaitFor([&] { return AxisNodes() >= k.axes && (k.ascii || manu.answered >= 1); }, 30000))
-        << "not every axis connected";
+        << "not every axis connected: " << AxisNodes() << " of " << k.axes << " axes in the tree, the operation "
+        << "mode question " << (manu.answered ? "answered" : "not answered") << ", "
+        << (QApplication::activeModalWidget() ? ClassOf(QApplication::activeModalWidget()).toStdString()
+                                              : std::string("no dialog"))
+        << " open";
     // The screen the census is made for, and the main window on it as the
     // program leaves it after the connection scan: maximised. A display
     // server without a window manager (the screenshot script's) keeps the
@@ -1131,6 +1135,17 @@ class Census : public ::testing::TestWithParam<Kind> {
     }
     return true;
   }
+  // The action, offered, opens the window through the dialogs on its way,
+  // and the window is checked as in the census.
+  void OpensFrom(const char* action, const char* cls) {
+    QAction* act = w->Act(QString::fromLatin1(action));
+    ASSERT_NE(act, nullptr);
+    ASSERT_TRUE(WaitFor([act] { return act->isVisible() && act->isEnabled(); }, 2000)) << action << " not offered";
+    std::vector<QPointer<QMdiSubWindow>> now;
+    Check(Run([act] { act->trigger(); }, QString::fromLatin1(action), &now));
+    CloseAll(&now);
+    EXPECT_TRUE(opened.count(QString::fromLatin1(cls))) << cls << " did not open";
+  }
   static bool Open(const std::vector<QPointer<QMdiSubWindow>>& subs) {
     return std::any_of(subs.begin(), subs.end(), [](const auto& p) { return !p.isNull(); });
   }
@@ -1498,14 +1513,7 @@ class ShipAreaRoad : public Census {
   QString ExtraSettings() const override { return QStringLiteral("EnbSaveShipArea:1\r\n"); }
 };
 
-TEST_P(ShipAreaRoad, OpensFromItsAction) {
-  QAction* act = w->Act(QStringLiteral("ParaSaveShipArea"));
-  ASSERT_TRUE(WaitFor([act] { return act->isVisible() && act->isEnabled(); }, 2000));
-  std::vector<QPointer<QMdiSubWindow>> none;
-  Check(Run([act] { act->trigger(); }, QStringLiteral("ParaSaveShipArea"), &none));
-  CloseAll(&none);
-  EXPECT_TRUE(opened.count(QStringLiteral("tavi::TSaveShipParaAreaForm")));
-}
+TEST_P(ShipAreaRoad, OpensFromItsAction) { OpensFrom("ParaSaveShipArea", "tavi::TSaveShipParaAreaForm"); }
 
 // The axis number is set with one controller on the line; with more, the
 // action asks the user to disconnect the others (every README kind has
@@ -1513,14 +1521,7 @@ TEST_P(ShipAreaRoad, OpensFromItsAction) {
 class AxisNumberRoad : public Census {};
 const Kind kOneAxisKind{"OneAxis", kRoadOnly, {"--axes", "1"}, false, 1};
 
-TEST_P(AxisNumberRoad, OpensWithOneAxisOnTheLine) {
-  QAction* act = w->Act(QStringLiteral("SetNumber"));
-  ASSERT_TRUE(WaitFor([act] { return act->isVisible() && act->isEnabled(); }, 2000));
-  std::vector<QPointer<QMdiSubWindow>> none;
-  Check(Run([act] { act->trigger(); }, QStringLiteral("SetNumber"), &none));
-  CloseAll(&none);
-  EXPECT_TRUE(opened.count(QStringLiteral("tavi::TSetNoAxisForm")));
-}
+TEST_P(AxisNumberRoad, OpensWithOneAxisOnTheLine) { OpensFrom("SetNumber", "tavi::TSetNoAxisForm"); }
 
 INSTANTIATE_TEST_SUITE_P(SimKinds, ShipAreaRoad, ::testing::Values(kAxesKind), kKindName);
 INSTANTIATE_TEST_SUITE_P(SimKinds, AxisNumberRoad, ::testing::Values(kOneAxisKind), kKindName);
