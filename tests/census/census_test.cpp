@@ -91,6 +91,7 @@
 #include "monitor/CalcCycleTimeWaveForm.h"
 #include "app/SrvBufHooks.h"
 #include "tests/app/AppTestUtil.h"
+#include "tests/app/ProgramRun.h"
 #include "tests/app/SimProgram.h"
 #include "tests/scan/ScanLine.h"
 #include "tests/support/ChartInSight.h"
@@ -572,13 +573,7 @@ class Census : public ::testing::TestWithParam<Kind> {
     // the default passwords, every axis number probed).
     home.WriteSettings(QStringLiteral("PortDev:%1\r\n").arg(sim.link) + ExtraSettings());
     home.boxes.answer = kIdNo;  // no question goes on by itself
-    // As the program's entry does.
-    InstallLink();
-    InstallScanHooks();
-    InstallSrvBufHooks();
-    w = std::make_unique<TMainForm>(MainFormOptions{});
-    InstallSrvBufWindows(*w);
-    w->show();
+    w = StartProgramAsEntry();
     ASSERT_TRUE(WaitFor([&] { return AxisNodes() >= k.axes && (k.ascii || manu.answered >= 1); }, 30000))
         << "not every axis connected: " << AxisNodes() << " of " << k.axes << " axes in the tree, the operation "
         << "mode question " << (manu.answered ? "answered" : "not answered") << ", "
