@@ -352,11 +352,7 @@ struct Awaited {
   const char* behaviour;
 };
 const Awaited kAwaitingFix[] = {
-    {"button tavi::TSetApplForm btSlctDspNameAxis", kAll,
-     "the settings dialog's axis-name display button is never enabled"},
     {"window tavi::TSrvPrssCtrlForm", kPressPair, "the press run window does not open on a two-axis press board"},
-    {"password FileNew1", kAll & ~kSmall,
-     "a new user is asked a password to write a new position table to a controller"},
 };
 
 // ---- Checks ---------------------------------------------------------------------------------
@@ -658,6 +654,13 @@ class Census : public ::testing::TestWithParam<Kind> {
     if (it->second == -2) return EnvSetting.Prt == 1 ? kCodeInitModbus : kCodeInitAscii;
     return it->second;
   }
+  // The first line of the message a road ends with once the controller
+  // has answered (the actuator change's "data updated", register protocol);
+  // empty where the road's windows come on their own.
+  static QString EndingOfRoad(const QString& road) {
+    if (road.section(u'/', 0, 0) != QLatin1String("ChangeAct") || EnvSetting.Prt != 1) return {};
+    return MsgText(1188).section(u'\n', 0, 0);
+  }
   // A dialog on the way to a window answered as the user answers it to get
   // there: the axes chosen, the first choice taken, the warning accepted,
   // the code the road asks for typed (road: the action that led there).
@@ -794,14 +797,23 @@ class Census : public ::testing::TestWithParam<Kind> {
         d->done(QDialog::Rejected);
     });
     watch.start(20);
+    const size_t boxesBefore = boxes.size();
     act();
     // Deferred openings (timers, posted steps, a read before the window):
-    // waited for while something still comes.
+    // waited for while something still comes, and on a road that ends in a
+    // message of its own after the controller answers, until that message
+    // came, as the user waits for it.
+    const QString ending = EndingOfRoad(via);
+    auto ended = [&] {
+      return ending.isEmpty() || std::any_of(boxes.begin() + std::ptrdiff_t(boxesBefore), boxes.end(),
+                                             [&](const QString& t) { return t.contains(ending); });
+    };
     for (int round = 0; round < 75; ++round) {
       const size_t dialogs = seen.size();
       const qsizetype children = area->subWindowList().size();
       WaitFor([] { return false; }, 200);
-      if (seen.size() == dialogs && area->subWindowList().size() == children && !QApplication::activeModalWidget())
+      if (seen.size() == dialogs && area->subWindowList().size() == children && !QApplication::activeModalWidget() &&
+          ended())
         break;
     }
     std::vector<QMdiSubWindow*> fresh;
