@@ -18,8 +18,8 @@
 #include "axis/SetNoAxisForm.h"
 #include "data/AxisData.h"
 #include "data/CntlrModel.h"
-#include "monitor/DirectForm.h"
-#include "monitor/MonitDatGwForm.h"
+#include "monitor/ui/DirectForm.h"
+#include "monitor/ui/MonitDatGwForm.h"
 #include "parameter/ui/SoftRstForm.h"
 
 namespace tavi {

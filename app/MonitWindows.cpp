@@ -12,9 +12,9 @@
 #include "axis/SlctAxis.h"
 #include "common/MdiChild.h"
 #include "data/AxisData.h"
-#include "monitor/MonitAxisForm.h"
-#include "monitor/MonitFBForm.h"
-#include "monitor/MonitHooks.h"
+#include "monitor/ui/MonitAxisForm.h"
+#include "monitor/ui/MonitFBForm.h"
+#include "monitor/ui/MonitHooks.h"
 
 namespace tavi {
 

@@ -90,6 +90,7 @@ CChkEnbl* CPollTimers::ChkEnblJob(int axis) const {
 void CPollTimers::ClearChkEnbl() {
   MaskChkEnbl = 0;
   MaskChkEnblDone = 0;
+  MaskChkEnblWait = 0;
   FlgAskChkEnbl = 0;
 }
 
@@ -97,7 +98,12 @@ void CPollTimers::ClearChkEnbl() {
 
 int CPollTimers::Timer1Tick() {
   if (ScanRuns()) return kPollKeep;
-  if (MaskChkEnbl != 0) return ChkEnblHandOff();
+  if (MaskChkEnbl != 0) {
+    const int r = ChkEnblHandOff();
+    // Nothing else runs in a tick that works on the hand-off; one that
+    // only waits for axes other jobs hold polls as usual.
+    if (MaskChkEnbl == 0 || FlgAskChkEnbl || (MaskChkEnbl & ~MaskChkEnblDone) != MaskChkEnblWait) return r;
+  }
 
   OpenDeferred();
   if (ModalOpen()) return kPollKeep;
@@ -138,7 +144,19 @@ int CPollTimers::Timer1Tick() {
   return interval1_;
 }
 
-// The enable-switch hand-off; nothing else runs in a tick that does it.
+void CPollTimers::StartChkEnbl(int axis) {
+  std::unique_ptr<CChkEnbl>& job = chkEnbl_[axis];
+  // A job of an earlier hand-off that still runs does the same work.
+  const bool running = job && !job->done && !job->failed;
+  if (!running && Has(AxisBusyMask.load(), axis)) {
+    MaskChkEnblWait |= 1 << axis;
+    return;
+  }
+  Drop(&MaskChkEnblWait, axis);
+  if (!running) job = std::make_unique<CChkEnbl>(jobOwner_, axis, jobTiming_);
+}
+
+// The enable-switch hand-off.
 int CPollTimers::ChkEnblHandOff() {
   if (FlgAskChkEnbl) {
     FlgAskChkEnbl = 0;
@@ -149,10 +167,20 @@ int CPollTimers::ChkEnblHandOff() {
     for (int axis = 0; axis < kQntAxis; ++axis) {
       if (!Has(MaskChkEnbl, axis)) continue;
       if (IsAxisCnct(axis)) {
-        std::unique_ptr<CChkEnbl>& job = chkEnbl_[axis];
-        // A job of an earlier hand-off that still runs does the same work.
-        if (!job || job->done || job->failed) job = std::make_unique<CChkEnbl>(jobOwner_, axis, jobTiming_);
+        StartChkEnbl(axis);
       } else {
+        Drop(&MaskChkEnbl, axis);
+        if (MaskChkEnbl == 0) return kPollKeep;
+      }
+    }
+  } else {
+    // An axis that waited for another job gets its own once it is free.
+    for (int axis = 0; axis < kQntAxis; ++axis) {
+      if (!Has(MaskChkEnblWait, axis)) continue;
+      if (IsAxisCnct(axis)) {
+        StartChkEnbl(axis);
+      } else {
+        Drop(&MaskChkEnblWait, axis);
         Drop(&MaskChkEnbl, axis);
         if (MaskChkEnbl == 0) return kPollKeep;
       }
@@ -163,7 +191,7 @@ int CPollTimers::ChkEnblHandOff() {
   // new connection cut short must not stand for an axis of this one.
   for (int axis = 0; axis < kQntAxis; ++axis) {
     CChkEnbl* job = chkEnbl_[axis].get();
-    if (!job || !Has(MaskChkEnbl, axis)) continue;
+    if (!job || !Has(MaskChkEnbl, axis) || Has(MaskChkEnblWait, axis)) continue;
     if (job->done) {
       MaskChkEnblDone |= 1 << axis;
     } else if (job->failed) {
@@ -184,6 +212,7 @@ int CPollTimers::ChkEnblHandOff() {
       if (Has(MaskChkEnbl, axis)) chkEnbl_[axis].reset();
     MaskChkEnbl = 0;
     MaskChkEnblDone = 0;
+    MaskChkEnblWait = 0;
   }
   return kPollKeep;
 }

@@ -146,9 +146,12 @@ class CPollTimers {
 
   // ---- State shared with the main window's actions -------------------------------
   // Enable-switch hand-off after a connection: the axes to switch, those
-  // whose job is done, and the question still to be asked.
+  // whose job is done, and the question still to be asked. An axis another
+  // job holds when the user agrees gets its job once that job has given it
+  // back (MaskChkEnblWait); polling goes on while the hand-off only waits.
   int32_t MaskChkEnbl = 0;
   int32_t MaskChkEnblDone = 0;
+  int32_t MaskChkEnblWait = 0;
   uint8_t FlgAskChkEnbl = 0;
   // Windows to open once the axis's information regions have been read
   // again (one kind per tick, in this order).
@@ -168,6 +171,9 @@ class CPollTimers {
 
  private:
   int ChkEnblHandOff();
+  // Creates the axis's job, or keeps the one of an earlier hand-off that
+  // still runs; an axis another job holds waits (MaskChkEnblWait).
+  void StartChkEnbl(int axis);
   void OpenDeferred();
   void OpenOneKind(int32_t* mask, PollWin kind);
   bool ModalOpen();

@@ -15,7 +15,7 @@
 #include "common/MdiChild.h"
 #include "data/AxisData.h"
 #include "data/AxisText.h"
-#include "monitor/CalcCycleTimeWaveForm.h"
+#include "monitor/ui/CalcCycleTimeWaveForm.h"
 #include "position/PntFileOps.h"
 #include "position/qv/ui/EditPntQVForm.h"
 

@@ -10,11 +10,11 @@
 #include "app/WindowOpeners.h"
 #include "common/MdiChild.h"
 #include "data/AxisData.h"
-#include "monitor/DirectForm.h"
-#include "monitor/MonitADForm.h"
-#include "monitor/MonitDatGwForm.h"
+#include "monitor/ui/DirectForm.h"
+#include "monitor/ui/MonitADForm.h"
+#include "monitor/ui/MonitDatGwForm.h"
 #include "record/MonitFileDlg.h"
-#include "monitor/MonitVelCurForm.h"
+#include "monitor/ui/MonitVelCurForm.h"
 
 namespace tavi {
 

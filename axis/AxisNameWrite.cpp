@@ -3,6 +3,7 @@
 #include "common/EnvSetting.h"
 #include "common/dialogs/InputRules.h"
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
@@ -31,11 +32,22 @@ std::array<uint32_t, 3> PackAxisName(const QString& name) {
 }
 
 CAxisNameWrite::CAxisNameWrite(int axis) : AxisNo_(axis) {
-  run_.SetSteps({nullptr, [this] { return Step1(); }, [this] { return Step2(); }, [this] { return Step3(); },
-                 [this] { return Step4(); }, [this] { return Step5(); }, [this] { return Step6(); },
-                 [this] { return Step7(); }, [this] { return Step8(); }, [this] { return Step9(); }});
+  // The requests of the steps are the write's own.
+  run_.SetSteps([this](std::vector<CStepRunner::StepFn> s) { return TagSteps(hold_, std::move(s)); },
+                StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kEditOn>([this] { return StpEditOn(); }),
+                StepAt<EStep::kWrite>([this] { return StpWrite(); }),
+                StepAt<EStep::kWriteWait>([this] { return StpWriteWait(); }),
+                StepAt<EStep::kEditOff>([this] { return StpEditOff(); }),
+                StepAt<EStep::kSave>([this] { return StpSave(); }),
+                StepAt<EStep::kSaveWait>([this] { return StpSaveWait(); }),
+                StepAt<EStep::kSavedReady>([this] { return StpSavedReady(); }),
+                StepAt<EStep::kReadBack>([this] { return StpReadBack(); }),
+                StepAt<EStep::kReadBackWait>([this] { return StpReadBackWait(); }));
   run_.SetLost([this] { return !IsAxisCnct(AxisNo_); });
-  run_.SetEnded([this](CStepRunner::EEnd why, int) { result_ = why == CStepRunner::EEnd::kLost ? kLost : kFailed; });
+  run_.SetEnded([this](CStepRunner::EEnd why, int) {
+    hold_.FreeAll();
+    result_ = why == CStepRunner::EEnd::kLost ? kLost : kFailed;
+  });
 }
 
 bool CAxisNameWrite::Start(const std::array<uint32_t, 3>& words) {
@@ -45,9 +57,9 @@ bool CAxisNameWrite::Start(const std::array<uint32_t, 3>& words) {
 }
 
 bool CAxisNameWrite::StartItems(std::vector<std::pair<MapItemRef, uint32_t>> items) {
-  if (Running()) return false;
+  if (Running() || !hold_.Take(AxisNo_)) return false;
   items_ = std::move(items);
-  run_.Start(1);
+  run_.Start(EStep::kEditOn);
   return true;
 }
 
@@ -60,13 +72,13 @@ int CAxisNameWrite::Tick() {
 
 bool CAxisNameWrite::Expired() const { return run_.Late(waitLimitMs_); }
 
-int CAxisNameWrite::Step1() {
+int CAxisNameWrite::StpEditOn() {
   if (DrgeCoil(AxisNo_, kDrgeNameEditBit, 1) != 0) return -1;
-  run_.Go(2);
+  run_.Go(EStep::kWrite);
   return 0;
 }
 
-int CAxisNameWrite::Step2() {
+int CAxisNameWrite::StpWrite() {
   std::vector<uint16_t> addr(items_.size(), 0);
   int count = 0;
   for (size_t i = 0; i < items_.size(); ++i) {
@@ -75,85 +87,87 @@ int CAxisNameWrite::Step2() {
   }
   // The counter is set before the writes are queued: a reply may come back
   // before this step would otherwise get to reset it.
-  SetInfoRegExpct(AxisNo_, count);
-  SetInfoRegCnt(AxisNo_, 0);
+  expected_ = count;
+  hold_.SetInfoRegCnt(AxisNo_, 0);
   for (size_t i = 0; i < items_.size(); ++i) {
     if (addr[i] == 0) continue;
     const uint32_t v = items_[i].second;
     const uint16_t regs[2] = {static_cast<uint16_t>(v >> 16), static_cast<uint16_t>(v & 0xFFFF)};
     if (ModbusWriteRegisters(AxisNo_, addr[i], 2, regs, 0, kQueBulk) != 0) return -1;
   }
-  run_.Go(3);
+  run_.Go(EStep::kWriteWait);
   return 0;
 }
 
-int CAxisNameWrite::Step3() {
-  if (GetInfoRegCnt(AxisNo_) >= GetInfoRegExpct(AxisNo_)) {
-    run_.Go(4);
+int CAxisNameWrite::StpWriteWait() {
+  if (hold_.GetInfoRegCnt(AxisNo_) >= expected_) {
+    run_.Go(EStep::kEditOff);
     return 0;
   }
   return Expired() ? -1 : 0;
 }
 
-int CAxisNameWrite::Step4() {
+int CAxisNameWrite::StpEditOff() {
   if (DrgeCoil(AxisNo_, kDrgeNameEditBit, 0) != 0) return -1;
-  SetCmdStatRcvd(AxisNo_, 0);
+  hold_.SetCmdStatRcvd(AxisNo_, 0);
   if (ModbusReqStat(AxisNo_, kQueBulk) != 0) return -1;
-  run_.Go(5);
+  run_.Go(EStep::kSave);
   return 0;
 }
 
-// Waits for the status; while the controller is busy asks again, else
-// goes to `next` (the caller's own action comes first).
-int CAxisNameWrite::WaitReady(int next) {
-  if (!IsCmdStatRcvd(AxisNo_)) return Expired() ? -1 : 0;
-  SetCmdStatRcvd(AxisNo_, 0);
+// Waits for the status; while the controller is busy asks again.
+int CAxisNameWrite::WaitReady(bool* ready) {
+  *ready = false;
+  if (!hold_.IsCmdStatRcvd(AxisNo_)) return Expired() ? -1 : 0;
+  hold_.SetCmdStatRcvd(AxisNo_, 0);
   if (ChkStatParaWrite(AxisNo_) != 0) {
     if (Expired()) return -1;
     return ModbusReqStat(AxisNo_, kQueBulk) == 0 ? 0 : -1;
   }
-  return next;
+  *ready = true;
+  return 0;
 }
 
-int CAxisNameWrite::Step5() {
-  const int r = WaitReady(6);
-  if (r != 6) return r;
-  SetSaveCoilDone(AxisNo_, 0);
+int CAxisNameWrite::StpSave() {
+  bool ready = false;
+  if (const int r = WaitReady(&ready); !ready) return r;
+  hold_.SetSaveCoilDone(AxisNo_, 0);
   if (ModbusSaveParaCoil(AxisNo_) != 0) return -1;
-  run_.Go(6);
+  run_.Go(EStep::kSaveWait);
   return 0;
 }
 
-int CAxisNameWrite::Step6() {
-  if (!IsSaveCoilDone(AxisNo_)) return Expired() ? -1 : 0;
-  SetSaveCoilDone(AxisNo_, 0);
-  SetCmdStatRcvd(AxisNo_, 0);
+int CAxisNameWrite::StpSaveWait() {
+  if (!hold_.IsSaveCoilDone(AxisNo_)) return Expired() ? -1 : 0;
+  hold_.SetSaveCoilDone(AxisNo_, 0);
+  hold_.SetCmdStatRcvd(AxisNo_, 0);
   if (ModbusReqStat(AxisNo_, kQueBulk) != 0) return -1;
-  run_.Go(7);
+  run_.Go(EStep::kSavedReady);
   return 0;
 }
 
-int CAxisNameWrite::Step7() {
-  const int r = WaitReady(8);
-  if (r != 8) return r;
-  run_.Go(8);
+int CAxisNameWrite::StpSavedReady() {
+  bool ready = false;
+  if (const int r = WaitReady(&ready); !ready) return r;
+  run_.Go(EStep::kReadBack);
   return 0;
 }
 
-int CAxisNameWrite::Step8() {
+int CAxisNameWrite::StpReadBack() {
   uint16_t start = 0;
   int32_t len = 0;
   GetAreaSpan(AxisNo_, mi::ANA1.Area, &start, &len);
   if (start == 0 || len <= 0) return -1;
-  SetInfoRegExpct(AxisNo_, len);
-  SetInfoRegCnt(AxisNo_, 0);
+  expected_ = len;
+  hold_.SetInfoRegCnt(AxisNo_, 0);
   if (ModbusReadRegisters(AxisNo_, start, len, kQueBulk) != 0) return -1;
-  run_.Go(9);
+  run_.Go(EStep::kReadBackWait);
   return 0;
 }
 
-int CAxisNameWrite::Step9() {
-  if (GetInfoRegCnt(AxisNo_) >= GetInfoRegExpct(AxisNo_)) {
+int CAxisNameWrite::StpReadBackWait() {
+  if (hold_.GetInfoRegCnt(AxisNo_) >= expected_) {
+    hold_.FreeAll();
     run_.Halt();
     result_ = kDone;
     return 0;

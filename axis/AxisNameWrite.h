@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/StepRunner.h"
+#include "data/AxisHold.h"
 #include "data/RegMap.h"
 
 namespace tavi {
@@ -26,7 +27,9 @@ std::array<uint32_t, 3> PackAxisName(const QString& name);
 // Writes the name words into the axis: DRGE bit 11 on, the three items
 // (each item the map has), back to normal, save to non-volatile memory,
 // and the manufacturing region read again. Tick() runs one step; the
-// dialog calls it every 100 ms. Every wait has a deadline.
+// dialog calls it every 100 ms. Every wait has a deadline. While it runs it
+// holds the axis (AxisBusyMask) and takes only the replies to its own
+// requests.
 class CAxisNameWrite {
  public:
   enum Result : int {
@@ -40,7 +43,8 @@ class CAxisNameWrite {
 
   explicit CAxisNameWrite(int axis);
 
-  // Starts writing the words; false when a write already runs.
+  // Starts writing the words; false when a write already runs or another
+  // job holds the axis.
   bool Start(const std::array<uint32_t, 3>& words);
   // The same sequence for other items of the manufacturing region (the
   // serial numbers): each item with its 32-bit value.
@@ -48,30 +52,40 @@ class CAxisNameWrite {
   int Tick();
 
   int AxisNo() const { return AxisNo_; }
-  int StepNo() const { return run_.Step(); }
+  // The step the write stands at, 0 when idle (the progress bar).
+  int StepNo() const { return static_cast<int>(run_.Step()); }
   bool Running() const { return !run_.Idle(); }
   const std::array<uint32_t, 3>& NameWord() const { return NameWord_; }
   void SetWaitLimitMs(uint32_t ms) { waitLimitMs_ = ms; }
 
  private:
-  int Step1();
-  int Step2();
-  int Step3();
-  int Step4();
-  int Step5();
-  int Step6();
-  int Step7();
-  int Step8();
-  int Step9();
+  // The edit mode on, the items written, the edit mode off, the parameters
+  // saved once the controller is ready, and the name read back.
+  enum class EStep {
+    kIdle, kEditOn, kWrite, kWriteWait, kEditOff, kSave, kSaveWait, kSavedReady, kReadBack, kReadBackWait, kCount
+  };
+  int StpEditOn();
+  int StpWrite();
+  int StpWriteWait();
+  int StpEditOff();
+  int StpSave();
+  int StpSaveWait();
+  int StpSavedReady();
+  int StpReadBack();
+  int StpReadBackWait();
   bool Expired() const;
-  int WaitReady(int next);
+  // 0 while the controller is busy (asked again), -1 when it fails; *ready
+  // once it is ready.
+  int WaitReady(bool* ready);
 
   int32_t AxisNo_;
   std::array<uint32_t, 3> NameWord_{};
   std::vector<std::pair<MapItemRef, uint32_t>> items_;
-  CStepRunner run_;
+  int32_t expected_ = 0;  // registers the writes or the read-back must see acknowledged
+  TStepRunner<EStep> run_;
   int result_ = kRunning;  // what this tick ends with
   uint32_t waitLimitMs_ = kWaitLimitMs;
+  CAxisHold hold_;
 };
 
 // ---- Where the axis is named (settings word Flg0) ---------------------------

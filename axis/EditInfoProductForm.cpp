@@ -16,6 +16,7 @@
 #include "common/MsgText.h"
 #include "common/dialogs/DlgCommon.h"
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/AxisText.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
@@ -29,6 +30,7 @@ constexpr int kTimerMs = 100;
 constexpr int kMinPoints = 12;
 constexpr int kErrProductWrite = 0x126;
 constexpr int kItemsPerSerial = 4;
+constexpr int kMsgBusy = 215;  // "ﾃﾞｰﾀ送受信中です。"
 
 std::array<uint32_t, 4> SerialItems(int axis, int firstItem) {
   std::array<uint32_t, 4> v{};
@@ -143,7 +145,11 @@ void TEditInfoProductForm::btnWrtClick() {
     values_[size_t(i + 4)] = acs[size_t(i)];
   }
   for (int i = 0; i < 8; ++i) items.push_back({MapItemRef{kAreaMfgInfo, mi::CTS1_5.Item + i}, values_[size_t(i)]});
-  if (!seq_.StartItems(std::move(items))) return;
+  if (!seq_.StartItems(std::move(items))) {
+    // Another transfer holds the axis.
+    if (IsAxisBusy(axis_)) ShowMsgBox(MsgText(kMsgBusy), kMbIconWarning);
+    return;
+  }
   btnWrt->setEnabled(false);
   ProgressBar1->setRange(0, CAxisNameWrite::kStepLast);
   Timer1->setInterval(kTimerMs);

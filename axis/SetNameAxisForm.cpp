@@ -19,6 +19,7 @@
 #include "common/dialogs/DlgCommon.h"
 #include "common/dialogs/InputRules.h"
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/AxisPred.h"
 #include "data/AxisText.h"
 #include "data/RegMap.h"
@@ -39,6 +40,7 @@ constexpr int kMsgDone = 2103;
 constexpr int kMsgAsk = 2104;
 constexpr int kMsgNotTeach = 1928;
 constexpr int kErrNameWrite = 296;
+constexpr int kMsgBusy = 215;  // "ﾃﾞｰﾀ送受信中です。"
 
 }  // namespace
 
@@ -153,7 +155,11 @@ void TSetNameAxisForm::edtNameAxisChange() {
 void TSetNameAxisForm::btnSetNameAxisClick() {
   if (seq_.StepNo() != 0) return;
   if (ShowMsgBox(MsgTextAbs(kMsgAsk), kMbOkCancel | kMbIconQuestion) != kIdOk) return;
-  if (!seq_.Start(PackAxisName(edtNameAxis->text()))) return;
+  if (!seq_.Start(PackAxisName(edtNameAxis->text()))) {
+    // Another transfer holds the axis.
+    if (IsAxisBusy(seq_.AxisNo())) ShowMsgBox(MsgText(kMsgBusy), kMbIconWarning);
+    return;
+  }
   btnSetNameAxis->setEnabled(false);
   ProgressBar1->setRange(0, CAxisNameWrite::kStepLast);
   if (!Timer1->isActive()) {

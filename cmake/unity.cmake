@@ -22,12 +22,12 @@ set(tavi_unity_alone
   link/ParaWrtJob.cpp
   link/RxFrame.cpp
   monitor/GwMonit.cpp
-  monitor/MonitADForm.cpp
+  monitor/ui/MonitADForm.cpp
   monitor/MonitAxisModel.cpp
-  monitor/MonitDatGwForm.cpp
-  monitor/MonitFBForm.cpp
-  monitor/MonitNetworkForm.cpp
-  monitor/MonitVelCurForm.cpp
+  monitor/ui/MonitDatGwForm.cpp
+  monitor/ui/MonitFBForm.cpp
+  monitor/ui/MonitNetworkForm.cpp
+  monitor/ui/MonitVelCurForm.cpp
   monitor/srvbuf/MonitSrvBufTrg.cpp
   parameter/ui/BackupForm.cpp
   parameter/BkupSeq.cpp

@@ -231,6 +231,14 @@ class TStepRunner : private CStepRunner {
   void SetSteps(SStepAt<Names>... steps) {
     CStepRunner::SetSteps({std::move(steps.fn)...});
   }
+  // The same, the table passed through `wrap` (steps in, steps out), e.g.
+  // to run every step under a scope of its owner's.
+  template <class Wrap, E... Names>
+    requires(std::is_invocable_r_v<std::vector<StepFn>, Wrap, std::vector<StepFn>> && sizeof...(Names) == kSteps &&
+             InOrder<Names...>())
+  void SetSteps(Wrap&& wrap, SStepAt<Names>... steps) {
+    CStepRunner::SetSteps(std::forward<Wrap>(wrap)(std::vector<StepFn>{std::move(steps.fn)...}));
+  }
   void Start(E step) { CStepRunner::Start(Index(step)); }
   void Go(E step) { CStepRunner::Go(Index(step)); }
   [[nodiscard]] int Run(E step) { return CStepRunner::Run(Index(step)); }

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "data/AxisDataStore.h"
+#include "data/AxisHold.h"
 #include "data/CntlrModel.h"
 #include "data/RegImage.h"
 
@@ -44,6 +45,7 @@ RecursiveLock& CsDat(int i) {
 size_t AxisDataBytes() { return sizeof(SAxisData) * kQntAxisRec; }
 
 void ClearAxisGlobals() {
+  FreeAllAxisHolds();
   LockGuard g(Store().Cs[kCsDatDisp].M);
   AxisBusyMask = 0;
   QntAxisCnct = 0;

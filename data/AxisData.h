@@ -141,8 +141,9 @@ int16_t* MonitChSelOf(int axis);
 
 // ---- Process-wide values beside the records --------------------------------
 
-// Bit n set while a transfer or job runs on axis n; owners set and clear
-// their bit directly.
+// Bit n set while a transfer or job holds axis n. Jobs take and free their
+// axes through CAxisHold (data/AxisHold.h), which keeps the bits; only
+// tests set a bit by hand (an axis held by somebody else).
 extern std::atomic<int32_t> AxisBusyMask;
 // Number of connected axes 0..16, kept by SetAxisCnct from either thread.
 extern std::atomic<int32_t> QntAxisCnct;

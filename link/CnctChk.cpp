@@ -6,6 +6,7 @@
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/CntlrModel.h"
 #include "data/RegImage.h"
 #include "link/CommUnit.h"
@@ -152,7 +153,7 @@ int CCnctChk::StpStart() {
     }
     port.SetAbort(1);
     QntAxisCnct = 0;
-    AxisBusyMask = 0;
+    FreeAllAxisHolds();
     SetDispPntCur(GetDispPnt());
     ClearGwDat();
     for (int a = 0; a < kQntAxis; ++a) {

@@ -86,6 +86,7 @@ class ModbusTransaction final : public ICommTransaction {
     int Retry = 0;
     int Axis = -1;
     bool Broadcast = false;
+    uint32_t Tag = 0;
   };
 
   // A motion stop goes out before the next try of the request in hand (the
@@ -99,6 +100,7 @@ class ModbusTransaction final : public ICommTransaction {
       held_.Retry = c.retry;
       held_.Axis = c.axis;
       held_.Broadcast = broadcast_;
+      held_.Tag = tag_;
       held_.Valid = true;
       resend_ = false;
       return;
@@ -114,6 +116,7 @@ class ModbusTransaction final : public ICommTransaction {
     c.retry = held_.Retry;
     c.axis = held_.Axis;
     broadcast_ = held_.Broadcast;
+    tag_ = held_.Tag;
     resend_ = true;
   }
 
@@ -125,7 +128,7 @@ class ModbusTransaction final : public ICommTransaction {
     if (!resend_) {
       char text[kQueGetBuf];
       size_t n = 0;
-      if (port.PopRequest(text, &n) != 0) return false;
+      if (port.PopRequest(text, &n, &tag_) != 0) return false;
       if (n > 0 && static_cast<uint8_t>(text[n - 1]) == kEtx) --n;
       // Station and function code at least, whole bytes, hexadecimal.
       if (n < 4 || n % 2 != 0 || n / 2 + 2 > kFrameMax || HexToBytes(text, static_cast<int>(n), send_) != 0) return false;
@@ -210,7 +213,7 @@ class ModbusTransaction final : public ICommTransaction {
     port.SetTimeout(timeout_);
     if (res == 0) {
       SDispatchInfo info;
-      res = DispatchModbusReply(send_, reqLen, recv_, static_cast<size_t>(len) - 2, &info);
+      res = DispatchModbusReply(send_, reqLen, recv_, static_cast<size_t>(len) - 2, &info, tag_);
       port.SetRcvCmplt(1);
       c.state = 1;
       resend_ = false;
@@ -336,6 +339,7 @@ class ModbusTransaction final : public ICommTransaction {
   size_t sendLen_ = 0;
   int timeout_ = 3000;  // receive time-out of the request in hand
   bool broadcast_ = false;
+  uint32_t tag_ = 0;  // the tag the request in hand was queued with
   bool resend_ = false;
   bool settle_ = false;
   SHeld held_;

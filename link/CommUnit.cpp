@@ -392,16 +392,26 @@ int CCommUnit::ReceiveBlockReply(const uint8_t* req, uint8_t* buf, int* len) {
   return ReceiveLoop(rx, buf, len, true);
 }
 
-int CCommUnit::PushPriority(const char* text, size_t n) {
-  const int r = prio_.Put(text, n);
+int CCommUnit::PushTagged(CQue& q, std::deque<STagMark>& marks, const char* text, size_t n, uint32_t tag) {
+  int r = 0;
+  if (tag == 0) {
+    r = q.Put(text, n);
+  } else {
+    std::lock_guard<std::mutex> g(tagLock_);
+    uint64_t end = 0;
+    r = q.Put(text, n, &end);
+    if (r == 0) marks.push_back({end, tag});
+  }
   if (r == 0) Wake();
   return r;
 }
 
-int CCommUnit::PushBulk(const char* text, size_t n) {
-  const int r = bulk_.Put(text, n);
-  if (r == 0) Wake();
-  return r;
+int CCommUnit::PushPriority(const char* text, size_t n, uint32_t tag) {
+  return PushTagged(prio_, prioTags_, text, n, tag);
+}
+
+int CCommUnit::PushBulk(const char* text, size_t n, uint32_t tag) {
+  return PushTagged(bulk_, bulkTags_, text, n, tag);
 }
 
 int CCommUnit::PushStop(const char* text, size_t n, bool priority) {
@@ -490,15 +500,32 @@ bool CCommUnit::WaitRcvCmplt(int ms) {
                           [this] { return rcvCmplt_.load() || lastErr_.load() != 0; });
 }
 
-int CCommUnit::PopRequest(char* buf, size_t* len) {
+int CCommUnit::TakeTagged(CQue& q, std::deque<STagMark>& marks, char* buf, size_t* len, uint32_t* tag) {
+  if (q.Get(buf, len) != 0) return -1;
+  // Marks of requests taken or cleared away before this one go.
+  const uint64_t taken = q.Taken();
+  while (!marks.empty() && marks.front().End < taken) marks.pop_front();
+  if (!marks.empty() && marks.front().End == taken) {
+    if (tag) *tag = marks.front().Tag;
+    marks.pop_front();
+  }
+  return 0;
+}
+
+int CCommUnit::PopRequest(char* buf, size_t* len, uint32_t* tag) {
   std::memset(buf, 0, kQueGetBuf);
-  if (prio_.Get(buf, len) == 0) return 0;
-  return bulk_.Get(buf, len);
+  if (tag) *tag = 0;
+  std::lock_guard<std::mutex> g(tagLock_);
+  if (TakeTagged(prio_, prioTags_, buf, len, tag) == 0) return 0;
+  return TakeTagged(bulk_, bulkTags_, buf, len, tag);
 }
 
 void CCommUnit::ClearQueues() {
+  std::lock_guard<std::mutex> g(tagLock_);
   bulk_.Clear();
   prio_.Clear();
+  bulkTags_.clear();
+  prioTags_.clear();
 }
 
 CCommUnit& CommUnit() {

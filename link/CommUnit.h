@@ -105,16 +105,19 @@ class CCommUnit {
   int ReadAvailable(uint8_t* buf, size_t capacity, size_t* got);
 
   // ---- Queues ----------------------------------------------------------------------
-  int PushPriority(const char* text, size_t n);
-  int PushBulk(const char* text, size_t n);
+  // tag: the requester's tag that goes with the request to its reply
+  // (data/AxisHold.h), 0 for none.
+  int PushPriority(const char* text, size_t n, uint32_t tag = 0);
+  int PushBulk(const char* text, size_t n, uint32_t tag = 0);
   // A motion stop, into the priority (or bulk) queue in its turn: what was
   // queued before it still goes first, but while it waits the next try of
   // a request whose try has just failed waits for it (the try on the line
   // is never cut short).
   int PushStop(const char* text, size_t n, bool priority);
   // The oldest priority message, else the oldest bulk message, into buf (at
-  // least kQueGetBuf bytes, cleared first): 0, or -1 when both are empty.
-  int PopRequest(char* buf, size_t* len = nullptr);
+  // least kQueGetBuf bytes, cleared first), and its tag (0 when it has
+  // none): 0, or -1 when both are empty.
+  int PopRequest(char* buf, size_t* len = nullptr, uint32_t* tag = nullptr);
   void ClearQueues();
   // True while a request waits in either queue.
   bool HasRequest() const { return prio_.Used() > 0 || bulk_.Used() > 0; }
@@ -186,6 +189,19 @@ class CCommUnit {
   // Where the motion stops still queued end (queue, end mark), oldest first.
   std::mutex stopLock_;
   std::deque<std::pair<CQue*, uint64_t>> stops_;
+  // Where the tagged requests of each queue end (end mark, tag), oldest
+  // first; a tagged request is put and taken under tagLock_, so that it is
+  // never taken before its tag is noted.
+  struct STagMark {
+    uint64_t End;
+    uint32_t Tag;
+  };
+  int PushTagged(CQue& q, std::deque<STagMark>& marks, const char* text, size_t n, uint32_t tag);
+  // Takes the oldest message of q and its tag; under tagLock_.
+  int TakeTagged(CQue& q, std::deque<STagMark>& marks, char* buf, size_t* len, uint32_t* tag);
+  std::mutex tagLock_;
+  std::deque<STagMark> prioTags_;
+  std::deque<STagMark> bulkTags_;
   std::atomic<int> baudIdx_{0};
   std::atomic<int> lastErr_{0};
   std::atomic<int> timeout_{3000};

@@ -8,6 +8,7 @@
 #include "common/MsgText.h"
 #include "common/MsgUi.h"
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
@@ -18,14 +19,7 @@ namespace {
 
 constexpr int kQueBulk = 0;
 constexpr uint32_t kFpioEnblOff = 1u << 22;  // bit 6 of FPIO's high word
-
-void SetBusy(int axis, bool on) {
-  if (axis < 0 || axis >= kQntAxis) return;
-  if (on)
-    AxisBusyMask.fetch_or(1 << axis);
-  else
-    AxisBusyMask.fetch_and(~(1 << axis));
-}
+constexpr int kMsgBusy = 215;                // "ﾃﾞｰﾀ送受信中です。"
 
 // "ﾊﾟﾗﾒｰﾀ 通信ｴﾗｰ": the job could not do its part.
 void ShowJobError() {
@@ -45,6 +39,9 @@ CChkEnbl::CChkEnbl(QObject* owner, int axis, const SChkEnblTiming& timing)
                  [this] { return StpChkReady(); }, [this] { return StpWaitSave(); }, [this] { return StpChkSaved(); }});
   run_.SetLost([this] { return activeAxis_ >= 0 && IsAxisCommErr(activeAxis_) != 0; });
   run_.SetEnded([this](CStepRunner::EEnd why, int) { Ended(why); });
+  // The axis is the job's from its start: a transfer started before its
+  // first tick is refused.
+  hold_.Take(axis_);
   run_.Start(kStpWriteFpio);
 }
 
@@ -62,7 +59,7 @@ void CChkEnbl::OnTimer() {
 
 // A failed step has shown its own box; a communication error gets this one.
 void CChkEnbl::Ended(CStepRunner::EEnd why) {
-  SetBusy(axis_, false);
+  hold_.Free(axis_);
   activeAxis_ = -1;
   if (why == CStepRunner::EEnd::kLost)
     MsgUi().ShowMsgBox(FormatMsg(QStringLiteral("%ls\n%ls"), {MsgTextAbs(1732), MsgTextAbs(1835)}),
@@ -71,7 +68,13 @@ void CChkEnbl::Ended(CStepRunner::EEnd why) {
 }
 
 int CChkEnbl::StpWriteFpio() {
-  SetInfoRegCnt(axis_, 0);
+  if (!hold_.Holds(axis_)) {
+    // Another job has the axis (the main window starts none then).
+    MsgUi().ShowMsgBox(MsgText(kMsgBusy), kMbIconWarning);
+    return -1;
+  }
+  CReqTagScope tag(hold_);
+  hold_.SetInfoRegCnt(axis_, 0);
   uint16_t addr = 0;
   GetMapItemAddr(axis_, mi::FPIO.Area, mi::FPIO.Item, 0, &addr);
   const uint16_t w[2] = {static_cast<uint16_t>(fpio_ >> 16), static_cast<uint16_t>(fpio_ & 0xFFFF)};
@@ -80,15 +83,14 @@ int CChkEnbl::StpWriteFpio() {
     return -1;
   }
   expected_ += 2;
-  SetInfoRegExpct(axis_, expected_);
-  SetBusy(axis_, true);
   run_.Go(kStpWaitWrite);
   return 0;
 }
 
 int CChkEnbl::StpWaitWrite() {
-  if (GetInfoRegCnt(axis_) == GetInfoRegExpct(axis_)) {
-    SetCmdStatRcvd(axis_, 0);
+  if (hold_.GetInfoRegCnt(axis_) == expected_) {
+    CReqTagScope tag(hold_);
+    hold_.SetCmdStatRcvd(axis_, 0);
     ModbusReqStat(axis_, kQueBulk);
     run_.Go(kStpChkReady);
     return 0;
@@ -102,13 +104,14 @@ int CChkEnbl::StpWaitWrite() {
 
 int CChkEnbl::StatReady(int (*ready)(int axis), bool* isReady) {
   *isReady = false;
-  if (IsCmdStatRcvd(axis_)) {
-    SetCmdStatRcvd(axis_, 0);
+  if (hold_.IsCmdStatRcvd(axis_)) {
+    hold_.SetCmdStatRcvd(axis_, 0);
     if (ready(axis_) == 0) {
       *isReady = true;
       return 0;
     }
     // Not ready yet: the status words are asked for again.
+    CReqTagScope tag(hold_);
     if (!Late()) ModbusReqStat(axis_, kQueBulk);
   }
   if (Late()) {
@@ -122,16 +125,18 @@ int CChkEnbl::StpChkReady() {
   bool ready = false;
   if (StatReady(ChkStatParaWrite, &ready) != 0) return -1;
   if (!ready) return 0;
-  SetSaveCoilDone(axis_, 0);
+  CReqTagScope tag(hold_);
+  hold_.SetSaveCoilDone(axis_, 0);
   ModbusSaveParaCoil(axis_);
   run_.Go(kStpWaitSave);
   return 0;
 }
 
 int CChkEnbl::StpWaitSave() {
-  if (IsSaveCoilDone(axis_)) {
-    SetSaveCoilDone(axis_, 0);
-    SetCmdStatRcvd(axis_, 0);
+  if (hold_.IsSaveCoilDone(axis_)) {
+    CReqTagScope tag(hold_);
+    hold_.SetSaveCoilDone(axis_, 0);
+    hold_.SetCmdStatRcvd(axis_, 0);
     ModbusReqStat(axis_, kQueBulk);
     run_.Go(kStpChkSaved);
     return 0;
@@ -146,7 +151,7 @@ int CChkEnbl::StpWaitSave() {
 int CChkEnbl::StpChkSaved() {
   if (settle_) {
     // The tick since the store was seen finished is the rest the axis gets.
-    SetBusy(axis_, false);
+    hold_.Free(axis_);
     run_.Halt();
     done = 1;
     activeAxis_ = -1;

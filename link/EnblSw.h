@@ -8,13 +8,16 @@
 // take parameters, switches on the save coil (DRGE bit 8), waits until the
 // controller reports the store finished, and ends done; the main window
 // reads done and failed. It starts by itself and runs on its own 200 ms
-// timer; while it runs its axis is busy (AxisBusyMask). Every wait has a
-// time limit; a communication error or a time-out ends it failed with an
-// error box.
+// timer; from its start to its end it holds its axis (AxisBusyMask), and
+// it takes only the replies to its own requests. The main window starts
+// none on an axis another job holds; such a job would end failed with the
+// busy message. Every wait has a time limit; a communication error or a
+// time-out ends it failed with an error box.
 #include <cstdint>
 #include <memory>
 
 #include "common/StepRunner.h"
+#include "data/AxisHold.h"
 
 class QObject;
 
@@ -66,6 +69,7 @@ class CChkEnbl {
   uint32_t fpio_ = 0;
   bool settle_ = false;  // saved; the axis gets a tick of rest before the job ends
   SChkEnblTiming timing_;
+  CAxisHold hold_;
 };
 
 }  // namespace tavi

@@ -5,6 +5,7 @@
 
 #include "common/ErrCodes.h"
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/RegImage.h"
 #include "link/MakerCmd.h"
 #include "link/ModbusReq.h"
@@ -18,12 +19,14 @@ inline uint32_t Be32Regs(uint16_t hi, uint16_t lo) { return (static_cast<uint32_
 
 bool IsGateway(int station) { return station == kStationGw1 || station == kStationGw2; }
 
-// Request and reply bytes after station and function code.
+// Request and reply bytes after station and function code, and the tag
+// the request carried (data/AxisHold.h).
 struct Pdu {
   const uint8_t* q;
   size_t qn;
   const uint8_t* r;
   size_t rn;
+  uint32_t tag = 0;
 };
 
 using Handler = int (*)(int station, const Pdu& p);
@@ -58,7 +61,7 @@ int RplyNoAction(int, const Pdu&) { return 0; }
 
 int RplyDiag(int, const Pdu&) { return 0; }
 
-void SetRegionFlags(int axis, uint32_t addr) {
+void SetRegionFlags(int axis, uint32_t addr, uint32_t tag) {
   int region = -1, item = 0;
   if (FindRegionOfRegister(axis, addr, &region, &item) != 0) {
     if (addr == 7) SetMapHdrRcvd(axis, 1);
@@ -70,7 +73,7 @@ void SetRegionFlags(int axis, uint32_t addr) {
   const bool lastOfRegion = len > 0 && addr == static_cast<uint32_t>(start) + static_cast<uint32_t>(len) - 1;
   switch (region) {
     case kAreaDevStat:
-      if (item == mi::DSSE_1.Item) SetCmdStatRcvd(axis, 1);
+      if (item == mi::DSSE_1.Item) SetCmdStatRcvdBy(axis, tag, 1);
       break;
     case kAreaCntlrInfo:
       if (addr == AnalogValsLastReg(axis)) SetAdMonitRcvd(axis, 1);
@@ -91,10 +94,10 @@ void SetRegionFlags(int axis, uint32_t addr) {
     case kAreaCntlrPara:
     case kAreaDrvPara:
     case kAreaZone:
-      IncInfoRegCnt(axis);
+      IncInfoRegCntBy(axis, tag);
       break;
     case kAreaAxisInfo:
-      IncInfoRegCnt(axis);
+      IncInfoRegCntBy(axis, tag);
       if (lastOfRegion) SetInitDatRcvd(axis, 1);
       break;
     case kAreaCtlWord:
@@ -160,7 +163,7 @@ int RplyReadRegs(int station, const Pdu& p) {
     const uint32_t addr = static_cast<uint32_t>(start) + i;
     if (addr > 0xFFFF) break;
     SetRegImgVal(axis, static_cast<int>(addr), Be16At(p.r + 1 + 2 * i));
-    SetRegionFlags(axis, addr);
+    SetRegionFlags(axis, addr, p.tag);
     if (addr == watch) SetRegReadRcvd(axis, 1);
   }
   return 0;
@@ -184,7 +187,7 @@ int RplyWriteCoil(int station, const Pdu& p) {
     const bool drg1 = region == kAreaCtlWord && item == mi::DRG1.Item;
     const bool drge = region == kAreaCtlWord && item == mi::DRGE.Item;
     if (drg1 && bit == kDrg1MoveBit && on) SetMoveCmdDone(axis, 1);
-    if (drge && (bit == kDrgeSaveParaBit || bit == kDrgeSavePntBit)) SetSaveCoilDone(axis, 1);
+    if (drge && (bit == kDrgeSaveParaBit || bit == kDrgeSavePntBit)) SetSaveCoilDoneBy(axis, p.tag, 1);
     if (drge && (bit == kDrgeStopBit || bit == kDrgeDirectMoveBit)) SetMoveCmdDone(axis, 1);
     break;
   }
@@ -204,7 +207,7 @@ int RplyWriteRegs(int station, const Pdu& p) {
     int region = -1, item = 0;
     if (FindRegionOfRegister(axis, addr, &region, &item) != 0) continue;
     if (region >= kAreaMfgInfo && region <= kAreaZone) {
-      IncInfoRegCnt(axis);
+      IncInfoRegCntBy(axis, p.tag);
     } else if (region == kAreaPnt) {
       if (item == lastItem) {
         uint16_t rs = 0;
@@ -317,7 +320,7 @@ int FindRegionOfRegister(int axis, uint32_t address, int* region, int* item) {
 }
 
 int DispatchModbusReply(const uint8_t* req, size_t reqLen, const uint8_t* rep, size_t repLen,
-                        SDispatchInfo* info) {
+                        SDispatchInfo* info, uint32_t tag) {
   if (!req || reqLen < 2) return kErrReplyFrame;
   const int station = req[0];
   const uint8_t fc = req[1];
@@ -334,7 +337,7 @@ int DispatchModbusReply(const uint8_t* req, size_t reqLen, const uint8_t* rep, s
     return rep[2];
   }
   if (rep[1] != fc || fc > 0x46) return kErrReplyFrame;
-  const Pdu p{req + 2, reqLen - 2, rep + 2, repLen - 2};
+  const Pdu p{req + 2, reqLen - 2, rep + 2, repLen - 2, tag};
   const bool axisStation = station >= 1 && station <= kQntAxis;
   auto run = [&]() -> int {
     switch (fc) {

@@ -19,9 +19,11 @@ struct SDispatchInfo {
 // Returns 0, 776 (the reply does not belong to the request or is malformed),
 // a Modbus exception code, or a handler's result (-1 for a gateway coil
 // reply that does not echo the request). A broadcast passes an empty reply;
-// a listen-only diagnostics request passes itself as its reply.
+// a listen-only diagnostics request passes itself as its reply. tag: the
+// tag the request was queued with; the flags of its requester are raised
+// (data/AxisHold.h).
 int DispatchModbusReply(const uint8_t* req, size_t reqLen, const uint8_t* rep, size_t repLen,
-                        SDispatchInfo* info = nullptr);
+                        SDispatchInfo* info = nullptr, uint32_t tag = 0);
 
 // Whether a reply (CRC excluded) can be the reply to the request: the same
 // station, the request's function code or its exception, and what a reply

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/AxisPred.h"
 #include "data/RegMap.h"
 #include "data/RegImage.h"
@@ -77,7 +78,10 @@ int QueueRequestText(const std::string& text, int queue) {
   std::string msg = text;
   msg.push_back(static_cast<char>(kEtx));
   if (queue & kQueStopFlag) return CommUnit().PushStop(msg.data(), msg.size(), (queue & 1) != 0);
-  return queue == 1 ? CommUnit().PushPriority(msg.data(), msg.size()) : CommUnit().PushBulk(msg.data(), msg.size());
+  // A request queued for a job carries the job's tag to its reply.
+  const uint32_t tag = CurrentReqTag();
+  return queue == 1 ? CommUnit().PushPriority(msg.data(), msg.size(), tag)
+                    : CommUnit().PushBulk(msg.data(), msg.size(), tag);
 }
 
 int RegsPerRead(int axis) {
@@ -231,7 +235,7 @@ bool IsModbusStopFrame(const uint8_t* frame, size_t n) {
 }
 
 int ModbusReqStat(int axis, int queue) {
-  SetCmdStatRcvd(axis, 0);
+  SetCmdStatRcvdBy(axis, CurrentReqTag(), 0);
   int r = ReadItem(axis, mi::DRGE, queue);
   if (r != 0) return r;
   return ReadItem(axis, mi::DSSE_1, queue);
@@ -242,22 +246,24 @@ int ChkStatPntWrite(int axis) {
 }
 
 int PollStatPntWrite(int axis, int queue) {
-  if (!IsCmdStatRcvd(axis)) return 0;
-  SetCmdStatRcvd(axis, 0);
+  const uint32_t tag = CurrentReqTag();
+  if (!IsCmdStatRcvdBy(axis, tag)) return 0;
+  SetCmdStatRcvdBy(axis, tag, 0);
   if (ChkStatPntWrite(axis) == 0) return 1;
   return ModbusReqStat(axis, queue) == 0 ? 0 : -1;
 }
 
 int SaveHsReadyThenCoil(int axis, int queue) {
   if (const int r = PollStatPntWrite(axis, queue); r <= 0) return r;
-  SetSaveCoilDone(axis, 0);
+  SetSaveCoilDoneBy(axis, CurrentReqTag(), 0);
   return ModbusWriteCoilAt(axis, mi::DRGE.Area, mi::DRGE.Item, kDrgeSavePntBit, 1, 0, queue) == 0 ? 1 : -1;
 }
 
 int SaveHsCoilThenStat(int axis, int queue) {
-  if (!IsSaveCoilDone(axis)) return 0;
-  SetSaveCoilDone(axis, 0);
-  SetCmdStatRcvd(axis, 0);
+  const uint32_t tag = CurrentReqTag();
+  if (!IsSaveCoilDoneBy(axis, tag)) return 0;
+  SetSaveCoilDoneBy(axis, tag, 0);
+  SetCmdStatRcvdBy(axis, tag, 0);
   return ModbusReqStat(axis, queue) == 0 ? 1 : -1;
 }
 

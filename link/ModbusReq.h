@@ -86,6 +86,9 @@ int ModbusStopMove(int axis, int broadcast, int queue);
 // connection (its controller may still hear it).
 bool IsModbusStopFrame(const uint8_t* frame, size_t n);
 // Clears the device-status flag, then reads DRGE (10,2) and DSSE (1,2).
+// The flags these builders and the save handshake below read and clear are
+// those of the requester: a job's own inside a CReqTagScope of its hold
+// (data/AxisHold.h), the axis's common ones outside.
 int ModbusReqStat(int axis, int queue);
 int ChkStatPntWrite(int axis);   // 0 when DRGE bit 6 clear and DSSE bit 6 set
 // The wait of the save handshake for the status ModbusReqStat asked for:

@@ -1,6 +1,7 @@
 #include "link/ParaWrtJob.h"
 
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
 #include "platform/Clock.h"
@@ -11,8 +12,6 @@ namespace {
 
 constexpr int kQueBulk = 0;
 uint16_t g_axisMask = 0;
-
-void ClearBusy(int axis) { AxisBusyMask.fetch_and(~(int32_t(1) << axis)); }
 
 }  // namespace
 
@@ -39,39 +38,38 @@ CPara::CPara(QObject* owner, int axis) : QObject(owner), axis_(axis), run_(this,
     if (run_.EndedAt() != 0) End(false);
   });
   g_axisMask = uint16_t(g_axisMask | (1u << axis));
-  holdsAxis_ = true;
+  hasSlot_ = true;
 }
 
 // A job destroyed mid-write (its owner closed) leaves the axis free for
-// the next transfer.
-CPara::~CPara() {
-  if (!run_.Idle()) ClearBusy(axis_);
-  ReleaseAxis();
-}
+// the next transfer (the hold frees it).
+CPara::~CPara() { ReleaseSlot(); }
 
-void CPara::ReleaseAxis() {
-  if (holdsAxis_) g_axisMask = uint16_t(g_axisMask & ~(1u << axis_));
-  holdsAxis_ = false;
+void CPara::ReleaseSlot() {
+  if (hasSlot_) g_axisMask = uint16_t(g_axisMask & ~(1u << axis_));
+  hasSlot_ = false;
 }
 
 int CPara::WrtPara(const std::vector<uint16_t>& addr, const std::vector<int32_t>& value) {
-  if (addr.size() != value.size() || !run_.Idle() || !holdsAxis_) return -1;
+  if (addr.size() != value.size() || !run_.Idle() || !hasSlot_) return -1;
+  // Another job (a backup, an editor's store, the enable-switch job ...)
+  // has the axis: nothing starts.
+  if (!hold_.Take(axis_)) return -1;
   addr_ = addr;
   value_ = value;
   done_ = abort_ = false;
   idx_ = 0;
-  SetInfoRegCnt(axis_, 0);
+  hold_.SetInfoRegCnt(axis_, 0);
   startMs_ = TimeGetMs();
-  AxisBusyMask.fetch_or(int32_t(1) << axis_);
   run_.Start(3);
   return 0;
 }
 
 void CPara::End(bool ok) {
-  ClearBusy(axis_);
+  hold_.Free(axis_);
   run_.Halt();
   (ok ? done_ : abort_) = true;
-  if (releaseAtEnd_) ReleaseAxis();
+  if (releaseAtEnd_) ReleaseSlot();
   if (onEnd_) {
     auto fn = onEnd_;
     fn(ok);  // may destroy the job
@@ -88,6 +86,7 @@ int CPara::Then(int next) {
 }
 
 int CPara::StpWrtPara() {
+  CReqTagScope tag(hold_);
   for (; idx_ < int(addr_.size()); ++idx_) {
     const uint32_t v = uint32_t(value_[size_t(idx_)]);
     const uint16_t regs[2] = {uint16_t(v >> 16), uint16_t(v)};
@@ -96,30 +95,32 @@ int CPara::StpWrtPara() {
   return 4;
 }
 
-int CPara::StpWaitWrt() { return GetInfoRegCnt(axis_) >= int32_t(addr_.size()) ? 5 : 4; }
+int CPara::StpWaitWrt() { return hold_.GetInfoRegCnt(axis_) >= int32_t(addr_.size()) ? 5 : 4; }
 
 int CPara::StpReqStat() {
-  SetCmdStatRcvd(axis_, 0);
+  CReqTagScope tag(hold_);
+  hold_.SetCmdStatRcvd(axis_, 0);
   return ModbusReqStat(axis_, kQueBulk) == 0 ? 1 : 0;
 }
 
 // Ready: the next state; not ready: back to asking (the state before).
 int CPara::StpWaitStat() {
-  if (!IsCmdStatRcvd(axis_)) return 0;
-  SetCmdStatRcvd(axis_, 0);
+  if (!hold_.IsCmdStatRcvd(axis_)) return 0;
+  hold_.SetCmdStatRcvd(axis_, 0);
   if (ChkStatParaWrite(axis_) == 0) return 1;
   run_.Go(run_.Step() - 1);
   return 0;
 }
 
 int CPara::StpSaveCoil() {
-  SetSaveCoilDone(axis_, 0);
+  CReqTagScope tag(hold_);
+  hold_.SetSaveCoilDone(axis_, 0);
   return ModbusSaveParaCoil(axis_) == 0 ? 8 : 7;
 }
 
 int CPara::StpWaitSaveCoil() {
-  if (!IsSaveCoilDone(axis_)) return 8;
-  SetSaveCoilDone(axis_, 0);
+  if (!hold_.IsSaveCoilDone(axis_)) return 8;
+  hold_.SetSaveCoilDone(axis_, 0);
   return 9;
 }
 

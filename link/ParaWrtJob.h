@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/StepRunner.h"
+#include "data/AxisHold.h"
 
 namespace tavi {
 
@@ -29,7 +30,9 @@ class CPara : public QObject {
   CPara& operator=(const CPara&) = delete;
 
   // Starts writing values to the parameters at addr (the first register of
-  // each); 0, or -1 when the arrays differ in size or a write runs.
+  // each); 0, or -1 when the arrays differ in size, a write runs or another
+  // job has the axis (AxisBusyMask). The job holds the axis until it ends;
+  // it takes only the replies to its own requests.
   int WrtPara(const std::vector<uint16_t>& addr, const std::vector<int32_t>& value);
   bool IsDone() const { return done_; }
   bool IsAbort() const { return abort_; }
@@ -56,7 +59,7 @@ class CPara : public QObject {
   // A step's outcome: the state to go on with.
   int Then(int next);
   void End(bool ok);
-  void ReleaseAxis();
+  void ReleaseSlot();
 
   int axis_;
   CStepRunner run_;
@@ -68,14 +71,16 @@ class CPara : public QObject {
   uint32_t startMs_ = 0;
   uint32_t deadlineMs_ = kDeadlineMs;
   std::function<void(bool)> onEnd_;
-  bool holdsAxis_ = false;
+  bool hasSlot_ = false;
   bool releaseAtEnd_ = false;
+  CAxisHold hold_;
 };
 
 // A job on axis (a child of owner) writing value to the parameters at addr
 // and storing them, started; onEnd is told once whether they were written
 // and stored. nullptr, with nothing started, when the axis already has a
-// job (see CPara::AxisMask) or the write cannot start.
+// job (see CPara::AxisMask), another job has it, or the write cannot
+// start.
 std::unique_ptr<CPara> StartParaJob(QObject* owner, int axis, const std::vector<uint16_t>& addr,
                                     const std::vector<int32_t>& value, std::function<void(bool)> onEnd,
                                     uint32_t deadlineMs = CPara::kDeadlineMs);

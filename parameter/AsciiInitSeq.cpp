@@ -1,6 +1,7 @@
 #include "parameter/AsciiInitSeq.h"
 
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "link/AsciiSeq.h"
 #include "platform/Clock.h"
 
@@ -16,14 +17,13 @@ CAsciiInitSeq::~CAsciiInitSeq() {
 
 void CAsciiInitSeq::End() {
   running_ = false;
-  if (axis_ >= 0) AxisBusyMask.fetch_and(~(int32_t(1) << axis_));
+  hold_.FreeAll();
 }
 
 int CAsciiInitSeq::Start(int axis, const SAsciiInitInput& in) {
-  if (running_ || axis < 0 || axis >= 16) return kFailed;
+  if (running_ || axis < 0 || axis >= 16 || !hold_.Take(axis)) return kFailed;
   axis_ = axis;
   count_ = GetAxisPntCount(axis);
-  AxisBusyMask.fetch_or(int32_t(1) << axis);
   running_ = true;
   // Every frame is checked: a frame that cannot be queued stops the
   // initialisation there rather than leaving a controller half set up that

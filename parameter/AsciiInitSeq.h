@@ -6,10 +6,11 @@
 // the dialog then runs Tick() on its timer until the last position's store
 // has been answered.
 //
-// While it runs, the axis's bit in AxisBusyMask is set; it is cleared on
-// every way out. The wait has a deadline and ends when the axis drops.
+// While it runs it holds the axis (AxisBusyMask); the axis is given back
+// on every way out. The wait has a deadline and ends when the axis drops.
 #include <cstdint>
 
+#include "data/AxisHold.h"
 #include "parameter/AsciiInitRules.h"
 
 namespace tavi {
@@ -21,7 +22,8 @@ class CAsciiInitSeq {
 
   ~CAsciiInitSeq();
   // Queues the whole initialisation of checked values: 0, or kFailed when
-  // a frame could not be queued (nothing more is queued, nothing runs).
+  // another job holds the axis or a frame could not be queued (nothing
+  // more is queued, nothing runs).
   int Start(int axis, const SAsciiInitInput& in);
   int Tick();
   bool Running() const { return running_; }
@@ -35,6 +37,7 @@ class CAsciiInitSeq {
   int count_ = 0;
   bool running_ = false;
   uint32_t startMs_ = 0;
+  CAxisHold hold_;
 };
 
 }  // namespace tavi

@@ -6,6 +6,7 @@
 #include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
 #include "common/MsgText.h"
+#include "data/AxisHold.h"
 #include "data/AxisPred.h"
 #include "data/AxisText.h"
 #include "data/CntlrModel.h"
@@ -130,7 +131,7 @@ CBkupSeq::~CBkupSeq() {
 
 void CBkupSeq::SetUpRunner() {
   // Entry n is step n; step 0 is the idle step of a run that has ended.
-  run_.SetSteps({
+  std::vector<CStepRunner::StepFn> steps({
       nullptr,                                  // 0
       [this] { return StepAsciiReadPara(); },   // 1
       [this] { return StepAsciiReadParaWait(); },
@@ -168,13 +169,16 @@ void CBkupSeq::SetUpRunner() {
       [this] { return StepInitUserDat(); },     // 34
       [this] { return StepInitUserDatWait(); },
   });
+  // Every request of a step is the run's: its replies raise the run's own
+  // flags and counters.
+  run_.SetSteps(TagSteps(hold_, std::move(steps)));
   // Several axes in turn: each checks its own line.
   run_.SetLost([this] { return ModeBkup != kBkupReadMask && !IsAxisCnct(NoAxis); });
   // What moves while a run makes progress besides the step: the sub-step,
   // the axis and the counters the reply handlers advance.
   run_.SetProgress([this] {
     const int a = NoAxis;
-    return std::vector<int64_t>{NoSubStep,         IdxAxis,           GetInfoRegCnt(a),
+    return std::vector<int64_t>{NoSubStep,         IdxAxis,           hold_.GetInfoRegCnt(a),
                                 GetPntXferNo(a),   GetPrgRegCnt(a),   GetParaXferNo(a),
                                 GetAxisDatFlg(a, kDatFlgAllPara)};
   });
@@ -225,6 +229,9 @@ bool CBkupSeq::Prepare() {
     default:
       return false;  // not a mode
   }
+  // One axis is the run's from now on (the caller has seen it free); the
+  // axes of mode 2 are taken in turn.
+  if (ModeBkup != kBkupReadMask && !SetBusy(NoAxis)) return false;
   prepared_ = true;
   return true;
 }
@@ -267,22 +274,11 @@ int CBkupSeq::RawCnt() const {
   return row ? row->QntRawPara : 0;
 }
 
-void CBkupSeq::SetBusy(int axis) {
-  if (axis < 0 || axis >= kQntAxis) return;
-  AxisBusyMask.fetch_or(static_cast<int32_t>(1u << axis));
-  busyMask_ |= 1u << axis;
-}
+bool CBkupSeq::SetBusy(int axis) { return hold_.Take(axis); }
 
-void CBkupSeq::ClearBusy(int axis) {
-  if (axis < 0 || axis >= kQntAxis) return;
-  AxisBusyMask.fetch_and(static_cast<int32_t>(~(1u << axis)));
-  busyMask_ &= ~(1u << axis);
-}
+void CBkupSeq::ClearBusy(int axis) { hold_.Free(axis); }
 
-void CBkupSeq::ReleaseBusy() {
-  for (int n = 0; n < kQntAxis; ++n)
-    if ((busyMask_ >> n) & 1u) ClearBusy(n);
-}
+void CBkupSeq::ReleaseBusy() { hold_.FreeAll(); }
 
 int CBkupSeq::Fail(int code) {
   failed_ = true;
@@ -313,7 +309,7 @@ void CBkupSeq::NextAxis() {
 }
 
 int CBkupSeq::ReqStatThen(int step) {
-  SetCmdStatRcvd(NoAxis, 0);
+  hold_.SetCmdStatRcvd(NoAxis, 0);
   if (ModbusReqStat(NoAxis, kQueBulk) != 0) return Fail(kErrComm);
   run_.Go(step);
   return 0;
@@ -369,6 +365,7 @@ void CBkupSeq::Finish() {
   const bool completed = !failed_;
   const int code = !completed && failCode_ > 0 && ModeBkup != kBkupReadMask ? failCode_ : 0;
   ReleaseBusy();
+  CReqTagScope none(nullptr);
   ui_.Finished(completed, code, NoAxis);
 }
 
@@ -441,7 +438,6 @@ int CBkupSeq::StepAsciiReadPara() {
   SetAxisDatFlg(NoAxis, kDatFlgAllPara, 0);
   SetParaXferNo(NoAxis, -1);
   ShowGauge(RawCnt() + QntData);
-  SetBusy(NoAxis);
   if (BkupAsciiOps().AsciiReadAllPara(NoAxis) != 0) return Fail(kErrComm);
   run_.Go(2);
   return 0;
@@ -474,7 +470,6 @@ int CBkupSeq::StepAsciiReadPntWait() {
 
 int CBkupSeq::StepAsciiWritePara() {
   SetParaXferNo(NoAxis, -1);
-  SetBusy(NoAxis);
   if (BkupAsciiOps().AsciiWriteAllPara(NoAxis) != 0) return Fail(kErrComm);
   ShowGauge(RawCnt() + QntData);
   run_.Go(6);
@@ -507,18 +502,16 @@ int CBkupSeq::StepAsciiWritePntWait() {
 // ---- Steps: register controller, reading ----------------------------------------------------------
 
 int CBkupSeq::StepReadInfo() {
-  SetInfoRegCnt(NoAxis, 0);
+  hold_.SetInfoRegCnt(NoAxis, 0);
   QntRegInfo = 0;
   if (ReadInfoRegions(NoAxis, &QntRegInfo) != 0) return Fail(kErrComm);
-  SetBusy(NoAxis);
   ShowGauge(QntRegInfo + QntData);
-  SetInfoRegExpct(NoAxis, QntRegInfo);
   run_.Go(10);
   return 0;
 }
 
 int CBkupSeq::StepReadInfoWait() {
-  const int n = GetInfoRegCnt(NoAxis);
+  const int n = hold_.GetInfoRegCnt(NoAxis);
   AdvanceGauge(n);
   if (n >= QntRegInfo) run_.Go(IsSrvPrssAxis(NoAxis) ? 28 : 11);
   return 0;
@@ -568,22 +561,20 @@ int CBkupSeq::StepWriteDumpPara() {
     const int rc = PrepDumpParaSet();
     if (rc != 0) return Fail(rc);
   }
-  SetInfoRegCnt(NoAxis, 0);
+  hold_.SetInfoRegCnt(NoAxis, 0);
   int32_t count = 0;
   const int rc = WriteChangedParaRegs(NoAxis, *paraSet_, &count);
   paraSet_.reset();
   if (rc != 0) return Fail(kErrComm);
   QntRegInfo = count;
-  SetBusy(NoAxis);
   if (IsSrvPrssAxis(NoAxis)) QntData = kPrssPrgRegs * PrssPrgWriteCount();
   ShowGauge(QntRegInfo + QntData + 4);
-  SetInfoRegExpct(NoAxis, QntRegInfo);
   run_.Go(14);
   return 0;
 }
 
 int CBkupSeq::StepWriteInfoWait() {
-  const int n = GetInfoRegCnt(NoAxis);
+  const int n = hold_.GetInfoRegCnt(NoAxis);
   AdvanceGauge(n);
   if (n >= QntRegInfo) run_.Go(IsSrvPrssAxis(NoAxis) ? 30 : 15);
   return 0;
@@ -630,14 +621,14 @@ int CBkupSeq::StepWriteDumpPrgWait() {
 // ---- Steps: storing and the end of every register write ------------------------------------------
 
 int CBkupSeq::StepStatWaitSave() {
-  if (!IsCmdStatRcvd(NoAxis)) return 0;
-  SetCmdStatRcvd(NoAxis, 0);
+  if (!hold_.IsCmdStatRcvd(NoAxis)) return 0;
+  hold_.SetCmdStatRcvd(NoAxis, 0);
   if (ChkStatPntWrite(NoAxis) != 0 || ChkStatParaWrite(NoAxis) != 0) {
     if (ModbusReqStat(NoAxis, kQueBulk) != 0) return Fail(kErrComm);
     return 0;
   }
   AdvanceGauge(QntRegInfo + QntData + 1);
-  SetSaveCoilDone(NoAxis, 0);
+  hold_.SetSaveCoilDone(NoAxis, 0);
   if (ModbusSaveParaCoil(NoAxis) != 0)
     return Fail(kErrComm);
   run_.Go(18);
@@ -645,9 +636,9 @@ int CBkupSeq::StepStatWaitSave() {
 }
 
 int CBkupSeq::StepSaveParaWait() {
-  if (!IsSaveCoilDone(NoAxis)) return 0;
+  if (!hold_.IsSaveCoilDone(NoAxis)) return 0;
   AdvanceGauge(QntRegInfo + QntData + 2);
-  SetSaveCoilDone(NoAxis, 0);
+  hold_.SetSaveCoilDone(NoAxis, 0);
   if (ModbusWriteCoilAt(NoAxis, mi::DRGE.Area, mi::DRGE.Item, kDrgeSavePntBit, 1, 0, kQueBulk) != 0)
     return Fail(kErrComm);
   run_.Go(19);
@@ -655,15 +646,15 @@ int CBkupSeq::StepSaveParaWait() {
 }
 
 int CBkupSeq::StepSavePntWait() {
-  if (!IsSaveCoilDone(NoAxis)) return 0;
+  if (!hold_.IsSaveCoilDone(NoAxis)) return 0;
   AdvanceGauge(QntRegInfo + QntData + 3);
-  SetSaveCoilDone(NoAxis, 0);
+  hold_.SetSaveCoilDone(NoAxis, 0);
   return ReqStatThen(20);
 }
 
 int CBkupSeq::StepStatWaitEnd() {
-  if (!IsCmdStatRcvd(NoAxis)) return 0;
-  SetCmdStatRcvd(NoAxis, 0);
+  if (!hold_.IsCmdStatRcvd(NoAxis)) return 0;
+  hold_.SetCmdStatRcvd(NoAxis, 0);
   if (ChkStatPntWrite(NoAxis) != 0 || ChkStatParaWrite(NoAxis) != 0) {
     if (ModbusReqStat(NoAxis, kQueBulk) != 0) return Fail(kErrComm);
     return 0;
@@ -676,22 +667,20 @@ int CBkupSeq::StepStatWaitEnd() {
 // ---- Steps: old-protocol data into a register controller -----------------------------------------
 
 int CBkupSeq::StepWriteOldPara() {
-  SetInfoRegCnt(NoAxis, 0);
-  SetBusy(NoAxis);
+  hold_.SetInfoRegCnt(NoAxis, 0);
   QntRegInfo = 0;
   int32_t raw[kQntAsciiParaIn] = {};
   for (int i = 0; i < kQntAsciiParaIn; ++i) raw[i] = GetRawPara(kAxisFile, i);
   int32_t count = 0;
   if (WriteAsciiParaRegs(NoAxis, raw, &count) != 0) return Fail(kErrComm);
   QntRegInfo = count;
-  SetInfoRegExpct(NoAxis, QntRegInfo);
   ShowGauge(QntRegInfo + QntData + 4);
   run_.Go(22);
   return 0;
 }
 
 int CBkupSeq::StepWriteOldParaWait() {
-  const int n = GetInfoRegCnt(NoAxis);
+  const int n = hold_.GetInfoRegCnt(NoAxis);
   AdvanceGauge(n);
   if (n >= QntRegInfo) run_.Go(23);
   return 0;
@@ -740,7 +729,13 @@ int CBkupSeq::StepInitPara() {
 int CBkupSeq::StepInitParaWait() {
   if (IsParaInitDone(NoAxis)) {
     SetParaInitDone(NoAxis, 0);
-    if (const BkupRestartFn& fn = RestartHook()) fn(NoAxis);
+    if (const BkupRestartFn& fn = RestartHook()) {
+      // The restart refuses an axis a job holds: the run gives it back
+      // meanwhile and takes it again before its next request.
+      ClearBusy(NoAxis);
+      CReqTagScope none(nullptr);
+      fn(NoAxis);
+    }
     run_.Go(34);
   } else if (IsParaInitFail(NoAxis)) {
     SetParaInitFail(NoAxis, 0);
@@ -750,6 +745,9 @@ int CBkupSeq::StepInitParaWait() {
 }
 
 int CBkupSeq::StepInitUserDat() {
+  // Another job that took the axis while the controller restarted is waited
+  // for (within the stall limit).
+  if (!SetBusy(NoAxis)) return 0;
   SetUserDatInitDone(NoAxis, 0);
   SetUserDatInitFail(NoAxis, 0);
   SetMoveCmdDone(NoAxis, 0);
@@ -792,9 +790,10 @@ int CBkupSeq::StepMaskAscii() {
         return 0;
       }
       QntDoneAxis = 0;
+      // An axis another job holds is left out.
+      if (!SetBusy(NoAxis)) return GiveUpAxis();
       SetAxisDatFlg(NoAxis, kDatFlgAllPara, 0);
       SetParaXferNo(NoAxis, -1);
-      SetBusy(NoAxis);
       if (BkupAsciiOps().AsciiReadAllPara(NoAxis) != 0) return GiveUpAxis();
       NoSubStep = 1;
       return 0;
@@ -850,19 +849,19 @@ int CBkupSeq::StepMaskModbus() {
         GetMapItemLong(NoAxis, mi::MAXP.Area, mi::MAXP.Item, 0, &maxp);
         QntData = ClampPnt(maxp);
       }
-      SetInfoRegCnt(NoAxis, 0);
+      // An axis another job holds is left out.
+      if (!SetBusy(NoAxis)) return GiveUpAxis();
+      hold_.SetInfoRegCnt(NoAxis, 0);
       QntRegInfo = 0;
       if (ReadInfoRegions(NoAxis, &QntRegInfo) != 0) return GiveUpAxis();
-      SetBusy(NoAxis);
       QntWorkAxis = QntRegInfo + QntData;
       if (QntWorkAxis == 0) return GiveUpAxis();
       QntDoneAxis = 0;
-      SetInfoRegExpct(NoAxis, QntRegInfo);
       NoSubStep = 1;
       return 0;
     }
     case 1:
-      QntDoneAxis = GetInfoRegCnt(NoAxis);
+      QntDoneAxis = hold_.GetInfoRegCnt(NoAxis);
       AdvanceGauge(MaskGauge(IdxAxis, QntDoneAxis, QntWorkAxis));
       if (QntDoneAxis >= QntRegInfo) NoSubStep = IsSrvPrssAxis(NoAxis) ? 5 : 2;
       return 0;

@@ -38,6 +38,7 @@
 
 #include "common/StepRunner.h"
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/files/ParaSet.h"
 
 namespace tavi {
@@ -126,7 +127,8 @@ class CBkupSeq {
 
   // ---- Run control ----------------------------------------------------------------------
   int RawCnt() const;
-  void SetBusy(int axis);
+  // Takes the axis for the run: false when another job holds it.
+  bool SetBusy(int axis);
   void ClearBusy(int axis);
   void ReleaseBusy();
   // Marks the run failed with code (> 0; shown at the end); the result of
@@ -227,7 +229,7 @@ class CBkupSeq {
   bool ended_ = false;
   bool failed_ = false;
   int failCode_ = 0;
-  uint32_t busyMask_ = 0;                  // AxisBusyMask bits this run set
+  CAxisHold hold_;                         // the axes the run holds
   std::unique_ptr<SParaDataSet> paraSet_;  // dump parameters, checked, not yet written
 };
 

@@ -37,9 +37,13 @@ const SCmdFlags* FlagsOf(int cmd) {
 }
 }  // namespace
 
+CCntlrCmdWait::CCntlrCmdWait() {
+  run_.SetSteps(StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kWait>([this] { return StpWait(); }));
+}
+
 bool CCntlrCmdWait::Start(int axis, int cmd, int p1, int p2) {
   const SCmdFlags* f = FlagsOf(cmd);
-  waiting_ = false;
+  run_.Halt();
   if (!f || axis < 0 || axis >= 16) return false;
   axis_ = axis;
   cmd_ = cmd;
@@ -47,67 +51,83 @@ bool CCntlrCmdWait::Start(int axis, int cmd, int p1, int p2) {
   f->setDone(axis, 0);
   f->setFail(axis, 0);
   if (ModbusMakerCommand(axis, cmd, p1, p2, 0, 0, kQueBulk) != 0) return false;
-  waiting_ = true;
-  startMs_ = TimeGetMs();
+  run_.Start(EStep::kWait);
   return true;
 }
 
 int CCntlrCmdWait::Tick() {
-  if (!waiting_) return kRunning;
+  result_ = kRunning;
+  if (!run_.Idle()) run_.Tick();
+  return result_;
+}
+
+void CCntlrCmdWait::Answer(Result r) {
+  result_ = r;
+  run_.Halt();
+}
+
+// The answer is taken before the axis and the deadline are looked at: an
+// answer that came in time counts even when the axis dropped since.
+int CCntlrCmdWait::StpWait() {
   const SCmdFlags* f = FlagsOf(cmd_);
   if (f->isDone(axis_)) {
     f->setDone(axis_, 0);
-    waiting_ = false;
-    return kAccepted;
-  }
-  if (f->isFail(axis_)) {
+    Answer(kAccepted);
+  } else if (f->isFail(axis_)) {
     f->setFail(axis_, 0);
-    waiting_ = false;
-    return kRefused;
+    Answer(kRefused);
+  } else if (!IsAxisCnct(axis_) || run_.Late(waitLimitMs_)) {
+    Answer(kLost);
   }
-  if (!IsAxisCnct(axis_) || DiffTimeMs(TimeGetMs(), startMs_) >= waitLimitMs_) {
-    waiting_ = false;
-    return kLost;
-  }
-  return kRunning;
+  return 0;
+}
+
+CShipSaveSeq::CShipSaveSeq() {
+  run_.SetSteps(StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kSend>([this] { return StpSend(); }),
+                StepAt<EStep::kWait>([this] { return StpWait(); }));
+  run_.SetLost([this] { return !IsAxisCnct(axis_); });
+  run_.SetEnded([this](ESeq why, int) {
+    result_ = why == ESeq::kDone ? kDone : why == ESeq::kLost ? kLost : kFailed;
+  });
 }
 
 bool CShipSaveSeq::Start(int axis) {
-  if (running_) return false;
+  if (Running()) return false;
   axis_ = axis;
   accepted_ = 0;
-  running_ = true;
+  run_.Start(EStep::kSend);
   return true;
 }
 
 int CShipSaveSeq::Tick() {
-  if (!running_) return kRunning;
-  if (!IsAxisCnct(axis_)) {
-    running_ = false;
-    return kLost;
-  }
-  if (!cmd_.Waiting()) {
-    // A step that cannot be queued fails the save rather than waiting for an
-    // answer that never comes.
-    if (!cmd_.Start(axis_, CmdSaveShipPara, accepted_ + 1)) {
-      running_ = false;
-      return kFailed;
-    }
-    return kRunning;
-  }
+  result_ = kRunning;
+  if (!run_.Idle()) run_.Tick();
+  return result_;
+}
+
+// A step that cannot be queued fails the save rather than waiting for an
+// answer that never comes.
+int CShipSaveSeq::StpSend() {
+  if (!cmd_.Start(axis_, CmdSaveShipPara, accepted_ + 1)) return kErrStep;
+  run_.Go(EStep::kWait);
+  return 0;
+}
+
+int CShipSaveSeq::StpWait() {
   switch (cmd_.Tick()) {
     case CCntlrCmdWait::kAccepted:
-      if (++accepted_ < kSteps) return kRunning;
-      running_ = false;
-      return kDone;
+      if (++accepted_ < kSteps)
+        run_.Go(EStep::kSend);
+      else
+        run_.End(ESeq::kDone, 0);
+      return 0;
     case CCntlrCmdWait::kRefused:
-      running_ = false;
-      return kFailed;
+      return kErrStep;
     case CCntlrCmdWait::kLost:
-      running_ = false;
-      return IsAxisCnct(axis_) ? kFailed : kLost;
+      run_.End(IsAxisCnct(axis_) ? ESeq::kFailed : ESeq::kLost, 0);
+      return 0;
     default:
-      return kRunning;
+      return 0;
   }
 }
 

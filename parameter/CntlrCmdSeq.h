@@ -9,6 +9,7 @@
 // Every wait has a deadline and ends when the axis drops.
 #include <cstdint>
 
+#include "common/StepRunner.h"
 #include "data/RegMap.h"
 
 namespace tavi {
@@ -24,20 +25,28 @@ class CCntlrCmdWait {
   };
   static constexpr uint32_t kWaitLimitMs = 30000;
 
+  CCntlrCmdWait();
   // Clears the command's flags and queues it on the bulk queue; false when
   // it could not be queued (nothing waits then). Commands: 16, 29, 32-74,
   // 243, 248.
   bool Start(int axis, int cmd, int p1, int p2 = 0);
+  // kRunning while it waits (and when nothing waits); the answer once, in
+  // the tick it came.
   int Tick();
-  bool Waiting() const { return waiting_; }
+  bool Waiting() const { return !run_.Idle(); }
   int Axis() const { return axis_; }
   void SetWaitLimitMs(uint32_t ms) { waitLimitMs_ = ms; }
 
  private:
+  enum class EStep { kIdle, kWait, kCount };
+  int StpWait();
+  // Ends the wait with its answer.
+  void Answer(Result r);
+
+  TStepRunner<EStep> run_;
   int axis_ = -1;
   int cmd_ = 0;
-  bool waiting_ = false;
-  uint32_t startMs_ = 0;
+  Result result_ = kRunning;
   uint32_t waitLimitMs_ = kWaitLimitMs;
 };
 
@@ -53,18 +62,29 @@ class CShipSaveSeq {
     kLost = -2,    // the axis dropped (this tick)
   };
 
+  CShipSaveSeq();
   bool Start(int axis);
+  // kRunning while it runs (and when it does not); how it ended once, in
+  // the tick it ended.
   int Tick();
-  bool Running() const { return running_; }
+  bool Running() const { return !run_.Idle(); }
   // Steps accepted so far (the progress bar).
   int Accepted() const { return accepted_; }
   void SetWaitLimitMs(uint32_t ms) { cmd_.SetWaitLimitMs(ms); }
 
  private:
+  enum class EStep { kIdle, kSend, kWait, kCount };
+  // The code a step fails the run with: a step that could not be queued,
+  // refused, or not answered.
+  static constexpr int kErrStep = 1;
+  int StpSend();
+  int StpWait();
+
+  TStepRunner<EStep> run_;
   CCntlrCmdWait cmd_;
   int axis_ = -1;
   int accepted_ = 0;
-  bool running_ = false;
+  Result result_ = kRunning;
 };
 
 // An item of the register image as wide as the map says (one or two

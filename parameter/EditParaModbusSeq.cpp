@@ -5,6 +5,7 @@
 #include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/AxisPred.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
@@ -23,23 +24,20 @@ constexpr int kLastOldModel = 4;
 
 int32_t Bit(int axis) { return int32_t(1u << axis); }
 
-void ClearBusy(int axis) {
-  if (axis < 0 || axis >= kQntAxis) return;
-  AxisBusyMask.fetch_and(~Bit(axis));
-  EnvSetting.ParaWrtAxisMask &= ~Bit(axis);
-}
-
 }  // namespace
 
 CEditParaModbusSeq::CEditParaModbusSeq(IEditParaModbusUi& ui, CParaEditData& data) : ui_(ui), d_(data) {
-  run_.SetSteps({nullptr, [this] { return StepReadStart(); }, [this] { return StepReadWait(); },
-                 [this] { return StepWrite(); }, [this] { return StepWriteWait(); },
-                 [this] { return StepStoreReady(); }, [this] { return StepStoreCoil(); },
-                 [this] { return StepStoreDone(); }, [this] { return StepMainteWait(); },
-                 [this] { return StepInitUserDat(); }, [this] { return StepInitWait(); }});
+  std::vector<CStepRunner::StepFn> steps{
+      nullptr, [this] { return StepReadStart(); }, [this] { return StepReadWait(); },
+      [this] { return StepWrite(); }, [this] { return StepWriteWait(); },
+      [this] { return StepStoreReady(); }, [this] { return StepStoreCoil(); },
+      [this] { return StepStoreDone(); }, [this] { return StepMainteWait(); },
+      [this] { return StepInitUserDat(); }, [this] { return StepInitWait(); }};
+  // The requests of the steps are the transfer's own.
+  run_.SetSteps(TagSteps(hold_, std::move(steps)));
   // The link has reported the error of the axis: the transfer ends here.
   run_.SetLost([this] { return xferAxis_ >= 0 && (IsAxisCommErr(xferAxis_) || !IsAxisCnct(xferAxis_)); });
-  run_.SetProgress([this] { return std::vector<int64_t>{xferAxis_ >= 0 ? GetInfoRegCnt(xferAxis_) : 0}; });
+  run_.SetProgress([this] { return std::vector<int64_t>{xferAxis_ >= 0 ? hold_.GetInfoRegCnt(xferAxis_) : 0}; });
   run_.SetStallLimitMs(CStallWatch::kDefaultLimitMs);
   run_.SetEnded([this](CStepRunner::EEnd why, int code) { Ended(why, code); });
 }
@@ -83,6 +81,14 @@ void CEditParaModbusSeq::Tick() {
   run_.Go(kWrite);
 }
 
+void CEditParaModbusSeq::ClearBusy(int axis) {
+  if (axis < 0 || axis >= kQntAxis) return;
+  hold_.Free(axis);
+  EnvSetting.ParaWrtAxisMask &= ~Bit(axis);
+}
+
+void CEditParaModbusSeq::Release() { hold_.FreeAll(); }
+
 void CEditParaModbusSeq::Ended(CStepRunner::EEnd why, int code) {
   const int step = run_.EndedAt();
   if (why == CStepRunner::EEnd::kLost) {
@@ -116,7 +122,9 @@ void CEditParaModbusSeq::Gauge(int pos) {
 int CEditParaModbusSeq::StepReadStart() {
   const int a = d_.Axis;
   xferAxis_ = a;
-  SetInfoRegCnt(a, 0);
+  // Another job that holds the axis is waited for (within the stall limit).
+  if (!hold_.Take(a)) return 0;
+  hold_.SetInfoRegCnt(a, 0);
   int32_t sum = 0;
   for (const SInfoArea& ia : InfoAreaTbl) {
     uint16_t start = 0;
@@ -127,22 +135,20 @@ int CEditParaModbusSeq::StepReadStart() {
     if (ModbusReadRegisters(a, start, len, kQueBulk) != 0) return kErrComm;
     sum += len;
   }
-  AxisBusyMask.fetch_or(Bit(a));
   gaugeMax_ = std::max(1, sum);
   gaugePos_ = 0;
   ui_.ShowGauge(sum);
-  SetInfoRegExpct(a, sum);
   expectCnt_ = sum;
   return run_.Run(kReadWait);
 }
 
 int CEditParaModbusSeq::StepReadWait() {
   const int a = d_.Axis;
-  const int32_t n = GetInfoRegCnt(a);
+  const int32_t n = hold_.GetInfoRegCnt(a);
   Gauge(n);
   if (n < expectCnt_) return 0;
   d_.TakeItemsFromAxis();
-  AxisBusyMask.fetch_and(~Bit(a));
+  hold_.Free(a);
   xferAxis_ = -1;
   run_.Halt();
   ui_.XferDone();
@@ -151,7 +157,9 @@ int CEditParaModbusSeq::StepReadWait() {
 
 int CEditParaModbusSeq::StepWrite() {
   const int a = xferAxis_;
-  SetInfoRegCnt(a, 0);
+  // Another job that holds the axis is waited for (within the stall limit).
+  if (!hold_.Take(a)) return 0;
+  hold_.SetInfoRegCnt(a, 0);
   int32_t regs = 0;
   if (dropHighOutput_) {
     // The high-output item of the older model is switched off first.
@@ -166,24 +174,22 @@ int CEditParaModbusSeq::StepWrite() {
   if (WriteChangedParaRegs(a, d_.Set, &n) != 0) return kErrComm;
   regs += n;
   if (regs == 0) {
-    EnvSetting.ParaWrtAxisMask &= ~Bit(a);
+    ClearBusy(a);
     xferAxis_ = -1;
     run_.Halt();
     ui_.XferDone();
     return 0;
   }
-  AxisBusyMask.fetch_or(Bit(a));
   gaugeMax_ = regs + 3;
   gaugePos_ = 0;
   ui_.ShowGauge(gaugeMax_);
   expectCnt_ = regs;
-  SetInfoRegExpct(a, regs);
   return run_.Run(kWriteWait);
 }
 
 int CEditParaModbusSeq::StepWriteWait() {
   const int a = xferAxis_;
-  const int32_t n = GetInfoRegCnt(a);
+  const int32_t n = hold_.GetInfoRegCnt(a);
   Gauge(n);
   if (n < expectCnt_) return 0;
   if (ModbusReqStat(a, kQueBulk) != 0) return kErrComm;
@@ -201,9 +207,9 @@ int CEditParaModbusSeq::StepStoreReady() {
 
 int CEditParaModbusSeq::StepStoreCoil() {
   const int a = xferAxis_;
-  if (!IsSaveCoilDone(a)) return 0;
+  if (!hold_.IsSaveCoilDone(a)) return 0;
   GaugeUp();
-  SetSaveCoilDone(a, 0);
+  hold_.SetSaveCoilDone(a, 0);
   if (ModbusReqStat(a, kQueBulk) != 0) return kErrComm;
   return run_.Run(kStoreDone);
 }
@@ -215,7 +221,7 @@ int CEditParaModbusSeq::StepStoreDone() {
   GaugeUp();
   d_.ClearModified();
   ui_.XferDone();
-  AxisBusyMask.fetch_and(~Bit(a));
+  hold_.Free(a);
   run_.Halt();
   xferAxis_ = -1;
   const int row = GetAxisModel(a);

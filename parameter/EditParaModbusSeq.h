@@ -17,7 +17,9 @@
 // A step that moves on runs the next one at once. Every wait ends when the
 // transfer axis drops or reports a communication error, or when neither the
 // step nor the register counter has moved for the stall limit (error 769);
-// both busy bits of the axis are cleared on every way out. What the window
+// both busy bits of the axis are cleared on every way out. A read or a
+// write holds the axis (AxisBusyMask) and takes only the replies to its own
+// requests; one whose axis another job holds waits for it. What the window
 // shows and asks goes through IEditParaModbusUi.
 //
 //   CEditParaModbusSeq seq(ui, data);
@@ -26,6 +28,7 @@
 #include <cstdint>
 
 #include "common/StepRunner.h"
+#include "data/AxisHold.h"
 
 namespace tavi {
 
@@ -102,6 +105,9 @@ class CEditParaModbusSeq {
   int Step() const { return run_.Step(); }
   int XferAxis() const { return xferAxis_; }
   void SetStallLimitMs(uint32_t ms) { run_.SetStallLimitMs(ms); }
+  // The window closes: the axis the sequence holds is given back (another
+  // job's hold stays).
+  void Release();
 
  private:
   int StepReadStart();
@@ -115,6 +121,7 @@ class CEditParaModbusSeq {
   int StepInitUserDat();
   int StepInitWait();
   void Ended(CStepRunner::EEnd why, int code);
+  void ClearBusy(int axis);
   // Ends a transfer that cannot go on: both busy bits of the transfer axis
   // cleared, idle. code > 0 is shown.
   void Abort(int code);
@@ -132,6 +139,7 @@ class CEditParaModbusSeq {
   // whether the write goes on after it (the user-data initialisation).
   int32_t restartAxis_ = -1;
   bool writeAfterRestart_ = false;
+  CAxisHold hold_;
   CStepRunner run_;
 };
 

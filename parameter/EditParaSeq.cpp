@@ -4,6 +4,7 @@
 
 #include "common/ErrCodes.h"
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/AxisPred.h"
 #include "data/RegMap.h"
 #include "data/files/OldParaFile.h"
@@ -22,17 +23,18 @@ constexpr int kMsgClearing = 119;  // "ﾎﾟｼﾞｼｮﾝｸﾘｱ中"
 constexpr int kMsgWriting = 120;   // "ﾊﾟﾗﾒｰﾀ転送中"
 constexpr int kLastRowNoRestart = 2;
 
-int32_t Bit(int axis) { return int32_t(1u << axis); }
-
 }  // namespace
 
 CEditParaSeq::CEditParaSeq(IEditParaUi& ui, const int32_t* raw) : ui_(ui), raw_(raw) {
-  run_.SetSteps({nullptr, [this] { return StepRead(); }, [this] { return StepReadWait(); },
-                 [this] { return StepWrite(); }, [this] { return StepWriteWait(); },
-                 [this] { return StepClearPnt(); }, [this] { return StepClearWait(); },
-                 [this] { return StepWriteReg(); }, [this] { return StepRegWait(); },
-                 [this] { return StepStoreReady(); }, [this] { return StepStoreCoil(); },
-                 [this] { return StepStoreDone(); }});
+  std::vector<CStepRunner::StepFn> steps{
+      nullptr, [this] { return StepRead(); }, [this] { return StepReadWait(); },
+      [this] { return StepWrite(); }, [this] { return StepWriteWait(); },
+      [this] { return StepClearPnt(); }, [this] { return StepClearWait(); },
+      [this] { return StepWriteReg(); }, [this] { return StepRegWait(); },
+      [this] { return StepStoreReady(); }, [this] { return StepStoreCoil(); },
+      [this] { return StepStoreDone(); }};
+  // The requests of the steps are the transfer's own.
+  run_.SetSteps(TagSteps(hold_, std::move(steps)));
   // The link has shown its error; the transfer is given up.
   run_.SetLost([this] {
     return !run_.Idle() && xferAxis_ >= 0 && (IsAxisCommErr(xferAxis_) || !IsAxisCnct(xferAxis_));
@@ -40,7 +42,7 @@ CEditParaSeq::CEditParaSeq(IEditParaUi& ui, const int32_t* raw) : ui_(ui), raw_(
   run_.SetProgress([this] {
     const int a = xferAxis_;
     if (a < 0) return std::vector<int64_t>{};
-    return std::vector<int64_t>{GetParaXferNo(a), GetPntXferNo(a), GetInfoRegCnt(a)};
+    return std::vector<int64_t>{GetParaXferNo(a), GetPntXferNo(a), hold_.GetInfoRegCnt(a)};
   });
   run_.SetStallLimitMs(CStallWatch::kDefaultLimitMs);
   run_.SetEnded([this](CStepRunner::EEnd why, int code) { Ended(why, code); });
@@ -90,15 +92,18 @@ void CEditParaSeq::Ended(CStepRunner::EEnd why, int code) {
     ui_.XferLost();
 }
 
-void CEditParaSeq::StartXfer(int axis) {
-  AxisBusyMask.fetch_or(Bit(axis));
+bool CEditParaSeq::StartXfer(int axis) {
+  if (!hold_.Take(axis)) return false;
   ui_.XferStarted();
   settling_ = false;
+  return true;
 }
+
+void CEditParaSeq::Release() { hold_.FreeAll(); }
 
 void CEditParaSeq::EndXfer(int code, bool givenUp) {
   const int a = xferAxis_;
-  if (a >= 0 && a < kQntAxis) AxisBusyMask.fetch_and(~Bit(a));
+  hold_.FreeAll();
   xferAxis_ = -1;
   run_.Halt();
   settling_ = false;
@@ -149,10 +154,11 @@ void CEditParaSeq::WriteDone(int axis) {
 
 int CEditParaSeq::StepRead() {
   const int a = xferAxis_;
+  // Another job that holds the axis is waited for (within the stall limit).
+  if (!StartXfer(a)) return 0;
   SetParaXferNo(a, -1);
   SetAxisDatFlg(a, kDatFlgRawParaAll, 0);
   if (AsciiReadAllPara(a) != 0) return kErrComm;
-  StartXfer(a);
   ShowGauge(RawCnt(), 0);
   return run_.Run(kReadWait);
 }
@@ -175,6 +181,7 @@ int CEditParaSeq::StepReadWait() {
 
 int CEditParaSeq::StepWrite() {
   const int a = xferAxis_;
+  if (!StartXfer(a)) return 0;
   SetParaXferNo(a, -1);
   for (int i = 0; i < RawCnt(); ++i) SetRawPara(a, i, raw_[i]);
   DeriveAsciiParaVals(a);
@@ -182,7 +189,6 @@ int CEditParaSeq::StepWrite() {
     SetAxisDatFlg(a, kDatFlgRawParaAll, 0);
     return kErrComm;
   }
-  StartXfer(a);
   ShowGauge(GetParaXferLast(a) + 1, kMsgWriting);
   return run_.Run(kWriteWait);
 }
@@ -198,9 +204,9 @@ int CEditParaSeq::StepWriteWait() {
 
 int CEditParaSeq::StepClearPnt() {
   const int a = xferAxis_;
+  if (!StartXfer(a)) return 0;
   SetPntXferNo(a, -1);
   if (AsciiClearAllPnt(a) != 0) return kErrComm;
-  StartXfer(a);
   ShowGauge(GetAxisPntCount(a), kMsgClearing);
   return run_.Run(kClearWait);
 }
@@ -215,22 +221,21 @@ int CEditParaSeq::StepClearWait() {
 
 int CEditParaSeq::StepWriteReg() {
   const int a = xferAxis_;
-  SetInfoRegCnt(a, 0);
+  if (!StartXfer(a)) return 0;
+  hold_.SetInfoRegCnt(a, 0);
   int32_t count = 0;
   if (WriteAsciiParaRegs(a, raw_, &count) != 0) return kErrComm;
-  StartXfer(a);
   ShowGauge(count + 3, kMsgWriting);
-  SetInfoRegExpct(a, count);
   expectRegs_ = count;
   return run_.Run(kRegWait);
 }
 
 int CEditParaSeq::StepRegWait() {
   const int a = xferAxis_;
-  const int n = GetInfoRegCnt(a);
+  const int n = hold_.GetInfoRegCnt(a);
   AdvanceGauge(n);
   if (n < expectRegs_) return 0;
-  SetCmdStatRcvd(a, 0);
+  hold_.SetCmdStatRcvd(a, 0);
   if (ModbusReqStat(a, kQueBulk) != 0) return kErrComm;
   return run_.Run(kStoreReady);
 }
@@ -246,10 +251,10 @@ int CEditParaSeq::StepStoreReady() {
 
 int CEditParaSeq::StepStoreCoil() {
   const int a = xferAxis_;
-  if (!IsSaveCoilDone(a)) return 0;
+  if (!hold_.IsSaveCoilDone(a)) return 0;
   AdvanceGauge(expectRegs_ + 2);
-  SetSaveCoilDone(a, 0);
-  SetCmdStatRcvd(a, 0);
+  hold_.SetSaveCoilDone(a, 0);
+  hold_.SetCmdStatRcvd(a, 0);
   if (ModbusReqStat(a, kQueBulk) != 0) return kErrComm;
   return run_.Run(kStoreDone);
 }

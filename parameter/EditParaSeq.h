@@ -15,9 +15,11 @@
 // notice that the parameters were stored. A step that moves on runs the
 // next one at once. Every wait ends when the transfer axis drops or
 // reports a communication error, or when neither the step nor the
-// transfer counters have moved for the stall limit (error 769); the axis's
-// busy bit is cleared on every way out. What the window shows and asks
-// goes through IEditParaUi.
+// transfer counters have moved for the stall limit (error 769). A transfer
+// holds its axis (AxisBusyMask) and takes only the replies to its own
+// requests; one whose axis another job holds waits for it. The axis is
+// given back on every way out. What the window shows and asks goes through
+// IEditParaUi.
 //
 //   CEditParaSeq seq(ui, raw);               // raw: the window's raw parameters
 //   if (seq.StartRead(axis, model) != 0) { the window cannot be used }
@@ -25,6 +27,7 @@
 #include <cstdint>
 
 #include "common/StepRunner.h"
+#include "data/AxisHold.h"
 
 namespace tavi {
 
@@ -98,6 +101,8 @@ class CEditParaSeq {
   int Step() const { return run_.Step(); }
   int XferAxis() const { return xferAxis_; }
   void SetStallLimitMs(uint32_t ms) { run_.SetStallLimitMs(ms); }
+  // The window closes: the axis the sequence holds is given back.
+  void Release();
 
  private:
   int StepRead();
@@ -111,8 +116,9 @@ class CEditParaSeq {
   int StepStoreReady();
   int StepStoreCoil();
   int StepStoreDone();
-  void StartXfer(int axis);
-  // Ends the transfer: busy bit cleared, idle; code > 0 is shown.
+  // Takes the axis for a transfer: false while another job holds it.
+  bool StartXfer(int axis);
+  // Ends the transfer: the axis given back, idle; code > 0 is shown.
   void EndXfer(int code, bool givenUp = false);
   void Ended(CStepRunner::EEnd why, int code);
   // The write is done: the values are the controller's, then the question.
@@ -133,6 +139,7 @@ class CEditParaSeq {
   bool settling_ = false;
   uint32_t settleStartMs_ = 0;
   int32_t restartAxis_ = -1;  // a restart asked for, done at the end of the tick
+  CAxisHold hold_;
   CStepRunner run_;
 };
 

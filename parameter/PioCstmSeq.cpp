@@ -1,6 +1,7 @@
 #include "parameter/PioCstmSeq.h"
 
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
@@ -26,20 +27,21 @@ CPioCstmRead::~CPioCstmRead() {
 
 void CPioCstmRead::End() {
   running_ = false;
-  if (axis_ >= 0) AxisBusyMask.fetch_and(~(int32_t(1) << axis_));
+  hold_.FreeAll();
 }
 
 bool CPioCstmRead::Start(int axis) {
   if (running_ || axis < 0 || axis >= 16) return false;
   const uint16_t in = AddrOf(axis, kFi00), out = AddrOf(axis, kFo00);
-  if (in == 0 || out == 0) return false;
+  if (in == 0 || out == 0 || !hold_.Take(axis)) return false;
   axis_ = axis;
-  SetInfoRegCnt(axis, 0);
-  SetInfoRegExpct(axis, Expected());
+  hold_.SetInfoRegCnt(axis, 0);
+  CReqTagScope tag(hold_);
   if (ModbusReadRegisters(axis, in, kPioPortRegs, kQueBulk) != 0 ||
-      ModbusReadRegisters(axis, out, kPioPortRegs, kQueBulk) != 0)
+      ModbusReadRegisters(axis, out, kPioPortRegs, kQueBulk) != 0) {
+    hold_.FreeAll();
     return false;
-  AxisBusyMask.fetch_or(int32_t(1) << axis);
+  }
   running_ = true;
   startMs_ = TimeGetMs();
   return true;
@@ -51,7 +53,7 @@ int CPioCstmRead::Tick() {
     End();
     return kLost;
   }
-  if (GetInfoRegCnt(axis_) < GetInfoRegExpct(axis_)) {
+  if (Got() < Expected()) {
     if (DiffTimeMs(TimeGetMs(), startMs_) < kWaitLimitMs) return kRunning;
     End();
     return kLost;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/AxisHold.h"
 #include "parameter/PioCstmRules.h"
 #include "parameter/SetIOSeq.h"
 
@@ -17,12 +18,15 @@ class CPioCstmRead {
   static constexpr uint32_t kWaitLimitMs = 30000;
 
   ~CPioCstmRead();
-  // Queues the reads; false (nothing runs) when an item has no address or
-  // a read cannot be queued.
+  // Queues the reads; false (nothing runs) when an item has no address,
+  // another job holds the axis or a read cannot be queued. While the reads
+  // run the axis is held (AxisBusyMask).
   bool Start(int axis);
   int Tick();
   bool Running() const { return running_; }
   int Expected() const { return kPioPortRegs * 2; }
+  // Registers read so far.
+  int Got() const { return hold_.GetInfoRegCnt(axis_); }
   // The bytes read, ports 0..15 of each side.
   const uint8_t* In() const { return in_; }
   const uint8_t* Out() const { return out_; }
@@ -34,6 +38,7 @@ class CPioCstmRead {
   uint32_t startMs_ = 0;
   uint8_t in_[kPioPortBytes] = {};
   uint8_t out_[kPioPortBytes] = {};
+  CAxisHold hold_;
 };
 
 // The writes of both sides' sixteen port bytes; empty when an item has no

@@ -2,6 +2,7 @@
 
 #include "common/ErrCodes.h"
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
@@ -23,9 +24,14 @@ std::vector<SRegWrite> SetIOWrites(int axis, int pattern, uint32_t spio) {
 }
 
 CParaWriteSeq::CParaWriteSeq() {
-  run_.SetSteps({nullptr, [this] { return Write(); }, [this] { return WaitWritten(); },
-                 [this] { return WaitReadyToSave(); }, [this] { return WaitSaveAck(); },
-                 [this] { return WaitSaved(); }, [this] { return Pause(); }});
+  // The requests of the steps are the job's own.
+  run_.SetSteps([this](std::vector<CStepRunner::StepFn> s) { return TagSteps(hold_, std::move(s)); },
+                StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kWrite>([this] { return Write(); }),
+                StepAt<EStep::kWaitWritten>([this] { return WaitWritten(); }),
+                StepAt<EStep::kWaitReadyToSave>([this] { return WaitReadyToSave(); }),
+                StepAt<EStep::kWaitSaveAck>([this] { return WaitSaveAck(); }),
+                StepAt<EStep::kWaitSaved>([this] { return WaitSaved(); }),
+                StepAt<EStep::kPause>([this] { return Pause(); }));
   run_.SetLost([this] { return !IsAxisCnct(axis_); });
   run_.SetEnded([this](CStepRunner::EEnd why, int code) {
     result_ = why == CStepRunner::EEnd::kFailed ? code : kLost;
@@ -37,14 +43,14 @@ CParaWriteSeq::~CParaWriteSeq() { Stop(); }
 
 bool CParaWriteSeq::Start(int axis, std::vector<SRegWrite> writes, bool pointBits) {
   if (!run_.Idle() || axis < 0 || axis >= 16 || writes.empty()) return false;
+  if (!hold_.Take(axis)) return false;
   axis_ = axis;
   writes_ = std::move(writes);
   pointBits_ = pointBits;
   count_ = 0;
   for (const SRegWrite& w : writes_) count_ += int(w.Regs.size());
   gauge_ = 0;
-  AxisBusyMask.fetch_or(int32_t(1) << axis_);
-  run_.Start(1);
+  run_.Start(EStep::kWrite);
   return true;
 }
 
@@ -57,9 +63,7 @@ void CParaWriteSeq::End() {
   FreeAxis();
 }
 
-void CParaWriteSeq::FreeAxis() {
-  if (axis_ >= 0) AxisBusyMask.fetch_and(~(int32_t(1) << axis_));
-}
+void CParaWriteSeq::FreeAxis() { hold_.FreeAll(); }
 
 int CParaWriteSeq::Tick() {
   if (run_.Idle()) return kRunning;
@@ -82,57 +86,56 @@ void CParaWriteSeq::Gauge(int value) {
 }
 
 int CParaWriteSeq::ReqStat() {
-  SetCmdStatRcvd(axis_, 0);
+  hold_.SetCmdStatRcvd(axis_, 0);
   return ModbusReqStat(axis_, kQueBulk) == 0 ? 0 : kFailed;
 }
 
 int CParaWriteSeq::Write() {
   // The counter is set before the writes are queued: a reply may come back
   // before this step would otherwise get to it.
-  SetInfoRegExpct(axis_, count_);
-  SetInfoRegCnt(axis_, 0);
+  hold_.SetInfoRegCnt(axis_, 0);
   for (const SRegWrite& w : writes_)
     if (w.Addr == 0 ||
         ModbusWriteRegisters(axis_, w.Addr, int(w.Regs.size()), w.Regs.data(), 0, kQueBulk) != 0)
       return kFailed;
-  run_.Go(2);
+  run_.Go(EStep::kWaitWritten);
   return 0;
 }
 
 int CParaWriteSeq::WaitWritten() {
-  Gauge(GetInfoRegCnt(axis_));
-  if (GetInfoRegCnt(axis_) < GetInfoRegExpct(axis_)) return Expired() ? kLost : 0;
+  Gauge(hold_.GetInfoRegCnt(axis_));
+  if (hold_.GetInfoRegCnt(axis_) < count_) return Expired() ? kLost : 0;
   if (ReqStat() != 0) return kFailed;
-  run_.Go(3);
+  run_.Go(EStep::kWaitReadyToSave);
   return 0;
 }
 
 int CParaWriteSeq::WaitReadyToSave() {
-  if (!IsCmdStatRcvd(axis_)) return Expired() ? kLost : 0;
-  SetCmdStatRcvd(axis_, 0);
+  if (!hold_.IsCmdStatRcvd(axis_)) return Expired() ? kLost : 0;
+  hold_.SetCmdStatRcvd(axis_, 0);
   if (ChkStatParaWrite(axis_) != 0) return Expired() ? kLost : ReqStat();
   Gauge(count_ + 1);
-  SetSaveCoilDone(axis_, 0);
+  hold_.SetSaveCoilDone(axis_, 0);
   if (ModbusSaveParaCoil(axis_) != 0) return kFailed;
-  run_.Go(4);
+  run_.Go(EStep::kWaitSaveAck);
   return 0;
 }
 
 int CParaWriteSeq::WaitSaveAck() {
-  if (!IsSaveCoilDone(axis_)) return Expired() ? kLost : 0;
+  if (!hold_.IsSaveCoilDone(axis_)) return Expired() ? kLost : 0;
   Gauge(count_ + 2);
-  SetSaveCoilDone(axis_, 0);
+  hold_.SetSaveCoilDone(axis_, 0);
   if (ReqStat() != 0) return kFailed;
-  run_.Go(5);
+  run_.Go(EStep::kWaitSaved);
   return 0;
 }
 
 int CParaWriteSeq::WaitSaved() {
-  if (!IsCmdStatRcvd(axis_)) return Expired() ? kLost : 0;
-  SetCmdStatRcvd(axis_, 0);
+  if (!hold_.IsCmdStatRcvd(axis_)) return Expired() ? kLost : 0;
+  hold_.SetCmdStatRcvd(axis_, 0);
   if ((pointBits_ ? ChkStatPntWrite(axis_) : ChkStatParaWrite(axis_)) != 0) return Expired() ? kLost : ReqStat();
   Gauge(count_ + 3);
-  run_.Go(6);
+  run_.Go(EStep::kPause);
   return 0;
 }
 
@@ -143,8 +146,9 @@ int CParaWriteSeq::Pause() {
 
 int ParaStoreStat(int axis, bool* ready) {
   *ready = false;
-  if (!IsCmdStatRcvd(axis)) return 0;
-  SetCmdStatRcvd(axis, 0);
+  const uint32_t tag = CurrentReqTag();
+  if (!IsCmdStatRcvdBy(axis, tag)) return 0;
+  SetCmdStatRcvdBy(axis, tag, 0);
   if (ChkStatParaWrite(axis) == 0) {
     *ready = true;
     return 0;
@@ -153,9 +157,8 @@ int ParaStoreStat(int axis, bool* ready) {
 }
 
 int ParaStoreCoil(int axis) {
-  SetSaveCoilDone(axis, 0);
-  return ModbusSaveParaCoil(axis) == 0 ? 0
-                                                                                                        : int(kErrComm);
+  SetSaveCoilDoneBy(axis, CurrentReqTag(), 0);
+  return ModbusSaveParaCoil(axis) == 0 ? 0 : int(kErrComm);
 }
 
 int MarkSpioSet(int axis) {

@@ -6,12 +6,14 @@
 // and settings word SPIO) and the PIO assignment dialog run one Tick() on
 // their timers.
 //
-// While it runs, the axis's bit in AxisBusyMask is set; it is cleared on
-// every way out. Every wait has a deadline and ends when the axis drops.
+// While it runs it holds the axis (AxisBusyMask) and takes only the
+// replies to its own requests; the axis is given back on every way out.
+// Every wait has a deadline and ends when the axis drops.
 #include <cstdint>
 #include <vector>
 
 #include "common/StepRunner.h"
+#include "data/AxisHold.h"
 
 namespace tavi {
 
@@ -39,7 +41,8 @@ class CParaWriteSeq {
   CParaWriteSeq();
   ~CParaWriteSeq();
 
-  // Starts the writes; false when one runs or there is nothing to write.
+  // Starts the writes; false when one runs, there is nothing to write or
+  // another job holds the axis.
   // pointBits: the store counts as done by the position-write bits (DRGE
   // bit 6, DSSE bit 6), else by the parameter-write bits (bit 7).
   bool Start(int axis, std::vector<SRegWrite> writes, bool pointBits);
@@ -47,7 +50,8 @@ class CParaWriteSeq {
   // Stops a running write (the busy bit is cleared).
   void Stop();
 
-  int Step() const { return run_.Step(); }
+  // The step the write stands at, 0 when idle.
+  int Step() const { return static_cast<int>(run_.Step()); }
   bool Running() const { return !run_.Idle(); }
   // The gauge: its maximum (registers written + 3) and position.
   int GaugeMax() const { return count_ + 3; }
@@ -75,9 +79,9 @@ class CParaWriteSeq {
   bool saved_ = false;
   int result_ = kRunning;  // of the tick under way, set at its end
   uint32_t waitLimitMs_ = kWaitLimitMs;
-  // Steps 1 to 6: Write, WaitWritten, WaitReadyToSave, WaitSaveAck,
-  // WaitSaved, Pause.
-  CStepRunner run_;
+  CAxisHold hold_;
+  enum class EStep { kIdle, kWrite, kWaitWritten, kWaitReadyToSave, kWaitSaveAck, kWaitSaved, kPause, kCount };
+  TStepRunner<EStep> run_;
 };
 
 // The store handshake of the parameter editors after their registers were
@@ -85,6 +89,7 @@ class CParaWriteSeq {
 // when the controller is ready to store (or has stored); while it is not,
 // the status is asked again. ParaStoreCoil: the save coil on (its done flag
 // cleared first). Each: 0, or kErrComm when a request could not be queued.
+// The flags are the requester's (CReqTagScope, data/AxisHold.h).
 int ParaStoreStat(int axis, bool* ready);
 int ParaStoreCoil(int axis);
 

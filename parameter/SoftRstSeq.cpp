@@ -23,6 +23,7 @@ constexpr uint8_t kStatRunning = 0x04;  // ASCII status byte: running
 // Readiness word of a two-axis board: any of these bits holds the reset
 // back (a servo still on or an axis still moving).
 constexpr uint16_t kPairNotReady = 0x02 | 0x04 | 0x20 | 0x40;
+constexpr int kPairs = kQntAxis / 2;  // two-axis boards
 constexpr int kPrgTailRegs = 56;       // registers read again per press program
 
 inline bool HasBit(int32_t mask, int axis) { return (mask >> axis) & 1; }
@@ -56,11 +57,38 @@ int CSoftRstSeq::ChooseHandler(int32_t mask, int prt) {
 
 CSoftRstSeq::CSoftRstSeq(int32_t* pAxisMask, int prt, SSoftRstEnv env, SSoftRstLimits limits)
     : pMaskAxis(pAxisMask), MaskWork(*pAxisMask), env_(std::move(env)), limits_(limits) {
-  // Steps 1 to 4 are not used.
-  run_.SetSteps({[this] { return HdlFinished(); }, nullptr, nullptr, nullptr, nullptr, [this] { return HdlAscii(); },
-                 [this] { return HdlModbus(); }, [this] { return HdlModbusPair(); }});
-  run_.Go(ChooseHandler(MaskWork, prt));
-  phaseStartMs_ = TimeGetMs();
+  run_.SetSteps(StepAt<EStep::kFinished>(nullptr),
+                StepAt<EStep::kAsciiServoOff>([this] { return StpAsciiServoOff(); }),
+                StepAt<EStep::kAsciiReset>([this] { return StpAsciiReset(); }),
+                StepAt<EStep::kAsciiAck>([this] { return StpAsciiAck(); }),
+                StepAt<EStep::kAsciiIdent>([this] { return StpAsciiIdent(); }),
+                StepAt<EStep::kAsciiData>([this] { return StpAsciiData(); }),
+                StepAt<EStep::kModbusServoOff>([this] { return StpModbusServoOff(); }),
+                StepAt<EStep::kModbusReset>([this] { return StpModbusReset(); }),
+                StepAt<EStep::kModbusAck>([this] { return StpModbusAck(); }),
+                StepAt<EStep::kModbusReload>([this] { return StpModbusReload(); }),
+                StepAt<EStep::kModbusData>([this] { return StpModbusData(); }),
+                StepAt<EStep::kPairServoOff>([this] { return StpPairServoOff(); }),
+                StepAt<EStep::kPairReset>([this] { return StpPairReset(); }),
+                StepAt<EStep::kPairAck>([this] { return StpPairAck(); }),
+                StepAt<EStep::kPairReload>([this] { return StpPairReload(); }),
+                StepAt<EStep::kPairData>([this] { return StpPairData(); }));
+  // Every phase first lets the axes that went off line drop out.
+  run_.SetBeforeStep([this] {
+    if (!run_.Idle()) DropOut();
+    return 0;
+  });
+  switch (ChooseHandler(MaskWork, prt)) {
+    case kAscii:
+      run_.Go(EStep::kAsciiServoOff);
+      break;
+    case kModbusPair:
+      run_.Go(EStep::kPairServoOff);
+      break;
+    default:
+      run_.Go(EStep::kModbusServoOff);
+      break;
+  }
 }
 
 int CSoftRstSeq::Tick() {
@@ -68,11 +96,23 @@ int CSoftRstSeq::Tick() {
   return 0;
 }
 
+int CSoftRstSeq::HandlerIndex() const {
+  const EStep s = run_.Step();
+  if (s == EStep::kFinished) return kFinished;
+  if (s < EStep::kModbusServoOff) return kAscii;
+  return s < EStep::kPairServoOff ? kModbus : kModbusPair;
+}
+
+int CSoftRstSeq::Phase() const {
+  if (run_.Idle()) return kPhases - 1;
+  return (static_cast<int>(run_.Step()) - static_cast<int>(EStep::kAsciiServoOff)) % kPhases;
+}
+
 // ---- Shared steps -------------------------------------------------------------------------
 
 void CSoftRstSeq::DropOut() {
   // Until a board has been reset, a failed axis fails its whole board.
-  const bool pairs = run_.Step() == kModbusPair && Phase_ <= 2;
+  const bool pairs = run_.Step() >= EStep::kPairServoOff && run_.Step() <= EStep::kPairAck;
   for (int a = 0; a < kQntAxis; ++a) {
     if (!HasBit(MaskWork, a) || (IsAxisCnct(a) && !IsErrRplyRcvd(a))) continue;
     if (pairs)
@@ -104,23 +144,19 @@ void CSoftRstSeq::FailRemaining(bool pairs) {
 
 void CSoftRstSeq::Reload() { MaskWork = *pMaskAxis; }
 
-void CSoftRstSeq::EndWait(uint32_t limitMs, bool pairs, int nextPhase) {
-  if (MaskWork != 0 && PhaseExpired(limitMs)) FailRemaining(pairs);
+void CSoftRstSeq::EndWait(uint32_t limitMs, bool pairs, EStep next) {
+  if (MaskWork != 0 && run_.Late(limitMs)) FailRemaining(pairs);
   if (MaskWork != 0) return;
-  if (nextPhase == kPhaseEnd) {
-    run_.Go(kFinished);
+  if (next == EStep::kFinished) {
+    run_.Go(EStep::kFinished);
     return;
   }
-  NextPhase(nextPhase);
+  NextPhase(next);
   Reload();
 }
 
-void CSoftRstSeq::NextPhase(int phase) {
-  Phase_ = phase;
-  phaseStartMs_ = TimeGetMs();
-}
-
-bool CSoftRstSeq::PhaseExpired(uint32_t limitMs) const { return DiffTimeMs(TimeGetMs(), phaseStartMs_) >= limitMs; }
+// The next phase; its deadline counts from now.
+void CSoftRstSeq::NextPhase(EStep step) { run_.Go(step); }
 
 int CSoftRstSeq::PairRep(int pair) const {
   if (HasBit(MaskWork, 2 * pair)) return 2 * pair;
@@ -188,222 +224,231 @@ int CSoftRstSeq::ReadAgain(int axis) {
   return 0;
 }
 
-int CSoftRstSeq::HdlFinished() { return 0; }
-
 // ---- Old ASCII protocol -----------------------------------------------------------------------
 
-int CSoftRstSeq::HdlAscii() {
+// Servo off.
+int CSoftRstSeq::StpAsciiServoOff() {
   ISoftRstAsciiLink& link = SoftRstAsciiLink();
-  DropOut();
-  switch (Phase_) {
-    case 0:  // servo off
-      for (int a = 0; a < kQntAxis; ++a) {
-        if (!HasBit(MaskWork, a)) continue;
-        if (IsStatInqRcvd(a)) {
-          SetStatInqRcvd(a, 0);
-          if (link.ReqStat(a) != 0) SetStatInqRcvd(a, 1);
-        }
-        if (IsSrvSwRcvd(a)) {
-          uint8_t stat = 0;
-          GetRplyStat(a, &stat);
-          if (!(stat & (kStatServoOn | kStatRunning))) MaskWork &= ~Bit(a);
-        }
-      }
-      EndWait(limits_.ServoOffMs, false, 1);
-      break;
-    case 1:  // reset
-      for (int a = 0; a < kQntAxis; ++a) {
-        if (!HasBit(MaskWork, a)) continue;
-        SetRstCmdDone(a, 0);
-        if (link.SoftRst(a) != 0) *pMaskAxis &= ~Bit(a);
-        MaskWork &= ~Bit(a);
-      }
-      NextPhase(2);
-      Reload();
-      break;
-    case 2:  // the reset counts as done once its reply time-out has passed
-      for (int a = 0; a < kQntAxis; ++a) {
-        if (HasBit(MaskWork, a) && IsRstCmdDone(a)) {
-          SetRstCmdDone(a, 0);
-          MaskWork &= ~Bit(a);
-        }
-      }
-      EndWait(limits_.AckMs, false, 3);
-      break;
-    case 3:  // identify again
-      for (int a = 0; a < kQntAxis; ++a) {
-        if (!HasBit(MaskWork, a)) continue;
-        SetAxisDatFlg(a, kDatFlgRawParaAll, 0);
-        SetAxisDatFlg(a, kDatFlgLeadKnown, 0);
-        SetCntlrIdRcvd(a, 0);
-        if (link.ReqCntlrInfo(a) != 0) FailAxis(a);
-      }
-      NextPhase(4);
-      break;
-    case 4:
-      for (int a = 0; a < kQntAxis; ++a)
-        if (HasBit(MaskWork, a) && IsCntlrIdRcvd(a)) MaskWork &= ~Bit(a);
-      EndWait(limits_.DataMs, false, kPhaseEnd);
-      break;
-    default:
-      run_.Go(kFinished);
-      break;
+  for (int a = 0; a < kQntAxis; ++a) {
+    if (!HasBit(MaskWork, a)) continue;
+    if (IsStatInqRcvd(a)) {
+      SetStatInqRcvd(a, 0);
+      if (link.ReqStat(a) != 0) SetStatInqRcvd(a, 1);
+    }
+    if (IsSrvSwRcvd(a)) {
+      uint8_t stat = 0;
+      GetRplyStat(a, &stat);
+      if (!(stat & (kStatServoOn | kStatRunning))) MaskWork &= ~Bit(a);
+    }
   }
+  EndWait(limits_.ServoOffMs, false, EStep::kAsciiReset);
+  return 0;
+}
+
+// The reset.
+int CSoftRstSeq::StpAsciiReset() {
+  ISoftRstAsciiLink& link = SoftRstAsciiLink();
+  for (int a = 0; a < kQntAxis; ++a) {
+    if (!HasBit(MaskWork, a)) continue;
+    SetRstCmdDone(a, 0);
+    if (link.SoftRst(a) != 0) *pMaskAxis &= ~Bit(a);
+    MaskWork &= ~Bit(a);
+  }
+  NextPhase(EStep::kAsciiAck);
+  Reload();
+  return 0;
+}
+
+// The reset counts as done once its reply time-out has passed.
+int CSoftRstSeq::StpAsciiAck() {
+  for (int a = 0; a < kQntAxis; ++a) {
+    if (HasBit(MaskWork, a) && IsRstCmdDone(a)) {
+      SetRstCmdDone(a, 0);
+      MaskWork &= ~Bit(a);
+    }
+  }
+  EndWait(limits_.AckMs, false, EStep::kAsciiIdent);
+  return 0;
+}
+
+// Identified again.
+int CSoftRstSeq::StpAsciiIdent() {
+  ISoftRstAsciiLink& link = SoftRstAsciiLink();
+  for (int a = 0; a < kQntAxis; ++a) {
+    if (!HasBit(MaskWork, a)) continue;
+    SetAxisDatFlg(a, kDatFlgRawParaAll, 0);
+    SetAxisDatFlg(a, kDatFlgLeadKnown, 0);
+    SetCntlrIdRcvd(a, 0);
+    if (link.ReqCntlrInfo(a) != 0) FailAxis(a);
+  }
+  NextPhase(EStep::kAsciiData);
+  return 0;
+}
+
+int CSoftRstSeq::StpAsciiData() {
+  for (int a = 0; a < kQntAxis; ++a)
+    if (HasBit(MaskWork, a) && IsCntlrIdRcvd(a)) MaskWork &= ~Bit(a);
+  EndWait(limits_.DataMs, false, EStep::kFinished);
   return 0;
 }
 
 // ---- Modbus, every axis by itself -----------------------------------------------------------------
 
-int CSoftRstSeq::HdlModbus() {
-  DropOut();
-  switch (Phase_) {
-    case 0:  // servo off
-      for (int a = 0; a < kQntAxis; ++a) {
-        if (!HasBit(MaskWork, a)) continue;
-        PollStat(a);
-        if (IsSrvCmdDone(a) && !IsServoOn(a)) MaskWork &= ~Bit(a);
-      }
-      EndWait(limits_.ServoOffMs, false, 1);
-      break;
-    case 1:  // reset
-      TimeRstWait = 0;
-      TimeRstAck = TimeGetMs();
-      for (int a = 0; a < kQntAxis; ++a) {
-        if (!HasBit(MaskWork, a)) continue;
-        if (SendReset(a) != 0) *pMaskAxis &= ~Bit(a);
-        MaskWork &= ~Bit(a);
-      }
-      NextPhase(2);
-      Reload();
-      break;
-    case 2:  // acknowledgements
-      for (int a = 0; a < kQntAxis; ++a) {
-        if (!HasBit(MaskWork, a)) continue;
-        bool failed = false;
-        if (!AckReset(a, &failed)) continue;
-        if (failed)
-          FailAxis(a);
-        else
-          MaskWork &= ~Bit(a);
-      }
-      EndWait(limits_.AckMs, false, 3);
-      break;
-    case 3:  // the controllers restart, then everything is read again
-      if (DiffTimeMs(TimeGetMs(), TimeRstAck) < TimeRstWait) break;
-      gaugeTotal_ = 0;
-      for (int a = 0; a < kQntAxis; ++a)
-        if (HasBit(MaskWork, a) && ReadAgain(a) != 0) FailAxis(a);
-      if (gaugeTotal_ > 0 && env_.showGauge) env_.showGauge(gaugeTotal_);
-      NextPhase(4);
-      break;
-    case 4:
-      for (int a = 0; a < kQntAxis; ++a)
-        if (HasBit(MaskWork, a) && IsInitDatRcvd(a)) MaskWork &= ~Bit(a);
-      EndWait(limits_.DataMs, false, kPhaseEnd);
-      break;
-    default:
-      run_.Go(kFinished);
-      break;
+// Servo off.
+int CSoftRstSeq::StpModbusServoOff() {
+  for (int a = 0; a < kQntAxis; ++a) {
+    if (!HasBit(MaskWork, a)) continue;
+    PollStat(a);
+    if (IsSrvCmdDone(a) && !IsServoOn(a)) MaskWork &= ~Bit(a);
   }
+  EndWait(limits_.ServoOffMs, false, EStep::kModbusReset);
+  return 0;
+}
+
+// The reset.
+int CSoftRstSeq::StpModbusReset() {
+  TimeRstWait = 0;
+  TimeRstAck = TimeGetMs();
+  for (int a = 0; a < kQntAxis; ++a) {
+    if (!HasBit(MaskWork, a)) continue;
+    if (SendReset(a) != 0) *pMaskAxis &= ~Bit(a);
+    MaskWork &= ~Bit(a);
+  }
+  NextPhase(EStep::kModbusAck);
+  Reload();
+  return 0;
+}
+
+// The acknowledgements.
+int CSoftRstSeq::StpModbusAck() {
+  for (int a = 0; a < kQntAxis; ++a) {
+    if (!HasBit(MaskWork, a)) continue;
+    bool failed = false;
+    if (!AckReset(a, &failed)) continue;
+    if (failed)
+      FailAxis(a);
+    else
+      MaskWork &= ~Bit(a);
+  }
+  EndWait(limits_.AckMs, false, EStep::kModbusReload);
+  return 0;
+}
+
+// The controllers restart, then everything is read again.
+int CSoftRstSeq::StpModbusReload() {
+  if (DiffTimeMs(TimeGetMs(), TimeRstAck) < TimeRstWait) return 0;
+  gaugeTotal_ = 0;
+  for (int a = 0; a < kQntAxis; ++a)
+    if (HasBit(MaskWork, a) && ReadAgain(a) != 0) FailAxis(a);
+  if (gaugeTotal_ > 0 && env_.showGauge) env_.showGauge(gaugeTotal_);
+  NextPhase(EStep::kModbusData);
+  return 0;
+}
+
+int CSoftRstSeq::StpModbusData() {
+  for (int a = 0; a < kQntAxis; ++a)
+    if (HasBit(MaskWork, a) && IsInitDatRcvd(a)) MaskWork &= ~Bit(a);
+  EndWait(limits_.DataMs, false, EStep::kFinished);
   return 0;
 }
 
 // ---- Modbus with two-axis controllers ----------------------------------------------------------
 
-int CSoftRstSeq::HdlModbusPair() {
-  constexpr int kPairs = kQntAxis / 2;
-  DropOut();
-  switch (Phase_) {
-    case 0:  // the board reports both servos off
-      for (int p = 0; p < kPairs; ++p) {
-        const int r = PairRep(p);
-        if (r < 0) continue;
-        PollStat(r);
-        if (IsPairStatDone(r)) {
-          SetPairStatDone(r, 0);
-          const uint16_t word = static_cast<uint16_t>(GetPairStatWord(r));
-          if (word & kPairNotReady) {
-            SetPairStatDone(r, 0);
-            SetPairStatFail(r, 0);
-            if (ModbusMakerCommand(r, CmdPairStat, 0, 0, 0, 0, kQuePriority) != 0) FailPair(p);
-          } else {
-            RemovePair(p);
-          }
-        } else if (IsPairStatFail(r)) {
-          SetPairStatFail(r, 0);
-          FailPair(p);
-        }
-        if (IsPairServoOffDone(r)) {
-          SetPairServoOffDone(r, 0);
-          SetPairStatDone(r, 0);
-          SetPairStatFail(r, 0);
-          if (ModbusMakerCommand(r, CmdPairStat, 0, 0, 0, 0, kQuePriority) != 0) FailPair(p);
-        } else if (IsPairServoOffFail(r)) {
-          SetPairServoOffFail(r, 0);
-          FailPair(p);
-        }
-      }
-      EndWait(limits_.ServoOffMs, true, 1);
-      break;
-    case 1:  // one reset per board
-      TimeRstWait = 0;
-      TimeRstAck = TimeGetMs();
-      for (int p = 0; p < kPairs; ++p) {
-        const int r = PairRep(p);
-        if (r < 0) continue;
-        if (SendReset(r) != 0) *pMaskAxis &= ~(Bit(2 * p) | Bit(2 * p + 1));
+// The board reports both servos off.
+int CSoftRstSeq::StpPairServoOff() {
+  for (int p = 0; p < kPairs; ++p) {
+    const int r = PairRep(p);
+    if (r < 0) continue;
+    PollStat(r);
+    if (IsPairStatDone(r)) {
+      SetPairStatDone(r, 0);
+      const uint16_t word = static_cast<uint16_t>(GetPairStatWord(r));
+      if (word & kPairNotReady) {
+        SetPairStatDone(r, 0);
+        SetPairStatFail(r, 0);
+        if (ModbusMakerCommand(r, CmdPairStat, 0, 0, 0, 0, kQuePriority) != 0) FailPair(p);
+      } else {
         RemovePair(p);
       }
-      NextPhase(2);
-      Reload();
-      break;
-    case 2:
-      for (int p = 0; p < kPairs; ++p) {
-        const int r = PairRep(p);
-        if (r < 0) continue;
-        bool failed = false;
-        if (!AckReset(r, &failed)) continue;
-        if (failed)
-          FailPair(p);
-        else
-          RemovePair(p);
-      }
-      EndWait(limits_.AckMs, true, 3);
-      break;
-    case 3:
-      if (DiffTimeMs(TimeGetMs(), TimeRstAck) < TimeRstWait) break;
-      // Sent as the boards expect after a reset; the answer is not awaited.
-      ModbusWriteCoil(kAxisGw1, kCoilGwReset, 1, 0, kQueBulk);
-      ModbusWriteCoil(kAxisGw2, kCoilGwReset, 1, 0, kQueBulk);
-      gaugeTotal_ = 0;
-      MaskPairDone = 0;
-      for (int p = 0; p < kPairs; ++p) {
-        if (PairRep(p) < 0) continue;
-        // Both axes of the board restarted, whether or not the caller named both.
-        for (int a : {2 * p, 2 * p + 1}) {
-          if (!IsAxisCnct(a)) continue;
-          if (ReadAgain(a) != 0) {
-            *pMaskAxis &= ~Bit(a);
-            MaskPairDone |= Bit(a);
-          }
-        }
-      }
-      if (gaugeTotal_ > 0 && env_.showGauge) env_.showGauge(gaugeTotal_);
-      NextPhase(4);
-      break;
-    case 4:
-      for (int p = 0; p < kPairs; ++p) {
-        if (PairRep(p) < 0) continue;
-        for (int a : {2 * p, 2 * p + 1})
-          if (!IsAxisCnct(a) || IsInitDatRcvd(a)) MaskPairDone |= Bit(a);
-        if (HasBit(MaskPairDone, 2 * p) && HasBit(MaskPairDone, 2 * p + 1)) RemovePair(p);
-      }
-      EndWait(limits_.DataMs, true, kPhaseEnd);
-      break;
-    default:
-      run_.Go(kFinished);
-      break;
+    } else if (IsPairStatFail(r)) {
+      SetPairStatFail(r, 0);
+      FailPair(p);
+    }
+    if (IsPairServoOffDone(r)) {
+      SetPairServoOffDone(r, 0);
+      SetPairStatDone(r, 0);
+      SetPairStatFail(r, 0);
+      if (ModbusMakerCommand(r, CmdPairStat, 0, 0, 0, 0, kQuePriority) != 0) FailPair(p);
+    } else if (IsPairServoOffFail(r)) {
+      SetPairServoOffFail(r, 0);
+      FailPair(p);
+    }
   }
+  EndWait(limits_.ServoOffMs, true, EStep::kPairReset);
+  return 0;
+}
+
+// One reset per board.
+int CSoftRstSeq::StpPairReset() {
+  TimeRstWait = 0;
+  TimeRstAck = TimeGetMs();
+  for (int p = 0; p < kPairs; ++p) {
+    const int r = PairRep(p);
+    if (r < 0) continue;
+    if (SendReset(r) != 0) *pMaskAxis &= ~(Bit(2 * p) | Bit(2 * p + 1));
+    RemovePair(p);
+  }
+  NextPhase(EStep::kPairAck);
+  Reload();
+  return 0;
+}
+
+int CSoftRstSeq::StpPairAck() {
+  for (int p = 0; p < kPairs; ++p) {
+    const int r = PairRep(p);
+    if (r < 0) continue;
+    bool failed = false;
+    if (!AckReset(r, &failed)) continue;
+    if (failed)
+      FailPair(p);
+    else
+      RemovePair(p);
+  }
+  EndWait(limits_.AckMs, true, EStep::kPairReload);
+  return 0;
+}
+
+int CSoftRstSeq::StpPairReload() {
+  if (DiffTimeMs(TimeGetMs(), TimeRstAck) < TimeRstWait) return 0;
+  // Sent as the boards expect after a reset; the answer is not awaited.
+  ModbusWriteCoil(kAxisGw1, kCoilGwReset, 1, 0, kQueBulk);
+  ModbusWriteCoil(kAxisGw2, kCoilGwReset, 1, 0, kQueBulk);
+  gaugeTotal_ = 0;
+  MaskPairDone = 0;
+  for (int p = 0; p < kPairs; ++p) {
+    if (PairRep(p) < 0) continue;
+    // Both axes of the board restarted, whether or not the caller named both.
+    for (int a : {2 * p, 2 * p + 1}) {
+      if (!IsAxisCnct(a)) continue;
+      if (ReadAgain(a) != 0) {
+        *pMaskAxis &= ~Bit(a);
+        MaskPairDone |= Bit(a);
+      }
+    }
+  }
+  if (gaugeTotal_ > 0 && env_.showGauge) env_.showGauge(gaugeTotal_);
+  NextPhase(EStep::kPairData);
+  return 0;
+}
+
+int CSoftRstSeq::StpPairData() {
+  for (int p = 0; p < kPairs; ++p) {
+    if (PairRep(p) < 0) continue;
+    for (int a : {2 * p, 2 * p + 1})
+      if (!IsAxisCnct(a) || IsInitDatRcvd(a)) MaskPairDone |= Bit(a);
+    if (HasBit(MaskPairDone, 2 * p) && HasBit(MaskPairDone, 2 * p + 1)) RemovePair(p);
+  }
+  EndWait(limits_.DataMs, true, EStep::kFinished);
   return 0;
 }
 

@@ -75,28 +75,51 @@ class CSoftRstSeq {
   // One tick: the drop-out check, then the current phase. Returns 0 (the
   // handlers never fail the dialog); Finished() tells when it has ended.
   int Tick();
-  bool Finished() const { return run_.Step() == kFinished; }
+  bool Finished() const { return run_.Idle(); }
 
-  int HandlerIndex() const { return run_.Step(); }
-  int Phase() const { return Phase_; }
+  // The variant running (kFinished once the sequence has ended).
+  int HandlerIndex() const;
+  // The phase of the variant, 0..4 (4 once the sequence has ended: every
+  // variant ends from its last phase).
+  int Phase() const;
   int32_t WorkMask() const { return MaskWork; }
   uint32_t RestartWaitMs() const { return TimeRstWait; }
 
  private:
-  int HdlFinished();
-  int HdlAscii();
-  int HdlModbus();
-  int HdlModbusPair();
+  // The phases of each variant: servo off, reset, acknowledgement, restart
+  // (the axis identified or read again), and the wait for the data.
+  enum class EStep {
+    kFinished,
+    kAsciiServoOff, kAsciiReset, kAsciiAck, kAsciiIdent, kAsciiData,
+    kModbusServoOff, kModbusReset, kModbusAck, kModbusReload, kModbusData,
+    kPairServoOff, kPairReset, kPairAck, kPairReload, kPairData,
+    kCount
+  };
+  static constexpr int kPhases = 5;
+
+  int StpAsciiServoOff();
+  int StpAsciiReset();
+  int StpAsciiAck();
+  int StpAsciiIdent();
+  int StpAsciiData();
+  int StpModbusServoOff();
+  int StpModbusReset();
+  int StpModbusAck();
+  int StpModbusReload();
+  int StpModbusData();
+  int StpPairServoOff();
+  int StpPairReset();
+  int StpPairAck();
+  int StpPairReload();
+  int StpPairData();
 
   void DropOut();
   void Reload();
-  void NextPhase(int phase);
+  void NextPhase(EStep step);
   // The end of a waiting phase: whatever has not finished by its deadline
-  // fails (whole boards when pairs); an empty working mask goes on to
-  // nextPhase with the mask reloaded, or ends the sequence (kPhaseEnd).
-  static constexpr int kPhaseEnd = 5;
-  void EndWait(uint32_t limitMs, bool pairs, int nextPhase);
-  bool PhaseExpired(uint32_t limitMs) const;
+  // fails (whole boards when pairs); an empty working mask goes on to next
+  // with the mask reloaded, or ends the sequence (EStep::kFinished).
+  void EndWait(uint32_t limitMs, bool pairs, EStep next);
   void FailAxis(int axis);
   void FailPair(int pair);
   void FailRemaining(bool pairs);
@@ -111,15 +134,14 @@ class CSoftRstSeq {
 
   uint32_t TimeRstAck = 0;
   uint32_t TimeRstWait = 0;
-  int32_t Phase_ = 0;
   int32_t* pMaskAxis;
   int32_t MaskWork;
   int32_t MaskPairDone = 0;
-  // The variant is the step: it stays until the sequence ends.
-  CStepRunner run_;
+  // The step is the variant and its phase; the phase's deadline counts
+  // from the step's start.
+  TStepRunner<EStep> run_;
   SSoftRstEnv env_;
   SSoftRstLimits limits_;
-  uint32_t phaseStartMs_ = 0;
   int32_t gaugeTotal_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/AxisPred.h"
 #include "link/MakerCmd.h"
 #include "link/ModbusReq.h"
@@ -29,7 +30,7 @@ CInitPosSeq::~CInitPosSeq() { End(); }
 uint32_t CInitPosSeq::Now() const { return env_.nowMs ? env_.nowMs() : TimeGetMs(); }
 
 void CInitPosSeq::End() {
-  if (axis_ >= 0) AxisBusyMask.fetch_and(~(int32_t(1) << axis_));
+  hold_.FreeAll();
   axis_ = -1;
 }
 
@@ -37,7 +38,7 @@ bool CInitPosSeq::Start(int axis) {
   if (axis_ >= 0 || !env_.ask) return false;
   IPntAsk& ask = *env_.ask;
   if (axis < 0 || axis > int(EnvSetting.Axis) || axis >= kQntAxis) return false;
-  if ((AxisBusyMask.load() >> axis) & 1) {
+  if (IsAxisBusy(axis)) {
     ask.Box(MsgText(215), kMbIconWarning);
     return false;
   }
@@ -53,15 +54,20 @@ bool CInitPosSeq::Start(int axis) {
   if (ask.Box(question, kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes) return false;
   // Open editors of the axis would go on showing the old table.
   if (env_.closePntWindows && !env_.closePntWindows(axis)) return false;
+  // The questions above let other work run: the axis may be taken by now.
+  if (!hold_.Take(axis)) {
+    ask.Box(MsgText(215), kMbIconWarning);
+    return false;
+  }
   SetUserDatInitDone(axis, 0);
   SetUserDatInitFail(axis, 0);
   SetMoveCmdDone(axis, 0);
   if (ModbusMakerCommand(axis, CmdInitUserDat, 0, 0, 0, 0, kQueBulk) != 0) {
+    hold_.FreeAll();
     ask.ErrBox(kErrComm, axis, -1);
     return false;
   }
   axis_ = axis;
-  AxisBusyMask.fetch_or(int32_t(1) << axis);
   startMs_ = Now();
   return true;
 }

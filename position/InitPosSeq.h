@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "data/AxisHold.h"
 #include "position/PntAsk.h"
 
 namespace tavi {
@@ -58,6 +59,7 @@ class CInitPosSeq {
   int axis_ = -1;
   uint32_t startMs_ = 0;
   uint32_t limitMs_ = 30000;
+  CAxisHold hold_;  // the axis while the command runs
 };
 
 }  // namespace tavi

@@ -11,6 +11,7 @@
 
 #include "common/StallWatch.h"
 #include "common/StepRunner.h"
+#include "data/AxisHold.h"
 
 namespace tavi {
 
@@ -40,6 +41,8 @@ struct SPntXferRun {
   std::function<void()> onLost;
   std::function<void()> onStalled;
   std::function<void()> onEnded;
+  // The hold whose tag the requests of the steps carry (null: none).
+  const CAxisHold* hold = nullptr;
 };
 
 // The runner of a transfer whose steps name the next one in `at`: after
@@ -47,6 +50,7 @@ struct SPntXferRun {
 // its stall watch sees the same steps. The stall limit starts at its
 // default.
 inline void SetUpXferRun(CStepRunner& run, const int32_t& at, PntSteps steps, SPntXferRun how) {
+  if (how.hold) steps = TagSteps(*how.hold, std::move(steps));
   for (std::function<int()>& fn : steps) {
     if (!fn) continue;
     fn = [&run, &at, step = std::move(fn)] {

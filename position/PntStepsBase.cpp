@@ -7,6 +7,7 @@
 #include "common/MsgText.h"
 #include "common/Password.h"
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/AxisPred.h"
 #include "data/RegImage.h"
 #include "data/files/DataFileHdr.h"
@@ -49,8 +50,10 @@ void CPntStepsBase::SetSteps(PntSteps xfer, PntSteps move) {
   how.lost = [this] { return AxisXfer >= 0 && (IsAxisCommErr(AxisXfer) || !Connected(AxisXfer)); };
   how.progress = [this] {
     const int a = AxisXfer;
-    return std::vector<int64_t>{StepXfer, pauseDone_, GetPntXferNo(a), GetInfoRegCnt(a), GetParaXferNo(a)};
+    return std::vector<int64_t>{StepXfer, pauseDone_, GetPntXferNo(a), busy_.Hold().GetInfoRegCnt(a),
+                                GetParaXferNo(a)};
   };
+  how.hold = &busy_.Hold();
   how.onLost = [this] { XferLost(); };
   // A transfer whose step and counters have not moved within the limit ends
   // with error 769: a controller that never becomes ready to store, a reply
@@ -81,15 +84,17 @@ bool CPntStepsBase::Connected(int axis) const {
   return IsAxisCnct(axis) != 0;
 }
 
-void CPntBusyBit::Set(int axis, bool on) {
-  if (on) {
-    if (axis < 0 || axis >= kQntAxis) return;
-    AxisBusyMask.fetch_or(int32_t(1) << axis);
-    axis_ = axis;
-  } else if (axis_ >= 0) {
-    AxisBusyMask.fetch_and(~(int32_t(1) << axis_));
+bool CPntBusyBit::Set(int axis, bool on) {
+  if (!on) {
+    hold_.FreeAll();
     axis_ = -1;
+    return true;
   }
+  if (axis < 0 || axis >= kQntAxis) return false;
+  if (axis_ >= 0 && axis_ != axis) hold_.Free(axis_);
+  if (!hold_.Take(axis)) return false;
+  axis_ = axis;
+  return true;
 }
 
 int CPntStepsBase::XferFail(int code) {
@@ -202,10 +207,13 @@ void CPntStepsBase::bSaveCtClick() {
   if (ask_->Box(text, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
   const int first = FirstWriteStep(target);
   if (first < 0) return;
+  // The table is not to be moved to while it is being rewritten.
+  if (!SetBusy(target, true)) {
+    ask_->Box(MsgText(kMsgBusy), kMbIconWarning);
+    return;
+  }
   AxisXfer = target;
   StepXfer = first;
-  // The table is not to be moved to while it is being rewritten.
-  SetBusy(target, true);
   ui_.SetXferText(MsgText(kMsgWriting));
   ui_.DisableCtrlsXfer();
   BeginXfer();
@@ -387,20 +395,20 @@ int CPntStepsBase::RegReadInfo(int waitStep, int mapStep) {
     IsParaXfer = false;
     return RunXfer(mapStep);
   }
+  // Another job that holds the axis is waited for (within the stall limit).
+  if (!SetBusy(a, true)) return 0;
   IsParaXfer = true;
-  SetInfoRegCnt(a, 0);
+  busy_.Hold().SetInfoRegCnt(a, 0);
   if (QueuePntInfoReads(a, &QntRegInfoXfer) != 0) return QueueFail();
-  SetBusy(a, true);
   ui_.ShowGauge(QntRegInfoXfer + QntPntXfer);
-  SetInfoRegExpct(a, QntRegInfoXfer);
   StepXfer = waitStep;
   return 0;
 }
 
 int CPntStepsBase::RegWaitInfo(int mapStep) {
-  const int n = GetInfoRegCnt(AxisXfer);
+  const int n = busy_.Hold().GetInfoRegCnt(AxisXfer);
   ui_.SetGauge(n);
-  if (n < GetInfoRegExpct(AxisXfer)) return 0;
+  if (n < QntRegInfoXfer) return 0;
   return RunXfer(mapStep);
 }
 
@@ -466,7 +474,7 @@ int CPntStepsBase::RegWaitWrite(int coilStep) {
   ui_.SetGauge(n + 1);
   if (n < LastPntXfer) return 0;
   ui_.SetGauge(QntPntXfer);
-  SetCmdStatRcvd(a, 0);
+  busy_.Hold().SetCmdStatRcvd(a, 0);
   if (ModbusReqStat(a, kQueBulk) != 0) return QueueFail();
   StepXfer = coilStep;
   return 0;

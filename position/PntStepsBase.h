@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/StepRunner.h"
+#include "data/AxisHold.h"
 #include "data/AxisMotion.h"
 #include "position/PntAsk.h"
 #include "position/PntMotionRules.h"
@@ -129,14 +130,19 @@ struct SPntEditEnv {
 // on.
 bool PasswordPassed(const SPntEditEnv& env, int kind, uint32_t cntlrPass = 0);
 
-// The axis's bit in AxisBusyMask a transfer holds: set for one axis at a
-// time, given back when the transfer ends (or the holder goes).
+// The axis a transfer holds (AxisBusyMask): one axis at a time, given back
+// when the transfer ends (or the holder goes). The transfer's requests
+// carry the hold's tag, its reply flags are the hold's.
 class CPntBusyBit {
  public:
-  void Set(int axis, bool on);
+  // Takes axis (on), or gives back the one held: false when another job
+  // holds the axis.
+  bool Set(int axis, bool on);
   int Axis() const { return axis_; }
+  const CAxisHold& Hold() const { return hold_; }
 
  private:
+  CAxisHold hold_;
   int axis_ = -1;
 };
 
@@ -246,7 +252,7 @@ class CPntStepsBase {
   int Axis() const { return pntTable_.AxisEdit; }
   SAxisMotion& Mot() const;
   bool Connected(int axis) const;
-  void SetBusy(int axis, bool on) { busy_.Set(axis, on); }
+  bool SetBusy(int axis, bool on) { return busy_.Set(axis, on); }
   // A failed transfer: step 0 cleans up at once, then the error.
   int XferFail(int code);
   int QueueFail() { return XferFail(kQueueErr); }

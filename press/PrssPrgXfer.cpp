@@ -36,7 +36,7 @@ CPrssPrgXfer::~CPrssPrgXfer() {
 
 bool CPrssPrgXfer::StartRead() {
   if (disabled_ || axis_ < 0 || !Idle() || !IsAxisCnct(axis_)) return false;
-  Begin(axis_);
+  if (!Begin(axis_)) return false;
   return Run(1) == 0 && axisXfer_ >= 0;
 }
 
@@ -51,7 +51,7 @@ bool CPrssPrgXfer::StartWrite(int axis) {
       return false;
     }
   }
-  Begin(axis);
+  if (!Begin(axis)) return false;
   Go(5);
   return true;
 }

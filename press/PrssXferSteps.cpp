@@ -4,6 +4,7 @@
 
 #include "common/ErrCodes.h"
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/RegImage.h"
 #include "link/AxisReq.h"
 #include "link/CommUnit.h"
@@ -18,14 +19,17 @@ constexpr int kInfoAreas[] = {kAreaAxisInfo, kAreaCntlrPara};
 }  // namespace
 
 CPrssXferSteps::CPrssXferSteps(IPrssStepUi& ui, int axis) : ui_(ui), axis_(axis) {
-  seq_.SetSteps({[this] { return StepEnd(); }, [this] { return StepReadInfo(); }, [this] { return StepWaitInfo(); },
-                 [this] { return StepReadPrg(); }, [this] { return StepWaitPrg(); }, [this] { return StepWritePrg(); },
-                 [this] { return StepWaitWrite(); }, [this] { return StepWaitReady(); },
-                 [this] { return StepWaitSave(); }, [this] { return StepWaitSaved(); }});
+  std::vector<CStepRunner::StepFn> steps{
+      [this] { return StepEnd(); },      [this] { return StepReadInfo(); },  [this] { return StepWaitInfo(); },
+      [this] { return StepReadPrg(); },  [this] { return StepWaitPrg(); },   [this] { return StepWritePrg(); },
+      [this] { return StepWaitWrite(); }, [this] { return StepWaitReady(); }, [this] { return StepWaitSave(); },
+      [this] { return StepWaitSaved(); }};
+  // The requests of the steps are the transfer's own.
+  seq_.SetSteps(TagSteps(hold_, std::move(steps)));
   seq_.SetLost([this] { return IsAxisCommErr(axisXfer_) || !IsAxisCnct(axisXfer_); });
   seq_.SetProgress([this] {
     const int a = axisXfer_;
-    return std::vector<int64_t>{paused_, GetPrgRegCnt(a), GetInfoRegCnt(a)};
+    return std::vector<int64_t>{paused_, GetPrgRegCnt(a), hold_.GetInfoRegCnt(a)};
   });
   seq_.SetStallLimitMs(CStallWatch::kDefaultLimitMs);
   seq_.SetEnded([this](CStepRunner::EEnd why, int) { Ended(why); });
@@ -43,19 +47,20 @@ void CPrssXferSteps::Shutdown() {
 bool CPrssXferSteps::AxisUp() const { return !IsAxisCommErr(axis_) && IsAxisCnct(axis_); }
 
 void CPrssXferSteps::SetBusy(bool on) {
-  if (on) {
-    if (axisXfer_ < 0 || axisXfer_ >= kQntAxis) return;
-    AxisBusyMask.fetch_or(int32_t(1) << axisXfer_);
-    busyAxis_ = axisXfer_;
-  } else if (busyAxis_ >= 0) {
-    AxisBusyMask.fetch_and(~(int32_t(1) << busyAxis_));
-    busyAxis_ = -1;
-  }
+  if (on)
+    hold_.Take(axisXfer_);
+  else
+    hold_.FreeAll();
 }
 
-void CPrssXferSteps::Begin(int axis) {
+bool CPrssXferSteps::Begin(int axis) {
+  if (!hold_.Take(axis)) {
+    ui_.BusyBox();
+    return false;
+  }
   axisXfer_ = axis;
   seq_.Start(0);
+  return true;
 }
 
 // A tick with a transfer runs its step; at step 0 that ends the transfer.
@@ -111,7 +116,7 @@ int CPrssXferSteps::StepEnd() {
 
 int CPrssXferSteps::StartInfoRead(const QString& caption, int extra) {
   const int a = axisXfer_;
-  SetInfoRegCnt(a, 0);
+  hold_.SetInfoRegCnt(a, 0);
   infoTotal_ = 0;
   for (int region : kInfoAreas) {
     uint16_t start = 0;
@@ -123,15 +128,14 @@ int CPrssXferSteps::StartInfoRead(const QString& caption, int extra) {
   }
   SetBusy(true);
   ui_.StartProgress(caption, infoTotal_ + extra);
-  SetInfoRegExpct(a, infoTotal_);
   seq_.Go(2);
   return 0;
 }
 
 int CPrssXferSteps::StepWaitInfo() {
   const int a = axisXfer_;
-  ui_.SetProgress(GetInfoRegCnt(a));
-  if (GetInfoRegCnt(a) < GetInfoRegExpct(a)) return 0;
+  ui_.SetProgress(hold_.GetInfoRegCnt(a));
+  if (hold_.GetInfoRegCnt(a) < infoTotal_) return 0;
   return Run(AfterInfo());
 }
 
@@ -161,7 +165,7 @@ int CPrssXferSteps::StepWaitWrite() {
   if (GetPrgRegCnt(a) < writeRegs_) return 0;
   ui_.SetProgress(writeRegs_ + writeBase_);
   seq_.Go(7);
-  SetCmdStatRcvd(a, 0);
+  hold_.SetCmdStatRcvd(a, 0);
   return ModbusReqStat(a, kQueBulk) == 0 ? 0 : Fail(kErrQueue);
 }
 

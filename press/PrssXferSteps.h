@@ -4,10 +4,12 @@
 // window's timer, that read the axis's information regions, then programs,
 // or write programs followed by the controller's save handshake. A step
 // queues requests or polls the counters the communication thread sets, and
-// nothing here waits. A read holds its axis's bit in AxisBusyMask until
-// the programs have been read; everything ends at once when the axis
-// drops, and with error 769 when nothing moves within the stall limit (a
-// write never acknowledged, a controller never ready again).
+// nothing here waits. A transfer holds its axis (AxisBusyMask) from its
+// start, a read until the programs have been read, and takes only the
+// replies to its own requests; a transfer whose axis another job holds does
+// not start (the busy box). Everything ends at once when the axis drops,
+// and with error 769 when nothing moves within the stall limit (a write
+// never acknowledged, a controller never ready again).
 //
 // Steps: 0 end, 1 queue the information read, 2 wait for it, 3 queue the
 // program read, 4 wait for it, 5 check and queue the write, 6 wait for it,
@@ -19,6 +21,7 @@
 #include <functional>
 
 #include "common/StepRunner.h"
+#include "data/AxisHold.h"
 
 namespace tavi {
 
@@ -35,6 +38,8 @@ class IPrssStepUi {
   // The press-program alarm box and the error box.
   virtual void PrgErrBox(int code, int axis, int prg) = 0;
   virtual void ErrBox(int code, int axis) = 0;
+  // Another job holds the axis ("ﾃﾞｰﾀ送受信中です。").
+  virtual void BusyBox() = 0;
 };
 
 class CPrssXferSteps {
@@ -62,8 +67,10 @@ class CPrssXferSteps {
   // Step 0 ends the transfer; Run calls the step at once.
   int Run(int step) { return seq_.Run(step); }
   void Go(int step) { seq_.Go(step); }
-  // A new transfer with axis: the stall clock starts anew.
-  void Begin(int axis);
+  // A new transfer with axis, which it holds from now on: the stall clock
+  // starts anew. False (the busy box shown, nothing started) when another
+  // job holds the axis.
+  bool Begin(int axis);
   // The axis dropped: the transfer ends and transfers are refused.
   void Abort();
   int Fail(int code);
@@ -111,9 +118,9 @@ class CPrssXferSteps {
   int StepWaitSave();
   int StepWaitSaved();
 
-  int busyAxis_ = -1;
   int32_t writeRegs_ = 0;
   int32_t writeBase_ = 0;
+  CAxisHold hold_;
   CStepRunner seq_;
 };
 

@@ -65,7 +65,6 @@ CMonitRecCore::CMonitRecCore(QObject* owner, CChartModel& chart, int channels)
     : QObject(owner), chart_(chart), channels_(channels) {
   barYShown_ = [] { return true; };
   steps_.SetLost([this] { return !IsAxisCnct(axis_); });
-  steps_.SetBeforeStep([this] { return FollowRunState(); });
   steps_.SetEnded([this](CStepRunner::EEnd why, int) {
     if (why == CStepRunner::EEnd::kLost) LostAxis();
   });
@@ -291,17 +290,14 @@ void CMonitRecCore::SetStateSteps(SOwnStates own) {
                    step(std::move(own.BlkStore))});
 }
 
-int CMonitRecCore::FollowRunState() {
-  if (RunState() < 0 || RunState() >= kQntMonitRecState) SetRunState(kRecIdle);
-  if (RunState() != steps_.Step()) steps_.Go(RunState());
-  return 0;
+void CMonitRecCore::SetRunState(int state) {
+  steps_.Go(state >= 0 && state < kQntMonitRecState ? state : kRecIdle);
 }
 
 // The axis is gone: the run ends with the error flag and gives the sampling
 // mark back, so that nobody waits for it for ever.
 void CMonitRecCore::LostAxis() {
-  if (RunState() != kRecIdle) FinishErr();
-  SetRunState(kRecIdle);
+  if (steps_.EndedAt() != kRecIdle) Finish(false, steps_.EndedAt());
 }
 
 void CMonitRecCore::Enter(int state) {
@@ -330,19 +326,16 @@ void CMonitRecCore::SendStop() const {
   if (RecAxisValid(axis_)) ModbusMakerCommand(axis_, CmdMonitStart, 0, 0, 0, 0, kRecQueuePrio);
 }
 
-void CMonitRecCore::FinishOk() {
-  if (RunState() >= kRecStartSend && SamplingMarkTaken()) ReleaseSamplingMark();
+void CMonitRecCore::Finish(bool ok, int at) {
+  if (at >= kRecStartSend && SamplingMarkTaken()) ReleaseSamplingMark();
   ListenBlocks(false, 0);
   SetRunState(kRecIdle);
-  SetDone(true);
+  SetDone(ok);
 }
 
-void CMonitRecCore::FinishErr() {
-  if (RunState() >= kRecStartSend && SamplingMarkTaken()) ReleaseSamplingMark();
-  ListenBlocks(false, 0);
-  SetRunState(kRecIdle);
-  SetDone(false);
-}
+void CMonitRecCore::FinishOk() { Finish(true, RunState()); }
+
+void CMonitRecCore::FinishErr() { Finish(false, RunState()); }
 
 void CMonitRecCore::StpStopSend() {
   SetupIndex() = 0;

@@ -175,8 +175,11 @@ class CMonitRecCore : public QObject {
   // Channels of the controller buffer, and the channel setup's position.
   virtual int BufferChannels() const = 0;
   virtual uint16_t& SetupIndex() = 0;
-  virtual int RunState() const = 0;
-  virtual void SetRunState(int state) = 0;
+  // The state the run stands at: the runner's step.
+  int RunState() const { return steps_.Step(); }
+  // Moves the run to a state (one outside the states: to idle); the next
+  // tick runs it.
+  void SetRunState(int state);
   // The states that are the engine's own; the others are the base's. Each
   // tick of the state timer runs the one RunState names.
   struct SOwnStates {
@@ -262,8 +265,9 @@ class CMonitRecCore : public QObject {
   std::vector<SMonitChItem> items_;
 
  private:
-  // The runner follows RunState: the states move through SetRunState.
-  int FollowRunState();
+  // Ends a run that stood at state at: the sampling mark given back once
+  // the run had started, the block replies no longer taken, the flag set.
+  void Finish(bool ok, int at);
   void LostAxis();
 
   CStepRunner steps_;

@@ -87,7 +87,7 @@ void CSrvBufCore::ClearData() {
 }
 
 void CSrvBufCore::ClearRunState() {
-  state_ = kRecIdle;
+  SetRunState(kRecIdle);
   ready_ = stored_ = cur_ = 0;
   std::memset(addrRead_, 0, sizeof addrRead_);
   regChunk_ = pageNo_ = idxChSet_ = 0;
@@ -127,7 +127,7 @@ int32_t CSrvBufCore::Sample(int c, uint32_t j) const {
 }
 
 int CSrvBufCore::SetMaxRecordsForBench(int32_t records) {
-  if (state_ != kRecIdle || records <= 0 || records > static_cast<int32_t>(kMonitRcrdMax)) return -1;
+  if (RunState() != kRecIdle || records <= 0 || records > static_cast<int32_t>(kMonitRcrdMax)) return -1;
   g_.QntRcrdMax = records;
   return 0;
 }
@@ -143,7 +143,7 @@ void CSrvBufCore::SetPortFunc(int kind, int port, uint16_t code) {
 // ---- Runs -----------------------------------------------------------------------------
 
 int CSrvBufCore::BeginRun(const int16_t items[kMonitChMax], bool recording) {
-  if (CheckGeometry() != 0 || state_ != kRecIdle) return -1;
+  if (CheckGeometry() != 0 || RunState() != kRecIdle) return -1;
   if (recording) {
     // With no channel on there is no register to watch and nothing to
     // store: such a recording would never end.
@@ -166,7 +166,7 @@ int CSrvBufCore::SetChannels(const int16_t items[kMonitChMax]) {
   for (int c = 0; c < kMonitChMax; ++c) chart_.ClearSeries(c);
   chart_.ShowLegend(false);
   doneOk_ = doneErr_ = 0;
-  state_ = kRecStopSend;
+  SetRunState(kRecStopSend);
   return EnableTimer();
 }
 
@@ -175,7 +175,7 @@ int CSrvBufCore::StartNow(const int16_t items[kMonitChMax], uint16_t cycle) {
   if (!timer_) return -1;
   ClearForRecording();
   doneOk_ = doneErr_ = 0;
-  state_ = kRecStartSend;
+  SetRunState(kRecStartSend);
   mode_ = 1;
   cycle_ = cycle != 0 ? cycle : static_cast<uint16_t>(g_.CycleDef);
   SetScrollX();
@@ -195,7 +195,7 @@ int CSrvBufCore::StartOnTrigger(const int16_t items[kMonitChMax], uint16_t cycle
   trgMask_ = mask;
   trgDat_ = data;
   doneOk_ = doneErr_ = 0;
-  state_ = kind <= 4 ? kRecDatIdSend : kRecTrgDatSend;
+  SetRunState(kind <= 4 ? kRecDatIdSend : kRecTrgDatSend);
   mode_ = 2;
   cycle_ = cycle;
   SetScrollX();
@@ -218,10 +218,10 @@ void CSrvBufCore::StpStartWait() {
   if (UseBlockPath()) {
     // The first block is asked for at once: the first points come one
     // reply after the start instead of one tick and a reply.
-    state_ = kRecBlkReadReq;
+    SetRunState(kRecBlkReadReq);
     StpBlkReadReq();
   } else {
-    state_ = kRecCountReq;
+    SetRunState(kRecCountReq);
   }
 }
 
@@ -264,7 +264,7 @@ CSrvBufCore::SRecRun CSrvBufCore::RunSettings() const {
 // ---- Block reads ------------------------------------------------------------------------
 
 void CSrvBufCore::OnBlockReply() {
-  if (state_ == kRecBlkStore) TakeBulkReply(true);
+  if (RunState() == kRecBlkStore) TakeBulkReply(true);
 }
 
 int CSrvBufCore::RequestBlock() {

@@ -87,8 +87,8 @@ class CSrvBufCore : public CMonitRecCore {
   uint32_t GetRecordsStored() const { return stored_; }
   bool IsDoneOk() const { return doneOk_ != 0; }
   bool IsDoneErr() const { return doneErr_ != 0; }
-  bool IsReadingData() const { return state_ >= kRecCountReq; }
-  int GetState() const { return state_; }
+  bool IsReadingData() const { return RunState() >= kRecCountReq; }
+  int GetState() const { return RunState(); }
   const SSrvBufGeometry& Geometry() const { return g_; }
   uint16_t GetBlockRecords() const { return g_.QntRcrdBlk; }
   int GetChannelItem(int i) const override { return i >= 0 && i < kMonitChMax ? chItem_[i] : 0; }
@@ -168,8 +168,6 @@ class CSrvBufCore : public CMonitRecCore {
   // Draws records from..from+count-1 of the channels that are on.
   void PlotStored(uint32_t from, uint32_t count);
   void ReplotChannels();
-  int RunState() const override { return state_; }
-  void SetRunState(int state) override { state_ = state; }
   void SetDone(bool ok) override { (ok ? doneOk_ : doneErr_) = 1; }
   SRecRun RunSettings() const override;
   int BufferChannels() const override { return g_.QntCh; }
@@ -198,7 +196,6 @@ class CSrvBufCore : public CMonitRecCore {
   int modelCode_ = 0;
 
   // Run state.
-  int state_ = kRecIdle;
   uint32_t ready_ = 0;
   uint32_t stored_ = 0;
   uint32_t cur_ = 0;

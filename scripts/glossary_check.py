@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Lists the words of type, file and widget names that docs/glossary.md lacks.
+"""Lists the words of type, file, member and widget names that docs/glossary.md lacks.
 
 The names of the program's own code (the layer folders and sim/; not the
 tests) are split at their capitals into words: file names, the types that
-the code declares (class, struct, enum, using, typedef), and the widgets'
-object names. A word counts as explained when it is in the English word
+the code declares (class, struct, enum, using, typedef), the members of its
+windows (fields and methods of the classes over a Qt widget or another
+window; an m_ before and an _ after a name are dropped, so btnRgstr_ gives
+btn and Rgstr), and the widgets' object names. A word counts as explained when it is in the English word
 list (/usr/share/dict/words, Debian's wamerican), in the glossary's tables
 (the first column's `Word` entries), or in the small allow-list below.
 Prints every other word with a name it came from and exits 1; exits 0 when
@@ -38,9 +40,12 @@ ALLOWED = {
     "splitter", "stepper", "unmark", "pacer", "radix", "termios", "modbus", "mdi", "os", "pc",
     "db", "def", "dev", "dll", "fd", "rc", "op", "ctor", "addr", "cmds", "conv", "seq", "rec",
     "reg", "regs", "sel", "seg", "sys", "ver", "freq", "img", "pic", "elem", "geom", "compat",
+    "centre", "metres", "dbl", "dont", "dt", "exe", "hist", "horiz", "vert", "mag", "mags", "prev",
+    "px", "recs", "relayout", "rescale", "resize", "teardown", "re", "un", "defs",
+    "pv",  # IPv4, split as I and Pv
 }
 
-SHORT_ENGLISH = {"at", "by", "do", "if", "in", "is", "it", "no", "of", "on", "or", "to", "up"}
+SHORT_ENGLISH = {"at", "by", "do", "go", "if", "in", "is", "it", "no", "of", "on", "or", "to", "up"}
 
 TYPE_DECL = re.compile(
     r"\b(?:class|struct|enum(?:\s+class)?|union)\s+(?:\[\[[^\]]*\]\]\s*)?([A-Za-z_]\w*)\s*[:{;]"
@@ -63,24 +68,108 @@ def split_words(name):
     return words
 
 
+# What the member scan skips: comments, strings and preprocessor lines.
+CODE_NOISE = re.compile(r'//[^\n]*|/\*.*?\*/|R"(\w*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|'
+                        r"'(?:\\.|[^'\\\n])*'|^[ \t]*#[^\n]*(?:\\\n[^\n]*)*", re.S | re.M)
+TYPE_HEAD = re.compile(r"\b(class|struct|union)\s+(?:\[\[[^\]]*\]\]\s*)?(?:\w+\s+)*?([A-Za-z_]\w*)\s*(?:final\s*)?(:[^;{]*)?$")
+CLASS_BASES = re.compile(r"\b(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?([A-Za-z_]\w*)\s*(?:final\s*)?:([^;{]*)\{")
+BASE_NAME = re.compile(r"\b(?:public|private|protected)\s+(?:virtual\s+)?(?:\w+::)*([A-Za-z_]\w*)")
+QT_WIDGET = re.compile(r"^Q\w*(?:Widget|Dialog|Window|Frame|Label|Button|Edit|Box|Bar|View|Area)$")
+ENUM_HEAD = re.compile(r"\benum\b")
+ACCESS = re.compile(r"\b(?:public|private|protected|signals|slots|Q_SIGNALS|Q_SLOTS)\b\s*(?:slots\b\s*)?:(?!:)"
+                    r"|\bQ_(?:OBJECT|GADGET)\b|\bQ_[A-Z_]+\s*\([^;]*?\)")
+SKIP_STATEMENT = re.compile(r"^\s*(?:using|friend|typedef|static_assert|enum|class|struct|union)\b")
+LAST_NAME = re.compile(r"(~?[A-Za-z_]\w*)\s*$")
+KEYWORDS = {"operator", "const", "override", "final", "noexcept", "default", "delete", "void", "int", "bool"}
+
+
+def window_classes(texts):
+    """The classes over one of Qt's widgets, directly or through another
+    class of the program."""
+    bases = collections.defaultdict(set)
+    for text in texts:
+        for m in CLASS_BASES.finditer(CODE_NOISE.sub("", text)):
+            bases[m.group(1)] |= set(BASE_NAME.findall(m.group(2)))
+    windows = set()
+    while True:
+        more = {c for c, b in bases.items() if c not in windows and any(QT_WIDGET.match(x) or x in windows for x in b)}
+        if not more:
+            return windows
+        windows |= more
+
+
+def member_names(text, windows):
+    """The names of the fields and methods that the window classes of a
+    file declare (nested windows too), as they stand."""
+    code = CODE_NOISE.sub(lambda m: "" if m.group(0).startswith(("/", "#")) else '""', text)
+    stack = []  # per open brace: the window class's name, or None for any other scope
+    start = 0
+    names = []
+
+    def statement(head, cls):
+        head = ACCESS.sub(" ", head)
+        if SKIP_STATEMENT.match(head):
+            return
+        for _ in range(4):  # template arguments, innermost first
+            head = re.sub(r"<[^<>;{}]*>", " ", head)
+        if "(" in head.split("=", 1)[0]:  # a method
+            m = LAST_NAME.search(head.split("(", 1)[0])
+            if m and not m.group(1).startswith("~") and m.group(1) not in KEYWORDS and m.group(1) != cls:
+                names.append(m.group(1))
+            return
+        # A field, or several: QLabel *lblA = nullptr, *lblB = nullptr;
+        head = re.sub(r"\([^()]*\)", " ", head)
+        for declarator in head.split(","):
+            m = LAST_NAME.search(re.split(r"[=\[{:]", declarator, 1)[0])
+            if m and m.group(1) not in KEYWORDS and m.group(1) != cls:
+                names.append(m.group(1))
+
+    for i, ch in enumerate(code):
+        if ch not in "{};":
+            continue
+        head = code[start:i]
+        cls = stack[-1] if stack else None
+        if ch == "{":
+            t = TYPE_HEAD.search(head.strip())
+            if cls and head.strip() and not t and not ENUM_HEAD.search(head):
+                statement(head, cls)
+            stack.append(t.group(2) if t and t.group(2) in windows and not ENUM_HEAD.search(head) else None)
+        elif ch == "}":
+            if stack:
+                stack.pop()
+        elif cls and head.strip():
+            statement(head, cls)
+        start = i + 1
+    return names
+
+
+def member_words(name):
+    """btnRgstr_ -> btnRgstr; m_edtValue -> edtValue."""
+    return re.sub(r"^m_|_+$", "", name)
+
+
 def source_names():
-    """(name, where) of every file, declared type and widget object name."""
+    """(name, where) of every file, declared type, member and widget object name."""
+    files = {}
     for folder in FOLDERS:
         for path in sorted((ROOT / folder).rglob("*")):
-            if path.suffix not in (".h", ".cpp") or not path.is_file():
-                continue
-            rel = path.relative_to(ROOT).as_posix()
-            yield path.stem, rel
-            text = path.read_text(encoding="utf-8", errors="replace")
-            for m in TYPE_DECL.finditer(text):
-                name = next(g for g in m.groups() if g)
-                if QT_CLASS.match(name):
-                    continue  # Qt's own classes, declared ahead of use
-                # The kind letter before a type's name (TForm, CSeq, SRecord,
-                # EKind, IInterface) is the glossary's first entry, not a word.
-                yield TYPE_PREFIX.sub("", name), rel
-            for m in OBJECT_NAME.finditer(text):
-                yield m.group(1), rel
+            if path.suffix in (".h", ".cpp") and path.is_file():
+                files[path] = path.read_text(encoding="utf-8", errors="replace")
+    windows = window_classes(files.values())
+    for path, text in files.items():
+        rel = path.relative_to(ROOT).as_posix()
+        yield path.stem, rel
+        for m in TYPE_DECL.finditer(text):
+            name = next(g for g in m.groups() if g)
+            if QT_CLASS.match(name):
+                continue  # Qt's own classes, declared ahead of use
+            # The kind letter before a type's name (TForm, CSeq, SRecord,
+            # EKind, IInterface) is the glossary's first entry, not a word.
+            yield TYPE_PREFIX.sub("", name), rel
+        for m in OBJECT_NAME.finditer(text):
+            yield m.group(1), rel
+        for name in member_names(text, windows):
+            yield member_words(name), rel
 
 
 def glossary_words():
@@ -125,10 +214,10 @@ def main():
         name, where = sorted(seen[word])[0]
         print(f"{word}: {name} ({where}) and {len(seen[word]) - 1} more")
     if missing:
-        print(f"{len(missing)} words of type, file or widget names are not explained in "
+        print(f"{len(missing)} words of type, file, member or widget names are not explained in "
               f"{GLOSSARY.relative_to(ROOT)}", file=sys.stderr)
         return 1
-    print(f"glossary: every word of {len(seen)} in type, file and widget names is explained")
+    print(f"glossary: every word of {len(seen)} in type, file, member and widget names is explained")
     return 0
 
 

@@ -456,6 +456,10 @@ void TMainteInfoForm::Timer1Timer() {
     SetTargetButtons(true);
     if (IsAxisCnct(axis_))
       ShowMsgBox(QStringLiteral("%1 %2").arg(MsgText(101), MsgTextAbs(1732)), kMbIconStop | kMbTopMost);
+  } else if (r == CMainteTargetSeq::kBusy) {
+    // Another transfer holds the axis.
+    SetTargetButtons(true);
+    ShowMsgBox(MsgText(215), kMbIconWarning);
   }
   CGauge->setVisible(seq_.GaugeVisible());
   CGauge->setRange(0, seq_.GaugeMax());

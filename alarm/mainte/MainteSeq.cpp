@@ -59,20 +59,12 @@ void CMainteTargetSeq::StartWrite(int target, uint32_t value) {
 }
 
 void CMainteTargetSeq::Abort() {
-  SetBusy(false);
+  hold_.Free(axis_);
   SetParaWrt(false);
   run_.Halt();
   gaugeVisible_ = false;
 }
 
-// Only the bits this sequence set are cleared: another transfer of the axis
-// keeps its own.
-void CMainteTargetSeq::SetBusy(bool on) {
-  if (axis_ < 0 || axis_ > 15 || on == ownBusy_) return;
-  ownBusy_ = on;
-  if (on) AxisBusyMask.fetch_or(int32_t(1) << axis_);
-  else AxisBusyMask.fetch_and(~(int32_t(1) << axis_));
-}
 
 void CMainteTargetSeq::SetParaWrt(bool on) {
   if (axis_ < 0 || axis_ > 15 || on == ownParaWrt_) return;
@@ -92,7 +84,9 @@ int CMainteTargetSeq::Tick() {
 }
 
 int CMainteTargetSeq::StepRead() {
-  SetInfoRegCnt(axis_, 0);
+  if (!hold_.Take(axis_)) return kBusy;
+  CReqTagScope tag(hold_);
+  hold_.SetInfoRegCnt(axis_, 0);
   int reads = 0;
   for (const SMainteTarget& t : MainteTargetTbl) {
     uint16_t addr = 0;
@@ -101,22 +95,21 @@ int CMainteTargetSeq::StepRead() {
     if (ModbusReadRegisters(axis_, addr, 2, kQueBulk) != 0) return kReadFailed;
     ++reads;
   }
-  SetBusy(true);
   run_.Go(kWaitTargets);
   if (!restartPending_) {
     gaugeVisible_ = true;
     gaugeMax_ = 2 * reads;
     gaugePos_ = 0;
   }
-  SetInfoRegExpct(axis_, 2 * reads);
+  expected_ = 2 * reads;
   return kRunning;
 }
 
 int CMainteTargetSeq::StepWaitRead() {
-  const int got = GetInfoRegCnt(axis_);
+  const int got = hold_.GetInfoRegCnt(axis_);
   gaugePos_ = restartPending_ ? got + 5 : got;
-  if (got < GetInfoRegExpct(axis_)) return kRunning;
-  SetBusy(false);
+  if (got < expected_) return kRunning;
+  hold_.Free(axis_);
   run_.Go(kPauseAfterRead);
   result_ = kTargetsRead;
   return 0;
@@ -129,14 +122,15 @@ void CMainteTargetSeq::AfterReadPause() {
 }
 
 int CMainteTargetSeq::StepWrite() {
-  SetInfoRegCnt(axis_, 0);
+  if (!hold_.Take(axis_)) return kBusy;
+  CReqTagScope tag(hold_);
+  hold_.SetInfoRegCnt(axis_, 0);
   const SMainteTarget& t = MainteTargetTbl[target_];
   uint16_t addr = 0;
   GetMapItemAddr(axis_, t.Area, t.Item, 0, &addr);
-  SetInfoRegExpct(axis_, 2);
+  expected_ = 2;
   // Failed, the run ends: the buttons come back and the partner axis is free again.
   if (addr == 0 || ModbusWriteRegisters(axis_, addr, 2, value_, 0, kQueBulk) != 0) return kWriteFailed;
-  SetBusy(true);
   run_.Go(kWaitWrite);
   gaugeVisible_ = true;
   gaugeMax_ = kGaugeWriteMax;
@@ -145,39 +139,41 @@ int CMainteTargetSeq::StepWrite() {
 }
 
 int CMainteTargetSeq::ReqStat() {
-  SetCmdStatRcvd(axis_, 0);
+  CReqTagScope tag(hold_);
+  hold_.SetCmdStatRcvd(axis_, 0);
   return ModbusReqStat(axis_, kQueBulk) == 0 ? kRunning : kLost;
 }
 
 int CMainteTargetSeq::StepWaitWrite() {
-  gaugePos_ = GetInfoRegCnt(axis_);
-  if (GetInfoRegCnt(axis_) < GetInfoRegExpct(axis_)) return kRunning;
+  gaugePos_ = hold_.GetInfoRegCnt(axis_);
+  if (gaugePos_ < expected_) return kRunning;
   run_.Go(kStatBeforeSave);
   return ReqStat();
 }
 
 int CMainteTargetSeq::StepStatBefore() {
-  if (!IsCmdStatRcvd(axis_)) return kRunning;
-  SetCmdStatRcvd(axis_, 0);
+  if (!hold_.IsCmdStatRcvd(axis_)) return kRunning;
+  hold_.SetCmdStatRcvd(axis_, 0);
   if (ChkStatParaWrite(axis_) != 0) return ReqStat();
   gaugePos_ = 3;
-  SetSaveCoilDone(axis_, 0);
+  CReqTagScope tag(hold_);
+  hold_.SetSaveCoilDone(axis_, 0);
   if (ModbusSaveParaCoil(axis_) != 0) return kLost;
   run_.Go(kWaitSave);
   return kRunning;
 }
 
 int CMainteTargetSeq::StepWaitSave() {
-  if (!IsSaveCoilDone(axis_)) return kRunning;
+  if (!hold_.IsSaveCoilDone(axis_)) return kRunning;
   gaugePos_ = 4;
-  SetSaveCoilDone(axis_, 0);
+  hold_.SetSaveCoilDone(axis_, 0);
   run_.Go(kStatAfterSave);
   return ReqStat();
 }
 
 int CMainteTargetSeq::StepStatAfter() {
-  if (!IsCmdStatRcvd(axis_)) return kRunning;
-  SetCmdStatRcvd(axis_, 0);
+  if (!hold_.IsCmdStatRcvd(axis_)) return kRunning;
+  hold_.SetCmdStatRcvd(axis_, 0);
   if (ChkStatParaWrite(axis_) != 0) return ReqStat();
   gaugePos_ = 5;
   run_.Go(kPauseAfterSave);
@@ -185,7 +181,7 @@ int CMainteTargetSeq::StepStatAfter() {
 }
 
 void CMainteTargetSeq::AfterSavePause() {
-  SetBusy(false);
+  hold_.Free(axis_);
   SetParaWrt(false);
   restartPending_ = true;
   run_.Go(kReadTargets);

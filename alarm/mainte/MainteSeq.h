@@ -5,13 +5,15 @@
 // a short pause, the thresholds read again). The window runs one Tick()
 // on its 80 ms timer; pauses are timer steps, never sleeps.
 //
-// While a transfer runs the axis's bit in AxisBusyMask is set; during a
-// threshold write also its bit in EnvSetting.ParaWrtAxisMask. Both are
-// cleared on every way out. Every wait has a deadline and ends when the
-// axis drops.
+// While a transfer runs it holds the axis (AxisBusyMask) and takes only
+// the replies to its own requests; during a threshold write also the
+// axis's bit in EnvSetting.ParaWrtAxisMask is set. Both are given back on
+// every way out. A transfer does not start while another job holds the
+// axis. Every wait has a deadline and ends when the axis drops.
 #include <cstdint>
 
 #include "common/StepRunner.h"
+#include "data/AxisHold.h"
 
 namespace tavi {
 
@@ -33,6 +35,7 @@ class CMainteTargetSeq {
     kReadFailed = -1,    // a read could not be queued (no message)
     kWriteFailed = -2,   // the write could not be queued (communication error)
     kLost = -3,          // the axis dropped, reported an error, or a wait ran out
+    kBusy = -4,          // another job holds the axis (nothing was sent)
   };
   static constexpr uint32_t kWaitLimitMs = 30000;
   static constexpr uint32_t kPauseMs = 200;
@@ -73,7 +76,6 @@ class CMainteTargetSeq {
   int StepWaitSave();
   int StepStatAfter();
   int ReqStat();
-  void SetBusy(bool on);
   void SetParaWrt(bool on);
   void AfterReadPause();
   void AfterSavePause();
@@ -86,9 +88,10 @@ class CMainteTargetSeq {
   bool gaugeVisible_ = false;
   int gaugeMax_ = 0;
   int gaugePos_ = 0;
-  bool ownBusy_ = false;     // this sequence set the axis's busy bit
-  bool ownParaWrt_ = false;  // and its parameter-write bit
+  bool ownParaWrt_ = false;  // this sequence set the axis's parameter-write bit
+  int32_t expected_ = 0;     // registers the reads or the write must see acknowledged
   uint32_t waitLimitMs_ = kWaitLimitMs;
+  CAxisHold hold_;
   CStepRunner run_;
   int result_ = kRunning;  // what this tick ends with
 };

@@ -23,7 +23,7 @@
 #include "data/DataHooks.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
-#include "monitor/MonitAxisForm.h"
+#include "monitor/ui/MonitAxisForm.h"
 #include "sim/SimStation.h"
 
 using namespace tavi;

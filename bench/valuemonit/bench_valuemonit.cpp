@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "monitor/GwMonit.h"
-#include "monitor/MonitDatGwForm.h"
+#include "monitor/ui/MonitDatGwForm.h"
 #include "monitor/VelCurMonit.h"
 #include "chart/CustomChart.h"
 #include "platform/Clock.h"

@@ -16,7 +16,7 @@ shots=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$shots"' EXIT
 TAVI_SHOTS_DIR="$shots" QT_QPA_PLATFORM=xcb "$build/app/census_tests" --gtest_filter='*/Census.Every*:SimKinds/*' || true
 for f in Press-TSrvPrssCtrlForm Gateway-TMonitDatGwForm Gateway-TMonitSrvBufForm FieldBus-TEditPntForm \
-  SecondFamily-TCalcCycleTimeWaveForm ThreeAxes-TPioCustomForm-read; do
+  SecondFamilyCycleTimes-TCalcCycleTimeWaveForm ThreeAxes-TPioCustomForm-read; do
   convert "$shots/census-$f.png" -strip -colors 64 "$here/census-$f.png" 2>/dev/null ||
     cp "$shots/census-$f.png" "$here/census-$f.png"
 done

@@ -5,6 +5,7 @@
 
 #include "link/ParaWrtJob.h"
 #include "common/NumUtil.h"
+#include "data/AxisHold.h"
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "frequency/core/FranaNum.h"
@@ -81,8 +82,8 @@ int CFranaWrt::Start(const QString& setText, const QString& axisText, const QStr
     win_.ErrText(kTxtClosePntEdit);
     return kTxtClosePntEdit;
   }
-  if (CPara::AxisMask() & (1u << axis)) {
-    // Another parameter job runs on the axis.
+  if ((CPara::AxisMask() & (1u << axis)) || IsAxisBusy(axis)) {
+    // Another parameter job, or another transfer, runs on the axis.
     win_.MainMsg(kMsgBusy);
     return kMsgBusy;
   }

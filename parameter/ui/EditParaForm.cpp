@@ -547,11 +547,10 @@ void TEditParaForm::closeEvent(QCloseEvent* event) {
 void TEditParaForm::FormClose(bool refreshTree) {
   formClosed_ = true;
   Timer1->stop();
-  if (seq_.XferAxis() >= 0) AxisBusyMask.fetch_and(~int32_t(1u << seq_.XferAxis()));
+  seq_.Release();
   if (!FlgOnline) return;
   SetParaEditOpen(NoAxis, 0);
   if (EditParaForm[NoAxis] == this) EditParaForm[NoAxis] = nullptr;
-  AxisBusyMask.fetch_and(~int32_t(1u << NoAxis));
   const auto& refresh = EditParaModbusEnv().refreshAxisNode;
   if (refreshTree && refresh) refresh(NoAxis);
 }

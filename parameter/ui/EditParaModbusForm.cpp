@@ -392,7 +392,7 @@ void TEditParaModbusForm::FormClose(bool refreshTree) {
   const int a = D.Axis;
   SetParaEditOpen(a, 0);
   if (a >= 0 && a < 16) EditParaModbusForm[a] = nullptr;
-  AxisBusyMask.fetch_and(~int32_t(1u << a));
+  seq_.Release();
   EnvSetting.ParaWrtAxisMask &= ~int32_t(1u << a);
   if (refreshTree && EnvRef().refreshAxisNode) EnvRef().refreshAxisNode(a);
 }

@@ -21,6 +21,7 @@
 #include "common/RadioGroup.h"
 #include "common/dialogs/DlgCommon.h"
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/AxisPred.h"
 #include "data/AxisText.h"
 #include "data/CntlrModel.h"
@@ -46,6 +47,7 @@ constexpr int kMsgMoving = 129;       // "移動中の軸があります。..."
 constexpr int kMsgAskWrite = 456;     // "ﾊﾟﾗﾒｰﾀをｺﾝﾄﾛｰﾗへ転送します。\nよろしいですか?"
 constexpr int kMsgPara = 101;         // "ﾊﾟﾗﾒｰﾀ"
 constexpr int kMsgCommErr = 1732;     // "通信ｴﾗｰ"
+constexpr int kMsgBusy = 215;         // "ﾃﾞｰﾀ送受信中です。"
 constexpr int kMsgAskRestart = 213;   // "ｺﾝﾄﾛｰﾗを再起動しますか?"
 constexpr int kMsgWritten = 405;      // "ﾊﾟﾗﾒｰﾀの転送が完了しました。..."
 constexpr int kMsgDirect = 2116;      // a direct connection cannot restart by command
@@ -229,6 +231,10 @@ void TPioCustomForm::tbSaveCtlClick() {
       next[side][p] = uint8_t(fixed >= 0 ? fixed : codes_[side][cmb[side][p]->currentIndex()]);
     }
   // Ports 8..15 go back as they were read.
+  if (IsAxisBusy(axis_)) {
+    ShowMsgBox(MsgText(kMsgBusy), kMbIconWarning);
+    return;
+  }
   if (!write_.Start(axis_, PioCstmWrites(axis_, next[0], next[1]), false)) {
     ShowMsgBox(MsgText(kMsgPara) + QLatin1Char(' ') + MsgText(kMsgCommErr), kMbIconStop | kMbTopMost);
     return;
@@ -245,7 +251,7 @@ void TPioCustomForm::tbSaveCtlClick() {
 void TPioCustomForm::TimerJobTimer() {
   if (read_.Running()) {
     const int r = read_.Tick();
-    CGauge->setValue(std::min(GetInfoRegCnt(axis_), read_.Expected()));
+    CGauge->setValue(std::min(read_.Got(), read_.Expected()));
     if (r == CPioCstmRead::kRunning) {
       TimerJob->start();
       return;

@@ -20,6 +20,7 @@
 #include "common/TextUtil.h"
 #include "common/dialogs/DlgCommon.h"
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/AxisPred.h"
 #include "data/AxisText.h"
 #include "data/RegImage.h"
@@ -45,6 +46,7 @@ constexpr int kMsgSetDone = 940;     // "設定済"
 constexpr int kMsgContents = 941;    // "設定内容"
 constexpr int kMsgPara = 101;        // "ﾊﾟﾗﾒｰﾀ"
 constexpr int kMsgCommErr = 1732;    // "通信ｴﾗｰ"
+constexpr int kMsgBusy = 215;        // "ﾃﾞｰﾀ送受信中です。"
 constexpr int kMsgCheckLink = 1835;  // "接続状態を確認して下さい。"
 constexpr int kMsgAskRestart = 213;  // "ｺﾝﾄﾛｰﾗを再起動しますか?"
 constexpr int kMsgWritten = 405;     // "ﾊﾟﾗﾒｰﾀの転送が完了しました。..."
@@ -169,6 +171,10 @@ void TSetIOForm::Button2Click() { StartWrite(); }
 void TSetIOForm::StartWrite() {
   if (!PcMayOperateOrRefuse(axis_)) return;
   spio_ = groups_.Encode(spio_);
+  if (IsAxisBusy(axis_)) {
+    ShowMsgBox(MsgText(kMsgBusy), kMbIconWarning);
+    return;
+  }
   if (!seq_.Start(axis_, SetIOWrites(axis_, pattern_, spio_), true)) {
     ShowMsgBox(MsgText(kMsgPara) + QLatin1Char(' ') + MsgText(kMsgCommErr), kMbIconStop | kMbTopMost);
     done(kMrCancel);

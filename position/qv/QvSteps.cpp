@@ -90,8 +90,9 @@ CQvSteps::CQvSteps(CQvScreen& screen, int axis, IQvUi& ui, IPntAsk& ask, SPntEdi
   how.lost = [this] { return AxisXfer >= 0 && (IsAxisCommErr(AxisXfer) || !IsAxisCnct(AxisXfer)); };
   how.progress = [this] {
     const int a = AxisXfer;
-    return std::vector<int64_t>{StepXfer, pauseDone_, GetPntXferNo(a), GetInfoRegCnt(a)};
+    return std::vector<int64_t>{StepXfer, pauseDone_, GetPntXferNo(a), busy_.Hold().GetInfoRegCnt(a)};
   };
+  how.hold = &busy_.Hold();
   how.onLost = [this] {
     IsCloseReq = false;
     RunXfer(kQvXferEnd);
@@ -231,8 +232,11 @@ void CQvSteps::SaveToCtl() {
     ask_->ErrBox(kErrFileFormat, target, -1);
     return;
   }
+  if (!SetBusy(target, true)) {
+    ask_->Box(MsgText(kMsgBusy), kMbIconWarning);
+    return;
+  }
   AxisXfer = target;
-  SetBusy(target, true);
   ui_.DisableCtrls();
   BeginXfer();
   StepXfer = s_.Online ? kQvWriteRecs : kQvReqMap;
@@ -269,22 +273,22 @@ int CQvSteps::StpReadInfo() {
     readInfo_ = false;
     return RunXfer(s_.Online ? kQvReqMap : kQvXferEnd);
   }
+  // Another job that holds the axis is waited for (within the stall limit).
+  if (!SetBusy(a, true)) return 0;
   readInfo_ = true;
-  SetInfoRegCnt(a, 0);
-  SetBusy(a, true);
+  busy_.Hold().SetInfoRegCnt(a, 0);
   // A request that cannot be queued ends the read with its clean-up.
   if (QueuePntInfoReads(a, &regTotal_) != 0) return XferFail(kQueueErr);
   ui_.ShowGauge(regTotal_ + qntRead_);
-  SetInfoRegExpct(a, regTotal_);
   StepXfer = kQvWaitInfo;
   return 0;
 }
 
 int CQvSteps::StpWaitInfo() {
   const int a = AxisXfer;
-  const int n = GetInfoRegCnt(a);
+  const int n = busy_.Hold().GetInfoRegCnt(a);
   ui_.SetGauge(n);
-  if (n < GetInfoRegExpct(a)) return 0;
+  if (n < regTotal_) return 0;
   return RunXfer(s_.Online ? kQvReqMap : kQvWriteRecs);
 }
 
@@ -369,7 +373,7 @@ int CQvSteps::StpWriteRecs() {
 int CQvSteps::StpWaitWrite() {
   const int a = AxisXfer;
   if (GetPntXferNo(a) < lastRec_) return 0;
-  SetCmdStatRcvd(a, 0);
+  busy_.Hold().SetCmdStatRcvd(a, 0);
   if (ModbusReqStat(a, kQueBulk) != 0) return XferFail(kQueueErr);
   StepXfer = kQvSaveCoil;
   return 0;

@@ -121,7 +121,7 @@ class CQvSteps {
   int RunMove(int step);
   uint32_t Now() const;
   SAxisMotion& Mot() const;
-  void SetBusy(int axis, bool on) { busy_.Set(axis, on); }
+  bool SetBusy(int axis, bool on) { return busy_.Set(axis, on); }
   int XferFail(int code);
   void BeginXfer();
   void StartRead();

@@ -124,7 +124,7 @@ int CPrssMonitCore::CheckGeometry() const {
 }
 
 bool CPrssMonitCore::IsReadingData() const {
-  const int s = d_->State;
+  const int s = RunState();
   return (s >= kRecCountReq && s <= kRecPageWait) || s == kRecBlkReadReq || s == kRecBlkStore;
 }
 
@@ -150,7 +150,7 @@ void CPrssMonitCore::SetPioFnc(int group, int port, uint16_t code) {
 
 void CPrssMonitCore::ResetRun() {
   SMonitPrssDat& d = *d_;
-  d.State = 0;
+  SetRunState(kRecIdle);
   d.RcrdReady = d.RcrdStored = d.RingPos = d.RcrdChunk = 0;
   std::memset(d.ReadAddr, 0, sizeof d.ReadAddr);
   d.RegChunk = d.PageNo = d.ChSet = 0;
@@ -159,7 +159,7 @@ void CPrssMonitCore::ResetRun() {
 }
 
 int CPrssMonitCore::BeginRun(bool recording) {
-  if (CheckGeometry() != 0 || d_->State != kRecIdle) return -1;
+  if (CheckGeometry() != 0 || RunState() != kRecIdle) return -1;
   // One recording at a time over all axes and both engines.
   if (recording && SamplingMarkTaken()) return -1;
   if (recording) {
@@ -269,7 +269,7 @@ void CPrssMonitCore::StpBlkReadReq() {
 }
 
 void CPrssMonitCore::OnBlockReply() {
-  if (d_->State == kRecBlkStore) StpBlkStore();
+  if (RunState() == kRecBlkStore) StpBlkStore();
 }
 
 void CPrssMonitCore::StpBlkStore() {

@@ -64,7 +64,6 @@ struct SMonitPrssDat {
   uint32_t Ctl = 0;        // controller ID
   uint32_t Lead = 0, EPls = 0, MSpd = 0, MCur = 0, Org = 0;
   uint16_t RingAddr[kPrssCh] = {};
-  int32_t State = 0;
   uint32_t RcrdReady = 0;
   uint32_t RcrdStored = 0;
   uint32_t RingPos = 0;
@@ -147,7 +146,10 @@ class CPrssMonitCore : public CMonitRecCore {
   bool IsDoneOk() const { return d_->DoneOk != 0; }
   bool IsDoneErr() const { return d_->DoneErr != 0; }
   bool IsReadingData() const;
-  int GetState() const { return d_->State; }
+  int GetState() const { return RunState(); }
+  // Puts the run at a state, as a state that moves it on does (the counters
+  // stay as they are).
+  void SetState(int state) { SetRunState(state); }
   const SMonitPrssDat* GetDat() const { return d_.get(); }
   SMonitPrssDat* Dat() { return d_.get(); }
   // Sample j of channel c (0 outside the store).
@@ -222,8 +224,6 @@ class CPrssMonitCore : public CMonitRecCore {
   double X(uint32_t rec) const { return double(rec) * d_->BfCy * timeUnit_; }
   void PlotLive(int c, uint32_t rec, int32_t v, bool pio);
   uint32_t Sup2() const;
-  int RunState() const override { return d_->State; }
-  void SetRunState(int state) override { d_->State = state; }
   void SetDone(bool ok) override { (ok ? d_->DoneOk : d_->DoneErr) = 1; }
   SRecRun RunSettings() const override;
   int BufferChannels() const override { return d_->Ch; }

@@ -37,7 +37,7 @@ void CPrgEditXfer::UseAxis(int axis) {
 
 bool CPrgEditXfer::StartRead(int prg) {
   if (disabled_ || axis_ < 0 || prg < 0 || !Idle() || !IsAxisCnct(axis_)) return false;
-  Begin(axis_);
+  if (!Begin(axis_)) return false;
   prgXfer_ = prg;
   writeAfterInfo_ = false;
   return Run(1) == 0 && axisXfer_ >= 0;
@@ -45,7 +45,7 @@ bool CPrgEditXfer::StartRead(int prg) {
 
 bool CPrgEditXfer::StartWrite(int axis, int prg, bool withInfo) {
   if (disabled_ || axis < 0 || axis >= kQntAxis || prg < 0 || !Idle()) return false;
-  Begin(axis);
+  if (!Begin(axis)) return false;
   prgXfer_ = prg;
   readInfo_ = false;
   infoTotal_ = 0;

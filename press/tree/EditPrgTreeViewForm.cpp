@@ -20,6 +20,7 @@
 #include "common/dialogs/DlgCommon.h"
 #include "common/dialogs/InputBoxLmtStrLenForm.h"
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/AxisPred.h"
 #include "data/AxisText.h"
 #include "data/RegImage.h"
@@ -34,6 +35,7 @@ constexpr int kMsgCopyTarget = 1521;               // "ｺﾋﾟｰ先ﾌﾟﾛ�
 constexpr int kMsgPrgNo = 1544;                    // " Prg.%02d"
 constexpr int kMsgOk = 69, kMsgCancel = 70;
 constexpr int kMsgMoving = 216, kMsgStopFirst = 217;
+constexpr int kMsgBusy = 215;  // "ﾃﾞｰﾀ送受信中です。"
 constexpr int kMsgPara = 101;                      // "ﾊﾟﾗﾒｰﾀ"
 constexpr int kMsgCommErr = kMsgSliceErr + 55;     // "通信ｴﾗｰ"
 constexpr int kMsgAskDelete = kMsgSliceErr + 414;  // the program will be deleted; continue?
@@ -165,6 +167,10 @@ bool TEditPrgTreeViewForm::eventFilter(QObject* watched, QEvent* event) {
 // A PC motion on any axis, or a press program running on this one.
 bool TEditPrgTreeViewForm::Refused() {
   const unsigned flags = kMbOk | kMbIconWarning;
+  if (IsAxisBusy(axis_)) {
+    ShowMsgBox(MsgText(kMsgBusy), flags);
+    return true;
+  }
   if (const int moving = FindAxisPcMotion(); moving >= 0) {
     ShowMsgBoxAxisPnt(kMsgMoving, kMsgStopFirst, moving, -1, flags);
     return true;
@@ -249,6 +255,7 @@ void TEditPrgTreeViewForm::Finish(CPrgTreeSteps::Result r) {
       break;
     case CPrgTreeSteps::kFailed: DspMsgErr(kErrPrgWrite, axis_, -1); break;
     case CPrgTreeSteps::kTimedOut: DspMsgErr(kErrRecvTimeout, axis_, -1); break;
+    case CPrgTreeSteps::kBusy: ShowMsgBox(MsgText(kMsgBusy), kMbOk | kMbIconWarning); break;
     default: break;
   }
   done(r == CPrgTreeSteps::kDone ? QDialog::Accepted : QDialog::Rejected);

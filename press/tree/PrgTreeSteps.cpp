@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/AxisData.h"
+#include "data/AxisHold.h"
 #include "data/RegImage.h"
 #include "data/files/RecConv.h"
 #include "link/AxisReq.h"
@@ -44,10 +45,17 @@ QByteArray PrssCmntInImg(int axis, int prg) {
 }
 
 CPrgTreeSteps::CPrgTreeSteps(int axis, int mode) : axis_(axis), mode_(mode) {
-  seq_.SetSteps({nullptr, [this] { return StepWriteCmnt(); }, [this] { return StepWaitCmnt(); },
-                 [this] { return StepWriteCopy(); }, [this] { return StepWaitCopy(); }, [this] { return StepDel(); },
-                 [this] { return StepWaitDel(); }, [this] { return StepWaitReady(); },
-                 [this] { return StepWaitSave(); }, [this] { return StepWaitSaved(); }});
+  // The requests of the steps are the job's own.
+  seq_.SetSteps([this](std::vector<CStepRunner::StepFn> s) { return TagSteps(hold_, std::move(s)); },
+                StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kWriteCmnt>([this] { return StepWriteCmnt(); }),
+                StepAt<EStep::kWaitCmnt>([this] { return StepWaitCmnt(); }),
+                StepAt<EStep::kWriteCopy>([this] { return StepWriteCopy(); }),
+                StepAt<EStep::kWaitCopy>([this] { return StepWaitCopy(); }),
+                StepAt<EStep::kDel>([this] { return StepDel(); }),
+                StepAt<EStep::kWaitDel>([this] { return StepWaitDel(); }),
+                StepAt<EStep::kWaitReady>([this] { return StepWaitReady(); }),
+                StepAt<EStep::kWaitSave>([this] { return StepWaitSave(); }),
+                StepAt<EStep::kWaitSaved>([this] { return StepWaitSaved(); }));
   seq_.SetLost([this] { return IsAxisCommErr(axis_) || !IsAxisCnct(axis_); });
   seq_.SetProgress([this] { return std::vector<int64_t>{GetPrgRegCnt(axis_)}; });
   seq_.SetStallLimitMs(CStallWatch::kDefaultLimitMs);
@@ -60,33 +68,40 @@ CPrgTreeSteps::CPrgTreeSteps(int axis, int mode) : axis_(axis), mode_(mode) {
 
 CPrgTreeSteps::~CPrgTreeSteps() = default;
 
-void CPrgTreeSteps::Begin(int step) {
+void CPrgTreeSteps::Begin(EStep step) {
   barPos_ = 0;
   seq_.Start(step);
 }
 
 CPrgTreeSteps::Result CPrgTreeSteps::StartComment(int prg, const QByteArray& comment) {
   if (!seq_.Idle() || mode_ != kModeCmnt) return kGoOn;
+  if (!hold_.Take(axis_)) return kBusy;
   target_ = prg;
   cmnt_ = PackPrssCmnt(comment);
-  Begin(1);
+  Begin(EStep::kWriteCmnt);
   return kGoOn;
 }
 
 CPrgTreeSteps::Result CPrgTreeSteps::StartCopy(int source, int target) {
   if (!seq_.Idle() || mode_ != kModeCopy) return kGoOn;
+  if (!hold_.Take(axis_)) return kBusy;
   source_ = source;
   target_ = target;
   SetPrgRegCnt(axis_, 0);
-  if (ReadPrssPrg(axis_, source, kQueBulk) != 0) return kNotQueued;
-  Begin(3);
+  CReqTagScope tag(hold_);
+  if (ReadPrssPrg(axis_, source, kQueBulk) != 0) {
+    hold_.FreeAll();
+    return kNotQueued;
+  }
+  Begin(EStep::kWriteCopy);
   return kGoOn;
 }
 
 CPrgTreeSteps::Result CPrgTreeSteps::StartDelete(int prg) {
   if (!seq_.Idle() || mode_ != kModeDel) return kGoOn;
+  if (!hold_.Take(axis_)) return kBusy;
   target_ = prg;
-  Begin(5);
+  Begin(EStep::kDel);
   return kGoOn;
 }
 
@@ -94,6 +109,8 @@ CPrgTreeSteps::Result CPrgTreeSteps::Tick() {
   if (seq_.Idle()) return kGoOn;
   end_ = kGoOn;
   seq_.Tick();
+  // However it ended, the axis is free again.
+  if (seq_.Idle()) hold_.FreeAll();
   return end_;
 }
 
@@ -106,22 +123,22 @@ int CPrgTreeSteps::StepWriteCmnt() {
   if (ModbusWriteRegisters(axis_, addr, kPrssCmntRegs, cmnt_.data(), 0, kQueBulk) != 0) return kNotQueued;
   barMax_ = kPrssCmntRegs + 3;
   waitRegs_ = kPrssCmntRegs;
-  seq_.Go(2);
+  seq_.Go(EStep::kWaitCmnt);
   return 0;
 }
 
-// Steps 2 and 4: the write's registers acknowledged, then the status.
+// After a write (a comment or a copy): the write's registers acknowledged, then the status.
 int CPrgTreeSteps::StepWaitCmnt() {
   barPos_ = GetPrgRegCnt(axis_);
   if (barPos_ < waitRegs_) return 0;
-  return AskStatus(7);
+  return AskStatus(EStep::kWaitReady);
 }
 
 int CPrgTreeSteps::StepWaitCopy() { return StepWaitCmnt(); }
 
-int CPrgTreeSteps::AskStatus(int next) {
+int CPrgTreeSteps::AskStatus(EStep next) {
   SetPrgRegCnt(axis_, 0);
-  SetCmdStatRcvd(axis_, 0);
+  hold_.SetCmdStatRcvd(axis_, 0);
   if (ModbusReqStat(axis_, kQueBulk) != 0) return kNotQueued;
   seq_.Go(next);
   return 0;
@@ -136,7 +153,7 @@ int CPrgTreeSteps::StepWriteCopy() {
   if (WritePrssPrg(axis_, target_, rec, kQueBulk) != 0) return kNotQueued;
   barMax_ = kPrgRegs + 3;
   waitRegs_ = kPrgRegs;
-  seq_.Go(4);
+  seq_.Go(EStep::kWaitCopy);
   return 0;
 }
 
@@ -146,7 +163,7 @@ int CPrgTreeSteps::StepDel() {
   if (ModbusMakerCommand(axis_, CmdDelPrssPrg, target_, 0, 0, 0, kQuePrio) != 0) return kNotQueued;
   barMax_ = 2;
   barPos_ = 1;
-  seq_.Go(6);
+  seq_.Go(EStep::kWaitDel);
   return 0;
 }
 
@@ -161,21 +178,21 @@ int CPrgTreeSteps::StepWaitDel() {
   ++barPos_;
   ReadPrssPrg(axis_, target_, kQueBulk);  // the tree shows it once it is back
   end_ = kDone;
-  seq_.Go(0);
+  seq_.Go(EStep::kIdle);
   return 0;
 }
 
 int CPrgTreeSteps::StepWaitReady() {
   if (const int r = SaveHsReadyThenCoil(axis_, kQueBulk); r <= 0) return r < 0 ? kNotQueued : 0;
   barPos_ = waitRegs_ + 1;
-  seq_.Go(8);
+  seq_.Go(EStep::kWaitSave);
   return 0;
 }
 
 int CPrgTreeSteps::StepWaitSave() {
   if (const int r = SaveHsCoilThenStat(axis_, kQueBulk); r <= 0) return r < 0 ? kNotQueued : 0;
   barPos_ = waitRegs_ + 2;
-  seq_.Go(9);
+  seq_.Go(EStep::kWaitSaved);
   return 0;
 }
 
@@ -184,7 +201,7 @@ int CPrgTreeSteps::StepWaitSaved() {
   barPos_ = waitRegs_ + 3;
   ReadPrssPrg(axis_, target_, kQueBulk);
   end_ = kDone;
-  seq_.Go(0);
+  seq_.Go(EStep::kIdle);
   return 0;
 }
 

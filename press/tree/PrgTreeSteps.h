@@ -7,8 +7,10 @@
 //   delete   5 command 99 -> 6 wait for its answer, re-read
 //
 // Steps queue requests or poll the counters and flags of the communication
-// thread; nothing waits. Every wait ends when the axis drops, and when
-// nothing moves (step, register counter) within the stall limit.
+// thread; nothing waits. From its start to its end a sequence holds the
+// axis (AxisBusyMask) and takes only the replies to its own requests. Every
+// wait ends when the axis drops, and when nothing moves (step, register
+// counter) within the stall limit.
 #include <QByteArray>
 #include <QString>
 
@@ -17,6 +19,7 @@
 #include <functional>
 
 #include "common/StepRunner.h"
+#include "data/AxisHold.h"
 
 namespace tavi {
 
@@ -41,6 +44,7 @@ class CPrgTreeSteps {
     kNotQueued,      // a request could not be queued: communication error, then kFailed's box
     kFailed,         // the controller refused: error 0x127
     kTimedOut,       // nothing moved within the stall limit
+    kBusy,           // another job holds the axis: nothing was sent
   };
 
   CPrgTreeSteps(int axis, int mode);
@@ -58,7 +62,8 @@ class CPrgTreeSteps {
   Result StartDelete(int prg);
   Result Tick();
 
-  int Step() const { return seq_.Step(); }
+  // The step the job stands at, 0 when idle.
+  int Step() const { return static_cast<int>(seq_.Step()); }
   int Target() const { return target_; }
   int Axis() const { return axis_; }
   // The progress bar.
@@ -66,7 +71,12 @@ class CPrgTreeSteps {
   int BarPos() const { return barPos_; }
 
  private:
-  void Begin(int step);
+  // A comment written, a program copied, or one deleted; after a write the
+  // store handshake.
+  enum class EStep {
+    kIdle, kWriteCmnt, kWaitCmnt, kWriteCopy, kWaitCopy, kDel, kWaitDel, kWaitReady, kWaitSave, kWaitSaved, kCount
+  };
+  void Begin(EStep step);
 
   int StepWriteCmnt();
   int StepWaitCmnt();
@@ -77,7 +87,7 @@ class CPrgTreeSteps {
   int StepWaitReady();
   int StepWaitSave();
   int StepWaitSaved();
-  int AskStatus(int next);
+  int AskStatus(EStep next);
 
   int axis_;
   int mode_;
@@ -88,7 +98,8 @@ class CPrgTreeSteps {
   int waitRegs_ = 0;
   Result end_ = kGoOn;
   std::array<uint16_t, kPrssCmntRegs> cmnt_{};
-  CStepRunner seq_;
+  CAxisHold hold_;  // the axis, from the start to the end
+  TStepRunner<EStep> seq_;
 };
 
 }  // namespace tavi

@@ -49,6 +49,7 @@ PrssDlgRunner& DlgRunner() {
   return r;
 }
 constexpr int kMsgChanged = 183;     // "変更あり"
+constexpr int kMsgBusy = 215;        // "ﾃﾞｰﾀ送受信中です。"
 constexpr int kMsgRange = 185;       // "入力範囲：%ls～%ls"
 constexpr int kMsgInit = 1414;       // "初期値:%ls"
 constexpr int kMsgLost = 188;        // data not transferred will be lost; proceed?
@@ -673,6 +674,7 @@ void TPrgrmTblSrvPrssForm::ShowCell(int prg, int item) {
 
 void TPrgrmTblSrvPrssForm::PrgErrBox(int code, int axis, int prg) { DspMsgErrPrg(code, axis, prg); }
 void TPrgrmTblSrvPrssForm::ErrBox(int code, int axis) { DspMsgErr(code, axis, -1); }
+void TPrgrmTblSrvPrssForm::BusyBox() { ShowMsgBox(MsgText(kMsgBusy), kMbIconWarning); }
 void TPrgrmTblSrvPrssForm::ChangesCleared() { RefreshAll(); }
 
 // ---- Editing ------------------------------------------------------------------------

@@ -186,6 +186,7 @@ class TPrgrmTblSrvPrssForm : public QWidget, private IPrssXferUi {
   void ShowCell(int prg, int item) override;
   void PrgErrBox(int code, int axis, int prg) override;
   void ErrBox(int code, int axis) override;
+  void BusyBox() override;
   void ChangesCleared() override;
 
   void Build();

@@ -1,7 +1,9 @@
 #pragma once
 // Closing a window of the work area the way its user does: with the close
 // button of its frame's title bar.
+#include <QApplication>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTest>
@@ -22,8 +24,12 @@ inline bool ClickFrameClose(QMdiSubWindow* sub) {
   opt.rect = QRect(0, 0, sub->width(), height);
   const QRect button = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, sub);
   if (!button.isValid()) return false;
-  // The frame follows the pointer to know which button it is over.
-  QTest::mouseMove(sub, button.center());
+  // The frame follows the pointer to know which button it is over; the move
+  // goes to the frame itself (one sent through the platform's window did not
+  // always reach it).
+  QMouseEvent move(QEvent::MouseMove, QPointF(button.center()), QPointF(sub->mapToGlobal(button.center())),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(sub, &move);
   QTest::mouseClick(sub, Qt::LeftButton, {}, button.center());
   return true;
 }

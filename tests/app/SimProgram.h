@@ -36,7 +36,10 @@ struct SimProgram {
     proc.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     proc.start(QStringLiteral(TAVI_SIM_EXE), QStringList{QStringLiteral("--link"), link} + args);
     if (!proc.waitForStarted(5000)) return false;
-    return WaitFor([&] { return QFile::exists(link); }, 5000);
+    // Sixteen simulated axes take one to two seconds to set up in a
+    // sanitized build on a quiet machine, several times that beside load.
+    return WaitFor([&] { return QFile::exists(link) || proc.state() == QProcess::NotRunning; }, 30000) &&
+           QFile::exists(link);
   }
   // Every request the controllers have received so far, whole, in order
   // (with traceLine).

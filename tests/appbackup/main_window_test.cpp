@@ -56,11 +56,8 @@ class BkupMainWindow : public ::testing::Test, public test::MonitSession {
     line.Start();
     Open(QStringLiteral("00000001"));
     const int n = int(ctls.size());
-    connected = WaitFor([&] { return AxisNodes() == n && manu.answered >= 1; }, 20000) && WaitFor([&] {
-                  for (int a = 0; a < n; ++a)
-                    if (!IsModeTeach(a)) return false;
-                  return !w->IsGaugeVisible();
-                }, 10000);
+    connected = WaitConnected(n, true, 20000);
+    for (int a = 0; a < n && connected; ++a) connected = WaitTeachAndIdle(a);
     return ctls;
   }
 

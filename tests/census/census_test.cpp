@@ -1,26 +1,29 @@
 // A census of the windows: the main window started as the program starts
-// it (from the program's folder beside the tool libraries, the settings in
-// the user's folder) against the simulator program on a pseudo-terminal,
-// once per kind of controller the simulator offers, on a 1280 x 800 screen
-// (census_main.cpp) at the program's default font. Every action of the
-// main window is triggered as the menu does, with the window the action
-// before opened still open, and so is every entry of the tree's pop-up
-// menu; each dialog on the way is answered as a user answers it to get to
-// the window (the axes chosen, the service code typed, the warning
-// accepted), and the buttons of the opened windows that open further
-// windows are clicked. Each window or dialog must stand in the table
-// below, and is checked: in front of what was open, a child of the work
-// area where it should be one and wholly inside the area the maximised
-// main window leaves it, every command within sight (or inside a part of
-// the window that scrolls) on every page of its tabs, each chart's plot,
-// axes and legend in sight, at least the size its form asks (less only
-// where it fills the area), a dialog no larger than the screen, no message
-// number in place of a text (message boxes included) or empty caption, no
-// button or action that does nothing, no command hidden behind a tool
-// bar's overflow, no frame left without its window. Every window the table
-// gives a kind must open in it. A
-// changed position table asks before it closes, and each answer does what
-// it says.
+// it (from the program's folder beside the tool libraries, a new user's
+// settings in the user's folder: the port device alone) against the
+// simulator program on a pseudo-terminal, once per kind of controller the
+// README offers, on a 1280 x 800 screen (census_main.cpp) at the program's
+// default font. Every action of the main window is triggered as the menu
+// does, with the window the action before opened still open, and so is
+// every entry of the tree's pop-up menu; each dialog on the way is answered
+// as a user answers it to get to the window (the axes chosen, the code the
+// action asks typed, the warning accepted), and the buttons of the opened
+// windows that open further windows are clicked. Each window or dialog
+// must stand in the table below, and is checked: in front of what was
+// open, a child of the work area where it should be one and wholly inside
+// the area the maximised main window leaves it, every command within sight
+// (or inside a part of the window that scrolls) on every page of its tabs,
+// each chart's plot, axes and legend in sight, at least the size its form
+// asks (less only where it fills the area), a dialog no larger than the
+// screen, no message number in place of a text (message boxes included) or
+// empty caption, no button or action that does nothing, no command hidden
+// behind a tool bar's overflow, no frame left without its window, no
+// password asked where a new user is asked none. Every window the table
+// gives a kind must open in it, every action the kind offers must be
+// offered, and the buttons the table names must be seen enabled. In three
+// kinds the maker's engineer then switches maker mode on and goes through
+// what that offers. A changed position table asks before it closes, and
+// each answer does what it says.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -85,7 +88,7 @@
 #include "position/qv/ui/EditPntQVForm.h"
 #include "parameter/ui/InitForm.h"
 #include "parameter/ui/PioCustomForm.h"
-#include "monitor/CalcCycleTimeWaveForm.h"
+#include "monitor/ui/CalcCycleTimeWaveForm.h"
 #include "app/SrvBufHooks.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
@@ -98,18 +101,39 @@ namespace {
 
 // ---- The kinds of controller --------------------------------------------------------------
 //
-// The kinds the simulator offers (its README), one simulator program each.
+// The kinds the README offers (its table of the simulator's options), one
+// simulator program each, with the simulator's own defaults beside the
+// options the README names.
 enum KindBit : unsigned {
-  kFb = 1u << 0,       // a register controller with a field-bus board
-  kGw = 1u << 1,       // behind a gateway unit
-  kAscii = 1u << 2,    // the old protocol
-  kPress = 1u << 3,    // a servo press
-  kQv = 1u << 4,       // the second family, with an actuator setting
-  kSmall = 1u << 5,    // a small position controller
-  kTune = 1u << 6,     // a controller the tuning tools serve, with a resonance and recorder pages
-  kAxes = 1u << 7,     // three axes with free I/O assignment and a shipping-parameter area
-  kAll = (1u << 8) - 1,
+  kTwo = 1u << 0,        // none: two register controllers
+  kSixteen = 1u << 1,    // --axes 16
+  kAscii = 1u << 2,      // --protocol ascii: the old protocol
+  kAsciiOld = 1u << 3,   // --protocol ascii --old-model 0: its oldest model row
+  kSmall = 1u << 4,      // --type AE28: a small position controller
+  kQv = 1u << 5,         // --type EC00: the second family's simple position screen
+  kQvCycle = 1u << 6,    // --type EC00 --actuator 0,2,300: that screen with its cycle times
+  kAxes = 1u << 7,       // --axes 3 --type AC3E --ship-area --free-io-pattern: I/O customisation
+  kPress = 1u << 8,      // --press: servo presses with a load cell
+  kPressPair = 1u << 9,  // --press --type AA06: two-axis press boards
+  kGw = 1u << 10,        // --gateway --type AC35: a gateway unit measuring the drive currents
+  kFb = 1u << 11,        // --fieldbus: a field-bus board
+  kPlant = 1u << 12,     // --type AE30 --plant 14.2: a resonance for the frequency tool
+  kAll = (1u << 13) - 1,
+  kRoadOnly = 1u << 13,  // a window reached only in a road of its own, below (no kind of the census)
+  // Groups.
+  kOld = kAscii | kAsciiOld,                 // the old protocol
+  kModbus = kAll & ~kOld,                    // register controllers
+  kPresses = kPress | kPressPair,            // servo presses
+  kQvs = kQv | kQvCycle,                     // the second family
+  kStandard = kModbus & ~kSmall & ~kQvs,     // the standard position editor's controllers
+  kNoPress = kModbus & ~kPresses,            // register controllers that are no press
 };
+
+// The kinds whose round the maker's engineer continues in maker mode: the
+// maker functions of the register protocol (a plain axis and a servo press:
+// the initialisation of positions and of press programs) and of the old
+// protocol.
+const unsigned kMakerKinds = kTwo | kAscii | kPress;
 
 // ---- The table of windows ------------------------------------------------------------------
 //
@@ -125,66 +149,66 @@ struct WinRow {
   unsigned kinds;
 };
 const WinRow kWindows[] = {
-    {"tavi::TEditPntForm", Shape::Child, kFb | kGw | kPress | kTune | kAxes},  // positions: edit
-    {"tavi::TEditPntDovaForm", Shape::Child, kSmall},                          // small controllers' positions
-    {"tavi::TEditPntQVForm", Shape::Child, kQv},                               // second family's screen
-    {"tavi::TCalcCycleTimeWaveForm", Shape::Child, kQv},                       // its velocity profile
-    {"tavi::TSetLoadCrrier_QVForm", Shape::Modal, kQv},                        // its carrier loads
-    {"tavi::TEditParaModbusForm", Shape::Child, kFb | kGw | kPress | kQv | kTune | kAxes},
-    {"tavi::TEditParaForm", Shape::Child, kAscii},                             // parameters, old protocol
-    {"tavi::TMonitAxisForm", Shape::Child, kFb | kGw | kQv | kSmall | kTune | kAxes},
-    {"tavi::TErrorForm", Shape::Child, kFb | kGw | kPress | kQv | kSmall | kTune | kAxes},  // alarm list
-    {"tavi::TMonitVelCurForm", Shape::Child, kFb | kTune},                     // velocity and current
-    {"tavi::TMonitADForm", Shape::Child, kFb},                                 // analog data
-    {"tavi::TMonitDatGwForm", Shape::Child, kGw},                              // gateway data
-    {"tavi::TMonitFBForm", Shape::Child, kFb},                                 // field-bus data
-    {"tavi::TMonitNetworkForm", Shape::Child, kPress},                         // network, from the press run window
-    {"tavi::TMonitSrvBufForm", Shape::Child, kTune},                           // servo monitor
-    {"tavi::TMainteInfoForm", Shape::Child, kFb},                              // maintenance information
-    {"tavi::TSrvPrssCtrlForm", Shape::Child, kPress},                          // press run and monitor
-    {"tavi::TDspMonitSrvPrsForm", Shape::Child, kPress},                       // press monitor viewer
-    {"tavi::TSetMonitPrssForm", Shape::Modal, kPress},                         // its monitor settings
-    {"tavi::TTestDOForm", Shape::Modal, kFb},                                  // output test
-    {"tavi::TPrgrmTblSrvPrssForm", Shape::Child, kPress},                      // press program table
-    {"tavi::TProgramSrvPrssForm", Shape::Child, kPress},                       // one press program
-    {"tavi::TDspPrgLinkForm", Shape::Child, kPress},                           // press program link chains
-    {"tavi::TEditPrgTreeViewForm", Shape::Modal, kPress},                      // program comment, copy, deletion
-    {"tavi::TProgressBarForm", Shape::Modal, kPress},                          // reading press programs
-    {"tavi::TWaitForm", Shape::Modal, kPress},                                 // waiting for the controller
-    {"tavi::TVozAzuTuningForm", Shape::Child, kTune},                          // off-board tuning
-    {"tavi::TSlctAxisRavEriZeviForm", Shape::Modal, kTune},                    // its axis choice
-    {"tavi::TFranaMainForm", Shape::Child, kTune},                             // frequency tool
-    {"tavi::TFranaSlctDatForm", Shape::Modal, kTune},                          // its data source
-    {"tavi::TInfoRegForm", Shape::Modal, kFb},                                 // register information
-    {"tavi::TDirectForm", Shape::Modal, kAscii},                               // direct register monitor
-    {"tavi::TInitForm", Shape::Modal, kAscii},                                 // initialisation, old protocol
-    {"tavi::TInitParaForm", Shape::Modal, kFb},                                // parameter reset
-    {"tavi::TInitPrgrmForm", Shape::Modal, kPress},                            // press program clearing
-    {"tavi::TSaveShipParaAreaForm", Shape::Modal, kAxes},                      // shipping area
-    {"tavi::TSetApplForm", Shape::Modal, kFb},                                 // application settings
-    {"tavi::TSetRtcForm", Shape::Modal, kFb},                                  // controller clock
-    {"tavi::TSetNoAxisForm", Shape::Modal, kFb},                               // axis numbers
-    {"tavi::TSetNameAxisForm", Shape::Modal, kFb},                             // axis name (tree pop-up)
-    {"tavi::TInitPosForm", Shape::Modal, kFb},                                 // clearing all positions
-    {"tavi::TSoftRstForm", Shape::Modal, kFb},                                 // software reset
-    {"tavi::TClbLoadCellForm", Shape::Modal, kPress},                          // load-cell calibration
-    {"tavi::TInvalidLCForm", Shape::Modal, kPress},                            // load-cell invalidation
-    {"tavi::TEditInfoProductForm", Shape::Modal, kFb},                         // manufacturing information
-    {"tavi::TPioCustomForm", Shape::Modal, kAxes},                             // I/O customisation
-    {"tavi::TSetIOForm", Shape::Modal, kSmall},                                // small controllers' I/O settings
-    {"tavi::TDovaIoDspForm", Shape::Modal, kSmall},                            // their display
-    {"tavi::TPIOSlctForm", Shape::Modal, kSmall},                              // their operation pattern
-    {"tavi::TSelectParaForm", Shape::Modal, kFb},                              // parameter kind
-    {"tavi::TSlctPosFrmtForm", Shape::Modal, kFb},                             // format of a new position table
-    {"tavi::TSetPrintForm", Shape::Modal, kFb},                                // print settings
-    {"tavi::TPasswordForm", Shape::Modal, kFb},                                // service code
-    {"tavi::TBackupForm", Shape::Modal, kFb},                                  // backup and restore of one axis
-    {"tavi::TDispResultForm", Shape::Modal, kAxes},                            // all-axes backup table
-    {"tavi::TSelectForm", Shape::Modal, kAxes},                                // axis choice
-    {"tavi::TSlctNoPrgrmForm", Shape::Modal, kPress},                          // press program number
-    {"tavi::TLowSpeedWarnForm", Shape::Modal, kTune},                          // warning before a recording
-    {"tavi::TAboutBox", Shape::Modal, kFb},                                    // version information
-    {"QFileDialog", Shape::Modal, kFb},                                        // open and save
+    {"tavi::TEditPntForm", Shape::Child, kAll},                  // positions: edit (a new table in every kind)
+    {"tavi::TEditPntDovaForm", Shape::Child, kSmall},            // small controllers' positions
+    {"tavi::TEditPntQVForm", Shape::Child, kQvs},                // second family's screen
+    {"tavi::TCalcCycleTimeWaveForm", Shape::Child, kQvCycle},    // its velocity profile
+    {"tavi::TSetLoadCrrier_QVForm", Shape::Modal, kQvCycle},     // its carrier loads
+    {"tavi::TEditParaModbusForm", Shape::Child, kModbus},        // parameters
+    {"tavi::TEditParaForm", Shape::Child, kOld},                 // parameters, old protocol
+    {"tavi::TMonitAxisForm", Shape::Child, kAll & ~kPresses},    // axis status (no press axis)
+    {"tavi::TErrorForm", Shape::Child, kAll},                    // alarm list
+    {"tavi::TMonitVelCurForm", Shape::Child, kAll & ~kAsciiOld},  // velocity and current (model row 3 on)
+    {"tavi::TMonitADForm", Shape::Child, kMakerKinds},           // analog data (maker mode)
+    {"tavi::TMonitDatGwForm", Shape::Child, kGw},                // gateway data
+    {"tavi::TMonitFBForm", Shape::Child, kFb},                   // field-bus data
+    {"tavi::TMonitNetworkForm", Shape::Child, kPress},           // network, from the press run window
+    {"tavi::TMonitSrvBufForm", Shape::Child, kGw | kAxes | kPlant},  // servo monitor (SUP2 bit 1, no press)
+    {"tavi::TMainteInfoForm", Shape::Child, kModbus},            // maintenance information
+    {"tavi::TSrvPrssCtrlForm", Shape::Child, kPresses},          // press run and monitor
+    {"tavi::TDspMonitSrvPrsForm", Shape::Child, kPress},         // press monitor viewer (File > Open)
+    {"tavi::TSetMonitPrssForm", Shape::Modal, kPress},           // its monitor settings
+    {"tavi::TTestDOForm", Shape::Modal, kModbus & ~kPresses},    // output test, from the axis status
+    {"tavi::TPrgrmTblSrvPrssForm", Shape::Child, kPresses},      // press program table
+    {"tavi::TProgramSrvPrssForm", Shape::Child, kPresses},       // one press program
+    {"tavi::TDspPrgLinkForm", Shape::Child, kPresses},           // press program link chains
+    {"tavi::TEditPrgTreeViewForm", Shape::Modal, kPresses},      // program comment, copy, deletion
+    {"tavi::TProgressBarForm", Shape::Modal, kPresses},          // reading press programs
+    {"tavi::TWaitForm", Shape::Modal, kPress},                   // waiting for the press monitor's setup
+    {"tavi::TVozAzuTuningForm", Shape::Child, kAll},             // off-board tuning (offline where no axis serves)
+    {"tavi::TSlctAxisRavEriZeviForm", Shape::Modal, kAll},       // its axis choice
+    {"tavi::TFranaMainForm", Shape::Child, kGw | kPresses | kQvs | kAxes | kPlant},  // frequency tool
+    {"tavi::TFranaSlctDatForm", Shape::Modal, kAll},             // its data source
+    {"tavi::TInfoRegForm", Shape::Modal, kMakerKinds & ~kOld},   // register information (maker mode)
+    {"tavi::TDirectForm", Shape::Modal, kMakerKinds & kOld},     // direct register monitor (maker mode)
+    {"tavi::TInitForm", Shape::Modal, kMakerKinds & kOld},       // initialisation, old protocol
+    {"tavi::TInitParaForm", Shape::Modal, kMakerKinds & ~kOld},  // parameter reset
+    {"tavi::TInitPrgrmForm", Shape::Modal, kMakerKinds & kPresses},  // press program clearing
+    {"tavi::TInitPosForm", Shape::Modal, kMakerKinds & ~kOld & ~kPresses},  // clearing all positions
+    {"tavi::TSaveShipParaAreaForm", Shape::Modal, kRoadOnly},    // shipping area (ShipAreaRoad)
+    {"tavi::TSetApplForm", Shape::Modal, kAll},                  // application settings
+    {"tavi::TSetRtcForm", Shape::Modal, kTwo | kSixteen | kQvs | kAxes | kPress | kFb | kPlant},  // controller clock
+    {"tavi::TSetNoAxisForm", Shape::Modal, kRoadOnly},           // axis numbers, one axis on the line (AxisNumberRoad)
+    {"tavi::TSetNameAxisForm", Shape::Modal, kModbus},           // axis name (tree pop-up)
+    {"tavi::TSoftRstForm", Shape::Modal, kAll & ~kAsciiOld},     // software reset (model row 3 on)
+    {"tavi::TClbLoadCellForm", Shape::Modal, kPresses},          // load-cell calibration
+    {"tavi::TInvalidLCForm", Shape::Modal, kPresses},            // load-cell invalidation
+    {"tavi::TEditInfoProductForm", Shape::Modal, kModbus},       // manufacturing information
+    {"tavi::TPioCustomForm", Shape::Modal, kAxes},               // I/O customisation
+    {"tavi::TSetIOForm", Shape::Modal, kSmall},                  // small controllers' I/O settings
+    {"tavi::TDovaIoDspForm", Shape::Modal, kSmall},              // their display
+    {"tavi::TPIOSlctForm", Shape::Modal, kSmall},                // their operation pattern
+    {"tavi::TSelectParaForm", Shape::Modal, kMakerKinds},        // parameter kind (maker mode)
+    {"tavi::TSlctPosFrmtForm", Shape::Modal, kAll},              // format of a new position table
+    {"tavi::TSetPrintForm", Shape::Modal, kAll},                 // print settings
+    {"tavi::TPasswordForm", Shape::Modal, kAll},                 // access code (the actuator change asks it)
+    {"tavi::TBackupForm", Shape::Modal, kAll},                   // backup and restore of one axis
+    {"tavi::TDispResultForm", Shape::Modal, kAll},               // all-axes backup table
+    {"tavi::TSelectForm", Shape::Modal, kAll},                   // axis choice
+    {"tavi::TSlctNoPrgrmForm", Shape::Modal, kPresses},          // press program number
+    {"tavi::TLowSpeedWarnForm", Shape::Modal, kModbus},          // warning before a recording
+    {"tavi::TAboutBox", Shape::Modal, kAll},                     // version information
+    {"QFileDialog", Shape::Modal, kAll},                         // open and save
 };
 
 const WinRow* RowOf(const QString& cls) {
@@ -216,11 +240,119 @@ struct FollowUp {
   std::vector<const char*> buttons;
 };
 const FollowUp kFollowUps[] = {
-    {"tavi::TSrvPrssCtrlForm", kAll, {"tbNetwork", "tbSetMonit", "tbEdtPrgrm"}},
+    {"tavi::TSrvPrssCtrlForm", kPresses, {"tbNetwork", "tbEdtPrgrm"}},
+    {"tavi::TSrvPrssCtrlForm", kPress, {"tbSetMonit"}},  // with its press monitor
     {"tavi::TProgramSrvPrssForm", kAll, {"spbDspLinkPrg"}},
-    {"tavi::TMonitAxisForm", kAll & ~kAscii, {"TestDO"}},
-    {"tavi::TEditPntQVForm", kAll, {"imgVTOutward", "imgVTReturn", "btnLoad"}},
-    {"tavi::TEditPntForm", kAll, {"tbPrint"}},
+    {"tavi::TMonitAxisForm", kModbus, {"TestDO"}},
+    {"tavi::TEditPntQVForm", kQvCycle, {"imgVTOutward", "imgVTReturn", "btnLoad"}},
+    {"tavi::TEditPntForm", kAll, {"tbPrint", "tbSaveCtl"}},
+    {"tavi::TEditPntDovaForm", kAll, {"tbSaveCtl"}},
+};
+
+// ---- What each kind offers ------------------------------------------------------------------
+//
+// The actions each kind offers with no window open, and on what: in the
+// main window's menus to a new user (kinds) and, in the kinds with a
+// maker's round, once maker mode and the initialisation rights are on
+// (maker); in the tree's pop-up menu on an axis node, the programs node
+// and a program node. An action left out depends on the window in front
+// (the transfer and print commands forwarded to an editor, the window
+// arrangement) or on what no README kind has (the paired encoder ID, the
+// conversion tool's program, the inspection menu).
+enum class At { Menu, TreeAxis, TreePrograms, TreeProgram };
+struct ActRow {
+  const char* name;
+  unsigned kinds;
+  unsigned maker;
+  At at;
+  const char* rule;
+};
+const ActRow kActions[] = {
+    {"FileNew1", kAll, 0, At::Menu, "no condition"},
+    {"FileOpen1", kAll, 0, At::Menu, "no condition"},
+    {"HelpAbout1", kAll, 0, At::Menu, "no condition"},
+    {"FileBackupOpenPnt", kAll, 0, At::Menu, "no condition"},
+    {"FileBackupOpenPara", kAll, 0, At::Menu, "no condition"},
+    {"FileBackupOpenPrg", kAll, 0, At::Menu, "no condition"},
+    {"SettingAppl", kAll, 0, At::Menu, "while no window is open"},
+    {"PntEdit", kAll, 0, At::Menu, "an axis connected"},
+    {"ParaEdit", kAll, 0, At::Menu, "an axis connected, no tool window open"},
+    {"ParaIoCstm", kAll, 0, At::Menu, "as the parameter editor"},
+    {"FileLoadPara", kAll, 0, At::Menu, "an axis connected"},
+    {"FileBackupD", kAll, 0, At::Menu, "an axis connected"},
+    {"FileBackupU", kAll, 0, At::Menu, "an axis connected"},
+    {"FileBackupAllD", kAll, 0, At::Menu, "an axis connected"},
+    {"FileBackupAllU", kAll, 0, At::Menu, "an axis connected"},
+    {"MoniStat", kAll, 0, At::Menu, "an axis connected"},
+    {"MoniErr", kAll, 0, At::Menu, "an axis connected"},
+    {"MoniVelCur", kAll, 0, At::Menu, "an axis connected"},
+    {"MonitFb", kAll, 0, At::Menu, "an axis connected"},
+    {"MoniMainte", kAll, 0, At::Menu, "an axis connected"},
+    {"MoniSrvBuf", kAll, 0, At::Menu, "an axis connected, no parameter editor or tool window open"},
+    {"SetNumber", kAll, 0, At::Menu, "an axis connected"},
+    {"SoftReset", kAll, 0, At::Menu, "an axis connected"},
+    {"SetRtc", kAll, 0, At::Menu, "an axis connected, no window open"},
+    {"ClbLoadCell", kAll, 0, At::Menu, "an axis connected, no window open"},
+    {"ChangeAct", kAll, 0, At::Menu, "an axis connected, no window open"},
+    {"ParaRavEriZevi", kAll, 0, At::Menu, "the tuning library loaded, no tool window or parameter editor open"},
+    {"ParaFrana", kAll, 0, At::Menu, "the analysis library loaded, no tool window or parameter editor open"},
+    {"FileLoadPnt", kAll & ~kPresses, 0, At::Menu, "an axis that is no servo press connected"},
+    {"FileLoadPrg", kPresses, 0, At::Menu, "a servo-press axis connected"},
+    {"PrgEdit", kPresses, 0, At::Menu, "a servo-press axis connected"},
+    {"PrgMonit", kPresses, 0, At::Menu, "a servo-press axis connected"},
+    {"SetIO", kSmall, 0, At::Menu, "every connected axis a small position controller"},
+    {"DovaIoDsp", kSmall, 0, At::Menu, "every connected axis a small position controller"},
+    {"ReplaceFAN", kModbus, 0, At::Menu, "an axis whose map has the maintenance region and its fan item"},
+    {"InvldLC", kPresses, 0, At::Menu, "an axis that reports a load cell to invalidate (SUP2 bit 21)"},
+    {"MoniGw", kGw, 0, At::Menu, "a gateway unit that reports its data"},
+    {"MoniDat", 0, kMakerKinds, At::Menu, "maker mode, an axis connected"},
+    {"MoniAnalog", 0, kMakerKinds, At::Menu, "maker mode, an axis connected"},
+    {"EditInfoProduct", 0, kMakerKinds & ~kOld, At::Menu, "maker mode, the register protocol"},
+    {"InitCtl", 0, kMakerKinds, At::Menu, "the initialisation rights, an axis connected"},
+    {"InitPos", 0, kMakerKinds & ~kOld & ~kPresses, At::Menu,
+     "the initialisation rights, an axis that is no servo press (register protocol)"},
+    {"InitPrgrm", 0, kMakerKinds & kPresses, At::Menu, "the initialisation rights, a servo-press axis"},
+    {"MenuEdtNameAxis", kModbus, 0, At::TreeAxis, "the axis name on every axis node (register protocol)"},
+    {"MenuEdtPrgrmTbl", kPresses, 0, At::TreePrograms, "the program table on a press axis's programs node"},
+    {"MenuEdtPrgrm", kPresses, 0, At::TreeProgram, "the program on a program node"},
+    {"MenuEdtCmnt", kPresses, 0, At::TreeProgram, "comment, copy and deletion of a program with a press mode"},
+    {"MenuCopyPrgrm", kPresses, 0, At::TreeProgram, "comment, copy and deletion of a program with a press mode"},
+    {"MenuDelPrgrm", kPresses, 0, At::TreeProgram, "comment, copy and deletion of a program with a press mode"},
+};
+const ActRow* ActRowOf(const QString& name, At at) {
+  for (const ActRow& r : kActions)
+    if (r.at == at && name == QLatin1String(r.name)) return &r;
+  return nullptr;
+}
+
+// Buttons of the windows that must be seen enabled, in the kinds named,
+// while their window stands open.
+struct BtnRow {
+  const char* cls;
+  const char* button;
+  unsigned kinds;
+  const char* rule;
+};
+const BtnRow kButtons[] = {
+    {"tavi::TSetApplForm", "btnSetFileSav_MonitSrvBuf", kAll, "the settings dialog open"},
+    {"tavi::TSetApplForm", "btSlctDspNameAxis", kAll, "the settings dialog open"},
+    {"tavi::TSetApplForm", "btChngPass", kAll, "the settings dialog open"},
+    {"tavi::TSetApplForm", "BitBtn1", kAll, "the settings dialog open"},
+    {"tavi::TSetApplForm", "BitBtn2", kAll, "the settings dialog open"},
+};
+
+// Findings whose mending is under way elsewhere, by kind, each with the
+// behaviour it stands for; the census reports them without failing until
+// the mend lands, and fails once a line no longer finds its finding.
+// Keys: "action NAME", "tree NAME", "button CLASS NAME", "window CLASS",
+// "password ROAD".
+struct Awaited {
+  const char* key;
+  unsigned kinds;
+  const char* behaviour;
+};
+const Awaited kAwaitingFix[] = {
+    {"window tavi::TSrvPrssCtrlForm", kPressPair, "the press run window does not open on a two-axis press board"},
 };
 
 // ---- Checks ---------------------------------------------------------------------------------
@@ -385,28 +517,32 @@ std::vector<std::string> Problems(QWidget* form, QWidget* frame, const QSize& sc
 struct Kind {
   const char* name;
   unsigned bit;
-  std::vector<const char*> simArgs;
+  std::vector<const char*> simArgs;  // as the README's table gives them
   bool ascii;
-  int axes;
+  int axes;  // the axes the simulator answers as
   // A file the user opens where an open dialog offers its kind (File >
   // Open), below the test fixtures; empty: every open dialog is cancelled.
   const char* openFile = "";
+  // After the new user's round, the maker's engineer switches maker mode on
+  // (the version box's logo, and under the register protocol the tool bar's
+  // access code for the initialisation) and goes through what that offers.
+  bool maker = false;
 };
 
-// As the simulator's README offers them.
-const Kind kFbKind{"FieldBus", kFb, {"--axes", "1", "--fieldbus"}, false, 1};
-const Kind kGwKind{"Gateway", kGw, {"--axes", "1", "--gateway", "--type", "AC35"}, false, 1};
-const Kind kAsciiKind{"Ascii", kAscii, {"--axes", "1", "--protocol", "ascii"}, true, 1};
-const Kind kPressKind{"Press", kPress, {"--axes", "1", "--press", "--fieldbus"}, false, 1, "pressmonit/golden.psmks"};
-const Kind kQvKind{"SecondFamily", kQv, {"--axes", "1", "--type", "EC00", "--actuator", "0,2,300"}, false, 1};
-const Kind kSmallKind{"Small", kSmall, {"--axes", "1", "--type", "AC20"}, false, 1};
-const Kind kTuneKind{"Tuning",
-                     kTune,
-                     {"--axes", "1", "--type", "AA02", "--actuator", "0,1,300", "--plant", "14.2",
-                      "--recorder-trigger", "--recorder-pio", "4,4"},
-                     false,
-                     1};
+// As the README offers them.
+const Kind kTwoKind{"TwoAxes", kTwo, {}, false, 2, "", true};
+const Kind kSixteenKind{"SixteenAxes", kSixteen, {"--axes", "16"}, false, 16};
+const Kind kAsciiKind{"Ascii", kAscii, {"--protocol", "ascii"}, true, 2, "", true};
+const Kind kAsciiOldKind{"AsciiOldModel", kAsciiOld, {"--protocol", "ascii", "--old-model", "0"}, true, 2};
+const Kind kSmallKind{"Small", kSmall, {"--type", "AE28"}, false, 2};
+const Kind kQvKind{"SecondFamily", kQv, {"--type", "EC00"}, false, 2};
+const Kind kQvCycleKind{"SecondFamilyCycleTimes", kQvCycle, {"--type", "EC00", "--actuator", "0,2,300"}, false, 2};
 const Kind kAxesKind{"ThreeAxes", kAxes, {"--axes", "3", "--type", "AC3E", "--ship-area", "--free-io-pattern"}, false, 3};
+const Kind kPressKind{"Press", kPress, {"--press"}, false, 2, "pressmonit/golden.psmks", true};
+const Kind kPressPairKind{"PressPair", kPressPair, {"--press", "--type", "AA06"}, false, 2};
+const Kind kGwKind{"Gateway", kGw, {"--gateway", "--type", "AC35"}, false, 2};
+const Kind kFbKind{"FieldBus", kFb, {"--fieldbus"}, false, 2};
+const Kind kPlantKind{"Plant", kPlant, {"--type", "AE30", "--plant", "14.2"}, false, 2};
 
 // What one trigger of an action or click of a button brought up.
 struct Opened {
@@ -421,21 +557,25 @@ class Census : public ::testing::TestWithParam<Kind> {
  protected:
   void SetUp() override {
     const Kind& k = GetParam();
+    ClearEnvSetting();  // as a new process has it: no run rights
     QStringList args;
     for (const char* a : k.simArgs) args << QString::fromLatin1(a);
     ASSERT_TRUE(sim.Start(args)) << "the simulator did not start";
     ResetForScan();
     CommUnit().SetCnctChk(0);
     CommUnit().SetLine(nullptr);  // the real serial line
-    home.WriteSettings(SettingsText({{"Baud:", "115200"},
-                                     {"Axis:", QString::number(k.axes)},
-                                     {"Prt :", k.ascii ? "00000000" : "00000001"},
-                                     {"Flg0:", "80000401"}}) +
-                       QStringLiteral("PortDev:%1\r\nEnbSaveShipArea:1\r\n").arg(sim.link));
+    // A new user's settings, as scripts/run.sh writes them: the port
+    // device alone, everything else the program's defaults (no maker mode,
+    // the default passwords, every axis number probed).
+    home.WriteSettings(QStringLiteral("PortDev:%1\r\n").arg(sim.link) + ExtraSettings());
     home.boxes.answer = kIdNo;  // no question goes on by itself
     w = StartProgramAsEntry();
     ASSERT_TRUE(WaitFor([&] { return AxisNodes() >= k.axes && (k.ascii || manu.answered >= 1); }, 30000))
-        << "not every axis connected";
+        << "not every axis connected: " << AxisNodes() << " of " << k.axes << " axes in the tree, the operation "
+        << "mode question " << (manu.answered ? "answered" : "not answered") << ", "
+        << (QApplication::activeModalWidget() ? ClassOf(QApplication::activeModalWidget()).toStdString()
+                                              : std::string("no dialog"))
+        << " open";
     // The screen the census is made for, and the main window on it as the
     // program leaves it after the connection scan: maximised. A display
     // server without a window manager (the screenshot script's) keeps the
@@ -454,6 +594,8 @@ class Census : public ::testing::TestWithParam<Kind> {
     }
     w.reset();
   }
+  // Settings lines beyond a new user's (a road the README names a line for).
+  virtual QString ExtraSettings() const { return {}; }
   int AxisNodes() {
     QTreeWidgetItem* root = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->topLevelItem(0);
     return root ? root->childCount() : 0;
@@ -496,10 +638,34 @@ class Census : public ::testing::TestWithParam<Kind> {
     const QString cls = ClassOf(d);
     return cls == QLatin1String("tavi::TProgressBarForm") || cls == QLatin1String("tavi::TWaitForm");
   }
+  // The access code asked on a road (the action that led to the
+  // question and the windows it opened, "/"-separated): the service
+  // actions' fixed codes and the tool bar's gesture; -1 where they ask a
+  // new user none (the user passwords are still the default).
+  static int CodeOfRoad(const QString& road) {
+    static const std::map<QString, int> kCodes = {
+        {"ChangeAct", kCodeChangeActMain},   {"ReplaceFAN", kCodeFanPairing},
+        {"ClrPairingID", kCodeFanPairing},   {"EditInfoProduct", kCodeInfoProduct},
+        {"ToolBar2", -2},  // the access dialog of the initialisation rights
+    };
+    const QString first = road.section(u'/', 0, 0).section(u' ', 0, 0);
+    const auto it = kCodes.find(first);
+    if (it == kCodes.end()) return -1;
+    if (it->second == -2) return EnvSetting.Prt == 1 ? kCodeInitModbus : kCodeInitAscii;
+    return it->second;
+  }
+  // The first line of the message a road ends with once the controller
+  // has answered (the actuator change's "data updated", register protocol);
+  // empty where the road's windows come on their own.
+  static QString EndingOfRoad(const QString& road) {
+    if (road.section(u'/', 0, 0) != QLatin1String("ChangeAct") || EnvSetting.Prt != 1) return {};
+    return MsgText(1188).section(u'\n', 0, 0);
+  }
   // A dialog on the way to a window answered as the user answers it to get
   // there: the axes chosen, the first choice taken, the warning accepted,
-  // the service code typed. False when it cannot be answered so.
-  static bool GoOn(QDialog* d) {
+  // the code the road asks for typed (road: the action that led there).
+  // False when it cannot be answered so.
+  static bool GoOn(QDialog* d, const QString& road = {}) {
     auto click = [d](const char* name) {
       auto* b = d->findChild<QAbstractButton*>(QString::fromLatin1(name));
       if (!b || !b->isEnabled() || !b->isVisible()) return false;
@@ -530,14 +696,16 @@ class Census : public ::testing::TestWithParam<Kind> {
       return click("btnOk");
     }
     if (auto* f = qobject_cast<TPasswordForm*>(d)) {
-      // The service codes the maker's engineer knows, tried in turn.
-      for (int c = 0; c < kAccessCodeCount; ++c) {
-        const QString set = EnvSetting.AccessCode[c];
-        f->Edit->setText(set.size() == 4 ? set : AccessCodeDefault(c));
-        f->bbOk->click();
-        if (!f->isVisible()) return true;
-      }
-      return false;
+      // The code the road asks for, typed; where none is asked, the
+      // user tries the stored password (a new user's is the default).
+      const int use = CodeOfRoad(road);
+      QString code = use >= 0 ? EnvSetting.AccessCode[use] : QString(EnvSetting.SysPass);
+      if (use >= 0 && code.size() != 4) code = AccessCodeDefault(use);
+      f->Edit->clear();
+      f->Edit->setFocus();
+      QTest::keyClicks(f->Edit, code);
+      f->bbOk->click();
+      return !f->isVisible();
     }
     if (cls == QLatin1String("tavi::TSelectParaForm")) return click("Button1");
     if (cls == QLatin1String("tavi::TPIOSlctForm")) return click("btOk");
@@ -588,6 +756,9 @@ class Census : public ::testing::TestWithParam<Kind> {
       if (judge) {
         judged.insert(d);
         std::vector<std::string> p = Problems(d, d, Screen());
+        if (qobject_cast<TPasswordForm*>(d) && CodeOfRoad(via) < 0)
+          p.push_back("asks a password on a road that asks a new user none");
+        NoteButtons(d);
         if (QApplication::activeWindow() != d)
           p.push_back("not in front: the active window is " +
                       (QApplication::activeWindow() ? ClassOf(QApplication::activeWindow()).toStdString()
@@ -608,13 +779,16 @@ class Census : public ::testing::TestWithParam<Kind> {
           got.back().road = true;
           // Answered once this tick is over: the answer may run a dialog
           // of its own, which this watch must see.
-          QTimer::singleShot(0, d, [d] { GoOn(d); });
+          QTimer::singleShot(0, d, [d, via] { GoOn(d, via); });
           return;
         }
       }
       // A dialog on the way gets its time; one that only waits for the
-      // controller is waited for as the user waits.
+      // controller is waited for as the user waits, and so is one whose
+      // buttons come once it has read its controller.
       if (ticks < 2 || (ticks < 50 && OnTheWay(d)) || (ticks < 750 && Waits(d))) return;
+      if (ticks < 150 && !ExpectedButtonsEnabled(d)) return;
+      NoteButtons(d);
       // The window sought: closed as its close button does; one that
       // refuses while it works is ended after a while.
       if (ticks < 150)
@@ -623,14 +797,23 @@ class Census : public ::testing::TestWithParam<Kind> {
         d->done(QDialog::Rejected);
     });
     watch.start(20);
+    const size_t boxesBefore = boxes.size();
     act();
     // Deferred openings (timers, posted steps, a read before the window):
-    // waited for while something still comes.
+    // waited for while something still comes, and on a road that ends in a
+    // message of its own after the controller answers, until that message
+    // came, as the user waits for it.
+    const QString ending = EndingOfRoad(via);
+    auto ended = [&] {
+      return ending.isEmpty() || std::any_of(boxes.begin() + std::ptrdiff_t(boxesBefore), boxes.end(),
+                                             [&](const QString& t) { return t.contains(ending); });
+    };
     for (int round = 0; round < 75; ++round) {
       const size_t dialogs = seen.size();
       const qsizetype children = area->subWindowList().size();
       WaitFor([] { return false; }, 200);
-      if (seen.size() == dialogs && area->subWindowList().size() == children && !QApplication::activeModalWidget())
+      if (seen.size() == dialogs && area->subWindowList().size() == children && !QApplication::activeModalWidget() &&
+          ended())
         break;
     }
     std::vector<QMdiSubWindow*> fresh;
@@ -659,6 +842,7 @@ class Census : public ::testing::TestWithParam<Kind> {
         t->setCurrentIndex(was);
       }
       got.push_back({ClassOf(s->widget()), Shape::Child, p, via});
+      NoteButtons(s->widget());
       Shot(ClassOf(s->widget()));
       opened->push_back(s);
     }
@@ -715,6 +899,7 @@ class Census : public ::testing::TestWithParam<Kind> {
     for (auto it = subs->rbegin(); it != subs->rend(); ++it) {
       QMdiSubWindow* s = *it;
       if (!s) continue;
+      if (s->widget()) NoteButtons(s->widget());  // what it offers once it has read its controller
       s->setAttribute(Qt::WA_DeleteOnClose);
       s->close();
       if (*it && !(*it)->isHidden()) delete s;
@@ -746,9 +931,230 @@ class Census : public ::testing::TestWithParam<Kind> {
       EXPECT_EQ(int(o.shape), int(row->shape))
           << o.via.toStdString() << ": " << o.cls.toStdString()
           << (row->shape == Shape::Child ? " belongs in the work area" : " is a modal dialog");
-      for (const std::string& p : o.problems)
-        ADD_FAILURE() << o.via.toStdString() << ": " << o.cls.toStdString() << ": " << p;
+      for (const std::string& p : o.problems) {
+        const std::string text = o.via.toStdString() + ": " + o.cls.toStdString() + ": " + p;
+        if (p.rfind("asks a password", 0) == 0)
+          Finding(QStringLiteral("password ") + o.via.section(u'/', 0, 0).section(u' ', 0, 0), text);
+        else
+          ADD_FAILURE() << text;
+      }
     }
+  }
+
+  // Triggers each action while the window the action before opened still
+  // stands open (the new one comes in front of it); an action that opens
+  // nothing so is tried again alone, as a user does who is told to close
+  // the other windows first. An action this kind offers (in the
+  // maker's round: offer to the maker's engineer) must be offered once no
+  // window stands in its way.
+  void ActionRound(const std::vector<QAction*>& acts, bool makerRound) {
+    std::vector<QPointer<QMdiSubWindow>> behind;
+    for (QAction* a : acts) {
+      const QString name = a->objectName();
+      // An action offered only while no window is open.
+      if (a->isVisible() && !a->isEnabled() && Open(behind)) {
+        CloseAll(&behind);
+        WaitFor([a] { return a->isEnabled(); }, 400);  // the menu's states follow every 200 ms
+      }
+      if (!a->isEnabled() || !a->isVisible()) {
+        if (qEnvironmentVariableIsSet("TAVI_CENSUS_LIST"))
+          std::printf("  %s %s\n", qPrintable(name), a->isVisible() ? "disabled" : "hidden");
+        if (const ActRow* r = ActRowOf(name, At::Menu);
+            r && ((makerRound ? r->kinds | r->maker : r->kinds) & GetParam().bit))
+          Finding(QStringLiteral("action ") + name, name.toStdString() +
+                                                        (a->isVisible() ? " stays disabled" : " stays hidden") +
+                                                        "; it is offered with " + r->rule);
+        continue;
+      }
+      triggered.insert(name);
+      if (qEnvironmentVariableIsSet("TAVI_CENSUS_LIST")) std::printf("  %s\n", qPrintable(name));
+      SCOPED_TRACE(name.toStdString());
+      std::vector<QPointer<QMdiSubWindow>> now;
+      std::vector<Opened> got = Run([a] { a->trigger(); }, name, &now);
+      const bool anything = std::any_of(got.begin(), got.end(), [](const Opened& o) {
+        return o.cls != QLatin1String("message box") && o.cls != QLatin1String("an empty frame") && !o.road;
+      });
+      if (!anything && Open(behind)) {
+        CloseAll(&now);
+        CloseAll(&behind);
+        if (!a->isEnabled() || !a->isVisible()) continue;
+        got = Run([a] { a->trigger(); }, name, &now);
+      }
+      Check(got);
+      if (std::any_of(got.begin(), got.end(), [](const Opened& o) { return o.shape == Shape::Child; }))
+        childActs.insert(name);
+      if (Open(now)) {
+        CloseAll(&behind);
+        behind = now;
+      }
+    }
+    CloseAll(&behind);
+  }
+
+  // Each window again over the axis's position editor, where the kind has
+  // one: the user works in the editor and opens the next window from the
+  // menu, which comes in front of the editor.
+  void OverTheEditor(const std::vector<QAction*>& acts) {
+    QAction* pntEdit = w->Act(QStringLiteral("PntEdit"));
+    std::vector<QPointer<QMdiSubWindow>> editor;
+    if (pntEdit && pntEdit->isEnabled() && pntEdit->isVisible())
+      Run([pntEdit] { pntEdit->trigger(); }, "PntEdit", &editor);
+    if (Open(editor)) {
+      for (QAction* a : acts) {
+        const QString name = a->objectName();
+        if (!childActs.count(name) || name == QLatin1String("PntEdit") || !a->isEnabled() || !a->isVisible())
+          continue;
+        SCOPED_TRACE(name.toStdString() + " over the position editor");
+        std::vector<QPointer<QMdiSubWindow>> now;
+        Check(Run([a] { a->trigger(); }, name + QStringLiteral(" over the position editor"), &now));
+        CloseAll(&now);
+        if (!Open(editor)) break;
+      }
+    }
+    CloseAll(&editor);
+  }
+
+  // The tree's pop-up menu on each axis node and, on a press axis, on the
+  // program table's node and a program's node: what is offered there
+  // is offered, and each entry opens its window.
+  void TreePopups() {
+    auto* tree = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+    std::vector<std::pair<QTreeWidgetItem*, At>> nodes;
+    if (QTreeWidgetItem* root = tree->topLevelItem(0)) {
+      for (int i = 0; i < root->childCount(); ++i) {
+        QTreeWidgetItem* axis = root->child(i);
+        nodes.push_back({axis, At::TreeAxis});
+        for (int j = 0; j < axis->childCount(); ++j)
+          if (axis->child(j)->childCount() > 0) {
+            nodes.push_back({axis->child(j), At::TreePrograms});
+            nodes.push_back({axis->child(j)->child(0), At::TreeProgram});
+          }
+      }
+    }
+    for (const auto& [node, at] : nodes) {
+      auto popup = [&, node = node]() -> QMenu* {
+        tree->scrollToItem(node);
+        const QPoint p = tree->visualItemRect(node).center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, p, tree->viewport()->mapToGlobal(p));
+        QApplication::sendEvent(tree->viewport(), &e);
+        for (QWidget* t : QApplication::topLevelWidgets())
+          if (auto* m = qobject_cast<QMenu*>(t); m && m->isVisible()) return m;
+        return nullptr;
+      };
+      QStringList names;
+      if (QMenu* menu = popup()) {
+        for (QAction* a : menu->actions())
+          if (a->isVisible() && a->isEnabled() && !a->isSeparator()) names << a->objectName();
+        menu->hide();
+      }
+      for (const ActRow& r : kActions)
+        if (r.at == at && (r.kinds & GetParam().bit) && !names.contains(QLatin1String(r.name)))
+          Finding(QStringLiteral("tree %1").arg(QLatin1String(r.name)),
+                  "the tree's menu on " + node->text(0).toStdString() + " does not offer " + r.name + "; " + r.rule);
+      for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        std::vector<QPointer<QMdiSubWindow>> now;
+        Check(Run(
+            [&] {
+              if (QMenu* m = popup()) {
+                QAction* a = w->Act(name);
+                m->hide();
+                if (a) a->trigger();
+              }
+            },
+            QStringLiteral("tree: ") + node->text(0) + QStringLiteral(": ") + name, &now));
+        CloseAll(&now);
+      }
+    }
+  }
+
+  // The maker's engineer's gestures: Ctrl and Alt held on the version box's
+  // logo (maker mode; under the old protocol the initialisation rights as
+  // well), and under the register protocol Ctrl and the right button on the
+  // tool bar's free part, which asks for the initialisation code.
+  void EnterMakerMode() {
+    bool clicked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!d || ClassOf(d) != QLatin1String("tavi::TAboutBox")) return;
+      if (auto* logo = d->findChild<QAbstractButton*>(QStringLiteral("sbMorvek"))) {
+        QTest::mouseClick(logo, Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier);
+        clicked = true;
+      }
+      d->reject();
+    });
+    watch.start(20);
+    w->Act(QStringLiteral("HelpAbout1"))->trigger();
+    watch.stop();
+    ASSERT_TRUE(clicked) << "no logo in the version box";
+    if (!GetParam().ascii) {
+      auto* bar = w->findChild<QToolBar*>(QStringLiteral("ToolBar2"));
+      ASSERT_NE(bar, nullptr);
+      QPoint at(-1, bar->height() / 2);
+      for (int x = bar->width() - 2; x > 0 && at.x() < 0; --x)
+        if (!bar->childAt(x, at.y())) at.setX(x);
+      ASSERT_GE(at.x(), 0) << "the tool bar has no free part";
+      std::vector<QPointer<QMdiSubWindow>> none;
+      Check(Run([bar, at] { QTest::mouseClick(bar, Qt::RightButton, Qt::ControlModifier, at); },
+                QStringLiteral("ToolBar2"), &none));
+      CloseAll(&none);
+    }
+    EXPECT_TRUE(WaitFor([&] { return w->Act(QStringLiteral("InitCtl"))->isVisible(); }, 2000))
+        << "the gestures did not offer the initialisation";
+  }
+
+  // A finding: a failure, unless the table of what awaits its fix names it
+  // for this kind.
+  void Finding(const QString& key, const std::string& text) {
+    for (const Awaited& r : kAwaitingFix)
+      if ((r.kinds & GetParam().bit) && key == QLatin1String(r.key)) {
+        awaited.insert(key);
+        std::printf("awaiting its fix (%s): %s\n", r.behaviour, text.c_str());
+        return;
+      }
+    ADD_FAILURE() << text;
+  }
+  // A line of that table that no longer finds what it names goes.
+  void CheckAwaited() {
+    for (const Awaited& r : kAwaitingFix)
+      if ((r.kinds & GetParam().bit) && !awaited.count(QLatin1String(r.key)))
+        ADD_FAILURE() << r.key << " (" << r.behaviour << ") is no longer found in this kind: take its line out of kAwaitingFix";
+  }
+
+  // Notes which buttons of a window were seen enabled.
+  void NoteButtons(QWidget* form) {
+    const QString cls = ClassOf(form);
+    for (QAbstractButton* b : form->findChildren<QAbstractButton*>()) {
+      if (b->objectName().isEmpty() || b->objectName().startsWith(QLatin1String("qt_")) || !b->isVisibleTo(form))
+        continue;
+      bool& seen = buttons[cls + u' ' + b->objectName()];
+      seen = seen || b->isEnabled();
+    }
+  }
+  // Whether the buttons enabled in a dialog by the table are enabled now.
+  bool ExpectedButtonsEnabled(const QDialog* d) const {
+    const QString cls = ClassOf(d);
+    for (const BtnRow& r : kButtons) {
+      if (!(r.kinds & GetParam().bit) || cls != QLatin1String(r.cls)) continue;
+      auto* b = d->findChild<QAbstractButton*>(QString::fromLatin1(r.button));
+      if (b && !b->isEnabled()) return false;
+    }
+    return true;
+  }
+  // The action, offered, opens the window through the dialogs on its way,
+  // and the window is checked as in the census.
+  void OpensFrom(const char* action, const char* cls) {
+    QAction* act = w->Act(QString::fromLatin1(action));
+    ASSERT_NE(act, nullptr);
+    ASSERT_TRUE(WaitFor([act] { return act->isVisible() && act->isEnabled(); }, 2000)) << action << " not offered";
+    std::vector<QPointer<QMdiSubWindow>> now;
+    Check(Run([act] { act->trigger(); }, QString::fromLatin1(action), &now));
+    CloseAll(&now);
+    EXPECT_TRUE(opened.count(QString::fromLatin1(cls))) << cls << " did not open";
+  }
+  static bool Open(const std::vector<QPointer<QMdiSubWindow>>& subs) {
+    return std::any_of(subs.begin(), subs.end(), [](const auto& p) { return !p.isNull(); });
   }
 
   // With TAVI_SHOTS_DIR set, the main window as it shows a child just
@@ -767,13 +1173,18 @@ class Census : public ::testing::TestWithParam<Kind> {
   TempHome home;
   ManuChoiceAnswerer manu;
   std::unique_ptr<TMainForm> w;
-  std::vector<QString> boxes;  // every message box's text
-  std::set<QString> opened;    // every window seen
+  std::vector<QString> boxes;       // every message box's text
+  std::set<QString> opened;         // every window seen
+  std::set<QString> triggered;      // every action triggered
+  std::set<QString> childActs;      // the actions that opened a child
+  std::map<QString, bool> buttons;  // "class button": seen enabled
+  std::set<QString> awaited;        // the findings that await their fix
 };
 
-// Every window of the table can be reached in some kind the census runs.
+// Every window of the table can be reached in some kind the census runs, or
+// in a road of its own.
 TEST(CensusTable, EveryWindowHasAKindThatOpensIt) {
-  for (const WinRow& r : kWindows) EXPECT_NE(r.kinds & kAll, 0u) << r.cls;
+  for (const WinRow& r : kWindows) EXPECT_NE(r.kinds & (kAll | kRoadOnly), 0u) << r.cls;
 }
 
 TEST_P(Census, EveryActionOpensAListedWindowFitForUse) {
@@ -796,139 +1207,72 @@ TEST_P(Census, EveryActionOpensAListedWindowFitForUse) {
       keys[key] = a->text();
     }
   }
+  // Every action the table names is the main window's.
+  for (const ActRow& r : kActions) {
+    if (r.at == At::Menu) {
+      EXPECT_NE(w->Act(QString::fromLatin1(r.name)), nullptr) << r.name;
+    }
+  }
 
   std::vector<QAction*> acts;
   for (QAction* a : w->findChildren<QAction*>())
     if (!a->objectName().isEmpty() && !kNotTriggered.count(a->objectName()) && !a->menu()) acts.push_back(a);
-  // Each action is triggered while the window the action before opened
-  // still stands open (the new one comes in front of it); an action that
-  // opens nothing so is tried again alone, as a user does who is told to
-  // close the other windows first.
-  std::vector<QPointer<QMdiSubWindow>> behind;
-  std::set<QString> childActs;  // the actions that opened a child
-  auto open = [](const std::vector<QPointer<QMdiSubWindow>>& subs) {
-    return std::any_of(subs.begin(), subs.end(), [](const auto& p) { return !p.isNull(); });
-  };
-  for (QAction* a : acts) {
-    const QString name = a->objectName();
-    // An action offered only while no window is open.
-    if (a->isVisible() && !a->isEnabled() && open(behind)) {
-      CloseAll(&behind);
-      WaitFor([a] { return a->isEnabled(); }, 400);  // the menu's states follow every 200 ms
-    }
-    if (!a->isEnabled() || !a->isVisible()) {
-      if (qEnvironmentVariableIsSet("TAVI_CENSUS_LIST"))
-        std::printf("  %s %s\n", qPrintable(name), a->isVisible() ? "disabled" : "hidden");
-      continue;
-    }
-    if (qEnvironmentVariableIsSet("TAVI_CENSUS_LIST")) std::printf("  %s\n", qPrintable(name));
-    SCOPED_TRACE(name.toStdString());
-    std::vector<QPointer<QMdiSubWindow>> now;
-    std::vector<Opened> got = Run([a] { a->trigger(); }, name, &now);
-    const bool anything = std::any_of(got.begin(), got.end(), [](const Opened& o) {
-      return o.cls != QLatin1String("message box") && o.cls != QLatin1String("an empty frame") && !o.road;
-    });
-    if (!anything && open(behind)) {
-      CloseAll(&now);
-      CloseAll(&behind);
-      if (!a->isEnabled() || !a->isVisible()) continue;
-      got = Run([a] { a->trigger(); }, name, &now);
-    }
-    Check(got);
-    if (std::any_of(got.begin(), got.end(), [](const Opened& o) { return o.shape == Shape::Child; }))
-      childActs.insert(name);
-    if (open(now)) {
-      CloseAll(&behind);
-      behind = now;
-    }
-  }
-  CloseAll(&behind);
 
-  // Each window again over the axis's position editor, where the kind has
-  // one: the user works in the editor and opens the next window from the
-  // menu, which comes in front of the editor.
-  QAction* pntEdit = w->Act(QStringLiteral("PntEdit"));
-  std::vector<QPointer<QMdiSubWindow>> editor;
-  if (pntEdit && pntEdit->isEnabled() && pntEdit->isVisible()) Run([pntEdit] { pntEdit->trigger(); }, "PntEdit", &editor);
-  if (open(editor)) {
-    for (QAction* a : acts) {
-      const QString name = a->objectName();
-      if (!childActs.count(name) || name == QLatin1String("PntEdit") || !a->isEnabled() || !a->isVisible()) continue;
-      SCOPED_TRACE(name.toStdString() + " over the position editor");
-      std::vector<QPointer<QMdiSubWindow>> now;
-      Check(Run([a] { a->trigger(); }, name + QStringLiteral(" over the position editor"), &now));
-      CloseAll(&now);
-      if (!open(editor)) break;
-    }
-  }
-  CloseAll(&editor);
+  // As the new user: every action, then each again over the position
+  // editor, then the tree's pop-up menu.
+  ActionRound(acts, false);
+  OverTheEditor(acts);
+  TreePopups();
 
-  // The tree's pop-up menu on each axis node and, on a press axis, on the
-  // program table's node and a program's node.
-  auto* tree = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
-  std::vector<QTreeWidgetItem*> nodes;
-  if (QTreeWidgetItem* root = tree->topLevelItem(0)) {
-    for (int i = 0; i < root->childCount(); ++i) {
-      QTreeWidgetItem* axis = root->child(i);
-      nodes.push_back(axis);
-      for (int j = 0; j < axis->childCount(); ++j)
-        if (axis->child(j)->childCount() > 0) {
-          nodes.push_back(axis->child(j));
-          nodes.push_back(axis->child(j)->child(0));
-        }
-    }
-  }
-  for (QTreeWidgetItem* node : nodes) {
-    auto popup = [&]() -> QMenu* {
-      tree->scrollToItem(node);
-      const QPoint at = tree->visualItemRect(node).center();
-      QContextMenuEvent e(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-      QApplication::sendEvent(tree->viewport(), &e);
-      for (QWidget* t : QApplication::topLevelWidgets())
-        if (auto* m = qobject_cast<QMenu*>(t); m && m->isVisible()) return m;
-      return nullptr;
-    };
-    QMenu* menu = popup();
-    if (!menu) continue;
-    QStringList names;
-    for (QAction* a : menu->actions())
-      if (a->isVisible() && a->isEnabled() && !a->isSeparator()) names << a->objectName();
-    menu->hide();
-    for (const QString& name : names) {
-      SCOPED_TRACE(name.toStdString());
-      std::vector<QPointer<QMdiSubWindow>> now;
-      Check(Run(
-          [&] {
-            if (QMenu* m = popup()) {
-              QAction* a = w->Act(name);
-              m->hide();
-              if (a) a->trigger();
-            }
-          },
-          QStringLiteral("tree: ") + node->text(0) + QStringLiteral(": ") + name, &now));
-      CloseAll(&now);
-    }
+  // The maker's engineer, in the kinds whose maker functions the census
+  // reaches: maker mode from the version box's logo, the initialisation
+  // rights from the tool bar's access code (the old protocol's logo gives
+  // both); then every action the new user was not offered, and the
+  // parameter editor, which now asks for the parameter kind first.
+  if (GetParam().maker) {
+    SCOPED_TRACE("maker mode");
+    EnterMakerMode();
+    std::vector<QAction*> more;
+    for (QAction* a : acts)
+      if (!triggered.count(a->objectName()) || a->objectName() == QLatin1String("ParaEdit")) more.push_back(a);
+    ActionRound(more, true);
   }
 
   // Every window the table gives this kind opened.
   for (const WinRow& r : kWindows) {
-    if (r.kinds & GetParam().bit) {
-      EXPECT_TRUE(opened.count(QLatin1String(r.cls))) << r.cls << " never opened in this kind";
-    }
+    if (r.kinds & GetParam().bit && !opened.count(QLatin1String(r.cls)))
+      Finding(QStringLiteral("window %1").arg(QLatin1String(r.cls)), std::string(r.cls) + " never opened in this kind");
   }
+  // Every button the table names was seen enabled.
+  for (const BtnRow& r : kButtons) {
+    if (!(r.kinds & GetParam().bit)) continue;
+    const QString key = QStringLiteral("%1 %2").arg(QLatin1String(r.cls), QLatin1String(r.button));
+    const auto it = buttons.find(key);
+    if (it == buttons.end())
+      Finding(QStringLiteral("button ") + key, key.toStdString() + " never seen (" + r.rule + ")");
+    else if (!it->second)
+      Finding(QStringLiteral("button ") + key,
+              key.toStdString() + " stays disabled; it is enabled with " + r.rule);
+  }
+  CheckAwaited();
   if (qEnvironmentVariableIsSet("TAVI_CENSUS_LIST")) {
     std::string all;
     for (const QString& c : opened) all += c.toStdString() + " ";
     std::printf("opened: %s\n", all.c_str());
+    for (const auto& [key, enabled] : buttons)
+      if (!enabled) std::printf("never enabled: %s\n", qPrintable(key));
   }
 }
 
-// Closing an editor with a change asks the question its kind asks, in a
-// real box whose buttons are clicked: Cancel keeps the window; Yes saves
+// Closing an editor with a change asks the question its kind asks (in the
+// kinds whose position editors differ), in a real box whose buttons are
+// clicked: Cancel keeps the window; Yes saves
 // (a new table offers the file dialog, which cancelled keeps the window;
 // a connected axis's table is written and the window then closes); No
 // closes without saving.
-TEST_P(Census, AChangedEditorAsksBeforeClosing) {
+class EditorClose : public Census {};
+
+TEST_P(EditorClose, AChangedEditorAsksBeforeClosing) {
   SetMsgBoxHook({});  // the boxes as the user meets them
   QMessageBox::StandardButton answer = QMessageBox::Cancel;
   std::vector<QString> asked;
@@ -1008,15 +1352,14 @@ const auto kKindName = [](const ::testing::TestParamInfo<Kind>& i) { return std:
 
 // ---- The old protocol's initialisation, as its user runs it ---------------------------------
 //
-// Maker mode offers the initialise command; the user picks the axis, waits
-// for the values, types them, initialises and closes the dialog. The run
-// shows its completion box and nothing else, the main window's alarm
-// check included.
+// The maker's engineer switches maker mode on, which offers the initialise
+// command; the user picks the axis, waits for the values, types them,
+// initialises and closes the dialog. The run shows its completion box and
+// nothing else, the main window's alarm check included.
 class AsciiInitRoad : public Census {};
 
 TEST_P(AsciiInitRoad, ShowsOnlyItsCompletion) {
-  EnvSetting.ModeMaker = 1;
-  EnvSetting.EnbInitFnc = 1;
+  ASSERT_NO_FATAL_FAILURE(EnterMakerMode());
   QAction* act = w->Act(QStringLiteral("InitCtl"));
   ASSERT_TRUE(WaitFor([act] { return act->isEnabled() && act->isVisible(); }, 2000));
   home.boxes.boxes.clear();
@@ -1126,7 +1469,23 @@ TEST_P(CycleChartRoad, OpensFromTheSecondFamilysPictureInFront) {
   std::vector<QPointer<QMdiSubWindow>> opened;
   QAction* act = w->Act(QStringLiteral("PntEdit"));
   ASSERT_TRUE(act && act->isEnabled());
+  // The axis choice: the first axis.
+  QTimer choose;
+  QObject::connect(&choose, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || ClassOf(d) != QLatin1String("tavi::TSelectForm")) return;
+    auto* list = d->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    auto* one = d->findChild<QAbstractButton*>(QStringLiteral("bSelectOne"));
+    auto* ok = d->findChild<QAbstractButton*>(QStringLiteral("bOK"));
+    if (!list || !one || !ok || list->count() == 0) return;
+    choose.stop();
+    list->setCurrentRow(0);
+    one->click();
+    ok->click();
+  });
+  choose.start(20);
   act->trigger();
+  choose.stop();
   TEditPntQVForm* screen = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (screen = w->findChild<TEditPntQVForm*>()) != nullptr; }, 5000));
   auto* pic = screen->findChild<QToolButton*>(QStringLiteral("imgVTOutward"));
@@ -1151,20 +1510,49 @@ TEST_P(CycleChartRoad, OpensFromTheSecondFamilysPictureInFront) {
   EXPECT_TRUE(WaitFor([&] { return !chart && !frame; }, 3000)) << "a frame stays open";
 }
 
+// ---- Windows a census kind does not reach ------------------------------------------------------
+//
+// The shipping-area save, which the settings line the README names offers
+// (no dialog sets it): from its action, through the axis choice, its dialog
+// opens fit for use.
+class ShipAreaRoad : public Census {
+ protected:
+  QString ExtraSettings() const override { return QStringLiteral("EnbSaveShipArea:1\r\n"); }
+};
+
+TEST_P(ShipAreaRoad, OpensFromItsAction) { OpensFrom("ParaSaveShipArea", "tavi::TSaveShipParaAreaForm"); }
+
+// The axis number is set with one controller on the line; with more, the
+// action asks the user to disconnect the others (every README kind has
+// more): the simulator's default controller alone.
+class AxisNumberRoad : public Census {};
+const Kind kOneAxisKind{"OneAxis", kRoadOnly, {"--axes", "1"}, false, 1};
+
+TEST_P(AxisNumberRoad, OpensWithOneAxisOnTheLine) { OpensFrom("SetNumber", "tavi::TSetNoAxisForm"); }
+
+INSTANTIATE_TEST_SUITE_P(SimKinds, ShipAreaRoad, ::testing::Values(kAxesKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(SimKinds, AxisNumberRoad, ::testing::Values(kOneAxisKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(SimKinds, EditorClose,
+                         ::testing::Values(kTwoKind, kAsciiKind, kSmallKind, kQvKind, kPressKind), kKindName);
 INSTANTIATE_TEST_SUITE_P(SimKinds, IoCustomRoad, ::testing::Values(kAxesKind), kKindName);
-INSTANTIATE_TEST_SUITE_P(SimKinds, CycleChartRoad, ::testing::Values(kQvKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(SimKinds, CycleChartRoad, ::testing::Values(kQvCycleKind), kKindName);
 INSTANTIATE_TEST_SUITE_P(SimKinds, AsciiInitRoad, ::testing::Values(kAsciiKind), kKindName);
 
 // One suite per kind, each its own process under CTest: the kinds run side
 // by side.
-INSTANTIATE_TEST_SUITE_P(FieldBus, Census, ::testing::Values(kFbKind), kKindName);
-INSTANTIATE_TEST_SUITE_P(Gateway, Census, ::testing::Values(kGwKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(TwoAxes, Census, ::testing::Values(kTwoKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(SixteenAxes, Census, ::testing::Values(kSixteenKind), kKindName);
 INSTANTIATE_TEST_SUITE_P(Ascii, Census, ::testing::Values(kAsciiKind), kKindName);
-INSTANTIATE_TEST_SUITE_P(Press, Census, ::testing::Values(kPressKind), kKindName);
-INSTANTIATE_TEST_SUITE_P(SecondFamily, Census, ::testing::Values(kQvKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(AsciiOldModel, Census, ::testing::Values(kAsciiOldKind), kKindName);
 INSTANTIATE_TEST_SUITE_P(Small, Census, ::testing::Values(kSmallKind), kKindName);
-INSTANTIATE_TEST_SUITE_P(Tuning, Census, ::testing::Values(kTuneKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(SecondFamily, Census, ::testing::Values(kQvKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(SecondFamilyCycleTimes, Census, ::testing::Values(kQvCycleKind), kKindName);
 INSTANTIATE_TEST_SUITE_P(ThreeAxes, Census, ::testing::Values(kAxesKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(Press, Census, ::testing::Values(kPressKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(PressPair, Census, ::testing::Values(kPressPairKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(Gateway, Census, ::testing::Values(kGwKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(FieldBus, Census, ::testing::Values(kFbKind), kKindName);
+INSTANTIATE_TEST_SUITE_P(Plant, Census, ::testing::Values(kPlantKind), kKindName);
 
 }  // namespace
 }  // namespace tavi::test

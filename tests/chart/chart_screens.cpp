@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "monitor/CalcCycleTimeWaveForm.h"
+#include "monitor/ui/CalcCycleTimeWaveForm.h"
 #include "chart/CustomChart.h"
 
 using namespace tavi;

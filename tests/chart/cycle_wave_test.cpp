@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/MsgText.h"
-#include "monitor/CalcCycleTimeWaveForm.h"
+#include "monitor/ui/CalcCycleTimeWaveForm.h"
 #include "chart/CustomChart.h"
 
 namespace tavi {

@@ -63,7 +63,7 @@ class MaintActWindow : public ::testing::Test, public test::MonitSession {
   // Register controllers with maintenance information at stations 1..n
   // (cfg adjusts each before the line starts), connected, in a teach mode;
   // every later box is recorded and answered by answerFor (Yes and OK by
-  // default).
+  // default). Its failures are fatal: call it under ASSERT_NO_FATAL_FAILURE.
   void Connect(test::SimLine& line, int n, const std::function<void(sim::SAxisConfig&)>& cfg = {}) {
     for (int s = 1; s <= n; ++s) {
       sim::SAxisConfig c;
@@ -79,14 +79,8 @@ class MaintActWindow : public ::testing::Test, public test::MonitSession {
     line.Start();
     // Only the stations there are probed: the connection takes less time.
     Open(QStringLiteral("00000001"), {{QStringLiteral("Axis:"), QString::number(n - 1)}});
-    ASSERT_TRUE(WaitFor([&] { return AxisNodes() == n && manu.answered >= 1; }, 15000));
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          for (int a = 0; a < n; ++a)
-            if (!IsModeTeach(a)) return false;
-          return true;
-        },
-        5000));
+    ASSERT_TRUE(WaitConnected(n));
+    for (int a = 0; a < n; ++a) ASSERT_TRUE(WaitTeachAndIdle(a, 5000));
     SetMsgBoxHook([this](const MsgBoxRequest& r) {
       boxes.push_back(r.text);
       if (onBox) onBox(r.text);
@@ -97,9 +91,10 @@ class MaintActWindow : public ::testing::Test, public test::MonitSession {
     h.replyLimitMs = 3000;
     SetMaintActHost(h);
   }
+  // The action once it is enabled (fatal when it never is).
   void Trigger(const char* name) {
     QAction* a = w->Act(QString::fromLatin1(name));
-    ASSERT_TRUE(WaitFor([a] { return a->isEnabled(); }, 3000)) << name;
+    ASSERT_TRUE(WaitFor([a] { return a->isEnabled(); }, 3000)) << "the action " << name << " stayed disabled";
     a->trigger();
   }
   static bool Has(const QString& text, int msg) { return text.contains(MsgTextAbs(msg)); }
@@ -156,7 +151,7 @@ class MaintActWindow : public ::testing::Test, public test::MonitSession {
 
 TEST_F(MaintActWindow, ActuatorChangeKeepsTheOldCountsRestartsThemAndClearsThePairing) {
   test::SimLine line;
-  Connect(line, 1, [](sim::SAxisConfig& c) { c.PairingId = true; });
+  ASSERT_NO_FATAL_FAILURE(Connect(line, 1, [](sim::SAxisConfig& c) { c.PairingId = true; }));
   const uint32_t timn = ctl[0]->ItemLong(17, mi::TIMN_17.Item);
   bool editorShown = false;
   int clearsAt2010 = -1;
@@ -170,7 +165,7 @@ TEST_F(MaintActWindow, ActuatorChangeKeepsTheOldCountsRestartsThemAndClearsThePa
     }
     if (Has(t, 2010)) clearsAt2010 = ctl[0]->PairingIdClears();
   };
-  Trigger("ChangeAct");
+  ASSERT_NO_FATAL_FAILURE(Trigger("ChangeAct"));
   ASSERT_TRUE(WaitFor([&] { return Shown(1187); }, 10000));
   EXPECT_EQ(codesAsked, 1);
   EXPECT_EQ(Seq(), (std::vector<int>{1186, 1188, 1241, 2010, 1187}));
@@ -185,9 +180,9 @@ TEST_F(MaintActWindow, ActuatorChangeKeepsTheOldCountsRestartsThemAndClearsThePa
 
 TEST_F(MaintActWindow, ActuatorChangeWithoutPairingIdAsksNoPairingQuestion) {
   test::SimLine line;
-  Connect(line, 1);
+  ASSERT_NO_FATAL_FAILURE(Connect(line, 1));
   answerFor = [](const QString& t) { return Has(t, 1188) ? int(kIdNo) : int(kIdYes); };
-  Trigger("ChangeAct");
+  ASSERT_NO_FATAL_FAILURE(Trigger("ChangeAct"));
   ASSERT_TRUE(WaitFor([&] { return Shown(1187); }, 10000));
   EXPECT_EQ(Seq(), (std::vector<int>{1186, 1188, 1187}));
   EXPECT_EQ(ctl[0]->MainteWrites().size(), 5u);
@@ -196,7 +191,7 @@ TEST_F(MaintActWindow, ActuatorChangeWithoutPairingIdAsksNoPairingQuestion) {
 
 TEST_F(MaintActWindow, ActuatorChangeThatStopsBeforeSendingSendsNothing) {
   test::SimLine line;
-  Connect(line, 1, [](sim::SAxisConfig& c) { c.PairingId = true; });
+  ASSERT_NO_FATAL_FAILURE(Connect(line, 1, [](sim::SAxisConfig& c) { c.PairingId = true; }));
   struct Case {
     const char* name;
     std::function<void()> before, after;
@@ -222,23 +217,23 @@ TEST_F(MaintActWindow, ActuatorChangeThatStopsBeforeSendingSendsNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     boxes.clear();
-    c.before();
-    Trigger("ChangeAct");
+    ASSERT_NO_FATAL_FAILURE(c.before());
+    ASSERT_NO_FATAL_FAILURE(Trigger("ChangeAct"));
     Settle();
     EXPECT_EQ(Seq(), c.seq);
     EXPECT_EQ(MainteWriteCmds(*ctl[0]), 0);
-    c.after();
+    ASSERT_NO_FATAL_FAILURE(c.after());
   }
 }
 
 TEST_F(MaintActWindow, ActuatorChangeNoOnTheLowerOfTwoAxesSendsToNeither) {
   test::SimLine line;
-  Connect(line, 2);
+  ASSERT_NO_FATAL_FAILURE(Connect(line, 2));
   SMaintActHost h = MaintActHost();
   h.selectAxes = [](QWidget*, int) { return int32_t(0b11); };
   SetMaintActHost(h);
   answerFor = [](const QString&) { return int(kIdNo); };
-  Trigger("ChangeAct");
+  ASSERT_NO_FATAL_FAILURE(Trigger("ChangeAct"));
   Settle();
   EXPECT_EQ(Seq(), (std::vector<int>{1186}));
   EXPECT_TRUE(boxes.at(0).contains(ComposeTextAxisPnt(1186, -1, 0, -1)));
@@ -249,8 +244,8 @@ TEST_F(MaintActWindow, ActuatorChangeNoOnTheLowerOfTwoAxesSendsToNeither) {
 TEST_F(MaintActWindow, ActuatorChangeRefusedKeepsTheCountersAndSaysSoOnce) {
   test::SimLine line;
   // The second write (ODO3) is refused.
-  Connect(line, 1, [](sim::SAxisConfig& c) { c.RefuseCommandUse = {{0x37, 1}}; });
-  Trigger("ChangeAct");
+  ASSERT_NO_FATAL_FAILURE(Connect(line, 1, [](sim::SAxisConfig& c) { c.RefuseCommandUse = {{0x37, 1}}; }));
+  ASSERT_NO_FATAL_FAILURE(Trigger("ChangeAct"));
   ASSERT_TRUE(WaitFor([&] { return Shown(1962); }, 10000));
   Settle();
   EXPECT_EQ(Seq(), (std::vector<int>{1186, 1962}));
@@ -262,12 +257,12 @@ TEST_F(MaintActWindow, ActuatorChangeRefusedKeepsTheCountersAndSaysSoOnce) {
 
 TEST_F(MaintActWindow, ActuatorChangeOfAnAxisLostBeforeItsDataArriveSendsNothing) {
   test::SimLine line;
-  Connect(line, 1);
+  ASSERT_NO_FATAL_FAILURE(Connect(line, 1));
   // The axis goes off line right after the Yes, before region 17 is read.
   onBox = [](const QString& t) {
     if (Has(t, 1186)) SetAxisCnct(0, 0);
   };
-  Trigger("ChangeAct");
+  ASSERT_NO_FATAL_FAILURE(Trigger("ChangeAct"));
   Settle();
   EXPECT_EQ(Seq(), (std::vector<int>{1186}));
   EXPECT_EQ(MainteWriteCmds(*ctl[0]), 0);
@@ -281,7 +276,7 @@ TEST_F(MaintActWindow, ActuatorChangeOfAnAxisLostBeforeItsDataArriveSendsNothing
 
 TEST_F(MaintActWindow, FanReplacementResetsTheFanTimeOnlyAfterTheRightCodeAndYes) {
   test::SimLine line;
-  Connect(line, 1);
+  ASSERT_NO_FATAL_FAILURE(Connect(line, 1));
   const uint32_t tfan = ctl[0]->ItemLong(17, mi::TFAN.Item);
   ASSERT_NE(tfan, 0u);
   struct Case {
@@ -302,7 +297,7 @@ TEST_F(MaintActWindow, FanReplacementResetsTheFanTimeOnlyAfterTheRightCodeAndYes
     code = c.code;
     cancelCode = c.cancel;
     answerFor = [&c](const QString&) { return c.answer; };
-    Trigger("ReplaceFAN");
+    ASSERT_NO_FATAL_FAILURE(Trigger("ReplaceFAN"));
     Settle(300);
     EXPECT_EQ(Seq(), c.seq);
     EXPECT_EQ(ctl[0]->CommandUses(0x39), 0);
@@ -311,7 +306,7 @@ TEST_F(MaintActWindow, FanReplacementResetsTheFanTimeOnlyAfterTheRightCodeAndYes
   cancelCode = false;
   answerFor = {};
   boxes.clear();
-  Trigger("ReplaceFAN");
+  ASSERT_NO_FATAL_FAILURE(Trigger("ReplaceFAN"));
   ASSERT_TRUE(WaitFor([&] { return ctl[0]->CommandUses(0x39) == 1; }, 5000));
   Settle();
   EXPECT_EQ(ctl[0]->ItemLong(17, mi::TFAN.Item), 0u);
@@ -320,10 +315,10 @@ TEST_F(MaintActWindow, FanReplacementResetsTheFanTimeOnlyAfterTheRightCodeAndYes
 
 TEST_F(MaintActWindow, FanReplacementRefusedIsReportedOnceWithTheCode) {
   test::SimLine line;
-  Connect(line, 1);
+  ASSERT_NO_FATAL_FAILURE(Connect(line, 1));
   const uint32_t tfan = ctl[0]->ItemLong(17, mi::TFAN.Item);
   ctl[0]->SetMainteRefusals(false, true);
-  Trigger("ReplaceFAN");
+  ASSERT_NO_FATAL_FAILURE(Trigger("ReplaceFAN"));
   ASSERT_TRUE(WaitFor([&] { return Shown(1962); }, 5000));
   Settle();
   EXPECT_EQ(Seq(), (std::vector<int>{1140, 1962}));
@@ -337,7 +332,7 @@ TEST_F(MaintActWindow, FanReplacementRefusedIsReportedOnceWithTheCode) {
 TEST_F(MaintActWindow, PairingIdClearedIsSaidOnlyAfterTheControllerAccepted) {
   test::SimLine line;
   line_ = &line;
-  Connect(line, 1, [](sim::SAxisConfig& c) { c.PairingId = true; });
+  ASSERT_NO_FATAL_FAILURE(Connect(line, 1, [](sim::SAxisConfig& c) { c.PairingId = true; }));
   // What the controller had received when the result was said.
   int usesAtResult = -1, clearsAtResult = -1;
   bool dropWhileWaiting = false;
@@ -366,7 +361,7 @@ TEST_F(MaintActWindow, PairingIdClearedIsSaidOnlyAfterTheControllerAccepted) {
        [&] {
          ctl[0]->SetMainteRefusals(false, false);
          replyLimit(150);
-         Fault("late fc=0x45 ms=600");
+         ASSERT_NO_FATAL_FAILURE(Fault("late fc=0x45 ms=600"));
        },
        2011, 0},
       {"axis dropped while waiting",
@@ -374,7 +369,7 @@ TEST_F(MaintActWindow, PairingIdClearedIsSaidOnlyAfterTheControllerAccepted) {
          // The late answer of the case before has come in meanwhile.
          ASSERT_TRUE(WaitFor([] { return IsPairIdClrDone(0) != 0; }, 3000));
          replyLimit(3000);
-         Fault("late fc=0x45 ms=600");
+         ASSERT_NO_FATAL_FAILURE(Fault("late fc=0x45 ms=600"));
          dropWhileWaiting = true;
        },
        2011, 0},
@@ -383,8 +378,8 @@ TEST_F(MaintActWindow, PairingIdClearedIsSaidOnlyAfterTheControllerAccepted) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     boxes.clear();
-    c.before();
-    Trigger("ClrPairingID");
+    ASSERT_NO_FATAL_FAILURE(c.before());
+    ASSERT_NO_FATAL_FAILURE(Trigger("ClrPairingID"));
     ASSERT_TRUE(WaitFor([&] { return Shown(c.said); }, 5000));
     Settle(300);
     EXPECT_EQ(Seq(), (std::vector<int>{1241, c.said}));

@@ -6,12 +6,15 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "app/LinkCommCtl.h"
 #include "app/MainForm.h"
 #include "app/ScanHooks.h"
+#include "data/AxisData.h"
+#include "data/AxisPred.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/scan/ScanLine.h"
 
@@ -48,6 +51,32 @@ class MonitSession {
     QTreeWidgetItem* root = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->topLevelItem(0);
     return root ? root->childCount() : 0;
   }
+  // Waits until the axis tree lists `axes` axes and, unless the protocol
+  // asks for none (manuAsked false), the MANU operation mode has been
+  // chosen: success, or a failure that says which of them is missing and
+  // what the program shows instead.
+  ::testing::AssertionResult WaitConnected(int axes, bool manuAsked = true, int ms = 15000) {
+    if (WaitFor([&] { return AxisNodes() == axes && (!manuAsked || manu.answered >= 1); }, ms))
+      return ::testing::AssertionSuccess();
+    std::string cnct;
+    for (int a = 0; a < 16; ++a)
+      if (IsAxisCnct(a)) cnct += (cnct.empty() ? "" : ",") + std::to_string(a);
+    QWidget* modal = QApplication::activeModalWidget();
+    return ::testing::AssertionFailure()
+           << "after " << ms << " ms the axis tree lists " << AxisNodes() << " of " << axes
+           << " axes (connected: " << (cnct.empty() ? "none" : cnct) << "), the MANU mode choice was answered "
+           << manu.answered << " times" << (manuAsked ? "" : " (none asked for)") << ", connection scan running "
+           << CommUnit().IsCnctChk() << ", open modal dialog: "
+           << (modal ? modal->metaObject()->className() : "none");
+  }
+  // Waits until the axis is in a teach mode and the status bar's gauge is
+  // gone (the reads after the connection are done); the failure says which.
+  ::testing::AssertionResult WaitTeachAndIdle(int axis, int ms = 10000) {
+    if (WaitFor([&] { return IsModeTeach(axis) && !w->IsGaugeVisible(); }, ms)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "after " << ms << " ms axis " << axis << " is "
+                                         << (IsModeTeach(axis) ? "" : "not ") << "in a teach mode, the gauge "
+                                         << (w->IsGaugeVisible() ? "still shows" : "is gone");
+  }
   // One register controller at station 1 (configured by cfg before the
   // line starts), connected with its MANU mode chosen.
   sim::CSimAxis& ConnectModbus(SimLine& line, const std::function<void(sim::CSimAxis&)>& cfg = {}) {
@@ -58,14 +87,15 @@ class MonitSession {
     if (cfg) cfg(ctl);
     line.Start();
     Open(QStringLiteral("00000001"));
-    connected = WaitFor([&] { return AxisNodes() == 1 && manu.answered == 1; }, 15000);
+    connected = WaitConnected(1);
     return ctl;
   }
 
   TempHome home;
   ManuChoiceAnswerer manu;
   std::unique_ptr<TMainForm> w;
-  bool connected = false;
+  // What ConnectModbus came to (its message says what was missing).
+  ::testing::AssertionResult connected = ::testing::AssertionFailure() << "not connected";
 };
 
 }  // namespace tavi::test

@@ -10,9 +10,9 @@
 
 #include "common/MsgText.h"
 #include "data/PioSig.h"
-#include "monitor/MonitFBForm.h"
-#include "monitor/MonitNetworkForm.h"
-#include "monitor/TestDOForm.h"
+#include "monitor/ui/MonitFBForm.h"
+#include "monitor/ui/MonitNetworkForm.h"
+#include "monitor/ui/TestDOForm.h"
 #include "tests/data/DataTestUtil.h"
 
 namespace tavi {

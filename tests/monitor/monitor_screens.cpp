@@ -9,10 +9,10 @@
 
 #include <cstdio>
 
-#include "monitor/MonitAxisForm.h"
-#include "monitor/MonitFBForm.h"
-#include "monitor/MonitNetworkForm.h"
-#include "monitor/TestDOForm.h"
+#include "monitor/ui/MonitAxisForm.h"
+#include "monitor/ui/MonitFBForm.h"
+#include "monitor/ui/MonitNetworkForm.h"
+#include "monitor/ui/TestDOForm.h"
 #include "tests/monitor/MonitRig.h"
 
 using namespace tavi;

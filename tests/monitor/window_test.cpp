@@ -13,11 +13,11 @@
 #include "common/MsgText.h"
 #include "data/PioSig.h"
 #include "data/RegMap.h"
-#include "monitor/MonitAxisForm.h"
-#include "monitor/MonitFBForm.h"
-#include "monitor/MonitHooks.h"
-#include "monitor/MonitWidgets.h"
-#include "monitor/TestDOForm.h"
+#include "monitor/ui/MonitAxisForm.h"
+#include "monitor/ui/MonitFBForm.h"
+#include "monitor/ui/MonitHooks.h"
+#include "monitor/ui/MonitWidgets.h"
+#include "monitor/ui/TestDOForm.h"
 #include "tests/monitor/MonitRig.h"
 
 namespace tavi {

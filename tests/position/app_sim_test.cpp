@@ -88,8 +88,8 @@ class PntAppSim : public ::testing::Test, public test::MonitSession {
     line.Start();
     Open(QStringLiteral("00000001"));
     w->resize(1400, 1000);  // as the user has it
-    connected = WaitFor([&] { return AxisNodes() == 1 && manu.answered >= 1; }, 15000) &&
-                WaitFor([&] { return IsModeTeach(0) && !w->IsGaugeVisible(); }, 10000);
+    connected = WaitConnected(1);
+    if (connected) connected = WaitTeachAndIdle(0);
     return a;
   }
   // A double click on the axis's position node, as the user gives it.

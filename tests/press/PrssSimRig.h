@@ -61,7 +61,9 @@ struct XferUiRec : I {
   void EndProgress() override { progressOn = false; }
   void DisableXfer() override { disabled = true; }
   void ErrBox(int code, int) override { errs.push_back(code); }
+  void BusyBox() override { ++busyBoxes; }
   QString caption;
+  int busyBoxes = 0;
   int progressMax = 0, progress = 0, reads = 0;
   bool progressOn = false, disabled = false;
   std::vector<std::pair<int, int>> cells;
@@ -88,10 +90,11 @@ class PrssXferSim : public SimPtyRig {
     c.PressStageMs = sim::CSimAxis::kPressStageMs;
     return c;
   }
-  // Notes every request the simulator gets.
-  void Start(const sim::SAxisConfig& cfg) {
+  // Notes every request the simulator gets; a reply later than modbusMs
+  // drops the axis.
+  void Start(const sim::SAxisConfig& cfg, int modbusMs = 200) {
     AxisBusyMask = 0;
-    StartSim(cfg, "tavi-press-test", 200, &commUi, [](const uint8_t* p, size_t) -> Frame {
+    StartSim(cfg, "tavi-press-test", modbusMs, &commUi, [](const uint8_t* p, size_t) -> Frame {
       return {p[1], uint32_t(p[2]) << 8 | p[3], uint32_t(p[4]) << 8 | p[5]};
     });
   }

@@ -7,15 +7,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 #include "common/ErrCodes.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "press/ui/PrgrmTblSrvPrssForm.h"
+#include "tests/app/FrameClose.h"
 #include "tests/press/PrssSimRig.h"
+#include "tests/support/WorkArea.h"
 
 namespace tavi {
 namespace {
@@ -42,13 +47,20 @@ class PrssTblWinSim : public test::PrssXferSim, public test::BoxLog {
   }
   bool RunForm(uint32_t ms = 20000) {
     const uint32_t t0 = TimeGetMs();
-    while (form->StepTimerTick()) {
+    while (form && form->StepTimerTick()) {
       if (DiffTimeMs(TimeGetMs(), t0) > ms) return false;
       QCoreApplication::processEvents();
       SleepMs(2);
     }
-    return form->Xfer().Idle();
+    return !form || form->Xfer().Idle();
   }
+  // The window in a work area, as the main window puts it there.
+  QMdiSubWindow* IntoWorkArea() {
+    area = std::make_unique<test::WorkArea>();
+    return area->Put(form);
+  }
+  bool Shown() const { return area->Shows(form); }
+  bool Gone() const { return area->Empty(); }
   // DSSE bits 13 and 8: MANU, in a teach mode.
   void SetTeach(bool on) { SetMapItemLong(0, mi::DSSE.Area, mi::DSSE.Item, 0, on ? 0x2100 : 0); }
   void Menu(int prg, int item, const char* action) {
@@ -57,7 +69,8 @@ class PrssTblWinSim : public test::PrssXferSim, public test::BoxLog {
     form->MenuAction(action)->trigger();
   }
 
-  TPrgrmTblSrvPrssForm* form = nullptr;
+  QPointer<TPrgrmTblSrvPrssForm> form;
+  std::unique_ptr<test::WorkArea> area;
 };
 
 TEST_F(PrssTblWinSim, WriteRefusalsSendNothing) {
@@ -195,16 +208,19 @@ TEST_F(PrssTblWinSim, SetAllAboveTheMaximumDecelerationIsRefusedAtTheWrite) {
 }
 
 TEST_F(PrssTblWinSim, CloseWithTheAxisGoneAsksToSaveAndNoDropsTheChanges) {
+  QMdiSubWindow* frame = IntoWorkArea();
   form->Table().Cell[1][kPiOrg] = "3.000";
   form->Table().MarkPrssCellChg(1, kPiOrg, true);
   EXPECT_EQ(form->CloseIfIdle(), -1);
   SetAxisCnct(0, 0);
   answer = [](const QString&) { return int(kIdCancel); };
-  EXPECT_FALSE(form->close());
+  ASSERT_TRUE(test::ClickFrameClose(frame));
   EXPECT_TRUE(Boxed(MsgText(415)));
   EXPECT_FALSE(Boxed(MsgText(414)));
+  EXPECT_TRUE(Shown()) << "Cancel keeps the window";
   answer = [](const QString&) { return int(kIdNo); };
-  EXPECT_TRUE(form->close());
+  ASSERT_TRUE(test::ClickFrameClose(frame));
+  EXPECT_TRUE(Gone()) << "No closes the window and its frame";
 }
 
 // The main window's save dialog, as the table window asks for it.
@@ -232,12 +248,14 @@ TEST_F(PrssTblWinSim, CloseAnsweredYesToTheFileSaveClosesOnceWritten) {
   form->Table().Cell[1][kPiOrg] = "3.000";
   form->Table().MarkPrssCellChg(1, kPiOrg, true);
   SetAxisCnct(0, 0);
+  QMdiSubWindow* frame = IntoWorkArea();
   answer = [](const QString& text) { return text.contains(MsgText(415)) ? int(kIdYes) : int(kIdOk); };
-  EXPECT_FALSE(form->close());
+  ASSERT_TRUE(test::ClickFrameClose(frame));
   EXPECT_TRUE(env.saved.empty());
+  EXPECT_TRUE(Shown()) << "the cancelled file dialog keeps the window";
   env.path = dir.filePath(QStringLiteral("closing.prg"));
-  EXPECT_TRUE(form->close());
-  EXPECT_FALSE(form->isVisible());
+  ASSERT_TRUE(test::ClickFrameClose(frame));
+  EXPECT_TRUE(Gone()) << "the written file closes the window and its frame";
   EXPECT_EQ(env.saved, std::vector<QString>{env.path});
   EXPECT_TRUE(QFile::exists(env.path));
   SetPrssTblEnv(nullptr);
@@ -246,11 +264,13 @@ TEST_F(PrssTblWinSim, CloseAnsweredYesToTheFileSaveClosesOnceWritten) {
 TEST_F(PrssTblWinSim, CloseAnsweredYesWritesThenCloses) {
   form->Table().Cell[1][kPiOrg] = "3.000";
   form->Table().MarkPrssCellChg(1, kPiOrg, true);
+  QMdiSubWindow* frame = IntoWorkArea();
   answer = [](const QString& text) { return text.contains(MsgText(1522)) ? int(kIdYes) : int(kIdOk); };
-  EXPECT_FALSE(form->close());
+  ASSERT_TRUE(test::ClickFrameClose(frame));
   EXPECT_TRUE(form->CloseAfter());
+  EXPECT_TRUE(Shown()) << "the window stays while it writes";
   ASSERT_TRUE(RunForm());
-  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(Gone()) << "the window and its frame go once written";
   EXPECT_EQ(int32_t(Ctl()->Long(0x1000 + 128 * 1)), 3000);
 }
 

@@ -182,7 +182,7 @@ TEST_F(PrssMonitCoreTest, ChunksStopAtTheRingEndAndThePageIsGivenBack) {
   ASSERT_EQ(e->StartNow(), 0);
   SMonitPrssDat& d = *e->Dat();
   // As if 500 records were read already and 30 more are recorded.
-  d.State = kRecRequestChunk;
+  e->SetState(kRecRequestChunk);
   d.RcrdStored = d.RingPos = 500;
   d.RcrdReady = 530;
   d.ReadAddr[0] = 0xD000 + 1000;
@@ -213,7 +213,7 @@ TEST_F(PrssMonitCoreTest, TheLastPageEndsTheRunEvenShortOfTheRecords) {
   SMonitPrssDat& d = *e->Dat();
   d.Page = 2;
   d.PageNo = 1;
-  d.State = kRecStoreChunk;
+  e->SetState(kRecStoreChunk);
   d.RcrdStored = d.RingPos = 1000;
   d.RcrdChunk = 24;
   d.RegChunk = 48;
@@ -240,7 +240,7 @@ TEST_F(PrssMonitCoreTest, WhatEachItemDraws) {
   e->SetPioTrace(0, 0, 0, 10, 0);
   ASSERT_EQ(e->StartNow(), 0);
   SMonitPrssDat& d = *e->Dat();
-  d.State = kRecStoreChunk;
+  e->SetState(kRecStoreChunk);
   d.RcrdReady = 3;
   d.RcrdChunk = 3;
   d.RegChunk = 6;

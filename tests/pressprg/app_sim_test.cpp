@@ -72,8 +72,8 @@ class PrgEditApp : public ::testing::Test, public test::MonitSession {
     });
     line.Start();
     Open(QStringLiteral("00000001"));
-    connected = WaitFor([&] { return AxisNodes() == 1 && manu.answered >= 1; }, 15000) &&
-                WaitFor([&] { return IsModeTeach(0) && !w->IsGaugeVisible(); }, 10000);
+    connected = WaitConnected(1);
+    if (connected) connected = WaitTeachAndIdle(0);
     return ctl;
   }
   // The close of a changed window through its frame's X, answered Yes (and

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <memory>
 
 #include "common/MdiChild.h"
 #include "common/MsgBox.h"
@@ -31,9 +33,11 @@
 #include "press/ui/SlctNoPrgrmForm.h"
 #include "sim/SimFault.h"
 #include "data/files/DataFileHdr.h"
+#include "tests/app/FrameClose.h"
 #include "tests/pressprg/PrgSimRig.h"
 #include "tests/support/CutFile.h"
 #include "tests/support/InSight.h"
+#include "tests/support/WorkArea.h"
 
 namespace tavi {
 namespace {
@@ -104,6 +108,20 @@ class PrgWinSim : public test::PrgXferSim, public test::BoxLog {
     ASSERT_EQ(form->ReadFilePrg(path, prg), 0);
     form->show();
   }
+  // The online editor of a program in a work area, as the main window puts
+  // it there.
+  QMdiSubWindow* OpenOnlineInArea(int prg) {
+    area = std::make_unique<test::WorkArea>();
+    form = new TProgramSrvPrssForm(nullptr, true, prg, 0);
+    form->SetTimersDriven(true);
+    QMdiSubWindow* sub = area->Put(form);
+    form->StartOnline();
+    EXPECT_TRUE(RunForm());
+    boxes.clear();
+    return sub;
+  }
+  bool Shown() const { return area->Shows(form); }
+  bool Gone() const { return area->Empty(); }
   // The online editor of program 3, for a work area the test makes.
   void NewOnlineForm() {
     form = new TProgramSrvPrssForm(nullptr, true, 3, 0);
@@ -112,12 +130,12 @@ class PrgWinSim : public test::PrgXferSim, public test::BoxLog {
   }
   bool RunForm(uint32_t ms = 20000) {
     const uint32_t t0 = TimeGetMs();
-    while (form->StepTimerTick()) {
+    while (form && form->StepTimerTick()) {
       if (DiffTimeMs(TimeGetMs(), t0) > ms) return false;
       QCoreApplication::processEvents();
       SleepMs(2);
     }
-    return form->Xfer().Idle();
+    return !form || form->Xfer().Idle();
   }
   // Types into a cell of a grid and presses Enter.
   void Type(int g, int row, const char* text) {
@@ -134,9 +152,10 @@ class PrgWinSim : public test::PrgXferSim, public test::BoxLog {
     return -1;
   }
 
-  TProgramSrvPrssForm* form = nullptr;
+  QPointer<TProgramSrvPrssForm> form;
   FakeEnv env;
   int choose = 0;
+  std::unique_ptr<test::WorkArea> area;
 };
 
 TEST_F(PrgWinSim, OpensProgramFiveAndChangesIt) {
@@ -340,17 +359,19 @@ TEST_F(PrgWinSim, ViewsAndTheLinkWindow) {
 }
 
 TEST_F(PrgWinSim, ClosingAChangedEditorWithYesWritesThenCloses) {
-  OpenOnline(5);
+  QMdiSubWindow* frame = OpenOnlineInArea(5);
   Type(kGrdApproach, 0, "8");
   ASSERT_TRUE(form->Edit().FlgChg);
   ClearFrames();
-  EXPECT_FALSE(form->close());  // asks; Yes starts the write
+  ASSERT_TRUE(test::ClickFrameClose(frame));  // asks; Yes starts the write
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(form->CloseRequested());
-  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(Shown()) << "the window stays while it writes";
   ASSERT_TRUE(RunForm());
-  EXPECT_FALSE(form->isVisible());
-  EXPECT_FALSE(form->Edit().FlgChg);
+  if (form) {
+    EXPECT_FALSE(form->Edit().FlgChg);
+  }
+  EXPECT_TRUE(Gone()) << "the window and its frame go once written";
   EXPECT_EQ(Frames(0x10).size(), 1u);
   EXPECT_EQ(int32_t(Ctl()->Reg(0x1000 + 128 * 5 + 2) << 16 | Ctl()->Reg(0x1000 + 128 * 5 + 3)), 800);
 }
@@ -359,17 +380,17 @@ TEST_F(PrgWinSim, ClosingAChangedEditorWithYesWritesThenCloses) {
 // save; a cancelled file dialog keeps the window, a written file closes it.
 TEST_F(PrgWinSim, ClosingAChangedEditorWithSaveToFileSavesThenCloses) {
   QTemporaryDir dir;
-  OpenOnline(5);
+  QMdiSubWindow* frame = OpenOnlineInArea(5);
   Type(kGrdApproach, 0, "8");
   ASSERT_TRUE(form->Edit().FlgChg);
   SetAxisCnct(0, 0);
   env.path.clear();
-  EXPECT_FALSE(form->close()) << "the file dialog was cancelled";
+  ASSERT_TRUE(test::ClickFrameClose(frame));
   EXPECT_TRUE(Boxed(MsgText(415)));
-  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(Shown()) << "the cancelled file dialog keeps the window";
   env.path = dir.filePath("closing.prg");
-  EXPECT_TRUE(form->close());
-  EXPECT_FALSE(form->isVisible());
+  ASSERT_TRUE(test::ClickFrameClose(frame));
+  EXPECT_TRUE(Gone()) << "the written file closes the window and its frame";
   ASSERT_EQ(env.saved, std::vector<QString>{env.path});
   SPrssPrg rec{};
   int32_t count = 0;

@@ -24,6 +24,7 @@
 #include "press/run/SrvPrssCtrlForm.h"
 #include "common/dialogs/ProgressWait.h"
 #include "common/MsgBox.h"
+#include "link/CommThread.h"
 #include "press/monitor/PrssMonitCore.h"
 #include "tests/pressrun/PrssRunRig.h"
 
@@ -77,7 +78,9 @@ class PrssRecWindow : public PrssRunSim {
     EnvSetting.SmplActive = 0;
     EnvSetting.QntMonitTimer = 0;
     EnvSetting.Flg0 |= kFlg0NoLowSpeedWarn;
-    Start(RecConfig());
+    // The program's own reply time-out: these tests lose no axis, and a
+    // busy machine answers later than a shorter one allows.
+    Start(RecConfig(), SCommTimes{}.Modbus);
     ASSERT_TRUE(Poll());
   }
   void TearDown() override {
@@ -93,9 +96,12 @@ class PrssRecWindow : public PrssRunSim {
     w->Move().SetNowMs([this] { return now; });
     w->show();
     ASSERT_NE(w->Recorder(), nullptr);
-    ASSERT_TRUE(Pump(5000, [&] { return Idle(); }));
+    ASSERT_TRUE(Pump(5000, [&] { return !w || Idle(); }));
+    ASSERT_TRUE(w) << "the window closed while it set up its channels; the axis is "
+                   << (IsAxisCnct(0) ? "still connected" : "lost");
   }
-  bool Idle() const { return w->Recorder()->RunState() == CPrssRunMonit::Run::None && !w->WaitBox(); }
+  // A window that closed is not idle: the waits that need it fail instead.
+  bool Idle() const { return w && w->Recorder()->RunState() == CPrssRunMonit::Run::None && !w->WaitBox(); }
   // Real time with the window's timers and the main window's polls.
   template <class F>
   bool Pump(uint32_t ms, F done) {

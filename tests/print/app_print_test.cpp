@@ -23,7 +23,7 @@
 #include "alarm/ErrorForm.h"
 #include "app/SrvBufHooks.h"
 #include "common/SharedPrinter.h"
-#include "monitor/MonitVelCurForm.h"
+#include "monitor/ui/MonitVelCurForm.h"
 #include "monitor/srvbuf/MonitSrvBufForm.h"
 #include "position/ui/EditPntForm.h"
 #include "press/monitor/ui/DspMonitSrvPrsForm.h"

@@ -8,7 +8,8 @@
 
 namespace tavi::test {
 
-// Ticks the scan as its window's timer would, until it closes.
+// Ticks the scan as its window's timer would, until it closes. Its
+// failure is fatal: call it under ASSERT_NO_FATAL_FAILURE.
 inline void RunScan(CCnctChk& scan, uint32_t limitMs = 20000) {
   const uint32_t start = TimeGetMs();
   for (;;) {
@@ -31,15 +32,15 @@ inline SCnctChkConfig ScanConfig() {
 inline void ConnectSimAxis(int axis, const sim::CSimAxis& ctl) { InstallSimMap(axis, ctl); }
 
 // The port open at 115,200 bps and the communication thread running, as
-// after a scan.
+// after a scan (under ASSERT_NO_FATAL_FAILURE).
 inline void StartLinkAfterScan(SimLine& line, ICommUi* ui = nullptr) {
   line.SetControllerRate(115200);
-  ASSERT_EQ(CommUnit().Open("fake-port", 4), 0);
+  ASSERT_EQ(CommUnit().Open("fake-port", 4), 0) << "the port did not open";
   CommUnit().SetCnctChk(0);
   CommUnit().SetAbort(0);
   SCommTimes times;
   times.Modbus = 300;  // a controller that stops answering is given up soon
-  ASSERT_NE(CreateCommThread(kProtocolModbus, false, ui, nullptr, times), nullptr);
+  ASSERT_NE(CreateCommThread(kProtocolModbus, false, ui, nullptr, times), nullptr) << "no communication thread";
 }
 
 inline bool WaitUntil(const std::function<bool()>& cond, uint32_t ms) {

@@ -32,7 +32,7 @@ class ScanTest : public ::testing::Test {
   void Scan() {
     line.Start();
     CCnctChk scan(ScanConfig(), &view);
-    RunScan(scan);
+    ASSERT_NO_FATAL_FAILURE(RunScan(scan));
     EXPECT_TRUE(scan.IsClosed());
     rounds = scan.Rounds();
     scan.FinalChecks();
@@ -132,7 +132,7 @@ TEST_F(ScanTest, BreakOptionOffSendsNoBreakAndUsesTheConfiguredRateFromTheStart)
   fresh.Bus().AddAxis(c);
   fresh.Start();
   CCnctChk scan(ScanConfig(), &view);
-  RunScan(scan);
+  ASSERT_NO_FATAL_FAILURE(RunScan(scan));
   EXPECT_TRUE(IsAxisCnct(0));
   EXPECT_EQ(fresh.Breaks(), 0);
   bool firstWrite = true;
@@ -261,7 +261,7 @@ TEST_F(ScanTest, MixedControllerKindsAreRefusedWithTheirMessage) {
     l.Start();
     ScanRecorder v;
     CCnctChk scan(ScanConfig(), &v);
-    RunScan(scan);
+    ASSERT_NO_FATAL_FAILURE(RunScan(scan));
     ASSERT_TRUE(IsAxisCnct(0) && IsAxisCnct(1));
     scan.FinalChecks();
     if (k.msgNo == 0) {
@@ -291,7 +291,7 @@ TEST_F(ScanTest, LightFaultsOnTheLineCostNoController) {
     const uint64_t before = faults.RandomTaken();
     if (seed == 1) line.Start();
     CCnctChk scan(ScanConfig(), &view);
-    RunScan(scan, 60000);
+    ASSERT_NO_FATAL_FAILURE(RunScan(scan, 60000));
     const uint64_t spoilt = faults.RandomTaken() - before;
     EXPECT_GT(spoilt, 0u);
     EXPECT_EQ(int(EnvSetting.Prt), 1);
@@ -332,7 +332,7 @@ TEST_F(ScanTest, ModbusConfiguredButOnlyAsciiControllersFallsBackAndWarns) {
   EnvSetting.Baud = 5;  // 230,400: more than the old protocol can do
   line.Start(false, SimLine::kAscii);
   CCnctChk scan(ScanConfig(), &view);
-  RunScan(scan);
+  ASSERT_NO_FATAL_FAILURE(RunScan(scan));
   EXPECT_EQ(scan.Rounds(), 2);  // Modbus on axis 0, then ASCII on axis 0, which extends to all
   scan.FinalChecks();
 
@@ -371,7 +371,7 @@ TEST_F(ScanTest, AsciiConfiguredFindsModbusControllersAndWarns) {
   AddAxis(1);
   line.Start(false, SimLine::kModbus);
   CCnctChk scan(ScanConfig(), &view);
-  RunScan(scan);
+  ASSERT_NO_FATAL_FAILURE(RunScan(scan));
   EXPECT_EQ(int(EnvSetting.Prt), 1);
   EXPECT_TRUE(IsAxisCnct(0));
   ASSERT_EQ(view.msgs.size(), 1u);
@@ -382,7 +382,7 @@ TEST_F(ScanTest, APortThatCannotBeOpenedGivesError768) {
   line.Pair().SetUnplugged(true);
   line.Start();
   CCnctChk scan(ScanConfig(), &view);
-  RunScan(scan);
+  ASSERT_NO_FATAL_FAILURE(RunScan(scan));
   ASSERT_EQ(view.errs.size(), 1u);
   EXPECT_EQ(view.errs[0], std::make_pair(768, -1));
   EXPECT_TRUE(scan.IsDone());

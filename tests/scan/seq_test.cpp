@@ -54,10 +54,11 @@ class SequencerTest : public ::testing::Test {
     c.Station = 1;
     ctl = &line.Bus().AddAxis(c);
   }
+  // Fatal on failure: under ASSERT_NO_FATAL_FAILURE.
   void Connect() {
     test::ConnectSimAxis(0, *ctl);
     line.Start();
-    test::StartLinkAfterScan(line);
+    ASSERT_NO_FATAL_FAILURE(test::StartLinkAfterScan(line));
     SetMsgUi(&boxes);
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [] {
@@ -93,7 +94,7 @@ class SequencerTest : public ::testing::Test {
 
 TEST_F(SequencerTest, MotionSwitchesOnHomesMovesToAPositionAndStops) {
   ctl->SetItemLong(12, 0, 3, 12345);  // position 3
-  Connect();
+  ASSERT_NO_FATAL_FAILURE(Connect());
   CCtrlMotion m(nullptr, 0);
   EXPECT_EQ(m.IsDone(), 1);
   EXPECT_EQ(m.IsFailed(), 0);
@@ -137,7 +138,7 @@ TEST_F(SequencerTest, MotionSwitchesOnHomesMovesToAPositionAndStops) {
 }
 
 TEST_F(SequencerTest, MotionRefusesWhatItCannotDo) {
-  Connect();
+  ASSERT_NO_FATAL_FAILURE(Connect());
   CCtrlMotion none(nullptr, 16);
   EXPECT_EQ(none.ServoOn(), -1);
   EXPECT_EQ(none.Stop(), -1);
@@ -149,7 +150,7 @@ TEST_F(SequencerTest, MotionRefusesWhatItCannotDo) {
 }
 
 TEST_F(SequencerTest, ServoThatNeverComesOnEndsFailedAfterItsLimit) {
-  Connect();
+  ASSERT_NO_FATAL_FAILURE(Connect());
   std::string why;
   // Servo commands are acknowledged but not carried out.
   ASSERT_EQ(sim::ApplySimCommand(line.Bus(), nullptr, "fault refuse station=1 fc=0x45 count=-1", &why), 0) << why;
@@ -168,7 +169,7 @@ TEST_F(SequencerTest, ServoThatNeverComesOnEndsFailedAfterItsLimit) {
 }
 
 TEST_F(SequencerTest, AnAlarmDuringAMoveEndsItFailed) {
-  Connect();
+  ASSERT_NO_FATAL_FAILURE(Connect());
   CCtrlMotion m(nullptr, 0);
   ASSERT_EQ(m.ServoOn(), 0);
   ASSERT_TRUE(WaitEvents([&] { return m.IsDone() == 1; }));
@@ -198,7 +199,7 @@ TEST_F(SequencerTest, AnAlarmDuringAMoveEndsItFailed) {
 }
 
 TEST_F(SequencerTest, AnAxisGoingOffLineEndsTheWaitFailed) {
-  Connect();
+  ASSERT_NO_FATAL_FAILURE(Connect());
   poll.stop();  // no status: the home return waits
   CCtrlMotion m(nullptr, 0);
   ctl->SetItemLong(13, 1, 0, 0);
@@ -214,7 +215,7 @@ TEST_F(SequencerTest, AnAxisGoingOffLineEndsTheWaitFailed) {
 
 TEST_F(SequencerTest, EnableSwitchWritesFpioThenTheSaveCoilInOrder) {
   ctl->SetItemLong(7, 0, 0, 0x00801234);
-  Connect();
+  ASSERT_NO_FATAL_FAILURE(Connect());
   poll.stop();  // only the job's own requests on the line
   const size_t before = line.Frames().size();
   SChkEnblTiming t;
@@ -248,7 +249,7 @@ TEST_F(SequencerTest, EnableSwitchWritesFpioThenTheSaveCoilInOrder) {
 }
 
 TEST_F(SequencerTest, EnableSwitchWaitsUntilParametersMayBeWritten) {
-  Connect();
+  ASSERT_NO_FATAL_FAILURE(Connect());
   poll.stop();
   ctl->SetItemLong(1, 2, 0, 0);  // DSSE: not ready for parameters
   SChkEnblTiming t;
@@ -265,7 +266,7 @@ TEST_F(SequencerTest, EnableSwitchWaitsUntilParametersMayBeWritten) {
 }
 
 TEST_F(SequencerTest, EnableSwitchEndsFailedOnATimeOutOrACommunicationError) {
-  Connect();
+  ASSERT_NO_FATAL_FAILURE(Connect());
   poll.stop();
   ctl->SetItemLong(1, 2, 0, 0);
   SChkEnblTiming t;

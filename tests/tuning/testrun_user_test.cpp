@@ -32,6 +32,7 @@
 #include "app/SrvBufHooks.h"
 #include "common/EnvSetting.h"
 #include "common/MsgBoxFlags.h"
+#include "common/MsgText.h"
 #include "common/dialogs/SlctModeManuForm.h"
 #include "data/AxisData.h"
 #include "frequency/tool/FranaForms.h"
@@ -79,6 +80,7 @@ class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
       QWidget* m = QApplication::activeModalWidget();
       if (!m) return;
       if (auto* d = qobject_cast<TSlctModeManuForm*>(m)) {
+        ++manuAnswered;
         d->accept();
       } else if (auto* d = qobject_cast<TLowSpeedWarnForm*>(m)) {
         d->btnYes->click();
@@ -98,6 +100,18 @@ class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
     InstallSrvBufWindows(*w);
     w->show();
     ASSERT_TRUE(test::WaitFor([&] { return IsAxisCnct(0) != 0; }, 30000)) << "no axis connected";
+    // A user first answers what the main window asks after the connection:
+    // switching the enable function off (its jobs, then the restart
+    // question), then the MANU operation mode; only then the tuning tool.
+    ASSERT_TRUE(test::WaitFor(
+        [&] {
+          const bool enblAsked = home.boxes.Shown(MsgTextAbs(1892));
+          const bool enblDone = home.boxes.Shown(MsgText(213)) || home.boxes.Shown(MsgText(405));
+          return manuAnswered > 0 && (!enblAsked || enblDone) && !QApplication::activeModalWidget();
+        },
+        60000))
+        << "start-up questions: enable function asked " << home.boxes.Shown(MsgTextAbs(1892)) << ", restart asked "
+        << home.boxes.Shown(MsgText(213)) << ", MANU mode chosen " << manuAnswered;
     // A display server without a window manager keeps the window where it
     // stood: here the test does what the manager would (maximised).
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
@@ -131,6 +145,7 @@ class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
   std::unique_ptr<TMainForm> w;
   QTimer modal;
   int axesListed = -1;
+  int manuAnswered = 0;
 };
 
 // Tuned as a new user tunes (300 mm stroke, 5 kg, the standard control

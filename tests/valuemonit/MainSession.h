@@ -18,12 +18,13 @@ class MainSession : public MonitSession {
     if (fontSize > 0) more.push_back({QStringLiteral("Font:"), QString::number(fontSize)});
     MonitSession::Open(prt, more);
   }
-  // Starts the line and the main window; true once the axes are listed and
-  // the MANU mode chosen (the old protocol asks for none).
-  bool Connect(SimLine& line, int axes, bool ascii = false) {
+  // Starts the line and the main window; success once the axes are listed
+  // and the MANU mode chosen (the old protocol asks for none), else what
+  // was missing.
+  ::testing::AssertionResult Connect(SimLine& line, int axes, bool ascii = false) {
     line.Start(false, ascii ? SimLine::kAscii : SimLine::kModbus);
     Open(ascii ? QStringLiteral("00000000") : QStringLiteral("00000001"));
-    return WaitFor([&] { return AxisNodes() == axes && (ascii || manu.answered >= 1); }, 20000);
+    return WaitConnected(axes, !ascii, 20000);
   }
   // The child window of a kind, once it is there.
   template <class T>

@@ -5,7 +5,7 @@
 #include <QLabel>
 
 #include "common/MsgText.h"
-#include "monitor/MonitADForm.h"
+#include "monitor/ui/MonitADForm.h"
 #include "tests/valuemonit/ValueMonitRig.h"
 
 namespace tavi::test {

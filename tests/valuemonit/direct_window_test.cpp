@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "data/AxisData.h"
-#include "monitor/DirectForm.h"
+#include "monitor/ui/DirectForm.h"
 #include "tests/valuemonit/ValueMonitRig.h"
 
 namespace tavi::test {

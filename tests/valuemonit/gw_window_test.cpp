@@ -12,7 +12,7 @@
 
 #include "common/NumUtil.h"
 #include "link/ModbusReq.h"
-#include "monitor/MonitDatGwForm.h"
+#include "monitor/ui/MonitDatGwForm.h"
 #include "chart/CustomChart.h"
 #include "tests/valuemonit/ValueMonitRig.h"
 

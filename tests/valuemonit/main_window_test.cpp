@@ -14,10 +14,10 @@
 #include <QTest>
 
 #include "app/AxisWindows.h"
-#include "monitor/DirectForm.h"
-#include "monitor/MonitADForm.h"
-#include "monitor/MonitDatGwForm.h"
-#include "monitor/MonitVelCurForm.h"
+#include "monitor/ui/DirectForm.h"
+#include "monitor/ui/MonitADForm.h"
+#include "monitor/ui/MonitDatGwForm.h"
+#include "monitor/ui/MonitVelCurForm.h"
 #include "tests/valuemonit/MainSession.h"
 
 namespace tavi::test {

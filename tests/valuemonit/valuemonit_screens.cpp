@@ -13,9 +13,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "monitor/MonitADForm.h"
-#include "monitor/MonitDatGwForm.h"
-#include "monitor/MonitVelCurForm.h"
+#include "monitor/ui/MonitADForm.h"
+#include "monitor/ui/MonitDatGwForm.h"
+#include "monitor/ui/MonitVelCurForm.h"
 #include "chart/CustomChart.h"
 #include "tests/valuemonit/MainSession.h"
 

@@ -16,7 +16,7 @@
 #include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
 #include "record/MonitFileDlg.h"
-#include "monitor/MonitVelCurForm.h"
+#include "monitor/ui/MonitVelCurForm.h"
 #include "chart/CustomChart.h"
 #include "tests/valuemonit/ValueMonitRig.h"
 

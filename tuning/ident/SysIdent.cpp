@@ -63,12 +63,27 @@ CSysIdent::CSysIdent(int axis, const RavEriZeviFnTbl& fn, CSrvBufCore& engine, C
       motion_(motion),
       win_(win),
       timing_(timing) {
-  seq_.SetSteps({nullptr, [this] { return St1(); }, [this] { return St2(); }, [this] { return St3(); },
-                 [this] { return St4(); }, [this] { return St5(); }, [this] { return St6(); },
-                 [this] { return St7(); }, [this] { return St8(); }, [this] { return St9(); },
-                 [this] { return St10(); }, [this] { return St11(); }, [this] { return St12(); },
-                 [this] { return St13(); }, [this] { return St14(); }, [this] { return St15(); },
-                 [this] { return St16(); }, [this] { return St17(); }});
+  seq_.SetSteps(StepAt<EStep::kIdle>(nullptr),
+                StepAt<EStep::kChkAlarm>([this] { return StpChkAlarm(); }),
+                StepAt<EStep::kChkManu>([this] { return StpChkManu(); }),
+                StepAt<EStep::kChkRefresh>([this] { return StpChkRefresh(); }),
+                StepAt<EStep::kChkReady>([this] { return StpChkReady(); }),
+                StepAt<EStep::kWaitServo>([this] { return StpWaitServo(); }),
+                StepAt<EStep::kHome>([this] { return StpHome(); }),
+                StepAt<EStep::kWaitHome>([this] { return StpWaitHome(); }),
+                StepAt<EStep::kMovStart>([this] { return StpMovStart(); }),
+                StepAt<EStep::kWaitStart>([this] { return StpWaitStart(); }),
+                StepAt<EStep::kRecStart>([this] { return StpRecStart(); }),
+                StepAt<EStep::kRecWait>([this] { return StpRecWait(); }),
+                StepAt<EStep::kMovEnd>([this] { return StpMovEnd(); }),
+                StepAt<EStep::kWaitEnd>([this] { return StpWaitEnd(); }),
+                StepAt<EStep::kMovBack>([this] { return StpMovBack(); }),
+                StepAt<EStep::kWaitBack>([this] { return StpWaitBack(); }),
+                StepAt<EStep::kWaitRec>([this] { return StpWaitRec(); }),
+                StepAt<EStep::kMovFin>([this] { return StpMovFin(); }),
+                StepAt<EStep::kWaitFin>([this] { return StpWaitFin(); }),
+                StepAt<EStep::kSetCh>([this] { return StpSetCh(); }),
+                StepAt<EStep::kSetChWait>([this] { return StpSetChWait(); }));
   seq_.SetLost([this] { return !IsAxisCnct(axis_); });
   seq_.SetEnded([this](CStepRunner::EEnd why, int code) { Ended(why, code); });
 }
@@ -127,9 +142,8 @@ int CSysIdent::Start(SIdentRun run) {
   win_.EnblPage(false);
   ModbusMakerCommand(axis_, kCmdAlarmReset, 0, 0, 0, 0, kQuePriority);
   cntWaitAlm_ = 0;
-  sub_ = 0;
   done_ = false;
-  seq_.Start(kStChkReady);
+  seq_.Start(EStep::kChkAlarm);
   engine_.Stop();
   chart_.ClearAllSeries();
   win_.PrepChart(blocks_.End.Vcmd / 100.0, run_.MinSmpl + kMarginMs);
@@ -148,13 +162,14 @@ void CSysIdent::Tick() {
 // Every run ends through the evaluation: a failed step shows its error
 // first, and a wait for the axis to get ready that loses it ends with 67.
 void CSysIdent::Ended(CStepRunner::EEnd why, int code) {
+  const bool beforeRun = seq_.EndedAt() >= EStep::kChkAlarm && seq_.EndedAt() <= EStep::kChkReady;
   if (why == CStepRunner::EEnd::kFailed) win_.ShowErr(code);
-  else if (why == CStepRunner::EEnd::kLost && seq_.EndedAt() == kStChkReady) win_.ShowErr(kErrReady);
-  if (why == CStepRunner::EEnd::kFailed || seq_.EndedAt() != 0) Eval();
+  else if (why == CStepRunner::EEnd::kLost && beforeRun) win_.ShowErr(kErrReady);
+  if (why == CStepRunner::EEnd::kFailed || seq_.EndedAt() != EStep::kIdle) Eval();
 }
 
 int CSysIdent::Evaluate() {
-  seq_.Go(kRecIdle);
+  seq_.Go(EStep::kIdle);
   Eval();
   return 0;
 }
@@ -164,153 +179,157 @@ bool CSysIdent::Full() const {
   return max <= engine_.GetRecordsReady() || max <= engine_.GetRecordsStored();
 }
 
-// Step 1: alarm, the PC-set MANU mode, a fresh look at the ready bits, the
-// home prompt, servo on. Each wait ends after the deadline with 67.
-int CSysIdent::St1() {
-  if (sub_ == 0) {
-    if (Item(axis_, mi::ALMC) != 0) {
-      if (cntWaitAlm_ > kAlmLooks) return kErrReady;
-      ++cntWaitAlm_;
-      return 0;
-    }
-    sub_ = 1;
-    since_ = Now();
-  }
-  if (sub_ == 1) {
-    if (!IsModeTeach(axis_)) return Late() ? kErrReady : 0;
-    refreshEnd_ = -1;
-    if (xfer::StartRefreshStat(refresh_, axis_, timing_.ReadyLimitMs, [this](int r) { refreshEnd_ = r; }) != 0)
-      return kErrReady;
-    sub_ = 2;
+// Before the run: the alarm gone, the PC-set MANU mode, a fresh look at
+// the ready bits, the home prompt, servo on. Each wait ends after the
+// deadline with 67.
+int CSysIdent::StpChkAlarm() {
+  if (Item(axis_, mi::ALMC) != 0) {
+    if (cntWaitAlm_ > kAlmLooks) return kErrReady;
+    ++cntWaitAlm_;
     return 0;
   }
-  if (sub_ == 2) {
-    if (refreshEnd_ < 0) return 0;
-    if (refreshEnd_ != xfer::CStatWait::kMet) return kErrReady;
-    sub_ = 3;
-    since_ = Now();
-  }
+  since_ = Now();
+  return seq_.Run(EStep::kChkManu);
+}
+
+int CSysIdent::StpChkManu() {
+  if (!IsModeTeach(axis_)) return Late() ? kErrReady : 0;
+  refreshEnd_ = -1;
+  if (xfer::StartRefreshStat(refresh_, axis_, timing_.ReadyLimitMs, [this](int r) { refreshEnd_ = r; }) != 0)
+    return kErrReady;
+  seq_.Go(EStep::kChkRefresh);
+  return 0;
+}
+
+int CSysIdent::StpChkRefresh() {
+  if (refreshEnd_ < 0) return 0;
+  if (refreshEnd_ != xfer::CStatWait::kMet) return kErrReady;
+  since_ = Now();
+  return seq_.Run(EStep::kChkReady);
+}
+
+int CSysIdent::StpChkReady() {
   // The refreshed words: DSSE as the status refresh reads it, DRG1.
   const bool ready = (MapItemVal(axis_, mi::DSSE_1) >> kBitReadyDsse & 1) != 0 &&
                      (MapItemVal(axis_, mi::DRG1) >> kBitReadyDrg1 & 1) != 0;
   if (!ready) return Late() ? kErrReady : 0;
   if (!IsHomeCmplt(axis_) && !win_.AskConf(kConfHome)) {
-    seq_.Go(kRecIdle);
+    seq_.Go(EStep::kIdle);
     done_ = true;
     win_.EnblPage(true);
     return 0;
   }
   if (motion_.ServoOn() != 0) return kErrReady;
-  seq_.Go(2);
+  seq_.Go(EStep::kWaitServo);
   return 0;
 }
 
-int CSysIdent::St2() {
+int CSysIdent::StpWaitServo() {
   if (motion_.IsFailed()) return kErrReady;
-  return motion_.IsDone() ? seq_.Run(3) : 0;
+  return motion_.IsDone() ? seq_.Run(EStep::kHome) : 0;
 }
 
-int CSysIdent::St3() {
-  if (IsHomeCmplt(axis_)) return seq_.Run(5);
+int CSysIdent::StpHome() {
+  if (IsHomeCmplt(axis_)) return seq_.Run(EStep::kMovStart);
   if (motion_.HomeRtn() != 0) return kErrReady;
-  seq_.Go(4);
+  seq_.Go(EStep::kWaitHome);
   return 0;
 }
 
-int CSysIdent::St4() {
+int CSysIdent::StpWaitHome() {
   if (motion_.IsFailed()) return kErrReady;
-  return motion_.IsDone() ? seq_.Run(5) : 0;
+  return motion_.IsDone() ? seq_.Run(EStep::kMovStart) : 0;
 }
 
-int CSysIdent::St5() {
+int CSysIdent::StpMovStart() {
   if (motion_.MoveDirect(blocks_.Start) != 0) return kErrMove;
-  seq_.Go(6);
+  seq_.Go(EStep::kWaitStart);
   return 0;
 }
 
-int CSysIdent::St6() {
+int CSysIdent::StpWaitStart() {
   if (motion_.IsFailed()) return kErrMove;
   if (!motion_.IsDone()) return 0;
   // The start block's velocity from the text once more.
   SIdentStart again = ChkStartIdent(fn_, run_.Page, run_.Act, run_.Ctlr, run_.StrokeEnd);
   if (again.Code != 0 || again.Conf != 0) return kErrMove;
   blocks_.Start.Vcmd = again.Start.Vcmd;
-  seq_.Go(16);
+  seq_.Go(EStep::kSetCh);
   return 0;
 }
 
-int CSysIdent::St16() {
+int CSysIdent::StpSetCh() {
   std::fill(std::begin(items_), std::end(items_), int16_t(0));
   items_[0] = kItemVel;
   items_[1] = kItemCrrnt;
   if (engine_.SetChannels(items_) != 0) return kErrMonit;
-  seq_.Go(17);
+  seq_.Go(EStep::kSetChWait);
   return 0;
 }
 
-int CSysIdent::St17() {
+int CSysIdent::StpSetChWait() {
   if (engine_.IsDoneErr()) return kErrMonit;
-  if (engine_.IsDoneOk()) seq_.Go(7);
+  if (engine_.IsDoneOk()) seq_.Go(EStep::kRecStart);
   return 0;
 }
 
-int CSysIdent::St7() {
+int CSysIdent::StpRecStart() {
   if (engine_.StartNow(items_, 0) != 0) return kErrMonit;
-  seq_.Go(8);
+  seq_.Go(EStep::kRecWait);
   return 0;
 }
 
-int CSysIdent::St8() {
+int CSysIdent::StpRecWait() {
   if (engine_.IsDoneOk() || engine_.IsDoneErr()) return kErrMonit;
-  return engine_.IsReadingData() ? seq_.Run(9) : 0;
+  return engine_.IsReadingData() ? seq_.Run(EStep::kMovEnd) : 0;
 }
 
-int CSysIdent::St9() {
+int CSysIdent::StpMovEnd() {
   if (motion_.MoveDirect(blocks_.End) != 0) return kErrMove;
-  seq_.Go(10);
+  seq_.Go(EStep::kWaitEnd);
   return 0;
 }
 
 // After a move of the shuttle: evaluate, go to the rest (or the start), or
 // on to the next move.
-int CSysIdent::AfterShuttle(int next) {
+int CSysIdent::AfterShuttle(EStep next) {
   if (motion_.IsFailed()) return kErrMove;
   if (!motion_.IsDone()) return 0;
   if (engine_.IsDoneErr()) return Evaluate();
   if (Full()) {
-    seq_.Go(!run_.Page.FinStart ? 14 : next == 11 ? 11 : 13);
+    seq_.Go(!run_.Page.FinStart ? EStep::kMovFin : next == EStep::kMovBack ? EStep::kMovBack : EStep::kWaitRec);
     return 0;
   }
   if (engine_.IsDoneOk()) return Evaluate();
   return seq_.Run(next);
 }
 
-int CSysIdent::St10() { return AfterShuttle(11); }
+int CSysIdent::StpWaitEnd() { return AfterShuttle(EStep::kMovBack); }
 
-int CSysIdent::St11() {
+int CSysIdent::StpMovBack() {
   if (motion_.MoveDirect(blocks_.Start) != 0) return kErrMove;
-  seq_.Go(12);
+  seq_.Go(EStep::kWaitBack);
   return 0;
 }
 
-int CSysIdent::St12() { return AfterShuttle(9); }
+int CSysIdent::StpWaitBack() { return AfterShuttle(EStep::kMovEnd); }
 
-int CSysIdent::St13() {
+int CSysIdent::StpWaitRec() {
   if (engine_.IsDoneOk() || engine_.IsDoneErr()) return Evaluate();
   return 0;
 }
 
-int CSysIdent::St14() {
+int CSysIdent::StpMovFin() {
   if (motion_.MoveDirect(blocks_.Fin) != 0) return kErrMove;
-  seq_.Go(15);
+  seq_.Go(EStep::kWaitFin);
   return 0;
 }
 
-int CSysIdent::St15() {
+int CSysIdent::StpWaitFin() {
   if (motion_.IsFailed()) return kErrMove;
   if (!motion_.IsDone()) return 0;
   if (engine_.IsDoneOk() || engine_.IsDoneErr()) return Evaluate();
-  seq_.Go(13);
+  seq_.Go(EStep::kWaitRec);
   return 0;
 }
 
@@ -319,7 +338,7 @@ void CSysIdent::Eval() {
   refresh_.Cancel();
   engine_.Stop();
   motion_.Stop();
-  seq_.Go(kRecIdle);
+  seq_.Go(EStep::kIdle);
   win_.EndChart();
   win_.EnblPage(true);
   const std::vector<double> vel = SeriesY(chart_, kSeriesVel), cur = SeriesY(chart_, kSeriesCrrnt);

@@ -76,7 +76,7 @@ struct SIdentRun {
   bool RestartPend = false;
 };
 
-// Time limits of the waits in step 1 (the MANU mode, the status refresh
+// Time limits of the waits before the run (the MANU mode, the status refresh
 // and the ready bits).
 struct SIdentTiming {
   uint32_t ReadyLimitMs = 10000;
@@ -85,17 +85,6 @@ struct SIdentTiming {
 class CSysIdent {
  public:
   static constexpr int kItemVel = 5, kItemCrrnt = 7;
-  enum Step : int {
-    kRecIdle = 0,
-    kStChkReady,
-    kStWaitServo,
-    kStHome,
-    kStWaitHome,
-    kStMovStart,
-    kStWaitStart,
-    kStMovEnd,      // 7: the recording started (table entry 7 is StartNow)
-    kQntSt = 18
-  };
 
   CSysIdent(int axis, const RavEriZeviFnTbl& fn, CSrvBufCore& engine, CChartModel& chart, CCtrlMotion& motion,
             ISysIdentWin& win, const SIdentTiming& timing = SIdentTiming{});
@@ -112,7 +101,8 @@ class CSysIdent {
   // The fastest pattern into the page's texts.
   SIdentFast Fastest(SIdentRun* run, const std::function<bool()>& ask) const;
 
-  int Step() const { return seq_.Step(); }
+  // The step the run stands at, 0 when idle.
+  int Step() const { return static_cast<int>(seq_.Step()); }
   bool Running() const { return !seq_.Idle(); }
   bool Done() const { return done_; }
   bool TimerOn() const { return timerOn_; }
@@ -122,27 +112,41 @@ class CSysIdent {
   void SetClock(std::function<uint32_t()> nowMs) { nowMs_ = std::move(nowMs); }
 
  private:
-  int St1();
-  int St2();
-  int St3();
-  int St4();
-  int St5();
-  int St6();
-  int St7();
-  int St8();
-  int St9();
-  int St10();
-  int St11();
-  int St12();
-  int St13();
-  int St14();
-  int St15();
-  int St16();
-  int St17();
+  // Ready, servo on and home; to the start; the recorder's channels set and
+  // the recording started; the shuttle between the end and the start until
+  // the recorder is full; then to the rest (or the start) and the recording
+  // awaited.
+  enum class EStep {
+    kIdle,
+    kChkAlarm, kChkManu, kChkRefresh, kChkReady, kWaitServo, kHome, kWaitHome, kMovStart, kWaitStart,
+    kRecStart, kRecWait, kMovEnd, kWaitEnd, kMovBack, kWaitBack,
+    kWaitRec, kMovFin, kWaitFin, kSetCh, kSetChWait,
+    kCount
+  };
+  int StpChkAlarm();
+  int StpChkManu();
+  int StpChkRefresh();
+  int StpChkReady();
+  int StpWaitServo();
+  int StpHome();
+  int StpWaitHome();
+  int StpMovStart();
+  int StpWaitStart();
+  int StpRecStart();
+  int StpRecWait();
+  int StpMovEnd();
+  int StpWaitEnd();
+  int StpMovBack();
+  int StpWaitBack();
+  int StpWaitRec();
+  int StpMovFin();
+  int StpWaitFin();
+  int StpSetCh();
+  int StpSetChWait();
   void Ended(CStepRunner::EEnd why, int code);
   int Evaluate();
   bool Full() const;
-  int AfterShuttle(int next);
+  int AfterShuttle(EStep next);
   bool Late() const;
   uint32_t Now() const;
 
@@ -155,9 +159,8 @@ class CSysIdent {
   SIdentTiming timing_;
   SIdentRun run_;
   SIdentStart blocks_;
-  CStepRunner seq_;
-  int sub_ = 0;        // step 1's phase
-  uint32_t since_ = 0; // when step 1's current wait began
+  TStepRunner<EStep> seq_;
+  uint32_t since_ = 0; // when the current wait before the run began
   xfer::CStatWait refresh_;
   int refreshEnd_ = -1;  // how the status refresh ended (-1 still waiting)
   int cntWaitAlm_ = 0;

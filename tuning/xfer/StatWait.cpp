@@ -1,7 +1,6 @@
 #include "tuning/xfer/StatWait.h"
 
 #include <QEventLoop>
-#include <QTimer>
 
 #include "data/AxisData.h"
 #include "data/RegImage.h"
@@ -23,44 +22,48 @@ int ReadItemRegs(int axis, MapItemRef it) {
 
 }  // namespace
 
-CStatWait::CStatWait(QObject* owner) : QObject(owner), timer_(new QTimer(this)) {
-  timer_->setInterval(kIntervalMs);
-  connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
+CStatWait::CStatWait(QObject* owner) : QObject(owner), run_(this, kIntervalMs) {
+  run_.SetSteps(StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kWait>([this] { return StpWait(); }));
+  run_.SetLost([this] { return !(connected_ ? connected_(axis_) : IsAxisCnct(axis_) != 0); });
+  run_.SetEnded([this](ESeq why, int) { Finish(why == ESeq::kLost ? kLost : result_); });
 }
 
 CStatWait::~CStatWait() = default;
 
-void CStatWait::SetIntervalMs(int ms) { timer_->setInterval(ms); }
+void CStatWait::SetIntervalMs(int ms) { run_.SetTickMs(static_cast<uint32_t>(ms)); }
 
 void CStatWait::Start(int axis, uint32_t deadlineMs, std::function<bool()> cond, std::function<void(int)> onEnd,
                       std::function<void()> poll) {
   axis_ = axis;
   deadlineMs_ = deadlineMs;
-  startMs_ = TimeGetMs();
   cond_ = std::move(cond);
   onEnd_ = std::move(onEnd);
   poll_ = std::move(poll);
-  timer_->start();
+  run_.Start(EStep::kWait);
 }
 
 void CStatWait::Cancel() {
-  timer_->stop();
+  run_.Halt();
   onEnd_ = nullptr;
 }
 
-bool CStatWait::Waiting() const { return timer_->isActive(); }
+bool CStatWait::Waiting() const { return !run_.Idle(); }
 
-void CStatWait::Tick() {
-  int result = -1;
-  const bool cnct = connected_ ? connected_(axis_) : IsAxisCnct(axis_) != 0;
-  if (!cnct) result = kLost;
-  else if (cond_ && cond_()) result = kMet;
-  else if (DiffTimeMs(TimeGetMs(), startMs_) >= deadlineMs_) result = kTimeout;
-  if (result < 0) {
+// The axis lost ends the wait before this step (the runner's look).
+int CStatWait::StpWait() {
+  if (cond_ && cond_()) {
+    result_ = kMet;
+  } else if (run_.Late(deadlineMs_)) {
+    result_ = kTimeout;
+  } else {
     if (poll_) poll_();
-    return;
+    return 0;
   }
-  timer_->stop();
+  run_.End(ESeq::kDone, 0);
+  return 0;
+}
+
+void CStatWait::Finish(int result) {
   auto fn = std::move(onEnd_);
   onEnd_ = nullptr;
   if (fn) fn(result);  // may start the next wait or destroy this one

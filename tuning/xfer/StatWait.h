@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-class QTimer;
+#include "common/StepRunner.h"
 
 namespace tavi::xfer {
 
@@ -44,11 +44,14 @@ class CStatWait : public QObject {
                   int intervalMs = kIntervalMs);
 
  private:
-  void Tick();
+  enum class EStep { kIdle, kWait, kCount };
+  int StpWait();
+  // Ends the wait with result: onEnd once.
+  void Finish(int result);
 
-  QTimer* timer_;
+  TStepRunner<EStep> run_;
   int axis_ = -1;
-  uint32_t startMs_ = 0;
+  int result_ = kTimeout;
   uint32_t deadlineMs_ = 0;
   std::function<bool()> cond_;
   std::function<void()> poll_;

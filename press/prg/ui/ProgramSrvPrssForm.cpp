@@ -57,6 +57,7 @@ namespace {
 constexpr int kLabelPad = 12;        // a grid cell's margins around its text
 constexpr int kColSpacing = 2;       // between the panels of a column
 constexpr int kMsgChanged = 183;      // "変更あり"
+constexpr int kMsgBusy = 215;        // "ﾃﾞｰﾀ送受信中です。"
 constexpr int kMsgLost = 188;         // data not transferred will be lost; proceed?
 constexpr int kMsgSaveFile = 108;
 constexpr int kMsgSaveCtl = 109;
@@ -1175,6 +1176,7 @@ void TProgramSrvPrssForm::ShowCell(int g, int row) {
 
 void TProgramSrvPrssForm::PrgErrBox(int code, int axis, int prg) { DspMsgErrPrg(code, axis, prg); }
 void TProgramSrvPrssForm::ErrBox(int code, int axis) { DspMsgErr(code, axis, -1); }
+void TProgramSrvPrssForm::BusyBox() { ShowMsgBox(MsgText(kMsgBusy), kMbIconWarning); }
 
 void TProgramSrvPrssForm::Written() {
   ClearChgMark();

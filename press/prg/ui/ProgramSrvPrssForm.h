@@ -127,6 +127,7 @@ class TProgramSrvPrssForm : public QWidget, private IPrgXferUi {
   void ShowCell(int g, int row) override;
   void PrgErrBox(int code, int axis, int prg) override;
   void ErrBox(int code, int axis) override;
+  void BusyBox() override;
   void Written() override;
   void WriteRefused() override;
 

@@ -1,4 +1,4 @@
-#include "monitor/MonitVelCurForm.h"
+#include "monitor/ui/MonitVelCurForm.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

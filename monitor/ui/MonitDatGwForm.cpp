@@ -1,4 +1,4 @@
-#include "monitor/MonitDatGwForm.h"
+#include "monitor/ui/MonitDatGwForm.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

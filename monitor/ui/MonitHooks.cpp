@@ -1,4 +1,4 @@
-#include "monitor/MonitHooks.h"
+#include "monitor/ui/MonitHooks.h"
 
 namespace tavi {
 

@@ -1,4 +1,4 @@
-#include "monitor/CalcCycleTimeWaveForm.h"
+#include "monitor/ui/CalcCycleTimeWaveForm.h"
 
 #include <QCloseEvent>
 

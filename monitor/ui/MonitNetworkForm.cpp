@@ -1,4 +1,4 @@
-#include "monitor/MonitNetworkForm.h"
+#include "monitor/ui/MonitNetworkForm.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,9 +13,9 @@
 #include "data/AxisText.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
-#include "monitor/MonitHooks.h"
+#include "monitor/ui/MonitHooks.h"
 #include "monitor/MonitTexts.h"
-#include "monitor/MonitWidgets.h"
+#include "monitor/ui/MonitWidgets.h"
 
 namespace tavi {
 

@@ -1,4 +1,4 @@
-#include "monitor/TestDOForm.h"
+#include "monitor/ui/TestDOForm.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "monitor/MonitADForm.h"
+#include "monitor/ui/MonitADForm.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "monitor/MonitAxisForm.h"
+#include "monitor/ui/MonitAxisForm.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -21,9 +21,9 @@
 #include "common/TextUtil.h"
 #include "data/AxisData.h"
 #include "data/AxisText.h"
-#include "monitor/MonitHooks.h"
-#include "monitor/MonitWidgets.h"
-#include "monitor/TestDOForm.h"
+#include "monitor/ui/MonitHooks.h"
+#include "monitor/ui/MonitWidgets.h"
+#include "monitor/ui/TestDOForm.h"
 
 namespace tavi {
 

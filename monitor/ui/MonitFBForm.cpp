@@ -1,4 +1,4 @@
-#include "monitor/MonitFBForm.h"
+#include "monitor/ui/MonitFBForm.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -17,7 +17,7 @@
 #include "data/CntlrModel.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
-#include "monitor/MonitWidgets.h"
+#include "monitor/ui/MonitWidgets.h"
 
 namespace tavi {
 

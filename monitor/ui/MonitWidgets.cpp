@@ -1,4 +1,4 @@
-#include "monitor/MonitWidgets.h"
+#include "monitor/ui/MonitWidgets.h"
 
 #include <QHeaderView>
 #include <QPainter>

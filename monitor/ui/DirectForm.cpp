@@ -1,4 +1,4 @@
-#include "monitor/DirectForm.h"
+#include "monitor/ui/DirectForm.h"
 
 #include <QComboBox>
 #include <QFrame>
