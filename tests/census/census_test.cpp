@@ -351,9 +351,7 @@ struct Awaited {
   unsigned kinds;
   const char* behaviour;
 };
-const Awaited kAwaitingFix[] = {
-    {"window tavi::TSrvPrssCtrlForm", kPressPair, "the press run window does not open on a two-axis press board"},
-};
+const std::vector<Awaited> kAwaitingFix = {};
 
 // ---- Checks ---------------------------------------------------------------------------------
 
