@@ -106,7 +106,11 @@ int32_t CSimRecorder::PressValue(int item, int ch, uint32_t rec, uint32_t pio) {
 
 int32_t CSimRecorder::SampleOf(CSimAxis& axis, int item, int ch, uint32_t rec, uint32_t pio) const {
   int32_t v = 0;
-  if (!cfg_.Press && axis.PlantSample(simStart_ + rec * cycle_, item, &v)) return v;
+  const uint32_t ms = simStart_ + rec * cycle_;
+  if (!cfg_.Press && axis.PlantSample(ms, item, &v)) return v;
+  // Without mechanics the position and velocity items are the axis's own
+  // motion (a channel's wave draws the other items).
+  if (!cfg_.Press && axis.TrackSample(ms, item, &v)) return v;
   return Sample(item, ch, rec, pio);
 }
 
