@@ -105,6 +105,7 @@ void ParaRavEriZeviExecute(TMainForm& main) {
   env.makerMode = [] { return EnvSetting.ModeMaker != 0; };
   env.axisClosed = [&main](int a) { LockPntTools(main, a, false); };
   env.liveAxes = true;
+  env.room = MdiFormRoom(main.MdiArea());
   TVozAzuTuningForm* form = nullptr;
   try {
     form = new TVozAzuTuningForm(nullptr, variant, kind, modeManu, axis, 0, main.font(), std::move(env));

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
@@ -167,6 +169,17 @@ QMdiSubWindow* OpenMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags
   QMdiSubWindow* sub = AddMdiChild(area, form, flags);
   ShowMdiChild(sub);
   return sub;
+}
+
+QSize MdiFormRoom(const QMdiArea* area) {
+  // A frame's title bar is the style's and 4 pixels of border under it.
+  QStyleOptionTitleBar bar;
+  bar.initFrom(area);
+  bar.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+  const QStyle* st = area->style();
+  const int border = st->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, area);
+  const int title = st->pixelMetric(QStyle::PM_TitleBarHeight, &bar, area) + 4;
+  return area->viewport()->size() - QSize(2 * border, title + border);
 }
 
 QWidget* FrameOf(QWidget* w) {

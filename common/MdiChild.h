@@ -8,6 +8,7 @@
 // stays inside the area; a frame the area cut short of the size its form
 // asks keeps filling the area as the area grows. The frame is deleted with
 // the window.
+#include <QSize>
 #include <Qt>
 
 class QMdiArea;
@@ -23,6 +24,9 @@ QMdiSubWindow* AddMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags 
 void ShowMdiChild(QMdiSubWindow* sub);
 // Both in one.
 QMdiSubWindow* OpenMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags = {});
+// The size a form may take in the area's visible part once a frame holds
+// it: the area less the frame's borders and title bar.
+QSize MdiFormRoom(const QMdiArea* area);
 
 // The window w belongs to: the frame of the work area that holds it, or w
 // itself when it is a window of its own.

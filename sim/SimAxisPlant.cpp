@@ -1,7 +1,12 @@
 // The resonant mechanics of a register axis: its loop gains come from the
-// gain registers PLG0, VLPG and VLPT, its reference from the motion
-// profile; it is run up to the simulator clock before every request, so a
-// new move takes effect from the moment it arrives.
+// gain registers of the gain set the last direct move chose, its reference
+// from the motion profile; it is run up to the simulator clock before every
+// request, so a new move takes effect from the moment it arrives. The
+// controller watches the deviation against ECNT (when it has one, as the
+// tuning tool writes it with the gains): a motor that runs away from its
+// reference raises the deviation overflow alarm, switches the servo off and
+// stands where it was stopped, within the stroke.
+#include <algorithm>
 #include <cmath>
 
 #include "data/RegMap.h"
@@ -17,7 +22,8 @@ constexpr int kSet1Plg = 77;  // region 8: the first item of gain set 1
 struct It {
   int r, i;
 };
-constexpr It kLead{6, 2}, kMspd{3, 25}, kEpls{8, 11};
+constexpr It kLead{6, 2}, kMspd{3, 25}, kEpls{8, 11}, kEcnt{8, 22}, kLimm{6, 0}, kLiml{6, 1};
+constexpr int kAlmDevOverflow = 0x0D8;
 }  // namespace
 
 void CSimAxis::SetPlant(const SPlantConfig& cfg) {
@@ -44,7 +50,10 @@ double CSimAxis::PlantPeakHz() const {
 }
 
 void CSimAxis::RunPlant(uint32_t ms) {
-  if (!plant_.On()) return;
+  if (!plant_.On()) {
+    track_.RunTo(ms, prof_);
+    return;
+  }
   SPlantGains gains;
   if (plantGainSet_ == 0) {
     gains.Plg0 = ItemLong(mi::PLG0.Area, mi::PLG0.Item);
@@ -59,7 +68,25 @@ void CSimAxis::RunPlant(uint32_t ms) {
     gains.Vlpt = ItemLong(8, base + 3);
     gains.Fsg = ItemLong(8, base + 1);
   }
+  gains.Lead = ItemLong(kLead.r, kLead.i);
   plant_.SetGains(gains);
+  // ECNT pulses of the encoder over the lead, in 0.01 mm.
+  const uint32_t ecnt = ItemLong(kEcnt.r, kEcnt.i), epls = ItemLong(kEpls.r, kEpls.i);
+  plant_.SetDeviationLimit(cfg_.Plant.OwnUnits || ecnt == 0 || epls == 0
+                               ? 0.0
+                               : double(ecnt) * double(gains.Lead) / double(epls));
+  plant_.RunTo(ms, prof_);
+  double at = 0;
+  if (!plant_.Overflowed(&at)) return;
+  const double lo = static_cast<int32_t>(ItemLong(kLiml.r, kLiml.i));
+  const double hi = static_cast<int32_t>(ItemLong(kLimm.r, kLimm.i));
+  if (home_ && lo < hi) at = std::clamp(at, lo, hi);
+  prof_.SetPosition(at);
+  pos_ = static_cast<int32_t>(std::lround(at));
+  servo_ = false;
+  homing_ = false;
+  plant_.Rest(at);
+  SetAlarm(kAlmDevOverflow);
   plant_.RunTo(ms, prof_);
 }
 
@@ -84,17 +111,46 @@ std::vector<CSimPlant::SBandEntry> CSimAxis::PlantBandLog() const {
 
 void CSimAxis::BeforeRequest() { RunPlant(SimNowMs()); }
 
+namespace {
+// Pulses of the encoder (and pulses per ms) over the lead.
+int32_t Pulses(int64_t pos, int64_t epls, int64_t lead) { return static_cast<int32_t>(pos * epls / lead); }
+int32_t PulsesPerMs(double vel, int64_t epls, int64_t lead) {
+  return static_cast<int32_t>(std::llround(vel * double(epls) / double(lead) / 1000));
+}
+// The recorder's velocity is a share of the top speed: the program shows
+// raw x LEAD x MSPD / 245,760 / 100 mm/s (scale: LEAD x MSPD).
+int32_t VelShare(int64_t vel, int64_t scale) { return static_cast<int32_t>(vel * 245760 / scale); }
+}  // namespace
+
+bool CSimAxis::TrackSample(uint32_t ms, int item, int32_t* value) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  const bool motionItem = (item >= 1 && item <= 5) || item == 11;
+  if (plant_.On() || !motionItem) return false;
+  RunPlant(ms);
+  int32_t pos = 0, vel = 0;
+  if (!track_.Sample(ms, &pos, &vel)) return false;
+  const int64_t epls = ItemLong(kEpls.r, kEpls.i), lead = ItemLong(kLead.r, kLead.i);
+  const int64_t scale = lead * int64_t(ItemLong(kMspd.r, kMspd.i));
+  if (epls <= 0 || lead <= 0 || scale <= 0) return false;
+  if (item == 3)
+    *value = PulsesPerMs(vel, epls, lead);
+  else if (item == 4 || item == 5)
+    *value = VelShare(vel, scale);
+  else
+    *value = Pulses(pos, epls, lead);
+  return true;
+}
+
 bool CSimAxis::PlantSample(uint32_t ms, int item, int32_t* value) {
   std::lock_guard<std::recursive_mutex> g(m_);
   if (plant_.On() && (item == kItemPos || item == kItemPlan)) {
     RunPlant(ms);
     int32_t pos = 0, plan = 0;
     if (!plant_.SampleMotion(ms, &pos, &plan)) return false;
-    // Pulses (and pulses per ms) of the encoder over the lead.
     const int64_t epls = ItemLong(kEpls.r, kEpls.i), lead = ItemLong(kLead.r, kLead.i);
     if (epls <= 0 || lead <= 0) return false;
-    *value = item == kItemPos ? static_cast<int32_t>(int64_t(pos) * epls / lead)
-                              : static_cast<int32_t>(std::llround(double(plan) * double(epls) / double(lead) / 1000));
+    // The position in 0.001 mm, LEAD in 0.01 mm.
+    *value = item == kItemPos ? Pulses(pos, epls, lead * 10) : PulsesPerMs(plan, epls, lead);
     return true;
   }
   if (item == kItemTrqCmd) item = kItemTrq;
@@ -106,10 +162,8 @@ bool CSimAxis::PlantSample(uint32_t ms, int item, int32_t* value) {
     *value = trq;
     return true;
   }
-  // The recorder's velocity is a share of the top speed: the program shows
-  // raw x LEAD x MSPD / 245,760 / 100 mm/s.
   const int64_t scale = int64_t(ItemLong(kLead.r, kLead.i)) * int64_t(ItemLong(kMspd.r, kMspd.i));
-  *value = scale > 0 ? static_cast<int32_t>(int64_t(vel) * 245760 / scale) : vel;
+  *value = scale > 0 ? VelShare(vel, scale) : vel;
   return true;
 }
 

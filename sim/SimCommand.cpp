@@ -143,12 +143,14 @@ int ApplySimCommand(CSimBus& bus, CSimServer* server, const std::string& line, s
     number("motor", &cfg.Motor);
     number("npera", &cfg.NPerAmp);
     if (const std::string v = Arg(args, "vertical"); !v.empty()) cfg.Vertical = v != "0";
+    const std::string units = Arg(args, "units");
+    if (!units.empty()) cfg.OwnUnits = units == "own";
     if (const std::string seed = Arg(args, "seed"); !seed.empty()) cfg.Seed = uint32_t(std::strtoul(seed.c_str(), nullptr, 0));
-    if (!a || !(cfg.Fr >= 0 && cfg.Fr <= 1000) || !(cfg.Load > 0) ||
+    if (!a || !(cfg.Fr >= 0 && cfg.Fr <= 1000) || !(cfg.Load > 0) || !(units.empty() || units == "own" || units == "drive") ||
         !(cfg.Payload >= 0) || !(cfg.Motor > 0) || !(cfg.NPerAmp > 0)) {
       if (why)
         *why = "plant needs station=N of a register axis and fr=HZ (0: none) [zeta=R] [load=KG] [noise=N] [seed=N]"
-               " [payload=KG] [motor=KG] [npera=N/A] [vertical=0|1]";
+               " [payload=KG] [motor=KG] [npera=N/A] [vertical=0|1] [units=drive|own]";
       return -1;
     }
     a->SetPlant(cfg);

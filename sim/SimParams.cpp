@@ -24,6 +24,9 @@ struct ItemVal {
 // speeds in 0.01 mm/s, accelerations in 0.01 G, currents on the 0..255
 // scale.
 const ItemVal kParams[] = {
+    // The motor's speed constant (rpm at 4,096 of the recorder's velocity),
+    // which scales the recorder's velocities.
+    {3, "MSPD", 1000},
     // Axis information.
     {6, "LIMM", 30000}, {6, "LIML", static_cast<uint32_t>(-30)}, {6, "LEAD", 1000}, {6, "MAXV", 100000},
     {6, "MAXA", 100}, {6, "MAXD", 100}, {6, "MXPH", 2000}, {6, "MXPP", 70}, {6, "SLMA", 30},

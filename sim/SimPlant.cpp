@@ -14,6 +14,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kStepS = 1e-4;         // integration step
 constexpr int kStepsPerMs = 10;
 constexpr double kMPerUnit = 1e-5;      // 0.01 mm
+constexpr double kMPerMicron = 1e-6;    // 0.001 mm
 constexpr double kG = 9.80665;
 constexpr double kCoulombV = 1e-3;      // m/s over which Coulomb friction builds up
 
@@ -51,9 +52,13 @@ void CSimPlant::Tune() {
   if (!On()) return;
   const double jm = MotorSide(), jl = cfg_.Load, mu = jm * jl / (jm + jl);
   const uint32_t vlpg = std::max<uint32_t>(gains_.Vlpg, 1);
-  if (cfg_.DriveBandPerCount > 0) {
+  if (!cfg_.OwnUnits) {
+    // The drive's current per rad/s (and per rad) of motor error, as force
+    // per m/s (and per m) of carrier error.
+    const double radPerM = 2 * kPi / (std::max<uint32_t>(gains_.Lead, 1) * kMPerUnit);
+    const double perUnit = 1e-3 * cfg_.NPerAmp * radPerM;
     kp_ = 5.0 + 5.0 * gains_.Plg0;
-    kv_ = cfg_.DriveBandPerCount * vlpg * (jm + jl);
+    kv_ = perUnit * vlpg;
     ti_ = gains_.Vlpt > 0 ? double(vlpg) / gains_.Vlpt : 1e3;  // no integral gain: hardly any integral
     ff_ = std::min<uint32_t>(gains_.Fsg, 100) / 100.0;
   } else {
@@ -147,17 +152,17 @@ void CSimPlant::RunTo(uint32_t ms, const CSimProfile& ref) {
   if (!On()) return;
   if (!started_ || static_cast<int32_t>(ms - t_) > static_cast<int32_t>(kKeepMs)) {
     const double x = ref.Position(ms) * kMPerUnit;
-    // At rest: a vertical axis already holds its weight, its spring sagged.
-    const double hold = Gravity(cfg_.MassTotal());
-    s_ = {x, 0, x - (k_ > 0 ? Gravity(cfg_.Load) / k_ : 0.0), 0, kv_ > 0 ? hold * ti_ / kv_ : 0.0};
     t_ = ms;
     started_ = true;
+    overflow_ = false;
+    StartAt(x);
     vel_.assign(kKeepMs, 0);
     trq_.assign(kKeepMs, 0);
-    xm_.assign(kKeepMs, Round(x / kMPerUnit));
+    xm_.assign(kKeepMs, Round(x / kMPerMicron));
     vr_.assign(kKeepMs, 0);
     return;
   }
+  if (overflow_) return;
   auto add = [](const St& a, const St& b, double h) {
     return St{a.xm + h * b.xm, a.vm + h * b.vm, a.xl + h * b.xl, a.vl + h * b.vl, a.in + h * b.in};
   };
@@ -189,8 +194,14 @@ void CSimPlant::RunTo(uint32_t ms, const CSimProfile& ref) {
     const size_t i = t_ % kKeepMs;
     vel_[i] = Round(s_.vm / kMPerUnit);
     trq_[i] = Round(Torque(s_, x1, v1) / cfg_.NPerAmp * 1000);
-    xm_[i] = Round(s_.xm / kMPerUnit);
+    xm_[i] = Round(s_.xm / kMPerMicron);
     vr_[i] = Round(v1 / kMPerUnit);
+    if (devLimit_ > 0 && std::abs(s_.xm - x1) / kMPerUnit > devLimit_) {
+      // The controller's deviation watch stops the model here.
+      overflow_ = true;
+      overflowAt_ = s_.xm / kMPerUnit;
+      return;
+    }
     if (!bandLog_.empty() && !bandLog_.back().Entered) {
       const double x = s_.xm / kMPerUnit;
       if (bandForward_ ? x > bandThreshold_ : x < bandThreshold_) {
@@ -199,6 +210,22 @@ void CSimPlant::RunTo(uint32_t ms, const CSimProfile& ref) {
       }
     }
   }
+}
+
+void CSimPlant::StartAt(double x) {
+  const double hold = Gravity(cfg_.MassTotal());
+  s_ = {x, 0, x - (k_ > 0 ? Gravity(cfg_.Load) / k_ : 0.0), 0, kv_ > 0 ? hold * ti_ / kv_ : 0.0};
+}
+
+bool CSimPlant::Overflowed(double* pos) const {
+  if (overflow_ && pos) *pos = overflowAt_;
+  return overflow_;
+}
+
+void CSimPlant::Rest(double pos) {
+  if (!started_) return;
+  overflow_ = false;
+  StartAt(pos * kMPerUnit);
 }
 
 bool CSimPlant::SampleMotion(uint32_t ms, int32_t* pos, int32_t* plan) const {
@@ -223,6 +250,29 @@ bool CSimPlant::Sample(uint32_t ms, int32_t* vel, int32_t* trq) const {
   if (age < 0 || age >= static_cast<int32_t>(kKeepMs)) return false;
   *vel = vel_[ms % kKeepMs];
   *trq = trq_[ms % kKeepMs];
+  return true;
+}
+
+void CSimTrack::RunTo(uint32_t ms, const CSimProfile& ref) {
+  if (!started_ || static_cast<int32_t>(ms - t_) > static_cast<int32_t>(CSimPlant::kKeepMs)) {
+    pos_.assign(CSimPlant::kKeepMs, Round(ref.Position(ms)));
+    vel_.assign(CSimPlant::kKeepMs, 0);
+    t_ = ms;
+    started_ = true;
+  }
+  while (static_cast<int32_t>(ms - t_) > 0) {
+    ++t_;
+    pos_[t_ % CSimPlant::kKeepMs] = Round(ref.Position(t_));
+    vel_[t_ % CSimPlant::kKeepMs] = Round(ref.Speed(t_));
+  }
+}
+
+bool CSimTrack::Sample(uint32_t ms, int32_t* pos, int32_t* vel) const {
+  if (!started_) return false;
+  const int32_t age = static_cast<int32_t>(t_ - ms);
+  if (age < 0 || age >= static_cast<int32_t>(CSimPlant::kKeepMs)) return false;
+  *pos = pos_[ms % CSimPlant::kKeepMs];
+  *vel = vel_[ms % CSimPlant::kKeepMs];
   return true;
 }
 

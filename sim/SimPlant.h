@@ -33,26 +33,28 @@ struct SPlantConfig {
   double Motor = 5;
   double NPerAmp = 20;
   bool Vertical = false;
-  // Above 0: the gain registers in a drive's units, as the tuning tool
-  // writes them: PLG0 the servo gain number (position gain 5 + 5 x No.
-  // per s), VLPG the velocity loop's proportional gain (this many rad/s of
-  // velocity band per count), VLPT its integral gain (proportional gain x
-  // the PI break in rad/s). 0: the simulator's own units below.
-  double DriveBandPerCount = 0;
+  // The gain registers in the simulator's own units (below) instead of
+  // the drive's: an option for tests that set soft loops of their own.
+  bool OwnUnits = false;
   // Everything that moves, kg.
   double MassTotal() const { return Motor + Load + Payload; }
 };
 
-// The loop gains as the controller's registers hold them: position loop
-// gain PLG0 (x 0.05 per s), velocity loop gain VLPG (x 0.001 rad/s of
-// bandwidth), integral time VLPT (ms). The loop is soft: the motor swings
+// The loop gains as the controller's registers hold them, in the drive's
+// units, as the tuning tool writes them: PLG0 the servo gain number
+// (position loop gain 5 + 5 x No. per s), FSG the velocity feed-forward in
+// percent of the reference velocity, VLPG the velocity loop's proportional
+// gain (mA of torque current per rad/s of motor speed error), VLPT its
+// integral gain (mA per rad of the error's integral); the motor turns once
+// per LEAD (0.01 mm) of travel and pushes NPerAmp newtons per ampere.
+// In the simulator's own units (SPlantConfig::OwnUnits): PLG0 x 0.05 per s,
+// VLPG x 0.001 rad/s of velocity band, VLPT the integral time in ms, the
+// whole reference velocity fed forward; the loop is soft, the motor swings
 // with the load.
-// In a drive's units (SPlantConfig::DriveBandPerCount) the velocity
-// feed-forward is Fsg percent of the reference velocity; else it is whole.
 struct SPlantGains {
-  uint32_t Plg0 = 6, Vlpg = 2000, Vlpt = 1500, Fsg = 100;
+  uint32_t Plg0 = 6, Vlpg = 2000, Vlpt = 1500, Fsg = 100, Lead = 1000;
   bool operator==(const SPlantGains& o) const {
-    return Plg0 == o.Plg0 && Vlpg == o.Vlpg && Vlpt == o.Vlpt && Fsg == o.Fsg;
+    return Plg0 == o.Plg0 && Vlpg == o.Vlpg && Vlpt == o.Vlpt && Fsg == o.Fsg && Lead == o.Lead;
   }
 };
 
@@ -70,6 +72,15 @@ class CSimPlant {
   // Runs the model up to ms (simulator clock) after the profile's
   // position (0.01 mm); a first call starts it at rest there.
   void RunTo(uint32_t ms, const CSimProfile& ref);
+  // A controller's watch on its position deviation, in the drive's units:
+  // once the motor lags or leads the reference by more than limit (0.01 mm;
+  // 0: no watch), the model stops there and Overflowed says where the
+  // motor stood (0.01 mm); Rest puts it at rest at pos (0.01 mm) from that
+  // moment on, keeping what was run before.
+  void SetDeviationLimit(double limit) { devLimit_ = limit; }
+  bool Overflowed(double* pos) const;
+  void Rest(double pos);
+
   // Motor velocity (0.01 mm/s) and torque current (mA) at ms, which must
   // have been run; false when it is not kept.
   bool Sample(uint32_t ms, int32_t* vel, int32_t* trq) const;
@@ -77,8 +88,9 @@ class CSimPlant {
   // (the spring is tuned so that this is Fr).
   double PeakHz() const;
 
-  // Test runs: the motor position (0.01 mm) and the profile's velocity
-  // (0.01 mm/s) at ms, which must have been run; false when not kept.
+  // Test runs: the motor position (0.001 mm, finer than any encoder step
+  // the recorder turns it into) and the profile's velocity (0.01 mm/s) at
+  // ms, which must have been run; false when not kept.
   bool SampleMotion(uint32_t ms, int32_t* pos, int32_t* plan) const;
   // Watches the motor position, for a move ordered at moveMs, for the
   // first ms in which it passes threshold (0.01 mm) in the direction of the
@@ -96,6 +108,8 @@ class CSimPlant {
     double xm, vm, xl, vl, in;
   };
   St Deriv(const St& s, double xr, double vr, double d) const;
+  // At rest at x (m): a vertical axis already holds its weight.
+  void StartAt(double x);
   double Torque(const St& s, double xr, double vr) const;
   // Peak and half-power width of the motor velocity under the loop, Hz.
   bool PeakOf(double k, double c, double* peak, double* width) const;
@@ -112,10 +126,27 @@ class CSimPlant {
   std::mt19937 rng_;
   std::normal_distribution<double> noise_{0.0, 1.0};
   std::vector<int32_t> vel_, trq_;
-  std::vector<int32_t> xm_, vr_;  // motor position, profile velocity
+  std::vector<int32_t> xm_, vr_;  // motor position (0.001 mm), profile velocity
+  double devLimit_ = 0;    // 0.01 mm
+  bool overflow_ = false;
+  double overflowAt_ = 0;  // 0.01 mm
   bool bandForward_ = true;
   double bandThreshold_ = 0;
   std::vector<SBandEntry> bandLog_;
+};
+
+// An axis without mechanics follows its profile exactly: its position
+// (0.01 mm) and velocity (0.01 mm/s) of every millisecond, kept as the
+// plant keeps its samples (the ring is made at the first run).
+class CSimTrack {
+ public:
+  void RunTo(uint32_t ms, const CSimProfile& ref);
+  bool Sample(uint32_t ms, int32_t* pos, int32_t* vel) const;
+
+ private:
+  bool started_ = false;
+  uint32_t t_ = 0;
+  std::vector<int32_t> pos_, vel_;
 };
 
 }  // namespace tavi::sim

@@ -109,6 +109,9 @@ int32_t CSimRecorder::SampleOf(CSimAxis& axis, int item, int ch, uint32_t rec, u
   const uint32_t ms = simStart_ + rec * cycle_;
   if (cfg_.Press && !cfg_.CannedStroke && axis.PressSample(ms, item, &v)) return v;
   if (!cfg_.Press && axis.PlantSample(ms, item, &v)) return v;
+  // Without mechanics the position and velocity items are the axis's own
+  // motion (a channel's wave draws the other items).
+  if (!cfg_.Press && axis.TrackSample(ms, item, &v)) return v;
   return Sample(item, ch, rec, pio);
 }
 

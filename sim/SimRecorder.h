@@ -46,7 +46,9 @@ struct SRecorderConfig {
   int64_t Lead = -1, Epls = -1, Mspd = -1, Mcur = -1, Org = -1;
   bool RealTime = false;  // the clock also follows real time
   // Samples of channel c are a smooth wave of amplitude Waves[c] (for
-  // pictures) instead of Value's counting pattern; 0: the pattern.
+  // pictures) instead of Value's counting pattern; 0: the pattern. The
+  // position and velocity items of an axis without mechanics are its own
+  // motion on any channel.
   int32_t Waves[8] = {};
   // PIO ports (MXIO) and the function code of each (PIxx, POxx); with
   // PortHighByte the codes stand in the high bytes and STAT bit 18 says so.

@@ -287,6 +287,11 @@ class CSimAxis final : public CSimStation {
   // plant logs, per move, the first ms in which the position passes the
   // move's target less its INP (in the move's direction).
   int PlantGainSet() const;
+  // Without mechanics the axis follows its profile exactly: TrackSample
+  // gives the position items 1, 2, 11 (pulses), the plan 3 (pulses per ms)
+  // and the velocities 4, 5 (shares of the top speed MSPD, as the recorder
+  // scales them) at ms; false with a plant or for another item.
+  bool TrackSample(uint32_t ms, int item, int32_t* value);
   std::vector<CSimPlant::SBandEntry> PlantBandLog() const;
 
   // Two-axis board: the other axis of the board (null: a single-axis
@@ -520,6 +525,7 @@ class CSimAxis final : public CSimStation {
   // Motion.
   CSimProfile prof_;
   CSimPlant plant_;
+  CSimTrack track_;
   int plantGainSet_ = 0;       // CTLF bits 4-5 of the last direct move
   double dec_ = 1;             // deceleration of the running move, 0.01 mm/s^2
   bool homing_ = false;

@@ -129,8 +129,9 @@ int main(int argc, char** argv) {
   base.Recorder.RealTime = true;  // recordings fill as time goes by
   base.Recorder.Cycle = 1;        // sampling every ms unless told otherwise
   base.MainteValues = true;       // maintenance information to show
-  // Waves of a plausible size on the channels (position in 0.001 mm,
-  // velocity, currents): a recording charts as a user expects to see one.
+  // Waves of a plausible size on the channels (currents and the items the
+  // axis's own motion does not give): a recording charts as a user expects
+  // to see one.
   const int32_t waves[8] = {40000, 5000, 800, 600, 3000, 2000, 1000, 500};
   std::copy(waves, waves + 8, base.Recorder.Waves);
   bool gateway = false, pace = false, verbose = false;

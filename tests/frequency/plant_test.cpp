@@ -23,11 +23,15 @@ class PlantTest : public ::testing::Test {
   void TearDown() override { sim::SetSimClock(nullptr); }
 
   // 30 s of items 5 and 7 of an axis resonating at fr; shuttling between
-  // 0 and 1 mm at 10 mm/s with a dwell of 0.5 s at each end.
+  // 0 and 1 mm at 10 mm/s with a dwell of 0.5 s at each end, on a loop so
+  // soft that the motor swings with the load (its gains in the simulator's
+  // own units: the moves would hide the resonance in the velocity of a
+  // stiff loop).
   void Record(double fr, bool shuttle, std::vector<double>* vel, std::vector<double>* trq) {
     sim::SAxisConfig cfg;
     cfg.Plant.Fr = fr;
     cfg.Plant.Zeta = 0.002;
+    cfg.Plant.OwnUnits = shuttle;
     sim::CSimAxis axis(cfg);
     axis.Place(0, true, true);
     uint32_t restSince = 0;
@@ -100,7 +104,13 @@ TEST_F(PlantTest, ControlLineAndWhatTheToolLooksFor) {
   EXPECT_DOUBLE_EQ(p.Zeta, 0.02);
   EXPECT_DOUBLE_EQ(p.Load, 3);
   EXPECT_EQ(p.Seed, 7u);
-  for (const char* bad : {"plant fr=6.5", "plant station=9 fr=6.5", "plant station=1 fr=-1", "plant station=1 load=0"})
+  EXPECT_FALSE(p.OwnUnits);  // the drive's units unless asked
+  ASSERT_EQ(sim::ApplySimCommand(bus, nullptr, "plant station=1 units=own", &why), 0) << why;
+  EXPECT_TRUE(bus.Axis(1)->PlantConfig().OwnUnits);
+  ASSERT_EQ(sim::ApplySimCommand(bus, nullptr, "plant station=1 units=drive", &why), 0) << why;
+  EXPECT_FALSE(bus.Axis(1)->PlantConfig().OwnUnits);
+  for (const char* bad : {"plant fr=6.5", "plant station=9 fr=6.5", "plant station=1 fr=-1", "plant station=1 load=0",
+                          "plant station=1 units=rpm"})
     EXPECT_EQ(sim::ApplySimCommand(bus, nullptr, bad, &why), -1) << bad;
 
   // The natural frequencies of the vibration sets: set 1 stays, 2 and 3 are

@@ -68,8 +68,11 @@ class FranaSmplTest : public test::SimRecorderRig {
   }
 
   // A controller resonating at fr with a buffer of `records` per channel,
-  // and the sequence of a tool window with N samples.
-  void Open(double fr, int records, int n) {
+  // and the sequence of a tool window with N samples. soft: its gains read
+  // in the simulator's own units, a loop so soft that the motor swings with
+  // the load while it shuttles (its own moves would hide the resonance in
+  // the velocity of a stiff loop).
+  void Open(double fr, int records, int n, bool soft = false) {
     sim::SAxisConfig c;
     c.Station = 1;
     c.TypeCode = 0xAE30;
@@ -78,6 +81,7 @@ class FranaSmplTest : public test::SimRecorderRig {
     c.Recorder.Records = records;
     c.Plant.Fr = fr;
     c.Plant.Zeta = 0.002;
+    c.Plant.OwnUnits = soft;
     smpl.reset();
     motion.reset();
     engine.reset();
@@ -187,7 +191,7 @@ TEST_F(FranaSmplTest, StandingRunFindsTheResonanceOnBothChannels) {
 
 TEST_F(FranaSmplTest, ShuttlingRunFindsTheResonanceOnBothChannels) {
   for (double fr : {6.5, 14.2, 23.0}) {
-    Open(fr, 20000, test::kPlantN);
+    Open(fr, 20000, test::kPlantN, true);
     StorePositions();
     SetPollStatRcvd(0, 1);
     SFranaSmplSet s = Standing(true, true);

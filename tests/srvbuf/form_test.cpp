@@ -130,6 +130,7 @@ class SrvBufFormTest : public test::SimLinkFixture {
 TEST_F(SrvBufFormTest, ConfirmRecordStopSaveAndReopen) {
   EnvSetting.ModeMaker = 1;  // the PIO item is a maker item of this model
   TMonitSrvBufForm& f = Open();
+  ctl->Place(1234, true, true);  // the position recorded: 12.34 mm
   EXPECT_TRUE(f.IsChNotSet());
   EXPECT_EQ(f.windowTitle().contains(MsgText(1038)), true);
   f.show();

@@ -10,10 +10,13 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "app/AxisWindows.h"
 #include "app/FileActions.h"
@@ -108,6 +111,59 @@ TEST_F(SrvBufMainWindow, MenuOpensOneOnlineMonitorAndTheClock) {
   });
   rtcAct->trigger();
   EXPECT_TRUE(clock);
+}
+
+// A recording of a move, on a controller as the simulator program starts
+// one (no mechanics behind it, its own scaling items): the velocity channel
+// holds the move's velocity.
+class SrvBufMoveRecording : public SrvBufMainWindow {
+ protected:
+  void SetUp() override {
+    sim::SAxisConfig c;
+    c.Station = 1;
+    c.TypeCode = 0xAE30;
+    c.Recorder.Cycle = 1;
+    c.Recorder.Records = 1500;
+    c.Recorder.RealTime = true;
+    c.Recorder.Sup2 = 0x80001006u;
+    line.Bus().AddAxis(c);
+    ASSERT_TRUE(s.Connect(line, 1));
+    InstallSrvBufWindows(*s.w);
+  }
+};
+
+TEST_F(SrvBufMoveRecording, TheVelocityOfTheMove) {
+  QAction* moni = s.w->Act(QStringLiteral("MoniSrvBuf"));
+  ASSERT_TRUE(WaitFor([&] { return moni->isEnabled(); }, 5000));
+  ChooseFirstAxisThen([](QDialog* d) {
+    if (auto* yes = d->findChild<QPushButton*>(QStringLiteral("btnYes"))) yes->click();
+  });
+  moni->trigger();
+  auto* f = s.WaitWindow<TMonitSrvBufForm>();
+  ASSERT_NE(f, nullptr);
+  // Channel 0: the current velocity.
+  QComboBox* ch = f->cmbCh[0];
+  const int vel = ch->findText(MsgText(1027));
+  ASSERT_GE(vel, 0);
+  ch->setCurrentIndex(vel);
+  f->sbSetChType->click();
+  ASSERT_TRUE(WaitFor([&] { return !f->IsBusy(); }, 8000));
+  f->tbtnStart->click();
+  ASSERT_TRUE(WaitFor([&] { return f->Core()->GetRecordsStored() > 100; }, 8000));
+  // 50 mm at 100 mm/s while the monitor records.
+  line.Bus().Axis(1)->Move(5000, 10000);
+  ASSERT_TRUE(WaitFor([&] { return !f->IsBusy(); }, 15000));
+  const CMonitSrvBuf& c = *f->Engine();
+  int cruising = 0;
+  double top = 0;
+  for (int64_t i = 0; i < c.GetPointCount(0); ++i) {
+    double x = 0, y = 0;
+    c.GetPoint(0, i, &x, &y);
+    top = std::max(top, std::abs(y));
+    if (std::abs(y - 100.0) < 0.5) ++cruising;
+  }
+  EXPECT_NEAR(top, 100.0, 0.5);
+  EXPECT_GT(cruising, 400) << "of " << c.GetPointCount(0) << " points";
 }
 
 // The monitor closed by its frame while its wait box is up (the channels

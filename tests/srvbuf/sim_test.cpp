@@ -57,7 +57,8 @@ class SrvBufSimTest : public test::SimRecorderRig {
     ASSERT_TRUE(e->IsDoneOk());
     Rec().ClearCommands();
   }
-  // Every stored sample is the simulator's.
+  // Every stored sample is the simulator's (items the axis's own motion
+  // does not give: a counting pattern that tells the channels apart).
   void ExpectSamples(Engine& e, const std::array<int16_t, 8>& items, uint32_t pio = 0) {
     for (int c = 0; c < e->GetChannelCount(); ++c)
       for (uint32_t j = 0; j < e->GetRecordsStored(); ++j) {
@@ -145,7 +146,7 @@ TEST_F(SrvBufSimTest, RegisterPathChunksPagesAndEnd) {
   Start(cfg);
   Engine e(0, QStringLiteral("0"));
   EXPECT_EQ(e->Geometry().QntRcrdChunk, 62);
-  const auto items = Items({2, 5});
+  const auto items = Items({12, 13});
   SetUpChannels(e, items);
   ASSERT_EQ(e->StartNow(items.data(), 0), 0);
   ASSERT_TRUE(RunUntil(e, [&] { return Rec().IsRecording(); }));
@@ -194,7 +195,7 @@ TEST_F(SrvBufSimTest, BlockReadsFollowEachOtherWithShortAndEmptyReplies) {
   Ctl()->SetLiveBits(sim::CSimAxis::LiveItem::Dipm, 0x0005, 0);
   Ctl()->SetLiveBits(sim::CSimAxis::LiveItem::Dopm, 0x0102, 0);
   Engine e(0, QStringLiteral("0"));
-  const auto items = Items({2, 36});
+  const auto items = Items({12, 36});
   SetUpChannels(e, items);
   ASSERT_EQ(e->StartNow(items.data(), 0), 0);
   ASSERT_TRUE(RunUntil(e, [&] { return Rec().IsRecording(); }));
@@ -226,7 +227,7 @@ TEST_F(SrvBufSimTest, BlockReadsOfFourAndEightChannels) {
     Start(cfg);
     Rec().Advance(1);  // nothing: the clock starts with the recording
     Engine e(0, QStringLiteral("0"));
-    const auto items = Items({2, 0, 9, 5, 0, 0, 6, 7});
+    const auto items = Items({12, 0, 9, 13, 0, 0, 6, 7});
     SetUpChannels(e, items);
     ASSERT_EQ(e->StartNow(items.data(), 0), 0);
     ASSERT_TRUE(RunUntil(e, [&] { return Rec().IsRecording(); }));
@@ -257,7 +258,7 @@ TEST_F(SrvBufSimTest, BlockReplyFaults) {
     cfg.Recorder.Sup2 = 1u << 13;
     Start(cfg);
     Engine e(0, QStringLiteral("0"));
-    const auto items = Items({2, 5});
+    const auto items = Items({12, 13});
     SetUpChannels(e, items);
     ASSERT_EQ(e->StartNow(items.data(), 0), 0);
     ASSERT_TRUE(RunUntil(e, [&] { return Rec().IsRecording(); }));
@@ -317,7 +318,7 @@ TEST_F(SrvBufSimTest, TriggeredRecordingKeepsRecordsBeforeTheTrigger) {
   cfg.Recorder.Pages = 1;
   Start(cfg);
   Engine e(0, QStringLiteral("0"));
-  const auto items = Items({2, 5});
+  const auto items = Items({12, 13});
   SetUpChannels(e, items);
   ASSERT_EQ(e->StartOnTrigger(items.data(), 2, 1, 1, 7, 10, 0, 0), 0);
   ASSERT_TRUE(RunUntil(e, [&] { return Rec().IsWaiting(); }));

@@ -50,12 +50,14 @@ inline sim::SAxisConfig IdentPlantCfg(const RavEriZeviFnTbl& rav, uint16_t type,
   c.Plant.Vertical = vertical;
   c.Plant.NPerAmp = IdKtNm() / IdRadius();
   c.Plant.Noise = 0.5;
+  c.Plant.OwnUnits = true;  // the stiff loop below
   c.Plant.Viscous = kIdViscous;
   c.Plant.Coulomb = kIdCoulomb;
   return c;
 }
 
-// A stiff loop (position 30 /s, velocity 300 rad/s, integral 20 ms), the
+// A stiff loop in the simulator's own units (position 30 /s, velocity
+// 300 rad/s, integral 20 ms), the
 // ready bit of DRG1 on, homed and at rest at 10 mm.
 inline void IdentStiffLoop(sim::CSimAxis& ctl) {
   ctl.SetItemLong(mi::PLG0.Area, mi::PLG0.Item, 0, 600);

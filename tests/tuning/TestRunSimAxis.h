@@ -1,7 +1,8 @@
 #pragma once
 // The simulator's axis of the test-run tests: a two-mass plant of 5 kg
 // with a 40 Hz resonance, a 1 ms recorder of 4,000 records, default gains
-// in set 0 and tight ones in set 1, placed homed and in the PC's MANU mode;
+// in set 0 and tight ones in set 1 (in the simulator's own units), placed
+// homed and in the PC's MANU mode;
 // more changes the configuration before the start.
 #include <functional>
 
@@ -22,6 +23,7 @@ inline void StartTestRunAxis(SimRecorderRig& rig, const std::function<void(sim::
   c.Plant.Fr = 40;
   c.Plant.Load = 5;
   c.Plant.Noise = 0;
+  c.Plant.OwnUnits = true;  // the gains below
   if (more) more(c);
   rig.Start(c);
   sim::CSimAxis& ctl = *rig.Ctl();

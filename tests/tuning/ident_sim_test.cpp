@@ -164,6 +164,7 @@ TEST(IdentPlant, PayloadIsTheKnownTruth) {
     cfg.Plant.Payload = payload;
     cfg.Plant.Vertical = vertical;
     cfg.Plant.NPerAmp = 30;
+    cfg.Plant.OwnUnits = true;  // the stiff loop below
     sim::CSimAxis axis(cfg);
     axis.SetItemLong(mi::PLG0.Area, mi::PLG0.Item, 0, 600);
     axis.SetItemLong(mi::VLPG.Area, mi::VLPG.Item, 0, 300000);

@@ -354,11 +354,12 @@ TEST_F(TactCalc, PositionEditorLinesDropTheThirdDecimal) {
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines[0], "12.34,100.00,0.30,0.30,0,0,0.10,0.00,0.00,0,0,0,2,0,0,\r\n");
   EXPECT_EQ(lines[1], "-2.00,50.00,0.20,0.10,0,0,0.05,0.00,0.00,1,0,1,0,0,0,\r\n");
-  // A changed row refuses the whole copy and names the row.
+  // A changed row gives an empty line, the others theirs.
   plan.SetChanged(3, true);
-  lines = {"kept"};
-  EXPECT_EQ(plan.PntLines(2, 3, &lines), 3);
-  EXPECT_EQ(lines, QStringList{"kept"});
+  EXPECT_EQ(plan.PntLines(2, 3, &lines), 0);
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0], "12.34,100.00,0.30,0.30,0,0,0.10,0.00,0.00,0,0,0,2,0,0,\r\n");
+  EXPECT_EQ(lines[1], "\r\n");
 }
 
 TEST_F(TactCalc, CellTexts) {

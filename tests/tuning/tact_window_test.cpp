@@ -54,9 +54,18 @@ class TactWindow : public ::testing::Test {
   }
   void Go(int row, int col) { w->Grid()->setCurrentCell(row - 1, col); }
   std::pair<int, int> Cur() const { return {w->Grid()->currentRow() + 1, w->Grid()->currentColumn()}; }
-  void Key(int key, Qt::KeyboardModifiers mod = Qt::NoModifier) {
-    QWidget* target = w->Grid()->Editor() ? w->Grid()->Editor() : static_cast<QWidget*>(w->Grid());
-    QTest::keyClick(target, Qt::Key(key), mod);
+  QWidget* KeyTarget() const {
+    return w->Grid()->Editor() ? w->Grid()->Editor() : static_cast<QWidget*>(w->Grid());
+  }
+  void Key(int key, Qt::KeyboardModifiers mod = Qt::NoModifier) { QTest::keyClick(KeyTarget(), Qt::Key(key), mod); }
+  // Typed character by character into the grid or its open editor.
+  void TypeKeys(const QString& text) {
+    for (const QChar ch : text) QTest::keyClick(KeyTarget(), ch.toLatin1());
+  }
+  // A click on the number of a row (its header).
+  void ClickNumber(int row) {
+    const QRect r = w->Grid()->visualItemRect(w->Grid()->item(row - 1, kColNo));
+    QTest::mouseClick(w->Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
   }
 
   const RavEriZeviFnTbl* rav = nullptr;
@@ -202,15 +211,42 @@ TEST_F(TactWindow, NoValidPatternStaysOnThePlanAndClearsTheChart) {
   EXPECT_TRUE(w->Panel("CycleTotal")->text().isEmpty());
 }
 
-TEST_F(TactWindow, CopyOfAChangedRowIsRefusedAndAComputedOneCopied) {
-  TypeRow(1, {"5.000", "12.345", "100.00", "0.30", "0.30", "0.100", "0", "0", "0", "0"});
+// A pattern typed into the grid (changed, its values not taken over yet),
+// chosen by its number and copied with Ctrl+C: its cells go onto the
+// clipboard and the position editors' buffer gets an empty line for it.
+// Pattern 3 chosen by its number, the paste button writes them there.
+TEST_F(TactWindow, AChangedPatternCopiedAndPastedByItsNumber) {
+  w->Button("DeleteAll")->click();
   Go(2, kColLoad);
+  w->Grid()->setFocus();
+  const QStringList typed = {"5", "12.345", "100", "0.3", "0.3", "0.1", "0", "0", "0", "0"};
+  for (const QString& t : typed) {
+    TypeKeys(t);
+    Key(Qt::Key_Tab);
+  }
+  EXPECT_EQ(Cur(), std::make_pair(3, int(kColLoad)));
+  EXPECT_EQ(Text(2, kColPos), "12.345");
+  EXPECT_EQ(Text(2, kColVel), "100.00");
+  ASSERT_TRUE(w->Plan().Changed(2));
+  QStringList row2;
+  for (int c = kColLoad; c < kQntColTact; ++c) row2 << Text(2, c);
   QApplication::clipboard()->setText("before");
-  w->Button("Copy")->click();
-  ASSERT_EQ(boxes.size(), 1);
-  EXPECT_TRUE(boxes[0].contains(u'1'));
-  EXPECT_TRUE(copied.isEmpty());
-  EXPECT_EQ(QApplication::clipboard()->text(), "before");
+  ClickNumber(2);
+  Key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+  EXPECT_EQ(copied, QStringList{QStringLiteral("\r\n")});
+  EXPECT_EQ(QApplication::clipboard()->text(), row2.join(u'\t') + QStringLiteral("\r\n"));
+  ClickNumber(4);
+  EXPECT_EQ(Cur(), std::make_pair(4, int(kColLoad)));
+  w->Button("Paste")->click();
+  for (int c = kColLoad; c < kQntColTact; ++c) EXPECT_EQ(Text(4, c), row2[c - kColLoad]) << c;
+  EXPECT_TRUE(w->Plan().Changed(4));
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+}
+
+// Once computed, the same pattern gives its line of the position table.
+TEST_F(TactWindow, ACopiedComputedPatternGivesItsPositionLine) {
+  TypeRow(1, {"5.000", "12.345", "100.00", "0.30", "0.30", "0.100", "0", "0", "0", "0"});
   w->Button("Execute")->click();
   w->Pages()->setCurrentIndex(0);
   Go(2, kColLoad);

@@ -108,6 +108,7 @@ class TestRunAppE2e : public test::SimRecorderRig {
       test::StartTestRunAxis(*this, [](sim::SAxisConfig& c) {
         c.Recorder.RealTime = true;
         c.Recorder.Records = 1500;  // enough for a run; it fills in real time
+        c.Recorder.Epls = 8000;     // the position in steps far below the band
         c.DirectConnection = true;
       });
       Item(mi::INP, 10);
@@ -200,16 +201,18 @@ class TestRunAppE2e : public test::SimRecorderRig {
     return true;
   }
 
-  // Model page (a linear actuator, lead of 5 mm or more, 100 mm stroke),
-  // load page (5 kg), method page: simple tuning with the rule.
-  void TuneTo(const QString& rule) {
+  // Model page, load page (5 kg), method page: simple tuning with the
+  // rule. The actuator is a linear one with the controller's 10 mm lead:
+  // on the simulator's standard axis with its 300 mm stroke; on the test
+  // axis with a 100 mm stroke, which the simulated axis then becomes.
+  void TuneTo(const QString& rule, bool standard = false) {
     // The cycle-time calculator opens from the test-run and save pages only.
     QWidget* calc = w->Ctrl("spdbtnDspFormTactTimeCalc");
     EXPECT_EQ(w->NoPage, 0);
     EXPECT_FALSE(calc->isEnabled());
-    // A linear actuator, lead of 5 mm or more, 100 mm stroke.
-    ASSERT_TRUE(test::ChooseLinearModel(w, *Rav(), 5, 100));
-    Set("edtSelectModelNewKindModelStroke", "100");
+    const int stroke = standard ? 300 : 100;
+    ASSERT_TRUE(test::ChooseLinearModel(w, *Rav(), 10, stroke));
+    Set("edtSelectModelNewKindModelStroke", QString::number(stroke));
     Click("spdbtnNext");
     ASSERT_EQ(w->NoPage, 1) << ::testing::PrintToString(ToolErrors());
     EXPECT_FALSE(calc->isEnabled());
@@ -218,21 +221,31 @@ class TestRunAppE2e : public test::SimRecorderRig {
     Click("spdbtnNext");
     ASSERT_EQ(w->NoPage, 2) << ::testing::PrintToString(ToolErrors());
     EXPECT_FALSE(calc->isEnabled());
-    DriveUnits();
+    if (!standard) AsChosenActuator();
     Method(rule);
   }
-  // The simulated drive reads its gain registers as the tuning library
-  // writes them for this actuator and load: the library's proportional
-  // gain for a 1 Hz velocity band gives the rad/s of band per count.
-  void DriveUnits() {
+  // The simulated axis becomes the actuator chosen, carrying the 5 kg
+  // typed: the library's own mass of the actuator on the motor side and the
+  // force per ampere of the actuator's motor over its lead (the library's
+  // proportional gain for a 1 Hz velocity band over the total inertia gives
+  // the torque per ampere).
+  void AsChosenActuator() {
     const TTuneWizard& z = *w->Wizard;
-    double p1Hz = 0;
+    const double leadMm = z.Lead / 1000.0, radius = leadMm * 1e-3 / (2 * M_PI);
+    ASSERT_EQ(std::lround(leadMm * 100), long(Ctl()->ItemLong(mi::LEAD.Area, mi::LEAD.Item))) << "the controller's lead";
+    double j0 = 0, p1Hz = 0;
+    ASSERT_EQ(Rav()->CalcInrtiaEquivalntRavEriZevi(z.DatRcrdAdjsted.NoModel, leadMm, 0, z.DatRcrdAdjsted.Stroke, &j0),
+              0);
     ASSERT_EQ(Rav()->CalcGainPrprtnlLoopVelDpndBandCntrlVelWithArgInrtiaRavEriZevi(z.DatRcrdAdjsted.NoModel,
                                                                                    z.InrtiaTotal, 0, 1.0, &p1Hz),
               0);
     ASSERT_GT(p1Hz, 0);
+    const double kt = 1000 * z.InrtiaTotal * 2 * M_PI / p1Hz;
     sim::SPlantConfig cfg = Ctl()->PlantConfig();
-    cfg.DriveBandPerCount = 2 * M_PI / p1Hz;
+    cfg.OwnUnits = false;
+    cfg.Motor = j0 / (radius * radius);
+    cfg.Load = 5;
+    cfg.NPerAmp = kt / radius;
     Ctl()->SetPlant(cfg);
   }
   // On the method page: the rule and the gain set, Next (the transfer).
@@ -418,7 +431,7 @@ TEST_F(TestRunAppE2e, TunedGainsGoIntoSet1AndTightSettlesFasterThanDefault) {
 TEST_F(TestRunAppE2e, ATestRunOnTheSimulatorsStandardAxis) {
   Open(true);
   ASSERT_FALSE(HasFatalFailure());
-  TuneTo(RavCaption(101));
+  TuneTo(RavCaption(101), true);
   ASSERT_FALSE(HasFatalFailure());
   const QElapsedTimer t = [] { QElapsedTimer e; e.start(); return e; }();
   TestRun();

@@ -46,8 +46,11 @@ class FakeIo final : public ITestRunIo {
   bool statusPending = false;
   int statusTicks = 0;
 
-  // Recorded series: x, velocity, position, plan.
-  std::vector<double> x, vel, pos, plan, empty;
+  // Recorded series: x, velocity, current, position, plan. While the
+  // recording reads, readPerTick > 0 hands the samples over that many a
+  // tick (a buffer read out slower than the controller fills it).
+  std::vector<double> x, vel, cur, pos, plan, empty;
+  int readPerTick = 0, read = 0;
 
   void Advance() {
     now += 100;
@@ -59,6 +62,7 @@ class FakeIo final : public ITestRunIo {
     if (recTicks > 0 && --recTicks == 0) rec = Rec::DoneOk;
     if (rec == Rec::Reading && motionDone && moves.size() >= 3 && recTicks == 0 && shortBuffer) recTicks = 2;
     if (statusPending && statusAnswers && ++statusTicks >= 1) statusPending = false;
+    if (rec == Rec::Reading && recordingStarted) read += readPerTick;
   }
 
   uint32_t NowMs() override { return now; }
@@ -117,9 +121,13 @@ class FakeIo final : public ITestRunIo {
     if (rec != Rec::Idle) rec = Rec::DoneOk;
   }
   STestRunSeries Series(int s) override {
-    const std::vector<double>& y = s == 0 ? vel : s == 2 ? pos : s == 3 ? plan : empty;
-    return {x.data(), y.data(), rec == Rec::DoneOk || rec == Rec::Reading ? int(y.size()) : 0};
+    const std::vector<double>& y = s == 0 ? vel : s == 1 ? cur : s == 2 ? pos : s == 3 ? plan : empty;
+    int n = rec == Rec::DoneOk || rec == Rec::Reading ? int(y.size()) : 0;
+    if (readPerTick > 0) n = std::min(n, read);
+    return {x.data(), y.data(), n};
   }
+  // The last sample handed over.
+  double LastX() const { return read > 0 && !x.empty() ? x[size_t(std::min<int>(read, int(x.size())) - 1)] : -1; }
   bool AskHome() override {
     log.push_back("ask home");
     return homeYes;
@@ -187,14 +195,11 @@ TEST(TestRunSeq, RunWithRecordingMovesRecordsAndAnalyses) {
     RunTicks(io, seq, 100);
     EXPECT_FALSE(seq.Running());
     EXPECT_TRUE(io.errors.empty());
-    std::vector<std::string> expected = {"alarm reset", "stop recording", "chart", "status",
-                                         "ask home",    "servo on",       "home",  "move",
-                                         "channels",    "record",         "move",  "move"};
-    if (reverse) {
-      // In the band and running back: the recording is stopped at once.
-      expected.insert(expected.end(), {"stop motion", "stop recording"});
-    }
-    expected.push_back("result");
+    // In the band and running back or not: the recording is read to its
+    // end, as it holds only the first of the two moves.
+    const std::vector<std::string> expected = {"alarm reset", "stop recording", "chart", "status",   "ask home",
+                                               "servo on",    "home",           "move",  "channels", "record",
+                                               "move",        "move",           "result"};
     EXPECT_EQ(io.log, expected);
     ASSERT_EQ(io.moves.size(), 3u);
     EXPECT_EQ(io.moves[0].Pcmd, 0);
@@ -208,10 +213,11 @@ TEST(TestRunSeq, RunWithRecordingMovesRecordsAndAnalyses) {
   }
 }
 
-// A controller buffer of many seconds, read out slowly, on an axis whose
-// position never comes into the band: once the samples reach half a second
-// past the moment the axis came to rest, the rest of the buffer is left
-// unread and the run ends with its result (no band entry).
+// A controller buffer of many seconds on an axis whose position never
+// comes into the band and whose plan holds the first move only: once the
+// samples reach a few seconds past the moment the axis came to rest, the
+// rest of the buffer is left unread and the run ends with its result (no
+// band entry).
 TEST(TestRunSeq, ALongBufferEndsTheRunOnceItCoversTheAxisAtRest) {
   FakeIo io;
   io.shortBuffer = false;
@@ -239,6 +245,86 @@ TEST(TestRunSeq, ALongBufferEndsTheRunOnceItCoversTheAxisAtRest) {
   EXPECT_EQ(io.log[io.log.size() - 2], "stop recording");
   EXPECT_FALSE(io.shown.InBand);
   EXPECT_GT(restAt, recordAt);
+}
+
+// A recording of 6 s at 10 ms, read out at 50 ms of it a tick (100 ms),
+// while the PC sees each move done after two ticks: the move to 10 mm
+// (plan 100..700 ms) and the last one (plan 1200..1800 ms) to where the
+// case has it; then the axis comes to rest within the band of 0.10 mm, or
+// keeps swinging by 1 mm. The watch reads on past the end of the last
+// move's plan, never stopping before it is in the recording, and leaves
+// the rest of the buffer unread.
+TEST(TestRunSeq, TheRecordingHoldsTheWholeRunAndNoMore) {
+  struct Case {
+    const char* name;
+    bool finAtStart;  // the last move back to the start (0 mm), else to the rest position (0.30 mm)
+    bool settles;
+    double stopFrom, stopTo;  // where the recording stops (ms of the samples)
+  };
+  const Case cases[] = {
+      {"back to the start", true, true, 2300, 2400},
+      {"to the rest position", false, true, 2300, 2400},
+      {"never at rest", true, false, 4800, 4900},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeIo io;
+    io.shortBuffer = false;
+    io.readPerTick = 5;
+    const double fin = c.finAtStart ? 0 : 0.3;
+    for (int i = 0; i < 600; ++i) {
+      const double t = 10.0 * i;
+      io.x.push_back(t);
+      io.plan.push_back(t >= 100 && t < 700 ? 100 : t >= 1200 && t < 1800 ? -100 : 0);
+      const double p = t < 100 ? 0 : t < 800 ? (t - 100) / 70 : t < 1200 ? 10 : t < 1900 ? 10 - (t - 1200) / 70 * (10 - fin) / 10 : fin;
+      io.pos.push_back(!c.settles && t >= 1900 ? fin + (i % 2 ? 1 : -1) : p);
+      io.vel.push_back(0);
+    }
+    CTestRunSeq seq(io);
+    CTestRunSeq::SConfig cfg = Cfg(true);
+    cfg.FinAtStart = c.finAtStart;
+    STestRunMoveIn in = In();
+    in.Liml = 0;
+    ASSERT_EQ(seq.Prep(in, cfg, 600), 0);
+    RunTicks(io, seq, 400);
+    EXPECT_FALSE(seq.Running());
+    EXPECT_TRUE(io.errors.empty());
+    ASSERT_GE(io.log.size(), 2u);
+    EXPECT_EQ(io.log[io.log.size() - 2], "stop recording");
+    EXPECT_GE(io.LastX(), c.stopFrom);
+    EXPECT_LT(io.LastX(), c.stopTo);
+    EXPECT_TRUE(io.shown.InBand);
+    EXPECT_DOUBLE_EQ(io.shown.TimePlanRun, 610);  // from the last zero before the plan
+  }
+}
+
+// Without the plan in the recording (a controller that records the
+// current only) the watch ends a few seconds past the moment the PC saw
+// the last move done, not at the end of a buffer of a minute.
+TEST(TestRunSeq, ARecordingWithoutThePlanEndsSecondsAfterTheLastMove) {
+  FakeIo io;
+  io.shortBuffer = false;
+  io.readPerTick = 10;
+  for (int i = 0; i < 6000; ++i) {
+    io.x.push_back(10.0 * i);
+    io.cur.push_back(i % 7);
+  }
+  CTestRunSeq seq(io);
+  CTestRunSeq::SConfig cfg;
+  cfg.CapMonitCur = true;
+  ASSERT_EQ(seq.Prep(In(), cfg, 300), 0);
+  uint32_t recordAt = 0, restAt = 0;
+  for (int ticks = 0; ticks < 2000 && seq.Running(); ++ticks) {
+    io.Advance();
+    seq.Tick();
+    if (!recordAt && io.recordingStarted) recordAt = io.now;
+    if (!restAt && seq.Step() == CTestRunSeq::kWatch) restAt = io.now;
+  }
+  EXPECT_FALSE(seq.Running());
+  EXPECT_TRUE(io.errors.empty());
+  EXPECT_EQ(io.log[io.log.size() - 2], "stop recording");
+  EXPECT_GE(io.LastX(), double(restAt - recordAt) + 5000);
+  EXPECT_LT(io.LastX(), double(restAt - recordAt) + 5200);
 }
 
 TEST(TestRunSeq, RunWithoutRecordingMovesBackAndCloses) {

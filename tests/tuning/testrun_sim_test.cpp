@@ -25,6 +25,7 @@ class TestRunSimTest : public ::testing::Test {
     cfg.Plant.Fr = 40;
     cfg.Plant.Load = 5;
     cfg.Plant.Noise = 0;
+    cfg.Plant.OwnUnits = true;  // the gains of the tests below
     return cfg;
   }
   // Gains of set s: position loop gain, velocity loop gain, integral time.
@@ -110,6 +111,78 @@ TEST_F(TestRunSimTest, RecorderItemsOfPositionAndPlan) {
   EXPECT_TRUE(ax.PlantSample(now, 6, &cmd));
   EXPECT_TRUE(ax.PlantSample(now, 7, &fb));
   EXPECT_EQ(cmd, fb);
+}
+
+// The gain registers in the drive's units, as the tuning tool writes them,
+// by default: for this 10 kg axis on its 10 mm lead with 20 N/A, a
+// velocity loop of 300 rad/s is VLPG 239 (mA per rad/s of the motor), its
+// PI break at 75 rad/s VLPT 17900, servo gain number 14 (75 /s) with 70 %
+// feed-forward. The axis follows a 50 mm move at 100 mm/s and enters its
+// band soon after the plan's end; the same registers read in the
+// simulator's own units leave the axis far behind.
+TEST_F(TestRunSimTest, GainsInTheDrivesUnitsByDefault) {
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own);
+    EXPECT_FALSE(sim::SPlantConfig{}.OwnUnits);
+    sim::SAxisConfig cfg = Cfg();
+    cfg.Plant.OwnUnits = own;
+    sim::CSimAxis ax(cfg);
+    ax.Place(0, true, true);
+    ax.SetItemLong(8, 77, 0, 14);
+    ax.SetItemLong(8, 78, 0, 70);
+    ax.SetItemLong(8, 79, 0, 239);
+    ax.SetItemLong(8, 80, 0, 17900);
+    Run(ax, 100);
+    DirectMove(ax, 5000, 10000, int16_t(1 << 4), 10);
+    Run(ax, 300);  // cruising
+    int32_t v = 0;
+    ASSERT_TRUE(ax.PlantSample(now, 5, &v));
+    const double mms = v * double(ax.ItemLong(6, 2)) * double(ax.ItemLong(3, 25)) / 245760 / 100;
+    const int64_t entry = Run(ax, 2000);
+    if (own) {
+      EXPECT_LT(mms, 50.0);
+      EXPECT_EQ(entry, -1);
+    } else {
+      EXPECT_NEAR(mms, 100.0, 3.0);
+      // The plan ends after about 534 ms (from the move's start).
+      EXPECT_GT(entry + 300, 534);
+      EXPECT_LT(entry + 300, 650);
+    }
+  }
+}
+
+// A loop that cannot hold the axis (an integral gain far above its
+// proportional gain) swings ever wider until the deviation passes ECNT: the
+// controller raises its deviation overflow, switches the servo off and the
+// axis stands where it was stopped, inside its stroke, for the next move to
+// start from.
+TEST_F(TestRunSimTest, ARunawayIsTheDeviationOverflowAlarm) {
+  sim::SAxisConfig cfg;
+  cfg.Plant.Fr = 40;
+  cfg.Plant.Noise = 0;
+  sim::CSimAxis ax(cfg);
+  ax.Place(0, true, true);
+  ax.SetItemLong(8, 5, 0, 31);       // PLG0: 160 /s
+  ax.SetItemLong(8, 6, 0, 10);       // VLPG
+  ax.SetItemLong(8, 7, 0, 1000000);  // VLPT
+  // The deviation allowed (ECNT, pulses), as the tuning tool writes it with
+  // the gains: 43 mm.
+  ax.SetItemLong(8, 22, 0, 3429);
+  Run(ax, 100);
+  DirectMove(ax, 25000, 10000, 0, 10);
+  Run(ax, 3000);
+  EXPECT_EQ(ax.Alarm(), 0x0D8);
+  EXPECT_EQ(ax.AlarmRecord(0).Alc, 0x0D8u);
+  EXPECT_FALSE(ax.ServoOn());
+  EXPECT_FALSE(ax.Moving());
+  // Stopped once it was ECNT pulses off the reference, short of the
+  // target, inside the stroke, where the recorder also finds the motor.
+  const int32_t at = ax.Position();
+  EXPECT_GE(at, int32_t(ax.ItemLong(6, 1)));
+  EXPECT_LT(at, 25000);
+  int32_t pos = 0;
+  ASSERT_TRUE(ax.PlantSample(now, 2, &pos));
+  EXPECT_NEAR(pos, at * double(ax.ItemLong(8, 11)) / ax.ItemLong(6, 2), 2);
 }
 
 TEST_F(TestRunSimTest, Drg1Bit12FollowsDsseBit8) {

@@ -19,8 +19,11 @@
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -35,6 +38,8 @@
 #include "common/MsgText.h"
 #include "common/dialogs/SlctModeManuForm.h"
 #include "data/AxisData.h"
+#include "data/RegImage.h"
+#include "data/RegMap.h"
 #include "frequency/tool/FranaForms.h"
 #include "record/ui/MonitSrvBuf.h"
 #include "tests/app/AppTestUtil.h"
@@ -113,9 +118,12 @@ class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
         << "start-up questions: enable function asked " << home.boxes.Shown(MsgTextAbs(1892)) << ", restart asked "
         << home.boxes.Shown(MsgText(213)) << ", MANU mode chosen " << manuAnswered;
     // A display server without a window manager keeps the window where it
-    // stood: here the test does what the manager would (maximised).
+    // stood: here the test does what the manager would (maximised); without
+    // a display, as maximised on a screen of 1280 x 800.
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
       w->setGeometry(w->screen()->availableGeometry());
+    else
+      w->resize(1280, 800);
   }
   void TearDown() override {
     modal.stop();
@@ -129,6 +137,39 @@ class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
   }
 
   void Shot(const QString& name) const { test::ShotOfScreen(w.get(), name); }
+
+  // The window whole in the work area, as it opened: its body without a
+  // scroll bar and every control of the page it shows in sight.
+  static void ExpectWhole(QWidget* window) {
+    QCoreApplication::processEvents();
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->mdiArea()->viewport()->rect().contains(sub->geometry()));
+    for (auto* body : window->findChildren<QScrollArea*>(QStringLiteral("scrollBody"))) {
+      EXPECT_FALSE(body->horizontalScrollBar()->isVisible()) << window->metaObject()->className();
+      EXPECT_FALSE(body->verticalScrollBar()->isVisible()) << window->metaObject()->className();
+    }
+    for (QWidget* c : window->findChildren<QWidget*>()) {
+      const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) ||
+                           (qobject_cast<QComboBox*>(c) && !qobject_cast<QLineEdit*>(c->parentWidget()));
+      if (!control || !c->isVisible() || c->objectName().isEmpty() || qobject_cast<QLineEdit*>(c->parentWidget()) ||
+          qobject_cast<QComboBox*>(c->parentWidget()))
+        continue;
+      EXPECT_TRUE(test::SeenOnScreen(c)) << window->metaObject()->className() << " " << c->objectName().toStdString();
+    }
+  }
+  // An item of axis 0 as the program's register image holds it.
+  static int32_t AxisItem(MapItemRef r) {
+    int32_t v = 0;
+    GetMapItemLong(0, r.Area, r.Item, 0, &v);
+    return v;
+  }
+  // A chart that can be read: at least w x h pixels.
+  static void ExpectChart(QWidget* panel, int wide, int high) {
+    ASSERT_NE(panel, nullptr);
+    EXPECT_GE(panel->width(), wide) << panel->objectName().toStdString();
+    EXPECT_GE(panel->height(), high) << panel->objectName().toStdString();
+  }
 
   static bool Pump(const std::function<bool()>& until, int ms) {
     const QDeadlineTimer deadline(ms);
@@ -148,10 +189,13 @@ class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
   int manuAnswered = 0;
 };
 
-// Tuned as a new user tunes (300 mm stroke, 5 kg, the standard control
-// band, the gains into set 1, every question answered Yes, the restarts
-// done), the test run with the page's own settings ends by itself: with its
-// result, or with error 66 and what failed beneath it.
+// Tuned as a new user tunes (the actuator with the controller's 10 mm lead
+// and its 300 mm stroke, 5 kg, the standard control band, the gains into
+// set 1, every question answered Yes, the restarts done), the test run with
+// the page's own settings ends by itself with its settling time, and the
+// recording holds the whole run: the move to the end and the one back to
+// the rest position, and the axis at rest there. The page stands whole on
+// the screen with its chart.
 TEST_P(NewUserTestRun, TheRunEndsByItself) {
   w->Act(QStringLiteral("ParaRavEriZevi"))->trigger();
   TVozAzuTuningForm* t = test::TuningWindow(*w);
@@ -159,8 +203,11 @@ TEST_P(NewUserTestRun, TheRunEndsByItself) {
   auto* page = t->findChild<TTestRunPage*>();
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(int(EnvSetting.MthodAcqDatMonit), GetParam().method);
-  // Model page: the first linear actuator with a 300 mm stroke, its first lead.
-  ASSERT_TRUE(test::ChooseLinearModel(t, *Rav(), 0, 300));
+  // Model page: the first linear actuator with the controller's lead (LEAD,
+  // 10 mm) and a 300 mm stroke.
+  const int32_t lead = AxisItem(mi::LEAD);
+  ASSERT_EQ(lead, 1000);
+  ASSERT_TRUE(test::ChooseLinearModel(t, *Rav(), lead / 100.0, 300));
   t->Ctrl<QLineEdit>("edtSelectModelNewKindModelStroke")->setText(QStringLiteral("300"));
   t->Ctrl<QAbstractButton>("spdbtnNext")->click();
   ASSERT_EQ(t->NoPage, 1);
@@ -179,37 +226,52 @@ TEST_P(NewUserTestRun, TheRunEndsByItself) {
   clock.start();
   ASSERT_TRUE(Pump([&] { return !page->Running(); }, 60000))
       << "still running after a minute, step " << page->Seq()->Step();
-  const std::vector<int> errors = test::RavToolCodes(home.boxes.boxes);
-  if (errors.empty()) {
-    // Its result: the settling time when the position came into the band,
-    // else "PEND:" alone.
-    const STestRunResult& r = page->Seq()->Result();
-    EXPECT_EQ(page->Engine()->InfoBox().text,
-              r.InBand ? QStringLiteral("PEND:%1[msec]").arg(r.LabelMs) : QStringLiteral("PEND:"));
-    EXPECT_GT(page->Runs(), 0);
-  } else {
-    // Or error 66 with the step that failed.
-    EXPECT_EQ(errors, std::vector<int>{66});
-    EXPECT_NE(page->Seq()->Fault().what, STestRunFault::kNone);
+  EXPECT_EQ(test::RavToolCodes(home.boxes.boxes), std::vector<int>{})
+      << "failed: " << int(page->Seq()->Fault().what) << " how " << int(page->Seq()->Fault().how);
+  // The settling time.
+  const STestRunResult& r = page->Seq()->Result();
+  EXPECT_TRUE(r.InBand);
+  EXPECT_GT(r.LabelMs, 0);
+  EXPECT_EQ(page->Engine()->InfoBox().text, QStringLiteral("PEND:%1[msec]").arg(r.LabelMs));
+  EXPECT_GT(page->Runs(), 0);
+  // The whole run in the recording: the plan's two moves, each back to
+  // zero, then the axis at rest at the rest position (0.30 mm inside the
+  // minus soft limit) within its band (0.10 mm).
+  const CMonitSrvBuf& rec = *page->Engine();
+  std::vector<double> x, pos, plan;
+  for (int64_t i = 0; i < std::min(rec.GetPointCount(2), rec.GetPointCount(3)); ++i) {
+    double px = 0, py = 0, qx = 0, qy = 0;
+    rec.GetPoint(2, i, &px, &py);
+    rec.GetPoint(3, i, &qx, &qy);
+    x.push_back(px), pos.push_back(py), plan.push_back(qy);
   }
+  int moves = 0;
+  double lastMoveEnd = 0;
+  for (size_t i = 1; i < plan.size(); ++i) {
+    if (plan[i - 1] != 0 && plan[i] == 0) ++moves, lastMoveEnd = x[i];
+  }
+  EXPECT_EQ(moves, 2);
+  ASSERT_FALSE(x.empty());
+  EXPECT_GE(x.back(), lastMoveEnd + 400);
+  const double rest = (AxisItem(mi::LIML) + 30) / 100.0;
+  EXPECT_NEAR(pos.back(), rest, 0.10);
   // Long before the controller's buffer (30 s) could have been read out.
   EXPECT_LT(clock.elapsed(), 25000);
-  std::printf("run %lld ms, %s\n", static_cast<long long>(clock.elapsed()),
-              page->Engine()->InfoBox().text.toStdString().c_str());
+  std::printf("run %lld ms, %s, recorded %.0f ms\n", static_cast<long long>(clock.elapsed()),
+              page->Engine()->InfoBox().text.toStdString().c_str(), x.back());
   EXPECT_TRUE(t->Ctrl("bitbtnTestRunStartTestRun")->isEnabled());
   Shot(QStringLiteral("testrun-") + QString::fromLatin1(GetParam().name));
-  // The chart's tool bar stands above the chart: every command of it in
-  // sight once the window shows that part of it (its own CSV button is
-  // hidden on this page).
+  // The page whole, the chart's tool bar above the chart with every command
+  // in sight (its own CSV button is hidden on this page), the chart large
+  // enough to read.
+  ExpectWhole(t);
   EXPECT_TRUE(t->Ctrl("spdbtnSaveCsvBitmapTestRunResult")->isHidden());
   for (const char* n : {"spdbtnZoomInLeftAxisTestRunResult",
                         "spdbtnZoomOutLeftAxisTestRunResult", "spdbtnZoomInBottomAxisTestRunResult",
                         "spdbtnZoomOutBottomAxisTestRunResult", "spdbtnSaveBsmks", "spdbtnOpenBsmks",
-                        "rdbDspSeriesVelTestRunResult", "rdbDspSeriesCurTestRunResult"}) {
-    QWidget* c = t->Ctrl(n);
-    test::ScrollIntoView(c);
-    EXPECT_TRUE(test::SeenOnScreen(c)) << n;
-  }
+                        "rdbDspSeriesVelTestRunResult", "rdbDspSeriesCurTestRunResult"})
+    EXPECT_TRUE(test::SeenOnScreen(t->Ctrl(n))) << n;
+  ExpectChart(t->Ctrl("pnlTestRunResultGraph"), 600, 300);
   // The cycle-time calculator opens from here inside the work area, in front.
   t->Ctrl<QAbstractButton>("spdbtnDspFormTactTimeCalc")->click();
   tact::TTactTimeCalcForm* calc = tact::TactTimeCalcForm();
@@ -224,10 +286,11 @@ TEST_P(NewUserTestRun, TheRunEndsByItself) {
   Shot(QStringLiteral("cycletime-") + QString::fromLatin1(GetParam().name));
 }
 
-// The two tools on the program's own screen: each window wholly inside the
-// work area the main window leaves, every command of it within reach (in
-// sight once the window shows that part), and the window just opened in
-// front and active, over the one the user came from.
+// The two tools on the program's own screen (1280 x 800 without a display):
+// each window wholly inside the work area the main window leaves, whole as
+// it opens (no scroll bar, every control of its page in sight, its charts
+// large enough to read), and the window just opened in front and active,
+// over the one the user came from.
 class ToolWindowsOnScreen : public NewUserTestRun {
  protected:
   static bool InsideArea(QMdiSubWindow* sub) {
@@ -284,6 +347,7 @@ TEST_P(ToolWindowsOnScreen, InsideTheWorkAreaAndInFront) {
   auto* tuningSub = qobject_cast<QMdiSubWindow*>(t->parentWidget());
   ASSERT_TRUE(test::WaitFor([&] { return InFront(tuningSub); }, 3000)) << "the tuning window stays behind";
   EXPECT_TRUE(InsideArea(tuningSub));
+  ExpectWhole(t);
   std::vector<QWidget*> commands;
   for (const char* n : {"spdbtnNext", "spdbtnDspFormTactTimeCalc", "edtSelectModelNewKindModelStroke",
                         "cmbSelectModelNewKindModel"})

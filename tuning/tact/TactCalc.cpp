@@ -654,8 +654,6 @@ void CTactPlan::DeleteAllRows() { ClrRows(2, kQntRowTact - 1); }
 int CTactPlan::PntLines(int top, int bottom, QStringList* lines) const {
   top = std::max(top, 2);
   bottom = std::min(bottom, kQntRowTact - 1);
-  for (int r = top; r <= bottom; ++r)
-    if (Changed(r)) return r;
   QStringList out;
   auto dec2 = [](int32_t v) {
     QString t;
@@ -663,6 +661,10 @@ int CTactPlan::PntLines(int top, int bottom, QStringList* lines) const {
     return t;
   };
   for (int r = top; r <= bottom; ++r) {
+    if (Changed(r)) {
+      out << QStringLiteral("\r\n");
+      continue;
+    }
     SPtnRunTactTime p;
     int32_t pos = 0;
     if (GetPtnRunTactTime(r - 1, &p) != 0 || CnvTextToValCellTact(Cell(kColPos, r), fmt_[kColPos], &pos) != 0)

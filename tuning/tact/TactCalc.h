@@ -178,8 +178,9 @@ class CTactPlan {
   int DeleteRow(int row);
   void DeleteAllRows();
   void ClrRows(int first, int last);
-  // Lines of the position editors' row buffer for rows top..bottom: 0, or
-  // the first changed row (nothing made), or -1 when a row cannot be read.
+  // Lines of the position editors' row buffer for rows top..bottom (a
+  // changed row, whose values were not taken over, gives an empty line):
+  // 0, or -1 when a row cannot be read.
   int PntLines(int top, int bottom, QStringList* lines) const;
   // The first non-empty column 1..10 of a row, or 0.
   int GetColFilled(int row) const;
@@ -229,8 +230,7 @@ int RestoreWriteList(const CTactPlan& plan, int qntGainSet, const std::function<
 
 // The window's texts (Japanese block first, English beside it).
 enum class TactText {
-  NoteMinDistnc, NoteAccMax, AskOverwrite, AskTrapezoid, AskOvershoot, NoteChangedPtn, AskInsert, RefuseCopyChanged,
-  PatternItem, ProcessCaption, NoComputedPtn, NoNeedChangePara, AskChangePara,
+  NoteMinDistnc, NoteAccMax, AskOverwrite, AskTrapezoid, AskOvershoot, NoteChangedPtn, AskInsert, PatternItem, ProcessCaption, NoComputedPtn, NoNeedChangePara, AskChangePara,
 };
 // codeLang -1: the language selected for the tuning tool.
 QString TactTextOf(TactText t, int codeLang);

@@ -24,8 +24,6 @@ QString TactTextOf(TactText t, int codeLang) {
        "time calculation again."},
       {"挿入を実行すると消えてしまう動作ﾊﾟﾀｰﾝがあります。よろしいですか？",
        "There is a running pattern where it disappears when insertion is executed. Is it ok?"},
-      {"動作ﾊﾟﾀｰﾝ%1は変更されています。ｺﾋﾟｰする前にｻｲｸﾙﾀｲﾑ計算を実行してください。",
-       "Pattern %1 has been changed. Please execute the cycle time calculation before copying it."},
       {"動作ﾊﾟﾀｰﾝ%1", "Pattern%1"},
       {"運転計画に対する工程の様子[動作ﾊﾟﾀｰﾝ%1]", "Appearance of process to test run plan[Pattern%1]"},
       {"ｻｲｸﾙﾀｲﾑ計算が完了している動作ﾊﾟﾀｰﾝがありません。",

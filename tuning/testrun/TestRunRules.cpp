@@ -162,6 +162,41 @@ void WatchTestRunSamples(STestRunWatch* w, bool forward, double threshold, const
     }
 }
 
+STestRunEnd MakeTestRunEnd(const STestRunMoves& mv, bool finAtStart, int digitDecPos) {
+  const double unit = std::pow(10.0, digitDecPos);
+  const int32_t fin = finAtStart ? mv.Start.Pcmd : mv.Fin.Pcmd;
+  STestRunEnd e;
+  e.Moves = fin == mv.End.Pcmd ? 1 : 2;
+  e.Fin = fin / unit;
+  e.Band = mv.Start.Inp / unit;
+  return e;
+}
+
+bool TestRunRecordingComplete(const STestRunEnd& e, const STestRunSeries& plan, const STestRunSeries& pos) {
+  if (plan.N <= 0 || pos.N <= 0 || !plan.X || !plan.Y || !pos.X || !pos.Y) return false;
+  // The moves in the plan: runs of non-zero points, each ended by a zero.
+  int ended = 0;
+  double endX = 0;
+  bool moving = false;
+  for (int i = 0; i < plan.N && ended < e.Moves; ++i) {
+    if (plan.Y[i] != 0) {
+      moving = true;
+    } else if (moving) {
+      moving = false;
+      ++ended;
+      endX = plan.X[i];
+    }
+  }
+  if (ended < e.Moves) return false;
+  const double last = pos.X[pos.N - 1];
+  if (last >= endX + e.LimitMs) return true;
+  if (last < endX + e.MarginMs) return false;
+  // At rest: every point of the last HoldMs within the band.
+  for (int i = pos.N - 1; i >= 0 && pos.X[i] >= last - e.HoldMs; --i)
+    if (std::fabs(pos.Y[i] - e.Fin) > e.Band) return false;
+  return true;
+}
+
 STestRunResult AnalyzeTestRunSeries(const STestRunSeries& plan, const STestRunSeries& pos, bool forward,
                                     double threshold) {
   STestRunResult r;

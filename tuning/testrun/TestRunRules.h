@@ -85,6 +85,31 @@ struct STestRunWatch {
 void WatchTestRunSamples(STestRunWatch* w, bool forward, double threshold, const double* vel, int nVel,
                          const double* pos, int nPos);
 
+// When a recording holds the whole run: the plan's moves (the move to the
+// end position and the last one), where the last one ends and the band
+// around it (mm), and how long the recording must run on past the last
+// move's plan (ms): MarginMs with the position within the band over the
+// last HoldMs of it, or LimitMs whatever the position does.
+struct STestRunEnd {
+  int Moves = 2;
+  double Fin = 0, Band = 0;
+  double MarginMs = 500, HoldMs = 100, LimitMs = 3000;
+};
+// The end of a run on the moves' blocks: back to the start or to the rest
+// position (a last move that does not move leaves one move in the plan).
+STestRunEnd MakeTestRunEnd(const STestRunMoves& mv, bool finAtStart, int digitDecPos);
+
+// One chart series as arrays (x in ms).
+struct STestRunSeries {
+  const double* X = nullptr;
+  const double* Y = nullptr;
+  int N = 0;
+};
+
+// True once the recording's plan holds the end of its last move and the
+// samples run on past it as STestRunEnd asks.
+bool TestRunRecordingComplete(const STestRunEnd& e, const STestRunSeries& plan, const STestRunSeries& pos);
+
 // Result of the analysis of one recording (x in ms).
 struct STestRunResult {
   bool HasPlan = false;  // the plan has a non-zero point
@@ -95,12 +120,6 @@ struct STestRunResult {
   double Tp = 0;          // when it first did
   double TimeSettle = 0;  // Tp - T1
   int LabelMs = 0;        // Tp - T0 truncated, not below 0
-};
-// One chart series as arrays (x in ms).
-struct STestRunSeries {
-  const double* X = nullptr;
-  const double* Y = nullptr;
-  int N = 0;
 };
 // Over the velocity plan and the position response of one recording.
 // Without a plan, T0 = 0 and the plan's end and length are taken as 0 (the

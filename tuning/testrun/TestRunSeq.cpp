@@ -23,6 +23,10 @@ int CTestRunSeq::Prep(const STestRunMoveIn& in, const SConfig& cfg, double planM
   cfg_ = cfg;
   cfg_.DigitDecPos = in.DigitDecPos;
   ch_ = MakeTestRunChannels(cfg.CapMonitVel, cfg.CapMonitCur, cfg.Maker, cfg.ModeMonit);
+  end_ = MakeTestRunEnd(mv_, cfg_.FinAtStart, cfg_.DigitDecPos);
+  end_.MarginMs = timing_.MarginMs;
+  end_.HoldMs = timing_.HoldMs;
+  end_.LimitMs = timing_.SettleLimitMs;
   io_.AlarmReset();
   cntWaitAlm_ = 0;
   watch_ = {};
@@ -217,17 +221,26 @@ int CTestRunSeq::StpWaitBack() {
 }
 
 int CTestRunSeq::StpWatch() {
-  if (watch_.RevVel && watch_.InBand) StopTestRun();
   const ITestRunIo::Rec r = io_.Recorder();
-  if (r == ITestRunIo::Rec::DoneOk || r == ITestRunIo::Rec::DoneErr) seq_.Go(kAnalyze);
+  if (r == ITestRunIo::Rec::DoneOk || r == ITestRunIo::Rec::DoneErr) {
+    seq_.Go(kAnalyze);
+    return 0;
+  }
   const STestRunSeries pos = io_.Series(2);
-  if (pos.N <= 0) return 0;
-  const STestRunSeries vel = io_.Series(0);
-  WatchTestRunSamples(&watch_, TestRunForward(mv_), TestRunBandThreshold(mv_, cfg_.DigitDecPos), vel.Y, vel.N,
-                      pos.Y, pos.N);
-  // The recording covers the whole run: the rest of the buffer is not read.
-  if (seq_.Step() == kWatch && pos.X &&
-      pos.X[pos.N - 1] >= double(uint32_t(restMs_ - recStartMs_)) + double(timing_.RestMarginMs)) {
+  if (pos.N > 0) {
+    const STestRunSeries vel = io_.Series(0);
+    WatchTestRunSamples(&watch_, TestRunForward(mv_), TestRunBandThreshold(mv_, cfg_.DigitDecPos), vel.Y, vel.N,
+                        pos.Y, pos.N);
+  }
+  // The rest of the buffer is not read once the recording holds the whole
+  // run; without the plan, once it runs well past the PC's last move.
+  bool whole = TestRunRecordingComplete(end_, io_.Series(3), pos);
+  if (!whole) {
+    const STestRunSeries any = pos.N > 0 ? pos : io_.Series(1);
+    whole = any.N > 0 && any.X &&
+            any.X[any.N - 1] >= double(uint32_t(restMs_ - recStartMs_)) + double(timing_.LateMs);
+  }
+  if (whole) {
     io_.StopRecording();
     seq_.Go(kAnalyze);
   }

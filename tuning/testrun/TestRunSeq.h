@@ -92,16 +92,23 @@ class ITestRunIo {
 };
 
 // Time limits of the waits of the ready step, ms. The watch reads the
-// recording on until it holds RestMarginMs past the moment the axis came to
-// rest (on the PC's clock from the recording's start): nothing recorded later
-// changes the result, and a controller buffer of many seconds, read out
-// slower than it fills, would otherwise hold the run open long after the
-// axis stopped.
+// recording on until it holds the whole run: the end of the last move's
+// plan and MarginMs past it, with the position within its band over the
+// last HoldMs, or SettleLimitMs past it when the axis does not come to rest
+// (on the controller's clock, the samples' own times). Nothing recorded
+// later changes the result, and a controller buffer of many seconds, read
+// out slower than it fills, would otherwise hold the run open long after
+// the axis stopped. A recording without the plan ends LateMs after the
+// moment the PC saw the last move done (on the PC's clock from the
+// recording's start).
 struct STestRunTiming {
   uint32_t ManuLimitMs = 5000;
   uint32_t StatusLimitMs = 3000;
   uint32_t ReadyLimitMs = 5000;
-  uint32_t RestMarginMs = 500;
+  uint32_t MarginMs = 500;
+  uint32_t HoldMs = 100;
+  uint32_t SettleLimitMs = 3000;
+  uint32_t LateMs = 5000;
 };
 
 class CTestRunSeq {
@@ -202,6 +209,7 @@ class CTestRunSeq {
   STestRunMoves mv_{};
   STestRunChannels ch_{};
   STestRunWatch watch_{};
+  STestRunEnd end_{};
   STestRunResult result_{};
   STestRunFault fault_{};
   CStepRunner seq_;

@@ -811,7 +811,7 @@ class Layout {
       w = std::max(w, R(p).width());
       h = std::max(h, R(p).height());
     }
-    cw_ = w;
+    cw_ = std::max(w, in_.roomWidth);
     ch_ = R("pnlModelInformation").height() + R("pnlButtonStation").height() + h;
   }
 

@@ -21,6 +21,10 @@ struct SLayoutIn {
   bool makerMode = false;  // maker service features on
   int lenTypeName = 0;   // longest actuator type name the library reports
   int digitDecPos = 2;   // position decimals of the axis
+  // The client width the window may take: the strips, the groups that
+  // follow the window's width and the charts in them take it (0: as wide
+  // as the widest page).
+  int roomWidth = 0;
   std::function<int(const QString&)> textWidth;  // width of a text in the window's font
 };
 

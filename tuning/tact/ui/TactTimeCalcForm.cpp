@@ -1,5 +1,6 @@
 #include "tuning/tact/ui/TactTimeCalcForm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -144,6 +145,12 @@ class CKeyDrop : public QObject {
 QWidget* CTactGrid::Editor() const { return Editing() ? indexWidget(currentIndex()) : nullptr; }
 
 bool CTactGrid::event(QEvent* e) {
+  // The row operations' shortcuts (Ctrl+C, Ctrl+V, Ctrl+I) are the grid's
+  // actions, not the view's own copy of the current cell.
+  if (e->type() == QEvent::ShortcutOverride && ShortcutAction(static_cast<QKeyEvent*>(e))) {
+    e->ignore();
+    return true;
+  }
   // Tab moves between cells by the window's rules, never out of the grid.
   if (e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
@@ -152,7 +159,20 @@ bool CTactGrid::event(QEvent* e) {
   return QTableWidget::event(e);
 }
 
+QAction* CTactGrid::ShortcutAction(const QKeyEvent* e) const {
+  const QKeySequence key(e->keyCombination());
+  for (QAction* a : actions())
+    if (a->isEnabled() && a->shortcut() == key) return a;
+  return nullptr;
+}
+
 void CTactGrid::keyPressEvent(QKeyEvent* e) {
+  // A shortcut the shortcut map did not take (the grid has the focus, its
+  // window is not the active one).
+  if (QAction* a = ShortcutAction(e)) {
+    a->trigger();
+    return;
+  }
   if (keyHook && keyHook(e)) return;
   QTableWidget::keyPressEvent(e);
 }
@@ -797,6 +817,7 @@ bool TTactTimeCalcForm::GridMousePress(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return false;
   const QModelIndex i = grid_->indexAt(e->position().toPoint());
   if (!i.isValid()) return false;
+  if (i.column() == kColNo) return RowHeaderPress(i.row(), e->modifiers() & Qt::ShiftModifier);
   if (!(e->modifiers() & Qt::ShiftModifier)) {
     dragRow_ = i.row(), dragCol_ = i.column();
     return false;
@@ -805,6 +826,26 @@ bool TTactTimeCalcForm::GridMousePress(QMouseEvent* e) {
   if (std::min(cr, i.row()) != 0 || (cc == kColPos && i.column() == kColPos)) return false;
   if ((i.flags() & Qt::ItemIsSelectable) && CommitEditor())
     grid_->setCurrentCell(i.row(), i.column(), QItemSelectionModel::ClearAndSelect);
+  grid_->viewport()->update();
+  return true;
+}
+
+// The number column is the rows' header: a press on a pattern's number
+// selects the pattern's cells (with Shift, the patterns from the current
+// one to it), the current cell in its first column, as a drag over the
+// header counts as that column. The start row's number selects nothing.
+bool TTactTimeCalcForm::RowHeaderPress(int row, bool shift) {
+  dragRow_ = dragCol_ = -1;
+  if (row < 1 || !CommitEditor()) return true;
+  const int from = shift && grid_->currentRow() >= 1 ? grid_->currentRow() : row;
+  {
+    const QSignalBlocker b(grid_);
+    if (!shift) grid_->setCurrentCell(row, kColLoad, QItemSelectionModel::NoUpdate);
+    grid_->clearSelection();
+    grid_->setRangeSelected(
+        QTableWidgetSelectionRange(std::min(from, row), kColLoad, std::max(from, row), kQntColTact - 1), true);
+  }
+  textCellCur_ = grid_->currentItem() ? grid_->currentItem()->text() : QString();
   grid_->viewport()->update();
   return true;
 }
@@ -845,14 +886,7 @@ void TTactTimeCalcForm::CopyClick() {
         ? QTableWidgetSelectionRange(grid_->currentRow(), grid_->currentColumn(), grid_->currentRow(),
                                      grid_->currentColumn())
         : sel[0];
-    QStringList lines;
-    const int changed = plan_->PntLines(s.topRow() + 1, s.bottomRow() + 1, &lines);
-    if (changed > 0) {
-      // A changed row has no computed pattern to hand over: nothing is copied.
-      Info(TactTextOf(TactText::RefuseCopyChanged, codeLang_).arg(changed - 1));
-      return;
-    }
-    if (changed < 0) ThrowInfoErrRavEriZevi(kRavErrSrcTool, kErrCopy);
+    // The block on the clipboard, then the rows for the position editors.
     QString text;
     for (int r = s.topRow(); r <= s.bottomRow(); ++r) {
       QStringList f;
@@ -860,6 +894,9 @@ void TTactTimeCalcForm::CopyClick() {
       text += f.join(u'\t') + QStringLiteral("\r\n");
     }
     QApplication::clipboard()->setText(text);
+    QStringList lines;
+    if (plan_->PntLines(s.topRow() + 1, s.bottomRow() + 1, &lines) != 0)
+      ThrowInfoErrRavEriZevi(kRavErrSrcTool, kErrCopy);
     if (env_.setPntCopyBuf) env_.setPntCopyBuf(lines);
   });
 }

@@ -14,6 +14,7 @@
 
 #include "tuning/tact/TactCalc.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -80,6 +81,8 @@ class CTactGrid : public QTableWidget {
 
  protected:
   bool event(QEvent* e) override;
+  // The enabled action of the grid whose shortcut the key is, or null.
+  QAction* ShortcutAction(const QKeyEvent* e) const;
   void keyPressEvent(QKeyEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
@@ -142,6 +145,7 @@ class TTactTimeCalcForm : public QWidget, private ITactHost {
   void InitChart(const QFont& font);
   bool GridKey(QKeyEvent* e);
   void GridMenu(QContextMenuEvent* e);
+  bool RowHeaderPress(int row, bool shift);
   bool GridMousePress(QMouseEvent* e);
   bool PageKey(int key, Qt::KeyboardModifiers mods);
   // Moves the far corner of the selection by the key; the current cell stays.

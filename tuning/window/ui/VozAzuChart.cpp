@@ -37,14 +37,18 @@ constexpr int kMaxChartPoints = 9;
 
 }  // namespace
 
+void TVozAzuTuningForm::SetChartFontFrom(const QFont& font) {
+  QFont f = font;
+  if (f.pointSizeF() > kMaxChartPoints) f.setPointSizeF(kMaxChartPoints);
+  pMonitSrvBuf->SetChartFont(f);
+}
+
 void TVozAzuTuningForm::CreateMonitSrvBuf(const QFont& font) {
   const bool online = NoAxis >= 0 && env_.liveAxes;
   monit_ = std::make_unique<CMonitSrvBuf>(this, online ? NoAxis : -1, QStringLiteral("0"));
   pMonitSrvBuf = monit_.get();
   pMonitSrvBuf->EnableSelBandDrag(false);
-  QFont f = font;
-  if (f.pointSizeF() > kMaxChartPoints) f.setPointSizeF(kMaxChartPoints);
-  pMonitSrvBuf->SetChartFont(f);
+  SetChartFontFrom(font);
   if (online) {
     pCtrlMotion = std::make_unique<CCtrlMotion>(this, NoAxis);
   }

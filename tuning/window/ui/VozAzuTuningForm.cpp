@@ -13,7 +13,9 @@
 #include <QSet>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "common/MdiChild.h"
@@ -348,10 +350,10 @@ void TVozAzuTuningForm::ReadDataFiles() {
   Ctrl<QLabel>("lblVerDatLmtAdjst")->setText(RavCaption(179) + QString::number(ver));
 }
 
-void TVozAzuTuningForm::LayoutForm() {
-  const QFontMetrics fm(font());
+tune::SLayoutOut TVozAzuTuningForm::LayoutIn(const QFont& f, int32_t lenTypeName, int roomWidth) const {
+  const QFontMetrics fm(f);
   QLineEdit probe;
-  probe.setFont(font());
+  probe.setFont(f);
   tune::SLayoutIn in;
   in.W = fm.horizontalAdvance(QStringLiteral("W"));
   in.H = fm.height();
@@ -359,14 +361,47 @@ void TVozAzuTuningForm::LayoutForm() {
   in.codeLang = CodeLang;
   in.makerMode = env_.makerMode && env_.makerMode();
   in.digitDecPos = DigitDecPos;
+  in.lenTypeName = lenTypeName;
+  in.roomWidth = roomWidth;
+  in.textWidth = [fm](const QString& s) { return fm.horizontalAdvance(s); };
+  return tune::LayoutTuningForm(in);
+}
+
+void TVozAzuTuningForm::LayoutForm() {
   const int32_t len = Fn().GetMaxLenStrTypeActuatorRavEriZevi ? Fn().GetMaxLenStrTypeActuatorRavEriZevi() : -1;
   if (len < 0 || !Fn().GetSizBuffStrTypeActuatorRavEriZevi) ToolErr(22);
-  in.lenTypeName = len;
-  in.textWidth = [fm](const QString& s) { return fm.horizontalAdvance(s); };
-  const tune::SLayoutOut out = tune::LayoutTuningForm(in);
+  QFont f = font();
+  tune::SLayoutOut out = LayoutIn(f, len, 0);
+  const QSize room = env_.room;
+  if (room.isValid()) {
+    // Not below 8 points: smaller text is not read; the pages scroll then.
+    constexpr int kLeastPoints = 8;
+    const auto fits = [&room](QSize s) { return s.width() <= room.width() && s.height() <= room.height(); };
+    while (!fits(out.client) && f.pointSize() > kLeastPoints) {
+      f.setPointSize(f.pointSize() - 1);
+      out = LayoutIn(f, len, 0);
+    }
+    if (f.pointSize() < font().pointSize()) ShrinkFonts(font().pointSize() - f.pointSize());
+    if (out.client.width() < room.width()) out = LayoutIn(f, len, room.width());
+  }
   for (auto it = out.rect.begin(); it != out.rect.end(); ++it)
     if (QWidget* w = Ctrl(it->first)) w->setGeometry(it->second);
   resize(out.client);
+}
+
+void TVozAzuTuningForm::ShrinkFonts(int points) {
+  // Each font that was set (the window's, the underlined and smaller
+  // ones) to its own size less the points, whatever its parent passes on.
+  std::vector<std::pair<QWidget*, int>> sized{{this, font().pointSize() - points}};
+  for (QWidget* w : findChildren<QWidget*>())
+    if (w->testAttribute(Qt::WA_SetFont) && w->font().pointSize() > 0)
+      sized.emplace_back(w, std::max(1, w->font().pointSize() - points));
+  for (const auto& [w, size] : sized) {
+    QFont g = w->font();
+    g.setPointSize(size);
+    w->setFont(g);
+  }
+  SetChartFontFrom(font());
 }
 
 void TVozAzuTuningForm::InitItemCombo() {

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QMap>
+#include <QSize>
 #include <QWidget>
 
 #include <array>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "tuning/window/TuneLayout.h"
 #include "tuning/window/TuneRules.h"
 
 namespace tavi {
@@ -36,6 +38,11 @@ struct SVozAzuTuningEnv {
   // window's servo-monitor engine and motion sequencer then work on the
   // axis; over any other axis view they are made offline.
   bool liveAxes = false;
+  // The client size the window may take in the work area it opens in
+  // (invalid: as large as its pages): a window whose pages would not fit
+  // lays itself out in a smaller font, a point at a time, and takes the
+  // room's width.
+  QSize room;
 };
 
 // The construction failed (what failed was shown to the user, or is a
@@ -155,6 +162,14 @@ class TVozAzuTuningForm : public QWidget {
   void ReadFileAtrDatMotor();
   void ReadDataFiles();
   void LayoutForm();
+  // The layout in font f (roomWidth as SLayoutIn has it); the actuator type
+  // name's longest length from the library.
+  tune::SLayoutOut LayoutIn(const QFont& f, int32_t lenTypeName, int roomWidth) const;
+  // Every font of the window and its controls (and the chart's) smaller by
+  // this many points.
+  void ShrinkFonts(int points);
+  // The chart's font: the window's, not above the chart's largest size.
+  void SetChartFontFrom(const QFont& font);
   void InitItemCombo();
   void SetNameFileRcrdAdjsted();
   void InitPageSelectModel();
