@@ -88,6 +88,7 @@
 #include "monitor/CalcCycleTimeWaveForm.h"
 #include "app/SrvBufHooks.h"
 #include "tests/app/AppTestUtil.h"
+#include "tests/app/ProgramMain.h"
 #include "tests/app/SimProgram.h"
 #include "tests/scan/ScanLine.h"
 #include "tests/support/ChartInSight.h"
@@ -432,13 +433,7 @@ class Census : public ::testing::TestWithParam<Kind> {
                                      {"Flg0:", "80000401"}}) +
                        QStringLiteral("PortDev:%1\r\nEnbSaveShipArea:1\r\n").arg(sim.link));
     home.boxes.answer = kIdNo;  // no question goes on by itself
-    // As the program's entry does.
-    InstallLink();
-    InstallScanHooks();
-    InstallSrvBufHooks();
-    w = std::make_unique<TMainForm>(MainFormOptions{});
-    InstallSrvBufWindows(*w);
-    w->show();
+    w = StartMainWindow();
     ASSERT_TRUE(WaitFor([&] { return AxisNodes() >= k.axes && (k.ascii || manu.answered >= 1); }, 30000))
         << "not every axis connected";
     // The screen the census is made for, and the main window on it as the
@@ -452,13 +447,7 @@ class Census : public ::testing::TestWithParam<Kind> {
     ASSERT_TRUE(WaitFor([&] { return w->frameGeometry() == scr->availableGeometry(); }, 3000))
         << "the main window stands at " << w->frameGeometry().width() << " x " << w->frameGeometry().height();
   }
-  void TearDown() override {
-    if (w) {
-      for (QMdiSubWindow* s : w->MdiArea()->subWindowList()) delete s;
-      w->close();
-    }
-    w.reset();
-  }
+  void TearDown() override { EndMainWindow(w); }
   int AxisNodes() {
     QTreeWidgetItem* root = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->topLevelItem(0);
     return root ? root->childCount() : 0;
