@@ -35,10 +35,9 @@ struct AppHooks {
   // Axes the servo monitor samples now.
   std::function<uint32_t()> srvBufAxisMask;
 
-  // Settings dialog sub-dialogs: the servo-monitor file format (returns -1
-  // when it cannot be shown) and the axis-name display options.
+  // Settings dialog sub-dialog: the servo-monitor file format (returns -1
+  // when it cannot be shown).
   std::function<int(QWidget* owner, const QFont& font)> setFileSavMonitSrvBuf;
-  std::function<void(QWidget* owner, const QFont& font)> slctDspNameAxis;
 
   // Windows opened from the axis tree.
   SAxisOpeners axisOpeners;

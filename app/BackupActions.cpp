@@ -216,9 +216,11 @@ bool AcceptMissingRegs(int axis, const SDumpBuf& d) {
   return AskMissing(CountDumpRegsMissing(axis, d.Flg.data()));
 }
 
-// The same for a dump of another model converted on the way: what its own
-// header announces and it lacks.
-bool AcceptMissingFileRegs(const SDumpBuf& d) { return AskMissing(CountFileRegsMissing(d.Val.data(), d.Flg.data())); }
+// The same for a dump of another model converted on the way: what the
+// restore takes from it (as its own header places it) and it lacks.
+bool AcceptMissingFileRegs(int axis, const SDumpBuf& d) {
+  return AskMissing(CountRestoreRegsMissing(axis, d.Val.data(), d.Flg.data()));
+}
 
 bool AskXfer() { return ShowMsgBox(MsgText(kMsgXferAsk), kMbOkCancel | kMbIconWarning | kMbDefButton2) == kIdOk; }
 
@@ -643,7 +645,7 @@ int WrtBkupFromDova(IBackupHost& host, const QString& path, int axis, int ask) {
     return -1;
   }
   if (!InfoFormatsFit(host, axis, d)) return -1;
-  if (!AcceptMissingFileRegs(d)) return -1;
+  if (!AcceptMissingFileRegs(axis, d)) return -1;
   return WriteDump(host, axis, kBkupWriteInit, ask == 1, &d);
 }
 
@@ -651,7 +653,7 @@ int WrtBkupPartnerModel(IBackupHost& host, const QString& path, int axis, int as
   SDumpBuf d;
   if (!ReadDumpFor(axis, path, &d)) return -1;
   if (!InfoFormatsFit(host, axis, d)) return -1;
-  if (!AcceptMissingFileRegs(d)) return -1;
+  if (!AcceptMissingFileRegs(axis, d)) return -1;
   return WriteDump(host, axis, kBkupWrite, ask == 1, &d);
 }
 

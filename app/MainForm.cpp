@@ -91,6 +91,7 @@
 #include "data/AxisPred.h"
 #include "data/AxisText.h"
 #include "data/CntlrModel.h"
+#include "frequency/core/CfgFrana.h"
 #include "frequency/core/FranaFns.h"
 #include "data/RegImage.h"
 #include "platform/Clock.h"
@@ -136,8 +137,10 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   const QString folderSetting = GetFolderSetting();
   // What the user alone should read (the stored passwords among it) is
   // made so where an older run or another tool left it wider.
+  // The frequency tool's settings and history lie in the same folder.
   const QStringList narrowed =
-      NarrowSettingFolder({QString::fromLatin1(kEnvFileName), QString::fromLatin1(kHisFileName)});
+      NarrowSettingFolder({QString::fromLatin1(kEnvFileName), QString::fromLatin1(kHisFileName),
+                           QString::fromLatin1(kCfgFranaName), QString::fromLatin1(kHisFranaName)});
   SetEnvLocation({folderSetting, programFolder_, FlgUseExeFolder != 0});
   const QString hisFolder = EnvFolder(EnvLocation());
   pFileHis = std::make_unique<TFileHistory>(

@@ -40,12 +40,7 @@ struct TMainForm::PollHostImpl final : IPollHost {
     }
   }
   int ShowMsgBox(const QString& text, unsigned flags) override { return tavi::ShowMsgBox(text, flags); }
-  bool AskPassword(int code) override {
-    if (code < 0 || code > 0xFFFF) return false;
-    TPasswordForm dlg(w, 2, uint16_t(code));
-    dlg.exec();
-    return dlg.IsPassOk != 0;
-  }
+  bool AskPassword(int code) override { return AskCode(w, code); }
   void OpenWin(PollWin kind, int axis) override {
     WinOpenArgs a;
     a.owner = w;

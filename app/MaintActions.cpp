@@ -107,7 +107,7 @@ int ShowSetIO(QWidget* owner, int axis) {
 void SetIOExecute(IWindowHost& host) {
   const int axis = LowestAxis(host.SelectAxes(kSlctDovaIo));
   if (axis < 0) return;
-  if (UserPasswordNeeded(kPassSys) && !host.AskPassword(kPassSys)) return;
+  if (PasswordToAsk(kPassSys).Ask && !host.AskPassword(kPassSys)) return;
   if (!FreeForIoSetting(axis)) return;
   ShowSetIO(host.DlgOwner(), axis);
 }

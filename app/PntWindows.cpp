@@ -142,12 +142,7 @@ SPntEditEnv PntEditEnv(TMainForm& main) {
     return lowest;
   };
   env.selectXferAxes = [&main] { return SelectAxes(&main, kSlctXferPnt); };
-  env.askPassword = [&main](int code) {
-    if (code < 0 || code > 0xFFFF) return false;
-    TPasswordForm dlg(&main, 2, uint16_t(code));
-    dlg.exec();
-    return dlg.IsPassOk != 0;
-  };
+  env.askPassword = [&main](int code) { return AskCode(&main, code); };
   env.askSwitchToTeachMode = [](int axis) { return AskSwitchToTeachMode(axis); };
   env.openMonitor = [&main](int axis) { ShowMonitAxis(main.FileHost(), axis); };
   env.moveFormOpen = [] { return TMoveForm::Current() != nullptr; };

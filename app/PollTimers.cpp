@@ -212,21 +212,17 @@ void CPollTimers::OpenOneKind(int32_t* mask, PollWin kind) {
     if (!InfoRegsRead(axis)) continue;
     Drop(mask, axis);
 
-    int code = -1;
-    bool ask = false;
+    SPassAsk pass;
     if (kind == PollWin::EditParaModbus) {
       bool anyOpen = false;
       for (int a = 0; a < kQntAxis && !anyOpen; ++a) anyOpen = Open(PollWin::EditParaModbus, a);
-      ask = !anyOpen && UserPasswordNeeded(kPassSys);
-      code = StoredPasswordCode(kPassSys);
+      if (!anyOpen) pass = PasswordToAsk(kPassSys);
     } else if (kind == PollWin::EditPntDova) {
-      int32_t pass = 0;
-      GetMapItemLong(axis, mi::PASS.Area, mi::PASS.Item, 0, &pass);
-      const uint16_t low = static_cast<uint16_t>(static_cast<uint32_t>(pass) & 0xFFFFu);
-      ask = CntlrPasswordNeeded(low);
-      code = low;
+      int32_t value = 0;
+      GetMapItemLong(axis, mi::PASS.Area, mi::PASS.Item, 0, &value);
+      pass = PasswordToAsk(kPassCntlr, static_cast<uint32_t>(value));
     }
-    if (ask && (!host_.AskPassword(code) || !IsAxisCnct(axis))) continue;
+    if (pass.Ask && (!host_.AskPassword(pass.Code) || !IsAxisCnct(axis))) continue;
     host_.OpenWin(kind, axis);
   }
 }

@@ -11,6 +11,7 @@
 
 #include "app/AppHooks.h"
 #include "app/MainForm.h"
+#include "axis/SlctDspNameAxisForm.h"
 #include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
 #include "common/MsgBox.h"
@@ -148,7 +149,6 @@ TSetApplForm::TSetApplForm(TMainForm* main, bool commOnly, const SerialScanDirs&
   AddRow(lFileSav, btnSetFileSav_MonitSrvBuf);
   btSlctDspNameAxis = new QPushButton(MsgText(1078), this);
   btSlctDspNameAxis->setObjectName(QStringLiteral("btSlctDspNameAxis"));
-  btSlctDspNameAxis->setEnabled(bool(Hooks().slctDspNameAxis));
   QLabel* lNameAxis = NewLabel(MsgText(1246), this, "lSlctDspNameAxis");
   AddRow(lNameAxis, btSlctDspNameAxis);
   Label7 = NewLabel(MsgText(282), this, "Label7");
@@ -343,8 +343,6 @@ void TSetApplForm::btnSetFileSav_MonitSrvBufClick() {
   if (!run || run(this, font()) < 0) ShowMsgBox(MsgText(1944), kMbIconInformation);
 }
 
-void TSetApplForm::btSlctDspNameAxisClick() {
-  if (Hooks().slctDspNameAxis) Hooks().slctDspNameAxis(this, font());
-}
+void TSetApplForm::btSlctDspNameAxisClick() { ShowSlctDspNameAxisForm(this, font()); }
 
 }  // namespace tavi

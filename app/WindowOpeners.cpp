@@ -63,7 +63,7 @@ class PasswordGate {
     if (passed_) return true;
     for (int axis = 0; axis <= AxisMaxNow(); ++axis)
       if (AxisWins().IsOpen(editorKind_, axis)) return true;
-    if (!UserPasswordNeeded(passKind_)) return true;
+    if (!PasswordToAsk(passKind_).Ask) return true;
     if (!host_.AskPassword(passKind_)) return false;
     passed_ = true;
     return true;
@@ -179,7 +179,7 @@ WinOpenResult RunChoice(QWidget* owner, WinKind kind, int value, int32_t model, 
 
 int32_t IWindowHost::SelectAxes(int type) { return tavi::SelectAxes(DlgOwner(), type); }
 
-bool IWindowHost::AskPassword(int kind) { return AskUserPassword(DlgOwner(), kind); }
+bool IWindowHost::AskPassword(int kind) { return AskPasswordFor(DlgOwner(), kind); }
 
 bool IWindowHost::OpenNowAfterIoCheck(int, Deferred) { return true; }
 

@@ -3,9 +3,7 @@
 // name or both (axis tree, window captions, default names of saved files)
 // and whether the tree shows the controller type and the run time. OK
 // writes the choices into the settings word Flg0 at once; Cancel changes
-// nothing. Opened from the settings dialog:
-//
-//   Hooks().slctDspNameAxis = ShowSlctDspNameAxisForm;
+// nothing. The settings dialog opens it with ShowSlctDspNameAxisForm.
 #include <QDialog>
 #include <QFont>
 #include <QPointer>

@@ -40,14 +40,19 @@ int AccessCodeValue(int use) {
   return v >= 0 ? v : FourDigitValue(AccessCodeDefault(use));
 }
 
-bool UserPasswordNeeded(int kind) {
-  if (EnvSetting.ModeMaker) return false;
+SPassAsk PasswordToAsk(int kind, uint32_t cntlrPass) {
+  SPassAsk ask;
+  if (EnvSetting.ModeMaker) return ask;
+  if (kind == kPassCntlr) {
+    const int code = static_cast<int>(cntlrPass & 0xFFFFu);
+    if (code != 0) ask = {true, code};
+    return ask;
+  }
   const QString def = EnvSetting.PassDefault.isEmpty() ? QString::fromLatin1(kPassDefault)
                                                        : EnvSetting.PassDefault;
-  return StoredPassword(kind) != def;
+  if (StoredPassword(kind) != def) ask = {true, StoredPasswordCode(kind)};
+  return ask;
 }
-
-bool CntlrPasswordNeeded(uint16_t value) { return !EnvSetting.ModeMaker && value != 0; }
 
 AccessOutcome EvaluateAccessEntry(int mode, const QString& typed, int expectedCode) {
   int main = -1, extra = -1;

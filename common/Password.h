@@ -7,8 +7,10 @@
 
 namespace tavi {
 
-// The two user passwords.
-enum PassKind : int { kPassSys = 0, kPassPos = 1 };
+// What guards an action: one of the two user passwords of the settings
+// (the kinds the password dialogs change), or a small position
+// controller's own write password, which the controller holds.
+enum PassKind : int { kPassSys = 0, kPassPos = 1, kPassCntlr = 2 };
 
 // The outcome of comparing a typed code.
 enum class CodeCheck {
@@ -31,12 +33,19 @@ int StoredPasswordCode(int kind);
 // A service access code of the settings (AccessCodeUse) as a number.
 int AccessCodeValue(int use);
 
-// True when an action protected by a user password must ask for it: maker
-// mode is off and the stored password is not the default password.
-bool UserPasswordNeeded(int kind);
-// The same for a small position controller's own 16-bit write password:
-// maker mode is off and the value is not 0.
-bool CntlrPasswordNeeded(uint16_t value);
+// What an action guarded by a password asks before it runs.
+struct SPassAsk {
+  bool Ask = false;  // the password dialog runs first; the action runs only when it is passed
+  int Code = -1;     // the code the dialog expects, 0..65535; -1: none can pass (an unreadable stored password)
+};
+
+// The one rule for every action guarded by a password (a window that
+// writes to a controller opened, a file's data written to a controller):
+// in maker mode nothing is asked; a user password (kPassSys, kPassPos) is
+// asked when the stored one is not the default password; a small
+// controller's write password (kPassCntlr, its value in cntlrPass, of
+// which the low 16 bits count) when it is not 0.
+SPassAsk PasswordToAsk(int kind, uint32_t cntlrPass = 0);
 
 // Access dialog modes.
 enum AccessMode : int {

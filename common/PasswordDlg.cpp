@@ -261,8 +261,6 @@ void TChngPassForm::btOKClick() {
 
 // ---- Asking before an action ------------------------------------------------
 
-namespace {
-
 bool AskCode(QWidget* owner, int code) {
   if (code < 0 || code > 0xFFFF) return false;
   TPasswordForm form(owner, kAccessCode, uint16_t(code));
@@ -270,16 +268,9 @@ bool AskCode(QWidget* owner, int code) {
   return form.IsPassOk != 0;
 }
 
-}  // namespace
-
-bool AskUserPassword(QWidget* owner, int kind) {
-  if (!UserPasswordNeeded(kind)) return true;
-  return AskCode(owner, StoredPasswordCode(kind));
-}
-
-bool AskCntlrPassword(QWidget* owner, uint16_t value) {
-  if (!CntlrPasswordNeeded(value)) return true;
-  return AskCode(owner, value);
+bool AskPasswordFor(QWidget* owner, int kind, uint32_t cntlrPass) {
+  const SPassAsk ask = PasswordToAsk(kind, cntlrPass);
+  return !ask.Ask || AskCode(owner, ask.Code);
 }
 
 bool AskAccessCode(QWidget* owner, int use) { return AskCode(owner, AccessCodeValue(use)); }

@@ -85,11 +85,13 @@ extern TPasswordForm* PasswordForm;
 extern TSlctPswd* SlctPswd;
 extern TChngPassForm* ChngPassForm;
 
-// Before an action protected by a user password (PassKind): true when it
-// may run (maker mode, the default password, or the right entry).
-bool AskUserPassword(QWidget* owner, int kind);
-// The same with a small position controller's own write password.
-bool AskCntlrPassword(QWidget* owner, uint16_t value);
+// The access dialog in mode 2 with the code expected: true on the right
+// entry (a code outside 0..65535 is never passed).
+bool AskCode(QWidget* owner, int code);
+// Before an action guarded by a password (PassKind; cntlrPass the value of
+// a small controller's write password): true when it may run, because
+// PasswordToAsk asks nothing or the right entry was made.
+bool AskPasswordFor(QWidget* owner, int kind, uint32_t cntlrPass = 0);
 // Before a service action: asks for the access code of that use
 // (AccessCodeUse); true on the right entry.
 bool AskAccessCode(QWidget* owner, int use);

@@ -47,8 +47,18 @@ void CStepRunner::Start(int step) {
 }
 
 void CStepRunner::Go(int step) {
-  step_ = step >= 0 && static_cast<size_t>(step) < steps_.size() ? step : 0;
   stepMs_ = Now();
+  if (step == 0 || (step > 0 && static_cast<size_t>(step) < steps_.size())) {
+    step_ = step;
+    return;
+  }
+  // A step the table does not have: the run ends failed, at the end of the
+  // step (or look) that asked for it when a tick is under way.
+  if (inTick_) {
+    noSuchStep_ = true;
+    return;
+  }
+  End(EEnd::kFailed, kErrNoSuchStep);
 }
 
 int CStepRunner::Run(int step) {
@@ -67,6 +77,7 @@ int CStepRunner::Call() {
 void CStepRunner::Halt() {
   ++ends_;
   step_ = 0;
+  noSuchStep_ = false;
   stopAsked_ = false;
   stall_.Forget();
   if (!tickIdle_) Disarm();
@@ -76,6 +87,7 @@ void CStepRunner::End(EEnd why, int code) {
   ++ends_;
   endedAt_ = step_;
   step_ = 0;
+  noSuchStep_ = false;
   stopAsked_ = false;
   stall_.Forget();
   Disarm();
@@ -121,8 +133,8 @@ void CStepRunner::Tick() {
         const uint32_t ends = ends_;
         const int code = before_();
         if (!*alive) return;
-        if (code != 0) {
-          End(EEnd::kFailed, code);
+        if (code != 0 || noSuchStep_) {
+          End(EEnd::kFailed, code != 0 ? code : kErrNoSuchStep);
           return;
         }
         if (ends_ != ends) return;
@@ -131,8 +143,8 @@ void CStepRunner::Tick() {
       const int64_t at = place_ ? place_() : 0;
       const int code = Call();
       if (!*alive) return;
-      if (code != 0) {
-        End(EEnd::kFailed, code);
+      if (code != 0 || noSuchStep_) {
+        End(EEnd::kFailed, code != 0 ? code : kErrNoSuchStep);
         return;
       }
       const bool moved = step_ != from || (place_ && place_() != at);

@@ -29,21 +29,30 @@
 // A step or hook may destroy the runner with its sequence (a window that
 // closes); the runner touches nothing of itself afterwards.
 //
-//   CStepRunner run(this, 100);
-//   run.SetSteps({[] { return 0; }, [this] { return StpSend(); }, [this] { return StpWait(); }});
-//   run.SetLost([this] { return !IsAxisCnct(axis_); });
-//   run.SetEnded([this](CStepRunner::EEnd why, int code) { Finish(why, code); });
-//   run.Start(1);
+// A sequence names its steps (TStepRunner, at the end of this file): the
+// table has one entry for every name, checked when it compiles, and a run
+// sent to a step its table does not have ends failed (kErrNoSuchStep).
+//
+//   enum class S { kIdle, kSend, kWait, kDone, kCount };
+//   TStepRunner<S> run_;
+//   run_.SetSteps(StepAt<S::kIdle>(nullptr), StepAt<S::kSend>([this] { return StpSend(); }),
+//                 StepAt<S::kWait>([this] { return StpWait(); }), StepAt<S::kDone>([this] { return StpDone(); }));
+//   run_.SetLost([this] { return !IsAxisCnct(axis_); });
+//   run_.SetEnded([this](CStepRunner::EEnd why, int code) { Finish(why, code); });
+//   run_.Start(S::kSend);
 //
 //   int CX::StpWait() {
-//     if (ReplyCame()) { run_.Go(2); return 0; }
+//     if (ReplyCame()) { run_.Go(S::kDone); return 0; }
 //     return run_.Late(3000) ? 769 : 0;
 //   }
 #include <QPointer>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "common/StallWatch.h"
@@ -53,10 +62,19 @@ class QTimer;
 
 namespace tavi {
 
+// How a sequence stands: still running, or how its run ended. The runner's
+// end hook is told one of the ends (a sequence that completes halts without
+// it); a sequence that its window ticks hands back the same after each tick,
+// kDone once it has completed, and gives the code of a failure itself.
+enum class ESeq : int { kRunning, kDone, kFailed, kLost, kStalled, kStopped };
+
 class CStepRunner {
  public:
   using StepFn = std::function<int()>;
-  enum class EEnd { kFailed, kLost, kStalled, kStopped };
+  using EEnd = ESeq;
+  // The code a run ends failed with when it is sent to a step its table
+  // does not have.
+  static constexpr int kErrNoSuchStep = -100;
 
   // The timer belongs to owner and fires tickMs after it is armed; with a
   // null owner or tickMs 0 there is no timer.
@@ -103,7 +121,8 @@ class CStepRunner {
   // Goes to step (the stall watch starts afresh) and arms the timer.
   void Start(int step);
   // The next step; the step's clock restarts. A step outside the table
-  // becomes the idle step.
+  // ends the run failed with kErrNoSuchStep (at the end of the tick when a
+  // step or the owner's look asked for it, else at once).
   void Go(int step);
   // Go(step) and that step at once: its result (0 for an empty entry).
   int Run(int step);
@@ -158,6 +177,89 @@ class CStepRunner {
   bool stopAsked_ = false;
   bool tickIdle_ = false;
   bool inTick_ = false;
+  bool noSuchStep_ = false;  // a step outside the table was asked for in this tick
+};
+
+// A sequence names its steps in an enum class: its first name (value 0) is
+// the idle step, the names that follow number the table without gaps, and
+// the last, kCount, is the table's size.
+template <class E>
+concept StepNames = std::is_enum_v<E> && requires { E::kCount; };
+
+// One entry of a table of named steps: StepAt<S::kSend>([this] { ... }).
+template <auto Name>
+struct SStepAt {
+  CStepRunner::StepFn fn;
+};
+template <auto Name, class F>
+SStepAt<Name> StepAt(F&& fn) {
+  return SStepAt<Name>{CStepRunner::StepFn(std::forward<F>(fn))};
+}
+
+// The runner of a sequence whose steps have names: the table gives one
+// entry for every name, in the order of the names (checked when it
+// compiles), and the run moves only to a name.
+//
+//   enum class S { kIdle, kSend, kWait, kCount };
+//   TStepRunner<S> run_;
+//   run_.SetSteps(StepAt<S::kIdle>(nullptr), StepAt<S::kSend>([this] { return StpSend(); }),
+//                 StepAt<S::kWait>([this] { return StpWait(); }));
+//   run_.Start(S::kSend);
+template <StepNames E>
+class TStepRunner : private CStepRunner {
+ public:
+  using CStepRunner::CStepRunner;
+  TStepRunner() = default;
+  using CStepRunner::EEnd;
+  using CStepRunner::kErrNoSuchStep;
+  using CStepRunner::StepFn;
+  static constexpr size_t kSteps = static_cast<size_t>(E::kCount);
+
+ private:
+  static constexpr int Index(E step) { return static_cast<int>(step); }
+  template <E... Names>
+  static constexpr bool InOrder() {
+    int i = 0;
+    return ((Index(Names) == i++) && ...);
+  }
+
+ public:
+
+  // One step for every name, in the order of the names.
+  template <E... Names>
+    requires(sizeof...(Names) == kSteps && InOrder<Names...>())
+  void SetSteps(SStepAt<Names>... steps) {
+    CStepRunner::SetSteps({std::move(steps.fn)...});
+  }
+  void Start(E step) { CStepRunner::Start(Index(step)); }
+  void Go(E step) { CStepRunner::Go(Index(step)); }
+  [[nodiscard]] int Run(E step) { return CStepRunner::Run(Index(step)); }
+  E Step() const { return static_cast<E>(CStepRunner::Step()); }
+  bool At(E step) const { return CStepRunner::Step() == Index(step); }
+  E EndedAt() const { return static_cast<E>(CStepRunner::EndedAt()); }
+
+  using CStepRunner::Arm;
+  using CStepRunner::Call;
+  using CStepRunner::Disarm;
+  using CStepRunner::End;
+  using CStepRunner::Halt;
+  using CStepRunner::Idle;
+  using CStepRunner::Late;
+  using CStepRunner::RequestStop;
+  using CStepRunner::SetBeforeStep;
+  using CStepRunner::SetClock;
+  using CStepRunner::SetEnded;
+  using CStepRunner::SetLost;
+  using CStepRunner::SetProgress;
+  using CStepRunner::SetStallLimitMs;
+  using CStepRunner::SetStepsPerTick;
+  using CStepRunner::SetTickMs;
+  using CStepRunner::SetTickWhileIdle;
+  using CStepRunner::StallLimitMs;
+  using CStepRunner::StepAgeMs;
+  using CStepRunner::StopAsked;
+  using CStepRunner::Tick;
+  using CStepRunner::Ticking;
 };
 
 }  // namespace tavi

@@ -291,11 +291,14 @@ class ModbusTransaction final : public ICommTransaction {
     return sendLen_ == 8 && std::memcmp(send_ + 1, kListenOnly, sizeof kListenOnly) == 0;
   }
 
-  // The end of a receive: the next request waits for the line's gap.
+  // The end of a receive: the next request waits for the line's gap after
+  // the last byte received, or after now when none came. A reply that
+  // ended by silence has kept the gap already: that silence is longer.
   static void NoteReceiveEnd(SCommCtx& c) {
     c.lastRecvMs = TimeGetMs();
     c.lastRecvUs = TimeGetUs();
-    c.notBeforeUs = c.lastRecvUs + static_cast<uint64_t>(FrameGapUs(c.port->Rate()));
+    const uint64_t lastByteUs = c.port->LastByteUs();
+    c.notBeforeUs = (lastByteUs != 0 ? lastByteUs : c.lastRecvUs) + static_cast<uint64_t>(FrameGapUs(c.port->Rate()));
   }
 
   void Done(SCommCtx& c) {

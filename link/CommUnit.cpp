@@ -195,6 +195,7 @@ template <class Rx>
 int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) {
   uint32_t limit = static_cast<uint32_t>(Timeout());
   const uint32_t start = TimeGetMs();
+  lastByteUs_.store(0, std::memory_order_relaxed);
   uint8_t chunk[kFrameMax];
   // Ms until the receive has timed out (more than limit ms since the start).
   auto msLeft = [&] {
@@ -227,6 +228,7 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
       const int rr = ReadAvailable(chunk, sizeof chunk, &got);
       if (rr != 0) return rr;
       readable = false;
+      if (got > 0) lastByteUs_.store(TimeGetUs(), std::memory_order_relaxed);
     }
     const uint32_t now = TimeGetMs();
     const int r = rx.Poll(chunk, got, now);

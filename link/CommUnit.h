@@ -81,6 +81,10 @@ class CCommUnit {
   int ReceiveRtuReply(const uint8_t* req, size_t reqLen, uint8_t* buf, int* len);
   // Reply to the block-read request frame req.
   int ReceiveBlockReply(const uint8_t* req, uint8_t* buf, int* len);
+  // When the last of these receives last read bytes from the line
+  // (TimeGetUs, taken as the read returned); 0 when it read none. The
+  // line's gap before the next request runs from there.
+  uint64_t LastByteUs() const { return lastByteUs_.load(std::memory_order_relaxed); }
 
   // Reads and drops what arrives until the line has been quiet for quietMs
   // (at most maxMs in all), so that the rest of a spoilt or late reply
@@ -191,6 +195,7 @@ class CCommUnit {
   std::atomic<bool> abort_{false};
   std::atomic<int> extendMs_{1};
   std::atomic<uint64_t> quietAtUs_{0};  // when a wait last saw the line quiet to its end; 0: not since
+  std::atomic<uint64_t> lastByteUs_{0};  // see LastByteUs
   // How much sooner than its end the wait before a frame asks to be woken,
   // watching the rest on the clock: about the least a timed wake has come
   // late lately, at most kMaxWakeLeadUs.

@@ -95,6 +95,9 @@ CBkupSeq::CBkupSeq(IBkupUi& ui, int mode, const uint8_t* dumpFlg, const uint16_t
   if (dumpVal) {
     std::vector<SPntDat> scratch(kQntPntMax);
     QntData = ClampPnt(DumpToPntDat(dumpVal, scratch.data()));
+    // Positions the dump does not hold whole (a file cut short) keep what
+    // the controller has.
+    if (dumpFlg) QntData = DumpRecordsWhole(kAreaPnt, dumpVal, dumpFlg, QntData);
   }
 }
 
@@ -347,6 +350,9 @@ void CBkupSeq::Ended(EEnd why, int code) {
     case EEnd::kStopped:
       failed_ = true;
       break;
+    case EEnd::kRunning:
+    case EEnd::kDone:
+      break;  // no end of the runner's
   }
   EndRun();
 }
@@ -424,7 +430,9 @@ int CBkupSeq::PrssPrgWriteCount() const {
   uint16_t ent[kQntAreaField] = {};
   if (!pDumpVal || CopyDumpDirEntry(kAreaPrssPrg, pDumpVal, ent) != 0) return 0;
   const int axisRecs = GetAreaField(NoAxis, kAreaPrssPrg, kAreaFldRecCnt);
-  return std::min({axisRecs, static_cast<int>(ent[kAreaFldRecCnt]), kQntPrssPrgMax});
+  const int n = std::min({axisRecs, static_cast<int>(ent[kAreaFldRecCnt]), kQntPrssPrgMax});
+  // Programs the dump does not hold whole keep what the controller has.
+  return pDumpFlg ? DumpRecordsWhole(kAreaPrssPrg, pDumpVal, pDumpFlg, n) : n;
 }
 
 // ---- Steps: end and old-protocol transfers -----------------------------------------------------

@@ -22,11 +22,13 @@ constexpr int kRowCt08 = 8, kRowCt14 = 14, kRowCt17 = 17;
 constexpr int kRowLastAscii = 4;
 constexpr int kRowNoMatch = 3;
 
-int ReadAsciiBackup(CPntTable& t, int row, const QString& path, int32_t* count) {
+int ReadAsciiBackup(CPntTable& t, int row, const QString& path, int32_t* count, bool* cut) {
   // The conversion runs in the offline slot, emptied first so that nothing
   // of an earlier file stays.
   ClearAxisData(kAxisFile);
-  const int rc = ReadFileBkupAscii(kAxisFile, row, path, count);
+  int32_t missing = 0;
+  const int rc = ReadFileBkupAscii(kAxisFile, row, path, count, -1, &missing);
+  *cut = missing > 0;
   if (rc != 0 || *count < 1) return rc;
   *count = std::min<int32_t>(*count, kQntPntMax);
   SetAxisModel(kAxisFile, row);
@@ -114,18 +116,25 @@ int ReadPntFileIntoTable(CPntTable& t, const QString& path, bool extended) {
   int32_t count = CntlrModelTbl[row].MaxPnt;
   int32_t decimals = 2;
   int rc = 0;
+  bool cut = false;
   if (!backup) {
-    rc = ReadFilePnt(path, kQntPntMax, t.PntDat.data(), &count, nullptr, extended, &t.PrgBlk, &decimals);
+    rc = ReadFilePnt(path, kQntPntMax, t.PntDat.data(), &count, nullptr, extended, &t.PrgBlk, &decimals, &cut);
   } else if (row > kRowLastAscii) {
     std::vector<uint16_t> values(kQntDumpReg);
     std::vector<uint8_t> present(kQntDumpReg);
     uint32_t id = 0;
     rc = ReadRegDumpFileEx(path, values.data(), present.data(), &id, &decimals);
-    if (rc == 0) DumpToPntDat(values.data(), t.PntDat.data());
+    if (rc == 0) {
+      DumpToPntDat(values.data(), t.PntDat.data());
+      // A backup cut at a line end reads as a smaller one: the positions it
+      // should hold tell.
+      cut = CountDumpPartsMissing(values.data(), present.data(), kDumpPnt) > 0;
+    }
   } else {
-    rc = ReadAsciiBackup(t, row, path, &count);
+    rc = ReadAsciiBackup(t, row, path, &count, &cut);
   }
   if (rc != 0) return rc;
+  t.FileCut = cut;
   t.SetPosDecimals(decimals);
   t.UpdateColumnLimits();
   t.QntPnt = std::clamp<int32_t>(count, 0, kQntPntMax);

@@ -21,7 +21,7 @@ using PntSteps = std::vector<std::function<int()>>;
 // `at` and calls it: the step's result.
 template <class Int>
 int RunStepAt(CStepRunner& run, int step, Int& at) {
-  run.Go(step);
+  run.Go(step > 0 && static_cast<size_t>(step) < run.StepCount() ? step : 0);
   at = static_cast<Int>(run.Step());
   return run.Call();
 }
@@ -74,7 +74,7 @@ inline void SetUpXferRun(CStepRunner& run, const int32_t& at, PntSteps steps, SP
 // One tick of a transfer standing at step `at`: the axis checked, the step
 // called, a failure or a stall ended.
 inline void TickXfer(CStepRunner& run, int32_t at) {
-  run.Go(at);
+  run.Go(at > 0 && static_cast<size_t>(at) < run.StepCount() ? at : 0);
   run.Tick();
 }
 

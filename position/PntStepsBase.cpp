@@ -5,9 +5,11 @@
 #include "common/ErrCodes.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
+#include "common/Password.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
 #include "data/RegImage.h"
+#include "data/files/DataFileHdr.h"
 #include "link/MakerCmd.h"
 #include "link/ModbusReq.h"
 #include "platform/Clock.h"
@@ -30,6 +32,11 @@ constexpr int kQueBulk = 0;
 constexpr int kQuePrio = 1;
 
 }  // namespace
+
+bool PasswordPassed(const SPntEditEnv& env, int kind, uint32_t cntlrPass) {
+  const SPassAsk ask = PasswordToAsk(kind, cntlrPass);
+  return !ask.Ask || (env.askPassword && env.askPassword(ask.Code));
+}
 
 CPntStepsBase::CPntStepsBase(CPntTableBase& table, IPntEditUi& ui, IPntAsk& ask, SPntEditEnv env)
     : ui_(ui), ask_(&ask), env_(std::move(env)), pntTable_(table) {}
@@ -164,6 +171,11 @@ void CPntStepsBase::bSaveCtClick() {
     ask_->BoxAxisPnt(kMsgMoving, kMsgStopFirst, moving, -1, kMbIconWarning);
     return;
   }
+  // What a cut file lacks reads as 0: nothing of it goes to a controller
+  // unasked.
+  if (!t.IsOnline && t.FileCut &&
+      ask_->Box(DataFileCutAskText(), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
+    return;
   int target = -1;
   if (t.IsOnline) {
     target = Axis();

@@ -123,6 +123,12 @@ struct SPntEditEnv {
   std::function<uint32_t()> nowMs;
 };
 
+// The password that guards a write to a controller (PassKind; cntlrPass
+// the value of a small controller's write password), asked through
+// env.askPassword where PasswordToAsk asks it: true when the write may go
+// on.
+bool PasswordPassed(const SPntEditEnv& env, int kind, uint32_t cntlrPass = 0);
+
 // The axis's bit in AxisBusyMask a transfer holds: set for one axis at a
 // time, given back when the transfer ends (or the holder goes).
 class CPntBusyBit {

@@ -38,6 +38,7 @@ class CPntTableBase {
   bool IsRotIdx = false;
   bool IsAxisInvalid = false;
   bool IsChgPnt = false;
+  bool FileCut = false;            // the records came from a file cut short (what it lacks reads as 0)
   std::vector<SPntDat> PntDat;     // 768 working records
   std::vector<uint8_t> FlgChgPnt;  // 768 change marks
 

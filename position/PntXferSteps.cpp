@@ -7,7 +7,6 @@
 #include <array>
 #include <climits>
 
-#include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
@@ -153,14 +152,13 @@ int CPntEditSteps::RawParaCount() const {
 int CPntEditSteps::FirstReadStep(bool) const { return Modbus() ? 9 : 1; }
 
 bool CPntEditSteps::FileTarget(int target) {
-  // The rights to write the table to that axis.
+  // The rights to write the table to that axis: a small controller holds
+  // its own write password; any other target is guarded by the
+  // position-edit password.
   const SCntlrModel* m = CntlrModelRow(GetAxisModel(target));
-  int code = 0;
-  if (m && m->Family == kFamilySmall)
-    code = StoreMapItem(target, mi::PASS) & 0xFFFF;
-  else
-    code = StoredPasswordCode(kPassPos);
-  if (code != 0 && !EnvSetting.ModeMaker && !(env_.askPassword && env_.askPassword(code))) return false;
+  const bool ownPass = m && m->Family == kFamilySmall;
+  if (!PasswordPassed(env_, ownPass ? kPassCntlr : kPassPos, ownPass ? StoreMapItem(target, mi::PASS) : 0))
+    return false;
   if (Modbus()) {
     QntPntXfer = std::clamp<int32_t>(int32_t(StoreMapItem(target, mi::MAXP)), 0, kQntPntMax);
   } else {

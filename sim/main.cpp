@@ -9,7 +9,7 @@
 //            [--restart-scale F] [--refuse-calibration] [--pairing-id]
 //            [--plant FR[,ZETA[,LOAD]]] [--recorder-trigger] [--recorder-pio IN,OUT]
 //            [--maker-reply-extra N] [--ship-area] [--free-io-pattern]
-//            [--actuator MODEL,LEAD,STROKE[,LOAD0,LOAD1,LOAD2,LOAD3]]
+//            [--actuator MODEL,LEAD,STROKE[,LOAD0,LOAD1,LOAD2,LOAD3]] [--pass N]
 //
 // A register controller answers a maker command (0x45) with station, 0x45
 // and the result byte (command 176 adds its status word);
@@ -23,7 +23,9 @@
 // actuator setting of the tuning library's database (STN1, STN2,
 // CLD0..CLD3): the model and lead numbers, the stroke in mm and the four
 // carrier loads in g (the second family's cycle times and load dialog, the
-// simple tuning, the off-board tuning window's model page).
+// simple tuning, the off-board tuning window's model page). --pass N gives
+// the small position controllers (e.g. --type AE28) the write password N
+// (0..65535; 0, the default: none) in PASS (7,51).
 //
 // --recorder-trigger gives the waveform recorders their trigger function
 // (SUP2 bits 31 and 12); --recorder-pio IN,OUT gives them IN input and OUT
@@ -96,7 +98,7 @@ int Usage() {
                "                [--restart-scale F] [--refuse-calibration] [--pairing-id]\n"
                "                [--plant FR[,ZETA[,LOAD]]] [--recorder-trigger] [--recorder-pio IN,OUT]\n"
                "                [--maker-reply-extra N] [--ship-area] [--free-io-pattern]\n"
-               "                [--actuator MODEL,LEAD,STROKE[,LOAD0,LOAD1,LOAD2,LOAD3]]\n";
+               "                [--actuator MODEL,LEAD,STROKE[,LOAD0,LOAD1,LOAD2,LOAD3]] [--pass N]\n";
   return 2;
 }
 
@@ -222,6 +224,11 @@ int main(int argc, char** argv) {
       base.ActuatorSet[0] = (lead << 16) | model;
       base.ActuatorSet[1] = stroke;
       for (int k = 0; k < 4; ++k) base.ActuatorSet[2 + k] = load[k];
+    }
+    else if (a == "--pass") {
+      const long pass = std::strtol(next().c_str(), nullptr, 10);
+      if (pass < 0 || pass > 0xFFFF) return Usage();
+      base.Pass = static_cast<uint16_t>(pass);
     }
     else if (a == "--fault") faults.push_back(next());
     else if (a == "--control") control = next();

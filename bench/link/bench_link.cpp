@@ -17,7 +17,12 @@
 //     exchange beside libmodbus's, each the median of rounds in which the
 //     two clients take turns. Goals: the link at 0.95 of the bound or
 //     more; its process's CPU per exchange at most 1.5 x libmodbus's.
-//  3. The ASCII frame protocol with wire pacing at 9,600 and 115,200 bps:
+//  3. A maker command (0x45, 10 bytes) with wire pacing at 115,200 and
+//     230,400 bps, answered with its 5-byte reply (station, 0x45, result
+//     byte), whose length the request leaves open, so that it ends by the
+//     line's silence: exchanges per second beside its bound, the median of
+//     rounds. Goal: each exchange within 1.1 x the bound.
+//  4. The ASCII frame protocol with wire pacing at 9,600 and 115,200 bps:
 //     status requests (one 16-byte frame each way) per second beside the
 //     bound, the median of rounds. Goal: the link at 0.95 of the bound or
 //     more.
@@ -26,7 +31,11 @@
 // each) and the two quiet times on the line, the 3.5 characters the
 // controller keeps before it answers and the gap the link keeps before its
 // next request (FrameGapUs). libmodbus keeps no gap before its next request,
-// so it can pass the bound. The bound of an ASCII exchange: both frames'
+// so it can pass the bound. The bound of a maker command: both frames'
+// bytes, the controller's 3.5 characters and the silence that ends its
+// reply (the poll that finds the line quiet, the receive-completion
+// extension and the silence limit, RtuSilenceMs); the gap before the next
+// request lies inside that silence. The bound of an ASCII exchange: both frames'
 // bytes, the controller's 3.5 characters before it answers and the least
 // time the link keeps from the end of a reply to its next request
 // (kAsciiSendGapUs, 1 ms).
@@ -81,6 +90,7 @@
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
 #include "link/Crc.h"
+#include "link/MakerCmd.h"
 #include "link/ModbusReq.h"
 #include "link/RxFrame.h"
 #include "platform/Clock.h"
@@ -219,6 +229,18 @@ const std::vector<uint8_t>* AnswerFc03(const uint8_t* req) {
   return &reply;
 }
 
+// A maker command from station 1 (10 bytes), answered as the controllers
+// answer one other than command 176: station, 0x45, result byte 0.
+const std::vector<uint8_t>* AnswerMaker(const uint8_t* req) {
+  static const std::vector<uint8_t> reply = [] {
+    std::vector<uint8_t> r = {1, 0x45, 0, 0, 0};
+    AppendModbusCrc(r.data(), 3);
+    return r;
+  }();
+  if (req[0] != 1 || req[1] != 0x45 || !ModbusCrcOk(req, 10)) return nullptr;
+  return &reply;
+}
+
 // The ASCII status request ("n") of axis 0, with the status reply the
 // simulator's controller gives at rest.
 const std::vector<uint8_t>* AnswerAsciiStatus(const uint8_t* req) {
@@ -228,6 +250,7 @@ const std::vector<uint8_t>* AnswerAsciiStatus(const uint8_t* req) {
 }
 
 constexpr SPeerRule kModbusPeer{8, AnswerFc03};
+constexpr SPeerRule kMakerPeer{10, AnswerMaker};
 constexpr SPeerRule kAsciiPeer{kAsciiFrameLen, AnswerAsciiStatus};
 
 // The responder's loop. With pacing, the request's last byte is due its
@@ -431,8 +454,8 @@ Result RunThread(const std::string& link, int baudIdx, int protocol, int n, Once
   return r;
 }
 
-// FC03 of regs registers from axis 0 (station 1).
-Result RunLink(const std::string& link, int baudIdx, int n, int regs = kRegs) {
+// Axis 0 (station 1) connected, with the simulator's register map.
+void ConnectModbusAxis() {
   InitAxisDataLocks();
   ClearAllAxisData();
   sim::CSimAxis layout(sim::SAxisConfig{});
@@ -440,7 +463,19 @@ Result RunLink(const std::string& link, int baudIdx, int n, int regs = kRegs) {
   BuildMapDirectory(0);
   BuildMapItems(0);
   SetAxisCnct(0, 1);
+}
+
+// FC03 of regs registers from axis 0 (station 1).
+Result RunLink(const std::string& link, int baudIdx, int n, int regs = kRegs) {
+  ConnectModbusAxis();
   return RunThread(link, baudIdx, kProtocolModbus, n, [regs] { return ModbusReadRegisters(0, kStart, regs, 1); });
+}
+
+// Maker commands to axis 0: the alarm reset (command 5, 0), which changes
+// nothing at rest.
+Result RunMaker(const std::string& link, int baudIdx, int n) {
+  ConnectModbusAxis();
+  return RunThread(link, baudIdx, kProtocolModbus, n, [] { return ModbusMakerCommand(0, CmdReset, 0, 0, 0, 0, 1); });
 }
 
 #ifdef TAVI_HAVE_LIBMODBUS
@@ -502,6 +537,20 @@ double BoundSeconds(int bps, int regs) {
   const int bytes = 8 + (5 + 2 * regs);
   return bytes * charS + 3.5 * charS + FrameGapUs(bps) * 1e-6;
 }
+
+// The silence that ends a reply of open length, in us: the poll that finds
+// the line quiet (1 ms), the receive-completion extension and the silence
+// limit.
+double ReplySilenceUs(int bps) { return (1.0 + CommUnit().RcvExtendMs() + RtuSilenceMs(bps)) * 1000.0; }
+
+// The bound of one maker command, in s: both frames on the wire (10 and 5
+// bytes), the controller's 3.5 characters before its reply and the silence
+// that ends the reply; the gap before the next request lies inside it.
+double MakerBoundSeconds(int bps) {
+  const double charS = 10.0 / bps;
+  return (10 + 5 + 3.5) * charS + ReplySilenceUs(bps) * 1e-6;
+}
+constexpr double kMakerGoalX = 1.1;  // a maker command's time against its bound
 
 // The link's rounds of one figure: the round of median rate stands for the
 // link, its CPU figures are the medians of the rounds.
@@ -612,6 +661,31 @@ int main(int argc, char** argv) {
                   lk.rx, peerUs, lk.pty, ok ? "met (no libmodbus)" : "NOT MET");
 #endif
     }
+  }
+  StopSim(peer);
+
+  peer = startPeer(true, kMakerPeer);
+  std::printf("\nA maker command (0x45) with wire pacing: 10 bytes out, its 5-byte reply ended by the line's\n"
+              "silence, %d rounds of %d exchanges per figure; the round of median rate. Bound: both frames' bytes,\n"
+              "3.5 characters before the reply and the silence that ends it (%.0f us at these rates), inside which\n"
+              "the gap before the next request lies. Goal: each exchange within %.1f x the bound (ratio >= %.3f).\n"
+              "\"link us\": last reply byte read to next request written, less that silence.\n",
+              kRounds, n, ReplySilenceUs(115200), kMakerGoalX, 1.0 / kMakerGoalX);
+  std::printf("%-8s %-10s %9s %10s %6s %6s %9s %9s %6s %7s %7s %7s %7s  %s\n", "bps", "client", "tx/s",
+              "bound tx/s", "ratio", "lowest", "CPU us/tx", "thread us", "sleeps", "link us", "rx us", "peer us",
+              "pty us", "goal");
+  for (int idx : {4, 5}) {
+    const int bps = BaudRateTbl[idx];
+    const double bound = 1.0 / MakerBoundSeconds(bps);
+    std::vector<Result> ours;
+    for (int round = 0; round < kRounds; ++round) ours.push_back(RunMaker(link, idx, n));
+    const SRounds m = Summarise(ours, n, bound, !useSim);
+    const double turn = m.paced.turnUs - ReplySilenceUs(bps);
+    const double peerUs = useSim ? m.paced.peerUs - (10 + 5 + 3.5) * 1e7 / bps : m.paced.peerUs;
+    const bool ok = m.ratio >= 1.0 / kMakerGoalX && m.allDone;
+    std::printf("%-8d %-10s %9.1f %10.1f %6.3f %6.3f %9.1f %9.1f %6.2f %7.0f %7s %7.0f %7s  %s\n", bps, "link",
+                m.paced.Tps(), bound, m.ratio, m.lowest, m.cpuUs, m.threadUs, m.sleeps, turn, m.rx, peerUs, m.pty,
+                ok ? "met" : "NOT MET");
   }
   StopSim(peer);
 

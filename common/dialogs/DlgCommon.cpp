@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 #include "common/Layout.h"
@@ -31,6 +33,13 @@ void FitComboInLayout(QComboBox* list) {
   // The dialogs are laid out by layouts, which would undo a plain resize.
   list->setMinimumWidth(list->width());
   list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+}
+
+void NoDefaultButton(QDialog* dialog) {
+  for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+    b->setDefault(false);
+    b->setAutoDefault(false);
+  }
 }
 
 }  // namespace tavi

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QComboBox;
+class QDialog;
 class QLabel;
 class QWidget;
 
@@ -23,5 +24,12 @@ int HeightW(const QFont& font);
 
 // A list as wide as its widest item plus 30 pixels, kept so in a layout.
 void FitComboInLayout(QComboBox* list);
+
+// No button of the dialog answers Enter: Qt would make the first of its
+// push buttons the default button when the dialog is shown, so that Enter
+// in any list, field or grid pressed it. For dialogs whose buttons start
+// a write to a controller and are meant to be clicked (or pressed with
+// the space bar) only. Called once the buttons exist.
+void NoDefaultButton(QDialog* dialog);
 
 }  // namespace tavi

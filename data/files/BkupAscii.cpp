@@ -149,7 +149,7 @@ int ReadFileBkupAscii(int axis, int modelIdx, const QString& path, int32_t* qntP
   const int prc = ParseBkupAsciiText(text, qntRaw, raw, pw, &n, &named);
   if (prc != 0) return prc;
   if (missing) {
-    const int32_t pnts = std::clamp<int32_t>(qntPntWanted, 0, kQntPntMax);
+    const int32_t pnts = std::clamp<int32_t>(qntPntWanted < 0 ? n : qntPntWanted, 0, kQntPntMax);
     for (int i = 0; i < qntRaw; ++i) *missing += !named[static_cast<size_t>(i)];
     for (int i = 0; i < pnts * kQntPntRawWord; ++i) *missing += !named[static_cast<size_t>(kQntRawPara + i)];
   }

@@ -47,7 +47,8 @@ constexpr size_t BkupAsciiNamedSize() { return size_t(kQntRawPara) + size_t(kQnt
 // 16) with the raw parameter count of the model row. Nothing is stored
 // unless the whole file reads. 0, 267 or 269. *missing (when given)
 // receives how many of the model's raw parameters and of the words of the
-// first qntPntWanted points no line named (a file cut at a line end).
+// first qntPntWanted points no line named (a file cut at a line end);
+// qntPntWanted -1: of the points the file names.
 int ReadFileBkupAscii(int axis, int modelIdx, const QString& path, int32_t* qntPnt, int32_t qntPntWanted = 0,
                       int32_t* missing = nullptr);
 

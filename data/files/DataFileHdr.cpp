@@ -215,4 +215,13 @@ QString DataFileCutAskText() {
                         "このままｺﾝﾄﾛｰﾗへ転送しますか?");
 }
 
+QString DataFileCutItemsText() {
+  return QStringLiteral("ﾌｧｲﾙが途中で切れています。ﾌｧｲﾙにない項目はｺﾝﾄﾛｰﾗへ転送しません。");
+}
+
+QString DataFileCutItemsAskText() {
+  return QStringLiteral("このﾃﾞｰﾀは途中で切れたﾌｧｲﾙから読んだもので、ﾌｧｲﾙにない項目はｺﾝﾄﾛｰﾗの値のままになります。\n"
+                        "ﾌｧｲﾙにあるﾃﾞｰﾀだけを転送しますか?");
+}
+
 }  // namespace tavi

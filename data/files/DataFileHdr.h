@@ -121,5 +121,9 @@ inline QString ExtPrgFile() { return QStringLiteral(".prg"); }
 // the question before such data is written to a controller.
 QString DataFileCutText();
 QString DataFileCutAskText();
+// The same where only what the file holds is written (the items of a
+// parameter file): what the file lacks keeps the controller's values.
+QString DataFileCutItemsText();
+QString DataFileCutItemsAskText();
 
 }  // namespace tavi

@@ -10,6 +10,8 @@
 
 namespace tavi::dump {
 
+constexpr int kKeyMaxp = 2;  // key of the position count MAXP in region 2
+
 struct SArea {
   uint16_t Ent[kQntAreaField] = {};  // directory entry as the dump gives it
   SRegMapArea Def = {};              // built-in variant of the entry's format
@@ -35,6 +37,23 @@ int64_t ItemAddr(const SArea& area, uint32_t r, uint32_t b);
 
 // How many of the first `want` records lie wholly inside the registers.
 uint32_t RecordsThatFit(const SArea& area, uint32_t want);
+
+// Address of the item with the given key in record 0 of a region, or -1
+// when the region or the item is absent or the item lies past the last
+// register.
+int64_t KeyItemAddr(int region, const uint16_t* values, int key);
+
+// Calls fn(address) for the first register of every item of records
+// 0..n-1 that the region's layout names (two registers each).
+template <class Fn>
+void ForEachRecordItem(const SArea& area, uint32_t n, Fn&& fn) {
+  for (uint32_t r = 0; r < n; ++r)
+    for (uint32_t b = 0; b < area.Slot.size(); ++b) {
+      if (area.Slot[b] < 0) continue;
+      const int64_t addr = ItemAddr(area, r, b);
+      if (addr >= 0) fn(static_cast<uint32_t>(addr), r);
+    }
+}
 
 // The raw items of record r in built-in order (raw has Def.ItemCnt slots,
 // cleared first); items the dump lacks stay 0.

@@ -199,6 +199,9 @@ int ParaSetElemIdx(int tbl, int c, int r, const SParaDataSet& s) {
 
 int BuildParaSetFromDump(int paraSet, const uint16_t* values, const uint8_t* present, SParaDataSet* s) {
   *s = SParaDataSet{};
+  // Where the items lie comes from the dump's map header and directory: a
+  // dump cut inside them places nothing reliably.
+  if (!DumpMapWhole(values, present)) return -1;
   dump::SArea areas[kQntInfoTbl];
   for (int t = 0; t < kQntInfoTbl; ++t) {
     dump::SArea& a = areas[t];
@@ -224,7 +227,9 @@ int BuildParaSetFromDump(int paraSet, const uint16_t* values, const uint8_t* pre
         SParaItemVal& e = s->Tbl[t][static_cast<size_t>(j) + r * static_cast<size_t>(s->Cols[t])];
         e.Val = static_cast<int32_t>(dump::Long(values, static_cast<uint32_t>(addr)));
         e.Reg = static_cast<uint16_t>(addr);
-        e.Present = present[addr];
+        // An item is the file's only when both its registers are: half of
+        // a 32-bit value is no value.
+        e.Present = present[addr] && present[addr + 1];
         e.BitGrp = static_cast<uint8_t>(RegMapItemTbl[a.Def.FirstItem + j].BitGrp & 0xFF);
       }
     }

@@ -28,7 +28,7 @@ struct SParaItemVal {
   uint16_t Reg;           // register address (0 = none)
   uint8_t Writable;
   uint8_t Changed;        // set by the editor
-  uint8_t Present;        // the value came from the file (its register was named)
+  uint8_t Present;        // the value came from the file (both its registers were named)
   uint8_t BitGrp;         // low byte of the map item's bit-name group
 };
 
@@ -49,10 +49,10 @@ const SParaDef* ParaDefOfSet(int set);  // 189 records, or null
 // Index of element (column c, row r) of table t, or -1 outside the table.
 int ParaSetElemIdx(int tbl, int c, int r, const SParaDataSet& set);
 
-// Builds a data set from a dump. 0, or -1 when an information region is
-// missing from the dump's directory, has a layout this program does not
-// know, or announces records the dump cannot hold (more than 256, or past
-// the last register).
+// Builds a data set from a dump. 0, or -1 when the dump lacks a register of
+// its map header or directory, an information region is missing from the
+// directory, has a layout this program does not know, or announces records
+// the dump cannot hold (more than 256, or past the last register).
 int BuildParaSetFromDump(int paraSet, const uint16_t* values, const uint8_t* present, SParaDataSet* set);
 
 // Fills the 189 parameter rows (table 5) from tables 0..4 by the rules of

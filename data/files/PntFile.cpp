@@ -79,6 +79,7 @@ struct PntReadCfg {
   const int32_t* ExtraNos = nullptr;
   int Wanted = 0;
   int32_t* Settings = nullptr;
+  bool* Cut = nullptr;
 };
 
 bool IsExtraNo(const PntReadCfg& c, int32_t no) {
@@ -168,10 +169,14 @@ class PntParser {
 };
 
 int ParsePnt(QStringView text, SPntDat* recs, const PntReadCfg& c) {
+  if (c.Cut) *c.Cut = false;
   PntParser p(c, recs);
   const int rc = ForEachDatLine(text, [&](const QString& line) { return p.Line(line); });
   if (rc != 0) return rc;
   p.Finish();
+  // Every line is written with its end: a last line without one is a file
+  // cut inside that line, read as far as it goes.
+  if (c.Cut) *c.Cut = !TextLastLineEnded(text);
   return 0;
 }
 
@@ -239,8 +244,9 @@ int ParseLinePnt(const QString& line, int32_t* no, SPntDat* p, bool extended, in
 }
 
 int ParseFilePntText(QStringView text, int limit, SPntDat* recs, int32_t* count, int32_t* pattern, bool extended,
-                     SPntPrgBlk* prg, int32_t* decimals) {
+                     SPntPrgBlk* prg, int32_t* decimals, bool* cut) {
   PntReadCfg c;
+  c.Cut = cut;
   c.Limit = limit;
   c.Extended = extended;
   c.Count = count;
@@ -251,8 +257,9 @@ int ParseFilePntText(QStringView text, int limit, SPntDat* recs, int32_t* count,
 }
 
 int ParseFilePntQVText(QStringView text, int limit, SPntDat* recs, int extraCnt, const int32_t* extraNos,
-                       int wanted, int32_t* settings) {
+                       int wanted, int32_t* settings, bool* cut) {
   PntReadCfg c;
+  c.Cut = cut;
   c.Limit = limit;
   c.Extended = true;
   c.Qv = true;
@@ -264,25 +271,27 @@ int ParseFilePntQVText(QStringView text, int limit, SPntDat* recs, int extraCnt,
 }
 
 int ReadFilePnt(const QString& path, int limit, SPntDat* recs, int32_t* count, int32_t* pattern, bool extended,
-                SPntPrgBlk* prg, int32_t* decimals) {
+                SPntPrgBlk* prg, int32_t* decimals, bool* cut) {
+  if (cut) *cut = false;
   QString text;
   const int rc = ReadText(path, &text);
   if (rc != 0) return rc;
-  return ParseFilePntText(text, limit, recs, count, pattern, extended, prg, decimals);
+  return ParseFilePntText(text, limit, recs, count, pattern, extended, prg, decimals, cut);
 }
 
 int ReadFilePntDova(const QString& path, int limit, SPntDat* recs, int32_t* count, int32_t* pattern,
-                    bool extended) {
-  return ReadFilePnt(path, limit, recs, count, pattern, extended, nullptr, nullptr);
+                    bool extended, bool* cut) {
+  return ReadFilePnt(path, limit, recs, count, pattern, extended, nullptr, nullptr, cut);
 }
 
 int ReadFilePntQV(const QString& path, int limit, SPntDat* recs, int extraCnt, const int32_t* extraNos, int wanted,
-                  int32_t* settings) {
+                  int32_t* settings, bool* cut) {
+  if (cut) *cut = false;
   QString text;
   const int rc = ReadText(path, &text);
   if (rc == kErrFileOpenRead) return rc;
   if (rc != 0) return kErrFileRead;
-  return ParseFilePntQVText(text, limit, recs, extraCnt, extraNos, wanted, settings);
+  return ParseFilePntQVText(text, limit, recs, extraCnt, extraNos, wanted, settings, cut);
 }
 
 QString FormatPntFile(int axis, uint32_t ctlId, const SPntFileKeys& keys, const SPntDat* recs, const int32_t* nos,

@@ -53,23 +53,25 @@ int ParseLinePnt(const QString& line, int32_t* no, SPntDat* rec, bool extended, 
 // ";POSITION=" line. pattern, prg and decimals may be null (not taken).
 // 0, 267 (cannot open) or 269 (empty file, over-long line, a
 // ";LENDEC_POS=" value that is not hexadecimal, bad position line, number
-// outside 0..767). The decimals are those PosDecimalsOf gives.
+// outside 0..767). The decimals are those PosDecimalsOf gives. *cut (when
+// given): the last line has no line end, a file cut inside that line (read
+// as far as it goes); a cut at a line end cannot be told.
 int ReadFilePnt(const QString& path, int limit, SPntDat* recs, int32_t* count, int32_t* pattern, bool extended,
-                SPntPrgBlk* prg, int32_t* decimals);
+                SPntPrgBlk* prg, int32_t* decimals, bool* cut = nullptr);
 int ReadFilePntDova(const QString& path, int limit, SPntDat* recs, int32_t* count, int32_t* pattern,
-                    bool extended);
+                    bool extended, bool* cut = nullptr);
 // The QV screen's reader: extended layout, no zone exchange; a record at or
 // above the limit is kept when its number is one of the extra numbers; the
 // first `wanted` of the eight settings (MAXV, MAXA, MAXD, MXPP, AKID, ORG,
 // TCPC, TCOA; absent keys 0) go to settings. Every format fault gives 269.
 int ReadFilePntQV(const QString& path, int limit, SPntDat* recs, int extraCnt, const int32_t* extraNos,
-                  int wanted, int32_t* settings);
+                  int wanted, int32_t* settings, bool* cut = nullptr);
 
 // The readers on a text as ReadFileTextAll gives it (ending with 0x1A).
 int ParseFilePntText(QStringView text, int limit, SPntDat* recs, int32_t* count, int32_t* pattern,
-                     bool extended, SPntPrgBlk* prg, int32_t* decimals);
+                     bool extended, SPntPrgBlk* prg, int32_t* decimals, bool* cut = nullptr);
 int ParseFilePntQVText(QStringView text, int limit, SPntDat* recs, int extraCnt, const int32_t* extraNos,
-                       int wanted, int32_t* settings);
+                       int wanted, int32_t* settings, bool* cut = nullptr);
 
 // Key lines of a position file after the header; a field left at its
 // default is not written.

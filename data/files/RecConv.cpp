@@ -15,7 +15,6 @@ namespace tavi {
 
 namespace {
 
-constexpr int kKeyMaxp = 2;  // key of MAXP in region 2
 constexpr int kKeyAtyp = 7;  // key of ATYP in region 6
 
 uint32_t Hi(uint32_t v) { return v >> 16; }
@@ -30,18 +29,10 @@ uint32_t Magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : s
 
 // Value of the item with the given key in record 0 of a region of the dump.
 bool DumpItemByKey(const uint16_t* values, int region, int key, uint32_t* out) {
-  dump::SArea a;
-  if (dump::OpenArea(region, values, &a) != 0) return false;
-  if (dump::RecordsThatFit(a, 1) < 1) return false;
-  for (uint32_t b = 0; b < a.Slot.size(); ++b) {
-    const int j = a.Slot[b];
-    if (j < 0 || RegMapItemTbl[a.Def.FirstItem + j].Key != key) continue;
-    const int64_t addr = dump::ItemAddr(a, 0, b);
-    if (addr < 0) return false;
-    *out = dump::Long(values, static_cast<uint32_t>(addr));
-    return true;
-  }
-  return false;
+  const int64_t addr = dump::KeyItemAddr(region, values, key);
+  if (addr < 0) return false;
+  *out = dump::Long(values, static_cast<uint32_t>(addr));
+  return true;
 }
 
 int32_t DumpPnts(const uint16_t* values, SPntDat* out, int32_t count) {
@@ -133,7 +124,7 @@ void PntDatToRaw(const SPntDat* recs, uint32_t (*raw)[kQntPntRawItem], uint16_t 
 
 int32_t DumpToPntDat(const uint16_t* values, SPntDat* out) {
   uint32_t maxp = 0;
-  if (!DumpItemByKey(values, kAreaCntlrInfo, kKeyMaxp, &maxp)) return 0;
+  if (!DumpItemByKey(values, kAreaCntlrInfo, dump::kKeyMaxp, &maxp)) return 0;
   // MAXP comes from the file: a negative or oversized count never reaches
   // past the 768 records.
   const int32_t count = std::clamp<int32_t>(S32(maxp), 0, kQntPntMax);

@@ -6,6 +6,7 @@
 #include "common/TextUtil.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
+#include "data/PntDat.h"
 #include "data/RegImage.h"
 #include "data/files/DataFileHdr.h"
 #include "data/files/DumpArea.h"
@@ -85,6 +86,16 @@ int OpenArea(int region, const uint16_t* v, SArea* a) {
     for (int j = 0; j < a->Def.ItemCnt; ++j) a->Slot[j] = j;
   }
   return 0;
+}
+
+int64_t KeyItemAddr(int region, const uint16_t* v, int key) {
+  SArea a;
+  if (OpenArea(region, v, &a) != 0 || RecordsThatFit(a, 1) < 1) return -1;
+  for (uint32_t b = 0; b < a.Slot.size(); ++b) {
+    const int j = a.Slot[b];
+    if (j >= 0 && RegMapItemTbl[a.Def.FirstItem + j].Key == key) return ItemAddr(a, 0, b);
+  }
+  return -1;
 }
 
 int64_t ItemAddr(const SArea& a, uint32_t r, uint32_t b) {
@@ -208,15 +219,83 @@ int32_t CountDumpRegsMissing(int axis, const uint8_t* present) {
   return CountRunsMissing(src, present);
 }
 
-int32_t CountFileRegsMissing(const uint16_t* values, const uint8_t* present) {
+namespace {
+
+// The records of a region a reader takes: the first `want` of those that
+// lie inside the registers, each item's two registers as a block of the
+// source.
+void AddRecordItems(int region, const uint16_t* values, uint32_t want, SDumpSource* src) {
+  dump::SArea a;
+  if (dump::OpenArea(region, values, &a) != 0) return;
+  dump::ForEachRecordItem(a, dump::RecordsThatFit(a, want),
+                          [src](uint32_t addr, uint32_t) { src->Spans.push_back({addr, 2}); });
+}
+
+}  // namespace
+
+int32_t CountDumpPartsMissing(const uint16_t* values, const uint8_t* present, unsigned parts, int32_t prgLimit) {
   SDumpSource src;
   src.Img = values;
-  for (int t = 0; t < kQntInfoTbl; ++t) {
+  if (parts & kDumpInfo) {
+    for (int t = 0; t < kQntInfoTbl; ++t) {
+      dump::SArea a;
+      if (dump::OpenArea(kAreaMfgInfo + t, values, &a) == 0 && a.Stride > 0)
+        src.Spans.push_back({a.Start, a.Stride * a.RecCnt});
+    }
+  }
+  if (parts & kDumpPnt) {
+    // The count first: without it no position is taken.
+    const int64_t maxp = dump::KeyItemAddr(kAreaCntlrInfo, values, dump::kKeyMaxp);
+    if (maxp >= 0) {
+      src.Spans.push_back({static_cast<uint32_t>(maxp), 2});
+      const int32_t n = static_cast<int32_t>(dump::Long(values, static_cast<uint32_t>(maxp)));
+      AddRecordItems(kAreaPnt, values, static_cast<uint32_t>(std::clamp<int32_t>(n, 0, kQntPntMax)), &src);
+    }
+  }
+  if (parts & kDumpPntAll) {
     dump::SArea a;
-    if (dump::OpenArea(kAreaMfgInfo + t, values, &a) == 0 && a.Stride > 0)
-      src.Spans.push_back({static_cast<uint16_t>(a.Start), a.Stride * a.RecCnt});
+    if (dump::OpenArea(kAreaPnt, values, &a) == 0)
+      AddRecordItems(kAreaPnt, values, std::min<uint32_t>(a.RecCnt, kQntPntMax), &src);
+  }
+  if (parts & kDumpPrg) {
+    dump::SArea a;
+    if (dump::OpenArea(kAreaPrssPrg, values, &a) == 0) {
+      const uint32_t limit = static_cast<uint32_t>(std::clamp<int32_t>(prgLimit, 0, kQntPrssPrgMax));
+      AddRecordItems(kAreaPrssPrg, values, std::min(a.RecCnt, limit), &src);
+    }
   }
   return CountRunsMissing(src, present);
+}
+
+int32_t CountFileRegsMissing(const uint16_t* values, const uint8_t* present) {
+  return CountDumpPartsMissing(values, present, kDumpInfo);
+}
+
+int32_t CountRestoreRegsMissing(int axis, const uint16_t* values, const uint8_t* present) {
+  if (IsSrvPrssAxis(axis))
+    return CountDumpPartsMissing(values, present, kDumpInfo | kDumpPrg,
+                                 GetAreaField(axis, kAreaPrssPrg, kAreaFldRecCnt));
+  return CountDumpPartsMissing(values, present, kDumpInfo | kDumpPnt);
+}
+
+bool DumpMapWhole(const uint16_t* values, const uint8_t* present) {
+  for (uint32_t a = 0; a < 8; ++a)
+    if (!present[a]) return false;
+  const uint64_t end = std::min<uint64_t>(8 + uint64_t(values[1]) * values[2], kQntDumpReg);
+  for (uint64_t a = 8; a < end; ++a)
+    if (!present[a]) return false;
+  return true;
+}
+
+int32_t DumpRecordsWhole(int region, const uint16_t* values, const uint8_t* present, int32_t want) {
+  dump::SArea a;
+  if (dump::OpenArea(region, values, &a) != 0 || want <= 0) return 0;
+  const uint32_t n = dump::RecordsThatFit(a, static_cast<uint32_t>(want));
+  uint32_t whole = n;
+  dump::ForEachRecordItem(a, n, [&](uint32_t addr, uint32_t r) {
+    if (r < whole && !(present[addr] && present[addr + 1])) whole = r;
+  });
+  return static_cast<int32_t>(whole);
 }
 
 int WriteRegDumpFile(int axis, const QString& path, const QDateTime* when) {

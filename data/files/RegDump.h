@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/PrssPrg.h"
 #include "data/RegMap.h"
 
 namespace tavi {
@@ -73,11 +74,38 @@ int ParseRegDumpText(QStringView text, uint16_t* values, uint8_t* present, uint3
 // would leave as it is.
 int32_t CountDumpRegsMissing(int axis, const uint8_t* present);
 
-// How many registers the file's own header announces that the present
-// flags lack: its map header, directory and item lists, and the blocks of
-// the information regions 5 to 9 (records x items x 2 from each start). A
-// file cut at a line end lacks some; a whole parameter file or dump none.
+// Parts of a dump a reader or a restore takes besides the dump's map
+// header, directory and item lists, each where the dump's own directory
+// places it.
+enum EDumpPart : unsigned {
+  kDumpInfo = 1u << 0,    // the information regions 5 to 9, every record their entries announce
+  kDumpPnt = 1u << 1,     // the position count MAXP and positions 0..MAXP-1
+  kDumpPntAll = 1u << 2,  // every record of the position region (at most 768)
+  kDumpPrg = 1u << 3,     // the press programs, at most prgLimit of them
+};
+
+// How many registers of the map header, directory, item lists and the parts
+// the present flags lack. A dump cut at a line end lacks some; a whole one
+// none.
+int32_t CountDumpPartsMissing(const uint16_t* values, const uint8_t* present, unsigned parts,
+                              int32_t prgLimit = kQntPrssPrgMax);
+
+// The same for a parameter file: its map header, directory and item lists
+// and the information regions.
 int32_t CountFileRegsMissing(const uint16_t* values, const uint8_t* present);
+
+// The same for what a restore of the dump into the axis takes: the
+// information regions and the positions, or on a servo-press axis the
+// press programs the axis has room for.
+int32_t CountRestoreRegsMissing(int axis, const uint16_t* values, const uint8_t* present);
+
+// How many of the first `want` records of a region of the dump the dump
+// holds whole (every register of every item), from record 0 up to the
+// first that lacks one; 0 when the region is absent or of unknown layout.
+int32_t DumpRecordsWhole(int region, const uint16_t* values, const uint8_t* present, int32_t want);
+
+// Whether the dump holds every register of its map header and directory.
+bool DumpMapWhole(const uint16_t* values, const uint8_t* present);
 
 // Stores one register line of a dump or parameter file into values and
 // present flags. 0, or 269 for a bad line.

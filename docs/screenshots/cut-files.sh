@@ -1,9 +1,9 @@
 #!/bin/sh
 # Takes pictures of the windows that tell of a file cut short (the press
-# program table, the parameter editor, the servo monitor viewer), of the
-# second family's screen of a file, and of the settings and version
-# dialogs, as the main window opens them, on screens of 1280 x 800 and
-# 1600 x 1000.
+# program table, the parameter editor, the servo monitor viewer, the three
+# position editors), of the second family's screen of a file, and of the
+# settings and version dialogs, as the main window opens them, on screens
+# of 1280 x 800 and 1600 x 1000.
 #   docs/screenshots/cut-files.sh [build folder]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)

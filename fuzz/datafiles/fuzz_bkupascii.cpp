@@ -1,4 +1,5 @@
-// Old-protocol backup text.
+// Old-protocol backup text, with the values each line named (what tells a
+// file cut short).
 #include <vector>
 
 #include "FuzzText.h"
@@ -11,6 +12,7 @@ int FuzzOne(const uint8_t* data, size_t size) {
   int32_t raw[kQntRawPara] = {};
   static int32_t words[kQntPntMax][kQntPntRawWord];
   int32_t n = 0;
-  ParseBkupAsciiText(text, 48, raw, words, &n);
+  std::vector<uint8_t> named;
+  ParseBkupAsciiText(text, 48, raw, words, &n, &named);
   return 0;
 }

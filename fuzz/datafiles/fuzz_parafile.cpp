@@ -1,5 +1,5 @@
 // Parameter files of the register controllers (reader, data set, version
-// fix-ups).
+// fix-ups, the count of what a cut file lacks).
 #include "FuzzText.h"
 #include "data/files/ParaFile.h"
 #include "data/files/RegDump.h"
@@ -12,6 +12,7 @@ int FuzzOne(const uint8_t* data, size_t size) {
   fuzz::DumpBuf::Reset reset(dump);
   static SParaDataSet set;
   uint32_t ctlId = 0, pc = 0, chk = 0;
-  ParseParaModbusText(text, dump.Values(), dump.Present(), &set, &ctlId, &pc, &chk);
+  bool cut = false;
+  ParseParaModbusText(text, dump.Values(), dump.Present(), &set, &ctlId, &pc, &chk, &cut);
   return 0;
 }

@@ -1,4 +1,4 @@
-// Press-program files.
+// Press-program files, telling a file cut short.
 #include <vector>
 
 #include "FuzzText.h"
@@ -11,6 +11,7 @@ int FuzzOne(const uint8_t* data, size_t size) {
   if (text.isEmpty()) return 0;
   std::vector<uint16_t> words(kQntPrgFileWord, 0);
   int32_t count = 0;
-  ParsePrssPrgText(text, words.data(), &count);
+  bool cut = false;
+  ParsePrssPrgText(text, words.data(), &count, &cut);
   return 0;
 }

@@ -1,6 +1,6 @@
 // Register dumps: the reader, then every converter that walks a dump's own
 // directory (positions, press programs, the parameter data set, the PIO
-// port functions).
+// port functions) and the counts of what a cut dump lacks.
 #include "FuzzText.h"
 #include "data/files/ParaSet.h"
 #include "data/files/RecConv.h"
@@ -28,5 +28,10 @@ int FuzzOne(const uint8_t* data, size_t size) {
   BuildParaSetFromDump(68, values, present, &set);
   uint8_t in[kQntPioCstmPort], out[kQntPioCstmPort];
   DumpToPioPorts(values, 5, in, out);
+  CountFileRegsMissing(values, present);
+  CountDumpPartsMissing(values, present, kDumpInfo | kDumpPnt | kDumpPntAll | kDumpPrg);
+  CountDumpPartsMissing(values, present, kDumpPrg, 1);
+  DumpRecordsWhole(kAreaPnt, values, present, kQntPntMax);
+  DumpRecordsWhole(kAreaPrssPrg, values, present, kQntPrssPrgMax);
   return 0;
 }

@@ -105,6 +105,7 @@ TCntlrCmdForm::TCntlrCmdForm(QWidget* owner, int cmd, int32_t axes, int msgCapti
   bCancel->setObjectName(QStringLiteral("bCancel"));
   connect(bOK, &QPushButton::clicked, this, [this] { Start(); });
   connect(bCancel, &QPushButton::clicked, this, [this] { reject(); });
+  NoDefaultButton(this);  // the command starts by a click only
   Timer1 = NewTimer(this, kTimerMs);
   connect(Timer1, &QTimer::timeout, this, [this] { Tick(); });
   LayoutForm();
@@ -239,6 +240,7 @@ TSaveShipParaAreaForm::TSaveShipParaAreaForm(QWidget* owner, int axis)
   btCancel->setObjectName(QStringLiteral("btCancel"));
   connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
   connect(btCancel, &QPushButton::clicked, this, [this] { reject(); });
+  NoDefaultButton(this);  // the save starts by a click only
   Timer1 = NewTimer(this, kTimerMs);
   connect(Timer1, &QTimer::timeout, this, [this] { Tick(); });
 

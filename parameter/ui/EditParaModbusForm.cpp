@@ -142,7 +142,7 @@ void TEditParaModbusForm::LayoutForm() {
   connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { DisplayAll(); });
   lay->addWidget(ToolBar1);
   // A file cut short says so above its parameters.
-  lblFileCut = NewNoticeLine(this, DataFileCutText(), "lblFileCut");
+  lblFileCut = NewNoticeLine(this, DataFileCutItemsText(), "lblFileCut");
   lay->addWidget(lblFileCut);
 
   PageControl1 = new QTabWidget(this);

@@ -224,7 +224,7 @@ int TEditParaModbusForm::PrepareWrite(bool* initUserDat, bool* dropHighOutput) {
     TInfoCtgryForm(this, windowFmt, target).ShowModal();
     return -1;
   }
-  if (!D.Online && !AskUserPassword(this, kPassSys)) return -1;
+  if (!D.Online && !AskPasswordFor(this, kPassSys)) return -1;
   // Every check has passed: what the older model's data needs is done now.
   ApplyParaCompatLocks(compat, &D.Set);
   if (compat.DropHighOutput) {
@@ -252,10 +252,10 @@ void TEditParaModbusForm::tbSaveCtlClick() {
       return;
     }
   }
-  // Values a cut file lacks read as 0: nothing of it goes to a controller
-  // unasked.
+  // Items a cut file lacks are not written: nothing of it goes to a
+  // controller unasked.
   if (!D.Online && D.FileCut &&
-      ShowMsgBox(DataFileCutAskText(), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
+      ShowMsgBox(DataFileCutItemsAskText(), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
     return;
   D.Pack();
   bool init = false, dropHighOutput = false;

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -67,12 +68,77 @@ int ItemOfHomeCode(int code) {
   return -1;
 }
 
+// The grid's keys: Enter commits the cell and moves to the next row,
+// Up and Down commit and move up or down (both wrapping from the last row
+// to the first and back), Escape puts back what the cell held before it
+// was typed into; Left and Right stay in the value column and Page Up and
+// Page Down do nothing while a cell is typed into; Delete empties a value
+// cell. None of these keys leaves the grid, so none reaches the dialog.
+class CInitGrid : public QTableWidget {
+ public:
+  using QTableWidget::QTableWidget;
+
+  // A key pressed in the grid, or in the cell editor when one is open;
+  // true when the grid took it.
+  bool GridKey(QWidget* editor, const QKeyEvent* e) {
+    const bool editing = editor != nullptr;
+    switch (e->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        Commit(editor);
+        MoveRow(1);
+        return true;
+      case Qt::Key_Escape:
+        if (editing) closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        return true;
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+        if (e->modifiers() & Qt::ShiftModifier) return false;
+        Commit(editor);
+        MoveRow(e->key() == Qt::Key_Up ? -1 : 1);
+        return true;
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+        return !editing;  // an open editor moves its own cursor
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+        return editing;
+      case Qt::Key_Delete:
+        if (editing) return false;
+        if (QTableWidgetItem* it = currentItem(); it && (it->flags() & Qt::ItemIsEditable)) it->setText(QString());
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    QWidget* editor = state() == EditingState ? indexWidget(currentIndex()) : nullptr;
+    if (!GridKey(editor, e)) QTableWidget::keyPressEvent(e);
+  }
+
+ private:
+  void Commit(QWidget* editor) {
+    if (!editor) return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+  void MoveRow(int step) {
+    const int n = rowCount();
+    if (n == 0) return;
+    const int row = currentRow() < 0 ? 0 : (currentRow() + step + n) % n;
+    setCurrentCell(row, currentColumn() < 0 ? 2 : currentColumn());
+  }
+};
+
 // The value cells take what their row allows: digits (hexadecimal digits
 // on the kind rows) within the row's digits, a point only with decimals,
-// never a sign.
+// never a sign. The grid's keys reach the grid before the editor's own
+// handling.
 class CInitCellDelegate : public QStyledItemDelegate {
  public:
-  explicit CInitCellDelegate(const int* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+  CInitCellDelegate(const int* model, CInitGrid* grid) : QStyledItemDelegate(grid), model_(model), grid_(grid) {}
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
     const SInitRowDef d = InitRowDef(*model_, idx.row());
     if (d.Reserved || idx.column() != 2) return nullptr;
@@ -96,8 +162,17 @@ class CInitCellDelegate : public QStyledItemDelegate {
     m->setData(idx, t);
   }
 
+ protected:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && obj->isWidgetType() &&
+        grid_->GridKey(static_cast<QWidget*>(obj), static_cast<QKeyEvent*>(e)))
+      return true;
+    return QStyledItemDelegate::eventFilter(obj, e);
+  }
+
  private:
   const int* model_;
+  CInitGrid* grid_;
 };
 }  // namespace
 
@@ -140,11 +215,12 @@ TInitForm::TInitForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindows
     if (IsAxisCnct(a)) cbNoAxis->addItem(QString::number(a));
   connect(cbNoAxis, &QComboBox::currentIndexChanged, this, [this] { cbNoAxisChange(); });
 
-  Grid = new QTableWidget(kQntInitValue, 3, this);
+  auto* grid = new CInitGrid(kQntInitValue, 3, this);
+  Grid = grid;
   Grid->setObjectName(QStringLiteral("Grid"));
   Grid->verticalHeader()->hide();
   Grid->setHorizontalHeaderLabels({MsgText(kMsgNo), MsgText(kMsgFactor), MsgText(kMsgValue)});
-  Grid->setItemDelegate(new CInitCellDelegate(&model_, Grid));
+  Grid->setItemDelegate(new CInitCellDelegate(&model_, grid));
   Grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                         QAbstractItemView::EditKeyPressed);
   rgOrg = new CRadioGroup(this);
@@ -159,6 +235,11 @@ TInitForm::TInitForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindows
   bbClose->setObjectName(QStringLiteral("bbClose"));
   connect(bbInit, &QPushButton::clicked, this, [this] { bbInitClick(); });
   connect(bbClose, &QPushButton::clicked, this, [this] { reject(); });
+  // Only a click (or the space bar on the focused button) initialises;
+  // Enter in the axis list moves into the grid, in the grid to its next
+  // row.
+  NoDefaultButton(this);
+  cbNoAxis->installEventFilter(this);
   lStatus = NewPlainLabel(QStringLiteral("lStatus"), this);
   CGauge = new QProgressBar(this);
   CGauge->setObjectName(QStringLiteral("CGauge"));
@@ -205,6 +286,7 @@ TInitForm::TInitForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindows
   setFixedSize(gridW + 20, statusTop + fm.height() + 10);
   if (const QScreen* scr = QGuiApplication::primaryScreen())
     move(scr->availableGeometry().center() - rect().center());
+  cbNoAxis->setFocus();
 }
 
 TInitForm::~TInitForm() = default;
@@ -216,6 +298,17 @@ bool TInitForm::Busy() const { return reading_ || seq_.Running() || pause_; }
 void TInitForm::reject() {
   if (seq_.Running() || pause_) return;
   QDialog::reject();
+}
+
+bool TInitForm::eventFilter(QObject* obj, QEvent* e) {
+  if (obj == cbNoAxis && e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      Grid->setFocus();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(obj, e);
 }
 
 void TInitForm::BuildGrid(int model) {
@@ -234,6 +327,7 @@ void TInitForm::BuildGrid(int model) {
     cell(1, used ? MsgText(d.NameMsg) : QString(), Qt::AlignLeft, false);
     cell(2, QString(), Qt::AlignRight, used && !d.Reserved);
   }
+  Grid->setCurrentCell(0, 2);
 }
 
 void TInitForm::FillGrid() {
@@ -268,7 +362,14 @@ bool TInitForm::ChosenAxis(int* axis) {
 }
 
 void TInitForm::SetIdle(bool idle) {
+  // The focus leaves the controls as they are disabled and comes back to
+  // where the user left it once they are enabled again.
+  if (!idle && !refocus_) refocus_ = focusWidget();
   for (QWidget* w : std::initializer_list<QWidget*>{cbNoAxis, bbInit, Grid, rgOrg}) w->setEnabled(idle);
+  if (idle && refocus_) {
+    if (refocus_->isEnabled()) refocus_->setFocus();
+    refocus_ = nullptr;
+  }
 }
 
 void TInitForm::cbNoAxisChange() {

@@ -46,6 +46,7 @@ class TInitForm : public QDialog {
   int ShowModal();
   bool Busy() const;
   void reject() override;
+  bool eventFilter(QObject* obj, QEvent* e) override;
 
   void cbNoAxisChange();
   void bbInitClick();
@@ -72,6 +73,8 @@ class TInitForm : public QDialog {
   SAsciiInitInput input_;
   CAsciiInitSeq seq_;
   bool pause_ = false;
+  // Where the focus was when the controls were disabled for a run.
+  QPointer<QWidget> refocus_;
 };
 
 extern QPointer<TInitForm> InitForm;

@@ -15,6 +15,7 @@
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
+#include "common/dialogs/DlgCommon.h"
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
@@ -89,6 +90,9 @@ TSetRtcForm::TSetRtcForm(QWidget* owner, int unused, int axis) : QDialog(owner),
   connect(btnSet, &QPushButton::clicked, this, [this] { btnSetClick(); });
   connect(btnSyncPC, &QPushButton::clicked, this, [this] { btnSyncPCClick(); });
   connect(btnClose, &QPushButton::clicked, this, [this] { accept(); });
+  // The clock is set by a click only: Enter in a list would otherwise
+  // press the first button and write the PC's time.
+  NoDefaultButton(this);
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(100);

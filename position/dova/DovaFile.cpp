@@ -51,10 +51,11 @@ int ReadDovaFileIntoTable(CDovaTable& t, const QString& path, bool extended) {
   t.ModelIdxFile = row;
   std::fill(t.PntDat.begin(), t.PntDat.end(), SPntDat{});
   int32_t pattern = t.PioPattern;
+  bool cut = false;
   if (!backup) {
     int32_t count = CntlrModelTbl[row].MaxPnt;
     pattern = -1;
-    if (const int rc = ReadFilePntDova(path, kQntPntMax, t.PntDat.data(), &count, &pattern, extended)) return rc;
+    if (const int rc = ReadFilePntDova(path, kQntPntMax, t.PntDat.data(), &count, &pattern, extended, &cut)) return rc;
   } else {
     std::vector<uint16_t> values(kQntDumpReg);
     std::vector<uint8_t> present(kQntDumpReg);
@@ -64,7 +65,11 @@ int ReadDovaFileIntoTable(CDovaTable& t, const QString& path, bool extended) {
     DumpToPntDat(values.data(), t.PntDat.data());
     const int p = PatternOfDump(values, present, id);
     if (p >= 0) pattern = p;
+    // The pattern and the positions it should hold tell a backup cut at a
+    // line end.
+    cut = CountDumpPartsMissing(values.data(), present.data(), kDumpInfo | kDumpPnt) > 0;
   }
+  t.FileCut = cut;
   t.SetPattern(pattern);
   t.UpdateColumnLimits();
   t.PntDatToGridAll();

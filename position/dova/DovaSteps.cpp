@@ -5,11 +5,11 @@
 #include <climits>
 #include <cstring>
 
-#include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
+#include "common/Password.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
 #include "data/CntlrModel.h"
@@ -154,8 +154,7 @@ bool CDovaSteps::FileTarget(int target) {
     }
     conversion_ = true;
   }
-  const int code = static_cast<int>(StoreMapItem(target, mi::PASS) & 0xFFFFu);
-  if (code != 0 && !EnvSetting.ModeMaker && !(env_.askPassword && env_.askPassword(code))) return false;
+  if (!PasswordPassed(env_, kPassCntlr, StoreMapItem(target, mi::PASS))) return false;
   table_.ModelIdx = model;
   QntPntXfer = std::clamp<int32_t>(MapLong(target, mi::MAXP), 0, kQntPntMax);
   return true;

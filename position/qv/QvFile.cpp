@@ -33,8 +33,9 @@ struct SQvKeyItem {
 constexpr SQvKeyItem kQvDumpKeys[kQntPntQvKey] = {{1, 3}, {1, 4}, {1, 5}, {1, 8}, {1, 32}, {3, 15}, {1, 33}, {1, 34}};
 
 // The records and keys of a register dump: 0, or 269 when the dump's data
-// set cannot be built or lacks one of the keys.
-int ReadQvDump(const QString& path, std::vector<SPntDat>* recs, int32_t* keys) {
+// set cannot be built or lacks one of the keys. *cut: the dump lacks some of
+// the settings or positions it announces (cut at a line end).
+int ReadQvDump(const QString& path, std::vector<SPntDat>* recs, int32_t* keys, bool* cut) {
   std::vector<uint16_t> values(kQntDumpReg);
   std::vector<uint8_t> present(kQntDumpReg);
   uint32_t id = 0;
@@ -49,6 +50,7 @@ int ReadQvDump(const QString& path, std::vector<SPntDat>* recs, int32_t* keys) {
     keys[k] = set.Tbl[kQvDumpKeys[k].Tbl][size_t(idx)].Val;
   }
   DumpToPntDatAll(values.data(), recs->data());
+  *cut = CountDumpPartsMissing(values.data(), present.data(), kDumpInfo | kDumpPntAll) > 0;
   return 0;
 }
 
@@ -74,10 +76,12 @@ int ReadQvFile(CQvScreen& s, const QString& path) {
   if (QvModelOfPath(path, &backup) < 0) return kErrFileFormat;
   std::vector<SPntDat> recs(kQntPntMax);
   int32_t keys[kQntPntQvKey] = {};
-  const int rc = backup ? ReadQvDump(path, &recs, keys)
+  bool cut = false;
+  const int rc = backup ? ReadQvDump(path, &recs, keys, &cut)
                         : ReadFilePntQV(path, kQntPntMax, recs.data(), kQvHistRows, kQvFileRecs.data() + 2,
-                                        kQntPntQvKey, keys);
+                                        kQntPntQvKey, keys, &cut);
   if (rc != 0) return rc;
+  s.FileCut = cut;
   s.Work = std::move(recs);
   s.Ctl.SetFileKeys(keys);
   s.LoadCurrentFromHistory();

@@ -135,6 +135,7 @@ class CQvScreen {
   int32_t OptVel[kQvSides] = {-1, -1};
   int32_t OptAcc[kQvSides] = {-1, -1};
   bool Modified = false, Untransferred = false;
+  bool FileCut = false;  // the records came from a file cut short (what it lacks reads as 0)
 
   // ---- data -----------------------------------------------------------------------------------
   // Screen copies from history rows 256/257 (physical) and 260/261 (percent).

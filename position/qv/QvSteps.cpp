@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
@@ -12,6 +11,7 @@
 #include "data/AxisPred.h"
 #include "data/CntlrModel.h"
 #include "data/RegImage.h"
+#include "data/files/DataFileHdr.h"
 #include "link/MakerCmd.h"
 #include "link/ModbusReq.h"
 #include "platform/Clock.h"
@@ -179,6 +179,11 @@ void CQvSteps::SaveToCtl() {
     ask_->BoxAxisPnt(kMsgMoving, kMsgStopFirst, moving, -1, kMbIconWarning);
     return;
   }
+  // What a cut file lacks reads as 0: nothing of it goes to a controller
+  // unasked.
+  if (!s_.Online && s_.FileCut &&
+      ask_->Box(DataFileCutAskText(), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
+    return;
   int target = -1;
   if (s_.Online) {
     target = axis_;
@@ -188,8 +193,7 @@ void CQvSteps::SaveToCtl() {
     for (int a = 0; a < kQntAxis && target < 0; ++a)
       if ((uint32_t(mask) >> a) & 1u) target = a;
     if (target < 0) return;
-    const int code = StoredPasswordCode(kPassPos);
-    if (code != 0 && !EnvSetting.ModeMaker && !(env_.askPassword && env_.askPassword(code))) return;
+    if (!PasswordPassed(env_, kPassPos)) return;
     qntRead_ = qntWrite_ = std::clamp<int32_t>(MapLong(target, mi::MAXP), 0, kQvSides);
     writeCopy_ = s_.Work;
   }

@@ -262,6 +262,7 @@ int TEditPntForm::ReadFilePnt(const QString& path, bool extended) {
   const int rc = ReadPntFileIntoTable(table_, path, extended);
   if (rc != 0) return rc;
   filePath_ = path;
+  ShowFileCut();
   InitPosGridCols();
   ShowInputRange(PosGrid->Col(), PosGrid->Row());
   ShowChangeFlag();
@@ -356,7 +357,8 @@ void TEditPntForm::FitSize() {
   for (int c = 1; c < kQntPntCol; ++c) w += std::max(0, PosGrid->ColWidthPx(c, PosGrid->IsViewFull()));
   w = std::max({w, pPanel->sizeHint().width(), table_.HasAxis() ? pJogBase->sizeHint().width() : 0});
   const int rows = std::min(std::max(table_.QntPnt, 1), 16);
-  int h = pPanel->sizeHint().height() + PosGrid->horizontalHeader()->height() +
+  int h = pPanel->sizeHint().height() + (lblFileCut->isVisibleTo(this) ? lblFileCut->sizeHint().height() : 0) +
+          PosGrid->horizontalHeader()->height() +
           rows * PosGrid->verticalHeader()->defaultSectionSize() + pBottom->sizeHint().height() + 8;
   if (table_.HasAxis()) h += pJogBase->sizeHint().height();
   resize(std::min(w, 1200), std::min(h, 800));

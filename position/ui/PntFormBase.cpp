@@ -28,6 +28,7 @@
 
 #include "alarm/DspMsgErr.h"
 #include "common/EnvSetting.h"
+#include "common/Layout.h"
 #include "common/ErrCodes.h"
 #include "common/MdiChild.h"
 #include "common/MsgBox.h"
@@ -38,6 +39,7 @@
 #include "data/AxisText.h"
 #include "data/CntlrModel.h"
 #include "data/RegMap.h"
+#include "data/files/DataFileHdr.h"
 #include "platform/Clock.h"
 #include "position/PntDivide.h"
 #include "position/PntFileOps.h"
@@ -91,7 +93,10 @@ CPntFormBase::CPntFormBase(QWidget* owner, const char* name, IPntFileUi* fileUi)
   PosGrid = new CEditGrid(this);
   PosGrid->setObjectName(QStringLiteral("PosGrid"));
   BuildBottomBar();
+  // A file cut short says so above the table.
+  lblFileCut = NewNoticeLine(this, DataFileCutText(), "lblFileCut");
   top->addWidget(pPanel);
+  top->addWidget(lblFileCut);
   top->addWidget(pJogBase);
   top->addWidget(PosGrid, 1);
   top->addWidget(pBottom);
@@ -146,6 +151,8 @@ void CPntFormBase::Attach(CPntTableBase* table, CPntStepsBase* steps) {
     if (old && isAncestorOf(old) && (!now || !isAncestorOf(now))) stepsBase_->JogLost();
   });
 }
+
+void CPntFormBase::ShowFileCut() { lblFileCut->setVisible(tableBase_ && tableBase_->FileCut); }
 
 void CPntFormBase::Teardown() {
   disconnect(focusWatch_);

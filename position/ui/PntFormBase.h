@@ -128,6 +128,8 @@ class CPntFormBase : public QWidget, protected IEditGridHost, protected IPntEdit
   QToolBar* ToolBar1 = nullptr;
   QToolButton* tbMonitor2 = nullptr;
   QToolButton* tbStop = nullptr;
+  // Shown while the table came from a file cut short.
+  QLabel* lblFileCut = nullptr;
   QFrame* pServo = nullptr;
   QLabel* Label4 = nullptr;
   QLabel* pPnow = nullptr;
@@ -225,6 +227,8 @@ class CPntFormBase : public QWidget, protected IEditGridHost, protected IPntEdit
   // the first and the last; a divided row's comment keeps its characters
   // from keepCmnt on (0: none).
   void DivideRows(int keepCmnt);
+  // The cut-file line after a file was read into the table.
+  void ShowFileCut();
   // A row command is refused while a cell is edited.
   bool RowCmdBusy() const { return PosGrid->IsEditingCell(); }
 

@@ -2,10 +2,13 @@
 // The simulator program (build/sim/tavi-sim) on a pseudo-terminal link of
 // its own, as scripts/run.sh starts it; stopped with the object. The test
 // program is given the simulator's path as TAVI_SIM_EXE.
+#include <QByteArray>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -18,16 +21,32 @@ namespace tavi::test {
 struct SimProgram {
   QProcess proc;
   QString link;
-  bool Start(const QStringList& args) {
+  // Set before Start: the simulator prints every frame (--verbose) and
+  // Received() reads them, in place of its messages going to the test's
+  // error channel.
+  bool traceLine = false;
+  QByteArray trace;
+  bool Start(QStringList args) {
     link = QStringLiteral("/tmp/tavi-sim-program-%1").arg(::getpid());
     QFile::remove(link);
-    proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (traceLine) args << QStringLiteral("--verbose");
+    proc.setProcessChannelMode(traceLine ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     // A test that ends abruptly (a sanitizer's report) takes its simulator
     // with it rather than leave it running.
     proc.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     proc.start(QStringLiteral(TAVI_SIM_EXE), QStringList{QStringLiteral("--link"), link} + args);
     if (!proc.waitForStarted(5000)) return false;
     return WaitFor([&] { return QFile::exists(link); }, 5000);
+  }
+  // Every request the controllers have received so far, whole, in order
+  // (with traceLine).
+  std::vector<QByteArray> Received() {
+    trace += proc.readAllStandardError();
+    std::vector<QByteArray> out;
+    const int end = int(trace.lastIndexOf('\n'));
+    for (const QByteArray& l : trace.left(end < 0 ? 0 : end).split('\n'))
+      if (l.startsWith("<- ")) out.push_back(QByteArray::fromHex(l.mid(3)));
+    return out;
   }
   ~SimProgram() {
     if (proc.state() != QProcess::NotRunning) {

@@ -1,5 +1,7 @@
-// Draws the windows that tell of a file cut short, the second family's
-// screen of a file, and the settings and version dialogs, as the main window opens them on the screen it runs on
+// Draws the windows that tell of a file cut short (the press program
+// table, the parameter editor, the servo monitor viewer, the three position
+// editors), the second family's screen of a file, and the settings and
+// version dialogs, as the main window opens them on the screen it runs on
 // (docs/screenshots/cut-files.sh; not a test). Pictures go to argv[1].
 #include <QApplication>
 #include <QDir>
@@ -62,6 +64,10 @@ int main(int argc, char** argv) {
       {"cut-para", fx + "/paraedit/file_ct11.prx09", 40},
       {"cut-servo-monitor", fx + "/srvbuf/two_channels.bsmks", 0},
       {"second-family-file", fx + "/position/qv_push.ptx52", 100},
+      // Position files cut inside their last line.
+      {"cut-positions", fx + "/position/example_ext.ptx06", -1},
+      {"cut-positions-small", fx + "/position/dova_pattern6.ptx18", -1},
+      {"cut-second-family", fx + "/position/qv_push.ptx52", -1},
   };
   SetPrssDlgRunner([](QDialog& d) {
     auto& dlg = static_cast<TSlctNoPrgrmForm&>(d);
@@ -73,6 +79,13 @@ int main(int argc, char** argv) {
     const QString path = dir.filePath(QString::fromLatin1(s.name) + u'.' + QFileInfo(s.from).suffix());
     if (s.percent >= 100) {
       QFile::copy(s.from, path);
+    } else if (s.percent < 0) {
+      QFile in(s.from);
+      in.open(QIODevice::ReadOnly);
+      const QByteArray b = in.readAll();
+      QFile o(path);
+      o.open(QIODevice::WriteOnly);
+      o.write(b.left(b.size() - 3));  // the line end and a character before it
     } else if (s.percent > 0) {
       test::WriteCutCopy(s.from, path, s.percent);
     } else {

@@ -37,6 +37,7 @@
 #include "app/WindowOpeners.h"
 #include "common/MsgText.h"
 #include "data/AxisData.h"
+#include "frequency/core/CfgFrana.h"
 #include "frequency/core/FranaFns.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/support/HostileFiles.h"
@@ -853,7 +854,18 @@ TEST(MainFormStart, WideSettingsFolderAndFileAreNarrowed) {
   const QString file = home.SettingsFile();
   const QString folder = QFileInfo(file).absolutePath();
   const QString maker = QFileInfo(folder).absolutePath();
-  ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+  const QFile::Permissions wide = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+  ASSERT_TRUE(QFile::setPermissions(file, wide));
+  // The frequency tool's settings and history beside them.
+  const QStringList frana = {QDir(folder).filePath(QString::fromLatin1(kCfgFranaName)),
+                             QDir(folder).filePath(QString::fromLatin1(kHisFranaName))};
+  for (const QString& f : frana) {
+    QFile out(f);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("\r\n");
+    out.close();
+    ASSERT_TRUE(QFile::setPermissions(f, wide));
+  }
   for (const QString& f : {folder, maker})
     ASSERT_TRUE(QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
@@ -869,6 +881,10 @@ TEST(MainFormStart, WideSettingsFolderAndFileAreNarrowed) {
     const QString log = w->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
     EXPECT_EQ(log.count(file + QStringLiteral(": 0644 -> 0600")), 1) << log.toStdString();
     EXPECT_EQ(log.count(folder + QStringLiteral(": 0755 -> 0700")), 1) << log.toStdString();
+    for (const QString& f : frana) {
+      EXPECT_EQ(mode(f), 0600u) << f.toStdString();
+      EXPECT_EQ(log.count(f + QStringLiteral(": 0644 -> 0600")), 1) << log.toStdString();
+    }
   }
   // Narrow already: nothing to say.
   auto again = NewMain(home);

@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-#include "tests/app/ProgramMain.h"
+#include "tests/app/ProgramRun.h"
 
 int main(int argc, char** argv) {
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");

@@ -88,7 +88,7 @@
 #include "monitor/CalcCycleTimeWaveForm.h"
 #include "app/SrvBufHooks.h"
 #include "tests/app/AppTestUtil.h"
-#include "tests/app/ProgramMain.h"
+#include "tests/app/ProgramRun.h"
 #include "tests/app/SimProgram.h"
 #include "tests/scan/ScanLine.h"
 #include "tests/support/ChartInSight.h"
@@ -433,7 +433,7 @@ class Census : public ::testing::TestWithParam<Kind> {
                                      {"Flg0:", "80000401"}}) +
                        QStringLiteral("PortDev:%1\r\nEnbSaveShipArea:1\r\n").arg(sim.link));
     home.boxes.answer = kIdNo;  // no question goes on by itself
-    w = StartMainWindow();
+    w = StartProgramAsEntry();
     ASSERT_TRUE(WaitFor([&] { return AxisNodes() >= k.axes && (k.ascii || manu.answered >= 1); }, 30000))
         << "not every axis connected";
     // The screen the census is made for, and the main window on it as the

@@ -121,10 +121,6 @@ TEST(StepRunner, EndsAsEachCaseAsks) {
 
 TEST(StepRunner, TableEdgesAndDirectCalls) {
   Seq s;
-  s.run.Go(9);  // outside the table: idle
-  EXPECT_EQ(s.run.Step(), 0);
-  s.run.Go(-1);
-  EXPECT_EQ(s.run.Step(), 0);
   EXPECT_EQ(s.run.Call(), 0);  // the empty idle entry
   s.replyCame = true;
   EXPECT_EQ(s.run.Run(2), 0);  // called at once, moves on
@@ -149,6 +145,96 @@ TEST(StepRunner, TableEdgesAndDirectCalls) {
   r.Tick();
   r.Tick();
   EXPECT_EQ(second, 1);
+}
+
+TEST(StepRunner, AJumpOutsideTheTableEndsTheRunFailed) {
+  // Asked for by a step, by the owner's look, and by the owner between ticks.
+  struct Case {
+    const char* name;
+    std::function<void(Seq&)> run;
+    std::vector<std::string> calls;
+    int endedAt;
+  };
+  const Case cases[] = {
+      {"from a step", [](Seq& s) {
+         s.run.SetSteps({nullptr, [&s] {
+                           s.calls.push_back("jump");
+                           s.run.Go(7);
+                           return 0;
+                         }});
+         s.run.Start(1);
+         s.run.Tick();
+       },
+       {"jump"}, 1},
+      {"from the owner's look", [](Seq& s) {
+         s.run.SetBeforeStep([&s] {
+           if (s.ends.empty()) s.run.Go(-1);
+           return 0;
+         });
+         s.run.Start(1);
+         s.run.Tick();
+       },
+       {}, 1},
+      {"between ticks", [](Seq& s) {
+         s.run.Start(1);
+         s.run.Go(4);
+       },
+       {}, 1},
+      {"at its start", [](Seq& s) { s.run.Start(9); }, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Seq s;
+    c.run(s);
+    EXPECT_EQ(s.calls, c.calls);
+    EXPECT_TRUE(s.run.Idle());
+    ASSERT_EQ(s.ends.size(), 1u);
+    EXPECT_EQ(s.ends[0], std::make_pair(EEnd::kFailed, CStepRunner::kErrNoSuchStep));
+    EXPECT_EQ(s.endedAt[0], c.endedAt);
+    s.run.Tick();  // and nothing more
+    EXPECT_EQ(s.ends.size(), 1u);
+  }
+}
+
+enum class SNamed { kIdle, kSend, kWait, kCount };
+
+template <class R, class... F>
+concept TakesTable = requires(R r, F... f) { r.SetSteps(f...); };
+using RNamed = TStepRunner<SNamed>;
+using FIdle = SStepAt<SNamed::kIdle>;
+using FSend = SStepAt<SNamed::kSend>;
+using FWait = SStepAt<SNamed::kWait>;
+static_assert(TakesTable<RNamed, FIdle, FSend, FWait>);
+static_assert(!TakesTable<RNamed, FIdle, FSend>, "a name without its step");
+static_assert(!TakesTable<RNamed, FIdle, FWait, FSend>, "steps out of the order of their names");
+static_assert(!TakesTable<RNamed, FIdle, FSend, FWait, FWait>, "a step without a name");
+
+TEST(StepRunner, NamedStepsRunAsTheirNamesSay) {
+  TStepRunner<SNamed> run;
+  std::vector<std::string> calls;
+  bool replyCame = false;
+  run.SetSteps(StepAt<SNamed::kIdle>(nullptr), StepAt<SNamed::kSend>([&] {
+                 calls.push_back("send");
+                 run.Go(SNamed::kWait);
+                 return 0;
+               }),
+               StepAt<SNamed::kWait>([&] {
+                 calls.push_back("wait");
+                 return replyCame ? 5 : 0;
+               }));
+  std::vector<std::pair<EEnd, SNamed>> ends;
+  run.SetEnded([&](EEnd why, int) { ends.emplace_back(why, run.EndedAt()); });
+  run.Start(SNamed::kSend);
+  EXPECT_TRUE(run.At(SNamed::kSend));
+  run.Tick();
+  EXPECT_EQ(run.Step(), SNamed::kWait);
+  run.Tick();
+  replyCame = true;
+  run.Tick();
+  EXPECT_EQ(calls, (std::vector<std::string>{"send", "wait", "wait"}));
+  EXPECT_EQ(ends, (std::vector<std::pair<EEnd, SNamed>>{{EEnd::kFailed, SNamed::kWait}}));
+  EXPECT_TRUE(run.At(SNamed::kIdle));
+  EXPECT_EQ(run.Run(SNamed::kWait), 5);  // at once, its result handed back
 }
 
 TEST(StepRunner, TheOwnersLookComesAfterTheLostCheckAndBeforeTheStep) {

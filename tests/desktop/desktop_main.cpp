@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-#include "tests/app/ProgramMain.h"
+#include "tests/app/ProgramRun.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY"))

@@ -49,9 +49,7 @@
 #include "common/MsgBox.h"
 #include "frequency/tool/FranaForms.h"
 #include "tests/app/AppTestUtil.h"
-#include "tests/app/ProgramMain.h"
-#include "tests/app/SimProgram.h"
-#include "tests/scan/ScanLine.h"
+#include "tests/app/ProgramRun.h"
 
 namespace tavi::test {
 namespace {
@@ -239,17 +237,12 @@ class FrontAfterQuestion : public ::testing::TestWithParam<FrontCase> {
   // starts it; the MANU mode choice after the connection scan answered with
   // its button.
   void Start(const QStringList& simArgs, int axes) {
-    ASSERT_TRUE(sim.Start(simArgs)) << "the simulator did not start";
-    ResetForScan();
-    CommUnit().SetCnctChk(0);
-    CommUnit().SetLine(nullptr);  // the real serial line
-    home.WriteSettings(QStringLiteral("PortDev:%1\r\n").arg(sim.link));
     SetMsgBoxHook({});  // real boxes, answered by the user
     // The MANU mode as offered, each time the program asks; the warning
     // before a recording engine starts accepted.
     user.Always(Press("tavi::TSlctModeManuForm", "Button1"));
     user.Always(Press("tavi::TLowSpeedWarnForm", "btnYes"));
-    w = StartMainWindow();
+    ASSERT_TRUE(run.Start(simArgs)) << "the simulator did not start";
     ASSERT_TRUE(WaitFor([&] { return AxisNodes() >= axes; }, 60000))
         << "not every axis connected: " << AxisNodes() << " " << ::testing::PrintToString(user.met);
     // The program maximises its window after the scan; the window manager
@@ -355,10 +348,9 @@ class FrontAfterQuestion : public ::testing::TestWithParam<FrontCase> {
     QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QStringLiteral("/front-%1.png").arg(name));
   }
 
-  TempHome home;
-  SimProgram sim;
+  ProgramRun run;
+  std::unique_ptr<TMainForm>& w = run.w;
   User user;
-  std::unique_ptr<TMainForm> w;
 };
 
 TEST_P(FrontAfterQuestion, TheNewWindowIsActiveOnTopWithTheFocus) {

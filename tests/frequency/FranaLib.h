@@ -1,7 +1,9 @@
 #pragma once
-// The built analysis library, loaded as the program loads it.
-#include <gtest/gtest.h>
-
+// The built analysis library, loaded as the program loads it. A library
+// that cannot be loaded ends the program with the reason: nothing that uses
+// it can go on (the benchmark programs use it too, without GoogleTest).
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "frequency/core/FranaFns.h"
@@ -15,7 +17,10 @@ inline const FranaFnTbl& BuiltFrana() {
   if (!lib) {
     lib = std::make_unique<SharedLibrary>();
     QString why;
-    if (!lib->Load(QStringLiteral(TAVI_FRANA_LIB), &why)) ADD_FAILURE() << why.toStdString();
+    if (!lib->Load(QStringLiteral(TAVI_FRANA_LIB), &why)) {
+      std::fprintf(stderr, "the analysis library cannot be loaded: %s\n", why.toLocal8Bit().constData());
+      std::abort();
+    }
     BindFranaFns([](const char* name) { return lib->Resolve(name); }, &fns);
   }
   return fns;

@@ -587,36 +587,78 @@ TEST_F(FaultTest, MakerCommandRepliesOfEveryLength) {
   ctl->SetMakerReplyExtra(0);
 }
 
+// The link at a rate on a fake line to the simulator (axis 0 at station
+// 1), its end of the line noting the gaps before each request: queue()
+// queues the requests, done() tells when they have been answered.
+test::GapLine::SGaps RunGaps(int baudIdx, const std::function<void()>& queue, const std::function<bool()>& done) {
+  test::ResetLinkState();
+  FakeLinePair pair;
+  sim::CSimBus bus;
+  sim::SAxisConfig c;
+  c.Station = 1;
+  test::InstallSimMap(0, bus.AddAxis(c));
+  auto dev = pair.TakeEnd(1);
+  dev->Open("sim", BaudRateTbl[baudIdx], nullptr);
+  sim::CSimServer server(bus, std::move(dev));
+  server.Start();
+  auto stamped = std::make_unique<test::GapLine>(pair.TakeEnd(0));
+  test::GapLine* line = stamped.get();
+  CommUnit().SetLine(std::move(stamped));
+  EXPECT_EQ(CommUnit().Open("fake", baudIdx), 0);
+  test::RecordingUi ui;
+  auto thread = test::StartThread(kTimeoutMs, &ui);
+  queue();
+  EXPECT_TRUE(test::WaitFor(done, 3000));
+  thread.reset();
+  server.Stop();
+  test::GapLine::SGaps gaps = line->TakeGaps();
+  CommUnit().Close();
+  CommUnit().SetLine(nullptr);  // frees the line
+  return gaps;
+}
+
 TEST(FrameGap, RequestsWaitTheLinesQuietTimeAfterEachReply) {
   for (int baudIdx : {0, 4, 5}) {
     const int bps = BaudRateTbl[baudIdx];
     SCOPED_TRACE(bps);
-    test::ResetLinkState();
-    FakeLinePair pair;
-    sim::CSimBus bus;
-    sim::SAxisConfig c;
-    c.Station = 1;
-    test::InstallSimMap(0, bus.AddAxis(c));
-    auto dev = pair.TakeEnd(1);
-    dev->Open("sim", bps, nullptr);
-    sim::CSimServer server(bus, std::move(dev));
-    server.Start();
-    auto stamped = std::make_unique<test::GapLine>(pair.TakeEnd(0));
-    test::GapLine* line = stamped.get();
-    CommUnit().SetLine(std::move(stamped));
-    ASSERT_EQ(CommUnit().Open("fake", baudIdx), 0);
-    test::RecordingUi ui;
-    auto thread = test::StartThread(kTimeoutMs, &ui);
-    SetInfoRegCnt(0, 0);
-    for (int i = 0; i < 8; ++i) ASSERT_EQ(ModbusReadRegisters(0, 0x0600, 2, 0), 0);
-    EXPECT_TRUE(test::WaitFor([] { return GetInfoRegCnt(0) >= 16; }, 3000));
-    thread.reset();
-    server.Stop();
-    const std::vector<uint64_t> gaps = line->TakeGapsUs();
-    CommUnit().Close();
-    CommUnit().SetLine(nullptr);  // frees the line
+    const std::vector<uint64_t> gaps = RunGaps(
+        baudIdx,
+        [] {
+          SetInfoRegCnt(0, 0);
+          for (int i = 0; i < 8; ++i) ASSERT_EQ(ModbusReadRegisters(0, 0x0600, 2, 0), 0);
+        },
+        [] { return GetInfoRegCnt(0) >= 16; }).gapsUs;
     ASSERT_EQ(gaps.size(), 7u);
     for (uint64_t gap : gaps) EXPECT_GE(gap, static_cast<uint64_t>(FrameGapUs(bps)));
+  }
+}
+
+// A maker command's reply, whose length its request leaves open, ends by
+// the line's silence, which is longer than the gap before the next
+// request: the gap runs from the reply's last byte, inside that silence,
+// and the next request waits for nothing more (no wait asked to end later
+// than the gap after the last byte).
+TEST(FrameGap, TheGapAfterAReplyEndedBySilenceRunsFromItsLastByte) {
+  for (int baudIdx : {0, 4, 5}) {
+    const int bps = BaudRateTbl[baudIdx];
+    SCOPED_TRACE(bps);
+    constexpr int kCommands = 8;
+    const test::GapLine::SGaps g = RunGaps(
+        baudIdx,
+        [] {
+          SetInfoRegCnt(0, 0);
+          for (int i = 0; i < kCommands; ++i) ASSERT_EQ(ModbusMakerCommand(0, CmdReset, 0, 0, 0, 0, 0), 0);
+          ASSERT_EQ(ModbusReadRegisters(0, 0x0600, 2, 0), 0);  // behind them: tells when they are through
+        },
+        [] { return GetInfoRegCnt(0) >= 2; });
+    // Each gap follows a maker command's reply.
+    ASSERT_EQ(g.gapsUs.size(), static_cast<size_t>(kCommands));
+    ASSERT_EQ(g.waitEndsUs.size(), g.gapsUs.size());
+    for (size_t i = 0; i < g.gapsUs.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_GE(g.gapsUs[i], static_cast<uint64_t>(FrameGapUs(bps)));
+      EXPECT_LE(g.waitEndsUs[i], static_cast<uint64_t>(FrameGapUs(bps)));
+    }
   }
 }
 

@@ -16,6 +16,8 @@
 #include "common/MsgText.h"
 #include "data/files/DataFileHdr.h"
 #include "parameter/ui/EditParaModbusForm.h"
+#include "sim/SimStation.h"
+#include "tests/app/ModalUser.h"
 #include "tests/support/CutFile.h"
 #include "tests/support/InSight.h"
 #include "tests/valuemonit/MainSession.h"
@@ -114,7 +116,7 @@ TEST(ParaListMainWindow, ACutFileSaysSoAndAsksBeforeItIsWritten) {
   ASSERT_NE(form, nullptr);
   auto* notice = form->findChild<QLabel*>(QStringLiteral("lblFileCut"));
   ASSERT_NE(notice, nullptr);
-  EXPECT_EQ(notice->text(), DataFileCutText());
+  EXPECT_EQ(notice->text(), DataFileCutItemsText());
   EXPECT_TRUE(WaitFor([&] { return WhollyInSight(notice); }, 2000));
   s.home.boxes.boxes.clear();
   s.home.boxes.answer = kIdNo;
@@ -122,8 +124,73 @@ TEST(ParaListMainWindow, ACutFileSaysSoAndAsksBeforeItIsWritten) {
   ASSERT_TRUE(send->isEnabled());
   send->click();
   ASSERT_EQ(s.home.boxes.boxes.size(), 1u);
-  EXPECT_EQ(s.home.boxes.boxes.front().text, DataFileCutAskText());
+  EXPECT_EQ(s.home.boxes.boxes.front().text, DataFileCutItemsAskText());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no axis choice follows No";
+}
+
+// A parameter file cut between the two words of an item (its second word
+// lost) opened through File > Open, as a user chooses it: the window says
+// that what the file lacks is not written and asks; No writes nothing, and
+// after Yes the item keeps the controller's value while the whole item
+// before it is written.
+TEST(ParaListMainWindow, AnItemCutInHalfIsNotWritten) {
+  SimLine line;
+  ParaListSession s;
+  sim::CSimAxis& ctl = s.ConnectModbus(line);
+  ASSERT_TRUE(s.connected);
+  QFile in(QStringLiteral(TAVI_PARAEDIT_FIXTURES "/file_ct11.prx09"));
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  const QByteArray whole = in.readAll();
+  const QByteArray last = "\r\n066C,C0A8\r\n";  // the high word of the item at 0x066C; 0x066D follows
+  ASSERT_TRUE(whole.contains(last + "066D,000A\r\n"));
+  ASSERT_TRUE(whole.contains("\r\n066A,0000\r\n066B,0000\r\n"));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("half.prx09"));
+  {
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(whole.left(whole.indexOf(last) + last.size()));
+  }
+  // The controller holds other values than the file.
+  for (uint32_t a : {0x066Au, 0x066Bu, 0x066Cu, 0x066Du}) ctl.SetReg(a, uint16_t(0x1100 + a));
+  auto regs = [&ctl] {
+    return std::vector<uint16_t>{ctl.Reg(0x066A), ctl.Reg(0x066B), ctl.Reg(0x066C), ctl.Reg(0x066D)};
+  };
+  const std::vector<uint16_t> before = regs();
+
+  {
+    CModalUser user(s.home);
+    user.filePath = path;
+    s.w->Act(QStringLiteral("FileOpen1"))->trigger();
+  }
+  auto* form = s.WaitWindow<TEditParaModbusForm>();
+  ASSERT_NE(form, nullptr);
+  auto* notice = form->findChild<QLabel*>(QStringLiteral("lblFileCut"));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->text(), DataFileCutItemsText());
+  EXPECT_TRUE(WaitFor([&] { return WhollyInSight(notice); }, 2000));
+  auto* send = form->findChild<QToolButton*>(QStringLiteral("tbSaveCtl"));
+  ASSERT_TRUE(send->isEnabled());
+  for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+    SCOPED_TRACE(answer == QMessageBox::No ? "No" : "Yes");
+    CModalUser user(s.home);
+    user.byText[DataFileCutItemsAskText()] = answer;
+    send->click();
+    ASSERT_FALSE(user.boxes.empty());
+    EXPECT_EQ(user.boxes.front().text, DataFileCutItemsAskText());
+    EXPECT_TRUE(user.boxes.front().noIsDefault);
+    if (answer == QMessageBox::No) {
+      EXPECT_EQ(user.boxes.size(), 1u);
+      WaitFor([] { return false; }, 300);
+      EXPECT_EQ(regs(), before);
+      continue;
+    }
+    // The whole item before it is written; the write ends.
+    EXPECT_TRUE(WaitFor([&] { return ctl.Reg(0x066A) == 0 && ctl.Reg(0x066B) == 0; }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return send->isEnabled(); }, 15000));
+    EXPECT_EQ(ctl.Reg(0x066C), before[2]) << "half an item written";
+    EXPECT_EQ(ctl.Reg(0x066D), before[3]) << "half an item written";
+  }
 }
 
 }  // namespace

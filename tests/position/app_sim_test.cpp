@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -28,6 +29,10 @@
 #include "common/PasswordDlg.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
+#include "data/CntlrModel.h"
+#include "data/RegImage.h"
+#include "data/files/DataFileHdr.h"
+#include "data/files/PntFile.h"
 #include "position/dova/ui/EditPntDovaForm.h"
 #include "position/qv/ui/EditPntQVForm.h"
 #include "position/qv/ui/QvPictures.h"
@@ -36,8 +41,10 @@
 #include "position/ui/EditPntForm.h"
 #include "sim/SimBus.h"
 #include "sim/SimStation.h"
+#include "tests/app/ModalUser.h"
 #include "tests/app/TreeClick.h"
 #include "tests/monitor/MonitRig.h"
+#include "tests/support/SimPositions.h"
 
 namespace tavi {
 namespace {
@@ -338,6 +345,251 @@ TEST_F(PntAppSim, ARefusedHomeReturnSaysWhyAndFreesTheScreen) {
   EXPECT_TRUE(WaitFor([&] { return f->Steps().StepMove() == 0 && back->isEnabled(); }, 5000))
       << "the screen still waits for a home return that never began";
   EXPECT_FALSE(IsHomeCmplt(0));
+}
+
+// ---- Backups cut short, opened as positions -------------------------------------------
+
+class PntCutFile : public PntAppSim {
+ protected:
+  // The position registers of records first..last-1 in the controller.
+  std::vector<uint16_t> PntRegs(const sim::CSimAxis& ctl, int first, int last) const {
+    std::vector<uint16_t> v;
+    for (int a = start_ + first * stride_; a < start_ + last * stride_; ++a) v.push_back(ctl.Reg(uint32_t(a)));
+    return v;
+  }
+
+  // A backup of the connected controller made as the user makes it (File >
+  // Backup > read, the axis chosen, the file named), then a copy cut at the
+  // line end before position cutRec: its path, or empty.
+  QString MakeCutBackup(int cutRec) {
+    if (!FindRegion()) return {};
+    const QString ext = QString::fromUtf16(CntlrModelTbl[GetAxisModel(0)].ExtBkup);
+    const QString whole = dir_.filePath(QStringLiteral("Axis00") + ext);
+    {
+      test::CModalUser user(home);
+      user.filePath = whole;
+      QAction* backup = w->Act(QStringLiteral("FileBackupD"));
+      if (!WaitFor([&] { return backup->isEnabled(); }, 5000)) return {};
+      backup->trigger();
+      if (user.boxes.empty() || user.boxes.back().text != MsgText(402)) return {};
+    }
+    QFile in(whole);
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    const QByteArray text = in.readAll();
+    const QByteArray line = "\r\n" + QByteArray::number(start_ + cutRec * stride_, 16).toUpper().rightJustified(4, '0') + ',';
+    const qsizetype at = text.indexOf(line);
+    if (at < 0) return {};
+    const QString cut = dir_.filePath(QStringLiteral("Cut") + ext);
+    QFile out(cut);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.left(at + 2)) != at + 2) return {};
+    return cut;
+  }
+
+  // Where the connected controller's positions lie.
+  bool FindRegion() {
+    start_ = GetAreaField(0, kAreaPnt, kAreaFldStart);
+    GetAreaStride(0, kAreaPnt, &stride_);
+    return start_ > 0 && stride_ > 0;
+  }
+
+  // Opens the file through File > Backup > position data (File > Open), as
+  // a user does.
+  void OpenAsPositions(const QString& path, const char* action = "FileBackupOpenPnt") {
+    test::CModalUser user(home);
+    user.filePath = path;
+    QAction* open = w->Act(QLatin1String(action));
+    ASSERT_TRUE(WaitFor([&] { return open->isEnabled(); }, 5000));
+    open->trigger();
+  }
+
+  // The window says that the file was cut, above its data.
+  static void ExpectCutNotice(QWidget* form) {
+    auto* notice = form->findChild<QLabel*>(QStringLiteral("lblFileCut"));
+    ASSERT_NE(notice, nullptr) << "no cut notice";
+    EXPECT_EQ(notice->text(), DataFileCutText());
+    // Shown in the window, above the table, with room for its text.
+    EXPECT_TRUE(WaitFor([&] { return notice->isVisible(); }, 2000));
+    EXPECT_TRUE(form->rect().contains(notice->geometry()));
+    EXPECT_GE(notice->height(), notice->heightForWidth(notice->width()));
+  }
+
+  // The transfer button clicked, the cut question answered No: it was the
+  // first question, No its default, and the controller's positions stay.
+  void NoWritesNothing(QToolButton* send, const sim::CSimAxis& ctl) {
+    const std::vector<uint16_t> before = PntRegs(ctl, 0, recs_);
+    test::CModalUser user(home);
+    user.byText[DataFileCutAskText()] = QMessageBox::No;
+    ASSERT_TRUE(send->isEnabled());
+    send->click();
+    WaitFor([] { return false; }, 500);
+    ASSERT_EQ(user.boxes.size(), 1u);
+    EXPECT_EQ(user.boxes[0].text, DataFileCutAskText());
+    EXPECT_TRUE(user.boxes[0].noIsDefault);
+    EXPECT_EQ(PntRegs(ctl, 0, recs_), before);
+  }
+
+  QTemporaryDir dir_;
+  int start_ = 0;
+  int32_t stride_ = 0;
+  int recs_ = 0;  // records compared
+};
+
+// A standard controller's backup cut before position 32: opened as
+// positions it says so and asks before the transfer writes; No leaves the
+// controller as it is, Yes writes the table as it shows (positions 32 on
+// empty).
+TEST_F(PntCutFile, TheStandardEditorOfACutBackupSaysSoAndAsks) {
+  test::SimLine line;
+  sim::CSimAxis& ctl = Connect(line, 0xAE4A, 64, [](sim::CSimAxis& a) { test::FillSimPositions(a, 64, 3); });
+  ASSERT_TRUE(connected);
+  const QString cut = MakeCutBackup(32);
+  ASSERT_FALSE(cut.isEmpty());
+  recs_ = 64;
+  const std::vector<uint16_t> backedUp = PntRegs(ctl, 0, recs_);
+  ASSERT_TRUE(std::any_of(backedUp.begin(), backedUp.end(), [](uint16_t v) { return v != 0; }));
+  // The controller's positions change after the backup.
+  for (int a = start_; a < start_ + recs_ * stride_; ++a) ctl.SetReg(uint32_t(a), uint16_t(0x0101 + a));
+  OpenAsPositions(cut);
+  TEditPntForm* f = Child<TEditPntForm>();
+  ASSERT_NE(f, nullptr);
+  ExpectCutNotice(f);
+  QToolButton* send = Button(f, "tbSaveCtl");
+  NoWritesNothing(send, ctl);
+
+  test::CModalUser user(home);
+  send->click();
+  ASSERT_GE(user.boxes.size(), 2u);
+  EXPECT_EQ(user.boxes[0].text, DataFileCutAskText());
+  EXPECT_EQ(user.boxes[1].text, FormatMsg(MsgText(352), {0, recs_ - 1})) << user.boxes[1].text.toStdString();
+  ASSERT_TRUE(WaitFor([&] { return f->StepXfer() == 0; }, 15000));
+  const std::vector<uint16_t> now = PntRegs(ctl, 0, recs_);
+  const size_t half = size_t(32 * stride_);
+  EXPECT_TRUE(std::equal(now.begin(), now.begin() + half, backedUp.begin())) << "positions 0..31 from the file";
+  EXPECT_TRUE(std::all_of(now.begin() + half, now.end(), [](uint16_t v) { return v == 0; }))
+      << "positions 32..63 as the table shows them: empty";
+}
+
+// The small controller's backup cut before its position 4: its editor says
+// so and asks; No leaves the controller as it is, Yes writes the table as
+// it shows (the rows from 4 on empty).
+TEST_F(PntCutFile, TheSmallControllersEditorOfACutBackupSaysSoAndAsks) {
+  test::SimLine line;
+  // Numbered positions (PIO pattern 6), of which 16 are used.
+  sim::CSimAxis& ctl = Connect(line, kTypeSmall, 16, [](sim::CSimAxis& a) {
+    a.SetItemLong(mi::IOPN.Area, mi::IOPN.Item, 0, 6);
+    test::FillSimPositions(a, 16, 3);
+  });
+  ASSERT_TRUE(connected);
+  const QString cut = MakeCutBackup(4);
+  ASSERT_FALSE(cut.isEmpty());
+  recs_ = 16;
+  std::vector<uint32_t> items;  // position and speed of records 0..3
+  for (int r = 0; r < 4; ++r)
+    for (int item : {0, 2}) items.push_back(ctl.ItemLong(kAreaPnt, item, r));
+  for (int a = start_; a < start_ + recs_ * stride_; ++a) ctl.SetReg(uint32_t(a), uint16_t(0x0101 + a));
+  const std::vector<uint16_t> changed = PntRegs(ctl, 0, recs_);
+  OpenAsPositions(cut);
+  TEditPntDovaForm* f = Child<TEditPntDovaForm>();
+  ASSERT_NE(f, nullptr);
+  ExpectCutNotice(f);
+  const int rows = std::min(f->Table().QntPnt, recs_);  // the rows the controller takes
+  ASSERT_GT(rows, 4);
+  QToolButton* send = Button(f, "tbSaveCtl");
+  NoWritesNothing(send, ctl);
+
+  test::CModalUser user(home);
+  send->click();
+  ASSERT_GE(user.boxes.size(), 2u);
+  EXPECT_EQ(user.boxes[0].text, DataFileCutAskText());
+  ASSERT_TRUE(WaitFor([&] { return f->Steps().StepXfer == 0; }, 15000));
+  const std::vector<uint16_t> now = PntRegs(ctl, 0, recs_);
+  const auto at = [this](int rec) { return size_t(rec * stride_); };
+  // The small controller's rules fill in what its records need; the
+  // position and speed are the file's.
+  for (int r = 0; r < 4; ++r)
+    for (int item : {0, 2}) EXPECT_EQ(ctl.ItemLong(kAreaPnt, item, r), items[size_t(2 * r + item / 2)]) << r;
+  EXPECT_TRUE(std::all_of(now.begin() + at(4), now.begin() + at(rows), [](uint16_t v) { return v == 0; }))
+      << "the rows from 4 on as the table shows them: empty";
+  EXPECT_TRUE(std::equal(now.begin() + at(rows), now.end(), changed.begin() + at(rows))) << "rows not in the table";
+}
+
+// The second family's backup cut inside its history (before record 262):
+// the screen says so and asks; No leaves the controller as it is, Yes
+// writes the screen's records.
+TEST_F(PntCutFile, TheSecondFamilyScreenOfACutBackupSaysSoAndAsks) {
+  test::SimLine line;
+  sim::CSimAxis& ctl = Connect(line, kTypeQv, 2);
+  ASSERT_TRUE(connected);
+  const QString cut = MakeCutBackup(262);
+  ASSERT_FALSE(cut.isEmpty());
+  recs_ = 2;
+  const std::vector<uint16_t> backedUp = PntRegs(ctl, 0, recs_);
+  for (int a = start_; a < start_ + recs_ * stride_; ++a) ctl.SetReg(uint32_t(a), uint16_t(0x0101 + a));
+  OpenAsPositions(cut);
+  TEditPntQVForm* f = Child<TEditPntQVForm>();
+  ASSERT_NE(f, nullptr);
+  ExpectCutNotice(f);
+  QToolButton* send = Button(f, "tbtnSaveCtl");
+  NoWritesNothing(send, ctl);
+
+  test::CModalUser user(home);
+  send->click();
+  ASSERT_GE(user.boxes.size(), 2u);
+  EXPECT_EQ(user.boxes[0].text, DataFileCutAskText());
+  ASSERT_TRUE(WaitFor([&] { return f->Steps().AxisXfer < 0 && f->Steps().StepXfer == 0; }, 15000));
+  EXPECT_NE(PntRegs(ctl, 0, recs_), std::vector<uint16_t>(size_t(recs_ * stride_), 0)) << "nothing written";
+  EXPECT_EQ(PntRegs(ctl, 0, recs_), backedUp) << "records 0 and 1 from the file";
+}
+
+// A position file the program wrote, cut inside its last line (in the
+// comment, so that the line still reads), opened through File > Open: the
+// editor says so and asks before the transfer writes; No leaves the
+// controller as it is, Yes writes the table.
+TEST_F(PntCutFile, APositionFileCutInsideALineSaysSoAndAsks) {
+  test::SimLine line;
+  sim::CSimAxis& ctl = Connect(line, 0xAE4A, 64);
+  ASSERT_TRUE(connected);
+  ASSERT_TRUE(FindRegion());
+  recs_ = 64;
+  const SCntlrModel& m = CntlrModelTbl[GetAxisModel(0)];
+  std::vector<SPntDat> recs(kQntPntMax, SPntDat{});
+  const int32_t nos[] = {0, 1, 2, 3};
+  for (int i = 0; i < 4; ++i) {
+    recs[size_t(i)].Pos = 1000 * (i + 1);
+    recs[size_t(i)].Vel = 5000 + i;
+    recs[size_t(i)].Acc = recs[size_t(i)].Dcl = 30;
+    recs[size_t(i)].Band = 10;
+  }
+  const QString text = QStringLiteral("LASTLINE");
+  std::copy(text.utf16(), text.utf16() + text.size(), recs[3].Cmnt);
+  SPntFileKeys keys;
+  keys.QntPos = m.MaxPnt;
+  keys.LenDec = 2;
+  const QString whole = dir_.filePath(QStringLiteral("table") + QString::fromUtf16(m.ExtPnt));
+  ASSERT_EQ(WritePositionFile(whole, -1, 0, keys, recs.data(), nos, 4, m.PntColSet == 1, 2), 0);
+  QFile in(whole);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  const QByteArray bytes = in.readAll();
+  ASSERT_TRUE(bytes.endsWith("LASTLINE\r\n"));
+  const QString cut = dir_.filePath(QStringLiteral("cut") + QString::fromUtf16(m.ExtPnt));
+  {
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(bytes.size() - 6));  // "LAST"
+  }
+  OpenAsPositions(cut, "FileOpen1");
+  TEditPntForm* f = Child<TEditPntForm>();
+  ASSERT_NE(f, nullptr);
+  ExpectCutNotice(f);
+  QToolButton* send = Button(f, "tbSaveCtl");
+  NoWritesNothing(send, ctl);
+
+  test::CModalUser user(home);
+  send->click();
+  ASSERT_GE(user.boxes.size(), 2u);
+  EXPECT_EQ(user.boxes[0].text, DataFileCutAskText());
+  ASSERT_TRUE(WaitFor([&] { return f->StepXfer() == 0; }, 15000));
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(int32_t(ctl.ItemLong(kAreaPnt, 0, r)), recs[size_t(r)].Pos) << r;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // save, both kinds of backup, and the print handler up to the report call.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "common/MsgText.h"
@@ -178,6 +179,44 @@ TEST_F(PntFiles, BothKindsOfBackupOpen) {
   ASSERT_EQ(ReadPntFileIntoTable(ascii, QStringLiteral(TAVI_DATAFILES_FIXTURES "/bkup_ascii.bkx02"), false), 0);
   EXPECT_EQ(ascii.ModelIdxFile, 3);
   EXPECT_EQ(ascii.QntPnt, 2);
+}
+
+// A table read from a file that lacks what it announces is marked cut: a
+// register backup cut inside its positions, an old-protocol backup cut
+// inside a point, a position file cut inside its last line; whole files
+// and a backup cut after its positions are not.
+TEST_F(PntFiles, TablesOfFilesCutShortAreMarked) {
+  auto bytes = [](const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray dump = bytes(QStringLiteral(TAVI_DATAFILES_FIXTURES "/dump_small.bkx06"));
+  const QByteArray ascii = bytes(QStringLiteral(TAVI_DATAFILES_FIXTURES "/bkup_ascii.bkx02"));
+  const QByteArray pnt = bytes(test::PntFixture("example_ext.ptx06"));
+  auto before = [](const QByteArray& b, const char* line) { return b.left(b.indexOf(line) + 2); };
+  const struct {
+    const char* what;
+    const char* name;
+    QByteArray data;
+    int colSet, row;
+    bool cut;
+  } cases[] = {
+      {"whole backup", "a.bkx06", dump, 1, 8, false},
+      {"backup cut inside its positions", "a.bkx06", before(dump, "\r\n1104,"), 1, 8, true},
+      {"backup cut after its positions", "a.bkx06", dump.left(dump.size() - 11), 1, 8, false},
+      {"whole old-protocol backup", "a.bkx02", ascii, 0, 3, false},
+      {"old-protocol backup cut inside a point", "a.bkx02", before(ascii, "\r\n1C:0000011C"), 0, 3, true},
+      {"whole position file", "a.ptx06", pnt, 1, 8, false},
+      {"position file cut inside its last line", "a.ptx06", pnt.left(pnt.size() - 4), 1, 8, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = Path(c.name);
+    ASSERT_TRUE(test::WriteAll(path, c.data));
+    CPntTable t(c.colSet, c.row);
+    ASSERT_EQ(ReadPntFileIntoTable(t, path, c.colSet == 1), 0);
+    EXPECT_EQ(t.FileCut, c.cut);
+  }
 }
 
 TEST_F(PntFiles, FewerPositionsAskBeforeSaving) {

@@ -331,14 +331,14 @@ TEST_F(PntFileToAxis, RowsUpToTheAxisPositionsAfterTheQuestions) {
   test::InstallSimMap(0, ctl);
   StartLink();
   TraceFrames();
-  EnvSetting.PosPass = QStringLiteral("0582");
+  EnvSetting.PosPass = QStringLiteral("4321");  // changed: the write asks for it
   TEditPntForm* f = FileTable();
   f->show();
   ASSERT_TRUE(f->tbSaveCtl->isVisible());
   ASSERT_TRUE(f->tbSaveCtl->isEnabled());
   f->tbSaveCtl->click();
   EXPECT_EQ(selects, 1);
-  EXPECT_EQ(passwords, std::vector<int>{582});
+  EXPECT_EQ(passwords, std::vector<int>{4321});
   ASSERT_GE(ask.asked.size(), 2u);
   EXPECT_EQ(ask.asked[0].text, MsgText(1225)) << "3 decimals into 2";
   EXPECT_EQ(ask.asked[1].text, FormatMsg(MsgText(1098), {0, 63, 64}));

@@ -3,8 +3,10 @@
 // with the PC's clock.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
 
 #include <vector>
 
@@ -103,6 +105,25 @@ TEST_F(RtcFormTest, SynchroniseWithThePc) {
   EXPECT_EQ(ctl->Recorder().Clock(), CnvDateToSecRtc(SRtcDateTime{31, 7, 4, 5, 6, 7}));
   ASSERT_TRUE(test::PumpUntil([&] { return f.cmb[0]->currentIndex() == 31; }, 3000));
   EXPECT_EQ(f.ListedTime(), (SRtcDateTime{31, 7, 4, 5, 6, 7}));
+}
+
+// Enter in a list of the open dialog presses none of its buttons: the
+// controller's clock stays as it was.
+TEST_F(RtcFormTest, EnterInAListSetsNothing) {
+  TSetRtcForm f(nullptr, 0, 0);
+  f.SetNowSource([] { return QDateTime(QDate(2031, 7, 4), QTime(5, 6, 7)); });
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  const uint32_t before = ctl->Recorder().Clock();
+  f.cmb[0]->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), f.cmb[0]);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  test::PumpUntil([] { return false; }, 300);
+  EXPECT_FALSE(f.IsWaiting());
+  EXPECT_FALSE(Shown(1931));
+  EXPECT_EQ(ctl->Recorder().Clock(), before);
+  EXPECT_TRUE(f.isVisible());
 }
 
 }  // namespace

@@ -32,31 +32,46 @@ TEST_F(PasswordTest, TypedCodeComparison) {
   EXPECT_EQ(CheckTypedCode(QStringLiteral("０３１７"), 317), CodeCheck::NotNumber);  // full-width digits
 }
 
-TEST_F(PasswordTest, AskOnlyForAChangedPasswordOutsideMakerMode) {
-  EXPECT_FALSE(UserPasswordNeeded(kPassSys));
-  EXPECT_FALSE(UserPasswordNeeded(kPassPos));
-  EnvSetting.PosPass = "1234";
-  EXPECT_FALSE(UserPasswordNeeded(kPassSys));
-  EXPECT_TRUE(UserPasswordNeeded(kPassPos));
-  EXPECT_EQ(StoredPasswordCode(kPassPos), 1234);
-  // "0000" is a password like any other.
-  EnvSetting.SysPass = "0000";
-  EXPECT_TRUE(UserPasswordNeeded(kPassSys));
-  EnvSetting.ModeMaker = 1;
-  EXPECT_FALSE(UserPasswordNeeded(kPassPos));
-  EXPECT_FALSE(UserPasswordNeeded(kPassSys));
-  // The default password comes from the settings.
-  EnvSetting.ModeMaker = 0;
-  EnvSetting.PassDefault = "1234";
-  EXPECT_FALSE(UserPasswordNeeded(kPassPos));
-  EXPECT_TRUE(UserPasswordNeeded(kPassSys));
-}
-
-TEST_F(PasswordTest, ControllerPasswordOfSmallControllers) {
-  EXPECT_FALSE(CntlrPasswordNeeded(0));
-  EXPECT_TRUE(CntlrPasswordNeeded(42));
-  EnvSetting.ModeMaker = 1;
-  EXPECT_FALSE(CntlrPasswordNeeded(42));
+// The one rule of every guarded action: what it asks, by the password
+// that guards it and the settings in force.
+TEST_F(PasswordTest, WhatAGuardedActionAsks) {
+  struct Case {
+    const char* name;
+    const char* sysPass;
+    const char* posPass;
+    const char* passDefault;  // the settings' default password (empty: the built-in one)
+    int makerMode;
+    int kind;
+    uint32_t cntlrPass;
+    bool ask;
+    int code;
+  } const cases[] = {
+      {"default system password", "0582", "0582", "", 0, kPassSys, 0, false, -1},
+      {"default position password", "0582", "0582", "", 0, kPassPos, 0, false, -1},
+      {"changed position password", "0582", "1234", "", 0, kPassPos, 0, true, 1234},
+      {"the other one is still the default", "0582", "1234", "", 0, kPassSys, 0, false, -1},
+      {"0000 is a password like any other", "0000", "0582", "", 0, kPassSys, 0, true, 0},
+      {"maker mode asks nothing", "0042", "1234", "", 1, kPassPos, 0, false, -1},
+      {"the default comes from the settings", "0582", "1234", "1234", 0, kPassPos, 0, false, -1},
+      {"... and the built-in one is then changed", "0582", "1234", "1234", 0, kPassSys, 0, true, 582},
+      {"controller without a password", "0042", "1234", "", 0, kPassCntlr, 0, false, -1},
+      {"controller with a password", "0582", "0582", "", 0, kPassCntlr, 42, true, 42},
+      {"only its low 16 bits count", "0582", "0582", "", 0, kPassCntlr, 0x10000, false, -1},
+      {"... of a 32-bit item", "0582", "0582", "", 0, kPassCntlr, 0xFFFF0007, true, 7},
+      {"maker mode asks no controller either", "0582", "0582", "", 1, kPassCntlr, 42, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvSetting.SysPass = QString::fromLatin1(c.sysPass);
+    EnvSetting.PosPass = QString::fromLatin1(c.posPass);
+    EnvSetting.PassDefault = QString::fromLatin1(c.passDefault);
+    EnvSetting.ModeMaker = static_cast<uint8_t>(c.makerMode);
+    const SPassAsk a = PasswordToAsk(c.kind, c.cntlrPass);
+    EXPECT_EQ(a.Ask, c.ask);
+    if (c.ask) {
+      EXPECT_EQ(a.Code, c.code);
+    }
+  }
 }
 
 TEST_F(PasswordTest, AccessEntryByMode) {

@@ -142,7 +142,8 @@ TEST_F(PasswordDlgTest, CancelGrantsNothing) {
 }
 
 TEST_F(PasswordDlgTest, ActionsAskOnlyWhenThePasswordWasChanged) {
-  EXPECT_TRUE(AskUserPassword(nullptr, kPassSys));  // default password: no dialog
+  EXPECT_TRUE(AskPasswordFor(nullptr, kPassSys));  // default password: no dialog
+  EXPECT_TRUE(AskPasswordFor(nullptr, kPassCntlr, 0));  // a controller without one: none either
   EnvSetting.SysPass = "0042";
   WhenModal([](QWidget* w) {
     auto* f = qobject_cast<TPasswordForm*>(w);
@@ -150,12 +151,12 @@ TEST_F(PasswordDlgTest, ActionsAskOnlyWhenThePasswordWasChanged) {
     f->Edit->setText("0042");
     f->bbOk->click();
   });
-  EXPECT_TRUE(AskUserPassword(nullptr, kPassSys));
+  EXPECT_TRUE(AskPasswordFor(nullptr, kPassSys));
   WhenModal([](QWidget* w) { qobject_cast<TPasswordForm*>(w)->bbCancel->click(); });
-  EXPECT_FALSE(AskUserPassword(nullptr, kPassSys));
+  EXPECT_FALSE(AskPasswordFor(nullptr, kPassSys));
   EnvSetting.ModeMaker = 1;
-  EXPECT_TRUE(AskUserPassword(nullptr, kPassSys));
-  EXPECT_TRUE(AskCntlrPassword(nullptr, 42));
+  EXPECT_TRUE(AskPasswordFor(nullptr, kPassSys));
+  EXPECT_TRUE(AskPasswordFor(nullptr, kPassCntlr, 42));
 }
 
 TEST_F(PasswordDlgTest, ServiceActionAsksForItsCode) {
@@ -235,7 +236,7 @@ TEST_F(ChangePassTest, ChangeTakesEffectAtOnce) {
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, MsgTextAbs(1888));
   EXPECT_EQ(boxes_[0].flags & 0x70, unsigned(kMbIconInformation));
-  EXPECT_TRUE(UserPasswordNeeded(kPassPos));
+  EXPECT_TRUE(PasswordToAsk(kPassPos).Ask);
 }
 
 TEST_F(ChangePassTest, LettersDisappearAtOnce) {

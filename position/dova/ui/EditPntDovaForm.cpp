@@ -153,6 +153,7 @@ int TEditPntDovaForm::ReadFilePnt(const QString& path, bool extended) {
   const int rc = ReadDovaFileIntoTable(table_, path, extended);
   if (rc != 0) return rc;
   filePath_ = path;
+  ShowFileCut();
   InitPosGridCols();
   ApplyPatternView();
   ShowInputRange(PosGrid->Col(), PosGrid->Row());

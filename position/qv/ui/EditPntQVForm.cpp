@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "common/EnvSetting.h"
+#include "common/Layout.h"
 #include "common/ErrCodes.h"
 #include "common/MdiChild.h"
 #include "common/MsgBoxFlags.h"
@@ -32,6 +33,7 @@
 #include "data/AxisText.h"
 #include "data/CntlrModel.h"
 #include "data/RegImage.h"
+#include "data/files/DataFileHdr.h"
 #include "alarm/ErrDef.h"
 #include "position/PntFileOps.h"
 #include "position/qv/QvFile.h"
@@ -191,6 +193,9 @@ void TEditPntQVForm::Build() {
     b->setEnabled(screen_.Online);
   }
   top->addWidget(bar);
+  // A file cut short says so under the tool bar.
+  lblFileCut_ = NewNoticeLine(this, DataFileCutText(), "lblFileCut");
+  top->addWidget(lblFileCut_);
   // Between the tool bar and the status bar the screen scrolls when the
   // work area is lower than it, so that both stay in sight.
   QWidget* body = nullptr;
@@ -667,6 +672,7 @@ int TEditPntQVForm::ReadFilePnt(const QString& path) {
   if (const int rc = ReadQvFile(screen_, path)) return rc;
   path_ = path;
   setWindowTitle(path);
+  lblFileCut_->setVisible(screen_.FileCut);
   ShowRecords();
   ShowHistory();
   SetEnblCtrls();

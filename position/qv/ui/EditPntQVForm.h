@@ -186,6 +186,7 @@ class TEditPntQVForm : public QWidget, private IQvUi {
   std::function<bool(int)> testRunOpen_;
   std::function<void(int)> openTestRun_;
 
+  QLabel* lblFileCut_ = nullptr;  // shown while the records came from a file cut short
   QToolButton *tbtnSaveFile_ = nullptr, *tbtnSaveCtl_ = nullptr, *tbtnRfrsh_ = nullptr, *tbtnPrint_ = nullptr,
               *bitbtnStop_ = nullptr,
               *btnChngUnit_ = nullptr, *btnLoad_ = nullptr, *btnTestMove_ = nullptr;
