@@ -106,6 +106,8 @@ class User {
   std::vector<std::string> met;
   // Dialogs without an answer (a progress dialog that ends by itself).
   std::vector<std::string> others;
+  // Those of them still open after a long while, closed by the watch.
+  std::vector<std::string> closed;
 
  private:
   void Look() {
@@ -121,8 +123,13 @@ class User {
     }
     if (answered_) {
       // A dialog no answer fits (a progress dialog ends by itself): left
-      // alone for a while, then closed so that the case goes on to fail.
-      if (since_.elapsed() > 30000) d->reject();
+      // alone for as long as the slowest of them takes on a loaded machine
+      // (the connection check of a whole line), then closed so that the
+      // case goes on to fail, and said so.
+      if (since_.elapsed() > 90000) {
+        closed.push_back(ClassOf(d));
+        d->reject();
+      }
       return;
     }
     // Once it has the focus: the window manager has shown and activated it.
@@ -244,7 +251,8 @@ class FrontAfterQuestion : public ::testing::TestWithParam<FrontCase> {
     user.Always(Press("tavi::TLowSpeedWarnForm", "btnYes"));
     ASSERT_TRUE(run.Start(simArgs)) << "the simulator did not start";
     ASSERT_TRUE(WaitFor([&] { return AxisNodes() >= axes; }, 60000))
-        << "not every axis connected: " << AxisNodes() << " " << ::testing::PrintToString(user.met);
+        << "not every axis connected: " << AxisNodes() << " " << ::testing::PrintToString(user.met)
+        << ", closed unanswered " << ::testing::PrintToString(user.closed);
     // The program maximises its window after the scan; the window manager
     // frames it.
     ASSERT_TRUE(WaitFor([&] { return w->isMaximized() && QApplication::activeWindow() == w.get(); }, 20000))
