@@ -1,7 +1,6 @@
 #include "app/PrssMonitViewWindows.h"
 
 #include <QMdiArea>
-#include <QMdiSubWindow>
 
 #include "app/MainForm.h"
 #include "app/WindowOpeners.h"
@@ -31,10 +30,7 @@ void InstallPrssMonitViewWindows(TMainForm& main) {
   // The run window's detail button: one live viewer, over a copy of its recording.
   SPrssViewerHook live;
   live.isOpen = [] { return LivePrssMonitViewer() != nullptr; };
-  live.raise = [&main] {
-    TDspMonitSrvPrsForm* f = LivePrssMonitViewer();
-    if (auto* sub = f ? qobject_cast<QMdiSubWindow*>(f->parentWidget()) : nullptr) main.MdiArea()->setActiveSubWindow(sub);
-  };
+  live.raise = [] { RaiseFrameOf(LivePrssMonitViewer()); };
   live.close = [] { ClosePrssMonitViewer(); };
   live.open = [&main](QWidget*, int axis, const SMonitPrssDat& copy) { OpenPrssMonitViewer(&main, copy, axis); };
   SetSrvPrssViewerHook(std::move(live));

@@ -48,7 +48,7 @@ void ShowQvWave(TMainForm& main, QWidget* screen, const SQvWave& w, bool open) {
     auto* sub = qobject_cast<QMdiSubWindow*>(slot->parentWidget());
     if (sub) {
       sub->showNormal();
-      main.MdiArea()->setActiveSubWindow(sub);
+      RaiseFrameOf(sub);
     }
   }
 }

@@ -65,9 +65,8 @@ WinOpenResult OpenSrvBuf(TMainForm& main, const WinOpenArgs& a) {
     AddChild(main, MonitSrvBufForm);
     RegisterAxisWindow(MonitSrvBufForm, AxisWinKind::MonitSrvBuf, -1);
   }
-  QWidget* frame = MonitSrvBufForm->parentWidget() ? MonitSrvBufForm->parentWidget() : MonitSrvBufForm.data();
-  frame->showNormal();
-  frame->raise();
+  FrameOf(MonitSrvBufForm)->showNormal();
+  RaiseFrameOf(MonitSrvBufForm);
   r.rc = 0;
   r.window = MonitSrvBufForm.data();
   return r;

@@ -128,8 +128,6 @@ void ParaRavEriZeviExecute(TMainForm& main) {
   });
   // In front and active, over the window the user came from.
   ShowMdiChild(sub);
-  main.MdiArea()->setActiveSubWindow(sub);
-  sub->raise();
   if (axis >= 0) LockPntTools(main, axis, true);
 }
 

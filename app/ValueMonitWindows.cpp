@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 
 #include "app/AppHooks.h"
 #include "app/AxisWindows.h"
@@ -25,18 +24,11 @@ void AddChild(TMainForm& main, QWidget* form) {
   OpenMdiChild(main.MdiArea(), form);
 }
 
-void Raise(QWidget* form) {
-  QWidget* frame = form->parentWidget() ? form->parentWidget() : form;
-  frame->show();
-  frame->raise();
-  frame->activateWindow();
-}
-
 }  // namespace
 
 void ShowMonitDatGw(TMainForm& main) {
   if (MonitDatGwForm) {
-    Raise(MonitDatGwForm);
+    RaiseFrameOf(MonitDatGwForm);
     return;
   }
   MonitDatGwForm = new TMonitDatGwForm(&main);
@@ -61,7 +53,7 @@ void InstallValueMonitWindows(TMainForm& main) {
       MonitADForm = new TMonitADForm(&main);
       AddChild(main, MonitADForm);
     } else {
-      Raise(MonitADForm);
+      RaiseFrameOf(MonitADForm);
     }
     r.rc = 0;
     r.window = MonitADForm.data();

@@ -1,11 +1,10 @@
 #include "app/WindowOpeners.h"
 
-#include <QMdiSubWindow>
-
 #include <algorithm>
 
 #include "app/ActionRules.h"
 #include "common/EnvSetting.h"
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/Password.h"
@@ -24,19 +23,6 @@ namespace {
 constexpr int kRowsNoIoCheck[] = {38, 39};
 
 bool IsSingleKind(WinKind kind) { return kind == WinKind::MonitAD; }
-
-// Brings a window to the front; a child of the work area by its frame.
-void Raise(QWidget* w) {
-  QWidget* frame = w;
-  for (QWidget* p = w; p; p = p->parentWidget())
-    if (qobject_cast<QMdiSubWindow*>(p)) {
-      frame = p;
-      break;
-    }
-  frame->show();
-  frame->raise();
-  frame->activateWindow();
-}
 
 int AxisMaxNow() { return std::clamp(int(EnvSetting.Axis), -1, kQntAxis - 1); }
 
@@ -141,7 +127,7 @@ bool WindowOpeners::RaiseOpen(const WinOpenArgs& args) const {
   if (IsSingleKind(args.kind)) {
     QWidget* w = single_[int(args.kind)];
     if (!w) return false;
-    Raise(w);
+    RaiseFrameOf(w);
     return true;
   }
   const std::optional<AxisWinKind> k = AxisKindOf(args.kind);

@@ -5,6 +5,7 @@
 #
 #   cmake -D TEST_EXECUTABLE=<program> -D TEST_WORKING_DIR=<dir>
 #         -D TEST_TIMEOUT=<s per case> -D TEST_PROPERTIES=<name;value;...>
+#         [-D TEST_LAUNCHER=<program that runs the test program>]
 #         -D DISCOVERY_TIMEOUT=<s> -D CTEST_FILE=<file> -P gtest_suites.cmake
 #
 # A suite's time-out is its cases' time-outs together, and so is its cost:
@@ -40,9 +41,13 @@ foreach(line IN LISTS lines)
 endforeach()
 
 set(out "")
+set(launcher "")
+if(TEST_LAUNCHER)
+  set(launcher "[==[${TEST_LAUNCHER}]==] ")
+endif()
 foreach(suite IN LISTS suites)
   math(EXPR timeout "${cases_${suite}} * ${TEST_TIMEOUT}")
-  string(APPEND out "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n")
+  string(APPEND out "add_test([==[${suite}]==] ${launcher}[==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n")
   string(APPEND out "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
                     " TIMEOUT ${timeout} COST ${timeout}")
   set(name "")

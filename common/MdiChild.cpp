@@ -107,6 +107,79 @@ class CBodyScroll final : public QScrollArea {
   }
 };
 
+// The widget of the frame that takes the focus: the one its form last had
+// it in, else the first in the order Tab goes, else the form or the frame.
+QWidget* FocusTarget(QMdiSubWindow* sub) {
+  auto takes = [sub](QWidget* w) {
+    return w && sub->isAncestorOf(w) && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+  };
+  QWidget* form = sub->widget();
+  if (!form) return sub;
+  if (takes(form->focusWidget())) return form->focusWidget();
+  for (QWidget* w = sub->nextInFocusChain(); w && w != sub; w = w->nextInFocusChain())
+    if (takes(w) && (w->focusPolicy() & Qt::TabFocus)) return w;
+  return takes(form) ? form : sub;
+}
+
+// Gives the frame the focus unless a control of it has it.
+void FocusInto(QMdiSubWindow* sub) {
+  const QWidget* now = sub->window()->focusWidget();
+  if (now && (now == sub || sub->isAncestorOf(now))) return;
+  FocusTarget(sub)->setFocus(Qt::OtherFocusReason);
+}
+
+void PutInFront(QMdiSubWindow* sub);
+
+// A frame put in front while the main window is not the active window (a
+// dialog has the focus: an axis choice, a warning) becomes the area's
+// active window, but the main window keeps its focus where it last was, in
+// the window the user came from; the window manager gives the focus back to
+// the main window only once the dialog has gone, and that window would then
+// become the active one again. So the frame is held until the main window
+// is activated, and put in front then once more, now with the focus. One
+// per work area: the newest frame counts, and the hold ends with that
+// activation or with the frame.
+class CFrontOnActivation final : public QObject {
+ public:
+  static void Hold(QMdiArea* area, QMdiSubWindow* sub) {
+    CFrontOnActivation* self = nullptr;
+    for (QObject* o : area->children())
+      if ((self = dynamic_cast<CFrontOnActivation*>(o))) break;
+    if (!self) self = new CFrontOnActivation(area);
+    self->held_ = sub;
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == top_ && e->type() == QEvent::WindowActivate && held_) {
+      QMdiSubWindow* sub = held_;
+      held_.clear();
+      if (sub->isVisible()) PutInFront(sub);
+    }
+    return false;
+  }
+
+ private:
+  // It watches the area's window, which is told of its activation before
+  // the area and the frames are and before its focus is put back.
+  explicit CFrontOnActivation(QMdiArea* area) : QObject(area), top_(area->window()) {
+    top_->installEventFilter(this);
+  }
+  QWidget* top_;
+  QPointer<QMdiSubWindow> held_;
+};
+
+// Makes the frame the area's active window, on top, with the focus in it
+// (at once where the main window is the active window, else once it is).
+void PutInFront(QMdiSubWindow* sub) {
+  QMdiArea* area = sub->mdiArea();
+  if (!area) return;
+  sub->raise();
+  area->setActiveSubWindow(sub);
+  if (sub->isActiveWindow())
+    FocusInto(sub);
+  else
+    CFrontOnActivation::Hold(area, sub);
+}
+
 }  // namespace
 
 QWidget* NewScrollingPart(QWidget* parent, QWidget** body) {
@@ -157,12 +230,14 @@ QMdiSubWindow* AddMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags)
 void ShowMdiChild(QMdiSubWindow* sub) {
   QWidget* form = sub->widget();
   sub->show();
-  if (!form) return;
-  const QSize asked = form->property(kPropAskedSize).toSize().expandedTo(AskedSize(form));
-  form->installEventFilter(new CKeepMinimum(sub, form, asked));
-  // The frame's margins are measured on the shown frame, whose layout has
-  // put the form in place.
-  KeepInside(sub, sub->size() - form->size() + asked);
+  if (form) {
+    const QSize asked = form->property(kPropAskedSize).toSize().expandedTo(AskedSize(form));
+    form->installEventFilter(new CKeepMinimum(sub, form, asked));
+    // The frame's margins are measured on the shown frame, whose layout has
+    // put the form in place.
+    KeepInside(sub, sub->size() - form->size() + asked);
+  }
+  PutInFront(sub);
 }
 
 QMdiSubWindow* OpenMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags) {
@@ -190,18 +265,23 @@ QWidget* FrameOf(QWidget* w) {
   return w;
 }
 
+bool IsFrameInFront(QWidget* w) {
+  auto* sub = qobject_cast<QMdiSubWindow*>(FrameOf(w));
+  return !sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub;
+}
+
 bool CloseFrameOf(QWidget* w) { return !w || FrameOf(w)->close(); }
 
 void RaiseFrameOf(QWidget* w) {
   if (!w) return;
   QWidget* f = FrameOf(w);
   f->show();
-  f->raise();
-  // A frame of the work area becomes its active window.
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(f); sub && sub->mdiArea())
-    sub->mdiArea()->setActiveSubWindow(sub);
-  else
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(f); sub && sub->mdiArea()) {
+    PutInFront(sub);
+  } else {
+    f->raise();
     f->activateWindow();
+  }
 }
 
 namespace {

@@ -20,7 +20,10 @@ namespace tavi {
 // Adds the form as a child of the area; call ShowMdiChild once the frame
 // is set up (registered, flags set).
 QMdiSubWindow* AddMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags = {});
-// Shows the frame at the size its form asks, within the area.
+// Shows the frame at the size its form asks, within the area, in front of
+// the others as the area's active window with the focus in it; also when a
+// dialog that has just closed (an axis choice, a warning) still holds the
+// focus, which the main window gets back later and hands to this frame.
 void ShowMdiChild(QMdiSubWindow* sub);
 // Both in one.
 QMdiSubWindow* OpenMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags = {});
@@ -31,11 +34,16 @@ QSize MdiFormRoom(const QMdiArea* area);
 // The window w belongs to: the frame of the work area that holds it, or w
 // itself when it is a window of its own.
 QWidget* FrameOf(QWidget* w);
+// Whether the window w belongs to is the one in front: the active window of
+// its work area, or a window of its own. A window behind the others does not
+// take the focus into one of its controls when its work ends.
+bool IsFrameInFront(QWidget* w);
 // Closes the window w belongs to, as its title bar's close button does: a
 // form in the work area closes with its frame (closing the form alone
 // would leave the empty frame behind). False when the window refused.
 bool CloseFrameOf(QWidget* w);
-// Shows the window w belongs to and brings it to the front.
+// Shows the window w belongs to and brings it to the front: a frame of the
+// work area as ShowMdiChild does, a window of its own activated.
 void RaiseFrameOf(QWidget* w);
 
 // Gives a form larger than a small screen's work area a body that scrolls

@@ -13,6 +13,7 @@ packages=(
   fonts-noto-cjk
   socat libmodbus-dev
   xvfb xauth
+  openbox              # the window manager of the desktop tests (tests/support/run_under_wm.sh)
   poppler-utils        # the chart print test turns its PDF into a picture
   libqcustomplot-dev   # only the chart benchmark links it
   libkissfft-dev  # the frequency benchmark's reference transform only

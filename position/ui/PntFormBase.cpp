@@ -793,7 +793,8 @@ void CPntFormBase::TableRead() {
 }
 
 void CPntFormBase::FocusGrid() {
-  if (isVisible() && isEnabled() && PosGrid->isVisible() && PosGrid->isEnabled()) PosGrid->setFocus();
+  if (isVisible() && isEnabled() && PosGrid->isVisible() && PosGrid->isEnabled() && IsFrameInFront(this))
+    PosGrid->setFocus();
 }
 
 // ---- Control states ----------------------------------------------------------------------------------

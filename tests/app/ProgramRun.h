@@ -7,6 +7,7 @@
 // window, the scan and the servo monitor's hooks (tavi_app_scan,
 // tavi_app_srvbuf) and are given TAVI_SIM_EXE.
 #include <QApplication>
+#include <QFont>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -24,6 +25,14 @@
 
 namespace tavi::test {
 
+// Menus and dialogs in a font that carries the Japanese texts, as the
+// program's entry sets it.
+inline void UseProgramFont(QApplication& app) {
+  QFont ui(QStringLiteral("Noto Sans CJK JP"));
+  ui.setPointSize(app.font().pointSize() > 0 ? app.font().pointSize() : 9);
+  app.setFont(ui);
+}
+
 // The installs of the program's entry, then its main window, shown.
 inline std::unique_ptr<TMainForm> StartProgramAsEntry() {
   InstallLink();
@@ -33,6 +42,15 @@ inline std::unique_ptr<TMainForm> StartProgramAsEntry() {
   InstallSrvBufWindows(*w);
   w->show();
   return w;
+}
+
+// The main window closed, its child windows first.
+inline void EndMainWindow(std::unique_ptr<TMainForm>& w) {
+  if (w) {
+    for (QMdiSubWindow* s : w->MdiArea()->subWindowList()) delete s;
+    w->close();
+  }
+  w.reset();
 }
 
 // Where a key typed now goes: the widget that has the focus, once the
@@ -74,12 +92,7 @@ struct ProgramRun {
     w = StartProgramAsEntry();
     return true;
   }
-  ~ProgramRun() {
-    if (!w) return;
-    for (QMdiSubWindow* s : w->MdiArea()->subWindowList()) delete s;
-    w->close();
-    w.reset();
-  }
+  ~ProgramRun() { EndMainWindow(w); }
 };
 
 }  // namespace tavi::test

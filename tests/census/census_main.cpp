@@ -5,18 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFont>
+
+#include "tests/app/ProgramRun.h"
 
 int main(int argc, char** argv) {
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
   if (platform.isEmpty() || platform == "offscreen")
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + TAVI_CENSUS_SCREEN);
   QApplication app(argc, argv);
-  // As the program's entry sets it: menus and dialogs in a font that carries
-  // the Japanese texts.
-  QFont ui(QStringLiteral("Noto Sans CJK JP"));
-  ui.setPointSize(app.font().pointSize() > 0 ? app.font().pointSize() : 9);
-  app.setFont(ui);
+  tavi::test::UseProgramFont(app);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -585,13 +585,7 @@ class Census : public ::testing::TestWithParam<Kind> {
     ASSERT_TRUE(WaitFor([&] { return w->frameGeometry() == scr->availableGeometry(); }, 3000))
         << "the main window stands at " << w->frameGeometry().width() << " x " << w->frameGeometry().height();
   }
-  void TearDown() override {
-    if (w) {
-      for (QMdiSubWindow* s : w->MdiArea()->subWindowList()) delete s;
-      w->close();
-    }
-    w.reset();
-  }
+  void TearDown() override { EndMainWindow(w); }
   // Settings lines beyond a new user's (a road the README names a line for).
   virtual QString ExtraSettings() const { return {}; }
   int AxisNodes() {

@@ -119,8 +119,7 @@ void TDspPrgLinkForm::ShowIn(QWidget* editor) {
     raise();
     return;
   }
-  sub->show();
-  if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+  RaiseFrameOf(sub);
 }
 
 void TDspPrgLinkForm::SetPrgLinkDat(const SPrgLinkDat* links) { std::copy(links, links + kQntPrssPrgMax, links_); }

@@ -83,7 +83,6 @@ TTactTimeCalcForm* OpenTactTimeCalc(TVozAzuTuningForm* tuning, const SDatTactTim
   if (sub) {
     // Inside the work area, in front.
     ShowMdiChild(sub);
-    area->setActiveSubWindow(sub);
   } else {
     w->show();
   }
