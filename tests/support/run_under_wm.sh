@@ -88,6 +88,9 @@ fi
 
 echo "run_under_wm: $display ($screen) managed by openbox"
 rc=0
+# Under LeakSanitizer (the sanitized build), what the display's system
+# libraries keep to the end of the process is not the program's leak.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/.." && pwd)/lsan-desktop.supp ${LSAN_OPTIONS:-}"
 env -u WAYLAND_DISPLAY DISPLAY="$display" QT_QPA_PLATFORM=xcb "$@" || rc=$?
 if ! kill -0 "$wm" 2>/dev/null; then
   echo "run_under_wm: openbox ended before the command did" >&2
