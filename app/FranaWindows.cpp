@@ -39,6 +39,7 @@ class FranaHost : public IFranaHost {
   explicit FranaHost(TMainForm& main) : main_(main) {}
   QWidget* MainWindow() override { return &main_; }
   void AddChild(QWidget* window) override {
+    if (auto* f = qobject_cast<TFranaMainForm*>(window)) f->FitRoom(MdiFormRoom(main_.MdiArea()));
     QMdiSubWindow* sub =
         OpenMdiChild(main_.MdiArea(), window,
                      Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);

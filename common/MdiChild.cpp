@@ -1,6 +1,8 @@
 #include "common/MdiChild.h"
 
 #include <QEvent>
+#include <QFont>
+#include <QLayout>
 #include <QResizeEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -255,6 +257,29 @@ QSize MdiFormRoom(const QMdiArea* area) {
   const int border = st->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, area);
   const int title = st->pixelMetric(QStyle::PM_TitleBarHeight, &bar, area) + 4;
   return area->viewport()->size() - QSize(2 * border, title + border);
+}
+
+void ShrinkFonts(QWidget* form, int points) {
+  std::vector<std::pair<QWidget*, int>> sized{{form, form->font().pointSize() - points}};
+  for (QWidget* w : form->findChildren<QWidget*>())
+    if (w->testAttribute(Qt::WA_SetFont) && w->font().pointSize() > 0)
+      sized.emplace_back(w, std::max(1, w->font().pointSize() - points));
+  for (const auto& [w, size] : sized) {
+    QFont g = w->font();
+    g.setPointSize(size);
+    w->setFont(g);
+  }
+}
+
+int ShrinkFontsToRoom(QWidget* form, QSize room, int leastPoints) {
+  const int was = form->font().pointSize();
+  const auto fits = [form, room] {
+    if (QLayout* l = form->layout()) l->activate();
+    const QSize s = form->sizeHint();
+    return s.width() <= room.width() && s.height() <= room.height();
+  };
+  while (room.isValid() && form->font().pointSize() > leastPoints && !fits()) ShrinkFonts(form, 1);
+  return was - form->font().pointSize();
 }
 
 QWidget* FrameOf(QWidget* w) {

@@ -31,6 +31,14 @@ QMdiSubWindow* OpenMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags
 // it: the area less the frame's borders and title bar.
 QSize MdiFormRoom(const QMdiArea* area);
 
+// Every font of the form and its controls smaller by this many points: the
+// form's own and each one set on a control, whatever its parent passes on.
+void ShrinkFonts(QWidget* form, int points);
+// A form laid out by its layout that asks more than the room: its fonts a
+// point at a time smaller, not below leastPoints (smaller text is not
+// read; the body scrolls then). Returns the points taken off.
+int ShrinkFontsToRoom(QWidget* form, QSize room, int leastPoints = 8);
+
 // The window w belongs to: the frame of the work area that holds it, or w
 // itself when it is a window of its own.
 QWidget* FrameOf(QWidget* w);

@@ -421,11 +421,12 @@ QWidget* TFranaMainForm::BuildChartGroup(int title, QWidget** panel, int firstEd
   auto* gb = new QGroupBox(T(title), this);
   auto* h = new QHBoxLayout(gb);
   // Narrow margins: both charts of the first page stand in sight on the
-  // work area of a 1280 x 800 screen.
+  // work area of a 1280 x 800 screen (in a smaller font there).
   h->setContentsMargins(6, 2, 6, 2);
   auto* left = new QVBoxLayout;
   *panel = new QWidget(gb);
-  (*panel)->setMinimumSize(300, 120);
+  // The least size at which a chart is read.
+  (*panel)->setMinimumSize(400, 200);
   if (firstEdit == kEdtMaxXSmpl) {
     // The sampling period and the channel choice in a row above the chart,
     // clear of the group's caption, so that the values beside the chart
@@ -610,8 +611,20 @@ void TFranaMainForm::Build() {
   chartRslt_->SetParentCtrl(pnlChartRsltFft);
   SetupChartFrana();
   // Laid out once from the captions in the window's font; the window asks
-  // that size, its body scrolls when the work area is smaller.
+  // that size (FitRoom fits it to the work area it opens in), its body
+  // scrolls when the work area is smaller still.
   resize(sizeHint());
+}
+
+void TFranaMainForm::FitRoom(QSize room) {
+  if (!room.isValid()) return;
+  ShrinkFontsToRoom(this, room);
+  // The charts take what the room has beyond the least size, up to this.
+  constexpr QSize kChartRoomy(480, 240);
+  const QSize least = pnlChartDatSmpl->minimumSize();
+  const QSize hint = sizeHint();
+  const QSize roomy = hint + QSize(kChartRoomy.width() - least.width(), 2 * (kChartRoomy.height() - least.height()));
+  resize(roomy.boundedTo(room).expandedTo(hint));
 }
 
 // ---- Charts ------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // IFranaHost.
 #include <QDialog>
 #include <QPointer>
+#include <QSize>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
@@ -166,6 +167,10 @@ class TFranaMainForm : public QWidget {
   CFranaWrt* Wrt() const { return wrt_.get(); }
   bool Busy() const;  // a sampling run or a write is active
 
+  // Fits the window to the room it may take in the work area it opens in:
+  // a smaller font, a point at a time, while its pages would not fit; then
+  // as large as the room allows up to charts of a comfortable size.
+  void FitRoom(QSize room);
   std::array<QLineEdit*, kQntEdtVal> EdtVal{};
   std::array<CFranaUpDown*, kQntEdtVal> UdVal{};
   QToolButton* tbtnSaveFile = nullptr;

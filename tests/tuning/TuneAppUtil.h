@@ -2,14 +2,19 @@
 // The main window's tuning action in tests: a program folder holding the
 // built tuning library and its data folder, the axis dialog answered from a
 // timer, and the tuning window found among the child windows.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <vector>
@@ -79,6 +84,41 @@ inline void ScrollIntoView(QWidget* w) {
   for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
     if (auto* a = qobject_cast<QScrollArea*>(p)) a->ensureWidgetVisible(w);
   QCoreApplication::processEvents();
+}
+
+// The window whole in the work area, as it opened: its body without a
+// scroll bar and every named control of the page it shows in sight, and
+// the further controls given (a form whose controls carry no names).
+inline void ExpectWhole(QWidget* window, const std::vector<QWidget*>& more = {}) {
+  QCoreApplication::processEvents();
+  auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  EXPECT_TRUE(sub->mdiArea()->viewport()->rect().contains(sub->geometry()))
+      << sub->width() << "x" << sub->height() << " in " << sub->mdiArea()->viewport()->width() << "x"
+      << sub->mdiArea()->viewport()->height();
+  for (auto* body : window->findChildren<QScrollArea*>(QStringLiteral("scrollBody"))) {
+    EXPECT_FALSE(body->horizontalScrollBar()->isVisible()) << window->metaObject()->className();
+    EXPECT_FALSE(body->verticalScrollBar()->isVisible()) << window->metaObject()->className();
+  }
+  for (QWidget* c : window->findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) ||
+                         (qobject_cast<QComboBox*>(c) && !qobject_cast<QLineEdit*>(c->parentWidget()));
+    if (!control || !c->isVisible() || c->objectName().isEmpty() || qobject_cast<QLineEdit*>(c->parentWidget()) ||
+        qobject_cast<QComboBox*>(c->parentWidget()))
+      continue;
+    EXPECT_TRUE(SeenOnScreen(c)) << window->metaObject()->className() << " " << c->objectName().toStdString();
+  }
+  for (size_t i = 0; i < more.size(); ++i) {
+    ASSERT_NE(more[i], nullptr) << i;
+    EXPECT_TRUE(SeenOnScreen(more[i])) << window->metaObject()->className() << " control " << i;
+  }
+}
+
+// A chart that can be read: at least wide x high pixels.
+inline void ExpectChart(QWidget* panel, int wide, int high) {
+  ASSERT_NE(panel, nullptr);
+  EXPECT_GE(panel->width(), wide) << panel->objectName().toStdString();
+  EXPECT_GE(panel->height(), high) << panel->objectName().toStdString();
 }
 
 // On the model page: the first linear actuator of the tuning data whose

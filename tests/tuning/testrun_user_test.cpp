@@ -138,39 +138,12 @@ class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
 
   void Shot(const QString& name) const { test::ShotOfScreen(w.get(), name); }
 
-  // The window whole in the work area, as it opened: its body without a
-  // scroll bar and every control of the page it shows in sight.
-  static void ExpectWhole(QWidget* window) {
-    QCoreApplication::processEvents();
-    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
-    ASSERT_NE(sub, nullptr);
-    EXPECT_TRUE(sub->mdiArea()->viewport()->rect().contains(sub->geometry()));
-    for (auto* body : window->findChildren<QScrollArea*>(QStringLiteral("scrollBody"))) {
-      EXPECT_FALSE(body->horizontalScrollBar()->isVisible()) << window->metaObject()->className();
-      EXPECT_FALSE(body->verticalScrollBar()->isVisible()) << window->metaObject()->className();
-    }
-    for (QWidget* c : window->findChildren<QWidget*>()) {
-      const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) ||
-                           (qobject_cast<QComboBox*>(c) && !qobject_cast<QLineEdit*>(c->parentWidget()));
-      if (!control || !c->isVisible() || c->objectName().isEmpty() || qobject_cast<QLineEdit*>(c->parentWidget()) ||
-          qobject_cast<QComboBox*>(c->parentWidget()))
-        continue;
-      EXPECT_TRUE(test::SeenOnScreen(c)) << window->metaObject()->className() << " " << c->objectName().toStdString();
-    }
-  }
   // An item of axis 0 as the program's register image holds it.
   static int32_t AxisItem(MapItemRef r) {
     int32_t v = 0;
     GetMapItemLong(0, r.Area, r.Item, 0, &v);
     return v;
   }
-  // A chart that can be read: at least w x h pixels.
-  static void ExpectChart(QWidget* panel, int wide, int high) {
-    ASSERT_NE(panel, nullptr);
-    EXPECT_GE(panel->width(), wide) << panel->objectName().toStdString();
-    EXPECT_GE(panel->height(), high) << panel->objectName().toStdString();
-  }
-
   static bool Pump(const std::function<bool()>& until, int ms) {
     const QDeadlineTimer deadline(ms);
     while (!until()) {
@@ -264,14 +237,14 @@ TEST_P(NewUserTestRun, TheRunEndsByItself) {
   // The page whole, the chart's tool bar above the chart with every command
   // in sight (its own CSV button is hidden on this page), the chart large
   // enough to read.
-  ExpectWhole(t);
+  test::ExpectWhole(t);
   EXPECT_TRUE(t->Ctrl("spdbtnSaveCsvBitmapTestRunResult")->isHidden());
   for (const char* n : {"spdbtnZoomInLeftAxisTestRunResult",
                         "spdbtnZoomOutLeftAxisTestRunResult", "spdbtnZoomInBottomAxisTestRunResult",
                         "spdbtnZoomOutBottomAxisTestRunResult", "spdbtnSaveBsmks", "spdbtnOpenBsmks",
                         "rdbDspSeriesVelTestRunResult", "rdbDspSeriesCurTestRunResult"})
     EXPECT_TRUE(test::SeenOnScreen(t->Ctrl(n))) << n;
-  ExpectChart(t->Ctrl("pnlTestRunResultGraph"), 600, 300);
+  test::ExpectChart(t->Ctrl("pnlTestRunResultGraph"), 600, 300);
   // The cycle-time calculator opens from here inside the work area, in front.
   t->Ctrl<QAbstractButton>("spdbtnDspFormTactTimeCalc")->click();
   tact::TTactTimeCalcForm* calc = tact::TactTimeCalcForm();
@@ -329,6 +302,17 @@ TEST_P(ToolWindowsOnScreen, InsideTheWorkAreaAndInFront) {
   ASSERT_TRUE(test::WaitFor([&] { return franaSub && InFront(franaSub); }, 3000));
   EXPECT_TRUE(InsideArea(franaSub));
   Shot(QStringLiteral("frequency"));
+  // Whole as it opens: every control of its sampling page in sight without
+  // scrolling, both charts large enough to read.
+  std::vector<QWidget*> controls;
+  for (QWidget* c : frana->findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c);
+    if (control && c->isVisible() && !qobject_cast<QComboBox*>(c->parentWidget())) controls.push_back(c);
+  }
+  EXPECT_GE(controls.size(), 30u);
+  test::ExpectWhole(frana, controls);
+  test::ExpectChart(frana->pnlChartDatSmpl, 400, 200);
+  test::ExpectChart(frana->pnlChartDatTrgtFft, 400, 200);
   CheckReach(frana, {frana->sbtnStartSmpl, frana->sbtnExecFft, frana->sbtnFullScaleDatSmpl,
                      frana->sbtnFullScaleDatTrgtFft, frana->EdtVal[kEdtMaxXSmpl], frana->EdtVal[kEdtMinYTrgt],
                      frana->tbtnSaveFile});
@@ -347,7 +331,7 @@ TEST_P(ToolWindowsOnScreen, InsideTheWorkAreaAndInFront) {
   auto* tuningSub = qobject_cast<QMdiSubWindow*>(t->parentWidget());
   ASSERT_TRUE(test::WaitFor([&] { return InFront(tuningSub); }, 3000)) << "the tuning window stays behind";
   EXPECT_TRUE(InsideArea(tuningSub));
-  ExpectWhole(t);
+  test::ExpectWhole(t);
   std::vector<QWidget*> commands;
   for (const char* n : {"spdbtnNext", "spdbtnDspFormTactTimeCalc", "edtSelectModelNewKindModelStroke",
                         "cmbSelectModelNewKindModel"})

@@ -390,17 +390,7 @@ void TVozAzuTuningForm::LayoutForm() {
 }
 
 void TVozAzuTuningForm::ShrinkFonts(int points) {
-  // Each font that was set (the window's, the underlined and smaller
-  // ones) to its own size less the points, whatever its parent passes on.
-  std::vector<std::pair<QWidget*, int>> sized{{this, font().pointSize() - points}};
-  for (QWidget* w : findChildren<QWidget*>())
-    if (w->testAttribute(Qt::WA_SetFont) && w->font().pointSize() > 0)
-      sized.emplace_back(w, std::max(1, w->font().pointSize() - points));
-  for (const auto& [w, size] : sized) {
-    QFont g = w->font();
-    g.setPointSize(size);
-    w->setFont(g);
-  }
+  tavi::ShrinkFonts(this, points);
   SetChartFontFrom(font());
 }
 
