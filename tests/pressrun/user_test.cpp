@@ -326,8 +326,9 @@ TEST_P(NewUserPressLayout, DiagramJudgementAndPortColumnsInSight) {
   for (const char* a : GetParam().simArgs) args << QString::fromLatin1(a);
   Start(args, GetParam().axes);
   // The census's screen here; a display server (docs/screenshots) has its own.
-  if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
     ASSERT_EQ(w->screen()->size(), QSize(1280, 800));
+  }
   TSrvPrssCtrlForm* f = OpenRunWindow(0);
   ASSERT_NE(f, nullptr) << home.boxes.Texts();
   QMdiSubWindow* frame = w->MdiArea()->subWindowList().front();
