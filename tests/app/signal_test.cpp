@@ -25,6 +25,19 @@ unsigned ModeOf(const QString& path) {
   return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
 }
 
+// True once the process catches SIGTERM and SIGHUP itself (the signals
+// its kernel status lists as caught), within ms.
+bool CatchesQuitSignals(const QProcess& p, int ms) {
+  const QString status = QStringLiteral("/proc/%1/status").arg(p.processId());
+  const unsigned long long want = (1ull << (SIGTERM - 1)) | (1ull << (SIGHUP - 1));
+  for (int waited = 0; waited < ms && p.state() == QProcess::Running; waited += 50) {
+    for (const QByteArray& line : ReadAll(status).split('\n'))
+      if (line.startsWith("SigCgt:") && (line.mid(7).trimmed().toULongLong(nullptr, 16) & want) == want) return true;
+    QThread::msleep(50);
+  }
+  return false;
+}
+
 TEST(QuitSignals, SettingsAndHistoryAreSavedAsAtTheExitAction) {
   for (int sig : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);
@@ -58,9 +71,10 @@ TEST(QuitSignals, SettingsAndHistoryAreSavedAsAtTheExitAction) {
     tavi.setProcessEnvironment(e);
     tavi.start(QStringLiteral(TAVI_EXE), {});
     ASSERT_TRUE(tavi.waitForStarted(10000));
-    // Running, past its start (the connection scan has failed on the
-    // missing port and may show its box).
-    QThread::msleep(2500);
+    // Running, past its start: its own handlers of both signals are in
+    // place (the connection scan has failed on the missing port and may
+    // show its box). A loaded machine may take long to get there.
+    ASSERT_TRUE(CatchesQuitSignals(tavi, 60000)) << "the program did not take over SIGTERM and SIGHUP";
     ASSERT_EQ(tavi.state(), QProcess::Running);
     ASSERT_EQ(::kill(pid_t(tavi.processId()), sig), 0);
     ASSERT_TRUE(tavi.waitForFinished(20000));
