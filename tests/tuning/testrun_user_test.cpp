@@ -228,8 +228,10 @@ TEST_P(NewUserTestRun, TheRunEndsByItself) {
   EXPECT_GE(x.back(), lastMoveEnd + 400);
   const double rest = (AxisItem(mi::LIML) + 30) / 100.0;
   EXPECT_NEAR(pos.back(), rest, 0.10);
-  // Long before the controller's buffer (30 s) could have been read out.
-  EXPECT_LT(clock.elapsed(), 25000);
+  // Ended by what the recording shows, long before the controller's
+  // buffer (30 s) was read out: judged on the recording's own clock, which
+  // a loaded machine does not stretch.
+  EXPECT_LT(x.back(), 25000) << "the recording was read to its buffer's end";
   std::printf("run %lld ms, %s, recorded %.0f ms\n", static_cast<long long>(clock.elapsed()),
               page->Engine()->InfoBox().text.toStdString().c_str(), x.back());
   EXPECT_TRUE(t->Ctrl("bitbtnTestRunStartTestRun")->isEnabled());
