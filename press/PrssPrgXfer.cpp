@@ -37,7 +37,7 @@ CPrssPrgXfer::~CPrssPrgXfer() {
 bool CPrssPrgXfer::StartRead() {
   if (disabled_ || axis_ < 0 || !Idle() || !IsAxisCnct(axis_)) return false;
   if (!Begin(axis_)) return false;
-  return Run(1) == 0 && axisXfer_ >= 0;
+  return Run(EStep::kReadInfo) == 0 && axisXfer_ >= 0;
 }
 
 bool CPrssPrgXfer::StartWrite(int axis) {
@@ -52,7 +52,7 @@ bool CPrssPrgXfer::StartWrite(int axis) {
     }
   }
   if (!Begin(axis)) return false;
-  Go(5);
+  Go(EStep::kWritePrg);
   return true;
 }
 
@@ -81,7 +81,7 @@ int CPrssPrgXfer::StepReadPrg() {
   if (ReadAllPrssPrg(a) != 0) return Fail(kErrQueue);
   SetPrgRegExpct(a, expected_);
   paused_ = false;
-  Go(4);
+  Go(EStep::kWaitPrg);
   return 0;
 }
 
@@ -89,7 +89,7 @@ int CPrssPrgXfer::StepWaitPrg() {
   const int a = axisXfer_;
   if (!PrgRegsIn(expected_)) return 0;
   SetBusy(false);
-  Go(0);
+  Go(EStep::kEnd);
   const int n = PrssPrgCount(a);
   table_.SetCount(n);
   for (int p = 0; p < n; ++p) {
@@ -125,7 +125,7 @@ int CPrssPrgXfer::StepWritePrg() {
         tui_.ShowCell(p, i);
         ui_.PrgErrBox(code, -1, p);
         restore();
-        return Run(0);
+        return Run(EStep::kEnd);
       }
     }
     int at = -1;
@@ -133,7 +133,7 @@ int CPrssPrgXfer::StepWritePrg() {
       if (at >= 0) tui_.ShowCell(p, at);
       ui_.PrgErrBox(code, -1, p);
       restore();
-      return Run(0);
+      return Run(EStep::kEnd);
     }
   }
   restore();
@@ -158,7 +158,7 @@ int CPrssPrgXfer::Saved() {
   }
   table_.ClearPrssCellChg();
   tui_.ChangesCleared();
-  return Run(0);
+  return Run(EStep::kEnd);
 }
 
 }  // namespace tavi

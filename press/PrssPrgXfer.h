@@ -35,7 +35,7 @@ class CPrssPrgXfer final : public CPrssXferSteps {
   bool StartRead();
   // Writes to an axis (the window's, or the one chosen for a file's table):
   // the records are built from the cells now; false (and the refused cell
-  // shown) when a cell cannot be read. The timer then runs step 5.
+  // shown) when a cell cannot be read. The timer then runs kWritePrg.
   bool StartWrite(int axis);
   // One tick of the 1 s watch of the window's axis: true to arm it again.
   bool CommWatchTick();

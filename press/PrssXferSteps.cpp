@@ -19,13 +19,18 @@ constexpr int kInfoAreas[] = {kAreaAxisInfo, kAreaCntlrPara};
 }  // namespace
 
 CPrssXferSteps::CPrssXferSteps(IPrssStepUi& ui, int axis) : ui_(ui), axis_(axis) {
-  std::vector<CStepRunner::StepFn> steps{
-      [this] { return StepEnd(); },      [this] { return StepReadInfo(); },  [this] { return StepWaitInfo(); },
-      [this] { return StepReadPrg(); },  [this] { return StepWaitPrg(); },   [this] { return StepWritePrg(); },
-      [this] { return StepWaitWrite(); }, [this] { return StepWaitReady(); }, [this] { return StepWaitSave(); },
-      [this] { return StepWaitSaved(); }};
   // The requests of the steps are the transfer's own.
-  seq_.SetSteps(TagSteps(hold_, std::move(steps)));
+  seq_.SetSteps([this](std::vector<CStepRunner::StepFn> s) { return TagSteps(hold_, std::move(s)); },
+                StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kEnd>([this] { return StepEnd(); }),
+                StepAt<EStep::kReadInfo>([this] { return StepReadInfo(); }),
+                StepAt<EStep::kWaitInfo>([this] { return StepWaitInfo(); }),
+                StepAt<EStep::kReadPrg>([this] { return StepReadPrg(); }),
+                StepAt<EStep::kWaitPrg>([this] { return StepWaitPrg(); }),
+                StepAt<EStep::kWritePrg>([this] { return StepWritePrg(); }),
+                StepAt<EStep::kWaitWrite>([this] { return StepWaitWrite(); }),
+                StepAt<EStep::kWaitReady>([this] { return StepWaitReady(); }),
+                StepAt<EStep::kWaitSave>([this] { return StepWaitSave(); }),
+                StepAt<EStep::kWaitSaved>([this] { return StepWaitSaved(); }));
   seq_.SetLost([this] { return IsAxisCommErr(axisXfer_) || !IsAxisCnct(axisXfer_); });
   seq_.SetProgress([this] {
     const int a = axisXfer_;
@@ -39,7 +44,7 @@ CPrssXferSteps::~CPrssXferSteps() { SetBusy(false); }
 
 void CPrssXferSteps::Shutdown() {
   SetBusy(false);
-  seq_.Go(0);
+  seq_.Go(EStep::kIdle);
   axisXfer_ = -1;
   Ended();
 }
@@ -59,11 +64,11 @@ bool CPrssXferSteps::Begin(int axis) {
     return false;
   }
   axisXfer_ = axis;
-  seq_.Start(0);
+  seq_.Start(EStep::kEnd);
   return true;
 }
 
-// A tick with a transfer runs its step; at step 0 that ends the transfer.
+// A tick with a transfer runs its step; at kEnd that ends the transfer.
 bool CPrssXferSteps::Tick() {
   if (axisXfer_ < 0) return false;
   seq_.Tick();
@@ -81,7 +86,7 @@ void CPrssXferSteps::Ended(CStepRunner::EEnd why) {
       Fail(kErrRecvTimeout);
       break;
     default:
-      if (axisXfer_ >= 0) Run(0);
+      if (axisXfer_ >= 0) Run(EStep::kEnd);
       break;
   }
 }
@@ -89,7 +94,7 @@ void CPrssXferSteps::Ended(CStepRunner::EEnd why) {
 void CPrssXferSteps::Abort() {
   SetBusy(false);
   ui_.EndProgress();
-  seq_.Go(0);
+  seq_.Go(EStep::kIdle);
   axisXfer_ = -1;
   Ended();
   disabled_ = true;
@@ -98,7 +103,7 @@ void CPrssXferSteps::Abort() {
 
 int CPrssXferSteps::Fail(int code) {
   const int axis = axisXfer_;
-  Run(0);
+  Run(EStep::kEnd);
   ui_.ErrBox(code, axis);
   return -1;
 }
@@ -108,7 +113,7 @@ int CPrssXferSteps::Fail(int code) {
 int CPrssXferSteps::StepEnd() {
   SetBusy(false);
   axisXfer_ = -1;
-  seq_.Go(0);
+  seq_.Go(EStep::kIdle);
   Ended();
   ui_.EndProgress();
   return 0;
@@ -123,12 +128,12 @@ int CPrssXferSteps::StartInfoRead(const QString& caption, int extra) {
     int32_t len = 0;
     GetAreaSpan(a, region, &start, &len);
     if (start == 0 || len <= 0) continue;
-    if (ModbusReadRegisters(a, start, len, kQueBulk) != 0) return Run(0), -1;
+    if (ModbusReadRegisters(a, start, len, kQueBulk) != 0) return Run(EStep::kEnd), -1;
     infoTotal_ += len;
   }
   SetBusy(true);
   ui_.StartProgress(caption, infoTotal_ + extra);
-  seq_.Go(2);
+  seq_.Go(EStep::kWaitInfo);
   return 0;
 }
 
@@ -156,7 +161,7 @@ void CPrssXferSteps::WriteQueued(int32_t regs, int32_t base) {
   writeRegs_ = regs;
   writeBase_ = base;
   paused_ = false;
-  seq_.Go(6);
+  seq_.Go(EStep::kWaitWrite);
 }
 
 int CPrssXferSteps::StepWaitWrite() {
@@ -164,7 +169,7 @@ int CPrssXferSteps::StepWaitWrite() {
   ui_.SetProgress(GetPrgRegCnt(a) + writeBase_);
   if (GetPrgRegCnt(a) < writeRegs_) return 0;
   ui_.SetProgress(writeRegs_ + writeBase_);
-  seq_.Go(7);
+  seq_.Go(EStep::kWaitReady);
   hold_.SetCmdStatRcvd(a, 0);
   return ModbusReqStat(a, kQueBulk) == 0 ? 0 : Fail(kErrQueue);
 }
@@ -172,14 +177,14 @@ int CPrssXferSteps::StepWaitWrite() {
 int CPrssXferSteps::StepWaitReady() {
   if (const int r = SaveHsReadyThenCoil(axisXfer_, kQueBulk); r <= 0) return r < 0 ? Fail(kErrQueue) : 0;
   ui_.SetProgress(writeRegs_ + writeBase_ + 1);
-  seq_.Go(8);
+  seq_.Go(EStep::kWaitSave);
   return 0;
 }
 
 int CPrssXferSteps::StepWaitSave() {
   if (const int r = SaveHsCoilThenStat(axisXfer_, kQueBulk); r <= 0) return r < 0 ? Fail(kErrQueue) : 0;
   ui_.SetProgress(writeRegs_ + writeBase_ + 2);
-  seq_.Go(9);
+  seq_.Go(EStep::kWaitSaved);
   return 0;
 }
 

@@ -11,10 +11,11 @@
 // and with error 769 when nothing moves within the stall limit (a write
 // never acknowledged, a controller never ready again).
 //
-// Steps: 0 end, 1 queue the information read, 2 wait for it, 3 queue the
-// program read, 4 wait for it, 5 check and queue the write, 6 wait for it,
-// 7 wait until ready and set the save coil, 8 wait for the save to start,
-// 9 wait until saved. A transfer supplies 3, 4, 5 and what follows a save.
+// Steps (EStep): the end, the information read queued and waited for, the
+// program read queued and waited for, the write checked, queued and waited
+// for, then the save handshake (ready and the save coil, the save started,
+// saved). A transfer supplies the information read's gauge, the program
+// read and its wait, the write and what follows a save.
 #include <QString>
 
 #include <cstdint>
@@ -44,6 +45,23 @@ class IPrssStepUi {
 
 class CPrssXferSteps {
  public:
+  // kEnd is a step of its own: it gives the axis back and closes the gauge
+  // (a tick at it ends the transfer); the runner rests at kIdle.
+  enum class EStep {
+    kIdle,
+    kEnd,
+    kReadInfo,
+    kWaitInfo,
+    kReadPrg,
+    kWaitPrg,
+    kWritePrg,
+    kWaitWrite,
+    kWaitReady,
+    kWaitSave,
+    kWaitSaved,
+    kCount
+  };
+
   virtual ~CPrssXferSteps();
   CPrssXferSteps(const CPrssXferSteps&) = delete;
   CPrssXferSteps& operator=(const CPrssXferSteps&) = delete;
@@ -56,7 +74,7 @@ class CPrssXferSteps {
   // The window goes: the busy bit is given back.
   void Shutdown();
 
-  int Step() const { return seq_.Step(); }
+  EStep Step() const { return seq_.Step(); }
   int AxisXfer() const { return axisXfer_; }
   bool Idle() const { return axisXfer_ < 0 && seq_.Idle(); }
   bool XferDisabled() const { return disabled_; }
@@ -64,9 +82,9 @@ class CPrssXferSteps {
  protected:
   CPrssXferSteps(IPrssStepUi& ui, int axis);
 
-  // Step 0 ends the transfer; Run calls the step at once.
-  int Run(int step) { return seq_.Run(step); }
-  void Go(int step) { seq_.Go(step); }
+  // kEnd ends the transfer; Run calls the step at once.
+  int Run(EStep step) { return seq_.Run(step); }
+  void Go(EStep step) { seq_.Go(step); }
   // A new transfer with axis, which it holds from now on: the stall clock
   // starts anew. False (the busy box shown, nothing started) when another
   // job holds the axis.
@@ -78,27 +96,27 @@ class CPrssXferSteps {
   // The window's axis is connected without a communication error.
   bool AxisUp() const;
 
-  // Step 1 for the derived steps: queues the information regions, takes
+  // kReadInfo for the derived steps: queues the information regions, takes
   // the axis's busy bit and starts the gauge at caption with the
   // information registers + extra. -1 (and the transfer ended) when a
   // request cannot be queued.
   int StartInfoRead(const QString& caption, int extra);
-  // Step 4's wait: true once want program registers have come and one
+  // kWaitPrg's wait: true once want program registers have come and one
   // tick has passed since.
   bool PrgRegsIn(int32_t want);
-  // Step 5's end: regs registers are written, the gauge counts from base.
+  // kWritePrg's end: regs registers are written, the gauge counts from base.
   void WriteQueued(int32_t regs, int32_t base);
 
-  // Where step 2 goes once the information is in.
-  virtual int AfterInfo() const { return 3; }
-  // Cleared with the transfer (step 0, an abort, a shutdown).
+  // Where kWaitInfo goes once the information is in.
+  virtual EStep AfterInfo() const { return EStep::kReadPrg; }
+  // Cleared with the transfer (kEnd, an abort, a shutdown).
   virtual void Ended() {}
-  // Step 1: StartInfoRead with the transfer's gauge.
+  // kReadInfo: StartInfoRead with the transfer's gauge.
   virtual int StepReadInfo() = 0;
   virtual int StepReadPrg() = 0;
   virtual int StepWaitPrg() = 0;
   virtual int StepWritePrg() = 0;
-  // Step 9 once saved: takes the written programs and ends the transfer.
+  // kWaitSaved once saved: takes the written programs and ends the transfer.
   virtual int Saved() = 0;
 
   IPrssStepUi& ui_;
@@ -121,7 +139,7 @@ class CPrssXferSteps {
   int32_t writeRegs_ = 0;
   int32_t writeBase_ = 0;
   CAxisHold hold_;
-  CStepRunner seq_;
+  TStepRunner<EStep> seq_;
 };
 
 }  // namespace tavi

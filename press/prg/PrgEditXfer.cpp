@@ -40,7 +40,7 @@ bool CPrgEditXfer::StartRead(int prg) {
   if (!Begin(axis_)) return false;
   prgXfer_ = prg;
   writeAfterInfo_ = false;
-  return Run(1) == 0 && axisXfer_ >= 0;
+  return Run(EStep::kReadInfo) == 0 && axisXfer_ >= 0;
 }
 
 bool CPrgEditXfer::StartWrite(int axis, int prg, bool withInfo) {
@@ -50,8 +50,8 @@ bool CPrgEditXfer::StartWrite(int axis, int prg, bool withInfo) {
   readInfo_ = false;
   infoTotal_ = 0;
   writeAfterInfo_ = withInfo;
-  if (withInfo) return Run(1) == 0 && axisXfer_ >= 0;
-  Go(5);
+  if (withInfo) return Run(EStep::kReadInfo) == 0 && axisXfer_ >= 0;
+  Go(EStep::kWritePrg);
   return true;
 }
 
@@ -77,14 +77,14 @@ int CPrgEditXfer::StepReadInfo() {
 int CPrgEditXfer::StepReadPrg() {
   const int a = axisXfer_;
   SetPrgRegCnt(a, 0);
-  if (ReadPrssPrg(a, prgXfer_, kQueBulk) != 0) return Run(0), -1;
+  if (ReadPrssPrg(a, prgXfer_, kQueBulk) != 0) return Run(EStep::kEnd), -1;
   SetPrgRegExpct(a, kPrgRegs);
   if (!readInfo_) {
     infoTotal_ = 0;
     ui_.StartProgress(MsgText(kMsgWriting), kPrgRegs);
   }
   paused_ = false;
-  Go(4);
+  Go(EStep::kWaitPrg);
   return 0;
 }
 
@@ -92,7 +92,7 @@ int CPrgEditXfer::StepWaitPrg() {
   const int a = axisXfer_;
   if (!PrgRegsIn(kPrgRegs)) return 0;
   const int prg = prgXfer_;
-  Run(0);
+  Run(EStep::kEnd);
   GetPrssPrgFromImg(a, prg, &edit_.Prg);
   edit_.SetLmtCell();
   edit_.PrgRecToCells();
@@ -107,7 +107,7 @@ int CPrgEditXfer::StepWritePrg() {
   UseAxis(a);
   const auto refuse = [&](int code, bool cell, int g, int row) {
     UseAxis(keep);
-    Run(0);
+    Run(EStep::kEnd);
     if (cell) pui_.ShowCell(g, row);
     ui_.PrgErrBox(code, -1, -1);
     pui_.WriteRefused();
@@ -131,7 +131,7 @@ int CPrgEditXfer::Saved() {
   const int a = axisXfer_;
   const int prg = prgXfer_;
   edit_.ClearChgMark();
-  Run(0);
+  Run(EStep::kEnd);
   ReadPrssPrg(a, prg, kQueBulk);  // the stored program, not waited for
   pui_.Written();
   return 0;

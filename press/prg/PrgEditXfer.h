@@ -46,7 +46,7 @@ class CPrgEditXfer final : public CPrssXferSteps {
  private:
   void UseAxis(int axis);
 
-  int AfterInfo() const override { return writeAfterInfo_ ? 5 : 3; }
+  EStep AfterInfo() const override { return writeAfterInfo_ ? EStep::kWritePrg : EStep::kReadPrg; }
   void Ended() override { prgXfer_ = -1; }
   int StepReadInfo() override;
   int StepReadPrg() override;
