@@ -46,7 +46,8 @@ int TakeAnswer(int axis, FlagIs isDone, FlagSet setDone, FlagIs isFail, FlagSet 
 
 // Before each step: the axis gone or answering with an error ends the
 // procedure with that outcome.
-void WatchAxis(CStepRunner& seq, int axis, LcOutcome* trouble, std::function<void(LcOutcome)> end) {
+template <class Runner>
+void WatchAxis(Runner& seq, int axis, LcOutcome* trouble, std::function<void(LcOutcome)> end) {
   seq.SetLost([axis, trouble] {
     *trouble = AxisTrouble(axis);
     return *trouble != LcOutcome::Running;
@@ -65,7 +66,9 @@ bool IsMultiAxis(int axis) {
 
 CClbLoadCellSeq::CClbLoadCellSeq(int axis, SLoadCellLimits limits, LcClock clock, LcHoldPoll holdPoll)
     : axis_(axis), limits_(limits), clock_(std::move(clock)), holdPoll_(std::move(holdPoll)) {
-  seq_.SetSteps({[this] { return StepAck(); }, [this] { return StepRead(); }, [this] { return StepAnswer(); }});
+  seq_.SetSteps(StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kAck>([this] { return StepAck(); }),
+                StepAt<EStep::kRead>([this] { return StepRead(); }),
+                StepAt<EStep::kAnswer>([this] { return StepAnswer(); }));
   seq_.SetClock([this] { return Now(); });
   WatchAxis(seq_, axis_, &trouble_, [this](LcOutcome o) { End(o); });
 }
@@ -89,7 +92,7 @@ LcOutcome CClbLoadCellSeq::End(LcOutcome o) {
 int CClbLoadCellSeq::Start() {
   SetClbCmdDone(axis_, 0);
   SetClbCmdFail(axis_, 0);
-  seq_.Start(0);
+  seq_.Start(EStep::kAck);
   outcome_ = LcOutcome::Running;
   // The status block is read by this procedure alone until it ends, so
   // that the received flag tells of its own reads.
@@ -107,12 +110,12 @@ LcOutcome CClbLoadCellSeq::Tick() {
   return outcome_;
 }
 
-// Step 0: the acknowledgement, within AckMs of the start.
+// The acknowledgement, within AckMs of the start.
 int CClbLoadCellSeq::StepAck() {
   switch (TakeAnswer(axis_, IsClbCmdDone, SetClbCmdDone, IsClbCmdFail, SetClbCmdFail)) {
     case 1:
       ackMs_ = Now();
-      seq_.Go(1);
+      seq_.Go(EStep::kRead);
       return StepRead();
     case -1: End(LcOutcome::Refused); return 0;
     default:
@@ -121,7 +124,7 @@ int CClbLoadCellSeq::StepAck() {
   }
 }
 
-// Step 1: a fresh status read.
+// A fresh status read.
 int CClbLoadCellSeq::StepRead() {
   if (IsPollStatRcvd(axis_)) {
     // One status read at a time: the next goes once the last has been
@@ -131,21 +134,21 @@ int CClbLoadCellSeq::StepRead() {
     int32_t len = 0;
     GetAreaSpan(axis_, kAreaStat, &start, &len);
     if (start != 0 && len > 0 && ModbusReadRegisters(axis_, start, len, kQueBulk) == 0)
-      seq_.Go(2);
+      seq_.Go(EStep::kAnswer);
     else
       SetPollStatRcvd(axis_, 1);  // tried again at the next tick
   }
   return CalibrationDue();
 }
 
-// Step 2: the status block read after the acknowledgement has arrived.
+// The status block read after the acknowledgement has arrived.
 int CClbLoadCellSeq::StepAnswer() {
   if (!IsPollStatRcvd(axis_)) return CalibrationDue();
   if (MapItemVal(axis_, mi::DSS1) & kDss1Calibrated) {
     End(LcOutcome::Done);
     return 0;
   }
-  seq_.Go(1);
+  seq_.Go(EStep::kRead);
   return StepRead();
 }
 
@@ -158,23 +161,24 @@ int CClbLoadCellSeq::CalibrationDue() {
 
 CInvalidLcSeq::CInvalidLcSeq(int axis, SInvalidLcEnv env, SLoadCellLimits limits, LcClock clock)
     : axis_(axis), env_(std::move(env)), limits_(limits), clock_(std::move(clock)) {
-  seq_.SetSteps({[this] { return PairStatStep(), 0; }, [this] { return SendInvalidate(), 0; },
-                 [this] { return AwaitAck(), 0; }, [this] { return ReadAgain(), 0; },
-                 [this] { return AwaitData(), 0; }, [this] { return PairServoOffStep(), 0; }});
+  seq_.SetSteps(StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kPairStat>([this] { return PairStatStep(), 0; }),
+                StepAt<EStep::kInvalidate>([this] { return SendInvalidate(), 0; }),
+                StepAt<EStep::kAwaitAck>([this] { return AwaitAck(), 0; }),
+                StepAt<EStep::kReadAgain>([this] { return ReadAgain(), 0; }),
+                StepAt<EStep::kAwaitData>([this] { return AwaitData(), 0; }),
+                StepAt<EStep::kPairServoOff>([this] { return PairServoOffStep(), 0; }));
   seq_.SetClock([this] { return Now(); });
   WatchAxis(seq_, axis_, &trouble_, [this](LcOutcome o) { End(o); });
   if (IsMultiAxis(axis_)) {
     proc_ = kPair;
     partner_ = GetAxisPair(axis_);
   }
-  seq_.Start(proc_ == kPair ? 0 : 1);
+  seq_.Start(proc_ == kPair ? EStep::kPairStat : EStep::kInvalidate);
 }
 
 CInvalidLcSeq::~CInvalidLcSeq() { Hold(0); }
 
 uint32_t CInvalidLcSeq::Now() const { return clock_ ? clock_() : TimeGetMs(); }
-
-void CInvalidLcSeq::NextStep(int step) { seq_.Go(step); }
 
 bool CInvalidLcSeq::Expired(uint32_t fromMs, uint32_t limitMs) const { return DiffTimeMs(Now(), fromMs) >= limitMs; }
 
@@ -199,14 +203,14 @@ LcOutcome CInvalidLcSeq::Tick() {
   return outcome_;
 }
 
-// Pair step 0: the board's readiness word; both servos must be off.
+// The board's readiness word; both servos must be off.
 LcOutcome CInvalidLcSeq::PairStatStep() {
   const int answer = TakeAnswer(axis_, IsPairStatDone, SetPairStatDone, IsPairStatFail, SetPairStatFail);
   if (answer < 0) return End(LcOutcome::Refused);
   if (answer > 0) {
     const uint16_t word = static_cast<uint16_t>(GetPairStatWord(axis_));
     if (!(word & kPairNotReady)) {
-      NextStep(1);
+      seq_.Go(EStep::kInvalidate);
       return outcome_;
     }
     const int lo = partner_ >= 0 && partner_ < axis_ ? partner_ : axis_;
@@ -214,13 +218,13 @@ LcOutcome CInvalidLcSeq::PairStatStep() {
     SetPairServoOffDone(axis_, 0);
     SetPairServoOffFail(axis_, 0);
     if (ModbusMakerCommand(axis_, CmdPairServoOff, 0, 0, 0, 0, kQueBulk) != 0) return End(LcOutcome::NotQueued);
-    NextStep(5);
+    seq_.Go(EStep::kPairServoOff);
     return outcome_;
   }
   return WaitOn();
 }
 
-// Pair step 5: the servos switched off; then the board is asked again.
+// The board's servos switched off; then the board is asked again.
 LcOutcome CInvalidLcSeq::PairServoOffStep() {
   const int answer = TakeAnswer(axis_, IsPairServoOffDone, SetPairServoOffDone, IsPairServoOffFail, SetPairServoOffFail);
   if (answer < 0) return End(LcOutcome::Refused);
@@ -228,11 +232,11 @@ LcOutcome CInvalidLcSeq::PairServoOffStep() {
   SetPairStatDone(axis_, 0);
   SetPairStatFail(axis_, 0);
   if (ModbusMakerCommand(axis_, CmdPairStat, 0, 0, 0, 0, kQuePriority) != 0) return End(LcOutcome::NotQueued);
-  NextStep(0);
+  seq_.Go(EStep::kPairStat);
   return outcome_;
 }
 
-// Step 1: the restart wait from SRWT, the poll held, command 25.
+// The restart wait from SRWT, the poll held, command 25.
 LcOutcome CInvalidLcSeq::SendInvalidate() {
   restartWaitMs_ = 0;
   uint16_t addr = 0, len = 0;
@@ -250,17 +254,17 @@ LcOutcome CInvalidLcSeq::SendInvalidate() {
   Hold(Bit(axis_) | (proc_ == kPair ? Bit(partner_) : 0));
   if (ModbusMakerCommand(axis_, CmdInvalidLc, kInvalidLcKey1, kInvalidLcKey2, 0, 0, kQueBulk) != 0)
     return End(LcOutcome::NotQueued);
-  NextStep(2);
+  seq_.Go(EStep::kAwaitAck);
   return outcome_;
 }
 
-// Step 2: the acknowledgement; the restart wait counts from it.
+// The acknowledgement of command 25; the restart wait counts from it.
 LcOutcome CInvalidLcSeq::AwaitAck() {
   const int answer = TakeAnswer(axis_, IsRstCmdDone, SetRstCmdDone, IsRstCmdFail, SetRstCmdFail);
   if (answer < 0) return End(LcOutcome::Refused);
   if (answer == 0) return WaitOn();
   ackMs_ = Now();
-  NextStep(3);
+  seq_.Go(EStep::kReadAgain);
   return outcome_;
 }
 
@@ -270,7 +274,7 @@ LcOutcome CInvalidLcSeq::WaitOn() {
   return outcome_;
 }
 
-// Step 3: once the controller has restarted, everything the program keeps
+// Once the controller has restarted, everything the program keeps
 // of the axis (and of the other axis of a board) is read again.
 LcOutcome CInvalidLcSeq::ReadAgain() {
   if (!Expired(ackMs_, restartWaitMs_)) return outcome_;
@@ -288,11 +292,11 @@ LcOutcome CInvalidLcSeq::ReadAgain() {
     SetInitDatRcvd(partner_, 0);
     if (ModbusReadAxisData(partner_, kQueBulk) != 0) return End(LcOutcome::NotQueued);
   }
-  NextStep(4);
+  seq_.Go(EStep::kAwaitData);
   return outcome_;
 }
 
-// Step 4: the data have arrived (the partner's too when it is on line).
+// The data have arrived (the partner's too when it is on line).
 LcOutcome CInvalidLcSeq::AwaitData() {
   const bool partnerDone = proc_ != kPair || !PartnerOnLine() || IsInitDatRcvd(partner_);
   if (IsInitDatRcvd(axis_) && partnerDone) return End(LcOutcome::Done);

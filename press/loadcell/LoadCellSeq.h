@@ -65,8 +65,11 @@ class CClbLoadCellSeq {
   int Start();
   // One step; the outcome so far (Running while it waits).
   LcOutcome Tick();
+  // The acknowledgement, a fresh status read, its answer.
+  enum class EStep { kIdle, kAck, kRead, kAnswer, kCount };
+
   LcOutcome Outcome() const { return outcome_; }
-  int Step() const { return seq_.Step(); }
+  EStep Step() const { return seq_.Step(); }
 
  private:
   uint32_t Now() const;
@@ -83,7 +86,7 @@ class CClbLoadCellSeq {
   LcClock clock_;
   LcHoldPoll holdPoll_;
   bool held_ = false;
-  CStepRunner seq_;  // 0 acknowledgement, 1 a fresh status read, 2 its answer
+  TStepRunner<EStep> seq_;
   uint32_t ackMs_ = 0;
   LcOutcome outcome_ = LcOutcome::Running;
   LcOutcome trouble_ = LcOutcome::Running;
@@ -103,10 +106,14 @@ struct SInvalidLcEnv {
 class CInvalidLcSeq {
  public:
   enum Procedure : int { kFinished = 0, kSingle = 1, kPair = 2 };
+  // The board's readiness word and its servos switched off (two-axis
+  // boards only), then command 25, its acknowledgement, the restart wait
+  // and the read of the axis data, and the data awaited.
+  enum class EStep { kIdle, kPairStat, kInvalidate, kAwaitAck, kReadAgain, kAwaitData, kPairServoOff, kCount };
 
   // A two-axis controller (the model table's multi-axis column) takes the
-  // pair procedure from step 0; its caller has queued command 176 already.
-  // Anything else takes the single-axis procedure from step 1.
+  // pair procedure from kPairStat; its caller has queued command 176
+  // already. Anything else takes the single-axis procedure from kInvalidate.
   CInvalidLcSeq(int axis, SInvalidLcEnv env = {}, SLoadCellLimits limits = {}, LcClock clock = {});
   // Releases the poll hold if the procedure did not end by itself.
   ~CInvalidLcSeq();
@@ -116,13 +123,12 @@ class CInvalidLcSeq {
   LcOutcome Tick();
   LcOutcome Outcome() const { return outcome_; }
   int ProcedureInForce() const { return proc_; }
-  int Step() const { return seq_.Step(); }
+  EStep Step() const { return seq_.Step(); }
   int Partner() const { return partner_; }
   uint32_t RestartWaitMs() const { return restartWaitMs_; }
 
  private:
   uint32_t Now() const;
-  void NextStep(int step);
   bool Expired(uint32_t fromMs, uint32_t limitMs) const;
   LcOutcome End(LcOutcome o);
   void Hold(int32_t mask);
@@ -141,7 +147,7 @@ class CInvalidLcSeq {
   SLoadCellLimits limits_;
   LcClock clock_;
   int proc_ = kSingle;
-  CStepRunner seq_;
+  TStepRunner<EStep> seq_;
   uint32_t ackMs_ = 0;
   uint32_t restartWaitMs_ = 0;
   int32_t held_ = 0;

@@ -217,27 +217,27 @@ TEST_F(LoadCellSeqTest, SingleAxisInvalidationHoldsThePollAndReadsTheAxisAgain) 
 }
 
 TEST_F(LoadCellSeqTest, InvalidationOutcomeOfEveryStep) {
-  // Steps: 1 send, 2 acknowledgement, 3 restart wait, 4 data.
+  using S = CInvalidLcSeq::EStep;
   struct Case {
     const char* name;
-    int step;                      // ticks run to reach this step
+    S step;                        // ticks run to reach this step
     std::function<void()> arrange;
     LcOutcome expect;
   };
   const uint32_t t0 = 5000;
   const std::vector<Case> cases = {
-      {"command not queued", 1, [] { FillQueues(); }, LcOutcome::NotQueued},
-      {"dropped before sending", 1, [] { SetAxisCnct(0, 0); }, LcOutcome::Dropped},
-      {"refused", 2, [] { SetRstCmdFail(0, 1); }, LcOutcome::Refused},
-      {"error reply instead of the acknowledgement", 2, [] { SetErrRplyRcvd(0, 1); }, LcOutcome::ErrReply},
-      {"no acknowledgement within 30 s", 2, [this, t0] { now = t0 + 30000; }, LcOutcome::Deadline},
-      {"dropped during the restart wait", 3, [] { SetAxisCnct(0, 0); }, LcOutcome::Dropped},
-      {"error reply during the restart wait", 3, [] { SetErrRplyRcvd(0, 1); }, LcOutcome::ErrReply},
-      {"reads not queued", 3, [this, t0] { now = t0 + 2000; FillQueues(); }, LcOutcome::NotQueued},
-      {"dropped before the data", 4, [] { SetAxisCnct(0, 0); }, LcOutcome::Dropped},
-      {"no data 30 s after the wait", 4, [this, t0] { now = t0 + 2000 + 30000; }, LcOutcome::Deadline},
-      {"no data 29.9 s after the wait", 4, [this, t0] { now = t0 + 2000 + 29999; }, LcOutcome::Running},
-      {"data", 4, [] { SetInitDatRcvd(0, 1); }, LcOutcome::Done},
+      {"command not queued", S::kInvalidate, [] { FillQueues(); }, LcOutcome::NotQueued},
+      {"dropped before sending", S::kInvalidate, [] { SetAxisCnct(0, 0); }, LcOutcome::Dropped},
+      {"refused", S::kAwaitAck, [] { SetRstCmdFail(0, 1); }, LcOutcome::Refused},
+      {"error reply instead of the acknowledgement", S::kAwaitAck, [] { SetErrRplyRcvd(0, 1); }, LcOutcome::ErrReply},
+      {"no acknowledgement within 30 s", S::kAwaitAck, [this, t0] { now = t0 + 30000; }, LcOutcome::Deadline},
+      {"dropped during the restart wait", S::kReadAgain, [] { SetAxisCnct(0, 0); }, LcOutcome::Dropped},
+      {"error reply during the restart wait", S::kReadAgain, [] { SetErrRplyRcvd(0, 1); }, LcOutcome::ErrReply},
+      {"reads not queued", S::kReadAgain, [this, t0] { now = t0 + 2000; FillQueues(); }, LcOutcome::NotQueued},
+      {"dropped before the data", S::kAwaitData, [] { SetAxisCnct(0, 0); }, LcOutcome::Dropped},
+      {"no data 30 s after the wait", S::kAwaitData, [this, t0] { now = t0 + 2000 + 30000; }, LcOutcome::Deadline},
+      {"no data 29.9 s after the wait", S::kAwaitData, [this, t0] { now = t0 + 2000 + 29999; }, LcOutcome::Running},
+      {"data", S::kAwaitData, [] { SetInitDatRcvd(0, 1); }, LcOutcome::Done},
   };
   for (const Case& c : cases) {
     ResetLinkState();
@@ -249,14 +249,14 @@ TEST_F(LoadCellSeqTest, InvalidationOutcomeOfEveryStep) {
     env.holdPoll = [&](int32_t m) { holds.push_back(m); };
     {
       CInvalidLcSeq seq(0, env, {}, clock);
-      if (c.step >= 2) {
+      if (c.step >= S::kAwaitAck) {
         ASSERT_EQ(seq.Tick(), LcOutcome::Running) << c.name;
       }
-      if (c.step >= 3) {
+      if (c.step >= S::kReadAgain) {
         SetRstCmdDone(0, 1);
         ASSERT_EQ(seq.Tick(), LcOutcome::Running) << c.name;
       }
-      if (c.step >= 4) {
+      if (c.step >= S::kAwaitData) {
         now = t0 + 2000;
         ASSERT_EQ(seq.Tick(), LcOutcome::Running) << c.name;
       }
@@ -308,7 +308,7 @@ TEST_F(LoadCellPairSeqTest, ServoOnIsAskedSwitchedOffAndJudgedAgainThenBothAxesA
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].Cmd(), CmdPairServoOff);
   EXPECT_EQ(q[0].Queue, 0);
-  EXPECT_EQ(seq.Step(), 5);
+  EXPECT_EQ(seq.Step(), CInvalidLcSeq::EStep::kPairServoOff);
 
   SetPairServoOffDone(3, 1);
   ASSERT_EQ(seq.Tick(), LcOutcome::Running);
@@ -316,11 +316,11 @@ TEST_F(LoadCellPairSeqTest, ServoOnIsAskedSwitchedOffAndJudgedAgainThenBothAxesA
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].Cmd(), CmdPairStat);
   EXPECT_EQ(q[0].Queue, 1);
-  EXPECT_EQ(seq.Step(), 0);
+  EXPECT_EQ(seq.Step(), CInvalidLcSeq::EStep::kPairStat);
 
   Answer(0);
   ASSERT_EQ(seq.Tick(), LcOutcome::Running);
-  EXPECT_EQ(seq.Step(), 1);
+  EXPECT_EQ(seq.Step(), CInvalidLcSeq::EStep::kInvalidate);
   ASSERT_EQ(seq.Tick(), LcOutcome::Running);
   EXPECT_EQ(Cmds(TakeQueuedReqs()), std::vector<int>{CmdInvalidLc});
   EXPECT_EQ(holds, std::vector<int32_t>{(1 << 2) | (1 << 3)});
@@ -394,7 +394,7 @@ TEST_F(LoadCellPairSeqTest, BoardStepsOutcomes) {
     if (c.servoOffSent) {
       Answer(0x04);
       ASSERT_EQ(seq.Tick(), LcOutcome::Running) << c.name;
-      ASSERT_EQ(seq.Step(), 5) << c.name;
+      ASSERT_EQ(seq.Step(), CInvalidLcSeq::EStep::kPairServoOff) << c.name;
     }
     c.arrange();
     EXPECT_EQ(seq.Tick(), c.expect) << c.name;
