@@ -748,7 +748,7 @@ void TSrvPrssCtrlForm::ApplyChanges(uint32_t c) {
     // The steps unlock at their own end; an idle window follows the controller.
     if (v.Running)
       LockCtrl(true, move_->JogHeld(), move_->Dir());
-    else if (move_->Step() == kStpIdle)
+    else if (move_->Step() == CSrvPrssMove::EStep::kIdle)
       LockCtrl(false, false, 1);
   }
   if (c & (kChgMode | kChgStage))
@@ -868,7 +868,7 @@ void TSrvPrssCtrlForm::StartMoveTimer() {
 void TSrvPrssCtrlForm::JogPressed(int dir) {
   CommitEdt();
   auto* btn = dir > 0 ? sbJogF_ : sbJogB_;
-  if (move_->Step() != kStpIdle || !IsModeTeach(axis_)) return;
+  if (move_->Step() != CSrvPrssMove::EStep::kIdle || !IsModeTeach(axis_)) return;
   if (MapItemVal(axis_, mi::ALMC) != 0) {
     btn->setDown(false);
     return;
@@ -1059,7 +1059,7 @@ void TSrvPrssCtrlForm::TestDOClick() {
 // ---- Closing -------------------------------------------------------------------------------
 
 int TSrvPrssCtrlForm::CloseIfIdle() {
-  if (IsPcMotionActive(axis_) || move_->Step() != kStpIdle) return -1;
+  if (IsPcMotionActive(axis_) || move_->Step() != CSrvPrssMove::EStep::kIdle) return -1;
   CloseFrameOf(this);
   return 0;
 }
@@ -1087,7 +1087,8 @@ void TSrvPrssCtrlForm::closeEvent(QCloseEvent* e) {
   }
   e->ignore();
   // A stop under way (a held jog ends here) needs no question.
-  if (closeAsk_.IsOpen() || move_->Step() == kStpStopSend || move_->Step() == kStpStopWait) return;
+  const CSrvPrssMove::EStep step = move_->Step();
+  if (closeAsk_.IsOpen() || step == CSrvPrssMove::EStep::kStopSend || step == CSrvPrssMove::EStep::kStopWait) return;
   const bool running = (MapItemVal(axis_, mi::PPST) >> 1) & 1u;
   if (running && IsAxisCnct(axis_) && !IsAxisCommErr(axis_)) {
     QPointer<TSrvPrssCtrlForm> self(this);

@@ -23,37 +23,35 @@ constexpr int kErrServoOff = 0x80;   // move command while the servo is off
 }  // namespace
 
 CSrvPrssMove::CSrvPrssMove(int axis, ISrvPrssRunUi& ui) : axis_(axis), ui_(ui), now_(TimeGetMs) {
-  seq_.SetSteps({[this] { return StpIdle(); }, [this] { return StpHomeSend(); }, [this] { return StpHomeWait(); },
-                 [this] { return StpJogSend(); }, [this] { return StpJogHold(); }, [this] { return StpInchSend(); },
-                 [this] { return StpInchWait(); }, [this] { return StpDirctSend(); },
-                 [this] { return StpDirctWait(); }, [this] { return StpStopSend(); },
-                 [this] { return StpStopWait(); }, [this] { return StpPrgHomeSend(); },
-                 [this] { return StpPrgHomeWait(); }, [this] { return StpPrgStartSend(); },
-                 [this] { return StpPrgRunWait(); }});
+  seq_.SetSteps(StepAt<EStep::kIdle>([this] { return StpIdle(); }),
+                StepAt<EStep::kHomeSend>([this] { return StpHomeSend(); }),
+                StepAt<EStep::kHomeWait>([this] { return StpHomeWait(); }),
+                StepAt<EStep::kJogSend>([this] { return StpJogSend(); }),
+                StepAt<EStep::kJogHold>([this] { return StpJogHold(); }),
+                StepAt<EStep::kInchSend>([this] { return StpInchSend(); }),
+                StepAt<EStep::kInchWait>([this] { return StpInchWait(); }),
+                StepAt<EStep::kDirctSend>([this] { return StpDirctSend(); }),
+                StepAt<EStep::kDirctWait>([this] { return StpDirctWait(); }),
+                StepAt<EStep::kStopSend>([this] { return StpStopSend(); }),
+                StepAt<EStep::kStopWait>([this] { return StpStopWait(); }),
+                StepAt<EStep::kPrgHomeSend>([this] { return StpPrgHomeSend(); }),
+                StepAt<EStep::kPrgHomeWait>([this] { return StpPrgHomeWait(); }),
+                StepAt<EStep::kPrgStartSend>([this] { return StpPrgStartSend(); }),
+                StepAt<EStep::kPrgRunWait>([this] { return StpPrgRunWait(); }));
   seq_.SetLost([this] { return !IsAxisCnct(axis_); });
   seq_.SetBeforeStep([this] { return LookAlarm(); });
-  // A failed step has gone idle itself; a lost axis leaves the controls
-  // usable and nothing under way.
+  // A run that ends is idle; a lost axis leaves the controls usable and
+  // nothing under way.
   seq_.SetEnded([this](CStepRunner::EEnd why, int) {
     if (why != CStepRunner::EEnd::kLost) return;
     lost_ = true;
     Unlock();
-    SetStep(kStpIdle);
     SetPcMotionActive(axis_, 0);
     jogHeld_ = false;
   });
 }
 
-int CSrvPrssMove::Step() const {
-  const SAxisMotion* m = AxisMotionOf(axis_);
-  return m ? m->StepMove : 0;
-}
-
-bool CSrvPrssMove::Idle() const { return !IsPcMotionActive(axis_) && Step() == 0; }
-
-void CSrvPrssMove::SetStep(int s) {
-  if (SAxisMotion* m = AxisMotionOf(axis_)) m->StepMove = s;
-}
+bool CSrvPrssMove::Idle() const { return !IsPcMotionActive(axis_) && Step() == EStep::kIdle; }
 
 void CSrvPrssMove::Lock() { ui_.LockCtrl(true, jogHeld_, dir_); }
 void CSrvPrssMove::Unlock() { ui_.LockCtrl(false, jogHeld_, dir_); }
@@ -67,7 +65,7 @@ bool CSrvPrssMove::Busy() {
 bool CSrvPrssMove::Teach() { return IsModeTeach(axis_) != 0; }
 
 int CSrvPrssMove::Fail() {
-  SetStep(kStpIdle);
+  seq_.Go(EStep::kIdle);
   return -1;
 }
 
@@ -103,24 +101,14 @@ void CSrvPrssMove::FillBlkDefaults(bool clear) {
 
 int CSrvPrssMove::SendBlk() { return SendDirectMove(axis_, AxisMotionOf(axis_)->MvCmdBlk); }
 
-bool CSrvPrssMove::StartStep(int s) {
-  SetStep(s);
+bool CSrvPrssMove::StartStep(EStep s) {
+  seq_.Go(s);
   Lock();
   RunStep();
   return true;
 }
 
-int CSrvPrssMove::Sync() {
-  const int s = Step();
-  if (s < 0 || s >= kQntSrvPrssStp) return Fail();
-  if (s != seq_.Step()) seq_.Go(s);
-  return 0;
-}
-
-int CSrvPrssMove::RunStep() {
-  if (const int r = Sync(); r != 0) return r;
-  return seq_.Call();
-}
+int CSrvPrssMove::RunStep() { return seq_.Call(); }
 
 bool CSrvPrssMove::Tick() {
   lost_ = false;
@@ -131,16 +119,15 @@ bool CSrvPrssMove::Tick() {
 int CSrvPrssMove::LookAlarm() {
   if (IsAlmOccurred(axis_)) {
     SetAlmOccurred(axis_, 0);
-    const int s = Step();
-    if (IsPcMotionActive(axis_) || (s != kStpIdle && s != kStpStopWait)) {
+    if (IsPcMotionActive(axis_) || (Step() != EStep::kIdle && Step() != EStep::kStopWait)) {
       Unlock();
       ui_.ReleaseStopButtons();
       StpStopSend();
-      SetStep(kStpIdle);
+      seq_.Go(EStep::kIdle);
       SetPcMotionActive(axis_, 0);
     }
   }
-  return Sync();
+  return 0;
 }
 
 // ---- Steps ----------------------------------------------------------------------
@@ -156,12 +143,12 @@ int CSrvPrssMove::StpHomeSend() {
   if (ModbusMakerCommand(axis_, CmdHomeRtn, MapItemLong(axis_, mi::ORG) & 0xFFFF, 0, 0, 0, kQuePrio) != 0)
     return Fail();
   SetPcMotionActive(axis_, 1);
-  SetStep(kStpHomeWait);
+  seq_.Go(EStep::kHomeWait);
   return 0;
 }
 
 int CSrvPrssMove::StpHomeWait() {
-  if (Fresh() && (IsHomeCmplt(axis_) || !(MapItemVal(axis_, mi::DSSE) & (1u << 11)))) SetStep(kStpIdle);
+  if (Fresh() && (IsHomeCmplt(axis_) || !(MapItemVal(axis_, mi::DSSE) & (1u << 11)))) seq_.Go(EStep::kIdle);
   return 0;
 }
 
@@ -187,13 +174,13 @@ int CSrvPrssMove::StpJogSend() {
   FillBlkDefaults(false);
   if (SendBlk() != 0) return Fail();
   m.TimePhase = now_();
-  SetStep(kStpJogHold);
+  seq_.Go(EStep::kJogHold);
   return 0;
 }
 
 int CSrvPrssMove::StpJogHold() {
   if (jogHeld_) return 0;
-  SetStep(kStpStopSend);
+  seq_.Go(EStep::kStopSend);
   return StpStopSend();
 }
 
@@ -226,20 +213,20 @@ int CSrvPrssMove::StpInchSend() {
   if (SendBlk() != 0) return Fail();
   m.IntvPhase = kInchToJogMs;
   m.TimePhase = now_();
-  SetStep(kStpInchWait);
+  seq_.Go(EStep::kInchWait);
   return 0;
 }
 
 int CSrvPrssMove::StpInchWait() {
   SAxisMotion& m = *AxisMotionOf(axis_);
   if (!jogHeld_) {
-    SetStep(kStpIdle);
+    seq_.Go(EStep::kIdle);
     return 0;
   }
   if (DiffTimeMs(now_(), m.TimePhase) >= m.IntvPhase) {
     m.IdxJogSpd = -1;
     mode_ = kModeJog;
-    SetStep(kStpJogSend);
+    seq_.Go(EStep::kJogSend);
   }
   return 0;
 }
@@ -275,7 +262,7 @@ int CSrvPrssMove::StpDirctSend() {
     Unlock();
     return Fail();
   }
-  SetStep(kStpDirctWait);
+  seq_.Go(EStep::kDirctWait);
   Lock();
   return 0;
 }
@@ -284,7 +271,7 @@ int CSrvPrssMove::WaitEnd(bool ended) {
   if (!Fresh()) return 0;
   if (ended) {
     Unlock();
-    SetStep(kStpIdle);
+    seq_.Go(EStep::kIdle);
   } else if (IsMoveCmdFail(axis_)) {
     Unlock();
     return Fail();
@@ -296,30 +283,30 @@ int CSrvPrssMove::StpDirctWait() { return WaitEnd(IsMoveEnd(axis_) != 0); }
 
 int CSrvPrssMove::StpStopSend() {
   ClearMoveFlags();
-  if (ModbusStopMove(axis_, 0, kQuePrio) == 0) SetStep(kStpStopWait);
+  if (ModbusStopMove(axis_, 0, kQuePrio) == 0) seq_.Go(EStep::kStopWait);
   return 0;
 }
 
 int CSrvPrssMove::StpStopWait() {
   if (IsMoveEnd(axis_) || MapItemVal(axis_, mi::ALMC) != 0) {
-    SetStep(kStpIdle);
+    seq_.Go(EStep::kIdle);
     Unlock();
   }
   return 0;
 }
 
-int CSrvPrssMove::SendPrgCmd(int cmd, int waitStep) {
+int CSrvPrssMove::SendPrgCmd(int cmd, EStep waitStep) {
   ClearMoveFlags();
   const int n = PrgNo();
   if (n < 0 || n >= prgCnt_) return Fail();
   if (ModbusMakerCommand(axis_, cmd, n, 0, 0, 0, kQuePrio) != 0) return Fail();
   SetPcMotionActive(axis_, 1);
-  SetStep(waitStep);
+  seq_.Go(waitStep);
   return 0;
 }
 
 int CSrvPrssMove::StpPrgHomeSend() {
-  return SendPrgCmd(CmdPrgHomeRtn, kStpPrgHomeWait);
+  return SendPrgCmd(CmdPrgHomeRtn, EStep::kPrgHomeWait);
 }
 
 int CSrvPrssMove::StpPrgHomeWait() {
@@ -337,7 +324,7 @@ int CSrvPrssMove::StpPrgStartSend() {
     }
     if (e == PrssEngine::Waiting) return 0;
   }
-  return SendPrgCmd(CmdPrgStart, kStpPrgRunWait);
+  return SendPrgCmd(CmdPrgStart, EStep::kPrgRunWait);
 }
 
 int CSrvPrssMove::StpPrgRunWait() { return WaitEnd(!(MapItemVal(axis_, mi::PPST) & (1u << 1))); }
@@ -359,8 +346,8 @@ bool CSrvPrssMove::HomeClick() {
     ui_.ErrBox(kErrNotTeach);
     return false;
   }
-  if (MapItemVal(axis_, mi::ALMC) != 0 || Step() == kStpHomeWait) return false;
-  return StartStep(kStpHomeSend);
+  if (MapItemVal(axis_, mi::ALMC) != 0 || Step() == EStep::kHomeWait) return false;
+  return StartStep(EStep::kHomeSend);
 }
 
 void CSrvPrssMove::AlarmClick() { ModbusMakerCommand(axis_, CmdReset, 0, 0, 0, 0, kQuePrio); }
@@ -371,8 +358,8 @@ bool CSrvPrssMove::PrgHomeClick() {
     ui_.ErrBox(kErrNotTeach);
     return false;
   }
-  if (MapItemVal(axis_, mi::ALMC) != 0 || Step() == kStpHomeWait) return false;
-  return StartStep(kStpPrgHomeSend);
+  if (MapItemVal(axis_, mi::ALMC) != 0 || Step() == EStep::kHomeWait) return false;
+  return StartStep(EStep::kPrgHomeSend);
 }
 
 bool CSrvPrssMove::PlayClick() {
@@ -381,22 +368,22 @@ bool CSrvPrssMove::PlayClick() {
     ui_.ErrBox(kErrNotTeach);
     return false;
   }
-  if (MapItemVal(axis_, mi::ALMC) != 0 || Step() == kStpHomeWait) return false;
+  if (MapItemVal(axis_, mi::ALMC) != 0 || Step() == EStep::kHomeWait) return false;
   if (!IsServoOn(axis_)) {
     ui_.ErrBox(kErrServoOff);
     return false;
   }
   if (ui_.LinkChecked() && engine_ && engine_() == PrssEngine::Waiting) ui_.StartRecording();
-  return StartStep(kStpPrgStartSend);
+  return StartStep(EStep::kPrgStartSend);
 }
 
 bool CSrvPrssMove::StopClick() {
-  SetStep(kStpStopSend);
+  seq_.Go(EStep::kStopSend);
   StpStopSend();
   ui_.ReleaseStopButtons();
   jogHeld_ = false;
   Unlock();
-  if (!IsPcMotionActive(axis_)) SetStep(kStpIdle);
+  if (!IsPcMotionActive(axis_)) seq_.Go(EStep::kIdle);
   return true;
 }
 
@@ -405,11 +392,11 @@ bool CSrvPrssMove::PlayTeachClick() {
     ui_.BusyBox();
     return false;
   }
-  if (!Teach() || !IsHomeCmplt(axis_) || MapItemVal(axis_, mi::ALMC) != 0 || Step() != kStpIdle ||
+  if (!Teach() || !IsHomeCmplt(axis_) || MapItemVal(axis_, mi::ALMC) != 0 || Step() != EStep::kIdle ||
       ui_.EdtText(kEdtDirctPos).trimmed().isEmpty() || ui_.EdtText(kEdtDirctVel).trimmed().isEmpty())
     return false;
   mode_ = kModeDirct;
-  SetStep(kStpDirctSend);
+  seq_.Go(EStep::kDirctSend);
   SetPcMotionActive(axis_, 1);
   Lock();
   RunStep();
@@ -417,14 +404,14 @@ bool CSrvPrssMove::PlayTeachClick() {
 }
 
 bool CSrvPrssMove::JogDown(int dir, bool jog) {
-  if (Step() != kStpIdle || !Teach()) return false;
+  if (Step() != EStep::kIdle || !Teach()) return false;
   if (MapItemVal(axis_, mi::ALMC) != 0) return false;
   dir_ = dir > 0 ? 1 : -1;
   if (SAxisMotion* m = AxisMotionOf(axis_)) m->DirJog = dir_;
   mode_ = jog ? kModeJog : kModeInch;
   jogHeld_ = true;
   SetPcMotionActive(axis_, 1);
-  SetStep(jog ? kStpJogSend : kStpInchSend);
+  seq_.Go(jog ? EStep::kJogSend : EStep::kInchSend);
   Lock();
   RunStep();
   return true;
@@ -434,7 +421,7 @@ void CSrvPrssMove::JogUp() {
   if (!jogHeld_) return;
   jogHeld_ = false;
   // Stop a jog at once rather than on the next tick.
-  if (Step() == kStpJogHold) RunStep();
+  if (Step() == EStep::kJogHold) RunStep();
 }
 
 }  // namespace tavi

@@ -2,8 +2,9 @@
 // The operations of the press run window without widgets: servo, home,
 // alarm reset, jog and inching, the direct-value move, program home and
 // program start, and the stop, as a 15-step machine that the window's
-// 10 ms timer drives. Its state is the axis's manual-motion record
-// (AxisMotion) and PC-motion flag, which the position editors share.
+// 10 ms timer drives. Its step is its runner's; the rest of its state is
+// the axis's manual-motion record (AxisMotion: the move block, times, jog
+// direction) and PC-motion flag.
 #include <QString>
 
 #include <cstdint>
@@ -30,13 +31,6 @@ class ISrvPrssRunUi {
   virtual void StartRecording() = 0;                        // a normal press recording (tbStartNrml)
 };
 
-// Steps of the machine.
-enum SrvPrssStp : int {
-  kStpIdle = 0, kStpHomeSend, kStpHomeWait, kStpJogSend, kStpJogHold, kStpInchSend, kStpInchWait,
-  kStpDirctSend, kStpDirctWait, kStpStopSend, kStpStopWait, kStpPrgHomeSend, kStpPrgHomeWait,
-  kStpPrgStartSend, kStpPrgRunWait, kQntSrvPrssStp
-};
-
 // Motion modes.
 enum SrvPrssMode : int { kModeNone = 0, kModeJog = 1, kModeInch = 2, kModeDirct = 3 };
 
@@ -52,6 +46,26 @@ enum class PrssEngine { None, Waiting, Reading };
 
 class CSrvPrssMove {
  public:
+  // The motion steps, by their numbers (0 idle).
+  enum class EStep {
+    kIdle = 0,
+    kHomeSend = 1,
+    kHomeWait = 2,
+    kJogSend = 3,
+    kJogHold = 4,
+    kInchSend = 5,
+    kInchWait = 6,
+    kDirctSend = 7,
+    kDirctWait = 8,
+    kStopSend = 9,
+    kStopWait = 10,
+    kPrgHomeSend = 11,
+    kPrgHomeWait = 12,
+    kPrgStartSend = 13,
+    kPrgRunWait = 14,
+    kCount
+  };
+
   CSrvPrssMove(int axis, ISrvPrssRunUi& ui);
 
   void SetNowMs(std::function<uint32_t()> now) { now_ = std::move(now); }
@@ -59,11 +73,11 @@ class CSrvPrssMove {
   void SetPrgCount(int n) { prgCnt_ = n; }
 
   int Axis() const { return axis_; }
-  int Step() const;
+  EStep Step() const { return seq_.Step(); }
   int Mode() const { return mode_; }
   bool JogHeld() const { return jogHeld_; }
   int Dir() const { return dir_; }
-  // The PC-motion flag is clear and the step is 0.
+  // The PC-motion flag is clear and the step is idle.
   bool Idle() const;
 
   // One 10 ms tick; false when the timer stays off (the axis dropped).
@@ -102,15 +116,11 @@ class CSrvPrssMove {
   int StpPrgStartSend();
   int StpPrgRunWait();
 
-  void SetStep(int s);
-  // The runner to the axis's step (the position editors share it): -1 and
-  // idle when the step is none of the machine's.
-  int Sync();
   // A tick's look at an alarm before the step: a motion under way stops.
   int LookAlarm();
   void Lock();
   void Unlock();
-  bool StartStep(int s);
+  bool StartStep(EStep s);
   bool Busy();
   bool Teach();
   int PrgNo();
@@ -118,7 +128,7 @@ class CSrvPrssMove {
   void FillBlkDefaults(bool clear);
   int SendBlk();
   // The program number of the box with a program command; then waitStep.
-  int SendPrgCmd(int cmd, int waitStep);
+  int SendPrgCmd(int cmd, EStep waitStep);
   void ClearMoveFlags();
   bool Fresh();
   // On a fresh status: idle when ended, else a refusal ends the step.
@@ -135,7 +145,7 @@ class CSrvPrssMove {
   bool jogHeld_ = false;
   bool linkWaited_ = false;
   bool lost_ = false;  // the tick found the axis gone
-  CStepRunner seq_;
+  TStepRunner<EStep> seq_;
 };
 
 }  // namespace tavi

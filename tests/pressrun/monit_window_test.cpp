@@ -31,6 +31,8 @@
 namespace tavi::test {
 namespace {
 
+using Stp = CSrvPrssMove::EStep;
+
 // Port functions of the simulated press (it keeps them in the high bytes,
 // which STAT bit 18 chooses).
 constexpr uint16_t kFncIn[4] = {7, 3, 0, 10};
@@ -259,7 +261,7 @@ TEST_F(PrssRecWindow, TheLinkStartsTheRecordingBeforeTheProgram) {
   w->tbStopMonitClick();
   Pump(3000, [&] {
     w->TimerMoveTimer();
-    return Idle() && w->Move().Step() == kStpIdle;
+    return Idle() && w->Move().Step() == Stp::kIdle;
   });
 }
 
@@ -284,7 +286,7 @@ TEST_F(PrssRecWindow, AnotherAxisSamplingStartsTheProgramAtOnceAndRefusesAPlainS
   w->Move().StopClick();
   ASSERT_TRUE(Pump(3000, [&] {
     w->TimerMoveTimer();
-    return w->Move().Step() == kStpIdle;
+    return w->Move().Step() == Stp::kIdle;
   }));
   delete w->MsgInfo();
   // A plain start says so too, in the same box.

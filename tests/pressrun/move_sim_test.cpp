@@ -9,6 +9,8 @@
 namespace tavi::test {
 namespace {
 
+using Stp = CSrvPrssMove::EStep;
+
 using Order = sim::CSimAxis::SMotionOrder;
 
 TEST_F(PrssRunSim, JogWithoutHomeIsAFarRelativeMoveUntilReleased) {
@@ -24,7 +26,7 @@ TEST_F(PrssRunSim, JogWithoutHomeIsAFarRelativeMoveUntilReleased) {
     ASSERT_FALSE(d.empty());
     EXPECT_EQ(d.back().Target, dir * kJogFar);
     EXPECT_EQ(d.back().Ctlf, int16_t(kCtlfRelative));
-    EXPECT_EQ(m->Step(), kStpJogHold);
+    EXPECT_EQ(m->Step(), Stp::kJogHold);
     m->JogUp();
     ASSERT_TRUE(Run(*m, 3000, [&] { return m->Idle() && !Ctl()->Moving(); }));
     EXPECT_FALSE(Orders('S').empty());
@@ -46,12 +48,12 @@ TEST_F(PrssRunSim, JogWithHomeEndsInsideTheSoftLimits) {
   EXPECT_EQ(Orders('D').back().Target, (limm - 20) * 10);
   EXPECT_EQ(Orders('D').back().Ctlf, 0);
   m->JogUp();
-  ASSERT_TRUE(Run(*m, 3000, [&] { return m->Step() == kStpIdle; }));
+  ASSERT_TRUE(Run(*m, 3000, [&] { return m->Step() == Stp::kIdle; }));
   ASSERT_TRUE(m->JogDown(-1, true));
   ASSERT_TRUE(Poll());
   EXPECT_EQ(Orders('D').back().Target, (liml + 20) * 10);
   m->JogUp();
-  ASSERT_TRUE(Run(*m, 3000, [&] { return m->Step() == kStpIdle; }));
+  ASSERT_TRUE(Run(*m, 3000, [&] { return m->Step() == Stp::kIdle; }));
 }
 
 TEST_F(PrssRunSim, JogSpeedCorrections) {
@@ -74,12 +76,12 @@ TEST_F(PrssRunSim, JogSpeedCorrections) {
     EXPECT_EQ(AxisMotionOf(0)->MvCmdBlk.VCMD, c.sent) << c.typed.toStdString();
     EXPECT_EQ(ui.edt[kEdtJogVel], c.shown);
     m->JogUp();
-    ASSERT_TRUE(Run(*m, 3000, [&] { return m->Step() == kStpIdle; }));
+    ASSERT_TRUE(Run(*m, 3000, [&] { return m->Step() == Stp::kIdle; }));
   }
   ui.edt[kEdtJogVel] = "";  // unreadable: the step ends without a move
   const size_t sent = Orders('D').size();
   m->JogDown(1, true);
-  EXPECT_EQ(m->Step(), kStpIdle);
+  EXPECT_EQ(m->Step(), Stp::kIdle);
   Poll();
   EXPECT_EQ(Orders('D').size(), sent);
 }
@@ -89,23 +91,23 @@ TEST_F(PrssRunSim, InchingHeldBecomesAJogAndEndsAtOnceWhenReleasedEarlier) {
   ASSERT_TRUE(Poll());
   auto m = Machine();
   ASSERT_TRUE(m->JogDown(1, false));
-  EXPECT_EQ(m->Step(), kStpInchWait);
+  EXPECT_EQ(m->Step(), Stp::kInchWait);
   EXPECT_EQ(AxisMotionOf(0)->MvCmdBlk.PCMD, 100);  // 0.100 mm at 3 decimals
   EXPECT_EQ(AxisMotionOf(0)->MvCmdBlk.CTLF, int16_t(kCtlfRelative));
   ASSERT_TRUE(Run(*m, 1580, [&] { return false; }) || true);
-  EXPECT_EQ(m->Step(), kStpInchWait);
-  ASSERT_TRUE(Run(*m, 40, [&] { return m->Step() == kStpJogHold; }));
+  EXPECT_EQ(m->Step(), Stp::kInchWait);
+  ASSERT_TRUE(Run(*m, 40, [&] { return m->Step() == Stp::kJogHold; }));
   ASSERT_TRUE(Poll());
   EXPECT_EQ(Orders('D').back().Target, kJogFar);
   m->JogUp();
-  ASSERT_TRUE(Run(*m, 3000, [&] { return m->Step() == kStpIdle && !Ctl()->Moving(); }));
+  ASSERT_TRUE(Run(*m, 3000, [&] { return m->Step() == Stp::kIdle && !Ctl()->Moving(); }));
 
   const size_t stops = Orders('S').size();
   ASSERT_TRUE(m->JogDown(-1, false));
   Run(*m, 500, [] { return false; });
   m->JogUp();
   m->Tick();
-  EXPECT_EQ(m->Step(), kStpIdle);
+  EXPECT_EQ(m->Step(), Stp::kIdle);
   EXPECT_EQ(Orders('S').size(), stops);  // the inching move is not stopped
 }
 
@@ -122,7 +124,7 @@ TEST_F(PrssRunSim, DirectMoveIsClampedToTheLimits) {
   EXPECT_EQ(ui.edt[kEdtDirctPos], ScaledText((limm - 20) * 10, 3));
   EXPECT_EQ(Orders('D').back().Speed, maxv);
   EXPECT_EQ(ui.edt[kEdtDirctVel], ScaledText(maxv, 2));
-  ASSERT_TRUE(Run(*m, 20000, [&] { return m->Step() == kStpIdle; }));
+  ASSERT_TRUE(Run(*m, 20000, [&] { return m->Step() == Stp::kIdle; }));
   EXPECT_FALSE(ui.locked);
 }
 
@@ -150,17 +152,17 @@ TEST_F(PrssRunSim, ProgramHomeAndStartFollowTheStages) {
   auto m = Machine();
   ui.prgNo = "1";
   ASSERT_TRUE(m->PrgHomeClick());
-  ASSERT_TRUE(Run(*m, 10000, [&] { return m->Step() == kStpIdle; }));
+  ASSERT_TRUE(Run(*m, 10000, [&] { return m->Step() == Stp::kIdle; }));
   EXPECT_TRUE(IsPrgHomeCmplt(0));
 
   CPrssStatDsp dsp(3, false);
   std::vector<int> stages;
   ASSERT_TRUE(m->PlayClick());
-  EXPECT_EQ(m->Step(), kStpPrgRunWait);
+  EXPECT_EQ(m->Step(), Stp::kPrgRunWait);
   ASSERT_TRUE(Run(*m, 3000, [&] {
     dsp.Pass(ReadPrssStat(0), now, false);
     if (stages.empty() || stages.back() != dsp.View().Stage) stages.push_back(dsp.View().Stage);
-    return m->Step() == kStpIdle;
+    return m->Step() == Stp::kIdle;
   }));
   std::vector<int> lit;
   for (int s : stages)
@@ -180,7 +182,7 @@ TEST_F(PrssRunSim, ProgramNumberOutsideTheCountIsNotSent) {
   for (const char* n : {"-1", "64", "x"}) {
     ui.prgNo = n;
     m->PlayClick();
-    EXPECT_EQ(m->Step(), kStpIdle) << n;
+    EXPECT_EQ(m->Step(), Stp::kIdle) << n;
   }
   Poll();
   EXPECT_FALSE(Ctl()->PressRunning());
@@ -194,7 +196,7 @@ TEST_F(PrssRunSim, LinkedStartWithoutAnEngineEnds) {
   EnvSetting.SmplActive = 1;
   EnvSetting.SmplAxis = 0;
   m->PlayClick();
-  EXPECT_EQ(m->Step(), kStpIdle);
+  EXPECT_EQ(m->Step(), Stp::kIdle);
   EXPECT_FALSE(ui.locked);
   // An engine not yet reading: a recording is started and the start waits.
   PrssEngine state = PrssEngine::Waiting;
@@ -202,15 +204,15 @@ TEST_F(PrssRunSim, LinkedStartWithoutAnEngineEnds) {
   ASSERT_TRUE(m->PlayClick());
   EXPECT_EQ(ui.recordings, 1);
   Run(*m, 200, [] { return false; });
-  EXPECT_EQ(m->Step(), kStpPrgStartSend);
+  EXPECT_EQ(m->Step(), Stp::kPrgStartSend);
   state = PrssEngine::Reading;
   ASSERT_TRUE(Run(*m, 300, [&] { return Ctl()->PressRunning(); }));
   // Another axis samples: the program starts at once.
-  ASSERT_TRUE(Run(*m, 3000, [&] { return m->Step() == kStpIdle; }));
+  ASSERT_TRUE(Run(*m, 3000, [&] { return m->Step() == Stp::kIdle; }));
   state = PrssEngine::Waiting;
   EnvSetting.SmplAxis = 3;
   ASSERT_TRUE(m->PlayClick());
-  EXPECT_EQ(m->Step(), kStpPrgRunWait);
+  EXPECT_EQ(m->Step(), Stp::kPrgRunWait);
 }
 
 TEST_F(PrssRunSim, AnAlarmDuringAMotionStopsIt) {
@@ -221,7 +223,7 @@ TEST_F(PrssRunSim, AnAlarmDuringAMotionStopsIt) {
   ASSERT_TRUE(Run(*m, 200, [&] { return Ctl()->Moving(); }));
   SetAlmOccurred(0, 1);  // the main window's alarm evaluation posted one
   m->Tick();
-  EXPECT_EQ(m->Step(), kStpIdle);
+  EXPECT_EQ(m->Step(), Stp::kIdle);
   EXPECT_FALSE(IsPcMotionActive(0));
   EXPECT_GE(ui.released, 1);
   ASSERT_TRUE(Run(*m, 3000, [&] { return !Ctl()->Moving(); }));
@@ -235,7 +237,7 @@ TEST_F(PrssRunSim, ALostAxisEndsTheMotionAndTheTimer) {
   ASSERT_TRUE(m->JogDown(1, true));
   SetAxisCnct(0, 0);
   EXPECT_FALSE(m->Tick());
-  EXPECT_EQ(m->Step(), kStpIdle);
+  EXPECT_EQ(m->Step(), Stp::kIdle);
   EXPECT_FALSE(IsPcMotionActive(0));
   EXPECT_FALSE(ui.locked);
   SetAxisCnct(0, 1);

@@ -54,6 +54,8 @@
 namespace tavi {
 namespace {
 
+using Stp = CSrvPrssMove::EStep;
+
 using test::WaitFor;
 
 constexpr int kMsgJdgTotal = 1264, kMsgJdgOk = 1265, kMsgJdgNg = 1266;
@@ -185,7 +187,7 @@ TEST_F(NewUserPress, TwoAxisBoardRunsAProgramToItsJudgement) {
   // cell goes.
   // (The window refuses a close while its run step still waits for the
   // status that ends it, a moment after the buttons are free again.)
-  ASSERT_TRUE(WaitFor([&] { return f->Move().Step() == 0 && !IsPcMotionActive(0); }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return f->Move().Step() == Stp::kIdle && !IsPcMotionActive(0); }, 5000));
   ASSERT_TRUE(test::ClickFrameClose(w->MdiArea()->subWindowList().front()));
   ASSERT_TRUE(WaitFor([&] { return w->MdiArea()->subWindowList().isEmpty(); }, 5000));
   home.boxes.boxes.clear();

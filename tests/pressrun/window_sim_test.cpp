@@ -23,6 +23,8 @@
 namespace tavi::test {
 namespace {
 
+using Stp = CSrvPrssMove::EStep;
+
 class PrssRunWindow : public PrssRunSim {
  public:
   void OpenWindow() {
@@ -89,10 +91,10 @@ TEST_F(PrssRunWindow, EveryLostReleaseStopsAHeldJog) {
     QPushButton* jog = w->Btn("sbJogF");
     const size_t stops = Orders('S').size();
     QTest::mousePress(jog, Qt::LeftButton);
-    ASSERT_EQ(w->Move().Step(), kStpJogHold);
+    ASSERT_EQ(w->Move().Step(), Stp::kJogHold);
     ASSERT_TRUE(Ticks(300, [&] { return Ctl()->Moving(); }));
     tr.act(*this, jog);
-    ASSERT_TRUE(Ticks(3000, [&] { return w->Move().Step() == kStpIdle && !Ctl()->Moving(); }));
+    ASSERT_TRUE(Ticks(3000, [&] { return w->Move().Step() == Stp::kIdle && !Ctl()->Moving(); }));
     EXPECT_GT(Orders('S').size(), stops);
     EXPECT_EQ(Ctl()->Speed(), 0);
     ASSERT_TRUE(w) << "the window closed with the jog held";
@@ -109,7 +111,7 @@ TEST_F(PrssRunWindow, JogSpeedAboveTheCapShowsMinv) {
   QTest::mousePress(w->Btn("sbJogF"), Qt::LeftButton);
   EXPECT_EQ(w->Edt(kEdtJogVel)->text(), ScaledText(MapItemLong(0, mi::MINV), 2));
   QTest::mouseRelease(w->Btn("sbJogF"), Qt::LeftButton);
-  ASSERT_TRUE(Ticks(3000, [&] { return w->Move().Step() == kStpIdle; }));
+  ASSERT_TRUE(Ticks(3000, [&] { return w->Move().Step() == Stp::kIdle; }));
 }
 
 TEST_F(PrssRunWindow, EscRestoresABoxAndBadTextIsRefused) {
@@ -143,14 +145,14 @@ TEST_F(PrssRunWindow, ProgramRunLightsTheStagesAndShowsTheJudgement) {
   OpenWindow();
   w->PrgCombo()->setCurrentIndex(2);
   QTest::mouseClick(w->Btn("sbHomePrgrm"), Qt::LeftButton);
-  ASSERT_TRUE(Ticks(10000, [&] { return w->Move().Step() == kStpIdle; }));
+  ASSERT_TRUE(Ticks(10000, [&] { return w->Move().Step() == Stp::kIdle; }));
   QTest::mouseClick(w->Btn("sbPlay"), Qt::LeftButton);
   EXPECT_FALSE(w->Btn("sbHomeP")->isEnabled());  // locked while it runs
   std::vector<int> lit;
   ASSERT_TRUE(Ticks(3000, [&] {
     for (int e = 0; e < kQntStgElem; ++e)
       if (w->StageColor(0, e) == kPrunRed && (lit.empty() || lit.back() != e)) lit.push_back(e);
-    return w->Move().Step() == kStpIdle;
+    return w->Move().Step() == Stp::kIdle;
   }));
   EXPECT_EQ(lit, (std::vector<int>{kStgApproach, kStgExplore, kStgPress, kStgPressStop, kStgDepress, kStgReturn,
                                    kStgStandby}));
