@@ -14,7 +14,6 @@
 #include "link/ModbusReq.h"
 #include "platform/Clock.h"
 #include "position/PntAxis.h"
-#include "position/PntStepRun.h"
 
 namespace tavi {
 
@@ -63,33 +62,30 @@ CMoveAllSteps::CMoveAllSteps(IMoveAllUi& ui, IPntAsk& ask, SMoveAllEnv env)
     : ui_(ui),
       ask_(ask),
       env_(std::move(env)) {
-  run_.SetSteps({
-      [this] { return StpMvIdle(); },
-      [this] { return StpAsciiMvHold(); },
-      [this] { return StpAsciiMvTrig(); },
-      [this] { return StpAsciiMvStarted(); },
-      [this] { return StpAsciiMvWait(); },
-      [this] { return StpAsciiMvStop(); },
-      [this] { return StpAsciiMvStopWait(); },
-      [this] { return StpModbusGrpAll(); },
-      [this] { return StpModbusGrpAllWait(); },
-      [this] { return StpModbusGrpSet(); },
-      [this] { return StpModbusGrpSetWait(); },
-      [this] { return StpModbusMvStart(); },
-      [this] { return StpModbusMvWait(); },
-      [this] { return StpMvIdle(); },
-      [this] { return StpModbusMvStop(); },
-      [this] { return StpModbusMvStopWait(); },
-      [this] { return StpModbusGrpRestore(); },
-      [this] { return StpModbusGrpRestoreWait(); },
-  });
+  using S = EStep;
+  run_.SetSteps(StepAt<S::kIdle>([this] { return StpMvIdle(); }),
+                StepAt<S::kAsciiMvHold>([this] { return StpAsciiMvHold(); }),
+                StepAt<S::kAsciiMvTrig>([this] { return StpAsciiMvTrig(); }),
+                StepAt<S::kAsciiMvStarted>([this] { return StpAsciiMvStarted(); }),
+                StepAt<S::kAsciiMvWait>([this] { return StpAsciiMvWait(); }),
+                StepAt<S::kAsciiMvStop>([this] { return StpAsciiMvStop(); }),
+                StepAt<S::kAsciiMvStopWait>([this] { return StpAsciiMvStopWait(); }),
+                StepAt<S::kModbusGrpAll>([this] { return StpModbusGrpAll(); }),
+                StepAt<S::kModbusGrpAllWait>([this] { return StpModbusGrpAllWait(); }),
+                StepAt<S::kModbusGrpSet>([this] { return StpModbusGrpSet(); }),
+                StepAt<S::kModbusGrpSetWait>([this] { return StpModbusGrpSetWait(); }),
+                StepAt<S::kModbusMvStart>([this] { return StpModbusMvStart(); }),
+                StepAt<S::kModbusMvWait>([this] { return StpModbusMvWait(); }),
+                StepAt<S::kUnused13>([this] { return StpMvIdle(); }),
+                StepAt<S::kModbusMvStop>([this] { return StpModbusMvStop(); }),
+                StepAt<S::kModbusMvStopWait>([this] { return StpModbusMvStopWait(); }),
+                StepAt<S::kModbusGrpRestore>([this] { return StpModbusGrpRestore(); }),
+                StepAt<S::kModbusGrpRestoreWait>([this] { return StpModbusGrpRestoreWait(); }));
 }
 
 uint32_t CMoveAllSteps::Now() const { return env_.nowMs ? env_.nowMs() : TimeGetMs(); }
 
 bool CMoveAllSteps::Modbus() const { return EnvSetting.Prt != 0; }
-
-int CMoveAllSteps::RunStep(int step) { return RunStepAt(run_, step, StepMvAll); }
 
 int32_t CMoveAllSteps::PntCount(int a, bool disabledRule) {
   if (EnvSetting.Prt == 0) return GetAxisPntCount(a);
@@ -155,7 +151,7 @@ int CMoveAllSteps::Start(uint32_t ticked, int lead, int target, bool play) {
   }
   for (int a = 0; a < kQntAxis; ++a) SetAlmOccurred(a, 0);
   if (MaskAxisSel == 0 || lead < 0 || !Has(MaskAxisSel, lead) || target < 0) return -1;
-  if (StepMvAll != 0 && AxisLead >= 0 && (Mot(AxisLead).FlgMove & kFlgMoveNext)) {
+  if (StepMvAll() != 0 && AxisLead >= 0 && (Mot(AxisLead).FlgMove & kFlgMoveNext)) {
     // A play ends after the current move.
     Mot(AxisLead).FlgMove &= static_cast<uint8_t>(~kFlgMoveNext);
     return 0;
@@ -170,18 +166,18 @@ int CMoveAllSteps::Start(uint32_t ticked, int lead, int target, bool play) {
   RefusedAxis = -1;
   restoreAfterStop_ = false;
   ui_.DisableCtrls();
-  StepMvAll = Modbus() ? 7 : 1;
+  run_.Go(Modbus() ? EStep::kModbusGrpAll : EStep::kAsciiMvHold);
   return 0;
 }
 
 void CMoveAllSteps::Stop() {
-  RunStep(Modbus() ? 14 : 5);
+  (void)run_.Run(Modbus() ? EStep::kModbusMvStop : EStep::kAsciiMvStop);
   ui_.RaiseStop();
   if (FindAxisPcMotion() < 0 && MaskAxisMove == 0 && !restoreAfterStop_) EndRun();
 }
 
 void CMoveAllSteps::EndRun() {
-  StepMvAll = 0;
+  run_.Go(EStep::kIdle);
   ui_.EnableCtrls();
 }
 
@@ -192,8 +188,9 @@ bool CMoveAllSteps::ParticipantLost() const {
 }
 
 void CMoveAllSteps::Tick() {
-  const int s = StepMvAll;
-  const bool stopping = s == 0 || s == 5 || s == 6 || s >= 13;
+  const EStep s = run_.Step();
+  const bool stopping = s == EStep::kIdle || s == EStep::kAsciiMvStop || s == EStep::kAsciiMvStopWait ||
+                        s >= EStep::kUnused13;
   if (!stopping) {
     bool alarm = false;
     for (int a = 0; a <= AxisMax(); ++a) {
@@ -210,11 +207,11 @@ void CMoveAllSteps::Tick() {
       return;
     }
   }
-  RunStep(StepMvAll);
+  run_.Call();
 }
 
 bool CMoveAllSteps::CloseQuery() {
-  if (StepMvAll == 0) return true;
+  if (StepMvAll() == 0) return true;
   Stop();
   return false;
 }
@@ -223,7 +220,7 @@ void CMoveAllSteps::Close() {
   for (int a = 0; a < kQntAxis; ++a) SetPcMotionActive(a, 0);
   if (Modbus()) {
     StpModbusGrpRestore();
-    StepMvAll = 0;
+    run_.Go(EStep::kIdle);
   } else {
     ForAxes(MaskAxisOk, [](int a) { AsciiHoldStatReq(a); });
   }
@@ -241,7 +238,7 @@ int CMoveAllSteps::StpAsciiMvHold() {
     Mot(a).PntTarget = target;
     if (AsciiMovePnt(a, 0, 1) == 0) MaskAxisMove |= Bit(a);
   });
-  return RunStep(2);
+  return run_.Run(EStep::kAsciiMvTrig);
 }
 
 int CMoveAllSteps::StpAsciiMvTrig() {
@@ -251,7 +248,7 @@ int CMoveAllSteps::StpAsciiMvTrig() {
   AsciiTrigStart(AxisLead);
   AsciiTrigStart(AxisLead);
   Mot(AxisLead).TimeMoveStart = Now();
-  StepMvAll = 3;
+  run_.Go(EStep::kAsciiMvStarted);
   return 0;
 }
 
@@ -261,7 +258,7 @@ int CMoveAllSteps::StpAsciiMvStarted() {
     SetMoveCmdDone(a, 1);
     SetPcMotionActive(a, 1);
   });
-  StepMvAll = 4;
+  run_.Go(EStep::kAsciiMvWait);
   return 0;
 }
 
@@ -270,7 +267,7 @@ int CMoveAllSteps::StpAsciiMvWait() {
     if (Has(MaskAxisMove, a) && ChkAsciiMoveCmplt(a) != 0) return 0;
   AdvanceLead();
   if (Mot(AxisLead).FlgMove & kFlgMoveNext) {
-    StepMvAll = 1;
+    run_.Go(EStep::kAsciiMvHold);
     return 0;
   }
   ForAxes(MaskAxisMove, [](int a) { AsciiCmdL(a, GetRawPara(a, 16), GetRawPara(a, 17)); });
@@ -286,7 +283,7 @@ int CMoveAllSteps::StpAsciiMvStop() {
     Mot(a).TimeStpStart = now;
   });
   ForAxes(MaskAxisOk, [](int a) { AsciiHoldStatReq(a); });
-  StepMvAll = 6;
+  run_.Go(EStep::kAsciiMvStopWait);
   return 0;
 }
 
@@ -310,14 +307,14 @@ int CMoveAllSteps::StpAsciiMvStopWait() {
 int CMoveAllSteps::StpModbusGrpAll() {
   SetGroupCmdDone(AxisLead, 0);
   SetGroupCmdFail(AxisLead, 0);
-  if (ModbusMakerCommand(0, CmdSetGroup, kGrpIdle, 0, 1, 0, kQuePrio) == 0) StepMvAll = 8;
+  if (ModbusMakerCommand(0, CmdSetGroup, kGrpIdle, 0, 1, 0, kQuePrio) == 0) run_.Go(EStep::kModbusGrpAllWait);
   return 0;
 }
 
 int CMoveAllSteps::StpModbusGrpAllWait() {
   if (!IsGroupCmdDone(AxisLead)) return 0;
   SetGroupCmdDone(AxisLead, 0);
-  StepMvAll = 9;
+  run_.Go(EStep::kModbusGrpSet);
   return 0;
 }
 
@@ -334,11 +331,11 @@ int CMoveAllSteps::StpModbusGrpSet() {
     if (ModbusMakerCommand(a, CmdSetGroup, moves ? kGrpMove : kGrpIdle, 0, 0, 0, kQuePrio) != 0) {
       // Not queued counts as refused: no move goes out.
       RefusedAxis = a;
-      return RunStep(16);
+      return run_.Run(EStep::kModbusGrpRestore);
     }
     MaskGrpWait |= Bit(a);
   }
-  StepMvAll = 10;
+  run_.Go(EStep::kModbusGrpSetWait);
   return 0;
 }
 
@@ -356,8 +353,8 @@ int CMoveAllSteps::StpModbusGrpSetWait() {
   }
   if (MaskGrpWait != 0) return 0;
   // A refusal sends no move: an axis would move or stay against the choice.
-  if (RefusedAxis >= 0) return RunStep(16);
-  StepMvAll = 11;
+  if (RefusedAxis >= 0) return run_.Run(EStep::kModbusGrpRestore);
+  run_.Go(EStep::kModbusMvStart);
   return 0;
 }
 
@@ -375,7 +372,7 @@ int CMoveAllSteps::StpModbusMvStart() {
   });
   if (ModbusMakerCommand(0, CmdMovePnt, target, kOverrideMax, 1, kGrpMove, kQuePrio) != 0) return 0;
   Mot(AxisLead).TimeMoveStart = Now();
-  StepMvAll = 12;
+  run_.Go(EStep::kModbusMvWait);
   return 0;
 }
 
@@ -384,7 +381,7 @@ int CMoveAllSteps::StpModbusMvWait() {
     if (Has(MaskAxisMove, a) && !(IsMoveEndStatRcvd(a) && IsMoveEnd(a))) return 0;
   AdvanceLead();
   if (Mot(AxisLead).FlgMove & kFlgMoveNext) {
-    StepMvAll = 9;
+    run_.Go(EStep::kModbusGrpSet);
     return 0;
   }
   ForAxes(MaskAxisMove, [](int a) { SetPcMotionActive(a, 0); });
@@ -398,7 +395,7 @@ int CMoveAllSteps::StpModbusMvStop() {
     ClearMoveFlags(a);
     if (ModbusStopMove(a, 0, kQuePrio) != 0) return 0;  // the step is tried again
   }
-  StepMvAll = 15;
+  run_.Go(EStep::kModbusMvStopWait);
   return 0;
 }
 
@@ -411,7 +408,7 @@ int CMoveAllSteps::StpModbusMvStopWait() {
   MaskAxisMove = 0;
   if (restoreAfterStop_) {
     restoreAfterStop_ = false;
-    return RunStep(16);
+    return run_.Run(EStep::kModbusGrpRestore);
   }
   EndRun();
   return 0;
@@ -426,7 +423,7 @@ int CMoveAllSteps::StpModbusGrpRestore() {
     if (ModbusMakerCommand(a, CmdSetGroup, StoreMapItem(a, mi::BGID) & 0xFF, 0, 0, 0, kQuePrio) == 0)
       MaskGrpWait |= Bit(a);
   }
-  StepMvAll = 17;
+  run_.Go(EStep::kModbusGrpRestoreWait);
   return 0;
 }
 

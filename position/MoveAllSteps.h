@@ -64,7 +64,31 @@ class CMoveAllSteps {
   // protocol) or no held move left (old protocol).
   void Close();
 
-  int StepMvAll = 0;
+  // The steps: old protocol 1..6, register protocol 7..17 (13 unused).
+  enum class EStep {
+    kIdle,
+    kAsciiMvHold,
+    kAsciiMvTrig,
+    kAsciiMvStarted,
+    kAsciiMvWait,
+    kAsciiMvStop,
+    kAsciiMvStopWait,
+    kModbusGrpAll,
+    kModbusGrpAllWait,
+    kModbusGrpSet,
+    kModbusGrpSetWait,
+    kModbusMvStart,
+    kModbusMvWait,
+    kUnused13,
+    kModbusMvStop,
+    kModbusMvStopWait,
+    kModbusGrpRestore,
+    kModbusGrpRestoreWait,
+    kCount
+  };
+  // The step, by its number (0 idle).
+  int StepMvAll() const { return static_cast<int>(run_.Step()); }
+  bool At(EStep step) const { return run_.At(step); }
   uint32_t MaskAxisOk = 0;
   uint32_t MaskAxisSel = 0;
   uint32_t MaskAxisMove = 0;
@@ -76,9 +100,6 @@ class CMoveAllSteps {
  private:
   uint32_t Now() const;
   bool Modbus() const;
-  // The step (which becomes StepMvAll) called now; one outside the table
-  // is idle.
-  int RunStep(int step);
   void AdvanceLead();
   bool SetLeadRunRange(int target);
   bool ParticipantLost() const;
@@ -105,7 +126,7 @@ class CMoveAllSteps {
   IMoveAllUi& ui_;
   IPntAsk& ask_;
   SMoveAllEnv env_;
-  CStepRunner run_;  // the steps, one on each tick of the window's timer
+  TStepRunner<EStep> run_;  // the steps, one on each tick of the window's timer
   bool restoreAfterStop_ = false;  // a drop: the groups go back after the stop
 };
 

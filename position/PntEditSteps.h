@@ -26,7 +26,33 @@
 
 namespace tavi {
 
-class CPntEditSteps : public CPntStepsBase {
+// The transfer steps (StepXfer): 0 the end of a transfer, old protocol
+// 1..8, register protocol 9..19.
+enum class EPntXfer {
+  kIdle,
+  kAsciiReadPara,
+  kAsciiWaitPara,
+  kAsciiReqPntMap,
+  kAsciiWaitPntMap,
+  kAsciiReadPnt,
+  kAsciiWaitPnt,
+  kAsciiWritePnt,
+  kAsciiWaitWrite,
+  kModbusReadInfo,
+  kModbusWaitInfo,
+  kModbusReqPntMap,
+  kModbusWaitPntMap,
+  kModbusReadPnt,
+  kModbusWaitPnt,
+  kModbusWritePnt,
+  kModbusWaitWrite,
+  kModbusSaveCoil,
+  kModbusWaitCoil,
+  kModbusWaitSave,
+  kCount
+};
+
+class CPntEditSteps : public TPntXferSteps<EPntXfer> {
  public:
   CPntEditSteps(CPntTable& table, IPntEditUi& ui, IPntAsk& ask, SPntEditEnv env = {});
   ~CPntEditSteps() override;
@@ -52,12 +78,14 @@ class CPntEditSteps : public CPntStepsBase {
   bool Modbus() const;
   int RawParaCount() const;
   int32_t RawPara(int i) const;
-  // Old protocol 1, register protocol 9, the refresh as the opening.
-  int FirstReadStep(bool refresh) const override;
+  // Old protocol from kAsciiReadPara, register protocol from
+  // kModbusReadInfo, the refresh as the opening.
+  int StartRead(bool refresh) override;
   bool FileTarget(int target) override;
   bool RowsForWrite(int target) override;
-  int FirstWriteStep(int target) override;
+  bool StartWrite(int target) override;
   int ValidateForWrite(bool modbus);
+  EPntXfer AfterInfo() const;
   // The tuning window on this axis keeps the controls it locks.
   void XferEnded() override;
   bool RegisterProtocol() const override { return Modbus(); }

@@ -1,9 +1,8 @@
 #pragma once
-// The position editors run their tables of steps on a step runner, but keep
-// their step numbers where the windows, the other windows of the axis and
-// the tests read them: the transfer's StepXfer, the axis's StepMove (shared
-// by every window of the axis), the multi-axis window's StepMvAll. The
-// steps name the next step in that number; these keep the runner with it.
+// The position editors run their tables of steps on step runners. A
+// transfer's runner is set up here with how it ends; the motion steps keep
+// their number in the axis's StepMove (shared by every window of the
+// axis), and RunStepAt keeps the runner with it.
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -41,45 +40,25 @@ struct SPntXferRun {
   std::function<void()> onLost;
   std::function<void()> onStalled;
   std::function<void()> onEnded;
-  // The hold whose tag the requests of the steps carry (null: none).
-  const CAxisHold* hold = nullptr;
 };
 
-// The runner of a transfer whose steps name the next one in `at`: after
-// each step that goes on the runner stands where the step named, so that
-// its stall watch sees the same steps. The stall limit starts at its
-// default.
-inline void SetUpXferRun(CStepRunner& run, const int32_t& at, PntSteps steps, SPntXferRun how) {
-  if (how.hold) steps = TagSteps(*how.hold, std::move(steps));
-  for (std::function<int()>& fn : steps) {
-    if (!fn) continue;
-    fn = [&run, &at, step = std::move(fn)] {
-      const int r = step();
-      if (r == 0) run.Go(at);
-      return r;
-    };
-  }
-  run.SetSteps(std::move(steps));
+// The runner of a transfer set up with how it ends: its clock, its axis,
+// its progress and the stall limit at its default.
+template <StepNames E>
+void SetUpXferRun(TStepRunner<E>& run, SPntXferRun how) {
   run.SetClock(std::move(how.nowMs));
   run.SetLost(std::move(how.lost));
   run.SetProgress(std::move(how.progress));
   run.SetStallLimitMs(CStallWatch::kDefaultLimitMs);
   run.SetEnded([lost = std::move(how.onLost), stalled = std::move(how.onStalled),
-                ended = std::move(how.onEnded)](CStepRunner::EEnd why, int) {
-    if (why == CStepRunner::EEnd::kLost)
+                ended = std::move(how.onEnded)](ESeq why, int) {
+    if (why == ESeq::kLost)
       lost();
-    else if (why == CStepRunner::EEnd::kStalled)
+    else if (why == ESeq::kStalled)
       stalled();
     else
       ended();
   });
-}
-
-// One tick of a transfer standing at step `at`: the axis checked, the step
-// called, a failure or a stall ended.
-inline void TickXfer(CStepRunner& run, int32_t at) {
-  run.Go(at > 0 && static_cast<size_t>(at) < run.StepCount() ? at : 0);
-  run.Tick();
 }
 
 }  // namespace tavi

@@ -44,16 +44,14 @@ CPntStepsBase::CPntStepsBase(CPntTableBase& table, IPntEditUi& ui, IPntAsk& ask,
 
 CPntStepsBase::~CPntStepsBase() = default;
 
-void CPntStepsBase::SetSteps(PntSteps xfer, PntSteps move) {
+SPntXferRun CPntStepsBase::XferRunHooks() {
   SPntXferRun how;
   how.nowMs = [this] { return Now(); };
   how.lost = [this] { return AxisXfer >= 0 && (IsAxisCommErr(AxisXfer) || !Connected(AxisXfer)); };
   how.progress = [this] {
     const int a = AxisXfer;
-    return std::vector<int64_t>{StepXfer, pauseDone_, GetPntXferNo(a), busy_.Hold().GetInfoRegCnt(a),
-                                GetParaXferNo(a)};
+    return std::vector<int64_t>{pauseDone_, GetPntXferNo(a), busy_.Hold().GetInfoRegCnt(a), GetParaXferNo(a)};
   };
-  how.hold = &busy_.Hold();
   how.onLost = [this] { XferLost(); };
   // A transfer whose step and counters have not moved within the limit ends
   // with error 769: a controller that never becomes ready to store, a reply
@@ -61,13 +59,12 @@ void CPntStepsBase::SetSteps(PntSteps xfer, PntSteps move) {
   how.onStalled = [this] { XferFail(kErrRecvTimeout); };
   // However a step ended the transfer, step 0 cleans up after it.
   how.onEnded = [this] {
-    if (AxisXfer >= 0) RunXfer(0);
+    if (AxisXfer >= 0) EndXfer();
   };
-  SetUpXferRun(xfer_, StepXfer, std::move(xfer), std::move(how));
-  move_.SetSteps(std::move(move));
+  return how;
 }
 
-int CPntStepsBase::RunXfer(int step) { return RunStepAt(xfer_, step, StepXfer); }
+void CPntStepsBase::SetMoveSteps(PntSteps move) { move_.SetSteps(std::move(move)); }
 
 int CPntStepsBase::RunMove(int step) { return RunStepAt(move_, step, Mot().StepMove); }
 
@@ -99,7 +96,7 @@ bool CPntBusyBit::Set(int axis, bool on) {
 
 int CPntStepsBase::XferFail(int code) {
   const int axis = AxisXfer;
-  RunXfer(0);
+  EndXfer();
   ask_->ErrBox(code, axis, -1);
   return -1;
 }
@@ -107,7 +104,7 @@ int CPntStepsBase::XferFail(int code) {
 void CPntStepsBase::EndIfCloseReq() {
   if (!IsCloseReq) return;
   IsCloseReq = false;
-  RunXfer(0);
+  EndXfer();
   ui_.CloseWindow();
 }
 
@@ -136,7 +133,6 @@ bool CPntStepsBase::TeachOnRelease(int axis) { return IsModeTeach(axis) != 0; }
 void CPntStepsBase::StartOnline() {
   const int axis = Axis();
   if (axis < 0 || !pntTable_.IsOnline) return;
-  const int firstStep = FirstReadStep(false);
   SetPntEditOpen(axis, 1);
   SetAxisDatFlg(axis, kDatFlgRawParaAll, 0);
   SetAxisDatFlg(axis, 3, 0);
@@ -145,24 +141,22 @@ void CPntStepsBase::StartOnline() {
   ui_.SetXferText(MsgText(kMsgReading));
   AxisXfer = axis;
   QntPntXfer = pntTable_.QntPnt;
-  BeginXfer();
-  RunXfer(firstStep);
+  StartRead(false);
   if (AxisXfer >= 0) ui_.SetTimer1(true);
 }
 
 void CPntStepsBase::tbRfrshClick() {
-  if (Axis() < 0 || StepXfer != 0 || !Connected(Axis())) return;
-  if (const int first = FirstReadStep(true); first >= 0) RefreshFrom(first);
+  if (Axis() < 0 || StepXfer() != 0 || !Connected(Axis())) return;
+  if (CanRefresh()) Refresh();
 }
 
-void CPntStepsBase::RefreshFrom(int firstStep) {
+void CPntStepsBase::Refresh() {
   if (pntTable_.IsChgPnt &&
       ask_->Box(MsgText(kMsgLoseChanges), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
     return;
   ui_.SetXferText(MsgText(kMsgReading));
   AxisXfer = Axis();
-  BeginXfer();
-  RunXfer(firstStep);
+  StartRead(true);
   if (AxisXfer >= 0) ui_.SetTimer1(true);
 }
 
@@ -170,7 +164,7 @@ void CPntStepsBase::RefreshFrom(int firstStep) {
 
 void CPntStepsBase::bSaveCtClick() {
   const CPntTableBase& t = pntTable_;
-  if (ui_.IsEditingCell() || StepXfer != 0 || AxisXfer >= 0) return;
+  if (ui_.IsEditingCell() || StepXfer() != 0 || AxisXfer >= 0) return;
   if (t.IsOnline && !t.IsChgPnt) return;
   if (const int moving = FindAxisPcMotion(); moving >= 0) {
     ask_->BoxAxisPnt(kMsgMoving, kMsgStopFirst, moving, -1, kMbIconWarning);
@@ -205,25 +199,22 @@ void CPntStepsBase::bSaveCtClick() {
   const QString text = cut >= 0 ? FormatMsg(MsgText(kMsgXferCut), {0, QntPntXfer - 1, QntPntXfer})
                                 : FormatMsg(MsgText(kMsgXfer), {0, QntPntXfer - 1});
   if (ask_->Box(text, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
-  const int first = FirstWriteStep(target);
-  if (first < 0) return;
+  if (!StartWrite(target)) return;
   // The table is not to be moved to while it is being rewritten.
   if (!SetBusy(target, true)) {
+    HaltXfer();
     ask_->Box(MsgText(kMsgBusy), kMbIconWarning);
     return;
   }
   AxisXfer = target;
-  StepXfer = first;
   ui_.SetXferText(MsgText(kMsgWriting));
   ui_.DisableCtrlsXfer();
-  BeginXfer();
   ui_.SetTimer1(true);
 }
 
 int CPntStepsBase::StpXferEnd() {
   SetBusy(-1, false);
   AxisXfer = -1;
-  StepXfer = 0;
   pauseDone_ = false;
   ui_.HideGauge();
   ui_.SetXferText(QString());
@@ -236,7 +227,7 @@ int CPntStepsBase::StpXferEnd() {
 
 bool CPntStepsBase::Timer1Timer() {
   if (AxisXfer < 0) return true;
-  TickXfer(xfer_, StepXfer);
+  TickXfer();
   return AxisXfer >= 0;
 }
 
@@ -245,15 +236,9 @@ void CPntStepsBase::XferLost() {
   SetBusy(-1, false);
   ui_.HideGauge();
   ui_.SetXferText(QString());
-  StepXfer = 0;
   pauseDone_ = false;
   ui_.SetEnblCtrls();
   AxisXfer = -1;
-}
-
-void CPntStepsBase::BeginXfer() {
-  xfer_.Start(StepXfer);
-  pauseDone_ = false;
 }
 
 // ---- Motion ----------------------------------------------------------------------------------
@@ -354,7 +339,7 @@ void CPntStepsBase::Shutdown() {
   const int a = Axis();
   SetBusy(-1, false);
   AxisXfer = -1;
-  StepXfer = 0;
+  HaltXfer();
   if (a < 0 || !pntTable_.IsOnline) return;
   if (IsJogHeld || MotionRuns()) {
     IsJogHeld = 0;
@@ -387,13 +372,13 @@ void CPntStepsBase::TakeCurrentPos(int col, int pnt, const QString& now, int fir
 
 // ---- Register-protocol transfer steps -----------------------------------------------------
 
-int CPntStepsBase::RegReadInfo(int waitStep, int mapStep) {
+int CPntStepsBase::RegReadInfo(const XferGo& wait, const XferRun& map) {
   const int a = AxisXfer;
   ui_.DisableCtrlsXfer();
   QntRegInfoXfer = 0;
   if (GetAxisDatFlg(a, kDatFlgRawParaAll)) {
     IsParaXfer = false;
-    return RunXfer(mapStep);
+    return map();
   }
   // Another job that holds the axis is waited for (within the stall limit).
   if (!SetBusy(a, true)) return 0;
@@ -401,37 +386,37 @@ int CPntStepsBase::RegReadInfo(int waitStep, int mapStep) {
   busy_.Hold().SetInfoRegCnt(a, 0);
   if (QueuePntInfoReads(a, &QntRegInfoXfer) != 0) return QueueFail();
   ui_.ShowGauge(QntRegInfoXfer + QntPntXfer);
-  StepXfer = waitStep;
+  wait();
   return 0;
 }
 
-int CPntStepsBase::RegWaitInfo(int mapStep) {
+int CPntStepsBase::RegWaitInfo(const XferRun& map) {
   const int n = busy_.Hold().GetInfoRegCnt(AxisXfer);
   ui_.SetGauge(n);
   if (n < QntRegInfoXfer) return 0;
-  return RunXfer(mapStep);
+  return map();
 }
 
-int CPntStepsBase::RegReqPntMap(int waitStep) {
+int CPntStepsBase::RegReqPntMap(const XferGo& wait) {
   SetPntUsedMapRcvd(AxisXfer, 0);
   if (QueueUsedWordReads(AxisXfer) != 0) return QueueFail();
-  StepXfer = waitStep;
+  wait();
   return 0;
 }
 
-int CPntStepsBase::RegWaitPntMap(int readStep) {
+int CPntStepsBase::RegWaitPntMap(const XferRun& read) {
   if (!IsPntUsedMapRcvd(AxisXfer)) return 0;
   SetPntUsedMapRcvd(AxisXfer, 0);
-  return RunXfer(readStep);
+  return read();
 }
 
-int CPntStepsBase::RegReadPnt(int waitStep) {
+int CPntStepsBase::RegReadPnt(const XferGo& wait) {
   int last = -1;
   if (const int rc = QueuePntReads(AxisXfer, QntPntXfer, &last)) return rc < 0 ? QueueFail() : XferFail(rc);
   pntTable_.ClrChgPnt();
   LastPntXfer = last;
   if (!IsParaXfer) ui_.ShowGauge(QntPntXfer);
-  StepXfer = waitStep;
+  wait();
   return 0;
 }
 
@@ -453,22 +438,22 @@ int CPntStepsBase::RegWaitPnt() {
   t.UpdateColumnLimits();
   t.PntDatToGridAll();
   ui_.TableRead();
-  StepXfer = 0;
+  GoXferEnd();
   return 0;
 }
 
-int CPntStepsBase::RegWritePnt(int rows, int waitStep) {
+int CPntStepsBase::RegWritePnt(int rows, const XferGo& wait) {
   const CPntTableBase& t = pntTable_;
   const auto send = [&t](int p) { return t.FlgChgPnt[p] != 0 || !t.IsOnline; };
   int last = -1;
   if (QueuePntWrites(AxisXfer, rows, t.PntDat.data(), send, &last) != 0) return QueueFail();
   LastPntXfer = last;
   if (!IsParaXfer) ui_.ShowGauge(QntPntXfer + 3);
-  StepXfer = waitStep;
+  wait();
   return 0;
 }
 
-int CPntStepsBase::RegWaitWrite(int coilStep) {
+int CPntStepsBase::RegWaitWrite(const XferGo& coil) {
   const int a = AxisXfer;
   const int n = GetPntXferNo(a);
   ui_.SetGauge(n + 1);
@@ -476,21 +461,21 @@ int CPntStepsBase::RegWaitWrite(int coilStep) {
   ui_.SetGauge(QntPntXfer);
   busy_.Hold().SetCmdStatRcvd(a, 0);
   if (ModbusReqStat(a, kQueBulk) != 0) return QueueFail();
-  StepXfer = coilStep;
+  coil();
   return 0;
 }
 
-int CPntStepsBase::RegSaveCoil(int waitStep) {
+int CPntStepsBase::RegSaveCoil(const XferGo& wait) {
   if (const int r = SaveHsReadyThenCoil(AxisXfer, kQueBulk); r <= 0) return r < 0 ? QueueFail() : 0;
   ui_.SetGauge(QntPntXfer + 1);
-  StepXfer = waitStep;
+  wait();
   return 0;
 }
 
-int CPntStepsBase::RegWaitCoil(int saveStep) {
+int CPntStepsBase::RegWaitCoil(const XferGo& save) {
   if (const int r = SaveHsCoilThenStat(AxisXfer, kQueBulk); r <= 0) return r < 0 ? QueueFail() : 0;
   ui_.SetGauge(QntPntXfer + 2);
-  StepXfer = saveStep;
+  save();
   return 0;
 }
 
@@ -500,7 +485,7 @@ int CPntStepsBase::RegWaitSave(int storeRows) {
   StorePntsWritten(AxisXfer, pntTable_.PntDat.data(), storeRows);
   pntTable_.ClrChgPnt();
   ui_.FocusGrid();
-  StepXfer = 0;
+  GoXferEnd();
   EndIfCloseReq();
   return 0;
 }

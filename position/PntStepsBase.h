@@ -156,11 +156,10 @@ class CPntStepsBase {
   void SetEnv(SPntEditEnv env) { env_ = std::move(env); }
   // The longest a transfer may go without progress before it ends with
   // error 769 (30 s).
-  void SetStallLimitMs(uint32_t ms) { xfer_.SetStallLimitMs(ms); }
+  virtual void SetStallLimitMs(uint32_t ms) = 0;
 
   // ---- Transfer state (names as the editors keep them) -------------------------------
   int32_t AxisXfer = -1;       // axis of the running transfer, -1 idle
-  int32_t StepXfer = 0;        // transfer step
   int32_t QntPntXfer = 0;      // positions the transfer covers
   int32_t LastPntXfer = -1;    // last position queued, -1 none
   bool IsParaXfer = false;     // the parameters are read first
@@ -169,6 +168,8 @@ class CPntStepsBase {
   uint8_t IsJogHeld = 0;       // a jog button is held down
 
   // ---- Transfers ------------------------------------------------------------------------
+  // The transfer step, by the editor's numbers (0: no transfer).
+  virtual int StepXfer() const = 0;
   // The initial read of an editor opened for a connected axis (the axis
   // marked as having an open editor, its parameters asked for again);
   // Timer2 on, Timer1 while the read runs.
@@ -209,13 +210,25 @@ class CPntStepsBase {
  protected:
   CPntStepsBase(CPntTableBase& table, IPntEditUi& ui, IPntAsk& ask, SPntEditEnv env);
 
-  // The editor's tables: the transfer steps (step 0 the base's
-  // StpXferEnd) and the motion steps (step 0 idle).
-  void SetSteps(PntSteps xfer, PntSteps move);
-  // A transfer step (which becomes StepXfer), a motion step (which becomes
-  // the axis's StepMove), called now; a step outside its table is step 0.
-  int RunXfer(int step);
+  // The editor's table of motion steps (step 0 idle).
+  void SetMoveSteps(PntSteps move);
+  // A motion step (which becomes the axis's StepMove), called now; a step
+  // outside its table is step 0.
   int RunMove(int step);
+  // How a transfer's runner hears of its axis and its progress and how its
+  // ends are taken (TPntXferSteps sets its runner up with it).
+  SPntXferRun XferRunHooks();
+  // The transfer's runner, as the editor names its steps: the end step
+  // (StpXferEnd) called now, the transfer stood at its end, one tick, the
+  // run halted without its end.
+  virtual int EndXfer() = 0;
+  virtual void GoXferEnd() = 0;
+  virtual void TickXfer() = 0;
+  virtual void HaltXfer() = 0;
+  // Where a shared transfer step goes on: stands the transfer at a step of
+  // the editor's, resp. calls that step now (its result).
+  using XferGo = std::function<void()>;
+  using XferRun = std::function<int()>;
   // A motion that lost its line is stopped all the same (the controller
   // may still hear the stop).
   virtual void StopLostJog() = 0;
@@ -223,17 +236,20 @@ class CPntStepsBase {
   virtual bool ClearsEditOpenMark() const { return true; }
 
   // ---- What each editor makes different -------------------------------------------------
-  // The first step of the read that opens the editor, resp. of the refresh
-  // (-1: the refresh is not started).
-  virtual int FirstReadStep(bool refresh) const = 0;
+  // A refresh may start now.
+  virtual bool CanRefresh() const { return true; }
+  // The read that opens the editor, resp. the refresh: its first step
+  // started and called (its result).
+  virtual int StartRead(bool refresh) = 0;
   // A write of a file's table to the axis the user chose: the rights to it
   // and QntPntXfer (false: nothing is written, any refusal told).
   virtual bool FileTarget(int target) = 0;
   // The rows to send into their records, checked against the target
   // (false: refused and told).
   virtual bool RowsForWrite(int target) = 0;
-  // After the confirmation: the first step of the write (-1: refused).
-  virtual int FirstWriteStep(int target) = 0;
+  // After the confirmation: the write stood at its first step (false:
+  // refused, nothing started).
+  virtual bool StartWrite(int target) = 0;
   // The end of a transfer, after step 0 cleaned up.
   virtual void XferEnded() {}
   // The axis speaks the register protocol (a stop ends at once in idle).
@@ -253,10 +269,10 @@ class CPntStepsBase {
   SAxisMotion& Mot() const;
   bool Connected(int axis) const;
   bool SetBusy(int axis, bool on) { return busy_.Set(axis, on); }
+  const CAxisHold& Hold() const { return busy_.Hold(); }
   // A failed transfer: step 0 cleans up at once, then the error.
   int XferFail(int code);
   int QueueFail() { return XferFail(kQueueErr); }
-  void BeginXfer();
   void EndIfCloseReq();
   bool MoveFormOpen() const;
   uint16_t Almc() const;
@@ -282,21 +298,21 @@ class CPntStepsBase {
   // Each is the body of one step; the steps that follow are the editor's.
   // The information regions (skipped when the parameters are known), then
   // step mapStep.
-  int RegReadInfo(int waitStep, int mapStep);
-  int RegWaitInfo(int mapStep);
+  int RegReadInfo(const XferGo& wait, const XferRun& map);
+  int RegWaitInfo(const XferRun& map);
   // The used-position words.
-  int RegReqPntMap(int waitStep);
-  int RegWaitPntMap(int readStep);
+  int RegReqPntMap(const XferGo& wait);
+  int RegWaitPntMap(const XferRun& read);
   // The records; after one tick more they go into the table and the grid.
-  int RegReadPnt(int waitStep);
+  int RegReadPnt(const XferGo& wait);
   int RegWaitPnt();
   // The changed rows among 0..rows-1 (every row of a file's table), then the
   // store: ready, save coil, its acknowledgement, ready again; the axis then
   // keeps rows 0..storeRows-1.
-  int RegWritePnt(int rows, int waitStep);
-  int RegWaitWrite(int coilStep);
-  int RegSaveCoil(int waitStep);
-  int RegWaitCoil(int saveStep);
+  int RegWritePnt(int rows, const XferGo& wait);
+  int RegWaitWrite(const XferGo& coil);
+  int RegSaveCoil(const XferGo& wait);
+  int RegWaitCoil(const XferGo& save);
   int RegWaitSave(int storeRows);
 
   // ---- Register-protocol motion steps both editors run ---------------------------------
@@ -336,13 +352,61 @@ class CPntStepsBase {
  private:
   CPntTableBase& pntTable_;
 
-  void RefreshFrom(int firstStep);
+  void Refresh();
   // The axis of the transfer dropped: the transfer ends where it is.
   void XferLost();
 
   CPntBusyBit busy_;  // the busy bit this editor holds
-  CStepRunner xfer_;  // the transfer steps, ticked by Timer1
   CStepRunner move_;  // the motion steps, one on each tick of Timer2
+};
+
+// The transfer of an editor whose transfer steps are named by EX (EX::kIdle
+// the end of a transfer, StpXferEnd), on a runner that Timer1 ticks; each
+// step runs under the tag of the axis the transfer holds.
+template <StepNames EX>
+class TPntXferSteps : public CPntStepsBase {
+ public:
+  void SetStallLimitMs(uint32_t ms) override { xfer_.SetStallLimitMs(ms); }
+  int StepXfer() const override { return static_cast<int>(xfer_.Step()); }
+  bool XferAt(EX step) const { return xfer_.At(step); }
+
+ protected:
+  using CPntStepsBase::CPntStepsBase;
+
+  // The transfer's table: one step for every name.
+  template <EX... Names>
+  void SetXferSteps(SStepAt<Names>... steps) {
+    xfer_.SetSteps([this](std::vector<StepFn> s) { return TagSteps(Hold(), std::move(s)); }, std::move(steps)...);
+    SetUpXferRun(xfer_, XferRunHooks());
+  }
+  // The transfer started at step and that step called: its result.
+  int BeginXferAt(EX step) {
+    xfer_.Start(step);
+    pauseDone_ = false;
+    return xfer_.Call();
+  }
+  // The transfer stood at step, not yet called.
+  void StartXferAt(EX step) {
+    xfer_.Start(step);
+    pauseDone_ = false;
+  }
+  int RunXfer(EX step) { return xfer_.Run(step); }
+  void GoXfer(EX step) { xfer_.Go(step); }
+  XferGo GoTo(EX step) {
+    return [this, step] { xfer_.Go(step); };
+  }
+  XferRun RunAt(EX step) {
+    return [this, step] { return xfer_.Run(step); };
+  }
+
+  int EndXfer() override { return xfer_.Run(EX::kIdle); }
+  void GoXferEnd() override { xfer_.Go(EX::kIdle); }
+  void TickXfer() override { xfer_.Tick(); }
+  void HaltXfer() override { xfer_.Halt(); }
+
+ private:
+  using StepFn = CStepRunner::StepFn;
+  TStepRunner<EX> xfer_;  // the transfer steps, ticked by Timer1
 };
 
 }  // namespace tavi

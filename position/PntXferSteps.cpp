@@ -83,30 +83,29 @@ class CTargetScope {
 // ---- The table of steps ------------------------------------------------------------------
 
 CPntEditSteps::CPntEditSteps(CPntTable& table, IPntEditUi& ui, IPntAsk& ask, SPntEditEnv env)
-    : CPntStepsBase(table, ui, ask, std::move(env)), table_(table) {
-  SetSteps(
-      {
-          [this] { return StpXferEnd(); },
-          [this] { return StpAsciiReadPara(); },
-          [this] { return StpAsciiWaitPara(); },
-          [this] { return StpAsciiReqPntMap(); },
-          [this] { return StpAsciiWaitPntMap(); },
-          [this] { return StpAsciiReadPnt(); },
-          [this] { return StpAsciiWaitPnt(); },
-          [this] { return StpAsciiWritePnt(); },
-          [this] { return StpAsciiWaitWrite(); },
-          [this] { return StpModbusReadInfo(); },
-          [this] { return StpModbusWaitInfo(); },
-          [this] { return StpModbusReqPntMap(); },
-          [this] { return StpModbusWaitPntMap(); },
-          [this] { return StpModbusReadPnt(); },
-          [this] { return StpModbusWaitPnt(); },
-          [this] { return StpModbusWritePnt(); },
-          [this] { return StpModbusWaitWrite(); },
-          [this] { return StpModbusSaveCoil(); },
-          [this] { return StpModbusWaitCoil(); },
-          [this] { return StpModbusWaitSave(); },
-      },
+    : TPntXferSteps(table, ui, ask, std::move(env)), table_(table) {
+  using S = EPntXfer;
+  SetXferSteps(StepAt<S::kIdle>([this] { return StpXferEnd(); }),
+               StepAt<S::kAsciiReadPara>([this] { return StpAsciiReadPara(); }),
+               StepAt<S::kAsciiWaitPara>([this] { return StpAsciiWaitPara(); }),
+               StepAt<S::kAsciiReqPntMap>([this] { return StpAsciiReqPntMap(); }),
+               StepAt<S::kAsciiWaitPntMap>([this] { return StpAsciiWaitPntMap(); }),
+               StepAt<S::kAsciiReadPnt>([this] { return StpAsciiReadPnt(); }),
+               StepAt<S::kAsciiWaitPnt>([this] { return StpAsciiWaitPnt(); }),
+               StepAt<S::kAsciiWritePnt>([this] { return StpAsciiWritePnt(); }),
+               StepAt<S::kAsciiWaitWrite>([this] { return StpAsciiWaitWrite(); }),
+               StepAt<S::kModbusReadInfo>([this] { return StpModbusReadInfo(); }),
+               StepAt<S::kModbusWaitInfo>([this] { return StpModbusWaitInfo(); }),
+               StepAt<S::kModbusReqPntMap>([this] { return StpModbusReqPntMap(); }),
+               StepAt<S::kModbusWaitPntMap>([this] { return StpModbusWaitPntMap(); }),
+               StepAt<S::kModbusReadPnt>([this] { return StpModbusReadPnt(); }),
+               StepAt<S::kModbusWaitPnt>([this] { return StpModbusWaitPnt(); }),
+               StepAt<S::kModbusWritePnt>([this] { return StpModbusWritePnt(); }),
+               StepAt<S::kModbusWaitWrite>([this] { return StpModbusWaitWrite(); }),
+               StepAt<S::kModbusSaveCoil>([this] { return StpModbusSaveCoil(); }),
+               StepAt<S::kModbusWaitCoil>([this] { return StpModbusWaitCoil(); }),
+               StepAt<S::kModbusWaitSave>([this] { return StpModbusWaitSave(); }));
+  SetMoveSteps(
       // Motion steps 0..25.
       {
           [this] { return StpMoveIdle(); },
@@ -149,7 +148,9 @@ int CPntEditSteps::RawParaCount() const {
 
 // ---- Starting --------------------------------------------------------------------------
 
-int CPntEditSteps::FirstReadStep(bool) const { return Modbus() ? 9 : 1; }
+int CPntEditSteps::StartRead(bool) {
+  return BeginXferAt(Modbus() ? EPntXfer::kModbusReadInfo : EPntXfer::kAsciiReadPara);
+}
 
 bool CPntEditSteps::FileTarget(int target) {
   // The rights to write the table to that axis: a small controller holds
@@ -188,7 +189,7 @@ bool CPntEditSteps::RowsForWrite(int target) {
   return true;
 }
 
-int CPntEditSteps::FirstWriteStep(int target) {
+bool CPntEditSteps::StartWrite(int target) {
   table_.ModelIdx = GetAxisModel(target);
   const SCntlrModel* m = CntlrModelRow(table_.ModelIdx);
   if (m && table_.ModelIdx <= 53 && m->Family == kFamilySmall) {
@@ -198,8 +199,9 @@ int CPntEditSteps::FirstWriteStep(int target) {
     // The file's simple program goes with its table.
     if (SAxisMotion* mot = AxisMotionOf(target)) TakePrg(*mot, table_.PrgBlk);
   }
-  if (Modbus()) return 15;
-  return table_.IsOnline ? 7 : 1;
+  using S = EPntXfer;
+  StartXferAt(Modbus() ? S::kModbusWritePnt : table_.IsOnline ? S::kAsciiWritePnt : S::kAsciiReadPara);
+  return true;
 }
 
 // ---- Steps --------------------------------------------------------------------------------------
@@ -213,14 +215,14 @@ int CPntEditSteps::StpAsciiReadPara() {
   ui_.DisableCtrlsXfer();
   if (GetAxisDatFlg(a, kDatFlgRawParaAll)) {
     IsParaXfer = false;
-    return RunXfer(table_.IsOnline ? 3 : 7);
+    return RunXfer(table_.IsOnline ? EPntXfer::kAsciiReqPntMap : EPntXfer::kAsciiWritePnt);
   }
   IsParaXfer = true;
   SetParaXferNo(a, -1);
   if (AsciiReadAllPara(a) != 0) return QueueFail();
   SetBusy(a, true);
   ui_.ShowGauge(RawParaCount() + QntPntXfer);
-  StepXfer = 2;
+  GoXfer(EPntXfer::kAsciiWaitPara);
   return 0;
 }
 
@@ -228,7 +230,7 @@ int CPntEditSteps::StpAsciiWaitPara() {
   const int a = AxisXfer;
   ui_.SetGauge(GetParaXferNo(a) + 1);
   if (!GetAxisDatFlg(a, kDatFlgRawParaAll)) return 0;
-  return RunXfer(table_.IsOnline ? 3 : 7);
+  return RunXfer(table_.IsOnline ? EPntXfer::kAsciiReqPntMap : EPntXfer::kAsciiWritePnt);
 }
 
 int CPntEditSteps::StpAsciiReqPntMap() {
@@ -237,11 +239,11 @@ int CPntEditSteps::StpAsciiReqPntMap() {
     // These models keep no used-position words: every position is read.
     SetPntUsedMap(a, 0, -1);
     SetPntUsedMap(a, 1, -1);
-    return RunXfer(5);
+    return RunXfer(EPntXfer::kAsciiReadPnt);
   }
   SetPntUsedMapRcvd(a, 0);
   if (AsciiReqPntUsedMap(a) != 0) return QueueFail();
-  StepXfer = 4;
+  GoXfer(EPntXfer::kAsciiWaitPntMap);
   return 0;
 }
 
@@ -249,7 +251,7 @@ int CPntEditSteps::StpAsciiWaitPntMap() {
   const int a = AxisXfer;
   if (!IsPntUsedMapRcvd(a)) return 0;
   SetPntUsedMapRcvd(a, 0);
-  return RunXfer(5);
+  return RunXfer(EPntXfer::kAsciiReadPnt);
 }
 
 int CPntEditSteps::StpAsciiReadPnt() {
@@ -266,7 +268,7 @@ int CPntEditSteps::StpAsciiReadPnt() {
     table_.SetChgPnt(i, false);
   }
   if (!IsParaXfer) ui_.ShowGauge(QntPntXfer);
-  StepXfer = 6;
+  GoXfer(EPntXfer::kAsciiWaitPnt);
   return 0;
 }
 
@@ -293,7 +295,7 @@ int CPntEditSteps::StpAsciiWaitPnt() {
   table_.UpdateColumnLimits();
   table_.PntDatToGridAll();
   ui_.TableRead();
-  StepXfer = 0;
+  GoXfer(EPntXfer::kIdle);
   return 0;
 }
 
@@ -324,7 +326,7 @@ int CPntEditSteps::ValidateForWrite(bool modbus) {
 int CPntEditSteps::StpAsciiWritePnt() {
   const int a = AxisXfer;
   if (ValidateForWrite(false) != 0) {
-    StepXfer = 0;
+    GoXfer(EPntXfer::kIdle);
     return 0;
   }
   SetPntXferNo(a, -1);
@@ -335,7 +337,7 @@ int CPntEditSteps::StpAsciiWritePnt() {
     LastPntXfer = i;
   }
   if (!IsParaXfer) ui_.ShowGauge(QntPntXfer);
-  StepXfer = 8;
+  GoXfer(EPntXfer::kAsciiWaitWrite);
   return 0;
 }
 
@@ -353,36 +355,42 @@ int CPntEditSteps::StpAsciiWaitWrite() {
   SetPntUsedMap(a, 1, int32_t(words[1]));
   table_.ClrChgPnt();
   ui_.FocusGrid();
-  StepXfer = 0;
+  GoXfer(EPntXfer::kIdle);
   EndIfCloseReq();
   return 0;
 }
 
-int CPntEditSteps::StpModbusReadInfo() { return RegReadInfo(10, table_.IsOnline ? 11 : 15); }
+// After the information regions a read goes on with the used-position
+// words, a write of a file's table with the records.
+EPntXfer CPntEditSteps::AfterInfo() const {
+  return table_.IsOnline ? EPntXfer::kModbusReqPntMap : EPntXfer::kModbusWritePnt;
+}
 
-int CPntEditSteps::StpModbusWaitInfo() { return RegWaitInfo(table_.IsOnline ? 11 : 15); }
+int CPntEditSteps::StpModbusReadInfo() { return RegReadInfo(GoTo(EPntXfer::kModbusWaitInfo), RunAt(AfterInfo())); }
 
-int CPntEditSteps::StpModbusReqPntMap() { return RegReqPntMap(12); }
+int CPntEditSteps::StpModbusWaitInfo() { return RegWaitInfo(RunAt(AfterInfo())); }
 
-int CPntEditSteps::StpModbusWaitPntMap() { return RegWaitPntMap(13); }
+int CPntEditSteps::StpModbusReqPntMap() { return RegReqPntMap(GoTo(EPntXfer::kModbusWaitPntMap)); }
 
-int CPntEditSteps::StpModbusReadPnt() { return RegReadPnt(14); }
+int CPntEditSteps::StpModbusWaitPntMap() { return RegWaitPntMap(RunAt(EPntXfer::kModbusReadPnt)); }
+
+int CPntEditSteps::StpModbusReadPnt() { return RegReadPnt(GoTo(EPntXfer::kModbusWaitPnt)); }
 
 int CPntEditSteps::StpModbusWaitPnt() { return RegWaitPnt(); }
 
 int CPntEditSteps::StpModbusWritePnt() {
   if (ValidateForWrite(true) != 0) {
-    StepXfer = 0;
+    GoXfer(EPntXfer::kIdle);
     return 0;
   }
-  return RegWritePnt(QntPntXfer, 16);
+  return RegWritePnt(QntPntXfer, GoTo(EPntXfer::kModbusWaitWrite));
 }
 
-int CPntEditSteps::StpModbusWaitWrite() { return RegWaitWrite(17); }
+int CPntEditSteps::StpModbusWaitWrite() { return RegWaitWrite(GoTo(EPntXfer::kModbusSaveCoil)); }
 
-int CPntEditSteps::StpModbusSaveCoil() { return RegSaveCoil(18); }
+int CPntEditSteps::StpModbusSaveCoil() { return RegSaveCoil(GoTo(EPntXfer::kModbusWaitCoil)); }
 
-int CPntEditSteps::StpModbusWaitCoil() { return RegWaitCoil(19); }
+int CPntEditSteps::StpModbusWaitCoil() { return RegWaitCoil(GoTo(EPntXfer::kModbusWaitSave)); }
 
 int CPntEditSteps::StpModbusWaitSave() { return RegWaitSave(QntPntXfer); }
 

@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
       const int target = 1 + r % 2;
       form.MoveGrid->item(0, 2)->setText(QString::number(target));
       form.sbStepClick(false);
-      if (!PumpUntil([&] { return form.Steps().StepMvAll == 0; }, 10)) {
+      if (!PumpUntil([&] { return form.Steps().StepMvAll() == 0; }, 10)) {
         std::fprintf(stderr, "the start did not end\n");
         return 1;
       }

@@ -52,17 +52,17 @@ constexpr int kBaud115200 = 4;  // index in the rate table
 template <class Form>
 bool WaitXfer(Form* f, double limitS, int* changes) {
   const double t0 = Now();
-  int last = f->Steps().StepXfer;
+  int last = f->Steps().StepXfer();
   *changes = 0;
-  while ((f->Steps().AxisXfer >= 0 || f->Steps().StepXfer != 0) && Now() - t0 < limitS) {
+  while ((f->Steps().AxisXfer >= 0 || f->Steps().StepXfer() != 0) && Now() - t0 < limitS) {
     QApplication::processEvents();
-    if (f->Steps().StepXfer != last) {
-      last = f->Steps().StepXfer;
+    if (f->Steps().StepXfer() != last) {
+      last = f->Steps().StepXfer();
       ++*changes;
     }
     SleepMs(1);
   }
-  return f->Steps().AxisXfer < 0 && f->Steps().StepXfer == 0;
+  return f->Steps().AxisXfer < 0 && f->Steps().StepXfer() == 0;
 }
 
 // One transfer: its time, its bound, and where the time went.

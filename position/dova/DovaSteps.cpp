@@ -94,26 +94,25 @@ bool DovaConversionAllowed(int fileModel, int targetModel, int pattern, uint32_t
 // ---- The table of steps ------------------------------------------------------------------
 
 CDovaSteps::CDovaSteps(CDovaTable& table, IPntEditUi& ui, IDovaEditUi& dui, IPntAsk& ask, SPntEditEnv env)
-    : CPntStepsBase(table, ui, ask, std::move(env)), table_(table), dui_(dui) {
-  SetSteps(
-      {
-          [this] { return StpXferEnd(); },
-          [this] { return StpReadInfo(); },
-          [this] { return StpWaitInfo(); },
-          [this] { return StpReqPntMap(); },
-          [this] { return StpWaitPntMap(); },
-          [this] { return StpReadPnt(); },
-          [this] { return StpWaitPnt(); },
-          [this] { return StpWritePnt(); },
-          [this] { return StpWaitWrite(); },
-          [this] { return StpSaveCoil(); },
-          [this] { return StpWaitCoil(); },
-          [this] { return StpWaitSave(); },
-          [this] { return StpReadCtlWord(); },
-          [this] { return StpWaitCtlWord(); },
-          [this] { return StpInitUserDat(); },
-          [this] { return StpWaitInitUserDat(); },
-      },
+    : TPntXferSteps(table, ui, ask, std::move(env)), table_(table), dui_(dui) {
+  using S = EDovaXfer;
+  SetXferSteps(StepAt<S::kIdle>([this] { return StpXferEnd(); }),
+               StepAt<S::kReadInfo>([this] { return StpReadInfo(); }),
+               StepAt<S::kWaitInfo>([this] { return StpWaitInfo(); }),
+               StepAt<S::kReqPntMap>([this] { return StpReqPntMap(); }),
+               StepAt<S::kWaitPntMap>([this] { return StpWaitPntMap(); }),
+               StepAt<S::kReadPnt>([this] { return StpReadPnt(); }),
+               StepAt<S::kWaitPnt>([this] { return StpWaitPnt(); }),
+               StepAt<S::kWritePnt>([this] { return StpWritePnt(); }),
+               StepAt<S::kWaitWrite>([this] { return StpWaitWrite(); }),
+               StepAt<S::kSaveCoil>([this] { return StpSaveCoil(); }),
+               StepAt<S::kWaitCoil>([this] { return StpWaitCoil(); }),
+               StepAt<S::kWaitSave>([this] { return StpWaitSave(); }),
+               StepAt<S::kReadCtlWord>([this] { return StpReadCtlWord(); }),
+               StepAt<S::kWaitCtlWord>([this] { return StpWaitCtlWord(); }),
+               StepAt<S::kInitUserDat>([this] { return StpInitUserDat(); }),
+               StepAt<S::kWaitInitUserDat>([this] { return StpWaitInitUserDat(); }));
+  SetMoveSteps(
       // Motion states 0..10.
       {
           [this] { return StpMoveIdle(); },
@@ -138,9 +137,8 @@ SJogAxis CDovaSteps::JogAxis() const {
 
 // ---- Starting transfers ---------------------------------------------------------------------
 
-int CDovaSteps::FirstReadStep(bool refresh) const {
-  if (refresh) return AxisXfer >= 0 ? -1 : kDvReadInfo;
-  return table_.PioPattern == 1 ? kDvReadCtlWord : kDvReadInfo;
+int CDovaSteps::StartRead(bool refresh) {
+  return BeginXferAt(!refresh && table_.PioPattern == 1 ? EDovaXfer::kReadCtlWord : EDovaXfer::kReadInfo);
 }
 
 bool CDovaSteps::FileTarget(int target) {
@@ -174,27 +172,30 @@ bool CDovaSteps::RowsForWrite(int target) {
   return true;
 }
 
-int CDovaSteps::FirstWriteStep(int target) {
-  if (!conversion_) return kDvWritePnt;
-  // Every row is checked before the controller's table is cleared: a
-  // refused row leaves the controller as it was.
-  AxisXfer = target;
-  const int rc = ValidateForWrite();
-  AxisXfer = -1;
-  return rc != 0 ? -1 : kDvInitUserDat;
+bool CDovaSteps::StartWrite(int target) {
+  if (conversion_) {
+    // Every row is checked before the controller's table is cleared: a
+    // refused row leaves the controller as it was.
+    AxisXfer = target;
+    const int rc = ValidateForWrite();
+    AxisXfer = -1;
+    if (rc != 0) return false;
+  }
+  StartXferAt(conversion_ ? EDovaXfer::kInitUserDat : EDovaXfer::kWritePnt);
+  return true;
 }
 
 // ---- Transfer steps -------------------------------------------------------------------------------
 
-int CDovaSteps::StpReadInfo() { return RegReadInfo(kDvWaitInfo, kDvReqPntMap); }
+int CDovaSteps::StpReadInfo() { return RegReadInfo(GoTo(EDovaXfer::kWaitInfo), RunAt(EDovaXfer::kReqPntMap)); }
 
-int CDovaSteps::StpWaitInfo() { return RegWaitInfo(kDvReqPntMap); }
+int CDovaSteps::StpWaitInfo() { return RegWaitInfo(RunAt(EDovaXfer::kReqPntMap)); }
 
-int CDovaSteps::StpReqPntMap() { return RegReqPntMap(kDvWaitPntMap); }
+int CDovaSteps::StpReqPntMap() { return RegReqPntMap(GoTo(EDovaXfer::kWaitPntMap)); }
 
-int CDovaSteps::StpWaitPntMap() { return RegWaitPntMap(kDvReadPnt); }
+int CDovaSteps::StpWaitPntMap() { return RegWaitPntMap(RunAt(EDovaXfer::kReadPnt)); }
 
-int CDovaSteps::StpReadPnt() { return RegReadPnt(kDvWaitPnt); }
+int CDovaSteps::StpReadPnt() { return RegReadPnt(GoTo(EDovaXfer::kWaitPnt)); }
 
 int CDovaSteps::StpWaitPnt() { return RegWaitPnt(); }
 
@@ -214,19 +215,19 @@ int CDovaSteps::ValidateForWrite() {
 
 int CDovaSteps::StpWritePnt() {
   if (ValidateForWrite() != 0) {
-    StepXfer = 0;
+    GoXfer(EDovaXfer::kIdle);
     return 0;
   }
   // Rows the grid does not have are not sent: the controller keeps them
   // empty (a conversion cleared them first).
-  return RegWritePnt(std::min(QntPntXfer, table_.QntPnt), kDvWaitWrite);
+  return RegWritePnt(std::min(QntPntXfer, table_.QntPnt), GoTo(EDovaXfer::kWaitWrite));
 }
 
-int CDovaSteps::StpWaitWrite() { return RegWaitWrite(kDvSaveCoil); }
+int CDovaSteps::StpWaitWrite() { return RegWaitWrite(GoTo(EDovaXfer::kSaveCoil)); }
 
-int CDovaSteps::StpSaveCoil() { return RegSaveCoil(kDvWaitCoil); }
+int CDovaSteps::StpSaveCoil() { return RegSaveCoil(GoTo(EDovaXfer::kWaitCoil)); }
 
-int CDovaSteps::StpWaitCoil() { return RegWaitCoil(kDvWaitSave); }
+int CDovaSteps::StpWaitCoil() { return RegWaitCoil(GoTo(EDovaXfer::kWaitSave)); }
 
 int CDovaSteps::StpWaitSave() { return RegWaitSave(table_.QntPnt); }
 
@@ -235,11 +236,11 @@ int CDovaSteps::StpReadCtlWord() {
   ui_.DisableCtrlsXfer();
   SetCtlWord2Rcvd(a, 0);
   if (ModbusReadRegisters(a, DrgeAddr(a), 1, kQueBulk) != 0) {
-    StepXfer = 0;
+    GoXfer(EDovaXfer::kIdle);
     return -1;
   }
   SetBusy(a, true);
-  StepXfer = kDvWaitCtlWord;
+  GoXfer(EDovaXfer::kWaitCtlWord);
   return 0;
 }
 
@@ -249,7 +250,7 @@ int CDovaSteps::StpWaitCtlWord() {
   SetCtlWord2Rcvd(a, 0);
   dui_.SetChngSpdDown(MapBit(a, mi::DRGE, kDrgeChngSpdStat));
   sbChngSpdClick();
-  return RunXfer(kDvReadInfo);
+  return RunXfer(EDovaXfer::kReadInfo);
 }
 
 int CDovaSteps::StpInitUserDat() {
@@ -258,7 +259,7 @@ int CDovaSteps::StpInitUserDat() {
   SetUserDatInitFail(a, 0);
   SetMoveCmdDone(a, 0);
   ModbusMakerCommand(a, CmdInitUserDat, 0, 0, 0, 0, kQueBulk);
-  StepXfer = kDvWaitInitUserDat;
+  GoXfer(EDovaXfer::kWaitInitUserDat);
   return 0;
 }
 
@@ -266,13 +267,13 @@ int CDovaSteps::StpWaitInitUserDat() {
   const int a = AxisXfer;
   if (IsUserDatInitDone(a)) {
     SetUserDatInitDone(a, 0);
-    StepXfer = kDvWritePnt;
+    GoXfer(EDovaXfer::kWritePnt);
     return 0;
   }
   if (!IsUserDatInitFail(a)) return 0;
   SetUserDatInitFail(a, 0);
   IsCloseReq = false;
-  return RunXfer(kDvXferEnd);
+  return RunXfer(EDovaXfer::kIdle);
 }
 
 // ---- Motion ---------------------------------------------------------------------------------------

@@ -32,24 +32,25 @@ class IDovaEditUi {
   virtual int CursorCol() const = 0;
 };
 
-// Transfer steps.
-enum DovaXferStep : int {
-  kDvXferEnd = 0,
-  kDvReadInfo = 1,
-  kDvWaitInfo = 2,
-  kDvReqPntMap = 3,
-  kDvWaitPntMap = 4,
-  kDvReadPnt = 5,
-  kDvWaitPnt = 6,
-  kDvWritePnt = 7,
-  kDvWaitWrite = 8,
-  kDvSaveCoil = 9,
-  kDvWaitCoil = 10,
-  kDvWaitSave = 11,
-  kDvReadCtlWord = 12,
-  kDvWaitCtlWord = 13,
-  kDvInitUserDat = 14,
-  kDvWaitInitUserDat = 15,
+// Transfer steps; kIdle is the end of a transfer.
+enum class EDovaXfer {
+  kIdle,
+  kReadInfo,
+  kWaitInfo,
+  kReqPntMap,
+  kWaitPntMap,
+  kReadPnt,
+  kWaitPnt,
+  kWritePnt,
+  kWaitWrite,
+  kSaveCoil,
+  kWaitCoil,
+  kWaitSave,
+  kReadCtlWord,
+  kWaitCtlWord,
+  kInitUserDat,
+  kWaitInitUserDat,
+  kCount
 };
 
 // Motion states.
@@ -72,7 +73,7 @@ enum DovaMoveState : int {
 // in pattern 6 and with bit 14 of the target's CTLF set.
 bool DovaConversionAllowed(int fileModel, int targetModel, int pattern, uint32_t targetCtlf);
 
-class CDovaSteps : public CPntStepsBase {
+class CDovaSteps : public TPntXferSteps<EDovaXfer> {
  public:
   CDovaSteps(CDovaTable& table, IPntEditUi& ui, IDovaEditUi& dui, IPntAsk& ask, SPntEditEnv env = {});
   ~CDovaSteps() override;
@@ -91,10 +92,11 @@ class CDovaSteps : public CPntStepsBase {
  private:
   // The opening reads DRGE first in pattern 1; a refresh only while no
   // transfer holds the axis.
-  int FirstReadStep(bool refresh) const override;
+  bool CanRefresh() const override { return AxisXfer < 0; }
+  int StartRead(bool refresh) override;
   bool FileTarget(int target) override;
   bool RowsForWrite(int target) override;
-  int FirstWriteStep(int target) override;
+  bool StartWrite(int target) override;
   int ValidateForWrite();
   bool RegisterProtocol() const override { return true; }
   int StopStep() const override { return kDvStop; }

@@ -69,41 +69,38 @@ void QvCtlFromAxis(int axis, SQvCtl* c) {
 
 CQvSteps::CQvSteps(CQvScreen& screen, int axis, IQvUi& ui, IPntAsk& ask, SPntEditEnv env)
     : s_(screen), axis_(axis), ui_(ui), ask_(&ask), env_(std::move(env)) {
-  PntSteps xfer = {
-      [this] { return StpXferEnd(); },
-      [this] { return StpReadInfo(); },
-      [this] { return StpWaitInfo(); },
-      [this] { return StpReqMap(); },
-      [this] { return StpWaitMap(); },
-      [this] { return StpReadRecs(); },
-      [this] { return StpWaitRecs(); },
-      [this] { return StpWriteRecs(); },
-      [this] { return StpWaitWrite(); },
-      [this] { return StpSaveCoil(); },
-      [this] { return StpWaitCoil(); },
-      [this] { return StpWaitSave(); },
-      [this] { return StpReadFnc(); },
-      [this] { return StpWaitFnc(); },
-  };
+  using S = EQvXfer;
+  xfer_.SetSteps([this](std::vector<CStepRunner::StepFn> st) { return TagSteps(busy_.Hold(), std::move(st)); },
+                 StepAt<S::kIdle>([this] { return StpXferEnd(); }), StepAt<S::kReadInfo>([this] { return StpReadInfo(); }),
+                 StepAt<S::kWaitInfo>([this] { return StpWaitInfo(); }), StepAt<S::kReqMap>([this] { return StpReqMap(); }),
+                 StepAt<S::kWaitMap>([this] { return StpWaitMap(); }),
+                 StepAt<S::kReadRecs>([this] { return StpReadRecs(); }),
+                 StepAt<S::kWaitRecs>([this] { return StpWaitRecs(); }),
+                 StepAt<S::kWriteRecs>([this] { return StpWriteRecs(); }),
+                 StepAt<S::kWaitWrite>([this] { return StpWaitWrite(); }),
+                 StepAt<S::kSaveCoil>([this] { return StpSaveCoil(); }),
+                 StepAt<S::kWaitCoil>([this] { return StpWaitCoil(); }),
+                 StepAt<S::kWaitSave>([this] { return StpWaitSave(); }),
+                 StepAt<S::kReadFnc>([this] { return StpReadFnc(); }),
+                 StepAt<S::kWaitFnc>([this] { return StpWaitFnc(); }));
   SPntXferRun how;
   how.nowMs = [this] { return Now(); };
   how.lost = [this] { return AxisXfer >= 0 && (IsAxisCommErr(AxisXfer) || !IsAxisCnct(AxisXfer)); };
   how.progress = [this] {
     const int a = AxisXfer;
-    return std::vector<int64_t>{StepXfer, pauseDone_, GetPntXferNo(a), busy_.Hold().GetInfoRegCnt(a)};
+    return std::vector<int64_t>{pauseDone_, GetPntXferNo(a), busy_.Hold().GetInfoRegCnt(a)};
   };
-  how.hold = &busy_.Hold();
   how.onLost = [this] {
     IsCloseReq = false;
-    RunXfer(kQvXferEnd);
+    RunXfer(EQvXfer::kIdle);
   };
   // A transfer whose step and counters have not moved within the limit ends
   // with error 769 (a store that never gets ready, a reply that never comes).
   how.onStalled = [this] { XferFail(kErrRecvTimeout); };
   how.onEnded = [this] {
-    if (AxisXfer >= 0) RunXfer(kQvXferEnd);
+    if (AxisXfer >= 0) RunXfer(EQvXfer::kIdle);
   };
-  SetUpXferRun(xfer_, StepXfer, std::move(xfer), std::move(how));
+  SetUpXferRun(xfer_, std::move(how));
   // The motion steps by their numbers in the axis's shared record; the
   // numbers between them are idle.
   PntSteps move(kQvStopWait + 1, [this] { return StpMoveIdle(); });
@@ -118,8 +115,6 @@ CQvSteps::CQvSteps(CQvScreen& screen, int axis, IQvUi& ui, IPntAsk& ask, SPntEdi
 
 CQvSteps::~CQvSteps() { SetBusy(-1, false); }
 
-int CQvSteps::RunXfer(int step) { return RunStepAt(xfer_, step, StepXfer); }
-
 uint32_t CQvSteps::Now() const { return env_.nowMs ? env_.nowMs() : TimeGetMs(); }
 
 SAxisMotion& CQvSteps::Mot() const {
@@ -130,13 +125,13 @@ SAxisMotion& CQvSteps::Mot() const {
 
 int CQvSteps::XferFail(int code) {
   const int axis = AxisXfer;
-  RunXfer(kQvXferEnd);
+  RunXfer(EQvXfer::kIdle);
   ask_->ErrBox(code, axis, -1);
   return -1;
 }
 
-void CQvSteps::BeginXfer() {
-  xfer_.Start(StepXfer);
+void CQvSteps::BeginXfer(EQvXfer first) {
+  xfer_.Start(first);
   pauseDone_ = false;
 }
 
@@ -155,13 +150,13 @@ void CQvSteps::StartRead() {
   AxisXfer = axis_;
   qntRead_ = kQvSides;
   ui_.DisableCtrls();
-  BeginXfer();
-  RunXfer(kQvReadInfo);
+  BeginXfer(EQvXfer::kReadInfo);
+  xfer_.Call();
   if (AxisXfer >= 0) ui_.SetXferTimer(true);
 }
 
 void CQvSteps::Refresh() {
-  if (axis_ < 0 || StepXfer != 0 || AxisXfer >= 0 || !IsAxisCnct(axis_)) return;
+  if (axis_ < 0 || StepXfer() != 0 || AxisXfer >= 0 || !IsAxisCnct(axis_)) return;
   if (s_.Modified &&
       ask_->Box(MsgText(kMsgLoseChanges), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
     return;
@@ -175,7 +170,7 @@ void CQvSteps::SaveToCtl() {
     ask_->ErrBox(kErrInputData, s_.Online ? axis_ : -1, -1);
     return;
   }
-  if (StepXfer != 0 || AxisXfer >= 0) return;
+  if (StepXfer() != 0 || AxisXfer >= 0) return;
   if (const int moving = FindAxisPcMotion(); moving >= 0) {
     ask_->BoxAxisPnt(kMsgMoving, kMsgStopFirst, moving, -1, kMbIconWarning);
     return;
@@ -238,8 +233,7 @@ void CQvSteps::SaveToCtl() {
   }
   AxisXfer = target;
   ui_.DisableCtrls();
-  BeginXfer();
-  StepXfer = s_.Online ? kQvWriteRecs : kQvReqMap;
+  BeginXfer(s_.Online ? EQvXfer::kWriteRecs : EQvXfer::kReqMap);
   readInfo_ = false;
   regTotal_ = 0;
   if (!s_.Online) ui_.ShowGauge(qntWrite_ + qntRead_ + 12);
@@ -250,7 +244,7 @@ void CQvSteps::SaveToCtl() {
 
 bool CQvSteps::XferTimer() {
   if (AxisXfer < 0) return false;
-  TickXfer(xfer_, StepXfer);
+  xfer_.Tick();
   return AxisXfer >= 0;
 }
 
@@ -259,7 +253,6 @@ bool CQvSteps::XferTimer() {
 int CQvSteps::StpXferEnd() {
   SetBusy(-1, false);
   AxisXfer = -1;
-  StepXfer = 0;
   pauseDone_ = false;
   ui_.HideGauge();
   ui_.SetEnblCtrls();
@@ -271,7 +264,7 @@ int CQvSteps::StpReadInfo() {
   regTotal_ = 0;
   if (GetAxisDatFlg(a, kDatFlgRawParaAll)) {
     readInfo_ = false;
-    return RunXfer(s_.Online ? kQvReqMap : kQvXferEnd);
+    return RunXfer(s_.Online ? EQvXfer::kReqMap : EQvXfer::kIdle);
   }
   // Another job that holds the axis is waited for (within the stall limit).
   if (!SetBusy(a, true)) return 0;
@@ -280,7 +273,7 @@ int CQvSteps::StpReadInfo() {
   // A request that cannot be queued ends the read with its clean-up.
   if (QueuePntInfoReads(a, &regTotal_) != 0) return XferFail(kQueueErr);
   ui_.ShowGauge(regTotal_ + qntRead_);
-  StepXfer = kQvWaitInfo;
+  xfer_.Go(EQvXfer::kWaitInfo);
   return 0;
 }
 
@@ -289,14 +282,14 @@ int CQvSteps::StpWaitInfo() {
   const int n = busy_.Hold().GetInfoRegCnt(a);
   ui_.SetGauge(n);
   if (n < regTotal_) return 0;
-  return RunXfer(s_.Online ? kQvReqMap : kQvWriteRecs);
+  return RunXfer(s_.Online ? EQvXfer::kReqMap : EQvXfer::kWriteRecs);
 }
 
 int CQvSteps::StpReqMap() {
   const int a = AxisXfer;
   SetPntUsedMapRcvd(a, 0);
   if (QueueUsedWordReads(a) != 0) return XferFail(kQueueErr);
-  StepXfer = kQvWaitMap;
+  xfer_.Go(EQvXfer::kWaitMap);
   return 0;
 }
 
@@ -304,7 +297,7 @@ int CQvSteps::StpWaitMap() {
   const int a = AxisXfer;
   if (!IsPntUsedMapRcvd(a)) return 0;
   SetPntUsedMapRcvd(a, 0);
-  return RunXfer(kQvReadRecs);
+  return RunXfer(EQvXfer::kReadRecs);
 }
 
 int CQvSteps::StpReadRecs() {
@@ -318,7 +311,7 @@ int CQvSteps::StpReadRecs() {
     if (ModbusReadRegisters(a, start + r * stride, 2 * stride, kQueBulk) != 0) return XferFail(kQueueErr);
   lastRec_ = kHistLast;
   if (s_.Online && !readInfo_) ui_.ShowGauge(qntRead_);
-  StepXfer = kQvWaitRecs;
+  xfer_.Go(EQvXfer::kWaitRecs);
   return 0;
 }
 
@@ -336,7 +329,7 @@ int CQvSteps::StpWaitRecs() {
       GetPntDatFromImg(a, kQvHistFirst + side, &rolled_[kQvHistFirst + 2 + side]);
       GetPntDatFromImg(a, kQvHistFirst + 4 + side, &rolled_[kQvHistFirst + 6 + side]);
     }
-    return RunXfer(kQvWriteRecs);
+    return RunXfer(EQvXfer::kWriteRecs);
   }
   SetBusy(-1, false);
   std::vector<SPntDat> work(kQntPntMax);
@@ -352,7 +345,7 @@ int CQvSteps::StpWaitRecs() {
   s_.TickFromRecords();
   s_.Modified = s_.Untransferred = false;
   AxisXfer = -1;
-  StepXfer = 0;
+  xfer_.Go(EQvXfer::kIdle);
   ui_.HideGauge();
   ui_.SetEnblCtrls();
   ui_.DataChanged();
@@ -366,7 +359,7 @@ int CQvSteps::StpWriteRecs() {
     if (ModbusWritePntRecs(a, first, 2, &rolled_[first], kQueBulk) != 0) return XferFail(kQueueErr);
   lastRec_ = kHistLast;
   if (s_.Online) ui_.ShowGauge(qntWrite_ + 12);
-  StepXfer = kQvWaitWrite;
+  xfer_.Go(EQvXfer::kWaitWrite);
   return 0;
 }
 
@@ -375,21 +368,21 @@ int CQvSteps::StpWaitWrite() {
   if (GetPntXferNo(a) < lastRec_) return 0;
   busy_.Hold().SetCmdStatRcvd(a, 0);
   if (ModbusReqStat(a, kQueBulk) != 0) return XferFail(kQueueErr);
-  StepXfer = kQvSaveCoil;
+  xfer_.Go(EQvXfer::kSaveCoil);
   return 0;
 }
 
 int CQvSteps::StpSaveCoil() {
   const int a = AxisXfer;
   if (const int r = SaveHsReadyThenCoil(a, kQueBulk); r <= 0) return r < 0 ? XferFail(kQueueErr) : 0;
-  StepXfer = kQvWaitCoil;
+  xfer_.Go(EQvXfer::kWaitCoil);
   return 0;
 }
 
 int CQvSteps::StpWaitCoil() {
   const int a = AxisXfer;
   if (const int r = SaveHsCoilThenStat(a, kQueBulk); r <= 0) return r < 0 ? XferFail(kQueueErr) : 0;
-  StepXfer = kQvWaitSave;
+  xfer_.Go(EQvXfer::kWaitSave);
   return 0;
 }
 
@@ -403,7 +396,7 @@ int CQvSteps::StpWaitSave() {
     for (int r : {kQvHistFirst + 2, kQvHistFirst + 3, kQvHistFirst + 6, kQvHistFirst + 7})
       rolled_[r] = writeCopy_[r];
   s_.CommitHistory(rolled_);
-  return RunXfer(kQvReadFnc);
+  return RunXfer(EQvXfer::kReadFnc);
 }
 
 int CQvSteps::StpReadFnc() {
@@ -418,7 +411,7 @@ int CQvSteps::StpReadFnc() {
       SetOutFncRcvd(a, 0);
     if (ModbusReadRegisters(a, start, len, kQueBulk) != 0) return XferFail(kQueueErr);
   }
-  StepXfer = kQvWaitFnc;
+  xfer_.Go(EQvXfer::kWaitFnc);
   return 0;
 }
 
@@ -431,7 +424,7 @@ int CQvSteps::StpWaitFnc() {
   s_.Modified = s_.Untransferred = false;
   s_.LoadCurrentFromHistory();
   s_.TickFromRecords();
-  RunXfer(kQvXferEnd);
+  RunXfer(EQvXfer::kIdle);
   ui_.DataChanged();
   if (IsCloseReq) {
     IsCloseReq = false;
@@ -539,7 +532,7 @@ bool CQvSteps::MoveTimer() {
 void CQvSteps::Shutdown() {
   SetBusy(-1, false);
   AxisXfer = -1;
-  StepXfer = 0;
+  xfer_.Halt();
   if (axis_ < 0 || !s_.Online) return;
   if (MotionRuns() && !ui_.TestRunOpen(axis_)) {
     if (Mot().StepMove != kQvHomeWait) ModbusStopMove(axis_, 0, kQuePrio);

@@ -42,21 +42,23 @@ class IQvUi {
   virtual void CloseWindow() = 0;
 };
 
-enum QvXferStep : int {
-  kQvXferEnd = 0,
-  kQvReadInfo = 1,
-  kQvWaitInfo = 2,
-  kQvReqMap = 3,
-  kQvWaitMap = 4,
-  kQvReadRecs = 5,
-  kQvWaitRecs = 6,
-  kQvWriteRecs = 7,
-  kQvWaitWrite = 8,
-  kQvSaveCoil = 9,
-  kQvWaitCoil = 10,
-  kQvWaitSave = 11,
-  kQvReadFnc = 12,
-  kQvWaitFnc = 13,
+// The transfer steps; kIdle is the end of a transfer.
+enum class EQvXfer {
+  kIdle,
+  kReadInfo,
+  kWaitInfo,
+  kReqMap,
+  kWaitMap,
+  kReadRecs,
+  kWaitRecs,
+  kWriteRecs,
+  kWaitWrite,
+  kSaveCoil,
+  kWaitCoil,
+  kWaitSave,
+  kReadFnc,
+  kWaitFnc,
+  kCount
 };
 
 enum QvMoveStep : int {
@@ -89,7 +91,9 @@ class CQvSteps {
   void SetTuning(IQvTuning* lib) { lib_ = lib; }
 
   int32_t AxisXfer = -1;
-  int32_t StepXfer = 0;
+  // The transfer step (0: no transfer).
+  int StepXfer() const { return static_cast<int>(xfer_.Step()); }
+  bool XferAt(EQvXfer step) const { return xfer_.At(step); }
   bool IsCloseReq = false;   // close once the write is stored
 
   // ---- Transfers ---------------------------------------------------------------------------
@@ -115,15 +119,15 @@ class CQvSteps {
   void Shutdown();
 
  private:
-  // A transfer step (which becomes StepXfer), a motion step (which becomes
-  // the axis's StepMove), called now.
-  int RunXfer(int step);
+  // A transfer step, a motion step (which becomes the axis's StepMove),
+  // called now.
+  int RunXfer(EQvXfer step) { return xfer_.Run(step); }
   int RunMove(int step);
   uint32_t Now() const;
   SAxisMotion& Mot() const;
   bool SetBusy(int axis, bool on) { return busy_.Set(axis, on); }
   int XferFail(int code);
-  void BeginXfer();
+  void BeginXfer(EQvXfer first);
   void StartRead();
   void SendStop();
 
@@ -166,7 +170,7 @@ class CQvSteps {
   std::vector<SPntDat> rolled_;    // what the write sends
   std::vector<SPntDat> writeCopy_; // the file's table before a transfer to an axis
   CPntBusyBit busy_;  // the busy bit this screen holds
-  CStepRunner xfer_;  // the transfer steps, ticked by the transfer timer
+  TStepRunner<EQvXfer> xfer_;  // the transfer steps, ticked by the transfer timer
   CStepRunner move_;  // the motion steps, one on each tick of the motion timer
 };
 

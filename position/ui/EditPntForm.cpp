@@ -272,7 +272,7 @@ int TEditPntForm::ReadFilePnt(const QString& path, bool extended) {
 }
 
 void TEditPntForm::tbSaveFileClick() {
-  if (!fileUi_ || steps_->StepXfer != 0) return;
+  if (!fileUi_ || steps_->StepXfer() != 0) return;
   // What is being typed belongs to the table that is saved.
   if (PosGrid->IsEditingCell() && PosGrid->CommitCurrent() != 0) return;
   // The file carries the program shown for the axis.
@@ -294,7 +294,7 @@ void TEditPntForm::SetReport(IPntReport* report) {
 }
 
 void TEditPntForm::bPrintClick() {
-  if (!report_ || PosGrid->IsEditingCell() || steps_->StepXfer != 0) return;
+  if (!report_ || PosGrid->IsEditingCell() || steps_->StepXfer() != 0) return;
   int badPnt = -1, badCol = -1;
   PrintPntTable(table_, *report_, *ask_, windowTitle(), &badPnt, &badCol);
   if (badPnt >= 0) ShowRefusedCell(badPnt, badCol);

@@ -74,7 +74,7 @@ class TEditPntForm : public CPntFormBase {
   // Another tool drives the axis: the motion controls are locked.
   void LockCtrlsTool() override;
   void UnlockCtrlsTool();
-  int32_t StepXfer() const { return steps_->StepXfer; }
+  int32_t StepXfer() const { return steps_->StepXfer(); }
   bool IsCloseReq() const { return steps_->IsCloseReq; }
 
   // ---- Commands ---------------------------------------------------------------------------

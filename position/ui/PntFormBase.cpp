@@ -566,7 +566,7 @@ void CPntFormBase::CloseWindow() {
 }
 
 int CPntFormBase::CloseIfIdle() {
-  if (stepsBase_->StepXfer != 0 || stepsBase_->AxisXfer >= 0 || PosGrid->IsEditingCell() || tableBase_->IsChgPnt)
+  if (stepsBase_->StepXfer() != 0 || stepsBase_->AxisXfer >= 0 || PosGrid->IsEditingCell() || tableBase_->IsChgPnt)
     return -1;
   CloseWindow();
   return 0;
@@ -583,7 +583,7 @@ void CPntFormBase::closeEvent(QCloseEvent* e) {
   SPntCloseFacts f;
   f.lockClose = LockClose();
   f.editing = PosGrid->IsEditingCell();
-  f.xferRuns = stepsBase_->StepXfer != 0 || stepsBase_->AxisXfer >= 0;
+  f.xferRuns = stepsBase_->StepXfer() != 0 || stepsBase_->AxisXfer >= 0;
   f.motionRuns = t.IsOnline && stepsBase_->MotionRuns();
   f.changed = t.IsChgPnt;
   f.axisConnected = t.HasAxis() && t.Axis()->IsConnected();

@@ -111,7 +111,7 @@ class PntSimRig : public Base {
     return form;
   }
 
-  bool XferIdle() const { return form->Steps().AxisXfer < 0 && form->Steps().StepXfer == 0; }
+  bool XferIdle() const { return form->Steps().AxisXfer < 0 && form->Steps().StepXfer() == 0; }
 
   void WaitLink() { WaitLinkQuiet(); }
 

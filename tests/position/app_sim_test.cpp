@@ -226,7 +226,7 @@ TEST_F(PntAppSim, TheSmallControllersStatusButtonOpensTheStatusMonitor) {
   ASSERT_TRUE(connected);
   OpenPositions();
   TEditPntDovaForm* f = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (f = Child<TEditPntDovaForm>()) != nullptr && f->Steps().StepXfer == 0; }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return (f = Child<TEditPntDovaForm>()) != nullptr && f->Steps().StepXfer() == 0; }, 15000));
   // The tool bar's button, or that of the pulse-train layout.
   QToolButton* status = Button(f, "tbMonitor");
   ASSERT_NE(status, nullptr);
@@ -248,7 +248,7 @@ TEST_F(PntAppSim, TheSecondFamilyScreenAsTheUserMeetsIt) {
   OpenPositions();
   TEditPntQVForm* f = nullptr;
   ASSERT_TRUE(WaitFor([&] {
-    return (f = Child<TEditPntQVForm>()) != nullptr && f->Steps().AxisXfer < 0 && f->Steps().StepXfer == 0;
+    return (f = Child<TEditPntQVForm>()) != nullptr && f->Steps().AxisXfer < 0 && f->Steps().StepXfer() == 0;
   }, 15000));
   QApplication::processEvents();
   Shot(QStringLiteral("position-two-end-screen"));
@@ -297,7 +297,7 @@ TEST_F(PntAppSim, TheSecondFamilyScreenAsTheUserMeetsIt) {
   EXPECT_FALSE(testRun->isEnabled());
   home.boxes.answer = kIdYes;
   QTest::mouseClick(toCtl, Qt::LeftButton);
-  ASSERT_TRUE(WaitFor([&] { return f->Steps().AxisXfer < 0 && f->Steps().StepXfer == 0; }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return f->Steps().AxisXfer < 0 && f->Steps().StepXfer() == 0; }, 15000));
   EXPECT_EQ(int32_t(ctl.ItemLong(12, 2, 1)), int32_t(f->Screen().Scr[kQvPhys][1].Vel));
   EXPECT_FALSE(toCtl->isEnabled());
   EXPECT_TRUE(save->isEnabled());
@@ -326,7 +326,7 @@ TEST_F(PntAppSim, ARefusedHomeReturnSaysWhyAndFreesTheScreen) {
   OpenPositions();
   TEditPntQVForm* f = nullptr;
   ASSERT_TRUE(WaitFor([&] {
-    return (f = Child<TEditPntQVForm>()) != nullptr && f->Steps().AxisXfer < 0 && f->Steps().StepXfer == 0;
+    return (f = Child<TEditPntQVForm>()) != nullptr && f->Steps().AxisXfer < 0 && f->Steps().StepXfer() == 0;
   }, 15000));
   QToolButton* back = f->MoveButton(false);
   ASSERT_TRUE(WaitFor([&] { return back->text() == MsgText(1669) && back->isEnabled(); }, 5000));
@@ -501,7 +501,7 @@ TEST_F(PntCutFile, TheSmallControllersEditorOfACutBackupSaysSoAndAsks) {
   send->click();
   ASSERT_GE(user.boxes.size(), 2u);
   EXPECT_EQ(user.boxes[0].text, DataFileCutAskText());
-  ASSERT_TRUE(WaitFor([&] { return f->Steps().StepXfer == 0; }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return f->Steps().StepXfer() == 0; }, 15000));
   const std::vector<uint16_t> now = PntRegs(ctl, 0, recs_);
   const auto at = [this](int rec) { return size_t(rec * stride_); };
   // The small controller's rules fill in what its records need; the
@@ -536,7 +536,7 @@ TEST_F(PntCutFile, TheSecondFamilyScreenOfACutBackupSaysSoAndAsks) {
   send->click();
   ASSERT_GE(user.boxes.size(), 2u);
   EXPECT_EQ(user.boxes[0].text, DataFileCutAskText());
-  ASSERT_TRUE(WaitFor([&] { return f->Steps().AxisXfer < 0 && f->Steps().StepXfer == 0; }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return f->Steps().AxisXfer < 0 && f->Steps().StepXfer() == 0; }, 15000));
   EXPECT_NE(PntRegs(ctl, 0, recs_), std::vector<uint16_t>(size_t(recs_ * stride_), 0)) << "nothing written";
   EXPECT_EQ(PntRegs(ctl, 0, recs_), backedUp) << "records 0 and 1 from the file";
 }

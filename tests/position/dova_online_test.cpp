@@ -106,7 +106,7 @@ class DovaOnline : public test::SimLinkFixture {
     form->show();
     QApplication::processEvents();
   }
-  bool Idle() const { return steps->AxisXfer < 0 && steps->StepXfer == 0; }
+  bool Idle() const { return steps->AxisXfer < 0 && steps->StepXfer() == 0; }
 
   void WaitLink() {
     const uint32_t start = TimeGetMs();

@@ -80,7 +80,7 @@ class MoveRig : public Base {
     QTest::keyClicks(form->MoveGrid, QString::fromLatin1(digits));
     QTest::keyClick(form->MoveGrid, Qt::Key_Return);
   }
-  bool Idle() const { return form->Steps().StepMvAll == 0; }
+  bool Idle() const { return form->Steps().StepMvAll() == 0; }
 
   std::atomic<uint32_t> now{200000};
   test::SRigSettings settings;

@@ -242,7 +242,7 @@ TEST_F(PntOnlineLoss, AnAxisLostInTheMiddleOfAReadEndsIt) {
   Open();
   const auto before = Cells();
   form->tbRfrshClick();
-  ASSERT_TRUE(RunUntil([this] { return form->Steps().StepXfer == 12; }, 5000));
+  ASSERT_TRUE(RunUntil([this] { return form->Steps().XferAt(EPntXfer::kModbusWaitPntMap); }, 5000));
   Fault("fault noreply station=1 fc=3 count=-1");  // the position reads are never answered
   ASSERT_TRUE(RunUntil([this] { return !IsAxisCnct(0); }, 10000));
   ASSERT_TRUE(RunUntil([this] { return XferIdle(); }, 200)) << "the next tick aborts";
@@ -256,7 +256,7 @@ TEST_F(PntOnlineLoss, AnAxisLostInTheMiddleOfAWriteEndsIt) {
   Edit(3, "33.33", "12.00");
   const auto before = Cells();
   form->tbSaveCtl->click();
-  ASSERT_EQ(form->Steps().StepXfer, 15);
+  ASSERT_TRUE(form->Steps().XferAt(EPntXfer::kModbusWritePnt));
   EXPECT_NE(AxisBusyMask.load(), 0) << "the busy bit is held for the whole write";
   Fault("fault noreply station=1 fc=16 count=-1");
   ASSERT_TRUE(RunUntil([this] { return !IsAxisCnct(0); }, 10000));

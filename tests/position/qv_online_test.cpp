@@ -105,7 +105,7 @@ class QvOnline : public test::SimLinkFixture {
     steps->StartOnline();
     ASSERT_TRUE(RunUntil([this] { return Idle(); }, 20000)) << "initial read";
   }
-  bool Idle() const { return steps->AxisXfer < 0 && steps->StepXfer == 0; }
+  bool Idle() const { return steps->AxisXfer < 0 && steps->StepXfer() == 0; }
 
   void Poll() {
     if (IsPollStatRcvd(0)) {
@@ -156,9 +156,9 @@ class QvOnline : public test::SimLinkFixture {
     form->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(form));
     form->StartOnline();
-    ASSERT_TRUE(RunUntil([this] { return form->Steps().AxisXfer < 0 && form->Steps().StepXfer == 0; }, 20000));
+    ASSERT_TRUE(RunUntil([this] { return form->Steps().AxisXfer < 0 && form->Steps().StepXfer() == 0; }, 20000));
   }
-  bool FormIdle() const { return form->Steps().AxisXfer < 0 && form->Steps().StepXfer == 0; }
+  bool FormIdle() const { return form->Steps().AxisXfer < 0 && form->Steps().StepXfer() == 0; }
   // Types into a field and commits it with Enter.
   void Type(QLineEdit* e, const QString& text) {
     e->setFocus();

@@ -1,6 +1,6 @@
-// The position editors' transfers on a step runner, with their step number
-// kept where the windows read it: a transfer that sends, waits for its
-// replies (a counter moves with each) and ends, on a hand-moved clock.
+// The position editors' transfers on a step runner set up with how they
+// end: a transfer that sends, waits for its replies (a counter moves with
+// each) and ends, on a hand-moved clock.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,8 +13,8 @@ namespace tavi {
 namespace {
 
 struct Xfer {
-  CStepRunner run;
-  int32_t stepXfer = 0;  // the number the window reads
+  enum class S { kIdle, kSend, kWait, kCount };
+  TStepRunner<S> run;
   uint32_t now = 5000;
   bool axisThere = true;
   int64_t replies = 0;
@@ -26,43 +26,35 @@ struct Xfer {
     SPntXferRun how;
     how.nowMs = [this] { return now; };
     how.lost = [this] { return !axisThere; };
-    how.progress = [this] { return std::vector<int64_t>{stepXfer, replies}; };
-    how.onLost = [this] { End("lost"); };
-    how.onStalled = [this] { End("stalled"); };
+    how.progress = [this] { return std::vector<int64_t>{replies}; };
+    how.onLost = [this] { log.push_back("lost"); };
+    how.onStalled = [this] { log.push_back("stalled"); };
     how.onEnded = [this] {
-      if (stepXfer != 0) End("failed");
+      if (run.EndedAt() != S::kIdle) log.push_back("failed");
     };
-    SetUpXferRun(run, stepXfer,
-                 {[this] {
-                    log.push_back("end");
-                    stepXfer = 0;
-                    return -1;
-                  },
-                  [this] {
-                    log.push_back("send");
-                    stepXfer = 2;  // the step names the next one itself
-                    return 0;
-                  },
-                  [this] {
-                    log.push_back("wait");
-                    if (failWith != 0) return failWith;
-                    if (replies < expected) return 0;
-                    return RunStepAt(run, 0, stepXfer);
-                  }},
-                 std::move(how));
+    run.SetSteps(StepAt<S::kIdle>([this] {
+                   log.push_back("end");
+                   return -1;
+                 }),
+                 StepAt<S::kSend>([this] {
+                   log.push_back("send");
+                   run.Go(S::kWait);  // the step names the next one itself
+                   return 0;
+                 }),
+                 StepAt<S::kWait>([this] {
+                   log.push_back("wait");
+                   if (failWith != 0) return failWith;
+                   if (replies < expected) return 0;
+                   return run.Run(S::kIdle);
+                 }));
+    SetUpXferRun(run, std::move(how));
     run.SetStallLimitMs(1000);
   }
-  void End(const char* why) {
-    log.push_back(why);
-    stepXfer = 0;
-  }
-  void Begin() {
-    stepXfer = 1;
-    run.Start(stepXfer);
-  }
+  void Begin() { run.Start(S::kSend); }
+  bool Ended() const { return run.Idle(); }
   // One tick of the window's timer while the transfer runs.
   void Tick() {
-    if (stepXfer != 0) TickXfer(run, stepXfer);
+    if (!run.Idle()) run.Tick();
   }
 };
 
@@ -94,41 +86,30 @@ TEST(PntStepRun, EndsAsEachCaseAsks) {
     SCOPED_TRACE(c.name);
     Xfer x;
     x.Begin();
-    for (int t = 0; t < c.ticks && x.stepXfer != 0; ++t) {
+    for (int t = 0; t < c.ticks && !x.Ended(); ++t) {
       c.before(x, t);
       x.Tick();
       x.now += 100;
     }
     EXPECT_EQ(x.log, c.log);
-    EXPECT_EQ(x.stepXfer == 0, c.ended);
-    EXPECT_EQ(x.run.Idle(), c.ended) << "the runner stands where the transfer does";
+    EXPECT_EQ(x.Ended(), c.ended);
   }
 }
 
-// The stall limit counts from the step the last step named, as the window
-// reads it: not one tick later when the step names its successor itself.
+// The stall limit counts from the step the last step named: not one tick
+// later when the step names its successor itself.
 TEST(PntStepRun, StallsTheLimitAfterTheStepWasNamed) {
   Xfer x;
   x.Begin();
   x.Tick();  // at 5000 the send names step 2
-  ASSERT_EQ(x.stepXfer, 2);
+  ASSERT_TRUE(x.run.At(Xfer::S::kWait));
   x.now = 5999;
   x.Tick();
-  EXPECT_EQ(x.stepXfer, 2) << "999 ms: still waiting";
+  EXPECT_TRUE(x.run.At(Xfer::S::kWait)) << "999 ms: still waiting";
   x.now = 6000;
   x.Tick();
   EXPECT_EQ(x.log.back(), "stalled");
-  EXPECT_EQ(x.stepXfer, 0);
-}
-
-// A step number outside the table is the end step, and the number the
-// window reads says so.
-TEST(PntStepRun, AStepOutsideTheTableIsTheEndStep) {
-  Xfer x;
-  x.Begin();
-  EXPECT_EQ(RunStepAt(x.run, 7, x.stepXfer), -1);
-  EXPECT_EQ(x.stepXfer, 0);
-  EXPECT_EQ(x.log, std::vector<std::string>{"end"});
+  EXPECT_TRUE(x.Ended());
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ int TEditPntDovaForm::ReadFilePnt(const QString& path, bool extended) {
 }
 
 void TEditPntDovaForm::tbSaveFileClick() {
-  if (!fileUi_ || steps_->StepXfer != 0) return;
+  if (!fileUi_ || steps_->StepXfer() != 0) return;
   if (PosGrid->IsEditingCell() && PosGrid->CommitCurrent() != 0) return;
   SaveDone(SaveDovaTable(table_, *fileUi_, *ask_, SaveName()));
 }
@@ -175,7 +175,7 @@ void TEditPntDovaForm::SetReport(IDovaReport* report) {
 }
 
 void TEditPntDovaForm::bPrintClick() {
-  if (!report_ || PosGrid->IsEditingCell() || steps_->StepXfer != 0) return;
+  if (!report_ || PosGrid->IsEditingCell() || steps_->StepXfer() != 0) return;
   int badPnt = -1, badCol = -1;
   PrintDovaTable(table_, *report_, *ask_, windowTitle(), &badPnt, &badCol);
   if (badPnt >= 0) ShowRefusedCell(badPnt, badCol);

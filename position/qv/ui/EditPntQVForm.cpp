@@ -408,7 +408,7 @@ bool TEditPntQVForm::LoadsPending() const {
 
 TSetLoadCrrier_QVForm* TEditPntQVForm::OpenLoadDialog() {
   if (loadDlg_) return loadDlg_;
-  if (!screen_.TuningUsable || !lib_ || entry_ || steps_->StepXfer != 0) return nullptr;
+  if (!screen_.TuningUsable || !lib_ || entry_ || steps_->StepXfer() != 0) return nullptr;
   SQvLoadDlgArgs a;
   a.Axis = axis_;
   a.Unit = screen_.Unit;
@@ -681,16 +681,16 @@ int TEditPntQVForm::ReadFilePnt(const QString& path) {
 
 void TEditPntQVForm::SetReport(IPntReport* report) {
   report_ = report;
-  tbtnPrint_->setEnabled(report_ != nullptr && steps_->StepXfer == 0);
+  tbtnPrint_->setEnabled(report_ != nullptr && steps_->StepXfer() == 0);
 }
 
 int TEditPntQVForm::Print() {
-  if (!report_ || entry_ || steps_->StepXfer != 0) return -1;
+  if (!report_ || entry_ || steps_->StepXfer() != 0) return -1;
   return PrintQvTable(screen_, *report_, screen_.Online ? axis_ : -1, model_, windowTitle());
 }
 
 int TEditPntQVForm::SaveFile() {
-  if (!fileUi_ || entry_ || steps_->StepXfer != 0) return -1;
+  if (!fileUi_ || entry_ || steps_->StepXfer() != 0) return -1;
   std::vector<int> rows;
   QString filter;
   int index = 1;
@@ -735,14 +735,14 @@ int TEditPntQVForm::SaveFile() {
 }
 
 int TEditPntQVForm::CloseIfIdle() {
-  if (steps_->StepXfer != 0 || entry_ || screen_.Modified) return -1;
+  if (steps_->StepXfer() != 0 || entry_ || screen_.Modified) return -1;
   closing_ = true;
   CloseFrameOf(this);
   return 0;
 }
 
 void TEditPntQVForm::closeEvent(QCloseEvent* ev) {
-  if (entry_ || steps_->StepXfer != 0 || steps_->AxisXfer >= 0) {
+  if (entry_ || steps_->StepXfer() != 0 || steps_->AxisXfer >= 0) {
     ev->ignore();
     return;
   }
