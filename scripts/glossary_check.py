@@ -3,14 +3,14 @@
 
 The names of the program's own code (the layer folders and sim/; not the
 tests) are split at their capitals into words: file names, the types that
-the code declares (class, struct, enum, using, typedef), the members of its
-windows (fields and methods of the classes over a Qt widget or another
-window; an m_ before and an _ after a name are dropped, so btnRgstr_ gives
-btn and Rgstr), and the widgets' object names. A word counts as explained when it is in the English word
-list (/usr/share/dict/words, Debian's wamerican), in the glossary's tables
-(the first column's `Word` entries), or in the small allow-list below.
-Prints every other word with a name it came from and exits 1; exits 0 when
-none is left.
+the code declares (class, struct, enum, using, typedef), the members of
+every class, struct and union it declares (fields and methods, of nested and
+local ones too; an m_ before and an _ after a name are dropped, so btnRgstr_
+gives btn and Rgstr), and the widgets' object names. A word counts as
+explained when it is in the English word list (/usr/share/dict/words,
+Debian's wamerican), in the glossary's tables (the first column's `Word`
+entries, `DSS1` too), or in the small allow-list below. Prints every other
+word with a name it came from and exits 1; exits 0 when none is left.
 
     python3 scripts/glossary_check.py            the check (CI runs it)
     python3 scripts/glossary_check.py --all      every word found, with counts
@@ -43,6 +43,9 @@ ALLOWED = {
     "centre", "metres", "dbl", "dont", "dt", "exe", "hist", "horiz", "vert", "mag", "mags", "prev",
     "px", "recs", "relayout", "rescale", "resize", "teardown", "re", "un", "defs",
     "pv",  # IPv4, split as I and Pv
+    "arg", "argb", "cv", "mem", "pre", "rect", "recv", "tty", "vec", "analyse", "footer", "inits",
+    "invalidations", "leds", "prefetch", "rebase", "remeasure", "replot", "segs", "selectable",
+    "timeout", "untransferred",
 }
 
 SHORT_ENGLISH = {"at", "by", "do", "go", "if", "in", "is", "it", "no", "of", "on", "or", "to", "up"}
@@ -72,37 +75,34 @@ def split_words(name):
 CODE_NOISE = re.compile(r'//[^\n]*|/\*.*?\*/|R"(\w*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|'
                         r"'(?:\\.|[^'\\\n])*'|^[ \t]*#[^\n]*(?:\\\n[^\n]*)*", re.S | re.M)
 TYPE_HEAD = re.compile(r"\b(class|struct|union)\s+(?:\[\[[^\]]*\]\]\s*)?(?:\w+\s+)*?([A-Za-z_]\w*)\s*(?:final\s*)?(:[^;{]*)?$")
-CLASS_BASES = re.compile(r"\b(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?([A-Za-z_]\w*)\s*(?:final\s*)?:([^;{]*)\{")
-BASE_NAME = re.compile(r"\b(?:public|private|protected)\s+(?:virtual\s+)?(?:\w+::)*([A-Za-z_]\w*)")
-QT_WIDGET = re.compile(r"^Q\w*(?:Widget|Dialog|Window|Frame|Label|Button|Edit|Box|Bar|View|Area)$")
+ANONYMOUS_HEAD = re.compile(r"\b(?:class|struct|union)$")  # const struct { int a; } table[] = ...
 ENUM_HEAD = re.compile(r"\benum\b")
 ACCESS = re.compile(r"\b(?:public|private|protected|signals|slots|Q_SIGNALS|Q_SLOTS)\b\s*(?:slots\b\s*)?:(?!:)"
                     r"|\bQ_(?:OBJECT|GADGET)\b|\bQ_[A-Z_]+\s*\([^;]*?\)")
 SKIP_STATEMENT = re.compile(r"^\s*(?:using|friend|typedef|static_assert|enum|class|struct|union)\b")
+FUNCTION_POINTER = re.compile(r"^[^(]*\(\s*\*\s*([A-Za-z_]\w*)\s*\)\s*\(")
 LAST_NAME = re.compile(r"(~?[A-Za-z_]\w*)\s*$")
 KEYWORDS = {"operator", "const", "override", "final", "noexcept", "default", "delete", "void", "int", "bool"}
 
 
-def window_classes(texts):
-    """The classes over one of Qt's widgets, directly or through another
-    class of the program."""
-    bases = collections.defaultdict(set)
-    for text in texts:
-        for m in CLASS_BASES.finditer(CODE_NOISE.sub("", text)):
-            bases[m.group(1)] |= set(BASE_NAME.findall(m.group(2)))
-    windows = set()
-    while True:
-        more = {c for c, b in bases.items() if c not in windows and any(QT_WIDGET.match(x) or x in windows for x in b)}
-        if not more:
-            return windows
-        windows |= more
+def drop_requires(head):
+    """template <...> requires(A && B()) void F(...) -> template <...>  void F(...)"""
+    m = re.search(r"\brequires\s*\(", head)
+    if not m:
+        return head
+    depth = 0
+    for i in range(m.end() - 1, len(head)):
+        depth += {"(": 1, ")": -1}.get(head[i], 0)
+        if depth == 0:
+            return head[:m.start()] + " " + head[i + 1:]
+    return head
 
 
-def member_names(text, windows):
-    """The names of the fields and methods that the window classes of a
-    file declare (nested windows too), as they stand."""
+def member_names(text):
+    """The names of the fields and methods that the classes, structs and
+    unions of a file declare (nested and local ones too), as they stand."""
     code = CODE_NOISE.sub(lambda m: "" if m.group(0).startswith(("/", "#")) else '""', text)
-    stack = []  # per open brace: the window class's name, or None for any other scope
+    stack = []  # per open brace: the class's name, or None for any other scope
     start = 0
     names = []
 
@@ -112,28 +112,34 @@ def member_names(text, windows):
             return
         for _ in range(4):  # template arguments, innermost first
             head = re.sub(r"<[^<>;{}]*>", " ", head)
-        if "(" in head.split("=", 1)[0]:  # a method
-            m = LAST_NAME.search(head.split("(", 1)[0])
+        head = drop_requires(head)
+        if "(" in head.split("=", 1)[0]:  # a method, or a pointer to a function: int (*Value)(int) = nullptr
+            m = FUNCTION_POINTER.search(head) or LAST_NAME.search(head.split("(", 1)[0])
             if m and not m.group(1).startswith("~") and m.group(1) not in KEYWORDS and m.group(1) != cls:
                 names.append(m.group(1))
             return
         # A field, or several: QLabel *lblA = nullptr, *lblB = nullptr;
         head = re.sub(r"\([^()]*\)", " ", head)
         for declarator in head.split(","):
-            m = LAST_NAME.search(re.split(r"[=\[{:]", declarator, 1)[0])
+            m = LAST_NAME.search(re.split(r"[=\[{]|(?<!:):(?!:)", declarator, 1)[0])  # not at ::
             if m and m.group(1) not in KEYWORDS and m.group(1) != cls:
                 names.append(m.group(1))
 
+    parens = 0  # braces and semicolons within parentheses (a default {}, a lambda) end nothing
     for i, ch in enumerate(code):
-        if ch not in "{};":
+        if ch in "()":
+            parens = max(0, parens + (1 if ch == "(" else -1))
+        if ch not in "{};" or parens:
             continue
         head = code[start:i]
         cls = stack[-1] if stack else None
         if ch == "{":
             t = TYPE_HEAD.search(head.strip())
-            if cls and head.strip() and not t and not ENUM_HEAD.search(head):
-                statement(head, cls)
-            stack.append(t.group(2) if t and t.group(2) in windows and not ENUM_HEAD.search(head) else None)
+            anonymous = ANONYMOUS_HEAD.search(head.strip())
+            enum = ENUM_HEAD.search(head)
+            if cls and head.strip() and not t and not anonymous and not enum:
+                statement(head, cls)  # a method defined in its class
+            stack.append(None if enum else t.group(2) if t else "{}" if anonymous else None)
         elif ch == "}":
             if stack:
                 stack.pop()
@@ -155,7 +161,6 @@ def source_names():
         for path in sorted((ROOT / folder).rglob("*")):
             if path.suffix in (".h", ".cpp") and path.is_file():
                 files[path] = path.read_text(encoding="utf-8", errors="replace")
-    windows = window_classes(files.values())
     for path, text in files.items():
         rel = path.relative_to(ROOT).as_posix()
         yield path.stem, rel
@@ -168,7 +173,7 @@ def source_names():
             yield TYPE_PREFIX.sub("", name), rel
         for m in OBJECT_NAME.finditer(text):
             yield m.group(1), rel
-        for name in member_names(text, windows):
+        for name in member_names(text):
             yield member_words(name), rel
 
 
@@ -178,7 +183,7 @@ def glossary_words():
     for line in GLOSSARY.read_text(encoding="utf-8").splitlines():
         if line.startswith("|"):
             first = line.split("|")[1]
-            for entry in re.findall(r"`([A-Za-z]+)`", first):
+            for entry in re.findall(r"`([A-Za-z][A-Za-z0-9]*)`", first):
                 words.add(entry.lower())
                 # A made-up compound (RavEriZevi) explains its parts too.
                 words |= {w.lower() for w in split_words(entry)}
