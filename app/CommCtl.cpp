@@ -1,8 +1,8 @@
 #include "app/CommCtl.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include <algorithm>
+
+#include "link/NestedWait.h"
 
 namespace tavi {
 namespace {
@@ -32,19 +32,13 @@ ICommCtl& CommCtl() { return g_ctl ? *g_ctl : g_noLink; }
 bool StopCommThread(ICommCtl& ctl, int deadlineMs) {
   if (!ctl.ThreadExists()) return true;
   ctl.RequestTerminate();
-  // A local loop keeps the window painted and its timers running while the
-  // thread drains its queues; it looks for the thread's end often enough
-  // not to add to the wait, and gives up at the deadline so that a stuck
-  // line cannot hang the program.
-  QEventLoop loop;
-  QTimer poll;
-  QElapsedTimer clock;
-  clock.start();
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (!ctl.ThreadExists() || clock.elapsed() >= deadlineMs) loop.quit();
-  });
-  poll.start(5);
-  if (ctl.ThreadExists()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  // The window stays painted and its timers run while the thread drains
+  // its queues; the deadline keeps a stuck line from hanging the program.
+  SNestedWait how;
+  how.deadlineMs = uint32_t(std::max(deadlineMs, 0));
+  how.intervalMs = 5;
+  how.noUserInput = true;
+  (void)WaitNested(how, [&] { return !ctl.ThreadExists(); });
   return !ctl.ThreadExists();
 }
 

@@ -1,12 +1,9 @@
 #include "parameter/PairStatQuery.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include "data/AxisData.h"
 #include "link/MakerCmd.h"
 #include "link/ModbusReq.h"
-#include "platform/Clock.h"
+#include "link/NestedWait.h"
 
 namespace tavi {
 
@@ -24,33 +21,24 @@ int QueryPairStat(int axis, int16_t* word, uint32_t limitMs) {
   SetPairStatDone(axis, 0);
   SetPairStatFail(axis, 0);
   if (ModbusMakerCommand(axis, CmdPairStat, 0, 0, 0, 0, kQuePriority) != 0) return kPairStatNotQueued;
-  const uint32_t start = TimeGetMs();
+  SNestedWait how;
+  how.axis = axis;
+  how.deadlineMs = limitMs;
+  how.intervalMs = kPollMs;
   int result = kPairStatTimeout;
-  auto check = [&]() -> bool {
+  const ESeq end = WaitNested(how, [&] {
     if (IsPairStatDone(axis)) {
       *word = GetPairStatWord(axis);
       result = kPairStatAnswered;
     } else if (IsPairStatFail(axis)) {
       result = kPairStatRefused;
-    } else if (!IsAxisCnct(axis)) {
-      result = kPairStatLost;
-    } else if (DiffTimeMs(TimeGetMs(), start) >= limitMs) {
-      result = kPairStatTimeout;
     } else {
       return false;
     }
     return true;
-  };
-  if (check()) return result;
-  QEventLoop loop;
-  QTimer poll;
-  poll.setInterval(kPollMs);
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (check()) loop.quit();
   });
-  poll.start();
-  loop.exec();
-  return result;
+  if (end == ESeq::kLost) return kPairStatLost;
+  return end == ESeq::kDone ? result : kPairStatTimeout;
 }
 
 }  // namespace tavi

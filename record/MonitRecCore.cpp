@@ -65,8 +65,8 @@ CMonitRecCore::CMonitRecCore(QObject* owner, CChartModel& chart, int channels)
     : QObject(owner), chart_(chart), channels_(channels) {
   barYShown_ = [] { return true; };
   steps_.SetLost([this] { return !IsAxisCnct(axis_); });
-  steps_.SetEnded([this](CStepRunner::EEnd why, int) {
-    if (why == CStepRunner::EEnd::kLost) LostAxis();
+  steps_.SetEnded([this](ESeq why, int) {
+    if (why == ESeq::kLost) LostAxis();
   });
 }
 
@@ -261,43 +261,43 @@ void CMonitRecCore::SetStateSteps(SOwnStates own) {
       return 0;
     };
   };
-  steps_.SetSteps({nullptr,
-                   step([this] { StpStopSend(); }),
-                   step([this] { StpStopWait(); }),
-                   step([this] { StpSetChSend(); }),
-                   step([this] { StpSetChWait(); }),
-                   step([this] { StpStartSend(); }),
-                   step(std::move(own.StartWait)),
-                   step([this] { StpCountReq(); }),
-                   step(std::move(own.CountWait)),
-                   step([this] { StpRequestChunk(); }),
-                   step(std::move(own.StoreChunk)),
-                   step([this] { StpPageSend(); }),
-                   step([this] { StpPageWait(); }),
-                   step([this] { FinishOk(); }),
-                   step([this] { FinishErr(); }),
-                   step([this] { StpDatIdSend(); }),
-                   step([this] { StpDatIdWait(); }),
-                   step([this] { StpMaskSend(); }),
-                   step([this] { StpMaskWait(); }),
-                   step([this] { StpTrgDatSend(); }),
-                   step([this] { StpTrgDatWait(); }),
-                   step([this] { StpTrgTypeSend(); }),
-                   step([this] { StpTrgTypeWait(); }),
-                   step([this] { StpPreTrgSend(); }),
-                   step([this] { StpPreTrgWait(); }),
-                   step(std::move(own.BlkReadReq)),
-                   step(std::move(own.BlkStore))});
+  steps_.SetSteps(StepAt<RecStep(kRecIdle)>(nullptr),
+                  StepAt<RecStep(kRecStopSend)>(step([this] { StpStopSend(); })),
+                  StepAt<RecStep(kRecStopWait)>(step([this] { StpStopWait(); })),
+                  StepAt<RecStep(kRecSetChSend)>(step([this] { StpSetChSend(); })),
+                  StepAt<RecStep(kRecSetChWait)>(step([this] { StpSetChWait(); })),
+                  StepAt<RecStep(kRecStartSend)>(step([this] { StpStartSend(); })),
+                  StepAt<RecStep(kRecStartWait)>(step(std::move(own.StartWait))),
+                  StepAt<RecStep(kRecCountReq)>(step([this] { StpCountReq(); })),
+                  StepAt<RecStep(kRecCountWait)>(step(std::move(own.CountWait))),
+                  StepAt<RecStep(kRecRequestChunk)>(step([this] { StpRequestChunk(); })),
+                  StepAt<RecStep(kRecStoreChunk)>(step(std::move(own.StoreChunk))),
+                  StepAt<RecStep(kRecPageSend)>(step([this] { StpPageSend(); })),
+                  StepAt<RecStep(kRecPageWait)>(step([this] { StpPageWait(); })),
+                  StepAt<RecStep(kRecFinishOk)>(step([this] { FinishOk(); })),
+                  StepAt<RecStep(kRecFinishErr)>(step([this] { FinishErr(); })),
+                  StepAt<RecStep(kRecDatIdSend)>(step([this] { StpDatIdSend(); })),
+                  StepAt<RecStep(kRecDatIdWait)>(step([this] { StpDatIdWait(); })),
+                  StepAt<RecStep(kRecMaskSend)>(step([this] { StpMaskSend(); })),
+                  StepAt<RecStep(kRecMaskWait)>(step([this] { StpMaskWait(); })),
+                  StepAt<RecStep(kRecTrgDatSend)>(step([this] { StpTrgDatSend(); })),
+                  StepAt<RecStep(kRecTrgDatWait)>(step([this] { StpTrgDatWait(); })),
+                  StepAt<RecStep(kRecTrgTypeSend)>(step([this] { StpTrgTypeSend(); })),
+                  StepAt<RecStep(kRecTrgTypeWait)>(step([this] { StpTrgTypeWait(); })),
+                  StepAt<RecStep(kRecPreTrgSend)>(step([this] { StpPreTrgSend(); })),
+                  StepAt<RecStep(kRecPreTrgWait)>(step([this] { StpPreTrgWait(); })),
+                  StepAt<RecStep(kRecBlkReadReq)>(step(std::move(own.BlkReadReq))),
+                  StepAt<RecStep(kRecBlkStore)>(step(std::move(own.BlkStore))));
 }
 
 void CMonitRecCore::SetRunState(int state) {
-  steps_.Go(state >= 0 && state < kQntMonitRecState ? state : kRecIdle);
+  steps_.Go(RecStep(state >= 0 && state < kQntMonitRecState ? static_cast<MonitRecState>(state) : kRecIdle));
 }
 
 // The axis is gone: the run ends with the error flag and gives the sampling
 // mark back, so that nobody waits for it for ever.
 void CMonitRecCore::LostAxis() {
-  if (steps_.EndedAt() != kRecIdle) Finish(false, steps_.EndedAt());
+  if (steps_.EndedAt() != RecStep(kRecIdle)) Finish(false, static_cast<int>(steps_.EndedAt()));
 }
 
 void CMonitRecCore::Enter(int state) {

@@ -45,6 +45,12 @@ enum MonitRecState : int {
   kQntMonitRecState
 };
 
+// The steps of the engines' runner: the states above, by the same names and
+// numbers (the engines and the windows that watch them read and set a state
+// as its number).
+enum class ERecStep : int { kCount = kQntMonitRecState };
+constexpr ERecStep RecStep(MonitRecState s) { return static_cast<ERecStep>(s); }
+
 // A series of the engines' charts: on the bottom and left axes.
 inline SChartSeriesStyle MonitSeriesStyle(ChartColor color, uint8_t pen, int width) {
   SChartSeriesStyle s;
@@ -176,7 +182,7 @@ class CMonitRecCore : public QObject {
   virtual int BufferChannels() const = 0;
   virtual uint16_t& SetupIndex() = 0;
   // The state the run stands at: the runner's step.
-  int RunState() const { return steps_.Step(); }
+  int RunState() const { return static_cast<int>(steps_.Step()); }
   // Moves the run to a state (one outside the states: to idle); the next
   // tick runs it.
   void SetRunState(int state);
@@ -270,7 +276,7 @@ class CMonitRecCore : public QObject {
   void Finish(bool ok, int at);
   void LostAxis();
 
-  CStepRunner steps_;
+  TStepRunner<ERecStep> steps_;
   int channels_;  // channel slots of the store
   uint32_t waitLimitMs_ = 0;
   uint32_t waitSince_ = 0;  // when the current state was entered

@@ -1,8 +1,6 @@
 #include "app/maintact/MaintActs.h"
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include "alarm/DspMsgErr.h"
 #include "alarm/ErrDef.h"
@@ -18,6 +16,7 @@
 #include "data/AxisPred.h"
 #include "data/RegImage.h"
 #include "link/ModbusReq.h"
+#include "link/NestedWait.h"
 #include "parameter/CntlrCmdSeq.h"
 #include "platform/Clock.h"
 
@@ -27,6 +26,7 @@ namespace {
 
 constexpr int kQueBulk = 0;
 constexpr int kTickMs = 10;
+constexpr uint32_t kBackupMs = 1000;  // past the command's own wait limit
 constexpr int kMsgTeachFirst = 1928;
 constexpr int kMsgChangeDone = 1188;  // "ﾃﾞｰﾀを更新しました。\n続いて接続ｱｸﾁｭｴｰﾀｼﾘｱﾙｺｰﾄﾞを更新しますか？"
 constexpr int kMsgCheckParams = 1187; // "交換するｱｸﾁｭｴｰﾀ型式が異なる場合、ﾊﾟﾗﾒｰﾀの変更が必要になる場合があります。"
@@ -72,23 +72,27 @@ int TakeRefusalCode(int axis) {
 
 // Sends one command and waits for its answer, keeping the windows drawn
 // and the timers running (the main timer takes a silent axis off line).
+// The command's own wait limit ends it first; the outer deadline only
+// backs it up.
 int SendAndWait(int axis, const SMaintCmd& c) {
   CCntlrCmdWait w;
-  w.SetWaitLimitMs(HostRef().replyLimitMs);
+  const uint32_t limitMs = HostRef().replyLimitMs;
+  w.SetWaitLimitMs(limitMs);
   if (!w.Start(axis, c.Cmd, c.P1, c.P2)) return CCntlrCmdWait::kLost;
   int r = CCntlrCmdWait::kRunning;
-  QEventLoop loop;
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+  SNestedWait how;
+  how.axis = axis;
+  how.deadlineMs = limitMs + kBackupMs;
+  how.intervalMs = kTickMs;
+  how.noUserInput = true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const ESeq end = WaitNested(how, [&] {
     r = w.Tick();
     if (r == CCntlrCmdWait::kRunning && IsAxisCommErr(axis)) r = CCntlrCmdWait::kLost;
-    if (r != CCntlrCmdWait::kRunning) loop.quit();
+    return r != CCntlrCmdWait::kRunning;
   });
-  tick.start(kTickMs);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
   QApplication::restoreOverrideCursor();
-  return r;
+  return end == ESeq::kDone ? r : CCntlrCmdWait::kLost;
 }
 
 // The box of a command that was refused (with the controller's code) or

@@ -51,15 +51,23 @@ CFranaSmpl::CFranaSmpl(int axis, CFranaModel& model, CSrvBufCore& engine, CChart
       chart_(chart),
       motion_(motion),
       win_(win) {
-  seq_.SetSteps({nullptr, [this] { return StAlmServo(); }, [this] { return StServoWait(); },
-                 [this] { return StHome(); }, [this] { return StHomeWait(); }, [this] { return StRecStart(); },
-                 [this] { return StRecWait(); }, [this] { return StMoveFirst(); },
-                 [this] { return StMoveFirstWait(); }, [this] { return StMoveSecond(); },
-                 [this] { return StMoveSecondWait(); }, [this] { return StRecordEnd(); },
-                 [this] { return StSetCh(); }, [this] { return StSetChWait(); }});
+  using S = EStep;
+  seq_.SetSteps(StepAt<S::kRecIdle>(nullptr), StepAt<S::kStAlmServo>([this] { return StAlmServo(); }),
+                StepAt<S::kStServoWait>([this] { return StServoWait(); }),
+                StepAt<S::kStHome>([this] { return StHome(); }),
+                StepAt<S::kStHomeWait>([this] { return StHomeWait(); }),
+                StepAt<S::kStRecStart>([this] { return StRecStart(); }),
+                StepAt<S::kStRecWait>([this] { return StRecWait(); }),
+                StepAt<S::kStMoveFirst>([this] { return StMoveFirst(); }),
+                StepAt<S::kStMoveFirstWait>([this] { return StMoveFirstWait(); }),
+                StepAt<S::kStMoveSecond>([this] { return StMoveSecond(); }),
+                StepAt<S::kStMoveSecondWait>([this] { return StMoveSecondWait(); }),
+                StepAt<S::kStRecordEnd>([this] { return StRecordEnd(); }),
+                StepAt<S::kStSetCh>([this] { return StSetCh(); }),
+                StepAt<S::kRecSetChWait>([this] { return StSetChWait(); }));
   seq_.SetLost([this] { return !IsAxisCnct(axis_); });
   // A failure or a lost axis: the samples so far are taken in.
-  seq_.SetEnded([this](CStepRunner::EEnd, int) {
+  seq_.SetEnded([this](ESeq, int) {
     endedInTick_ = true;
     Stop();
   });
@@ -117,7 +125,7 @@ int CFranaSmpl::Start(const SFranaSmplSet& set) {
       return kTxtMoving;
     }
     if (stepMove == 0) win_.LockEditPnt(axis_, true);
-    seq_.Start(kStAlmServo);
+    seq_.Start(EStep::kStAlmServo);
   } else {
     // The channels are told first here too: the recording would otherwise
     // hold whatever the controller was last told to record.
@@ -125,7 +133,7 @@ int CFranaSmpl::Start(const SFranaSmplSet& set) {
       win_.EnblCtrl(true);
       return -1;
     }
-    seq_.Start(kRecSetChWait);
+    seq_.Start(EStep::kRecSetChWait);
   }
   movedOnce_ = false;
   ModbusMakerCommand(axis_, kCmdAlarmReset, 0, 0, 0, 0, kQuePriority);
@@ -148,7 +156,7 @@ void CFranaSmpl::Tick() {
 }
 
 void CFranaSmpl::EndBySequence() {
-  seq_.Go(kRecIdle);
+  seq_.Go(EStep::kRecIdle);
   Stop();
 }
 
@@ -160,51 +168,51 @@ int CFranaSmpl::StAlmServo() {
     return ++cntAlmWait_ >= kAlmLooks ? -1 : 0;
   }
   if (motion_.ServoOn() != 0) return -1;
-  seq_.Go(kStServoWait);
+  seq_.Go(EStep::kStServoWait);
   return 0;
 }
 
 int CFranaSmpl::StServoWait() {
   if (motion_.IsFailed()) return -1;
-  return motion_.IsDone() ? seq_.Run(kStHome) : 0;
+  return motion_.IsDone() ? seq_.Run(EStep::kStHome) : 0;
 }
 
 int CFranaSmpl::StHome() {
-  if (IsHomeCmplt(axis_)) return seq_.Run(kStSetCh);
+  if (IsHomeCmplt(axis_)) return seq_.Run(EStep::kStSetCh);
   if (motion_.HomeRtn() != 0) return -1;
-  seq_.Go(kStHomeWait);
+  seq_.Go(EStep::kStHomeWait);
   return 0;
 }
 
 int CFranaSmpl::StHomeWait() {
   if (motion_.IsFailed()) return -1;
-  return motion_.IsDone() ? seq_.Run(kStSetCh) : 0;
+  return motion_.IsDone() ? seq_.Run(EStep::kStSetCh) : 0;
 }
 
 int CFranaSmpl::StSetCh() {
   engine_.SetChannels(items_);  // its result is seen by the next state
-  seq_.Go(kRecSetChWait);
+  seq_.Go(EStep::kRecSetChWait);
   return 0;
 }
 
 int CFranaSmpl::StSetChWait() {
   if (engine_.IsDoneErr()) return -1;
-  if (engine_.IsDoneOk()) seq_.Go(kStRecStart);
+  if (engine_.IsDoneOk()) seq_.Go(EStep::kStRecStart);
   return 0;
 }
 
 int CFranaSmpl::StRecStart() {
   if (engine_.StartNow(items_, 0) != 0) return -1;
-  seq_.Go(move_ ? kStRecWait : kStRecordEnd);
+  seq_.Go(move_ ? EStep::kStRecWait : EStep::kStRecordEnd);
   return 0;
 }
 
 int CFranaSmpl::StRecWait() {
   if (engine_.IsDoneOk() || engine_.IsDoneErr()) return -1;
-  return engine_.IsReadingData() ? seq_.Run(kStMoveFirst) : 0;
+  return engine_.IsReadingData() ? seq_.Run(EStep::kStMoveFirst) : 0;
 }
 
-int CFranaSmpl::StMove(int pnt, int next) {
+int CFranaSmpl::StMove(int pnt, EStep next) {
   if (movedOnce_ && Now() - dwellStart_ < timeWait_) return 0;
   if (motion_.MovePnt(pnt, kMoveSpeedPct) != 0) return -1;
   movedOnce_ = true;
@@ -212,7 +220,7 @@ int CFranaSmpl::StMove(int pnt, int next) {
   return 0;
 }
 
-int CFranaSmpl::StMoveWait(int next) {
+int CFranaSmpl::StMoveWait(EStep next) {
   if (motion_.IsFailed()) return -1;
   if (!motion_.IsDone()) return 0;
   if (engine_.IsDoneErr()) {
@@ -220,7 +228,7 @@ int CFranaSmpl::StMoveWait(int next) {
     return 0;
   }
   const uint32_t max = uint32_t(std::max(engine_.GetMaxRecords(), 0));
-  if (max <= engine_.GetRecordsReady() || max <= engine_.GetRecordsStored()) return seq_.Run(kStRecordEnd);
+  if (max <= engine_.GetRecordsReady() || max <= engine_.GetRecordsStored()) return seq_.Run(EStep::kStRecordEnd);
   if (engine_.IsDoneOk()) {
     EndBySequence();
     return 0;
@@ -268,7 +276,7 @@ void CFranaSmpl::Stop() {
     if (win_.EditPntStepMove(axis_) >= 0) win_.LockEditPnt(axis_, false);
     motion_.Stop();
   }
-  seq_.Go(kRecIdle);
+  seq_.Go(EStep::kRecIdle);
 }
 
 void CFranaSmpl::TakeChannel() {

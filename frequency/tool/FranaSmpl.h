@@ -55,7 +55,8 @@ class CFranaSmpl {
  public:
   static constexpr int kItemTrq = 7, kItemVel = 5;
   static constexpr int kAlmLooks = 5;  // the alarm code fails the run at this look
-  enum State : int {
+  // The steps of a run.
+  enum class EStep : int {
     kRecIdle = 0,
     kStAlmServo,
     kStServoWait,
@@ -70,7 +71,7 @@ class CFranaSmpl {
     kStRecordEnd,
     kStSetCh,
     kRecSetChWait,
-    kQntSt
+    kCount
   };
 
   CFranaSmpl(int axis, CFranaModel& model, CSrvBufCore& engine, CChartModel& chart, CCtrlMotion& motion,
@@ -88,7 +89,7 @@ class CFranaSmpl {
 
   bool Sampling() const { return sampling_; }
   bool TimerOn() const { return timerOn_; }
-  int Step() const { return seq_.Step(); }
+  EStep Step() const { return seq_.Step(); }
   bool RbTrqEnabled() const { return rbTrqOn_; }
   bool RbVelEnabled() const { return rbVelOn_; }
   bool AnalyseTrq() const { return analyseTrq_; }
@@ -103,12 +104,12 @@ class CFranaSmpl {
   int StHomeWait();
   int StRecStart();
   int StRecWait();
-  int StMove(int pnt, int next);
-  int StMoveWait(int next);
-  int StMoveFirst() { return StMove(idxStart_, kStMoveFirstWait); }
-  int StMoveFirstWait() { return StMoveWait(kStMoveSecond); }
-  int StMoveSecond() { return StMove(idxEnd_, kStMoveSecondWait); }
-  int StMoveSecondWait() { return StMoveWait(kStMoveFirst); }
+  int StMove(int pnt, EStep next);
+  int StMoveWait(EStep next);
+  int StMoveFirst() { return StMove(idxStart_, EStep::kStMoveFirstWait); }
+  int StMoveFirstWait() { return StMoveWait(EStep::kStMoveSecond); }
+  int StMoveSecond() { return StMove(idxEnd_, EStep::kStMoveSecondWait); }
+  int StMoveSecondWait() { return StMoveWait(EStep::kStMoveFirst); }
   int StRecordEnd();
   int StSetCh();
   int StSetChWait();
@@ -123,7 +124,7 @@ class CFranaSmpl {
   CChartModel& chart_;
   CCtrlMotion& motion_;
   IFranaSmplWin& win_;
-  CStepRunner seq_;
+  TStepRunner<EStep> seq_;
   bool endedInTick_ = false;  // the tick ended the run: the timer stays off
   bool sampling_ = false;
   bool timerOn_ = false;

@@ -174,7 +174,7 @@ TEST_F(FranaSmplTest, StandingRunFindsTheResonanceOnBothChannels) {
   for (double fr : {6.5, 14.2, 23.0}) {
     Open(fr, 20000, test::kPlantN);
     ASSERT_EQ(smpl->Start(Standing(true, true)), 0);
-    EXPECT_EQ(smpl->Step(), CFranaSmpl::kRecSetChWait);
+    EXPECT_EQ(smpl->Step(), CFranaSmpl::EStep::kRecSetChWait);
     EXPECT_EQ(smpl->Items()[0], 7);
     EXPECT_EQ(smpl->Items()[1], 5);
     ASSERT_TRUE(RunToEnd(60000)) << fr;
@@ -197,7 +197,7 @@ TEST_F(FranaSmplTest, ShuttlingRunFindsTheResonanceOnBothChannels) {
     SFranaSmplSet s = Standing(true, true);
     s.Move = true;
     ASSERT_EQ(smpl->Start(s), 0);
-    EXPECT_EQ(smpl->Step(), CFranaSmpl::kStAlmServo);
+    EXPECT_EQ(smpl->Step(), CFranaSmpl::EStep::kStAlmServo);
     ASSERT_TRUE(RunToEnd(120000)) << fr;
     std::vector<int> moves;
     for (const auto& o : Ctl()->MotionOrders())

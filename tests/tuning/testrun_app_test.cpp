@@ -272,7 +272,7 @@ class TestRunAppE2e : public test::SimRecorderRig {
     ASSERT_TRUE(w->Ctrl("bitbtnTestRunStartTestRun")->isEnabled());
     Click("bitbtnTestRunStartTestRun");
     ASSERT_TRUE(page->Running()) << ::testing::PrintToString(ToolErrors());
-    ASSERT_TRUE(Pump([this] { return !page->Running(); }, ms)) << "step " << page->Seq()->Step();
+    ASSERT_TRUE(Pump([this] { return !page->Running(); }, ms)) << "step " << int(page->Seq()->Step());
     EXPECT_EQ(ToolErrors(), std::vector<int>{});
     ASSERT_EQ(page->Runs(), runs + 1);
     EXPECT_TRUE(w->Ctrl("bitbtnTestRunStartTestRun")->isEnabled());
@@ -466,7 +466,7 @@ TEST_F(TestRunAppE2e, AFailedRunSaysWhichStepFailed) {
   home.boxes.boxes.clear();
   Click("bitbtnTestRunStartTestRun");
   ASSERT_TRUE(page->Running());
-  ASSERT_TRUE(Pump([this] { return !page->Running(); }, 30000)) << "step " << page->Seq()->Step();
+  ASSERT_TRUE(Pump([this] { return !page->Running(); }, 30000)) << "step " << int(page->Seq()->Step());
   bus->ClearFaults();
   EXPECT_EQ(ToolErrors(), std::vector<int>{66});
   // The error box (the safety-speed question may come before it).

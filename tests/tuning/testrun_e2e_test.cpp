@@ -125,9 +125,9 @@ TEST_F(TestRunE2e, RunMovesRecordsAndMeasuresTheSettlingTime) {
     Open();
     ASSERT_EQ(seq->Prep(In(tight), Cfg(), 600), 0);
     const bool ended = RunToEnd(60000);
-    ASSERT_TRUE(ended) << "step " << seq->Step() << " rec " << int(io->Recorder()) << " stored "
+    ASSERT_TRUE(ended) << "step " << int(seq->Step()) << " rec " << int(io->Recorder()) << " stored "
                        << (*engine)->GetRecordsStored() << " moves " << Ctl()->MotionOrders().size();
-    EXPECT_EQ(errors, std::vector<int>{}) << "step " << seq->Step();
+    EXPECT_EQ(errors, std::vector<int>{}) << "step " << int(seq->Step());
     ASSERT_EQ(results, 1);
     // Start, end and rest moves with the gain set chosen.
     std::vector<sim::CSimAxis::SMotionOrder> d;
@@ -186,7 +186,7 @@ TEST_F(TestRunE2e, ReadyBitsNeverSetOrAxisLost) {
   // the axis is sent nothing more.
   Open();
   ASSERT_EQ(seq->Prep(In(0), Cfg(), 600), 0);
-  auto endMoving = [this] { return seq->Step() == CTestRunSeq::kWaitEnd; };
+  auto endMoving = [this] { return seq->Step() == CTestRunSeq::EStep::kWaitEnd; };
   RunToEnd(30000, endMoving);
   ASSERT_TRUE(endMoving());
   SetAxisCnct(0, 0);

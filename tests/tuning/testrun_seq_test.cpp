@@ -191,7 +191,7 @@ TEST(TestRunSeq, RunWithRecordingMovesRecordsAndAnalyses) {
     FillRecording(io, reverse);
     CTestRunSeq seq(io);
     ASSERT_EQ(seq.Prep(In(), Cfg(true), 300), 0);
-    EXPECT_EQ(seq.Step(), CTestRunSeq::kChkReady);
+    EXPECT_EQ(seq.Step(), CTestRunSeq::EStep::kChkReady);
     RunTicks(io, seq, 100);
     EXPECT_FALSE(seq.Running());
     EXPECT_TRUE(io.errors.empty());
@@ -235,7 +235,7 @@ TEST(TestRunSeq, ALongBufferEndsTheRunOnceItCoversTheAxisAtRest) {
     io.Advance();
     seq.Tick();
     if (!recordAt && io.recordingStarted) recordAt = io.now;
-    if (!restAt && seq.Step() == CTestRunSeq::kWatch) restAt = io.now;
+    if (!restAt && seq.Step() == CTestRunSeq::EStep::kWatch) restAt = io.now;
   }
   EXPECT_FALSE(seq.Running());
   EXPECT_LT(ticks, 50);
@@ -318,7 +318,7 @@ TEST(TestRunSeq, ARecordingWithoutThePlanEndsSecondsAfterTheLastMove) {
     io.Advance();
     seq.Tick();
     if (!recordAt && io.recordingStarted) recordAt = io.now;
-    if (!restAt && seq.Step() == CTestRunSeq::kWatch) restAt = io.now;
+    if (!restAt && seq.Step() == CTestRunSeq::EStep::kWatch) restAt = io.now;
   }
   EXPECT_FALSE(seq.Running());
   EXPECT_TRUE(io.errors.empty());
@@ -376,7 +376,7 @@ TEST(TestRunSeq, ReadyStepCases) {
     CTestRunSeq seq(io);
     ASSERT_EQ(seq.Prep(In(), Cfg(true), 300), 0);
     int n = 0;
-    while (n < 200 && seq.Step() == CTestRunSeq::kChkReady) {
+    while (n < 200 && seq.Step() == CTestRunSeq::EStep::kChkReady) {
       io.Advance();
       seq.Tick();
       ++n;
@@ -420,7 +420,7 @@ TEST(TestRunSeq, RefusedOrFailedMoves) {
   io2.home = true;
   CTestRunSeq seq2(io2);
   ASSERT_EQ(seq2.Prep(In(), Cfg(false), 300), 0);
-  while (seq2.Step() != CTestRunSeq::kWaitStart) {
+  while (seq2.Step() != CTestRunSeq::EStep::kWaitStart) {
     io2.Advance();
     seq2.Tick();
   }
@@ -438,7 +438,7 @@ TEST(TestRunSeq, StopDuringMoveAnalysesAndStopDuringAnalysisIsIgnored) {
   io.home = true;
   CTestRunSeq seq(io);
   ASSERT_EQ(seq.Prep(In(), Cfg(true), 300), 0);
-  while (seq.Step() != CTestRunSeq::kWaitEnd) {
+  while (seq.Step() != CTestRunSeq::EStep::kWaitEnd) {
     io.Advance();
     seq.Tick();
   }
@@ -446,7 +446,7 @@ TEST(TestRunSeq, StopDuringMoveAnalysesAndStopDuringAnalysisIsIgnored) {
   io.Advance();
   seq.Tick();
   EXPECT_NE(std::find(io.log.begin(), io.log.end(), "stop motion"), io.log.end());
-  EXPECT_EQ(seq.Step(), CTestRunSeq::kAnalyze);
+  EXPECT_EQ(seq.Step(), CTestRunSeq::EStep::kAnalyze);
   // Stop again while the analysis waits: ignored, the analysis completes.
   seq.RequestStop();
   RunTicks(io, seq, 10);

@@ -198,7 +198,7 @@ TEST_P(NewUserTestRun, TheRunEndsByItself) {
   QElapsedTimer clock;
   clock.start();
   ASSERT_TRUE(Pump([&] { return !page->Running(); }, 60000))
-      << "still running after a minute, step " << page->Seq()->Step();
+      << "still running after a minute, step " << int(page->Seq()->Step());
   EXPECT_EQ(test::RavToolCodes(home.boxes.boxes), std::vector<int>{})
       << "failed: " << int(page->Seq()->Fault().what) << " how " << int(page->Seq()->Fault().how);
   // The settling time.

@@ -162,7 +162,7 @@ TEST_F(TestRunWindowE2e, StartRunsTheMoveShowsTheSettlingTimeAndKeepsTheRecordin
   EXPECT_FALSE(w->Ctrl("spdbtnNext")->isEnabled());
   EXPECT_TRUE(Btn("bitbtnTestRunStopTestRun")->isEnabled());
   EXPECT_FALSE(w->Ctrl<QLabel>("pnlTestRunAccelerationTime")->text().isEmpty());
-  ASSERT_TRUE(RunToEnd(60000)) << "step " << page->Seq()->Step();
+  ASSERT_TRUE(RunToEnd(60000)) << "step " << int(page->Seq()->Step());
   EXPECT_TRUE(errors.empty());
   ASSERT_EQ(page->Runs(), 1);
   // Start, end and rest moves.
@@ -231,7 +231,7 @@ TEST_F(TestRunWindowE2e, RefusalsStartNothingAndStopEndsTheRun) {
   Set("edtTestRunVelocity", "100.00");
   Btn("bitbtnTestRunStartTestRun")->click();
   ASSERT_TRUE(page->Running());
-  auto endMoving = [this] { return page->Seq()->Step() == CTestRunSeq::kWaitEnd; };
+  auto endMoving = [this] { return page->Seq()->Step() == CTestRunSeq::EStep::kWaitEnd; };
   RunToEnd(30000, endMoving);
   ASSERT_TRUE(endMoving());
   Btn("bitbtnTestRunStopTestRun")->click();

@@ -3,16 +3,28 @@
 namespace tavi {
 
 CTestRunSeq::CTestRunSeq(ITestRunIo& io, const STestRunTiming& timing) : io_(io), timing_(timing) {
-  seq_.SetSteps({nullptr, [this] { return StpChkReady(); }, [this] { return StpWaitServo(); },
-                 [this] { return StpHome(); }, [this] { return StpWaitHome(); }, [this] { return StpMovStart(); },
-                 [this] { return StpWaitStart(); }, [this] { return StpStartMonit(); },
-                 [this] { return StpWaitMonit(); }, [this] { return StpMovEnd(); }, [this] { return StpWaitEnd(); },
-                 [this] { return StpMovBack(); }, [this] { return StpWaitBack(); }, [this] { return StpWatch(); },
-                 [this] { return StpAnalyze(); }, [this] { return StpMovFin(); }, [this] { return StpWaitFin(); },
-                 [this] { return StpSetCh(); }, [this] { return StpWaitSetCh(); }});
+  using S = EStep;
+  seq_.SetSteps(StepAt<S::kIdle>(nullptr), StepAt<S::kChkReady>([this] { return StpChkReady(); }),
+                StepAt<S::kWaitServo>([this] { return StpWaitServo(); }),
+                StepAt<S::kHome>([this] { return StpHome(); }),
+                StepAt<S::kWaitHome>([this] { return StpWaitHome(); }),
+                StepAt<S::kMovStart>([this] { return StpMovStart(); }),
+                StepAt<S::kWaitStart>([this] { return StpWaitStart(); }),
+                StepAt<S::kStartMonit>([this] { return StpStartMonit(); }),
+                StepAt<S::kWaitMonit>([this] { return StpWaitMonit(); }),
+                StepAt<S::kMovEnd>([this] { return StpMovEnd(); }),
+                StepAt<S::kWaitEnd>([this] { return StpWaitEnd(); }),
+                StepAt<S::kMovBack>([this] { return StpMovBack(); }),
+                StepAt<S::kWaitBack>([this] { return StpWaitBack(); }),
+                StepAt<S::kWatch>([this] { return StpWatch(); }),
+                StepAt<S::kAnalyze>([this] { return StpAnalyze(); }),
+                StepAt<S::kMovFin>([this] { return StpMovFin(); }),
+                StepAt<S::kWaitFin>([this] { return StpWaitFin(); }),
+                StepAt<S::kSetCh>([this] { return StpSetCh(); }),
+                StepAt<S::kWaitSetCh>([this] { return StpWaitSetCh(); }));
   seq_.SetLost([this] { return !io_.AxisConnected(); });
   seq_.SetBeforeStep([this] { return ServeStop(); });
-  seq_.SetEnded([this](CStepRunner::EEnd why, int) { Ended(why); });
+  seq_.SetEnded([this](ESeq why, int) { Ended(why); });
 }
 
 int CTestRunSeq::Prep(const STestRunMoveIn& in, const SConfig& cfg, double planMs) {
@@ -34,7 +46,7 @@ int CTestRunSeq::Prep(const STestRunMoveIn& in, const SConfig& cfg, double planM
   fault_ = {};
   statusAsked_ = false;
   manuSince_ = statusSince_ = readySince_ = -1;
-  seq_.Start(kChkReady);
+  seq_.Start(EStep::kChkReady);
   if (Monitoring()) {
     io_.StopRecording();
     io_.PrepareChart(planMs, VelMms());
@@ -51,14 +63,14 @@ void CTestRunSeq::Tick() {
 
 int CTestRunSeq::ServeStop() {
   if (reqStop_) {
-    if (!seq_.Idle() && seq_.Step() != kAnalyze) StopTestRun();
+    if (!seq_.Idle() && seq_.Step() != EStep::kAnalyze) StopTestRun();
     reqStop_ = false;
   }
   return 0;
 }
 
-void CTestRunSeq::Ended(CStepRunner::EEnd why) {
-  if (why == CStepRunner::EEnd::kLost) {
+void CTestRunSeq::Ended(ESeq why) {
+  if (why == ESeq::kLost) {
     // The window goes offline for good; nothing is sent to the lost axis.
     offline_ = true;
     reqStop_ = false;
@@ -74,7 +86,7 @@ void CTestRunSeq::StopTestRun() {
   io_.StopMotion();
   if (Monitoring()) {
     io_.StopRecording();
-    seq_.Go(kAnalyze);
+    seq_.Go(EStep::kAnalyze);
     io_.EditorTransfer(true);
   } else {
     // Nothing left to analyse: the run ends here and the controls come back.
@@ -83,7 +95,7 @@ void CTestRunSeq::StopTestRun() {
 }
 
 void CTestRunSeq::CloseRun() {
-  seq_.Go(kIdle);
+  seq_.Go(EStep::kIdle);
   io_.RunState(false);
   io_.EditorTransfer(true);
 }
@@ -135,11 +147,11 @@ int CTestRunSeq::StpChkReady() {
     return 0;
   }
   if (io_.ServoOn() != 0) return Fail(STestRunFault::kServoOn, STestRunFault::kRefused);
-  seq_.Go(kWaitServo);
+  seq_.Go(EStep::kWaitServo);
   return 0;
 }
 
-int CTestRunSeq::WaitMotion(int next, STestRunFault::What what) {
+int CTestRunSeq::WaitMotion(EStep next, STestRunFault::What what) {
   if (io_.MotionFailed()) return Fail(what);
   if (io_.MotionDone()) seq_.Go(next);
   return 0;
@@ -147,16 +159,16 @@ int CTestRunSeq::WaitMotion(int next, STestRunFault::What what) {
 
 int CTestRunSeq::StpHome() {
   if (io_.HomeComplete()) {
-    seq_.Go(kMovStart);
+    seq_.Go(EStep::kMovStart);
     return 0;
   }
   if (io_.HomeRtn() != 0) return Fail(STestRunFault::kHome, STestRunFault::kRefused);
-  seq_.Go(kWaitHome);
+  seq_.Go(EStep::kWaitHome);
   return 0;
 }
 
 
-int CTestRunSeq::Move(const SDirectMoveBlk& blk, int next, STestRunFault::What what) {
+int CTestRunSeq::Move(const SDirectMoveBlk& blk, EStep next, STestRunFault::What what) {
   if (io_.MoveDirect(blk) != 0) return Fail(what, STestRunFault::kRefused);
   seq_.Go(next);
   return 0;
@@ -165,21 +177,21 @@ int CTestRunSeq::Move(const SDirectMoveBlk& blk, int next, STestRunFault::What w
 
 int CTestRunSeq::StpSetCh() {
   io_.SetChannels(ch_);
-  seq_.Go(kWaitSetCh);
+  seq_.Go(EStep::kWaitSetCh);
   return 0;
 }
 
 int CTestRunSeq::StpWaitSetCh() {
   const ITestRunIo::Rec r = io_.Recorder();
   if (r == ITestRunIo::Rec::DoneErr) return Fail(STestRunFault::kSetCh);
-  if (r == ITestRunIo::Rec::DoneOk) seq_.Go(kStartMonit);
+  if (r == ITestRunIo::Rec::DoneOk) seq_.Go(EStep::kStartMonit);
   return 0;
 }
 
 int CTestRunSeq::StpStartMonit() {
   recStartMs_ = io_.NowMs();
   io_.StartRecording(ch_);
-  seq_.Go(kWaitMonit);
+  seq_.Go(EStep::kWaitMonit);
   return 0;
 }
 
@@ -187,7 +199,7 @@ int CTestRunSeq::StpWaitMonit() {
   const ITestRunIo::Rec r = io_.Recorder();
   if (r == ITestRunIo::Rec::DoneOk || r == ITestRunIo::Rec::DoneErr) return Fail(STestRunFault::kRecording);
   if (r != ITestRunIo::Rec::Reading) return 0;
-  seq_.Go(kMovEnd);
+  seq_.Go(EStep::kMovEnd);
   return StpMovEnd();
 }
 
@@ -196,7 +208,7 @@ int CTestRunSeq::StpMovEnd() {
     if (Monitoring()) io_.StopRecording();
     return Fail(STestRunFault::kMoveEnd, STestRunFault::kRefused);
   }
-  seq_.Go(kWaitEnd);
+  seq_.Go(EStep::kWaitEnd);
   return 0;
 }
 
@@ -205,16 +217,16 @@ int CTestRunSeq::StpWaitEnd() {
     if (Monitoring()) io_.StopRecording();
     return Fail(STestRunFault::kMoveEnd);
   }
-  if (io_.MotionDone()) seq_.Go(cfg_.FinAtStart ? kMovBack : kMovFin);
+  if (io_.MotionDone()) seq_.Go(cfg_.FinAtStart ? EStep::kMovBack : EStep::kMovFin);
   return 0;
 }
 
 int CTestRunSeq::StpWaitBack() {
-  if (io_.MotionFailed()) return Fail(seq_.Step() == kWaitFin ? STestRunFault::kMoveFin : STestRunFault::kMoveBack);
+  if (io_.MotionFailed()) return Fail(seq_.Step() == EStep::kWaitFin ? STestRunFault::kMoveFin : STestRunFault::kMoveBack);
   if (!io_.MotionDone()) return 0;
   if (Monitoring()) {
     restMs_ = io_.NowMs();
-    seq_.Go(kWatch);
+    seq_.Go(EStep::kWatch);
   } else
     CloseRun();
   return 0;
@@ -223,7 +235,7 @@ int CTestRunSeq::StpWaitBack() {
 int CTestRunSeq::StpWatch() {
   const ITestRunIo::Rec r = io_.Recorder();
   if (r == ITestRunIo::Rec::DoneOk || r == ITestRunIo::Rec::DoneErr) {
-    seq_.Go(kAnalyze);
+    seq_.Go(EStep::kAnalyze);
     return 0;
   }
   const STestRunSeries pos = io_.Series(2);
@@ -242,7 +254,7 @@ int CTestRunSeq::StpWatch() {
   }
   if (whole) {
     io_.StopRecording();
-    seq_.Go(kAnalyze);
+    seq_.Go(EStep::kAnalyze);
   }
   return 0;
 }

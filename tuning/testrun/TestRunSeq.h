@@ -113,7 +113,8 @@ struct STestRunTiming {
 
 class CTestRunSeq {
  public:
-  enum Step : int {
+  // The steps of a run.
+  enum class EStep : int {
     kIdle = 0,
     kChkReady,
     kWaitServo,
@@ -133,7 +134,7 @@ class CTestRunSeq {
     kWaitFin,
     kSetCh,
     kWaitSetCh,
-    kQntStep
+    kCount
   };
 
   struct SConfig {
@@ -155,7 +156,7 @@ class CTestRunSeq {
   // One tick of the timer (the test-run half of it).
   void Tick();
 
-  int Step() const { return seq_.Step(); }
+  EStep Step() const { return seq_.Step(); }
   bool Running() const { return !seq_.Idle(); }
   bool Offline() const { return offline_; }
   const STestRunMoves& Moves() const { return mv_; }
@@ -172,26 +173,26 @@ class CTestRunSeq {
 
  private:
   int StpChkReady();
-  int StpWaitServo() { return WaitMotion(kHome, STestRunFault::kServoOn); }
+  int StpWaitServo() { return WaitMotion(EStep::kHome, STestRunFault::kServoOn); }
   int StpHome();
-  int StpWaitHome() { return WaitMotion(kMovStart, STestRunFault::kHome); }
-  int StpMovStart() { return Move(mv_.Start, kWaitStart, STestRunFault::kMoveStart); }
-  int StpWaitStart() { return WaitMotion(Monitoring() ? kSetCh : kMovEnd, STestRunFault::kMoveStart); }
+  int StpWaitHome() { return WaitMotion(EStep::kMovStart, STestRunFault::kHome); }
+  int StpMovStart() { return Move(mv_.Start, EStep::kWaitStart, STestRunFault::kMoveStart); }
+  int StpWaitStart() { return WaitMotion(Monitoring() ? EStep::kSetCh : EStep::kMovEnd, STestRunFault::kMoveStart); }
   int StpStartMonit();
   int StpWaitMonit();
   int StpMovEnd();
   int StpWaitEnd();
-  int StpMovBack() { return Move(mv_.Start, kWaitBack, STestRunFault::kMoveBack); }
+  int StpMovBack() { return Move(mv_.Start, EStep::kWaitBack, STestRunFault::kMoveBack); }
   int StpWaitBack();
   int StpWatch();
   int StpAnalyze();
-  int StpMovFin() { return Move(mv_.Fin, kWaitFin, STestRunFault::kMoveFin); }
+  int StpMovFin() { return Move(mv_.Fin, EStep::kWaitFin, STestRunFault::kMoveFin); }
   int StpWaitFin() { return StpWaitBack(); }
   int StpSetCh();
   int StpWaitSetCh();
 
-  int Move(const SDirectMoveBlk& blk, int next, STestRunFault::What what);
-  int WaitMotion(int next, STestRunFault::What what);
+  int Move(const SDirectMoveBlk& blk, EStep next, STestRunFault::What what);
+  int WaitMotion(EStep next, STestRunFault::What what);
   // Notes what failed and how; returns -1 (the step's failure).
   int Fail(STestRunFault::What what, STestRunFault::How how = STestRunFault::kFailed);
   // A wait that began at *since (-1: begins now) has passed its limit.
@@ -200,7 +201,7 @@ class CTestRunSeq {
   // The Stop button's request, served before the step: the axis stops,
   // and a recording goes on to its analysis in the same tick.
   int ServeStop();
-  void Ended(CStepRunner::EEnd why);
+  void Ended(ESeq why);
   double VelMms() const { return mv_.End.Vcmd / 100.0; }
 
   ITestRunIo& io_;
@@ -212,7 +213,7 @@ class CTestRunSeq {
   STestRunEnd end_{};
   STestRunResult result_{};
   STestRunFault fault_{};
-  CStepRunner seq_;
+  TStepRunner<EStep> seq_;
   bool reqStop_ = false;
   bool offline_ = false;
   int cntWaitAlm_ = 0;

@@ -1,10 +1,10 @@
 #include "tuning/xfer/RavXfer.h"
 
-#include <QEventLoop>
 #include <QTimer>
 
 #include <memory>
 
+#include "link/NestedWait.h"
 #include "link/ParaWrtJob.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
@@ -23,6 +23,7 @@ constexpr int kConfAskRestart = 11;
 constexpr int kConfNeedRestart = 34;
 constexpr int kMsgDirectCnct = 2116;
 constexpr int kStatDirectBit = 12;
+constexpr uint32_t kWaitBackupMs = 1000;  // past the write job's own deadline
 
 SXferHooks g_hooks;
 
@@ -153,18 +154,25 @@ int WrtParaListRavEriZevi(int count, int axis, const uint16_t* addr, const int32
   if (count < 0 || (count > 0 && (!addr || !value))) return -1;
   const std::vector<uint16_t> a(addr, addr + count);
   const std::vector<int32_t> v(value, value + count);
-  QEventLoop loop;
   bool ended = false;
   int rc = -1;
   uint8_t pending = kRestartNotOffered;
+  // Owns the run while this call waits: a wait that ends before the run
+  // (the axis gone, the deadline past) stops the job as it returns.
+  QObject scope;
   const int s = StartWrtParaListRavEriZevi(axis, a, v, [&](int r, uint8_t p) {
     ended = true;
     rc = r;
     pending = p;
-    loop.quit();
-  });
+  }, &scope);
   if (s != 0) return -1;
-  if (!ended) loop.exec();
+  // The job's own deadline ends the write first; the restart offer that
+  // follows it runs inside this wait and finishes before the wait returns.
+  SNestedWait how;
+  how.axis = axis;
+  how.deadlineMs = g_hooks.writeDeadlineMs + kWaitBackupMs;
+  (void)WaitNested(how, [&] { return ended; });
+  if (!ended) return -1;
   if (restartPending && pending != kRestartNotOffered) *restartPending = pending;
   return rc;
 }

@@ -1,11 +1,10 @@
 #include "tuning/xfer/StatWait.h"
 
-#include <QEventLoop>
-
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
+#include "link/NestedWait.h"
 #include "platform/Clock.h"
 
 namespace tavi::xfer {
@@ -19,6 +18,16 @@ int ReadItemRegs(int axis, MapItemRef it) {
   if (GetMapItemSpan(axis, it.Area, it.Item, 0, &addr, &len) != 0 || addr == 0 || len == 0) return -1;
   return ModbusReadRegisters(axis, addr, len, kQueBulk);
 }
+
+// The status refresh's reads, their arrival flags cleared first: false when
+// they could not be queued.
+bool QueueRefreshReads(int axis) {
+  SetCtlWord0Rcvd(axis, 0);
+  SetCmdStatRcvd(axis, 0);
+  return ReadItemRegs(axis, mi::DRG1) == 0 && ReadItemRegs(axis, mi::DSSE_1) == 0;
+}
+
+bool RefreshArrived(int axis) { return IsCtlWord0Rcvd(axis) && IsCmdStatRcvd(axis); }
 
 }  // namespace
 
@@ -71,37 +80,27 @@ void CStatWait::Finish(int result) {
 
 int CStatWait::Wait(int axis, uint32_t deadlineMs, std::function<bool()> cond, std::function<void()> poll,
                     int intervalMs) {
-  CStatWait w;
-  w.SetIntervalMs(intervalMs);
-  QEventLoop loop;
-  int result = kTimeout;
-  w.Start(axis, deadlineMs, std::move(cond), [&](int r) {
-    result = r;
-    loop.quit();
-  }, std::move(poll));
-  loop.exec();
-  return result;
+  SNestedWait how;
+  how.axis = axis;
+  how.deadlineMs = deadlineMs;
+  how.intervalMs = uint32_t(intervalMs);
+  how.poll = std::move(poll);
+  switch (WaitNested(how, [&] { return cond && cond(); })) {
+    case ESeq::kDone: return kMet;
+    case ESeq::kLost: return kLost;
+    default: return kTimeout;
+  }
 }
 
 int StartRefreshStat(CStatWait& wait, int axis, uint32_t deadlineMs, std::function<void(int)> onEnd) {
-  SetCtlWord0Rcvd(axis, 0);
-  SetCmdStatRcvd(axis, 0);
-  if (ReadItemRegs(axis, mi::DRG1) != 0 || ReadItemRegs(axis, mi::DSSE_1) != 0) return -1;
-  wait.Start(axis, deadlineMs, [axis] { return IsCtlWord0Rcvd(axis) && IsCmdStatRcvd(axis); }, std::move(onEnd));
+  if (!QueueRefreshReads(axis)) return -1;
+  wait.Start(axis, deadlineMs, [axis] { return RefreshArrived(axis); }, std::move(onEnd));
   return 0;
 }
 
 int RefreshStat(int axis, uint32_t deadlineMs) {
-  CStatWait w;
-  QEventLoop loop;
-  int result = CStatWait::kTimeout;
-  if (StartRefreshStat(w, axis, deadlineMs, [&](int r) {
-        result = r;
-        loop.quit();
-      }) != 0)
-    return -1;
-  loop.exec();
-  return result;
+  if (!QueueRefreshReads(axis)) return -1;
+  return CStatWait::Wait(axis, deadlineMs, [axis] { return RefreshArrived(axis); });
 }
 
 }  // namespace tavi::xfer
