@@ -256,7 +256,7 @@ TEST_F(SequencerTest, EnableSwitchWaitsUntilParametersMayBeWritten) {
   t.TickMs = 20;
   CChkEnbl job(nullptr, 0, t);
   ASSERT_TRUE(WaitEvents([&] { return Received(0x03).size() >= 8; }));
-  EXPECT_EQ(job.Step(), CChkEnbl::kStpChkReady);
+  EXPECT_EQ(job.Step(), CChkEnbl::EStep::kChkReady);
   EXPECT_TRUE(Received(0x05).empty());
   EXPECT_NE(AxisBusyMask.load() & 1, 0);
   ctl->SetItemLong(1, 2, 0, 0xC0);
