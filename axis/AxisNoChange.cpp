@@ -65,24 +65,26 @@ int CheckAxisNoEntry(const QString& text, int max, int* value) {
 }
 
 CAxisNoChange::CAxisNoChange(int curAxis) : NoAxisCur(curAxis) {
-  run_.SetSteps({nullptr, [this] { return StepAsciiSend(); }, [this] { return StepAsciiWaitAnswer(); },
-                 [this] { return StepAsciiWaitStore(); }, [this] { return StepModbusSend(); },
-                 [this] { return StepModbusWaitReply(); }});
+  run_.SetSteps(StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kAsciiSend>([this] { return StepAsciiSend(); }),
+                StepAt<EStep::kAsciiWaitAnswer>([this] { return StepAsciiWaitAnswer(); }),
+                StepAt<EStep::kAsciiWaitStore>([this] { return StepAsciiWaitStore(); }),
+                StepAt<EStep::kModbusSend>([this] { return StepModbusSend(); }),
+                StepAt<EStep::kModbusWaitReply>([this] { return StepModbusWaitReply(); }));
   run_.SetEnded([this](CStepRunner::EEnd, int) {
     Abandon(run_.EndedAt());
-    result_ = kFailed;
+    result_ = ESeq::kFailed;
   });
 }
 
 bool CAxisNoChange::Start(int newNo, int prt) {
   if (!run_.Idle() || newNo == NoAxisCur || newNo < 0 || newNo >= kQntAxis) return false;
   NoAxisNew = newNo;
-  run_.Start(prt == 0 ? kAsciiSend : kModbusSend);
+  run_.Start(prt == 0 ? EStep::kAsciiSend : EStep::kModbusSend);
   return true;
 }
 
-int CAxisNoChange::Tick() {
-  result_ = kRunning;
+ESeq CAxisNoChange::Tick() {
+  result_ = ESeq::kRunning;
   run_.Tick();
   return result_;
 }
@@ -100,7 +102,7 @@ int CAxisNoChange::StepAsciiSend() {
   SetAxisCnct(NoAxisNew, 1);
   if (link.SelArea(NoAxisCur, kAsciiAreaPara, 0) != 0) return -1;
   if (link.SetAxisNo(NoAxisNew) != 0) return -1;
-  run_.Go(kAsciiWaitAnswer);
+  run_.Go(EStep::kAsciiWaitAnswer);
   return 0;
 }
 
@@ -108,7 +110,7 @@ int CAxisNoChange::StepAsciiWaitAnswer() {
   if (IsAxisNoSetRcvd(NoAxisNew)) {
     SetAxisNoSavedRcvd(NoAxisNew, 0);
     if (AxisNoAsciiLink().StoreArea(NoAxisNew, kAsciiAreaPara, 0) != 0) return -1;
-    run_.Go(kAsciiWaitStore);
+    run_.Go(EStep::kAsciiWaitStore);
     return 0;
   }
   if (IsAxisCommErr(NoAxisCur) || IsAxisCommErr(NoAxisNew)) return -1;
@@ -131,7 +133,7 @@ int CAxisNoChange::StepModbusSend() {
   SetAxisNoChgFail(NoAxisCur, 0);
   SetAxisCommErr(NoAxisCur, 0);
   if (ModbusMakerCommand(NoAxisCur, CmdSetAxisNo, NoAxisNew, 0, 0, 0, kQueBulk) != 0) return -1;
-  run_.Go(kModbusWaitReply);
+  run_.Go(EStep::kModbusWaitReply);
   return 0;
 }
 
@@ -158,13 +160,14 @@ void CAxisNoChange::Finish() {
     NoAxisCur = NoAxisNew;
   }
   run_.Halt();
-  result_ = kDone;
+  result_ = ESeq::kDone;
 }
 
-void CAxisNoChange::Abandon(int step) {
+void CAxisNoChange::Abandon(EStep step) {
   // Under ASCII the new number was marked connected only to take the
   // answer; nothing answers there after a failure.
-  if (step >= kAsciiSend && step <= kAsciiWaitStore && NoAxisNew != NoAxisCur) SetAxisCnct(NoAxisNew, 0);
+  const bool ascii = step >= EStep::kAsciiSend && step <= EStep::kAsciiWaitStore;
+  if (ascii && NoAxisNew != NoAxisCur) SetAxisCnct(NoAxisNew, 0);
 }
 
 }  // namespace tavi

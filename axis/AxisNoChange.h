@@ -49,20 +49,16 @@ int CheckAxisNoEntry(const QString& text, int max, int* value);
 
 class CAxisNoChange {
  public:
-  enum Step : int {
+  // The steps of the change, numbered as the progress bar shows them.
+  enum class EStep : int {
     kIdle = 0,
     kAsciiSend = 1,
     kAsciiWaitAnswer = 2,
     kAsciiWaitStore = 3,
     kModbusSend = 4,
     kModbusWaitReply = 5,
+    kCount
   };
-  enum Result : int {
-    kRunning = 0,  // idle, or a step waits
-    kDone = 1,     // the change is complete (this tick)
-    kFailed = -1,  // the change failed (this tick)
-  };
-
   // Longest wait for one answer of the controller.
   static constexpr uint32_t kReplyLimitMs = 20000;
 
@@ -73,11 +69,13 @@ class CAxisNoChange {
   // sequence already runs.
   bool Start(int newNo, int prt);
 
-  // One step of the table. kDone and kFailed leave the sequence idle; after
-  // kDone Cur() is the new number.
-  int Tick();
+  // One step of the table: kRunning while idle or while a step waits;
+  // kDone (the change is complete) and kFailed come once, in the tick that
+  // ends the change, and leave the sequence idle; after kDone Cur() is the
+  // new number.
+  [[nodiscard]] ESeq Tick();
 
-  int StepNo() const { return run_.Step(); }
+  int StepNo() const { return static_cast<int>(run_.Step()); }
   int Cur() const { return NoAxisCur; }
   int New() const { return NoAxisNew; }
   void SetReplyLimitMs(uint32_t ms) { replyLimitMs_ = ms; }
@@ -90,12 +88,12 @@ class CAxisNoChange {
   int StepModbusWaitReply();
   bool Expired() const;
   void Finish();
-  void Abandon(int step);
+  void Abandon(EStep step);
 
   int32_t NoAxisCur;
   int32_t NoAxisNew = -1;
-  CStepRunner run_;
-  int result_ = kRunning;  // what this tick ends with
+  TStepRunner<EStep> run_;
+  ESeq result_ = ESeq::kRunning;  // what this tick ends with
   uint32_t replyLimitMs_ = kReplyLimitMs;
 };
 

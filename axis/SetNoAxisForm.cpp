@@ -124,10 +124,10 @@ void TSetNoAxisForm::bOKClick() {
 
 void TSetNoAxisForm::Timer1Timer() {
   Timer1->stop();
-  const int r = seq_.Tick();
-  if (r == CAxisNoChange::kFailed) {
+  const ESeq r = seq_.Tick();
+  if (r == ESeq::kFailed) {
     EnableCtrls(true);
-  } else if (r == CAxisNoChange::kDone) {
+  } else if (r == ESeq::kDone) {
     if (buildTreeAxis_) buildTreeAxis_();
     ShowMsgBox(MsgText(kMsgDone), kMbIconWarning);
     EnableCtrls(true);

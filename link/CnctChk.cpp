@@ -39,17 +39,37 @@ int ConfiguredBaudCode() {
 }  // namespace
 
 CCnctChk::CCnctChk(const SCnctChkConfig& config, ICnctChkView* view) : cfg_(config), view_(view) {
-  run_.SetSteps({nullptr, [this] { return StpStart(); }, [this] { return StpLineSetup(); },
-                 [this] { return StpProbeAscii(); }, [this] { return StpIdentAscii(); },
-                 [this] { return StpBaudOrder(); }, [this] { return StpBaudSwitch(); },
-                 [this] { return StpProbeModbus(); }});
-  probe_.SetSteps({nullptr, [this] { return SubAsciiP(); }, [this] { return SubAsciiSelBaud(); },
-                   [this] { return SubAsciiWriteBaud(); }, [this] { return SubAsciiSelC(); },
-                   [this] { return SubAsciiWriteC(); }, [this] { return SubAsciiServo(); },
-                   [this] { return SubAsciiEnd(); }, [this] { return SubMapHdr(); }, [this] { return SubMapDir(); },
-                   [this] { return SubMapLists(); }, [this] { return SubReportId(); }, [this] { return SubIdent(); },
-                   [this] { return SubEnd(); }});
-  run_.Go(1);
+  run_.SetSteps(StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kReset>([this] { return StpReset(); }),
+                StepAt<EStep::kOpen>([this] { return StpOpen(); }),
+                StepAt<EStep::kLineSetup>([this] { return StpLineSetup(); }),
+                StepAt<EStep::kBreakOn>([this] { return StpBreakOn(); }),
+                StepAt<EStep::kBreakOff>([this] { return StpBreakOff(); }),
+                StepAt<EStep::kLineReady>([this] { return StpLineReady(); }),
+                StepAt<EStep::kBaudOrder>([this] { return StpBaudOrder(); }),
+                StepAt<EStep::kBaudAck>([this] { return StpBaudAck(); }),
+                StepAt<EStep::kBaudSwitch>([this] { return StpBaudSwitch(); }),
+                StepAt<EStep::kRoundBegin>([this] { return StpRoundBegin(); }),
+                StepAt<EStep::kNextAxis>([this] { return StpNextAxis(); }),
+                StepAt<EStep::kProbeAxis>([this] { return StpProbeAxis(); }),
+                StepAt<EStep::kRoundEnd>([this] { return StpRoundEnd(); }),
+                StepAt<EStep::kIdentSend>([this] { return StpIdentSend(); }),
+                StepAt<EStep::kIdentWait>([this] { return StpIdentWait(); }),
+                StepAt<EStep::kIdentEnd>([this] { return StpIdentEnd(); }),
+                StepAt<EStep::kScanEnd>([this] { return StpScanEnd(); }));
+  probe_.SetSteps(StepAt<EProbe::kIdle>(nullptr), StepAt<EProbe::kAsciiP>([this] { return SubAsciiP(); }),
+                  StepAt<EProbe::kAsciiSelBaud>([this] { return SubAsciiSelBaud(); }),
+                  StepAt<EProbe::kAsciiWriteBaud>([this] { return SubAsciiWriteBaud(); }),
+                  StepAt<EProbe::kAsciiSelC>([this] { return SubAsciiSelC(); }),
+                  StepAt<EProbe::kAsciiWriteC>([this] { return SubAsciiWriteC(); }),
+                  StepAt<EProbe::kAsciiServo>([this] { return SubAsciiServo(); }),
+                  StepAt<EProbe::kAsciiEnd>([this] { return SubAsciiEnd(); }),
+                  StepAt<EProbe::kMapHdr>([this] { return SubMapHdr(); }),
+                  StepAt<EProbe::kMapDir>([this] { return SubMapDir(); }),
+                  StepAt<EProbe::kMapLists>([this] { return SubMapLists(); }),
+                  StepAt<EProbe::kReportId>([this] { return SubReportId(); }),
+                  StepAt<EProbe::kIdent>([this] { return SubIdent(); }),
+                  StepAt<EProbe::kEnd>([this] { return SubEnd(); }));
+  run_.Go(EStep::kReset);
   prtAtStart_ = EnvSetting.Prt;
   axisFirst_ = EnvSetting.AxisFirst;
   if (axisFirst_ < 0) axisFirst_ = 0;
@@ -69,17 +89,22 @@ void CCnctChk::Show(int axis, int state) {
   if (view_) view_->ShowState(axis, state);
 }
 
-void CCnctChk::Wait(uint32_t ms) {
+void CCnctChk::After(uint32_t ms, EStep next) {
+  run_.Go(next);
   waitUntil_ = TimeGetMs() + ms;
   waiting_ = true;
   fixedWaitMs_ += ms;
 }
 
-int CCnctChk::Fail(int code) {
-  if (view_) view_->ShowErr(code, -1);
+int CCnctChk::Finish(int result) {
   done_ = true;
   run_.Halt();
-  return -1;
+  return result;
+}
+
+int CCnctChk::Fail(int code) {
+  if (view_) view_->ShowErr(code, -1);
+  return Finish(-1);
 }
 
 void CCnctChk::SwitchProtocol(int prt) { EnvSetting.Prt = prt; }
@@ -125,8 +150,8 @@ int CCnctChk::Tick() {
 
 int CCnctChk::CancelNow() {
   CCommUnit& port = CommUnit();
-  if (run_.Step() == 2 && phase_ == 2) port.SetBreak(0);  // Esc during the break
-  if ((run_.Step() == 3 || run_.Step() == 7) && phase_ == 2) Show(probeAxis_, kCnctStateNone);
+  if (run_.At(EStep::kBreakOff)) port.SetBreak(0);  // Esc during the break
+  if (run_.At(EStep::kProbeAxis)) Show(probeAxis_, kCnctStateNone);
   // Requests still queued for the axes are dropped.
   port.SetAbort(1);
   for (int a = 0; a < kQntAxis; ++a) SetAxisCnct(a, 0);
@@ -137,271 +162,225 @@ int CCnctChk::CancelNow() {
 
 // ---- Main steps ---------------------------------------------------------------------------------
 
-int CCnctChk::StpStart() {
+int CCnctChk::StpReset() {
   CCommUnit& port = CommUnit();
-  if (phase_ == 0) {
-    const int prt = EnvSetting.Prt;
-    TCommThread* t = pCommThread.load();
-    if (t && t->IsFinished()) {
-      EndCommThread({}, 0);
-      t = pCommThread.load();
-    }
-    if (t) {
-      t->SetProtocol(prt);
-    } else {
-      CreateCommThread(prt, (EnvSetting.Flg0 & kFlg0NoRecvTimeout) != 0, cfg_.Ui, cfg_.UiContext, cfg_.Times);
-    }
-    port.SetAbort(1);
-    QntAxisCnct = 0;
-    FreeAllAxisHolds();
-    SetDispPntCur(GetDispPnt());
-    ClearGwDat();
-    for (int a = 0; a < kQntAxis; ++a) {
-      ClearAxisData(a);
-      unsupported_[a] = 0;
-    }
-    port.SetRcvExtendMs(EnvSetting.TimeExtendJdgRcvCmplt);
-    port.Close();
-    phase_ = 1;
-    Wait(cfg_.Timing.ClosedMs);
-    return 0;
+  const int prt = EnvSetting.Prt;
+  TCommThread* t = pCommThread.load();
+  if (t && t->IsFinished()) {
+    EndCommThread({}, 0);
+    t = pCommThread.load();
   }
-  if (port.Open(cfg_.Device, 0) != 0) return Fail(kErrPortOpen);
-  run_.Go(2);
-  phase_ = 0;
+  if (t) {
+    t->SetProtocol(prt);
+  } else {
+    CreateCommThread(prt, (EnvSetting.Flg0 & kFlg0NoRecvTimeout) != 0, cfg_.Ui, cfg_.UiContext, cfg_.Times);
+  }
+  port.SetAbort(1);
+  QntAxisCnct = 0;
+  FreeAllAxisHolds();
+  SetDispPntCur(GetDispPnt());
+  ClearGwDat();
+  for (int a = 0; a < kQntAxis; ++a) {
+    ClearAxisData(a);
+    unsupported_[a] = 0;
+  }
+  port.SetRcvExtendMs(EnvSetting.TimeExtendJdgRcvCmplt);
+  port.Close();
+  After(cfg_.Timing.ClosedMs, EStep::kOpen);
+  return 0;
+}
+
+int CCnctChk::StpOpen() {
+  if (CommUnit().Open(cfg_.Device, 0) != 0) return Fail(kErrPortOpen);
+  run_.Go(EStep::kLineSetup);
   return 0;
 }
 
 int CCnctChk::StpLineSetup() {
   CCommUnit& port = CommUnit();
-  switch (phase_) {
-    case 0:
-      if (TCommThread* t = pCommThread.load()) t->SetProtocol(EnvSetting.Prt);
-      port.ChangeBaud(0);
-      port.SetLastErr(0);
-      if (EnvSetting.Flg0 & kFlg0NoBreak) {
-        // The controllers are taken to be at the configured rate already.
-        if (port.ChangeBaud(EnvSetting.Baud) != 0) return Fail(kErrBaudNotSupported);
-        break;
-      }
-      phase_ = 1;
-      Wait(cfg_.Timing.PreBreakMs);
-      return 0;
-    case 1:
-      port.SetBreak(1);
-      phase_ = 2;
-      Wait(cfg_.Timing.BreakMs);
-      return 0;
-    case 2:
-      port.SetBreak(0);
-      phase_ = 3;
-      Wait(cfg_.Timing.PostBreakMs);
-      return 0;
-    default:
-      break;
+  if (TCommThread* t = pCommThread.load()) t->SetProtocol(EnvSetting.Prt);
+  port.ChangeBaud(0);
+  port.SetLastErr(0);
+  if (EnvSetting.Flg0 & kFlg0NoBreak) {
+    // The controllers are taken to be at the configured rate already.
+    if (port.ChangeBaud(EnvSetting.Baud) != 0) return Fail(kErrBaudNotSupported);
+    return StpLineReady();
   }
-  run_.Go(Ascii() ? 3 : 5);
-  phase_ = 0;
+  After(cfg_.Timing.PreBreakMs, EStep::kBreakOn);
   return 0;
 }
 
-int CCnctChk::StpProbeAscii() { return ProbeRound(); }
-int CCnctChk::StpProbeModbus() { return ProbeRound(); }
+int CCnctChk::StpBreakOn() {
+  CommUnit().SetBreak(1);
+  After(cfg_.Timing.BreakMs, EStep::kBreakOff);
+  return 0;
+}
+
+int CCnctChk::StpBreakOff() {
+  CommUnit().SetBreak(0);
+  After(cfg_.Timing.PostBreakMs, EStep::kLineReady);
+  return 0;
+}
+
+int CCnctChk::StpLineReady() {
+  run_.Go(Ascii() ? EStep::kRoundBegin : EStep::kBaudOrder);
+  return 0;
+}
 
 int CCnctChk::StpBaudOrder() {
+  CommUnit().SetRcvCmplt(0);
+  if (ModbusMakerCommand(0, CmdSetBaud, ConfiguredBaudCode(), 5, 1, 0, 0) != 0) return Finish(-1);
+  run_.Go(EStep::kBaudAck);
+  return 0;
+}
+
+int CCnctChk::StpBaudAck() {
   CCommUnit& port = CommUnit();
-  port.SetRcvCmplt(0);
-  if (ModbusMakerCommand(0, CmdSetBaud, ConfiguredBaudCode(), 5, 1, 0, 0) != 0) {
-    done_ = true;
-    run_.Halt();
+  if (port.IsRcvCmplt()) {
+    port.SetRcvCmplt(0);
+    After(cfg_.Timing.PreSwitchMs, EStep::kBaudSwitch);
+    return 0;
+  }
+  if (port.LastErr() != 0) {
+    port.SetLastErr(0);
     return -1;
   }
-  run_.Go(6);
-  phase_ = 0;
-  stepStartMs_ = TimeGetMs();
+  if (run_.Late(cfg_.Timing.ProbeLimitMs)) return -1;
+  next_ = static_cast<int>(cfg_.Timing.PollMs);  // the broadcast's silence ends on the link's clock
   return 0;
 }
 
 int CCnctChk::StpBaudSwitch() {
-  CCommUnit& port = CommUnit();
-  if (phase_ == 0) {
-    if (port.IsRcvCmplt()) {
-      port.SetRcvCmplt(0);
-      phase_ = 1;
-      Wait(cfg_.Timing.PreSwitchMs);
-      return 0;
-    }
-    if (port.LastErr() != 0) {
-      port.SetLastErr(0);
-      return -1;
-    }
-    if (DiffTimeMs(TimeGetMs(), stepStartMs_) >= cfg_.Timing.ProbeLimitMs) return -1;
-    next_ = static_cast<int>(cfg_.Timing.PollMs);  // the broadcast's silence ends on the link's clock
-    return 0;
-  }
-  if (port.ChangeBaud(EnvSetting.Baud) != 0) return Fail(kErrBaudNotSupported);
-  run_.Go(7);
-  phase_ = 0;
+  if (CommUnit().ChangeBaud(EnvSetting.Baud) != 0) return Fail(kErrBaudNotSupported);
+  run_.Go(EStep::kRoundBegin);
   return 0;
 }
 
-int CCnctChk::StpIdentAscii() {
-  CCommUnit& port = CommUnit();
-  const uint32_t now = TimeGetMs();
-  switch (phase_) {
-    case 0: {
-      const int burst = AsciiEnqBurst();
-      fixedWaitMs_ += kEnqBurstWaitMs;
-      // A burst that did not go out whole leaves the controllers at 9,600.
-      if (burst == 0 && port.ChangeBaud(EnvSetting.Baud) != 0) return Fail(kErrBaudNotSupported);
-      for (int a = 0; a < kQntAxis; ++a) {
-        if (!IsAxisCnct(a)) continue;
-        SetCntlrId(a, 0);
-        SetAxisModel(a, 2);  // provisional until the controller ID arrives
-        SetCntlrIdRcvd(a, 0);
-        AsciiReqCntlrInfo(a);
-      }
-      stepStartMs_ = TimeGetMs();
-      phase_ = 1;
-      return 0;
-    }
-    case 1: {
-      bool pending = false;
-      for (int a = 0; a < kQntAxis; ++a)
-        pending = pending || (IsAxisCnct(a) && !IsCntlrIdRcvd(a) && !IsAxisCommErr(a));
-      if (pending) {
-        if (DiffTimeMs(now, stepStartMs_) < cfg_.Timing.ProbeLimitMs) return 0;
-        // Never answered: such an axis is not connected.
-        for (int a = 0; a < kQntAxis; ++a)
-          if (IsAxisCnct(a) && !IsCntlrIdRcvd(a) && !IsAxisCommErr(a)) SetAxisCnct(a, 0);
-      }
-      for (int a = axisFirst_; a <= LastAxis(); ++a) {
-        if (!IsAxisCnct(a)) {
-          Show(a, kCnctStateNone);
-          continue;
-        }
-        const int model = CntlrTypeToModel(GetCntlrModelCode(a));
-        if (model < 0 || model > kModelLast) {
-          SetAxisCnct(a, 0);
-          Show(a, kCnctStateUnsupported);
-          if (axisHigh_ == EnvSetting.Axis) Show(a, kCnctStateNone);
-          continue;
-        }
-        SetAxisModel(a, model);
-        Show(a, kCnctStateConnected);
-        SetStatInqRcvd(a, 1);
-        SetPollStatRcvd(a, 1);
-      }
-      phase_ = 2;
-      Wait(cfg_.Timing.EndMs);
-      return 0;
-    }
-    default:
-      if (EnvSetting.Prt != prtAtStart_ && view_)
-        view_->ShowMsg(FormatMsg(MsgTextAbs(470), {MsgTextAbs(443)}), kMbIconWarning);
-      done_ = true;
-      run_.Halt();
-      phase_ = 0;
-      return 0;
+int CCnctChk::StpIdentSend() {
+  const int burst = AsciiEnqBurst();
+  fixedWaitMs_ += kEnqBurstWaitMs;
+  // A burst that did not go out whole leaves the controllers at 9,600.
+  if (burst == 0 && CommUnit().ChangeBaud(EnvSetting.Baud) != 0) return Fail(kErrBaudNotSupported);
+  for (int a = 0; a < kQntAxis; ++a) {
+    if (!IsAxisCnct(a)) continue;
+    SetCntlrId(a, 0);
+    SetAxisModel(a, 2);  // provisional until the controller ID arrives
+    SetCntlrIdRcvd(a, 0);
+    AsciiReqCntlrInfo(a);
   }
+  run_.Go(EStep::kIdentWait);
+  return 0;
 }
+
+int CCnctChk::StpIdentWait() {
+  bool pending = false;
+  for (int a = 0; a < kQntAxis; ++a)
+    pending = pending || (IsAxisCnct(a) && !IsCntlrIdRcvd(a) && !IsAxisCommErr(a));
+  if (pending) {
+    if (!run_.Late(cfg_.Timing.ProbeLimitMs)) return 0;
+    // Never answered: such an axis is not connected.
+    for (int a = 0; a < kQntAxis; ++a)
+      if (IsAxisCnct(a) && !IsCntlrIdRcvd(a) && !IsAxisCommErr(a)) SetAxisCnct(a, 0);
+  }
+  for (int a = axisFirst_; a <= LastAxis(); ++a) {
+    if (!IsAxisCnct(a)) {
+      Show(a, kCnctStateNone);
+      continue;
+    }
+    const int model = CntlrTypeToModel(GetCntlrModelCode(a));
+    if (model < 0 || model > kModelLast) {
+      SetAxisCnct(a, 0);
+      Show(a, kCnctStateUnsupported);
+      if (axisHigh_ == EnvSetting.Axis) Show(a, kCnctStateNone);
+      continue;
+    }
+    SetAxisModel(a, model);
+    Show(a, kCnctStateConnected);
+    SetStatInqRcvd(a, 1);
+    SetPollStatRcvd(a, 1);
+  }
+  After(cfg_.Timing.EndMs, EStep::kIdentEnd);
+  return 0;
+}
+
+int CCnctChk::StpIdentEnd() {
+  if (EnvSetting.Prt != prtAtStart_ && view_)
+    view_->ShowMsg(FormatMsg(MsgTextAbs(470), {MsgTextAbs(443)}), kMbIconWarning);
+  return Finish(0);
+}
+
+int CCnctChk::StpScanEnd() { return Finish(0); }
 
 // ---- Probe rounds -----------------------------------------------------------------------------
+// A round goes from axis to axis in one tick until an axis waits for a reply.
 
-int CCnctChk::ProbeRound() {
-  for (;;) {
-    switch (phase_) {
-      case 0:
-        probeAxis_ = axisFirst_;
-        found_ = false;
-        roundOver_ = false;
-        ++rounds_;
-        phase_ = 1;
-        break;
-      case 1: {
-        if (roundOver_ || probeAxis_ > LastAxis()) {
-          phase_ = 3;
-          break;
-        }
-        const int a = probeAxis_;
-        SetAxisCnct(a, 1);  // so that the thread sends to it
-        probe_.Go(Ascii() ? 1 : 8);
-        subSent_ = false;
-        Show(a, kCnctStateProbing);
-        phase_ = 2;
-        break;
-      }
-      case 2: {
-        const int a = probeAxis_;
-        const int r = RunProbeAxis();
-        if (r == kWaiting) {
-          next_ = static_cast<int>(cfg_.Timing.PollMs);
-          return 0;
-        }
-        if (r != 0) {
-          SetAxisCnct(a, 0);
-          if (!Ascii() && unsupported_[a]) Show(a, kCnctStateUnsupported);
-          if (axisHigh_ < EnvSetting.Axis)
-            roundOver_ = true;
-          else
-            Show(a, kCnctStateNone);
-        } else {
-          found_ = true;
-          if (Ascii()) Show(a, kCnctStateAsciiFound);
-          axisHigh_ = EnvSetting.Axis;
-        }
-        ++probeAxis_;
-        phase_ = 1;
-        break;
-      }
-      default:
-        return AfterRound();
-    }
-  }
+int CCnctChk::StpRoundBegin() {
+  probeAxis_ = axisFirst_;
+  found_ = false;
+  roundOver_ = false;
+  ++rounds_;
+  return run_.Run(EStep::kNextAxis);
 }
 
-int CCnctChk::AfterRound() {
-  if (phase_ == 4) {
-    done_ = true;
-    run_.Halt();
-    phase_ = 0;
+int CCnctChk::StpNextAxis() {
+  if (roundOver_ || probeAxis_ > LastAxis()) return run_.Run(EStep::kRoundEnd);
+  const int a = probeAxis_;
+  SetAxisCnct(a, 1);  // so that the thread sends to it
+  probe_.Go(Ascii() ? EProbe::kAsciiP : EProbe::kMapHdr);
+  subSent_ = false;
+  Show(a, kCnctStateProbing);
+  return run_.Run(EStep::kProbeAxis);
+}
+
+int CCnctChk::StpProbeAxis() {
+  const int a = probeAxis_;
+  const int r = RunProbeAxis();
+  if (r == kWaiting) {
+    next_ = static_cast<int>(cfg_.Timing.PollMs);
     return 0;
   }
+  if (r != 0) {
+    SetAxisCnct(a, 0);
+    if (!Ascii() && unsupported_[a]) Show(a, kCnctStateUnsupported);
+    if (axisHigh_ < EnvSetting.Axis)
+      roundOver_ = true;
+    else
+      Show(a, kCnctStateNone);
+  } else {
+    found_ = true;
+    if (Ascii()) Show(a, kCnctStateAsciiFound);
+    axisHigh_ = EnvSetting.Axis;
+  }
+  ++probeAxis_;
+  return run_.Run(EStep::kNextAxis);
+}
+
+int CCnctChk::StpRoundEnd() {
   const int other = prtAtStart_ == kProtocolAscii ? kProtocolModbus : kProtocolAscii;
   if (found_) {
     if (Ascii()) {
-      run_.Go(4);
-      phase_ = 0;
+      run_.Go(EStep::kIdentSend);
       return 0;
     }
     if (EnvSetting.Prt != prtAtStart_ && view_)
       view_->ShowMsg(FormatMsg(MsgTextAbs(470), {MsgTextAbs(444)}), kMbIconWarning);
-    phase_ = 4;
-    Wait(cfg_.Timing.EndMs);
+    After(cfg_.Timing.EndMs, EStep::kScanEnd);
     return 0;
   }
   if (EnvSetting.Prt == prtAtStart_) {
     SwitchProtocol(other);
-    run_.Go(2);
-    phase_ = 0;
+    run_.Go(EStep::kLineSetup);
     return 0;
   }
   if (axisHigh_ < EnvSetting.Axis) {
     axisHigh_ = EnvSetting.Axis;
     SwitchProtocol(prtAtStart_);
-    run_.Go(2);
-    phase_ = 0;
+    run_.Go(EStep::kLineSetup);
     return 0;
   }
   // No controller in any round.
-  if (Ascii()) {
-    done_ = true;
-    run_.Halt();
-    phase_ = 0;
-    return -1;
-  }
-  phase_ = 4;
-  Wait(cfg_.Timing.EndMs);
+  if (Ascii()) return Finish(-1);
+  After(cfg_.Timing.EndMs, EStep::kScanEnd);
   return 0;
 }
 
@@ -419,7 +398,7 @@ int CCnctChk::Sent() {
   return kWaiting;
 }
 
-int CCnctChk::Replied(bool arrived, int next) {
+int CCnctChk::Replied(bool arrived, EProbe next) {
   const int r = WaitReply(arrived);
   if (r == 0) probe_.Go(next);
   return r;
@@ -441,7 +420,7 @@ int CCnctChk::WaitReply(bool arrived) {
 
 // ---- ASCII probe sub-steps ----------------------------------------------------------------------
 
-int CCnctChk::AsciiProbe(const char* cmd, int32_t a1, int32_t a2, int next, bool restartClock) {
+int CCnctChk::AsciiProbe(const char* cmd, int32_t a1, int32_t a2, EProbe next, bool restartClock) {
   CCommUnit& port = CommUnit();
   if (!subSent_) {
     port.SetRcvCmplt(0);
@@ -455,17 +434,17 @@ int CCnctChk::AsciiProbe(const char* cmd, int32_t a1, int32_t a2, int next, bool
   return Replied(port.IsRcvCmplt() != 0, next);
 }
 
-int CCnctChk::SubAsciiP() { return AsciiProbe("p", 0, 5, 2, true); }
+int CCnctChk::SubAsciiP() { return AsciiProbe("p", 0, 5, EProbe::kAsciiSelBaud, true); }
 // The reply to this first "T4" may take as long as counted from the "p".
-int CCnctChk::SubAsciiSelBaud() { return AsciiProbe("T4", 0x00000009, 0, 3, false); }
+int CCnctChk::SubAsciiSelBaud() { return AsciiProbe("T4", 0x00000009, 0, EProbe::kAsciiWriteBaud, false); }
 int CCnctChk::SubAsciiWriteBaud() {
   // The old protocol goes no faster than 115,200 bps: the settings follow.
   if (!subSent_ && EnvSetting.Baud > 4) EnvSetting.Baud = 4;
-  return AsciiProbe("W4", ConfiguredBaudCode(), 0, 4, true);
+  return AsciiProbe("W4", ConfiguredBaudCode(), 0, EProbe::kAsciiSelC, true);
 }
-int CCnctChk::SubAsciiSelC() { return AsciiProbe("T4", 0x0000000C, 0, 5, true); }
-int CCnctChk::SubAsciiWriteC() { return AsciiProbe("W4", 5, 0, 6, true); }
-int CCnctChk::SubAsciiServo() { return AsciiProbe("q", 1, 0, 7, true); }
+int CCnctChk::SubAsciiSelC() { return AsciiProbe("T4", 0x0000000C, 0, EProbe::kAsciiWriteC, true); }
+int CCnctChk::SubAsciiWriteC() { return AsciiProbe("W4", 5, 0, EProbe::kAsciiServo, true); }
+int CCnctChk::SubAsciiServo() { return AsciiProbe("q", 1, 0, EProbe::kAsciiEnd, true); }
 
 int CCnctChk::SubAsciiEnd() {
   probe_.Halt();
@@ -481,7 +460,7 @@ int CCnctChk::SubMapHdr() {
     if (ModbusReadRegisters(a, 0, kRegMapHdrLast + 1, 0) != 0) return -1;
     return Sent();
   }
-  return Replied(IsMapHdrRcvd(a) != 0, 9);
+  return Replied(IsMapHdrRcvd(a) != 0, EProbe::kMapDir);
 }
 
 int CCnctChk::SubMapDir() {
@@ -507,7 +486,7 @@ int CCnctChk::SubMapDir() {
     if (ModbusReadRegisters(a, kRegMapHdrLast, 1, 0) != 0) return -1;
     return Sent();
   }
-  return Replied(IsMapHdrRcvd(a) != 0, 10);
+  return Replied(IsMapHdrRcvd(a) != 0, EProbe::kMapLists);
 }
 
 int CCnctChk::SubMapLists() {
@@ -529,7 +508,7 @@ int CCnctChk::SubMapLists() {
     if (ModbusReadRegisters(a, kRegMapHdrLast, 1, 0) != 0) return -1;
     return Sent();
   }
-  return Replied(IsMapHdrRcvd(a) != 0, 11);
+  return Replied(IsMapHdrRcvd(a) != 0, EProbe::kReportId);
 }
 
 int CCnctChk::SubReportId() {
@@ -544,7 +523,7 @@ int CCnctChk::SubReportId() {
     if (ModbusReportId(a, 0) != 0) return -1;
     return Sent();
   }
-  return Replied(IsCntlrIdRcvd(a) != 0, 12);
+  return Replied(IsCntlrIdRcvd(a) != 0, EProbe::kIdent);
 }
 
 int CCnctChk::SubIdent() {
@@ -565,7 +544,7 @@ int CCnctChk::SubIdent() {
     if (ModbusReadAxisData(a, 0) != 0) return -1;
     return Sent();
   }
-  return Replied(IsInitDatRcvd(a) != 0, 13);
+  return Replied(IsInitDatRcvd(a) != 0, EProbe::kEnd);
 }
 
 int CCnctChk::SubEnd() {

@@ -73,8 +73,47 @@ struct SCnctChkConfig {
 
 class CCnctChk {
  public:
-  // Main steps, and the probe sub-steps of an axis (a table of their own).
-  enum : int { kMainSteps = 8, kSubSteps = 14 };
+  // The scan's steps. A step that ends in a fixed pause (Wait) names the
+  // step that follows it; the pause runs out before that step is called.
+  enum class EStep : int {
+    kIdle,
+    kReset,       // a fresh thread and data, the port closed
+    kOpen,        // the port opened at 9,600 bps
+    kLineSetup,   // the line at 9,600 bps, quiet before the break
+    kBreakOn,
+    kBreakOff,
+    kLineReady,   // the controllers awake: ASCII probes, or the Modbus rate order
+    kBaudOrder,   // the broadcast rate order
+    kBaudAck,     // its silence ended on the link
+    kBaudSwitch,  // the PC port follows to the configured rate
+    kRoundBegin,  // a probe round of the protocol in use
+    kNextAxis,
+    kProbeAxis,   // the probe steps of one axis (probe_)
+    kRoundEnd,
+    kIdentSend,   // ASCII: the controllers ordered to the rate, identified
+    kIdentWait,
+    kIdentEnd,
+    kScanEnd,
+    kCount
+  };
+  // The probe steps of one axis, a table of their own.
+  enum class EProbe : int {
+    kIdle,
+    kAsciiP,
+    kAsciiSelBaud,
+    kAsciiWriteBaud,
+    kAsciiSelC,
+    kAsciiWriteC,
+    kAsciiServo,
+    kAsciiEnd,
+    kMapHdr,
+    kMapDir,
+    kMapLists,
+    kReportId,
+    kIdent,
+    kEnd,
+    kCount
+  };
   static constexpr int kTickClose = -1;
 
   // Reads the settings (protocol, first axis) as they are now.
@@ -95,7 +134,7 @@ class CCnctChk {
   bool IsCancelled() const { return cancel_; }
   bool IsDone() const { return done_; }
   bool IsClosed() const { return closed_; }
-  int Step() const { return run_.Step(); }
+  EStep Step() const { return run_.Step(); }
   int ProtocolAtStart() const { return prtAtStart_; }
   bool IsUnsupported(int axis) const { return axis >= 0 && axis < 16 && unsupported_[axis]; }
   // Sum of the fixed pauses the scan made so far, and the rounds it began.
@@ -103,18 +142,28 @@ class CCnctChk {
   int Rounds() const { return rounds_; }
 
  private:
-  // Result of a probe sub-step beside 0 (went on) and -1 (failed).
+  // Result of a probe step beside 0 (went on) and -1 (failed).
   static constexpr int kWaiting = 1;
 
   // Main steps.
-  int StpStart();
+  int StpReset();
+  int StpOpen();
   int StpLineSetup();
-  int StpProbeAscii();
-  int StpIdentAscii();
+  int StpBreakOn();
+  int StpBreakOff();
+  int StpLineReady();
   int StpBaudOrder();
+  int StpBaudAck();
   int StpBaudSwitch();
-  int StpProbeModbus();
-  // Probe sub-steps of one axis.
+  int StpRoundBegin();
+  int StpNextAxis();
+  int StpProbeAxis();
+  int StpRoundEnd();
+  int StpIdentSend();
+  int StpIdentWait();
+  int StpIdentEnd();
+  int StpScanEnd();
+  // Probe steps of one axis.
   int SubAsciiP();
   int SubAsciiSelBaud();
   int SubAsciiWriteBaud();
@@ -130,18 +179,19 @@ class CCnctChk {
   int SubEnd();
 
   int CancelNow();
-  int ProbeRound();
   int RunProbeAxis();
-  int AfterRound();
   int WaitReply(bool arrived);
   // A probe request is out: its reply is waited for from now.
   int Sent();
   // One request of the ASCII probe and its reply.
-  int AsciiProbe(const char* cmd, int32_t a1, int32_t a2, int next, bool restartClock);
-  // The reply came (the next sub-step follows), failed, or is still awaited.
-  int Replied(bool arrived, int next);
+  int AsciiProbe(const char* cmd, int32_t a1, int32_t a2, EProbe next, bool restartClock);
+  // The reply came (the next probe step follows), failed, or is still awaited.
+  int Replied(bool arrived, EProbe next);
   int Fail(int code);
-  void Wait(uint32_t ms);
+  // The scan ends (done) at this step.
+  int Finish(int result);
+  // The step `next` follows after a fixed pause of ms.
+  void After(uint32_t ms, EStep next);
   void SwitchProtocol(int prt);
   void Show(int axis, int state);
   bool Ascii() const;
@@ -149,28 +199,26 @@ class CCnctChk {
 
   SCnctChkConfig cfg_;
   ICnctChkView* view_;
-  // The main steps, and the probe sub-steps of the axis being probed (idle:
+  // The main steps, and the probe steps of the axis being probed (idle:
   // finished). Tick calls them; the window owns the timer.
-  CStepRunner run_;
-  CStepRunner probe_;
+  TStepRunner<EStep> run_;
+  TStepRunner<EProbe> probe_;
   bool cancel_ = false;
   bool done_ = false;
   bool closed_ = false;
-  bool subSent_ = false;   // the sub-step's request is out; waiting for its reply
+  bool subSent_ = false;   // the probe step's request is out; waiting for its reply
   int prtAtStart_ = 1;
   int axisFirst_ = 0;
   int axisHigh_ = 0;       // highest axis to probe
   uint32_t subStartMs_ = 0;
   std::array<uint8_t, 16> unsupported_{};
-  // Where a main step stands between ticks.
-  int phase_ = 0;
+  // A fixed pause before the next step is called.
   uint32_t waitUntil_ = 0;
   bool waiting_ = false;
   int next_ = 0;           // ms to the next tick, as the step asked
   int probeAxis_ = 0;
   bool found_ = false;
   bool roundOver_ = false;
-  uint32_t stepStartMs_ = 0;
   uint32_t fixedWaitMs_ = 0;
   int rounds_ = 0;
 };

@@ -35,14 +35,17 @@ CChkEnbl::CChkEnbl(QObject* owner, int axis, const SChkEnblTiming& timing)
   int32_t v = 0;
   GetMapItemLong(axis_, mi::FPIO.Area, mi::FPIO.Item, 0, &v);
   fpio_ = static_cast<uint32_t>(v) | kFpioEnblOff;
-  run_.SetSteps({nullptr, [this] { return StpWriteFpio(); }, [this] { return StpWaitWrite(); },
-                 [this] { return StpChkReady(); }, [this] { return StpWaitSave(); }, [this] { return StpChkSaved(); }});
+  run_.SetSteps(StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kWriteFpio>([this] { return StpWriteFpio(); }),
+                StepAt<EStep::kWaitWrite>([this] { return StpWaitWrite(); }),
+                StepAt<EStep::kChkReady>([this] { return StpChkReady(); }),
+                StepAt<EStep::kWaitSave>([this] { return StpWaitSave(); }),
+                StepAt<EStep::kChkSaved>([this] { return StpChkSaved(); }));
   run_.SetLost([this] { return activeAxis_ >= 0 && IsAxisCommErr(activeAxis_) != 0; });
   run_.SetEnded([this](CStepRunner::EEnd why, int) { Ended(why); });
   // The axis is the job's from its start: a transfer started before its
   // first tick is refused.
   hold_.Take(axis_);
-  run_.Start(kStpWriteFpio);
+  run_.Start(EStep::kWriteFpio);
 }
 
 CChkEnbl::~CChkEnbl() = default;
@@ -83,7 +86,7 @@ int CChkEnbl::StpWriteFpio() {
     return -1;
   }
   expected_ += 2;
-  run_.Go(kStpWaitWrite);
+  run_.Go(EStep::kWaitWrite);
   return 0;
 }
 
@@ -92,7 +95,7 @@ int CChkEnbl::StpWaitWrite() {
     CReqTagScope tag(hold_);
     hold_.SetCmdStatRcvd(axis_, 0);
     ModbusReqStat(axis_, kQueBulk);
-    run_.Go(kStpChkReady);
+    run_.Go(EStep::kChkReady);
     return 0;
   }
   if (Late()) {
@@ -128,7 +131,7 @@ int CChkEnbl::StpChkReady() {
   CReqTagScope tag(hold_);
   hold_.SetSaveCoilDone(axis_, 0);
   ModbusSaveParaCoil(axis_);
-  run_.Go(kStpWaitSave);
+  run_.Go(EStep::kWaitSave);
   return 0;
 }
 
@@ -138,7 +141,7 @@ int CChkEnbl::StpWaitSave() {
     hold_.SetSaveCoilDone(axis_, 0);
     hold_.SetCmdStatRcvd(axis_, 0);
     ModbusReqStat(axis_, kQueBulk);
-    run_.Go(kStpChkSaved);
+    run_.Go(EStep::kChkSaved);
     return 0;
   }
   if (Late()) {

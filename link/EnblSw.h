@@ -30,7 +30,7 @@ struct SChkEnblTiming {
 
 class CChkEnbl {
  public:
-  enum Step : int { kStpIdle = 0, kStpWriteFpio, kStpWaitWrite, kStpChkReady, kStpWaitSave, kStpChkSaved, kQntStep };
+  enum class EStep : int { kIdle = 0, kWriteFpio, kWaitWrite, kChkReady, kWaitSave, kChkSaved, kCount };
 
   // Reads FPIO now and starts (step 1). The timer belongs to owner (the
   // main window; may be null).
@@ -42,7 +42,7 @@ class CChkEnbl {
   uint8_t done = 0;
   uint8_t failed = 0;
 
-  int Step() const { return run_.Step(); }
+  EStep Step() const { return run_.Step(); }
   int ActiveAxis() const { return activeAxis_; }
   uint32_t FpioValue() const { return fpio_; }
   // One tick of the 200 ms timer.
@@ -62,7 +62,7 @@ class CChkEnbl {
 
   // The timer's owner when the caller gives none.
   std::unique_ptr<QObject> host_;
-  CStepRunner run_;
+  TStepRunner<EStep> run_;
   int axis_;
   int activeAxis_;
   int32_t expected_ = 0;

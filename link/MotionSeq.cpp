@@ -1,6 +1,7 @@
 #include "link/MotionSeq.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -38,24 +39,21 @@ void LowerMoveFlags(int axis) {
 uint16_t GetCtrlMotionMask() { return CtrlMotionAxisMask.load(); }
 
 CCtrlMotion::CCtrlMotion(QObject* owner, int axis, const SCtrlMotionTiming& timing)
-    : axis_(axis), timing_(timing),
-      host_(ValidAxis(axis) && !owner ? std::make_unique<QObject>() : nullptr),
-      run_(ValidAxis(axis) ? (owner ? owner : host_.get()) : nullptr, std::max<uint32_t>(timing.TickMs, 1)) {
-  run_.SetSteps({nullptr,
-                 [this] { StpServoOnSend(); return 0; },
-                 [this] { StpServoOnAck(); return 0; },
-                 [this] { StpServoOnWait(); return 0; },
-                 [this] { StpServoOffSend(); return 0; },
-                 [this] { StpServoOffWait(); return 0; },
-                 [this] { StpHomeSend(); return 0; },
-                 [this] { StpHomeWait(); return 0; },
-                 [this] { StpDirectSend(); return 0; },
-                 [this] { StpMoveWait(); return 0; },
-                 [this] { StpStopSend(); return 0; },
-                 [this] { StpStopWait(); return 0; }});
-  // The sequencer keeps ticking between commands: an axis that goes off
-  // line, or an alarm code, marks the last command failed even then.
-  run_.SetTickWhileIdle(true);
+    : axis_(axis), timing_(timing), host_(ValidAxis(axis) && !owner ? std::make_unique<QObject>() : nullptr) {
+  run_.SetSteps(StepAt<EStep::kIdle>(nullptr),
+                StepAt<EStep::kServoOnSend>([this] { StpServoOnSend(); return 0; }),
+                StepAt<EStep::kServoOnAck>([this] { StpServoOnAck(); return 0; }),
+                StepAt<EStep::kServoOnWait>([this] { StpServoOnWait(); return 0; }),
+                StepAt<EStep::kServoOffSend>([this] { StpServoOffSend(); return 0; }),
+                StepAt<EStep::kServoOffWait>([this] { StpServoOffWait(); return 0; }),
+                StepAt<EStep::kHomeSend>([this] { StpHomeSend(); return 0; }),
+                StepAt<EStep::kHomeWait>([this] { StpHomeWait(); return 0; }),
+                StepAt<EStep::kDirectSend>([this] { StpDirectSend(); return 0; }),
+                StepAt<EStep::kMoveWait>([this] { StpMoveWait(); return 0; }),
+                StepAt<EStep::kStopSend>([this] { StpStopSend(); return 0; }),
+                StepAt<EStep::kStopWait>([this] { StpStopWait(); return 0; }));
+  // The runner looks at the axis and the alarm flags on every tick, at the
+  // idle step too (the timer keeps ticking between commands).
   run_.SetLost([this] { return !IsAxisCnct(axis_); });
   run_.SetBeforeStep([this] {
     CheckAlarm();
@@ -68,10 +66,15 @@ CCtrlMotion::CCtrlMotion(QObject* owner, int axis, const SCtrlMotionTiming& timi
     CheckAlarm();
   });
   if (!ValidAxis(axis_)) return;
+  timer_ = new QTimer(owner ? owner : host_.get());
+  timer_->setSingleShot(true);
+  timer_->setInterval(static_cast<int>(std::max<uint32_t>(timing.TickMs, 1)));
+  QObject::connect(timer_.data(), &QTimer::timeout, [this] { OnTimer(); });
   CtrlMotionAxisMask.fetch_or(static_cast<uint16_t>(1u << axis_));
 }
 
 CCtrlMotion::~CCtrlMotion() {
+  delete timer_.data();
   if (!ValidAxis(axis_)) return;
   CtrlMotionAxisMask.fetch_and(static_cast<uint16_t>(~(1u << axis_)));
 }
@@ -86,6 +89,17 @@ void CCtrlMotion::End(bool ok) {
   alarmStop_ = false;
 }
 
+void CCtrlMotion::Arm() {
+  if (timer_) timer_->start();
+}
+
+int CCtrlMotion::Launch(EStep first) {
+  run_.Go(first);
+  run_.Call();
+  Arm();
+  return 0;
+}
+
 void CCtrlMotion::Begin() {
   done_ = 0;
   failed_ = 0;
@@ -93,7 +107,7 @@ void CCtrlMotion::Begin() {
 }
 
 void CCtrlMotion::GoStop() {
-  run_.Go(kStpStopSend);
+  run_.Go(EStep::kStopSend);
   stopMs_ = TimeGetMs();
 }
 
@@ -115,26 +129,20 @@ void CCtrlMotion::CheckAlarm() {
 int CCtrlMotion::ServoOn() {
   if (ChkIdle() != 0) return -1;
   Begin();
-  run_.Run(kStpServoOnSend);
-  run_.Arm();
-  return 0;
+  return Launch(EStep::kServoOnSend);
 }
 
 int CCtrlMotion::HomeRtn() {
   if (ChkIdle() != 0) return -1;
   Begin();
-  run_.Run(kStpHomeSend);
-  run_.Arm();
-  return 0;
+  return Launch(EStep::kHomeSend);
 }
 
 int CCtrlMotion::MoveDirect(const SDirectMoveBlk& blk) {
   if (ChkIdle() != 0) return -1;
   Begin();
   blk_ = blk;
-  run_.Run(kStpDirectSend);
-  run_.Arm();
-  return 0;
+  return Launch(EStep::kDirectSend);
 }
 
 int CCtrlMotion::MovePnt(int n, int speedPct) {
@@ -148,8 +156,8 @@ int CCtrlMotion::MovePnt(int n, int speedPct) {
   LowerMoveFlags(axis_);
   if (ModbusMakerCommand(axis_, CmdMovePnt, n, speedPct * 255 / 100, 0, 0, kQuePrio) != 0) return -1;
   SetPcMotionActive(axis_, 1);
-  run_.Go(kStpMoveWait);
-  run_.Arm();
+  run_.Go(EStep::kMoveWait);
+  Arm();
   return 0;
 }
 
@@ -158,14 +166,17 @@ int CCtrlMotion::Stop() {
   Begin();
   GoStop();
   run_.Call();
-  run_.Arm();
+  Arm();
   return 0;
 }
 
 // ---- Timer ----------------------------------------------------------------------------------------
 
 void CCtrlMotion::OnTimer() {
-  if (ValidAxis(axis_)) run_.Tick();
+  if (!ValidAxis(axis_)) return;
+  if (timer_) timer_->stop();
+  run_.Tick();
+  Arm();
 }
 
 // ---- Steps ------------------------------------------------------------------------------------------
@@ -176,13 +187,13 @@ void CCtrlMotion::StpServoOnSend() {
     End(false);
     return;
   }
-  run_.Go(kStpServoOnAck);
+  run_.Go(EStep::kServoOnAck);
 }
 
 void CCtrlMotion::StpServoOnAck() {
   if (IsSrvCmdDone(axis_)) {
     startMs_ = TimeGetMs();
-    run_.Go(kStpServoOnWait);
+    run_.Go(EStep::kServoOnWait);
   } else if (Late(timing_.AckLimitMs)) {
     End(false);
   }
@@ -201,7 +212,7 @@ void CCtrlMotion::StpServoOffSend() {
     End(false);
     return;
   }
-  run_.Go(kStpServoOffWait);
+  run_.Go(EStep::kServoOffWait);
 }
 
 void CCtrlMotion::StpServoOffWait() {
@@ -220,7 +231,7 @@ void CCtrlMotion::StpHomeSend() {
     return;
   }
   SetPcMotionActive(axis_, 1);
-  run_.Go(kStpHomeWait);
+  run_.Go(EStep::kHomeWait);
 }
 
 void CCtrlMotion::StpHomeWait() {
@@ -243,7 +254,7 @@ void CCtrlMotion::StpDirectSend() {
     return;
   }
   SetPcMotionActive(axis_, 1);
-  run_.Go(kStpMoveWait);
+  run_.Go(EStep::kMoveWait);
 }
 
 void CCtrlMotion::StpMoveWait() {
@@ -266,7 +277,7 @@ void CCtrlMotion::StpStopSend() {
     if (DiffTimeMs(TimeGetMs(), stopMs_) >= timing_.StopLimitMs) End(false);
     return;
   }
-  run_.Go(kStpStopWait);  // the stop's time limit runs on from the first try
+  run_.Go(EStep::kStopWait);  // the stop's time limit runs on from the first try
 }
 
 void CCtrlMotion::StpStopWait() {

@@ -14,6 +14,8 @@
 //   CCtrlMotion m(this, axis);
 //   m.ServoOn();                // later: m.IsDone() / m.IsFailed()
 //   m.MovePnt(3, 50);           // position 3 at 50 %
+#include <QPointer>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "link/ModbusReq.h"
 
 class QObject;
+class QTimer;
 
 namespace tavi {
 
@@ -41,20 +44,20 @@ uint16_t GetCtrlMotionMask();
 
 class CCtrlMotion {
  public:
-  enum Step : int {
-    kStpIdle = 0,
-    kStpServoOnSend,
-    kStpServoOnAck,
-    kStpServoOnWait,
-    kStpServoOffSend,
-    kStpServoOffWait,
-    kStpHomeSend,
-    kStpHomeWait,
-    kStpDirectSend,
-    kStpMoveWait,
-    kStpStopSend,
-    kStpStopWait,
-    kQntStep
+  enum class EStep : int {
+    kIdle = 0,
+    kServoOnSend,
+    kServoOnAck,
+    kServoOnWait,
+    kServoOffSend,
+    kServoOffWait,
+    kHomeSend,
+    kHomeWait,
+    kDirectSend,
+    kMoveWait,
+    kStopSend,
+    kStopWait,
+    kCount
   };
 
   // The timer belongs to owner (may be null); an axis outside 0..15 gets no
@@ -68,7 +71,7 @@ class CCtrlMotion {
   int IsFailed() const { return failed_; }
   // 0 when a command may start (a timer and step 0), else -1.
   int ChkIdle() const;
-  int Step() const { return run_.Step(); }
+  EStep Step() const { return run_.Step(); }
 
   // Each: -1 unless idle; else the command is sent at once and 0.
   int ServoOn();
@@ -80,7 +83,9 @@ class CCtrlMotion {
   // Accepted whatever runs (-1 only for an axis outside 0..15).
   int Stop();
 
-  // One tick of the 50 ms timer.
+  // One tick of the 50 ms timer. Once a command has started it, the timer
+  // goes on at the idle step: an axis that goes off line, or an alarm code,
+  // marks the last command failed even then.
   void OnTimer();
 
  private:
@@ -103,6 +108,9 @@ class CCtrlMotion {
   void End(bool ok);
   bool Late(uint32_t limitMs) const { return run_.Late(limitMs); }
   void Begin();
+  void Arm();
+  // The command's first step at once, then the timer: 0.
+  int Launch(EStep first);
 
   int axis_;
   uint8_t done_ = 1;
@@ -114,7 +122,9 @@ class CCtrlMotion {
   SCtrlMotionTiming timing_;
   // The timer's owner when the caller gives none.
   std::unique_ptr<QObject> host_;
-  CStepRunner run_;
+  // The sequencer's own timer (the runner has none): it calls OnTimer.
+  QPointer<QTimer> timer_;
+  TStepRunner<EStep> run_;
 };
 
 }  // namespace tavi

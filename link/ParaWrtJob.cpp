@@ -19,23 +19,20 @@ uint16_t CPara::AxisMask() { return g_axisMask; }
 
 CPara::CPara(QObject* owner, int axis) : QObject(owner), axis_(axis), run_(this, kIntervalMs) {
   if (axis < 0 || axis >= kQntAxis || (g_axisMask & (1u << axis))) throw -1;
-  run_.SetSteps({nullptr, nullptr, nullptr,
-                 [this] { return Then(StpWrtPara()); },
-                 [this] { return Then(StpWaitWrt()); },
-                 [this] { return Then(StpReqStat() ? 6 : 5); },
-                 [this] { return StpWaitStat() ? Then(7) : 0; },
-                 [this] { return Then(StpSaveCoil()); },
-                 [this] { return Then(StpWaitSaveCoil()); },
-                 [this] { return Then(StpReqStat() ? 10 : 9); },
-                 [this] {
-                   if (StpWaitStat()) End(true);
-                   return 0;
-                 }});
+  run_.SetSteps(StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kUnused1>(nullptr), StepAt<EStep::kUnused2>(nullptr),
+                StepAt<EStep::kWrtPara>([this] { return StpWrtPara(); }),
+                StepAt<EStep::kWaitWrt>([this] { return StpWaitWrt(); }),
+                StepAt<EStep::kReqStat>([this] { return StpReqStat(EStep::kWaitStat); }),
+                StepAt<EStep::kWaitStat>([this] { return StpWaitStat(EStep::kReqStat, EStep::kSaveCoil); }),
+                StepAt<EStep::kSaveCoil>([this] { return StpSaveCoil(); }),
+                StepAt<EStep::kWaitSaveCoil>([this] { return StpWaitSaveCoil(); }),
+                StepAt<EStep::kReqStatSaved>([this] { return StpReqStat(EStep::kWaitStatSaved); }),
+                StepAt<EStep::kWaitStatSaved>([this] { return StpWaitStat(EStep::kReqStatSaved, EStep::kIdle); }));
   run_.SetLost([this] { return !IsAxisCnct(axis_); });
   // The whole job has one deadline, counted from its start.
   run_.SetBeforeStep([this] { return DiffTimeMs(TimeGetMs(), startMs_) >= deadlineMs_ ? -1 : 0; });
   run_.SetEnded([this](CStepRunner::EEnd, int) {
-    if (run_.EndedAt() != 0) End(false);
+    if (run_.EndedAt() != EStep::kIdle) End(false);
   });
   g_axisMask = uint16_t(g_axisMask | (1u << axis));
   hasSlot_ = true;
@@ -61,7 +58,7 @@ int CPara::WrtPara(const std::vector<uint16_t>& addr, const std::vector<int32_t>
   idx_ = 0;
   hold_.SetInfoRegCnt(axis_, 0);
   startMs_ = TimeGetMs();
-  run_.Start(3);
+  run_.Start(EStep::kWrtPara);
   return 0;
 }
 
@@ -80,48 +77,53 @@ void CPara::OnTimerPara() {
   if (!run_.Idle()) run_.Tick();
 }
 
-int CPara::Then(int next) {
-  if (next != run_.Step()) run_.Go(next);
-  return 0;
-}
-
 int CPara::StpWrtPara() {
   CReqTagScope tag(hold_);
   for (; idx_ < int(addr_.size()); ++idx_) {
     const uint32_t v = uint32_t(value_[size_t(idx_)]);
     const uint16_t regs[2] = {uint16_t(v >> 16), uint16_t(v)};
-    if (ModbusWriteRegisters(axis_, addr_[size_t(idx_)], 2, regs, 0, kQueBulk) != 0) return 3;
+    if (ModbusWriteRegisters(axis_, addr_[size_t(idx_)], 2, regs, 0, kQueBulk) != 0) return 0;
   }
-  return 4;
+  run_.Go(EStep::kWaitWrt);
+  return 0;
 }
 
-int CPara::StpWaitWrt() { return hold_.GetInfoRegCnt(axis_) >= int32_t(addr_.size()) ? 5 : 4; }
+int CPara::StpWaitWrt() {
+  if (hold_.GetInfoRegCnt(axis_) >= int32_t(addr_.size())) run_.Go(EStep::kReqStat);
+  return 0;
+}
 
-int CPara::StpReqStat() {
+int CPara::StpReqStat(EStep next) {
   CReqTagScope tag(hold_);
   hold_.SetCmdStatRcvd(axis_, 0);
-  return ModbusReqStat(axis_, kQueBulk) == 0 ? 1 : 0;
+  if (ModbusReqStat(axis_, kQueBulk) == 0) run_.Go(next);
+  return 0;
 }
 
-// Ready: the next state; not ready: back to asking (the state before).
-int CPara::StpWaitStat() {
+int CPara::StpWaitStat(EStep ask, EStep next) {
   if (!hold_.IsCmdStatRcvd(axis_)) return 0;
   hold_.SetCmdStatRcvd(axis_, 0);
-  if (ChkStatParaWrite(axis_) == 0) return 1;
-  run_.Go(run_.Step() - 1);
+  if (ChkStatParaWrite(axis_) != 0)
+    run_.Go(ask);
+  else if (next == EStep::kIdle)
+    End(true);
+  else
+    run_.Go(next);
   return 0;
 }
 
 int CPara::StpSaveCoil() {
   CReqTagScope tag(hold_);
   hold_.SetSaveCoilDone(axis_, 0);
-  return ModbusSaveParaCoil(axis_) == 0 ? 8 : 7;
+  if (ModbusSaveParaCoil(axis_) == 0) run_.Go(EStep::kWaitSaveCoil);
+  return 0;
 }
 
 int CPara::StpWaitSaveCoil() {
-  if (!hold_.IsSaveCoilDone(axis_)) return 8;
+  if (!hold_.IsSaveCoilDone(axis_)) return 0;
   hold_.SetSaveCoilDone(axis_, 0);
-  return 9;
+  run_.Go(EStep::kReqStatSaved);
+  return 0;
 }
 
 std::unique_ptr<CPara> StartParaJob(QObject* owner, int axis, const std::vector<uint16_t>& addr,

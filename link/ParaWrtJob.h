@@ -1,10 +1,11 @@
 #pragma once
 // A parameter write job: writes a list of 32-bit parameters into one
 // register controller and has it store them, in steps 100 ms apart so the
-// UI thread never waits. States: 3 queue the writes (two registers each,
-// high word first), 4 wait for their acknowledgement, 5/6 ask the status
-// until ready, 7 the save coil, 8 its acknowledgement, 9/10 the status
-// again; then done. The job stops (aborted) when the axis goes off line or
+// UI thread never waits. The states (EStep) are numbered from 3: queue the
+// writes (two registers each, high word first), wait for their
+// acknowledgement, ask the status until ready, the save coil, its
+// acknowledgement, the status again; then done. A request that cannot be
+// queued is tried again at the next tick. The job stops (aborted) when the axis goes off line or
 // a deadline passes; the caller is told once through the end handler.
 #include <QObject>
 
@@ -20,6 +21,20 @@ namespace tavi {
 
 class CPara : public QObject {
  public:
+  enum class EStep : int {
+    kIdle = 0,
+    kUnused1,
+    kUnused2,
+    kWrtPara = 3,
+    kWaitWrt,
+    kReqStat,
+    kWaitStat,
+    kSaveCoil,
+    kWaitSaveCoil,
+    kReqStatSaved,
+    kWaitStatSaved,
+    kCount
+  };
   static constexpr int kIntervalMs = 100;
   static constexpr uint32_t kDeadlineMs = 30000;
 
@@ -36,7 +51,7 @@ class CPara : public QObject {
   int WrtPara(const std::vector<uint16_t>& addr, const std::vector<int32_t>& value);
   bool IsDone() const { return done_; }
   bool IsAbort() const { return abort_; }
-  int Stp() const { return run_.Step(); }
+  int Stp() const { return static_cast<int>(run_.Step()); }
   // Called once when the job finishes (true) or stops (false).
   void SetOnEnd(std::function<void(bool)> fn) { onEnd_ = std::move(fn); }
   void SetDeadlineMs(uint32_t ms) { deadlineMs_ = ms; }
@@ -52,17 +67,17 @@ class CPara : public QObject {
  private:
   int StpWrtPara();
   int StpWaitWrt();
-  int StpReqStat();
-  int StpWaitStat();
+  // Asks the status; queued: next.
+  int StpReqStat(EStep next);
+  // The status came: ready, next (kIdle: the job is done); not ready, ask.
+  int StpWaitStat(EStep ask, EStep next);
   int StpSaveCoil();
   int StpWaitSaveCoil();
-  // A step's outcome: the state to go on with.
-  int Then(int next);
   void End(bool ok);
   void ReleaseSlot();
 
   int axis_;
-  CStepRunner run_;
+  TStepRunner<EStep> run_;
   std::vector<uint16_t> addr_;
   std::vector<int32_t> value_;
   int idx_ = 0;

@@ -14,18 +14,21 @@ constexpr int kQueBulk = 0;
 }  // namespace
 
 CMainteTargetSeq::CMainteTargetSeq(int axis) : axis_(axis) {
-  run_.SetSteps({nullptr, [this] { return StepRead(); }, [this] { return StepWaitRead(); },
-                 [this] { return StepWrite(); }, [this] { return StepWaitWrite(); },
-                 [this] { return StepStatBefore(); }, [this] { return StepWaitSave(); },
-                 [this] { return StepStatAfter(); },
-                 [this] {
-                   if (run_.Late(kPauseMs)) AfterReadPause();
-                   return 0;
-                 },
-                 [this] {
-                   if (run_.Late(kPauseMs)) AfterSavePause();
-                   return 0;
-                 }});
+  run_.SetSteps(StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kReadTargets>([this] { return StepRead(); }),
+                StepAt<EStep::kWaitTargets>([this] { return StepWaitRead(); }),
+                StepAt<EStep::kWrite>([this] { return StepWrite(); }),
+                StepAt<EStep::kWaitWrite>([this] { return StepWaitWrite(); }),
+                StepAt<EStep::kStatBeforeSave>([this] { return StepStatBefore(); }),
+                StepAt<EStep::kWaitSave>([this] { return StepWaitSave(); }),
+                StepAt<EStep::kStatAfterSave>([this] { return StepStatAfter(); }),
+                StepAt<EStep::kPauseAfterRead>([this] {
+                  if (run_.Late(kPauseMs)) AfterReadPause();
+                  return 0;
+                }),
+                StepAt<EStep::kPauseAfterSave>([this] {
+                  if (run_.Late(kPauseMs)) AfterSavePause();
+                  return 0;
+                }));
   // A pause is not cut short: the store it follows is done.
   run_.SetLost([this] { return !Pausing() && (!IsAxisCnct(axis_) || IsAxisCommErr(axis_)); });
   // A step that fails ends with its result; a lost axis with kLost.
@@ -37,25 +40,25 @@ CMainteTargetSeq::CMainteTargetSeq(int axis) : axis_(axis) {
 
 CMainteTargetSeq::~CMainteTargetSeq() { Abort(); }
 
-int CMainteTargetSeq::State() const {
+CMainteTargetSeq::EStep CMainteTargetSeq::State() const {
   switch (run_.Step()) {
-    case kPauseAfterRead:
-      return kIdle;
-    case kPauseAfterSave:
-      return kStatAfterSave;
+    case EStep::kPauseAfterRead:
+      return EStep::kIdle;
+    case EStep::kPauseAfterSave:
+      return EStep::kStatAfterSave;
     default:
       return run_.Step();
   }
 }
 
-void CMainteTargetSeq::StartRead() { run_.Start(kReadTargets); }
+void CMainteTargetSeq::StartRead() { run_.Start(EStep::kReadTargets); }
 
 void CMainteTargetSeq::StartWrite(int target, uint32_t value) {
   target_ = target;
   value_[0] = uint16_t(value >> 16);
   value_[1] = uint16_t(value & 0xFFFF);
   SetParaWrt(true);
-  run_.Start(kWrite);
+  run_.Start(EStep::kWrite);
 }
 
 void CMainteTargetSeq::Abort() {
@@ -95,7 +98,7 @@ int CMainteTargetSeq::StepRead() {
     if (ModbusReadRegisters(axis_, addr, 2, kQueBulk) != 0) return kReadFailed;
     ++reads;
   }
-  run_.Go(kWaitTargets);
+  run_.Go(EStep::kWaitTargets);
   if (!restartPending_) {
     gaugeVisible_ = true;
     gaugeMax_ = 2 * reads;
@@ -110,7 +113,7 @@ int CMainteTargetSeq::StepWaitRead() {
   gaugePos_ = restartPending_ ? got + 5 : got;
   if (got < expected_) return kRunning;
   hold_.Free(axis_);
-  run_.Go(kPauseAfterRead);
+  run_.Go(EStep::kPauseAfterRead);
   result_ = kTargetsRead;
   return 0;
 }
@@ -131,7 +134,7 @@ int CMainteTargetSeq::StepWrite() {
   expected_ = 2;
   // Failed, the run ends: the buttons come back and the partner axis is free again.
   if (addr == 0 || ModbusWriteRegisters(axis_, addr, 2, value_, 0, kQueBulk) != 0) return kWriteFailed;
-  run_.Go(kWaitWrite);
+  run_.Go(EStep::kWaitWrite);
   gaugeVisible_ = true;
   gaugeMax_ = kGaugeWriteMax;
   gaugePos_ = 0;
@@ -147,7 +150,7 @@ int CMainteTargetSeq::ReqStat() {
 int CMainteTargetSeq::StepWaitWrite() {
   gaugePos_ = hold_.GetInfoRegCnt(axis_);
   if (gaugePos_ < expected_) return kRunning;
-  run_.Go(kStatBeforeSave);
+  run_.Go(EStep::kStatBeforeSave);
   return ReqStat();
 }
 
@@ -159,7 +162,7 @@ int CMainteTargetSeq::StepStatBefore() {
   CReqTagScope tag(hold_);
   hold_.SetSaveCoilDone(axis_, 0);
   if (ModbusSaveParaCoil(axis_) != 0) return kLost;
-  run_.Go(kWaitSave);
+  run_.Go(EStep::kWaitSave);
   return kRunning;
 }
 
@@ -167,7 +170,7 @@ int CMainteTargetSeq::StepWaitSave() {
   if (!hold_.IsSaveCoilDone(axis_)) return kRunning;
   gaugePos_ = 4;
   hold_.SetSaveCoilDone(axis_, 0);
-  run_.Go(kStatAfterSave);
+  run_.Go(EStep::kStatAfterSave);
   return ReqStat();
 }
 
@@ -176,7 +179,7 @@ int CMainteTargetSeq::StepStatAfter() {
   hold_.SetCmdStatRcvd(axis_, 0);
   if (ChkStatParaWrite(axis_) != 0) return ReqStat();
   gaugePos_ = 5;
-  run_.Go(kPauseAfterSave);
+  run_.Go(EStep::kPauseAfterSave);
   return kRunning;
 }
 
@@ -184,7 +187,7 @@ void CMainteTargetSeq::AfterSavePause() {
   hold_.Free(axis_);
   SetParaWrt(false);
   restartPending_ = true;
-  run_.Go(kReadTargets);
+  run_.Go(EStep::kReadTargets);
 }
 
 }  // namespace tavi

@@ -19,7 +19,8 @@ namespace tavi {
 
 class CMainteTargetSeq {
  public:
-  enum State : int {
+  // The states of a transfer; the pauses are steps of their own after them.
+  enum class EStep : int {
     kIdle = 0,
     kReadTargets = 1,
     kWaitTargets = 2,
@@ -28,6 +29,9 @@ class CMainteTargetSeq {
     kStatBeforeSave = 5,
     kWaitSave = 6,
     kStatAfterSave = 7,
+    kPauseAfterRead,
+    kPauseAfterSave,
+    kCount
   };
   enum Result : int {
     kRunning = 0,
@@ -55,7 +59,7 @@ class CMainteTargetSeq {
 
   // The state as the window sees it: idle during the pause after a read,
   // kStatAfterSave during the pause after a store.
-  int State() const;
+  EStep State() const;
   bool Busy() const { return !run_.Idle(); }
   bool RestartPending() const { return restartPending_; }
   void ClearRestartPending() { restartPending_ = false; }
@@ -65,9 +69,6 @@ class CMainteTargetSeq {
   void SetWaitLimitMs(uint32_t ms) { waitLimitMs_ = ms; }
 
  private:
-  // The pauses are steps of their own after the states above.
-  enum : int { kPauseAfterRead = 8, kPauseAfterSave = 9 };
-
   int StepRead();
   int StepWaitRead();
   int StepWrite();
@@ -79,7 +80,7 @@ class CMainteTargetSeq {
   void SetParaWrt(bool on);
   void AfterReadPause();
   void AfterSavePause();
-  bool Pausing() const { return run_.Step() == kPauseAfterRead || run_.Step() == kPauseAfterSave; }
+  bool Pausing() const { return run_.At(EStep::kPauseAfterRead) || run_.At(EStep::kPauseAfterSave); }
 
   int axis_;
   int target_ = 0;
@@ -92,7 +93,7 @@ class CMainteTargetSeq {
   int32_t expected_ = 0;     // registers the reads or the write must see acknowledged
   uint32_t waitLimitMs_ = kWaitLimitMs;
   CAxisHold hold_;
-  CStepRunner run_;
+  TStepRunner<EStep> run_;
   int result_ = kRunning;  // what this tick ends with
 };
 

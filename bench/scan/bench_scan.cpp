@@ -58,7 +58,7 @@ Result RunOnce(bool ascii, int axes) {
   const uint32_t t0 = TimeGetMs();
   uint32_t tickMs = 0;  // the step timer's ticks from one main step to the next
   for (;;) {
-    const int step = scan.Step();
+    const CCnctChk::EStep step = scan.Step();
     const int next = scan.Tick();
     if (next < 0) break;
     if (next == static_cast<int>(cfg.Timing.TickMs) && scan.Step() != step) tickMs += cfg.Timing.TickMs;

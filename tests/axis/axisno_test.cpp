@@ -97,9 +97,9 @@ TEST_F(AxisNoTest, ModbusChangeReachesTheControllerAndMovesTheRecord) {
   EXPECT_FALSE(seq.Start(0, 1));  // the number it has: nothing to do
   EXPECT_TRUE(DrainQueues().empty());
   ASSERT_TRUE(seq.Start(5, 1));
-  int r = CAxisNoChange::kRunning;
-  ASSERT_TRUE(PumpUntil([&] { return (r = seq.Tick()) != CAxisNoChange::kRunning; }, 3000));
-  EXPECT_EQ(r, CAxisNoChange::kDone);
+  ESeq r = ESeq::kRunning;
+  ASSERT_TRUE(PumpUntil([&] { return (r = seq.Tick()) != ESeq::kRunning; }, 3000));
+  EXPECT_EQ(r, ESeq::kDone);
   EXPECT_EQ(ctl.Station(), 6);
   EXPECT_EQ(seq.Cur(), 5);
   EXPECT_EQ(seq.StepNo(), 0);
@@ -121,9 +121,9 @@ TEST_F(AxisNoTest, RefusedChangeKeepsTheNumber) {
   Fault("refuse station=3 fc=0x45 code=1");
   CAxisNoChange seq(2);
   ASSERT_TRUE(seq.Start(7, 1));
-  int r = CAxisNoChange::kRunning;
-  ASSERT_TRUE(PumpUntil([&] { return (r = seq.Tick()) != CAxisNoChange::kRunning; }, 3000));
-  EXPECT_EQ(r, CAxisNoChange::kFailed);
+  ESeq r = ESeq::kRunning;
+  ASSERT_TRUE(PumpUntil([&] { return (r = seq.Tick()) != ESeq::kRunning; }, 3000));
+  EXPECT_EQ(r, ESeq::kFailed);
   EXPECT_EQ(seq.Cur(), 2);
   EXPECT_EQ(ctl.Station(), 3);
   EXPECT_TRUE(IsAxisCnct(2));
@@ -135,9 +135,9 @@ TEST_F(AxisNoTest, SilentControllerEndsAtTheDeadline) {
   CAxisNoChange seq(0);
   seq.SetReplyLimitMs(100);
   ASSERT_TRUE(seq.Start(1, 1));
-  int r = CAxisNoChange::kRunning;
-  ASSERT_TRUE(PumpUntil([&] { return (r = seq.Tick()) != CAxisNoChange::kRunning; }, 2000));
-  EXPECT_EQ(r, CAxisNoChange::kFailed);
+  ESeq r = ESeq::kRunning;
+  ASSERT_TRUE(PumpUntil([&] { return (r = seq.Tick()) != ESeq::kRunning; }, 2000));
+  EXPECT_EQ(r, ESeq::kFailed);
   EXPECT_EQ(seq.Cur(), 0);
 }
 
@@ -177,10 +177,10 @@ class AxisNoAsciiTest : public ::testing::Test {
     link.current = 1;
   }
   void TearDown() override { SetAxisNoAsciiLink(nullptr); }
-  int RunToEnd(CAxisNoChange& seq) {
+  ESeq RunToEnd(CAxisNoChange& seq) {
     for (int i = 0; i < 50; ++i)
-      if (const int r = seq.Tick()) return r;
-    return CAxisNoChange::kRunning;
+      if (const ESeq r = seq.Tick(); r != ESeq::kRunning) return r;
+    return ESeq::kRunning;
   }
   FakeAxisNoAscii link;
 };
@@ -188,7 +188,7 @@ class AxisNoAsciiTest : public ::testing::Test {
 TEST_F(AxisNoAsciiTest, SelectsChangesAndStoresUnderTheNewNumber) {
   CAxisNoChange seq(1);
   ASSERT_TRUE(seq.Start(4, 0));
-  EXPECT_EQ(RunToEnd(seq), CAxisNoChange::kDone);
+  EXPECT_EQ(RunToEnd(seq), ESeq::kDone);
   EXPECT_EQ(link.sent, (std::vector<std::string>{"Q1 0,0@1", "xxs 4", "V5 0,0@4"}));
   EXPECT_TRUE(IsAxisCnct(4));
   EXPECT_FALSE(IsAxisCnct(1));
@@ -200,7 +200,7 @@ TEST_F(AxisNoAsciiTest, ErrorReplyEndsTheChangeAndLeavesNoPhantomAxis) {
   link.refuse = true;
   CAxisNoChange seq(1);
   ASSERT_TRUE(seq.Start(4, 0));
-  EXPECT_EQ(RunToEnd(seq), CAxisNoChange::kFailed);
+  EXPECT_EQ(RunToEnd(seq), ESeq::kFailed);
   EXPECT_TRUE(IsAxisCnct(1));
   EXPECT_FALSE(IsAxisCnct(4));
   EXPECT_EQ(QntAxisCnct.load(), 1);
@@ -305,9 +305,9 @@ TEST_F(AxisNoAsciiSimTest, ChangeReachesTheControllerAndIsStored) {
   const int stores = ctl.ParaStores();
   CAxisNoChange seq(0);
   ASSERT_TRUE(seq.Start(6, 0));
-  int r = CAxisNoChange::kRunning;
-  ASSERT_TRUE(PumpUntil([&] { return (r = seq.Tick()) != CAxisNoChange::kRunning; }, 5000));
-  EXPECT_EQ(r, CAxisNoChange::kDone);
+  ESeq r = ESeq::kRunning;
+  ASSERT_TRUE(PumpUntil([&] { return (r = seq.Tick()) != ESeq::kRunning; }, 5000));
+  EXPECT_EQ(r, ESeq::kDone);
   EXPECT_EQ(ctl.Station(), 7);
   EXPECT_EQ(ctl.ParaStores(), stores + 1);
   EXPECT_TRUE(IsAxisCnct(6));

@@ -50,7 +50,7 @@ TEST_F(MainteSeqTest, ThresholdsAreReadIntoTheImage) {
   EXPECT_EQ(Image(8, 101), 77u);
   EXPECT_EQ(Image(7, 58), 5000000u);
   EXPECT_EQ(AxisBusyMask.load() & 1, 0);
-  EXPECT_EQ(seq.State(), CMainteTargetSeq::kIdle);
+  EXPECT_EQ(seq.State(), CMainteTargetSeq::EStep::kIdle);
   // The gauge goes after a pause, on a later tick.
   EXPECT_TRUE(seq.GaugeVisible());
   EXPECT_TRUE(PumpUntil([&] { return seq.Tick(), !seq.GaugeVisible(); }, 1000));
@@ -97,7 +97,7 @@ TEST_F(MainteSeqTest, AWriteThatCannotBeQueuedFreesTheAxis) {
   EXPECT_EQ(seq.Tick(), CMainteTargetSeq::kWriteFailed);
   EXPECT_EQ(EnvSetting.ParaWrtAxisMask & 1, 0);
   EXPECT_EQ(AxisBusyMask.load() & 1, 0);
-  EXPECT_EQ(seq.State(), CMainteTargetSeq::kIdle);
+  EXPECT_EQ(seq.State(), CMainteTargetSeq::EStep::kIdle);
   CommUnit().ClearQueues();
 }
 
@@ -108,7 +108,7 @@ TEST_F(MainteSeqTest, TheAxisDroppingEndsTheWrite) {
   StartLink();
   CMainteTargetSeq seq(0);
   seq.StartWrite(kTargetTmct, 5);
-  PumpUntil([&] { return seq.Tick(), seq.State() >= CMainteTargetSeq::kStatBeforeSave; }, 3000);
+  PumpUntil([&] { return seq.Tick(), seq.State() >= CMainteTargetSeq::EStep::kStatBeforeSave; }, 3000);
   SetAxisCnct(0, 0);
   EXPECT_EQ(seq.Tick(), CMainteTargetSeq::kLost);
   EXPECT_EQ(EnvSetting.ParaWrtAxisMask & 1, 0);

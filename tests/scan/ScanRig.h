@@ -15,7 +15,7 @@ inline void RunScan(CCnctChk& scan, uint32_t limitMs = 20000) {
   for (;;) {
     const int next = scan.Tick();
     if (next < 0) return;
-    ASSERT_LT(DiffTimeMs(TimeGetMs(), start), limitMs) << "scan still in step " << scan.Step();
+    ASSERT_LT(DiffTimeMs(TimeGetMs(), start), limitMs) << "scan still in step " << static_cast<int>(scan.Step());
     if (next > 0) SleepMs(static_cast<uint32_t>(next));
   }
 }

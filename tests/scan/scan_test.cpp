@@ -308,7 +308,7 @@ TEST_F(ScanTest, EscDuringTheProbeLeavesEveryAxisNotConnected) {
   CCnctChk scan(ScanConfig(), &view);
   // Until the first axis has been found and the second is being probed.
   const uint32_t start = TimeGetMs();
-  while (!(IsAxisCnct(0) && scan.Step() == 7 && GetAxisModel(0) != 0 && IsAxisCnct(1))) {
+  while (!(IsAxisCnct(0) && scan.Step() == CCnctChk::EStep::kProbeAxis && GetAxisModel(0) != 0 && IsAxisCnct(1))) {
     const int next = scan.Tick();
     ASSERT_GE(next, 0);
     ASSERT_LT(DiffTimeMs(TimeGetMs(), start), 10000u);

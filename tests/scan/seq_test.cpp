@@ -158,7 +158,7 @@ TEST_F(SequencerTest, ServoThatNeverComesOnEndsFailedAfterItsLimit) {
   t.ServoOnLimitMs = 300;
   CCtrlMotion m(nullptr, 0, t);
   ASSERT_EQ(m.ServoOn(), 0);
-  ASSERT_TRUE(WaitEvents([&] { return m.Step() == CCtrlMotion::kStpServoOnWait; }));
+  ASSERT_TRUE(WaitEvents([&] { return m.Step() == CCtrlMotion::EStep::kServoOnWait; }));
   QElapsedTimer clock;
   clock.start();
   ASSERT_TRUE(WaitEvents([&] { return m.IsDone() || m.IsFailed(); }));
@@ -179,7 +179,7 @@ TEST_F(SequencerTest, AnAlarmDuringAMoveEndsItFailed) {
   poll.stop();
   ASSERT_EQ(m.MovePnt(0, 100), 0);
   SetAlmOccurred(0, 1);
-  ASSERT_TRUE(WaitEvents([&] { return m.Step() == CCtrlMotion::kStpStopWait; }));
+  ASSERT_TRUE(WaitEvents([&] { return m.Step() == CCtrlMotion::EStep::kStopWait; }));
   poll.start();
   ASSERT_TRUE(WaitEvents([&] { return m.IsDone() || m.IsFailed(); }));
   EXPECT_EQ(m.IsFailed(), 1);
@@ -204,11 +204,44 @@ TEST_F(SequencerTest, AnAxisGoingOffLineEndsTheWaitFailed) {
   CCtrlMotion m(nullptr, 0);
   ctl->SetItemLong(13, 1, 0, 0);
   ASSERT_EQ(m.HomeRtn(), 0);
-  ASSERT_TRUE(WaitEvents([&] { return m.Step() == CCtrlMotion::kStpHomeWait && IsMoveCmdDone(0); }));
+  ASSERT_TRUE(WaitEvents([&] { return m.Step() == CCtrlMotion::EStep::kHomeWait && IsMoveCmdDone(0); }));
   SetAxisCnct(0, 0);
   ASSERT_TRUE(WaitEvents([&] { return m.IsDone() || m.IsFailed(); }));
   EXPECT_EQ(m.IsFailed(), 1);
-  EXPECT_EQ(m.Step(), 0);
+  EXPECT_EQ(m.Step(), CCtrlMotion::EStep::kIdle);
+}
+
+// Between commands the sequencer goes on ticking: an alarm code in the
+// status block, or the axis going off line, marks the last command failed.
+class IdleSequencerTest : public SequencerTest {
+ protected:
+  // Fatal on failure: under ASSERT_NO_FATAL_FAILURE.
+  void ServoOnDone(CCtrlMotion& m) {
+    ASSERT_EQ(m.ServoOn(), 0);
+    ASSERT_TRUE(WaitEvents([&] { return m.IsDone() || m.IsFailed(); }));
+    ASSERT_EQ(m.IsDone(), 1);
+    ASSERT_EQ(m.ChkIdle(), 0);
+  }
+};
+
+TEST_F(IdleSequencerTest, AnAlarmCodeMarksTheLastCommandFailed) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  CCtrlMotion m(nullptr, 0);
+  ASSERT_NO_FATAL_FAILURE(ServoOnDone(m));
+  ctl->SetItemLong(13, 1, 0, 0x40);  // ALMC, seen by the status poll
+  ASSERT_TRUE(WaitEvents([&] { return m.IsFailed() == 1; }));
+  EXPECT_EQ(m.IsDone(), 0);
+  EXPECT_EQ(m.Step(), CCtrlMotion::EStep::kIdle);
+}
+
+TEST_F(IdleSequencerTest, AnAxisGoingOffLineMarksTheLastCommandFailed) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  CCtrlMotion m(nullptr, 0);
+  ASSERT_NO_FATAL_FAILURE(ServoOnDone(m));
+  SetAxisCnct(0, 0);
+  ASSERT_TRUE(WaitEvents([&] { return m.IsFailed() == 1; }));
+  EXPECT_EQ(m.IsDone(), 0);
+  EXPECT_EQ(m.Step(), CCtrlMotion::EStep::kIdle);
 }
 
 // ---- Enable-switch sequencer ------------------------------------------------------------------
@@ -256,7 +289,7 @@ TEST_F(SequencerTest, EnableSwitchWaitsUntilParametersMayBeWritten) {
   t.TickMs = 20;
   CChkEnbl job(nullptr, 0, t);
   ASSERT_TRUE(WaitEvents([&] { return Received(0x03).size() >= 8; }));
-  EXPECT_EQ(job.Step(), CChkEnbl::kStpChkReady);
+  EXPECT_EQ(job.Step(), CChkEnbl::EStep::kChkReady);
   EXPECT_TRUE(Received(0x05).empty());
   EXPECT_NE(AxisBusyMask.load() & 1, 0);
   ctl->SetItemLong(1, 2, 0, 0xC0);
