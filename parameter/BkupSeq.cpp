@@ -865,12 +865,7 @@ int CBkupSeq::AxisAsciiPnt() {
 
 int CBkupSeq::AxisAsciiPntWait() {
   const int n = GetPntXferNo(NoAxis);
-  QntDoneAxis = RawCnt() + n + 1;
-  AdvanceGauge(MaskGauge(IdxAxis, QntDoneAxis, QntWorkAxis));
-  if (n + 1 >= QntData) {
-    AxisDone();
-  }
-  return 0;
+  return AxisWorkDone(RawCnt() + n + 1, n + 1 >= QntData);
 }
 
 int CBkupSeq::AxisMainteWait() {
@@ -920,12 +915,7 @@ int CBkupSeq::AxisPnt() {
 
 int CBkupSeq::AxisPntWait() {
   const int n = GetPntXferNo(NoAxis);
-  QntDoneAxis = QntRegInfo + n + 1;
-  AdvanceGauge(MaskGauge(IdxAxis, QntDoneAxis, QntWorkAxis));
-  if (n + 1 >= QntData) {
-    AxisDone();
-  }
-  return 0;
+  return AxisWorkDone(QntRegInfo + n + 1, n + 1 >= QntData);
 }
 
 int CBkupSeq::AxisPrg() {
@@ -936,11 +926,13 @@ int CBkupSeq::AxisPrg() {
 
 int CBkupSeq::AxisPrgWait() {
   const int n = GetPrgRegCnt(NoAxis);
-  QntDoneAxis = QntRegInfo + n;
+  return AxisWorkDone(QntRegInfo + n, n >= QntData);
+}
+
+int CBkupSeq::AxisWorkDone(int32_t done, bool whole) {
+  QntDoneAxis = done;
   AdvanceGauge(MaskGauge(IdxAxis, QntDoneAxis, QntWorkAxis));
-  if (n >= QntData) {
-    AxisDone();
-  }
+  if (whole) AxisDone();
   return 0;
 }
 

@@ -242,6 +242,9 @@ class CBkupSeq {
   int AxisPntWait();
   int AxisPrg();
   int AxisPrgWait();
+  // The gauge at done of the axis's work; the axis read completely when
+  // whole (then the next axis).
+  int AxisWorkDone(int32_t done, bool whole);
   // The current axis's sub-step, or the next axis when the current one is
   // off line.
   int StepAxis();
