@@ -3,7 +3,6 @@
 #include "data/AxisData.h"
 #include "data/AxisHold.h"
 #include "link/AsciiSeq.h"
-#include "platform/Clock.h"
 
 namespace tavi {
 
@@ -11,20 +10,25 @@ namespace {
 constexpr int kDatFlgInitDone = 3;  // cleared: the controller's data are read again
 }  // namespace
 
-CAsciiInitSeq::~CAsciiInitSeq() {
-  if (running_) End();
+CAsciiInitSeq::CAsciiInitSeq() {
+  run_.SetSteps(StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kWait>([this] { return StpWait(); }));
+  // Also after a communication error.
+  run_.SetLost([this] { return !IsAxisCnct(axis_); });
+  run_.SetEnded([this](ESeq why, int) {
+    result_ = why;
+    hold_.FreeAll();
+  });
 }
 
-void CAsciiInitSeq::End() {
-  running_ = false;
+CAsciiInitSeq::~CAsciiInitSeq() {
+  run_.Halt();
   hold_.FreeAll();
 }
 
-int CAsciiInitSeq::Start(int axis, const SAsciiInitInput& in) {
-  if (running_ || axis < 0 || axis >= 16 || !hold_.Take(axis)) return kFailed;
+bool CAsciiInitSeq::Start(int axis, const SAsciiInitInput& in) {
+  if (Running() || axis < 0 || axis >= 16 || !hold_.Take(axis)) return false;
   axis_ = axis;
   count_ = GetAxisPntCount(axis);
-  running_ = true;
   // Every frame is checked: a frame that cannot be queued stops the
   // initialisation there rather than leaving a controller half set up that
   // the dialog would report as done.
@@ -41,31 +45,28 @@ int CAsciiInitSeq::Start(int axis, const SAsciiInitInput& in) {
          AsciiCmdD(axis, kAsciiQueBulk) == 0;
   }
   if (!ok) {
-    End();
-    return kFailed;
+    hold_.FreeAll();
+    return false;
   }
   SetAxisDatFlg(axis, kDatFlgInitDone, 0);
-  startMs_ = TimeGetMs();
-  return 0;
+  run_.Start(EStep::kWait);
+  return true;
 }
 
 int CAsciiInitSeq::Stored() const { return axis_ < 0 ? 0 : GetPntXferNo(axis_) + 1; }
 
-int CAsciiInitSeq::Tick() {
-  if (!running_) return kRunning;
-  if (!IsAxisCnct(axis_)) {  // also after a communication error
-    End();
-    return kLost;
-  }
-  if (GetPntXferNo(axis_) >= count_ - 1) {
-    End();
-    return kDone;
-  }
-  if (DiffTimeMs(TimeGetMs(), startMs_) >= kWaitLimitMs) {
-    End();
-    return kLost;
-  }
-  return kRunning;
+ESeq CAsciiInitSeq::Tick() {
+  result_ = ESeq::kRunning;
+  if (Running()) run_.Tick();
+  return result_;
+}
+
+int CAsciiInitSeq::StpWait() {
+  if (GetPntXferNo(axis_) >= count_ - 1)
+    run_.End(ESeq::kDone, 0);
+  else if (run_.Late(kWaitLimitMs))
+    run_.End(ESeq::kLost, 0);
+  return 0;
 }
 
 }  // namespace tavi

@@ -10,6 +10,7 @@
 // on every way out. The wait has a deadline and ends when the axis drops.
 #include <cstdint>
 
+#include "common/StepRunner.h"
 #include "data/AxisHold.h"
 #include "parameter/AsciiInitRules.h"
 
@@ -17,26 +18,31 @@ namespace tavi {
 
 class CAsciiInitSeq {
  public:
-  enum Result : int { kRunning = 0, kDone = 1, kFailed = -1, kLost = -2 };
   static constexpr uint32_t kWaitLimitMs = 120000;
 
+  CAsciiInitSeq();
   ~CAsciiInitSeq();
-  // Queues the whole initialisation of checked values: 0, or kFailed when
-  // another job holds the axis or a frame could not be queued (nothing
-  // more is queued, nothing runs).
-  int Start(int axis, const SAsciiInitInput& in);
-  int Tick();
-  bool Running() const { return running_; }
+  // Queues the whole initialisation of checked values: false when another
+  // job holds the axis or a frame could not be queued (nothing more is
+  // queued, nothing runs).
+  [[nodiscard]] bool Start(int axis, const SAsciiInitInput& in);
+  // ESeq::kRunning while it waits (and when nothing runs); how it ended
+  // once, in the tick it ended: kDone, or kLost when the axis dropped or the
+  // last store was not answered before the deadline.
+  [[nodiscard]] ESeq Tick();
+  bool Running() const { return !run_.Idle(); }
   // The gauge: positions stored so far of Positions().
   int Stored() const;
   int Positions() const { return count_; }
 
  private:
-  void End();
+  enum class EStep { kIdle, kWait, kCount };
+  int StpWait();
+
+  TStepRunner<EStep> run_;
   int axis_ = -1;
   int count_ = 0;
-  bool running_ = false;
-  uint32_t startMs_ = 0;
+  ESeq result_ = ESeq::kRunning;
   CAxisHold hold_;
 };
 

@@ -26,7 +26,6 @@ namespace tavi {
 namespace {
 
 constexpr int kQueBulk = 0;
-constexpr int kMaxStepsPerTick = 16;
 constexpr int kPrssPrgRegs = 2 * kQntPrssPrgXfer;  // registers one press program moves
 
 constexpr int kMsgCapRead = 394;    // "全ﾃﾞｰﾀ保存"
@@ -125,66 +124,112 @@ CBkupSeq::CBkupSeq(IBkupUi& ui, int mode, uint32_t* maskResult, uint32_t axisMas
 }
 
 CBkupSeq::~CBkupSeq() {
+  *alive_ = false;
   run_.Halt();
   ReleaseBusy();
 }
 
 void CBkupSeq::SetUpRunner() {
-  // Entry n is step n; step 0 is the idle step of a run that has ended.
-  std::vector<CStepRunner::StepFn> steps({
-      nullptr,                                  // 0
-      [this] { return StepAsciiReadPara(); },   // 1
-      [this] { return StepAsciiReadParaWait(); },
-      [this] { return StepAsciiReadPnt(); },
-      [this] { return StepAsciiReadPntWait(); },
-      [this] { return StepAsciiWritePara(); },  // 5
-      [this] { return StepAsciiWriteParaWait(); },
-      [this] { return StepAsciiWritePnt(); },
-      [this] { return StepAsciiWritePntWait(); },
-      [this] { return StepReadInfo(); },        // 9
-      [this] { return StepReadInfoWait(); },
-      [this] { return StepReadPnt(); },
-      [this] { return StepReadPntWait(); },
-      [this] { return StepWriteDumpPara(); },   // 13
-      [this] { return StepWriteInfoWait(); },
-      [this] { return StepWriteDumpPnt(); },
-      [this] { return StepWriteDumpPntWait(); },
-      [this] { return StepStatWaitSave(); },    // 17
-      [this] { return StepSaveParaWait(); },
-      [this] { return StepSavePntWait(); },
-      [this] { return StepStatWaitEnd(); },     // 20
-      [this] { return StepWriteOldPara(); },    // 21
-      [this] { return StepWriteOldParaWait(); },
-      [this] { return StepWriteOldPnt(); },
-      [this] { return StepWriteOldPntWait(); },
-      [this] { return StepMaskAscii(); },       // 25
-      [this] { return StepMaskModbus(); },      // 26
-      [this] { return StepMainteWait(); },      // 27
-      [this] { return StepReadPrg(); },         // 28
-      [this] { return StepReadPrgWait(); },
-      [this] { return StepWriteDumpPrg(); },    // 30
-      [this] { return StepWriteDumpPrgWait(); },
-      [this] { return StepInitPara(); },        // 32
-      [this] { return StepInitParaWait(); },
-      [this] { return StepInitUserDat(); },     // 34
-      [this] { return StepInitUserDatWait(); },
-  });
+  using S = EStep;
   // Every request of a step is the run's: its replies raise the run's own
   // flags and counters.
-  run_.SetSteps(TagSteps(hold_, std::move(steps)));
-  // Several axes in turn: each checks its own line.
-  run_.SetLost([this] { return ModeBkup != kBkupReadMask && !IsAxisCnct(NoAxis); });
-  // What moves while a run makes progress besides the step: the sub-step,
-  // the axis and the counters the reply handlers advance.
+  run_.SetSteps([this](std::vector<CStepRunner::StepFn> steps) { return Chained(TagSteps(hold_, std::move(steps))); },
+                StepAt<S::kIdle>(nullptr),
+                StepAt<S::kAsciiReadPara>([this] { return StepAsciiReadPara(); }),
+                StepAt<S::kAsciiReadParaWait>([this] { return StepAsciiReadParaWait(); }),
+                StepAt<S::kAsciiReadPnt>([this] { return StepAsciiReadPnt(); }),
+                StepAt<S::kAsciiReadPntWait>([this] { return StepAsciiReadPntWait(); }),
+                StepAt<S::kAsciiWritePara>([this] { return StepAsciiWritePara(); }),
+                StepAt<S::kAsciiWriteParaWait>([this] { return StepAsciiWriteParaWait(); }),
+                StepAt<S::kAsciiWritePnt>([this] { return StepAsciiWritePnt(); }),
+                StepAt<S::kAsciiWritePntWait>([this] { return StepAsciiWritePntWait(); }),
+                StepAt<S::kReadInfo>([this] { return StepReadInfo(); }),
+                StepAt<S::kReadInfoWait>([this] { return StepReadInfoWait(); }),
+                StepAt<S::kReadPnt>([this] { return StepReadPnt(); }),
+                StepAt<S::kReadPntWait>([this] { return StepReadPntWait(); }),
+                StepAt<S::kWriteDumpPara>([this] { return StepWriteDumpPara(); }),
+                StepAt<S::kWriteInfoWait>([this] { return StepWriteInfoWait(); }),
+                StepAt<S::kWriteDumpPnt>([this] { return StepWriteDumpPnt(); }),
+                StepAt<S::kWriteDumpPntWait>([this] { return StepWriteDumpPntWait(); }),
+                StepAt<S::kStatWaitSave>([this] { return StepStatWaitSave(); }),
+                StepAt<S::kSaveParaWait>([this] { return StepSaveParaWait(); }),
+                StepAt<S::kSavePntWait>([this] { return StepSavePntWait(); }),
+                StepAt<S::kStatWaitEnd>([this] { return StepStatWaitEnd(); }),
+                StepAt<S::kWriteOldPara>([this] { return StepWriteOldPara(); }),
+                StepAt<S::kWriteOldParaWait>([this] { return StepWriteOldParaWait(); }),
+                StepAt<S::kWriteOldPnt>([this] { return StepWriteOldPnt(); }),
+                StepAt<S::kWriteOldPntWait>([this] { return StepWriteOldPntWait(); }),
+                StepAt<S::kMaskAscii>([this] { return StepAxis(); }),
+                StepAt<S::kMaskModbus>([this] { return StepAxis(); }),
+                StepAt<S::kMainteWait>([this] { return StepMainteWait(); }),
+                StepAt<S::kReadPrg>([this] { return StepReadPrg(); }),
+                StepAt<S::kReadPrgWait>([this] { return StepReadPrgWait(); }),
+                StepAt<S::kWriteDumpPrg>([this] { return StepWriteDumpPrg(); }),
+                StepAt<S::kWriteDumpPrgWait>([this] { return StepWriteDumpPrgWait(); }),
+                StepAt<S::kInitPara>([this] { return StepInitPara(); }),
+                StepAt<S::kInitParaWait>([this] { return StepInitParaWait(); }),
+                StepAt<S::kInitUserDat>([this] { return StepInitUserDat(); }),
+                StepAt<S::kInitUserDatWait>([this] { return StepInitUserDatWait(); }));
+  using A = EAxisStep;
+  axisRun_.SetSteps(StepAt<A::kIdle>(nullptr), StepAt<A::kAsciiPara>([this] { return AxisAsciiPara(); }),
+                    StepAt<A::kAsciiParaWait>([this] { return AxisAsciiParaWait(); }),
+                    StepAt<A::kAsciiPnt>([this] { return AxisAsciiPnt(); }),
+                    StepAt<A::kAsciiPntWait>([this] { return AxisAsciiPntWait(); }),
+                    StepAt<A::kMainteWait>([this] { return AxisMainteWait(); }),
+                    StepAt<A::kInfo>([this] { return AxisInfo(); }),
+                    StepAt<A::kInfoWait>([this] { return AxisInfoWait(); }),
+                    StepAt<A::kPnt>([this] { return AxisPnt(); }),
+                    StepAt<A::kPntWait>([this] { return AxisPntWait(); }),
+                    StepAt<A::kPrg>([this] { return AxisPrg(); }),
+                    StepAt<A::kPrgWait>([this] { return AxisPrgWait(); }));
+  run_.SetLost([this] { return LineLost(); });
+  // What moves while a run makes progress besides the step: the axis, its
+  // sub-step and the counters the reply handlers advance.
   run_.SetProgress([this] {
     const int a = NoAxis;
-    return std::vector<int64_t>{NoSubStep,         IdxAxis,           hold_.GetInfoRegCnt(a),
-                                GetPntXferNo(a),   GetPrgRegCnt(a),   GetParaXferNo(a),
+    return std::vector<int64_t>{static_cast<int64_t>(axisRun_.Step()), IdxAxis, hold_.GetInfoRegCnt(a),
+                                GetPntXferNo(a), GetPrgRegCnt(a), GetParaXferNo(a),
                                 GetAxisDatFlg(a, kDatFlgAllPara)};
   });
   run_.SetStallLimitMs(CStallWatch::kDefaultLimitMs);
-  run_.SetStepsPerTick(kMaxStepsPerTick, [this] { return (int64_t{IdxAxis} << 32) | static_cast<uint32_t>(NoSubStep); });
   run_.SetEnded([this](EEnd why, int code) { Ended(why, code); });
+}
+
+// Several axes in turn: each checks its own line.
+bool CBkupSeq::LineLost() const { return ModeBkup != kBkupReadMask && !IsAxisCnct(NoAxis); }
+
+std::vector<CStepRunner::StepFn> CBkupSeq::Chained(std::vector<CStepRunner::StepFn> steps) {
+  for (CStepRunner::StepFn& fn : steps)
+    if (fn) fn = [this, step = std::move(fn)] { return chaining_ ? step() : RunChain(step); };
+  return steps;
+}
+
+// The step the run stands at; while it moves the run on (to another step,
+// another sub-step or the next axis) the step it moved to follows at once,
+// up to kMaxStepsPerTick steps in one tick, each after the line was checked
+// as the runner checks it before a tick's first step. A step that waits, or
+// the end of the run, ends the tick's chain.
+int CBkupSeq::RunChain(const CStepRunner::StepFn& first) {
+  const std::shared_ptr<bool> alive = alive_;
+  chaining_ = true;
+  int code = 0;
+  for (int n = 1;; ++n) {
+    const EStep from = run_.Step();
+    const EAxisStep sub = axisRun_.Step();
+    const int32_t idx = IdxAxis;
+    code = n == 1 ? first() : run_.Call();
+    if (!*alive) return code;  // the end took the sequence down
+    if (code != 0 || run_.Idle()) break;
+    const bool moved = run_.Step() != from || axisRun_.Step() != sub || IdxAxis != idx;
+    if (!moved || n >= kMaxStepsPerTick) break;
+    if (LineLost()) {
+      chaining_ = false;
+      run_.End(EEnd::kLost, 0);
+      return 0;
+    }
+  }
+  chaining_ = false;
+  return code;
 }
 
 bool CBkupSeq::Prepare() {
@@ -193,12 +238,12 @@ bool CBkupSeq::Prepare() {
       ui_.SetCaption(AxisCaptionText(NoAxis, kMsgCapRead));
       ui_.SetText(MsgText(kMsgReading));
       if (!IsModbus()) {
-        firstStep_ = 1;
+        firstStep_ = EStep::kAsciiReadPara;
       } else if (FlgMainteReq) {
         FlgMainteReq = 0;
-        firstStep_ = 27;
+        firstStep_ = EStep::kMainteWait;
       } else {
-        firstStep_ = 9;
+        firstStep_ = EStep::kReadInfo;
       }
       break;
     case kBkupWrite:
@@ -206,22 +251,22 @@ bool CBkupSeq::Prepare() {
       ui_.SetCaption(AxisCaptionText(NoAxis, kMsgCapWrite));
       ui_.SetText(MsgText(kMsgWriting));
       if (FlgOldData)
-        firstStep_ = 21;
+        firstStep_ = EStep::kWriteOldPara;
       else if (IsModbus())
-        firstStep_ = ModeBkup == kBkupWriteInit ? 32 : 13;
+        firstStep_ = ModeBkup == kBkupWriteInit ? EStep::kInitPara : EStep::kWriteDumpPara;
       else
-        firstStep_ = 5;  // under the ASCII protocol mode 3 is a plain write
+        firstStep_ = EStep::kAsciiWritePara;  // under the ASCII protocol mode 3 is a plain write
       break;
     case kBkupReadMask:
       if (QntAxis == 0) return false;
       ui_.SetCaption(MsgText(kMsgCapRead));
       ui_.SetText(MsgText(kMsgReading));
       if (IsModbus()) {
-        firstStep_ = 26;
-        NoSubStep = 4;
+        firstStep_ = EStep::kMaskModbus;
+        axisRun_.Go(EAxisStep::kMainteWait);
       } else {
-        firstStep_ = 25;
-        NoSubStep = 0;
+        firstStep_ = EStep::kMaskAscii;
+        axisRun_.Go(EAxisStep::kAsciiPara);
       }
       ShowGauge(100 * QntAxis);
       NoAxis = NoAxisList[0];
@@ -305,10 +350,10 @@ void CBkupSeq::NextAxis() {
     return;
   }
   NoAxis = NoAxisList[IdxAxis];
-  NoSubStep = 0;
+  axisRun_.Go(firstStep_ == EStep::kMaskModbus ? EAxisStep::kInfo : EAxisStep::kAsciiPara);
 }
 
-int CBkupSeq::ReqStatThen(int step) {
+int CBkupSeq::ReqStatThen(EStep step) {
   hold_.SetCmdStatRcvd(NoAxis, 0);
   if (ModbusReqStat(NoAxis, kQueBulk) != 0) return Fail(kErrComm);
   run_.Go(step);
@@ -333,7 +378,7 @@ void CBkupSeq::Ended(EEnd why, int code) {
     case EEnd::kStalled:
       if (ModeBkup == kBkupReadMask) {
         // The axis that stands still is given up; the others go on.
-        const int at = run_.EndedAt();
+        const EStep at = run_.EndedAt();
         GiveUpAxis();
         if (!ended_) run_.Start(at);
         return;
@@ -439,7 +484,7 @@ int CBkupSeq::StepAsciiReadPara() {
   SetParaXferNo(NoAxis, -1);
   ShowGauge(RawCnt() + QntData);
   if (BkupAsciiOps().AsciiReadAllPara(NoAxis) != 0) return Fail(kErrComm);
-  run_.Go(2);
+  run_.Go(EStep::kAsciiReadParaWait);
   return 0;
 }
 
@@ -447,7 +492,7 @@ int CBkupSeq::StepAsciiReadParaWait() {
   AdvanceGauge(GetParaXferNo(NoAxis) + 1);
   if (GetAxisDatFlg(NoAxis, kDatFlgAllPara)) {
     AdvanceGauge(RawCnt());
-    run_.Go(3);
+    run_.Go(EStep::kAsciiReadPnt);
   }
   return 0;
 }
@@ -455,7 +500,7 @@ int CBkupSeq::StepAsciiReadParaWait() {
 int CBkupSeq::StepAsciiReadPnt() {
   SetPntXferNo(NoAxis, -1);
   if (BkupAsciiOps().AsciiReadAllPnt(NoAxis, QntData) != 0) return Fail(kErrComm);
-  run_.Go(4);
+  run_.Go(EStep::kAsciiReadPntWait);
   return 0;
 }
 
@@ -472,21 +517,21 @@ int CBkupSeq::StepAsciiWritePara() {
   SetParaXferNo(NoAxis, -1);
   if (BkupAsciiOps().AsciiWriteAllPara(NoAxis) != 0) return Fail(kErrComm);
   ShowGauge(RawCnt() + QntData);
-  run_.Go(6);
+  run_.Go(EStep::kAsciiWriteParaWait);
   return 0;
 }
 
 int CBkupSeq::StepAsciiWriteParaWait() {
   const int a = GetParaXferNo(NoAxis);
   AdvanceGauge(a + 1);
-  if (a >= GetParaXferLast(NoAxis)) run_.Go(7);
+  if (a >= GetParaXferLast(NoAxis)) run_.Go(EStep::kAsciiWritePnt);
   return 0;
 }
 
 int CBkupSeq::StepAsciiWritePnt() {
   SetPntXferNo(NoAxis, -1);
   if (BkupAsciiOps().AsciiWriteAllPnt(NoAxis, QntData) != 0) return Fail(kErrComm);
-  run_.Go(8);
+  run_.Go(EStep::kAsciiWritePntWait);
   return 0;
 }
 
@@ -506,20 +551,20 @@ int CBkupSeq::StepReadInfo() {
   QntRegInfo = 0;
   if (ReadInfoRegions(NoAxis, &QntRegInfo) != 0) return Fail(kErrComm);
   ShowGauge(QntRegInfo + QntData);
-  run_.Go(10);
+  run_.Go(EStep::kReadInfoWait);
   return 0;
 }
 
 int CBkupSeq::StepReadInfoWait() {
   const int n = hold_.GetInfoRegCnt(NoAxis);
   AdvanceGauge(n);
-  if (n >= QntRegInfo) run_.Go(IsSrvPrssAxis(NoAxis) ? 28 : 11);
+  if (n >= QntRegInfo) run_.Go(IsSrvPrssAxis(NoAxis) ? EStep::kReadPrg : EStep::kReadPnt);
   return 0;
 }
 
 int CBkupSeq::StepReadPnt() {
   if (ReadPntRecords(NoAxis) != 0) return Fail(kErrComm);
-  run_.Go(12);
+  run_.Go(EStep::kReadPntWait);
   return 0;
 }
 
@@ -535,13 +580,13 @@ int CBkupSeq::StepReadPntWait() {
 int CBkupSeq::StepMainteWait() {
   if (!IsMainteInfoRcvd(NoAxis)) return 0;
   SetMainteInfoRcvd(NoAxis, 0);
-  run_.Go(9);
+  run_.Go(EStep::kReadInfo);
   return 0;
 }
 
 int CBkupSeq::StepReadPrg() {
   if (ReadPrssPrgRegion(NoAxis) != 0) return Fail(kErrComm);
-  run_.Go(29);
+  run_.Go(EStep::kReadPrgWait);
   return 0;
 }
 
@@ -569,14 +614,14 @@ int CBkupSeq::StepWriteDumpPara() {
   QntRegInfo = count;
   if (IsSrvPrssAxis(NoAxis)) QntData = kPrssPrgRegs * PrssPrgWriteCount();
   ShowGauge(QntRegInfo + QntData + 4);
-  run_.Go(14);
+  run_.Go(EStep::kWriteInfoWait);
   return 0;
 }
 
 int CBkupSeq::StepWriteInfoWait() {
   const int n = hold_.GetInfoRegCnt(NoAxis);
   AdvanceGauge(n);
-  if (n >= QntRegInfo) run_.Go(IsSrvPrssAxis(NoAxis) ? 30 : 15);
+  if (n >= QntRegInfo) run_.Go(IsSrvPrssAxis(NoAxis) ? EStep::kWriteDumpPrg : EStep::kWriteDumpPnt);
   return 0;
 }
 
@@ -590,32 +635,32 @@ int CBkupSeq::StepWriteDumpPnt() {
       for (int j = 0; j < k; ++j) SetPntDefaultBand(&recs[i + j], NoAxis);
     if (ModbusWritePntRecs(NoAxis, i, k, &recs[i], kQueBulk) != 0) return Fail(kErrComm);
   }
-  run_.Go(16);
+  run_.Go(EStep::kWriteDumpPntWait);
   return 0;
 }
 
 int CBkupSeq::StepWriteDumpPntWait() {
   const int n = GetPntXferNo(NoAxis);
   AdvanceGauge(QntRegInfo + n + 1);
-  return n >= QntData - 1 ? ReqStatThen(17) : 0;
+  return n >= QntData - 1 ? ReqStatThen(EStep::kStatWaitSave) : 0;
 }
 
 int CBkupSeq::StepWriteDumpPrg() {
   const int p = PrssPrgWriteCount();
-  if (p == 0) return ReqStatThen(17);
+  if (p == 0) return ReqStatThen(EStep::kStatWaitSave);
   std::vector<SPrssPrg> prgs(kQntPrssPrgMax);
   DumpToPrssPrg(pDumpVal, prgs.data());
   SetPrgRegCnt(NoAxis, 0);
   for (int i = 0; i < p; ++i)
     if (WritePrssPrg(NoAxis, i, prgs[i], kQueBulk) != 0) return Fail(kErrComm);
-  run_.Go(31);
+  run_.Go(EStep::kWriteDumpPrgWait);
   return 0;
 }
 
 int CBkupSeq::StepWriteDumpPrgWait() {
   const int n = GetPrgRegCnt(NoAxis);
   AdvanceGauge(QntRegInfo + n);
-  return n >= QntData ? ReqStatThen(17) : 0;
+  return n >= QntData ? ReqStatThen(EStep::kStatWaitSave) : 0;
 }
 
 // ---- Steps: storing and the end of every register write ------------------------------------------
@@ -631,7 +676,7 @@ int CBkupSeq::StepStatWaitSave() {
   hold_.SetSaveCoilDone(NoAxis, 0);
   if (ModbusSaveParaCoil(NoAxis) != 0)
     return Fail(kErrComm);
-  run_.Go(18);
+  run_.Go(EStep::kSaveParaWait);
   return 0;
 }
 
@@ -641,7 +686,7 @@ int CBkupSeq::StepSaveParaWait() {
   hold_.SetSaveCoilDone(NoAxis, 0);
   if (ModbusWriteCoilAt(NoAxis, mi::DRGE.Area, mi::DRGE.Item, kDrgeSavePntBit, 1, 0, kQueBulk) != 0)
     return Fail(kErrComm);
-  run_.Go(19);
+  run_.Go(EStep::kSavePntWait);
   return 0;
 }
 
@@ -649,7 +694,7 @@ int CBkupSeq::StepSavePntWait() {
   if (!hold_.IsSaveCoilDone(NoAxis)) return 0;
   AdvanceGauge(QntRegInfo + QntData + 3);
   hold_.SetSaveCoilDone(NoAxis, 0);
-  return ReqStatThen(20);
+  return ReqStatThen(EStep::kStatWaitEnd);
 }
 
 int CBkupSeq::StepStatWaitEnd() {
@@ -675,14 +720,14 @@ int CBkupSeq::StepWriteOldPara() {
   if (WriteAsciiParaRegs(NoAxis, raw, &count) != 0) return Fail(kErrComm);
   QntRegInfo = count;
   ShowGauge(QntRegInfo + QntData + 4);
-  run_.Go(22);
+  run_.Go(EStep::kWriteOldParaWait);
   return 0;
 }
 
 int CBkupSeq::StepWriteOldParaWait() {
   const int n = hold_.GetInfoRegCnt(NoAxis);
   AdvanceGauge(n);
-  if (n >= QntRegInfo) run_.Go(23);
+  if (n >= QntRegInfo) run_.Go(EStep::kWriteOldPnt);
   return 0;
 }
 
@@ -695,7 +740,7 @@ int CBkupSeq::StepWriteOldPnt() {
     GetPntDat(kAxisFile, i, &rec);
     if (ModbusWritePntRecs(NoAxis, i, 1, &rec, kQueBulk) != 0) return Fail(kErrComm);
   }
-  run_.Go(24);
+  run_.Go(EStep::kWriteOldPntWait);
   return 0;
 }
 
@@ -704,7 +749,7 @@ int CBkupSeq::StepWriteOldPntWait() {
   AdvanceGauge(QntRegInfo + n + 1);
   if (n >= QntData - 1) {
     AdvanceGauge(QntRegInfo + QntData);
-    return ReqStatThen(17);
+    return ReqStatThen(EStep::kStatWaitSave);
   }
   return 0;
 }
@@ -722,7 +767,7 @@ int CBkupSeq::StepInitPara() {
   SetParaInitFail(NoAxis, 0);
   SetMoveCmdDone(NoAxis, 0);
   if (ModbusMakerCommand(NoAxis, CmdInitPara, 0, 0, 0, 0, kQueBulk) != 0) return Fail(kErrComm);
-  run_.Go(33);
+  run_.Go(EStep::kInitParaWait);
   return 0;
 }
 
@@ -736,7 +781,7 @@ int CBkupSeq::StepInitParaWait() {
       CReqTagScope none(nullptr);
       fn(NoAxis);
     }
-    run_.Go(34);
+    run_.Go(EStep::kInitUserDat);
   } else if (IsParaInitFail(NoAxis)) {
     SetParaInitFail(NoAxis, 0);
     return Fail(kErrComm);
@@ -752,14 +797,14 @@ int CBkupSeq::StepInitUserDat() {
   SetUserDatInitFail(NoAxis, 0);
   SetMoveCmdDone(NoAxis, 0);
   if (ModbusMakerCommand(NoAxis, CmdInitUserDat, 0, 0, 0, 0, kQueBulk) != 0) return Fail(kErrComm);
-  run_.Go(35);
+  run_.Go(EStep::kInitUserDatWait);
   return 0;
 }
 
 int CBkupSeq::StepInitUserDatWait() {
   if (IsUserDatInitDone(NoAxis)) {
     SetUserDatInitDone(NoAxis, 0);
-    run_.Go(13);
+    run_.Go(EStep::kWriteDumpPara);
   } else if (IsUserDatInitFail(NoAxis)) {
     SetUserDatInitFail(NoAxis, 0);
     return Fail(kErrComm);
@@ -775,125 +820,120 @@ int MaskGauge(int idx, int done, int work) {
 }
 }  // namespace
 
-int CBkupSeq::StepMaskAscii() {
+int CBkupSeq::StepAxis() {
   if (!IsAxisCnct(NoAxis)) {
     NextAxis();
     return 0;
   }
-  switch (NoSubStep) {
-    case 0: {
-      ModelIdx = GetAxisModel(NoAxis);
-      QntData = std::min<int32_t>(GetAxisPntCount(NoAxis), kQntPntMax);
-      QntWorkAxis = RawCnt() + QntData;
-      if (QntWorkAxis == 0) {
-        NextAxis();
-        return 0;
-      }
-      QntDoneAxis = 0;
-      // An axis another job holds is left out.
-      if (!SetBusy(NoAxis)) return GiveUpAxis();
-      SetAxisDatFlg(NoAxis, kDatFlgAllPara, 0);
-      SetParaXferNo(NoAxis, -1);
-      if (BkupAsciiOps().AsciiReadAllPara(NoAxis) != 0) return GiveUpAxis();
-      NoSubStep = 1;
-      return 0;
-    }
-    case 1:
-      QntDoneAxis = GetParaXferNo(NoAxis) + 1;
-      if (GetAxisDatFlg(NoAxis, kDatFlgAllPara)) {
-        QntDoneAxis = RawCnt();
-        NoSubStep = 2;
-      }
-      AdvanceGauge(MaskGauge(IdxAxis, QntDoneAxis, QntWorkAxis));
-      return 0;
-    case 2:
-      SetPntXferNo(NoAxis, -1);
-      if (BkupAsciiOps().AsciiReadAllPnt(NoAxis, QntData) != 0) return GiveUpAxis();
-      NoSubStep = 3;
-      return 0;
-    case 3: {
-      const int n = GetPntXferNo(NoAxis);
-      QntDoneAxis = RawCnt() + n + 1;
-      AdvanceGauge(MaskGauge(IdxAxis, QntDoneAxis, QntWorkAxis));
-      if (n + 1 >= QntData) {
-        AxisDone();
-      }
-      return 0;
-    }
-    default:
-      return GiveUpAxis();
-  }
+  return axisRun_.Call();
 }
 
-int CBkupSeq::StepMaskModbus() {
-  if (!IsAxisCnct(NoAxis)) {
+int CBkupSeq::AxisAsciiPara() {
+  ModelIdx = GetAxisModel(NoAxis);
+  QntData = std::min<int32_t>(GetAxisPntCount(NoAxis), kQntPntMax);
+  QntWorkAxis = RawCnt() + QntData;
+  if (QntWorkAxis == 0) {
     NextAxis();
     return 0;
   }
-  switch (NoSubStep) {
-    case 4:
-      if ((MaskMainteReq >> NoAxis) & 1u) {
-        if (!IsMainteInfoRcvd(NoAxis)) return 0;
-        SetMainteInfoRcvd(NoAxis, 0);
-      }
-      NoSubStep = 0;
-      return 0;
-    case 0: {
-      ModelIdx = GetAxisModel(NoAxis);
-      if (IsSrvPrssAxis(NoAxis)) {
-        int32_t len = 0;
-        GetAreaLen(NoAxis, kAreaPrssPrg, &len);
-        QntData = len;
-      } else {
-        int32_t maxp = 0;
-        GetMapItemLong(NoAxis, mi::MAXP.Area, mi::MAXP.Item, 0, &maxp);
-        QntData = ClampPnt(maxp);
-      }
-      // An axis another job holds is left out.
-      if (!SetBusy(NoAxis)) return GiveUpAxis();
-      hold_.SetInfoRegCnt(NoAxis, 0);
-      QntRegInfo = 0;
-      if (ReadInfoRegions(NoAxis, &QntRegInfo) != 0) return GiveUpAxis();
-      QntWorkAxis = QntRegInfo + QntData;
-      if (QntWorkAxis == 0) return GiveUpAxis();
-      QntDoneAxis = 0;
-      NoSubStep = 1;
-      return 0;
-    }
-    case 1:
-      QntDoneAxis = hold_.GetInfoRegCnt(NoAxis);
-      AdvanceGauge(MaskGauge(IdxAxis, QntDoneAxis, QntWorkAxis));
-      if (QntDoneAxis >= QntRegInfo) NoSubStep = IsSrvPrssAxis(NoAxis) ? 5 : 2;
-      return 0;
-    case 2:
-      if (ReadPntRecords(NoAxis) != 0) return GiveUpAxis();
-      NoSubStep = 3;
-      return 0;
-    case 3: {
-      const int n = GetPntXferNo(NoAxis);
-      QntDoneAxis = QntRegInfo + n + 1;
-      AdvanceGauge(MaskGauge(IdxAxis, QntDoneAxis, QntWorkAxis));
-      if (n + 1 >= QntData) {
-        AxisDone();
-      }
-      return 0;
-    }
-    case 5:
-      if (ReadPrssPrgRegion(NoAxis) != 0) return GiveUpAxis();
-      NoSubStep = 6;
-      return 0;
-    case 6: {
-      const int n = GetPrgRegCnt(NoAxis);
-      QntDoneAxis = QntRegInfo + n;
-      AdvanceGauge(MaskGauge(IdxAxis, QntDoneAxis, QntWorkAxis));
-      if (n >= QntData) {
-        AxisDone();
-      }
-      return 0;
-    }
-    default:
-      return GiveUpAxis();
+  QntDoneAxis = 0;
+  // An axis another job holds is left out.
+  if (!SetBusy(NoAxis)) return GiveUpAxis();
+  SetAxisDatFlg(NoAxis, kDatFlgAllPara, 0);
+  SetParaXferNo(NoAxis, -1);
+  if (BkupAsciiOps().AsciiReadAllPara(NoAxis) != 0) return GiveUpAxis();
+  axisRun_.Go(EAxisStep::kAsciiParaWait);
+  return 0;
+}
+
+int CBkupSeq::AxisAsciiParaWait() {
+  QntDoneAxis = GetParaXferNo(NoAxis) + 1;
+  if (GetAxisDatFlg(NoAxis, kDatFlgAllPara)) {
+    QntDoneAxis = RawCnt();
+    axisRun_.Go(EAxisStep::kAsciiPnt);
   }
+  AdvanceGauge(MaskGauge(IdxAxis, QntDoneAxis, QntWorkAxis));
+  return 0;
+}
+
+int CBkupSeq::AxisAsciiPnt() {
+  SetPntXferNo(NoAxis, -1);
+  if (BkupAsciiOps().AsciiReadAllPnt(NoAxis, QntData) != 0) return GiveUpAxis();
+  axisRun_.Go(EAxisStep::kAsciiPntWait);
+  return 0;
+}
+
+int CBkupSeq::AxisAsciiPntWait() {
+  const int n = GetPntXferNo(NoAxis);
+  return AxisWorkDone(RawCnt() + n + 1, n + 1 >= QntData);
+}
+
+int CBkupSeq::AxisMainteWait() {
+  if ((MaskMainteReq >> NoAxis) & 1u) {
+    if (!IsMainteInfoRcvd(NoAxis)) return 0;
+    SetMainteInfoRcvd(NoAxis, 0);
+  }
+  axisRun_.Go(EAxisStep::kInfo);
+  return 0;
+}
+
+int CBkupSeq::AxisInfo() {
+  ModelIdx = GetAxisModel(NoAxis);
+  if (IsSrvPrssAxis(NoAxis)) {
+    int32_t len = 0;
+    GetAreaLen(NoAxis, kAreaPrssPrg, &len);
+    QntData = len;
+  } else {
+    int32_t maxp = 0;
+    GetMapItemLong(NoAxis, mi::MAXP.Area, mi::MAXP.Item, 0, &maxp);
+    QntData = ClampPnt(maxp);
+  }
+  // An axis another job holds is left out.
+  if (!SetBusy(NoAxis)) return GiveUpAxis();
+  hold_.SetInfoRegCnt(NoAxis, 0);
+  QntRegInfo = 0;
+  if (ReadInfoRegions(NoAxis, &QntRegInfo) != 0) return GiveUpAxis();
+  QntWorkAxis = QntRegInfo + QntData;
+  if (QntWorkAxis == 0) return GiveUpAxis();
+  QntDoneAxis = 0;
+  axisRun_.Go(EAxisStep::kInfoWait);
+  return 0;
+}
+
+int CBkupSeq::AxisInfoWait() {
+  QntDoneAxis = hold_.GetInfoRegCnt(NoAxis);
+  AdvanceGauge(MaskGauge(IdxAxis, QntDoneAxis, QntWorkAxis));
+  if (QntDoneAxis >= QntRegInfo) axisRun_.Go(IsSrvPrssAxis(NoAxis) ? EAxisStep::kPrg : EAxisStep::kPnt);
+  return 0;
+}
+
+int CBkupSeq::AxisPnt() {
+  if (ReadPntRecords(NoAxis) != 0) return GiveUpAxis();
+  axisRun_.Go(EAxisStep::kPntWait);
+  return 0;
+}
+
+int CBkupSeq::AxisPntWait() {
+  const int n = GetPntXferNo(NoAxis);
+  return AxisWorkDone(QntRegInfo + n + 1, n + 1 >= QntData);
+}
+
+int CBkupSeq::AxisPrg() {
+  if (ReadPrssPrgRegion(NoAxis) != 0) return GiveUpAxis();
+  axisRun_.Go(EAxisStep::kPrgWait);
+  return 0;
+}
+
+int CBkupSeq::AxisPrgWait() {
+  const int n = GetPrgRegCnt(NoAxis);
+  return AxisWorkDone(QntRegInfo + n, n >= QntData);
+}
+
+int CBkupSeq::AxisWorkDone(int32_t done, bool whole) {
+  QntDoneAxis = done;
+  AdvanceGauge(MaskGauge(IdxAxis, QntDoneAxis, QntWorkAxis));
+  if (whole) AxisDone();
+  return 0;
 }
 
 }  // namespace tavi

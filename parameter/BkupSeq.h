@@ -11,11 +11,13 @@
 // a per-axis result mask; 3 write one register controller after resetting
 // its parameters and user data (a dump of a smaller model).
 //
-// The work is a table of 36 steps on a step runner ticking every 200 ms; a
-// step only queues requests and polls the counters and flags the reply
-// handlers keep, and a step that moves the run on lets the next one follow
-// in the same tick. What the run shows (gauge, texts, its end) goes to the
-// IBkupUi its owner gives:
+// The work is a table of 36 named steps on a step runner ticking every
+// 200 ms (EStep; mode 2 runs each axis through the sub-steps of a runner of
+// its own under step 25 or 26); a step only queues requests and polls the
+// counters and flags the reply handlers keep, and a step that moves the run
+// on lets the next one follow in the same tick, up to kMaxStepsPerTick, the
+// line checked before each. What the run shows (gauge, texts, its end) goes
+// to the IBkupUi its owner gives:
 //
 //   CBkupSeq seq(ui, kBkupRead, limit, axis);
 //   if (seq.Prepare()) seq.Start();   // ui.Finished(completed, code, axis) at the end
@@ -35,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "common/StepRunner.h"
 #include "data/AxisData.h"
@@ -77,8 +80,40 @@ class IBkupUi {
 
 class CBkupSeq {
  public:
-  static constexpr int kQntStep = 36;
+  // The steps of a run.
+  enum class EStep : int {
+    kIdle = 0,
+    // Old protocol: read, write.
+    kAsciiReadPara = 1, kAsciiReadParaWait = 2, kAsciiReadPnt = 3, kAsciiReadPntWait = 4,
+    kAsciiWritePara = 5, kAsciiWriteParaWait = 6, kAsciiWritePnt = 7, kAsciiWritePntWait = 8,
+    // Register controller: read; write of a dump.
+    kReadInfo = 9, kReadInfoWait = 10, kReadPnt = 11, kReadPntWait = 12,
+    kWriteDumpPara = 13, kWriteInfoWait = 14, kWriteDumpPnt = 15, kWriteDumpPntWait = 16,
+    // Storing and the end of every register write.
+    kStatWaitSave = 17, kSaveParaWait = 18, kSavePntWait = 19, kStatWaitEnd = 20,
+    // Old-protocol data into a register controller.
+    kWriteOldPara = 21, kWriteOldParaWait = 22, kWriteOldPnt = 23, kWriteOldPntWait = 24,
+    // Several axes (mode 2): each axis through the sub-steps of EAxisStep.
+    kMaskAscii = 25, kMaskModbus = 26,
+    kMainteWait = 27, kReadPrg = 28, kReadPrgWait = 29, kWriteDumpPrg = 30, kWriteDumpPrgWait = 31,
+    // Reset before a write (mode 3).
+    kInitPara = 32, kInitParaWait = 33, kInitUserDat = 34, kInitUserDatWait = 35,
+    kCount
+  };
+  // The sub-steps of one axis in mode 2.
+  enum class EAxisStep : int {
+    kIdle,
+    // Old protocol (under kMaskAscii).
+    kAsciiPara, kAsciiParaWait, kAsciiPnt, kAsciiPntWait,
+    // Register controller (under kMaskModbus); the maintenance region is
+    // waited for on the first axis only.
+    kMainteWait, kInfo, kInfoWait, kPnt, kPntWait, kPrg, kPrgWait,
+    kCount
+  };
+  static constexpr int kQntStep = static_cast<int>(EStep::kCount);
   static constexpr uint32_t kTickMs = 200;
+  // Steps one tick runs at most while each moves the run on.
+  static constexpr int kMaxStepsPerTick = 16;
 
   // By axis: mode 0, 1 or 3; pntLimit caps the positions moved. Under
   // Modbus a write (mode 1 or 3) takes the old-protocol data held in the
@@ -114,7 +149,8 @@ class CBkupSeq {
   int Mode() const { return ModeBkup; }
   int Axis() const { return NoAxis; }
   int AxisCount() const { return QntAxis; }
-  int Step() const { return run_.Step(); }
+  EStep Step() const { return run_.Step(); }
+  EAxisStep AxisStep() const { return axisRun_.Step(); }
   bool Ended() const { return ended_; }
   bool Failed() const { return failed_; }
 
@@ -160,56 +196,83 @@ class CBkupSeq {
   int PrssPrgWriteCount() const;
 
   // ---- Steps ----------------------------------------------------------------------------
-  int StepAsciiReadPara();   // 1
+  int StepAsciiReadPara();
   int StepAsciiReadParaWait();
   int StepAsciiReadPnt();
   int StepAsciiReadPntWait();
-  int StepAsciiWritePara();  // 5
+  int StepAsciiWritePara();
   int StepAsciiWriteParaWait();
   int StepAsciiWritePnt();
   int StepAsciiWritePntWait();
-  int StepReadInfo();        // 9
+  int StepReadInfo();
   int StepReadInfoWait();
   int StepReadPnt();
   int StepReadPntWait();
-  int StepWriteDumpPara();   // 13
+  int StepWriteDumpPara();
   int StepWriteInfoWait();
   int StepWriteDumpPnt();
   int StepWriteDumpPntWait();
-  int StepStatWaitSave();    // 17
+  int StepStatWaitSave();
   int StepSaveParaWait();
   int StepSavePntWait();
-  int StepStatWaitEnd();     // 20
-  int StepWriteOldPara();    // 21
+  int StepStatWaitEnd();
+  int StepWriteOldPara();
   int StepWriteOldParaWait();
   int StepWriteOldPnt();
   int StepWriteOldPntWait();
-  int StepMaskAscii();       // 25
-  int StepMaskModbus();      // 26
-  int StepMainteWait();      // 27
-  int StepReadPrg();         // 28
+  int StepMainteWait();
+  int StepReadPrg();
   int StepReadPrgWait();
-  int StepWriteDumpPrg();    // 30
+  int StepWriteDumpPrg();
   int StepWriteDumpPrgWait();
-  int StepInitPara();        // 32
+  int StepInitPara();
   int StepInitParaWait();
-  int StepInitUserDat();     // 34
+  int StepInitUserDat();
   int StepInitUserDatWait();
 
+  // ---- Sub-steps of one axis (mode 2) ----------------------------------------------------------
+  int AxisAsciiPara();
+  int AxisAsciiParaWait();
+  int AxisAsciiPnt();
+  int AxisAsciiPntWait();
+  int AxisMainteWait();
+  int AxisInfo();
+  int AxisInfoWait();
+  int AxisPnt();
+  int AxisPntWait();
+  int AxisPrg();
+  int AxisPrgWait();
+  // The gauge at done of the axis's work; the axis read completely when
+  // whole (then the next axis).
+  int AxisWorkDone(int32_t done, bool whole);
+  // The current axis's sub-step, or the next axis when the current one is
+  // off line.
+  int StepAxis();
+
   void SetUpRunner();
-  // The request of the status after a write, then step 17 or 20.
-  int ReqStatThen(int step);
+  // The runner's table: a step called by a tick runs the steps it moves on
+  // to in the same tick (RunChain); called within that chain, the step alone.
+  std::vector<CStepRunner::StepFn> Chained(std::vector<CStepRunner::StepFn> steps);
+  int RunChain(const CStepRunner::StepFn& first);
+  // True when the axis of a one-axis run has gone off line.
+  bool LineLost() const;
+  // The request of the status after a write, then step (kStatWaitSave or
+  // kStatWaitEnd).
+  int ReqStatThen(EStep step);
 
   IBkupUi& ui_;
   QObject timerHost_;  // owns the runner's timer
-  CStepRunner run_;
+  TStepRunner<EStep> run_;
+  TStepRunner<EAxisStep> axisRun_;           // mode 2: the current axis's sub-step
+  bool chaining_ = false;                    // a tick's chain of steps is under way
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   int32_t NoAxis = 0;
   int32_t ModelIdx = 0;
   int32_t ModeBkup = 0;
   int32_t QntData = 0;
   int32_t QntRegInfo = 0;
-  int32_t firstStep_ = 0;
+  EStep firstStep_ = EStep::kIdle;
   uint8_t FlgOldData = 0;
   const uint16_t* pDumpVal = nullptr;
   const uint8_t* pDumpFlg = nullptr;
@@ -218,7 +281,6 @@ class CBkupSeq {
   int32_t QntAxis = 0;
   int32_t IdxAxis = 0;
   int32_t NoAxisList[kQntAxis] = {};
-  int32_t NoSubStep = 0;
   int32_t QntWorkAxis = 0;
   int32_t QntDoneAxis = 0;
   uint32_t* pMaskResult = nullptr;

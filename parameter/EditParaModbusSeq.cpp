@@ -27,14 +27,19 @@ int32_t Bit(int axis) { return int32_t(1u << axis); }
 }  // namespace
 
 CEditParaModbusSeq::CEditParaModbusSeq(IEditParaModbusUi& ui, CParaEditData& data) : ui_(ui), d_(data) {
-  std::vector<CStepRunner::StepFn> steps{
-      nullptr, [this] { return StepReadStart(); }, [this] { return StepReadWait(); },
-      [this] { return StepWrite(); }, [this] { return StepWriteWait(); },
-      [this] { return StepStoreReady(); }, [this] { return StepStoreCoil(); },
-      [this] { return StepStoreDone(); }, [this] { return StepMainteWait(); },
-      [this] { return StepInitUserDat(); }, [this] { return StepInitWait(); }};
+  using S = EStep;
   // The requests of the steps are the transfer's own.
-  run_.SetSteps(TagSteps(hold_, std::move(steps)));
+  run_.SetSteps([this](std::vector<CStepRunner::StepFn> steps) { return TagSteps(hold_, std::move(steps)); },
+                StepAt<S::kIdle>(nullptr), StepAt<S::kReadStart>([this] { return StepReadStart(); }),
+                StepAt<S::kReadWait>([this] { return StepReadWait(); }),
+                StepAt<S::kWrite>([this] { return StepWrite(); }),
+                StepAt<S::kWriteWait>([this] { return StepWriteWait(); }),
+                StepAt<S::kStoreReady>([this] { return StepStoreReady(); }),
+                StepAt<S::kStoreCoil>([this] { return StepStoreCoil(); }),
+                StepAt<S::kStoreDone>([this] { return StepStoreDone(); }),
+                StepAt<S::kMainteWait>([this] { return StepMainteWait(); }),
+                StepAt<S::kInitUserDat>([this] { return StepInitUserDat(); }),
+                StepAt<S::kInitWait>([this] { return StepInitWait(); }));
   // The link has reported the error of the axis: the transfer ends here.
   run_.SetLost([this] { return xferAxis_ >= 0 && (IsAxisCommErr(xferAxis_) || !IsAxisCnct(xferAxis_)); });
   run_.SetProgress([this] { return std::vector<int64_t>{xferAxis_ >= 0 ? hold_.GetInfoRegCnt(xferAxis_) : 0}; });
@@ -45,7 +50,7 @@ CEditParaModbusSeq::CEditParaModbusSeq(IEditParaModbusUi& ui, CParaEditData& dat
 // ---- Starts and ends --------------------------------------------------------------------------------------
 
 int CEditParaModbusSeq::StartRead() {
-  run_.Start(kReadStart);
+  run_.Start(EStep::kReadStart);
   const int rc = run_.Call();
   if (rc != 0) run_.End(CStepRunner::EEnd::kFailed, rc);
   return rc;
@@ -55,7 +60,7 @@ void CEditParaModbusSeq::StartWrite(int axis, bool initUserDat, bool dropHighOut
   EnvSetting.ParaWrtAxisMask |= Bit(axis);
   xferAxis_ = axis;
   dropHighOutput_ = dropHighOutput;
-  run_.Start(initUserDat ? kInitUserDat : kWrite);
+  run_.Start(initUserDat ? EStep::kInitUserDat : EStep::kWrite);
   if (const int rc = run_.Call(); rc != 0) run_.End(CStepRunner::EEnd::kFailed, rc);
 }
 
@@ -63,7 +68,7 @@ int CEditParaModbusSeq::StartMainteRead(uint16_t start, int32_t len) {
   SetMainteInfoRcvd(d_.Axis, 0);
   if (ModbusReadRegisters(d_.Axis, start, len, kQueBulk) != 0) return kErrComm;
   xferAxis_ = d_.Axis;
-  run_.Start(kMainteWait);
+  run_.Start(EStep::kMainteWait);
   return 0;
 }
 
@@ -78,7 +83,7 @@ void CEditParaModbusSeq::Tick() {
   // The restart closes the windows of the axis, maybe the one this
   // sequence belongs to: nothing of it is touched unless it is still there.
   if (!ui_.Restart(axis) || !write) return;
-  run_.Go(kWrite);
+  run_.Go(EStep::kWrite);
 }
 
 void CEditParaModbusSeq::ClearBusy(int axis) {
@@ -90,7 +95,7 @@ void CEditParaModbusSeq::ClearBusy(int axis) {
 void CEditParaModbusSeq::Release() { hold_.FreeAll(); }
 
 void CEditParaModbusSeq::Ended(CStepRunner::EEnd why, int code) {
-  const int step = run_.EndedAt();
+  const EStep step = run_.EndedAt();
   if (why == CStepRunner::EEnd::kLost) {
     ClearBusy(xferAxis_);
     xferAxis_ = -1;
@@ -99,7 +104,7 @@ void CEditParaModbusSeq::Ended(CStepRunner::EEnd why, int code) {
   }
   Abort(why == CStepRunner::EEnd::kStalled ? int(kErrRecvTimeout) : code);
   // A window that could not read its data has nothing to show.
-  if (why == CStepRunner::EEnd::kStalled && (step == kReadStart || step == kReadWait)) ui_.ReadFailed();
+  if (why == CStepRunner::EEnd::kStalled && (step == EStep::kReadStart || step == EStep::kReadWait)) ui_.ReadFailed();
 }
 
 void CEditParaModbusSeq::Abort(int code) {
@@ -139,7 +144,7 @@ int CEditParaModbusSeq::StepReadStart() {
   gaugePos_ = 0;
   ui_.ShowGauge(sum);
   expectCnt_ = sum;
-  return run_.Run(kReadWait);
+  return run_.Run(EStep::kReadWait);
 }
 
 int CEditParaModbusSeq::StepReadWait() {
@@ -184,7 +189,7 @@ int CEditParaModbusSeq::StepWrite() {
   gaugePos_ = 0;
   ui_.ShowGauge(gaugeMax_);
   expectCnt_ = regs;
-  return run_.Run(kWriteWait);
+  return run_.Run(EStep::kWriteWait);
 }
 
 int CEditParaModbusSeq::StepWriteWait() {
@@ -193,7 +198,7 @@ int CEditParaModbusSeq::StepWriteWait() {
   Gauge(n);
   if (n < expectCnt_) return 0;
   if (ModbusReqStat(a, kQueBulk) != 0) return kErrComm;
-  return run_.Run(kStoreReady);
+  return run_.Run(EStep::kStoreReady);
 }
 
 int CEditParaModbusSeq::StepStoreReady() {
@@ -202,7 +207,7 @@ int CEditParaModbusSeq::StepStoreReady() {
   const int a = xferAxis_;
   GaugeUp();
   if (ParaStoreCoil(a) != 0) return kErrComm;
-  return run_.Run(kStoreCoil);
+  return run_.Run(EStep::kStoreCoil);
 }
 
 int CEditParaModbusSeq::StepStoreCoil() {
@@ -211,7 +216,7 @@ int CEditParaModbusSeq::StepStoreCoil() {
   GaugeUp();
   hold_.SetSaveCoilDone(a, 0);
   if (ModbusReqStat(a, kQueBulk) != 0) return kErrComm;
-  return run_.Run(kStoreDone);
+  return run_.Run(EStep::kStoreDone);
 }
 
 int CEditParaModbusSeq::StepStoreDone() {
@@ -257,7 +262,7 @@ int CEditParaModbusSeq::StepInitUserDat() {
   SetMoveCmdDone(a, 0);
   // A request that cannot be queued is tried again at the next tick.
   if (ModbusMakerCommand(a, CmdInitUserDat, 1, 0, 0, 0, kQueBulk) != 0) return 0;
-  return run_.Run(kInitWait);
+  return run_.Run(EStep::kInitWait);
 }
 
 int CEditParaModbusSeq::StepInitWait() {

@@ -24,7 +24,7 @@
 //
 //   CEditParaModbusSeq seq(ui, data);
 //   if (seq.StartRead() != 0) { the window cannot be used }
-//   timer: seq.Tick(); tick again while seq.Step() != 0 (or online)
+//   timer: seq.Tick(); tick again until seq.Idle() (or while online)
 #include <cstdint>
 
 #include "common/StepRunner.h"
@@ -33,44 +33,11 @@
 namespace tavi {
 
 class CParaEditData;
-
-// What the transfers do to the editor's window.
-class IEditParaModbusUi {
- public:
-  virtual ~IEditParaModbusUi() = default;
-  // The status panel's gauge: shown at 0 of maximum (at least 1), moved.
-  virtual void ShowGauge(int maximum) = 0;
-  virtual void SetGauge(int pos) = 0;
-  // A transfer has ended: controls enabled, every value shown again, the
-  // gauge hidden a moment later.
-  virtual void XferDone() = 0;
-  // A transfer that could not go on: gauge hidden, controls enabled, every
-  // value shown again (the error, if any, follows through ShowErr).
-  virtual void XferAborted() = 0;
-  // The transfer axis dropped while the transfer stood at step; the busy
-  // bits are already cleared and the sequence is idle.
-  virtual void XferLost(int step) = 0;
-  // The read of an online window could not end: it has nothing to show.
-  virtual void ReadFailed() = 0;
-  // The maintenance region has been read: the file save goes on.
-  virtual void MainteRead() = 0;
-  // The error box of a code about an axis.
-  virtual void ShowErr(int code, int axis) = 0;
-  // After the store: the restart question (true: restart) or the notice
-  // that the parameters were stored.
-  virtual bool AskRestart() = 0;
-  virtual void TellStored() = 0;
-  // The store has ended (restarting: the restart follows at the end of this
-  // tick).
-  virtual void Stored(bool restarting) = 0;
-  // The controller restart; it may close the window and end the sequence
-  // with it: false then, and nothing of the sequence may be touched.
-  virtual bool Restart(int axis) = 0;
-};
+class IEditParaModbusUi;
 
 class CEditParaModbusSeq {
  public:
-  enum EStep : int {
+  enum class EStep : int {
     kIdle = 0,
     kReadStart = 1,
     kReadWait = 2,
@@ -82,6 +49,7 @@ class CEditParaModbusSeq {
     kMainteWait = 8,
     kInitUserDat = 9,
     kInitWait = 10,
+    kCount
   };
 
   CEditParaModbusSeq(IEditParaModbusUi& ui, CParaEditData& data);
@@ -102,7 +70,8 @@ class CEditParaModbusSeq {
   // store the window may be gone when it returns.
   void Tick();
 
-  int Step() const { return run_.Step(); }
+  EStep Step() const { return run_.Step(); }
+  bool Idle() const { return run_.Idle(); }
   int XferAxis() const { return xferAxis_; }
   void SetStallLimitMs(uint32_t ms) { run_.SetStallLimitMs(ms); }
   // The window closes: the axis the sequence holds is given back (another
@@ -140,7 +109,41 @@ class CEditParaModbusSeq {
   int32_t restartAxis_ = -1;
   bool writeAfterRestart_ = false;
   CAxisHold hold_;
-  CStepRunner run_;
+  TStepRunner<EStep> run_;
+};
+
+// What the transfers do to the editor's window.
+class IEditParaModbusUi {
+ public:
+  virtual ~IEditParaModbusUi() = default;
+  // The status panel's gauge: shown at 0 of maximum (at least 1), moved.
+  virtual void ShowGauge(int maximum) = 0;
+  virtual void SetGauge(int pos) = 0;
+  // A transfer has ended: controls enabled, every value shown again, the
+  // gauge hidden a moment later.
+  virtual void XferDone() = 0;
+  // A transfer that could not go on: gauge hidden, controls enabled, every
+  // value shown again (the error, if any, follows through ShowErr).
+  virtual void XferAborted() = 0;
+  // The transfer axis dropped while the transfer stood at step; the busy
+  // bits are already cleared and the sequence is idle.
+  virtual void XferLost(CEditParaModbusSeq::EStep step) = 0;
+  // The read of an online window could not end: it has nothing to show.
+  virtual void ReadFailed() = 0;
+  // The maintenance region has been read: the file save goes on.
+  virtual void MainteRead() = 0;
+  // The error box of a code about an axis.
+  virtual void ShowErr(int code, int axis) = 0;
+  // After the store: the restart question (true: restart) or the notice
+  // that the parameters were stored.
+  virtual bool AskRestart() = 0;
+  virtual void TellStored() = 0;
+  // The store has ended (restarting: the restart follows at the end of this
+  // tick).
+  virtual void Stored(bool restarting) = 0;
+  // The controller restart; it may close the window and end the sequence
+  // with it: false then, and nothing of the sequence may be touched.
+  virtual bool Restart(int axis) = 0;
 };
 
 }  // namespace tavi

@@ -26,15 +26,20 @@ constexpr int kLastRowNoRestart = 2;
 }  // namespace
 
 CEditParaSeq::CEditParaSeq(IEditParaUi& ui, const int32_t* raw) : ui_(ui), raw_(raw) {
-  std::vector<CStepRunner::StepFn> steps{
-      nullptr, [this] { return StepRead(); }, [this] { return StepReadWait(); },
-      [this] { return StepWrite(); }, [this] { return StepWriteWait(); },
-      [this] { return StepClearPnt(); }, [this] { return StepClearWait(); },
-      [this] { return StepWriteReg(); }, [this] { return StepRegWait(); },
-      [this] { return StepStoreReady(); }, [this] { return StepStoreCoil(); },
-      [this] { return StepStoreDone(); }};
+  using S = EStep;
   // The requests of the steps are the transfer's own.
-  run_.SetSteps(TagSteps(hold_, std::move(steps)));
+  run_.SetSteps([this](std::vector<CStepRunner::StepFn> steps) { return TagSteps(hold_, std::move(steps)); },
+                StepAt<S::kIdle>(nullptr), StepAt<S::kRead>([this] { return StepRead(); }),
+                StepAt<S::kReadWait>([this] { return StepReadWait(); }),
+                StepAt<S::kWrite>([this] { return StepWrite(); }),
+                StepAt<S::kWriteWait>([this] { return StepWriteWait(); }),
+                StepAt<S::kClearPnt>([this] { return StepClearPnt(); }),
+                StepAt<S::kClearWait>([this] { return StepClearWait(); }),
+                StepAt<S::kWriteReg>([this] { return StepWriteReg(); }),
+                StepAt<S::kRegWait>([this] { return StepRegWait(); }),
+                StepAt<S::kStoreReady>([this] { return StepStoreReady(); }),
+                StepAt<S::kStoreCoil>([this] { return StepStoreCoil(); }),
+                StepAt<S::kStoreDone>([this] { return StepStoreDone(); }));
   // The link has shown its error; the transfer is given up.
   run_.SetLost([this] {
     return !run_.Idle() && xferAxis_ >= 0 && (IsAxisCommErr(xferAxis_) || !IsAxisCnct(xferAxis_));
@@ -55,13 +60,13 @@ int CEditParaSeq::RawCnt() const { return OldParaCount(model_); }
 int CEditParaSeq::StartRead(int axis, int model) {
   xferAxis_ = axis;
   model_ = model;
-  run_.Start(kRead);
+  run_.Start(EStep::kRead);
   const int rc = run_.Call();
   if (rc != 0) run_.End(CStepRunner::EEnd::kFailed, rc);
   return rc;
 }
 
-void CEditParaSeq::StartWrite(int axis, int first, int model) {
+void CEditParaSeq::StartWrite(int axis, EStep first, int model) {
   xferAxis_ = axis;
   model_ = model;
   run_.Start(first);
@@ -79,14 +84,14 @@ void CEditParaSeq::Tick() {
 }
 
 void CEditParaSeq::Ended(CStepRunner::EEnd why, int code) {
-  const int step = run_.EndedAt();
+  const EStep step = run_.EndedAt();
   if (why == CStepRunner::EEnd::kFailed) {
     EndXfer(code);
     return;
   }
   EndXfer(why == CStepRunner::EEnd::kStalled ? int(kErrRecvTimeout) : 0, true);
   // A window that could not read its data has nothing to show.
-  if (step == kRead || step == kReadWait)
+  if (step == EStep::kRead || step == EStep::kReadWait)
     ui_.ReadFailed();
   else if (why == CStepRunner::EEnd::kLost)
     ui_.XferLost();
@@ -160,7 +165,7 @@ int CEditParaSeq::StepRead() {
   SetAxisDatFlg(a, kDatFlgRawParaAll, 0);
   if (AsciiReadAllPara(a) != 0) return kErrComm;
   ShowGauge(RawCnt(), 0);
-  return run_.Run(kReadWait);
+  return run_.Run(EStep::kReadWait);
 }
 
 int CEditParaSeq::StepReadWait() {
@@ -190,7 +195,7 @@ int CEditParaSeq::StepWrite() {
     return kErrComm;
   }
   ShowGauge(GetParaXferLast(a) + 1, kMsgWriting);
-  return run_.Run(kWriteWait);
+  return run_.Run(EStep::kWriteWait);
 }
 
 int CEditParaSeq::StepWriteWait() {
@@ -208,7 +213,7 @@ int CEditParaSeq::StepClearPnt() {
   SetPntXferNo(a, -1);
   if (AsciiClearAllPnt(a) != 0) return kErrComm;
   ShowGauge(GetAxisPntCount(a), kMsgClearing);
-  return run_.Run(kClearWait);
+  return run_.Run(EStep::kClearWait);
 }
 
 int CEditParaSeq::StepClearWait() {
@@ -216,7 +221,7 @@ int CEditParaSeq::StepClearWait() {
   const int n = GetPntXferNo(a);
   AdvanceGauge(n + 1);
   if (n + 1 < GetAxisPntCount(a)) return 0;
-  return run_.Run(kWrite);
+  return run_.Run(EStep::kWrite);
 }
 
 int CEditParaSeq::StepWriteReg() {
@@ -227,7 +232,7 @@ int CEditParaSeq::StepWriteReg() {
   if (WriteAsciiParaRegs(a, raw_, &count) != 0) return kErrComm;
   ShowGauge(count + 3, kMsgWriting);
   expectRegs_ = count;
-  return run_.Run(kRegWait);
+  return run_.Run(EStep::kRegWait);
 }
 
 int CEditParaSeq::StepRegWait() {
@@ -237,7 +242,7 @@ int CEditParaSeq::StepRegWait() {
   if (n < expectRegs_) return 0;
   hold_.SetCmdStatRcvd(a, 0);
   if (ModbusReqStat(a, kQueBulk) != 0) return kErrComm;
-  return run_.Run(kStoreReady);
+  return run_.Run(EStep::kStoreReady);
 }
 
 int CEditParaSeq::StepStoreReady() {
@@ -246,7 +251,7 @@ int CEditParaSeq::StepStoreReady() {
   const int a = xferAxis_;
   AdvanceGauge(expectRegs_ + 1);
   if (ParaStoreCoil(a) != 0) return kErrComm;
-  return run_.Run(kStoreCoil);
+  return run_.Run(EStep::kStoreCoil);
 }
 
 int CEditParaSeq::StepStoreCoil() {
@@ -256,7 +261,7 @@ int CEditParaSeq::StepStoreCoil() {
   hold_.SetSaveCoilDone(a, 0);
   hold_.SetCmdStatRcvd(a, 0);
   if (ModbusReqStat(a, kQueBulk) != 0) return kErrComm;
-  return run_.Run(kStoreDone);
+  return run_.Run(EStep::kStoreDone);
 }
 
 int CEditParaSeq::StepStoreDone() {

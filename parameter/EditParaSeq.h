@@ -68,7 +68,7 @@ class IEditParaUi {
 
 class CEditParaSeq {
  public:
-  enum EStep : int {
+  enum class EStep : int {
     kIdle = 0,
     kRead = 1,
     kReadWait = 2,
@@ -81,6 +81,7 @@ class CEditParaSeq {
     kStoreReady = 9,
     kStoreCoil = 10,
     kStoreDone = 11,
+    kCount
   };
   static constexpr uint32_t kSettleMs = 100;
 
@@ -92,13 +93,14 @@ class CEditParaSeq {
   int StartRead(int axis, int model);
   // A write to axis starting at first (kWrite, kClearPnt or kWriteReg), the
   // first step at once.
-  void StartWrite(int axis, int first, int model);
+  void StartWrite(int axis, EStep first, int model);
 
   // One tick of the window's transfer timer. With a restart after the
   // write the window may be gone when it returns.
   void Tick();
 
-  int Step() const { return run_.Step(); }
+  EStep Step() const { return run_.Step(); }
+  bool Idle() const { return run_.Idle(); }
   int XferAxis() const { return xferAxis_; }
   void SetStallLimitMs(uint32_t ms) { run_.SetStallLimitMs(ms); }
   // The window closes: the axis the sequence holds is given back.
@@ -140,7 +142,7 @@ class CEditParaSeq {
   uint32_t settleStartMs_ = 0;
   int32_t restartAxis_ = -1;  // a restart asked for, done at the end of the tick
   CAxisHold hold_;
-  CStepRunner run_;
+  TStepRunner<EStep> run_;
 };
 
 }  // namespace tavi

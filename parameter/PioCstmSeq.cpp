@@ -6,7 +6,6 @@
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
 #include "parameter/CntlrCmdSeq.h"
-#include "platform/Clock.h"
 
 namespace tavi {
 
@@ -21,17 +20,22 @@ uint16_t AddrOf(int axis, MapItemRef it) {
 }
 }  // namespace
 
-CPioCstmRead::~CPioCstmRead() {
-  if (running_) End();
+CPioCstmRead::CPioCstmRead() {
+  run_.SetSteps(StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kWait>([this] { return StpWait(); }));
+  run_.SetLost([this] { return !IsAxisCnct(axis_); });
+  run_.SetEnded([this](ESeq why, int) {
+    result_ = why;
+    hold_.FreeAll();
+  });
 }
 
-void CPioCstmRead::End() {
-  running_ = false;
+CPioCstmRead::~CPioCstmRead() {
+  run_.Halt();
   hold_.FreeAll();
 }
 
 bool CPioCstmRead::Start(int axis) {
-  if (running_ || axis < 0 || axis >= 16) return false;
+  if (Running() || axis < 0 || axis >= 16) return false;
   const uint16_t in = AddrOf(axis, kFi00), out = AddrOf(axis, kFo00);
   if (in == 0 || out == 0 || !hold_.Take(axis)) return false;
   axis_ = axis;
@@ -42,21 +46,20 @@ bool CPioCstmRead::Start(int axis) {
     hold_.FreeAll();
     return false;
   }
-  running_ = true;
-  startMs_ = TimeGetMs();
+  run_.Start(EStep::kWait);
   return true;
 }
 
-int CPioCstmRead::Tick() {
-  if (!running_) return kRunning;
-  if (!IsAxisCnct(axis_)) {
-    End();
-    return kLost;
-  }
+ESeq CPioCstmRead::Tick() {
+  result_ = ESeq::kRunning;
+  if (Running()) run_.Tick();
+  return result_;
+}
+
+int CPioCstmRead::StpWait() {
   if (Got() < Expected()) {
-    if (DiffTimeMs(TimeGetMs(), startMs_) < kWaitLimitMs) return kRunning;
-    End();
-    return kLost;
+    if (run_.Late(kWaitLimitMs)) run_.End(ESeq::kLost, 0);
+    return 0;
   }
   uint16_t regs[kPioPortRegs];
   for (int side = 0; side < 2; ++side) {
@@ -64,8 +67,8 @@ int CPioCstmRead::Tick() {
     for (int k = 0; k < kPioPortRegs; ++k) GetRegImgVal(axis_, base + k, &regs[k]);
     PioRegsToPorts(regs, side == 0 ? in_ : out_);
   }
-  End();
-  return kDone;
+  run_.End(ESeq::kDone, 0);
+  return 0;
 }
 
 std::vector<SRegWrite> PioCstmWrites(int axis, const uint8_t in[kPioPortBytes], const uint8_t out[kPioPortBytes]) {

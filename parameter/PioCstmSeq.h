@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/StepRunner.h"
 #include "data/AxisHold.h"
 #include "parameter/PioCstmRules.h"
 #include "parameter/SetIOSeq.h"
@@ -14,16 +15,20 @@ namespace tavi {
 
 class CPioCstmRead {
  public:
-  enum Result : int { kRunning = 0, kDone = 1, kFailed = -1, kLost = -2 };
   static constexpr uint32_t kWaitLimitMs = 30000;
 
+  CPioCstmRead();
   ~CPioCstmRead();
   // Queues the reads; false (nothing runs) when an item has no address,
   // another job holds the axis or a read cannot be queued. While the reads
   // run the axis is held (AxisBusyMask).
-  bool Start(int axis);
-  int Tick();
-  bool Running() const { return running_; }
+  [[nodiscard]] bool Start(int axis);
+  // ESeq::kRunning while the reads run (and when nothing runs); how they
+  // ended once, in the tick they ended: kDone with In() and Out() filled,
+  // or kLost when the axis dropped or the replies did not come before the
+  // deadline.
+  [[nodiscard]] ESeq Tick();
+  bool Running() const { return !run_.Idle(); }
   int Expected() const { return kPioPortRegs * 2; }
   // Registers read so far.
   int Got() const { return hold_.GetInfoRegCnt(axis_); }
@@ -32,10 +37,12 @@ class CPioCstmRead {
   const uint8_t* Out() const { return out_; }
 
  private:
-  void End();
+  enum class EStep { kIdle, kWait, kCount };
+  int StpWait();
+
+  TStepRunner<EStep> run_;
   int axis_ = -1;
-  bool running_ = false;
-  uint32_t startMs_ = 0;
+  ESeq result_ = ESeq::kRunning;
   uint8_t in_[kPioPortBytes] = {};
   uint8_t out_[kPioPortBytes] = {};
   CAxisHold hold_;

@@ -94,15 +94,15 @@ bool RunRate(int bps, int baudIdx, int runs) {
     wire.Reset();
     CAsciiInitSeq seq;
     const double t0 = Now();
-    if (seq.Start(0, in) != 0) {
+    if (!seq.Start(0, in)) {
       std::fprintf(stderr, "not queued\n");
       ok = false;
       break;
     }
-    int res = CAsciiInitSeq::kRunning;
-    while ((res = seq.Tick()) == CAsciiInitSeq::kRunning && Now() - t0 < 120) SleepMs(1);
-    if (res != CAsciiInitSeq::kDone) {
-      std::fprintf(stderr, "initialisation did not end (%d)\n", res);
+    ESeq res = ESeq::kRunning;
+    while ((res = seq.Tick()) == ESeq::kRunning && Now() - t0 < 120) SleepMs(1);
+    if (res != ESeq::kDone) {
+      std::fprintf(stderr, "initialisation did not end (%d)\n", static_cast<int>(res));
       ok = false;
       break;
     }

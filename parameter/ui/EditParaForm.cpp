@@ -389,7 +389,7 @@ int TEditParaForm::ParseAll() {
 }
 
 void TEditParaForm::MenuInputBinClick() {
-  if (!FlgSysPara || seq_.Step() != 0) return;
+  if (!FlgSysPara || !seq_.Idle()) return;
   const int row = Grid_->currentRow();
   if (row < 0) return;
   if (FlgEditing && !CommitCell()) return;
@@ -405,7 +405,7 @@ void TEditParaForm::MenuInputBinClick() {
 
 void TEditParaForm::tbPrintClick() {
   IParaOldPrinter* p = EditParaModbusEnv().oldPrinter;
-  if (!p || FlgEditing || seq_.Step() != 0) return;
+  if (!p || FlgEditing || !seq_.Idle()) return;
   if (p->SetPrint(this) != 1) return;
   // The values as they stand in the grid; nothing is printed while a cell
   // does not parse.
@@ -446,9 +446,9 @@ int TEditParaForm::ReadFilePara(const QString& path) {
 }
 
 void TEditParaForm::tbSaveFileClick() {
-  if (seq_.Step() != 0 || FlgEditing) {
+  if (!seq_.Idle() || FlgEditing) {
     if (FlgEditing && !CommitCell()) return;
-    if (seq_.Step() != 0) return;
+    if (!seq_.Idle()) return;
   }
   if (const int rc = ParseAll()) {
     // Nothing is written while a cell does not parse.
@@ -509,7 +509,7 @@ void TEditParaForm::EnableControls(bool on) {
 void TEditParaForm::CloseWindow() { CloseFrameOf(this); }
 
 int TEditParaForm::CloseIfIdle() {
-  if (seq_.Step() != 0 || FlgEditing || AnyChanged()) return -1;
+  if (!seq_.Idle() || FlgEditing || AnyChanged()) return -1;
   closing_ = true;
   CloseWindow();
   return 0;
@@ -523,7 +523,7 @@ void TEditParaForm::closeEvent(QCloseEvent* event) {
       event->ignore();
       return;
     }
-    if (seq_.Step() != 0) {
+    if (!seq_.Idle()) {
       event->ignore();
       return;
     }
@@ -533,7 +533,7 @@ void TEditParaForm::closeEvent(QCloseEvent* event) {
             tbSaveCtlClick();
           else
             tbSaveFileClick();
-          if (seq_.Step() == 0 && !closing_) FlgCloseReq = false;
+          if (seq_.Idle() && !closing_) FlgCloseReq = false;
         })) {
       event->ignore();
       return;

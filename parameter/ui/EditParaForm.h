@@ -69,7 +69,7 @@ class TEditParaForm : public CParaFormBase, private IEditParaUi {
   void MenuInputBinClick();
 
   // ---- For tools and tests ------------------------------------------------------------
-  int Step() const { return seq_.Step(); }
+  int Step() const { return static_cast<int>(seq_.Step()); }
   int XferAxis() const { return seq_.XferAxis(); }
   int Model() const { return ModelIdx; }
   bool SysView() const { return FlgSysPara; }

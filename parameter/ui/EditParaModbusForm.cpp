@@ -348,7 +348,7 @@ bool TEditParaModbusForm::AnyEditing() const {
 void TEditParaModbusForm::CloseWindow() { CloseFrameOf(this); }
 
 int TEditParaModbusForm::CloseIfIdle() {
-  if (AnyEditing() || D.Modified || seq_.Step() != 0) return -1;
+  if (AnyEditing() || D.Modified || !seq_.Idle()) return -1;
   closing_ = true;
   CloseWindow();
   return 0;
@@ -363,7 +363,7 @@ void TEditParaModbusForm::closeEvent(QCloseEvent* event) {
       event->ignore();
       return;
     }
-    if (seq_.Step() != 0) {
+    if (!seq_.Idle()) {
       event->ignore();
       return;
     }
@@ -373,7 +373,7 @@ void TEditParaModbusForm::closeEvent(QCloseEvent* event) {
             tbSaveCtlClick();
           else
             tbSaveFileClick();
-          if (seq_.Step() == 0 && !closing_) FlgCloseAfterSave = false;
+          if (seq_.Idle() && !closing_) FlgCloseAfterSave = false;
         })) {
       event->ignore();
       return;

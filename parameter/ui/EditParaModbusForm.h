@@ -141,7 +141,7 @@ class TEditParaModbusForm : public CParaFormBase, private IEditParaModbusUi {
   // ---- For tools and tests --------------------------------------------------------
   const CParaEditData& Data() const { return D; }
   CParaEditData& Data() { return D; }
-  int Step() const { return seq_.Step(); }
+  int Step() const { return static_cast<int>(seq_.Step()); }
   int XferAxis() const { return seq_.XferAxis(); }
   bool AnyEditing() const;
   void SetTickMs(int ms);
@@ -202,7 +202,7 @@ class TEditParaModbusForm : public CParaFormBase, private IEditParaModbusUi {
   void SetGauge(int pos) override;
   void XferDone() override;
   void XferAborted() override;
-  void XferLost(int step) override;
+  void XferLost(CEditParaModbusSeq::EStep step) override;
   void ReadFailed() override;
   void MainteRead() override;
   void ShowErr(int code, int axis) override;

@@ -72,7 +72,7 @@ void TEditParaModbusForm::Timer1Timer() {
   if (!self || closing_ || lostEnd_) return;
   // Online windows watch their axis; a window on a file ticks only while
   // it transfers.
-  if (D.Online || seq_.Step() != 0) Timer1->start();
+  if (D.Online || !seq_.Idle()) Timer1->start();
 }
 
 // ---- What the transfers show ------------------------------------------------------------------------------
@@ -87,7 +87,7 @@ void TEditParaModbusForm::SetGauge(int pos) { CGauge->setValue(pos); }
 
 void TEditParaModbusForm::HideGaugeLater() {
   QTimer::singleShot(kGaugeHideMs, this, [this] {
-    if (seq_.Step() == 0) CGauge->hide();
+    if (seq_.Idle()) CGauge->hide();
   });
 }
 
@@ -104,16 +104,17 @@ void TEditParaModbusForm::XferAborted() {
   DisplayAll();
 }
 
-void TEditParaModbusForm::XferLost(int step) {
+void TEditParaModbusForm::XferLost(CEditParaModbusSeq::EStep step) {
   lostEnd_ = true;
   FlgCloseAfterSave = false;
   CGauge->hide();
   EnableToolBar(true);
-  if (step == CEditParaModbusSeq::kReadStart || step == CEditParaModbusSeq::kReadWait) {
+  using S = CEditParaModbusSeq::EStep;
+  if (step == S::kReadStart || step == S::kReadWait) {
     ReadFailed();
     return;
   }
-  if (step == CEditParaModbusSeq::kMainteWait) {
+  if (step == S::kMainteWait) {
     FlgMainteRead = true;
     tbSaveCtl->setEnabled(false);
     tbSaveFileClick();
@@ -238,7 +239,7 @@ int TEditParaModbusForm::PrepareWrite(bool* initUserDat, bool* dropHighOutput) {
 }
 
 void TEditParaModbusForm::tbSaveCtlClick() {
-  if (seq_.Step() != 0 || AnyEditing()) return;
+  if (!seq_.Idle() || AnyEditing()) return;
   if (D.Online ? !D.Modified : !D.AnySupplied()) return;
   if (FindAxisPcMotion() >= 0) {
     ShowMsgBox(MsgText(129), kMbIconWarning);
@@ -266,13 +267,13 @@ void TEditParaModbusForm::tbSaveCtlClick() {
   }
   EnableToolBar(false);
   seq_.StartWrite(target, init, dropHighOutput);
-  if (seq_.Step() != 0 && !closing_) Timer1->start();
+  if (!seq_.Idle() && !closing_) Timer1->start();
 }
 
 // ---- Saving and printing -------------------------------------------------------------------------------------
 
 void TEditParaModbusForm::tbSaveFileClick() {
-  if (seq_.Step() != 0 || AnyEditing()) return;
+  if (!seq_.Idle() || AnyEditing()) return;
   const SCntlrModel* m = CntlrModelRow(D.ModelRow);
   QString ext = m && m->ExtPara ? QString::fromUtf16(m->ExtPara) : QString();
   if (ext.startsWith(u'.')) ext.remove(0, 1);
@@ -329,7 +330,7 @@ void TEditParaModbusForm::tbSaveFileClick() {
 
 void TEditParaModbusForm::tbPrintClick() {
   IParaModbusPrinter* p = EditParaModbusEnv().printer;
-  if (!p || AnyEditing() || seq_.Step() != 0) return;
+  if (!p || AnyEditing() || !seq_.Idle()) return;
   if (p->SetPrint(this) != 1) return;
   p->SetFontSize(9);
   const int axis = D.Online ? D.Axis : -1;

@@ -34,8 +34,7 @@ namespace tavi {
 namespace {
 
 constexpr int kErrNotTeach = 0x124;
-constexpr int kStepWrite = CEditParaSeq::kWrite, kStepClear = CEditParaSeq::kClearPnt,
-              kStepWriteReg = CEditParaSeq::kWriteReg;
+using EXferStep = CEditParaSeq::EStep;
 
 }  // namespace
 
@@ -137,7 +136,7 @@ void TEditParaForm::tbSaveCtlClick() {
   // not start lets the window stay.
   const bool closeAfter = FlgCloseReq;
   FlgCloseReq = false;
-  if (FlgEditing || seq_.Step() != 0) return;
+  if (FlgEditing || !seq_.Idle()) return;
   if (FlgOnline && !AnyChanged()) return;
   if (FindAxisPcMotion() >= 0) {
     ShowMsgBox(MsgText(129), kMbIconWarning);
@@ -156,12 +155,12 @@ void TEditParaForm::tbSaveCtlClick() {
     return;
   if (ShowMsgBox(MsgText(456), kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes) return;
   int target = -1;
-  int first = kStepWrite;
+  EXferStep first = EXferStep::kWrite;
   if (FlgOnline) {
     target = NoAxis;
     if ((ValRaw[6] & 1) != (RawOrgDir & 1)) {
       if (ShowMsgBox(MsgText(114), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes) return;
-      first = kStepClear;
+      first = EXferStep::kClearPnt;
     }
   } else {
     const auto& select = EditParaModbusEnv().selectAxes;
@@ -175,7 +174,7 @@ void TEditParaForm::tbSaveCtlClick() {
     }
     const bool modbus = EnvSetting.Prt == 1;
     if (ShowMsgBox(MsgText(modbus ? 468 : 126), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes) return;
-    first = modbus ? kStepWriteReg : kStepClear;
+    first = modbus ? EXferStep::kWriteReg : EXferStep::kClearPnt;
   }
   if (!IsAxisCnct(target)) return;
   if (!IsModeTeach(target)) {
@@ -184,7 +183,7 @@ void TEditParaForm::tbSaveCtlClick() {
   }
   FlgCloseReq = closeAfter;
   seq_.StartWrite(target, first, ModelIdx);
-  if (seq_.Step() != 0 && !closing_) Timer1->start();
+  if (!seq_.Idle() && !closing_) Timer1->start();
 }
 
 }  // namespace tavi

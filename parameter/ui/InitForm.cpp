@@ -423,7 +423,7 @@ void TInitForm::bbInitClick() {
     DspMsgErr(kErrInput, -1, -1);
     return;
   }
-  if (seq_.Start(a, in) != 0) {
+  if (!seq_.Start(a, in)) {
     ShowMsgBox(MsgText(kMsgCommErr) + QLatin1Char('\n') + MsgText(kMsgCheckLink), kMbIconStop | kMbTopMost);
     return;
   }
@@ -472,13 +472,13 @@ void TInitForm::TimerTimer() {
     Timer->start(kTimerMs);
     return;
   }
-  const int r = seq_.Tick();
+  const ESeq r = seq_.Tick();
   CGauge->setValue(std::clamp(seq_.Stored(), 0, CGauge->maximum()));
-  if (r == CAsciiInitSeq::kRunning) {
+  if (r == ESeq::kRunning) {
     Timer->start(kTimerMs);
     return;
   }
-  if (r == CAsciiInitSeq::kDone) {
+  if (r == ESeq::kDone) {
     pause_ = true;
     Timer->start(kPauseMs);
     return;

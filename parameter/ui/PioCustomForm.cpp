@@ -250,14 +250,14 @@ void TPioCustomForm::tbSaveCtlClick() {
 
 void TPioCustomForm::TimerJobTimer() {
   if (read_.Running()) {
-    const int r = read_.Tick();
+    const ESeq r = read_.Tick();
     CGauge->setValue(std::min(read_.Got(), read_.Expected()));
-    if (r == CPioCstmRead::kRunning) {
+    if (r == ESeq::kRunning) {
       TimerJob->start();
       return;
     }
     CGauge->hide();
-    if (r != CPioCstmRead::kDone) {
+    if (r != ESeq::kDone) {
       Finish(kMrCancel);
       return;
     }

@@ -32,9 +32,9 @@ class AsciiInitSim : public test::AsciiSimLinkFixture {
     std::copy(v, v + kQntInitValue, in.v);
     return in;
   }
-  int RunToEnd(CAsciiInitSeq& seq) {
-    int r = CAsciiInitSeq::kRunning;
-    test::PumpUntil([&] { return (r = seq.Tick()) != CAsciiInitSeq::kRunning; }, 30000);
+  ESeq RunToEnd(CAsciiInitSeq& seq) {
+    ESeq r = ESeq::kRunning;
+    test::PumpUntil([&] { return (r = seq.Tick()) != ESeq::kRunning; }, 30000);
     return r;
   }
 };
@@ -44,9 +44,9 @@ TEST_F(AsciiInitSim, WritesTheRawParametersAndStoresEverything) {
   StartLink();
   const SAsciiInitInput in = Usual(1);
   CAsciiInitSeq seq;
-  ASSERT_EQ(seq.Start(0, in), 0);
+  ASSERT_TRUE(seq.Start(0, in));
   EXPECT_NE(AxisBusyMask.load() & 1, 0);
-  EXPECT_EQ(RunToEnd(seq), CAsciiInitSeq::kDone);
+  EXPECT_EQ(RunToEnd(seq), ESeq::kDone);
   // Every word is taken: the raw parameters, and the position words, an
   // empty position that every store puts into every position.
   EXPECT_EQ(IsMemErrRplyRcvd(0), 0);
@@ -76,8 +76,8 @@ TEST_F(AsciiInitSim, CommunicationErrorEndsItWithTheBusyBitCleared) {
   line.AddFault(f);
   StartLink();
   CAsciiInitSeq seq;
-  ASSERT_EQ(seq.Start(0, Usual(1)), 0);
-  EXPECT_EQ(RunToEnd(seq), CAsciiInitSeq::kLost);
+  ASSERT_TRUE(seq.Start(0, Usual(1)));
+  EXPECT_EQ(RunToEnd(seq), ESeq::kLost);
   EXPECT_EQ(AxisBusyMask.load() & 1, 0);
 }
 
@@ -87,7 +87,7 @@ TEST_F(AsciiInitSim, FrameNotQueuedStopsIt) {
   AddAxis(0, 1);
   test::FillQueues();
   CAsciiInitSeq seq;
-  EXPECT_EQ(seq.Start(0, Usual(1)), CAsciiInitSeq::kFailed);
+  EXPECT_FALSE(seq.Start(0, Usual(1)));
   EXPECT_FALSE(seq.Running());
   EXPECT_EQ(AxisBusyMask.load() & 1, 0);
 }

@@ -94,15 +94,15 @@ TEST_F(OldParaSeq, ReadTakesTheRawWords) {
 TEST_F(OldParaSeq, WriteStoresTheWordsAndAsksForTheRestart) {
   struct {
     bool restart;
-    int first;
+    CEditParaSeq::EStep first;
     int32_t value;
   } const cases[] = {
-      {false, CEditParaSeq::kWrite, 7},
-      {true, CEditParaSeq::kWrite, 9},
-      {false, CEditParaSeq::kClearPnt, 11},
+      {false, CEditParaSeq::EStep::kWrite, 7},
+      {true, CEditParaSeq::EStep::kWrite, 9},
+      {false, CEditParaSeq::EStep::kClearPnt, 11},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.first * 10 + c.restart);
+    SCOPED_TRACE(static_cast<int>(c.first) * 10 + c.restart);
     OldLine line;
     FakeUi fresh;
     CEditParaSeq s(fresh, fresh.raw);
@@ -117,8 +117,8 @@ TEST_F(OldParaSeq, WriteStoresTheWordsAndAsksForTheRestart) {
       EXPECT_EQ(line.ctl->SavedPara(i), fresh.raw[i]) << i;
     }
     EXPECT_EQ(line.ctl->ParaStores(), 1);
-    EXPECT_EQ(line.ctl->PntStores(), c.first == CEditParaSeq::kClearPnt ? line.ctl->Positions() : 0);
-    if (c.first == CEditParaSeq::kClearPnt) {
+    EXPECT_EQ(line.ctl->PntStores(), c.first == CEditParaSeq::EStep::kClearPnt ? line.ctl->Positions() : 0);
+    if (c.first == CEditParaSeq::EStep::kClearPnt) {
       for (int n = 0; n < line.ctl->Positions(); ++n) EXPECT_EQ(line.ctl->PntWord(n, 1), 64) << n;
     }
     EXPECT_EQ(fresh.written, 1);
@@ -149,7 +149,7 @@ TEST_F(OldParaSeq, ALinkThatDropsEndsTheTransferCleanly) {
     if (!c.whileReading) {
       fresh.raw[0x0D] = 9;
       line.Drop();
-      s.StartWrite(0, CEditParaSeq::kWrite, kModel);
+      s.StartWrite(0, CEditParaSeq::EStep::kWrite, kModel);
       ASSERT_TRUE(Run(s));
       EXPECT_EQ(fresh.written, 0);
     }
@@ -159,7 +159,7 @@ TEST_F(OldParaSeq, ALinkThatDropsEndsTheTransferCleanly) {
     EXPECT_TRUE(fresh.ends.back().givenUp);
     EXPECT_EQ(fresh.ends.back().code, 0) << "the link has shown its own error";
     EXPECT_EQ(fresh.asked, 0);
-    EXPECT_EQ(s.Step(), 0);
+    EXPECT_EQ(s.Step(), CEditParaSeq::EStep::kIdle);
     EXPECT_EQ(s.XferAxis(), -1);
     EXPECT_EQ(AxisBusyMask.load(), 0);
   }

@@ -36,7 +36,7 @@ struct StoreAnswers : Ui {
 template <class Seq>
 bool RunSeq(Seq& seq, uint32_t ms) {
   const uint32_t start = TimeGetMs();
-  while (seq.Step() != 0) {
+  while (!seq.Idle()) {
     if (DiffTimeMs(TimeGetMs(), start) > ms) return false;
     QCoreApplication::processEvents();
     SleepMs(10);

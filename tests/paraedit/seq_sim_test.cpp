@@ -29,13 +29,13 @@ struct FakeUi final : test::StoreAnswers<IEditParaModbusUi> {
   void SetGauge(int pos) override { gauge = pos; }
   void XferDone() override { ++done; }
   void XferAborted() override { ++aborted; }
-  void XferLost(int step) override { lost.push_back(step); }
+  void XferLost(CEditParaModbusSeq::EStep step) override { lost.push_back(step); }
   void ReadFailed() override { ++readFailed; }
   void MainteRead() override { ++mainteRead; }
   void ShowErr(int code, int axis) override { errs.push_back({code, axis}); }
 
   int gaugeMax = -1, gauge = -1, done = 0, aborted = 0, readFailed = 0, mainteRead = 0;
-  std::vector<int> lost;
+  std::vector<CEditParaModbusSeq::EStep> lost;
   std::vector<std::pair<int, int>> errs;
 };
 
@@ -130,7 +130,7 @@ TEST_F(ParaModbusSeq, NothingChangedSendsNothing) {
   ASSERT_TRUE(Run(seq));
   data.Pack();
   seq.StartWrite(0, false, false);
-  EXPECT_EQ(seq.Step(), 0);
+  EXPECT_EQ(seq.Step(), CEditParaModbusSeq::EStep::kIdle);
   EXPECT_EQ(ui.done, 2);
   EXPECT_EQ(ui.asked, 0);
   EXPECT_EQ(line.ctls[0]->Stores(), 0);
@@ -175,11 +175,12 @@ TEST_F(ParaModbusSeq, AGivenUpTransferEndsCleanly) {
     }
     if (c.lost) {
       ASSERT_EQ(fresh.lost.size(), 1u);
-      const int step = fresh.lost[0];
+      using S = CEditParaModbusSeq::EStep;
+      const S step = fresh.lost[0];
       if (c.when == When::Read)
-        EXPECT_TRUE(step == CEditParaModbusSeq::kReadStart || step == CEditParaModbusSeq::kReadWait) << step;
+        EXPECT_TRUE(step == S::kReadStart || step == S::kReadWait) << static_cast<int>(step);
       else
-        EXPECT_TRUE(step >= CEditParaModbusSeq::kWrite && step <= CEditParaModbusSeq::kStoreDone) << step;
+        EXPECT_TRUE(step >= S::kWrite && step <= S::kStoreDone) << static_cast<int>(step);
       EXPECT_TRUE(fresh.errs.empty());
     } else {
       EXPECT_TRUE(fresh.lost.empty());
@@ -190,7 +191,7 @@ TEST_F(ParaModbusSeq, AGivenUpTransferEndsCleanly) {
       EXPECT_TRUE(d.Modified) << "nothing was stored: the changes stay";
     }
     EXPECT_EQ(fresh.asked, 0);
-    EXPECT_EQ(s.Step(), 0);
+    EXPECT_EQ(s.Step(), CEditParaModbusSeq::EStep::kIdle);
     EXPECT_EQ(s.XferAxis(), -1);
     EXPECT_EQ(AxisBusyMask.load(), 0);
     EXPECT_EQ(EnvSetting.ParaWrtAxisMask, 0);
