@@ -68,6 +68,8 @@ namespace tavi {
 // kDone once it has completed, and gives the code of a failure itself.
 enum class ESeq : int { kRunning, kDone, kFailed, kLost, kStalled, kStopped };
 
+// The untyped engine under TStepRunner, which is the only way to use it:
+// the steps are numbered here, and only a sequence's names may move a run.
 class CStepRunner {
  public:
   using StepFn = std::function<int()>;
@@ -76,18 +78,32 @@ class CStepRunner {
   // does not have.
   static constexpr int kErrNoSuchStep = -100;
 
-  // The timer belongs to owner and fires tickMs after it is armed; with a
-  // null owner or tickMs 0 there is no timer.
-  CStepRunner(QObject* owner, uint32_t tickMs);
-  CStepRunner() : CStepRunner(nullptr, 0) {}
   ~CStepRunner();
   CStepRunner(const CStepRunner&) = delete;
   CStepRunner& operator=(const CStepRunner&) = delete;
 
-  // ---- Setting up ----------------------------------------------------------------------
+ protected:
+  // The timer belongs to owner and fires tickMs after it is armed; with a
+  // null owner or tickMs 0 there is no timer.
+  CStepRunner(QObject* owner, uint32_t tickMs);
+  CStepRunner() : CStepRunner(nullptr, 0) {}
+
   // Step n is steps[n]; step 0 is the idle step (an empty entry does nothing).
   void SetSteps(std::vector<StepFn> steps);
-  size_t StepCount() const { return steps_.size(); }
+  // Goes to step (the stall watch starts afresh) and arms the timer.
+  void Start(int step);
+  // The next step; the step's clock restarts. A step outside the table
+  // ends the run failed with kErrNoSuchStep (at the end of the tick when a
+  // step or the owner's look asked for it, else at once).
+  void Go(int step);
+  // Go(step) and that step at once: its result (0 for an empty entry).
+  int Run(int step);
+  int Step() const { return step_; }
+  // The step the last end came at (0 when the axis was lost while idle).
+  int EndedAt() const { return endedAt_; }
+
+ public:
+  // ---- Setting up ----------------------------------------------------------------------
   // True once what the sequence works on has gone; empty: never.
   void SetLost(std::function<bool()> lost) { lost_ = std::move(lost); }
   // What moves while the sequence makes progress besides its step (counters
@@ -118,14 +134,6 @@ class CStepRunner {
   void SetClock(std::function<uint32_t()> nowMs) { nowMs_ = std::move(nowMs); }
 
   // ---- Running --------------------------------------------------------------------------
-  // Goes to step (the stall watch starts afresh) and arms the timer.
-  void Start(int step);
-  // The next step; the step's clock restarts. A step outside the table
-  // ends the run failed with kErrNoSuchStep (at the end of the tick when a
-  // step or the owner's look asked for it, else at once).
-  void Go(int step);
-  // Go(step) and that step at once: its result (0 for an empty entry).
-  int Run(int step);
   // The current step once, as a tick would call it, without the lost, stop
   // and stall checks: its result.
   int Call();
@@ -141,10 +149,7 @@ class CStepRunner {
   void Tick();
 
   // ---- State ----------------------------------------------------------------------------
-  int Step() const { return step_; }
   bool Idle() const { return step_ == 0; }
-  // The step the last end came at (0 when the axis was lost while idle).
-  int EndedAt() const { return endedAt_; }
   bool Ticking() const;
   // ms since the current step began; Late: at least limitMs.
   uint32_t StepAgeMs() const;
@@ -208,7 +213,7 @@ SStepAt<Name> StepAt(F&& fn) {
 template <StepNames E>
 class TStepRunner : private CStepRunner {
  public:
-  using CStepRunner::CStepRunner;
+  TStepRunner(QObject* owner, uint32_t tickMs) : CStepRunner(owner, tickMs) {}
   TStepRunner() = default;
   using CStepRunner::EEnd;
   using CStepRunner::kErrNoSuchStep;
