@@ -14,12 +14,8 @@
 // the stall limit, the run ends stalled. A stop asked for ends the run at
 // the next tick, before its step. Every end calls the owner's end hook once,
 // with the step back at the idle step (0). The lost check runs at the idle
-// step too (a sequence that ticks between runs hears of its axis going).
-//
-// A step that moves the run on may let the next step follow in the same
-// tick (SetStepsPerTick), so that a run does not wait a whole tick between
-// its phases; the lost check comes before each of them, the owner's look
-// only before the first.
+// step too (a sequence its owner ticks between runs hears of its axis
+// going).
 //
 // The timer is a single shot armed again after each tick (a tick that opens
 // a modal box is never overtaken by the next one). Without a timer (no
@@ -121,13 +117,6 @@ class CStepRunner {
   void SetBeforeStep(std::function<int()> before) { before_ = std::move(before); }
   // Called once at every end, after the run has gone idle; it may Start again.
   void SetEnded(std::function<void(EEnd why, int code)> ended) { ended_ = std::move(ended); }
-  // Ticks go on at the idle step after an end (for sequences that watch
-  // their axis between runs); by default the timer stops.
-  void SetTickWhileIdle(bool on) { tickIdle_ = on; }
-  // Up to n steps a tick (1, the default: one): after a step that went on to
-  // another step, or moved what `place` gives (a sub-step, the next item of
-  // a list), the new place is called at once. Empty place: the step alone.
-  void SetStepsPerTick(int n, std::function<int64_t()> place = {});
   // The timer's interval (when it has a timer; at least 1 ms).
   void SetTickMs(uint32_t ms);
   // Millisecond clock of Late and the stall watch (empty: the platform clock).
@@ -171,16 +160,13 @@ class CStepRunner {
   std::function<std::vector<int64_t>()> progress_;
   std::function<void(EEnd, int)> ended_;
   std::function<uint32_t()> nowMs_;
-  std::function<int64_t()> place_;
   CStallWatch stall_;
   uint32_t stallMs_ = 0;
   uint32_t stepMs_ = 0;
   int step_ = 0;
   int endedAt_ = 0;
-  int perTick_ = 1;
   uint32_t ends_ = 0;  // runs ended (End, Halt) so far
   bool stopAsked_ = false;
-  bool tickIdle_ = false;
   bool inTick_ = false;
   bool noSuchStep_ = false;  // a step outside the table was asked for in this tick
 };
@@ -265,9 +251,7 @@ class TStepRunner : private CStepRunner {
   using CStepRunner::SetLost;
   using CStepRunner::SetProgress;
   using CStepRunner::SetStallLimitMs;
-  using CStepRunner::SetStepsPerTick;
   using CStepRunner::SetTickMs;
-  using CStepRunner::SetTickWhileIdle;
   using CStepRunner::StallLimitMs;
   using CStepRunner::StepAgeMs;
   using CStepRunner::StopAsked;

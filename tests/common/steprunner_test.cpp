@@ -17,8 +17,6 @@ using EEnd = CStepRunner::EEnd;
 enum class S { kIdle, kSend, kWait, kFinish, kCount };
 // One step beside the idle one.
 enum class S1 { kIdle, kOne, kCount };
-// Two steps beside the idle one.
-enum class S2 { kIdle, kOne, kTwo, kCount };
 
 // A three-step sequence on a hand-moved clock: step 1 sends and moves on,
 // step 2 waits for a reply (failing after 300 ms), step 3 finishes.
@@ -279,7 +277,6 @@ TEST(StepRunner, TheOwnersLookComesAfterTheLostCheckAndBeforeTheStep) {
 
 TEST(StepRunner, LostWhileIdleIsHeardWhenItTicksBetweenRuns) {
   Seq s;
-  s.run.SetTickWhileIdle(true);
   s.axisThere = false;
   s.run.Tick();
   ASSERT_EQ(s.ends.size(), 1u);
@@ -325,69 +322,6 @@ TEST(StepRunner, TheHookBeforeEachStepMayMoveOrEndTheRun) {
   EXPECT_EQ(s.calls.size(), 2u);
   ASSERT_EQ(s.ends.size(), 2u);
   EXPECT_EQ(s.ends[1].first, EEnd::kLost);
-}
-
-TEST(StepRunner, StepsThatMoveOnFollowInTheSameTick) {
-  // Step 1 moves through three sub-steps, then on to step 2, which waits.
-  struct Case {
-    const char* name;
-    int perTick;
-    bool withPlace;
-    std::vector<std::vector<std::string>> perTickCalls;
-  };
-  const Case cases[] = {
-      {"one step a tick", 1, true, {{"1.0"}, {"1.1"}, {"1.2"}, {"1.3"}, {"2"}}},
-      {"sub-steps and the next step at once", 8, true, {{"1.0", "1.1", "1.2", "1.3", "2"}, {"2"}}},
-      {"capped", 3, true, {{"1.0", "1.1", "1.2"}, {"1.3", "2"}}},
-      {"without a place only the step counts", 8, false, {{"1.0"}, {"1.1"}, {"1.2"}, {"1.3", "2"}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TStepRunner<S2> run;
-    int sub = 0;
-    bool here = true;
-    std::vector<std::string> calls;
-    run.SetSteps(StepAt<S2::kIdle>(nullptr), StepAt<S2::kOne>([&] {
-                   calls.push_back("1." + std::to_string(sub));
-                   if (sub < 3)
-                     ++sub;
-                   else
-                     run.Go(S2::kTwo);
-                   return 0;
-                 }),
-                 StepAt<S2::kTwo>([&] {
-                   calls.push_back("2");
-                   return 0;
-                 }));
-    run.SetLost([&] { return !here; });
-    run.SetStepsPerTick(c.perTick, c.withPlace ? std::function<int64_t()>([&] { return int64_t{sub}; }) : nullptr);
-    run.Start(S2::kOne);
-    for (const std::vector<std::string>& want : c.perTickCalls) {
-      calls.clear();
-      run.Tick();
-      EXPECT_EQ(calls, want);
-    }
-  }
-  // The axis that drops between two steps of a tick ends the run before the next.
-  TStepRunner<S2> run;
-  bool here = true;
-  int calls = 0;
-  std::vector<EEnd> ends;
-  run.SetSteps(StepAt<S2::kIdle>(nullptr), StepAt<S2::kOne>([&] {
-                 ++calls;
-                 here = false;
-                 run.Go(S2::kTwo);
-                 return 0;
-               }),
-               StepAt<S2::kTwo>([&] { return ++calls, 0; }));
-  run.SetLost([&] { return !here; });
-  run.SetEnded([&](EEnd why, int) { ends.push_back(why); });
-  run.SetStepsPerTick(4);
-  run.Start(S2::kOne);
-  run.Tick();
-  EXPECT_EQ(calls, 1);
-  EXPECT_EQ(ends, std::vector<EEnd>{EEnd::kLost});
-  EXPECT_EQ(run.EndedAt(), S2::kTwo);
 }
 
 TEST(StepRunner, AStepOrItsEndMayTakeTheRunnerDown) {
