@@ -28,11 +28,6 @@ void CStepRunner::SetSteps(std::vector<StepFn> steps) {
   if (step_ < 0 || static_cast<size_t>(step_) >= steps_.size()) step_ = 0;
 }
 
-void CStepRunner::SetStepsPerTick(int n, std::function<int64_t()> place) {
-  perTick_ = std::max(n, 1);
-  place_ = std::move(place);
-}
-
 void CStepRunner::SetTickMs(uint32_t ms) {
   if (timer_) timer_->setInterval(static_cast<int>(std::clamp<uint32_t>(ms, 1u, static_cast<uint32_t>(INT_MAX))));
 }
@@ -80,7 +75,7 @@ void CStepRunner::Halt() {
   noSuchStep_ = false;
   stopAsked_ = false;
   stall_.Forget();
-  if (!tickIdle_) Disarm();
+  Disarm();
 }
 
 void CStepRunner::End(EEnd why, int code) {
@@ -97,7 +92,7 @@ void CStepRunner::End(EEnd why, int code) {
     ended(why, code);
     if (!*alive) return;  // the hook took the sequence down with its runner
   }
-  if (!inTick_ && (step_ != 0 || tickIdle_)) Arm();
+  if (!inTick_ && step_ != 0) Arm();
 }
 
 bool CStepRunner::Stalled() {
@@ -116,46 +111,40 @@ void CStepRunner::Tick() {
   // that closes): nothing of the runner is touched after that.
   const auto alive = alive_;
   const auto tick = [this, &alive] {
-    for (int n = 0;; ++n) {
-      if (lost_ && lost_()) {
-        End(EEnd::kLost, 0);
+    if (lost_ && lost_()) {
+      End(EEnd::kLost, 0);
+      return;
+    }
+    if (!*alive) return;
+    if (stopAsked_) {
+      stopAsked_ = false;
+      if (step_ != 0) {
+        End(EEnd::kStopped, 0);
         return;
       }
-      if (!*alive) return;
-      if (n == 0 && stopAsked_) {
-        stopAsked_ = false;
-        if (step_ != 0) {
-          End(EEnd::kStopped, 0);
-          return;
-        }
-      }
-      if (n == 0 && before_) {
-        const uint32_t ends = ends_;
-        const int code = before_();
-        if (!*alive) return;
-        if (code != 0 || noSuchStep_) {
-          End(EEnd::kFailed, code != 0 ? code : kErrNoSuchStep);
-          return;
-        }
-        if (ends_ != ends) return;
-      }
-      const int from = step_;
-      const int64_t at = place_ ? place_() : 0;
-      const int code = Call();
+    }
+    if (before_) {
+      const uint32_t ends = ends_;
+      const int code = before_();
       if (!*alive) return;
       if (code != 0 || noSuchStep_) {
         End(EEnd::kFailed, code != 0 ? code : kErrNoSuchStep);
         return;
       }
-      const bool moved = step_ != from || (place_ && place_() != at);
-      if (step_ == 0 || !moved || n + 1 >= perTick_) break;
+      if (ends_ != ends) return;
+    }
+    const int code = Call();
+    if (!*alive) return;
+    if (code != 0 || noSuchStep_) {
+      End(EEnd::kFailed, code != 0 ? code : kErrNoSuchStep);
+      return;
     }
     if (step_ != 0 && Stalled()) End(EEnd::kStalled, 0);
   };
   tick();
   if (!*alive) return;
   inTick_ = false;
-  if (step_ != 0 || tickIdle_) Arm();
+  if (step_ != 0) Arm();
 }
 
 bool CStepRunner::Ticking() const { return timer_ && timer_->isActive(); }

@@ -14,12 +14,8 @@
 // the stall limit, the run ends stalled. A stop asked for ends the run at
 // the next tick, before its step. Every end calls the owner's end hook once,
 // with the step back at the idle step (0). The lost check runs at the idle
-// step too (a sequence that ticks between runs hears of its axis going).
-//
-// A step that moves the run on may let the next step follow in the same
-// tick (SetStepsPerTick), so that a run does not wait a whole tick between
-// its phases; the lost check comes before each of them, the owner's look
-// only before the first.
+// step too (a sequence its owner ticks between runs hears of its axis
+// going).
 //
 // The timer is a single shot armed again after each tick (a tick that opens
 // a modal box is never overtaken by the next one). Without a timer (no
@@ -68,6 +64,8 @@ namespace tavi {
 // kDone once it has completed, and gives the code of a failure itself.
 enum class ESeq : int { kRunning, kDone, kFailed, kLost, kStalled, kStopped };
 
+// The untyped engine under TStepRunner, which is the only way to use it:
+// the steps are numbered here, and only a sequence's names may move a run.
 class CStepRunner {
  public:
   using StepFn = std::function<int()>;
@@ -76,18 +74,32 @@ class CStepRunner {
   // does not have.
   static constexpr int kErrNoSuchStep = -100;
 
-  // The timer belongs to owner and fires tickMs after it is armed; with a
-  // null owner or tickMs 0 there is no timer.
-  CStepRunner(QObject* owner, uint32_t tickMs);
-  CStepRunner() : CStepRunner(nullptr, 0) {}
   ~CStepRunner();
   CStepRunner(const CStepRunner&) = delete;
   CStepRunner& operator=(const CStepRunner&) = delete;
 
-  // ---- Setting up ----------------------------------------------------------------------
+ protected:
+  // The timer belongs to owner and fires tickMs after it is armed; with a
+  // null owner or tickMs 0 there is no timer.
+  CStepRunner(QObject* owner, uint32_t tickMs);
+  CStepRunner() : CStepRunner(nullptr, 0) {}
+
   // Step n is steps[n]; step 0 is the idle step (an empty entry does nothing).
   void SetSteps(std::vector<StepFn> steps);
-  size_t StepCount() const { return steps_.size(); }
+  // Goes to step (the stall watch starts afresh) and arms the timer.
+  void Start(int step);
+  // The next step; the step's clock restarts. A step outside the table
+  // ends the run failed with kErrNoSuchStep (at the end of the tick when a
+  // step or the owner's look asked for it, else at once).
+  void Go(int step);
+  // Go(step) and that step at once: its result (0 for an empty entry).
+  int Run(int step);
+  int Step() const { return step_; }
+  // The step the last end came at (0 when the axis was lost while idle).
+  int EndedAt() const { return endedAt_; }
+
+ public:
+  // ---- Setting up ----------------------------------------------------------------------
   // True once what the sequence works on has gone; empty: never.
   void SetLost(std::function<bool()> lost) { lost_ = std::move(lost); }
   // What moves while the sequence makes progress besides its step (counters
@@ -105,27 +117,12 @@ class CStepRunner {
   void SetBeforeStep(std::function<int()> before) { before_ = std::move(before); }
   // Called once at every end, after the run has gone idle; it may Start again.
   void SetEnded(std::function<void(EEnd why, int code)> ended) { ended_ = std::move(ended); }
-  // Ticks go on at the idle step after an end (for sequences that watch
-  // their axis between runs); by default the timer stops.
-  void SetTickWhileIdle(bool on) { tickIdle_ = on; }
-  // Up to n steps a tick (1, the default: one): after a step that went on to
-  // another step, or moved what `place` gives (a sub-step, the next item of
-  // a list), the new place is called at once. Empty place: the step alone.
-  void SetStepsPerTick(int n, std::function<int64_t()> place = {});
   // The timer's interval (when it has a timer; at least 1 ms).
   void SetTickMs(uint32_t ms);
   // Millisecond clock of Late and the stall watch (empty: the platform clock).
   void SetClock(std::function<uint32_t()> nowMs) { nowMs_ = std::move(nowMs); }
 
   // ---- Running --------------------------------------------------------------------------
-  // Goes to step (the stall watch starts afresh) and arms the timer.
-  void Start(int step);
-  // The next step; the step's clock restarts. A step outside the table
-  // ends the run failed with kErrNoSuchStep (at the end of the tick when a
-  // step or the owner's look asked for it, else at once).
-  void Go(int step);
-  // Go(step) and that step at once: its result (0 for an empty entry).
-  int Run(int step);
   // The current step once, as a tick would call it, without the lost, stop
   // and stall checks: its result.
   int Call();
@@ -141,10 +138,7 @@ class CStepRunner {
   void Tick();
 
   // ---- State ----------------------------------------------------------------------------
-  int Step() const { return step_; }
   bool Idle() const { return step_ == 0; }
-  // The step the last end came at (0 when the axis was lost while idle).
-  int EndedAt() const { return endedAt_; }
   bool Ticking() const;
   // ms since the current step began; Late: at least limitMs.
   uint32_t StepAgeMs() const;
@@ -166,16 +160,13 @@ class CStepRunner {
   std::function<std::vector<int64_t>()> progress_;
   std::function<void(EEnd, int)> ended_;
   std::function<uint32_t()> nowMs_;
-  std::function<int64_t()> place_;
   CStallWatch stall_;
   uint32_t stallMs_ = 0;
   uint32_t stepMs_ = 0;
   int step_ = 0;
   int endedAt_ = 0;
-  int perTick_ = 1;
   uint32_t ends_ = 0;  // runs ended (End, Halt) so far
   bool stopAsked_ = false;
-  bool tickIdle_ = false;
   bool inTick_ = false;
   bool noSuchStep_ = false;  // a step outside the table was asked for in this tick
 };
@@ -208,7 +199,7 @@ SStepAt<Name> StepAt(F&& fn) {
 template <StepNames E>
 class TStepRunner : private CStepRunner {
  public:
-  using CStepRunner::CStepRunner;
+  TStepRunner(QObject* owner, uint32_t tickMs) : CStepRunner(owner, tickMs) {}
   TStepRunner() = default;
   using CStepRunner::EEnd;
   using CStepRunner::kErrNoSuchStep;
@@ -260,9 +251,7 @@ class TStepRunner : private CStepRunner {
   using CStepRunner::SetLost;
   using CStepRunner::SetProgress;
   using CStepRunner::SetStallLimitMs;
-  using CStepRunner::SetStepsPerTick;
   using CStepRunner::SetTickMs;
-  using CStepRunner::SetTickWhileIdle;
   using CStepRunner::StallLimitMs;
   using CStepRunner::StepAgeMs;
   using CStepRunner::StopAsked;

@@ -14,43 +14,52 @@ namespace {
 
 using EEnd = CStepRunner::EEnd;
 
+enum class S { kIdle, kSend, kWait, kFinish, kCount };
+// One step beside the idle one.
+enum class S1 { kIdle, kOne, kCount };
+
 // A three-step sequence on a hand-moved clock: step 1 sends and moves on,
 // step 2 waits for a reply (failing after 300 ms), step 3 finishes.
 struct Seq {
-  CStepRunner run;
+  TStepRunner<S> run;
   uint32_t now = 1000;
   bool axisThere = true;
   bool replyCame = false;
   int failWith = 0;
+  int jumpTo = 0;  // the send step jumps there instead (a number outside the table)
   int64_t counter = 0;
   std::vector<std::string> calls;
   std::vector<std::pair<EEnd, int>> ends;
-  std::vector<int> endedAt;
+  std::vector<S> endedAt;
   bool done = false;
 
   Seq() {
     run.SetClock([this] { return now; });
-    run.SetSteps({nullptr,
-                  [this] {
-                    calls.push_back("send");
-                    run.Go(2);
-                    return 0;
-                  },
-                  [this] {
-                    calls.push_back("wait");
-                    if (failWith != 0) return failWith;
-                    if (replyCame) {
-                      run.Go(3);
-                      return 0;
-                    }
-                    return run.Late(300) ? 769 : 0;
-                  },
-                  [this] {
-                    calls.push_back("finish");
-                    done = true;
-                    run.Halt();
-                    return 0;
-                  }});
+    run.SetSteps(StepAt<S::kIdle>(nullptr), StepAt<S::kSend>([this] {
+                   if (jumpTo != 0) {
+                     calls.push_back("jump");
+                     run.Go(static_cast<S>(jumpTo));
+                     return 0;
+                   }
+                   calls.push_back("send");
+                   run.Go(S::kWait);
+                   return 0;
+                 }),
+                 StepAt<S::kWait>([this] {
+                   calls.push_back("wait");
+                   if (failWith != 0) return failWith;
+                   if (replyCame) {
+                     run.Go(S::kFinish);
+                     return 0;
+                   }
+                   return run.Late(300) ? 769 : 0;
+                 }),
+                 StepAt<S::kFinish>([this] {
+                   calls.push_back("finish");
+                   done = true;
+                   run.Halt();
+                   return 0;
+                 }));
     run.SetLost([this] { return !axisThere; });
     run.SetProgress([this] { return std::vector<int64_t>{counter}; });
     run.SetEnded([this](EEnd why, int code) {
@@ -71,38 +80,38 @@ TEST(StepRunner, EndsAsEachCaseAsks) {
     bool ended;
     EEnd why;
     int code;
-    int endedAt;
+    S endedAt;
     bool done;
   };
   const Case cases[] = {
       {"advances to its end", 0, [](Seq& s, int t) { s.replyCame = t >= 2; }, 5,
-       {"send", "wait", "wait", "finish"}, false, EEnd::kFailed, 0, 0, true},
+       {"send", "wait", "wait", "finish"}, false, EEnd::kFailed, 0, S::kIdle, true},
       {"waits, then fails on its own limit", 0, [](Seq& s, int) { s.now += 100; }, 6,
-       {"send", "wait", "wait", "wait"}, true, EEnd::kFailed, 769, 2, false},
+       {"send", "wait", "wait", "wait"}, true, EEnd::kFailed, 769, S::kWait, false},
       {"a step's failure code ends it", 0, [](Seq& s, int t) { s.failWith = t == 2 ? 773 : 0; }, 4,
-       {"send", "wait", "wait"}, true, EEnd::kFailed, 773, 2, false},
+       {"send", "wait", "wait"}, true, EEnd::kFailed, 773, S::kWait, false},
       {"stalls when nothing moves", 150, [](Seq& s, int) { s.now += 100; }, 4,
-       {"send", "wait", "wait"}, true, EEnd::kStalled, 0, 2, false},
+       {"send", "wait", "wait"}, true, EEnd::kStalled, 0, S::kWait, false},
       {"progress keeps a long wait alive", 150,
        [](Seq& s, int t) {
          s.now += 50;
          ++s.counter;
          s.replyCame = t == 5;
        },
-       7, {"send", "wait", "wait", "wait", "wait", "wait", "finish"}, false, EEnd::kFailed, 0, 0, true},
+       7, {"send", "wait", "wait", "wait", "wait", "wait", "finish"}, false, EEnd::kFailed, 0, S::kIdle, true},
       {"loses its axis", 0, [](Seq& s, int t) { s.axisThere = t < 2; }, 4, {"send", "wait"}, true,
-       EEnd::kLost, 0, 2, false},
+       EEnd::kLost, 0, S::kWait, false},
       {"is stopped", 0,
        [](Seq& s, int t) {
          if (t == 2) s.run.RequestStop();
        },
-       4, {"send", "wait"}, true, EEnd::kStopped, 0, 2, false},
+       4, {"send", "wait"}, true, EEnd::kStopped, 0, S::kWait, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Seq s;
     s.run.SetStallLimitMs(c.stallMs);
-    s.run.Start(1);
+    s.run.Start(S::kSend);
     for (int t = 0; t < c.ticks && !s.run.Idle(); ++t) {
       c.before(s, t);
       s.run.Tick();
@@ -123,10 +132,10 @@ TEST(StepRunner, TableEdgesAndDirectCalls) {
   Seq s;
   EXPECT_EQ(s.run.Call(), 0);  // the empty idle entry
   s.replyCame = true;
-  EXPECT_EQ(s.run.Run(2), 0);  // called at once, moves on
-  EXPECT_EQ(s.run.Step(), 3);
+  EXPECT_EQ(s.run.Run(S::kWait), 0);  // called at once, moves on
+  EXPECT_EQ(s.run.Step(), S::kFinish);
   s.failWith = 5;
-  EXPECT_EQ(s.run.Run(2), 5);  // Run hands back the result; no end
+  EXPECT_EQ(s.run.Run(S::kWait), 5);  // Run hands back the result; no end
   EXPECT_TRUE(s.ends.empty());
   // A stop asked while idle is dropped at the next tick.
   s.run.Halt();
@@ -135,13 +144,13 @@ TEST(StepRunner, TableEdgesAndDirectCalls) {
   EXPECT_TRUE(s.ends.empty());
   EXPECT_FALSE(s.run.StopAsked());
   // A step that sets up a new table while it runs.
-  CStepRunner r;
+  TStepRunner<S1> r;
   int second = 0;
-  r.SetSteps({nullptr, [&] {
-                r.SetSteps({nullptr, [&] { return ++second, 0; }});
-                return 0;
-              }});
-  r.Start(1);
+  r.SetSteps(StepAt<S1::kIdle>(nullptr), StepAt<S1::kOne>([&] {
+               r.SetSteps(StepAt<S1::kIdle>(nullptr), StepAt<S1::kOne>([&] { return ++second, 0; }));
+               return 0;
+             }));
+  r.Start(S1::kOne);
   r.Tick();
   r.Tick();
   EXPECT_EQ(second, 1);
@@ -153,34 +162,30 @@ TEST(StepRunner, AJumpOutsideTheTableEndsTheRunFailed) {
     const char* name;
     std::function<void(Seq&)> run;
     std::vector<std::string> calls;
-    int endedAt;
+    S endedAt;
   };
   const Case cases[] = {
       {"from a step", [](Seq& s) {
-         s.run.SetSteps({nullptr, [&s] {
-                           s.calls.push_back("jump");
-                           s.run.Go(7);
-                           return 0;
-                         }});
-         s.run.Start(1);
+         s.jumpTo = 7;
+         s.run.Start(S::kSend);
          s.run.Tick();
        },
-       {"jump"}, 1},
+       {"jump"}, S::kSend},
       {"from the owner's look", [](Seq& s) {
          s.run.SetBeforeStep([&s] {
-           if (s.ends.empty()) s.run.Go(-1);
+           if (s.ends.empty()) s.run.Go(static_cast<S>(-1));
            return 0;
          });
-         s.run.Start(1);
+         s.run.Start(S::kSend);
          s.run.Tick();
        },
-       {}, 1},
+       {}, S::kSend},
       {"between ticks", [](Seq& s) {
-         s.run.Start(1);
-         s.run.Go(4);
+         s.run.Start(S::kSend);
+         s.run.Go(S::kCount);
        },
-       {}, 1},
-      {"at its start", [](Seq& s) { s.run.Start(9); }, {}, 0},
+       {}, S::kSend},
+      {"at its start", [](Seq& s) { s.run.Start(static_cast<S>(9)); }, {}, S::kIdle},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,10 +248,10 @@ TEST(StepRunner, TheOwnersLookComesAfterTheLostCheckAndBeforeTheStep) {
   int failWith = 0;
   s.run.SetBeforeStep([&] {
     s.calls.push_back("look");
-    if (++before == 2) s.run.Go(3);  // moves the step: that step is called
+    if (++before == 2) s.run.Go(S::kFinish);  // moves the step: that step is called
     return failWith;
   });
-  s.run.Start(1);
+  s.run.Start(S::kSend);
   s.run.Tick();
   s.run.Tick();
   EXPECT_EQ(s.calls, (std::vector<std::string>{"look", "send", "look", "finish"}));
@@ -254,16 +259,16 @@ TEST(StepRunner, TheOwnersLookComesAfterTheLostCheckAndBeforeTheStep) {
   s.calls.clear();
   s.run.Tick();
   EXPECT_EQ(s.calls, std::vector<std::string>{"look"});
-  s.run.Start(2);
+  s.run.Start(S::kWait);
   failWith = 773;
   s.run.Tick();
   EXPECT_EQ(s.calls, (std::vector<std::string>{"look", "look"}));
   ASSERT_EQ(s.ends.size(), 1u);
   EXPECT_EQ(s.ends[0], std::make_pair(EEnd::kFailed, 773));
-  EXPECT_EQ(s.endedAt[0], 2);
+  EXPECT_EQ(s.endedAt[0], S::kWait);
   // A lost axis ends the run before the look.
   s.calls.clear();
-  s.run.Start(2);
+  s.run.Start(S::kWait);
   s.axisThere = false;
   s.run.Tick();
   EXPECT_TRUE(s.calls.empty());
@@ -272,12 +277,11 @@ TEST(StepRunner, TheOwnersLookComesAfterTheLostCheckAndBeforeTheStep) {
 
 TEST(StepRunner, LostWhileIdleIsHeardWhenItTicksBetweenRuns) {
   Seq s;
-  s.run.SetTickWhileIdle(true);
   s.axisThere = false;
   s.run.Tick();
   ASSERT_EQ(s.ends.size(), 1u);
   EXPECT_EQ(s.ends[0].first, EEnd::kLost);
-  EXPECT_EQ(s.endedAt[0], 0);
+  EXPECT_EQ(s.endedAt[0], S::kIdle);
 }
 
 TEST(StepRunner, TheHookBeforeEachStepMayMoveOrEndTheRun) {
@@ -286,11 +290,11 @@ TEST(StepRunner, TheHookBeforeEachStepMayMoveOrEndTheRun) {
   bool jump = false, fail = false;
   s.run.SetBeforeStep([&] {
     ++before;
-    if (jump) s.run.Go(3);
+    if (jump) s.run.Go(S::kFinish);
     if (fail) s.run.End(EEnd::kFailed, 9);
     return 0;
   });
-  s.run.Start(1);
+  s.run.Start(S::kSend);
   s.run.Tick();
   jump = true;
   s.run.Tick();  // moved on before the wait: the step after it is called
@@ -300,19 +304,19 @@ TEST(StepRunner, TheHookBeforeEachStepMayMoveOrEndTheRun) {
 
   jump = false;
   fail = true;
-  s.run.Start(2);
+  s.run.Start(S::kWait);
   s.run.Tick();  // ended before the wait, which is not called
   EXPECT_EQ(s.calls.size(), 2u);
   ASSERT_EQ(s.ends.size(), 1u);
   EXPECT_EQ(s.ends[0], std::make_pair(EEnd::kFailed, 9));
-  EXPECT_EQ(s.endedAt[0], 2);
+  EXPECT_EQ(s.endedAt[0], S::kWait);
   EXPECT_EQ(before, 3);
 
   fail = false;
   s.run.Tick();  // idle: called too
   EXPECT_EQ(before, 4);
   s.axisThere = false;
-  s.run.Start(1);
+  s.run.Start(S::kSend);
   s.run.Tick();  // the lost end comes first; no hook, no step
   EXPECT_EQ(before, 4);
   EXPECT_EQ(s.calls.size(), 2u);
@@ -320,84 +324,20 @@ TEST(StepRunner, TheHookBeforeEachStepMayMoveOrEndTheRun) {
   EXPECT_EQ(s.ends[1].first, EEnd::kLost);
 }
 
-TEST(StepRunner, StepsThatMoveOnFollowInTheSameTick) {
-  // Step 1 moves through three sub-steps, then on to step 2, which waits.
-  struct Case {
-    const char* name;
-    int perTick;
-    bool withPlace;
-    std::vector<std::vector<std::string>> perTickCalls;
-  };
-  const Case cases[] = {
-      {"one step a tick", 1, true, {{"1.0"}, {"1.1"}, {"1.2"}, {"1.3"}, {"2"}}},
-      {"sub-steps and the next step at once", 8, true, {{"1.0", "1.1", "1.2", "1.3", "2"}, {"2"}}},
-      {"capped", 3, true, {{"1.0", "1.1", "1.2"}, {"1.3", "2"}}},
-      {"without a place only the step counts", 8, false, {{"1.0"}, {"1.1"}, {"1.2"}, {"1.3", "2"}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CStepRunner run;
-    int sub = 0;
-    bool here = true;
-    std::vector<std::string> calls;
-    run.SetSteps({nullptr,
-                  [&] {
-                    calls.push_back("1." + std::to_string(sub));
-                    if (sub < 3)
-                      ++sub;
-                    else
-                      run.Go(2);
-                    return 0;
-                  },
-                  [&] {
-                    calls.push_back("2");
-                    return 0;
-                  }});
-    run.SetLost([&] { return !here; });
-    run.SetStepsPerTick(c.perTick, c.withPlace ? std::function<int64_t()>([&] { return int64_t{sub}; }) : nullptr);
-    run.Start(1);
-    for (const std::vector<std::string>& want : c.perTickCalls) {
-      calls.clear();
-      run.Tick();
-      EXPECT_EQ(calls, want);
-    }
-  }
-  // The axis that drops between two steps of a tick ends the run before the next.
-  CStepRunner run;
-  bool here = true;
-  int calls = 0;
-  std::vector<EEnd> ends;
-  run.SetSteps({nullptr, [&] {
-                  ++calls;
-                  here = false;
-                  run.Go(2);
-                  return 0;
-                },
-                [&] { return ++calls, 0; }});
-  run.SetLost([&] { return !here; });
-  run.SetEnded([&](EEnd why, int) { ends.push_back(why); });
-  run.SetStepsPerTick(4);
-  run.Start(1);
-  run.Tick();
-  EXPECT_EQ(calls, 1);
-  EXPECT_EQ(ends, std::vector<EEnd>{EEnd::kLost});
-  EXPECT_EQ(run.EndedAt(), 2);
-}
-
 TEST(StepRunner, AStepOrItsEndMayTakeTheRunnerDown) {
   // The sequence goes with its window: from a step, from the end hook after
   // a failure, and from the end hook of a run ended by hand.
   for (int where = 0; where < 3; ++where) {
     SCOPED_TRACE(where);
-    auto run = std::make_unique<CStepRunner>();
+    auto run = std::make_unique<TStepRunner<S1>>();
     int calls = 0;
-    run->SetSteps({nullptr, [&] {
-                     ++calls;
-                     if (where == 0) run.reset();
-                     return where == 1 ? 5 : 0;
-                   }});
+    run->SetSteps(StepAt<S1::kIdle>(nullptr), StepAt<S1::kOne>([&] {
+                    ++calls;
+                    if (where == 0) run.reset();
+                    return where == 1 ? 5 : 0;
+                  }));
     run->SetEnded([&](EEnd, int) { run.reset(); });
-    run->Start(1);
+    run->Start(S1::kOne);
     if (where == 2) {
       run->End(EEnd::kStopped, 0);
     } else {
@@ -414,15 +354,15 @@ TEST(StepRunner, ItsTimerRunsTheStepsAndStopsAtTheEnd) {
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
   QObject owner;
-  CStepRunner run(&owner, 5);
+  TStepRunner<S1> run(&owner, 5);
   int ticks = 0;
   bool ended = false;
-  run.SetSteps({nullptr, [&] {
-                  if (++ticks == 3) run.End(EEnd::kFailed, 1);
-                  return 0;
-                }});
+  run.SetSteps(StepAt<S1::kIdle>(nullptr), StepAt<S1::kOne>([&] {
+                 if (++ticks == 3) run.End(EEnd::kFailed, 1);
+                 return 0;
+               }));
   run.SetEnded([&](EEnd, int) { ended = true; });
-  run.Start(1);
+  run.Start(S1::kOne);
   EXPECT_TRUE(run.Ticking());
   QElapsedTimer t;
   t.start();
@@ -432,10 +372,10 @@ TEST(StepRunner, ItsTimerRunsTheStepsAndStopsAtTheEnd) {
   EXPECT_FALSE(run.Ticking());
   // Restarted from its end hook, it ticks again.
   run.SetEnded([&](EEnd, int) {
-    if (ticks < 5) run.Start(1);
+    if (ticks < 5) run.Start(S1::kOne);
   });
   ticks = 2;
-  run.Start(1);
+  run.Start(S1::kOne);
   t.restart();
   while (ticks < 5 && t.elapsed() < 5000) app.processEvents(QEventLoop::WaitForMoreEvents, 50);
   EXPECT_EQ(ticks, 5);
@@ -447,14 +387,14 @@ TEST(StepRunner, ItsTickIntervalCanChangeBeforeARun) {
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
   QObject owner;
-  CStepRunner run(&owner, 60000);
+  TStepRunner<S1> run(&owner, 60000);
   run.SetTickMs(5);
   int ticks = 0;
-  run.SetSteps({nullptr, [&] {
-                  if (++ticks == 3) run.Halt();
-                  return 0;
-                }});
-  run.Start(1);
+  run.SetSteps(StepAt<S1::kIdle>(nullptr), StepAt<S1::kOne>([&] {
+                 if (++ticks == 3) run.Halt();
+                 return 0;
+               }));
+  run.Start(S1::kOne);
   QElapsedTimer t;
   t.start();
   while (ticks < 3 && t.elapsed() < 5000) app.processEvents(QEventLoop::WaitForMoreEvents, 50);
