@@ -565,9 +565,20 @@ TEST_F(FaultTest, MakerCommandRepliesOfEveryLength) {
       {"a pause after the fifth byte", "gap at=5 ms=30", 0, 1},
       {"a bad CRC on every try", "badcrc count=-1", kErrChecksum, 3},
   };
+  // A reply that comes whole is waited for with a time-out that outlasts
+  // its pauses: on a loaded machine a 30 ms pause can stretch past the short
+  // one, and the request would be tried again. A reply whose CRC never
+  // checks out waits for more until the time-out, so that one stays short.
+  int timeoutMs = kTimeoutMs;
   for (int extra = 0; extra <= 2; ++extra)
     for (const auto& d : deliveries) {
       SCOPED_TRACE(testing::Message() << 5 + extra << "-byte reply " << d.name);
+      if (const int want = d.code ? kTimeoutMs : 1000; want != timeoutMs) {
+        thread.reset();  // closes the port
+        ASSERT_EQ(CommUnit().Open("fake", 4), 0);
+        thread = test::StartThread(want, &ui);
+        timeoutMs = want;
+      }
       Fresh();
       ctl->SetMakerReplyExtra(extra);
       if (d.fault) Fault(std::string(d.fault) + " fc=0x45");
