@@ -42,6 +42,7 @@ struct NoUi final : IPrssXferUi {
   void ShowCell(int, int) override {}
   void PrgErrBox(int, int, int) override {}
   void ErrBox(int code, int) override { err = code; }
+  void BusyBox() override { err = -1; }
   void ChangesCleared() override {}
   int err = 0;
 };
