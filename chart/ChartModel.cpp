@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/Layout.h"
 #include "common/NumUtil.h"
 #include "chart/ChartFormat.h"
+#include "chart/MouseCursor.h"
 
 namespace tavi {
 

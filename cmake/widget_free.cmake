@@ -2,8 +2,18 @@
 # Widgets and Qt Gui: tavi_require_widget_free(<target>...) stops the
 # configuration when one of them links either, directly or through another
 # library, and names the chain. (A precompiled header may hold widget
-# headers, so the compiler alone would not notice.)
+# headers, so the compiler alone would not notice.) Models that draw into a
+# chart model need Qt Gui but never Qt Widgets:
+# tavi_require_no_widgets(<target>...).
 function(tavi_require_widget_free)
+  _tavi_forbid_links("^Qt6::(Widgets|Gui|PrintSupport)$" "Qt Widgets and Qt Gui" ${ARGN})
+endfunction()
+
+function(tavi_require_no_widgets)
+  _tavi_forbid_links("^Qt6::(Widgets|PrintSupport)$" "Qt Widgets" ${ARGN})
+endfunction()
+
+function(_tavi_forbid_links forbidden what)
   foreach(root IN LISTS ARGN)
     set(queue ${root})
     set(seen "")
@@ -16,8 +26,8 @@ function(tavi_require_widget_free)
       endif()
       list(APPEND seen ${t})
       string(MAKE_C_IDENTIFIER "${t}" kt)
-      if(t MATCHES "^Qt6::(Widgets|Gui|PrintSupport)$")
-        message(FATAL_ERROR "${root} must build without Qt Widgets and Qt Gui, but links ${via_${kt}}")
+      if(t MATCHES "${forbidden}")
+        message(FATAL_ERROR "${root} must build without ${what}, but links ${via_${kt}}")
       endif()
       if(NOT TARGET ${t})
         continue()

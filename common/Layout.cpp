@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyle>
@@ -139,24 +138,6 @@ int AlignCenterHorz2(QWidget* a, QWidget* b, int left) {
   other->move(left + (wide->width() - other->width()) / 2, other->y());
   return left + wide->width();
 }
-
-namespace {
-bool g_cursorHidden = false;
-}
-
-void HideMouseCursor() {
-  if (g_cursorHidden) return;
-  QGuiApplication::setOverrideCursor(Qt::BlankCursor);
-  g_cursorHidden = true;
-}
-
-void ShowMouseCursor() {
-  if (!g_cursorHidden) return;
-  QGuiApplication::restoreOverrideCursor();
-  g_cursorHidden = false;
-}
-
-bool IsMouseCursorHidden() { return g_cursorHidden; }
 
 bool MoveCellPos(int key, int rowCount, int colCount, int fixedRows, int fixedCols, int* row,
                  int* col) {

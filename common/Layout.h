@@ -52,12 +52,6 @@ int AlignCenterVert2(QWidget* a, QWidget* b, int top);
 // The same across: returns the wider one's right edge.
 int AlignCenterHorz2(QWidget* a, QWidget* b, int left);
 
-// Hides / shows the mouse cursor over the program's windows; repeated calls
-// do not stack.
-void HideMouseCursor();
-void ShowMouseCursor();
-bool IsMouseCursorHidden();
-
 // Arrow-key navigation of a grid whose first fixedRows rows and fixedCols
 // columns are headings, never entered. key: 37 left, 38 up, 39 right,
 // 40 down (Qt's arrow key codes are taken too). Left at the first column

@@ -2,7 +2,9 @@
 
 #include <QScrollBar>
 
-#include "common/Layout.h"
+#include <QGuiApplication>
+
+#include "chart/MouseCursor.h"
 #include "tests/chart/ChartTestUtil.h"
 
 namespace tavi {
@@ -189,6 +191,15 @@ TEST(ChartMouseTest, ScrollBarsFollowTheViewAndRefuseMovesPastTheLimits) {
   w.chart.ShowScrollBars(false);
   EXPECT_FALSE(w.chart.IsScrollBarYVisible());
   EXPECT_FALSE(w.chart.ScrollBarXWidget()->isVisibleTo(&w.host));
+}
+
+TEST(MouseCursor, HideAndShowDoNotStack) {
+  HideMouseCursor();
+  HideMouseCursor();
+  EXPECT_TRUE(IsMouseCursorHidden());
+  ShowMouseCursor();
+  EXPECT_FALSE(IsMouseCursorHidden());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

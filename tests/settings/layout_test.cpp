@@ -176,15 +176,6 @@ TEST(Fonts, OneLevelOfOwnedControls) {
   EXPECT_EQ(label->font().pointSize(), 23);  // not descended into
 }
 
-TEST(MouseCursor, HideAndShowDoNotStack) {
-  HideMouseCursor();
-  HideMouseCursor();
-  EXPECT_TRUE(IsMouseCursorHidden());
-  ShowMouseCursor();
-  EXPECT_FALSE(IsMouseCursorHidden());
-  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-}
-
 TEST(FolderDialog, CancelGivesAnEmptyText) {
   QTemporaryDir dir;
   QString title;
