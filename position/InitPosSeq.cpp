@@ -10,7 +10,6 @@
 #include "data/AxisPred.h"
 #include "link/MakerCmd.h"
 #include "link/ModbusReq.h"
-#include "platform/Clock.h"
 
 namespace tavi {
 
@@ -23,15 +22,25 @@ constexpr int kMsgNotDone = 984;  // "未完了"
 
 }  // namespace
 
-CInitPosSeq::CInitPosSeq(Env env) : env_(std::move(env)) {}
+CInitPosSeq::CInitPosSeq(Env env) : env_(std::move(env)) {
+  run_.SetSteps(StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kWait>([this] { return StpWait(); }));
+  run_.SetClock(env_.nowMs);
+  run_.SetLost([this] { return axis_ >= 0 && !IsAxisCnct(axis_); });
+  run_.SetEnded([this](ESeq why, int) {
+    if (why != ESeq::kLost) return;
+    const int axis = axis_;
+    End(ESeq::kLost);
+    env_.ask->BoxAxisPnt(kMsgTitle, kMsgNotDone, axis, -1, kMbIconWarning);
+  });
+}
 
-CInitPosSeq::~CInitPosSeq() { End(); }
+CInitPosSeq::~CInitPosSeq() { End(ESeq::kStopped); }
 
-uint32_t CInitPosSeq::Now() const { return env_.nowMs ? env_.nowMs() : TimeGetMs(); }
-
-void CInitPosSeq::End() {
+void CInitPosSeq::End(ESeq result) {
   hold_.FreeAll();
   axis_ = -1;
+  result_ = result;
+  run_.Halt();
 }
 
 bool CInitPosSeq::Start(int axis) {
@@ -68,37 +77,33 @@ bool CInitPosSeq::Start(int axis) {
     return false;
   }
   axis_ = axis;
-  startMs_ = Now();
+  result_ = ESeq::kRunning;
+  run_.Start(EStep::kWait);
   return true;
 }
 
-CInitPosSeq::Result CInitPosSeq::Tick() {
-  if (axis_ < 0) return kWaiting;
+ESeq CInitPosSeq::Tick() {
+  if (axis_ < 0) return ESeq::kRunning;
+  run_.Tick();
+  return result_;
+}
+
+int CInitPosSeq::StpWait() {
   const int axis = axis_;
   IPntAsk& ask = *env_.ask;
   if (IsUserDatInitDone(axis)) {
     SetUserDatInitDone(axis, 0);
-    End();
+    End(ESeq::kDone);
     ask.BoxAxisPnt(kMsgTitle, kMsgDone, axis, -1, kMbIconInformation);
-    return kDone;
-  }
-  if (IsUserDatInitFail(axis)) {
+  } else if (IsUserDatInitFail(axis)) {
     SetUserDatInitFail(axis, 0);
-    End();
+    End(ESeq::kFailed);
     ask.BoxAxisPnt(kMsgTitle, kMsgNotDone, axis, -1, kMbIconWarning);
-    return kRefused;
-  }
-  if (!IsAxisCnct(axis)) {
-    End();
-    ask.BoxAxisPnt(kMsgTitle, kMsgNotDone, axis, -1, kMbIconWarning);
-    return kLost;
-  }
-  if (DiffTimeMs(Now(), startMs_) >= limitMs_) {
-    End();
+  } else if (run_.Late(limitMs_)) {
+    End(ESeq::kStalled);
     ask.ErrBox(kErrRecvTimeout, axis, -1);
-    return kTimedOut;
   }
-  return kWaiting;
+  return 0;
 }
 
 }  // namespace tavi

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/StepRunner.h"
 #include "data/AxisHold.h"
 #include "position/PntAsk.h"
 
@@ -18,14 +19,6 @@ namespace tavi {
 
 class CInitPosSeq {
  public:
-  enum Result : int {
-    kWaiting = 0,  // still waiting for the controller
-    kDone = 1,     // accepted: the table is empty
-    kRefused = 2,  // the controller refused the command
-    kLost = 3,     // the axis is no longer connected
-    kTimedOut = 4, // no answer within the limit
-  };
-
   struct Env {
     IPntAsk* ask = nullptr;
     // Closes the position windows of the axis; false when one refuses (it
@@ -42,9 +35,11 @@ class CInitPosSeq {
   // After the user chose the axis: the checks, the question, the command.
   // true while waiting for the controller (call Tick every 100 ms).
   bool Start(int axis);
-  // One step of the wait; kWaiting until the command ends, then the result
-  // (already reported).
-  Result Tick();
+  // One step of the wait: kRunning until the command ends, then how it
+  // ended (already reported): kDone (the table is empty), kFailed (the
+  // controller refused), kLost (the axis went off line), kStalled (no
+  // answer within the limit).
+  ESeq Tick();
   bool Waiting() const { return axis_ >= 0; }
   int Axis() const { return axis_; }
 
@@ -52,14 +47,17 @@ class CInitPosSeq {
   void SetLimitMs(uint32_t ms) { limitMs_ = ms; }
 
  private:
-  uint32_t Now() const;
-  void End();
+  enum class EStep { kIdle, kWait, kCount };
+  int StpWait();
+  // The wait is over: the axis given back, the result kept.
+  void End(ESeq result);
 
   Env env_;
   int axis_ = -1;
-  uint32_t startMs_ = 0;
   uint32_t limitMs_ = 30000;
+  ESeq result_ = ESeq::kRunning;
   CAxisHold hold_;  // the axis while the command runs
+  TStepRunner<EStep> run_;  // ticked by the dialog's timer
 };
 
 }  // namespace tavi

@@ -293,10 +293,10 @@ void TInitPosForm::btnOKClick() {
 
 void TInitPosForm::Timer1Timer() {
   switch (seq_->Tick()) {
-    case CInitPosSeq::kWaiting:
+    case ESeq::kRunning:
       Timer1->start();
       return;
-    case CInitPosSeq::kLost:
+    case ESeq::kLost:
       SetControls(true);
       done(QDialog::Rejected);
       return;

@@ -20,7 +20,7 @@
 namespace tavi {
 namespace {
 
-constexpr int kDone = CInitPosSeq::kDone;
+constexpr ESeq kDone = ESeq::kDone;
 
 class InitPosSim : public test::SimLinkFixture {
  protected:
@@ -53,13 +53,13 @@ class InitPosSim : public test::SimLinkFixture {
   }
 
   // Ticks every 10 ms of simulated time until the sequence ends.
-  int Run(CInitPosSeq& seq, uint32_t ms = 5000) {
-    int r = CInitPosSeq::kWaiting;
+  ESeq Run(CInitPosSeq& seq, uint32_t ms = 5000) {
+    ESeq r = ESeq::kRunning;
     test::PumpUntil(
         [&] {
           now += 10;
           r = seq.Tick();
-          return r != CInitPosSeq::kWaiting;
+          return r != ESeq::kRunning;
         },
         ms);
     return r;
@@ -159,7 +159,7 @@ TEST_F(InitPosSim, ARefusedCommandIsReportedAndChangesNothing) {
   StartLink();
   CInitPosSeq seq(Env());
   ASSERT_TRUE(seq.Start(0));
-  EXPECT_EQ(Run(seq), CInitPosSeq::kRefused);
+  EXPECT_EQ(Run(seq), ESeq::kFailed);
   EXPECT_EQ(ask.asked.back().n, 1208);
   EXPECT_EQ(ask.asked.back().m, 984);
   EXPECT_TRUE(TableHolds(ctl));
@@ -172,7 +172,7 @@ TEST_F(InitPosSim, ALostAxisIsReported) {
   CInitPosSeq seq(Env());
   ASSERT_TRUE(seq.Start(0));
   SetAxisCnct(0, 0);  // as the link does once its retries are spent
-  EXPECT_EQ(Run(seq), CInitPosSeq::kLost);
+  EXPECT_EQ(Run(seq), ESeq::kLost);
   EXPECT_EQ(ask.asked.back().m, 984);
   EXPECT_FALSE(AxisBusyMask.load() & 1);
   EXPECT_TRUE(TableHolds(ctl));
@@ -186,9 +186,9 @@ TEST_F(InitPosSim, NoAnswerEndsAfterTheLimit) {
   seq.SetLimitMs(200);
   ASSERT_TRUE(seq.Start(0));
   now += 100;
-  EXPECT_EQ(seq.Tick(), CInitPosSeq::kWaiting);
+  EXPECT_EQ(seq.Tick(), ESeq::kRunning);
   now += 100;
-  EXPECT_EQ(seq.Tick(), CInitPosSeq::kTimedOut);
+  EXPECT_EQ(seq.Tick(), ESeq::kStalled);
   EXPECT_EQ(ask.Errs(), std::vector<int>{769});
   EXPECT_FALSE(seq.Waiting());
 }
