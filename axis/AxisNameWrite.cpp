@@ -46,7 +46,7 @@ CAxisNameWrite::CAxisNameWrite(int axis) : AxisNo_(axis) {
   run_.SetLost([this] { return !IsAxisCnct(AxisNo_); });
   run_.SetEnded([this](CStepRunner::EEnd why, int) {
     hold_.FreeAll();
-    result_ = why == CStepRunner::EEnd::kLost ? kLost : kFailed;
+    result_ = why == ESeq::kLost ? ESeq::kLost : ESeq::kFailed;
   });
 }
 
@@ -63,9 +63,9 @@ bool CAxisNameWrite::StartItems(std::vector<std::pair<MapItemRef, uint32_t>> ite
   return true;
 }
 
-int CAxisNameWrite::Tick() {
-  if (!Running()) return kRunning;
-  result_ = kRunning;
+ESeq CAxisNameWrite::Tick() {
+  if (!Running()) return ESeq::kRunning;
+  result_ = ESeq::kRunning;
   run_.Tick();
   return result_;
 }
@@ -169,7 +169,7 @@ int CAxisNameWrite::StpReadBackWait() {
   if (hold_.GetInfoRegCnt(AxisNo_) >= expected_) {
     hold_.FreeAll();
     run_.Halt();
-    result_ = kDone;
+    result_ = ESeq::kDone;
     return 0;
   }
   return Expired() ? -1 : 0;

@@ -32,12 +32,6 @@ std::array<uint32_t, 3> PackAxisName(const QString& name);
 // requests.
 class CAxisNameWrite {
  public:
-  enum Result : int {
-    kRunning = 0,
-    kDone = 1,     // written, saved and read back (this tick)
-    kFailed = -1,  // a request could not be queued or a wait ran out (this tick)
-    kLost = -2,    // the axis went off line; the sequence stopped (this tick)
-  };
   static constexpr int kStepLast = 9;
   static constexpr uint32_t kWaitLimitMs = 30000;
 
@@ -49,7 +43,11 @@ class CAxisNameWrite {
   // The same sequence for other items of the manufacturing region (the
   // serial numbers): each item with its 32-bit value.
   bool StartItems(std::vector<std::pair<MapItemRef, uint32_t>> items);
-  int Tick();
+  // kRunning while it runs (and when it does not); how it ended once, in
+  // the tick it ended: kDone (written, saved and read back), kFailed (a
+  // request could not be queued or a wait ran out), kLost (the axis went
+  // off line).
+  [[nodiscard]] ESeq Tick();
 
   int AxisNo() const { return AxisNo_; }
   // The step the write stands at, 0 when idle (the progress bar).
@@ -83,7 +81,7 @@ class CAxisNameWrite {
   std::vector<std::pair<MapItemRef, uint32_t>> items_;
   int32_t expected_ = 0;  // registers the writes or the read-back must see acknowledged
   TStepRunner<EStep> run_;
-  int result_ = kRunning;  // what this tick ends with
+  ESeq result_ = ESeq::kRunning;  // what this tick ends with
   uint32_t waitLimitMs_ = kWaitLimitMs;
   CAxisHold hold_;
 };

@@ -175,11 +175,11 @@ void TEditInfoProductForm::Timer1Timer() {
     btnWrt->setEnabled(true);
     if (isVisible()) btnWrt->setFocus();
   }
-  const int r = seq_.Tick();
+  const ESeq r = seq_.Tick();
   if (ProgressBar1->value() != seq_.StepNo()) ProgressBar1->setValue(seq_.StepNo());
-  if (r == CAxisNameWrite::kFailed || (r == CAxisNameWrite::kDone && !ReadBackMatches())) {
+  if (r == ESeq::kFailed || (r == ESeq::kDone && !ReadBackMatches())) {
     DspMsgErr(kErrProductWrite, axis_, -1);
-  } else if (r == CAxisNameWrite::kDone) {
+  } else if (r == ESeq::kDone) {
     ShowMsgBox(MsgTextAbs(1883), kMbIconInformation);
   }
   Timer1->start();

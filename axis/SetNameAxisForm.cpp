@@ -174,10 +174,10 @@ void TSetNameAxisForm::Timer1Timer() {
     btnSetNameAxis->setEnabled(true);
     if (isVisible()) btnSetNameAxis->setFocus();
   }
-  const int r = seq_.Tick();
-  if (r == CAxisNameWrite::kFailed) DspMsgErr(kErrNameWrite, seq_.AxisNo(), -1);
+  const ESeq r = seq_.Tick();
+  if (r == ESeq::kFailed) DspMsgErr(kErrNameWrite, seq_.AxisNo(), -1);
   if (ProgressBar1->value() != seq_.StepNo()) ProgressBar1->setValue(seq_.StepNo());
-  if (r == CAxisNameWrite::kDone) {
+  if (r == ESeq::kDone) {
     ShowMsgBox(MsgTextAbs(kMsgDone), kMbIconInformation);
     accept();
     return;

@@ -53,9 +53,9 @@ TEST(AxisNamePack, BytesGoIntoTheItemsMostSignificantFirst) {
 
 class AxisNameTest : public SimLinkFixture {
  protected:
-  int RunToEnd(CAxisNameWrite& seq, uint32_t ms = 5000) {
-    int r = CAxisNameWrite::kRunning;
-    PumpUntil([&] { return (r = seq.Tick()) != CAxisNameWrite::kRunning; }, ms);
+  ESeq RunToEnd(CAxisNameWrite& seq, uint32_t ms = 5000) {
+    ESeq r = ESeq::kRunning;
+    PumpUntil([&] { return (r = seq.Tick()) != ESeq::kRunning; }, ms);
     return r;
   }
   static uint32_t ItemOf(const sim::CSimAxis& ctl, MapItemRef it) { return ctl.ItemLong(it.Area, it.Item); }
@@ -67,7 +67,7 @@ TEST_F(AxisNameTest, NameReachesTheControllerAndReadsBack) {
   StartLink();
   CAxisNameWrite seq(0);
   ASSERT_TRUE(seq.Start(PackAxisName(QStringLiteral("ABCDE"))));
-  EXPECT_EQ(RunToEnd(seq), CAxisNameWrite::kDone);
+  EXPECT_EQ(RunToEnd(seq), ESeq::kDone);
   EXPECT_EQ(seq.StepNo(), 0);
   EXPECT_EQ(ItemOf(ctl, mi::ANA1), 0x41424344u);
   EXPECT_EQ(ItemOf(ctl, mi::ANA2), 0x45000000u);
@@ -83,7 +83,7 @@ TEST_F(AxisNameTest, ControllerWithoutAna3GetsEightBytes) {
   StartLink();
   CAxisNameWrite seq(0);
   ASSERT_TRUE(seq.Start(PackAxisName(QStringLiteral("ABCDEFGHIJKL"))));
-  EXPECT_EQ(RunToEnd(seq), CAxisNameWrite::kDone);
+  EXPECT_EQ(RunToEnd(seq), ESeq::kDone);
   EXPECT_EQ(ItemOf(ctl, mi::ANA2), 0x45464748u);
   EXPECT_EQ(ItemOf(ctl, mi::ANA3), 0x5A5A5A5Au);
   EXPECT_EQ(AxisNameText(0), QStringLiteral("ABCDEFGH"));
@@ -93,15 +93,15 @@ TEST_F(AxisNameTest, LostAxisEndsSilentlyAndUnqueuedRequestFails) {
   AddAxis(0);
   CAxisNameWrite seq(0);
   ASSERT_TRUE(seq.Start(PackAxisName(QStringLiteral("A"))));
-  EXPECT_EQ(seq.Tick(), CAxisNameWrite::kRunning);
+  EXPECT_EQ(seq.Tick(), ESeq::kRunning);
   SetAxisCnct(0, 0);
-  EXPECT_EQ(seq.Tick(), CAxisNameWrite::kLost);
+  EXPECT_EQ(seq.Tick(), ESeq::kLost);
   EXPECT_EQ(seq.StepNo(), 0);
 
   SetAxisCnct(3, 1);  // connected, but without a register map: no coil to write
   CAxisNameWrite bare(3);
   ASSERT_TRUE(bare.Start(PackAxisName(QStringLiteral("A"))));
-  EXPECT_EQ(bare.Tick(), CAxisNameWrite::kFailed);
+  EXPECT_EQ(bare.Tick(), ESeq::kFailed);
 }
 
 TEST_F(AxisNameTest, SilentControllerEndsAtTheDeadline) {
@@ -109,7 +109,7 @@ TEST_F(AxisNameTest, SilentControllerEndsAtTheDeadline) {
   CAxisNameWrite seq(0);
   seq.SetWaitLimitMs(100);
   ASSERT_TRUE(seq.Start(PackAxisName(QStringLiteral("A"))));
-  EXPECT_EQ(RunToEnd(seq, 2000), CAxisNameWrite::kFailed);
+  EXPECT_EQ(RunToEnd(seq, 2000), ESeq::kFailed);
   EXPECT_EQ(seq.StepNo(), 0);
 }
 
