@@ -34,7 +34,7 @@ CParaWriteSeq::CParaWriteSeq() {
                 StepAt<EStep::kPause>([this] { return Pause(); }));
   run_.SetLost([this] { return !IsAxisCnct(axis_); });
   run_.SetEnded([this](CStepRunner::EEnd why, int code) {
-    result_ = why == CStepRunner::EEnd::kFailed ? code : kLost;
+    result_ = why != ESeq::kFailed ? ESeq::kLost : code == kErrLate ? ESeq::kStalled : ESeq::kFailed;
     FreeAxis();
   });
 }
@@ -65,18 +65,18 @@ void CParaWriteSeq::End() {
 
 void CParaWriteSeq::FreeAxis() { hold_.FreeAll(); }
 
-int CParaWriteSeq::Tick() {
-  if (run_.Idle()) return kRunning;
+ESeq CParaWriteSeq::Tick() {
+  if (run_.Idle()) return ESeq::kRunning;
   saved_ = false;
-  result_ = kRunning;
+  result_ = ESeq::kRunning;
   // A lost axis or a failed step ends the run through the end hook.
   run_.Tick();
-  if (result_ != kRunning) return result_;
+  if (result_ != ESeq::kRunning) return result_;
   if (saved_) {
     End();
-    return kSaved;
+    return ESeq::kDone;
   }
-  return kRunning;
+  return ESeq::kRunning;
 }
 
 bool CParaWriteSeq::Expired() const { return run_.Late(waitLimitMs_); }
@@ -87,7 +87,7 @@ void CParaWriteSeq::Gauge(int value) {
 
 int CParaWriteSeq::ReqStat() {
   hold_.SetCmdStatRcvd(axis_, 0);
-  return ModbusReqStat(axis_, kQueBulk) == 0 ? 0 : kFailed;
+  return ModbusReqStat(axis_, kQueBulk) == 0 ? 0 : kErrQueue;
 }
 
 int CParaWriteSeq::Write() {
@@ -97,43 +97,43 @@ int CParaWriteSeq::Write() {
   for (const SRegWrite& w : writes_)
     if (w.Addr == 0 ||
         ModbusWriteRegisters(axis_, w.Addr, int(w.Regs.size()), w.Regs.data(), 0, kQueBulk) != 0)
-      return kFailed;
+      return kErrQueue;
   run_.Go(EStep::kWaitWritten);
   return 0;
 }
 
 int CParaWriteSeq::WaitWritten() {
   Gauge(hold_.GetInfoRegCnt(axis_));
-  if (hold_.GetInfoRegCnt(axis_) < count_) return Expired() ? kLost : 0;
-  if (ReqStat() != 0) return kFailed;
+  if (hold_.GetInfoRegCnt(axis_) < count_) return Expired() ? kErrLate : 0;
+  if (ReqStat() != 0) return kErrQueue;
   run_.Go(EStep::kWaitReadyToSave);
   return 0;
 }
 
 int CParaWriteSeq::WaitReadyToSave() {
-  if (!hold_.IsCmdStatRcvd(axis_)) return Expired() ? kLost : 0;
+  if (!hold_.IsCmdStatRcvd(axis_)) return Expired() ? kErrLate : 0;
   hold_.SetCmdStatRcvd(axis_, 0);
-  if (ChkStatParaWrite(axis_) != 0) return Expired() ? kLost : ReqStat();
+  if (ChkStatParaWrite(axis_) != 0) return Expired() ? kErrLate : ReqStat();
   Gauge(count_ + 1);
   hold_.SetSaveCoilDone(axis_, 0);
-  if (ModbusSaveParaCoil(axis_) != 0) return kFailed;
+  if (ModbusSaveParaCoil(axis_) != 0) return kErrQueue;
   run_.Go(EStep::kWaitSaveAck);
   return 0;
 }
 
 int CParaWriteSeq::WaitSaveAck() {
-  if (!hold_.IsSaveCoilDone(axis_)) return Expired() ? kLost : 0;
+  if (!hold_.IsSaveCoilDone(axis_)) return Expired() ? kErrLate : 0;
   Gauge(count_ + 2);
   hold_.SetSaveCoilDone(axis_, 0);
-  if (ReqStat() != 0) return kFailed;
+  if (ReqStat() != 0) return kErrQueue;
   run_.Go(EStep::kWaitSaved);
   return 0;
 }
 
 int CParaWriteSeq::WaitSaved() {
-  if (!hold_.IsCmdStatRcvd(axis_)) return Expired() ? kLost : 0;
+  if (!hold_.IsCmdStatRcvd(axis_)) return Expired() ? kErrLate : 0;
   hold_.SetCmdStatRcvd(axis_, 0);
-  if ((pointBits_ ? ChkStatPntWrite(axis_) : ChkStatParaWrite(axis_)) != 0) return Expired() ? kLost : ReqStat();
+  if ((pointBits_ ? ChkStatPntWrite(axis_) : ChkStatParaWrite(axis_)) != 0) return Expired() ? kErrLate : ReqStat();
   Gauge(count_ + 3);
   run_.Go(EStep::kPause);
   return 0;

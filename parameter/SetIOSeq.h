@@ -29,12 +29,6 @@ std::vector<SRegWrite> SetIOWrites(int axis, int pattern, uint32_t spio);
 
 class CParaWriteSeq {
  public:
-  enum Result : int {
-    kRunning = 0,
-    kSaved = 1,     // written and stored (this tick)
-    kFailed = -1,   // an item without an address or a request not queued
-    kLost = -2,     // the axis dropped or a wait ran out
-  };
   static constexpr uint32_t kWaitLimitMs = 30000;
   static constexpr uint32_t kPauseMs = 200;
 
@@ -46,7 +40,11 @@ class CParaWriteSeq {
   // pointBits: the store counts as done by the position-write bits (DRGE
   // bit 6, DSSE bit 6), else by the parameter-write bits (bit 7).
   bool Start(int axis, std::vector<SRegWrite> writes, bool pointBits);
-  int Tick();
+  // kRunning while it runs (and when it does not); how it ended once, in
+  // the tick it ended: kDone (written and stored), kFailed (an item without
+  // an address or a request not queued), kStalled (a wait ran out), kLost
+  // (the axis dropped).
+  [[nodiscard]] ESeq Tick();
   // Stops a running write (the busy bit is cleared).
   void Stop();
 
@@ -77,7 +75,10 @@ class CParaWriteSeq {
   int count_ = 0;
   int gauge_ = 0;
   bool saved_ = false;
-  int result_ = kRunning;  // of the tick under way, set at its end
+  // The codes a step fails the run with.
+  static constexpr int kErrQueue = 1;  // an item without an address or a request not queued
+  static constexpr int kErrLate = 2;   // a wait ran out
+  ESeq result_ = ESeq::kRunning;  // of the tick under way, set at its end
   uint32_t waitLimitMs_ = kWaitLimitMs;
   CAxisHold hold_;
   enum class EStep { kIdle, kWrite, kWaitWritten, kWaitReadyToSave, kWaitSaveAck, kWaitSaved, kPause, kCount };

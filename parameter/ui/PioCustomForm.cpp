@@ -267,20 +267,20 @@ void TPioCustomForm::TimerJobTimer() {
     SetEnblCtrls(true);
     return;
   }
-  const int r = write_.Tick();
+  const ESeq r = write_.Tick();
   CGauge->setRange(0, write_.GaugeMax());
   CGauge->setValue(write_.GaugePos());
-  if (r == CParaWriteSeq::kRunning) {
+  if (r == ESeq::kRunning) {
     TimerJob->start();
     return;
   }
   CGauge->hide();
   SetEnblCtrls(true);
-  if (r == CParaWriteSeq::kFailed) {
+  if (r == ESeq::kFailed) {
     ShowMsgBox(MsgText(kMsgPara) + QLatin1Char(' ') + MsgText(kMsgCommErr), kMbIconStop | kMbTopMost);
     return;
   }
-  if (r != CParaWriteSeq::kSaved) {
+  if (r != ESeq::kDone) {
     Finish(kMrCancel);
     return;
   }

@@ -189,18 +189,19 @@ void TSetIOForm::StartWrite() {
 
 void TSetIOForm::Timer1Timer() {
   Timer1.stop();
-  const int r = seq_.Tick();
+  const ESeq r = seq_.Tick();
   CGauge->setRange(0, seq_.GaugeMax());
   CGauge->setValue(seq_.GaugePos());
   switch (r) {
-    case CParaWriteSeq::kRunning:
+    case ESeq::kRunning:
       Timer1.start();
       return;
-    case CParaWriteSeq::kFailed:
+    case ESeq::kFailed:
       ShowMsgBox(MsgText(kMsgPara) + QLatin1Char(' ') + MsgText(kMsgCommErr), kMbIconStop | kMbTopMost);
       Finish(kMrCancel);
       return;
-    case CParaWriteSeq::kLost:
+    case ESeq::kLost:
+    case ESeq::kStalled:
       ShowMsgBox(MsgText(kMsgCommErr) + QLatin1Char('\n') + MsgText(kMsgCheckLink), kMbIconStop | kMbTopMost);
       Finish(kMrCancel);
       return;
