@@ -55,13 +55,13 @@ bool CCntlrCmdWait::Start(int axis, int cmd, int p1, int p2) {
   return true;
 }
 
-int CCntlrCmdWait::Tick() {
-  result_ = kRunning;
+ESeq CCntlrCmdWait::Tick() {
+  result_ = ESeq::kRunning;
   if (!run_.Idle()) run_.Tick();
   return result_;
 }
 
-void CCntlrCmdWait::Answer(Result r) {
+void CCntlrCmdWait::Answer(ESeq r) {
   result_ = r;
   run_.Halt();
 }
@@ -72,12 +72,14 @@ int CCntlrCmdWait::StpWait() {
   const SCmdFlags* f = FlagsOf(cmd_);
   if (f->isDone(axis_)) {
     f->setDone(axis_, 0);
-    Answer(kAccepted);
+    Answer(ESeq::kDone);
   } else if (f->isFail(axis_)) {
     f->setFail(axis_, 0);
-    Answer(kRefused);
-  } else if (!IsAxisCnct(axis_) || run_.Late(waitLimitMs_)) {
-    Answer(kLost);
+    Answer(ESeq::kFailed);
+  } else if (!IsAxisCnct(axis_)) {
+    Answer(ESeq::kLost);
+  } else if (run_.Late(waitLimitMs_)) {
+    Answer(ESeq::kStalled);
   }
   return 0;
 }
@@ -87,7 +89,7 @@ CShipSaveSeq::CShipSaveSeq() {
                 StepAt<EStep::kWait>([this] { return StpWait(); }));
   run_.SetLost([this] { return !IsAxisCnct(axis_); });
   run_.SetEnded([this](ESeq why, int) {
-    result_ = why == ESeq::kDone ? kDone : why == ESeq::kLost ? kLost : kFailed;
+    result_ = why == ESeq::kDone || why == ESeq::kLost ? why : ESeq::kFailed;
   });
 }
 
@@ -99,8 +101,8 @@ bool CShipSaveSeq::Start(int axis) {
   return true;
 }
 
-int CShipSaveSeq::Tick() {
-  result_ = kRunning;
+ESeq CShipSaveSeq::Tick() {
+  result_ = ESeq::kRunning;
   if (!run_.Idle()) run_.Tick();
   return result_;
 }
@@ -115,15 +117,16 @@ int CShipSaveSeq::StpSend() {
 
 int CShipSaveSeq::StpWait() {
   switch (cmd_.Tick()) {
-    case CCntlrCmdWait::kAccepted:
+    case ESeq::kDone:
       if (++accepted_ < kSteps)
         run_.Go(EStep::kSend);
       else
         run_.End(ESeq::kDone, 0);
       return 0;
-    case CCntlrCmdWait::kRefused:
+    case ESeq::kFailed:
       return kErrStep;
-    case CCntlrCmdWait::kLost:
+    case ESeq::kLost:
+    case ESeq::kStalled:
       run_.End(IsAxisCnct(axis_) ? ESeq::kFailed : ESeq::kLost, 0);
       return 0;
     default:

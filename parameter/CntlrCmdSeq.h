@@ -17,12 +17,6 @@ namespace tavi {
 // One command and its answer.
 class CCntlrCmdWait {
  public:
-  enum Result : int {
-    kRunning = 0,
-    kAccepted = 1,
-    kRefused = 2,
-    kLost = -1,   // the axis dropped, or no answer before the deadline
-  };
   static constexpr uint32_t kWaitLimitMs = 30000;
 
   CCntlrCmdWait();
@@ -31,8 +25,9 @@ class CCntlrCmdWait {
   // 243, 248.
   bool Start(int axis, int cmd, int p1, int p2 = 0);
   // kRunning while it waits (and when nothing waits); the answer once, in
-  // the tick it came.
-  int Tick();
+  // the tick it came: kDone (accepted), kFailed (refused), kLost (the axis
+  // dropped), kStalled (no answer before the deadline).
+  [[nodiscard]] ESeq Tick();
   bool Waiting() const { return !run_.Idle(); }
   int Axis() const { return axis_; }
   void SetWaitLimitMs(uint32_t ms) { waitLimitMs_ = ms; }
@@ -41,12 +36,12 @@ class CCntlrCmdWait {
   enum class EStep { kIdle, kWait, kCount };
   int StpWait();
   // Ends the wait with its answer.
-  void Answer(Result r);
+  void Answer(ESeq r);
 
   TStepRunner<EStep> run_;
   int axis_ = -1;
   int cmd_ = 0;
-  Result result_ = kRunning;
+  ESeq result_ = ESeq::kRunning;
   uint32_t waitLimitMs_ = kWaitLimitMs;
 };
 
@@ -55,18 +50,13 @@ class CCntlrCmdWait {
 class CShipSaveSeq {
  public:
   static constexpr int kSteps = 4;
-  enum Result : int {
-    kRunning = 0,
-    kDone = 1,     // all four accepted (this tick)
-    kFailed = -1,  // refused, not queued, or no answer (this tick)
-    kLost = -2,    // the axis dropped (this tick)
-  };
 
   CShipSaveSeq();
   bool Start(int axis);
   // kRunning while it runs (and when it does not); how it ended once, in
-  // the tick it ended.
-  int Tick();
+  // the tick it ended: kDone (all four accepted), kFailed (refused, not
+  // queued, or no answer), kLost (the axis dropped).
+  [[nodiscard]] ESeq Tick();
   bool Running() const { return !run_.Idle(); }
   // Steps accepted so far (the progress bar).
   int Accepted() const { return accepted_; }
@@ -84,7 +74,7 @@ class CShipSaveSeq {
   CCntlrCmdWait cmd_;
   int axis_ = -1;
   int accepted_ = 0;
-  Result result_ = kRunning;
+  ESeq result_ = ESeq::kRunning;
 };
 
 // An item of the register image as wide as the map says (one or two

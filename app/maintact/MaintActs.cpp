@@ -74,12 +74,12 @@ int TakeRefusalCode(int axis) {
 // and the timers running (the main timer takes a silent axis off line).
 // The command's own wait limit ends it first; the outer deadline only
 // backs it up.
-int SendAndWait(int axis, const SMaintCmd& c) {
+ESeq SendAndWait(int axis, const SMaintCmd& c) {
   CCntlrCmdWait w;
   const uint32_t limitMs = HostRef().replyLimitMs;
   w.SetWaitLimitMs(limitMs);
-  if (!w.Start(axis, c.Cmd, c.P1, c.P2)) return CCntlrCmdWait::kLost;
-  int r = CCntlrCmdWait::kRunning;
+  if (!w.Start(axis, c.Cmd, c.P1, c.P2)) return ESeq::kLost;
+  ESeq r = ESeq::kRunning;
   SNestedWait how;
   how.axis = axis;
   how.deadlineMs = limitMs + kBackupMs;
@@ -88,25 +88,25 @@ int SendAndWait(int axis, const SMaintCmd& c) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const ESeq end = WaitNested(how, [&] {
     r = w.Tick();
-    if (r == CCntlrCmdWait::kRunning && IsAxisCommErr(axis)) r = CCntlrCmdWait::kLost;
-    return r != CCntlrCmdWait::kRunning;
+    if (r == ESeq::kRunning && IsAxisCommErr(axis)) r = ESeq::kLost;
+    return r != ESeq::kRunning;
   });
   QApplication::restoreOverrideCursor();
-  return end == ESeq::kDone ? r : CCntlrCmdWait::kLost;
+  return end == ESeq::kDone ? r : ESeq::kLost;
 }
 
 // The box of a command that was refused (with the controller's code) or
 // not answered.
-void ReportFailure(int headMsg, int axis, int result) {
+void ReportFailure(int headMsg, int axis, ESeq result) {
   QString text = MsgTextAbs(headMsg) + FormatMsg(MsgText(kMsgAxisFmt), {axis});
-  if (result == CCntlrCmdWait::kRefused) text += u'\n' + ComposeTextMsgErr(TakeRefusalCode(axis), -1, -1);
+  if (result == ESeq::kFailed) text += u'\n' + ComposeTextMsgErr(TakeRefusalCode(axis), -1, -1);
   ShowMsgBox(text, kMbIconStop);
 }
 
 // Sends the command; true when accepted, else reported under headMsg.
 bool SendReported(int headMsg, int axis, const SMaintCmd& c) {
-  const int r = SendAndWait(axis, c);
-  if (r == CCntlrCmdWait::kAccepted) return true;
+  const ESeq r = SendAndWait(axis, c);
+  if (r == ESeq::kDone) return true;
   ReportFailure(headMsg, axis, r);
   return false;
 }
@@ -129,7 +129,7 @@ void ChangeActExecute() {
         SetMainteInfoRcvd(axis, 0);
         if (GetAreaSpan(axis, kAreaMainte, &start, &len) != 0 || len <= 0 ||
             ModbusReadRegisters(axis, start, len, kQueBulk) != 0) {
-          ReportFailure(def.FailMsg, axis, CCntlrCmdWait::kLost);
+          ReportFailure(def.FailMsg, axis, ESeq::kLost);
           return false;
         }
         if (HostRef().chgActPending) HostRef().chgActPending(axis);
@@ -179,8 +179,8 @@ void ClrPairingIDExecute() {
 bool ClrPairingIdAsk(int axis) {
   const SMaintActDef& def = MaintActDef(MaintAct::ClrPairingId);
   if (!AskYes(def.Question, axis)) return false;
-  const int r = SendAndWait(axis, ClrPairingIdCmd());
-  if (r != CCntlrCmdWait::kAccepted) {
+  const ESeq r = SendAndWait(axis, ClrPairingIdCmd());
+  if (r != ESeq::kDone) {
     ReportFailure(def.FailMsg, axis, r);
     return false;
   }

@@ -142,16 +142,17 @@ void TCntlrCmdForm::Start() {
 void TCntlrCmdForm::Tick() {
   const int axis = cmd_.Axis();
   switch (cmd_.Tick()) {
-    case CCntlrCmdWait::kAccepted:
+    case ESeq::kDone:
       EnableControls(true);
       Accepted(axis);
       return;
-    case CCntlrCmdWait::kRefused:
+    case ESeq::kFailed:
       // The refusal is an error reply of the axis too, which the alarm
       // evaluation reports with its code.
       EnableControls(true);
       return;
-    case CCntlrCmdWait::kLost:
+    case ESeq::kLost:
+    case ESeq::kStalled:
       EnableControls(true);
       if (!IsAxisCnct(axis)) {
         done(kMrCancel);
@@ -278,17 +279,17 @@ void TSaveShipParaAreaForm::btOkClick() {
 }
 
 void TSaveShipParaAreaForm::Tick() {
-  const int r = seq_.Tick();
+  const ESeq r = seq_.Tick();
   ProgressBar1->setValue(seq_.Accepted());
   switch (r) {
-    case CShipSaveSeq::kRunning:
+    case ESeq::kRunning:
       Timer1->start();
       return;
-    case CShipSaveSeq::kDone:
+    case ESeq::kDone:
       ShowMsgBox(MsgText(kMsgShipDone), kMbIconInformation);
       done(kMrOk);
       return;
-    case CShipSaveSeq::kFailed:
+    case ESeq::kFailed:
       ShowMsgBox(MsgText(kMsgShipFail), kMbIconStop);
       done(kMrCancel);
       return;
