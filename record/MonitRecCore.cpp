@@ -261,53 +261,49 @@ void CMonitRecCore::SetStateSteps(SOwnStates own) {
       return 0;
     };
   };
-  steps_.SetSteps(StepAt<RecStep(kRecIdle)>(nullptr),
-                  StepAt<RecStep(kRecStopSend)>(step([this] { StpStopSend(); })),
-                  StepAt<RecStep(kRecStopWait)>(step([this] { StpStopWait(); })),
-                  StepAt<RecStep(kRecSetChSend)>(step([this] { StpSetChSend(); })),
-                  StepAt<RecStep(kRecSetChWait)>(step([this] { StpSetChWait(); })),
-                  StepAt<RecStep(kRecStartSend)>(step([this] { StpStartSend(); })),
-                  StepAt<RecStep(kRecStartWait)>(step(std::move(own.StartWait))),
-                  StepAt<RecStep(kRecCountReq)>(step([this] { StpCountReq(); })),
-                  StepAt<RecStep(kRecCountWait)>(step(std::move(own.CountWait))),
-                  StepAt<RecStep(kRecRequestChunk)>(step([this] { StpRequestChunk(); })),
-                  StepAt<RecStep(kRecStoreChunk)>(step(std::move(own.StoreChunk))),
-                  StepAt<RecStep(kRecPageSend)>(step([this] { StpPageSend(); })),
-                  StepAt<RecStep(kRecPageWait)>(step([this] { StpPageWait(); })),
-                  StepAt<RecStep(kRecFinishOk)>(step([this] { FinishOk(); })),
-                  StepAt<RecStep(kRecFinishErr)>(step([this] { FinishErr(); })),
-                  StepAt<RecStep(kRecDatIdSend)>(step([this] { StpDatIdSend(); })),
-                  StepAt<RecStep(kRecDatIdWait)>(step([this] { StpDatIdWait(); })),
-                  StepAt<RecStep(kRecMaskSend)>(step([this] { StpMaskSend(); })),
-                  StepAt<RecStep(kRecMaskWait)>(step([this] { StpMaskWait(); })),
-                  StepAt<RecStep(kRecTrgDatSend)>(step([this] { StpTrgDatSend(); })),
-                  StepAt<RecStep(kRecTrgDatWait)>(step([this] { StpTrgDatWait(); })),
-                  StepAt<RecStep(kRecTrgTypeSend)>(step([this] { StpTrgTypeSend(); })),
-                  StepAt<RecStep(kRecTrgTypeWait)>(step([this] { StpTrgTypeWait(); })),
-                  StepAt<RecStep(kRecPreTrgSend)>(step([this] { StpPreTrgSend(); })),
-                  StepAt<RecStep(kRecPreTrgWait)>(step([this] { StpPreTrgWait(); })),
-                  StepAt<RecStep(kRecBlkReadReq)>(step(std::move(own.BlkReadReq))),
-                  StepAt<RecStep(kRecBlkStore)>(step(std::move(own.BlkStore))));
-}
-
-void CMonitRecCore::SetRunState(int state) {
-  steps_.Go(RecStep(state >= 0 && state < kQntMonitRecState ? static_cast<MonitRecState>(state) : kRecIdle));
+  steps_.SetSteps(StepAt<kRecIdle>(nullptr),
+                  StepAt<kRecStopSend>(step([this] { StpStopSend(); })),
+                  StepAt<kRecStopWait>(step([this] { StpStopWait(); })),
+                  StepAt<kRecSetChSend>(step([this] { StpSetChSend(); })),
+                  StepAt<kRecSetChWait>(step([this] { StpSetChWait(); })),
+                  StepAt<kRecStartSend>(step([this] { StpStartSend(); })),
+                  StepAt<kRecStartWait>(step(std::move(own.StartWait))),
+                  StepAt<kRecCountReq>(step([this] { StpCountReq(); })),
+                  StepAt<kRecCountWait>(step(std::move(own.CountWait))),
+                  StepAt<kRecRequestChunk>(step([this] { StpRequestChunk(); })),
+                  StepAt<kRecStoreChunk>(step(std::move(own.StoreChunk))),
+                  StepAt<kRecPageSend>(step([this] { StpPageSend(); })),
+                  StepAt<kRecPageWait>(step([this] { StpPageWait(); })),
+                  StepAt<kRecFinishOk>(step([this] { FinishOk(); })),
+                  StepAt<kRecFinishErr>(step([this] { FinishErr(); })),
+                  StepAt<kRecDatIdSend>(step([this] { StpDatIdSend(); })),
+                  StepAt<kRecDatIdWait>(step([this] { StpDatIdWait(); })),
+                  StepAt<kRecMaskSend>(step([this] { StpMaskSend(); })),
+                  StepAt<kRecMaskWait>(step([this] { StpMaskWait(); })),
+                  StepAt<kRecTrgDatSend>(step([this] { StpTrgDatSend(); })),
+                  StepAt<kRecTrgDatWait>(step([this] { StpTrgDatWait(); })),
+                  StepAt<kRecTrgTypeSend>(step([this] { StpTrgTypeSend(); })),
+                  StepAt<kRecTrgTypeWait>(step([this] { StpTrgTypeWait(); })),
+                  StepAt<kRecPreTrgSend>(step([this] { StpPreTrgSend(); })),
+                  StepAt<kRecPreTrgWait>(step([this] { StpPreTrgWait(); })),
+                  StepAt<kRecBlkReadReq>(step(std::move(own.BlkReadReq))),
+                  StepAt<kRecBlkStore>(step(std::move(own.BlkStore))));
 }
 
 // The axis is gone: the run ends with the error flag and gives the sampling
 // mark back, so that nobody waits for it for ever.
 void CMonitRecCore::LostAxis() {
-  if (steps_.EndedAt() != RecStep(kRecIdle)) Finish(false, static_cast<int>(steps_.EndedAt()));
+  if (steps_.EndedAt() != kRecIdle) Finish(false, steps_.EndedAt());
 }
 
-void CMonitRecCore::Enter(int state) {
+void CMonitRecCore::Enter(MonitRecState state) {
   SetRunState(state);
   waitSince_ = TimeGetMs();
 }
 
 bool CMonitRecCore::Overdue() const { return deadline_ && DiffTimeMs(TimeGetMs(), waitSince_) > waitLimitMs_; }
 
-int CMonitRecCore::Send(int cmd, int p1, int p2, int next) {
+int CMonitRecCore::Send(int cmd, int p1, int p2, MonitRecState next) {
   if (SendMonitCmd(axis_, cmd, p1, p2) != 0) {
     FinishErr();
     return -1;
@@ -326,7 +322,7 @@ void CMonitRecCore::SendStop() const {
   if (RecAxisValid(axis_)) ModbusMakerCommand(axis_, CmdMonitStart, 0, 0, 0, 0, kRecQueuePrio);
 }
 
-void CMonitRecCore::Finish(bool ok, int at) {
+void CMonitRecCore::Finish(bool ok, MonitRecState at) {
   if (at >= kRecStartSend && SamplingMarkTaken()) ReleaseSamplingMark();
   ListenBlocks(false, 0);
   SetRunState(kRecIdle);

@@ -30,8 +30,8 @@ class QTimer;
 namespace tavi {
 
 // The states of a run, one numbering for both engines and the sequences
-// that watch them.
-enum MonitRecState : int {
+// that watch them; they are also the steps of the engines' runner.
+enum class MonitRecState : int {
   kRecIdle = 0,
   kRecStopSend, kRecStopWait, kRecSetChSend, kRecSetChWait,         // 1-4 channel setup
   kRecStartSend, kRecStartWait,                                      // 5-6
@@ -42,14 +42,9 @@ enum MonitRecState : int {
   kRecTrgDatSend, kRecTrgDatWait, kRecTrgTypeSend, kRecTrgTypeWait,  // 19-22
   kRecPreTrgSend, kRecPreTrgWait,                                    // 23-24
   kRecBlkReadReq, kRecBlkStore,                                      // 25-26 block path
-  kQntMonitRecState
+  kCount
 };
-
-// The steps of the engines' runner: the states above, by the same names and
-// numbers (the engines and the windows that watch them read and set a state
-// as its number).
-enum class ERecStep : int { kCount = kQntMonitRecState };
-constexpr ERecStep RecStep(MonitRecState s) { return static_cast<ERecStep>(s); }
+using enum MonitRecState;
 
 // A series of the engines' charts: on the bottom and left axes.
 inline SChartSeriesStyle MonitSeriesStyle(ChartColor color, uint8_t pen, int width) {
@@ -182,10 +177,9 @@ class CMonitRecCore : public QObject {
   virtual int BufferChannels() const = 0;
   virtual uint16_t& SetupIndex() = 0;
   // The state the run stands at: the runner's step.
-  int RunState() const { return static_cast<int>(steps_.Step()); }
-  // Moves the run to a state (one outside the states: to idle); the next
-  // tick runs it.
-  void SetRunState(int state);
+  MonitRecState RunState() const { return steps_.Step(); }
+  // Moves the run to a state; the next tick runs it.
+  void SetRunState(MonitRecState state) { steps_.Go(state); }
   // The states that are the engine's own; the others are the base's. Each
   // tick of the state timer runs the one RunState names.
   struct SOwnStates {
@@ -193,7 +187,7 @@ class CMonitRecCore : public QObject {
   };
   void SetStateSteps(SOwnStates own);
   // Enters a state and starts its deadline.
-  void Enter(int state);
+  void Enter(MonitRecState state);
   // Every wait state ends with the error flag once it waits longer than ms.
   void SetWaitLimit(uint32_t ms) {
     waitLimitMs_ = ms;
@@ -201,7 +195,7 @@ class CMonitRecCore : public QObject {
   }
   bool Overdue() const;
   // Sends a monitor command and enters next: 0, or -1 after FinishErr.
-  int Send(int cmd, int p1, int p2, int next);
+  int Send(int cmd, int p1, int p2, MonitRecState next);
   // A wait state: 1 done, 0 not yet (or over its deadline: ended), -1
   // refused (ended with the error flag).
   int Wait();
@@ -273,10 +267,10 @@ class CMonitRecCore : public QObject {
  private:
   // Ends a run that stood at state at: the sampling mark given back once
   // the run had started, the block replies no longer taken, the flag set.
-  void Finish(bool ok, int at);
+  void Finish(bool ok, MonitRecState at);
   void LostAxis();
 
-  TStepRunner<ERecStep> steps_;
+  TStepRunner<MonitRecState> steps_;
   int channels_;  // channel slots of the store
   uint32_t waitLimitMs_ = 0;
   uint32_t waitSince_ = 0;  // when the current state was entered

@@ -88,7 +88,7 @@ class CSrvBufCore : public CMonitRecCore {
   bool IsDoneOk() const { return doneOk_ != 0; }
   bool IsDoneErr() const { return doneErr_ != 0; }
   bool IsReadingData() const { return RunState() >= kRecCountReq; }
-  int GetState() const { return RunState(); }
+  MonitRecState GetState() const { return RunState(); }
   const SSrvBufGeometry& Geometry() const { return g_; }
   uint16_t GetBlockRecords() const { return g_.QntRcrdBlk; }
   int GetChannelItem(int i) const override { return i >= 0 && i < kMonitChMax ? chItem_[i] : 0; }

@@ -124,7 +124,7 @@ int CPrssMonitCore::CheckGeometry() const {
 }
 
 bool CPrssMonitCore::IsReadingData() const {
-  const int s = RunState();
+  const MonitRecState s = RunState();
   return (s >= kRecCountReq && s <= kRecPageWait) || s == kRecBlkReadReq || s == kRecBlkStore;
 }
 

@@ -146,10 +146,10 @@ class CPrssMonitCore : public CMonitRecCore {
   bool IsDoneOk() const { return d_->DoneOk != 0; }
   bool IsDoneErr() const { return d_->DoneErr != 0; }
   bool IsReadingData() const;
-  int GetState() const { return RunState(); }
+  MonitRecState GetState() const { return RunState(); }
   // Puts the run at a state, as a state that moves it on does (the counters
   // stay as they are).
-  void SetState(int state) { SetRunState(state); }
+  void SetState(MonitRecState state) { SetRunState(state); }
   const SMonitPrssDat* GetDat() const { return d_.get(); }
   SMonitPrssDat* Dat() { return d_.get(); }
   // Sample j of channel c (0 outside the store).

@@ -1110,7 +1110,7 @@ void TSrvPrssCtrlForm::FormClose() {
   }
   if (TestDOForm && TestDOForm->parentWidget() == this) TestDOForm->close();
   // A recording still under way is stopped; the window does not wait.
-  if (mon_ && (monit_->Core().GetState() != 0 || mon_->RunState() == CPrssRunMonit::Run::Recording))
+  if (mon_ && (monit_->Core().GetState() != kRecIdle || mon_->RunState() == CPrssRunMonit::Run::Recording))
     mon_->Stop(TimeGetMs());
   if (TimerMonit_) TimerMonit_->stop();
   if (waitForm_) waitForm_->close();
