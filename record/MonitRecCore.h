@@ -44,7 +44,16 @@ enum class MonitRecState : int {
   kRecBlkReadReq, kRecBlkStore,                                      // 25-26 block path
   kCount
 };
-using enum MonitRecState;
+// The states by their short names (kCount stays the enum's own).
+using MonitRecState::kRecIdle, MonitRecState::kRecStopSend, MonitRecState::kRecStopWait,
+    MonitRecState::kRecSetChSend, MonitRecState::kRecSetChWait, MonitRecState::kRecStartSend,
+    MonitRecState::kRecStartWait, MonitRecState::kRecCountReq, MonitRecState::kRecCountWait,
+    MonitRecState::kRecRequestChunk, MonitRecState::kRecStoreChunk, MonitRecState::kRecPageSend,
+    MonitRecState::kRecPageWait, MonitRecState::kRecFinishOk, MonitRecState::kRecFinishErr,
+    MonitRecState::kRecDatIdSend, MonitRecState::kRecDatIdWait, MonitRecState::kRecMaskSend,
+    MonitRecState::kRecMaskWait, MonitRecState::kRecTrgDatSend, MonitRecState::kRecTrgDatWait,
+    MonitRecState::kRecTrgTypeSend, MonitRecState::kRecTrgTypeWait, MonitRecState::kRecPreTrgSend,
+    MonitRecState::kRecPreTrgWait, MonitRecState::kRecBlkReadReq, MonitRecState::kRecBlkStore;
 
 // A series of the engines' charts: on the bottom and left axes.
 inline SChartSeriesStyle MonitSeriesStyle(ChartColor color, uint8_t pen, int width) {
