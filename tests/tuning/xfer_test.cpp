@@ -207,26 +207,26 @@ TEST_F(RavXferTest, OfferRestart) {
 
 TEST_F(RavXferTest, StatusRefreshAndWaits) {
   Open();
-  EXPECT_EQ(xfer::RefreshStat(0, 2000), CStatWait::kMet);
+  EXPECT_EQ(xfer::RefreshStat(0, 2000), ESeq::kDone);
   EXPECT_EQ(IsCtlWord0Rcvd(0), 1);
   EXPECT_EQ(IsCmdStatRcvd(0), 1);
   // Never met: the deadline; the axis lost: at once.
   int polls = 0;
   const uint32_t t0 = TimeGetMs();
-  EXPECT_EQ(CStatWait::Wait(0, 200, [] { return false; }, [&] { ++polls; }), CStatWait::kTimeout);
+  EXPECT_EQ(CStatWait::Wait(0, 200, [] { return false; }, [&] { ++polls; }), ESeq::kStalled);
   EXPECT_GE(DiffTimeMs(TimeGetMs(), t0), 200u);
   EXPECT_GT(polls, 0);
   QTimer::singleShot(50, [] { SetAxisCnct(0, 0); });
-  EXPECT_EQ(CStatWait::Wait(0, 60000, [] { return false; }), CStatWait::kLost);
-  EXPECT_EQ(xfer::RefreshStat(0, 60000), CStatWait::kLost);
+  EXPECT_EQ(CStatWait::Wait(0, 60000, [] { return false; }), ESeq::kLost);
+  EXPECT_EQ(xfer::RefreshStat(0, 60000), ESeq::kLost);
   SetAxisCnct(0, 1);
   // Met later; a cancelled wait never ends.
   bool flag = false;
   QTimer::singleShot(60, [&] { flag = true; });
-  EXPECT_EQ(CStatWait::Wait(0, 60000, [&] { return flag; }), CStatWait::kMet);
+  EXPECT_EQ(CStatWait::Wait(0, 60000, [&] { return flag; }), ESeq::kDone);
   CStatWait w;
   int ends = 0;
-  w.Start(0, 50, [] { return false; }, [&](int) { ++ends; });
+  w.Start(0, 50, [] { return false; }, [&](ESeq) { ++ends; });
   EXPECT_TRUE(w.Waiting());
   w.Cancel();
   test::PumpUntil([] { return false; }, 120);

@@ -194,16 +194,16 @@ int CSysIdent::StpChkAlarm() {
 
 int CSysIdent::StpChkManu() {
   if (!IsModeTeach(axis_)) return Late() ? kErrReady : 0;
-  refreshEnd_ = -1;
-  if (xfer::StartRefreshStat(refresh_, axis_, timing_.ReadyLimitMs, [this](int r) { refreshEnd_ = r; }) != 0)
+  refreshEnd_ = ESeq::kRunning;
+  if (xfer::StartRefreshStat(refresh_, axis_, timing_.ReadyLimitMs, [this](ESeq r) { refreshEnd_ = r; }) != 0)
     return kErrReady;
   seq_.Go(EStep::kChkRefresh);
   return 0;
 }
 
 int CSysIdent::StpChkRefresh() {
-  if (refreshEnd_ < 0) return 0;
-  if (refreshEnd_ != xfer::CStatWait::kMet) return kErrReady;
+  if (refreshEnd_ == ESeq::kRunning) return 0;
+  if (refreshEnd_ != ESeq::kDone) return kErrReady;
   since_ = Now();
   return seq_.Run(EStep::kChkReady);
 }

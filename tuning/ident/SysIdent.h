@@ -162,7 +162,7 @@ class CSysIdent {
   TStepRunner<EStep> seq_;
   uint32_t since_ = 0; // when the current wait before the run began
   xfer::CStatWait refresh_;
-  int refreshEnd_ = -1;  // how the status refresh ended (-1 still waiting)
+  ESeq refreshEnd_ = ESeq::kRunning;  // how the status refresh ended
   int cntWaitAlm_ = 0;
   bool done_ = true;
   bool timerOn_ = false;

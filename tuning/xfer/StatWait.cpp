@@ -34,14 +34,14 @@ bool RefreshArrived(int axis) { return IsCtlWord0Rcvd(axis) && IsCmdStatRcvd(axi
 CStatWait::CStatWait(QObject* owner) : QObject(owner), run_(this, kIntervalMs) {
   run_.SetSteps(StepAt<EStep::kIdle>(nullptr), StepAt<EStep::kWait>([this] { return StpWait(); }));
   run_.SetLost([this] { return !(connected_ ? connected_(axis_) : IsAxisCnct(axis_) != 0); });
-  run_.SetEnded([this](ESeq why, int) { Finish(why == ESeq::kLost ? kLost : result_); });
+  run_.SetEnded([this](ESeq why, int) { Finish(why == ESeq::kLost ? ESeq::kLost : result_); });
 }
 
 CStatWait::~CStatWait() = default;
 
 void CStatWait::SetIntervalMs(int ms) { run_.SetTickMs(static_cast<uint32_t>(ms)); }
 
-void CStatWait::Start(int axis, uint32_t deadlineMs, std::function<bool()> cond, std::function<void(int)> onEnd,
+void CStatWait::Start(int axis, uint32_t deadlineMs, std::function<bool()> cond, std::function<void(ESeq)> onEnd,
                       std::function<void()> poll) {
   axis_ = axis;
   deadlineMs_ = deadlineMs;
@@ -61,9 +61,9 @@ bool CStatWait::Waiting() const { return !run_.Idle(); }
 // The axis lost ends the wait before this step (the runner's look).
 int CStatWait::StpWait() {
   if (cond_ && cond_()) {
-    result_ = kMet;
+    result_ = ESeq::kDone;
   } else if (run_.Late(deadlineMs_)) {
-    result_ = kTimeout;
+    result_ = ESeq::kStalled;
   } else {
     if (poll_) poll_();
     return 0;
@@ -72,34 +72,31 @@ int CStatWait::StpWait() {
   return 0;
 }
 
-void CStatWait::Finish(int result) {
+void CStatWait::Finish(ESeq result) {
   auto fn = std::move(onEnd_);
   onEnd_ = nullptr;
   if (fn) fn(result);  // may start the next wait or destroy this one
 }
 
-int CStatWait::Wait(int axis, uint32_t deadlineMs, std::function<bool()> cond, std::function<void()> poll,
+ESeq CStatWait::Wait(int axis, uint32_t deadlineMs, std::function<bool()> cond, std::function<void()> poll,
                     int intervalMs) {
   SNestedWait how;
   how.axis = axis;
   how.deadlineMs = deadlineMs;
   how.intervalMs = uint32_t(intervalMs);
   how.poll = std::move(poll);
-  switch (WaitNested(how, [&] { return cond && cond(); })) {
-    case ESeq::kDone: return kMet;
-    case ESeq::kLost: return kLost;
-    default: return kTimeout;
-  }
+  const ESeq end = WaitNested(how, [&] { return cond && cond(); });
+  return end == ESeq::kDone || end == ESeq::kLost ? end : ESeq::kStalled;
 }
 
-int StartRefreshStat(CStatWait& wait, int axis, uint32_t deadlineMs, std::function<void(int)> onEnd) {
+int StartRefreshStat(CStatWait& wait, int axis, uint32_t deadlineMs, std::function<void(ESeq)> onEnd) {
   if (!QueueRefreshReads(axis)) return -1;
   wait.Start(axis, deadlineMs, [axis] { return RefreshArrived(axis); }, std::move(onEnd));
   return 0;
 }
 
-int RefreshStat(int axis, uint32_t deadlineMs) {
-  if (!QueueRefreshReads(axis)) return -1;
+ESeq RefreshStat(int axis, uint32_t deadlineMs) {
+  if (!QueueRefreshReads(axis)) return ESeq::kFailed;
   return CStatWait::Wait(axis, deadlineMs, [axis] { return RefreshArrived(axis); });
 }
 

@@ -14,8 +14,6 @@ namespace tavi::xfer {
 
 class CStatWait : public QObject {
  public:
-  // How a wait ended.
-  enum Result { kMet = 0, kTimeout = 1, kLost = 2 };
   static constexpr int kIntervalMs = 20;
 
   explicit CStatWait(QObject* owner = nullptr);
@@ -30,40 +28,41 @@ class CStatWait : public QObject {
   void SetConnected(std::function<bool(int axis)> fn) { connected_ = std::move(fn); }
 
   // Starts waiting (a running wait is dropped without its end). Each tick:
-  // the axis lost ends with kLost; cond() true ends with kMet; the deadline
-  // passed ends with kTimeout; otherwise poll(), when given, may ask the
+  // the axis lost ends with kLost; cond() true ends with kDone; the deadline
+  // passed ends with kStalled; otherwise poll(), when given, may ask the
   // controller again. onEnd is called once, from a tick.
-  void Start(int axis, uint32_t deadlineMs, std::function<bool()> cond, std::function<void(int result)> onEnd,
+  void Start(int axis, uint32_t deadlineMs, std::function<bool()> cond, std::function<void(ESeq result)> onEnd,
              std::function<void()> poll = {});
   // Drops the running wait; its end is not called.
   void Cancel();
   bool Waiting() const;
 
   // The blocking form: waits while events are processed; the result.
-  static int Wait(int axis, uint32_t deadlineMs, std::function<bool()> cond, std::function<void()> poll = {},
+  [[nodiscard]] static ESeq Wait(int axis, uint32_t deadlineMs, std::function<bool()> cond, std::function<void()> poll = {},
                   int intervalMs = kIntervalMs);
 
  private:
   enum class EStep { kIdle, kWait, kCount };
   int StpWait();
   // Ends the wait with result: onEnd once.
-  void Finish(int result);
+  void Finish(ESeq result);
 
   TStepRunner<EStep> run_;
   int axis_ = -1;
-  int result_ = kTimeout;
+  ESeq result_ = ESeq::kStalled;
   uint32_t deadlineMs_ = 0;
   std::function<bool()> cond_;
   std::function<void()> poll_;
-  std::function<void(int)> onEnd_;
+  std::function<void(ESeq)> onEnd_;
   std::function<bool(int)> connected_;
 };
 
 // The status refresh: clears the arrival flags of DRG1 (10,0) and DSSE (1,2),
 // reads both, and waits until both have arrived. Returns 0 when the reads
-// are queued (onEnd gets a Result later), -1 when they could not be.
-int StartRefreshStat(CStatWait& wait, int axis, uint32_t deadlineMs, std::function<void(int result)> onEnd);
-// The blocking form: a Result, or -1 when the reads could not be queued.
-int RefreshStat(int axis, uint32_t deadlineMs);
+// are queued (onEnd gets how the wait ended later), -1 when they could not be.
+int StartRefreshStat(CStatWait& wait, int axis, uint32_t deadlineMs, std::function<void(ESeq result)> onEnd);
+// The blocking form: how the wait ended, or kFailed when the reads could
+// not be queued.
+[[nodiscard]] ESeq RefreshStat(int axis, uint32_t deadlineMs);
 
 }  // namespace tavi::xfer
