@@ -52,7 +52,7 @@ enum class EPntXfer {
   kCount
 };
 
-class CPntEditSteps : public TPntXferSteps<EPntXfer> {
+class CPntEditSteps : public TPntMoveSteps<EPntXfer, EStepMove> {
  public:
   CPntEditSteps(CPntTable& table, IPntEditUi& ui, IPntAsk& ask, SPntEditEnv env = {});
   ~CPntEditSteps() override;
@@ -89,9 +89,13 @@ class CPntEditSteps : public TPntXferSteps<EPntXfer> {
   // The tuning window on this axis keeps the controls it locks.
   void XferEnded() override;
   bool RegisterProtocol() const override { return Modbus(); }
-  int StopStep() const override { return Modbus() ? 24 : 11; }
-  bool IsStopWait(int step) const override { return step == 13 || step == 25; }
-  int JogFirstStep(bool forward, bool jog) override;
+  int RunStop() override { return RunMove(Modbus() ? EStepMove::kModbusStop : EStepMove::kAsciiStop); }
+  bool StopAwaited() const override {
+    return MoveAt(EStepMove::kAsciiStopWait) || MoveAt(EStepMove::kModbusStopWait);
+  }
+  bool JogFirstStep(bool forward, bool jog) override;
+  // A home return runs (of either protocol).
+  bool HomeRuns() const { return MoveAt(EStepMove::kAsciiHomeWait) || MoveAt(EStepMove::kModbusHomeWait); }
   void StopLostJog() override;
   SJogAxis JogAxis() const override;
   bool ClearsEditOpenMark() const override { return !table_.IsLayoutQV; }
@@ -146,9 +150,9 @@ class CPntEditSteps : public TPntXferSteps<EPntXfer> {
   int StpModbusStopWait();
   // Motion helpers.
   int MovePrgTarget();
-  int PrgRun(int waitStep);
+  int PrgRun(EStepMove waitStep);
   int PrgWait();
-  int PrgEntry(int waitStep, bool afterMove);
+  int PrgEntry(EStepMove waitStep, bool afterMove);
   int32_t MoveSpdAsciiNow() const;
   void AdvanceTarget();
   void StpWaitStopped();

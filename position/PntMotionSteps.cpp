@@ -38,6 +38,7 @@ constexpr uint8_t kStatServo = 1u << 1;
 constexpr uint8_t kStatHome = 1u << 3;
 
 using Btn = IPntEditUi::Btn;
+using S = EStepMove;
 
 int32_t MapLong(int axis, MapItemRef it) { return static_cast<int32_t>(StoreMapItem(axis, it)); }
 
@@ -63,8 +64,7 @@ int32_t CPntEditSteps::RawPara(int i) const { return GetRawPara(Axis(), i); }
 // still hear the stop though its replies do not come back.
 void CPntEditSteps::StopLostJog() {
   const int a = Axis();
-  const int s = Mot().StepMove;
-  if (s == 0 || s == 2 || s == 16) return;
+  if (MoveAt(S::kIdle) || HomeRuns()) return;
   if (Modbus()) {
     ModbusStopMove(a, 0, kQuePrio);
   } else {
@@ -75,24 +75,26 @@ void CPntEditSteps::StopLostJog() {
 
 // ---- Buttons ----------------------------------------------------------------------------------
 
-int CPntEditSteps::JogFirstStep(bool forward, bool jog) {
+bool CPntEditSteps::JogFirstStep(bool forward, bool jog) {
   const int a = Axis();
   SAxisMotion& m = Mot();
   if (Modbus()) {
     m.DirJog = forward ? 1 : -1;
-    return jog ? 14 : 18;
+    GoMove(jog ? S::kModbusJogStart : S::kModbusInch);
+    return true;
   }
   const bool home = (RplyStat(a) & kStatHome) != 0;
   // Beyond the soft limit the jog may only lead back inside.
-  if (forward && home && GetParaDspVal(a, 2) < GetCurPosVal(a)) return -1;
-  if (!forward && home && GetCurPosVal(a) < GetParaDspVal(a, 3)) return -1;
+  if (forward && home && GetParaDspVal(a, 2) < GetCurPosVal(a)) return false;
+  if (!forward && home && GetCurPosVal(a) < GetParaDspVal(a, 3)) return false;
   m.DirJog = (forward ? 1 : -1) * (GetDirSign(a) < 0 ? -1 : 1);
-  return jog ? 3 : 5;
+  GoMove(jog ? S::kAsciiJogStart : S::kAsciiInch);
+  return true;
 }
 
 void CPntEditSteps::sbGetPosClick() {
   const int a = Axis();
-  if (a < 0 || table_.IsAxisInvalid || ui_.IsEditingCell() || Mot().StepMove != 0) return;
+  if (a < 0 || table_.IsAxisInvalid || ui_.IsEditingCell() || !MoveAt(S::kIdle)) return;
   const bool home = Modbus() ? IsHomeCmplt(a) != 0 : (RplyStat(a) & kStatHome) != 0;
   if (!home) {
     ask_->ErrBox(kErrTeachNoHome, a, -1);
@@ -124,9 +126,8 @@ void CPntEditSteps::sbHomeClick() {
   const int a = Axis();
   if (a < 0 || table_.IsAxisInvalid) return;
   if (RefusedBusyOrNotTeach()) return;
-  const int s = Mot().StepMove;
-  if (Almc() != 0 || s == 2 || s == 16) return;
-  RunMove(Modbus() ? 15 : 1);
+  if (Almc() != 0 || HomeRuns()) return;
+  RunMove(Modbus() ? S::kModbusHome : S::kAsciiHome);
   ui_.SetTimer2(true);
 }
 
@@ -162,9 +163,8 @@ void CPntEditSteps::sbPlayClick(bool play) {
   const SCntlrModel* row = CntlrModelRow(table_.ModelIdx);
   const bool qv = row && row->Family == kFamilyQv;
   if (qv ? !(b == 0 || (b >= 16 && b <= 127)) : b != 0) return refuse();
-  const int s = Mot().StepMove;
-  if (s != 0) {
-    if (s == 2 || s == 16) return refuse();
+  if (!MoveAt(S::kIdle)) {
+    if (HomeRuns()) return refuse();
     // A run goes on or stops after the current move.
     ToggleRunNext(play);
     return;
@@ -172,7 +172,7 @@ void CPntEditSteps::sbPlayClick(bool play) {
   SetRunFrom(p, play, hasPos);
   SetPcMotionActive(a, 1);
   ui_.DisableRemCount();
-  RunMove(Modbus() ? 20 : 7);
+  RunMove(Modbus() ? S::kModbusMove : S::kAsciiMove);
   ui_.SetTimer2(true);
 }
 
@@ -221,9 +221,9 @@ void CPntEditSteps::sbProgClick() {
   }
   if (Almc() != 0) return;
   SAxisMotion& m = Mot();
-  if (m.StepMove != 0) {
-    if (m.StepMove == 2 || m.StepMove == 16) return;
-    RunMove(Modbus() ? 24 : 11);
+  if (!MoveAt(S::kIdle)) {
+    if (HomeRuns()) return;
+    RunStop();
     return;
   }
   ui_.ProgToMotion();
@@ -240,7 +240,7 @@ void CPntEditSteps::sbProgClick() {
   CntBlinkPrg = 0;
   IsBlinkPrg = false;
   SetPcMotionActive(a, 1);
-  RunMove(Modbus() ? 22 : 9);
+  RunMove(Modbus() ? S::kModbusPrgRun : S::kAsciiPrgRun);
   ui_.SetTimer2(true);
 }
 
@@ -257,23 +257,23 @@ int CPntEditSteps::MovePrgTarget() {
   return 0;
 }
 
-int CPntEditSteps::PrgRun(int waitStep) {
+int CPntEditSteps::PrgRun(EStepMove waitStep) {
   SAxisMotion& m = Mot();
   if (m.PntTarget >= 0) {
     if (MovePrgTarget() != 0) return -1;
-    m.StepMove = waitStep;
+    GoMove(waitStep);
     ui_.SelectTargetRow(m.PntTarget);
     return 0;
   }
   ui_.SetPrgWait();
   m.TimeStpStart = Now();
-  m.StepMove = waitStep;
+  GoMove(waitStep);
   return PrgEntry(waitStep, false);
 }
 
 // The run stands at entry IdxPrg (value PntTarget): a stop time begins, an
 // R counts, the end ends the run; a position is moved to.
-int CPntEditSteps::PrgEntry(int waitStep, bool afterMove) {
+int CPntEditSteps::PrgEntry(EStepMove waitStep, bool afterMove) {
   SAxisMotion& m = Mot();
   if (m.PntTarget < 0) {
     uint32_t ms = 0;
@@ -285,18 +285,18 @@ int CPntEditSteps::PrgEntry(int waitStep, bool afterMove) {
         IsBlinkPrg = false;
         ui_.SetPrgBlink(false);
         ui_.SetPrgCursor(m.IdxPrg);
-        m.StepMove = waitStep;
+        GoMove(waitStep);
         break;
       case PrgAct::Counted:
         ui_.ShowRemCount(false);
         ui_.SetEnblCtrls();
-        m.StepMove = 0;
+        GoMove(S::kIdle);
         return 0;
       case PrgAct::End:
         if (afterMove && !Modbus()) AsciiCmdL(Axis(), RawPara(16), RawPara(17));
         ui_.SetEnblCtrls();
         ui_.SetPrgCursor(m.IdxPrg < kQntPrgStep ? m.IdxPrg : 0);
-        m.StepMove = 0;
+        GoMove(S::kIdle);
         return 0;
       case PrgAct::Continue:
         ui_.ShowRemCount(m.QntRptPrg == 0);
@@ -311,7 +311,7 @@ int CPntEditSteps::PrgEntry(int waitStep, bool afterMove) {
 int CPntEditSteps::PrgWait() {
   const int a = Axis();
   SAxisMotion& m = Mot();
-  const int waitStep = m.StepMove;
+  const EStepMove waitStep = MoveStep();
   if (m.PntTarget < 0 && m.IsStpWait) {
     // Unsigned difference: a wrap of the millisecond clock is harmless.
     if (Now() - m.TimeStpStart < TimeStpPrg) {
@@ -341,9 +341,9 @@ int CPntEditSteps::PrgWait() {
   return PrgEntry(waitStep, true);
 }
 
-int CPntEditSteps::StpAsciiPrgRun() { return PrgRun(10); }
+int CPntEditSteps::StpAsciiPrgRun() { return PrgRun(S::kAsciiPrgWait); }
 int CPntEditSteps::StpAsciiPrgWait() { return PrgWait(); }
-int CPntEditSteps::StpModbusPrgRun() { return PrgRun(23); }
+int CPntEditSteps::StpModbusPrgRun() { return PrgRun(S::kModbusPrgWait); }
 int CPntEditSteps::StpModbusPrgWait() { return PrgWait(); }
 
 // A stop ends a stop time of the simple program that is being waited out.
@@ -369,13 +369,12 @@ void CPntEditSteps::AdvanceTarget() {
 
 int CPntEditSteps::StpAsciiHome() {
   const int a = Axis();
-  SAxisMotion& m = Mot();
   if (AsciiSetSpdAcc(a, RawPara(14), RawPara(15)) != 0) return MoveFailed();
   SetMoveCmdDone(a, 0);
   SetMoveEndStatRcvd(a, 0);
   if (AsciiHomeRtn(a, RawPara(6) & 0xF, kQuePrio) != 0) return MoveFailed();
   SetPcMotionActive(a, 1);
-  m.StepMove = 2;
+  GoMove(S::kAsciiHomeWait);
   return 0;
 }
 
@@ -384,7 +383,7 @@ int CPntEditSteps::StpAsciiHomeWait() {
   if (!IsMoveEndStatRcvd(a)) return 0;
   int32_t sens = 0;
   GetSensInpt(a, &sens);
-  if ((RplyStat(a) & kStatHome) || !(sens & 1)) Mot().StepMove = 0;
+  if ((RplyStat(a) & kStatHome) || !(sens & 1)) GoMove(S::kIdle);
   return 0;
 }
 
@@ -404,14 +403,14 @@ int CPntEditSteps::StpAsciiJogStart() {
     SetIncMoveRcvd(a, 0);
   }
   m.TimePhase = Now();
-  m.StepMove = 4;
+  GoMove(S::kAsciiJogHeld);
   return 0;
 }
 
 int CPntEditSteps::StpAsciiJogHeld() {
   const int a = Axis();
   SAxisMotion& m = Mot();
-  if (!IsJogHeld) return RunMove(11);
+  if (!IsJogHeld) return RunMove(S::kAsciiStop);
   const SAsciiDrive d = DriveOf(a);
   if (PhaseOver()) {
     m.IdxJogSpd = std::min(m.IdxJogSpd + 1, kQntJogSpd - 1);
@@ -439,7 +438,7 @@ int CPntEditSteps::StpAsciiInch() {
   if (r != 0) return MoveFailed();
   m.IntvPhase = kIntvInchHold;
   m.TimePhase = Now();
-  m.StepMove = 6;
+  GoMove(S::kAsciiInchWait);
   return 0;
 }
 
@@ -447,10 +446,10 @@ int CPntEditSteps::StpAsciiInchWait() {
   SAxisMotion& m = Mot();
   if (IsJogHeld && PhaseOver()) {
     m.IdxJogSpd = -1;
-    m.StepMove = 3;
+    GoMove(S::kAsciiJogStart);
   } else if (!IsJogHeld) {
     AsciiCmdL(Axis(), RawPara(16), RawPara(17));
-    m.StepMove = 0;
+    GoMove(S::kIdle);
   }
   return 0;
 }
@@ -466,7 +465,7 @@ int CPntEditSteps::StpAsciiMove() {
   SAxisMotion& m = Mot();
   if (AsciiMovePnt(a, MoveSpdAsciiNow(), 0) != 0) return MoveFailed();
   m.TimeMoveStart = Now();
-  m.StepMove = 8;
+  GoMove(S::kAsciiMoveWait);
   ui_.DisableCtrlsMove();
   return 0;
 }
@@ -483,21 +482,20 @@ int CPntEditSteps::StpAsciiMoveWait() {
   }
   if (AsciiPntReached(a)) AsciiCmdL(a, RawPara(16), RawPara(17));
   ui_.SetEnblCtrls();
-  m.StepMove = 0;
+  GoMove(S::kIdle);
   return 0;
 }
 
 int CPntEditSteps::StpAsciiStop() {
   const int a = Axis();
-  SAxisMotion& m = Mot();
   SetStopCmdRcvd(a, 0);
   // A stop is never given up: one that cannot be queued is tried again.
   if (AsciiSetSpdAcc(a, 0, RawPara(15)) != 0 || AsciiCmdD(a, kQuePrio) != 0) {
-    m.StepMove = 11;
+    GoMove(S::kAsciiStop);
     return 0;
   }
   StpWaitStopped();
-  return RunMove(12);
+  return RunMove(S::kAsciiStopAck);
 }
 
 int CPntEditSteps::StpAsciiStopAck() {
@@ -505,7 +503,7 @@ int CPntEditSteps::StpAsciiStopAck() {
   if (!IsStopCmdRcvd(a)) return 0;
   SetRawSpdRcvd(a, 0);
   Mot().TimeStpStart = Now();
-  return RunMove(13);
+  return RunMove(S::kAsciiStopWait);
 }
 
 int CPntEditSteps::StpAsciiStopWait() {
@@ -517,31 +515,30 @@ int CPntEditSteps::StpAsciiStopWait() {
   AsciiCmdD(a, kQuePrio);
   AsciiSetSpdAcc(a, RawPara(14), RawPara(15));
   AsciiCmdL(a, RawPara(16), RawPara(17));
-  m.StepMove = 0;
+  GoMove(S::kIdle);
   ui_.SetEnblCtrls();
   return 0;
 }
 
 // ---- Steps: register protocol ------------------------------------------------------------------------
 
-int CPntEditSteps::StpModbusJogStart() { return RegJogStart(17); }
+int CPntEditSteps::StpModbusJogStart() { return RegJogStart(GoMoveTo(S::kModbusJogHeld)); }
 
-int CPntEditSteps::StpModbusJogHeld() { return RegJogHeld(24); }
+int CPntEditSteps::StpModbusJogHeld() { return RegJogHeld(RunMoveAt(S::kModbusStop)); }
 
-int CPntEditSteps::StpModbusInch() { return RegInch(19); }
+int CPntEditSteps::StpModbusInch() { return RegInch(GoMoveTo(S::kModbusInchWait)); }
 
-int CPntEditSteps::StpModbusInchWait() { return RegInchWait(14); }
+int CPntEditSteps::StpModbusInchWait() { return RegInchWait(GoMoveTo(S::kModbusJogStart)); }
 
 int CPntEditSteps::StpModbusHome() {
   const int a = Axis();
-  SAxisMotion& m = Mot();
   SetMoveCmdDone(a, 0);
   SetMoveCmdFail(a, 0);
   SetMoveEndStatRcvd(a, 0);
   if (ModbusMakerCommand(a, CmdHomeRtn, MapLong(a, mi::ORG) & 0xFFFF, 0, 0, 0, kQuePrio) != 0)
     return MoveFailed();
   SetPcMotionActive(a, 1);
-  m.StepMove = 16;
+  GoMove(S::kModbusHomeWait);
   return 0;
 }
 
@@ -551,7 +548,7 @@ int CPntEditSteps::StpModbusMove() {
   SAxisMotion& m = Mot();
   if (RegStartMove() != 0) return MoveFailed();
   m.TimeMoveStart = Now();
-  m.StepMove = 21;
+  GoMove(S::kModbusMoveWait);
   ui_.DisableCtrlsMove();
   return 0;
 }
@@ -560,7 +557,7 @@ int CPntEditSteps::StpModbusMoveWait() { return RegMoveWait(); }
 
 int CPntEditSteps::StpModbusStop() {
   StpWaitStopped();
-  return RegStop(25);
+  return RegStop(GoMoveTo(S::kModbusStopWait));
 }
 
 int CPntEditSteps::StpModbusStopWait() { return RegStopWait(); }

@@ -11,17 +11,60 @@
 #include "common/StallWatch.h"
 #include "common/StepRunner.h"
 #include "data/AxisHold.h"
+#include "data/AxisMotion.h"
 
 namespace tavi {
 
-// A table of steps: step n is entry n.
-using PntSteps = std::vector<std::function<int()>>;
+// The motion steps of the standard position editor and of the two-end
+// screen by the numbers the axis's StepMove holds: old-protocol axes use
+// 1..13, register axes 14..25.
+enum class EStepMove : int32_t {
+  kIdle = 0,
+  kAsciiHome = 1,
+  kAsciiHomeWait = 2,
+  kAsciiJogStart = 3,
+  kAsciiJogHeld = 4,
+  kAsciiInch = 5,
+  kAsciiInchWait = 6,
+  kAsciiMove = 7,
+  kAsciiMoveWait = 8,
+  kAsciiPrgRun = 9,
+  kAsciiPrgWait = 10,
+  kAsciiStop = 11,
+  kAsciiStopAck = 12,
+  kAsciiStopWait = 13,
+  kModbusJogStart = 14,
+  kModbusHome = 15,
+  kModbusHomeWait = 16,
+  kModbusJogHeld = 17,
+  kModbusInch = 18,
+  kModbusInchWait = 19,
+  kModbusMove = 20,
+  kModbusMoveWait = 21,
+  kModbusPrgRun = 22,
+  kModbusPrgWait = 23,
+  kModbusStop = 24,
+  kModbusStopWait = 25,
+  kCount
+};
 
-// Goes to step (one outside the table becomes the idle step 0), keeps it in
-// `at` and calls it: the step's result.
-template <class Int>
-int RunStepAt(CStepRunner& run, int step, Int& at) {
-  run.Go(step > 0 && static_cast<size_t>(step) < run.StepCount() ? step : 0);
+// The step an axis's motion stands at, as an editor names its steps; resp.
+// the motion stood at a step.
+template <StepNames E>
+E StepMoveOf(const SAxisMotion& m) {
+  return static_cast<E>(m.StepMove);
+}
+template <StepNames E>
+void SetStepMove(SAxisMotion& m, E step) {
+  m.StepMove = static_cast<int32_t>(step);
+}
+
+// Goes to the step `at` holds (one outside the table becomes the idle
+// step), keeps it in `at` and calls it: the step's result.
+template <StepNames E, class Int>
+int RunStepAt(TStepRunner<E>& run, Int& at) {
+  const bool inTable = at > 0 && static_cast<size_t>(at) < TStepRunner<E>::kSteps;
+  run.Go(inTable ? static_cast<E>(at) : E::kIdle);
   at = static_cast<Int>(run.Step());
   return run.Call();
 }

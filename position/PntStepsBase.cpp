@@ -64,10 +64,6 @@ SPntXferRun CPntStepsBase::XferRunHooks() {
   return how;
 }
 
-void CPntStepsBase::SetMoveSteps(PntSteps move) { move_.SetSteps(std::move(move)); }
-
-int CPntStepsBase::RunMove(int step) { return RunStepAt(move_, step, Mot().StepMove); }
-
 uint32_t CPntStepsBase::Now() const { return env_.nowMs ? env_.nowMs() : TimeGetMs(); }
 
 SAxisMotion& CPntStepsBase::Mot() const {
@@ -249,41 +245,38 @@ bool CPntStepsBase::Timer2Timer() {
   const int a = Axis();
   if (!pntTable_.IsOnline || a < 0) return false;
   if (MotionLineLost(a)) return false;
-  SAxisMotion& m = Mot();
   ui_.DspStat();
   if (IsAlmOccurred(a) && !MoveFormOpen()) {
     SetAlmOccurred(a, 0);
-    const int s = m.StepMove;
-    if (IsPcMotionActive(a) || !(s == 0 || IsStopWait(s))) {
+    if (IsPcMotionActive(a) || !(GetStepMove() == 0 || StopAwaited())) {
       ui_.SetEnblCtrls();
       ui_.RaiseButton(IPntEditUi::Btn::Stop);
       IsJogHeld = 0;
-      RunMove(StopStep());
-      if (RegisterProtocol()) m.StepMove = 0;
+      RunStop();
+      if (RegisterProtocol()) GoMoveIdle();
       SetPcMotionActive(a, 0);
     }
   }
   // A release that never came (a box opened, the grab was lost): the jog
   // button is no longer down, so the jog ends.
   if (IsJogHeld && !ui_.IsJogButtonDown()) IsJogHeld = 0;
-  RunMove(m.StepMove);
+  TickMove();
   return true;
 }
 
 void CPntStepsBase::JogDown(bool forward) {
   const int a = Axis();
-  if (a < 0 || pntTable_.IsAxisInvalid || Mot().StepMove != 0 || !IsModeTeach(a)) return;
+  if (a < 0 || pntTable_.IsAxisInvalid || GetStepMove() != 0 || !IsModeTeach(a)) return;
   if (Almc() != 0) {
     ui_.RaiseButton(IPntEditUi::Btn::Jog);
     return;
   }
   const bool jog = ui_.IsJogMode();
-  const int step = JogFirstStep(forward, jog);
-  if (step < 0) return;
+  if (!JogFirstStep(forward, jog)) return;
   Mot().IdxJogSpd = jog ? std::clamp(ui_.JogSpeedPos() - 1, 0, kQntJogSpd - 1) : -1;
   IsJogHeld = 1;
   SetPcMotionActive(a, 1);
-  RunMove(step);
+  TickMove();
   ui_.SetTimer2(true);
 }
 
@@ -291,7 +284,7 @@ void CPntStepsBase::JogUp() {
   const int a = Axis();
   if (a < 0 || pntTable_.IsAxisInvalid) return;
   IsJogHeld = 0;
-  RunMove(Mot().StepMove);
+  TickMove();
   if (!TeachOnRelease(a)) ask_->ErrBox(kErrNotTeachOpr, a, -1);
 }
 
@@ -299,9 +292,9 @@ void CPntStepsBase::sbStopClick() {
   const int a = Axis();
   if (a < 0) return;
   IsJogHeld = 0;
-  RunMove(StopStep());
+  RunStop();
   ui_.RaiseButton(IPntEditUi::Btn::Stop);
-  if (!IsPcMotionActive(a)) Mot().StepMove = 0;
+  if (!IsPcMotionActive(a)) GoMoveIdle();
 }
 
 void CPntStepsBase::ToggleRunNext(bool play) {
@@ -326,13 +319,13 @@ void CPntStepsBase::SetRunFrom(int p, bool play, const std::function<bool(int pn
 
 bool CPntStepsBase::MotionRuns() const {
   const int a = Axis();
-  return a >= 0 && (IsPcMotionActive(a) || Mot().StepMove != 0);
+  return a >= 0 && (IsPcMotionActive(a) || GetStepMove() != 0);
 }
 
 void CPntStepsBase::JogLost() {
   if (!IsJogHeld || Axis() < 0) return;
   IsJogHeld = 0;
-  RunMove(Mot().StepMove);
+  TickMove();
 }
 
 void CPntStepsBase::Shutdown() {
@@ -344,7 +337,7 @@ void CPntStepsBase::Shutdown() {
   if (IsJogHeld || MotionRuns()) {
     IsJogHeld = 0;
     StopLostJog();
-    Mot().StepMove = 0;
+    GoMoveIdle();
   }
   if (ClearsEditOpenMark()) SetPntEditOpen(a, 0);
   SetPcMotionActive(a, 0);
@@ -355,7 +348,7 @@ bool CPntStepsBase::MotionLineLost(int axis) {
   StopLostJog();
   IsJogHeld = 0;
   ui_.SetEnblCtrls();
-  Mot().StepMove = 0;
+  GoMoveIdle();
   SetPcMotionActive(axis, 0);
   return true;
 }
@@ -493,7 +486,7 @@ int CPntStepsBase::RegWaitSave(int storeRows) {
 // ---- Register-protocol motion steps -----------------------------------------------------
 
 int CPntStepsBase::MoveFailed() {
-  Mot().StepMove = 0;
+  GoMoveIdle();
   ui_.SetEnblCtrls();
   return -1;
 }
@@ -513,21 +506,21 @@ bool CPntStepsBase::PhaseOver() const {
   return m.IntvPhase != kIntvPhaseEndless && DiffTimeMs(Now(), m.TimePhase) >= m.IntvPhase;
 }
 
-int CPntStepsBase::RegJogStart(int heldStep) {
+int CPntStepsBase::RegJogStart(const MoveGo& held) {
   const int a = Axis();
   SAxisMotion& m = Mot();
   StartJogPhase();
   MakeJogBlock(JogAxis(), m.DirJog, m.IdxJogSpd, &m.MvCmdBlk);
   if (SendDirectMove(a, m.MvCmdBlk) != 0) return MoveFailed();
   m.TimePhase = Now();
-  m.StepMove = heldStep;
+  held();
   return 0;
 }
 
-int CPntStepsBase::RegJogHeld(int stopStep) {
+int CPntStepsBase::RegJogHeld(const MoveRun& stop) {
   const int a = Axis();
   SAxisMotion& m = Mot();
-  if (!IsJogHeld) return RunMove(stopStep);
+  if (!IsJogHeld) return stop();
   if (!PhaseOver()) return 0;
   // The next speed once the controller took the last one.
   if (!IsMoveCmdDone(a)) return 0;
@@ -541,23 +534,22 @@ int CPntStepsBase::RegJogHeld(int stopStep) {
   return 0;
 }
 
-int CPntStepsBase::RegInch(int waitStep) {
+int CPntStepsBase::RegInch(const MoveGo& wait) {
   SAxisMotion& m = Mot();
   m.MvCmdBlk = MakeInchBlock(JogAxis(), m.DirJog, kInchDistTbl[std::clamp(ui_.InchItem(), 0, 2)]);
   if (SendDirectMove(Axis(), m.MvCmdBlk) != 0) return MoveFailed();
   m.IntvPhase = kIntvInchHold;
   m.TimePhase = Now();
-  m.StepMove = waitStep;
+  wait();
   return 0;
 }
 
-int CPntStepsBase::RegInchWait(int jogStep) {
-  SAxisMotion& m = Mot();
+int CPntStepsBase::RegInchWait(const MoveGo& jog) {
   if (IsJogHeld && PhaseOver()) {
-    m.IdxJogSpd = -1;
-    m.StepMove = jogStep;
+    Mot().IdxJogSpd = -1;
+    jog();
   } else if (!IsJogHeld) {
-    m.StepMove = 0;
+    GoMoveIdle();
   }
   return 0;
 }
@@ -565,7 +557,7 @@ int CPntStepsBase::RegInchWait(int jogStep) {
 int CPntStepsBase::RegHomeWait() {
   const int a = Axis();
   if (!IsMoveEndStatRcvd(a)) return 0;
-  if (IsHomeCmplt(a) || !((StoreMapItem(a, mi::DSSE) >> 11) & 1u)) Mot().StepMove = 0;
+  if (IsHomeCmplt(a) || !((StoreMapItem(a, mi::DSSE) >> 11) & 1u)) GoMoveIdle();
   return 0;
 }
 
@@ -602,7 +594,7 @@ int CPntStepsBase::RegMoveWait() {
     ui_.SelectTargetRow(m.PntTarget);
     if (!(m.FlgMove & kFlgMoveNext)) {
       ui_.SetEnblCtrls();
-      m.StepMove = 0;
+      GoMoveIdle();
       return 0;
     }
     if (RegStartMove() != 0) return MoveFailed();
@@ -613,19 +605,19 @@ int CPntStepsBase::RegMoveWait() {
   return 0;
 }
 
-int CPntStepsBase::RegStop(int waitStep) {
+int CPntStepsBase::RegStop(const MoveGo& wait) {
   const int a = Axis();
   SetMoveCmdDone(a, 0);
   SetMoveCmdFail(a, 0);
   SetMoveEndStatRcvd(a, 0);
   // Not queued: tried again at the next tick.
-  if (ModbusStopMove(a, 0, kQuePrio) == 0) Mot().StepMove = waitStep;
+  if (ModbusStopMove(a, 0, kQuePrio) == 0) wait();
   return 0;
 }
 
 int CPntStepsBase::RegStopWait() {
   if (IsMoveEnd(Axis()) || Almc() != 0) {
-    Mot().StepMove = 0;
+    GoMoveIdle();
     ui_.SetEnblCtrls();
   }
   return 0;

@@ -210,11 +210,18 @@ class CPntStepsBase {
  protected:
   CPntStepsBase(CPntTableBase& table, IPntEditUi& ui, IPntAsk& ask, SPntEditEnv env);
 
-  // The editor's table of motion steps (step 0 idle).
-  void SetMoveSteps(PntSteps move);
-  // A motion step (which becomes the axis's StepMove), called now; a step
-  // outside its table is step 0.
-  int RunMove(int step);
+  // The motion runner, as the editor names its steps: the step the axis's
+  // motion stands at called now (a number outside the table is idle), the
+  // stop's first step called now, the motion gone idle, the stop already
+  // awaited.
+  virtual int TickMove() = 0;
+  virtual int RunStop() = 0;
+  virtual void GoMoveIdle() = 0;
+  virtual bool StopAwaited() const = 0;
+  // Where a shared motion step goes on: stands the motion at a step of the
+  // editor's, resp. calls that step now (its result).
+  using MoveGo = std::function<void()>;
+  using MoveRun = std::function<int()>;
   // How a transfer's runner hears of its axis and its progress and how its
   // ends are taken (TPntXferSteps sets its runner up with it).
   SPntXferRun XferRunHooks();
@@ -254,13 +261,10 @@ class CPntStepsBase {
   virtual void XferEnded() {}
   // The axis speaks the register protocol (a stop ends at once in idle).
   virtual bool RegisterProtocol() const = 0;
-  // The stop's first step; a step in which the stop is already awaited.
-  virtual int StopStep() const = 0;
-  virtual bool IsStopWait(int step) const = 0;
-  // The jog's direction into the axis's motion and its first step, for a
-  // jog (else inching); -1 when the axis may not go that way (beyond its
-  // soft limit).
-  virtual int JogFirstStep(bool forward, bool jog) = 0;
+  // The jog's direction into the axis's motion, the motion stood at its
+  // first step for a jog (else inching); false when the axis may not go
+  // that way (beyond its soft limit).
+  virtual bool JogFirstStep(bool forward, bool jog) = 0;
   // A released jog button finds the axis operable (else the box says so).
   virtual bool TeachOnRelease(int axis);
 
@@ -326,11 +330,11 @@ class CPntStepsBase {
   void StartJogPhase();
   bool PhaseOver() const;
   // The jog: started, then held (faster each phase) until released.
-  int RegJogStart(int heldStep);
-  int RegJogHeld(int stopStep);
+  int RegJogStart(const MoveGo& held);
+  int RegJogHeld(const MoveRun& stop);
   // One inching step, then a jog from the slowest speed if still held.
-  int RegInch(int waitStep);
-  int RegInchWait(int jogStep);
+  int RegInch(const MoveGo& wait);
+  int RegInchWait(const MoveGo& jog);
   // The home return's end (or an end of homing without it).
   int RegHomeWait();
   // A move to the motion's target position: 0 sent, -1 not (an undefined
@@ -339,7 +343,7 @@ class CPntStepsBase {
   // The run's next position after each arrival, until the last.
   int RegMoveWait();
   // The stop, then its end (or an alarm).
-  int RegStop(int waitStep);
+  int RegStop(const MoveGo& wait);
   int RegStopWait();
 
   static constexpr int kQueueErr = 773;  // a request that cannot be queued
@@ -357,7 +361,6 @@ class CPntStepsBase {
   void XferLost();
 
   CPntBusyBit busy_;  // the busy bit this editor holds
-  CStepRunner move_;  // the motion steps, one on each tick of Timer2
 };
 
 // The transfer of an editor whose transfer steps are named by EX (EX::kIdle
@@ -407,6 +410,44 @@ class TPntXferSteps : public CPntStepsBase {
  private:
   using StepFn = CStepRunner::StepFn;
   TStepRunner<EX> xfer_;  // the transfer steps, ticked by Timer1
+};
+
+// The motion of an editor whose motion steps are named by EM (EM::kIdle
+// idle) beside its transfer, on a runner that Timer2 ticks. The axis's
+// StepMove holds the step, so every window of the axis sees the motion.
+template <StepNames EX, StepNames EM>
+class TPntMoveSteps : public TPntXferSteps<EX> {
+ protected:
+  using TPntXferSteps<EX>::TPntXferSteps;
+  using MoveGo = CPntStepsBase::MoveGo;
+  using MoveRun = CPntStepsBase::MoveRun;
+
+  // The motion's table: one step for every name.
+  template <EM... Names>
+  void SetMoveSteps(SStepAt<Names>... steps) {
+    move_.SetSteps(std::move(steps)...);
+  }
+  // The step the axis's motion stands at.
+  EM MoveStep() const { return StepMoveOf<EM>(this->Mot()); }
+  bool MoveAt(EM step) const { return MoveStep() == step; }
+  // The motion stood at step, not yet called; resp. called now.
+  void GoMove(EM step) { SetStepMove(this->Mot(), step); }
+  int RunMove(EM step) {
+    GoMove(step);
+    return TickMove();
+  }
+  MoveGo GoMoveTo(EM step) {
+    return [this, step] { GoMove(step); };
+  }
+  MoveRun RunMoveAt(EM step) {
+    return [this, step] { return RunMove(step); };
+  }
+
+  int TickMove() override { return RunStepAt(move_, this->Mot().StepMove); }
+  void GoMoveIdle() override { GoMove(EM::kIdle); }
+
+ private:
+  TStepRunner<EM> move_;  // the motion steps, one on each tick of Timer2
 };
 
 }  // namespace tavi

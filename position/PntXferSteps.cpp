@@ -83,7 +83,7 @@ class CTargetScope {
 // ---- The table of steps ------------------------------------------------------------------
 
 CPntEditSteps::CPntEditSteps(CPntTable& table, IPntEditUi& ui, IPntAsk& ask, SPntEditEnv env)
-    : TPntXferSteps(table, ui, ask, std::move(env)), table_(table) {
+    : TPntMoveSteps(table, ui, ask, std::move(env)), table_(table) {
   using S = EPntXfer;
   SetXferSteps(StepAt<S::kIdle>([this] { return StpXferEnd(); }),
                StepAt<S::kAsciiReadPara>([this] { return StpAsciiReadPara(); }),
@@ -105,36 +105,34 @@ CPntEditSteps::CPntEditSteps(CPntTable& table, IPntEditUi& ui, IPntAsk& ask, SPn
                StepAt<S::kModbusSaveCoil>([this] { return StpModbusSaveCoil(); }),
                StepAt<S::kModbusWaitCoil>([this] { return StpModbusWaitCoil(); }),
                StepAt<S::kModbusWaitSave>([this] { return StpModbusWaitSave(); }));
+  using M = EStepMove;
   SetMoveSteps(
-      // Motion steps 0..25.
-      {
-          [this] { return StpMoveIdle(); },
-          [this] { return StpAsciiHome(); },
-          [this] { return StpAsciiHomeWait(); },
-          [this] { return StpAsciiJogStart(); },
-          [this] { return StpAsciiJogHeld(); },
-          [this] { return StpAsciiInch(); },
-          [this] { return StpAsciiInchWait(); },
-          [this] { return StpAsciiMove(); },
-          [this] { return StpAsciiMoveWait(); },
-          [this] { return StpAsciiPrgRun(); },
-          [this] { return StpAsciiPrgWait(); },
-          [this] { return StpAsciiStop(); },
-          [this] { return StpAsciiStopAck(); },
-          [this] { return StpAsciiStopWait(); },
-          [this] { return StpModbusJogStart(); },
-          [this] { return StpModbusHome(); },
-          [this] { return StpModbusHomeWait(); },
-          [this] { return StpModbusJogHeld(); },
-          [this] { return StpModbusInch(); },
-          [this] { return StpModbusInchWait(); },
-          [this] { return StpModbusMove(); },
-          [this] { return StpModbusMoveWait(); },
-          [this] { return StpModbusPrgRun(); },
-          [this] { return StpModbusPrgWait(); },
-          [this] { return StpModbusStop(); },
-          [this] { return StpModbusStopWait(); },
-      });
+      StepAt<M::kIdle>([this] { return StpMoveIdle(); }),
+      StepAt<M::kAsciiHome>([this] { return StpAsciiHome(); }),
+      StepAt<M::kAsciiHomeWait>([this] { return StpAsciiHomeWait(); }),
+      StepAt<M::kAsciiJogStart>([this] { return StpAsciiJogStart(); }),
+      StepAt<M::kAsciiJogHeld>([this] { return StpAsciiJogHeld(); }),
+      StepAt<M::kAsciiInch>([this] { return StpAsciiInch(); }),
+      StepAt<M::kAsciiInchWait>([this] { return StpAsciiInchWait(); }),
+      StepAt<M::kAsciiMove>([this] { return StpAsciiMove(); }),
+      StepAt<M::kAsciiMoveWait>([this] { return StpAsciiMoveWait(); }),
+      StepAt<M::kAsciiPrgRun>([this] { return StpAsciiPrgRun(); }),
+      StepAt<M::kAsciiPrgWait>([this] { return StpAsciiPrgWait(); }),
+      StepAt<M::kAsciiStop>([this] { return StpAsciiStop(); }),
+      StepAt<M::kAsciiStopAck>([this] { return StpAsciiStopAck(); }),
+      StepAt<M::kAsciiStopWait>([this] { return StpAsciiStopWait(); }),
+      StepAt<M::kModbusJogStart>([this] { return StpModbusJogStart(); }),
+      StepAt<M::kModbusHome>([this] { return StpModbusHome(); }),
+      StepAt<M::kModbusHomeWait>([this] { return StpModbusHomeWait(); }),
+      StepAt<M::kModbusJogHeld>([this] { return StpModbusJogHeld(); }),
+      StepAt<M::kModbusInch>([this] { return StpModbusInch(); }),
+      StepAt<M::kModbusInchWait>([this] { return StpModbusInchWait(); }),
+      StepAt<M::kModbusMove>([this] { return StpModbusMove(); }),
+      StepAt<M::kModbusMoveWait>([this] { return StpModbusMoveWait(); }),
+      StepAt<M::kModbusPrgRun>([this] { return StpModbusPrgRun(); }),
+      StepAt<M::kModbusPrgWait>([this] { return StpModbusPrgWait(); }),
+      StepAt<M::kModbusStop>([this] { return StpModbusStop(); }),
+      StepAt<M::kModbusStopWait>([this] { return StpModbusStopWait(); }));
 }
 
 CPntEditSteps::~CPntEditSteps() = default;

@@ -27,6 +27,8 @@ namespace tavi {
 
 namespace {
 
+using M = EDovaMove;
+
 constexpr int kQueBulk = 0;
 constexpr int kQuePrio = 1;
 constexpr int kMsgChangedFirst = 189;
@@ -94,7 +96,7 @@ bool DovaConversionAllowed(int fileModel, int targetModel, int pattern, uint32_t
 // ---- The table of steps ------------------------------------------------------------------
 
 CDovaSteps::CDovaSteps(CDovaTable& table, IPntEditUi& ui, IDovaEditUi& dui, IPntAsk& ask, SPntEditEnv env)
-    : TPntXferSteps(table, ui, ask, std::move(env)), table_(table), dui_(dui) {
+    : TPntMoveSteps(table, ui, ask, std::move(env)), table_(table), dui_(dui) {
   using S = EDovaXfer;
   SetXferSteps(StepAt<S::kIdle>([this] { return StpXferEnd(); }),
                StepAt<S::kReadInfo>([this] { return StpReadInfo(); }),
@@ -113,20 +115,17 @@ CDovaSteps::CDovaSteps(CDovaTable& table, IPntEditUi& ui, IDovaEditUi& dui, IPnt
                StepAt<S::kInitUserDat>([this] { return StpInitUserDat(); }),
                StepAt<S::kWaitInitUserDat>([this] { return StpWaitInitUserDat(); }));
   SetMoveSteps(
-      // Motion states 0..10.
-      {
-          [this] { return StpMoveIdle(); },
-          [this] { return StpJogStart(); },
-          [this] { return StpHome(); },
-          [this] { return StpHomeWait(); },
-          [this] { return StpJogHeld(); },
-          [this] { return StpInch(); },
-          [this] { return StpInchWait(); },
-          [this] { return StpMove(); },
-          [this] { return StpMoveWait(); },
-          [this] { return StpStop(); },
-          [this] { return StpStopWait(); },
-      });
+      StepAt<M::kIdle>([this] { return StpMoveIdle(); }),
+      StepAt<M::kJogStart>([this] { return StpJogStart(); }),
+      StepAt<M::kHome>([this] { return StpHome(); }),
+      StepAt<M::kHomeWait>([this] { return StpHomeWait(); }),
+      StepAt<M::kJogHeld>([this] { return StpJogHeld(); }),
+      StepAt<M::kInch>([this] { return StpInch(); }),
+      StepAt<M::kInchWait>([this] { return StpInchWait(); }),
+      StepAt<M::kMove>([this] { return StpMove(); }),
+      StepAt<M::kMoveWait>([this] { return StpMoveWait(); }),
+      StepAt<M::kStop>([this] { return StpStop(); }),
+      StepAt<M::kStopWait>([this] { return StpStopWait(); }));
 }
 
 CDovaSteps::~CDovaSteps() = default;
@@ -281,24 +280,25 @@ int CDovaSteps::StpWaitInitUserDat() {
 // A jog whose line is lost is stopped all the same: the controller may
 // still hear the stop.
 void CDovaSteps::StopLostJog() {
-  const int s = Mot().StepMove;
-  if (s == kDvIdle || s == kDvHome || s == kDvHomeWait) return;
+  const EDovaMove s = MoveStep();
+  if (s == M::kIdle || s == M::kHome || s == M::kHomeWait) return;
   ModbusStopMove(Axis(), 0, kQuePrio);
 }
 
-int CDovaSteps::JogFirstStep(bool forward, bool jog) {
+bool CDovaSteps::JogFirstStep(bool forward, bool jog) {
   const int a = Axis();
   const bool home = IsHomeCmplt(a) != 0;
   const int32_t pnow = MapLong(a, mi::PNOW);
-  if (forward && home && pnow > MapLong(a, mi::LIMM)) return -1;
-  if (!forward && home && pnow < MapLong(a, mi::LIML)) return -1;
+  if (forward && home && pnow > MapLong(a, mi::LIMM)) return false;
+  if (!forward && home && pnow < MapLong(a, mi::LIML)) return false;
   Mot().DirJog = forward ? 1 : -1;
-  return jog ? kDvJogStart : kDvInch;
+  GoMove(jog ? M::kJogStart : M::kInch);
+  return true;
 }
 
 void CDovaSteps::sbGetPosClick() {
   const int a = Axis();
-  if (a < 0 || table_.IsAxisInvalid || ui_.IsEditingCell() || Mot().StepMove != kDvIdle) return;
+  if (a < 0 || table_.IsAxisInvalid || ui_.IsEditingCell() || !MoveAt(M::kIdle)) return;
   if (!IsHomeCmplt(a)) {
     ask_->ErrBox(kErrTeachNoHome, a, -1);
     return;
@@ -334,8 +334,8 @@ void CDovaSteps::sbHomeClick() {
     }
     IsHomeWaitTeach = true;
   }
-  if (Almc() != 0 || Mot().StepMove != kDvIdle) return;
-  RunMove(kDvHome);
+  if (Almc() != 0 || !MoveAt(M::kIdle)) return;
+  RunMove(M::kHome);
   ui_.SetTimer2(true);
 }
 
@@ -371,8 +371,8 @@ void CDovaSteps::sbPlayClick(bool play) {
   const int p = ui_.CursorPnt();
   const auto hasPos = [this](int n) { return !table_.Cell(kDvPos, n).trimmed().isEmpty(); };
   if (p < 0 || p >= table_.QntPnt || !hasPos(p) || Almc() != 0) return refuse();
-  if (const int s = Mot().StepMove; s != kDvIdle) {
-    if (s == kDvHomeWait) return refuse();
+  if (!MoveAt(M::kIdle)) {
+    if (MoveAt(M::kHomeWait)) return refuse();
     ToggleRunNext(play);
     IsHomeWaitTeach = false;
     return;
@@ -383,7 +383,7 @@ void CDovaSteps::sbPlayClick(bool play) {
     SetCtlWord2Rcvd(a, 0);
     if (ModbusReadRegisters(a, DrgeAddr(a), 1, kQuePrio) != 0) return refuse();
   }
-  RunMove(kDvMove);
+  RunMove(M::kMove);
   ui_.SetTimer2(true);
 }
 
@@ -403,24 +403,23 @@ bool CDovaSteps::WaitTeachDone() {
   return true;
 }
 
-int CDovaSteps::StpJogStart() { return RegJogStart(kDvJogHeld); }
+int CDovaSteps::StpJogStart() { return RegJogStart(GoMoveTo(M::kJogHeld)); }
 
-int CDovaSteps::StpJogHeld() { return RegJogHeld(kDvStop); }
+int CDovaSteps::StpJogHeld() { return RegJogHeld(RunMoveAt(M::kStop)); }
 
-int CDovaSteps::StpInch() { return RegInch(kDvInchWait); }
+int CDovaSteps::StpInch() { return RegInch(GoMoveTo(M::kInchWait)); }
 
-int CDovaSteps::StpInchWait() { return RegInchWait(kDvJogStart); }
+int CDovaSteps::StpInchWait() { return RegInchWait(GoMoveTo(M::kJogStart)); }
 
 int CDovaSteps::StpHome() {
   const int a = Axis();
-  SAxisMotion& m = Mot();
   SetMoveCmdDone(a, 0);
   SetMoveCmdFail(a, 0);
   SetMoveEndStatRcvd(a, 0);
   if (!WaitTeachDone()) return 0;
   ModbusMakerCommand(a, CmdHomeRtn, MapLong(a, mi::ORG) & 0xFFFF, 0, 0, 0, kQuePrio);
   SetPcMotionActive(a, 1);
-  m.StepMove = kDvHomeWait;
+  GoMove(M::kHomeWait);
   return 0;
 }
 
@@ -439,14 +438,14 @@ int CDovaSteps::StpMove() {
   SetPcMotionActive(a, 1);
   if (RegStartMove() != 0) return MoveFailed();
   m.TimeMoveStart = Now();
-  m.StepMove = kDvMoveWait;
+  GoMove(M::kMoveWait);
   ui_.DisableCtrlsMove();
   return 0;
 }
 
 int CDovaSteps::StpMoveWait() { return RegMoveWait(); }
 
-int CDovaSteps::StpStop() { return RegStop(kDvStopWait); }
+int CDovaSteps::StpStop() { return RegStop(GoMoveTo(M::kStopWait)); }
 
 int CDovaSteps::StpStopWait() { return RegStopWait(); }
 

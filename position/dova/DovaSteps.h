@@ -53,19 +53,22 @@ enum class EDovaXfer {
   kCount
 };
 
-// Motion states.
-enum DovaMoveState : int {
-  kDvIdle = 0,
-  kDvJogStart = 1,
-  kDvHome = 2,
-  kDvHomeWait = 3,
-  kDvJogHeld = 4,
-  kDvInch = 5,
-  kDvInchWait = 6,
-  kDvMove = 7,
-  kDvMoveWait = 8,
-  kDvStop = 9,
-  kDvStopWait = 10,
+// Motion states, by the numbers the axis's StepMove holds while this
+// editor moves the axis (apart from the idle 0 they are not the standard
+// editor's motion steps).
+enum class EDovaMove : int32_t {
+  kIdle = 0,
+  kJogStart = 1,
+  kHome = 2,
+  kHomeWait = 3,
+  kJogHeld = 4,
+  kInch = 5,
+  kInchWait = 6,
+  kMove = 7,
+  kMoveWait = 8,
+  kStop = 9,
+  kStopWait = 10,
+  kCount
 };
 
 // A file's table may go to a standard controller only as a conversion:
@@ -73,7 +76,7 @@ enum DovaMoveState : int {
 // in pattern 6 and with bit 14 of the target's CTLF set.
 bool DovaConversionAllowed(int fileModel, int targetModel, int pattern, uint32_t targetCtlf);
 
-class CDovaSteps : public TPntXferSteps<EDovaXfer> {
+class CDovaSteps : public TPntMoveSteps<EDovaXfer, EDovaMove> {
  public:
   CDovaSteps(CDovaTable& table, IPntEditUi& ui, IDovaEditUi& dui, IPntAsk& ask, SPntEditEnv env = {});
   ~CDovaSteps() override;
@@ -99,9 +102,9 @@ class CDovaSteps : public TPntXferSteps<EDovaXfer> {
   bool StartWrite(int target) override;
   int ValidateForWrite();
   bool RegisterProtocol() const override { return true; }
-  int StopStep() const override { return kDvStop; }
-  bool IsStopWait(int state) const override { return state == kDvStopWait; }
-  int JogFirstStep(bool forward, bool jog) override;
+  int RunStop() override { return RunMove(EDovaMove::kStop); }
+  bool StopAwaited() const override { return MoveAt(EDovaMove::kStopWait); }
+  bool JogFirstStep(bool forward, bool jog) override;
   // A released jog button offers the switch to a teach mode.
   bool TeachOnRelease(int axis) override { return TeachOrSwitch(axis); }
   void StopLostJog() override;

@@ -21,6 +21,8 @@
 namespace tavi {
 namespace {
 
+using M = EStepMove;
+
 constexpr int kQueBulk = 0;
 constexpr int kQuePrio = 1;
 constexpr int kQueueErr = 773;
@@ -101,16 +103,35 @@ CQvSteps::CQvSteps(CQvScreen& screen, int axis, IQvUi& ui, IPntAsk& ask, SPntEdi
     if (AxisXfer >= 0) RunXfer(EQvXfer::kIdle);
   };
   SetUpXferRun(xfer_, std::move(how));
-  // The motion steps by their numbers in the axis's shared record; the
-  // numbers between them are idle.
-  PntSteps move(kQvStopWait + 1, [this] { return StpMoveIdle(); });
-  move[kQvHome] = [this] { return StpHome(); };
-  move[kQvHomeWait] = [this] { return StpHomeWait(); };
-  move[kQvMove] = [this] { return StpMove(); };
-  move[kQvMoveWait] = [this] { return StpMoveWait(); };
-  move[kQvStop] = [this] { return StpStop(); };
-  move[kQvStopWait] = [this] { return StpStopWait(); };
-  move_.SetSteps(std::move(move));
+  // The motion steps by the standard editor's numbers in the axis's shared
+  // record; the steps this screen has not are idle.
+  const auto idle = [this] { return StpMoveIdle(); };
+  move_.SetSteps(StepAt<M::kIdle>(idle),
+                StepAt<M::kAsciiHome>(idle),
+                StepAt<M::kAsciiHomeWait>(idle),
+                StepAt<M::kAsciiJogStart>(idle),
+                StepAt<M::kAsciiJogHeld>(idle),
+                StepAt<M::kAsciiInch>(idle),
+                StepAt<M::kAsciiInchWait>(idle),
+                StepAt<M::kAsciiMove>(idle),
+                StepAt<M::kAsciiMoveWait>(idle),
+                StepAt<M::kAsciiPrgRun>(idle),
+                StepAt<M::kAsciiPrgWait>(idle),
+                StepAt<M::kAsciiStop>(idle),
+                StepAt<M::kAsciiStopAck>(idle),
+                StepAt<M::kAsciiStopWait>(idle),
+                StepAt<M::kModbusJogStart>(idle),
+                StepAt<M::kModbusHome>([this] { return StpHome(); }),
+                StepAt<M::kModbusHomeWait>([this] { return StpHomeWait(); }),
+                StepAt<M::kModbusJogHeld>(idle),
+                StepAt<M::kModbusInch>(idle),
+                StepAt<M::kModbusInchWait>(idle),
+                StepAt<M::kModbusMove>([this] { return StpMove(); }),
+                StepAt<M::kModbusMoveWait>([this] { return StpMoveWait(); }),
+                StepAt<M::kModbusPrgRun>(idle),
+                StepAt<M::kModbusPrgWait>(idle),
+                StepAt<M::kModbusStop>([this] { return StpStop(); }),
+                StepAt<M::kModbusStopWait>([this] { return StpStopWait(); }));
 }
 
 CQvSteps::~CQvSteps() { SetBusy(-1, false); }
@@ -437,11 +458,16 @@ int CQvSteps::StpWaitFnc() {
 
 int CQvSteps::StepMove() const { return axis_ >= 0 ? Mot().StepMove : 0; }
 
-bool CQvSteps::MotionRuns() const { return axis_ >= 0 && (IsPcMotionActive(axis_) || Mot().StepMove != 0); }
+bool CQvSteps::MotionRuns() const { return axis_ >= 0 && (IsPcMotionActive(axis_) || !MoveAt(M::kIdle)); }
 
-void CQvSteps::SendStop() { RunMove(kQvStop); }
+void CQvSteps::SendStop() { RunMove(M::kModbusStop); }
 
-int CQvSteps::RunMove(int step) { return RunStepAt(move_, step, Mot().StepMove); }
+int CQvSteps::RunMove(EStepMove step) {
+  GoMove(step);
+  return TickMove();
+}
+
+int CQvSteps::TickMove() { return RunStepAt(move_, Mot().StepMove); }
 
 int CQvSteps::StpMoveIdle() {
   if (!ui_.TestRunOpen(axis_)) SetPcMotionActive(axis_, 0);
@@ -471,14 +497,14 @@ void CQvSteps::ButtonDown(bool forward) {
       ModbusMakerCommand(a, CmdReset, 0, 0, 0, 0, kQuePrio);
     return;
   }
-  if (m.StepMove == kQvHomeWait) return;
+  if (MoveAt(M::kModbusHomeWait)) return;
   if (IsHomeCmplt(a)) {
     m.PntTarget = m.PntFirst = m.PntLast = forward ? 1 : 0;
     m.FlgMove &= static_cast<uint8_t>(~kFlgMoveNext);
     SetPcMotionActive(a, 1);
-    RunMove(kQvMove);
+    RunMove(M::kModbusMove);
   } else if (!forward) {
-    RunMove(kQvHome);
+    RunMove(M::kModbusHome);
   } else {
     return;
   }
@@ -491,24 +517,23 @@ void CQvSteps::ButtonUp() {
   if (!IsModeTeach(a)) ask_->ErrBox(kErrNotTeachOpr, a, -1);
   // Holding the button moves, releasing it stops; a home return runs to
   // its end.
-  if (Mot().StepMove != kQvHomeWait) SendStop();
+  if (!MoveAt(M::kModbusHomeWait)) SendStop();
 }
 
 void CQvSteps::Stop() {
   if (axis_ < 0) return;
   SendStop();
-  if (!IsPcMotionActive(axis_)) Mot().StepMove = kQvMoveIdle;
+  if (!IsPcMotionActive(axis_)) GoMove(M::kIdle);
 }
 
 bool CQvSteps::MoveTimer() {
   const int a = axis_;
   if (!s_.Online || a < 0) return false;
-  SAxisMotion& m = Mot();
   if (!IsAxisCnct(a)) {
     // The controller may still hear the stop.
-    if (m.StepMove != kQvMoveIdle && m.StepMove != kQvHomeWait) ModbusStopMove(a, 0, kQuePrio);
+    if (!MoveAt(M::kIdle) && !MoveAt(M::kModbusHomeWait)) ModbusStopMove(a, 0, kQuePrio);
     ui_.SetEnblCtrls();
-    m.StepMove = kQvMoveIdle;
+    GoMove(M::kIdle);
     SetPcMotionActive(a, 0);
     return false;
   }
@@ -517,14 +542,14 @@ bool CQvSteps::MoveTimer() {
       SetAlmOccurred(a, 0);
       const int almc = MapLong(a, mi::ALMC) & 0xFFFF;
       if (BlockingAlarm(almc) &&
-          (IsPcMotionActive(a) || (m.StepMove != kQvMoveIdle && m.StepMove != kQvStopWait))) {
+          (IsPcMotionActive(a) || (!MoveAt(M::kIdle) && !MoveAt(M::kModbusStopWait)))) {
         ui_.SetEnblCtrls();
         SendStop();
-        m.StepMove = kQvMoveIdle;
+        GoMove(M::kIdle);
         SetPcMotionActive(a, 0);
       }
     }
-    RunMove(m.StepMove);
+    TickMove();
   }
   return true;
 }
@@ -535,8 +560,8 @@ void CQvSteps::Shutdown() {
   xfer_.Halt();
   if (axis_ < 0 || !s_.Online) return;
   if (MotionRuns() && !ui_.TestRunOpen(axis_)) {
-    if (Mot().StepMove != kQvHomeWait) ModbusStopMove(axis_, 0, kQuePrio);
-    Mot().StepMove = kQvMoveIdle;
+    if (!MoveAt(M::kModbusHomeWait)) ModbusStopMove(axis_, 0, kQuePrio);
+    GoMove(M::kIdle);
   }
   SetPntEditOpen(axis_, 0);
   SetPcMotionActive(axis_, 0);
@@ -544,18 +569,17 @@ void CQvSteps::Shutdown() {
 
 int CQvSteps::StpHome() {
   const int a = axis_;
-  SAxisMotion& m = Mot();
   SetMoveCmdDone(a, 0);
   SetMoveCmdFail(a, 0);
   SetMoveEndStatRcvd(a, 0);
   if (ModbusMakerCommand(a, CmdHomeRtn, MapLong(a, mi::ORG) & 0xFFFF, 0, 0, 0, kQuePrio) != 0) {
-    m.StepMove = kQvMoveIdle;
+    GoMove(M::kIdle);
     ui_.SetEnblCtrls();
     return -1;
   }
   SetPcMotionActive(a, 1);
   ui_.DisableCtrls();
-  m.StepMove = kQvHomeWait;
+  GoMove(M::kModbusHomeWait);
   return 0;
 }
 
@@ -564,7 +588,7 @@ int CQvSteps::StpHomeWait() {
   if (!IsMoveEndStatRcvd(a)) return 0;
   if (IsHomeCmplt(a) || !((MapLong(a, mi::DSSE) >> 11) & 1)) {
     ui_.SetEnblCtrls();
-    Mot().StepMove = kQvMoveIdle;
+    GoMove(M::kIdle);
   }
   return 0;
 }
@@ -574,7 +598,7 @@ int CQvSteps::StpMove() {
   SAxisMotion& m = Mot();
   const auto fail = [&] {
     ui_.SetEnblCtrls();
-    m.StepMove = kQvMoveIdle;
+    GoMove(M::kIdle);
     return -1;
   };
   if (m.PntTarget < 0 || m.PntTarget >= kQvSides) return fail();
@@ -593,7 +617,7 @@ int CQvSteps::StpMove() {
   }
   m.TimeMoveStart = Now();
   ui_.DisableCtrls();
-  m.StepMove = kQvMoveWait;
+  GoMove(M::kModbusMoveWait);
   return 0;
 }
 
@@ -604,12 +628,12 @@ int CQvSteps::StpMoveWait() {
     if (!IsMoveEnd(a)) return 0;
     if (++m.PntTarget > m.PntLast) m.PntTarget = m.PntFirst;
     ui_.SetEnblCtrls();
-    m.StepMove = kQvMoveIdle;
+    GoMove(M::kIdle);
     return 0;
   }
   if (IsMoveCmdFail(a)) {
     ui_.SetEnblCtrls();
-    m.StepMove = kQvMoveIdle;
+    GoMove(M::kIdle);
     return -1;
   }
   return 0;
@@ -621,14 +645,14 @@ int CQvSteps::StpStop() {
   SetMoveCmdFail(a, 0);
   SetMoveEndStatRcvd(a, 0);
   // Not queued: tried again at the next tick.
-  if (ModbusStopMove(a, 0, kQuePrio) == 0) Mot().StepMove = kQvStopWait;
+  if (ModbusStopMove(a, 0, kQuePrio) == 0) GoMove(M::kModbusStopWait);
   return 0;
 }
 
 int CQvSteps::StpStopWait() {
   const int a = axis_;
   if (IsMoveEnd(a) || (MapLong(a, mi::ALMC) & 0xFFFF) != 0) {
-    Mot().StepMove = kQvMoveIdle;
+    GoMove(M::kIdle);
     ui_.SetEnblCtrls();
   }
   return 0;

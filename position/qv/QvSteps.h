@@ -61,16 +61,6 @@ enum class EQvXfer {
   kCount
 };
 
-enum QvMoveStep : int {
-  kQvMoveIdle = 0,
-  kQvHome = 15,
-  kQvHomeWait = 16,
-  kQvMove = 20,
-  kQvMoveWait = 21,
-  kQvStop = 24,
-  kQvStopWait = 25,
-};
-
 // Reads the controller values of the screen from an axis's store.
 void QvCtlFromAxis(int axis, SQvCtl* c);
 
@@ -122,7 +112,12 @@ class CQvSteps {
   // A transfer step, a motion step (which becomes the axis's StepMove),
   // called now.
   int RunXfer(EQvXfer step) { return xfer_.Run(step); }
-  int RunMove(int step);
+  int RunMove(EStepMove step);
+  // The step the axis's motion stands at called now (a step this screen
+  // has not is idle); the motion stood at a step; it stands at one.
+  int TickMove();
+  void GoMove(EStepMove step) { SetStepMove(Mot(), step); }
+  bool MoveAt(EStepMove step) const { return StepMoveOf<EStepMove>(Mot()) == step; }
   uint32_t Now() const;
   SAxisMotion& Mot() const;
   bool SetBusy(int axis, bool on) { return busy_.Set(axis, on); }
@@ -171,7 +166,7 @@ class CQvSteps {
   std::vector<SPntDat> writeCopy_; // the file's table before a transfer to an axis
   CPntBusyBit busy_;  // the busy bit this screen holds
   TStepRunner<EQvXfer> xfer_;  // the transfer steps, ticked by the transfer timer
-  CStepRunner move_;  // the motion steps, one on each tick of the motion timer
+  TStepRunner<EStepMove> move_;  // the motion steps, one on each tick of the motion timer
 };
 
 }  // namespace tavi

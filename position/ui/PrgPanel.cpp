@@ -22,6 +22,7 @@
 #include "data/files/DataFileHdr.h"
 #include "position/PntAsk.h"
 #include "position/PntFileOps.h"
+#include "position/PntStepRun.h"
 #include "position/ui/EditPntForm.h"
 
 namespace tavi {
@@ -243,8 +244,10 @@ void CPrgPanel::Setup(int axis, int qntPnt) {
   ProgGrid->setToolTip(QString::asprintf(MsgText(997).toUtf8().constData(), 0, qntPnt - 1, kQntStpTime));
   SAxisMotion* m = Mot();
   if (!m) return;
-  m->IsStpWait = m->IsStpWait && (m->StepMove == 10 || m->StepMove == 23);
-  const bool running = m->StepMove == 9 || m->StepMove == 10 || m->StepMove == 22 || m->StepMove == 23;
+  using S = EStepMove;
+  const S s = StepMoveOf<S>(*m);
+  m->IsStpWait = m->IsStpWait && (s == S::kAsciiPrgWait || s == S::kModbusPrgWait);
+  const bool running = s == S::kAsciiPrgRun || s == S::kAsciiPrgWait || s == S::kModbusPrgRun || s == S::kModbusPrgWait;
   if (m->QntRptPrg < 0 || m->QntRptPrg > kQntRptPrgMax) m->QntRptPrg = 0;
   // The remaining count starts at the run count, unless a run of the axis
   // still counts it down.

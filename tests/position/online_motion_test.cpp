@@ -11,6 +11,7 @@
 
 #include "common/ErrCodes.h"
 #include "data/AxisPred.h"
+#include "position/PntStepRun.h"
 #include "sim/SimCommand.h"
 #include "tests/position/PntSimRig.h"
 
@@ -61,7 +62,7 @@ TEST_F(PntOnlineMotion, ServoHomeAndAlarmReset) {
   form->sbServo->click();
   ASSERT_TRUE(RunUntil([&] { return c.ServoOn(); }, 1000));
   form->sbHome->click();
-  EXPECT_EQ(form->GetStepMove(), 16);
+  EXPECT_EQ(form->GetStepMove(), static_cast<int>(EStepMove::kModbusHomeWait));
   EXPECT_TRUE(IsPcMotionActive(0));
   ASSERT_TRUE(RunUntil([&] { return c.Homing(); }, 500));
   ASSERT_TRUE(RunUntil([&] { return form->GetStepMove() == 0; }, 5000));
