@@ -25,7 +25,7 @@ CStepRunner::~CStepRunner() {
 
 void CStepRunner::SetSteps(std::vector<StepFn> steps) {
   steps_ = std::move(steps);
-  if (step_ < 0 || static_cast<size_t>(step_) >= steps_.size()) step_ = 0;
+  if (Cur() < 0 || static_cast<size_t>(Cur()) >= steps_.size()) Cur() = 0;
 }
 
 void CStepRunner::SetTickMs(uint32_t ms) {
@@ -44,7 +44,7 @@ void CStepRunner::Start(int step) {
 void CStepRunner::Go(int step) {
   stepMs_ = Now();
   if (step == 0 || (step > 0 && static_cast<size_t>(step) < steps_.size())) {
-    step_ = step;
+    Cur() = step;
     return;
   }
   // A step the table does not have: the run ends failed, at the end of the
@@ -62,16 +62,16 @@ int CStepRunner::Run(int step) {
 }
 
 int CStepRunner::Call() {
-  if (step_ < 0 || static_cast<size_t>(step_) >= steps_.size()) step_ = 0;
+  if (Cur() < 0 || static_cast<size_t>(Cur()) >= steps_.size()) Cur() = 0;
   if (steps_.empty()) return 0;
   // A copy: the step may set up a new table while it runs.
-  const StepFn fn = steps_[static_cast<size_t>(step_)];
+  const StepFn fn = steps_[static_cast<size_t>(Cur())];
   return fn ? fn() : 0;
 }
 
 void CStepRunner::Halt() {
   ++ends_;
-  step_ = 0;
+  Cur() = 0;
   noSuchStep_ = false;
   stopAsked_ = false;
   stall_.Forget();
@@ -80,8 +80,8 @@ void CStepRunner::Halt() {
 
 void CStepRunner::End(EEnd why, int code) {
   ++ends_;
-  endedAt_ = step_;
-  step_ = 0;
+  endedAt_ = Cur();
+  Cur() = 0;
   noSuchStep_ = false;
   stopAsked_ = false;
   stall_.Forget();
@@ -92,13 +92,13 @@ void CStepRunner::End(EEnd why, int code) {
     ended(why, code);
     if (!*alive) return;  // the hook took the sequence down with its runner
   }
-  if (!inTick_ && step_ != 0) Arm();
+  if (!inTick_ && Cur() != 0) Arm();
 }
 
 bool CStepRunner::Stalled() {
   if (stallMs_ == 0) return false;
   std::vector<int64_t> seen = progress_ ? progress_() : std::vector<int64_t>{};
-  seen.push_back(step_);
+  seen.push_back(Cur());
   stall_.SetLimitMs(stallMs_);
   return stall_.Stalled(seen.data(), seen.size(), Now());
 }
@@ -118,7 +118,7 @@ void CStepRunner::Tick() {
     if (!*alive) return;
     if (stopAsked_) {
       stopAsked_ = false;
-      if (step_ != 0) {
+      if (Cur() != 0) {
         End(EEnd::kStopped, 0);
         return;
       }
@@ -139,12 +139,12 @@ void CStepRunner::Tick() {
       End(EEnd::kFailed, code != 0 ? code : kErrNoSuchStep);
       return;
     }
-    if (step_ != 0 && Stalled()) End(EEnd::kStalled, 0);
+    if (Cur() != 0 && Stalled()) End(EEnd::kStalled, 0);
   };
   tick();
   if (!*alive) return;
   inTick_ = false;
-  if (step_ != 0) Arm();
+  if (Cur() != 0) Arm();
 }
 
 bool CStepRunner::Ticking() const { return timer_ && timer_->isActive(); }

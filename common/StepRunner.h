@@ -94,7 +94,7 @@ class CStepRunner {
   void Go(int step);
   // Go(step) and that step at once: its result (0 for an empty entry).
   int Run(int step);
-  int Step() const { return step_; }
+  int Step() const { return Cur(); }
   // The step the last end came at (0 when the axis was lost while idle).
   int EndedAt() const { return endedAt_; }
 
@@ -121,6 +121,10 @@ class CStepRunner {
   void SetTickMs(uint32_t ms);
   // Millisecond clock of Late and the stall watch (empty: the platform clock).
   void SetClock(std::function<uint32_t()> nowMs) { nowMs_ = std::move(nowMs); }
+  // The step is kept where `at` points (null: in the runner), for a step
+  // that several owners' runners share and every one of them moves: each
+  // runner reads and moves the same step.
+  void KeepStepIn(std::function<int32_t*()> at) { store_ = std::move(at); }
 
   // ---- Running --------------------------------------------------------------------------
   // The current step once, as a tick would call it, without the lost, stop
@@ -138,7 +142,7 @@ class CStepRunner {
   void Tick();
 
   // ---- State ----------------------------------------------------------------------------
-  bool Idle() const { return step_ == 0; }
+  bool Idle() const { return Cur() == 0; }
   bool Ticking() const;
   // ms since the current step began; Late: at least limitMs.
   uint32_t StepAgeMs() const;
@@ -163,7 +167,14 @@ class CStepRunner {
   CStallWatch stall_;
   uint32_t stallMs_ = 0;
   uint32_t stepMs_ = 0;
-  int step_ = 0;
+  // The step the run stands at: its own, or where the owner keeps it.
+  int32_t own_ = 0;
+  std::function<int32_t*()> store_;
+  int32_t& Cur() {
+    int32_t* at = store_ ? store_() : nullptr;
+    return at ? *at : own_;
+  }
+  int32_t Cur() const { return const_cast<CStepRunner*>(this)->Cur(); }
   int endedAt_ = 0;
   uint32_t ends_ = 0;  // runs ended (End, Halt) so far
   bool stopAsked_ = false;
@@ -247,6 +258,7 @@ class TStepRunner : private CStepRunner {
   using CStepRunner::RequestStop;
   using CStepRunner::SetBeforeStep;
   using CStepRunner::SetClock;
+  using CStepRunner::KeepStepIn;
   using CStepRunner::SetEnded;
   using CStepRunner::SetLost;
   using CStepRunner::SetProgress;

@@ -1,8 +1,8 @@
 #pragma once
 // The position editors run their tables of steps on step runners. A
-// transfer's runner is set up here with how it ends; the motion steps keep
-// their number in the axis's StepMove (shared by every window of the
-// axis), and RunStepAt keeps the runner with it.
+// transfer's runner is set up here with how it ends; the motion's runners
+// keep their step in the axis's StepMove, shared by every window of the
+// axis.
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -48,25 +48,11 @@ enum class EStepMove : int32_t {
   kCount
 };
 
-// The step an axis's motion stands at, as an editor names its steps; resp.
-// the motion stood at a step.
+// The step an axis's motion stands at, as an editor names its steps (for
+// a window that reads it without running the motion).
 template <StepNames E>
 E StepMoveOf(const SAxisMotion& m) {
   return static_cast<E>(m.StepMove);
-}
-template <StepNames E>
-void SetStepMove(SAxisMotion& m, E step) {
-  m.StepMove = static_cast<int32_t>(step);
-}
-
-// Goes to the step `at` holds (one outside the table becomes the idle
-// step), keeps it in `at` and calls it: the step's result.
-template <StepNames E, class Int>
-int RunStepAt(TStepRunner<E>& run, Int& at) {
-  const bool inTable = at > 0 && static_cast<size_t>(at) < TStepRunner<E>::kSteps;
-  run.Go(inTable ? static_cast<E>(at) : E::kIdle);
-  at = static_cast<Int>(run.Step());
-  return run.Call();
 }
 
 // What ends a transfer of a position editor besides its own steps.

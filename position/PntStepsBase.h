@@ -413,8 +413,9 @@ class TPntXferSteps : public CPntStepsBase {
 };
 
 // The motion of an editor whose motion steps are named by EM (EM::kIdle
-// idle) beside its transfer, on a runner that Timer2 ticks. The axis's
-// StepMove holds the step, so every window of the axis sees the motion.
+// idle) beside its transfer, on a runner that Timer2 ticks. The runner keeps
+// its step in the axis's StepMove, so every window of the axis sees the
+// motion and each one's runner goes on from where it stands.
 template <StepNames EX, StepNames EM>
 class TPntMoveSteps : public TPntXferSteps<EX> {
  protected:
@@ -425,13 +426,14 @@ class TPntMoveSteps : public TPntXferSteps<EX> {
   // The motion's table: one step for every name.
   template <EM... Names>
   void SetMoveSteps(SStepAt<Names>... steps) {
+    move_.KeepStepIn([this] { return &this->Mot().StepMove; });
     move_.SetSteps(std::move(steps)...);
   }
   // The step the axis's motion stands at.
-  EM MoveStep() const { return StepMoveOf<EM>(this->Mot()); }
+  EM MoveStep() const { return move_.Step(); }
   bool MoveAt(EM step) const { return MoveStep() == step; }
   // The motion stood at step, not yet called; resp. called now.
-  void GoMove(EM step) { SetStepMove(this->Mot(), step); }
+  void GoMove(EM step) { move_.Go(step); }
   int RunMove(EM step) {
     GoMove(step);
     return TickMove();
@@ -443,7 +445,9 @@ class TPntMoveSteps : public TPntXferSteps<EX> {
     return [this, step] { return RunMove(step); };
   }
 
-  int TickMove() override { return RunStepAt(move_, this->Mot().StepMove); }
+  // The step the axis's motion stands at, called (one this editor's table
+  // has not is its idle step).
+  int TickMove() override { return move_.Call(); }
   void GoMoveIdle() override { GoMove(EM::kIdle); }
 
  private:

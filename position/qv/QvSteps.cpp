@@ -103,8 +103,9 @@ CQvSteps::CQvSteps(CQvScreen& screen, int axis, IQvUi& ui, IPntAsk& ask, SPntEdi
     if (AxisXfer >= 0) RunXfer(EQvXfer::kIdle);
   };
   SetUpXferRun(xfer_, std::move(how));
-  // The motion steps by the standard editor's numbers in the axis's shared
-  // record; the steps this screen has not are idle.
+  // The motion steps by the standard editor's numbers, the step kept in the
+  // axis's shared record; the steps this screen has not are idle.
+  move_.KeepStepIn([this] { return &Mot().StepMove; });
   const auto idle = [this] { return StpMoveIdle(); };
   move_.SetSteps(StepAt<M::kIdle>(idle),
                 StepAt<M::kAsciiHome>(idle),
@@ -456,7 +457,7 @@ int CQvSteps::StpWaitFnc() {
 
 // ---- Motion -----------------------------------------------------------------------------------
 
-int CQvSteps::StepMove() const { return axis_ >= 0 ? Mot().StepMove : 0; }
+int CQvSteps::StepMove() const { return axis_ >= 0 ? static_cast<int>(move_.Step()) : 0; }
 
 bool CQvSteps::MotionRuns() const { return axis_ >= 0 && (IsPcMotionActive(axis_) || !MoveAt(M::kIdle)); }
 
@@ -467,7 +468,7 @@ int CQvSteps::RunMove(EStepMove step) {
   return TickMove();
 }
 
-int CQvSteps::TickMove() { return RunStepAt(move_, Mot().StepMove); }
+int CQvSteps::TickMove() { return move_.Call(); }
 
 int CQvSteps::StpMoveIdle() {
   if (!ui_.TestRunOpen(axis_)) SetPcMotionActive(axis_, 0);

@@ -116,8 +116,8 @@ class CQvSteps {
   // The step the axis's motion stands at called now (a step this screen
   // has not is idle); the motion stood at a step; it stands at one.
   int TickMove();
-  void GoMove(EStepMove step) { SetStepMove(Mot(), step); }
-  bool MoveAt(EStepMove step) const { return StepMoveOf<EStepMove>(Mot()) == step; }
+  void GoMove(EStepMove step) { move_.Go(step); }
+  bool MoveAt(EStepMove step) const { return move_.Step() == step; }
   uint32_t Now() const;
   SAxisMotion& Mot() const;
   bool SetBusy(int axis, bool on) { return busy_.Set(axis, on); }

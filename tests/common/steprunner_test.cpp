@@ -17,6 +17,8 @@ using EEnd = CStepRunner::EEnd;
 enum class S { kIdle, kSend, kWait, kFinish, kCount };
 // One step beside the idle one.
 enum class S1 { kIdle, kOne, kCount };
+// Two steps beside the idle one.
+enum class S2 { kIdle, kOne, kTwo, kCount };
 
 // A three-step sequence on a hand-moved clock: step 1 sends and moves on,
 // step 2 waits for a reply (failing after 300 ms), step 3 finishes.
@@ -240,6 +242,44 @@ TEST(StepRunner, NamedStepsRunAsTheirNamesSay) {
   EXPECT_EQ(ends, (std::vector<std::pair<EEnd, SNamed>>{{EEnd::kFailed, SNamed::kWait}}));
   EXPECT_TRUE(run.At(SNamed::kIdle));
   EXPECT_EQ(run.Run(SNamed::kWait), 5);  // at once, its result handed back
+}
+
+// Two owners' runners keep their step in one place (a motion every window
+// of an axis sees): what one moves, the other stands at and calls next.
+TEST(StepRunner, RunnersThatKeepTheirStepInOnePlaceShareIt) {
+  int32_t shared = 0;
+  std::vector<std::string> calls;
+  const auto make = [&](const char* who) {
+    auto run = std::make_unique<TStepRunner<S2>>();
+    TStepRunner<S2>* r = run.get();
+    r->KeepStepIn([&] { return &shared; });
+    r->SetSteps(StepAt<S2::kIdle>(nullptr), StepAt<S2::kOne>([&calls, r, who] {
+                  calls.push_back(std::string(who) + " one");
+                  r->Go(S2::kTwo);
+                  return 0;
+                }),
+                StepAt<S2::kTwo>([&calls, r, who] {
+                  calls.push_back(std::string(who) + " two");
+                  r->Halt();
+                  return 0;
+                }));
+    return run;
+  };
+  auto a = make("a");
+  auto b = make("b");
+  a->Go(S2::kOne);
+  EXPECT_EQ(shared, 1);
+  EXPECT_TRUE(b->At(S2::kOne));
+  EXPECT_EQ(b->Call(), 0);  // b goes on from where a put the run
+  EXPECT_EQ(a->Step(), S2::kTwo);
+  EXPECT_EQ(a->Call(), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"b one", "a two"}));
+  EXPECT_EQ(shared, 0);
+  EXPECT_TRUE(b->Idle());
+  // A number the table has not, put there from outside, is the idle step.
+  shared = 7;
+  EXPECT_EQ(b->Call(), 0);
+  EXPECT_EQ(shared, 0);
 }
 
 TEST(StepRunner, TheOwnersLookComesAfterTheLostCheckAndBeforeTheStep) {
