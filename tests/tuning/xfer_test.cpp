@@ -3,6 +3,8 @@
 // gain-set readers and the pattern limits over a stand-in library.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QCoreApplication>
 
 #include <string>
@@ -205,26 +207,41 @@ TEST_F(RavXferTest, OfferRestart) {
   }
 }
 
+// How a status wait ends, the events processed meanwhile.
+ESeq WaitEnd(CStatWait& w, int axis, uint32_t deadlineMs, std::function<bool()> cond,
+             std::function<void()> poll = {}) {
+  std::optional<ESeq> end;
+  w.Start(axis, deadlineMs, std::move(cond), [&](ESeq r) { end = r; }, std::move(poll));
+  test::PumpUntil([&] { return end.has_value(); }, deadlineMs + 5000);
+  return end.value_or(ESeq::kRunning);
+}
+ESeq RefreshEnd(CStatWait& w, int axis, uint32_t deadlineMs) {
+  std::optional<ESeq> end;
+  if (xfer::StartRefreshStat(w, axis, deadlineMs, [&](ESeq r) { end = r; }) != 0) return ESeq::kFailed;
+  test::PumpUntil([&] { return end.has_value(); }, deadlineMs + 5000);
+  return end.value_or(ESeq::kRunning);
+}
+
 TEST_F(RavXferTest, StatusRefreshAndWaits) {
   Open();
-  EXPECT_EQ(xfer::RefreshStat(0, 2000), ESeq::kDone);
+  CStatWait w;
+  EXPECT_EQ(RefreshEnd(w, 0, 2000), ESeq::kDone);
   EXPECT_EQ(IsCtlWord0Rcvd(0), 1);
   EXPECT_EQ(IsCmdStatRcvd(0), 1);
   // Never met: the deadline; the axis lost: at once.
   int polls = 0;
   const uint32_t t0 = TimeGetMs();
-  EXPECT_EQ(CStatWait::Wait(0, 200, [] { return false; }, [&] { ++polls; }), ESeq::kStalled);
+  EXPECT_EQ(WaitEnd(w, 0, 200, [] { return false; }, [&] { ++polls; }), ESeq::kStalled);
   EXPECT_GE(DiffTimeMs(TimeGetMs(), t0), 200u);
   EXPECT_GT(polls, 0);
   QTimer::singleShot(50, [] { SetAxisCnct(0, 0); });
-  EXPECT_EQ(CStatWait::Wait(0, 60000, [] { return false; }), ESeq::kLost);
-  EXPECT_EQ(xfer::RefreshStat(0, 60000), ESeq::kLost);
+  EXPECT_EQ(WaitEnd(w, 0, 60000, [] { return false; }), ESeq::kLost);
+  EXPECT_EQ(RefreshEnd(w, 0, 60000), ESeq::kLost);
   SetAxisCnct(0, 1);
   // Met later; a cancelled wait never ends.
   bool flag = false;
   QTimer::singleShot(60, [&] { flag = true; });
-  EXPECT_EQ(CStatWait::Wait(0, 60000, [&] { return flag; }), ESeq::kDone);
-  CStatWait w;
+  EXPECT_EQ(WaitEnd(w, 0, 60000, [&] { return flag; }), ESeq::kDone);
   int ends = 0;
   w.Start(0, 50, [] { return false; }, [&](ESeq) { ++ends; });
   EXPECT_TRUE(w.Waiting());

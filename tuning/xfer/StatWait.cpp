@@ -4,7 +4,6 @@
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
-#include "link/NestedWait.h"
 #include "platform/Clock.h"
 
 namespace tavi::xfer {
@@ -78,26 +77,10 @@ void CStatWait::Finish(ESeq result) {
   if (fn) fn(result);  // may start the next wait or destroy this one
 }
 
-ESeq CStatWait::Wait(int axis, uint32_t deadlineMs, std::function<bool()> cond, std::function<void()> poll,
-                    int intervalMs) {
-  SNestedWait how;
-  how.axis = axis;
-  how.deadlineMs = deadlineMs;
-  how.intervalMs = uint32_t(intervalMs);
-  how.poll = std::move(poll);
-  const ESeq end = WaitNested(how, [&] { return cond && cond(); });
-  return end == ESeq::kDone || end == ESeq::kLost ? end : ESeq::kStalled;
-}
-
 int StartRefreshStat(CStatWait& wait, int axis, uint32_t deadlineMs, std::function<void(ESeq)> onEnd) {
   if (!QueueRefreshReads(axis)) return -1;
   wait.Start(axis, deadlineMs, [axis] { return RefreshArrived(axis); }, std::move(onEnd));
   return 0;
-}
-
-ESeq RefreshStat(int axis, uint32_t deadlineMs) {
-  if (!QueueRefreshReads(axis)) return ESeq::kFailed;
-  return CStatWait::Wait(axis, deadlineMs, [axis] { return RefreshArrived(axis); });
 }
 
 }  // namespace tavi::xfer

@@ -37,10 +37,6 @@ class CStatWait : public QObject {
   void Cancel();
   bool Waiting() const;
 
-  // The blocking form: waits while events are processed; the result.
-  [[nodiscard]] static ESeq Wait(int axis, uint32_t deadlineMs, std::function<bool()> cond, std::function<void()> poll = {},
-                  int intervalMs = kIntervalMs);
-
  private:
   enum class EStep { kIdle, kWait, kCount };
   int StpWait();
@@ -61,8 +57,5 @@ class CStatWait : public QObject {
 // reads both, and waits until both have arrived. Returns 0 when the reads
 // are queued (onEnd gets how the wait ended later), -1 when they could not be.
 int StartRefreshStat(CStatWait& wait, int axis, uint32_t deadlineMs, std::function<void(ESeq result)> onEnd);
-// The blocking form: how the wait ended, or kFailed when the reads could
-// not be queued.
-[[nodiscard]] ESeq RefreshStat(int axis, uint32_t deadlineMs);
 
 }  // namespace tavi::xfer
