@@ -2,7 +2,7 @@
 // Waiting for a controller status without blocking: a condition checked on a
 // timer until it holds, its deadline passes or the axis drops. The test run,
 // the identification and the status refresh of the tuning window wait this
-// way; a blocking form processes events meanwhile.
+// way.
 #include <QObject>
 
 #include <cstdint>
