@@ -34,10 +34,13 @@ QSize MdiFormRoom(const QMdiArea* area);
 // Every font of the form and its controls smaller by this many points: the
 // form's own and each one set on a control, whatever its parent passes on.
 void ShrinkFonts(QWidget* form, int points);
+// The least point size a form's fonts are shrunk to: smaller text is not
+// read; the body scrolls then.
+inline constexpr int kLeastFontPoints = 8;
 // A form laid out by its layout that asks more than the room: its fonts a
-// point at a time smaller, not below leastPoints (smaller text is not
-// read; the body scrolls then). Returns the points taken off.
-int ShrinkFontsToRoom(QWidget* form, QSize room, int leastPoints = 8);
+// point at a time smaller, not below leastPoints. Returns the points taken
+// off.
+int ShrinkFontsToRoom(QWidget* form, QSize room, int leastPoints = kLeastFontPoints);
 
 // The window w belongs to: the frame of the work area that holds it, or w
 // itself when it is a window of its own.

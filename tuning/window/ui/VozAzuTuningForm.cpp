@@ -374,10 +374,9 @@ void TVozAzuTuningForm::LayoutForm() {
   tune::SLayoutOut out = LayoutIn(f, len, 0);
   const QSize room = env_.room;
   if (room.isValid()) {
-    // Not below 8 points: smaller text is not read; the pages scroll then.
-    constexpr int kLeastPoints = 8;
+    // Not below the least readable size; the pages scroll then.
     const auto fits = [&room](QSize s) { return s.width() <= room.width() && s.height() <= room.height(); };
-    while (!fits(out.client) && f.pointSize() > kLeastPoints) {
+    while (!fits(out.client) && f.pointSize() > kLeastFontPoints) {
       f.setPointSize(f.pointSize() - 1);
       out = LayoutIn(f, len, 0);
     }
