@@ -612,11 +612,12 @@ TEST(Port, AFrameSkipsThePurgeOnlyRightAfterAGapThatStayedQuiet) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // A frame due at once is tried again when this machine held the test
-    // back for more than half a character between the gap and the frame.
+    // A frame due at once is tried again when this machine may have held
+    // the test back between the gap's end and the port's look at the clock
+    // for more than a character: the port then purges, rightly.
     for (int attempt = 1;; ++attempt) {
       // 9,600 bps: the frame counts as written at once within a character
-      // (1 ms).
+      // (about 1,040 us).
       PortOnFakeLine<PurgeCountLine> fake;
       ASSERT_TRUE(fake.Open());
       CCommUnit& port = fake.port;
@@ -632,12 +633,15 @@ TEST(Port, AFrameSkipsThePurgeOnlyRightAfterAGapThatStayedQuiet) {
       }
       const uint64_t start = TimeGetUs();
       port.WaitQuietUntilUs(start + 4000);
-      const uint64_t waited = TimeGetUs();
-      EXPECT_GE(waited - start, 4000u);
+      EXPECT_GE(TimeGetUs() - start, 4000u);
       if (c.lateUs > 0) SleepUntilUs(TimeGetUs() + static_cast<uint64_t>(c.lateUs));
-      if (c.lateUs == 0 && TimeGetUs() - waited > 500 && attempt < 5) continue;
       const std::vector<uint8_t> req = Frame({0x01, 0x03, 0x06, 0x00, 0x00, 0x01});
       ASSERT_EQ(port.WriteBytes(req.data(), req.size()), 0);
+      // The gap ended no sooner than asked, and the port looked at the clock
+      // before the write returned: within a character of the gap's end for
+      // sure only when the write returned within one.
+      const bool surelyAtOnce = TimeGetUs() - (start + 4000) <= 1000;
+      if (c.lateUs == 0 && !surelyAtOnce && attempt < 20) continue;
       EXPECT_EQ(line->purges.load() - before, c.purges);
       uint8_t buf[8];
       size_t got = 0;
