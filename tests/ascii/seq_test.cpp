@@ -415,8 +415,10 @@ TEST_F(AsciiSeqTest, PushMoveEnd) {
   m.TimeMoveStart = TimeGetMs() - 1500;
   EXPECT_TRUE(AsciiPntReached(0));  // within 0.30 mm for more than a second
   m.PosTarget = 1100;
+  const uint32_t asked = TimeGetMs();
   EXPECT_FALSE(AsciiPntReached(0));
-  EXPECT_LE(DiffTimeMs(TimeGetMs(), m.TimeMoveStart), 5u);  // the time was noted
+  // The time was noted, in the call.
+  EXPECT_LE(DiffTimeMs(m.TimeMoveStart, asked), DiffTimeMs(TimeGetMs(), asked));
   // Stopped outside its soft limits (PIO output 5): the push is over.
   SetParaDspVal(0, 2, 900);
   SetParaDspVal(0, 3, 0);

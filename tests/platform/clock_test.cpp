@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <thread>
 
 #include "platform/Clock.h"
@@ -17,9 +19,15 @@ TEST(Clock, BusyWaitWaitsAtLeastTheTime) {
   const uint32_t start = TimeGetMs();
   WaitMsBusy(20);
   EXPECT_GE(DiffTimeMs(TimeGetMs(), start), 20u);
-  const uint32_t again = TimeGetMs();
-  WaitMsBusy(0);
-  EXPECT_LT(DiffTimeMs(TimeGetMs(), again), 5u);
+  // No time at all returns at once: the least of a few tries, so that this
+  // machine holding the test back once does not count.
+  uint32_t least = UINT32_MAX;
+  for (int i = 0; i < 5; ++i) {
+    const uint32_t again = TimeGetMs();
+    WaitMsBusy(0);
+    least = std::min(least, DiffTimeMs(TimeGetMs(), again));
+  }
+  EXPECT_LT(least, 5u);
 }
 
 // Tried, never waited for: a lock that is not re-entrant fails the test
