@@ -127,7 +127,7 @@ TEST_F(PrssXferSim, FileTableToAnAxisWithFewerPrograms) {
 }
 
 TEST_F(PrssXferSim, AxisLostWhileWriting) {
-  Start(Config());
+  Start(Config(), 200);  // the axis is given up before the transfer's own deadline
   Open();
   ASSERT_TRUE(ReadAll());
   table->Cell[0][7] = "1.5";
@@ -162,7 +162,7 @@ TEST_F(PrssXferSim, ReadThatCannotBeQueuedLeavesTheTransferIdle) {
   EXPECT_TRUE(xfer->Idle());
   EXPECT_EQ(AxisBusyMask.load(), 0);
   CommUnit().ClearQueues();
-  thread = test::StartThread(200, &commUi);
+  thread = test::StartThread(1000, &commUi);
   EXPECT_TRUE(ReadAll());
 }
 

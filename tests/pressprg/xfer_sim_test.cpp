@@ -124,7 +124,7 @@ TEST_F(PrgXferSim, FileEditorWritesAfterTheInformation) {
 }
 
 TEST_F(PrgXferSim, AxisLostDuringTheRead) {
-  Start(Config());
+  Start(Config(), 200);  // the axis is given up before the transfer's own deadline
   OpenPrg();
   sim::SFault f;
   std::string why;
