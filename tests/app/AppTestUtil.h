@@ -3,6 +3,7 @@
 // dialogs and message boxes, a link whose thread can be stopped.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -164,5 +166,26 @@ struct ManuChoiceAnswerer {
   QTimer timer;
   int answered = 0;
 };
+
+// Waits until nodes() gives `axes` after a connection scan of the main
+// window whose MANU choice is answered (manu.answered past `before`). The
+// scan gives each reply a window of 80 ms and a little, as controllers
+// answer at once; a loaded test machine may hold the simulator back
+// longer, and an axis is then not found. A scan that ends with fewer axes
+// is therefore started again with the connect button, as a user would, at
+// most `rescans` times; an axis missed every time still fails.
+inline bool WaitScanFound(QWidget& mainForm, const ManuChoiceAnswerer& manu, int before, int axes,
+                          const std::function<int()>& nodes, int ms = 20000, int rescans = 2) {
+  for (;;) {
+    if (!WaitFor([&] { return manu.answered > before; }, ms)) return false;
+    // The tree may follow the choice a moment later.
+    if (WaitFor([&] { return nodes() == axes; }, 2000)) return true;
+    auto* connect = mainForm.findChild<QAbstractButton*>(QStringLiteral("tbConnect"));
+    if (rescans-- <= 0 || !connect || !WaitFor([&] { return connect->isEnabled(); }, 3000)) return false;
+    std::fprintf(stderr, "the scan found %d of %d axes: connect pressed again\n", nodes(), axes);
+    before = manu.answered;
+    connect->click();
+  }
+}
 
 }  // namespace tavi::test

@@ -44,6 +44,7 @@ class MonitSession {
     InstallScanHooks(opt);
     MainFormOptions mo;
     mo.programFolder = home.programFolder;
+    manuAtOpen = manu.answered;
     w = std::make_unique<TMainForm>(mo);
     w->show();
   }
@@ -53,11 +54,12 @@ class MonitSession {
   }
   // Waits until the axis tree lists `axes` axes and, unless the protocol
   // asks for none (manuAsked false), the MANU operation mode has been
-  // chosen: success, or a failure that says which of them is missing and
+  // chosen (a scan that found fewer is started again, WaitScanFound): success, or a failure that says which of them is missing and
   // what the program shows instead.
   ::testing::AssertionResult WaitConnected(int axes, bool manuAsked = true, int ms = 15000) {
-    if (WaitFor([&] { return AxisNodes() == axes && (!manuAsked || manu.answered >= 1); }, ms))
-      return ::testing::AssertionSuccess();
+    const bool found = manuAsked ? WaitScanFound(*w, manu, manuAtOpen, axes, [this] { return AxisNodes(); }, ms)
+                                 : WaitFor([&] { return AxisNodes() == axes; }, ms);
+    if (found) return ::testing::AssertionSuccess();
     std::string cnct;
     for (int a = 0; a < 16; ++a)
       if (IsAxisCnct(a)) cnct += (cnct.empty() ? "" : ",") + std::to_string(a);
@@ -93,6 +95,7 @@ class MonitSession {
 
   TempHome home;
   ManuChoiceAnswerer manu;
+  int manuAtOpen = 0;  // MANU choices answered before the main window opened
   std::unique_ptr<TMainForm> w;
   // What ConnectModbus came to (its message says what was missing).
   ::testing::AssertionResult connected = ::testing::AssertionFailure() << "not connected";

@@ -126,7 +126,7 @@ class LineFaultMainForm : public ::testing::Test {
     mo.programFolder = home.programFolder;
     w = std::make_unique<TMainForm>(mo);
     w->show();
-    ASSERT_TRUE(WaitFor([&] { return AxisNodes() == 2 && manu.answered >= 1; }, 20000));
+    ASSERT_TRUE(test::WaitScanFound(*w, manu, 0, 2, [this] { return AxisNodes(); }));
   }
   void TearDown() override {
     JoinHangUp();
@@ -192,7 +192,7 @@ class LineFaultMainForm : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return connect->isEnabled(); }, 3000));
     const int before = manu.answered;
     connect->click();
-    ASSERT_TRUE(WaitFor([&] { return AxisNodes() == 2 && manu.answered > before; }, 20000));
+    ASSERT_TRUE(test::WaitScanFound(*w, manu, before, 2, [this] { return AxisNodes(); }));
   }
   void AddFault(const std::string& text) {
     sim::SFault f;
