@@ -59,7 +59,7 @@ class LoadCellWindow : public ::testing::Test, public test::MonitSession {
     SetMsgBoxHook([](const MsgBoxRequest&) { return kIdNo; });
     line.Start();
     Open(QStringLiteral("00000001"));
-    ASSERT_TRUE(WaitFor([&] { return AxisNodes() == n && manu.answered >= 1; }, 15000));
+    ASSERT_TRUE(WaitConnected(n));
     // Both axes of a board polled at least once.
     ASSERT_TRUE(WaitFor([&] { return IsModeTeach(0) && (n < 2 || IsModeTeach(1)); }, 5000));
     // The load-cell boxes are recorded and answered; any other (the

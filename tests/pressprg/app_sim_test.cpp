@@ -121,7 +121,7 @@ TEST_F(PrgEditApp, ProgramFiveOfTheTreeOpensItsEditor) {
   SetMsgBoxHook([](const MsgBoxRequest&) { return kIdNo; });
   line.Start();
   Open(QStringLiteral("00000001"));
-  ASSERT_TRUE(WaitFor([&] { return AxisNodes() == 1 && manu.answered >= 1; }, 15000));
+  ASSERT_TRUE(WaitConnected(1));
   ASSERT_TRUE(WaitFor([&] { return IsModeTeach(0) && !w->IsGaugeVisible(); }, 10000));
   QTreeWidgetItem* prgs = w->AxisTree()->FindChildNodeAxis(0, kTagPnt);
   ASSERT_NE(prgs, nullptr);
