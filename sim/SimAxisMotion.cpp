@@ -88,7 +88,7 @@ void CSimAxis::Place(int32_t pos, bool servo, bool home) {
 
 int32_t CSimAxis::Speed() const {
   std::lock_guard<std::recursive_mutex> g(m_);
-  return static_cast<int32_t>(std::lround(prof_.Speed(SimNowMs())));
+  return static_cast<int32_t>(std::lround(prof_.Speed(SimNowMs()) / PosScale()));
 }
 
 bool CSimAxis::Moving() const {
@@ -114,13 +114,16 @@ bool CSimAxis::PcMayMove() const {
 }
 
 void CSimAxis::StartMove(double target, double speed, double acc, double dec) {
+  // The profile counts in the position unit; the limits, speeds and
+  // accelerations are in 0.01 mm.
+  const double scale = PosScale();
   if (home_) {
-    const double lo = static_cast<int32_t>(ItemLong(kLiml.r, kLiml.i));
-    const double hi = static_cast<int32_t>(ItemLong(kLimm.r, kLimm.i));
+    const double lo = static_cast<int32_t>(ItemLong(kLiml.r, kLiml.i)) * scale;
+    const double hi = static_cast<int32_t>(ItemLong(kLimm.r, kLimm.i)) * scale;
     if (lo < hi) target = std::clamp(target, lo, hi);
   }
-  dec_ = dec;
-  prof_.MoveTo(target, speed, acc, dec, SimNowMs());
+  dec_ = dec * scale;
+  prof_.MoveTo(target, speed * scale, acc * scale, dec_, SimNowMs());
   if (prof_.Moving(SimNowMs())) live_ = true;
 }
 
@@ -154,7 +157,7 @@ void CSimAxis::MotionStatus(uint16_t* dss1, uint16_t* dsse) {
     const uint16_t v = Reg(drge);
     SetReg(drge, saving_ ? static_cast<uint16_t>(v | (1u << 6)) : static_cast<uint16_t>(v & ~(1u << 6)));
   }
-  SetItemLong(kPnwp.r, kPnwp.i, 0, static_cast<uint32_t>(pos_ * 8 / 10));  // 800 pulses on 10 mm
+  SetItemLong(kPnwp.r, kPnwp.i, 0, static_cast<uint32_t>(pos_ * 8 / (10 * PosScale())));  // 800 pulses on 10 mm
   SetItemLong(kVnow.r, kVnow.i, 0, static_cast<uint32_t>(std::lround(SpeedNow(now))));
   (void)kPnow;
 }
@@ -239,8 +242,8 @@ bool CSimAxis::MotionCommand(int cmd, uint16_t p1, uint16_t p2, uint8_t* result)
       live_ = true;
       home_ = false;
       homeEndMs_ = now + static_cast<uint32_t>(std::max(homeMs_, 0));
-      dec_ = Accel(30);
-      prof_.MoveTo(0, kHomeSpeed, dec_, dec_, now);
+      dec_ = Accel(30) * PosScale();
+      prof_.MoveTo(0, kHomeSpeed * PosScale(), dec_, dec_, now);
       return true;
     default:
       return false;

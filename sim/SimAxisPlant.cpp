@@ -76,13 +76,13 @@ void CSimAxis::RunPlant(uint32_t ms) {
                                ? 0.0
                                : double(ecnt) * double(gains.Lead) / double(epls));
   plant_.RunTo(ms, prof_);
-  double at = 0;
+  double at = 0;  // 0.01 mm
   if (!plant_.Overflowed(&at)) return;
   const double lo = static_cast<int32_t>(ItemLong(kLiml.r, kLiml.i));
   const double hi = static_cast<int32_t>(ItemLong(kLimm.r, kLimm.i));
   if (home_ && lo < hi) at = std::clamp(at, lo, hi);
-  prof_.SetPosition(at);
-  pos_ = static_cast<int32_t>(std::lround(at));
+  prof_.SetPosition(at * PosScale());
+  pos_ = static_cast<int32_t>(std::lround(at * PosScale()));
   servo_ = false;
   homing_ = false;
   plant_.Rest(at);
@@ -96,7 +96,7 @@ void CSimAxis::PlantDirectMove(uint32_t now, int16_t ctlf, double from, double t
   plantGainSet_ = (ctlf >> 4) & 3;
   const bool forward = target > from;
   // The move's entry carries the time of its order, as the motion log does.
-  plant_.WatchBand(forward ? target - inp : target + inp, forward, now);
+  plant_.WatchBand((forward ? target - inp : target + inp) / PosScale(), forward, now);
 }
 
 int CSimAxis::PlantGainSet() const {
@@ -129,7 +129,8 @@ bool CSimAxis::TrackSample(uint32_t ms, int item, int32_t* value) {
   RunPlant(ms);
   int32_t pos = 0, vel = 0;
   if (!track_.Sample(ms, &pos, &vel)) return false;
-  const int64_t epls = ItemLong(kEpls.r, kEpls.i), lead = ItemLong(kLead.r, kLead.i);
+  // The track counts in the position unit, LEAD in 0.01 mm.
+  const int64_t epls = ItemLong(kEpls.r, kEpls.i), lead = ItemLong(kLead.r, kLead.i) * PosScale();
   const int64_t scale = lead * int64_t(ItemLong(kMspd.r, kMspd.i));
   if (epls <= 0 || lead <= 0 || scale <= 0) return false;
   if (item == 3)

@@ -35,8 +35,9 @@ constexpr uint32_t kSup2Bits = (1u << 0) | (1u << 1) | (1u << 3) | (1u << 4) | (
 constexpr uint32_t kPcbBits = 1u << 2;
 constexpr uint32_t kPcbFieldBus = 1u << 12;
 
-// Pulses per 0.01 mm: 800 pulses per revolution on a 10 mm lead.
-int32_t ToPulses(int32_t v) { return static_cast<int32_t>(int64_t(v) * 8 / 10); }
+// Pulses of v in units of 0.01 mm / scale: 800 pulses per revolution on a
+// 10 mm lead.
+int32_t ToPulses(int32_t v, int scale = 1) { return static_cast<int32_t>(int64_t(v) * 8 / (10 * scale)); }
 
 }  // namespace
 
@@ -88,7 +89,7 @@ void CSimAxis::RefreshLive() {
   set(kMonPnow, static_cast<uint32_t>(pos));
   set(kVnow, static_cast<uint32_t>(spd));
   set(kMonVnow, static_cast<uint32_t>(spd));
-  set(kPnwp, static_cast<uint32_t>(ToPulses(pos)));
+  set(kPnwp, static_cast<uint32_t>(ToPulses(pos, PosScale())));
   set(kVnwp, static_cast<uint32_t>(ToPulses(spd)));
   set(kCnow, cur);
   set(kMonCnow, cur);
@@ -139,10 +140,10 @@ void CSimAxis::RefreshLive() {
 // without ramps.
 void CSimAxis::Move(int32_t target, int32_t speed) {
   std::lock_guard<std::recursive_mutex> g(m_);
-  constexpr double kSteep = 1e9;  // 0.01 mm/s^2
+  const double steep = 1e9 * PosScale();  // 1e9 x 0.01 mm/s^2
   UpdateMotion();
-  dec_ = kSteep;
-  prof_.MoveTo(target, speed, kSteep, kSteep, SimNowMs());
+  dec_ = steep;
+  prof_.MoveTo(target, double(speed) * PosScale(), steep, steep, SimNowMs());
   live_ = true;
   RefreshStatus();
 }

@@ -4,8 +4,8 @@
 // "pace on" / "pace off", "alarm station=N code=HEX", "drop station=N" (the
 // controller still acts on what it hears but its replies are lost, as with
 // a broken wire; "clear" heals it), "move station=N
-// to=POS speed=S" (a register axis: 0.01 mm and 0.01 mm/s; an old-protocol
-// axis: pulses and rpm), "mode station=N manu|auto" and "bits station=N
+// to=POS speed=S" (a register axis: its position unit, 0.01 mm or on a
+// servo press 0.001 mm, and 0.01 mm/s; an old-protocol axis: pulses and rpm), "mode station=N manu|auto" and "bits station=N
 // item=STAT|DSSE|SIPM|DIPM|DOPM set=HEX clear=HEX" (register axes), and
 // for the register controllers "recorder ..." (see ApplyRecorderCommand) and
 // "prgalarm station=N code=HEX" (a servo press's program alarm; 0 clears it)

@@ -151,7 +151,7 @@ CSimPlant::St CSimPlant::Deriv(const St& s, double xr, double vr, double d) cons
 void CSimPlant::RunTo(uint32_t ms, const CSimProfile& ref) {
   if (!On()) return;
   if (!started_ || static_cast<int32_t>(ms - t_) > static_cast<int32_t>(kKeepMs)) {
-    const double x = ref.Position(ms) * kMPerUnit;
+    const double x = ref.Position(ms) * mPerRef_;
     t_ = ms;
     started_ = true;
     overflow_ = false;
@@ -167,8 +167,8 @@ void CSimPlant::RunTo(uint32_t ms, const CSimProfile& ref) {
     return St{a.xm + h * b.xm, a.vm + h * b.vm, a.xl + h * b.xl, a.vl + h * b.vl, a.in + h * b.in};
   };
   while (static_cast<int32_t>(ms - t_) > 0) {
-    const double x0 = ref.Position(t_) * kMPerUnit, x1 = ref.Position(t_ + 1) * kMPerUnit;
-    const double v0 = ref.Speed(t_) * kMPerUnit, v1 = ref.Speed(t_ + 1) * kMPerUnit;
+    const double x0 = ref.Position(t_) * mPerRef_, x1 = ref.Position(t_ + 1) * mPerRef_;
+    const double v0 = ref.Speed(t_) * mPerRef_, v1 = ref.Speed(t_ + 1) * mPerRef_;
     const double d = cfg_.Noise * noise_(rng_);
     for (int i = 0; i < kStepsPerMs; ++i) {
       auto at = [&](double frac, double* xr, double* vr) {

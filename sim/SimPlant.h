@@ -9,6 +9,7 @@
 // the load keeps the resonance visible while the axis stands. The
 // recorder takes the velocity (item 5) and torque current (item 7) of
 // every millisecond from it.
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -69,8 +70,11 @@ class CSimPlant {
   // axis under its loop resonates at Fr).
   void SetGains(const SPlantGains& g);
 
+  // The profile's position unit: `perHundredth` units in 0.01 mm (1
+  // unless set; 10 when it counts 0.001 mm).
+  void SetProfileScale(int perHundredth) { mPerRef_ = 1e-5 / std::max(perHundredth, 1); }
   // Runs the model up to ms (simulator clock) after the profile's
-  // position (0.01 mm); a first call starts it at rest there.
+  // position; a first call starts it at rest there.
   void RunTo(uint32_t ms, const CSimProfile& ref);
   // A controller's watch on its position deviation, in the drive's units:
   // once the motor lags or leads the reference by more than limit (0.01 mm;
@@ -127,6 +131,7 @@ class CSimPlant {
   std::normal_distribution<double> noise_{0.0, 1.0};
   std::vector<int32_t> vel_, trq_;
   std::vector<int32_t> xm_, vr_;  // motor position (0.001 mm), profile velocity
+  double mPerRef_ = 1e-5;  // metres per unit of the profile
   double devLimit_ = 0;    // 0.01 mm
   bool overflow_ = false;
   double overflowAt_ = 0;  // 0.01 mm
@@ -136,7 +141,7 @@ class CSimPlant {
 };
 
 // An axis without mechanics follows its profile exactly: its position
-// (0.01 mm) and velocity (0.01 mm/s) of every millisecond, kept as the
+// and velocity (in the profile's units) of every millisecond, kept as the
 // plant keeps its samples (the ring is made at the first run).
 class CSimTrack {
  public:

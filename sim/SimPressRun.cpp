@@ -61,7 +61,7 @@ bool CSimAxis::PressRunCommand(int cmd, uint16_t p1, uint8_t* result) {
       prsHoming_ = true;
       prsHomeDone_ = false;
       live_ = true;
-      StartMove(static_cast<int32_t>(ItemLong(19, kPorg, p1)) / 10, kPrgHomeSpeed, kPrgHomeAcc, kPrgHomeAcc);
+      StartMove(static_cast<int32_t>(ItemLong(19, kPorg, p1)), kPrgHomeSpeed, kPrgHomeAcc, kPrgHomeAcc);
       return true;
     }
     case 0x61: {  // program start
@@ -97,11 +97,12 @@ void CSimAxis::PlanPressStroke(int prg, uint32_t now) {
   uint32_t t = now;
   int32_t p = pos_;
   prsFirst_ = p;
-  // One stage: to `to` (0.01 mm) at `speed` (0.01 mm/s), or held for holdMs.
+  // One stage: to `to` (position unit) at `speed` (0.01 mm/s), or held for
+  // holdMs.
   const auto stage = [&](int n, int32_t to, int32_t speed, uint32_t holdMs) {
     uint32_t ms = holdMs;
     if (to != p) {
-      const int64_t v = std::max<int64_t>(speed, 1);
+      const int64_t v = std::max<int64_t>(speed, 1) * PosScale();
       ms = static_cast<uint32_t>((std::llabs(int64_t(to) - p) * 1000 + v - 1) / v);
     }
     if (cfg_.PressStageMs > 0) ms = static_cast<uint32_t>(cfg_.PressStageMs);
@@ -109,11 +110,11 @@ void CSimAxis::PlanPressStroke(int prg, uint32_t now) {
     t += ms;
     p = to;
   };
-  // Program positions in 0.001 mm, the axis's in 0.01 mm.
-  stage(1, flags & kPrgfApproach ? item(kAeps) / 10 : p, item(kAvcm), 0);
-  stage(2, flags & kPrgfExplore ? item(kSeps) / 10 : p, item(kSvcm), 0);
+  // Program positions are in the press's position unit (0.001 mm).
+  stage(1, flags & kPrgfApproach ? item(kAeps) : p, item(kAvcm), 0);
+  stage(2, flags & kPrgfExplore ? item(kSeps) : p, item(kSvcm), 0);
   prsContact_ = p;
-  prsEnd_ = mode == 2 || mode == 6 ? p + item(kPeps) / 10 : item(kPeps) / 10;
+  prsEnd_ = mode == 2 || mode == 6 ? p + item(kPeps) : item(kPeps);
   prsLoad_ = std::max(item(kPrld), 0);
   stage(3, prsEnd_, item(kPvcm), 0);
   stage(4, p, 0, static_cast<uint32_t>(std::max<int>(low16(kPtim), 0)) * 100);
@@ -122,7 +123,7 @@ void CSimAxis::PlanPressStroke(int prg, uint32_t now) {
   const int64_t span = int64_t(prsEnd_) - prsContact_;
   const int32_t back = prsLoad_ > 0 ? prsContact_ + static_cast<int32_t>(span * deld / prsLoad_) : prsContact_;
   stage(5, flags & kPrgfDepress ? back : p, item(kDvcm), 0);
-  stage(6, flags & kPrgfReturn ? item(kPorg) / 10 : p, item(kRvcm), 0);
+  stage(6, flags & kPrgfReturn ? item(kPorg) : p, item(kRvcm), 0);
   stage(7, p, 0, static_cast<uint32_t>(std::max<int>(low16(kPrtm), 0)) * 100);
   prsLast_ = p;
   prsEndMs_ = t;
@@ -147,7 +148,7 @@ CSimAxis::SPressState CSimAxis::PressStateAt(uint32_t ms) const {
       if (!Before(ms, piece.T1)) continue;
       const int64_t len = int64_t(piece.T1 - piece.T0);
       s.Pos = piece.P0 + static_cast<int32_t>((int64_t(piece.P1) - piece.P0) * int64_t(ms - piece.T0) / len);
-      s.Speed = static_cast<int32_t>((int64_t(piece.P1) - piece.P0) * 1000 / len);
+      s.Speed = static_cast<int32_t>((int64_t(piece.P1) - piece.P0) * 1000 / (len * PosScale()));
       s.Stage = piece.Stage;
       s.Load = PressLoadAt(piece.Stage, s.Pos);
       return s;
@@ -157,7 +158,7 @@ CSimAxis::SPressState CSimAxis::PressStateAt(uint32_t ms) const {
     s.Pos = prsLast_;  // the end, before the run has been closed
   } else {
     s.Pos = static_cast<int32_t>(std::lround(prof_.Position(ms)));
-    s.Speed = static_cast<int32_t>(std::lround(prof_.Speed(ms)));
+    s.Speed = static_cast<int32_t>(std::lround(prof_.Speed(ms) / PosScale()));
   }
   s.Load = prsPlanned_ ? PressLoadAt(0, s.Pos) : 0;
   return s;
@@ -169,7 +170,7 @@ bool CSimAxis::PressSample(uint32_t ms, int item, int32_t* value) const {
   const int64_t sign = ItemLong(kOrgR, kOrgI) & 1u ? -1 : 1;
   switch (item) {
     case 1: case 2: case 11:  // pulses: revolutions of the lead (0.01 mm) times EPLS
-      *value = lead > 0 ? static_cast<int32_t>(sign * st.Pos * epls / lead) : 0;
+      *value = lead > 0 ? static_cast<int32_t>(sign * st.Pos * epls / (lead * PosScale())) : 0;
       return true;
     case 3:  // r x LEAD / EPLS x 10 mm/s
       *value = lead > 0 ? static_cast<int32_t>(sign * st.Speed * epls / (lead * 1000)) : 0;
@@ -184,7 +185,9 @@ bool CSimAxis::PressSample(uint32_t ms, int item, int32_t* value) const {
   }
 }
 
-double CSimAxis::SpeedNow(uint32_t now) const { return prsRunning_ ? PressStateAt(now).Speed : prof_.Speed(now); }
+double CSimAxis::SpeedNow(uint32_t now) const {
+  return prsRunning_ ? PressStateAt(now).Speed : prof_.Speed(now) / PosScale();
+}
 
 int32_t CSimAxis::PressLoadNow(uint32_t now) const { return PressStateAt(now).Load; }
 
@@ -214,8 +217,7 @@ void CSimAxis::PressRunUpdate(uint32_t now) {
     // Judgement: the peak load and the end position (or the distance
     // pressed) against the program's bands.
     const int32_t load = prsLoad_;
-    const int32_t depth =
-        (ItemLong(19, kPrgf, prsPrg_) & kPrgfByDistance ? prsEnd_ - prsContact_ : prsEnd_) * 10;  // 0.001 mm
+    const int32_t depth = ItemLong(19, kPrgf, prsPrg_) & kPrgfByDistance ? prsEnd_ - prsContact_ : prsEnd_;
     const bool loadOk = load >= static_cast<int32_t>(ItemLong(19, kJldl, prsPrg_)) &&
                         load <= static_cast<int32_t>(ItemLong(19, kJldm, prsPrg_));
     const bool posOk = depth >= static_cast<int32_t>(ItemLong(19, kJpsl, prsPrg_)) &&

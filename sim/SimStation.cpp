@@ -201,6 +201,7 @@ CSimAxis::CSimAxis(const SAxisConfig& cfg) : cfg_(cfg), recorder_(cfg.Recorder, 
   if (cfg_.Positions < 1) cfg_.Positions = 1;
   if (cfg_.Positions > 768) cfg_.Positions = 768;
   BuildMap();
+  plant_.SetProfileScale(PosScale());
   SetPlant(cfg_.Plant);
 }
 

@@ -330,6 +330,12 @@ class CSimAxis final : public CSimStation {
   uint32_t DriveCurrent() const;
 
   // ---- Motion (SimAxisMotion.cpp) ---------------------------------------------------------
+  // Positions are in the axis's position unit: 0.01 mm, or 0.001 mm on a
+  // servo press (its PNOW, PCMD and INP, its position table and press
+  // programs). Speeds stay 0.01 mm/s, accelerations 0.01 G, LIMM/LIML and
+  // LEAD 0.01 mm on every axis. Units of the position in 0.01 mm: 1, or 10
+  // on a servo press.
+  int PosScale() const { return cfg_.ServoPress ? 10 : 1; }
   // Moves follow trapezoid profiles in the simulator's clock (SimNowMs)
   // with the speed, acceleration and deceleration they were given, within
   // the soft limits LIMM/LIML once home is complete. The status block shows
@@ -346,7 +352,7 @@ class CSimAxis final : public CSimStation {
   // refuses the PC's motion commands.
   void SetManu(bool manu);
   bool Manu() const;
-  // Puts the axis at rest at pos (0.01 mm), with its servo on and home
+  // Puts the axis at rest at pos (position unit), with its servo on and home
   // complete as given.
   void Place(int32_t pos, bool servo, bool home);
   int32_t Speed() const;  // 0.01 mm/s, signed
@@ -381,7 +387,7 @@ class CSimAxis final : public CSimStation {
   static constexpr uint32_t kPressStageMs = 100;  // the stage length tests give
   static constexpr int kPressStages = 7;
   // What the press does at ms of the simulator clock: in the last program
-  // run its stroke, else the axis's own motion; position (0.01 mm), speed
+  // run its stroke, else the axis's own motion; position (position unit), speed
   // (0.01 mm/s), load (0.01 N, as far as the press stands past where the
   // last run's press stage started) and stage (0 outside the run).
   struct SPressState {
@@ -400,9 +406,9 @@ class CSimAxis final : public CSimStation {
   void RaisePrgAlarm(int code);
   bool PressRunning() const;
   // ---- Live status (SimAxisStatus.cpp) ----
-  // Runs the position to `target` (0.01 mm) at `speed` (0.01 mm/s).
+  // Runs the position to `target` (position unit) at `speed` (0.01 mm/s).
   void Move(int32_t target, int32_t speed);
-  // The live position (0.01 mm) now.
+  // The live position (position unit) now.
   int32_t LivePosition() const;
   // Status items whose bits a control line forces on or off.
   enum class LiveItem { Stat, Dsse, Sipm, Dipm, Dopm };
@@ -449,6 +455,7 @@ class CSimAxis final : public CSimStation {
   void MotionCoil(int bit);
   void UpdateMotion();
   void MotionStatus(uint16_t* dss1, uint16_t* dsse);
+  // To target (position unit) at speed (0.01 mm/s), acc and dec (0.01 mm/s^2).
   void StartMove(double target, double speed, double acc, double dec);
   bool PcMayMove() const;
   void MarkUsedPositions(uint32_t start, uint32_t count);
@@ -527,7 +534,7 @@ class CSimAxis final : public CSimStation {
   CSimPlant plant_;
   CSimTrack track_;
   int plantGainSet_ = 0;       // CTLF bits 4-5 of the last direct move
-  double dec_ = 1;             // deceleration of the running move, 0.01 mm/s^2
+  double dec_ = 1;             // deceleration of the running move, position units/s^2
   bool homing_ = false;
   uint32_t homeEndMs_ = 0;
   int homeMs_ = 500;
@@ -549,7 +556,7 @@ class CSimAxis final : public CSimStation {
   uint32_t prsStartMs_ = 0;
   int prsStage_ = 0;
   // The stroke of the last run: one piece per stage with a length, each a
-  // straight move in time from P0 to P1 (0.01 mm) over [T0, T1) ms.
+  // straight move in time from P0 to P1 (position unit) over [T0, T1) ms.
   struct SPressPiece {
     uint32_t T0, T1;
     int32_t P0, P1;
@@ -557,9 +564,9 @@ class CSimAxis final : public CSimStation {
   };
   std::vector<SPressPiece> prsStroke_;
   bool prsPlanned_ = false;              // a program has run
-  int32_t prsFirst_ = 0, prsLast_ = 0;   // where the stroke starts and ends (0.01 mm)
+  int32_t prsFirst_ = 0, prsLast_ = 0;   // where the stroke starts and ends (position unit)
   uint32_t prsEndMs_ = 0;                // when it ends
-  int32_t prsContact_ = 0, prsEnd_ = 0;  // where the press stage starts and ends (0.01 mm)
+  int32_t prsContact_ = 0, prsEnd_ = 0;  // where the press stage starts and ends (position unit)
   int32_t prsLoad_ = 0;                  // PRLD of the run (0.01 N)
   void PlanPressStroke(int prg, uint32_t now);
   // MSPD (3,25) where the controller reports none: the recorded speeds

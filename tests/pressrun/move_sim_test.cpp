@@ -3,6 +3,8 @@
 // program start with their stages and judgement, alarms and a lost axis.
 #include "tests/pressrun/PrssRunRig.h"
 
+#include <utility>
+
 #include "data/AxisPred.h"
 #include "press/run/SrvPrssRunRules.h"
 
@@ -173,6 +175,29 @@ TEST_F(PrssRunSim, ProgramHomeAndStartFollowTheStages) {
   EXPECT_NE(dsp.View().Ppjd, 0);
   EXPECT_EQ(dsp.View().NoPrgrm, QStringLiteral("1"));
   EXPECT_FALSE(ui.locked);
+}
+
+// Program positions are in the press's own unit, 0.001 mm: program home
+// stands on PORG and the stroke ends on PEPS to the micron, judged against
+// a band of that one micron.
+TEST_F(PrssRunSim, ProgramPositionsHoldToTheMicron) {
+  constexpr int32_t kHome = 12345, kEnd = 20005;
+  constexpr int kPorg = 0, kPeps = 12, kJpsm = 38, kJpsl = 39, kPpjd = 24;
+  Ctl()->Place(5000, true, true);
+  for (auto [item, v] : {std::pair{kPorg, kHome}, {kPeps, kEnd}, {kJpsm, kEnd}, {kJpsl, kEnd}})
+    Ctl()->SetItemLong(19, item, 0, static_cast<uint32_t>(v));
+  ASSERT_TRUE(Poll());
+  auto m = Machine();
+  ui.prgNo = "0";
+  ASSERT_TRUE(m->PrgHomeClick());
+  ASSERT_TRUE(Run(*m, 10000, [&] { return m->Step() == Stp::kIdle; }));
+  ASSERT_TRUE(Poll());
+  EXPECT_EQ(MapItemLong(0, mi::PNOW), kHome);
+  ASSERT_TRUE(m->PlayClick());
+  ASSERT_TRUE(Run(*m, 10000, [&] { return m->Step() == Stp::kIdle; }));
+  ASSERT_TRUE(Poll());
+  EXPECT_EQ(MapItemLong(0, mi::PNOW), kEnd);
+  EXPECT_EQ(Ctl()->ItemLong(13, kPpjd), 1u | 4u | 16u) << "total, position and load judged good";
 }
 
 TEST_F(PrssRunSim, ProgramNumberOutsideTheCountIsNotSent) {

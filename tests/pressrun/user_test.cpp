@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 #include <QStringList>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -279,6 +281,34 @@ TEST_F(NewUserPress, RecordedStrokeFollowsTheProgram) {
   Shot(QStringLiteral("pressrun-press-recorded"));
   const double lastPos = core.ScaleSample(2, d.Smpl[0][d.RcrdStored - 1]);
   EXPECT_NEAR(lastPos, 20.0, 0.05) << "the press stays at its end (no return stage)";
+}
+
+// A position typed into the test-run page's direct-value box and started
+// with its button: the press travels there (past the tenth of its stroke a
+// unit too coarse would stop at), and the run window shows it standing
+// there, in 0.001 mm.
+TEST_F(NewUserPress, DirectMoveStandsWhereTyped) {
+  Start({QStringLiteral("--axes"), QStringLiteral("1"), QStringLiteral("--press")}, 1);
+  TSrvPrssCtrlForm* f = OpenRunWindow(0);
+  ASSERT_NE(f, nullptr) << home.boxes.Texts();
+  f->Pages()->setCurrentIndex(1);
+  f->Btn("sbServoT")->click();
+  ASSERT_TRUE(WaitFor([] { return IsServoOn(0) != 0; }, 5000));
+  f->Btn("sbHomeT")->click();
+  ASSERT_TRUE(WaitFor([&] { return IsHomeCmplt(0) != 0 && f->Btn("sbPlayTeach")->isEnabled(); }, 10000));
+  QLineEdit* target = f->Edt(kEdtDirctPos);
+  target->activateWindow();
+  QTest::mouseClick(target, Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return target->hasFocus(); }, 2000));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ShiftModifier);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("123.456"));
+  ASSERT_EQ(target->text(), QStringLiteral("123.456"));
+  f->Btn("sbPlayTeach")->click();
+  QTableWidgetItem* shown = f->StatGrid()->item(0, 1);
+  EXPECT_TRUE(WaitFor([&] { return shown->text() == QStringLiteral("123.456"); }, 10000)) << shown->text().toStdString();
+  EXPECT_TRUE(WaitFor([&] { return f->Move().Step() == Stp::kIdle && !IsPcMotionActive(0); }, 5000));
+  EXPECT_EQ(shown->text(), QStringLiteral("123.456")) << "the press stays where it was sent";
 }
 
 // Every column of a grid in sight across: the grid needs no scrolling
