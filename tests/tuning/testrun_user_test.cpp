@@ -17,11 +17,13 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,6 +49,7 @@
 #include "tests/scan/ScanLine.h"
 #include "tests/tuning/RavFixture.h"
 #include "tests/tuning/TuneAppUtil.h"
+#include "tests/tuning/TuneWindowEnv.h"
 #include "tuning/tact/ui/TactOpener.h"
 #include "tuning/testrun/ui/TestRunPage.h"
 #include "tuning/window/RavFns.h"
