@@ -61,10 +61,10 @@ CSimAsciiAxis::CSimAsciiAxis(const SAsciiAxisConfig& cfg) : cfg_(cfg) {
   if (cfg_.Model < 0 || cfg_.Model > 4) cfg_.Model = 3;
   if (cfg_.Station < 1 || cfg_.Station > 16) cfg_.Station = 1;
   digit_ = cfg_.Station - 1;
-  para_.assign(48, 0);
+  para_.assign(kParaWords, 0);
   // Distinct values where a parameter means nothing to the simulation, so
   // a word filed in the wrong place shows.
-  for (int i = 0; i < 48; ++i) para_[i] = 0x1000 + i;
+  for (int i = 0; i < kParaWords; ++i) para_[i] = 0x1000 + i;
   para_[0] = 24400;   // coordinate range and soft limits, pulses (300 mm)
   para_[1] = -400;
   para_[2] = 24000;
@@ -88,8 +88,8 @@ CSimAsciiAxis::CSimAsciiAxis(const SAsciiAxisConfig& cfg) : cfg_(cfg) {
   para_[31] = 0;      // stores of the parameters so far (never written by the PC)
   para_[42] = 800;    // encoder pulses per revolution
   para_[43] = 15000;  // maximum speed x 5 (3000 rpm)
-  if (ParaCount() < 48)
-    for (int i = ParaCount(); i < 48; ++i) para_[i] = 0;
+  // The words beyond a model's own parameters hold 0.
+  for (int i = ParaCount(); i < kParaWords; ++i) para_[i] = 0;
   saved_ = para_;
   speed_ = para_[14];
   acc_ = para_[15];
@@ -129,15 +129,15 @@ uint32_t CSimAsciiAxis::ControllerId() const {
 
 int32_t CSimAsciiAxis::Para(int i) const {
   std::lock_guard<std::recursive_mutex> g(m_);
-  return i >= 0 && i < 48 ? para_[static_cast<size_t>(i)] : 0;
+  return i >= 0 && i < kParaWords ? para_[static_cast<size_t>(i)] : 0;
 }
 int32_t CSimAsciiAxis::SavedPara(int i) const {
   std::lock_guard<std::recursive_mutex> g(m_);
-  return i >= 0 && i < 48 ? saved_[static_cast<size_t>(i)] : 0;
+  return i >= 0 && i < kParaWords ? saved_[static_cast<size_t>(i)] : 0;
 }
 void CSimAsciiAxis::SetPara(int i, int32_t v) {
   std::lock_guard<std::recursive_mutex> g(m_);
-  if (i >= 0 && i < 48) para_[static_cast<size_t>(i)] = saved_[static_cast<size_t>(i)] = v;
+  if (i >= 0 && i < kParaWords) para_[static_cast<size_t>(i)] = saved_[static_cast<size_t>(i)] = v;
 }
 int32_t CSimAsciiAxis::PntWord(int n, int j) const {
   std::lock_guard<std::recursive_mutex> g(m_);
@@ -212,7 +212,7 @@ uint32_t CSimAsciiAxis::UsedMap(int half) const {
 
 bool CSimAsciiAxis::Read(uint32_t addr, int32_t* v) const {
   if (addr < 1024) {
-    if (addr >= static_cast<uint32_t>(ParaCount())) return false;
+    if (addr >= static_cast<uint32_t>(kParaWords)) return false;
     *v = para_[addr];
     return true;
   }
@@ -248,7 +248,7 @@ bool CSimAsciiAxis::Read(uint32_t addr, int32_t* v) const {
 }
 
 bool CSimAsciiAxis::Write(uint32_t addr, int32_t v) {
-  if (addr < static_cast<uint32_t>(ParaCount())) {
+  if (addr < static_cast<uint32_t>(kParaWords)) {
     para_[addr] = v;
     return true;
   }
@@ -264,7 +264,7 @@ bool CSimAsciiAxis::Write(uint32_t addr, int32_t v) {
 
 bool CSimAsciiAxis::Addressable(uint32_t addr) const {
   int32_t v = 0;
-  return addr < static_cast<uint32_t>(ParaCount()) || (addr >= 1024 && addr < 1024 + kWords) || Read(addr, &v);
+  return addr < static_cast<uint32_t>(kParaWords) || (addr >= 1024 && addr < 1024 + kWords) || Read(addr, &v);
 }
 
 Bytes CSimAsciiAxis::Frame(char code, const char data[9]) const {

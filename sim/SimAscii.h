@@ -58,6 +58,9 @@ uint16_t AsciiModelTypeCode(int model);
 class CSimAsciiAxis {
  public:
   static constexpr int kWords = 32;  // words of a position
+  // Raw parameters at addresses 0..47 on every model row; a model reads
+  // and writes the first ParaCount() of them as its parameter set.
+  static constexpr int kParaWords = 48;
 
   explicit CSimAsciiAxis(const SAsciiAxisConfig& cfg);
 
@@ -152,6 +155,7 @@ class CSimAsciiAxis {
   int32_t LivePos() const;
   int32_t LiveSpeedWord() const;
   bool Running() const;
+  int32_t EncPls() const;  // encoder pulses a revolution
 
   bool Read(uint32_t addr, int32_t* v) const;
   bool ReadLive(uint32_t addr, int32_t* v) const;

@@ -32,6 +32,13 @@ void CSimAsciiAxis::SetHomeMs(int ms) {
   homeMs_ = ms;
 }
 
+// The first model row runs with 800 pulses a revolution whatever its
+// memory holds; the others with raw parameter 42 (800 while it is 0).
+int32_t CSimAsciiAxis::EncPls() const {
+  if (cfg_.Model == 0 || para_[42] <= 0) return 800;
+  return para_[42];
+}
+
 void CSimAsciiAxis::UpdateMotion() {
   const uint32_t now = SimNowMs();
   pos_ = static_cast<int32_t>(std::lround(prof_.Position(now)));
@@ -45,7 +52,7 @@ int32_t CSimAsciiAxis::LivePos() const {
 
 int32_t CSimAsciiAxis::LiveSpeedWord() const {
   const double pps = prof_.Speed(SimNowMs());
-  const int32_t enc = para_[42] > 0 ? para_[42] : 800;
+  const int32_t enc = EncPls();
   return static_cast<int32_t>(std::lround(pps * 300.0 / enc));
 }
 
@@ -79,7 +86,7 @@ void CSimAsciiAxis::MoveTo(double target, int32_t speedRaw, int32_t accRaw) {
     const double lo = std::min(para_[3], para_[2]), hi = std::max(para_[3], para_[2]);
     target = std::clamp(target, lo, hi);
   }
-  const int32_t enc = para_[42] > 0 ? para_[42] : 800;
+  const int32_t enc = EncPls();
   const double acc = AccPps2(accRaw, enc);
   prof_.MoveTo(target, RawSpeedPps(speedRaw, enc), acc, acc, SimNowMs());
 }
@@ -90,14 +97,14 @@ void CSimAsciiAxis::StartHome() {
   home_ = false;
   const uint32_t now = SimNowMs();
   homeEndMs_ = now + static_cast<uint32_t>(std::max(homeMs_, 0));
-  const int32_t enc = para_[42] > 0 ? para_[42] : 800;
+  const int32_t enc = EncPls();
   const double acc = AccPps2(para_[15], enc);
   prof_.MoveTo(0, RawSpeedPps(kHomeSpeedRaw, enc), acc, acc, now);
 }
 
 void CSimAsciiAxis::StopMotion() {
   UpdateMotion();
-  const int32_t enc = para_[42] > 0 ? para_[42] : 800;
+  const int32_t enc = EncPls();
   prof_.Stop(AccPps2(acc_, enc), SimNowMs());
 }
 

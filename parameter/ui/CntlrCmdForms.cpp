@@ -59,6 +59,14 @@ void CentreOnScreen(QWidget* w) {
     w->move(scr->availableGeometry().center() - w->rect().center());
 }
 
+// The shipping-area save's boxes carry the program's title, whatever
+// their icon.
+int ShipBox(int msg, unsigned flags) {
+  MsgBoxRequest r = MakeMsgBox(MsgText(msg), flags);
+  r.caption = MsgText(kMsgTitle);
+  return ExecMsgBox(r);
+}
+
 QTimer* NewTimer(QObject* parent, int ms) {
   auto* t = new QTimer(parent);
   t->setObjectName(QStringLiteral("Timer1"));
@@ -268,8 +276,8 @@ void TSaveShipParaAreaForm::reject() {
 }
 
 void TSaveShipParaAreaForm::btOkClick() {
-  if (ShowMsgBox(MsgText(kMsgShipAsk), kMbOkCancel | kMbIconQuestion) != kIdOk) {
-    ShowMsgBox(MsgText(kMsgShipAbort), kMbIconStop);
+  if (ShipBox(kMsgShipAsk, kMbOkCancel | kMbIconQuestion) != kIdOk) {
+    ShipBox(kMsgShipAbort, kMbIconStop);
     return;
   }
   if (!seq_.Start(axis_)) return;
@@ -286,11 +294,11 @@ void TSaveShipParaAreaForm::Tick() {
       Timer1->start();
       return;
     case ESeq::kDone:
-      ShowMsgBox(MsgText(kMsgShipDone), kMbIconInformation);
+      ShipBox(kMsgShipDone, kMbIconInformation);
       done(kMrOk);
       return;
     case ESeq::kFailed:
-      ShowMsgBox(MsgText(kMsgShipFail), kMbIconStop);
+      ShipBox(kMsgShipFail, kMbIconStop);
       done(kMrCancel);
       return;
     default:

@@ -117,6 +117,10 @@ class CInitGrid : public QTableWidget {
     QWidget* editor = state() == EditingState ? indexWidget(currentIndex()) : nullptr;
     if (!GridKey(editor, e)) QTableWidget::keyPressEvent(e);
   }
+  // A character typed on a cell that takes none (a reserved row) is
+  // dropped: the view's search by typed text would move the selection to
+  // another row, whose editor the next character then opens.
+  void keyboardSearch(const QString&) override {}
 
  private:
   void Commit(QWidget* editor) {

@@ -31,6 +31,7 @@ class CModalUser {
   struct Box {
     QString text;
     bool noIsDefault;  // No is the box's default button
+    QString title;     // the box's window title
   };
   explicit CModalUser(TempHome& home) : home_(home) {
     SetMsgBoxHook(nullptr);
@@ -64,7 +65,7 @@ class CModalUser {
     if (!m || m == last_) return;
     if (auto* box = qobject_cast<QMessageBox*>(m)) {
       last_ = m;
-      boxes.push_back({box->text(), box->defaultButton() == box->button(QMessageBox::No)});
+      boxes.push_back({box->text(), box->defaultButton() == box->button(QMessageBox::No), box->windowTitle()});
       const auto it = byText.find(box->text());
       QAbstractButton* b = it != byText.end() ? box->button(it->second) : box->button(QMessageBox::Ok);
       if (!b) b = box->button(QMessageBox::Yes);

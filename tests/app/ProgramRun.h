@@ -82,13 +82,14 @@ struct ProgramRun {
   TempHome home;
   std::unique_ptr<TMainForm> w;
 
-  // False when the simulator did not start.
-  bool Start(const QStringList& simArgs) {
+  // False when the simulator did not start. `settings`: lines the user
+  // wrote into the settings file beside the port device (README).
+  bool Start(const QStringList& simArgs, const QString& settings = {}) {
     if (!sim.Start(simArgs)) return false;
     ResetForScan();
     CommUnit().SetCnctChk(0);
     CommUnit().SetLine(nullptr);  // the real serial line
-    home.WriteSettings(QStringLiteral("PortDev:%1\r\n").arg(sim.link));
+    home.WriteSettings(QStringLiteral("PortDev:%1\r\n").arg(sim.link) + settings);
     w = StartProgramAsEntry();
     return true;
   }

@@ -3,7 +3,9 @@
 // to initialise granted with the access code, the dialog opened from the
 // settings menu, and every key typed into the widget that has the focus.
 // Nothing reaches the controller's memory until the initialise button is
-// clicked.
+// clicked; the reserved rows of the first model row take no characters;
+// no model row shows an error box, at the connection or after the
+// initialisation.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -32,12 +34,13 @@
 namespace tavi {
 namespace {
 
-class InitKeys : public ::testing::Test {
+// Each old-protocol model row the simulator offers (--old-model).
+class InitKeys : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     run.sim.traceLine = true;
     ASSERT_TRUE(run.Start({QStringLiteral("--axes"), QStringLiteral("1"), QStringLiteral("--protocol"),
-                           QStringLiteral("ascii")}))
+                           QStringLiteral("ascii"), QStringLiteral("--old-model"), QString::number(GetParam())}))
         << "the simulator did not start";
     w = run.w.get();
     ASSERT_TRUE(test::WaitFor([] { return IsAxisCnct(0) != 0; }, 30000)) << "no axis connected";
@@ -62,7 +65,7 @@ class InitKeys : public ::testing::Test {
   TMainForm* w = nullptr;
 };
 
-TEST_F(InitKeys, OnlyTheInitialiseButtonWrites) {
+TEST_P(InitKeys, OnlyTheInitialiseButtonWrites) {
   // The access code grants the initialisation: Ctrl and a click on the
   // tool bar's free end, the code typed and Enter.
   QToolBar* bar = w->findChild<QToolBar*>(QStringLiteral("ToolBar2"));
@@ -170,6 +173,27 @@ TEST_F(InitKeys, OnlyTheInitialiseButtonWrites) {
     Key(Qt::Key_Up);
     ASSERT_EQ(cell(1), lead);
 
+    // The reserved rows take no characters: typed there, no editor opens,
+    // the selection stays and no cell changes; Enter moves on.
+    QStringList held;
+    for (int r = 0; r < rows; ++r) held << cell(r);
+    int reserved = 0;
+    for (int r = 0; r < rows; ++r) {
+      if (grid->item(r, 1)->text() != MsgText(385)) continue;  // "(予約)"
+      ++reserved;
+      for (int i = 0; i < rows && grid->currentRow() != r; ++i) Key(Qt::Key_Down);
+      ASSERT_EQ(grid->currentRow(), r);
+      Type("1");
+      EXPECT_EQ(grid->currentRow(), r) << "the selection moved";
+      EXPECT_EQ(QApplication::focusWidget(), grid) << "a cell's editor opened";
+      Type("5");
+      EXPECT_EQ(QApplication::focusWidget(), grid) << "a cell's editor opened";
+      Key(Qt::Key_Return);
+      EXPECT_EQ(grid->currentRow(), (r + 1) % rows);
+    }
+    EXPECT_EQ(reserved, GetParam() == 0 ? 2 : 0);
+    for (int r = 0; r < rows; ++r) EXPECT_EQ(cell(r), held[r]) << "row " << r + 1;
+
     test::SaveShot(f, QStringLiteral("init-dialog"));
     // Nothing has gone to the controller: no box, no write on the line.
     test::WaitFor([] { return false; }, 500);
@@ -184,13 +208,22 @@ TEST_F(InitKeys, OnlyTheInitialiseButtonWrites) {
     EXPECT_TRUE(run.home.boxes.Shown(MsgText(360)));
     EXPECT_GT(Changes(), before);
     EXPECT_EQ(GetInitSysPara(0, 0), 150);
+    EXPECT_EQ(GetInitSysPara(0, 1), qRound(lead.toDouble() * 10));
     EXPECT_EQ(GetInitSysPara(0, 4), 30);
     QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("bbClose")), Qt::LeftButton);
   }, 10000);
   init->trigger();
   EXPECT_TRUE(ran);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // From the connection to the end no error box came: the boxes were the
+  // report that the line now speaks the old protocol (a new user's
+  // settings name the other) and the completion.
+  const QStringList fine = {FormatMsg(MsgTextAbs(470), {MsgTextAbs(443)}), MsgText(360)};
+  for (const MsgBoxRequest& b : run.home.boxes.boxes) EXPECT_TRUE(fine.contains(b.text)) << b.text.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(ModelRows, InitKeys, ::testing::Range(0, 5),
+                         [](const ::testing::TestParamInfo<int>& i) { return "Row" + std::to_string(i.param); });
 
 }  // namespace
 }  // namespace tavi

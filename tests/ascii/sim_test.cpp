@@ -112,6 +112,33 @@ TEST_F(SimAsciiTest, PositionBufferWrittenWithoutSelectionIsStoredByV5) {
   EXPECT_EQ(Body(Req(1, "V5", 1, 64)), "1V800300000");  // outside the table
 }
 
+// Every model row holds raw parameters at addresses 0..47: the first row
+// too answers the reads of 42 and 43 at a connection and takes the writes
+// of 32..43 of an initialisation, though its own set is 32 parameters.
+TEST(SimAsciiModels, RawParametersAtAddresses0To47OnEveryRow) {
+  for (int model = 0; model < 5; ++model) {
+    sim::CSimAsciiLine line;
+    sim::SAsciiAxisConfig c;
+    c.Model = model;
+    sim::CSimAsciiAxis& ctl = line.AddAxis(c);
+    auto body = [&line](const Bytes& req) {
+      const sim::SReplyPlan plan = line.Handle(req.data(), req.size());
+      Bytes r;
+      for (const auto& p : plan.Pieces) r.insert(r.end(), p.Data.begin(), p.Data.end());
+      return r.size() == kAsciiFrameLen ? std::string(r.begin() + 2, r.begin() + 13) : std::string("none");
+    };
+    EXPECT_EQ(ctl.ParaCount(), model == 0 ? 32 : 48);
+    for (int addr : {0, 31, 32, 34, 42, 43, 47}) {
+      EXPECT_EQ(body(Req(0, "R4", addr)).substr(0, 3), "0R0") << "row " << model << ", read of " << addr;
+      EXPECT_EQ(body(Req(0, "T4", addr)).substr(0, 3), "0T0") << "row " << model << ", address " << addr;
+      EXPECT_EQ(body(Req(0, "W4", 100 + addr)).substr(0, 3), "0W0") << "row " << model << ", write of " << addr;
+      EXPECT_EQ(ctl.Para(addr), 100 + addr) << "row " << model;
+    }
+    EXPECT_EQ(body(Req(0, "R4", 48)), "0R800100000") << "row " << model;
+    EXPECT_EQ(body(Req(0, "T4", 48)), "0T800100000") << "row " << model;
+  }
+}
+
 TEST_F(SimAsciiTest, StatusAndMotion) {
   // Moves take their time in the simulator's clock: while one runs the
   // status has bit 2 and no positioning-complete output.
