@@ -26,21 +26,12 @@
 #include "common/MsgBox.h"
 #include "common/dialogs/SlctModeManuForm.h"
 #include "tests/app/FakeLink.h"
+#include "tests/support/EventWait.h"
 
 namespace tavi::test {
 
 // Processes events until cond holds or ms have passed.
-inline bool WaitFor(const std::function<bool()>& cond, int ms = 5000) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond()) {
-    if (t.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-    // Windows deleted on close go at once, as the running event loop does.
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  return true;
-}
+inline bool WaitFor(const std::function<bool()>& cond, int ms = 5000) { return PumpUntil(cond, ms); }
 
 // Calls act on the next modal dialog as soon as it runs; the watch ends
 // with its time-out or with the test that set it (act may hold the test's

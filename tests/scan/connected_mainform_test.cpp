@@ -244,9 +244,7 @@ TEST_F(ConnectedMainForm, EveryFailedAxisGetsItsOwnErrorBoxInOrder) {
   ASSERT_EQ(AxisNodes(), 4);
   SetMsgBoxHook([this](const MsgBoxRequest& r) {
     home.boxes.boxes.push_back(r);
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 200) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    test::PumpFor(200);
     return kIdOk;
   });
   for (int station = 2; station <= 4; ++station) {
