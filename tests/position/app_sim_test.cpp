@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -97,6 +98,16 @@ class PntAppSim : public ::testing::Test, public test::MonitSession {
     QTreeWidgetItem* item = w->AxisTree()->FindChildNodeAxis(0, kTagPnt);
     ASSERT_NE(item, nullptr);
     test::DoubleClickTreeItem(w->findChild<QTreeWidget*>(QStringLiteral("TreeView1")), item);
+  }
+  // The controller at station 1 refuses the next maker command (0x45)
+  // with the code.
+  static void RefuseNextCommand(test::SimLine& line, int code) {
+    sim::SFault refuse;
+    refuse.Kind = sim::FaultKind::Refuse;
+    refuse.Station = 1;
+    refuse.Fc = 0x45;
+    refuse.Code = code;
+    line.Bus().AddFault(refuse);
   }
   template <class Form>
   Form* Child() const {
@@ -331,12 +342,7 @@ TEST_F(PntAppSim, ARefusedHomeReturnSaysWhyAndFreesTheScreen) {
   QToolButton* back = f->MoveButton(false);
   ASSERT_TRUE(WaitFor([&] { return back->text() == MsgText(1669) && back->isEnabled(); }, 5000));
   home.boxes.boxes.clear();
-  sim::SFault refuse;
-  refuse.Kind = sim::FaultKind::Refuse;
-  refuse.Station = 1;
-  refuse.Fc = 0x45;
-  refuse.Code = 0x23;
-  line.Bus().AddFault(refuse);
+  RefuseNextCommand(line, 0x23);
   QTest::mousePress(back, Qt::LeftButton);
   ASSERT_TRUE(WaitFor([&] { return !home.boxes.boxes.empty(); }, 10000)) << "the refusal said nothing";
   QTest::mouseRelease(back, Qt::LeftButton);
@@ -345,6 +351,36 @@ TEST_F(PntAppSim, ARefusedHomeReturnSaysWhyAndFreesTheScreen) {
   EXPECT_TRUE(WaitFor([&] { return f->Steps().StepMove() == 0 && back->isEnabled(); }, 5000))
       << "the screen still waits for a home return that never began";
   EXPECT_FALSE(IsHomeCmplt(0));
+}
+
+// The second family's screen saved through its save button and the file
+// dialog: the file's header names the controller as the connection read
+// it (model and firmware), as every other data file of the axis does.
+TEST_F(PntAppSim, TheSecondFamilyScreenSavesTheControllersId) {
+  test::SimLine line;
+  sim::CSimAxis& ctl = Connect(line, kTypeQv, 2);
+  ASSERT_TRUE(connected);
+  OpenPositions();
+  TEditPntQVForm* f = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    return (f = Child<TEditPntQVForm>()) != nullptr && f->Steps().AxisXfer < 0 && f->Steps().StepXfer() == 0;
+  }, 15000));
+  QToolButton* save = Button(f, "tbtnSaveFile");
+  ASSERT_TRUE(WaitFor([&] { return save->isEnabled(); }, 5000));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Axis00") + QString::fromUtf16(CntlrModelTbl[53].ExtPnt));
+  {
+    test::CModalUser user(home);
+    user.filePath = path;
+    QTest::mouseClick(save, Qt::LeftButton);
+  }
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "nothing saved";
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  ASSERT_GE(lines.size(), 5);
+  EXPECT_EQ(lines[2].trimmed().toStdString(),
+            QStringLiteral(";CTL=%1").arg(ctl.ControllerId(), 8, 16, QChar(u'0')).toUpper().toStdString());
+  EXPECT_EQ(lines[3].trimmed(), QByteArray(";AXIS=00"));
 }
 
 // ---- Backups cut short, opened as positions -------------------------------------------

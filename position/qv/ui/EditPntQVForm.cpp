@@ -712,7 +712,7 @@ int TEditPntQVForm::SaveFile() {
   if (fileUi_->SaveDialog(filter, index, fileUi_->FolderDat(), name, ext, &path, &chosen) != 0) return -1;
   if (!screen_.Online && chosen >= 1 && chosen <= int(rows.size()))
     if (const SCntlrModel* m = CntlrModelRow(rows[size_t(chosen - 1)])) path = PntWithExt(path, PntStr(m->ExtPnt));
-  const uint32_t id = screen_.Online ? uint32_t(StoreMapItem(axis_, mi::CTCL)) : 0;
+  const uint32_t id = screen_.Online ? GetCntlrId(axis_) : 0;
   const int rc = SaveQvFile(screen_, path, axis_, id, fileUi_->Now());
   if (rc == kMsgNoModel) {
     ask_->Box(MsgText(kMsgNoModel), kMbIconWarning);
