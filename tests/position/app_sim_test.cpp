@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFontMetrics>
 #include <QTemporaryDir>
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -27,6 +30,7 @@
 #include "app/AxisWindows.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
+#include "common/Password.h"
 #include "common/PasswordDlg.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
@@ -40,6 +44,7 @@
 #include "position/PntCols.h"
 #include "position/ui/EditGrid.h"
 #include "position/ui/EditPntForm.h"
+#include "position/ui/PntDialogs.h"
 #include "sim/SimBus.h"
 #include "sim/SimStation.h"
 #include "tests/app/ModalUser.h"
@@ -108,6 +113,26 @@ class PntAppSim : public ::testing::Test, public test::MonitSession {
     refuse.Fc = 0x45;
     refuse.Code = code;
     line.Bus().AddFault(refuse);
+  }
+  // The gesture that grants the initialisation actions: Ctrl and a right
+  // click on the tool bar's free end, the access code typed into its dialog.
+  void GrantInitActions() {
+    pass.stop();
+    QTimer code;
+    QObject::connect(&code, &QTimer::timeout, [] {
+      if (auto* d = qobject_cast<TPasswordForm*>(QApplication::activeModalWidget())) {
+        QTest::keyClicks(d->Edit, QString::asprintf("%04d", AccessCodeValue(kCodeInitModbus)));
+        d->bbOk->click();
+      }
+    });
+    code.start(10);
+    QToolBar* bar = w->findChild<QToolBar*>(QStringLiteral("ToolBar2"));
+    ASSERT_NE(bar, nullptr);
+    const QPoint free(bar->width() - 3, bar->height() / 2);
+    ASSERT_EQ(bar->childAt(free), nullptr);
+    QTest::mouseClick(bar, Qt::RightButton, Qt::ControlModifier, free);
+    code.stop();
+    pass.start(10);
   }
   template <class Form>
   Form* Child() const {
@@ -381,6 +406,60 @@ TEST_F(PntAppSim, TheSecondFamilyScreenSavesTheControllersId) {
   EXPECT_EQ(lines[2].trimmed().toStdString(),
             QStringLiteral(";CTL=%1").arg(ctl.ControllerId(), 8, 16, QChar(u'0')).toUpper().toStdString());
   EXPECT_EQ(lines[3].trimmed(), QByteArray(";AXIS=00"));
+}
+
+// Clearing all positions through the main window's action: the dialog's
+// clear button, the question answered Yes; the controller's table empties
+// and the dialog is ready for the next axis without a word after the
+// question. A controller that refuses is said to have not done it.
+TEST_F(PntAppSim, ClearingAllPositionsSaysNothingOnceDone) {
+  test::SimLine line;
+  sim::CSimAxis& ctl = Connect(line, 0xAE4A, 64, [](sim::CSimAxis& a) {
+    a.SetItemLong(12, 0, 3, 3000);
+    a.SetItemLong(12, 1, 3, 5000);
+  });
+  ASSERT_TRUE(connected);
+  GrantInitActions();
+  ASSERT_EQ(EnvSetting.EnbInitFnc, 1) << "the access code was not taken";
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "done");
+    if (refused) {
+      ctl.SetItemLong(12, 0, 3, 3000);
+      RefuseNextCommand(line, 1);
+    }
+    test::CModalUser user(home);
+    // The dialog: clear, then, once its controls are back, cancel.
+    bool cleared = false, back = false;
+    QTimer dlgUser;
+    QObject::connect(&dlgUser, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<TInitPosForm*>(QApplication::activeModalWidget());
+      if (!d) return;
+      if (!cleared) {
+        ASSERT_EQ(d->cmbNoAxis->currentText(), QStringLiteral("0"));
+        cleared = true;
+        d->btnOK->click();
+      } else if (d->btnOK->isEnabled() && !d->Seq().Waiting()) {
+        back = true;
+        d->btnCancel->click();
+      }
+    });
+    dlgUser.start(20);
+    QAction* act = w->Act(QStringLiteral("InitPos"));
+    ASSERT_TRUE(WaitFor([&] { return act->isEnabled(); }, 5000));
+    act->trigger();
+    dlgUser.stop();
+    EXPECT_TRUE(cleared && back);
+    ASSERT_GE(user.boxes.size(), 1u);
+    EXPECT_TRUE(user.boxes[0].text.startsWith(MsgText(1209))) << user.boxes[0].text.toStdString();
+    if (refused) {
+      ASSERT_EQ(user.boxes.size(), 2u);
+      EXPECT_TRUE(user.boxes[1].text.contains(MsgText(984))) << user.boxes[1].text.toStdString();
+      EXPECT_EQ(ctl.ItemLong(12, 0, 3), 3000u);
+    } else {
+      EXPECT_EQ(user.boxes.size(), 1u) << user.boxes.back().text.toStdString();
+      EXPECT_EQ(ctl.ItemLong(12, 0, 3), 0u);
+    }
+  }
 }
 
 // ---- Backups cut short, opened as positions -------------------------------------------
