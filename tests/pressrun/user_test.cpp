@@ -359,6 +359,7 @@ TEST_F(NewUserPress, PortAndStatusGridsArePaintedByKind) {
   }
   ASSERT_TRUE(WaitFor([&] { return in->item(1, 2)->text() == MsgText(228); }, 5000)) << "PC1 never showed ON";
   QApplication::processEvents();
+  Shot(QStringLiteral("pressrun-port-on"));
   const QColor face = in->palette().color(QPalette::Button);
   const QColor base = in->palette().color(QPalette::Base);
   const QImage ports = in->viewport()->grab().toImage();
