@@ -63,8 +63,7 @@ void KeepInside(QMdiSubWindow* sub, QSize size) {
 // larger), up to that size.
 class CKeepMinimum final : public QObject {
  public:
-  CKeepMinimum(QMdiSubWindow* sub, QWidget* form, QSize asked)
-      : QObject(sub), sub_(sub), form_(form), asked_(asked) {
+  CKeepMinimum(QMdiSubWindow* sub, QWidget* form) : QObject(sub), sub_(sub), form_(form) {
     if (QMdiArea* area = sub->mdiArea()) area->viewport()->installEventFilter(this);
   }
   bool eventFilter(QObject* o, QEvent* e) override {
@@ -83,15 +82,15 @@ class CKeepMinimum final : public QObject {
   }
   void FollowArea(QSize before) {
     if (!form_ || !before.isValid() || sub_->isMaximized() || sub_->isMinimized()) return;
-    const bool fillsW = sub_->width() >= before.width() && form_->width() < asked_.width();
-    const bool fillsH = sub_->height() >= before.height() && form_->height() < asked_.height();
+    const QSize asked = form_->property(kPropAskedSize).toSize();
+    const bool fillsW = sub_->width() >= before.width() && form_->width() < asked.width();
+    const bool fillsH = sub_->height() >= before.height() && form_->height() < asked.height();
     if (!fillsW && !fillsH) return;
-    const QSize more(fillsW ? asked_.width() - form_->width() : 0, fillsH ? asked_.height() - form_->height() : 0);
+    const QSize more(fillsW ? asked.width() - form_->width() : 0, fillsH ? asked.height() - form_->height() : 0);
     KeepInside(sub_, sub_->size() + more);
   }
   QMdiSubWindow* sub_;
   QPointer<QWidget> form_;
-  QSize asked_;
 };
 
 // A scroll area that asks its body's whole size and room for the vertical
@@ -234,12 +233,25 @@ void ShowMdiChild(QMdiSubWindow* sub) {
   sub->show();
   if (form) {
     const QSize asked = form->property(kPropAskedSize).toSize().expandedTo(AskedSize(form));
-    form->installEventFilter(new CKeepMinimum(sub, form, asked));
+    form->setProperty(kPropAskedSize, asked);
+    form->installEventFilter(new CKeepMinimum(sub, form));
     // The frame's margins are measured on the shown frame, whose layout has
     // put the form in place.
     KeepInside(sub, sub->size() - form->size() + asked);
   }
   PutInFront(sub);
+}
+
+void GrowFrameToAsked(QWidget* form) {
+  auto* sub = form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
+  if (!sub || sub->widget() != form || sub->isMaximized() || sub->isMinimized()) return;
+  // The parts that scroll ask their bodies' sizes as they stand now.
+  for (QScrollArea* s : form->findChildren<QScrollArea*>()) s->updateGeometry();
+  if (QLayout* l = form->layout()) l->activate();
+  const QSize asked = form->sizeHint().expandedTo(form->minimumSizeHint());
+  form->setProperty(kPropAskedSize, asked.expandedTo(form->property(kPropAskedSize).toSize()));
+  const QSize more(std::max(0, asked.width() - form->width()), std::max(0, asked.height() - form->height()));
+  if (!more.isNull()) KeepInside(sub, sub->size() + more);
 }
 
 QMdiSubWindow* OpenMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags) {

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kQueBulk = 0;
 constexpr int kMsgTitle = 1208;   // "全ﾎﾟｼﾞｼｮﾝﾃﾞｰﾀｸﾘｱ"
-constexpr int kMsgDone = 983;     // "完了"
 constexpr int kMsgNotDone = 984;  // "未完了"
 
 }  // namespace
@@ -91,10 +90,11 @@ ESeq CInitPosSeq::Tick() {
 int CInitPosSeq::StpWait() {
   const int axis = axis_;
   IPntAsk& ask = *env_.ask;
+  // A clear the controller took says nothing: the dialog's controls come
+  // back for the next axis. One that did not happen is said.
   if (IsUserDatInitDone(axis)) {
     SetUserDatInitDone(axis, 0);
     End(ESeq::kDone);
-    ask.BoxAxisPnt(kMsgTitle, kMsgDone, axis, -1, kMbIconInformation);
   } else if (IsUserDatInitFail(axis)) {
     SetUserDatInitFail(axis, 0);
     End(ESeq::kFailed);

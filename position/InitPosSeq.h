@@ -5,9 +5,11 @@
 //
 // The command is refused while the axis runs a transfer (215) or a motion
 // started from the PC (216, 217), without the teach mode (292), and when
-// a position window of the axis will not close (it says why). The result
-// is always reported: done, refused or not done (the axis was lost), or
-// error 769 when the controller has not answered within the limit.
+// a position window of the axis will not close (it says why). A clear the
+// controller took is not reported (the dialog's controls come back for the
+// next axis); one that did not happen is: refused or not done (the axis
+// was lost), or error 769 when the controller has not answered within the
+// limit.
 #include <cstdint>
 #include <functional>
 
@@ -36,7 +38,7 @@ class CInitPosSeq {
   // true while waiting for the controller (call Tick every 100 ms).
   bool Start(int axis);
   // One step of the wait: kRunning until the command ends, then how it
-  // ended (already reported): kDone (the table is empty), kFailed (the
+  // ended (a failure already reported): kDone (the table is empty), kFailed (the
   // controller refused), kLost (the axis went off line), kStalled (no
   // answer within the limit).
   ESeq Tick();

@@ -321,10 +321,10 @@ void CEditGrid::RepaintCell(int col, int row) { viewport()->update(visualRect(mo
 
 void CEditGrid::RepaintRows(int first, int last) {
   if (first > last) std::swap(first, last);
-  const QRect a = visualRect(model_->index(first, 0));
-  const int top = first == last ? a.top() : std::min(a.top(), visualRect(model_->index(last, 0)).top());
-  const int bottom = std::max(a.bottom(), visualRect(model_->index(last, 0)).bottom());
-  viewport()->update(QRect(0, top, viewport()->width(), bottom - top + 1));
+  // By the rows' own places: column 0 is hidden, so a cell of it has none.
+  const int top = rowViewportPosition(first);
+  const int bottom = rowViewportPosition(last) + rowHeight(last);
+  viewport()->update(QRect(0, top, viewport()->width(), bottom - top));
 }
 
 void CEditGrid::SetCursor(int col, int row) {

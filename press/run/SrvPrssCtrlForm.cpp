@@ -50,6 +50,7 @@
 #include "common/ErrCodes.h"
 #include "record/MonitFileDlg.h"
 #include "monitor/ui/MonitNetworkForm.h"
+#include "monitor/ui/MonitWidgets.h"
 #include "record/ui/SetFileSavForm.h"
 #include "monitor/ui/TestDOForm.h"
 #include "press/monitor/MonitSrvPrs.h"
@@ -138,8 +139,12 @@ QPushButton* NewBtn(QWidget* parent, const char* name, const QString& text) {
   return b;
 }
 
-QTableWidget* NewGrid(QWidget* parent, const char* name, int rows, int cols) {
+// A read-only grid painted as the monitors paint theirs: fixed cells in the
+// button face with a raised edge, "ON" cells lime, values aligned by kind.
+QTableWidget* NewGrid(QWidget* parent, const char* name, int rows, int cols, CMonitGridDelegate* delegate) {
   auto* g = new QTableWidget(rows, cols, parent);
+  g->setItemDelegate(delegate);
+  g->setWordWrap(false);
   g->setObjectName(QString::fromLatin1(name));
   g->horizontalHeader()->hide();
   g->verticalHeader()->hide();
@@ -546,11 +551,13 @@ void TSrvPrssCtrlForm::Build() {
   auto* statRow = new QHBoxLayout;
   auto* gbStat = new QGroupBox(MsgText(265), this);
   auto* sl = new QVBoxLayout(gbStat);
-  sgStatAxis_ = NewGrid(gbStat, "sgStatAxis", 7, 2);
+  // Labels in the fixed column on the left, values on the right.
+  sgStatAxis_ = NewGrid(gbStat, "sgStatAxis", 7, 2, new CMonitGridDelegate(this, CMonitGridDelegate::Kind::Data, 0, 1));
   static constexpr int kRowNames[7] = {266, 267, 1060, 1061, 548, 1435, 1431};
   for (int r = 0; r < 7; ++r) SetGridText(sgStatAxis_, r, 0, MsgText(kRowNames[r]));
   SetGridText(sgStatAxis_, 4, 1, MsgText(kMsgNone));
   sgStatAxis_->resizeColumnToContents(0);
+  sgStatAxis_->setColumnWidth(0, sgStatAxis_->columnWidth(0) + 4);  // the painted inset
   sgStatAxis_->setColumnWidth(1, fontMetrics().horizontalAdvance(u'W') * 11);
   FitGrid(sgStatAxis_);
   sl->addWidget(sgStatAxis_);
@@ -574,13 +581,15 @@ void TSrvPrssCtrlForm::Build() {
   const int ntyp = MapItemLong(axis_, mi::NTYP), fmod = MapItemLong(axis_, mi::FMOD);
   const int iopn = MapItemLong(axis_, mi::IOPN);
   const uint32_t spts = MapItemVal(axis_, mi::SPTS);
+  auto* portDelegate = new CMonitGridDelegate(this, CMonitGridDelegate::Kind::Port, 1, 2);
   auto ioGrid = [&](int kind, int count, const char* name) {
     QString caption = MsgText(kind == 0 ? 223 : 224);
     if (ntyp != 0)
       caption = fmod != 0 ? MsgText(kind == 0 ? 866 : 867) : FormatMsg(MsgText(kind == 0 ? 1529 : 1530), {iopn});
     auto* gb = new QGroupBox(caption, pnlIO_);
     auto* l = new QVBoxLayout(gb);
-    QTableWidget* grid = NewGrid(gb, name, count + 1, 3);
+    // The header row and the number and name columns fixed, states centred.
+    QTableWidget* grid = NewGrid(gb, name, count + 1, 3, portDelegate);
     SetGridText(grid, 0, 0, MsgText(1054));
     SetGridText(grid, 0, 1, MsgText(225));
     SetGridText(grid, 0, 2, MsgText(227));

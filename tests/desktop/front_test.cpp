@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -29,6 +30,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -47,9 +51,13 @@
 
 #include "app/MainForm.h"
 #include "common/MsgBox.h"
+#include "common/EnvSetting.h"
+#include "common/PasswordDlg.h"
 #include "frequency/tool/FranaForms.h"
+#include "position/qv/ui/EditPntQVForm.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/support/InSight.h"
 
 namespace tavi::test {
 namespace {
@@ -229,7 +237,8 @@ struct FrontCase {
   Step open;                 // the window that must come in front
 };
 
-class FrontAfterQuestion : public ::testing::TestWithParam<FrontCase> {
+// The user at the desktop with the program started against the simulator.
+class DesktopUser : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
@@ -361,6 +370,8 @@ class FrontAfterQuestion : public ::testing::TestWithParam<FrontCase> {
   User user;
 };
 
+class FrontAfterQuestion : public DesktopUser, public ::testing::WithParamInterface<FrontCase> {};
+
 TEST_P(FrontAfterQuestion, TheNewWindowIsActiveOnTopWithTheFocus) {
   const FrontCase& c = GetParam();
   QStringList args;
@@ -422,6 +433,55 @@ const FrontCase kCases[] = {
     {"PressRunWindow", {"--axes", "1", "--press", "--fieldbus"}, 1,
      {{"tbErr", {}, {}, "tavi::TErrorForm"}}, {"tbPrgMoni", {}, {}, "tavi::TSrvPrssCtrlForm"}},
 };
+
+// The position password asked before the first position screen: typed
+// into its box, OK.
+User::Answer PositionPassword() {
+  return [](QDialog* d) {
+    auto* p = qobject_cast<TPasswordForm*>(d);
+    if (!p) return false;
+    QTest::keyClicks(p->Edit, EnvSetting.PosPass);
+    QTest::mouseClick(p->bbOk, Qt::LeftButton);
+    return true;
+  };
+}
+
+// The second family's screen of a connected axis, opened from the tool
+// bar: once it has read its controller it uses the room the work area
+// gives it, its whole face in sight without scrolling (the transfer
+// history's last row too), wholly inside the area.
+TEST_F(DesktopUser, SecondFamilyScreenUsesTheRoomItHas) {
+  Start({QStringLiteral("--axes"), QStringLiteral("1"), QStringLiteral("--type"), QStringLiteral("EC00"),
+         QStringLiteral("--actuator"), QStringLiteral("0,2,300")},
+        1);
+  if (HasFatalFailure()) return;
+  QMdiSubWindow* sub = Take({"tbPnt", {}, {ChooseAxis(0), PositionPassword()}, "tavi::TEditPntQVForm", true});
+  ASSERT_NE(sub, nullptr) << "the screen did not open: " << ::testing::PrintToString(user.met);
+  auto* f = qobject_cast<TEditPntQVForm*>(sub->widget());
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return f->Steps().AxisXfer < 0 && f->Steps().StepXfer() == 0; }, 30000))
+      << "the screen did not read its controller";
+  ASSERT_TRUE(QuietInFront(w.get()));
+  const QSize screen = w->screen()->size();
+  const QString dir = QString::fromLocal8Bit(qgetenv("TAVI_SHOTS_DIR"));
+  if (!dir.isEmpty())
+    w->screen()->grabWindow(0).save(
+        QStringLiteral("%1/qv-screen-%2x%3.png").arg(dir).arg(screen.width()).arg(screen.height()));
+  QMdiArea* area = w->MdiArea();
+  EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry()))
+      << "the frame " << sub->width() << "x" << sub->height() << " leaves the work area " << area->viewport()->width()
+      << "x" << area->viewport()->height();
+  auto* body = f->findChild<QScrollArea*>(QStringLiteral("scrollBody"));
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->verticalScrollBar()->maximum(), 0)
+      << "the face scrolls by " << body->verticalScrollBar()->maximum() << " px in a frame of " << sub->height()
+      << " px, in a work area " << area->viewport()->height() << " px high";
+  EXPECT_EQ(body->horizontalScrollBar()->maximum(), 0) << "the face scrolls sideways";
+  QTableWidget* history = f->History();
+  EXPECT_TRUE(WhollyInSight(history)) << "the transfer history is not wholly in sight";
+  for (const char* name : {"tbtnSaveCtl", "StatusPanel0"})
+    EXPECT_TRUE(WhollyInSight(f->findChild<QWidget*>(QString::fromLatin1(name)))) << name;
+}
 
 void PrintTo(const FrontCase& c, std::ostream* os) { *os << c.name; }
 

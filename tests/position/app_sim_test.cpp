@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -17,6 +19,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -26,6 +30,7 @@
 #include "app/AxisWindows.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
+#include "common/Password.h"
 #include "common/PasswordDlg.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
@@ -39,6 +44,7 @@
 #include "position/PntCols.h"
 #include "position/ui/EditGrid.h"
 #include "position/ui/EditPntForm.h"
+#include "position/ui/PntDialogs.h"
 #include "sim/SimBus.h"
 #include "sim/SimStation.h"
 #include "tests/app/ModalUser.h"
@@ -97,6 +103,36 @@ class PntAppSim : public ::testing::Test, public test::MonitSession {
     QTreeWidgetItem* item = w->AxisTree()->FindChildNodeAxis(0, kTagPnt);
     ASSERT_NE(item, nullptr);
     test::DoubleClickTreeItem(w->findChild<QTreeWidget*>(QStringLiteral("TreeView1")), item);
+  }
+  // The controller at station 1 refuses the next maker command (0x45)
+  // with the code.
+  static void RefuseNextCommand(test::SimLine& line, int code) {
+    sim::SFault refuse;
+    refuse.Kind = sim::FaultKind::Refuse;
+    refuse.Station = 1;
+    refuse.Fc = 0x45;
+    refuse.Code = code;
+    line.Bus().AddFault(refuse);
+  }
+  // The gesture that grants the initialisation actions: Ctrl and a right
+  // click on the tool bar's free end, the access code typed into its dialog.
+  void GrantInitActions() {
+    pass.stop();
+    QTimer code;
+    QObject::connect(&code, &QTimer::timeout, [] {
+      if (auto* d = qobject_cast<TPasswordForm*>(QApplication::activeModalWidget())) {
+        QTest::keyClicks(d->Edit, QString::asprintf("%04d", AccessCodeValue(kCodeInitModbus)));
+        d->bbOk->click();
+      }
+    });
+    code.start(10);
+    QToolBar* bar = w->findChild<QToolBar*>(QStringLiteral("ToolBar2"));
+    ASSERT_NE(bar, nullptr);
+    const QPoint free(bar->width() - 3, bar->height() / 2);
+    ASSERT_EQ(bar->childAt(free), nullptr);
+    QTest::mouseClick(bar, Qt::RightButton, Qt::ControlModifier, free);
+    code.stop();
+    pass.start(10);
   }
   template <class Form>
   Form* Child() const {
@@ -331,12 +367,7 @@ TEST_F(PntAppSim, ARefusedHomeReturnSaysWhyAndFreesTheScreen) {
   QToolButton* back = f->MoveButton(false);
   ASSERT_TRUE(WaitFor([&] { return back->text() == MsgText(1669) && back->isEnabled(); }, 5000));
   home.boxes.boxes.clear();
-  sim::SFault refuse;
-  refuse.Kind = sim::FaultKind::Refuse;
-  refuse.Station = 1;
-  refuse.Fc = 0x45;
-  refuse.Code = 0x23;
-  line.Bus().AddFault(refuse);
+  RefuseNextCommand(line, 0x23);
   QTest::mousePress(back, Qt::LeftButton);
   ASSERT_TRUE(WaitFor([&] { return !home.boxes.boxes.empty(); }, 10000)) << "the refusal said nothing";
   QTest::mouseRelease(back, Qt::LeftButton);
@@ -345,6 +376,90 @@ TEST_F(PntAppSim, ARefusedHomeReturnSaysWhyAndFreesTheScreen) {
   EXPECT_TRUE(WaitFor([&] { return f->Steps().StepMove() == 0 && back->isEnabled(); }, 5000))
       << "the screen still waits for a home return that never began";
   EXPECT_FALSE(IsHomeCmplt(0));
+}
+
+// The second family's screen saved through its save button and the file
+// dialog: the file's header names the controller as the connection read
+// it (model and firmware), as every other data file of the axis does.
+TEST_F(PntAppSim, TheSecondFamilyScreenSavesTheControllersId) {
+  test::SimLine line;
+  sim::CSimAxis& ctl = Connect(line, kTypeQv, 2);
+  ASSERT_TRUE(connected);
+  OpenPositions();
+  TEditPntQVForm* f = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    return (f = Child<TEditPntQVForm>()) != nullptr && f->Steps().AxisXfer < 0 && f->Steps().StepXfer() == 0;
+  }, 15000));
+  QToolButton* save = Button(f, "tbtnSaveFile");
+  ASSERT_TRUE(WaitFor([&] { return save->isEnabled(); }, 5000));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Axis00") + QString::fromUtf16(CntlrModelTbl[53].ExtPnt));
+  {
+    test::CModalUser user(home);
+    user.filePath = path;
+    QTest::mouseClick(save, Qt::LeftButton);
+  }
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "nothing saved";
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  ASSERT_GE(lines.size(), 5);
+  EXPECT_EQ(lines[2].trimmed().toStdString(),
+            QStringLiteral(";CTL=%1").arg(ctl.ControllerId(), 8, 16, QChar(u'0')).toUpper().toStdString());
+  EXPECT_EQ(lines[3].trimmed(), QByteArray(";AXIS=00"));
+}
+
+// Clearing all positions through the main window's action: the dialog's
+// clear button, the question answered Yes; the controller's table empties
+// and the dialog is ready for the next axis without a word after the
+// question. A controller that refuses is said to have not done it.
+TEST_F(PntAppSim, ClearingAllPositionsSaysNothingOnceDone) {
+  test::SimLine line;
+  sim::CSimAxis& ctl = Connect(line, 0xAE4A, 64, [](sim::CSimAxis& a) {
+    a.SetItemLong(12, 0, 3, 3000);
+    a.SetItemLong(12, 1, 3, 5000);
+  });
+  ASSERT_TRUE(connected);
+  GrantInitActions();
+  ASSERT_EQ(EnvSetting.EnbInitFnc, 1) << "the access code was not taken";
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "done");
+    if (refused) {
+      ctl.SetItemLong(12, 0, 3, 3000);
+      RefuseNextCommand(line, 1);
+    }
+    test::CModalUser user(home);
+    // The dialog: clear, then, once its controls are back, cancel.
+    bool cleared = false, back = false;
+    QTimer dlgUser;
+    QObject::connect(&dlgUser, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<TInitPosForm*>(QApplication::activeModalWidget());
+      if (!d) return;
+      if (!cleared) {
+        ASSERT_EQ(d->cmbNoAxis->currentText(), QStringLiteral("0"));
+        cleared = true;
+        d->btnOK->click();
+      } else if (d->btnOK->isEnabled() && !d->Seq().Waiting()) {
+        back = true;
+        d->btnCancel->click();
+      }
+    });
+    dlgUser.start(20);
+    QAction* act = w->Act(QStringLiteral("InitPos"));
+    ASSERT_TRUE(WaitFor([&] { return act->isEnabled(); }, 5000));
+    act->trigger();
+    dlgUser.stop();
+    EXPECT_TRUE(cleared && back);
+    ASSERT_GE(user.boxes.size(), 1u);
+    EXPECT_TRUE(user.boxes[0].text.startsWith(MsgText(1209))) << user.boxes[0].text.toStdString();
+    if (refused) {
+      ASSERT_EQ(user.boxes.size(), 2u);
+      EXPECT_TRUE(user.boxes[1].text.contains(MsgText(984))) << user.boxes[1].text.toStdString();
+      EXPECT_EQ(ctl.ItemLong(12, 0, 3), 3000u);
+    } else {
+      EXPECT_EQ(user.boxes.size(), 1u) << user.boxes.back().text.toStdString();
+      EXPECT_EQ(ctl.ItemLong(12, 0, 3), 0u);
+    }
+  }
 }
 
 // ---- Backups cut short, opened as positions -------------------------------------------

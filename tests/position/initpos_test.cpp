@@ -86,12 +86,9 @@ TEST_F(InitPosSim, ClearingEmptiesTheControllersTable) {
     EXPECT_EQ(ctl.ItemLong(12, 1, rec), 0u) << rec;
   }
   EXPECT_EQ(ctl.ItemLong(2, 2, 0), 0u);
-  // The question, then the report.
-  ASSERT_EQ(ask.asked.size(), 2u);
+  // The question, and nothing after the clear.
+  ASSERT_EQ(ask.asked.size(), 1u);
   EXPECT_EQ(ask.asked[0].flags, unsigned(kMbYesNo | kMbIconWarning | kMbDefButton2));
-  EXPECT_EQ(ask.asked[1].n, 1208);
-  EXPECT_EQ(ask.asked[1].m, 983);
-  EXPECT_EQ(ask.asked[1].axis, 0);
 }
 
 TEST_F(InitPosSim, RefusalsBeforeTheCommand) {
@@ -210,7 +207,7 @@ TEST_F(InitPosSim, TheDialogListsAxesAndHoldsWhileWaiting) {
   dlg.reject();  // refused while waiting
   EXPECT_TRUE(dlg.isVisible());
   EXPECT_TRUE(test::PumpUntil([&] { return dlg.btnOK->isEnabled(); }, 5000));
-  EXPECT_EQ(ask.asked.back().m, 983);
+  EXPECT_EQ(ask.asked.size(), 1u);  // the question alone
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -152,6 +153,80 @@ TEST_F(PntWindow, TypingReplacesACellAndEscRestoresIt) {
   EXPECT_EQ(f->Table().Cell(kColAcc, 0), QStringLiteral("1.5"));
   Key(f, Qt::Key_Backspace);
   EXPECT_EQ(f->Table().Cell(kColAcc, 0), QStringLiteral("1."));
+}
+
+// The share of a grid cell's pixels in the highlight colour (of the active
+// or the inactive window), in the window as it was last painted on the
+// screen (not painted anew to look).
+double HighlightShare(CEditGrid* g, int col, int row) {
+  QApplication::processEvents();
+  QWidget* top = g->window();
+  const QImage shown = top->screen()->grabWindow(top->winId()).toImage();
+  const QRect cell = g->visualRect(g->model()->index(row, col)).adjusted(2, 2, -2, -2);
+  const QPoint at = g->viewport()->mapTo(top, cell.topLeft());
+  const QColor hl = g->palette().color(QPalette::Highlight);
+  int n = 0;
+  for (int y = 0; y < cell.height(); ++y)
+    for (int x = 0; x < cell.width(); ++x)
+      if (const QColor p = shown.pixelColor(at.x() + x, at.y() + y);
+          std::abs(p.red() - hl.red()) + std::abs(p.green() - hl.green()) + std::abs(p.blue() - hl.blue()) < 24)
+        ++n;
+  return double(n) / std::max(1, cell.width() * cell.height());
+}
+
+// The cursor moved by Enter (on along the row, into the next row, with or
+// without an entry, from a selection of rows), Tab, an arrow or a click:
+// the cells left are painted as plain cells again, the cell reached as the
+// cursor's.
+TEST_F(PntWindow, TheCellLeftIsPaintedPlainAgain) {
+  TEditPntForm* f = Open(3, 0);
+  f->SetViewCompact();
+  const std::vector<int> cols = {kColPos, kColVel, kColAcc, kColCmnt};  // the compact view's
+  FillRow(f, 0, "5.00");
+  FillRow(f, 1, "6.00");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+  CEditGrid* g = f->Grid();
+  g->setFocus();
+  constexpr Qt::Key kClick = Qt::Key_unknown;  // a click on the cell reached
+  struct Case {
+    const char* name;
+    int col, row;
+    const char* keys;  // typed first; "v": Shift+Down, selecting rows
+    Qt::Key key;
+    int toCol, toRow;
+  } cases[] = {
+      {"Enter", kColPos, 0, "", Qt::Key_Return, kColVel, 0},
+      {"Enter after an entry", kColPos, 0, "12.3", Qt::Key_Return, kColVel, 0},
+      {"Enter at the row's end", kColAcc, 0, "", Qt::Key_Return, kColCmnt, 0},
+      {"Enter into the next row", kColCmnt, 0, "", Qt::Key_Return, kColPos, 1},
+      {"Enter from selected rows", kColVel, 0, "v", Qt::Key_Return, kColPos, 2},
+      {"Tab", kColVel, 1, "", Qt::Key_Tab, kColAcc, 1},
+      {"Down", kColVel, 0, "", Qt::Key_Down, kColVel, 1},
+      {"Up after an entry", kColVel, 1, "90", Qt::Key_Up, kColVel, 0},
+      {"a click", kColAcc, 1, "", kClick, kColPos, 0},
+      {"a click from selected rows", kColPos, 0, "v", kClick, kColAcc, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g->SelectCell(c.col, c.row);
+    EXPECT_GT(HighlightShare(g, c.col, c.row), 0.3) << "the cursor's cell is not shown as such";
+    if (std::string_view(c.keys) == "v")
+      Key(f, Qt::Key_Down, Qt::ShiftModifier);
+    else
+      Keys(f, QString::fromLatin1(c.keys));
+    if (c.key == kClick)
+      QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(c.toRow, c.toCol)).center());
+    else
+      Key(f, c.key);
+    ASSERT_EQ(g->Col(), c.toCol);
+    ASSERT_EQ(g->Row(), c.toRow);
+    EXPECT_GT(HighlightShare(g, c.toCol, c.toRow), 0.3) << "the cell reached does not show the cursor";
+    for (int row = 0; row < 3; ++row)
+      for (int col : cols)
+        if (col != c.toCol || row != c.toRow) {
+          EXPECT_EQ(HighlightShare(g, col, row), 0.0) << "cell " << col << ',' << row << " still shows as selected";
+        }
+  }
 }
 
 TEST_F(PntWindow, ARefusedEntryKeepsTheCellAndItsOldText) {

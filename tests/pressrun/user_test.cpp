@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -309,6 +311,77 @@ TEST_F(NewUserPress, DirectMoveStandsWhereTyped) {
   EXPECT_TRUE(WaitFor([&] { return shown->text() == QStringLiteral("123.456"); }, 10000)) << shown->text().toStdString();
   EXPECT_TRUE(WaitFor([&] { return f->Move().Step() == Stp::kIdle && !IsPcMotionActive(0); }, 5000));
   EXPECT_EQ(shown->text(), QStringLiteral("123.456")) << "the press stays where it was sent";
+}
+
+// How a grid cell is painted: its fill (read beside its edge, inside the
+// raised frame of a fixed cell) and where its text stands across it.
+struct SCellLook {
+  QColor fill;
+  int left = -1, right = -1;  // the text's first and last column of pixels, in the cell; -1: no text
+  int width = 0;
+};
+SCellLook LookOf(QTableWidget* g, const QImage& shown, int row, int col) {
+  const QRect cell = g->visualItemRect(g->item(row, col));
+  SCellLook k;
+  k.fill = shown.pixelColor(cell.left() + 3, cell.top() + 3);
+  k.width = cell.width();
+  for (int x = cell.left() + 2; x < cell.right() - 1; ++x)
+    for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y)
+      if (shown.pixelColor(x, y) != k.fill) {
+        if (k.left < 0) k.left = x - cell.left();
+        k.right = x - cell.left();
+        break;
+      }
+  return k;
+}
+
+// A port input switched on at the controller (the simulator's control
+// line) shows "ON" on lime in the run window's input grid, centred as
+// every port state; the header row and the number and name columns in the
+// button face; the status values right-aligned beside their labels.
+TEST_F(NewUserPress, PortAndStatusGridsArePaintedByKind) {
+  QTemporaryDir dir;
+  const QString control = dir.filePath(QStringLiteral("simctl"));
+  Start({QStringLiteral("--axes"), QStringLiteral("1"), QStringLiteral("--press"), QStringLiteral("--control"), control},
+        1);
+  TSrvPrssCtrlForm* f = OpenRunWindow(0);
+  ASSERT_NE(f, nullptr) << home.boxes.Texts();
+  QPushButton* io = f->Btn("sbDspInOut");
+  if (!io->isChecked()) io->click();
+  auto* in = f->findChild<QTableWidget*>(QStringLiteral("PinGrid"));
+  ASSERT_NE(in, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return in->isVisible(); }, 2000));
+  ASSERT_GE(in->rowCount(), 3);
+  {
+    QFile fifo(control);
+    ASSERT_TRUE(fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    ASSERT_GT(fifo.write("bits station=1 item=DIPM set=1 clear=0\n"), 0);
+  }
+  ASSERT_TRUE(WaitFor([&] { return in->item(1, 2)->text() == MsgText(228); }, 5000)) << "PC1 never showed ON";
+  QApplication::processEvents();
+  Shot(QStringLiteral("pressrun-port-on"));
+  const QColor face = in->palette().color(QPalette::Button);
+  const QColor base = in->palette().color(QPalette::Base);
+  const QImage ports = in->viewport()->grab().toImage();
+  const SCellLook on = LookOf(in, ports, 1, 2), off = LookOf(in, ports, 2, 2);
+  const auto name = [](const QColor& c) { return c.name().toStdString(); };
+  EXPECT_EQ(name(on.fill), name(QColor(0x00, 0xFF, 0x00)));
+  EXPECT_EQ(name(off.fill), name(base));
+  for (const SCellLook& k : {on, off}) {
+    ASSERT_GE(k.left, 0) << "no text";
+    EXPECT_LE(std::abs((k.left + k.right) - k.width), 4) << "not centred: " << k.left << ".." << k.right << " of " << k.width;
+  }
+  for (const auto& [row, col] : {std::pair{0, 0}, {0, 1}, {0, 2}, {1, 0}, {2, 0}, {1, 1}}) {
+    EXPECT_EQ(name(LookOf(in, ports, row, col).fill), name(face)) << row << ',' << col;
+  }
+  QTableWidget* stat = f->StatGrid();
+  const QImage status = stat->viewport()->grab().toImage();
+  const SCellLook label = LookOf(stat, status, 0, 0), value = LookOf(stat, status, 0, 1);
+  EXPECT_EQ(name(label.fill), name(face));
+  EXPECT_EQ(name(value.fill), name(base));
+  ASSERT_GE(value.left, 0) << "no position shown";
+  EXPECT_GE(value.right, value.width - 8) << "the value is not right-aligned: " << value.left << ".." << value.right;
+  EXPECT_LE(label.left, 8) << "the label is not left-aligned";
 }
 
 // Every column of a grid in sight across: the grid needs no scrolling

@@ -262,7 +262,28 @@ void TEditPntQVForm::Build() {
     if (f == kQvPosForward) lPosForwardNote_ = note;
   }
   lPosForwardNote_->hide();
-  mid->addWidget(gbPos);
+
+  history_ = new QTableWidget(5, 6, this);
+  history_->horizontalHeader()->hide();
+  history_->verticalHeader()->hide();
+  history_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  history_->setFocusPolicy(Qt::NoFocus);
+  history_->setSpan(0, 0, 1, 2);
+  history_->setSpan(1, 0, 2, 1);
+  history_->setSpan(3, 0, 2, 1);
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 6; ++c) history_->setItem(r, c, new QTableWidgetItem);
+  // As large as its texts (two-line titles), never cut.
+  history_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+  history_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  history_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  history_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // The transfer history beside the position setting, so that the whole
+  // face fits a 1280 x 800 screen's work area without scrolling.
+  auto* posRow = new QHBoxLayout;
+  posRow->addWidget(gbPos, 1);
+  posRow->addWidget(history_, 0, Qt::AlignTop);
+  mid->addLayout(posRow);
 
   gbTestMove_ = new QGroupBox(MsgText(1641), this);
   auto* mg = new QHBoxLayout(gbTestMove_);
@@ -297,22 +318,6 @@ void TEditPntQVForm::Build() {
   gbTestMove_->setVisible(screen_.Online);
   mid->addWidget(gbTestMove_);
 
-  history_ = new QTableWidget(5, 6, this);
-  history_->horizontalHeader()->hide();
-  history_->verticalHeader()->hide();
-  history_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  history_->setFocusPolicy(Qt::NoFocus);
-  history_->setSpan(0, 0, 1, 2);
-  history_->setSpan(1, 0, 2, 1);
-  history_->setSpan(3, 0, 2, 1);
-  for (int r = 0; r < 5; ++r)
-    for (int c = 0; c < 6; ++c) history_->setItem(r, c, new QTableWidgetItem);
-  // As large as its texts (two-line titles), never cut.
-  history_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-  history_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  history_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  history_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  mid->addWidget(history_, 0, Qt::AlignLeft);
   mid->addStretch();
 
   auto* status = new QHBoxLayout;
@@ -535,6 +540,12 @@ bool TEditPntQVForm::CanSaveCtl() const { return tbtnSaveCtl_->isEnabled(); }
 void TEditPntQVForm::DataChanged() {
   ShowRecords();
   ShowHistory();
+  // The first read shows what the opening could not size (cycle times,
+  // push panels, the history's values): the frame takes the room for it.
+  if (!filled_) {
+    filled_ = true;
+    QTimer::singleShot(0, this, [this] { GrowFrameToAsked(this); });
+  }
   // With loads still to confirm the stop button takes the focus, so that
   // entering a field does not bring up the load dialog at once.
   if (screen_.TuningUsable && LoadsPending()) {
@@ -712,7 +723,7 @@ int TEditPntQVForm::SaveFile() {
   if (fileUi_->SaveDialog(filter, index, fileUi_->FolderDat(), name, ext, &path, &chosen) != 0) return -1;
   if (!screen_.Online && chosen >= 1 && chosen <= int(rows.size()))
     if (const SCntlrModel* m = CntlrModelRow(rows[size_t(chosen - 1)])) path = PntWithExt(path, PntStr(m->ExtPnt));
-  const uint32_t id = screen_.Online ? uint32_t(StoreMapItem(axis_, mi::CTCL)) : 0;
+  const uint32_t id = screen_.Online ? GetCntlrId(axis_) : 0;
   const int rc = SaveQvFile(screen_, path, axis_, id, fileUi_->Now());
   if (rc == kMsgNoModel) {
     ask_->Box(MsgText(kMsgNoModel), kMbIconWarning);

@@ -183,6 +183,7 @@ class TEditPntQVForm : public QWidget, private IQvUi {
   bool timersDriven_ = false, xferArmed_ = false, moveArmed_ = false;
   bool held_ = false;
   bool closing_ = false;
+  bool filled_ = false;  // the first read has filled the screen
   std::function<bool(int)> testRunOpen_;
   std::function<void(int)> openTestRun_;
 
