@@ -4,22 +4,28 @@
 // opened through the main window's menus and its questions answered with
 // their buttons (tests/desktop/DesktopUser.h), and then what the user sees
 // of it, without scrolling anything: every control of every page of the
-// tuning window.
+// tuning window, every line of the settings dialog's texts.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPoint>
+#include <QRect>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "chart/CustomChart.h"
 #include "tests/app/AppTestUtil.h"
@@ -50,6 +56,34 @@ std::vector<std::string> ControlsCut(QWidget* window) {
   for (auto* canvas : window->findChildren<CChartCanvas*>())
     if (canvas->isVisible())
       for (const QString& part : ChartPartsOutOfSight(canvas)) cut.push_back(part.toStdString());
+  return cut;
+}
+
+// Every line of the window's texts that the user does not wholly see: a
+// text taller or wider than its label shows (its lines cut at the label's
+// edges), a label cut by the window, or a widget lying over its text.
+std::vector<std::string> TextsCut(QWidget* window) {
+  std::vector<std::string> cut;
+  const auto shown = window->findChildren<QWidget*>();
+  for (QLabel* l : window->findChildren<QLabel*>()) {
+    if (!l->isVisible() || l->text().isEmpty()) continue;
+    const QRect room = l->contentsRect();
+    const int flags = int(l->alignment()) | (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect text = QFontMetrics(l->font()).boundingRect(room, flags, l->text());
+    if (!room.contains(text))
+      cut.push_back(Name(l) + QStringLiteral(": its text needs %1 x %2, the label shows %3 x %4")
+                                  .arg(text.width())
+                                  .arg(text.height())
+                                  .arg(room.width())
+                                  .arg(room.height())
+                                  .toStdString());
+    if (!WhollyInSight(l)) cut.push_back(Name(l) + ": cut by the window");
+    const QRect inWindow(l->mapTo(window, text.topLeft()), text.size());
+    for (QWidget* o : shown)
+      if (o != l && o->isVisible() && !o->isAncestorOf(l) && !l->isAncestorOf(o) &&
+          QRect(o->mapTo(window, QPoint(0, 0)), o->size()).intersects(inWindow))
+        cut.push_back(Name(l) + ": its text lies under " + Name(o));
+  }
   return cut;
 }
 
@@ -86,6 +120,32 @@ TEST_F(WholeOnTheDesktop, TuningWindowEveryPageWithoutScrolling) {
     EXPECT_EQ(ControlsCut(t), std::vector<std::string>{});
     ShotOfScreen(QStringLiteral("tuning-page%1").arg(page));
   }
+}
+
+// The settings dialog from the menus with a port device as short as a real
+// one (/dev/ttyS0): every line of its texts in sight, none under another
+// control (the note above the buttons).
+TEST_F(WholeOnTheDesktop, SettingsDialogEveryLineWithAShortPortPath) {
+  const QString device = QStringLiteral("/tmp/tv%1").arg(::getpid());
+  ASSERT_LE(device.size(), 15);
+  Start({QStringLiteral("--axes"), QStringLiteral("1")}, 1, device);
+  if (HasFatalFailure()) return;
+  bool seen = false;
+  std::vector<std::string> cut;
+  user.Will([&](QDialog* d) {
+    if (ClassOf(d) != "tavi::TSetApplForm") return false;
+    seen = true;
+    cut = TextsCut(d);
+    ShotOfScreen(QStringLiteral("settings-dialog"));
+    SaveShot(d, QStringLiteral("settings"));
+    return Click(d, "BitBtn2");
+  });
+  ChooseMenu({"MenuSetting", "SettingAppl"});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 20000))
+      << ::testing::PrintToString(user.met);
+  user.StepDone();
+  EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 }  // namespace
