@@ -4,13 +4,17 @@
 // opened through the main window's menus and its questions answered with
 // their buttons (tests/desktop/DesktopUser.h), and then what the user sees
 // of it, without scrolling anything: every control of every page of the
-// tuning window, every line of the settings dialog's texts.
+// tuning window, every line of the settings dialog's texts, the whole
+// caption of the batch backup's and restore's result windows in their
+// title bars.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,9 +22,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPoint>
+#include <QPushButton>
 #include <QRect>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -28,15 +35,20 @@
 #include <unistd.h>
 
 #include "chart/CustomChart.h"
+#include "common/MsgText.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/desktop/DesktopUser.h"
 #include "tests/support/ChartInSight.h"
 #include "tests/support/InSight.h"
+#include "tests/support/WmTitle.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
 
 namespace tavi::test {
 namespace {
+
+constexpr int kMsgBatchBackup = 967;   // "一括ﾊﾞｯｸｱｯﾌﾟ"
+constexpr int kMsgBatchRestore = 970;  // "一括ﾘｽﾄｱ"
 
 std::string Name(const QWidget* w) { return w->objectName().isEmpty() ? ClassOf(w) : w->objectName().toStdString(); }
 
@@ -146,6 +158,57 @@ TEST_F(WholeOnTheDesktop, SettingsDialogEveryLineWithAShortPortPath) {
       << ::testing::PrintToString(user.met);
   user.StepDone();
   EXPECT_EQ(cut, std::vector<std::string>{});
+}
+
+// A batch backup of both axes into a folder, then a batch restore from it,
+// from the menus: each result window's title bar shows its whole caption
+// (openbox's title font and the label it leaves between the icon and the
+// buttons).
+TEST_F(WholeOnTheDesktop, BatchResultsShowTheirWholeCaptions) {
+  Start({QStringLiteral("--axes"), QStringLiteral("2"), QStringLiteral("--type"), QStringLiteral("AE28")}, 2);
+  if (HasFatalFailure()) return;
+  QTemporaryDir folder;
+  struct SSeen {
+    QString caption;
+    SWmTitle title;
+  };
+  std::vector<SSeen> results;
+  // The axes as offered and the results: OK.
+  user.Always([&](QDialog* d) {
+    if (ClassOf(d) != "tavi::TDispResultForm") return false;
+    if (d->windowTitle() == MsgText(kMsgBatchBackup) || d->windowTitle() == MsgText(kMsgBatchRestore)) {
+      results.push_back({d->windowTitle(), WmTitleOf(d)});
+      ShotOfScreen(d->windowTitle() == MsgText(kMsgBatchBackup) ? QStringLiteral("batch-backup-result")
+                                                                : QStringLiteral("batch-restore-result"));
+    }
+    return Click(d, "btnOK");
+  });
+  // The folder: gone into, and chosen with the dialog's button.
+  user.Always([&](QDialog* d) {
+    auto* f = qobject_cast<QFileDialog*>(d);
+    if (!f) return false;
+    f->setDirectory(folder.path());
+    auto* box = f->findChild<QDialogButtonBox*>();
+    QAbstractButton* choose = box ? box->button(QDialogButtonBox::Open) : nullptr;
+    if (!choose) return false;
+    QTest::mouseClick(choose, Qt::LeftButton);
+    return true;
+  });
+  ChooseMenu({"MenuFile", "MenuFileBackup", "FileBackupAllD"});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return results.size() == 1; }, 60000)) << ::testing::PrintToString(user.met);
+  ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+  ChooseMenu({"MenuFile", "MenuFileBackup", "FileBackupAllU"});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return results.size() == 2; }, 90000)) << ::testing::PrintToString(user.met);
+  ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+  for (const SSeen& r : results) {
+    SCOPED_TRACE(r.caption.toStdString());
+    ASSERT_EQ(r.title.fault, QString());
+    EXPECT_LE(r.title.TextWidth(r.caption), r.title.TextRoom())
+        << "the label is " << r.title.labelWidth << " pixels wide; " << r.title.font.toString().toStdString()
+        << " from " << r.title.rcFile.toStdString();
+  }
 }
 
 }  // namespace
