@@ -129,8 +129,10 @@ TSetApplForm::TSetApplForm(TMainForm* main, bool commOnly, const SerialScanDirs&
   lWrningMthodAcqDatMonit = NewLabel(MsgText(1286), this, "lWrningMthodAcqDatMonit");
   QFont bold = f;
   bold.setBold(true);
+  // On one line: the dialog takes its width. Wrapped at a width the layout
+  // chose only once shown, its second line took the height the note below
+  // needed.
   lWrningMthodAcqDatMonit->setFont(bold);
-  lWrningMthodAcqDatMonit->setWordWrap(true);
   grid_->addWidget(lWrningMthodAcqDatMonit, row_++, 0, 1, 3);
   chkSetShowWrningMthodAcqDatMonit = new QCheckBox(MsgText(1287), this);
   chkSetShowWrningMthodAcqDatMonit->setObjectName(QStringLiteral("chkSetShowWrningMthodAcqDatMonit"));

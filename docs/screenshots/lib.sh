@@ -50,7 +50,8 @@ start_sim() {
     "$size" "$home/link" >"$folder/Tavi.env"
 }
 
-# Starts the program on $home's settings, waits for the connection scan and
+# Starts the program on $home's settings, waits for the connection scan,
+# declines switching the controllers' enable function off when asked and
 # takes the MANU mode choice as offered. $prog is its process, $main its
 # main window.
 start_prog() {
@@ -58,9 +59,13 @@ start_prog() {
   prog=$!
   main=$(find_window "KS/QV用ﾊﾟｿｺﾝ対応ｿﾌﾄ")
   for _ in $(seq 300); do
-    xdotool search --onlyvisible --name "^MANU動作ﾓｰﾄﾞ選択\$" >/dev/null 2>&1 && break
+    q=$(xdotool search --onlyvisible --name "^確認\$" 2>/dev/null | tail -1 || true)
+    if [ -n "$q" ]; then xdotool windowfocus --sync "$q" 2>/dev/null || true; xdotool key alt+n; sleep 1; fi
+    m=$(xdotool search --onlyvisible --name "^MANU動作ﾓｰﾄﾞ選択\$" 2>/dev/null | tail -1 || true)
+    [ -n "$m" ] && break
     sleep 0.1
   done
+  [ -n "$m" ] && xdotool windowfocus --sync "$m" 2>/dev/null || true
   xdotool key Return
   sleep 1
 }

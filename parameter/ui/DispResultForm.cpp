@@ -211,11 +211,10 @@ void TDispResultForm::LayoutForm() {
   const int rowH = Grid->rowHeight(0);
   const int gridW = sum + lw * (cols + 1) + 4;
   const int gridH = (rows + 1) * lw + rowH * rows + 3;
-  // Wide enough for the caption too, with room for the title bar's icon
-  // and edges (a narrow table of two columns would leave only "..." of it);
+  // Wide enough for the caption too, between the title bar's icon and
+  // buttons (a narrow table of two columns would leave only "..." of it);
   // the table stands centred.
-  const int captionW = QFontMetrics(font()).horizontalAdvance(windowTitle()) + 6 * WidthW(font());
-  const int clientW = std::max(gridW - 2 * lw, captionW);
+  const int clientW = std::max(gridW - 2 * lw, CaptionRoomWidth(this));
   Grid->setGeometry(std::max(0, (clientW - gridW) / 2), 0, gridW, gridH);
 
   const QFontMetrics fm(btnCancel->font());

@@ -7,6 +7,7 @@
 // window, the scan and the servo monitor's hooks (tavi_app_scan,
 // tavi_app_srvbuf) and are given TAVI_SIM_EXE.
 #include <QApplication>
+#include <QFile>
 #include <QFont>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -81,19 +82,32 @@ struct ProgramRun {
   SimProgram sim;
   TempHome home;
   std::unique_ptr<TMainForm> w;
+  QString device;  // the port device the settings name
 
   // False when the simulator did not start. `settings`: lines the user
-  // wrote into the settings file beside the port device (README).
-  bool Start(const QStringList& simArgs, const QString& settings = {}) {
+  // wrote into the settings file beside the port device (README). With a
+  // device path given, the settings name that path, a link to the
+  // simulator's (a port device's path such as /dev/ttyS0 is shorter than
+  // the simulator's), which goes with the object.
+  bool Start(const QStringList& simArgs, const QString& settings = {}, const QString& deviceLink = {}) {
     if (!sim.Start(simArgs)) return false;
+    device = sim.link;
+    if (!deviceLink.isEmpty()) {
+      QFile::remove(deviceLink);
+      if (!QFile::link(sim.link, deviceLink)) return false;
+      device = deviceLink;
+    }
     ResetForScan();
     CommUnit().SetCnctChk(0);
     CommUnit().SetLine(nullptr);  // the real serial line
-    home.WriteSettings(QStringLiteral("PortDev:%1\r\n").arg(sim.link) + settings);
+    home.WriteSettings(QStringLiteral("PortDev:%1\r\n").arg(device) + settings);
     w = StartProgramAsEntry();
     return true;
   }
-  ~ProgramRun() { EndMainWindow(w); }
+  ~ProgramRun() {
+    EndMainWindow(w);
+    if (device != sim.link) QFile::remove(device);
+  }
 };
 
 }  // namespace tavi::test

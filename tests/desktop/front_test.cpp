@@ -8,212 +8,40 @@
 // one. Without a window manager the focus never leaves the main window, so
 // an offscreen test cannot see a window that loses it again.
 //
-// The main window starts as the program does (a new user's settings, which
-// name only the port device, as scripts/run.sh writes them) against the
-// simulator program, and the user goes through the tool bar and the menus
-// with the mouse and the keys.
+// The user and the program as tests/desktop/DesktopUser.h has them.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QKeySequence>
-#include <QLineEdit>
-#include <QListWidget>
+#include <QGuiApplication>
+#include <QList>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
-#include <QMessageBox>
-#include <QPointer>
+#include <QPoint>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QScreen>
+#include <QString>
 #include <QTest>
-#include <QTimer>
-#include <QToolButton>
-#include <QTreeWidget>
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
-#include "app/MainForm.h"
-#include "common/MsgBox.h"
 #include "common/EnvSetting.h"
 #include "common/PasswordDlg.h"
 #include "frequency/tool/FranaForms.h"
 #include "position/qv/ui/EditPntQVForm.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/desktop/DesktopUser.h"
 #include "tests/support/InSight.h"
 
 namespace tavi::test {
 namespace {
-
-// The widget's own class, also where it declares no meta-object.
-std::string ClassOf(const QObject* o) {
-  int status = 0;
-  char* name = abi::__cxa_demangle(typeid(*o).name(), nullptr, nullptr, &status);
-  const std::string cls = status == 0 && name ? name : o->metaObject()->className();
-  std::free(name);
-  return cls;
-}
-
-// Waits until the main window has the focus with no dialog in front of it,
-// and keeps it for a moment (a question the program asks by itself, such as
-// the enable switch's after the connection, may come up meanwhile and is
-// answered first).
-bool QuietInFront(QWidget* main) {
-  auto quiet = [main] { return QApplication::activeWindow() == main && !QApplication::activeModalWidget(); };
-  QElapsedTimer total;
-  total.start();
-  while (total.elapsed() < 60000) {
-    if (!WaitFor(quiet, 20000)) return false;
-    QElapsedTimer held;
-    held.start();
-    while (held.elapsed() < 500 && quiet()) {
-      QApplication::processEvents(QEventLoop::AllEvents, 10);
-      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    if (quiet()) return true;
-  }
-  return false;
-}
-
-// The user at the screen: answers each modal dialog with its buttons once
-// it has come up and the window manager has given it the focus (or after a
-// while on a slow display), as a user answers what is in front of them.
-// A question in a message box the program asks by itself is declined (No,
-// else OK), as the census does: nothing the case does not ask for goes on;
-// the other dialogs are answered as the case says.
-class User {
- public:
-  using Answer = std::function<bool(QDialog*)>;  // false: not the dialog it answers
-  User() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
-    timer_.start(20);
-  }
-  // Answers for every dialog to come, and for those of the step the user
-  // takes now; tried in turn on each.
-  void Always(Answer a) { always_.push_back(std::move(a)); }
-  void Will(Answer a) { now_.push_back(std::move(a)); }
-  void StepDone() { now_.clear(); }
-  // What was answered, in order: the dialog's class (a box: its text).
-  std::vector<std::string> met;
-  // Dialogs without an answer (a progress dialog that ends by itself).
-  std::vector<std::string> others;
-  // Those of them still open after a long while, closed by the watch.
-  std::vector<std::string> closed;
-
- private:
-  void Look() {
-    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!d || !d->isVisible()) {
-      waiting_ = nullptr;
-      return;
-    }
-    if (waiting_ != d) {
-      waiting_ = d;
-      since_.start();
-      answered_ = false;
-    }
-    if (answered_) {
-      // A dialog no answer fits (a progress dialog ends by itself): left
-      // alone for as long as the slowest of them takes on a loaded machine
-      // (the connection check of a whole line), then closed so that the
-      // case goes on to fail, and said so.
-      if (since_.elapsed() > 90000) {
-        closed.push_back(ClassOf(d));
-        d->reject();
-      }
-      return;
-    }
-    // Once it has the focus: the window manager has shown and activated it.
-    if (QApplication::activeWindow() != d && since_.elapsed() < 5000) return;
-    answered_ = true;
-    // Answered from an event of its own: the answer may bring up further
-    // dialogs (the warning after the choice), which this watch answers too.
-    QTimer::singleShot(0, d, [this, d] { Reply(d); });
-  }
-  void Reply(QDialog* d) {
-    if (auto* box = qobject_cast<QMessageBox*>(d)) {
-      met.push_back("box: " + box->text().toStdString());
-      QAbstractButton* b = box->button(QMessageBox::No);
-      if (!b) b = box->button(QMessageBox::Ok);
-      if (!b) b = box->defaultButton();
-      if (b) b->click();
-      return;
-    }
-    met.push_back(ClassOf(d));
-    for (const auto* list : {&now_, &always_})
-      for (const Answer& a : *list)
-        if (a(d)) return;
-    others.push_back(ClassOf(d));
-  }
-
-  QTimer timer_;
-  std::vector<Answer> always_, now_;
-  QPointer<QDialog> waiting_;
-  bool answered_ = false;
-  QElapsedTimer since_;
-};
-
-// Clicks a button of the dialog by its name; false when it has none shown
-// and enabled.
-bool Click(QDialog* d, const char* name) {
-  auto* b = d->findChild<QAbstractButton*>(QString::fromLatin1(name));
-  if (!b || !b->isVisible() || !b->isEnabled()) return false;
-  QTest::mouseClick(b, Qt::LeftButton);
-  return true;
-}
-
-// The axis dialog: the axis clicked in the list of offered axes, moved over
-// with the single-arrow button, and OK.
-User::Answer ChooseAxis(int axis) {
-  return [axis](QDialog* d) {
-    if (ClassOf(d) != "tavi::TSelectForm") return false;
-    auto* list = d->findChild<QListWidget*>(QStringLiteral("ListBox1"));
-    if (!list) return false;
-    for (int i = 0; i < list->count(); ++i) {
-      if (!list->item(i)->text().contains(QString::number(axis))) continue;
-      const QRect r = list->visualItemRect(list->item(i));
-      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
-      Click(d, "bSelectOne");
-      break;
-    }
-    return Click(d, "bOK");
-  };
-}
-
-// The tuning tool's axis dialog: online work on the axis, OK.
-User::Answer TuneOnline(int axis) {
-  return [axis](QDialog* d) {
-    if (ClassOf(d) != "tavi::TSlctAxisRavEriZeviForm") return false;
-    Click(d, "rbOnLine");
-    if (auto* c = d->findChild<QComboBox*>(QStringLiteral("cmbNoAxis"))) {
-      const int i = c->findText(QString::number(axis));
-      if (i >= 0) c->setCurrentIndex(i);
-    }
-    return Click(d, "btnOk");
-  };
-}
-
-// A dialog of the class answered with the named button.
-User::Answer Press(const char* cls, const char* button) {
-  return [cls, button](QDialog* d) { return ClassOf(d) == cls && Click(d, button); };
-}
 
 // One step of the user: a tool bar button clicked, or a command chosen in
 // the menus with the keys; the dialogs on the way answered; the window of
@@ -237,97 +65,33 @@ struct FrontCase {
   Step open;                 // the window that must come in front
 };
 
-// The user at the desktop with the program started against the simulator.
-class DesktopUser : public ::testing::Test {
+// Takes the step; the window it brought up: a new child of the class, or
+// the one of the class that was open already.
+QMdiSubWindow* TakeStep(DesktopProgram& p, const Step& step) {
+  const QList<QMdiSubWindow*> was = p.w->MdiArea()->subWindowList();
+  for (const User::Answer& a : step.answers) p.user.Will(a);
+  if (step.tool)
+    p.ClickTool(step.tool);
+  else
+    p.ChooseMenu(step.menu);
+  p.user.StepDone();
+  // The user goes on once the window manager has given the focus back.
+  if (step.atOnce)
+    WaitFor([&p] { return QApplication::activeWindow() == p.w.get(); }, 20000);
+  else
+    QuietInFront(p.w.get());
+  QMdiSubWindow* old = nullptr;
+  for (QMdiSubWindow* s : p.w->MdiArea()->subWindowList()) {
+    if (!s->widget() || ClassOf(s->widget()) != step.cls) continue;
+    if (!was.contains(s)) return s;
+    old = s;
+  }
+  return old;
+}
+
+class FrontAfterQuestion : public OnTheDesktop<::testing::TestWithParam<FrontCase>> {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
-        << "runs on an X display with a window manager: tests/support/run_under_wm.sh";
-  }
-  void TearDown() override {
-    EndMainWindow(w);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  // The program against the simulator with these options, as a new user
-  // starts it; the MANU mode choice after the connection scan answered with
-  // its button.
-  void Start(const QStringList& simArgs, int axes) {
-    SetMsgBoxHook({});  // real boxes, answered by the user
-    // The MANU mode as offered, each time the program asks; the warning
-    // before a recording engine starts accepted.
-    user.Always(Press("tavi::TSlctModeManuForm", "Button1"));
-    user.Always(Press("tavi::TLowSpeedWarnForm", "btnYes"));
-    ASSERT_TRUE(run.Start(simArgs)) << "the simulator did not start";
-    ASSERT_TRUE(WaitFor([&] { return AxisNodes() >= axes; }, 60000))
-        << "not every axis connected: " << AxisNodes() << " " << ::testing::PrintToString(user.met)
-        << ", closed unanswered " << ::testing::PrintToString(user.closed);
-    // The program maximises its window after the scan; the window manager
-    // frames it.
-    ASSERT_TRUE(WaitFor([&] { return w->isMaximized() && QApplication::activeWindow() == w.get(); }, 20000))
-        << "the main window is not maximised and active";
-    ASSERT_TRUE(WaitFor([&] { return w->frameGeometry().top() < w->geometry().top(); }, 20000))
-        << "no window manager frames the main window";
-    user.others.clear();  // the connection check's progress
-  }
-  int AxisNodes() {
-    QTreeWidgetItem* root = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->topLevelItem(0);
-    return root ? root->childCount() : 0;
-  }
-
-  // The tool bar's button clicked with the mouse.
-  void ClickTool(const char* name) {
-    auto* b = w->findChild<QToolButton*>(QString::fromLatin1(name));
-    ASSERT_NE(b, nullptr) << name;
-    ASSERT_TRUE(WaitFor([b] { return b->isEnabled(); }, 10000)) << name << " stays disabled";
-    QTest::mouseClick(b, Qt::LeftButton);
-  }
-  // A command chosen in the menus with the keys: Alt and the menu's
-  // underlined letter, then each item's underlined letter, typed into the
-  // widget that has the focus.
-  void ChooseMenu(const std::vector<const char*>& path) {
-    for (size_t i = 0; i < path.size(); ++i) {
-      QAction* a = w->Act(QString::fromLatin1(path[i]));
-      ASSERT_NE(a, nullptr) << path[i];
-      if (i + 1 == path.size()) {
-        ASSERT_TRUE(WaitFor([a] { return a->isEnabled(); }, 10000)) << path[i];
-      }
-      const QKeySequence seq = QKeySequence::mnemonic(a->text());
-      ASSERT_FALSE(seq.isEmpty()) << path[i] << " has no underlined letter";
-      const Qt::Key key = Qt::Key(seq[0].key());
-      QWidget* target = i == 0 ? QApplication::focusWidget() : QApplication::activePopupWidget();
-      if (!target) target = w.get();
-      QTest::keyClick(target, key, i == 0 ? Qt::AltModifier : Qt::NoModifier);
-      if (QMenu* m = a->menu()) {
-        ASSERT_TRUE(WaitFor([m] { return QApplication::activePopupWidget() == m; }, 5000))
-            << "the menu " << path[i] << " did not open";
-      }
-    }
-  }
-
-  // Takes the step; the window it brought up: a new child of the class, or
-  // the one of the class that was open already.
-  QMdiSubWindow* Take(const Step& step) {
-    const QList<QMdiSubWindow*> was = w->MdiArea()->subWindowList();
-    for (const User::Answer& a : step.answers) user.Will(a);
-    if (step.tool)
-      ClickTool(step.tool);
-    else
-      ChooseMenu(step.menu);
-    user.StepDone();
-    // The user goes on once the window manager has given the focus back.
-    if (step.atOnce)
-      WaitFor([this] { return QApplication::activeWindow() == w.get(); }, 20000);
-    else
-      QuietInFront(w.get());
-    QMdiSubWindow* old = nullptr;
-    for (QMdiSubWindow* s : w->MdiArea()->subWindowList()) {
-      if (!s->widget() || ClassOf(s->widget()) != step.cls) continue;
-      if (!was.contains(s)) return s;
-      old = s;
-    }
-    return old;
-  }
+  QMdiSubWindow* Take(const Step& step) { return TakeStep(*this, step); }
 
   // What the user meets once the focus is back in the main window: the new
   // window active, on top, holding the focus. Empty when all holds.
@@ -364,13 +128,7 @@ class DesktopUser : public ::testing::Test {
     const QString name = QString::fromStdString(ClassOf(sub->widget())).remove(QStringLiteral("tavi::"));
     QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QStringLiteral("/front-%1.png").arg(name));
   }
-
-  ProgramRun run;
-  std::unique_ptr<TMainForm>& w = run.w;
-  User user;
 };
-
-class FrontAfterQuestion : public DesktopUser, public ::testing::WithParamInterface<FrontCase> {};
 
 TEST_P(FrontAfterQuestion, TheNewWindowIsActiveOnTopWithTheFocus) {
   const FrontCase& c = GetParam();
@@ -450,6 +208,11 @@ User::Answer PositionPassword() {
 // bar: once it has read its controller it uses the room the work area
 // gives it, its whole face in sight without scrolling (the transfer
 // history's last row too), wholly inside the area.
+class DesktopUser : public OnTheDesktop<::testing::Test> {
+ protected:
+  QMdiSubWindow* Take(const Step& step) { return TakeStep(*this, step); }
+};
+
 TEST_F(DesktopUser, SecondFamilyScreenUsesTheRoomItHas) {
   Start({QStringLiteral("--axes"), QStringLiteral("1"), QStringLiteral("--type"), QStringLiteral("EC00"),
          QStringLiteral("--actuator"), QStringLiteral("0,2,300")},

@@ -98,6 +98,11 @@ class Layout {
   void Height(const QString& n, int h) { R(n).setHeight(h); }
   int Right(const QString& n) { return R(n).left() + R(n).width(); }
   int Bottom(const QString& n) { return R(n).top() + R(n).height(); }
+  bool CoversAny(const QString& n, std::initializer_list<QString> others) {
+    for (const QString& o : others)
+      if (R(n).intersects(R(o))) return true;
+    return false;
+  }
   void CentreOn(const QString& n, const QString& x) { Top(n, R(x).top() + (R(x).height() - R(n).height()) / 2); }
   void LabelBefore(const QString& lbl, const QString& x, int gap) {
     Left(lbl, R(x).left() - R(lbl).width() - gap);
@@ -544,20 +549,25 @@ class Layout {
       }
       for (int row = 0; row < 4; ++row)
         Width("bvlManualTuningDir" + QString::number(row + 1) + x, Right("cggManualTuningDgrGoodVibrtn" + x) - 3);
-      // Bad and good labels centred over their gauges, below the interlock
-      // images; pushed apart and kept inside the title panel when wider.
+      // Bad and good labels centred over their gauges, beside the interlock
+      // images below the title; pushed apart and kept inside the title panel
+      // when wider, and below the images when they would then cover one.
       const QString goodG = "cggManualTuningDgrGoodVibrtn" + x;
-      const int labelTop = std::max(Bottom(tl), Bottom("imgIntrlckAdjstr" + x + "_1")) + 4;
-      At(bad, R(firstBad).left() + (R(firstBad).width() - R(bad).width()) / 2, labelTop);
-      At(good, R(goodG).left() + (R(goodG).width() - R(good).width()) / 2, labelTop);
+      const QString img1 = "imgIntrlckAdjstr" + x + "_1", img2 = "imgIntrlckAdjstr" + x + "_2";
+      At(bad, R(firstBad).left() + (R(firstBad).width() - R(bad).width()) / 2, Bottom(tl) + 4);
+      At(good, R(goodG).left() + (R(goodG).width() - R(good).width()) / 2, Bottom(tl) + 4);
       if (const int over = Right(bad) + 2 - R(good).left(); over > 0) {
         Left(bad, R(bad).left() - (over + 1) / 2);
         Left(good, R(good).left() + over / 2);
       }
       if (R(bad).left() < 1) Left(bad, 1);
       if (Right(good) > colT_ - 1) Left(good, colT_ - 1 - R(good).width());
+      if (CoversAny(bad, {img1, img2}) || CoversAny(good, {img1, img2})) {
+        Top(bad, Bottom(img1) + 4);
+        Top(good, Bottom(img1) + 4);
+      }
       // The title panel also holds the interlock images below the title.
-      Size(title, colT_, Bottom(bad) + 4);
+      Size(title, colT_, std::max(Bottom(bad), Bottom(img1)) + 4);
       At(title, colLeft, H + 6);
       titleBottom = Bottom(title);
       Size(col, colT_, Bottom("pnlManualTuningDirOvershoot" + x) + 3);
@@ -624,13 +634,10 @@ class Layout {
     After("imgIntrlckAdjstrSetting" + x + "_2", "imgIntrlckAdjstrSetting" + x + "_1", W / 2);
     Top("imgIntrlckAdjstrSetting" + x + "_2", Bottom(tl) + 4);
     At("lblManualTuningMin" + x, 0, R(tl).top());
-    // The scroll bar (and the filter check box at its bottom) stays below
-    // the interlock images.
-    const int sbTop = std::max(Bottom("lblManualTuningMin" + x), Bottom("imgIntrlckAdjstrSetting" + x + "_1")) + 2;
     const int sbH = E + E / 4 + 2;
     Left(ed, pw - 6 - R(ed).width());
     const int sbW = R(ed).left() - titleW - 24;
-    At(sb, R(ed).left() - 1 - sbW, sbTop);
+    At(sb, R(ed).left() - 1 - sbW, Bottom("lblManualTuningMin" + x) + 2);
     Size(sb, sbW, sbH);
     // Minimum and maximum labels share the scroll bar's width.
     const int lw = std::min(6 * W, sbW / 2 - 1);
@@ -644,6 +651,14 @@ class Layout {
     if (x == "BandFiltrTrq") {
       Left("chkDsbFilter", R(sb).left() - 2 - R("chkDsbFilter").width());
       Top("chkDsbFilter", Bottom(sb) - 1 - R("chkDsbFilter").height());
+    }
+    // The scroll bar (and the filter check box at its bottom) below the
+    // interlock images when it would cover one beside them.
+    const QString img1 = "imgIntrlckAdjstrSetting" + x + "_1", img2 = "imgIntrlckAdjstrSetting" + x + "_2";
+    if (CoversAny(sb, {img1, img2}) || (x == "BandFiltrTrq" && CoversAny("chkDsbFilter", {img1, img2}))) {
+      const int down = Bottom(img1) + 2 - R(sb).top();
+      for (const QString& n : {sb, gauge, ed}) Top(n, R(n).top() + down);
+      if (x == "BandFiltrTrq") Top("chkDsbFilter", R("chkDsbFilter").top() + down);
     }
     Size(pn, pw, Bottom(sb) + 5);
   }

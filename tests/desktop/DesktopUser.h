@@ -1,0 +1,295 @@
+#pragma once
+// A user at a desktop with a window manager (tests/support/run_under_wm.sh
+// runs the desktop tests on Xvfb managed by openbox). The main window
+// starts as the program does (a new user's settings, which name only the
+// port device, as scripts/run.sh writes them) against the simulator
+// program; the user goes through the tool bar and the menus with the mouse
+// and the keys, and answers each modal dialog with its buttons once the
+// window manager has given it the focus.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QKeySequence>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "common/MsgBox.h"
+#include "tests/app/AppTestUtil.h"
+#include "tests/app/ProgramRun.h"
+
+namespace tavi::test {
+
+// The widget's own class, also where it declares no meta-object.
+inline std::string ClassOf(const QObject* o) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(*o).name(), nullptr, nullptr, &status);
+  const std::string cls = status == 0 && name ? name : o->metaObject()->className();
+  std::free(name);
+  return cls;
+}
+
+// Waits until the main window has the focus with no dialog in front of it,
+// and keeps it for a moment (a question the program asks by itself, such as
+// the enable switch's after the connection, may come up meanwhile and is
+// answered first).
+inline bool QuietInFront(QWidget* main) {
+  auto quiet = [main] { return QApplication::activeWindow() == main && !QApplication::activeModalWidget(); };
+  QElapsedTimer total;
+  total.start();
+  while (total.elapsed() < 60000) {
+    if (!WaitFor(quiet, 20000)) return false;
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < 500 && quiet()) {
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (quiet()) return true;
+  }
+  return false;
+}
+
+// The user at the screen: answers each modal dialog with its buttons once
+// it has come up and the window manager has given it the focus (or after a
+// while on a slow display), as a user answers what is in front of them.
+// A question in a message box the program asks by itself is declined (No,
+// else OK), as the census does: nothing the case does not ask for goes on;
+// the other dialogs are answered as the case says.
+class User {
+ public:
+  using Answer = std::function<bool(QDialog*)>;  // false: not the dialog it answers
+  User() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+    timer_.start(20);
+  }
+  // Answers for every dialog to come, and for those of the step the user
+  // takes now; tried in turn on each.
+  void Always(Answer a) { always_.push_back(std::move(a)); }
+  void Will(Answer a) { now_.push_back(std::move(a)); }
+  void StepDone() { now_.clear(); }
+  // What was answered, in order: the dialog's class (a box: its text).
+  std::vector<std::string> met;
+  // Dialogs without an answer (a progress dialog that ends by itself).
+  std::vector<std::string> others;
+  // Those of them still open after a long while, closed by the watch.
+  std::vector<std::string> closed;
+
+ private:
+  void Look() {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) {
+      waiting_ = nullptr;
+      return;
+    }
+    if (waiting_ != d) {
+      waiting_ = d;
+      since_.start();
+      answered_ = false;
+    }
+    if (answered_) {
+      // A dialog no answer fits (a progress dialog ends by itself): left
+      // alone for as long as the slowest of them takes on a loaded machine
+      // (the connection check of a whole line), then closed so that the
+      // case goes on to fail, and said so.
+      if (since_.elapsed() > 90000) {
+        closed.push_back(ClassOf(d));
+        d->reject();
+      }
+      return;
+    }
+    // Once it has the focus: the window manager has shown and activated it.
+    if (QApplication::activeWindow() != d && since_.elapsed() < 5000) return;
+    answered_ = true;
+    // Answered from an event of its own: the answer may bring up further
+    // dialogs (the warning after the choice), which this watch answers too.
+    QTimer::singleShot(0, d, [this, d] { Reply(d); });
+  }
+  void Reply(QDialog* d) {
+    if (auto* box = qobject_cast<QMessageBox*>(d)) {
+      met.push_back("box: " + box->text().toStdString());
+      QAbstractButton* b = box->button(QMessageBox::No);
+      if (!b) b = box->button(QMessageBox::Ok);
+      if (!b) b = box->defaultButton();
+      if (b) b->click();
+      return;
+    }
+    met.push_back(ClassOf(d));
+    for (const auto* list : {&now_, &always_})
+      for (const Answer& a : *list)
+        if (a(d)) return;
+    others.push_back(ClassOf(d));
+  }
+
+  QTimer timer_;
+  std::vector<Answer> always_, now_;
+  QPointer<QDialog> waiting_;
+  bool answered_ = false;
+  QElapsedTimer since_;
+};
+
+// Clicks a button of the dialog by its name; false when it has none shown
+// and enabled.
+inline bool Click(QDialog* d, const char* name) {
+  auto* b = d->findChild<QAbstractButton*>(QString::fromLatin1(name));
+  if (!b || !b->isVisible() || !b->isEnabled()) return false;
+  QTest::mouseClick(b, Qt::LeftButton);
+  return true;
+}
+
+// The axis dialog: the axis clicked in the list of offered axes, moved over
+// with the single-arrow button, and OK.
+inline User::Answer ChooseAxis(int axis) {
+  return [axis](QDialog* d) {
+    if (ClassOf(d) != "tavi::TSelectForm") return false;
+    auto* list = d->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    if (!list) return false;
+    for (int i = 0; i < list->count(); ++i) {
+      if (!list->item(i)->text().contains(QString::number(axis))) continue;
+      const QRect r = list->visualItemRect(list->item(i));
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+      Click(d, "bSelectOne");
+      break;
+    }
+    return Click(d, "bOK");
+  };
+}
+
+// The tuning tool's axis dialog: online work on the axis, OK.
+inline User::Answer TuneOnline(int axis) {
+  return [axis](QDialog* d) {
+    if (ClassOf(d) != "tavi::TSlctAxisRavEriZeviForm") return false;
+    Click(d, "rbOnLine");
+    if (auto* c = d->findChild<QComboBox*>(QStringLiteral("cmbNoAxis"))) {
+      const int i = c->findText(QString::number(axis));
+      if (i >= 0) c->setCurrentIndex(i);
+    }
+    return Click(d, "btnOk");
+  };
+}
+
+// A dialog of the class answered with the named button.
+inline User::Answer Press(const char* cls, const char* button) {
+  return [cls, button](QDialog* d) { return ClassOf(d) == cls && Click(d, button); };
+}
+
+// The program on the desktop and the user's hands on its main window.
+class DesktopProgram {
+ public:
+  // The program against the simulator with these options, as a new user
+  // starts it (device: see ProgramRun::Start); the MANU mode choice after
+  // the connection scan answered with its button.
+  void Start(const QStringList& simArgs, int axes, const QString& device = {}) {
+    SetMsgBoxHook({});  // real boxes, answered by the user
+    // The MANU mode as offered, each time the program asks; the warning
+    // before a recording engine starts accepted.
+    user.Always(Press("tavi::TSlctModeManuForm", "Button1"));
+    user.Always(Press("tavi::TLowSpeedWarnForm", "btnYes"));
+    ASSERT_TRUE(run.Start(simArgs, {}, device)) << "the simulator did not start";
+    ASSERT_TRUE(WaitFor([&] { return AxisNodes() >= axes; }, 60000))
+        << "not every axis connected: " << AxisNodes() << " " << ::testing::PrintToString(user.met)
+        << ", closed unanswered " << ::testing::PrintToString(user.closed);
+    // The program maximises its window after the scan; the window manager
+    // frames it.
+    ASSERT_TRUE(WaitFor([&] { return w->isMaximized() && QApplication::activeWindow() == w.get(); }, 20000))
+        << "the main window is not maximised and active";
+    ASSERT_TRUE(WaitFor([&] { return w->frameGeometry().top() < w->geometry().top(); }, 20000))
+        << "no window manager frames the main window";
+    user.others.clear();  // the connection check's progress
+  }
+  int AxisNodes() {
+    QTreeWidgetItem* root = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->topLevelItem(0);
+    return root ? root->childCount() : 0;
+  }
+
+  // The tool bar's button clicked with the mouse.
+  void ClickTool(const char* name) {
+    auto* b = w->findChild<QToolButton*>(QString::fromLatin1(name));
+    ASSERT_NE(b, nullptr) << name;
+    ASSERT_TRUE(WaitFor([b] { return b->isEnabled(); }, 10000)) << name << " stays disabled";
+    QTest::mouseClick(b, Qt::LeftButton);
+  }
+  // A command chosen in the menus with the keys: Alt and the menu's
+  // underlined letter, then each item's underlined letter, typed into the
+  // widget that has the focus; an item without one clicked with the mouse
+  // in its open menu.
+  void ChooseMenu(const std::vector<const char*>& path) {
+    for (size_t i = 0; i < path.size(); ++i) {
+      QAction* a = w->Act(QString::fromLatin1(path[i]));
+      ASSERT_NE(a, nullptr) << path[i];
+      if (i + 1 == path.size()) {
+        ASSERT_TRUE(WaitFor([a] { return a->isEnabled(); }, 10000)) << path[i];
+      }
+      const QKeySequence seq = QKeySequence::mnemonic(a->text());
+      if (seq.isEmpty()) {
+        auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(i > 0 && open && open->actions().contains(a)) << path[i] << " has no underlined letter";
+        QTest::mouseClick(open, Qt::LeftButton, {}, open->actionGeometry(a).center());
+      } else {
+        const Qt::Key key = Qt::Key(seq[0].key());
+        QWidget* target = i == 0 ? QApplication::focusWidget() : QApplication::activePopupWidget();
+        if (!target) target = w.get();
+        QTest::keyClick(target, key, i == 0 ? Qt::AltModifier : Qt::NoModifier);
+      }
+      if (QMenu* m = a->menu()) {
+        ASSERT_TRUE(WaitFor([m] { return QApplication::activePopupWidget() == m; }, 5000))
+            << "the menu " << path[i] << " did not open";
+      }
+    }
+  }
+
+  // The screen as the user sees it, into TAVI_SHOTS_DIR when given, as
+  // <name>-<screen width>x<screen height>.png.
+  static void ShotOfScreen(const QString& name) {
+    const QString dir = QString::fromLocal8Bit(qgetenv("TAVI_SHOTS_DIR"));
+    if (dir.isEmpty()) return;
+    WaitFor([] { return false; }, 300);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize s = screen->size();
+    screen->grabWindow(0).save(QStringLiteral("%1/%2-%3x%4.png").arg(dir, name).arg(s.width()).arg(s.height()));
+  }
+
+  ProgramRun run;
+  std::unique_ptr<TMainForm>& w = run.w;
+  User user;
+};
+
+// A test of the program on the desktop (Base: ::testing::Test or
+// ::testing::TestWithParam<...>): it fails where it does not run on an X
+// display, and closes the program's windows at its end.
+template <class Base>
+class OnTheDesktop : public Base, public DesktopProgram {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+        << "runs on an X display with a window manager: tests/support/run_under_wm.sh";
+  }
+  void TearDown() override {
+    EndMainWindow(w);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+};
+
+}  // namespace tavi::test

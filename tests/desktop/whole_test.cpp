@@ -1,0 +1,215 @@
+// Windows whole on the screen as they open, on a desktop with a window
+// manager (tests/support/run_under_wm.sh, at 1280 x 800 unless given
+// another size): the program started as a new user starts it, each window
+// opened through the main window's menus and its questions answered with
+// their buttons (tests/desktop/DesktopUser.h), and then what the user sees
+// of it, without scrolling anything: every control of every page of the
+// tuning window, every line of the settings dialog's texts, the whole
+// caption of the batch backup's and restore's result windows in their
+// title bars.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPoint>
+#include <QPushButton>
+#include <QRect>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "chart/CustomChart.h"
+#include "common/MsgText.h"
+#include "tests/app/AppTestUtil.h"
+#include "tests/app/ProgramRun.h"
+#include "tests/desktop/DesktopUser.h"
+#include "tests/support/ChartInSight.h"
+#include "tests/support/InSight.h"
+#include "tests/support/WmTitle.h"
+#include "tuning/window/ui/VozAzuTuningForm.h"
+
+namespace tavi::test {
+namespace {
+
+constexpr int kMsgBatchBackup = 967;   // "一括ﾊﾞｯｸｱｯﾌﾟ"
+constexpr int kMsgBatchRestore = 970;  // "一括ﾘｽﾄｱ"
+
+std::string Name(const QWidget* w) { return w->objectName().isEmpty() ? ClassOf(w) : w->objectName().toStdString(); }
+
+// The controls of a window the user does not wholly see as it stands: cut
+// by the frame, the work area or a part that would have to be scrolled;
+// and the parts of its charts out of sight.
+std::vector<std::string> ControlsCut(QWidget* window) {
+  std::vector<std::string> cut;
+  for (QWidget* c : window->findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) ||
+                         qobject_cast<QComboBox*>(c) || qobject_cast<QLabel*>(c) || qobject_cast<QScrollBar*>(c) ||
+                         qobject_cast<QGroupBox*>(c);
+    if (!control || !c->isVisible() || c->objectName().isEmpty() || qobject_cast<QComboBox*>(c->parentWidget()))
+      continue;
+    if (!WhollyInSight(c)) cut.push_back(Name(c));
+  }
+  for (auto* canvas : window->findChildren<CChartCanvas*>())
+    if (canvas->isVisible())
+      for (const QString& part : ChartPartsOutOfSight(canvas)) cut.push_back(part.toStdString());
+  return cut;
+}
+
+// Every line of the window's texts that the user does not wholly see: a
+// text taller or wider than its label shows (its lines cut at the label's
+// edges), a label cut by the window, or a widget lying over its text.
+std::vector<std::string> TextsCut(QWidget* window) {
+  std::vector<std::string> cut;
+  const auto shown = window->findChildren<QWidget*>();
+  for (QLabel* l : window->findChildren<QLabel*>()) {
+    if (!l->isVisible() || l->text().isEmpty()) continue;
+    const QRect room = l->contentsRect();
+    const int flags = int(l->alignment()) | (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect text = QFontMetrics(l->font()).boundingRect(room, flags, l->text());
+    if (!room.contains(text))
+      cut.push_back(Name(l) + QStringLiteral(": its text needs %1 x %2, the label shows %3 x %4")
+                                  .arg(text.width())
+                                  .arg(text.height())
+                                  .arg(room.width())
+                                  .arg(room.height())
+                                  .toStdString());
+    if (!WhollyInSight(l)) cut.push_back(Name(l) + ": cut by the window");
+    const QRect inWindow(l->mapTo(window, text.topLeft()), text.size());
+    for (QWidget* o : shown)
+      if (o != l && o->isVisible() && !o->isAncestorOf(l) && !l->isAncestorOf(o) &&
+          QRect(o->mapTo(window, QPoint(0, 0)), o->size()).intersects(inWindow))
+        cut.push_back(Name(l) + ": its text lies under " + Name(o));
+  }
+  return cut;
+}
+
+class WholeOnTheDesktop : public OnTheDesktop<::testing::Test> {};
+
+// The tuning window opened from the menus on its axis: the frame inside
+// the work area, and on each of its pages every control and chart in sight
+// without scrolling (no scroll bar shows).
+TEST_F(WholeOnTheDesktop, TuningWindowEveryPageWithoutScrolling) {
+  Start({QStringLiteral("--type"), QStringLiteral("AE30"), QStringLiteral("--plant"), QStringLiteral("14.2")}, 1);
+  if (HasFatalFailure()) return;
+  user.Will(TuneOnline(0));
+  ChooseMenu({"MenuPara", "MenuParaTool", "ParaRavEriZevi"});
+  if (HasFatalFailure()) return;
+  user.StepDone();
+  ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+  TVozAzuTuningForm* t = nullptr;
+  for (QMdiSubWindow* s : w->MdiArea()->subWindowList())
+    if (auto* f = qobject_cast<TVozAzuTuningForm*>(s->widget())) t = f;
+  ASSERT_NE(t, nullptr) << "the tuning window did not open: " << ::testing::PrintToString(user.met);
+  auto* sub = qobject_cast<QMdiSubWindow*>(t->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  EXPECT_TRUE(w->MdiArea()->viewport()->rect().contains(sub->geometry()))
+      << sub->width() << "x" << sub->height() << " in " << w->MdiArea()->viewport()->width() << "x"
+      << w->MdiArea()->viewport()->height();
+  for (int page = 0; page < 6; ++page) {
+    SCOPED_TRACE(testing::Message() << "page " << page);
+    t->ShowPage(page);
+    WaitFor([] { return false; }, 100);
+    for (auto* body : t->findChildren<QScrollArea*>(QStringLiteral("scrollBody"))) {
+      EXPECT_FALSE(body->horizontalScrollBar()->isVisible());
+      EXPECT_FALSE(body->verticalScrollBar()->isVisible());
+    }
+    EXPECT_EQ(ControlsCut(t), std::vector<std::string>{});
+    ShotOfScreen(QStringLiteral("tuning-page%1").arg(page));
+  }
+}
+
+// The settings dialog from the menus with a port device as short as a real
+// one (/dev/ttyS0): every line of its texts in sight, none under another
+// control (the note above the buttons).
+TEST_F(WholeOnTheDesktop, SettingsDialogEveryLineWithAShortPortPath) {
+  const QString device = QStringLiteral("/tmp/tv%1").arg(::getpid());
+  ASSERT_LE(device.size(), 15);
+  Start({QStringLiteral("--axes"), QStringLiteral("1")}, 1, device);
+  if (HasFatalFailure()) return;
+  bool seen = false;
+  std::vector<std::string> cut;
+  user.Will([&](QDialog* d) {
+    if (ClassOf(d) != "tavi::TSetApplForm") return false;
+    seen = true;
+    cut = TextsCut(d);
+    ShotOfScreen(QStringLiteral("settings-dialog"));
+    SaveShot(d, QStringLiteral("settings"));
+    return Click(d, "BitBtn2");
+  });
+  ChooseMenu({"MenuSetting", "SettingAppl"});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 20000))
+      << ::testing::PrintToString(user.met);
+  user.StepDone();
+  EXPECT_EQ(cut, std::vector<std::string>{});
+}
+
+// A batch backup of both axes into a folder, then a batch restore from it,
+// from the menus: each result window's title bar shows its whole caption
+// (openbox's title font and the label it leaves between the icon and the
+// buttons).
+TEST_F(WholeOnTheDesktop, BatchResultsShowTheirWholeCaptions) {
+  Start({QStringLiteral("--axes"), QStringLiteral("2"), QStringLiteral("--type"), QStringLiteral("AE28")}, 2);
+  if (HasFatalFailure()) return;
+  QTemporaryDir folder;
+  struct SSeen {
+    QString caption;
+    SWmTitle title;
+  };
+  std::vector<SSeen> results;
+  // The axes as offered and the results: OK.
+  user.Always([&](QDialog* d) {
+    if (ClassOf(d) != "tavi::TDispResultForm") return false;
+    if (d->windowTitle() == MsgText(kMsgBatchBackup) || d->windowTitle() == MsgText(kMsgBatchRestore)) {
+      results.push_back({d->windowTitle(), WmTitleOf(d)});
+      ShotOfScreen(d->windowTitle() == MsgText(kMsgBatchBackup) ? QStringLiteral("batch-backup-result")
+                                                                : QStringLiteral("batch-restore-result"));
+    }
+    return Click(d, "btnOK");
+  });
+  // The folder: gone into, and chosen with the dialog's button.
+  user.Always([&](QDialog* d) {
+    auto* f = qobject_cast<QFileDialog*>(d);
+    if (!f) return false;
+    f->setDirectory(folder.path());
+    auto* box = f->findChild<QDialogButtonBox*>();
+    QAbstractButton* choose = box ? box->button(QDialogButtonBox::Open) : nullptr;
+    if (!choose) return false;
+    QTest::mouseClick(choose, Qt::LeftButton);
+    return true;
+  });
+  ChooseMenu({"MenuFile", "MenuFileBackup", "FileBackupAllD"});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return results.size() == 1; }, 60000)) << ::testing::PrintToString(user.met);
+  ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+  ChooseMenu({"MenuFile", "MenuFileBackup", "FileBackupAllU"});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return results.size() == 2; }, 90000)) << ::testing::PrintToString(user.met);
+  ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+  for (const SSeen& r : results) {
+    SCOPED_TRACE(r.caption.toStdString());
+    ASSERT_EQ(r.title.fault, QString());
+    EXPECT_LE(r.title.TextWidth(r.caption), r.title.TextRoom())
+        << "the label is " << r.title.labelWidth << " pixels wide; " << r.title.font.toString().toStdString()
+        << " from " << r.title.rcFile.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace tavi::test
