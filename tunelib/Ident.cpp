@@ -56,13 +56,14 @@ bool LeastSquares(std::vector<double> a, std::vector<double> b, int rows, int co
 
 namespace {
 
-// The band the fit looks at: torque and velocity are filtered below it, far
-// below the resonance of any mechanism worth tuning, so that the rigid body
-// the fit assumes is what is left of the recording. Without it the load
-// swinging on a compliant mechanism after every change of speed counts as
-// inertia, and what the fit then gets wrong in the acceleration it makes up
-// with friction of either sign.
-constexpr double kBandFitHz = 5;
+// The band the fit looks at: torque and velocity are filtered below it,
+// below the resonance of a mechanism worth tuning, so that the rigid body
+// the fit assumes is what is left of the recording (and high enough that
+// the changes of speed of a shuttle with short ramps still tell friction
+// from inertia). Without it the load swinging on a compliant mechanism
+// after every change of speed counts as inertia, and what the fit then
+// gets wrong in the acceleration it makes up with friction of either sign.
+constexpr double kBandFitHz = 8;
 // Seconds dropped at either end of the filtered recording while the filter
 // settles.
 constexpr double kSettleS = 0.5;
