@@ -67,7 +67,9 @@ struct SUserCase {
   std::vector<const char*> simArgs;
   int method;  // the acquisition method the user chose in the settings (0: as a new user has it)
   bool identOffered = true;  // the controller's model row offers the load identification
+  bool viaTestRun = false;   // the test-run page visited before the identification
 };
+void PrintTo(const SUserCase& c, std::ostream* os) { *os << c.name; }
 
 class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
  protected:
@@ -366,13 +368,17 @@ INSTANTIATE_TEST_SUITE_P(Sim, NewUserTestRun, ::testing::ValuesIn(kCases),
 // options start it (its plant's own mass, friction and force per ampere):
 // the actuator with the controller's lead (10 mm) and a 300 mm stroke, the
 // page's fastest pattern from 0 to 300 mm, Start, every question answered
-// Yes. The run shuttles the axis until the controller's buffer is full and
-// read (about a minute of motion and its reading at the line's pace), then
-// the three panels hold the plant's inertia and friction as the library
-// reads them: the current times the actuator's torque constant taken for
-// the motor's torque, so each value is the plant's own (total mass,
+// Yes; straight from the model page, or after the user went on to the
+// test-run page with a typed load and came back. The run shuttles the axis
+// until the controller's buffer is full and read (about a minute of motion
+// and its reading at the line's pace), then the three panels hold the
+// plant's inertia and friction as the library reads them, the same on
+// either way: the chart's current in percent of the controller's rated
+// current (MCUR), taken as that share of the actuator's rated current
+// times its torque constant, so each value is the plant's own (total mass,
 // viscous friction of both masses, Coulomb friction of both) times
-// r x kt / NPerAmp (r = lead / 2 pi, Dm: kt / NPerAmp).
+// r x seen, with r = lead / 2 pi and seen = kt x rated / (NPerAmp x MCUR)
+// (Dm: times seen alone).
 class NewUserIdent : public NewUserTestRun {};
 
 TEST_P(NewUserIdent, FindsThePlantsInertiaAndFriction) {
@@ -386,9 +392,10 @@ TEST_P(NewUserIdent, FindsThePlantsInertiaAndFriction) {
   const int32_t lead = AxisItem(mi::LEAD);
   ASSERT_EQ(lead, 1000);
   ASSERT_TRUE(test::ChooseLinearModel(t, *Rav(), lead / 100.0, 300));
-  // The sample data's actuator of that lead, and its torque constant.
+  // The sample data's actuator of that lead, its torque constant and
+  // rated current.
   ASSERT_EQ(t->Ctrl<QComboBox>("cmbSelectModelNewKindModel")->currentText(), QStringLiteral("SL28-S"));
-  constexpr double kKt = 0.021;  // Nm/A
+  constexpr double kKt = 0.021, kRatedA = 1.2;
   t->Ctrl<QLineEdit>("edtSelectModelNewKindModelStroke")->setText(QStringLiteral("300"));
   t->Ctrl<QAbstractButton>("spdbtnNext")->click();
   ASSERT_EQ(t->NoPage, 1);
@@ -399,6 +406,19 @@ TEST_P(NewUserIdent, FindsThePlantsInertiaAndFriction) {
     EXPECT_FALSE(ident->isEnabled());
     EXPECT_TRUE(t->Ctrl<QRadioButton>("rdbMassTransportAssignment")->isChecked());
     return;
+  }
+  if (GetParam().viaTestRun) {
+    // A typed load, the standard band, on to the test run; then back.
+    t->Ctrl<QRadioButton>("rdbMassTransportAssignment")->click();
+    t->Ctrl<QLineEdit>("edtMassTransportAssignment")->setText(QStringLiteral("5.000"));
+    t->Ctrl<QAbstractButton>("spdbtnNext")->click();
+    ASSERT_EQ(t->NoPage, 2) << home.boxes.Texts();
+    t->Ctrl<QAbstractButton>("spdbtnNext")->click();
+    ASSERT_TRUE(Pump([&] { return t->NoPage == 4; }, 30000)) << t->NoPage << " " << home.boxes.Texts();
+    t->Ctrl<QAbstractButton>("spdbtnBack")->click();
+    ASSERT_TRUE(Pump([&] { return t->NoPage == 2; }, 30000)) << t->NoPage << " " << home.boxes.Texts();
+    t->Ctrl<QAbstractButton>("spdbtnBack")->click();
+    ASSERT_EQ(t->NoPage, 1) << home.boxes.Texts();
   }
   ASSERT_TRUE(ident->isEnabled());
   ident->click();
@@ -422,7 +442,9 @@ TEST_P(NewUserIdent, FindsThePlantsInertiaAndFriction) {
   const double jt = panel("pnlMassTransport_Jt"), bm = panel("pnlMassTransport_Bm"), dm = panel("pnlMassTransport_Dm");
   std::printf("Jt %.9f Bm %.9f Dm %.6f\n", jt, bm, dm);
   const sim::SPlantConfig plant;
-  const double r = lead * 1e-5 / (2 * M_PI), seen = kKt / plant.NPerAmp;
+  const int32_t mcur = AxisItem(mi::MCUR);
+  ASSERT_GT(mcur, 0);
+  const double r = lead * 1e-5 / (2 * M_PI), seen = kKt * kRatedA / (plant.NPerAmp * mcur * 1e-3);
   const double jtPlant = plant.MassTotal() * r * seen, bmPlant = 2 * plant.Viscous * r * seen,
                dmPlant = 2 * plant.Coulomb * seen;
   EXPECT_NEAR(jt, jtPlant, jtPlant * 0.05);
@@ -432,10 +454,12 @@ TEST_P(NewUserIdent, FindsThePlantsInertiaAndFriction) {
   Shot(QStringLiteral("ident-") + QString::fromLatin1(GetParam().name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sim, NewUserIdent,
-                         ::testing::Values(SUserCase{"AC30Plant", {"--type", "AC30", "--plant", "14.2"}, 0},
-                                           SUserCase{"AE30Plant", {"--type", "AE30", "--plant", "14.2"}, 0, false}),
-                         [](const ::testing::TestParamInfo<SUserCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sim, NewUserIdent,
+    ::testing::Values(SUserCase{"AC30Plant", {"--type", "AC30", "--plant", "14.2"}, 0},
+                      SUserCase{"AC30PlantAfterTestRun", {"--type", "AC30", "--plant", "14.2"}, 0, true, true},
+                      SUserCase{"AE30Plant", {"--type", "AE30", "--plant", "14.2"}, 0, false}),
+    [](const ::testing::TestParamInfo<SUserCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace tavi
