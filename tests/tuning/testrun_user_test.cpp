@@ -152,11 +152,16 @@ class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
     GetMapItemLong(0, r.Area, r.Item, 0, &v);
     return v;
   }
+  // Runs the event loop until until() holds or ms pass. It sleeps until
+  // the next event (the dialog answerer's timer comes every 5 ms) rather
+  // than spin: on a machine of two cores a spinning test would take a core
+  // from the program's line thread and the simulator for the minutes of an
+  // identification.
   static bool Pump(const std::function<bool()>& until, int ms) {
     const QDeadlineTimer deadline(ms);
     while (!until()) {
       if (deadline.hasExpired()) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
