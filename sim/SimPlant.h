@@ -22,8 +22,11 @@ struct SPlantConfig {
   double Fr = 0;         // resonance, Hz; 0: no plant (the recorder's test pattern)
   double Zeta = 0.005;   // damping ratio of the resonance
   double Load = 5;       // kg on the spring
-  double Viscous = 0.2;  // N per m/s on each mass
-  double Coulomb = 0.1;  // N on each mass, against the commanded travel
+  // An actuator's friction, enough for an identification of the load to
+  // tell it from the inertia (a tenth or so of the force that accelerates
+  // the axis).
+  double Viscous = 2;    // N per m/s on each mass
+  double Coulomb = 1;    // N on each mass, against the commanded travel
   double Noise = 2;      // disturbance on the load, N rms, a new value every ms
   uint32_t Seed = 1;
   // A payload on the carrier, the known truth of a load identification:

@@ -56,16 +56,58 @@ bool LeastSquares(std::vector<double> a, std::vector<double> b, int rows, int co
 
 namespace {
 
-// Trailing moving average of avg samples; the first avg - 1 are left out.
+// The band the fit looks at: torque and velocity are filtered below it,
+// below the resonance of a mechanism worth tuning, so that the rigid body
+// the fit assumes is what is left of the recording (and high enough that
+// the changes of speed of a shuttle with short ramps still tell friction
+// from inertia). Without it the load swinging on a compliant mechanism
+// after every change of speed counts as inertia, and what the fit then
+// gets wrong in the acceleration it makes up with friction of either sign.
+constexpr double kBandFitHz = 8;
+// Seconds dropped at either end of the filtered recording while the filter
+// settles.
+constexpr double kSettleS = 0.5;
+// Velocities within this share of the largest count as standstill, where
+// the friction the axis feels is not its dynamic friction.
+constexpr double kStillShare = 0.02;
+// The fit takes the samples whose velocity is beyond this share of the
+// largest, and has been and will be for as long as the smoothing of the
+// sign takes.
+constexpr double kClearShare = 0.05;
+
+// Centred moving average of avg samples (fewer at either end).
 std::vector<double> Smooth(const double* v, int n, int avg) {
-  std::vector<double> out(size_t(n - avg + 1));
+  std::vector<double> out(static_cast<size_t>(n));
+  const int back = (avg - 1) / 2, ahead = avg - 1 - back;
   double s = 0;
+  int lo = 0, hi = -1;  // the samples summed: lo..hi
   for (int i = 0; i < n; ++i) {
-    s += v[i];
-    if (i >= avg) s -= v[i - avg];
-    if (i >= avg - 1) out[size_t(i - avg + 1)] = s / avg;
+    while (hi < std::min(n - 1, i + ahead)) s += v[++hi];
+    while (lo < i - back) s -= v[lo++];
+    out[size_t(i)] = s / (hi - lo + 1);
   }
   return out;
+}
+
+// A second-order Butterworth low-pass at fc run forward and then backward
+// (no delay), starting at rest at the first sample each way.
+void LowPass(std::vector<double>* x, double fc, double ts) {
+  const double k = std::tan(M_PI * fc * ts), q = M_SQRT1_2;
+  const double norm = 1 / (1 + k / q + k * k);
+  const double b0 = k * k * norm, b1 = 2 * b0, a1 = 2 * (k * k - 1) * norm, a2 = (1 - k / q + k * k) * norm;
+  auto pass = [&](auto first, auto last) {
+    double x1 = *first, x2 = *first, y1 = *first, y2 = *first;
+    for (auto it = first; it != last; ++it) {
+      const double y = b0 * (*it + x2) + b1 * x1 - a1 * y1 - a2 * y2;
+      x2 = x1;
+      x1 = *it;
+      y2 = y1;
+      y1 = y;
+      *it = y;
+    }
+  };
+  pass(x->begin(), x->end());
+  pass(x->rbegin(), x->rend());
 }
 
 }  // namespace
@@ -74,27 +116,41 @@ IdentStatus Identify(const double* vel, const double* trq, int n, double ts, int
                      IdentResult* out) {
   const int cols = vertical ? 4 : 3;
   if (avg < 1 || diff < 1 || !(ts > 0) || n < avg + 2 * diff + 4 * cols) return IdentStatus::TooShort;
-  const std::vector<double> w = Smooth(vel, n, avg), t = Smooth(trq, n, avg);
-  const int m = int(w.size());
+  const int edge = std::min(int(std::ceil(kSettleS / ts)), n / 4);
+  // The friction's sign follows the smoothed velocity, with none at
+  // standstill.
+  const std::vector<double> ws = Smooth(vel, n, avg);
   double wMax = 0;
-  for (double x : w) wMax = std::max(wMax, std::abs(x));
-  // Samples near standstill leave friction's sign in doubt.
-  const double clear = 0.05 * wMax;
-  std::vector<double> a, b;
+  for (double x : ws) wMax = std::max(wMax, std::abs(x));
+  // Torque = Jt·acc + Bm·vel + Dm·sign(vel) (+ offset) holds sample by
+  // sample, so it holds as well for the same filter applied to every term.
+  std::vector<double> acc(size_t(n), 0.0), w(vel, vel + n), sgn(static_cast<size_t>(n)), t(trq, trq + n);
+  for (int i = diff; i < n - diff; ++i) acc[size_t(i)] = (vel[i + diff] - vel[i - diff]) / (2 * diff * ts);
+  for (int i = 0; i < n; ++i) {
+    const double x = ws[size_t(i)];
+    sgn[size_t(i)] = std::abs(x) > kStillShare * wMax ? (x > 0 ? 1.0 : -1.0) : 0.0;
+  }
+  // Standstill samples counted up to each sample (still[i]: before i).
+  std::vector<int> still(size_t(n) + 1, 0);
+  for (int i = 0; i < n; ++i)
+    still[size_t(i) + 1] = still[size_t(i)] + (std::abs(ws[size_t(i)]) > kClearShare * wMax ? 0 : 1);
+  const double fc = std::min(kBandFitHz, 0.25 / ts);
+  for (std::vector<double>* x : {&acc, &w, &sgn, &t}) LowPass(x, fc, ts);
+  // Rows clear of standstill, where the sign of friction is sure, and
+  // away from the ends the filter settles at.
   std::vector<int> rows;
-  for (int i = diff; i < m - diff; ++i)
-    if (std::abs(w[size_t(i)]) > clear) rows.push_back(i);
+  for (int i = std::max(edge, diff); i < n - std::max(edge, diff); ++i)
+    if (still[size_t(std::min(n, i + avg + 1))] == still[size_t(std::max(0, i - avg))]) rows.push_back(i);
   const int r = int(rows.size());
   if (r < 4 * cols) return IdentStatus::TooShort;
-  a.resize(size_t(r) * size_t(cols));
-  b.resize(size_t(r));
+  std::vector<double> a(static_cast<size_t>(r) * size_t(cols)), b(static_cast<size_t>(r));
   for (int k = 0; k < r; ++k) {
-    const int i = rows[size_t(k)];
-    a[size_t(k)] = (w[size_t(i + diff)] - w[size_t(i - diff)]) / (2 * diff * ts);
-    a[size_t(r + k)] = w[size_t(i)];
-    a[size_t(2 * r + k)] = w[size_t(i)] > 0 ? 1.0 : -1.0;
-    if (vertical) a[size_t(3 * r + k)] = 1.0;
-    b[size_t(k)] = t[size_t(i)];
+    const size_t i = size_t(rows[size_t(k)]);
+    a[size_t(k)] = acc[i];
+    a[size_t(r + k)] = w[i];
+    a[size_t(2 * r + k)] = sgn[i];
+    if (vertical) a[size_t(3 * r + k)] = 1.0;  // a constant passes the filter as it is
+    b[size_t(k)] = t[i];
   }
   std::vector<double> x;
   if (!LeastSquares(std::move(a), std::move(b), r, cols, 1e-2, &x)) return IdentStatus::IllConditioned;

@@ -16,11 +16,14 @@ struct IdentResult {
 
 enum class IdentStatus { Ok, TooShort, IllConditioned };
 
-// vel (rad/s) and trq (Nm), n samples each at period ts (s). Both are
-// smoothed by a moving average of avg samples, the acceleration is the
-// central difference over diff samples either side, and torque is fitted
-// by least squares to Jt·acc + Bm·vel + Dm·sign(vel) (+ a constant when
-// vertical) over the samples whose velocity is clear of standstill.
+// vel (rad/s) and trq (Nm), n samples each at period ts (s). Torque is
+// fitted by least squares to Jt·acc + Bm·vel + Dm·sign(vel) (+ a constant
+// when vertical), the acceleration the central difference over diff
+// samples either side, the sign that of the velocity smoothed by a centred
+// moving average of avg samples (none at standstill). Every term is
+// low-pass filtered alike before the fit, well below the resonance of the
+// mechanism; the samples that count are those whose smoothed velocity is
+// clear of standstill for avg samples either side.
 IdentStatus Identify(const double* vel, const double* trq, int n, double ts, int avg, int diff, bool vertical,
                      IdentResult* out);
 

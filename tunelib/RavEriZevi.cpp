@@ -595,10 +595,13 @@ int32_t GetMaxAccCrrspndVelTingeSMotion_RavEriZevi(int32_t noModel, double lead,
 }
 
 // Identification from a recording of carrier velocity (0.001 mm/s, rotary
-// 0.001 degree/s) and motor current (mA) at cycle ms: Jt and Bm in 1e-9
-// (kgm², Nms), Dm in 1e-6 Nm. A constant torque is fitted beside them, so
-// the gravity of a vertical axis does not bend the results (a horizontal
-// one gets about 0). The carrier load is checked only.
+// 0.001 degree/s) and motor current (percent of the motor's rated current,
+// as the servo monitor's chart shows it on the carrier-load page; the
+// torque is that share of the actuator's rated current times its torque
+// constant) at cycle ms: Jt and Bm in 1e-9 (kgm², Nms), Dm in 1e-6 Nm. A
+// constant torque is fitted beside them, so the gravity of a vertical axis
+// does not bend the results (a horizontal one gets about 0). The carrier
+// load is checked only.
 int32_t CalcSysIdentifyTarnRavEriZevi(int32_t noModel, double lead, int32_t stroke, const int32_t* vel,
                                       const int32_t* crrnt, int32_t qnt, int32_t diff, int32_t avg, int32_t cycle,
                                       int32_t load, int32_t* inrtia, int32_t* viscs, int32_t* frctn) {
@@ -611,9 +614,13 @@ int32_t CalcSysIdentifyTarnRavEriZevi(int32_t noModel, double lead, int32_t stro
     return kRavStsBadValue;
   const double perRad = rav::Transmission(*m, lead) / MotionUnit(*m);  // carrier units per motor radian
   std::vector<double> w(static_cast<size_t>(qnt)), t(static_cast<size_t>(qnt));
+  // The caller cuts the percentages toward zero: each stands for the middle
+  // of the step it was cut from (0 for the step -1..1), or every current
+  // would count half a percent short, and the inertia with it.
+  const double perPct = 1e-2 * m->crrntRated * m->cnstTrq;  // Nm
   for (int32_t i = 0; i < qnt; ++i) {
     w[size_t(i)] = vel[i] / perRad;
-    t[size_t(i)] = crrnt[i] * 1e-3 * m->cnstTrq;
+    t[size_t(i)] = (crrnt[i] + (crrnt[i] > 0 ? 0.5 : crrnt[i] < 0 ? -0.5 : 0.0)) * perPct;
   }
   rav::IdentResult r;
   switch (rav::Identify(w.data(), t.data(), qnt, cycle * 1e-3, avg, diff, true, &r)) {

@@ -1,6 +1,6 @@
 // The carrier-load identification's evaluation: a recording of 60,000
-// records per channel (velocity in mm/s and current in mA, as the chart
-// holds them) converted and handed to the built library, best of several
+// records per channel (velocity in mm/s and current in percent of the
+// rated current, as the chart holds them) converted and handed to the built library, best of several
 // runs (bound 20 ms).
 #include <QCoreApplication>
 
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // A shuttle of 100 mm at 200 mm/s and 0.3 G on model 1 with a 10 mm lead:
-  // 7.3 kg at the carrier, 34 N per ampere.
+  // 7.3 kg at the carrier, 34 N per ampere, 2.6 A rated.
   constexpr int kRecords = 60000;
   std::vector<double> vel(kRecords), cur(kRecords);
   const double acc = 0.3 * 9806.65, vmax = 200, mass = 7.3, npera = 34;
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     if (v == 0 && left <= 0.1) dir = -dir;
     vel[size_t(i)] = dir * v;
     const double force = mass * dir * a * 1e-3 + 0.5 * dir * v * 1e-3 + 3 * (v > 0 ? dir : 0);
-    cur[size_t(i)] = force / npera * 1000 + std::sin(i * 0.37) * 3;
+    cur[size_t(i)] = force / npera / 2.6 * 100 + std::sin(i * 0.37) * 0.1;
   }
   ident::SIdentAct act;
   act.NoModel = 1;

@@ -26,12 +26,17 @@ class PlantTest : public ::testing::Test {
   // 0 and 1 mm at 10 mm/s with a dwell of 0.5 s at each end, on a loop so
   // soft that the motor swings with the load (its gains in the simulator's
   // own units: the moves would hide the resonance in the velocity of a
-  // stiff loop).
+  // stiff loop), on a mechanism with hardly any friction (an actuator's
+  // would fill the current with the moves).
   void Record(double fr, bool shuttle, std::vector<double>* vel, std::vector<double>* trq) {
     sim::SAxisConfig cfg;
     cfg.Plant.Fr = fr;
     cfg.Plant.Zeta = 0.002;
     cfg.Plant.OwnUnits = shuttle;
+    if (shuttle) {
+      cfg.Plant.Viscous = 0.2;
+      cfg.Plant.Coulomb = 0.1;
+    }
     sim::CSimAxis axis(cfg);
     axis.Place(0, true, true);
     uint32_t restSince = 0;

@@ -82,6 +82,12 @@ class FranaSmplTest : public test::SimRecorderRig {
     c.Plant.Fr = fr;
     c.Plant.Zeta = 0.002;
     c.Plant.OwnUnits = soft;
+    if (soft) {
+      // Hardly any friction: an actuator's would fill the current with the
+      // moves.
+      c.Plant.Viscous = 0.2;
+      c.Plant.Coulomb = 0.1;
+    }
     smpl.reset();
     motion.reset();
     engine.reset();

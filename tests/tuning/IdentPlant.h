@@ -15,9 +15,11 @@ constexpr int32_t kIdModel = 1, kIdLead = 10000, kIdStroke = 400;
 // Friction on each of the plant's two masses: N per m/s, N.
 constexpr double kIdViscous = 30, kIdCoulomb = 5;
 
-// m per motor radian, and the force per ampere of the sample's motor.
+// m per motor radian, and the torque constant and rated current of the
+// sample's motor.
 inline double IdRadius() { return kIdLead * 1e-6 / (2 * 3.14159265358979323846); }
 inline double IdKtNm() { return 0.054; }
+constexpr int kIdRatedMa = 2600;
 
 // The mass the library counts for the actuator itself (motor, screw,
 // carrier), kg at the carrier.
@@ -49,6 +51,7 @@ inline sim::SAxisConfig IdentPlantCfg(const RavEriZeviFnTbl& rav, uint16_t type,
   c.Plant.Payload = payload;
   c.Plant.Vertical = vertical;
   c.Plant.NPerAmp = IdKtNm() / IdRadius();
+  c.Recorder.Mcur = kIdRatedMa;  // the controller set up for that motor
   c.Plant.Noise = 0.5;
   c.Plant.OwnUnits = true;  // the stiff loop below
   c.Plant.Viscous = kIdViscous;

@@ -88,6 +88,9 @@ class IdentSimTest : public test::SimRecorderRig {
     test::IdentStiffLoop(*Ctl());
     engine = std::make_unique<test::Engine>(0, QStringLiteral("0"));
     (*engine)->ReadBufferGeometry();
+    // Currents in percent of the rated current, as the carrier-load page
+    // sets its chart.
+    (*engine)->SetUnitCurPct(1);
     motion = std::make_unique<CCtrlMotion>(nullptr, 0);
     win = FakeWin{};
     SIdentTiming t;

@@ -135,19 +135,20 @@ TEST(RavActuators, BadArgumentsGiveAStatusAndWriteNothing) {
 }
 
 // The recording as the servo monitor hands it over: carrier velocity in
-// 0.001 mm/s and motor current in mA, truncated toward zero.
+// 0.001 mm/s and motor current in percent of the rated current, truncated
+// toward zero.
 TEST(RavActuators, IdentificationThroughTheExport) {
   const RavEriZeviFnTbl* rav = RavWithDb();
   ASSERT_NE(rav, nullptr);
   // SL42-M with the 10 mm lead; its torque constant in the sample data is
-  // 0.054 Nm/A.
-  const double perRad = 10e-3 / (2 * M_PI) / 1e-6, kt = 0.054;
+  // 0.054 Nm/A, its rated current 2.6 A.
+  const double perRad = 10e-3 / (2 * M_PI) / 1e-6, kt = 0.054, rated = 2.6;
   const Plant plant{4.8e-5, 2e-5, 0.02, 0};
   const Recording r = Record(plant, 15000, 0.01, 11);
   std::vector<int32_t> vel, cur;
   for (size_t i = 0; i < r.vel.size(); ++i) {
     vel.push_back(int32_t(r.vel[i] * perRad));
-    cur.push_back(int32_t(r.trq[i] / kt * 1000));
+    cur.push_back(int32_t(r.trq[i] / kt / rated * 100));
   }
   int32_t jt = -1, bm = -1, dm = -1;
   ASSERT_EQ(rav->CalcSysIdentifyTarnRavEriZevi(1, 10.0, 400, vel.data(), cur.data(), 15000, 1, 20, 1, 10000, &jt,

@@ -50,6 +50,8 @@
 #include "tests/tuning/RavFixture.h"
 #include "tests/tuning/TuneAppUtil.h"
 #include "tests/tuning/TuneWindowEnv.h"
+#include "sim/SimPlant.h"
+#include "tuning/ident/ui/IdentPage.h"
 #include "tuning/tact/ui/TactOpener.h"
 #include "tuning/testrun/ui/TestRunPage.h"
 #include "tuning/window/RavFns.h"
@@ -64,7 +66,10 @@ struct SUserCase {
   const char* name;
   std::vector<const char*> simArgs;
   int method;  // the acquisition method the user chose in the settings (0: as a new user has it)
+  bool identOffered = true;  // the controller's model row offers the load identification
+  bool viaTestRun = false;   // the test-run page visited before the identification
 };
+void PrintTo(const SUserCase& c, std::ostream* os) { *os << c.name; }
 
 class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
  protected:
@@ -147,11 +152,16 @@ class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
     GetMapItemLong(0, r.Area, r.Item, 0, &v);
     return v;
   }
+  // Runs the event loop until until() holds or ms pass. It sleeps until
+  // the next event (the dialog answerer's timer comes every 5 ms) rather
+  // than spin: on a machine of two cores a spinning test would take a core
+  // from the program's line thread and the simulator for the minutes of an
+  // identification.
   static bool Pump(const std::function<bool()>& until, int ms) {
     const QDeadlineTimer deadline(ms);
     while (!until()) {
       if (deadline.hasExpired()) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
@@ -358,6 +368,103 @@ const SUserCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Sim, NewUserTestRun, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SUserCase>& i) { return std::string(i.param.name); });
+
+// The load identification as a new user runs it on the simulator as its
+// options start it (its plant's own mass, friction and force per ampere):
+// the actuator with the controller's lead (10 mm) and a 300 mm stroke, the
+// page's fastest pattern from 0 to 300 mm, Start, every question answered
+// Yes; straight from the model page, or after the user went on to the
+// test-run page with a typed load and came back. The run shuttles the axis
+// until the controller's buffer is full and read (about a minute of motion
+// and its reading at the line's pace), then the three panels hold the
+// plant's inertia and friction as the library reads them, the same on
+// either way: the chart's current in percent of the controller's rated
+// current (MCUR), taken as that share of the actuator's rated current
+// times its torque constant, so each value is the plant's own (total mass,
+// viscous friction of both masses, Coulomb friction of both) times
+// r x seen, with r = lead / 2 pi and seen = kt x rated / (NPerAmp x MCUR)
+// (Dm: times seen alone).
+class NewUserIdent : public NewUserTestRun {};
+
+TEST_P(NewUserIdent, FindsThePlantsInertiaAndFriction) {
+  w->Act(QStringLiteral("ParaRavEriZevi"))->trigger();
+  TVozAzuTuningForm* t = test::TuningWindow(*w);
+  ASSERT_NE(t, nullptr) << "axes listed " << axesListed;
+  TIdentPage* page = nullptr;
+  for (QObject* o : t->findChildren<QObject*>())
+    if (auto* p = dynamic_cast<TIdentPage*>(o)) page = p;
+  ASSERT_NE(page, nullptr);
+  const int32_t lead = AxisItem(mi::LEAD);
+  ASSERT_EQ(lead, 1000);
+  ASSERT_TRUE(test::ChooseLinearModel(t, *Rav(), lead / 100.0, 300));
+  // The sample data's actuator of that lead, its torque constant and
+  // rated current.
+  ASSERT_EQ(t->Ctrl<QComboBox>("cmbSelectModelNewKindModel")->currentText(), QStringLiteral("SL28-S"));
+  constexpr double kKt = 0.021, kRatedA = 1.2;
+  t->Ctrl<QLineEdit>("edtSelectModelNewKindModelStroke")->setText(QStringLiteral("300"));
+  t->Ctrl<QAbstractButton>("spdbtnNext")->click();
+  ASSERT_EQ(t->NoPage, 1);
+  auto* ident = t->Ctrl<QRadioButton>("rdbMassTransportSystemIdentification");
+  if (!GetParam().identOffered) {
+    // The controller's model row has no identification: the page offers
+    // only the typed load.
+    EXPECT_FALSE(ident->isEnabled());
+    EXPECT_TRUE(t->Ctrl<QRadioButton>("rdbMassTransportAssignment")->isChecked());
+    return;
+  }
+  if (GetParam().viaTestRun) {
+    // A typed load, the standard band, on to the test run; then back.
+    t->Ctrl<QRadioButton>("rdbMassTransportAssignment")->click();
+    t->Ctrl<QLineEdit>("edtMassTransportAssignment")->setText(QStringLiteral("5.000"));
+    t->Ctrl<QAbstractButton>("spdbtnNext")->click();
+    ASSERT_EQ(t->NoPage, 2) << home.boxes.Texts();
+    t->Ctrl<QAbstractButton>("spdbtnNext")->click();
+    ASSERT_TRUE(Pump([&] { return t->NoPage == 4; }, 30000)) << t->NoPage << " " << home.boxes.Texts();
+    t->Ctrl<QAbstractButton>("spdbtnBack")->click();
+    ASSERT_TRUE(Pump([&] { return t->NoPage == 2; }, 30000)) << t->NoPage << " " << home.boxes.Texts();
+    t->Ctrl<QAbstractButton>("spdbtnBack")->click();
+    ASSERT_EQ(t->NoPage, 1) << home.boxes.Texts();
+  }
+  ASSERT_TRUE(ident->isEnabled());
+  ident->click();
+  t->Ctrl<QLineEdit>("edtMassTransportStartPosition")->setText(QStringLiteral("0"));
+  t->Ctrl<QLineEdit>("edtMassTransportEndPosition")->setText(QStringLiteral("300"));
+  t->Ctrl<QAbstractButton>("bitbtnSetPtnRunFastestSysIdentify")->click();
+  ASSERT_FALSE(t->Ctrl<QLineEdit>("edtMassTransportVelocity")->text().isEmpty()) << home.boxes.Texts();
+  home.boxes.boxes.clear();
+  t->Ctrl<QAbstractButton>("bitbtnMassTransportStartSystemIdentification")->click();
+  ASSERT_TRUE(Pump([&] { return page->Seq() && page->Seq()->Running(); }, 30000)) << home.boxes.Texts();
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(Pump([&] { return !page->Seq()->Running(); }, 300000)) << "still running after 5 minutes";
+  std::printf("identification %lld ms\n", static_cast<long long>(clock.elapsed()));
+  EXPECT_EQ(test::RavToolCodes(home.boxes.boxes), std::vector<int>{}) << home.boxes.Texts();
+  const auto panel = [&](const char* n) {
+    QWidget* c = t->Ctrl(n);
+    if (auto* l = qobject_cast<QLabel*>(c)) return l->text().toDouble();
+    return qobject_cast<QLineEdit*>(c)->text().toDouble();
+  };
+  const double jt = panel("pnlMassTransport_Jt"), bm = panel("pnlMassTransport_Bm"), dm = panel("pnlMassTransport_Dm");
+  std::printf("Jt %.9f Bm %.9f Dm %.6f\n", jt, bm, dm);
+  const sim::SPlantConfig plant;
+  const int32_t mcur = AxisItem(mi::MCUR);
+  ASSERT_GT(mcur, 0);
+  const double r = lead * 1e-5 / (2 * M_PI), seen = kKt * kRatedA / (plant.NPerAmp * mcur * 1e-3);
+  const double jtPlant = plant.MassTotal() * r * seen, bmPlant = 2 * plant.Viscous * r * seen,
+               dmPlant = 2 * plant.Coulomb * seen;
+  EXPECT_NEAR(jt, jtPlant, jtPlant * 0.05);
+  EXPECT_NEAR(bm, bmPlant, bmPlant * 0.3);
+  EXPECT_NEAR(dm, dmPlant, dmPlant * 0.3);
+  EXPECT_TRUE(t->Ctrl("spdbtnNext")->isEnabled());
+  Shot(QStringLiteral("ident-") + QString::fromLatin1(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sim, NewUserIdent,
+    ::testing::Values(SUserCase{"AC30Plant", {"--type", "AC30", "--plant", "14.2"}, 0},
+                      SUserCase{"AC30PlantAfterTestRun", {"--type", "AC30", "--plant", "14.2"}, 0, true, true},
+                      SUserCase{"AE30Plant", {"--type", "AE30", "--plant", "14.2"}, 0, false}),
+    [](const ::testing::TestParamInfo<SUserCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace tavi

@@ -31,6 +31,8 @@ namespace {
 constexpr int kTickMs = 100;
 constexpr int kErrStart = 63;
 constexpr int kErrSaveCsv = 76;
+// The chart's series titles: the velocity response and the current feedback.
+constexpr int kCapResponse = 122, kCapFeedback = 124;
 // The page's edits in the order of ident::Edt.
 const char* const kEdtName[ident::kQntEdt] = {"edtMassTransportStartPosition", "edtMassTransportEndPosition",
                                                "edtMassTransportAcceleration", "edtMassTransportDeceleration",
@@ -105,6 +107,32 @@ bool TIdentPage::Ensure() {
   PlaceChart();
   seq_ = std::make_unique<ident::CSysIdent>(axis, RavFns(), engine_->Core(), *engine_, *motion_, *this);
   return true;
+}
+
+void TIdentPage::EnterPage() {
+  CMonitSrvBuf* c = Chart();
+  if (!c || (seq_ && seq_->Running())) {
+    PlaceChart();
+    return;
+  }
+  if (tune::CapTune().CapSysIdentify != 0) c->Core().Stop();
+  c->ClearAllSeries();
+  PlaceChart();
+  c->ResetZoomX();
+  c->ResetZoomY();
+  c->ShowLegend(true);
+  c->ShowGridYRight(false);
+  c->ShowSelBand(false);
+  // A new engine counts currents in mA and the test-run page sets percent:
+  // set here, the evaluation hands the tuning library the same unit
+  // whichever page the user came from.
+  c->Core().SetUnitPosPls(0);
+  c->Core().SetUnitCurPct(1);
+  c->SetSeriesTitle(0, RavCaption(kCapResponse));
+  c->SetSeriesTitle(1, RavCaption(kCapFeedback));
+  for (int s = 2; s < 7 && s < c->SeriesCount(); ++s) c->SetSeriesActive(s, false);
+  SelectSeries();
+  c->ShowInfoLabel(false);
 }
 
 void TIdentPage::PlaceChart() {
@@ -309,7 +337,7 @@ CMonitSrvBuf* TIdentPage::Chart() const { return engine_ ? engine_ : form_->pMon
 TIdentPage* InstallIdentPage(TVozAzuTuningForm* form) {
   if (!form) return nullptr;
   auto* page = new TIdentPage(form);
-  if (form->Wizard) form->Wizard->EnterIdentPage = [page] { page->PlaceChart(); };
+  if (form->Wizard) form->Wizard->EnterIdentPage = [page] { page->EnterPage(); };
   return page;
 }
 

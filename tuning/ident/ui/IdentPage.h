@@ -39,8 +39,13 @@ class TIdentPage : public QObject, public ident::ISysIdentWin {
   ident::SIdentRun RunOfPage() const;
   ident::CSysIdent* Seq() const { return seq_.get(); }
   CMonitSrvBuf* Engine() const { return engine_; }
-  // The engine's chart onto the page's graph panel (on entering the page).
+  // The engine's chart onto the page's graph panel.
   void PlaceChart();
+  // Entering the carrier-load page: the chart, when there is one, cleared
+  // and placed on the page, positions in mm and currents in percent of the
+  // rated current (what the evaluation hands the tuning library), the
+  // velocity and current series titled and shown as the radio buttons say.
+  void EnterPage();
 
   // ISysIdentWin.
   void ShowErr(int code) override;
