@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QList>
 #include <QMdiArea>
 #include <QMdiSubWindow>
