@@ -1,5 +1,6 @@
 #include "common/MdiChild.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFont>
 #include <QLayout>
@@ -131,24 +132,33 @@ void FocusInto(QMdiSubWindow* sub) {
 
 void PutInFront(QMdiSubWindow* sub);
 
-// A frame put in front while the main window is not the active window (a
-// dialog has the focus: an axis choice, a warning) becomes the area's
-// active window, but the main window keeps its focus where it last was, in
-// the window the user came from; the window manager gives the focus back to
-// the main window only once the dialog has gone, and that window would then
-// become the active one again. So the frame is held until the main window
-// is activated, and put in front then once more, now with the focus. One
-// per work area: the newest frame counts, and the hold ends with that
-// activation or with the frame.
-class CFrontOnActivation final : public QObject {
+// Keeps the keyboard focus in the work area's active window, one per work
+// area:
+// - A frame put in front while the main window is not the active window
+//   (a dialog has the focus: an axis choice, a warning) becomes the area's
+//   active window, but the main window keeps its focus where it last was,
+//   in the window the user came from; the window manager gives the focus
+//   back to the main window only once the dialog has gone, and that window
+//   would then become the active one again. So the frame is held until the
+//   main window is activated, and put in front then once more, now with
+//   the focus. The newest frame counts; the hold ends with that activation
+//   or with the frame.
+// - A window disables its controls while it reads its controller: the one
+//   that had the focus gives it up, and no other takes it. The active
+//   frame takes it (its first control that still takes it, else the form
+//   or the frame), so that the window in front keeps it, also when a
+//   dialog comes and goes meanwhile (a question the program asks by
+//   itself): the main window, activated again, puts the focus back where
+//   it was, and where that was nowhere, into its own first control, the
+//   tool bar's mode selector.
+class CAreaFocus final : public QObject {
  public:
-  static void Hold(QMdiArea* area, QMdiSubWindow* sub) {
-    CFrontOnActivation* self = nullptr;
+  static CAreaFocus* Of(QMdiArea* area) {
     for (QObject* o : area->children())
-      if ((self = dynamic_cast<CFrontOnActivation*>(o))) break;
-    if (!self) self = new CFrontOnActivation(area);
-    self->held_ = sub;
+      if (auto* self = dynamic_cast<CAreaFocus*>(o)) return self;
+    return new CAreaFocus(area);
   }
+  void Hold(QMdiSubWindow* sub) { held_ = sub; }
   bool eventFilter(QObject* o, QEvent* e) override {
     if (o == top_ && e->type() == QEvent::WindowActivate && held_) {
       QMdiSubWindow* sub = held_;
@@ -161,9 +171,20 @@ class CFrontOnActivation final : public QObject {
  private:
   // It watches the area's window, which is told of its activation before
   // the area and the frames are and before its focus is put back.
-  explicit CFrontOnActivation(QMdiArea* area) : QObject(area), top_(area->window()) {
+  explicit CAreaFocus(QMdiArea* area) : QObject(area), area_(area), top_(area->window()) {
     top_->installEventFilter(this);
+    // Checked once the change is done: a control that gives the focus up
+    // may be on its way to another that takes it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (!now) QMetaObject::invokeMethod(this, [this] { KeepInActive(); }, Qt::QueuedConnection);
+    });
   }
+  void KeepInActive() {
+    if (QApplication::focusWidget() || QApplication::activeWindow() != top_ || QApplication::activePopupWidget()) return;
+    QMdiSubWindow* sub = area_->activeSubWindow();
+    if (sub && sub->isVisible() && !sub->isMinimized()) FocusInto(sub);
+  }
+  QMdiArea* area_;
   QWidget* top_;
   QPointer<QMdiSubWindow> held_;
 };
@@ -173,12 +194,13 @@ class CFrontOnActivation final : public QObject {
 void PutInFront(QMdiSubWindow* sub) {
   QMdiArea* area = sub->mdiArea();
   if (!area) return;
+  CAreaFocus* keeper = CAreaFocus::Of(area);
   sub->raise();
   area->setActiveSubWindow(sub);
   if (sub->isActiveWindow())
     FocusInto(sub);
   else
-    CFrontOnActivation::Hold(area, sub);
+    keeper->Hold(sub);
 }
 
 }  // namespace

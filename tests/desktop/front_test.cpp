@@ -28,6 +28,14 @@
 #include <QString>
 #include <QTest>
 
+#include <cxxabi.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -64,6 +72,14 @@ struct FrontCase {
   int axes;
   std::vector<Step> before;  // the windows the user opens first
   Step open;                 // the window that must come in front
+  // Once the line is up the controllers answer this many ms late, as on a
+  // loaded machine: a window reads its controller for seconds, its
+  // controls disabled meanwhile, while the user goes on.
+  int lateMs = 0;
+  // The user starts once the first question after the connection has been
+  // answered: the next one (the MANU mode choice) comes while the window
+  // opens and reads.
+  bool afterFirstQuestion = false;
 };
 
 // Takes the step; the window it brought up: a new child of the class, or
@@ -93,6 +109,27 @@ QMdiSubWindow* TakeStep(DesktopProgram& p, const Step& step) {
 class FrontAfterQuestion : public OnTheDesktop<::testing::TestWithParam<FrontCase>> {
  protected:
   QMdiSubWindow* Take(const Step& step) { return TakeStep(*this, step); }
+  // A line to the simulator's control FIFO, which args asked for ("fault
+  // late ms=200 count=-1").
+  QStringList WithControl(QStringList args) {
+    control = QStringLiteral("/tmp/tavi-sim-control-%1").arg(::getpid());
+    return args << QStringLiteral("--control") << control;
+  }
+  bool SimControl(const QString& line) {
+    const int fd = ::open(control.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    const QByteArray text = line.toLatin1() + '\n';
+    const bool ok = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    ::close(fd);
+    return ok;
+  }
+  // Whether the user has answered a box since the connection (the first
+  // question after it, message 1892).
+  bool BoxMet() const {
+    for (const std::string& m : user.met)
+      if (m.rfind("box: ", 0) == 0) return true;
+    return false;
+  }
 
   // What the user meets once the focus is back in the main window: the new
   // window active, on top, holding the focus. Empty when all holds.
@@ -129,26 +166,46 @@ class FrontAfterQuestion : public OnTheDesktop<::testing::TestWithParam<FrontCas
     const QString name = QString::fromStdString(ClassOf(sub->widget())).remove(QStringLiteral("tavi::"));
     QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QStringLiteral("/front-%1.png").arg(name));
   }
+
+  QString control;
 };
 
 TEST_P(FrontAfterQuestion, TheNewWindowIsActiveOnTopWithTheFocus) {
   const FrontCase& c = GetParam();
   QStringList args;
   for (const char* a : c.simArgs) args << QString::fromLatin1(a);
-  Start(args, c.axes);
+  Start(c.lateMs > 0 ? WithControl(args) : args, c.axes);
   if (HasFatalFailure()) return;
+  if (c.afterFirstQuestion) {
+    ASSERT_TRUE(WaitFor([this] { return BoxMet(); }, 20000))
+        << "no question after the connection: " << ::testing::PrintToString(user.met);
+    // The user goes on once the window manager has given the focus back.
+    ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == w.get() && !QApplication::activeModalWidget(); },
+                        20000))
+        << "the main window did not get the focus back";
+  }
+  if (c.lateMs > 0) {
+    ASSERT_TRUE(SimControl(QStringLiteral("fault late ms=%1 count=-1").arg(c.lateMs))) << "no simulator control";
+  }
   for (const Step& step : c.before) {
     QMdiSubWindow* sub = Take(step);
     ASSERT_NE(sub, nullptr) << step.cls << " did not open: " << ::testing::PrintToString(user.met);
   }
+  const size_t metBefore = user.met.size();
   QMdiSubWindow* sub = Take(c.open);
   EXPECT_EQ(NotInFront(sub), "") << c.open.cls << " after " << ::testing::PrintToString(user.met)
                                  << ", left alone " << ::testing::PrintToString(user.others);
+  if (c.afterFirstQuestion) {
+    const std::vector<std::string> since(user.met.begin() + long(metBefore), user.met.end());
+    EXPECT_NE(std::find(since.begin(), since.end(), "tavi::TSlctModeManuForm"), since.end())
+        << "the MANU mode choice did not come while the window opened: " << ::testing::PrintToString(user.met);
+  }
 }
 
 // A register controller that the tuning tools serve, two axes: the axis
 // dialogs ask.
 const std::vector<const char*> kTwoAxes = {"--axes", "2", "--type", "AA02", "--actuator", "0,2,300"};
+const std::vector<const char*> kOneAxis = {"--axes", "1", "--type", "AA02", "--actuator", "0,2,300"};
 // The first axis's position editor, as the user opens it first.
 const Step kEditor0{"tbPnt", {}, {ChooseAxis(0)}, "tavi::TEditPntForm"};
 const Step kMonit1{"tbMoni", {}, {ChooseAxis(1)}, "tavi::TMonitAxisForm"};
@@ -185,9 +242,18 @@ const FrontCase kCases[] = {
     // The editor reading its controller behind the window opened meanwhile
     // stays behind when it has read.
     {"EditorReadingBehind", kTwoAxes, 2, {{"tbPnt", {}, {ChooseAxis(0)}, "tavi::TEditPntForm", true}}, kMonit1},
-    // The open editor of the chosen axis comes back in front of the window
-    // opened after it.
+    // The position editor once more, after the status monitor: the first
+    // axis, whose editor is open, is not offered, and the other axis's
+    // editor opens at once in front of both.
     {"OpenEditorBack", kTwoAxes, 2, {kEditor0, kMonit1}, kEditor0},
+    // On a slow line: the editor of the other axis (the only one offered)
+    // in front of the two, holding the focus while it reads with its
+    // controls disabled.
+    {"EditorReadingOnSlowLine", kTwoAxes, 2, {kEditor0, kMonit1}, {"tbPnt", {}, {}, "tavi::TEditPntForm"}, 200},
+    // The MANU mode choice the program asks after the connection comes
+    // while the editor the user has just opened reads: once it has gone the
+    // editor has the focus again, not the main window's tool bar.
+    {"StartQuestionWhileEditorReads", kOneAxis, 1, {}, {"tbPnt", {}, {}, "tavi::TEditPntForm"}, 200, true},
     // The press run window after its question, over the alarm list.
     {"PressRunWindow", {"--axes", "1", "--press", "--fieldbus"}, 1,
      {{"tbErr", {}, {}, "tavi::TErrorForm"}}, {"tbPrgMoni", {}, {}, "tavi::TSrvPrssCtrlForm"}},
