@@ -61,13 +61,8 @@ inline bool QuietInFront(QWidget* main) {
   total.start();
   while (total.elapsed() < 60000) {
     if (!WaitFor(quiet, 20000)) return false;
-    QElapsedTimer held;
-    held.start();
-    while (held.elapsed() < 500 && quiet()) {
-      QApplication::processEvents(QEventLoop::AllEvents, 10);
-      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    if (quiet()) return true;
+    // Quiet for half a second: it held.
+    if (!PumpUntil([&] { return !quiet(); }, 500)) return true;
   }
   return false;
 }
