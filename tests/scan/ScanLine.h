@@ -227,14 +227,15 @@ struct ScanRecorder : ICnctChkView {
   void ShowMsg(const QString& text, unsigned flags) override { msgs.emplace_back(text, flags); }
 };
 
-// Short pauses for tests; the order and kind of every step stay as they are.
+// Short pauses for tests; the order and kind of every step stay as they
+// are, and the controllers keep the program's own time to take the rate
+// order before the port follows (PreSwitchMs).
 inline SCnctChkTiming FastTiming() {
   SCnctChkTiming t;
   t.ClosedMs = 20;
   t.PreBreakMs = 5;
   t.BreakMs = 10;
   t.PostBreakMs = 10;
-  t.PreSwitchMs = 5;
   t.EndMs = 5;
   t.ProbeLimitMs = 3000;
   t.TickMs = 5;
