@@ -13,6 +13,7 @@ struct FakeLinePair::State {
   struct Byte {
     uint8_t value;
     uint32_t readyAt;
+    int bps;  // the writer's rate when it wrote the byte
   };
   struct Direction {  // bytes travelling towards one end
     std::deque<Byte> queue;
@@ -110,25 +111,16 @@ class FakeEnd final : public SerialLine {
       uint32_t at = base;
       if (d.splitChunk > 0)
         at += static_cast<uint32_t>(static_cast<int>(i) / d.splitChunk * d.splitGapMs);
-      d.queue.push_back({v, at});
+      d.queue.push_back({v, at, s_->rate[end_]});
     }
     d.corruptOffset = -1;
     s_->cv.notify_all();
     return static_cast<long>(n);
   }
 
-  long Read(uint8_t* data, size_t n) override {
-    std::lock_guard<std::mutex> g(s_->m);
-    if (!s_->open[end_]) return -1;
-    auto& q = s_->toEnd[end_].queue;
-    const uint32_t now = TimeGetMs();
-    size_t got = 0;
-    while (got < n && !q.empty() && static_cast<int32_t>(now - q.front().readyAt) >= 0) {
-      data[got++] = q.front().value;
-      q.pop_front();
-    }
-    return static_cast<long>(got);
-  }
+  long Read(uint8_t* data, size_t n) override { return Take(data, nullptr, n); }
+
+  long ReadStamped(uint8_t* data, LineByteStamp* stamps, size_t n) override { return Take(data, stamps, n); }
 
   int WaitReadable(int timeoutMs) override { return WaitReadableUs(static_cast<int64_t>(timeoutMs) * 1000); }
 
@@ -192,6 +184,26 @@ class FakeEnd final : public SerialLine {
   }
 
  private:
+  // The bytes that have arrived, of one rate at a time: a reader that
+  // follows the writer's rate changes meets each change between two
+  // reads, as a UART switched between the two would. stamps may be null.
+  long Take(uint8_t* data, LineByteStamp* stamps, size_t n) {
+    std::lock_guard<std::mutex> g(s_->m);
+    if (!s_->open[end_]) return -1;
+    auto& q = s_->toEnd[end_].queue;
+    const uint32_t now = TimeGetMs();
+    size_t got = 0;
+    int bps = 0;
+    while (got < n && !q.empty() && static_cast<int32_t>(now - q.front().readyAt) >= 0) {
+      if (got > 0 && q.front().bps != bps) break;
+      bps = q.front().bps;
+      if (stamps) stamps[got] = {q.front().readyAt, bps};
+      data[got++] = q.front().value;
+      q.pop_front();
+    }
+    return static_cast<long>(got);
+  }
+
   std::shared_ptr<FakeLinePair::State> s_;
   int end_;
 };

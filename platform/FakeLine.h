@@ -2,6 +2,8 @@
 // Two connected serial-line ends in one process, for tests of the link.
 // What one end writes, the other reads, subject to switches that delay,
 // split, drop or corrupt the bytes, raise line errors or unplug the cable.
+// Each byte keeps the time it arrives and the rate it was written at
+// (SerialLine::ReadStamped), so a reader that comes late still knows both.
 #include <cstdint>
 #include <memory>
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Clock.h"
+
 namespace tavi {
 
 // Line error bits, as collected since the last TakeLineStatus call.
@@ -16,6 +18,12 @@ enum LineErrorBits : uint32_t {
   kLineParity = 0x04,          // parity error
   kLineBufferOverflow = 0x08,  // the driver's input buffer overflowed
   kLineBreak = 0x10,           // a break condition was received
+};
+
+// When a byte had come whole, and at which rate its sender wrote it.
+struct LineByteStamp {
+  uint32_t atMs = 0;  // TimeGetMs() of its arrival
+  int bps = 0;        // the sender's rate; 0 where the line cannot tell
 };
 
 struct LineStatus {
@@ -50,6 +58,15 @@ class SerialLine {
 
   // Reads at most n of the bytes waiting without blocking; -1 on failure.
   virtual long Read(uint8_t* data, size_t n) = 0;
+
+  // As Read, with each byte's stamp. A tty keeps neither: its bytes carry
+  // the time of this call and no rate (the reader takes the line's own).
+  virtual long ReadStamped(uint8_t* data, LineByteStamp* stamps, size_t n) {
+    const long r = Read(data, n);
+    const uint32_t now = TimeGetMs();
+    for (long i = 0; i < r; ++i) stamps[i] = {now, 0};
+    return r;
+  }
 
   // Waits until a byte can be read or timeoutMs passes: 1, 0 or -1 on error.
   // The one call that may run while another thread uses the line: a wait

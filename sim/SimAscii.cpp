@@ -676,9 +676,11 @@ void CSimDualFrontEnd::ToRtu(const uint8_t* p, size_t n, uint32_t nowMs, int bps
 }
 
 void CSimDualFrontEnd::Feed(const uint8_t* p, size_t n, uint32_t nowMs, int bps, std::vector<SExchange>* out) {
+  const int silenceMs = SimSilenceMs(bps);
+  // A silence before these bytes ends what came before them.
+  if (n > 0 && static_cast<int32_t>(nowMs - lastByteMs_) >= silenceMs) Feed(nullptr, 0, nowMs, bps, out);
   if (n > 0) lastByteMs_ = nowMs;
-  const int silenceMs = 2 + 35000 / (bps > 0 ? bps : 9600);
-  const bool quiet = static_cast<int>(DiffTimeMs(nowMs, lastByteMs_)) >= silenceMs;
+  const bool quiet = static_cast<int32_t>(nowMs - lastByteMs_) >= silenceMs;
   if (rtuFrame_) {
     ToRtu(p, n, nowMs, bps, out);
     if (quiet) rtuFrame_ = false;

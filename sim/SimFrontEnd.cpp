@@ -5,13 +5,18 @@
 
 namespace tavi::sim {
 
+int SimSilenceMs(int bps) { return 2 + 35000 / (bps > 0 ? bps : 9600); }
+
 void CSimRtuFrontEnd::Feed(const uint8_t* p, size_t n, uint32_t nowMs, int bps, std::vector<SExchange>* out) {
+  const int silenceMs = SimSilenceMs(bps);
+  // A silence before these bytes ends what came before them, however late
+  // both are read.
+  if (n > 0 && !buf_.empty() && static_cast<int32_t>(nowMs - lastByteMs_) >= silenceMs) Feed(nullptr, 0, nowMs, bps, out);
   if (n > 0) {
     buf_.insert(buf_.end(), p, p + n);
     lastByteMs_ = nowMs;
   }
-  const int silenceMs = 2 + 35000 / (bps > 0 ? bps : 9600);
-  const bool quiet = static_cast<int>(DiffTimeMs(nowMs, lastByteMs_)) >= silenceMs;
+  const bool quiet = static_cast<int32_t>(nowMs - lastByteMs_) >= silenceMs;
   while (!buf_.empty()) {
     const int need = RequestLength(buf_.data(), buf_.size());
     size_t take = 0;

@@ -18,11 +18,17 @@ struct SExchange {
 class ISimFrontEnd {
  public:
   virtual ~ISimFrontEnd() = default;
-  // Bytes that arrived at nowMs (n 0 for a poll that brought none) at the
-  // line's rate; appends each complete request with its reply plan.
+  // Bytes that arrived at nowMs, sent at bps (n 0: nothing came up to
+  // nowMs); appends each complete request with its reply plan. Calls come in
+  // the bytes' order, with times that never go back: the silences between
+  // frames are taken from these times, not from when the bytes were read.
   virtual void Feed(const uint8_t* p, size_t n, uint32_t nowMs, int bps, std::vector<SExchange>* out) = 0;
   virtual uint64_t BadFrames() const = 0;
 };
+
+// The silence that ends a frame of unknown length at bps: 3.5 characters
+// and a little.
+int SimSilenceMs(int bps);
 
 // Modbus RTU: a frame ends at the length its function code implies, or, for
 // a code of unknown length, at 3.5 characters of silence; a frame with a

@@ -57,16 +57,30 @@ void CSimServer::Run() {
   // ahead of ordinary work where the system allows it.
   SetPreciseWaits();
   RaiseThreadPriority();
-  uint8_t chunk[4096];
+  constexpr size_t kChunk = 4096;
+  std::vector<uint8_t> chunk(kChunk);
+  std::vector<LineByteStamp> when(kChunk);
   std::vector<SExchange> ready;
   while (!stop_.load()) {
     if (line_->WaitReadable(2) < 0) {
       SleepMs(2);
       continue;
     }
-    const long r = line_->Read(chunk, sizeof chunk);
+    const long r = line_->ReadStamped(chunk.data(), when.data(), kChunk);
     ready.clear();
-    front_->Feed(chunk, r > 0 ? static_cast<size_t>(r) : 0, TimeGetMs(), CurrentRate(), &ready);
+    const int rate = CurrentRate();
+    if (r <= 0) {
+      front_->Feed(nullptr, 0, TimeGetMs(), rate, &ready);
+    } else {
+      // The bytes as they came: each run of one time and rate at that time,
+      // so that a late read costs time, never a frame. Where the line keeps
+      // no times (a pseudo-terminal) they all came now, at the line's rate.
+      for (long i = 0, j = 0; i < r; i = j) {
+        while (j < r && when[j].atMs == when[i].atMs && when[j].bps == when[i].bps) ++j;
+        front_->Feed(chunk.data() + i, static_cast<size_t>(j - i), when[i].atMs, when[i].bps > 0 ? when[i].bps : rate,
+                     &ready);
+      }
+    }
     badFrames_.store(front_->BadFrames());
     for (const SExchange& x : ready) Answer(x);
   }

@@ -203,6 +203,11 @@ class PauseWatch final : public test::ForwardingLine {
     if (r > 0) lastWriteUs_ = 0;  // a request: the next write starts a reply
     return r;
   }
+  long ReadStamped(uint8_t* data, LineByteStamp* stamps, size_t n) override {
+    const long r = Inner().ReadStamped(data, stamps, n);
+    if (r > 0) lastWriteUs_ = 0;
+    return r;
+  }
 
  private:
   Line* line_;

@@ -1191,6 +1191,7 @@ void TSrvPrssCtrlForm::BuildMonitPanel(QBoxLayout* beside) {
   pnlWaitTrgr_->hide();
 
   TimerMonit_ = new QTimer(this);
+  TimerMonit_->setObjectName(QStringLiteral("TimerMonit"));
   TimerMonit_->setInterval(int(CPrssRunMonit::kTickMs));
   connect(TimerMonit_, &QTimer::timeout, this, &TSrvPrssCtrlForm::TimerMonitTimer);
   connect(tbStartNrml_, &QToolButton::clicked, this, &TSrvPrssCtrlForm::tbStartNrmlClick);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -142,39 +143,73 @@ inline QString SettingsText(const std::vector<std::pair<QString, QString>>& chan
   return text;
 }
 
+// Where a wait for a connection scan begins: the MANU choices answered and
+// the scans ended so far.
+struct ScanMark {
+  int answered = 0;
+  int scansEnded = 0;
+};
+
 // Accepts every MANU mode choice while alive (it follows each connect of
-// the main window to register controllers).
+// the main window to register controllers), and counts the connection
+// scans whose window it saw close.
 struct ManuChoiceAnswerer {
   ManuChoiceAnswerer() {
     QObject::connect(&timer, &QTimer::timeout, [this] {
-      if (auto* d = qobject_cast<TSlctModeManuForm*>(QApplication::activeModalWidget())) {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* d = qobject_cast<TSlctModeManuForm*>(modal)) {
         ++answered;
         d->accept();
+      }
+      if (scanWin_.isNull() && scanSeen_) {
+        scanSeen_ = false;
+        ++scansEnded;
+      } else if (scanSeen_ && !scanWin_->isVisible()) {
+        scanSeen_ = false;
+        scanWin_ = nullptr;
+        ++scansEnded;
+      }
+      if (!scanSeen_ && modal && modal->objectName() == QStringLiteral("ConnectCheckForm")) {
+        scanWin_ = modal;
+        scanSeen_ = true;
       }
     });
     timer.start(10);
   }
+  ScanMark Mark() const { return {answered, scansEnded}; }
   QTimer timer;
   int answered = 0;
+  int scansEnded = 0;
+
+ private:
+  QPointer<QWidget> scanWin_;
+  bool scanSeen_ = false;
 };
 
 // Waits until nodes() gives `axes` after a connection scan of the main
-// window whose MANU choice is answered (manu.answered past `before`). The
-// scan gives each reply a window of 80 ms and a little, as controllers
-// answer at once; a loaded test machine may hold the simulator back
-// longer, and an axis is then not found. A scan that ends with fewer axes
-// is therefore started again with the connect button, as a user would, at
-// most `rescans` times; an axis missed every time still fails.
-inline bool WaitScanFound(QWidget& mainForm, const ManuChoiceAnswerer& manu, int before, int axes,
+// window begun after `mark`, whose MANU choice is answered. The scan gives
+// each reply a window of 80 ms and a little, as controllers answer at
+// once; a loaded test machine may hold the simulator back longer, and an
+// axis is then not found. A scan that ends with fewer axes, or with none
+// (no MANU choice follows it), is therefore started again with the connect
+// button, as a user would, at most `rescans` times, each told on stderr;
+// an axis missed every time still fails, and so does a second scan in a
+// row that finds nobody.
+inline bool WaitScanFound(QWidget& mainForm, const ManuChoiceAnswerer& manu, ScanMark mark, int axes,
                           const std::function<int()>& nodes, int ms = 20000, int rescans = 2) {
+  bool noneBefore = false;
   for (;;) {
-    if (!WaitFor([&] { return manu.answered > before; }, ms)) return false;
+    const auto asked = [&] { return manu.answered > mark.answered; };
+    if (!WaitFor([&] { return asked() || (manu.scansEnded > mark.scansEnded && nodes() == 0); }, ms)) return false;
     // The tree may follow the choice a moment later.
-    if (WaitFor([&] { return nodes() == axes; }, 2000)) return true;
+    if (asked() && WaitFor([&] { return nodes() == axes; }, 2000)) return true;
+    const int found = nodes();
     auto* connect = mainForm.findChild<QAbstractButton*>(QStringLiteral("tbConnect"));
-    if (rescans-- <= 0 || !connect || !WaitFor([&] { return connect->isEnabled(); }, 3000)) return false;
-    std::fprintf(stderr, "the scan found %d of %d axes: connect pressed again\n", nodes(), axes);
-    before = manu.answered;
+    if (rescans-- <= 0 || (found == 0 && noneBefore) || !connect || !WaitFor([&] { return connect->isEnabled(); }, 3000))
+      return false;
+    std::fprintf(stderr, "the scan found %d of %d axes: connect pressed again\n", found, axes);
+    noneBefore = found == 0;
+    mark = manu.Mark();
     connect->click();
   }
 }

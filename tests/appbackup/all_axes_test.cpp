@@ -151,7 +151,7 @@ TEST_F(AllAxes, BackupIntoAFolderWithTheOverwriteQuestion) {
 }
 
 TEST_F(AllAxes, BackupSkipsTheAxisThatStopsAnsweringAndKeepsItsFile) {
-  test::SimLine line(Three());
+  test::SimLine line(Three(), test::kGiveUpSoonMs);
   ASSERT_TRUE(test::WriteAll(File(1), "a good backup"));
   std::atomic<int> reads{0};
   line.onFrame = [&](const uint8_t* p, size_t n) {

@@ -284,7 +284,7 @@ TEST_F(OneAxis, BackupThatCannotCompleteWritesNothing) {
   ASSERT_TRUE(test::WriteAll(path, "a good backup\r\n"));
   sim::SAxisConfig cfg;
   cfg.Positions = 200;
-  test::SimLine line({cfg});
+  test::SimLine line({cfg}, test::kGiveUpSoonMs);
   test::PutPositions(*line.ctls[0], test::MakePositions(200, 1));
   std::atomic<int> reads{0};
   line.onFrame = [&](const uint8_t* p, size_t n) {

@@ -156,10 +156,16 @@ struct FrameLog {
   }
 };
 
+// The reply time-out of the tests of a controller that stops answering:
+// the link gives it up after three tries of 200 ms. Every other test keeps
+// the program's own time-out, which a loaded machine's late reply does not
+// run out of.
+constexpr int kGiveUpSoonMs = 200;
+
 // The simulated line with its controllers, the port and the thread.
 class SimLine {
  public:
-  explicit SimLine(const std::vector<sim::SAxisConfig>& cfgs, int timeoutMs = 200) {
+  explicit SimLine(const std::vector<sim::SAxisConfig>& cfgs, int timeoutMs = SCommTimes{}.Modbus) {
     ResetLinkState();
     EnvSetting.Prt = 1;
     for (const sim::SAxisConfig& c : cfgs) {
@@ -204,7 +210,7 @@ class SimLine {
 // leaves it (the model row comes from its controller ID).
 class AsciiSimLine {
  public:
-  explicit AsciiSimLine(int model = 3, int timeoutMs = 200) {
+  explicit AsciiSimLine(int model = 3, int timeoutMs = SCommTimes{}.Ascii) {
     ResetLinkState();
     ClearAllAxisMotion();
     EnvSetting.Prt = 0;

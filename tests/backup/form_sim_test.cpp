@@ -350,7 +350,7 @@ TEST(BackupForm, InterruptedBackupLeavesTheGoodFileAndReports) {
     }
     sim::SAxisConfig cfg;
     cfg.Positions = 200;
-    SimLine line({cfg});
+    SimLine line({cfg}, test::kGiveUpSoonMs);
     test::PutPositions(*line.ctls[0], test::MakePositions(200, 1));
     std::atomic<int> reads{0};
     const bool unplug = std::string(how) == "unplugged";
@@ -433,7 +433,7 @@ TEST(BackupForm, BatchSkipsTheAxisThatStopsAnswering) {
     cfgs[i].Positions = 9;
   }
   cfgs[2].ServoPress = true;
-  SimLine line(cfgs);
+  SimLine line(cfgs, test::kGiveUpSoonMs);
   for (int i = 0; i < 3; ++i) test::FillWritableParams(*line.ctls[i], 10 + i);
   sim::SFault f;
   f.Kind = sim::FaultKind::NoReply;

@@ -13,6 +13,7 @@
 
 #include "BkupTestUtil.h"
 #include "common/ErrCodes.h"
+#include "common/StallWatch.h"
 #include "common/MsgText.h"
 #include "common/MsgUi.h"
 #include "data/AxisText.h"
@@ -63,9 +64,9 @@ struct FakeUi : IBkupUi {
   }
 };
 
-// Runs the sequence until it is over (or 30 s have passed); true when it
-// completed.
-bool RunSeq(CBkupSeq& seq, FakeUi& ui, uint32_t stallMs = 3000) {
+// Runs the sequence until it is over (or 30 s past its stall limit, the
+// program's own unless a test is about it); true when it completed.
+bool RunSeq(CBkupSeq& seq, FakeUi& ui, uint32_t stallMs = CStallWatch::kDefaultLimitMs) {
   App();
   seq.SetTickMs(20);
   seq.SetStallLimitMs(stallMs);
@@ -73,7 +74,7 @@ bool RunSeq(CBkupSeq& seq, FakeUi& ui, uint32_t stallMs = 3000) {
   seq.Start();
   QElapsedTimer t;
   t.start();
-  while (ui.finished == 0 && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (ui.finished == 0 && t.elapsed() < stallMs + 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   // Nothing ticks after the end.
   const int seen = ui.finished;
   QElapsedTimer after;

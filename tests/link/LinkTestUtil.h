@@ -73,10 +73,41 @@ struct RecordingUi : ICommUi {
   std::vector<int> nodes;
   std::vector<size_t> batches;  // lines in each AddLogCommLines call
   std::vector<size_t> logBeforeError;  // log lines already shown at each error box
+  bool tryOpen = false;  // the last line told of a try written
   void AddLogComm(const QString& line) override {
     std::lock_guard<std::mutex> g(m);
     log.push_back(line);
     logMs.push_back(TimeGetMs());
+    if (line.startsWith(QStringLiteral("[Tx:")))
+      tryOpen = true;
+    else if (line.startsWith(QStringLiteral("[Rx:")))
+      tryOpen = false;
+  }
+  // A try has been written and its receive has not ended yet (with a
+  // reply, a spoilt one or the time-out).
+  bool TryOpen() {
+    std::lock_guard<std::mutex> g(m);
+    return tryOpen;
+  }
+  size_t LogSize() {
+    std::lock_guard<std::mutex> g(m);
+    return log.size();
+  }
+  // The bytes of the requests written on their first try, oldest first,
+  // from log line `from` on: a try the link repeats is the same request.
+  std::vector<std::vector<uint8_t>> FirstTries(size_t from = 0) {
+    std::lock_guard<std::mutex> g(m);
+    std::vector<std::vector<uint8_t>> out;
+    const QString first = QStringLiteral("[Tx:0]");
+    for (size_t i = from; i < log.size(); ++i) {
+      const QString& l = log[i];
+      if (!l.startsWith(first)) continue;
+      std::vector<uint8_t> bytes;
+      for (const QString& b : l.mid(first.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        bytes.push_back(static_cast<uint8_t>(b.toUInt(nullptr, 16)));
+      out.push_back(std::move(bytes));
+    }
+    return out;
   }
   void AddLogCommLines(const QStringList& lines) override {
     {
@@ -113,6 +144,7 @@ struct RecordingUi : ICommUi {
   }
   void Clear() {
     std::lock_guard<std::mutex> g(m);
+    tryOpen = false;
     log.clear();
     logMs.clear();
     errors.clear();

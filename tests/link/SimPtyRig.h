@@ -41,6 +41,7 @@ class SimPtyRig : public ::testing::Test {
   std::string link;
   std::mutex m;
   std::vector<Frame> frames;
+  RecordingUi* tries = nullptr;  // the thread's UI when it records the tries
 
   // A fresh simulator with one controller of cfg at station 1 on the
   // pseudo-terminal /tmp/<name>-<pid>, the link opened on it and the
@@ -66,6 +67,7 @@ class SimPtyRig : public ::testing::Test {
     server->Start();
     CommUnit().SetLine(nullptr);
     ASSERT_EQ(CommUnit().Open(link, 4), 0);
+    tries = dynamic_cast<RecordingUi*>(ui);
     thread = test::StartThread(modbusMs, ui);
     test::InstallSimMap(0, *Ctl());
   }
@@ -77,11 +79,16 @@ class SimPtyRig : public ::testing::Test {
     CommUnit().Close();
   }
   sim::CSimAxis* Ctl() { return bus->Axis(1); }
-  // Waits, at most ms, until nothing is queued and the simulator has
-  // answered every request it got: a test that moves a clock of its own
+  // Waits, at most ms, until nothing is queued, the simulator has answered
+  // every request it got and (with a recording UI, which hears of every
+  // try) no try waits for its reply: a test that moves a clock of its own
   // between exchanges keeps it from running ahead of a slow line.
   bool LinkSettled(uint32_t ms = 1000) {
-    return test::WaitFor([this] { return !CommUnit().HasRequest() && server->FramesIn() == server->FramesDone(); }, ms);
+    return test::WaitFor(
+        [this] {
+          return !CommUnit().HasRequest() && server->FramesIn() == server->FramesDone() && !(tries && tries->TryOpen());
+        },
+        ms);
   }
   std::vector<Frame> Frames(int fc) {
     std::lock_guard<std::mutex> g(m);

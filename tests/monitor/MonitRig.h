@@ -44,7 +44,7 @@ class MonitSession {
     InstallScanHooks(opt);
     MainFormOptions mo;
     mo.programFolder = home.programFolder;
-    manuAtOpen = manu.answered;
+    manuAtOpen = manu.Mark();
     w = std::make_unique<TMainForm>(mo);
     w->show();
   }
@@ -95,7 +95,7 @@ class MonitSession {
 
   TempHome home;
   ManuChoiceAnswerer manu;
-  int manuAtOpen = 0;  // MANU choices answered before the main window opened
+  ScanMark manuAtOpen;  // MANU choices answered and scans ended before the main window opened
   std::unique_ptr<TMainForm> w;
   // What ConnectModbus came to (its message says what was missing).
   ::testing::AssertionResult connected = ::testing::AssertionFailure() << "not connected";

@@ -167,11 +167,12 @@ class ParaFormRig : public ::testing::Test {
     if (f->OpenResult() == 0) f->show();
     return f;
   }
-  // Sends and waits until the transfer has ended.
+  // Sends and waits until the transfer has ended (a restart within it
+  // waits for the controller with the program's own reply time-out).
   void Send(TEditParaModbusForm* f) {
     QPointer<TEditParaModbusForm> p(f);
     f->tbSaveCtlClick();
-    EXPECT_TRUE(Pump([p] { return !p || p->Step() == 0; }, 8000));
+    EXPECT_TRUE(Pump([p] { return !p || p->Step() == 0; }, 30000));
     PumpFor(30);
   }
   // Types a text into list row `row` (No. row + 1) and presses Enter.

@@ -215,7 +215,7 @@ TEST_F(ParaForm, AStoreThatNeverGetsReadyEndsAfterTheDeadline) {
 }
 
 TEST_F(ParaForm, ADroppedAxisClosesAReadingWindow) {
-  SimLine line({sim::SAxisConfig{}});
+  SimLine line({sim::SAxisConfig{}}, test::kGiveUpSoonMs);
   sim::SFault fault;
   std::string why;
   ASSERT_TRUE(sim::ParseFault("noreply station=1 count=-1", &fault, &why)) << why;
@@ -229,7 +229,7 @@ TEST_F(ParaForm, ADroppedAxisClosesAReadingWindow) {
 }
 
 TEST_F(ParaForm, ADroppedAxisEndsAWriteCleanly) {
-  SimLine line({sim::SAxisConfig{}});
+  SimLine line({sim::SAxisConfig{}}, test::kGiveUpSoonMs);
   TEditParaModbusForm* f = Online(0);
   Type(f, kList, 7, QStringLiteral("150"));
   sim::SFault fault;

@@ -155,7 +155,7 @@ TEST_F(ParaModbusSeq, AGivenUpTransferEndsCleanly) {
     SCOPED_TRACE(c.name);
     sim::SAxisConfig cfg;
     cfg.StoreNeverReady = c.storeNeverReady;
-    test::SimLine line({cfg});
+    test::SimLine line({cfg}, test::kGiveUpSoonMs);
     FakeUi fresh;
     CParaEditData d;
     CEditParaModbusSeq s(fresh, d);

@@ -113,12 +113,15 @@ class PrssXferSim : public SimPtyRig {
   // Runs the timer until the transfer stops asking for it.
   bool Run(bool start, uint32_t ms = 20000) { return RunTicks(start, ms, 100, [this] { return xfer->Tick(); }); }
   // Runs tick, the clock moving stepMs each time, until it stops asking
-  // for more, or false when ms of real time pass first.
+  // for more, or false when ms of real time pass first. The clock moves
+  // only while the line is settled: a reply a loaded machine holds back
+  // costs real time, never the transfer's own time limits.
   bool RunTicks(bool start, uint32_t ms, uint32_t stepMs, const std::function<bool()>& tick) {
     bool on = start;
     const uint32_t t0 = TimeGetMs();
     while (on) {
-      if (DiffTimeMs(TimeGetMs(), t0) > ms) return false;
+      const uint32_t spent = DiffTimeMs(TimeGetMs(), t0);
+      if (spent > ms || !LinkSettled(ms - spent)) return false;
       QCoreApplication::processEvents();
       SleepMs(2);
       now += stepMs;
@@ -126,7 +129,20 @@ class PrssXferSim : public SimPtyRig {
     }
     return true;
   }
+  // The requests of function code fc the program sent since the frames
+  // were last cleared, each once however often the link tried it (start
+  // and count as Frames gives them).
+  std::vector<Frame> Requests(int fc) {
+    std::vector<Frame> out;
+    for (const std::vector<uint8_t>& b : commUi.FirstTries(requestsFrom_))
+      if (b.size() >= 6 && b[1] == fc) out.push_back({fc, uint32_t(b[2]) << 8 | b[3], uint32_t(b[4]) << 8 | b[5]});
+    return out;
+  }
   bool ReadAll() { return Run(xfer->StartRead()) && xfer->Idle(); }
+  void ClearFrames() {
+    SimPtyRig::ClearFrames();
+    requestsFrom_ = commUi.LogSize();
+  }
   int32_t SimMode(int prg) { return int16_t(Ctl()->Reg(0x1000 + 128 * prg + 118)); }
 
   test::RecordingUi commUi;
@@ -134,6 +150,9 @@ class PrssXferSim : public SimPtyRig {
   std::unique_ptr<CPrssPrgTbl> table;
   std::unique_ptr<CPrssPrgXfer> xfer;
   uint32_t now = 1000;
+
+ private:
+  size_t requestsFrom_ = 0;  // the first log line Requests reads
 };
 
 }  // namespace tavi::test

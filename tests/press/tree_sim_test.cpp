@@ -134,11 +134,11 @@ TEST_F(PrgTreeSim, CommentsAreWrittenSavedAndCutAtWholeCharacters) {
     }
     ASSERT_TRUE(RunDlg());
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    const auto w = Frames(0x10);
+    const auto w = Requests(0x10);
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].start, 0x1000u + 128 * prg + kCmntReg);
     EXPECT_EQ(w[0].count, 32u);
-    EXPECT_EQ(Frames(0x05).size(), 1u) << "the save coil";
+    EXPECT_EQ(Requests(0x05).size(), 1u) << "the save coil";
     EXPECT_EQ(SimCmnt(prg), c.written.leftJustified(64, '\0'));
     EXPECT_EQ(d.Bar()->value(), d.Bar()->maximum());
     ++prg;
@@ -223,7 +223,7 @@ TEST_F(PrgTreeSim, CopiesAreWrittenSavedAndReadBack) {
     EXPECT_EQ(d.result(), QDialog::Accepted);
     for (int r = 0; r < 120; ++r)
       EXPECT_EQ(Ctl()->Reg(0x1000 + 128 * c.target + r), Ctl()->Reg(0x1000 + 128 * 3 + r)) << r;
-    EXPECT_EQ(Frames(0x05).size(), 1u);
+    EXPECT_EQ(Requests(0x05).size(), 1u);
     EXPECT_TRUE(ImageFollows(c.target)) << "read back";
   }
 }

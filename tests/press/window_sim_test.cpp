@@ -120,10 +120,10 @@ TEST_F(PrssTblWinSim, OnlyChangedProgramsAreWrittenThenSaved) {
   ClearFrames();
   form->tbSaveCtlClick();
   ASSERT_TRUE(RunForm());
-  const auto writes = Frames(0x10);
+  const auto writes = Requests(0x10);
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0].start, 0x1000u + 128 * 5);
-  EXPECT_EQ(Frames(0x05).size(), 1u);
+  EXPECT_EQ(Requests(0x05).size(), 1u);
   EXPECT_EQ(int32_t(Ctl()->Long(0x1000 + 128 * 5)), 2500);
   EXPECT_FALSE(t.AnyChg);
 }

@@ -85,13 +85,13 @@ TEST_F(PrssXferSim, WritesOnlyTheChangedProgramAndStoresIt) {
   ASSERT_TRUE(Run(true));
   EXPECT_TRUE(ui.errs.empty());
   EXPECT_EQ(xfer->Written(), std::vector<int>{3});
-  const auto writes = Frames(0x10);
+  const auto writes = Requests(0x10);
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0].start, 0x1000u + 128 * 3);
   EXPECT_EQ(writes[0].count, 120u);
   EXPECT_EQ(SimMode(3), 2);
   EXPECT_EQ(int32_t(Ctl()->Long(0x1000 + 128 * 3 + 24)), 1000);
-  EXPECT_EQ(Frames(0x05).size(), 1u);  // the save coil
+  EXPECT_EQ(Requests(0x05).size(), 1u);  // the save coil
   EXPECT_FALSE(table->AnyChg);
   EXPECT_EQ(ui.cleared, 1);
   // Record 3 is read again after the store.
@@ -116,11 +116,21 @@ TEST_F(PrssXferSim, FileTableToAnAxisWithFewerPrograms) {
   }
   table->ChooseMode(1, 0);
   table->ClearPrssCellChg();
+  // The reply to one write is lost: the link asks again after its
+  // time-out, which the transfer waits for on the line, not on its clock.
+  sim::SFault f;
+  std::string why;
+  ASSERT_TRUE(sim::ParseFault("noreply fc=16 count=1", &f, &why)) << why;
+  bus->AddFault(f);
   ASSERT_TRUE(xfer->StartWrite(0));
   ASSERT_TRUE(Run(true));
   EXPECT_TRUE(ui.errs.empty());
   EXPECT_EQ(xfer->Written(), (std::vector<int>{0, 1, 2, 3, 4}));
-  EXPECT_EQ(Frames(0x10).size(), 5u);
+  // Six writes on the wire, five from the program.
+  EXPECT_EQ(Frames(0x10).size(), 6u);
+  std::vector<uint32_t> starts;
+  for (const Frame& w : Requests(0x10)) starts.push_back(w.start);
+  EXPECT_EQ(starts, (std::vector<uint32_t>{0x1000, 0x1080, 0x1100, 0x1180, 0x1200}));
   EXPECT_EQ(SimMode(0), -1);
   EXPECT_EQ(SimMode(1), 0);
   EXPECT_EQ(SimMode(5), 1 + 5 % 8);  // untouched
@@ -162,8 +172,12 @@ TEST_F(PrssXferSim, ReadThatCannotBeQueuedLeavesTheTransferIdle) {
   EXPECT_TRUE(xfer->Idle());
   EXPECT_EQ(AxisBusyMask.load(), 0);
   CommUnit().ClearQueues();
+  // The thread closed the port when it ended.
+  ASSERT_EQ(CommUnit().Open(link, 4), 0);
   thread = test::StartThread(1000, &commUi);
   EXPECT_TRUE(ReadAll());
+  EXPECT_EQ(ui.reads, 1);
+  EXPECT_TRUE(ui.errs.empty());
 }
 
 TEST_F(PrssXferSim, ControllerNeverReadyEndsAtTheDeadline) {

@@ -182,7 +182,7 @@ TEST_F(PrgWinSim, OpensProgramFiveAndChangesIt) {
   ClearFrames();
   form->tbSaveCtlClick();
   ASSERT_TRUE(RunForm());
-  EXPECT_EQ(Frames(0x10).size(), 1u);
+  EXPECT_EQ(Requests(0x10).size(), 1u);
   EXPECT_EQ(form->StatusText(1), QString());
   EXPECT_EQ(int32_t(Ctl()->Reg(0x1000 + 128 * 5 + 2) << 16 | Ctl()->Reg(0x1000 + 128 * 5 + 3)), 1250);
 }
@@ -372,7 +372,7 @@ TEST_F(PrgWinSim, ClosingAChangedEditorWithYesWritesThenCloses) {
     EXPECT_FALSE(form->Edit().FlgChg);
   }
   EXPECT_TRUE(Gone()) << "the window and its frame go once written";
-  EXPECT_EQ(Frames(0x10).size(), 1u);
+  EXPECT_EQ(Requests(0x10).size(), 1u);
   EXPECT_EQ(int32_t(Ctl()->Reg(0x1000 + 128 * 5 + 2) << 16 | Ctl()->Reg(0x1000 + 128 * 5 + 3)), 800);
 }
 

@@ -83,9 +83,9 @@ TEST_F(PrgXferSim, WriteStoresTheProgram) {
   EXPECT_EQ(prgUi.written, 1);
   EXPECT_EQ(prgUi.progressMax, 123);
   EXPECT_EQ(prgUi.progress, 123);
-  ASSERT_EQ(Frames(0x10).size(), 1u);
-  EXPECT_EQ(Frames(0x10)[0].start, 0x1000u + 128 * 2);
-  EXPECT_EQ(Frames(0x10)[0].count, 120u);
+  ASSERT_EQ(Requests(0x10).size(), 1u);
+  EXPECT_EQ(Requests(0x10)[0].start, 0x1000u + 128 * 2);
+  EXPECT_EQ(Requests(0x10)[0].count, 120u);
   EXPECT_EQ(int16_t(Ctl()->Reg(0x1000 + 128 * 2 + 65)), 5);  // TimeWait, low half of d32
   EXPECT_FALSE(edit->FlgChg);
 }

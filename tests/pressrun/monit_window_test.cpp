@@ -213,19 +213,24 @@ TEST_F(PrssRecWindow, RecordOnATriggerBlinksThenMarksTheTriggerRecord) {
   ASSERT_TRUE(Enabled("tbStartTrgr"));
   Click("tbStartTrgr");
   ASSERT_TRUE(Pump(3000, [&] { return w->WaitTrgrPanel()->isVisible(); }));
-  // The panel blinks in phases of about half a second: three phases on
-  // average, so that one toggle seen late on a busy machine does not
-  // shorten the figure.
-  std::vector<uint32_t> toggles;
-  bool shown = true;
-  ASSERT_TRUE(Pump(5000, [&] {
-    if (w->WaitTrgrPanel()->isVisible() != shown) {
-      shown = !shown;
-      toggles.push_back(TimeGetMs());
-    }
-    return toggles.size() >= 4;
-  }));
-  EXPECT_GE(DiffTimeMs(toggles.back(), toggles.front()) / (toggles.size() - 1), 400u);
+  // The panel blinks in phases of half a second of the window's monitor
+  // timer, counted in that timer's ticks: a busy machine's late ticks
+  // lengthen a phase in real time, never in the window's own.
+  auto* timer = w->findChild<QTimer*>(QStringLiteral("TimerMonit"));
+  ASSERT_NE(timer, nullptr);
+  std::vector<int> phases;  // ticks from one toggle to the next
+  int ticks = -1;           // -1: no toggle seen yet
+  bool shown = w->WaitTrgrPanel()->isVisible();
+  const QMetaObject::Connection watch = QObject::connect(timer, &QTimer::timeout, [&] {
+    if (ticks >= 0) ++ticks;
+    if (w->WaitTrgrPanel()->isVisible() == shown) return;
+    shown = !shown;
+    if (ticks >= 0) phases.push_back(ticks);
+    ticks = 0;
+  });
+  ASSERT_TRUE(Pump(30000, [&] { return phases.size() >= 3; }));
+  QObject::disconnect(watch);
+  for (int p : phases) EXPECT_EQ(p * timer->interval(), 500);
   Rec().Trigger();
   Rec().Advance(5000);
   ASSERT_TRUE(Pump(5000, [&] { return Idle() && core.IsDoneOk() && w->Monit()->Marker().active; }));

@@ -80,29 +80,42 @@ class RecordingLine final : public ForwardingLine {
   }
 };
 
-// The controllers' end: they hear and answer only at their own rate.
+// The controllers' end: they hear and answer only at their own rate. A
+// byte is judged by the rate it was written at, however late the
+// simulator reads it; a reply by the program's rate when it is written.
 class RateGateLine final : public ForwardingLine {
  public:
   RateGateLine(std::unique_ptr<SerialLine> inner, FakeLinePair& pair, std::shared_ptr<std::atomic<int>> rate,
                std::shared_ptr<std::atomic<int>> breaks)
       : ForwardingLine(std::move(inner)), pair_(pair), rate_(std::move(rate)), breaks_(std::move(breaks)) {}
   long Write(const uint8_t* data, size_t n, int timeoutMs) override {
-    if (!Heard()) return static_cast<long>(n);  // noise to the program: lost
+    if (pair_.Rate(0) != rate_->load()) return static_cast<long>(n);  // noise to the program: lost
     return Inner().Write(data, n, timeoutMs);
   }
   long Read(uint8_t* data, size_t n) override {
+    std::vector<LineByteStamp> stamps(n);
+    return ReadStamped(data, stamps.data(), n);
+  }
+  long ReadStamped(uint8_t* data, LineByteStamp* stamps, size_t n) override {
     LineStatus st;
     if (Inner().TakeLineStatus(&st) && (st.errors & kLineBreak)) {
       rate_->store(9600);
       breaks_->fetch_add(1);
     }
-    const long r = Inner().Read(data, n);
-    if (r > 0 && !Heard()) return 0;  // sent at another rate: garbage to the controllers
-    return r;
+    const long r = Inner().ReadStamped(data, stamps, n);
+    // Bytes sent at another rate are garbage to the controllers. The line
+    // gives the bytes of one rate at a time, so a rate order is taken (and
+    // the controllers' rate changed) before what follows it is judged.
+    long kept = 0;
+    for (long i = 0; i < r; ++i) {
+      if (stamps[i].bps != rate_->load()) continue;
+      data[kept] = data[i];
+      stamps[kept++] = stamps[i];
+    }
+    return r < 0 ? r : kept;
   }
 
  private:
-  bool Heard() const { return pair_.Rate(0) == rate_->load(); }
   FakeLinePair& pair_;
   std::shared_ptr<std::atomic<int>> rate_;
   std::shared_ptr<std::atomic<int>> breaks_;
@@ -214,14 +227,15 @@ struct ScanRecorder : ICnctChkView {
   void ShowMsg(const QString& text, unsigned flags) override { msgs.emplace_back(text, flags); }
 };
 
-// Short pauses for tests; the order and kind of every step stay as they are.
+// Short pauses for tests; the order and kind of every step stay as they
+// are, and the controllers keep the program's own time to take the rate
+// order before the port follows (PreSwitchMs).
 inline SCnctChkTiming FastTiming() {
   SCnctChkTiming t;
   t.ClosedMs = 20;
   t.PreBreakMs = 5;
   t.BreakMs = 10;
   t.PostBreakMs = 10;
-  t.PreSwitchMs = 5;
   t.EndMs = 5;
   t.ProbeLimitMs = 3000;
   t.TickMs = 5;

@@ -124,9 +124,10 @@ class LineFaultMainForm : public ::testing::Test {
     SetMsgBoxHook({});
     MainFormOptions mo;
     mo.programFolder = home.programFolder;
+    const test::ScanMark atOpen = manu.Mark();
     w = std::make_unique<TMainForm>(mo);
     w->show();
-    ASSERT_TRUE(test::WaitScanFound(*w, manu, 0, 2, [this] { return AxisNodes(); }));
+    ASSERT_TRUE(test::WaitScanFound(*w, manu, atOpen, 2, [this] { return AxisNodes(); }));
   }
   void TearDown() override {
     JoinHangUp();
@@ -190,7 +191,7 @@ class LineFaultMainForm : public ::testing::Test {
     auto* connect = w->findChild<QToolButton*>(QStringLiteral("tbConnect"));
     ASSERT_NE(connect, nullptr);
     ASSERT_TRUE(WaitFor([&] { return connect->isEnabled(); }, 3000));
-    const int before = manu.answered;
+    const test::ScanMark before = manu.Mark();
     connect->click();
     ASSERT_TRUE(test::WaitScanFound(*w, manu, before, 2, [this] { return AxisNodes(); }));
   }

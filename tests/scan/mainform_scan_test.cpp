@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QTreeWidget>
 
 #include "app/LinkCommCtl.h"
 #include "app/MainForm.h"
@@ -55,6 +56,53 @@ TEST(MainFormScan, ShowingTheWindowScansConnectsAndMaximisesOnce) {
   w->close();
   EXPECT_EQ(pCommThread.load(), nullptr);
   w.reset();
+}
+
+// A scan that found nobody (here the controllers are silent until the
+// first scan is over, as a simulator held back by a loaded machine would
+// be) is started again with the connect button; a second scan in a row
+// that finds nobody is a failure.
+TEST(MainFormScan, AScanThatFoundNobodyIsStartedAgainOnce) {
+  for (const bool answerLater : {true, false}) {
+    SCOPED_TRACE(answerLater ? "the controller answers from the second scan on" : "the controller never answers");
+    test::TempHome home;
+    home.WriteSettings(test::SettingsText({{"Baud:", "115200"}, {"Axis:", "0"}}));
+    test::ResetForScan();
+    CommUnit().SetCnctChk(0);
+    test::SimLine line;
+    sim::SAxisConfig c;
+    c.Station = 1;
+    line.Bus().AddAxis(c);
+    InstallLink();
+    ScanHookOptions opt;
+    opt.timing = test::FastTiming();
+    InstallScanHooks(opt);
+    test::ManuChoiceAnswerer manu;
+    QTimer late;
+    bool started = false;
+    QObject::connect(&late, &QTimer::timeout, [&] {
+      if (answerLater && !started && manu.scansEnded > 0) {
+        started = true;
+        line.Start();
+      }
+    });
+    late.start(5);
+    MainFormOptions mo;
+    mo.programFolder = home.programFolder;
+    const test::ScanMark atOpen = manu.Mark();
+    auto w = std::make_unique<TMainForm>(mo);
+    w->show();
+    const bool found = test::WaitScanFound(*w, manu, atOpen, 1, [&] {
+      QTreeWidgetItem* root = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->topLevelItem(0);
+      return root ? root->childCount() : 0;
+    });
+    EXPECT_EQ(found, answerLater);
+    EXPECT_EQ(manu.scansEnded, 2);
+    EXPECT_EQ(IsAxisCnct(0) == 1, answerLater);
+    late.stop();
+    w->close();
+    w.reset();
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
 #include "data/CntlrModel.h"
+#include "link/AsciiFrame.h"
+#include "link/Crc.h"
 #include "link/MakerCmd.h"
 #include "tests/scan/ScanRig.h"
 
@@ -318,6 +320,98 @@ TEST_F(ScanTest, EscDuringTheProbeLeavesEveryAxisNotConnected) {
   EXPECT_LT(scan.Tick(), 0);
   EXPECT_TRUE(scan.IsClosed());
   for (int a = 0; a < kQntAxis; ++a) EXPECT_FALSE(IsAxisCnct(a));
+}
+
+// ---- The test line itself ------------------------------------------------------------------------
+
+// The simulated controllers take each byte at the rate and the time it was
+// on the line, as a controller's UART does, however late the simulator's
+// thread reads it: a late thread costs time, never a frame.
+TEST(ScanLine, ALateSimulatorThreadLosesNoFrame) {
+  auto frame = [](std::vector<uint8_t> f) {
+    const size_t n = f.size();
+    f.resize(n + 2);
+    AppendModbusCrc(f.data(), n);
+    return f;
+  };
+  const std::vector<uint8_t> probe = frame({0x01, 0x03, 0x00, 0x00, 0x00, 0x01});  // one register of station 1
+  const std::vector<uint8_t> order = frame({0x00, 0x45, 0x00, CmdSetBaud, 0x00, 0x14, 0x00, 0x05});  // 115,200
+  std::vector<uint8_t> ascii(kAsciiFrameBuf);
+  ASSERT_EQ(AsciiBuildFrame(reinterpret_cast<char*>(ascii.data()), 0, "n"), 0);
+  ascii.resize(kAsciiFrameLen);
+  auto write = [](const std::vector<uint8_t>& f) { ASSERT_EQ(CommUnit().WriteBytes(f.data(), f.size()), 0); };
+  // The program's end receives the reply to the probe (7 bytes).
+  auto replied = [] {
+    std::vector<uint8_t> got;
+    const bool whole = test::WaitUntil(
+        [&] {
+          uint8_t b[64];
+          size_t n = 0;
+          CommUnit().ReadAvailable(b, sizeof b, &n);
+          got.insert(got.end(), b, b + n);
+          return got.size() >= 7;
+        },
+        3000);
+    return whole && got[0] == 0x01 && got[1] == 0x03 && ModbusCrcOk(got.data(), 7);
+  };
+  // The probe's reply was written (the program, at another rate by then,
+  // cannot hear it).
+  auto written = [](SimLine& l) {
+    return test::WaitUntil(
+        [&] {
+          for (const auto& f : l.Frames())
+            if (!f.rx && f.bytes.size() == 7 && f.bytes[0] == 0x01 && f.bytes[1] == 0x03) return true;
+          return false;
+        },
+        3000);
+  };
+  struct Case {
+    const char* what;
+    int rate;  // of the controllers and the program's port at first
+    std::function<void()> send;
+    std::function<bool(SimLine&)> answered;
+  };
+  const Case cases[] = {
+      {"a probe at 9,600 bps, then the port at 115,200 bps", 9600,
+       [&] {
+         write(probe);
+         ASSERT_EQ(CommUnit().ChangeBaud(4), 0);
+       },
+       written},
+      {"the rate order at 9,600 bps, the port at 115,200 bps, a probe", 9600,
+       [&] {
+         write(order);
+         ASSERT_EQ(CommUnit().ChangeBaud(4), 0);
+         write(probe);
+       },
+       [&](SimLine&) { return replied(); }},
+      {"an ASCII frame, 40 ms of silence, a probe", 115200,
+       [&] {
+         write(ascii);
+         SleepMs(40);
+         write(probe);
+       },
+       [&](SimLine&) { return replied(); }},
+  };
+  for (const Case& k : cases) {
+    for (int lateMs : {0, 50, 300}) {
+      SCOPED_TRACE(std::string(k.what) + ", read " + std::to_string(lateMs) + " ms late");
+      ResetForScan();
+      SimLine l(k.rate);
+      sim::SAxisConfig c;
+      c.Station = 1;
+      l.Bus().AddAxis(c);
+      ASSERT_EQ(CommUnit().Open("fake-port", k.rate == 9600 ? 0 : 4), 0);
+      if (lateMs == 0) l.Start();
+      ASSERT_NO_FATAL_FAILURE(k.send());
+      if (lateMs > 0) {
+        SleepMs(static_cast<uint32_t>(lateMs));
+        l.Start();
+      }
+      EXPECT_TRUE(k.answered(l));
+    }
+  }
+  CommUnit().SetCnctChk(0);
 }
 
 // ---- ASCII controllers ---------------------------------------------------------------------------

@@ -21,6 +21,9 @@ class ForwardingLine : public SerialLine {
   void PurgeOutput() override { inner_->PurgeOutput(); }
   long Write(const uint8_t* data, size_t n, int timeoutMs) override { return inner_->Write(data, n, timeoutMs); }
   long Read(uint8_t* data, size_t n) override { return inner_->Read(data, n); }
+  long ReadStamped(uint8_t* data, LineByteStamp* stamps, size_t n) override {
+    return inner_->ReadStamped(data, stamps, n);
+  }
   int WaitReadable(int timeoutMs) override { return inner_->WaitReadable(timeoutMs); }
   int WaitReadableUs(int64_t timeoutUs) override { return inner_->WaitReadableUs(timeoutUs); }
   int SleepUs(int64_t timeoutUs) override { return inner_->SleepUs(timeoutUs); }
