@@ -29,6 +29,11 @@ class ScanTest : public ::testing::Test {
     c.TypeCode = type;
     return line.Bus().AddAxis(c);
   }
+  sim::CSimAsciiAxis& AddAsciiAxis(int station) {
+    sim::SAsciiAxisConfig c;
+    c.Station = station;
+    return line.Ascii().AddAxis(c);
+  }
   void Scan() {
     line.Start();
     CCnctChk scan(ScanConfig(), &view);
@@ -323,11 +328,8 @@ TEST_F(ScanTest, EscDuringTheProbeLeavesEveryAxisNotConnected) {
 // ---- ASCII controllers ---------------------------------------------------------------------------
 
 TEST_F(ScanTest, ModbusConfiguredButOnlyAsciiControllersFallsBackAndWarns) {
-  sim::SAsciiAxisConfig c;
-  c.Station = 1;
-  sim::CSimAsciiAxis& a0 = line.Ascii().AddAxis(c);
-  c.Station = 2;
-  sim::CSimAsciiAxis& a1 = line.Ascii().AddAxis(c);
+  sim::CSimAsciiAxis& a0 = AddAsciiAxis(1);
+  sim::CSimAsciiAxis& a1 = AddAsciiAxis(2);
   EnvSetting.Axis = 2;
   EnvSetting.Baud = 5;  // 230,400: more than the old protocol can do
   line.Start(false, SimLine::kAscii);
@@ -364,6 +366,28 @@ TEST_F(ScanTest, ModbusConfiguredButOnlyAsciiControllersFallsBackAndWarns) {
   EXPECT_EQ(std::vector<std::string>(probe.begin(), probe.begin() + 6),
             (std::vector<std::string>{"ptrw0500000", "T4000000090", "W4000000140", "T40000000C0", "W4000000050",
                                       "q1000000000"}));
+}
+
+// Controllers that answer their probe and then nothing more: no axis is
+// connected, and the scan says nothing of a connection (it ends as a scan
+// that found no controller does).
+TEST_F(ScanTest, AsciiControllersLostAfterTheProbeAreNotReportedConnected) {
+  AddAsciiAxis(1);
+  AddAsciiAxis(2);
+  EnvSetting.Axis = 2;
+  sim::SFault silent;
+  silent.Kind = sim::FaultKind::NoReply;
+  silent.Count = -1;
+  silent.Fc = 'R';  // the identification's memory reads
+  line.Ascii().AddFault(silent);
+  line.Start(false, SimLine::kAscii);
+  CCnctChk scan(ScanConfig(), &view);
+  ASSERT_NO_FATAL_FAILURE(RunScan(scan));
+  EXPECT_TRUE(scan.IsDone());
+  for (int a = 0; a < kQntAxis; ++a) EXPECT_FALSE(IsAxisCnct(a)) << a;
+  for (int a = 0; a <= 2; ++a) EXPECT_EQ(view.last[a], kCnctStateNone) << a;
+  EXPECT_TRUE(view.msgs.empty()) << (view.msgs.empty() ? "" : view.msgs[0].first.toStdString());
+  EXPECT_TRUE(view.errs.empty());
 }
 
 TEST_F(ScanTest, AsciiConfiguredFindsModbusControllersAndWarns) {
