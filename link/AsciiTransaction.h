@@ -9,6 +9,15 @@
 // three times. The software reset ("r" 04) is never answered, so its
 // time-out counts as done (RstCmdDone). A reply identical to the request
 // (an echoing line) fails with 776, as does a reply from another axis.
+//
+// A late answer is never taken for the reply to another request (its
+// reply names the axis and the command, not the address read): a frame
+// from an axis one of whose tries was given up lately, that answers that
+// try and not this request, is dropped while the wait goes on; after a
+// reply that came on a later try, or a spoilt one, the line is drained
+// until quiet before the next frame. While the connection scan runs a reply
+// that does not fit its request is tried again like a spoilt one, as on
+// the Modbus side.
 #include <cstdint>
 #include <memory>
 

@@ -304,6 +304,12 @@ int CCnctChk::StpIdentWait() {
 }
 
 int CCnctChk::StpIdentEnd() {
+  // Controllers that answered their probe but could not be identified
+  // are no connection: the scan ends as one that found no controller,
+  // without a word of the protocol it connected with.
+  bool any = false;
+  for (int a = 0; a < kQntAxis; ++a) any = any || IsAxisCnct(a);
+  if (!any) return Finish(-1);
   if (EnvSetting.Prt != prtAtStart_ && view_)
     view_->ShowMsg(FormatMsg(MsgTextAbs(470), {MsgTextAbs(443)}), kMbIconWarning);
   return Finish(0);

@@ -31,14 +31,14 @@ TProtocolForm::TProtocolForm(QWidget* owner, std::function<void(int, int)> dspMs
   for (const QString& s : ProtocolHistory())
     if (!s.isEmpty()) ComboBox1->addItem(s);
   ComboBox1->setEditText(QString());
-  // ComboBox1KeyPress: under Modbus only hexadecimal digits, Enter and
-  // Backspace are typed; keys that type nothing (arrows) pass.
+  // ComboBox1KeyPress: under Modbus only hexadecimal digits are typed.
+  // Keys that type no character keep their meaning: Enter, Backspace, the
+  // arrows, and those whose text is a control character (Ctrl+A selects
+  // the text, Esc closes the window).
   FilterComboKeys(ComboBox1, {[](QKeyEvent* key) {
                                 const QString t = key->text();
-                                if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return ||
-                                    key->key() == Qt::Key_Enter)
-                                  return false;
-                                return !t.isEmpty() && !ProtocolKeyAccepted(t[0], EnvSetting.Prt);
+                                if (t.isEmpty() || t[0].unicode() < 0x20 || t[0].unicode() == 0x7F) return false;
+                                return !ProtocolKeyAccepted(t[0], EnvSetting.Prt);
                               },
                               {}});
 

@@ -177,6 +177,28 @@ TEST_F(AsciiPtyTest, ReplyFromAnotherAxisGives776) {
   EXPECT_EQ(IsStatInqRcvd(0) | IsStatInqRcvd(1), 0);
 }
 
+// A controller held up past all its tries answers every one of them at
+// last, while the next axis is asked: those answers are not the next
+// axis's reply and cost it nothing.
+TEST_F(AsciiPtyTest, LateAnswersOfAnAxisGivenUpDoNotCostTheNextAxis) {
+  sim::SAsciiAxisConfig c;
+  c.Station = 2;
+  line.AddAxis(c);
+  SetAxisCnct(1, 1);
+  sim::SFault f;
+  f.Kind = sim::FaultKind::Late;
+  f.Station = 1;
+  f.Ms = 1100;  // past three tries of 300 ms
+  line.AddFault(f);
+  ASSERT_EQ(AsciiReqStat(0), 0);
+  ASSERT_EQ(AsciiReqStat(1), 0);
+  ASSERT_TRUE(WaitFor([] { return IsStatInqRcvd(1) == 1; }, 5000)) << ui.ErrorCount() << " errors";
+  ASSERT_EQ(ui.ErrorCount(), 1u);
+  EXPECT_EQ(ui.errors[0], std::make_pair(static_cast<int>(kErrRecvTimeout), 0));
+  EXPECT_EQ(IsAxisCnct(1), 1);
+  EXPECT_EQ(IsAxisCommErr(1), 0);
+}
+
 TEST_F(AsciiPtyTest, SoftResetSilenceCountsAsDone) {
   ASSERT_EQ(AsciiServo(0, 1), 0);
   ASSERT_TRUE(WaitFor([] { return IsSrvSwRcvd(0) == 1; }, 2000));

@@ -31,6 +31,11 @@ class ScanTest : public ::testing::Test {
     c.TypeCode = type;
     return line.Bus().AddAxis(c);
   }
+  sim::CSimAsciiAxis& AddAsciiAxis(int station) {
+    sim::SAsciiAxisConfig c;
+    c.Station = station;
+    return line.Ascii().AddAxis(c);
+  }
   void Scan() {
     line.Start();
     CCnctChk scan(ScanConfig(), &view);
@@ -417,11 +422,8 @@ TEST(ScanLine, ALateSimulatorThreadLosesNoFrame) {
 // ---- ASCII controllers ---------------------------------------------------------------------------
 
 TEST_F(ScanTest, ModbusConfiguredButOnlyAsciiControllersFallsBackAndWarns) {
-  sim::SAsciiAxisConfig c;
-  c.Station = 1;
-  sim::CSimAsciiAxis& a0 = line.Ascii().AddAxis(c);
-  c.Station = 2;
-  sim::CSimAsciiAxis& a1 = line.Ascii().AddAxis(c);
+  sim::CSimAsciiAxis& a0 = AddAsciiAxis(1);
+  sim::CSimAsciiAxis& a1 = AddAsciiAxis(2);
   EnvSetting.Axis = 2;
   EnvSetting.Baud = 5;  // 230,400: more than the old protocol can do
   line.Start(false, SimLine::kAscii);
@@ -458,6 +460,72 @@ TEST_F(ScanTest, ModbusConfiguredButOnlyAsciiControllersFallsBackAndWarns) {
   EXPECT_EQ(std::vector<std::string>(probe.begin(), probe.begin() + 6),
             (std::vector<std::string>{"ptrw0500000", "T4000000090", "W4000000140", "T40000000C0", "W4000000050",
                                       "q1000000000"}));
+}
+
+// Old controllers behind a loaded machine: every reply comes 20 ms late and
+// one of the first controller's identification replies comes after the
+// scan's 100 ms time-out, so that request is tried again and answered
+// twice. The second answer must not be taken for the reply to the requests
+// behind it: each controller is identified with its own words.
+TEST_F(ScanTest, AsciiReplyPastTheTimeOutOnALaggingLineCostsNoController) {
+  sim::CSimAsciiAxis& a0 = AddAsciiAxis(1);
+  sim::CSimAsciiAxis& a1 = AddAsciiAxis(2);
+  EnvSetting.Axis = 2;
+  sim::SFault late;
+  late.Kind = sim::FaultKind::Late;
+  late.Station = 1;
+  late.Fc = 'R';  // the first memory read of the identification
+  late.Ms = 150;
+  line.Ascii().AddFault(late);
+  sim::SFault lag;
+  lag.Kind = sim::FaultKind::Late;
+  lag.Count = -1;
+  lag.Ms = 20;
+  line.Ascii().AddFault(lag);
+  line.Start(false, SimLine::kAscii);
+  CCnctChk scan(ScanConfig(), &view);
+  ASSERT_NO_FATAL_FAILURE(RunScan(scan));
+
+  EXPECT_EQ(int(EnvSetting.Prt), 0);
+  const sim::CSimAsciiAxis* ctl[2] = {&a0, &a1};
+  for (int a = 0; a < 2; ++a) {
+    SCOPED_TRACE(a);
+    EXPECT_TRUE(IsAxisCnct(a));
+    EXPECT_EQ(GetCntlrId(a), ctl[a]->ControllerId());
+    EXPECT_EQ(GetAxisModel(a), 3);
+    EXPECT_EQ(view.last[a], kCnctStateConnected);
+    // Every word where it belongs: the first word read, the PCB type read
+    // after it, and the first and last manufacturing words.
+    EXPECT_EQ(GetRawPara(a, 43), 15000);
+    EXPECT_EQ(GetPcbType(a), 0x0003);
+    EXPECT_EQ(GetMfgInfoWord(a, 0), int32_t(0x4D460000));
+    EXPECT_EQ(GetMfgInfoWord(a, 7), int32_t(0x4D460007));
+  }
+  ASSERT_EQ(view.msgs.size(), 1u);
+  EXPECT_EQ(view.msgs[0].first, FormatMsg(MsgTextAbs(470), {MsgTextAbs(443)}));
+  EXPECT_TRUE(view.errs.empty());
+}
+
+// Controllers that answer their probe and then nothing more: no axis is
+// connected, and the scan says nothing of a connection (it ends as a scan
+// that found no controller does).
+TEST_F(ScanTest, AsciiControllersLostAfterTheProbeAreNotReportedConnected) {
+  AddAsciiAxis(1);
+  AddAsciiAxis(2);
+  EnvSetting.Axis = 2;
+  sim::SFault silent;
+  silent.Kind = sim::FaultKind::NoReply;
+  silent.Count = -1;
+  silent.Fc = 'R';  // the identification's memory reads
+  line.Ascii().AddFault(silent);
+  line.Start(false, SimLine::kAscii);
+  CCnctChk scan(ScanConfig(), &view);
+  ASSERT_NO_FATAL_FAILURE(RunScan(scan));
+  EXPECT_TRUE(scan.IsDone());
+  for (int a = 0; a < kQntAxis; ++a) EXPECT_FALSE(IsAxisCnct(a)) << a;
+  for (int a = 0; a <= 2; ++a) EXPECT_EQ(view.last[a], kCnctStateNone) << a;
+  EXPECT_TRUE(view.msgs.empty()) << (view.msgs.empty() ? "" : view.msgs[0].first.toStdString());
+  EXPECT_TRUE(view.errs.empty());
 }
 
 TEST_F(ScanTest, AsciiConfiguredFindsModbusControllersAndWarns) {

@@ -112,6 +112,13 @@ class ProtocolFormTest : public ::testing::Test {
     SetMsgBoxHook(nullptr);
     CommUnit().ClearQueues();
   }
+  // The window shown and active: where the user types, its focused combo box.
+  static QWidget* ShowForTyping(TProtocolForm& form) {
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setFocus();
+    return QApplication::focusWidget();
+  }
   std::vector<MsgBoxRequest> boxes;
 };
 
@@ -174,11 +181,8 @@ TEST_F(ProtocolFormTest, KeysUnderModbusAreLimitedToHexadecimal) {
   EnvSetting.Prt = 1;
   TProtocolForm form(nullptr);
   auto* combo = form.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
-  form.show();
   // Keys go where the user types: the focused combo box.
-  QApplication::setActiveWindow(&form);
-  combo->setFocus();
-  QWidget* typed = QApplication::focusWidget();
+  QWidget* typed = ShowForTyping(form);
   ASSERT_EQ(typed, combo);
   QTest::keyClicks(typed, QStringLiteral("01x03G;a"));
   EXPECT_EQ(combo->currentText(), QStringLiteral("0103a"));
@@ -187,6 +191,27 @@ TEST_F(ProtocolFormTest, KeysUnderModbusAreLimitedToHexadecimal) {
   EnvSetting.Prt = 0;
   QTest::keyClicks(typed, QStringLiteral("x;"));
   EXPECT_EQ(combo->currentText(), QStringLiteral("0103x;"));
+}
+
+// The text sent last stays in the box; Ctrl+A selects it, so that the next
+// request typed replaces it, under either protocol. The keys come as a
+// keyboard gives them: Ctrl+A with its control character, Esc with its own.
+TEST_F(ProtocolFormTest, SelectAllLetsTheNextRequestReplaceTheLast) {
+  for (const int prt : {1, 0}) {
+    SCOPED_TRACE(prt);
+    EnvSetting.Prt = prt;
+    TProtocolForm form(nullptr);
+    auto* combo = form.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    QWidget* typed = ShowForTyping(form);
+    ASSERT_EQ(typed, combo);
+    QTest::keyClicks(typed, QStringLiteral("0103000A0002"));
+    QTest::sendKeyEvent(QTest::Click, typed, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+    QTest::keyClicks(typed, QStringLiteral("0103000B0001"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("0103000B0001"));
+    // Esc closes the window as it does every dialog.
+    QTest::sendKeyEvent(QTest::Click, typed, Qt::Key_Escape, QString(QChar(27)), Qt::NoModifier);
+    EXPECT_FALSE(form.isVisible()) << "Esc";
+  }
 }
 
 TEST_F(ProtocolFormTest, HistoryKeepsOneEntryPerTextAndTheTenNewest) {

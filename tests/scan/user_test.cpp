@@ -1,0 +1,160 @@
+// The connection and the raw command window as a user meets them: the
+// program started as its entry starts it, a settings file that names the
+// port device (and, for the maker's engineer, the maker bit), the
+// simulator program with the options a user gives it, keys typed into the
+// focused widget, on the 1280 x 800 screen of the census.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+#include <vector>
+
+#include "common/MsgBox.h"
+#include "common/MsgText.h"
+#include "common/dialogs/SlctModeManuForm.h"
+#include "data/AxisData.h"
+#include "link/ui/ConnectCheckForm.h"
+#include "link/ui/ProtocolForm.h"
+#include "tests/app/ProgramRun.h"
+
+namespace tavi {
+namespace {
+
+using test::WaitFor;
+
+class NewUserStart : public ::testing::Test {
+ protected:
+  // The simulator program with args, and the program started on it as
+  // scripts/run.sh starts it (settings: the port device, then extra),
+  // until its connection scan has ended.
+  void Start(const QStringList& args, const QString& extra = {}) {
+    sim.traceLine = true;
+    ASSERT_TRUE(sim.Start(args)) << "the simulator did not start";
+    test::ResetForScan();
+    CommUnit().SetCnctChk(0);
+    CommUnit().SetLine(nullptr);  // the real serial line
+    home.WriteSettings(QStringLiteral("PortDev:%1\r\n").arg(sim.link) + extra);
+    home.boxes.answer = kIdNo;  // no question after the connection goes on by itself
+    // The scan's window runs modally: seen from a timer that runs inside it.
+    QObject::connect(&watch, &QTimer::timeout, [this] { scanSeen = scanSeen || !ConnectCheckForm.isNull(); });
+    watch.start(5);
+    w = test::StartProgramAsEntry();
+    ASSERT_TRUE(WaitFor([this] { return scanSeen && ConnectCheckForm.isNull(); }, 90000)) << "the scan did not end";
+  }
+  void TearDown() override { test::EndMainWindow(w); }
+
+  // The axis nodes of the tree.
+  int AxisNodes() const {
+    auto* tree = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+    return tree && tree->topLevelItemCount() > 0 ? tree->topLevelItem(0)->childCount() : 0;
+  }
+  QString StatusText(int panel) const {
+    auto* l = w->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(panel));
+    return l ? l->text() : QString();
+  }
+
+  test::SimProgram sim;
+  test::TempHome home;
+  QTimer watch;
+  bool scanSeen = false;
+  std::unique_ptr<TMainForm> w;
+};
+
+// Two old controllers on a loaded machine: every reply a little late, one
+// past the scan's time-out. Both are connected, identified as what they
+// are, and the user is told the protocol the line connected with.
+TEST_F(NewUserStart, OldControllersOnALoadedMachineAreAllConnected) {
+  ASSERT_NO_FATAL_FAILURE(Start({QStringLiteral("--axes"), QStringLiteral("2"), QStringLiteral("--protocol"),
+                                 QStringLiteral("ascii"), QStringLiteral("--fault"),
+                                 QStringLiteral("late station=1 fc=0x52 ms=150"), QStringLiteral("--fault"),
+                                 QStringLiteral("late ms=20 count=-1")}));
+  for (int a = 0; a < 2; ++a) {
+    EXPECT_TRUE(IsAxisCnct(a)) << a;
+    EXPECT_EQ(GetCntlrModelCode(a), 0xAD00) << a;
+  }
+  EXPECT_EQ(AxisNodes(), 2);
+  EXPECT_TRUE(StatusText(1).contains(sim.link)) << StatusText(1).toStdString();
+  EXPECT_TRUE(home.boxes.Shown(FormatMsg(MsgTextAbs(470), {MsgTextAbs(443)}))) << home.boxes.Texts();
+}
+
+// Old controllers that answer their probe and nothing after it: no axis is
+// connected, and the user is not told that the line connected.
+TEST_F(NewUserStart, OldControllersSilentAfterTheirProbeAreNotCalledConnected) {
+  ASSERT_NO_FATAL_FAILURE(Start({QStringLiteral("--axes"), QStringLiteral("2"), QStringLiteral("--protocol"),
+                                 QStringLiteral("ascii"), QStringLiteral("--fault"),
+                                 QStringLiteral("noreply fc=0x52 count=-1")}));
+  for (int a = 0; a < kQntAxis; ++a) EXPECT_FALSE(IsAxisCnct(a)) << a;
+  EXPECT_EQ(AxisNodes(), 0);
+  EXPECT_FALSE(home.boxes.Shown(FormatMsg(MsgTextAbs(470), {MsgTextAbs(443)}))) << home.boxes.Texts();
+  EXPECT_EQ(int(EnvSetting.Prt), 1);  // the protocol of the settings stays
+}
+
+// The maker's engineer sends a request from the raw command window, then
+// selects it with Ctrl+A and types the next one over it.
+TEST_F(NewUserStart, RawCommandWindowCtrlAReplacesTheLastRequest) {
+  // The question after the connection (the MANU operation mode) answered
+  // as a user does.
+  QTimer answer;
+  int manuAnswered = 0;
+  QObject::connect(&answer, &QTimer::timeout, [&manuAnswered] {
+    if (auto* d = qobject_cast<TSlctModeManuForm*>(QApplication::activeModalWidget())) {
+      ++manuAnswered;
+      d->accept();
+    }
+  });
+  answer.start(5);
+  ASSERT_NO_FATAL_FAILURE(Start({QStringLiteral("--axes"), QStringLiteral("2")}, QStringLiteral("Flg0:80000401\r\n")));
+  ASSERT_TRUE(IsAxisCnct(0));
+  ASSERT_TRUE(WaitFor([&] { return manuAnswered > 0 && QApplication::activeModalWidget() == nullptr; }, 20000));
+  answer.stop();
+  w->Act(QStringLiteral("MoniComm"))->trigger();  // the communication log and its bar
+  auto* bar = w->findChild<QWidget*>(QStringLiteral("Panel4"));
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(WaitFor([bar] { return bar->isVisible(); }, 2000));
+
+  QString typedOver;
+  bool opened = false;
+  test::OnNextModal([&](QDialog* d) {
+    opened = qobject_cast<TProtocolForm*>(d) != nullptr;
+    auto* combo = d->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    auto* send = d->findChild<QPushButton*>(QStringLiteral("Button1"));
+    if (!opened || !combo || !send) {
+      d->reject();
+      return;
+    }
+    QTest::keyClicks(test::KeyTarget(), QStringLiteral("0103000A0002"));
+    QTest::mouseClick(send, Qt::LeftButton);
+    // Back into the box; Ctrl+A as a keyboard gives it, then the next request.
+    QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+    QWidget* target = test::KeyTarget();
+    QTest::sendKeyEvent(QTest::Click, target, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+    QTest::keyClicks(target, QStringLiteral("0103000B0001"));
+    typedOver = combo->currentText();
+    QTest::mouseClick(send, Qt::LeftButton);
+    d->reject();
+  });
+  // The gesture: Ctrl and Alt held, the left button on the log's bar.
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier, QPoint(bar->width() / 2, 2));
+  ASSERT_TRUE(opened) << "the raw command window did not open";
+  EXPECT_EQ(typedOver, QStringLiteral("0103000B0001"));
+  // Both requests reached the controller as typed, the second alone.
+  auto received = [this](const std::vector<uint8_t>& pdu) {
+    for (const QByteArray& f : sim.Received())
+      if (f.size() == int(pdu.size()) + 2 && std::equal(pdu.begin(), pdu.end(), reinterpret_cast<const uint8_t*>(f.constData())))
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(WaitFor([&] { return received({0x01, 0x03, 0x00, 0x0A, 0x00, 0x02}); }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return received({0x01, 0x03, 0x00, 0x0B, 0x00, 0x01}); }, 3000));
+}
+
+}  // namespace
+}  // namespace tavi
