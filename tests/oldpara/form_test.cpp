@@ -41,8 +41,10 @@ using test::Pump;
 using test::PumpFor;
 
 // The line of the tests, dropped on demand: the controller stops answering.
+// The replies are waited for as long as the program waits for them; a test
+// that drops the line gives up sooner.
 struct OldLine : test::AsciiSimLine {
-  explicit OldLine(int model = 3) : AsciiSimLine(model, 100) {}
+  explicit OldLine(int model = 3, int timeoutMs = SCommTimes{}.Ascii) : AsciiSimLine(model, timeoutMs) {}
   void Drop() {
     sim::SFault fault;
     std::string why;
@@ -451,7 +453,7 @@ TEST_F(OldParaForm, AFileSentOnTheOldProtocolClearsThePositionsFirst) {
 }
 
 TEST_F(OldParaForm, TheLinkDroppedDuringTheFirstReadClosesTheWindow) {
-  OldLine line;
+  OldLine line(3, test::kGiveUpSoonMs);
   line.Drop();
   Boxes boxes;
   QPointer<TEditParaForm> f = Track(new TEditParaForm(nullptr, true, true, 0));
@@ -462,7 +464,7 @@ TEST_F(OldParaForm, TheLinkDroppedDuringTheFirstReadClosesTheWindow) {
 }
 
 TEST_F(OldParaForm, TheLinkDroppedDuringAWriteEndsItCleanly) {
-  OldLine line;
+  OldLine line(3, test::kGiveUpSoonMs);
   TEditParaForm* f = Online(true);
   Type(f, 0x0D, QStringLiteral("9"));
   line.Drop();
