@@ -5,7 +5,8 @@
 // their buttons (tests/desktop/DesktopUser.h), and then what the user sees
 // of it, without scrolling anything: every control of every page of the
 // tuning window (in the program's usual and its smallest font) and every
-// identification value whole in its panel, every line of the settings
+// identification value whole in its panel, the warning before a recording
+// engine starts centred over the main window, every line of the settings
 // dialog's texts, the whole caption of the batch backup's and restore's
 // result windows in their title bars.
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@
 #include "chart/CustomChart.h"
 #include "common/FrmtVal.h"
 #include "common/MsgText.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/desktop/DesktopUser.h"
@@ -203,6 +206,50 @@ TEST_F(WholeOnTheDesktop, TuningWindowEveryPageInTheSmallestFont) {
   if (HasFatalFailure()) return;
   ASSERT_TRUE(WaitFor([&] { return w->font().pointSize() == 8; }, 5000)) << w->font().pointSize();
   TuningWindowWhole(QStringLiteral("tuning-8pt-page"));
+}
+
+// The warning a new user meets before the tuning window's recording engine
+// starts (the acquisition method as a new user has it): over the main
+// window, centred on it and wholly on the screen, as large as its texts and
+// its button ask, with no empty band below them.
+TEST_F(WholeOnTheDesktop, LowSpeedWarningCentredOverTheMainWindow) {
+  Start({QStringLiteral("--type"), QStringLiteral("AE30"), QStringLiteral("--plant"), QStringLiteral("14.2")}, 1);
+  if (HasFatalFailure()) return;
+  bool seen = false;
+  QRect frame, main;
+  int below = -1;
+  std::vector<std::string> cut;
+  user.Will([&](QDialog* d) {
+    auto* f = qobject_cast<TLowSpeedWarnForm*>(d);
+    if (!f) return false;
+    seen = true;
+    frame = f->frameGeometry();
+    main = w->frameGeometry();
+    below = f->height() - (f->btnYes->y() + f->btnYes->height());
+    cut = TextsCut(f);
+    for (QWidget* c : f->findChildren<QWidget*>())
+      if (!WhollyInSight(c)) cut.push_back(Name(c) + ": cut by the window");
+    ShotOfScreen(QStringLiteral("low-speed-warning"));
+    return Click(d, "btnYes");
+  });
+  user.Will(TuneOnline(0));
+  ChooseMenu({"MenuPara", "MenuParaTool", "ParaRavEriZevi"});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 30000))
+      << ::testing::PrintToString(user.met);
+  user.StepDone();
+  const QRect screen = w->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+  EXPECT_TRUE(main.contains(frame));
+  // Centred as a dialog is: its middle on the main window's, but for the
+  // title bars (a dialog stands up to two of them higher).
+  const QPoint off = frame.center() - main.center();
+  const int bar = w->geometry().top() - w->frameGeometry().top();
+  EXPECT_LE(std::abs(off.x()), 20) << "at " << frame.x() << "," << frame.y();
+  EXPECT_LE(std::abs(off.y()), 3 * bar) << "at " << frame.x() << "," << frame.y() << ", title bar " << bar;
+  EXPECT_GE(below, 5);
+  EXPECT_LE(below, 20);
+  EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 // The settings dialog from the menus with a port device as short as a real
