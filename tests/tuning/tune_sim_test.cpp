@@ -218,7 +218,9 @@ TEST_F(TuneSim, WindowReadsTheControllersGainSetsCapabilitiesAndActuator) {
     // An actuator the tuning data do not name is left unsaid: the window's
     // record names none yet.
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.Texts();
-    if (!c.unknownModel) EXPECT_EQ(w->Ctrl<QComboBox>("cmbSelectModelNewKindModel")->currentIndex(), int(c.model));
+    if (!c.unknownModel) {
+        EXPECT_EQ(w->Ctrl<QComboBox>("cmbSelectModelNewKindModel")->currentIndex(), int(c.model));
+    }
     // Closing stops the motion the window may have started.
     SetPcMotionActive(0, 1);
     EXPECT_TRUE(w->close());
