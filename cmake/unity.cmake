@@ -17,10 +17,6 @@ set(tavi_unity_alone
   link/AsciiReply.cpp
   link/AsciiSeq.cpp
   link/AsciiTransaction.cpp
-  link/EnblSw.cpp
-  link/MotionSeq.cpp
-  link/ParaWrtJob.cpp
-  link/RxFrame.cpp
   monitor/GwMonit.cpp
   monitor/ui/MonitADForm.cpp
   monitor/MonitAxisModel.cpp
