@@ -10,7 +10,6 @@ set(tavi_unity_alone
   axis/AxisNoChange.cpp
   axis/EditInfoProductForm.cpp
   axis/SetNoAxisForm.cpp
-  chart/ChartRender.cpp
   data/files/RecConv.cpp
   frequency/tool/FranaWrt.cpp
   link/AsciiFrame.cpp
