@@ -5,13 +5,7 @@
 # its own; list it here as "folder/file.cpp", relative to the source tree
 # (scripts/unity_check.py finds them).
 set(tavi_unity_alone
-  alarm/InfoRegForm.cpp
   app/WindowOpeners.cpp
-  axis/AxisNoChange.cpp
-  axis/EditInfoProductForm.cpp
-  axis/SetNoAxisForm.cpp
-  data/files/RecConv.cpp
-  frequency/tool/FranaWrt.cpp
   link/AsciiFrame.cpp
   link/AsciiReply.cpp
   link/AsciiSeq.cpp
@@ -56,7 +50,6 @@ set(tavi_unity_alone
   position/tune/ui/SmplTunePanel.cpp
   position/ui/MoveForm.cpp
   position/ui/PntFormBase.cpp
-  press/PrssXferSteps.cpp
   sim/SimAxisPlant.cpp
   sim/SimAxisStatus.cpp
   sim/SimLoadCell.cpp
