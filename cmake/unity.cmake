@@ -19,28 +19,16 @@ set(tavi_unity_alone
   monitor/ui/MonitVelCurForm.cpp
   monitor/srvbuf/MonitSrvBufTrg.cpp
   parameter/ui/BackupForm.cpp
-  parameter/BkupSeq.cpp
   parameter/ui/CntlrCmdForms.cpp
-  parameter/CntlrCmdSeq.cpp
   parameter/ui/DispResultForm.cpp
-  parameter/DovaIoRules.cpp
-  parameter/EditParaModbusSeq.cpp
-  parameter/EditParaSeq.cpp
   parameter/ui/EditParaModbusForm.cpp
   parameter/ui/EditParaModbusXfer.cpp
   parameter/ui/EditParaXfer.cpp
   parameter/ui/InfoCtgryForm.cpp
   parameter/ui/InitForm.cpp
-  parameter/OldParaRules.cpp
-  parameter/ParaEditData.cpp
-  parameter/ParaText.cpp
-  parameter/ParaWrtChk.cpp
-  parameter/PioCstmSeq.cpp
   parameter/ui/PioCustomForm.cpp
   parameter/ui/SelectParaForm.cpp
   parameter/ui/SetIOForm.cpp
-  parameter/SetIOSeq.cpp
-  parameter/SoftRstSeq.cpp
   position/MoveAllSteps.cpp
   position/PntRegXfer.cpp
   position/PntStepsBase.cpp
