@@ -18,17 +18,6 @@ set(tavi_unity_alone
   monitor/ui/MonitNetworkForm.cpp
   monitor/ui/MonitVelCurForm.cpp
   monitor/srvbuf/MonitSrvBufTrg.cpp
-  parameter/ui/BackupForm.cpp
-  parameter/ui/CntlrCmdForms.cpp
-  parameter/ui/DispResultForm.cpp
-  parameter/ui/EditParaModbusForm.cpp
-  parameter/ui/EditParaModbusXfer.cpp
-  parameter/ui/EditParaXfer.cpp
-  parameter/ui/InfoCtgryForm.cpp
-  parameter/ui/InitForm.cpp
-  parameter/ui/PioCustomForm.cpp
-  parameter/ui/SelectParaForm.cpp
-  parameter/ui/SetIOForm.cpp
   position/MoveAllSteps.cpp
   position/PntRegXfer.cpp
   position/PntStepsBase.cpp
