@@ -18,15 +18,6 @@ set(tavi_unity_alone
   monitor/ui/MonitNetworkForm.cpp
   monitor/ui/MonitVelCurForm.cpp
   monitor/srvbuf/MonitSrvBufTrg.cpp
-  position/MoveAllSteps.cpp
-  position/PntRegXfer.cpp
-  position/PntStepsBase.cpp
-  position/PntTable.cpp
-  position/PntXferSteps.cpp
-  position/qv/QvSteps.cpp
-  position/tune/ui/SmplTunePanel.cpp
-  position/ui/MoveForm.cpp
-  position/ui/PntFormBase.cpp
   sim/SimAxisPlant.cpp
   sim/SimAxisStatus.cpp
   sim/SimLoadCell.cpp
