@@ -10,14 +10,6 @@ set(tavi_unity_alone
   link/AsciiReply.cpp
   link/AsciiSeq.cpp
   link/AsciiTransaction.cpp
-  monitor/GwMonit.cpp
-  monitor/ui/MonitADForm.cpp
-  monitor/MonitAxisModel.cpp
-  monitor/ui/MonitDatGwForm.cpp
-  monitor/ui/MonitFBForm.cpp
-  monitor/ui/MonitNetworkForm.cpp
-  monitor/ui/MonitVelCurForm.cpp
-  monitor/srvbuf/MonitSrvBufTrg.cpp
   sim/SimAxisPlant.cpp
   sim/SimAxisStatus.cpp
   sim/SimLoadCell.cpp
