@@ -15,18 +15,7 @@ set(tavi_unity_alone
   sim/SimLoadCell.cpp
   sim/SimPressRun.cpp
   sim/SimStation.cpp
-  tests/appbackup/all_axes_test.cpp
-  tests/ascii/sim_test.cpp
   tests/backup/form_ascii_test.cpp
-  tests/datafiles/pntfile_test.cpp
-  tests/datafiles/recconv_test.cpp
-  tests/dialogs/lmt_str_len_test.cpp
-  tests/paraedit/file_sim_test.cpp
-  tests/paraedit/wrtchk_test.cpp
-  tests/position/dova_online_test.cpp
-  tests/position/qv_online_test.cpp
-  tests/press/file_test.cpp
-  tests/print/press_report_test.cpp
   tests/tuning/ident_e2e_test.cpp
   tests/tuning/testrun_page_test.cpp
   tests/tuning/wizard_window_test.cpp
