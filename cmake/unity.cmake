@@ -3,7 +3,8 @@
 # batch instead of once per file. A file whose file-local names (anonymous
 # namespace, static) clash with another file of its target is compiled on
 # its own; list it here as "folder/file.cpp", relative to the source tree
-# (scripts/unity_check.py finds them).
+# (scripts/unity_check.py finds them). Each listed file costs a parse of
+# those headers: docs/building.md says how a clash is mended instead.
 set(tavi_unity_alone
   app/WindowOpeners.cpp
   link/AsciiFrame.cpp
