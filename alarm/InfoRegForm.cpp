@@ -34,8 +34,7 @@ QPointer<TInfoRegForm> InfoRegForm;
 
 namespace {
 
-constexpr int kTickMs = 100;
-constexpr int kQueueBulk = 0;
+constexpr int kInfoRegTickMs = 100;
 constexpr int kColReg = 0, kColName = 1, kColSize = 2, kColRw = 3, kColData = 4;
 
 void SetCell(QTableWidget* t, int r, int c, const QString& text, Qt::Alignment align = Qt::AlignCenter) {
@@ -210,7 +209,7 @@ TInfoRegForm::TInfoRegForm(QWidget* owner) : QDialog(owner) {
 
   timer_ = new QTimer(this);
   timer_->setSingleShot(true);
-  timer_->setInterval(kTickMs);
+  timer_->setInterval(kInfoRegTickMs);
   connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
 
   SelectAxis(cmbAxis_->count() > 0 ? cmbAxis_->itemData(0).toInt() : 0);
@@ -317,7 +316,7 @@ void TInfoRegForm::QueueReads() {
   SetRegReadRcvd(axis_, 0);
   SetWatchRegAddr(axis_, end);
   for (const auto& [start, count] : spans)
-    if (ModbusReadRegisters(axis_, start, count, kQueueBulk) != 0) {
+    if (ModbusReadRegisters(axis_, start, count, kModbusQueBulk) != 0) {
       // The queue is full: try the whole view again on the next tick.
       SetRegReadRcvd(axis_, 1);
       return;
@@ -364,7 +363,7 @@ void TInfoRegForm::EditValue(int gridRow) {
   }
   if (ShowMsgBox(MsgText(532), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes) return;
   const uint16_t w[2] = {static_cast<uint16_t>(r.Size == 2 ? v >> 16 : v), static_cast<uint16_t>(v)};
-  if (ModbusWriteRegisters(axis_, r.Reg, r.Size, r.Size == 2 ? w : w + 1, 0, kQueueBulk) != 0)
+  if (ModbusWriteRegisters(axis_, r.Reg, r.Size, r.Size == 2 ? w : w + 1, 0, kModbusQueBulk) != 0)
     DspMsgErr(kErrComm, axis_, -1);
 }
 
@@ -379,7 +378,7 @@ void TInfoRegForm::ToggleBit(int bitRow, bool high) {
   QTableWidget* t = high ? hBits_ : lBits_;
   const bool on = t->item(bitRow, 2) && t->item(bitRow, 2)->text() == QLatin1String("0");
   if (ShowMsgBox(MsgText(532), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes) return;
-  if (ModbusWriteCoil(axis_, coil, on ? 1 : 0, 0, kQueueBulk) != 0) DspMsgErr(kErrComm, axis_, -1);
+  if (ModbusWriteCoil(axis_, coil, on ? 1 : 0, 0, kModbusQueBulk) != 0) DspMsgErr(kErrComm, axis_, -1);
 }
 
 void TInfoRegForm::JumpRegAddr() {

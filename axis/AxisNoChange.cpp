@@ -10,7 +10,6 @@ namespace tavi {
 
 namespace {
 
-constexpr int kQueBulk = 0;
 constexpr uint8_t kCmdLetterAxisNo = 'x';  // reply letter of the axis-number frame
 constexpr int kErrMultiAxis = 281;
 constexpr int kErrNoAxis = 282;
@@ -132,7 +131,7 @@ int CAxisNoChange::StepModbusSend() {
   SetAxisNoChgDone(NoAxisCur, 0);
   SetAxisNoChgFail(NoAxisCur, 0);
   SetAxisCommErr(NoAxisCur, 0);
-  if (ModbusMakerCommand(NoAxisCur, CmdSetAxisNo, NoAxisNew, 0, 0, 0, kQueBulk) != 0) return -1;
+  if (ModbusMakerCommand(NoAxisCur, CmdSetAxisNo, NoAxisNew, 0, 0, 0, kModbusQueBulk) != 0) return -1;
   run_.Go(EStep::kModbusWaitReply);
   return 0;
 }

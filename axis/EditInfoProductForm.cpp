@@ -26,11 +26,11 @@ namespace tavi {
 
 namespace {
 
-constexpr int kTimerMs = 100;
-constexpr int kMinPoints = 12;
+constexpr int kProductTimerMs = 100;
+constexpr int kProductMinPoints = 12;
 constexpr int kErrProductWrite = 0x126;
 constexpr int kItemsPerSerial = 4;
-constexpr int kMsgBusy = 215;  // "ﾃﾞｰﾀ送受信中です。"
+constexpr int kProductMsgBusy = 215;  // "ﾃﾞｰﾀ送受信中です。"
 
 std::array<uint32_t, 4> SerialItems(int axis, int firstItem) {
   std::array<uint32_t, 4> v{};
@@ -52,7 +52,7 @@ TEditInfoProductForm::TEditInfoProductForm(QWidget* owner, int model, int axis)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), axis_(axis), model_(model), seq_(axis) {
   setObjectName(QStringLiteral("EditInfoProductForm"));
   QFont f = OwnerFont(owner);
-  if (f.pointSize() > 0 && f.pointSize() < kMinPoints) f.setPointSize(kMinPoints);
+  if (f.pointSize() > 0 && f.pointSize() < kProductMinPoints) f.setPointSize(kProductMinPoints);
   setWindowTitle(AxisCaptionText(axis, 877));
 
   lblCts = new QLabel(MsgText(878), this);
@@ -147,12 +147,12 @@ void TEditInfoProductForm::btnWrtClick() {
   for (int i = 0; i < 8; ++i) items.push_back({MapItemRef{kAreaMfgInfo, mi::CTS1_5.Item + i}, values_[size_t(i)]});
   if (!seq_.StartItems(std::move(items))) {
     // Another transfer holds the axis.
-    if (IsAxisBusy(axis_)) ShowMsgBox(MsgText(kMsgBusy), kMbIconWarning);
+    if (IsAxisBusy(axis_)) ShowMsgBox(MsgText(kProductMsgBusy), kMbIconWarning);
     return;
   }
   btnWrt->setEnabled(false);
   ProgressBar1->setRange(0, CAxisNameWrite::kStepLast);
-  Timer1->setInterval(kTimerMs);
+  Timer1->setInterval(kProductTimerMs);
   Timer1->start();
 }
 

@@ -23,11 +23,11 @@ QPointer<TSetNoAxisForm> SetNoAxisForm;
 
 namespace {
 
-constexpr int kTimerMs = 200;
-constexpr int kMsgCaption = 287;
+constexpr int kAxisNoTimerMs = 200;
+constexpr int kAxisNoMsgCaption = 287;
 constexpr int kMsgPrompt = 288;
 constexpr int kMsgRange = 289;
-constexpr int kMsgDone = 290;
+constexpr int kAxisNoMsgDone = 290;
 
 }  // namespace
 
@@ -59,9 +59,9 @@ TSetNoAxisForm::TSetNoAxisForm(QWidget* owner, int axis, std::function<void()> b
   bCancel->setAutoDefault(false);
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
-  Timer1->setInterval(kTimerMs);
+  Timer1->setInterval(kAxisNoTimerMs);
 
-  setWindowTitle(MsgText(kMsgCaption));
+  setWindowTitle(MsgText(kAxisNoMsgCaption));
   Label2->setText(MsgText(kMsgPrompt));
   NoAxisMax_ = AxisNoMax(ModelIdx, EnvSetting.Axis);
   Label1->setText(FormatMsg(MsgText(kMsgRange), {0, NoAxisMax_}));
@@ -129,7 +129,7 @@ void TSetNoAxisForm::Timer1Timer() {
     EnableCtrls(true);
   } else if (r == ESeq::kDone) {
     if (buildTreeAxis_) buildTreeAxis_();
-    ShowMsgBox(MsgText(kMsgDone), kMbIconWarning);
+    ShowMsgBox(MsgText(kAxisNoMsgDone), kMbIconWarning);
     EnableCtrls(true);
   }
   // The timer idles in step 0 until the next change.

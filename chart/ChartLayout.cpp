@@ -13,7 +13,6 @@ namespace tavi {
 
 namespace {
 
-constexpr int kTickLength = 4;
 constexpr int kLabelGap = 2;
 constexpr int kLegendSymbol = 20;
 constexpr int kLegendGap = 10;
@@ -205,15 +204,15 @@ SChartLayout ComputeChartLayout(const CChartModel& chart, QSize size) {
       L.axes[3].titleRect = QRect(0, t, 0, lineH);
       t += lineH;
     }
-    t += lineH + kTickLength + kLabelGap;
-    L.axes[3].labelEdge = t - kTickLength - kLabelGap;
+    t += lineH + kChartTickLength + kLabelGap;
+    L.axes[3].labelEdge = t - kChartTickLength - kLabelGap;
   }
   if (!bottomAxis.title.isEmpty()) {
     b -= lineH;
     L.axes[1].titleRect = QRect(0, b, 0, lineH);
   }
-  b -= lineH + kTickLength + kLabelGap;
-  L.axes[1].labelEdge = b + kTickLength + kLabelGap;
+  b -= lineH + kChartTickLength + kLabelGap;
+  L.axes[1].labelEdge = b + kChartTickLength + kLabelGap;
   if (!leftAxis.title.isEmpty()) {
     L.axes[0].titleRect = QRect(l, 0, lineH, 0);
     l += lineH + kLabelGap;
@@ -228,12 +227,12 @@ SChartLayout ComputeChartLayout(const CChartModel& chart, QSize size) {
   // Vertical axes: their step needs only the height; their widest label
   // then sets the plot's left and right edges.
   PlaceTicks(leftAxis, t + plotH, plotH, true, lineH + 4, &L.axes[0]);
-  l += WidestLabel(glyphs, L.axes[0]) + kTickLength + kLabelGap;
-  L.axes[0].labelEdge = l - kTickLength - kLabelGap;
+  l += WidestLabel(glyphs, L.axes[0]) + kChartTickLength + kLabelGap;
+  L.axes[0].labelEdge = l - kChartTickLength - kLabelGap;
   if (useRight) {
     PlaceTicks(chart.Axis(kAxisRight), t + plotH, plotH, true, lineH + 4, &L.axes[2]);
-    r -= WidestLabel(glyphs, L.axes[2]) + kTickLength + kLabelGap;
-    L.axes[2].labelEdge = r + kTickLength + kLabelGap;
+    r -= WidestLabel(glyphs, L.axes[2]) + kChartTickLength + kLabelGap;
+    L.axes[2].labelEdge = r + kChartTickLength + kLabelGap;
     if (!L.axes[2].titleRect.isNull()) L.axes[2].titleRect.moveLeft(W - W * kMarginRight / 100 - lineH);
   } else {
     // Room for the bottom axis's last label to the right of the plot.

@@ -15,6 +15,10 @@ namespace tavi {
 
 class CChartModel;
 
+// Length of the tick marks outside the plot: the layout leaves room for
+// them between the plot and the labels, the renderer draws them.
+constexpr int kChartTickLength = 4;
+
 struct SChartTick {
   double value;
   double pixel;  // column (horizontal axes) or row (vertical axes)

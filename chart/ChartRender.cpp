@@ -21,7 +21,6 @@ namespace tavi {
 
 namespace {
 
-constexpr int kTickLength = 4;
 constexpr double kFar = 1.0e7;  // pixel coordinates are held within this
 
 // ---- Mapping values to pixels ---------------------------------------------
@@ -564,19 +563,19 @@ void DrawAxes(Surface& out, const CChartModel& chart, const SChartLayout& L) {
       const int w = out.Width(t.text), at = Px(t.pixel);
       switch (k) {
         case 0:
-          out.HLine(r.left() - kTickLength, r.left() - 1, at, kFrameColor, false);
+          out.HLine(r.left() - kChartTickLength, r.left() - 1, at, kFrameColor, false);
           out.Label(al.labelEdge - w, at - h / 2, t.text);
           break;
         case 2:
-          out.HLine(right + 1, right + kTickLength, at, kFrameColor, false);
+          out.HLine(right + 1, right + kChartTickLength, at, kFrameColor, false);
           out.Label(al.labelEdge, at - h / 2, t.text);
           break;
         case 1:
-          out.VLine(at, bottom + 1, bottom + kTickLength, kFrameColor, false);
+          out.VLine(at, bottom + 1, bottom + kChartTickLength, kFrameColor, false);
           out.Label(at - w / 2, al.labelEdge, t.text);
           break;
         default:
-          out.VLine(at, r.top() - kTickLength, r.top() - 1, kFrameColor, false);
+          out.VLine(at, r.top() - kChartTickLength, r.top() - 1, kFrameColor, false);
           out.Label(at - w / 2, al.labelEdge - h, t.text);
           break;
       }

@@ -3,82 +3,20 @@
 # batch instead of once per file. A file whose file-local names (anonymous
 # namespace, static) clash with another file of its target is compiled on
 # its own; list it here as "folder/file.cpp", relative to the source tree
-# (scripts/unity_check.py finds them).
+# (scripts/unity_check.py finds them). Each listed file costs a parse of
+# those headers: docs/building.md says how a clash is mended instead.
 set(tavi_unity_alone
-  alarm/InfoRegForm.cpp
   app/WindowOpeners.cpp
-  axis/AxisNoChange.cpp
-  axis/EditInfoProductForm.cpp
-  axis/SetNoAxisForm.cpp
-  chart/ChartRender.cpp
-  data/files/RecConv.cpp
-  frequency/tool/FranaWrt.cpp
   link/AsciiFrame.cpp
   link/AsciiReply.cpp
   link/AsciiSeq.cpp
   link/AsciiTransaction.cpp
-  link/EnblSw.cpp
-  link/MotionSeq.cpp
-  link/ParaWrtJob.cpp
-  link/RxFrame.cpp
-  monitor/GwMonit.cpp
-  monitor/ui/MonitADForm.cpp
-  monitor/MonitAxisModel.cpp
-  monitor/ui/MonitDatGwForm.cpp
-  monitor/ui/MonitFBForm.cpp
-  monitor/ui/MonitNetworkForm.cpp
-  monitor/ui/MonitVelCurForm.cpp
-  monitor/srvbuf/MonitSrvBufTrg.cpp
-  parameter/ui/BackupForm.cpp
-  parameter/BkupSeq.cpp
-  parameter/ui/CntlrCmdForms.cpp
-  parameter/CntlrCmdSeq.cpp
-  parameter/ui/DispResultForm.cpp
-  parameter/DovaIoRules.cpp
-  parameter/EditParaModbusSeq.cpp
-  parameter/EditParaSeq.cpp
-  parameter/ui/EditParaModbusForm.cpp
-  parameter/ui/EditParaModbusXfer.cpp
-  parameter/ui/EditParaXfer.cpp
-  parameter/ui/InfoCtgryForm.cpp
-  parameter/ui/InitForm.cpp
-  parameter/OldParaRules.cpp
-  parameter/ParaEditData.cpp
-  parameter/ParaText.cpp
-  parameter/ParaWrtChk.cpp
-  parameter/PioCstmSeq.cpp
-  parameter/ui/PioCustomForm.cpp
-  parameter/ui/SelectParaForm.cpp
-  parameter/ui/SetIOForm.cpp
-  parameter/SetIOSeq.cpp
-  parameter/SoftRstSeq.cpp
-  position/MoveAllSteps.cpp
-  position/PntRegXfer.cpp
-  position/PntStepsBase.cpp
-  position/PntTable.cpp
-  position/PntXferSteps.cpp
-  position/qv/QvSteps.cpp
-  position/tune/ui/SmplTunePanel.cpp
-  position/ui/MoveForm.cpp
-  position/ui/PntFormBase.cpp
-  press/PrssXferSteps.cpp
   sim/SimAxisPlant.cpp
   sim/SimAxisStatus.cpp
   sim/SimLoadCell.cpp
   sim/SimPressRun.cpp
   sim/SimStation.cpp
-  tests/appbackup/all_axes_test.cpp
-  tests/ascii/sim_test.cpp
   tests/backup/form_ascii_test.cpp
-  tests/datafiles/pntfile_test.cpp
-  tests/datafiles/recconv_test.cpp
-  tests/dialogs/lmt_str_len_test.cpp
-  tests/paraedit/file_sim_test.cpp
-  tests/paraedit/wrtchk_test.cpp
-  tests/position/dova_online_test.cpp
-  tests/position/qv_online_test.cpp
-  tests/press/file_test.cpp
-  tests/print/press_report_test.cpp
   tests/tuning/ident_e2e_test.cpp
   tests/tuning/testrun_page_test.cpp
   tests/tuning/wizard_window_test.cpp

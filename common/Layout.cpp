@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
@@ -137,6 +138,11 @@ int AlignCenterHorz2(QWidget* a, QWidget* b, int left) {
   wide->move(left, wide->y());
   other->move(left + (wide->width() - other->width()) / 2, other->y());
   return left + wide->width();
+}
+
+void CentreOnScreen(QWidget* w) {
+  if (const QScreen* scr = QGuiApplication::primaryScreen())
+    w->move(scr->availableGeometry().center() - w->rect().center());
 }
 
 bool MoveCellPos(int key, int rowCount, int colCount, int fixedRows, int fixedCols, int* row,

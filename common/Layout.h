@@ -1,8 +1,9 @@
 #pragma once
 // Window helpers: fonts for a window and its parts, sizing controls to
 // their captions (which come from the message table and vary in length),
-// centring controls on each other, hiding the mouse cursor, arrow-key
-// moves in grids, cell texts of a grid, and the folder browser.
+// centring controls on each other and windows on the screen, hiding the
+// mouse cursor, arrow-key moves in grids, cell texts of a grid, and the
+// folder browser.
 #include <QFont>
 #include <QFontMetrics>
 #include <QPoint>
@@ -51,6 +52,9 @@ int GetHeightTextLines(const QFontMetrics& canvas, const QString& text);
 int AlignCenterVert2(QWidget* a, QWidget* b, int top);
 // The same across: returns the wider one's right edge.
 int AlignCenterHorz2(QWidget* a, QWidget* b, int left);
+
+// Moves a window to the middle of the primary screen's free area.
+void CentreOnScreen(QWidget* w);
 
 // Arrow-key navigation of a grid whose first fixedRows rows and fixedCols
 // columns are headings, never entered. key: 37 left, 38 up, 39 right,

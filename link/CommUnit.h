@@ -27,8 +27,6 @@ constexpr int kQntBaud = 7;
 
 constexpr size_t kPrioQueBytes = 10240;
 constexpr size_t kBulkQueBytes = 512000;
-constexpr uint8_t kStx = 0x02;
-constexpr uint8_t kEtx = 0x03;
 constexpr int kWriteWaitMs = 10000;  // longest wait for a frame to leave
 
 class CCommUnit {

@@ -17,7 +17,6 @@ namespace tavi {
 
 namespace {
 
-constexpr int kQueBulk = 0;
 constexpr uint32_t kFpioEnblOff = 1u << 22;  // bit 6 of FPIO's high word
 constexpr int kMsgBusy = 215;                // "ﾃﾞｰﾀ送受信中です。"
 
@@ -81,7 +80,7 @@ int CChkEnbl::StpWriteFpio() {
   uint16_t addr = 0;
   GetMapItemAddr(axis_, mi::FPIO.Area, mi::FPIO.Item, 0, &addr);
   const uint16_t w[2] = {static_cast<uint16_t>(fpio_ >> 16), static_cast<uint16_t>(fpio_ & 0xFFFF)};
-  if (addr == 0 || ModbusWriteRegisters(axis_, addr, 2, w, 0, kQueBulk) != 0) {
+  if (addr == 0 || ModbusWriteRegisters(axis_, addr, 2, w, 0, kModbusQueBulk) != 0) {
     ShowJobError();
     return -1;
   }
@@ -94,7 +93,7 @@ int CChkEnbl::StpWaitWrite() {
   if (hold_.GetInfoRegCnt(axis_) == expected_) {
     CReqTagScope tag(hold_);
     hold_.SetCmdStatRcvd(axis_, 0);
-    ModbusReqStat(axis_, kQueBulk);
+    ModbusReqStat(axis_, kModbusQueBulk);
     run_.Go(EStep::kChkReady);
     return 0;
   }
@@ -115,7 +114,7 @@ int CChkEnbl::StatReady(int (*ready)(int axis), bool* isReady) {
     }
     // Not ready yet: the status words are asked for again.
     CReqTagScope tag(hold_);
-    if (!Late()) ModbusReqStat(axis_, kQueBulk);
+    if (!Late()) ModbusReqStat(axis_, kModbusQueBulk);
   }
   if (Late()) {
     ShowJobError();
@@ -140,7 +139,7 @@ int CChkEnbl::StpWaitSave() {
     CReqTagScope tag(hold_);
     hold_.SetSaveCoilDone(axis_, 0);
     hold_.SetCmdStatRcvd(axis_, 0);
-    ModbusReqStat(axis_, kQueBulk);
+    ModbusReqStat(axis_, kModbusQueBulk);
     run_.Go(EStep::kChkSaved);
     return 0;
   }

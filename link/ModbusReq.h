@@ -7,7 +7,8 @@
 // poll.
 //
 // Shared arguments: axis 0..15 is station axis + 1; kAxisGw1/kAxisGw2 (207,
-// 208) are the gateway stations 208 and 209. queue 1 = priority, 0 = bulk.
+// 208) are the gateway stations 208 and 209. queue 1 = priority
+// (kModbusQuePrio), 0 = bulk (kModbusQueBulk).
 // A motion stop (ModbusStopMove) goes in its turn, but the retries of other
 // requests wait for it (CCommUnit::PushStop). broadcast 1 sends to station 0
 // (no reply). Results: 0 when every request
@@ -25,6 +26,9 @@ constexpr int kAxisGw1 = 207;  // station 208
 constexpr int kAxisGw2 = 208;  // station 209
 constexpr int kStationGw1 = kAxisGw1 + 1;
 constexpr int kStationGw2 = kAxisGw2 + 1;
+
+constexpr int kModbusQueBulk = 0;
+constexpr int kModbusQuePrio = 1;
 
 // Station address of an axis index; -1 for an index that names none.
 int AxisStation(int axis);

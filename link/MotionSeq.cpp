@@ -18,11 +18,9 @@ namespace {
 
 std::atomic<uint16_t> CtrlMotionAxisMask{0};
 
-constexpr int kQuePrio = 1;
-
 bool ValidAxis(int axis) { return axis >= 0 && axis < kQntAxis; }
 
-uint16_t ItemVal(int axis, MapItemRef it) {
+uint16_t ItemWord(int axis, MapItemRef it) {
   uint16_t v = 0;
   GetMapItemVal(axis, it.Area, it.Item, 0, &v);
   return v;
@@ -119,7 +117,7 @@ void CCtrlMotion::CheckAlarm() {
       GoStop();
       alarmStop_ = true;
     }
-  } else if (ItemVal(axis_, mi::ALMC) != 0) {
+  } else if (ItemWord(axis_, mi::ALMC) != 0) {
     End(false);
   }
 }
@@ -154,7 +152,7 @@ int CCtrlMotion::MovePnt(int n, int speedPct) {
   Begin();
   SetAlmOccurred(axis_, 0);
   LowerMoveFlags(axis_);
-  if (ModbusMakerCommand(axis_, CmdMovePnt, n, speedPct * 255 / 100, 0, 0, kQuePrio) != 0) return -1;
+  if (ModbusMakerCommand(axis_, CmdMovePnt, n, speedPct * 255 / 100, 0, 0, kModbusQuePrio) != 0) return -1;
   SetPcMotionActive(axis_, 1);
   run_.Go(EStep::kMoveWait);
   Arm();
@@ -183,7 +181,7 @@ void CCtrlMotion::OnTimer() {
 
 void CCtrlMotion::StpServoOnSend() {
   SetSrvCmdDone(axis_, 0);
-  if (ModbusMakerCommand(axis_, CmdServo, 1, 0, 0, 0, kQuePrio) != 0) {
+  if (ModbusMakerCommand(axis_, CmdServo, 1, 0, 0, 0, kModbusQuePrio) != 0) {
     End(false);
     return;
   }
@@ -208,7 +206,7 @@ void CCtrlMotion::StpServoOnWait() {
 
 void CCtrlMotion::StpServoOffSend() {
   SetSrvCmdDone(axis_, 0);
-  if (ModbusMakerCommand(axis_, CmdServo, 0, 0, 0, 0, kQuePrio) != 0) {
+  if (ModbusMakerCommand(axis_, CmdServo, 0, 0, 0, 0, kModbusQuePrio) != 0) {
     End(false);
     return;
   }
@@ -226,7 +224,7 @@ void CCtrlMotion::StpHomeSend() {
   LowerMoveFlags(axis_);
   int32_t org = 0;
   GetMapItemLong(axis_, mi::ORG.Area, mi::ORG.Item, 0, &org);
-  if (ModbusMakerCommand(axis_, CmdHomeRtn, org & 0xFFFF, 0, 0, 0, kQuePrio) != 0) {
+  if (ModbusMakerCommand(axis_, CmdHomeRtn, org & 0xFFFF, 0, 0, 0, kModbusQuePrio) != 0) {
     End(false);
     return;
   }
@@ -236,7 +234,7 @@ void CCtrlMotion::StpHomeSend() {
 
 void CCtrlMotion::StpHomeWait() {
   if (IsMoveEndStatRcvd(axis_)) {
-    if (ItemVal(axis_, mi::DSSE) & (1u << 11)) {  // GHMS: the home return still runs
+    if (ItemWord(axis_, mi::DSSE) & (1u << 11)) {  // GHMS: the home return still runs
       if (Late(timing_.HomeLimitMs)) End(false);
       return;
     }
@@ -249,7 +247,7 @@ void CCtrlMotion::StpHomeWait() {
 void CCtrlMotion::StpDirectSend() {
   SetAlmOccurred(axis_, 0);
   LowerMoveFlags(axis_);
-  if (ModbusDirectMove(axis_, blk_, kQuePrio) != 0) {
+  if (ModbusDirectMove(axis_, blk_, kModbusQuePrio) != 0) {
     End(false);
     return;
   }
@@ -272,7 +270,7 @@ void CCtrlMotion::StpMoveWait() {
 
 void CCtrlMotion::StpStopSend() {
   LowerMoveFlags(axis_);
-  if (ModbusStopMove(axis_, 0, kQuePrio) != 0) {
+  if (ModbusStopMove(axis_, 0, kModbusQuePrio) != 0) {
     // Tried again on the next tick, within the stop's time limit.
     if (DiffTimeMs(TimeGetMs(), stopMs_) >= timing_.StopLimitMs) End(false);
     return;

@@ -10,7 +10,6 @@ namespace tavi {
 
 namespace {
 
-constexpr int kQueBulk = 0;
 uint16_t g_axisMask = 0;
 
 }  // namespace
@@ -82,7 +81,7 @@ int CPara::StpWrtPara() {
   for (; idx_ < int(addr_.size()); ++idx_) {
     const uint32_t v = uint32_t(value_[size_t(idx_)]);
     const uint16_t regs[2] = {uint16_t(v >> 16), uint16_t(v)};
-    if (ModbusWriteRegisters(axis_, addr_[size_t(idx_)], 2, regs, 0, kQueBulk) != 0) return 0;
+    if (ModbusWriteRegisters(axis_, addr_[size_t(idx_)], 2, regs, 0, kModbusQueBulk) != 0) return 0;
   }
   run_.Go(EStep::kWaitWrt);
   return 0;
@@ -96,7 +95,7 @@ int CPara::StpWaitWrt() {
 int CPara::StpReqStat(EStep next) {
   CReqTagScope tag(hold_);
   hold_.SetCmdStatRcvd(axis_, 0);
-  if (ModbusReqStat(axis_, kQueBulk) == 0) run_.Go(next);
+  if (ModbusReqStat(axis_, kModbusQueBulk) == 0) run_.Go(next);
   return 0;
 }
 

@@ -7,11 +7,6 @@
 
 namespace tavi {
 
-namespace {
-constexpr uint8_t kStx = 0x02;
-constexpr uint8_t kEtx = 0x03;
-}  // namespace
-
 int RtuSilenceMs(int bps) {
   if (bps <= 0) return 4;
   const int ms = (35000 + bps - 1) / bps;

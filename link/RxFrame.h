@@ -15,6 +15,10 @@ namespace tavi {
 constexpr size_t kFrameBuf = 5001;  // receive buffers: 5000 bytes and a NUL
 constexpr size_t kFrameMax = 5000;
 
+// Frame start and end bytes.
+constexpr uint8_t kStx = 0x02;
+constexpr uint8_t kEtx = 0x03;
+
 // Result of a poll: kRxMore keeps the receive going; anything else ends
 // it: 0 for a good frame, or an error code (770, 774).
 constexpr int kRxMore = 1;

@@ -152,7 +152,7 @@ SFbOperateModeMemberData Item(const SItemSrc& s) {
 
 int32_t DivRound(int64_t v, int64_t d) { return d <= 1 ? static_cast<int32_t>(v) : RoundToInt(double(v) / double(d)); }
 
-inline int Bit(uint32_t v, int n) { return static_cast<int>((v >> n) & 1u); }
+inline int BitVal(uint32_t v, int n) { return static_cast<int>((v >> n) & 1u); }
 
 }  // namespace
 
@@ -210,8 +210,8 @@ int LoadModeData(const SFbMonitDesc* desc, const SFbAxisVals& v, SFbView* out) {
   if (const int rc = BuildModeData(desc, v.fmod, v.ntyp, &out->data)) return rc;
   out->mode = v.fmod;
   out->dataFormat = static_cast<int>((v.fpio >> 26) & 3u);
-  out->velUnit = Bit(v.spio, 25);
-  const int dec = ((Bit(v.atyp, 12) && Bit(v.sup2, 6)) || Bit(v.sup2, 20)) ? 3 : 2;
+  out->velUnit = BitVal(v.spio, 25);
+  const int dec = ((BitVal(v.atyp, 12) && BitVal(v.sup2, 6)) || BitVal(v.sup2, 20)) ? 3 : 2;
   out->posDecimals = dec;
   const int32_t scale = Pow10Int(dec - 2);
   limm = static_cast<int32_t>(int64_t(limm) * scale);

@@ -15,10 +15,10 @@ namespace tavi {
 
 namespace {
 
-constexpr int kMsgReserved = 462;   // "(予約)"
-constexpr int kMsgHomeCheck = 460;  // "原点確認信号"
-constexpr int kMsgPortSw = 461;     // "ﾎﾟｰﾄSW"
-constexpr int kMsgHomeSensor = 745; // "原点確認ｾﾝｻ"
+constexpr int kMsgSigReserved = 462;  // "(予約)"
+constexpr int kMsgHomeCheck = 460;    // "原点確認信号"
+constexpr int kMsgPortSw = 461;       // "ﾎﾟｰﾄSW"
+constexpr int kMsgHomeSensor = 745;   // "原点確認ｾﾝｻ"
 constexpr int kMsgManu = 747;
 constexpr int kMsgAuto = 748;
 constexpr int kMsgMotorVolt = 545;  // "ﾓｰﾀ電圧低下"
@@ -111,7 +111,7 @@ SMonitAxisSetup ReadMonitAxisSetup(int axis, bool pulseUnitChosen) {
   if (s.hasNetwork) s.net = NetworkTexts(net, StatusNetTable());
 
   // The home-check and port-switch lamps: the first case that applies.
-  int home = kMsgReserved, port = kMsgReserved;
+  int home = kMsgSigReserved, port = kMsgSigReserved;
   if (s.modelRow >= 0 && s.modelRow <= 2) {
   } else if (s.modbus && s.hasSpts) {
     if (Bit(s.spts, 3)) home = kMsgHomeSensor;

@@ -25,13 +25,12 @@ namespace tavi {
 
 namespace {
 
-constexpr int kQueBulk = 0;
 constexpr int kPrssPrgRegs = 2 * kQntPrssPrgXfer;  // registers one press program moves
 
 constexpr int kMsgCapRead = 394;    // "全ﾃﾞｰﾀ保存"
 constexpr int kMsgCapWrite = 395;   // "全ﾃﾞｰﾀ転送"
 constexpr int kMsgReading = 396;    // "ﾃﾞｰﾀ読込み中"
-constexpr int kMsgWriting = 397;    // "ﾃﾞｰﾀ転送中"
+constexpr int kMsgDataXfer = 397;   // "ﾃﾞｰﾀ転送中"
 constexpr int kMsgReadDone = 398;   // "ﾃﾞｰﾀ読込み完了"
 constexpr int kMsgWriteDone = 399;  // "ﾃﾞｰﾀ転送完了"
 
@@ -67,7 +66,7 @@ CBkupSeq::CBkupSeq(IBkupUi& ui, int mode, int pntLimit, int axis) : ui_(ui), run
       if (start != 0 && len > 0) {
         SetMainteInfoRcvd(axis, 0);
         // Waited for only when it was queued.
-        if (ModbusReadRegisters(axis, start, len, kQueBulk) == 0) FlgMainteReq = 1;
+        if (ModbusReadRegisters(axis, start, len, kModbusQueBulk) == 0) FlgMainteReq = 1;
       }
     }
   } else {
@@ -115,7 +114,7 @@ CBkupSeq::CBkupSeq(IBkupUi& ui, int mode, uint32_t* maskResult, uint32_t axisMas
     GetAreaSpan(n, kAreaMainte, &start, &len);
     if (start == 0 || len <= 0) continue;
     SetMainteInfoRcvd(n, 0);
-    if (ModbusReadRegisters(n, start, len, kQueBulk) == 0) MaskMainteReq |= 1u << n;
+    if (ModbusReadRegisters(n, start, len, kModbusQueBulk) == 0) MaskMainteReq |= 1u << n;
   }
   if (QntAxis > 0) {
     NoAxis = NoAxisList[0];
@@ -249,7 +248,7 @@ bool CBkupSeq::Prepare() {
     case kBkupWrite:
     case kBkupWriteInit:
       ui_.SetCaption(AxisCaptionText(NoAxis, kMsgCapWrite));
-      ui_.SetText(MsgText(kMsgWriting));
+      ui_.SetText(MsgText(kMsgDataXfer));
       if (FlgOldData)
         firstStep_ = EStep::kWriteOldPara;
       else if (IsModbus())
@@ -355,7 +354,7 @@ void CBkupSeq::NextAxis() {
 
 int CBkupSeq::ReqStatThen(EStep step) {
   hold_.SetCmdStatRcvd(NoAxis, 0);
-  if (ModbusReqStat(NoAxis, kQueBulk) != 0) return Fail(kErrComm);
+  if (ModbusReqStat(NoAxis, kModbusQueBulk) != 0) return Fail(kErrComm);
   run_.Go(step);
   return 0;
 }
@@ -421,7 +420,7 @@ int CBkupSeq::ReadInfoRegions(int axis, int32_t* count) {
     uint16_t start = 0;
     int32_t len = 0;
     GetAreaSpan(axis, ia.Area, &start, &len);
-    if (ModbusReadRegisters(axis, start, len, kQueBulk) != 0) return -1;
+    if (ModbusReadRegisters(axis, start, len, kModbusQueBulk) != 0) return -1;
     *count += len;
   }
   return 0;
@@ -434,7 +433,7 @@ int CBkupSeq::ReadPntRecords(int axis) {
   SetPntXferNo(axis, -1);
   for (int i = 0; i < QntData; i += 2) {
     const int k = QntData - i >= 2 ? 2 : 1;
-    if (ModbusReadRegisters(axis, start, k * stride, kQueBulk) != 0) return -1;
+    if (ModbusReadRegisters(axis, start, k * stride, kModbusQueBulk) != 0) return -1;
     start += k * stride;
   }
   return 0;
@@ -445,7 +444,7 @@ int CBkupSeq::ReadPrssPrgRegion(int axis) {
   uint16_t start = 0;
   int32_t len = 0;
   GetAreaSpan(axis, kAreaPrssPrg, &start, &len);
-  if (ModbusReadRegisters(axis, start, len, kQueBulk) != 0) return -1;
+  if (ModbusReadRegisters(axis, start, len, kModbusQueBulk) != 0) return -1;
   SetPrgRegExpct(axis, QntData);
   return 0;
 }
@@ -633,7 +632,7 @@ int CBkupSeq::StepWriteDumpPnt() {
     const int k = QntData - i >= 2 ? 2 : 1;
     if (ModeBkup == kBkupWriteInit)
       for (int j = 0; j < k; ++j) SetPntDefaultBand(&recs[i + j], NoAxis);
-    if (ModbusWritePntRecs(NoAxis, i, k, &recs[i], kQueBulk) != 0) return Fail(kErrComm);
+    if (ModbusWritePntRecs(NoAxis, i, k, &recs[i], kModbusQueBulk) != 0) return Fail(kErrComm);
   }
   run_.Go(EStep::kWriteDumpPntWait);
   return 0;
@@ -652,7 +651,7 @@ int CBkupSeq::StepWriteDumpPrg() {
   DumpToPrssPrg(pDumpVal, prgs.data());
   SetPrgRegCnt(NoAxis, 0);
   for (int i = 0; i < p; ++i)
-    if (WritePrssPrg(NoAxis, i, prgs[i], kQueBulk) != 0) return Fail(kErrComm);
+    if (WritePrssPrg(NoAxis, i, prgs[i], kModbusQueBulk) != 0) return Fail(kErrComm);
   run_.Go(EStep::kWriteDumpPrgWait);
   return 0;
 }
@@ -669,7 +668,7 @@ int CBkupSeq::StepStatWaitSave() {
   if (!hold_.IsCmdStatRcvd(NoAxis)) return 0;
   hold_.SetCmdStatRcvd(NoAxis, 0);
   if (ChkStatPntWrite(NoAxis) != 0 || ChkStatParaWrite(NoAxis) != 0) {
-    if (ModbusReqStat(NoAxis, kQueBulk) != 0) return Fail(kErrComm);
+    if (ModbusReqStat(NoAxis, kModbusQueBulk) != 0) return Fail(kErrComm);
     return 0;
   }
   AdvanceGauge(QntRegInfo + QntData + 1);
@@ -684,7 +683,7 @@ int CBkupSeq::StepSaveParaWait() {
   if (!hold_.IsSaveCoilDone(NoAxis)) return 0;
   AdvanceGauge(QntRegInfo + QntData + 2);
   hold_.SetSaveCoilDone(NoAxis, 0);
-  if (ModbusWriteCoilAt(NoAxis, mi::DRGE.Area, mi::DRGE.Item, kDrgeSavePntBit, 1, 0, kQueBulk) != 0)
+  if (ModbusWriteCoilAt(NoAxis, mi::DRGE.Area, mi::DRGE.Item, kDrgeSavePntBit, 1, 0, kModbusQueBulk) != 0)
     return Fail(kErrComm);
   run_.Go(EStep::kSavePntWait);
   return 0;
@@ -701,7 +700,7 @@ int CBkupSeq::StepStatWaitEnd() {
   if (!hold_.IsCmdStatRcvd(NoAxis)) return 0;
   hold_.SetCmdStatRcvd(NoAxis, 0);
   if (ChkStatPntWrite(NoAxis) != 0 || ChkStatParaWrite(NoAxis) != 0) {
-    if (ModbusReqStat(NoAxis, kQueBulk) != 0) return Fail(kErrComm);
+    if (ModbusReqStat(NoAxis, kModbusQueBulk) != 0) return Fail(kErrComm);
     return 0;
   }
   AdvanceGauge(QntRegInfo + QntData + 4);
@@ -738,7 +737,7 @@ int CBkupSeq::StepWriteOldPnt() {
     SPntDat rec{};
     if (BkupAsciiOps().AsciiPntToPntDat(kAxisFile, i) != 0) return Fail(kErrComm);
     GetPntDat(kAxisFile, i, &rec);
-    if (ModbusWritePntRecs(NoAxis, i, 1, &rec, kQueBulk) != 0) return Fail(kErrComm);
+    if (ModbusWritePntRecs(NoAxis, i, 1, &rec, kModbusQueBulk) != 0) return Fail(kErrComm);
   }
   run_.Go(EStep::kWriteOldPntWait);
   return 0;
@@ -766,7 +765,7 @@ int CBkupSeq::StepInitPara() {
   SetParaInitDone(NoAxis, 0);
   SetParaInitFail(NoAxis, 0);
   SetMoveCmdDone(NoAxis, 0);
-  if (ModbusMakerCommand(NoAxis, CmdInitPara, 0, 0, 0, 0, kQueBulk) != 0) return Fail(kErrComm);
+  if (ModbusMakerCommand(NoAxis, CmdInitPara, 0, 0, 0, 0, kModbusQueBulk) != 0) return Fail(kErrComm);
   run_.Go(EStep::kInitParaWait);
   return 0;
 }
@@ -796,7 +795,7 @@ int CBkupSeq::StepInitUserDat() {
   SetUserDatInitDone(NoAxis, 0);
   SetUserDatInitFail(NoAxis, 0);
   SetMoveCmdDone(NoAxis, 0);
-  if (ModbusMakerCommand(NoAxis, CmdInitUserDat, 0, 0, 0, 0, kQueBulk) != 0) return Fail(kErrComm);
+  if (ModbusMakerCommand(NoAxis, CmdInitUserDat, 0, 0, 0, 0, kModbusQueBulk) != 0) return Fail(kErrComm);
   run_.Go(EStep::kInitUserDatWait);
   return 0;
 }

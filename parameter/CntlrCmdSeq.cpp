@@ -10,7 +10,6 @@
 namespace tavi {
 
 namespace {
-constexpr int kQueBulk = 0;
 
 struct SCmdFlags {
   int cmd;
@@ -50,7 +49,7 @@ bool CCntlrCmdWait::Start(int axis, int cmd, int p1, int p2) {
   // Cleared before the command is queued, so that its reply cannot be lost.
   f->setDone(axis, 0);
   f->setFail(axis, 0);
-  if (ModbusMakerCommand(axis, cmd, p1, p2, 0, 0, kQueBulk) != 0) return false;
+  if (ModbusMakerCommand(axis, cmd, p1, p2, 0, 0, kModbusQueBulk) != 0) return false;
   run_.Start(EStep::kWait);
   return true;
 }

@@ -47,7 +47,7 @@ QString Bracket(int a, int b = -1) {
   return t + QStringLiteral("] ");
 }
 
-bool Bit(uint32_t w, int bit) { return (w >> bit) & 1u; }
+bool SpioBit(uint32_t w, int bit) { return (w >> bit) & 1u; }
 }  // namespace
 
 bool DovaOneOutput(int pattern) { return pattern == 3 || pattern == 4; }
@@ -136,7 +136,7 @@ void CDovaIoGroups::ApplyPattern(int pattern) {
 void CDovaIoGroups::LoadWord(uint32_t spio) {
   for (int g = 0; g < kQntDovaGroup; ++g) {
     if (!visible_[g] || !enabled_[g]) continue;
-    const int value = g == kGrpOutAssign ? int((spio & kAssignMask) >> kAssignShift) : int(Bit(spio, kGroupBit[g]));
+    const int value = g == kGrpOutAssign ? int((spio & kAssignMask) >> kAssignShift) : int(SpioBit(spio, kGroupBit[g]));
     SetIndex(g, value);
   }
 }
@@ -159,12 +159,12 @@ uint32_t CDovaIoGroups::Encode(uint32_t spio) const {
 
 std::vector<int> DovaDspRows(int pattern, uint32_t spio) {
   std::vector<int> removed;
-  const bool servo = Bit(spio, 4);
+  const bool servo = SpioBit(spio, 4);
   switch (pattern) {
     case 0:
     case 1:
     case 2:
-      removed = {6, Bit(spio, 0) ? 4 : 5};
+      removed = {6, SpioBit(spio, 0) ? 4 : 5};
       break;
     case 3:
       removed = {5, 4, 2};
@@ -207,8 +207,8 @@ QString DovaDspName(int row, int pattern) {
 QString DovaDspValue(int row, int pattern, uint32_t spio) {
   if (row == 0) return MsgText(kMsgSetting);
   if (row == 1) return DovaPatternText(pattern);
-  if (row == 3) return MsgText(Bit(spio, 4) ? kMsgUsed : kMsgUnused);
-  if (row >= 2 && row <= 8) return DovaGroupItems(row - 2, pattern).value(Bit(spio, kGroupBit[row - 2]) ? 1 : 0);
+  if (row == 3) return MsgText(SpioBit(spio, 4) ? kMsgUsed : kMsgUnused);
+  if (row >= 2 && row <= 8) return DovaGroupItems(row - 2, pattern).value(SpioBit(spio, kGroupBit[row - 2]) ? 1 : 0);
   if (row == 9) {
     const int v = int((spio & kAssignMask) >> kAssignShift);
     const int item = DovaOneOutput(pattern) ? (v == 0 ? 0 : 1) : std::min(v, 2);

@@ -19,10 +19,9 @@ namespace tavi {
 
 namespace {
 
-constexpr int kQueBulk = 0;
 constexpr int kLastOldModel = 4;
 
-int32_t Bit(int axis) { return int32_t(1u << axis); }
+int32_t WrtMaskBit(int axis) { return int32_t(1u << axis); }
 
 }  // namespace
 
@@ -57,7 +56,7 @@ int CEditParaModbusSeq::StartRead() {
 }
 
 void CEditParaModbusSeq::StartWrite(int axis, bool initUserDat, bool dropHighOutput) {
-  EnvSetting.ParaWrtAxisMask |= Bit(axis);
+  EnvSetting.ParaWrtAxisMask |= WrtMaskBit(axis);
   xferAxis_ = axis;
   dropHighOutput_ = dropHighOutput;
   run_.Start(initUserDat ? EStep::kInitUserDat : EStep::kWrite);
@@ -66,7 +65,7 @@ void CEditParaModbusSeq::StartWrite(int axis, bool initUserDat, bool dropHighOut
 
 int CEditParaModbusSeq::StartMainteRead(uint16_t start, int32_t len) {
   SetMainteInfoRcvd(d_.Axis, 0);
-  if (ModbusReadRegisters(d_.Axis, start, len, kQueBulk) != 0) return kErrComm;
+  if (ModbusReadRegisters(d_.Axis, start, len, kModbusQueBulk) != 0) return kErrComm;
   xferAxis_ = d_.Axis;
   run_.Start(EStep::kMainteWait);
   return 0;
@@ -79,7 +78,7 @@ void CEditParaModbusSeq::Tick() {
   const bool write = writeAfterRestart_;
   restartAxis_ = -1;
   writeAfterRestart_ = false;
-  if (!write) EnvSetting.ParaWrtAxisMask &= ~Bit(axis);
+  if (!write) EnvSetting.ParaWrtAxisMask &= ~WrtMaskBit(axis);
   // The restart closes the windows of the axis, maybe the one this
   // sequence belongs to: nothing of it is touched unless it is still there.
   if (!ui_.Restart(axis) || !write) return;
@@ -89,7 +88,7 @@ void CEditParaModbusSeq::Tick() {
 void CEditParaModbusSeq::ClearBusy(int axis) {
   if (axis < 0 || axis >= kQntAxis) return;
   hold_.Free(axis);
-  EnvSetting.ParaWrtAxisMask &= ~Bit(axis);
+  EnvSetting.ParaWrtAxisMask &= ~WrtMaskBit(axis);
 }
 
 void CEditParaModbusSeq::Release() { hold_.FreeAll(); }
@@ -137,7 +136,7 @@ int CEditParaModbusSeq::StepReadStart() {
     GetAreaSpan(a, ia.Area, &start, &len);
     if (len <= 0) continue;
     // Nothing can be shown without the read: the window gives up.
-    if (ModbusReadRegisters(a, start, len, kQueBulk) != 0) return kErrComm;
+    if (ModbusReadRegisters(a, start, len, kModbusQueBulk) != 0) return kErrComm;
     sum += len;
   }
   gaugeMax_ = std::max(1, sum);
@@ -169,7 +168,7 @@ int CEditParaModbusSeq::StepWrite() {
   if (dropHighOutput_) {
     // The high-output item of the older model is switched off first.
     dropHighOutput_ = false;
-    const int rc = ModbusWriteItemLong(a, mi::BUDO.Area, mi::BUDO.Item, 0, 0, 0, kQueBulk);
+    const int rc = ModbusWriteItemLong(a, mi::BUDO.Area, mi::BUDO.Item, 0, 0, 0, kModbusQueBulk);
     if (rc == 0)
       regs += 2;
     else if (rc != -2)  // -2: the controller has no such item
@@ -197,7 +196,7 @@ int CEditParaModbusSeq::StepWriteWait() {
   const int32_t n = hold_.GetInfoRegCnt(a);
   Gauge(n);
   if (n < expectCnt_) return 0;
-  if (ModbusReqStat(a, kQueBulk) != 0) return kErrComm;
+  if (ModbusReqStat(a, kModbusQueBulk) != 0) return kErrComm;
   return run_.Run(EStep::kStoreReady);
 }
 
@@ -215,7 +214,7 @@ int CEditParaModbusSeq::StepStoreCoil() {
   if (!hold_.IsSaveCoilDone(a)) return 0;
   GaugeUp();
   hold_.SetSaveCoilDone(a, 0);
-  if (ModbusReqStat(a, kQueBulk) != 0) return kErrComm;
+  if (ModbusReqStat(a, kModbusQueBulk) != 0) return kErrComm;
   return run_.Run(EStep::kStoreDone);
 }
 
@@ -232,13 +231,13 @@ int CEditParaModbusSeq::StepStoreDone() {
   const int row = GetAxisModel(a);
   bool restart = false;
   if (row >= 0 && row <= kLastOldModel) {
-    EnvSetting.ParaWrtAxisMask &= ~Bit(a);
+    EnvSetting.ParaWrtAxisMask &= ~WrtMaskBit(a);
     ui_.TellStored();
   } else if (ui_.AskRestart()) {
     restart = true;
     restartAxis_ = a;
   } else {
-    EnvSetting.ParaWrtAxisMask &= ~Bit(a);
+    EnvSetting.ParaWrtAxisMask &= ~WrtMaskBit(a);
     ui_.TellStored();
   }
   ui_.Stored(restart);
@@ -261,7 +260,7 @@ int CEditParaModbusSeq::StepInitUserDat() {
   SetUserDatInitFail(a, 0);
   SetMoveCmdDone(a, 0);
   // A request that cannot be queued is tried again at the next tick.
-  if (ModbusMakerCommand(a, CmdInitUserDat, 1, 0, 0, 0, kQueBulk) != 0) return 0;
+  if (ModbusMakerCommand(a, CmdInitUserDat, 1, 0, 0, 0, kModbusQueBulk) != 0) return 0;
   return run_.Run(EStep::kInitWait);
 }
 

@@ -18,7 +18,6 @@ namespace tavi {
 
 namespace {
 
-constexpr int kQueBulk = 0;
 constexpr int kMsgClearing = 119;  // "ﾎﾟｼﾞｼｮﾝｸﾘｱ中"
 constexpr int kMsgWriting = 120;   // "ﾊﾟﾗﾒｰﾀ転送中"
 constexpr int kLastRowNoRestart = 2;
@@ -241,7 +240,7 @@ int CEditParaSeq::StepRegWait() {
   AdvanceGauge(n);
   if (n < expectRegs_) return 0;
   hold_.SetCmdStatRcvd(a, 0);
-  if (ModbusReqStat(a, kQueBulk) != 0) return kErrComm;
+  if (ModbusReqStat(a, kModbusQueBulk) != 0) return kErrComm;
   return run_.Run(EStep::kStoreReady);
 }
 
@@ -260,7 +259,7 @@ int CEditParaSeq::StepStoreCoil() {
   AdvanceGauge(expectRegs_ + 2);
   hold_.SetSaveCoilDone(a, 0);
   hold_.SetCmdStatRcvd(a, 0);
-  if (ModbusReqStat(a, kQueBulk) != 0) return kErrComm;
+  if (ModbusReqStat(a, kModbusQueBulk) != 0) return kErrComm;
   return run_.Run(EStep::kStoreDone);
 }
 

@@ -21,9 +21,9 @@ enum : int {
   kNoPioPattern, kNoJogSpeed, kNoMoveEdge, kNo28,
 };
 
-constexpr double kRpmUnit = 0.2;      // raw speed unit, rpm
-constexpr double kAccUnit = 0.1;      // raw acceleration unit, rpm/ms
-constexpr double kAccMaxRow0 = 204.7;  // the largest raw acceleration of model row 0, rpm/ms
+constexpr double kRpmUnit = 0.2;          // raw speed unit, rpm
+constexpr double kAccUnit = 0.1;          // raw acceleration unit, rpm/ms
+constexpr double kAccRpmMaxRow0 = 204.7;  // the largest raw acceleration of model row 0, rpm/ms
 constexpr int32_t kEncRow0 = 800;
 constexpr int32_t kUnknownBaud = 0x800;
 constexpr int32_t kPushRawMax = 180;
@@ -160,7 +160,7 @@ int OldParaLimitChk(bool sysView, const SParaDef& def, int no, int32_t value, co
       return 0;
     case kNoAcc: {
       if (value < RoundUpToInt(AccRpmToG(kAccUnit, lead) * 100)) return kErrBelow;
-      const int32_t most = ctx.Model == 0 ? TruncToInt(AccRpmToG(kAccMaxRow0, lead) * 100)
+      const int32_t most = ctx.Model == 0 ? TruncToInt(AccRpmToG(kAccRpmMaxRow0, lead) * 100)
                                           : RoundUpToInt(AccRpmToG(raw[34] * kAccUnit, lead) * 100);
       return value > most ? kErrAbove : 0;
     }

@@ -22,7 +22,7 @@ constexpr int kErrFileData = 273;
 constexpr char16_t kMnemRsv[] = u"Rsv";
 constexpr int kMainteItems = 43;
 
-bool Bit(int32_t v, int n) { return (static_cast<uint32_t>(v) >> n) & 1u; }
+bool BitOn(int32_t v, int n) { return (static_cast<uint32_t>(v) >> n) & 1u; }
 
 // Item of the axis: whether it exists and its value.
 struct AxisItem {
@@ -121,13 +121,13 @@ void CParaEditData::LayoutRows() {
     // Rows the controller cannot take (the main numbering's conditions).
     bool gone = false;
     if (main) {
-      gone = (no == 34 && !has("MXPH", kAreaAxisInfo)) || (no == 55 && !Bit(mvpt.val, 2)) ||
-             (no == 56 && !Bit(mvpt.val, 1)) || (no == 143 && (!sup2.has || !Bit(sup2.val, 3))) ||
+      gone = (no == 34 && !has("MXPH", kAreaAxisInfo)) || (no == 55 && !BitOn(mvpt.val, 2)) ||
+             (no == 56 && !BitOn(mvpt.val, 1)) || (no == 143 && (!sup2.has || !BitOn(sup2.val, 3))) ||
              (no == 165 && !has("SDDT", kAreaCntlrPara)) ||
              (no >= 152 && no <= 154 && (type == 0xAE4A || type == 0xAE56)) ||
              (no == 183 && ModelRow == 15 && !has("ECWT", kAreaCntlrPara));
     } else if (Family == kFamilySmall) {
-      gone = (no == 18 || no == 19) && !Bit(supt.val, 5);
+      gone = (no == 18 || no == 19) && !BitOn(supt.val, 5);
     }
     row.Name = (d.Rsv || gone) ? &ParaRsvName() : &MsgTextAbs(kMsgSlicePara + d.NameNo);
     rowEditable_[k] = !d.Rsv && !gone;
@@ -184,10 +184,10 @@ void CParaEditData::JudgeRowsAfterRead() {
     bool off = Def(k).Rsv != 0;
     if (Online) {
       if (Family == kFamilySmall)
-        off = off || ((no == 18 || no == 19) && !Bit(supt.val, 5));
+        off = off || ((no == 18 || no == 19) && !BitOn(supt.val, 5));
       else if (Family != kFamilyQv)
-        off = off || (no == 34 && !mxph) || (no == 76 && !Bit(spts.val, 4)) ||
-              (no >= 78 && no <= 80 && !Bit(supt.val, 3));
+        off = off || (no == 34 && !mxph) || (no == 76 && !BitOn(spts.val, 4)) ||
+              (no >= 78 && no <= 80 && !BitOn(supt.val, 3));
       // A row whose item this controller does not have has nowhere to go.
       off = off || !RowHasStore(k);
     }

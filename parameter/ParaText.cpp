@@ -14,8 +14,8 @@ namespace {
 
 enum Radix : uint8_t { kRadixDec = 0, kRadixHex = 1, kRadixBin = 2, kRadixText = 3, kRadixIpv4 = 4 };
 
-constexpr int kErrTooSmall = 260;
-constexpr int kErrTooLarge = 261;
+constexpr int kTextErrTooSmall = 260;
+constexpr int kTextErrTooLarge = 261;
 
 QString DecText(const SParaDef& d, int32_t v) {
   QString s;
@@ -35,9 +35,9 @@ QString CharsText(int32_t v) {
 int JudgeLimits(const SParaDef& d, double v) {
   if (d.Radix == kRadixIpv4) {
     const double lo = static_cast<uint32_t>(d.Min), hi = static_cast<uint32_t>(d.Max);
-    return v < lo ? kErrTooSmall : v > hi ? kErrTooLarge : 0;
+    return v < lo ? kTextErrTooSmall : v > hi ? kTextErrTooLarge : 0;
   }
-  return v < d.Min ? kErrTooSmall : v > d.Max ? kErrTooLarge : 0;
+  return v < d.Min ? kTextErrTooSmall : v > d.Max ? kTextErrTooLarge : 0;
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ namespace tavi {
 
 namespace {
 
-constexpr int kErrTooSmall = 260;
-constexpr int kErrTooLarge = 261;
+constexpr int kWrtChkErrTooSmall = 260;
+constexpr int kWrtChkErrTooLarge = 261;
 constexpr int kErrVersion = 291;
 
 using Mnems = std::initializer_list<const char*>;
@@ -30,7 +30,7 @@ constexpr Mnems kVibration = {"DC11", "DC21", "NPO1", "NFG1", "DC12", "DC22",
 constexpr Mnems kGainSets = {"PLG1", "PLF1", "VLG1", "VLT1", "TRF1", "CLP1", "PLG2", "PLF2", "VLG2",
                              "VLT2", "TRF2", "CLP2", "PLG3", "PLF3", "VLG3", "VLT3", "TRF3", "CLP3"};
 
-bool Is(int a, int b, int ta, int fb) { return a == ta && b == fb; }
+bool IsModelPair(int a, int b, int ta, int fb) { return a == ta && b == fb; }
 
 const SParaItemVal* ItemOf(const SParaDataSet& s, const char* mnem, int* tbl = nullptr, int* col = nullptr) {
   int t = -1, c = -1;
@@ -60,8 +60,8 @@ constexpr NetRow kNet[11] = {
 };
 
 SParaPlausErr Range(uint32_t v, uint32_t lo, uint32_t hi, int no) {
-  if (v < lo) return {kErrTooSmall, no};
-  if (v > hi) return {kErrTooLarge, no};
+  if (v < lo) return {kWrtChkErrTooSmall, no};
+  if (v > hi) return {kWrtChkErrTooLarge, no};
   return {};
 }
 
@@ -70,7 +70,7 @@ SParaPlausErr NetworkChk(const SParaDataSet& s, const SParaTarget& t) {
   if (!ItemOf(s, "NTYP", &tbl, &col) || !t.HasItem(tbl, col)) return {};
   const uint32_t ntyp = U(s, "NTYP");
   if (ntyp == 0) return {};
-  if (ntyp >= 11) return {kErrTooLarge, 87};
+  if (ntyp >= 11) return {kWrtChkErrTooLarge, 87};
   const NetRow& r = kNet[ntyp];
   const uint32_t nadr = U(s, "NADR"), fbrs = U(s, "FBRS");
   if (r.node)
@@ -83,8 +83,8 @@ SParaPlausErr NetworkChk(const SParaDataSet& s, const SParaTarget& t) {
     static const uint32_t kUse[9] = {1, 1, 2, 4, 1, 1, 2, 1, 2};
     const uint32_t fmod = U(s, "FMOD");
     const bool row37 = t.ModelRow == 37;
-    if (fmod >= (row37 ? 2u : 9u)) return {kErrTooLarge, 84};
-    if (nadr > 65 - (row37 ? kUse37[fmod] : kUse[fmod])) return {kErrTooLarge, 85};
+    if (fmod >= (row37 ? 2u : 9u)) return {kWrtChkErrTooLarge, 84};
+    if (nadr > 65 - (row37 ? kUse37[fmod] : kUse[fmod])) return {kWrtChkErrTooLarge, 85};
   }
   if (ntyp == 7) {
     const uint32_t ip = U(s, "IPAD"), mask = U(s, "SNMK");
@@ -108,7 +108,7 @@ SParaPlausErr GearChk(const SParaDataSet& s, const SParaTarget& t) {
     int tbl = -1, col = -1;
     const SParaItemVal* e = ItemOf(s, mnem, &tbl, &col);
     if (!e || !t.HasItem(tbl, col)) continue;
-    if (static_cast<uint32_t>(e->Val) > limit) return {kErrTooLarge, no};
+    if (static_cast<uint32_t>(e->Val) > limit) return {kWrtChkErrTooLarge, no};
   }
   return {};
 }
@@ -118,18 +118,18 @@ SParaPlausErr GearChk(const SParaDataSet& s, const SParaTarget& t) {
 SParaCompat ParaModelCompat(int f, int t, uint16_t typeCode, bool modbus, bool maker) {
   SParaCompat c;
   if (t == f && modbus) return c;
-  if (Is(t, f, 12, 11) || Is(t, f, 13, 9)) {
+  if (IsModelPair(t, f, 12, 11) || IsModelPair(t, f, 13, 9)) {
     Lock(&c, {"FPIO", "IOPN", "BRSL", "RTIM", "BGID", "SCDT", "SCST", "IOV2", "IOID", "IOD2", "SPIO", "ADWT",
               "PASS"});
     if (t == 12) Lock(&c, {"DHTP"});
     return c;
   }
-  if ((Is(t, f, 15, 9) || Is(t, f, 16, 10)) && maker) {
+  if ((IsModelPair(t, f, 15, 9) || IsModelPair(t, f, 16, 10)) && maker) {
     c.DropHighOutput = true;
     return c;
   }
-  if (Is(t, f, 23, 11) && maker) return c;
-  if (Is(t, f, 29, 20) && typeCode == 0xAE4A) {
+  if (IsModelPair(t, f, 23, 11) && maker) return c;
+  if (IsModelPair(t, f, 29, 20) && typeCode == 0xAE4A) {
     Lock(&c, {"ARTC", "ACRL", "ACOL", "CAOL", "CATC"});
     Lock(&c, kFio);
     Lock(&c, {"OMPV", "OMWT", "FMNT", "ECWT", "PCOL", "EMTQ", "TPRT", "PLFG", "SCRV", "LSWT", "GSUL", "GSPC",
@@ -137,13 +137,13 @@ SParaCompat ParaModelCompat(int f, int t, uint16_t typeCode, bool modbus, bool m
     c.InitUserDat = true;
     return c;
   }
-  if (Is(t, f, 29, 26) && typeCode == 0xAE4B) {
+  if (IsModelPair(t, f, 29, 26) && typeCode == 0xAE4B) {
     Lock(&c, kFio);
     Lock(&c, {"ECWT", "PCOL", "EMTQ", "TPRT", "LSWT", "FIAD"});
     c.InitUserDat = true;
     return c;
   }
-  if (Is(t, f, 30, 19)) {
+  if (IsModelPair(t, f, 30, 19)) {
     Lock(&c, {"ECOM"});
     Lock(&c, kFio);
     Lock(&c, {"FMNT", "ECWT", "PRST"});
@@ -153,17 +153,17 @@ SParaCompat ParaModelCompat(int f, int t, uint16_t typeCode, bool modbus, bool m
     c.InitUserDat = true;
     return c;
   }
-  if (Is(t, f, 31, 25)) {
+  if (IsModelPair(t, f, 31, 25)) {
     Lock(&c, kFio);
     Lock(&c, {"ECWT"});
     c.InitUserDat = true;
     return c;
   }
-  if (Is(t, f, 41, 15)) {
+  if (IsModelPair(t, f, 41, 15)) {
     Lock(&c, {"OMPV"});
     return c;
   }
-  if (Is(t, f, 43, 52) || Is(t, f, 52, 43)) return c;
+  if (IsModelPair(t, f, 43, 52) || IsModelPair(t, f, 52, 43)) return c;
   c.Code = kErrFileFormat;
   return c;
 }

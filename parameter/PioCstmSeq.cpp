@@ -10,7 +10,6 @@
 namespace tavi {
 
 namespace {
-constexpr int kQueBulk = 0;
 constexpr MapItemRef kFi00{7, 24}, kFo00{7, 28};
 
 uint16_t AddrOf(int axis, MapItemRef it) {
@@ -41,8 +40,8 @@ bool CPioCstmRead::Start(int axis) {
   axis_ = axis;
   hold_.SetInfoRegCnt(axis, 0);
   CReqTagScope tag(hold_);
-  if (ModbusReadRegisters(axis, in, kPioPortRegs, kQueBulk) != 0 ||
-      ModbusReadRegisters(axis, out, kPioPortRegs, kQueBulk) != 0) {
+  if (ModbusReadRegisters(axis, in, kPioPortRegs, kModbusQueBulk) != 0 ||
+      ModbusReadRegisters(axis, out, kPioPortRegs, kModbusQueBulk) != 0) {
     hold_.FreeAll();
     return false;
   }

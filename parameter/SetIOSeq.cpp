@@ -10,10 +10,6 @@
 
 namespace tavi {
 
-namespace {
-constexpr int kQueBulk = 0;
-}  // namespace
-
 std::vector<SRegWrite> SetIOWrites(int axis, int pattern, uint32_t spio) {
   uint16_t addrPattern = 0, addrSpio = 0;
   GetMapItemAddr(axis, mi::IOPN.Area, mi::IOPN.Item, 0, &addrPattern);
@@ -87,7 +83,7 @@ void CParaWriteSeq::Gauge(int value) {
 
 int CParaWriteSeq::ReqStat() {
   hold_.SetCmdStatRcvd(axis_, 0);
-  return ModbusReqStat(axis_, kQueBulk) == 0 ? 0 : kErrQueue;
+  return ModbusReqStat(axis_, kModbusQueBulk) == 0 ? 0 : kErrQueue;
 }
 
 int CParaWriteSeq::Write() {
@@ -96,7 +92,7 @@ int CParaWriteSeq::Write() {
   hold_.SetInfoRegCnt(axis_, 0);
   for (const SRegWrite& w : writes_)
     if (w.Addr == 0 ||
-        ModbusWriteRegisters(axis_, w.Addr, int(w.Regs.size()), w.Regs.data(), 0, kQueBulk) != 0)
+        ModbusWriteRegisters(axis_, w.Addr, int(w.Regs.size()), w.Regs.data(), 0, kModbusQueBulk) != 0)
       return kErrQueue;
   run_.Go(EStep::kWaitWritten);
   return 0;
@@ -153,7 +149,7 @@ int ParaStoreStat(int axis, bool* ready) {
     *ready = true;
     return 0;
   }
-  return ModbusReqStat(axis, kQueBulk) == 0 ? 0 : int(kErrComm);
+  return ModbusReqStat(axis, kModbusQueBulk) == 0 ? 0 : int(kErrComm);
 }
 
 int ParaStoreCoil(int axis) {
@@ -170,7 +166,7 @@ int MarkSpioSet(int axis) {
   SetInfoRegCnt(axis, 0);
   if (addr != 0) {
     const uint16_t regs[2] = {static_cast<uint16_t>(spio >> 16), static_cast<uint16_t>(spio & 0xFFFF)};
-    if (ModbusWriteRegisters(axis, addr, 2, regs, 0, kQueBulk) != 0) return -1;
+    if (ModbusWriteRegisters(axis, addr, 2, regs, 0, kModbusQueBulk) != 0) return -1;
   }
   SetInfoRegExpct(axis, 2);
   if (ModbusSaveParaCoil(axis) != 0) return -1;

@@ -16,8 +16,6 @@ namespace tavi {
 
 namespace {
 
-constexpr int kQueBulk = 0;
-constexpr int kQuePriority = 1;
 constexpr uint8_t kStatServoOn = 0x02;  // ASCII status byte: servo on
 constexpr uint8_t kStatRunning = 0x04;  // ASCII status byte: running
 // Readiness word of a two-axis board: any of these bits holds the reset
@@ -27,7 +25,7 @@ constexpr int kPairs = kQntAxis / 2;  // two-axis boards
 constexpr int kPrgTailRegs = 56;       // registers read again per press program
 
 inline bool HasBit(int32_t mask, int axis) { return (mask >> axis) & 1; }
-inline int32_t Bit(int axis) { return int32_t(1) << axis; }
+inline int32_t AxisBit(int axis) { return int32_t(1) << axis; }
 
 class AsciiLink final : public ISoftRstAsciiLink {
  public:
@@ -123,8 +121,8 @@ void CSoftRstSeq::DropOut() {
 }
 
 void CSoftRstSeq::FailAxis(int axis) {
-  *pMaskAxis &= ~Bit(axis);
-  MaskWork &= ~Bit(axis);
+  *pMaskAxis &= ~AxisBit(axis);
+  MaskWork &= ~AxisBit(axis);
 }
 
 void CSoftRstSeq::FailPair(int pair) {
@@ -164,7 +162,7 @@ int CSoftRstSeq::PairRep(int pair) const {
   return -1;
 }
 
-void CSoftRstSeq::RemovePair(int pair) { MaskWork &= ~(Bit(2 * pair) | Bit(2 * pair + 1)); }
+void CSoftRstSeq::RemovePair(int pair) { MaskWork &= ~(AxisBit(2 * pair) | AxisBit(2 * pair + 1)); }
 
 // At most one status poll per axis is outstanding: the next is queued once
 // the last has arrived.
@@ -175,7 +173,7 @@ void CSoftRstSeq::PollStat(int axis) {
   int32_t len = 0;
   GetAreaSpan(axis, kAreaStat, &start, &len);
   // A poll that could not be queued is tried again at the next tick.
-  if (start == 0 || len <= 0 || ModbusReadRegisters(axis, start, len, kQueBulk) != 0) SetPollStatRcvd(axis, 1);
+  if (start == 0 || len <= 0 || ModbusReadRegisters(axis, start, len, kModbusQueBulk) != 0) SetPollStatRcvd(axis, 1);
 }
 
 // The reset of one axis (Modbus phase 1): its restart time joins the wait,
@@ -192,7 +190,7 @@ int CSoftRstSeq::SendReset(int axis) {
   }
   SetRstCmdFail(axis, 0);
   SetRstCmdDone(axis, 0);
-  return ModbusMakerCommand(axis, CmdReset, 1, 0, 0, 0, kQueBulk) == 0 ? 0 : -1;
+  return ModbusMakerCommand(axis, CmdReset, 1, 0, 0, 0, kModbusQueBulk) == 0 ? 0 : -1;
 }
 
 // True when the reset of the axis has been answered; *failed when refused.
@@ -215,7 +213,7 @@ bool CSoftRstSeq::AckReset(int axis, bool* failed) {
 // to the gauge. -1 when the reads could not be queued.
 int CSoftRstSeq::ReadAgain(int axis) {
   SetInitDatRcvd(axis, 0);
-  if (ModbusReadAxisData(axis, kQueBulk) != 0) return -1;
+  if (ModbusReadAxisData(axis, kModbusQueBulk) != 0) return -1;
   if (IsSrvPrssAxis(axis)) {
     SetPrgRegCnt(axis, 0);
     if (ReadPrssPrgTailsBulk(axis) != 0) return -1;
@@ -238,7 +236,7 @@ int CSoftRstSeq::StpAsciiServoOff() {
     if (IsSrvSwRcvd(a)) {
       uint8_t stat = 0;
       GetRplyStat(a, &stat);
-      if (!(stat & (kStatServoOn | kStatRunning))) MaskWork &= ~Bit(a);
+      if (!(stat & (kStatServoOn | kStatRunning))) MaskWork &= ~AxisBit(a);
     }
   }
   EndWait(limits_.ServoOffMs, false, EStep::kAsciiReset);
@@ -251,8 +249,8 @@ int CSoftRstSeq::StpAsciiReset() {
   for (int a = 0; a < kQntAxis; ++a) {
     if (!HasBit(MaskWork, a)) continue;
     SetRstCmdDone(a, 0);
-    if (link.SoftRst(a) != 0) *pMaskAxis &= ~Bit(a);
-    MaskWork &= ~Bit(a);
+    if (link.SoftRst(a) != 0) *pMaskAxis &= ~AxisBit(a);
+    MaskWork &= ~AxisBit(a);
   }
   NextPhase(EStep::kAsciiAck);
   Reload();
@@ -264,7 +262,7 @@ int CSoftRstSeq::StpAsciiAck() {
   for (int a = 0; a < kQntAxis; ++a) {
     if (HasBit(MaskWork, a) && IsRstCmdDone(a)) {
       SetRstCmdDone(a, 0);
-      MaskWork &= ~Bit(a);
+      MaskWork &= ~AxisBit(a);
     }
   }
   EndWait(limits_.AckMs, false, EStep::kAsciiIdent);
@@ -287,7 +285,7 @@ int CSoftRstSeq::StpAsciiIdent() {
 
 int CSoftRstSeq::StpAsciiData() {
   for (int a = 0; a < kQntAxis; ++a)
-    if (HasBit(MaskWork, a) && IsCntlrIdRcvd(a)) MaskWork &= ~Bit(a);
+    if (HasBit(MaskWork, a) && IsCntlrIdRcvd(a)) MaskWork &= ~AxisBit(a);
   EndWait(limits_.DataMs, false, EStep::kFinished);
   return 0;
 }
@@ -299,7 +297,7 @@ int CSoftRstSeq::StpModbusServoOff() {
   for (int a = 0; a < kQntAxis; ++a) {
     if (!HasBit(MaskWork, a)) continue;
     PollStat(a);
-    if (IsSrvCmdDone(a) && !IsServoOn(a)) MaskWork &= ~Bit(a);
+    if (IsSrvCmdDone(a) && !IsServoOn(a)) MaskWork &= ~AxisBit(a);
   }
   EndWait(limits_.ServoOffMs, false, EStep::kModbusReset);
   return 0;
@@ -311,8 +309,8 @@ int CSoftRstSeq::StpModbusReset() {
   TimeRstAck = TimeGetMs();
   for (int a = 0; a < kQntAxis; ++a) {
     if (!HasBit(MaskWork, a)) continue;
-    if (SendReset(a) != 0) *pMaskAxis &= ~Bit(a);
-    MaskWork &= ~Bit(a);
+    if (SendReset(a) != 0) *pMaskAxis &= ~AxisBit(a);
+    MaskWork &= ~AxisBit(a);
   }
   NextPhase(EStep::kModbusAck);
   Reload();
@@ -328,7 +326,7 @@ int CSoftRstSeq::StpModbusAck() {
     if (failed)
       FailAxis(a);
     else
-      MaskWork &= ~Bit(a);
+      MaskWork &= ~AxisBit(a);
   }
   EndWait(limits_.AckMs, false, EStep::kModbusReload);
   return 0;
@@ -347,7 +345,7 @@ int CSoftRstSeq::StpModbusReload() {
 
 int CSoftRstSeq::StpModbusData() {
   for (int a = 0; a < kQntAxis; ++a)
-    if (HasBit(MaskWork, a) && IsInitDatRcvd(a)) MaskWork &= ~Bit(a);
+    if (HasBit(MaskWork, a) && IsInitDatRcvd(a)) MaskWork &= ~AxisBit(a);
   EndWait(limits_.DataMs, false, EStep::kFinished);
   return 0;
 }
@@ -366,7 +364,7 @@ int CSoftRstSeq::StpPairServoOff() {
       if (word & kPairNotReady) {
         SetPairStatDone(r, 0);
         SetPairStatFail(r, 0);
-        if (ModbusMakerCommand(r, CmdPairStat, 0, 0, 0, 0, kQuePriority) != 0) FailPair(p);
+        if (ModbusMakerCommand(r, CmdPairStat, 0, 0, 0, 0, kModbusQuePrio) != 0) FailPair(p);
       } else {
         RemovePair(p);
       }
@@ -378,7 +376,7 @@ int CSoftRstSeq::StpPairServoOff() {
       SetPairServoOffDone(r, 0);
       SetPairStatDone(r, 0);
       SetPairStatFail(r, 0);
-      if (ModbusMakerCommand(r, CmdPairStat, 0, 0, 0, 0, kQuePriority) != 0) FailPair(p);
+      if (ModbusMakerCommand(r, CmdPairStat, 0, 0, 0, 0, kModbusQuePrio) != 0) FailPair(p);
     } else if (IsPairServoOffFail(r)) {
       SetPairServoOffFail(r, 0);
       FailPair(p);
@@ -395,7 +393,7 @@ int CSoftRstSeq::StpPairReset() {
   for (int p = 0; p < kPairs; ++p) {
     const int r = PairRep(p);
     if (r < 0) continue;
-    if (SendReset(r) != 0) *pMaskAxis &= ~(Bit(2 * p) | Bit(2 * p + 1));
+    if (SendReset(r) != 0) *pMaskAxis &= ~(AxisBit(2 * p) | AxisBit(2 * p + 1));
     RemovePair(p);
   }
   NextPhase(EStep::kPairAck);
@@ -421,8 +419,8 @@ int CSoftRstSeq::StpPairAck() {
 int CSoftRstSeq::StpPairReload() {
   if (DiffTimeMs(TimeGetMs(), TimeRstAck) < TimeRstWait) return 0;
   // Sent as the boards expect after a reset; the answer is not awaited.
-  ModbusWriteCoil(kAxisGw1, kCoilGwReset, 1, 0, kQueBulk);
-  ModbusWriteCoil(kAxisGw2, kCoilGwReset, 1, 0, kQueBulk);
+  ModbusWriteCoil(kAxisGw1, kCoilGwReset, 1, 0, kModbusQueBulk);
+  ModbusWriteCoil(kAxisGw2, kCoilGwReset, 1, 0, kModbusQueBulk);
   gaugeTotal_ = 0;
   MaskPairDone = 0;
   for (int p = 0; p < kPairs; ++p) {
@@ -431,8 +429,8 @@ int CSoftRstSeq::StpPairReload() {
     for (int a : {2 * p, 2 * p + 1}) {
       if (!IsAxisCnct(a)) continue;
       if (ReadAgain(a) != 0) {
-        *pMaskAxis &= ~Bit(a);
-        MaskPairDone |= Bit(a);
+        *pMaskAxis &= ~AxisBit(a);
+        MaskPairDone |= AxisBit(a);
       }
     }
   }
@@ -445,7 +443,7 @@ int CSoftRstSeq::StpPairData() {
   for (int p = 0; p < kPairs; ++p) {
     if (PairRep(p) < 0) continue;
     for (int a : {2 * p, 2 * p + 1})
-      if (!IsAxisCnct(a) || IsInitDatRcvd(a)) MaskPairDone |= Bit(a);
+      if (!IsAxisCnct(a) || IsInitDatRcvd(a)) MaskPairDone |= AxisBit(a);
     if (HasBit(MaskPairDone, 2 * p) && HasBit(MaskPairDone, 2 * p + 1)) RemovePair(p);
   }
   EndWait(limits_.DataMs, true, EStep::kFinished);
@@ -460,13 +458,13 @@ int SendSoftRstServoOff(int axis, int prt) {
     return SoftRstAsciiLink().Servo(axis, 0) == 0 ? 0 : -1;
   }
   SetSrvCmdDone(axis, 0);
-  return ModbusMakerCommand(axis, CmdServo, 0, 0, 0, 0, kQuePriority) == 0 ? 0 : -1;
+  return ModbusMakerCommand(axis, CmdServo, 0, 0, 0, 0, kModbusQuePrio) == 0 ? 0 : -1;
 }
 
 int SendSoftRstPairServoOff(int axis) {
   SetPairServoOffDone(axis, 0);
   SetPairServoOffFail(axis, 0);
-  return ModbusMakerCommand(axis, CmdPairServoOff, 0, 0, 0, 0, kQuePriority) == 0 ? 0 : -1;
+  return ModbusMakerCommand(axis, CmdPairServoOff, 0, 0, 0, 0, kModbusQuePrio) == 0 ? 0 : -1;
 }
 
 }  // namespace tavi

@@ -19,17 +19,16 @@ namespace tavi {
 
 namespace {
 
-constexpr int kQuePrio = 1;
-constexpr int kGrpIdle = 1;            // broadcast group of the axes that stay
-constexpr int kGrpMove = 2;            // broadcast group of the moving axes
-constexpr int kOverrideMax = 255;      // every axis at its position's own speed
-constexpr int kStopSpeedRaw = 750;     // an old-protocol axis at this raw speed counts as stopped
-constexpr uint32_t kStopWaitMs = 2000;  // the longest an old-protocol stop is waited for
-constexpr int kMsgRefused = 1839;      // the controller refused the command
+constexpr int kGrpIdle = 1;                  // broadcast group of the axes that stay
+constexpr int kGrpMove = 2;                  // broadcast group of the moving axes
+constexpr int kOverrideMax = 255;            // every axis at its position's own speed
+constexpr int kAsciiStopSpeedRaw = 750;      // an old-protocol axis at this raw speed counts as stopped
+constexpr uint32_t kAsciiStopWaitMs = 2000;  // the longest an old-protocol stop is waited for
+constexpr int kMsgRefused = 1839;            // the controller refused the command
 constexpr int kAtypDisabled = 1 << 14;
 
 bool Has(uint32_t mask, int a) { return (mask >> a) & 1u; }
-uint32_t Bit(int a) { return 1u << a; }
+uint32_t AxisBit(int a) { return 1u << a; }
 int AxisMax() { return std::clamp(int(EnvSetting.Axis), 0, kQntAxis - 1); }
 
 template <class Fn>
@@ -107,7 +106,7 @@ void CMoveAllSteps::Open() {
     std::fill(std::begin(PntUsedMapMv[a]), std::end(PntUsedMapMv[a]), 0u);
     const bool ok = IsAxisCnct(a) && env_.editorOpen && env_.editorOpen(a) && PntCount(a, true) > 0;
     if (!ok) continue;
-    MaskAxisOk |= Bit(a);
+    MaskAxisOk |= AxisBit(a);
     if (Modbus()) {
       PntUsedMapMv[a][0] = StoreMapItem(a, mi::PDE0);
       PntUsedMapMv[a][1] = StoreMapItem(a, mi::PDE1);
@@ -147,7 +146,7 @@ int CMoveAllSteps::Start(uint32_t ticked, int lead, int target, bool play) {
       return -1;
     }
     if (AlarmCode(a) != 0) return -1;
-    MaskAxisSel |= Bit(a);
+    MaskAxisSel |= AxisBit(a);
   }
   for (int a = 0; a < kQntAxis; ++a) SetAlmOccurred(a, 0);
   if (MaskAxisSel == 0 || lead < 0 || !Has(MaskAxisSel, lead) || target < 0) return -1;
@@ -236,7 +235,7 @@ int CMoveAllSteps::StpAsciiMvHold() {
   ForAxes(MaskAxisSel, [&](int a) {
     if (!IsDefined(a, target)) return;
     Mot(a).PntTarget = target;
-    if (AsciiMovePnt(a, 0, 1) == 0) MaskAxisMove |= Bit(a);
+    if (AsciiMovePnt(a, 0, 1) == 0) MaskAxisMove |= AxisBit(a);
   });
   return run_.Run(EStep::kAsciiMvTrig);
 }
@@ -279,7 +278,7 @@ int CMoveAllSteps::StpAsciiMvStop() {
   const uint32_t now = Now();
   ForAxes(MaskAxisMove, [now](int a) {
     AsciiSetSpdAcc(a, 0, GetRawPara(a, 15));
-    AsciiCmdD(a, kQuePrio);
+    AsciiCmdD(a, kAsciiQuePrio);
     Mot(a).TimeStpStart = now;
   });
   ForAxes(MaskAxisOk, [](int a) { AsciiHoldStatReq(a); });
@@ -290,13 +289,13 @@ int CMoveAllSteps::StpAsciiMvStop() {
 int CMoveAllSteps::StpAsciiMvStopWait() {
   for (int a = 0; a < kQntAxis; ++a) {
     if (!Has(MaskAxisMove, a)) continue;
-    const bool late = DiffTimeMs(Now(), Mot(a).TimeStpStart) > kStopWaitMs;
-    if (IsAxisCnct(a) && !late && std::abs(GetRawSpd(a)) > kStopSpeedRaw) return 0;
-    AsciiCmdD(a, kQuePrio);
+    const bool late = DiffTimeMs(Now(), Mot(a).TimeStpStart) > kAsciiStopWaitMs;
+    if (IsAxisCnct(a) && !late && std::abs(GetRawSpd(a)) > kAsciiStopSpeedRaw) return 0;
+    AsciiCmdD(a, kAsciiQuePrio);
     AsciiSetSpdAcc(a, GetRawPara(a, 14), GetRawPara(a, 15));
     AsciiCmdL(a, GetRawPara(a, 16), GetRawPara(a, 17));
     SetPcMotionActive(a, 0);
-    MaskAxisMove &= ~Bit(a);
+    MaskAxisMove &= ~AxisBit(a);
   }
   EndRun();
   return 0;
@@ -307,7 +306,7 @@ int CMoveAllSteps::StpAsciiMvStopWait() {
 int CMoveAllSteps::StpModbusGrpAll() {
   SetGroupCmdDone(AxisLead, 0);
   SetGroupCmdFail(AxisLead, 0);
-  if (ModbusMakerCommand(0, CmdSetGroup, kGrpIdle, 0, 1, 0, kQuePrio) == 0) run_.Go(EStep::kModbusGrpAllWait);
+  if (ModbusMakerCommand(0, CmdSetGroup, kGrpIdle, 0, 1, 0, kModbusQuePrio) == 0) run_.Go(EStep::kModbusGrpAllWait);
   return 0;
 }
 
@@ -325,15 +324,15 @@ int CMoveAllSteps::StpModbusGrpSet() {
   for (int a = 0; a <= AxisMax(); ++a) {
     if (!IsAxisCnct(a)) continue;
     const bool moves = Has(MaskAxisSel, a) && IsDefined(a, target);
-    if (moves) MaskAxisMove |= Bit(a);
+    if (moves) MaskAxisMove |= AxisBit(a);
     SetGroupCmdDone(a, 0);
     SetGroupCmdFail(a, 0);
-    if (ModbusMakerCommand(a, CmdSetGroup, moves ? kGrpMove : kGrpIdle, 0, 0, 0, kQuePrio) != 0) {
+    if (ModbusMakerCommand(a, CmdSetGroup, moves ? kGrpMove : kGrpIdle, 0, 0, 0, kModbusQuePrio) != 0) {
       // Not queued counts as refused: no move goes out.
       RefusedAxis = a;
       return run_.Run(EStep::kModbusGrpRestore);
     }
-    MaskGrpWait |= Bit(a);
+    MaskGrpWait |= AxisBit(a);
   }
   run_.Go(EStep::kModbusGrpSetWait);
   return 0;
@@ -345,10 +344,10 @@ int CMoveAllSteps::StpModbusGrpSetWait() {
     if (IsGroupCmdFail(a)) {
       SetGroupCmdFail(a, 0);
       if (RefusedAxis < 0) RefusedAxis = a;
-      MaskGrpWait &= ~Bit(a);
+      MaskGrpWait &= ~AxisBit(a);
     } else if (IsGroupCmdDone(a) || !IsAxisCnct(a)) {
       SetGroupCmdDone(a, 0);
-      MaskGrpWait &= ~Bit(a);
+      MaskGrpWait &= ~AxisBit(a);
     }
   }
   if (MaskGrpWait != 0) return 0;
@@ -370,7 +369,7 @@ int CMoveAllSteps::StpModbusMvStart() {
     if (rec.Push != 0 && !rec.FlgInc) m.PosTarget = rec.Pos + rec.Band;
     SetPcMotionActive(a, 1);
   });
-  if (ModbusMakerCommand(0, CmdMovePnt, target, kOverrideMax, 1, kGrpMove, kQuePrio) != 0) return 0;
+  if (ModbusMakerCommand(0, CmdMovePnt, target, kOverrideMax, 1, kGrpMove, kModbusQuePrio) != 0) return 0;
   Mot(AxisLead).TimeMoveStart = Now();
   run_.Go(EStep::kModbusMvWait);
   return 0;
@@ -393,7 +392,7 @@ int CMoveAllSteps::StpModbusMvStop() {
   for (int a = 0; a <= AxisMax(); ++a) {
     if (!IsAxisCnct(a)) continue;
     ClearMoveFlags(a);
-    if (ModbusStopMove(a, 0, kQuePrio) != 0) return 0;  // the step is tried again
+    if (ModbusStopMove(a, 0, kModbusQuePrio) != 0) return 0;  // the step is tried again
   }
   run_.Go(EStep::kModbusMvStopWait);
   return 0;
@@ -420,8 +419,8 @@ int CMoveAllSteps::StpModbusGrpRestore() {
     if (!IsAxisCnct(a)) continue;
     SetGroupCmdDone(a, 0);
     SetGroupCmdFail(a, 0);
-    if (ModbusMakerCommand(a, CmdSetGroup, StoreMapItem(a, mi::BGID) & 0xFF, 0, 0, 0, kQuePrio) == 0)
-      MaskGrpWait |= Bit(a);
+    if (ModbusMakerCommand(a, CmdSetGroup, StoreMapItem(a, mi::BGID) & 0xFF, 0, 0, 0, kModbusQuePrio) == 0)
+      MaskGrpWait |= AxisBit(a);
   }
   run_.Go(EStep::kModbusGrpRestoreWait);
   return 0;
@@ -433,7 +432,7 @@ int CMoveAllSteps::StpModbusGrpRestoreWait() {
     if (IsGroupCmdDone(a) || IsGroupCmdFail(a) || !IsAxisCnct(a)) {
       SetGroupCmdDone(a, 0);
       SetGroupCmdFail(a, 0);
-      MaskGrpWait &= ~Bit(a);
+      MaskGrpWait &= ~AxisBit(a);
     }
   }
   if (MaskGrpWait != 0) return 0;

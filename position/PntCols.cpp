@@ -54,8 +54,6 @@ constexpr PntColSet kSet1 = {{
     Col(182, -1, 1, 1, 0, 0, 30, 0, kInptText),
 }};
 
-constexpr int kLenCols[] = {kColPos, kColBand, kColZoneP, kColZoneM};
-
 }  // namespace
 
 const PntColTbl PntGridColTbl = {kSet0, kSet1};
@@ -87,7 +85,7 @@ SInptLmt SPntColLmt::Inpt() const {
 void SetPosDecimalsCol(PntColTbl* tbl, int decimals) {
   const int32_t lim = decimals == 3 ? 9999999 : 999999;
   for (PntColSet& set : *tbl)
-    for (int c : kLenCols) {
+    for (int c : kPntLenCols) {
       set[c].Decimals = static_cast<uint8_t>(decimals);
       set[c].Max = lim;
       set[c].Min = -lim;

@@ -36,6 +36,9 @@ enum PntCol : int {
   kColCmnt = 16,
 };
 
+// The columns that hold lengths (position, band, zone bounds).
+constexpr int kPntLenCols[] = {kColPos, kColBand, kColZoneP, kColZoneM};
+
 // Input kinds of a column (as SInptLmt::kind).
 enum PntInptKind : uint8_t { kInptDec = 0, kInptHex = 1, kInptBin = 2, kInptText = 3 };
 

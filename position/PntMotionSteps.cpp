@@ -40,7 +40,7 @@ constexpr uint8_t kStatHome = 1u << 3;
 using Btn = IPntEditUi::Btn;
 using S = EStepMove;
 
-int32_t MapLong(int axis, MapItemRef it) { return static_cast<int32_t>(StoreMapItem(axis, it)); }
+int32_t StoredLong(int axis, MapItemRef it) { return static_cast<int32_t>(StoreMapItem(axis, it)); }
 
 uint8_t RplyStat(int axis) {
   uint8_t v = 0;
@@ -535,7 +535,7 @@ int CPntEditSteps::StpModbusHome() {
   SetMoveCmdDone(a, 0);
   SetMoveCmdFail(a, 0);
   SetMoveEndStatRcvd(a, 0);
-  if (ModbusMakerCommand(a, CmdHomeRtn, MapLong(a, mi::ORG) & 0xFFFF, 0, 0, 0, kQuePrio) != 0)
+  if (ModbusMakerCommand(a, CmdHomeRtn, StoredLong(a, mi::ORG) & 0xFFFF, 0, 0, 0, kQuePrio) != 0)
     return MoveFailed();
   SetPcMotionActive(a, 1);
   GoMove(S::kModbusHomeWait);

@@ -15,9 +15,6 @@ namespace tavi {
 
 namespace {
 
-constexpr int kQueBulk = 0;
-constexpr int kQuePrio = 1;
-
 int32_t MapLong(int axis, MapItemRef it) { return static_cast<int32_t>(StoreMapItem(axis, it)); }
 
 }  // namespace
@@ -29,7 +26,7 @@ int QueuePntInfoReads(int axis, int32_t* total) {
     int32_t len = 0;
     GetAreaSpan(axis, region, &start, &len);
     if (start == 0 || len <= 0) continue;
-    if (ModbusReadRegisters(axis, start, len, kQueBulk) != 0) return -1;
+    if (ModbusReadRegisters(axis, start, len, kModbusQueBulk) != 0) return -1;
     *total += len;
   }
   return 0;
@@ -43,7 +40,7 @@ int QueueUsedWordReads(int axis) {
     items[w] = {addr != 0 && len != 0, addr, len};
   }
   for (const SPntSpan& s : PlanUsedWordReads(items))
-    if (ModbusReadRegisters(axis, s.first, s.count, kQueBulk) != 0) return -1;
+    if (ModbusReadRegisters(axis, s.first, s.count, kModbusQueBulk) != 0) return -1;
   return 0;
 }
 
@@ -61,7 +58,7 @@ int QueuePntReads(int axis, int qnt, int* last) {
   for (int r = start; r < start + qnt * stride && r < kQntRegImg; ++r) SetRegImgVal(axis, r, 0);
   const auto used = [&words](int p) { return ((words[p / 32] >> (p % 32)) & 1u) != 0; };
   for (const SPntSpan& g : PlanPntReads(qnt, used)) {
-    if (ModbusReadRegisters(axis, start + g.first * stride, g.count * stride, kQueBulk) != 0) return -1;
+    if (ModbusReadRegisters(axis, start + g.first * stride, g.count * stride, kModbusQueBulk) != 0) return -1;
     *last = g.first + g.count - 1;
   }
   return 0;
@@ -71,7 +68,7 @@ int QueuePntWrites(int axis, int qnt, const SPntDat* recs, const std::function<b
   SetPntXferNo(axis, -1);
   *last = -1;
   for (const SPntSpan& s : PlanPntWrites(qnt, send)) {
-    if (ModbusWritePntRecs(axis, s.first, s.count, &recs[s.first], kQueBulk) != 0) return -1;
+    if (ModbusWritePntRecs(axis, s.first, s.count, &recs[s.first], kModbusQueBulk) != 0) return -1;
     *last = s.first + s.count - 1;
   }
   return 0;

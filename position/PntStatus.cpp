@@ -10,11 +10,11 @@ namespace {
 
 constexpr uint32_t kBlinkMs = 500;
 
-bool Bit(uint32_t v, int n) { return (v >> n) & 1u; }
+bool BitOn(uint32_t v, int n) { return (v >> n) & 1u; }
 
 SPntPanelLook EmgLook(uint32_t dsse) {
-  if (Bit(dsse, 15)) return {MsgText(546), PntColour::Red, PntColour::White};
-  if (Bit(dsse, 14)) return {MsgText(545), PntColour::Red, PntColour::White};
+  if (BitOn(dsse, 15)) return {MsgText(546), PntColour::Red, PntColour::White};
+  if (BitOn(dsse, 14)) return {MsgText(545), PntColour::Red, PntColour::White};
   return {QString(), PntColour::ButtonFace, PntColour::Black};
 }
 
@@ -52,8 +52,8 @@ SPntStatOut CPntStatus::DspStatModbus(const SPntStatModbus& in, uint32_t nowMs) 
   if (force_ || pnow_ != pos) out.pnow = pos;
   pnow_ = pos;
 
-  const bool blink = Bit(in.stat, 17);
-  const bool servoOn = Bit(in.dss1, 12);
+  const bool blink = BitOn(in.stat, 17);
+  const bool servoOn = BitOn(in.dss1, 12);
   if (blink) {
     if (force_ || blink_ != true || nowMs - blinkMs_ >= kBlinkMs) {
       servoGlyph_ = servoGlyph_ == PntGlyph::ServoOn ? PntGlyph::ServoOff : PntGlyph::ServoOn;
@@ -69,7 +69,7 @@ SPntStatOut CPntStatus::DspStatModbus(const SPntStatModbus& in, uint32_t nowMs) 
   servoBit_ = servoOn;
   blink_ = blink;
 
-  const bool home = Bit(in.dss1, 4);
+  const bool home = BitOn(in.dss1, 4);
   if (force_ || homeBit_ != home) out.home = home ? PntGlyph::HomeOn : PntGlyph::HomeOff;
   homeBit_ = home;
 
@@ -105,7 +105,7 @@ SPntStatOut CPntStatus::DspStatAscii(const SPntStatAscii& in) {
     if ((st & 0x06) == 0x06) out.servo = PntGlyph::ServoOn;
     else if ((st & 0x06) == 0) out.servo = PntGlyph::ServoOff;
   }
-  if (force_ || !rply_ || ((prev ^ st) & 0x08) != 0) out.home = Bit(st, 3) ? PntGlyph::HomeOn : PntGlyph::HomeOff;
+  if (force_ || !rply_ || ((prev ^ st) & 0x08) != 0) out.home = BitOn(st, 3) ? PntGlyph::HomeOn : PntGlyph::HomeOff;
   rply_ = st;
 
   const int alm = (in.errRplyPending || force_) ? in.errRplyCode : in.almCode;

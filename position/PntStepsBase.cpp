@@ -27,10 +27,8 @@ constexpr int kMsgWriting = 191;      // "転送中"
 constexpr int kMsgXfer = 352;         // positions 0..n are sent
 constexpr int kMsgXferCut = 1098;     // ... and those from n on are not
 constexpr int kMsgMoving = 216, kMsgStopFirst = 217;
-constexpr int kErrNotTeach = 0x124;     // data may not be edited outside a MANU teach mode
-constexpr int kErrNotTeachOpr = 0x125;  // no operation outside a MANU teach mode
-constexpr int kQueBulk = 0;
-constexpr int kQuePrio = 1;
+constexpr int kErrNotTeach = 0x124;          // data may not be edited outside a MANU teach mode
+constexpr int kStepsErrNotTeachOpr = 0x125;  // no operation outside a MANU teach mode
 
 }  // namespace
 
@@ -285,7 +283,7 @@ void CPntStepsBase::JogUp() {
   if (a < 0 || pntTable_.IsAxisInvalid) return;
   IsJogHeld = 0;
   TickMove();
-  if (!TeachOnRelease(a)) ask_->ErrBox(kErrNotTeachOpr, a, -1);
+  if (!TeachOnRelease(a)) ask_->ErrBox(kStepsErrNotTeachOpr, a, -1);
 }
 
 void CPntStepsBase::sbStopClick() {
@@ -453,27 +451,27 @@ int CPntStepsBase::RegWaitWrite(const XferGo& coil) {
   if (n < LastPntXfer) return 0;
   ui_.SetGauge(QntPntXfer);
   busy_.Hold().SetCmdStatRcvd(a, 0);
-  if (ModbusReqStat(a, kQueBulk) != 0) return QueueFail();
+  if (ModbusReqStat(a, kModbusQueBulk) != 0) return QueueFail();
   coil();
   return 0;
 }
 
 int CPntStepsBase::RegSaveCoil(const XferGo& wait) {
-  if (const int r = SaveHsReadyThenCoil(AxisXfer, kQueBulk); r <= 0) return r < 0 ? QueueFail() : 0;
+  if (const int r = SaveHsReadyThenCoil(AxisXfer, kModbusQueBulk); r <= 0) return r < 0 ? QueueFail() : 0;
   ui_.SetGauge(QntPntXfer + 1);
   wait();
   return 0;
 }
 
 int CPntStepsBase::RegWaitCoil(const XferGo& save) {
-  if (const int r = SaveHsCoilThenStat(AxisXfer, kQueBulk); r <= 0) return r < 0 ? QueueFail() : 0;
+  if (const int r = SaveHsCoilThenStat(AxisXfer, kModbusQueBulk); r <= 0) return r < 0 ? QueueFail() : 0;
   ui_.SetGauge(QntPntXfer + 2);
   save();
   return 0;
 }
 
 int CPntStepsBase::RegWaitSave(int storeRows) {
-  if (const int r = PollStatPntWrite(AxisXfer, kQueBulk); r <= 0) return r < 0 ? QueueFail() : 0;
+  if (const int r = PollStatPntWrite(AxisXfer, kModbusQueBulk); r <= 0) return r < 0 ? QueueFail() : 0;
   ui_.SetGauge(QntPntXfer + 3);
   StorePntsWritten(AxisXfer, pntTable_.PntDat.data(), storeRows);
   pntTable_.ClrChgPnt();
@@ -570,7 +568,7 @@ int CPntStepsBase::RegStartMove() {
   SetMoveCmdDone(a, 0);
   SetMoveCmdFail(a, 0);
   SetMoveEndStatRcvd(a, 0);
-  if (ModbusMakerCommand(a, CmdMovePnt, m.PntTarget, ModbusOverride(ui_.OverridePos()), 0, 0, kQuePrio) != 0)
+  if (ModbusMakerCommand(a, CmdMovePnt, m.PntTarget, ModbusOverride(ui_.OverridePos()), 0, 0, kModbusQuePrio) != 0)
     return -1;
   if (rec.FlgInc)
     m.FlgMove |= kFlgMoveInc;
@@ -611,7 +609,7 @@ int CPntStepsBase::RegStop(const MoveGo& wait) {
   SetMoveCmdFail(a, 0);
   SetMoveEndStatRcvd(a, 0);
   // Not queued: tried again at the next tick.
-  if (ModbusStopMove(a, 0, kQuePrio) == 0) wait();
+  if (ModbusStopMove(a, 0, kModbusQuePrio) == 0) wait();
   return 0;
 }
 

@@ -17,10 +17,11 @@ static_assert(kColPos == CPntTableBase::kPosCol);
 
 namespace {
 
-constexpr int kLenCols[] = {kColPos, kColBand, kColZoneP, kColZoneM};
 constexpr int kCmntRecMax = 51;  // comment characters a record keeps (then its terminator)
 
-bool IsLenCol(int col) { return std::find(std::begin(kLenCols), std::end(kLenCols), col) != std::end(kLenCols); }
+bool IsLenCol(int col) {
+  return std::find(std::begin(kPntLenCols), std::end(kPntLenCols), col) != std::end(kPntLenCols);
+}
 bool Bit(uint32_t v, int n) { return (v >> n) & 1u; }
 bool IsEmptyOrZero(const QString& t) { return t.isEmpty() || t == u"0"; }
 

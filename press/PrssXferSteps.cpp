@@ -13,8 +13,7 @@
 namespace tavi {
 
 namespace {
-constexpr int kQueBulk = 0;
-constexpr int kErrQueue = 773;  // a request that could not be queued
+constexpr int kXferErrQueue = 773;  // a request that could not be queued
 constexpr int kInfoAreas[] = {kAreaAxisInfo, kAreaCntlrPara};
 }  // namespace
 
@@ -128,7 +127,7 @@ int CPrssXferSteps::StartInfoRead(const QString& caption, int extra) {
     int32_t len = 0;
     GetAreaSpan(a, region, &start, &len);
     if (start == 0 || len <= 0) continue;
-    if (ModbusReadRegisters(a, start, len, kQueBulk) != 0) return Run(EStep::kEnd), -1;
+    if (ModbusReadRegisters(a, start, len, kModbusQueBulk) != 0) return Run(EStep::kEnd), -1;
     infoTotal_ += len;
   }
   SetBusy(true);
@@ -171,25 +170,25 @@ int CPrssXferSteps::StepWaitWrite() {
   ui_.SetProgress(writeRegs_ + writeBase_);
   seq_.Go(EStep::kWaitReady);
   hold_.SetCmdStatRcvd(a, 0);
-  return ModbusReqStat(a, kQueBulk) == 0 ? 0 : Fail(kErrQueue);
+  return ModbusReqStat(a, kModbusQueBulk) == 0 ? 0 : Fail(kXferErrQueue);
 }
 
 int CPrssXferSteps::StepWaitReady() {
-  if (const int r = SaveHsReadyThenCoil(axisXfer_, kQueBulk); r <= 0) return r < 0 ? Fail(kErrQueue) : 0;
+  if (const int r = SaveHsReadyThenCoil(axisXfer_, kModbusQueBulk); r <= 0) return r < 0 ? Fail(kXferErrQueue) : 0;
   ui_.SetProgress(writeRegs_ + writeBase_ + 1);
   seq_.Go(EStep::kWaitSave);
   return 0;
 }
 
 int CPrssXferSteps::StepWaitSave() {
-  if (const int r = SaveHsCoilThenStat(axisXfer_, kQueBulk); r <= 0) return r < 0 ? Fail(kErrQueue) : 0;
+  if (const int r = SaveHsCoilThenStat(axisXfer_, kModbusQueBulk); r <= 0) return r < 0 ? Fail(kXferErrQueue) : 0;
   ui_.SetProgress(writeRegs_ + writeBase_ + 2);
   seq_.Go(EStep::kWaitSaved);
   return 0;
 }
 
 int CPrssXferSteps::StepWaitSaved() {
-  if (const int r = PollStatPntWrite(axisXfer_, kQueBulk); r <= 0) return r < 0 ? Fail(kErrQueue) : 0;
+  if (const int r = PollStatPntWrite(axisXfer_, kModbusQueBulk); r <= 0) return r < 0 ? Fail(kXferErrQueue) : 0;
   ui_.SetProgress(writeRegs_ + writeBase_ + 3);
   return Saved();
 }

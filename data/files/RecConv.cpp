@@ -289,9 +289,9 @@ int32_t PrssPrgCount(int axis) {
 
 namespace {
 constexpr int kPioRegion = 7;
-constexpr int kKeyPattern = 2;   // item (7,1) + 1
-constexpr int kKeyInputs = 25;   // item (7,24) + 1
-constexpr int kKeyOutputs = 29;  // item (7,28) + 1
+constexpr int kPioKeyPattern = 2;   // item (7,1) + 1
+constexpr int kPioKeyInputs = 25;   // item (7,24) + 1
+constexpr int kPioKeyOutputs = 29;  // item (7,28) + 1
 constexpr uint32_t kPioDumpRegs = 65536;
 }  // namespace
 
@@ -312,10 +312,10 @@ int DumpToPioPorts(const uint16_t* image, int pattern, uint8_t in[kQntPioCstmPor
       }
     return -1;
   };
-  const int64_t pat = valueOf(kKeyPattern, 2);
+  const int64_t pat = valueOf(kPioKeyPattern, 2);
   if (pat == -2) return kErrFileRead;
   if (pat < 0 || (int32_t(image[pat]) << 16 | image[pat + 1]) != pattern) return -1;
-  const int64_t ins = valueOf(kKeyInputs, 4), outs = valueOf(kKeyOutputs, 4);
+  const int64_t ins = valueOf(kPioKeyInputs, 4), outs = valueOf(kPioKeyOutputs, 4);
   if (ins < 0 || outs < 0) return kErrFileRead;
   for (int k = 0; k < 4; ++k) {
     in[2 * k] = static_cast<uint8_t>(image[ins + k] >> 8);

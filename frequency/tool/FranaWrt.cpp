@@ -23,7 +23,7 @@ enum : int {
   kTxtClosePntEdit = 76,
   kTxtPeakRange = 77,
   kTxtAskWrite = 69,
-  kMsgBusy = 215,
+  kWrtMsgBusy = 215,
   kMsgAskRestart = 213,
 };
 constexpr int kRegionDrvCtl = 8;
@@ -84,8 +84,8 @@ int CFranaWrt::Start(const QString& setText, const QString& axisText, const QStr
   }
   if ((CPara::AxisMask() & (1u << axis)) || IsAxisBusy(axis)) {
     // Another parameter job, or another transfer, runs on the axis.
-    win_.MainMsg(kMsgBusy);
-    return kMsgBusy;
+    win_.MainMsg(kWrtMsgBusy);
+    return kWrtMsgBusy;
   }
   if (!win_.AskText(kTxtAskWrite)) return -1;
   // The job tells its end from its own timer: finish after it returned.

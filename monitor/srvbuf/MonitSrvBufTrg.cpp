@@ -39,7 +39,6 @@ namespace tavi {
 
 namespace {
 
-constexpr int kQueueBulk = 0;
 constexpr int kErrInput = 0x122;
 
 QString Two(int v) { return QString::asprintf("%02d", v); }
@@ -259,7 +258,7 @@ int TMonitSrvBufForm::ReqTimeItem(MapItemRef item) {
   if (GetMapItemSpan(Axis_, item.Area, item.Item, 0, &addr, &len) != 0 || addr == 0 || len == 0) return -1;
   SetRtcRcvd(Axis_, 0);
   SetTrgrTimeRcvd(Axis_, 0);
-  return ModbusReadRegisters(Axis_, addr, len, kQueueBulk) == 0 ? 0 : -1;
+  return ModbusReadRegisters(Axis_, addr, len, kModbusQueBulk) == 0 ? 0 : -1;
 }
 
 void TMonitSrvBufForm::OnTimerSetTimeNow() {
@@ -444,7 +443,7 @@ void TMonitSrvBufForm::TriggerSeen() {
   uint16_t addr = 0, len = 0;
   if (FlgTrgPosSup_ && GetMapItemSpan(Axis_, mi::MRCT.Area, mi::MRCT.Item, 0, &addr, &len) == 0 && addr && len) {
     SetTrgrPosRcvd(Axis_, 0);
-    ModbusReadRegisters(Axis_, addr, len, kQueueBulk);
+    ModbusReadRegisters(Axis_, addr, len, kModbusQueBulk);
   }
   pnlWaitTrgr->hide();
   FlgTrgPending_ = false;

@@ -20,12 +20,12 @@ QPointer<TMonitADForm> MonitADForm;
 
 namespace {
 
-constexpr int kMsgCaption = 341;  // "ｱﾅﾛｸﾞﾃﾞｰﾀﾓﾆﾀ"
-constexpr int kMsgAxisNo = 342;   // "軸No."
+constexpr int kAdMsgCaption = 341;            // "ｱﾅﾛｸﾞﾃﾞｰﾀﾓﾆﾀ"
+constexpr int kAdMsgAxisNo = 342;             // "軸No."
 constexpr int kMsgRows[3] = {343, 344, 345};  // control voltage, motor voltage, temperature
 constexpr int kRegion = 2;
-constexpr int kTickMs = 100;
-constexpr int kFontPt = 12;
+constexpr int kAdTickMs = 100;
+constexpr int kAdFontPt = 12;
 constexpr int kQueBulk = 0;
 
 }  // namespace
@@ -33,11 +33,11 @@ constexpr int kQueBulk = 0;
 TMonitADForm::TMonitADForm(QWidget* owner) : QWidget(nullptr) {
   setObjectName(QStringLiteral("MonitADForm"));
   QFont f = owner ? owner->font() : font();
-  f.setPointSize(kFontPt);
+  f.setPointSize(kAdFontPt);
   setFont(f);
-  setWindowTitle(MsgText(kMsgCaption));
+  setWindowTitle(MsgText(kAdMsgCaption));
 
-  Label1 = new QLabel(MsgText(kMsgAxisNo), this);
+  Label1 = new QLabel(MsgText(kAdMsgAxisNo), this);
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
   for (int r = 0; r < kAdRows; ++r) {
@@ -83,7 +83,7 @@ TMonitADForm::TMonitADForm(QWidget* owner) : QWidget(nullptr) {
   setFixedSize(panels_[0]->geometry().right() + 1 + 10, top);
 
   Timer1 = new QTimer(this);
-  Timer1->setInterval(kTickMs);
+  Timer1->setInterval(kAdTickMs);
   Timer1->setSingleShot(true);
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { ComboBox1Change(); });

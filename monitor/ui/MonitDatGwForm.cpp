@@ -31,7 +31,7 @@ QPointer<TMonitDatGwForm> MonitDatGwForm;
 
 namespace {
 
-constexpr int kMsgCaption = 1550;    // "ｹﾞｰﾄｳｪｲﾃﾞｰﾀﾓﾆﾀ"
+constexpr int kGwMsgCaption = 1550;  // "ｹﾞｰﾄｳｪｲﾃﾞｰﾀﾓﾆﾀ"
 constexpr int kMsgGroup = 1223;      // "駆動源消費電流値"
 constexpr int kMsgAllCheck = 1605;   // "全ﾁｪｯｸ"
 constexpr int kMsgAllUncheck = 1606; // "全解除"
@@ -39,7 +39,7 @@ constexpr int kMsgSum = 1552;        // "全軸合計[A]"
 constexpr int kMsgMax = 1553;        // "合計最大[A]"
 constexpr int kMsgClear = 957;       // "ｸﾘｱ"
 constexpr int kMsgClearSync = 1607;  // "ﾓﾆﾀ開始時[合計最大]ｸﾘｱ有"
-constexpr int kMsgAxisNo = 342;      // "軸No."
+constexpr int kGwMsgAxisNo = 342;    // "軸No."
 constexpr int kMsgCurrent = 1551;    // "電流値[A]"
 constexpr int kMsgCurve = 1608;      // "波形表示"
 
@@ -123,7 +123,7 @@ class CGwGrid : public QWidget {
 TMonitDatGwForm::TMonitDatGwForm(QWidget* owner, SGwMonitEnv env) : QWidget(nullptr) {
   setObjectName(QStringLiteral("MonitDatGwForm"));
   if (owner) setFont(owner->font());
-  setWindowTitle(MsgText(kMsgCaption));
+  setWindowTitle(MsgText(kGwMsgCaption));
   chart_ = std::make_unique<CCustomChart>(this, kGwSeries);
   model_ = std::make_unique<CGwMonit>(*chart_, std::move(env));
   BuildControls();
@@ -201,7 +201,7 @@ void TMonitDatGwForm::BuildControls() {
   listScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sgCurCnsmptn = new CGwGrid(listScroll_, *model_);
   sgCurCnsmptn->setObjectName(QStringLiteral("sgCurCnsmptn"));
-  sgCurCnsmptn->heads[0] = MsgText(kMsgAxisNo);
+  sgCurCnsmptn->heads[0] = MsgText(kGwMsgAxisNo);
   sgCurCnsmptn->heads[1] = MsgText(kMsgCurrent);
   sgCurCnsmptn->heads[2] = MsgText(kMsgCurve);
   sgCurCnsmptn->onToggle = [this](int axis) { ToggleAxis(axis); };

@@ -23,8 +23,8 @@ namespace tavi {
 
 namespace {
 
-constexpr int kRefreshMs = 80;
-constexpr int kGap = 8;
+constexpr int kFbRefreshMs = 80;
+constexpr int kFbGap = 8;
 
 // Rows of the items that have one.
 std::vector<int> ShownRows(const std::vector<SFbOperateModeMemberData>& items) {
@@ -90,7 +90,7 @@ TMonitFBForm::TMonitFBForm(QWidget* owner, int axis) : QWidget(nullptr), axis_(a
   cbSlctDspType->setCurrentIndex(0);
   connect(cbSlctDspType, &QComboBox::currentIndexChanged, this, [this] { RefreshValues(); });
   Timer1 = new QTimer(this);
-  Timer1->setInterval(kRefreshMs);
+  Timer1->setInterval(kFbRefreshMs);
   connect(Timer1, &QTimer::timeout, this, &TMonitFBForm::RefreshValues);
   if (loadError_ != 0) return;
 
@@ -179,36 +179,36 @@ void TMonitFBForm::ArrangeControls() {
   int y = fm.height() + 6;
   for (QLabel* l : {lblOperationMode, lblDataFormat, lblVelUnitModeHarf}) {
     l->adjustSize();
-    l->move(kGap, y);
-    if (l->isVisibleTo(gbNetwork)) y += l->height() + kGap;
+    l->move(kFbGap, y);
+    if (l->isVisibleTo(gbNetwork)) y += l->height() + kFbGap;
   }
   const QPoint netExt = GetExtentCtrls(gbNetwork);
-  gbNetwork->resize(netExt.x() + kGap, std::max(netExt.y(), y - kGap) + kGap);
+  gbNetwork->resize(netExt.x() + kFbGap, std::max(netExt.y(), y - kFbGap) + kFbGap);
 
   FitGrid(sgInputFbData, fm);
   FitGrid(sgOutputFbData, fm);
   const int top = fm.height() + 6;
-  int x = kGap, lower = top;
+  int x = kFbGap, lower = top;
   for (QTableWidget* g : {sgInputFbData, sgOutputFbData}) {
     if (!g->isVisibleTo(gbMonitFB)) continue;
     g->move(x, top);
-    x = g->geometry().right() + 1 + kGap;
+    x = g->geometry().right() + 1 + kFbGap;
     lower = std::max(lower, g->geometry().bottom() + 1);
   }
   FitWidthList(fm, cbSlctDspType);
   cbSlctDspType->adjustSize();
   lblSlctDspType->adjustSize();
-  const int contentRight = std::max(x - kGap, lblSlctDspType->width() + kGap + cbSlctDspType->width() + kGap);
-  cbSlctDspType->move(contentRight - cbSlctDspType->width(), lower + kGap);
-  lblSlctDspType->move(cbSlctDspType->x() - kGap - lblSlctDspType->width(),
+  const int contentRight = std::max(x - kFbGap, lblSlctDspType->width() + kFbGap + cbSlctDspType->width() + kFbGap);
+  cbSlctDspType->move(contentRight - cbSlctDspType->width(), lower + kFbGap);
+  lblSlctDspType->move(cbSlctDspType->x() - kFbGap - lblSlctDspType->width(),
                        cbSlctDspType->y() + (cbSlctDspType->height() - lblSlctDspType->height()) / 2);
   const QPoint fbExt = GetExtentCtrls(gbMonitFB);
-  gbMonitFB->resize(fbExt.x() + kGap, fbExt.y() + kGap);
+  gbMonitFB->resize(fbExt.x() + kFbGap, fbExt.y() + kFbGap);
   const int w = std::max(gbNetwork->width(), gbMonitFB->width());
-  gbNetwork->setGeometry(kGap, kGap, w, gbNetwork->height());
-  gbMonitFB->setGeometry(kGap, gbNetwork->geometry().bottom() + 1 + kGap, w, gbMonitFB->height());
+  gbNetwork->setGeometry(kFbGap, kFbGap, w, gbNetwork->height());
+  gbMonitFB->setGeometry(kFbGap, gbNetwork->geometry().bottom() + 1 + kFbGap, w, gbMonitFB->height());
   const QPoint ext = GetExtentCtrls(this);
-  resize(ext.x() + kGap, ext.y() + kGap);
+  resize(ext.x() + kFbGap, ext.y() + kFbGap);
 }
 
 }  // namespace tavi

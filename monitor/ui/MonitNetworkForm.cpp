@@ -23,7 +23,7 @@ QPointer<TMonitNetworkForm> MonitNetworkForm;
 
 namespace {
 
-constexpr int kRefreshMs = 80;
+constexpr int kNetRefreshMs = 80;
 
 }  // namespace
 
@@ -78,7 +78,7 @@ TMonitNetworkForm::TMonitNetworkForm(QWidget* owner, int axis) : QWidget(owner, 
   setFixedSize(ext.x() + 8, ext.y() + 8);
 
   Timer1 = new QTimer(this);
-  Timer1->setInterval(kRefreshMs);
+  Timer1->setInterval(kNetRefreshMs);
   connect(Timer1, &QTimer::timeout, this, &TMonitNetworkForm::Timer1Timer);
   Timer1->start();
   Timer1Timer();

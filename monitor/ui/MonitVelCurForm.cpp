@@ -32,7 +32,7 @@ QPointer<TMonitVelCurForm> MonitVelCurForm[16];
 
 namespace {
 
-constexpr int kMsgCaption = 58;        // "速度/電流"
+constexpr int kVelCurMsgCaption = 58;  // "速度/電流"
 constexpr int kMsgSaveHint = 108;      // "名前を付けてﾌｧｲﾙに保存"
 constexpr int kMsgPrintHint = 110;     // "印刷"
 constexpr int kMsgStartHint = 315;     // "ﾓﾆﾀﾘﾝｸﾞ開始"
@@ -93,7 +93,7 @@ TMonitVelCurForm::TMonitVelCurForm(QWidget* owner, int axis) : QWidget(nullptr),
   QFont f = owner ? owner->font() : font();
   f.setPointSize(kFontPt);
   setFont(f);
-  setWindowTitle(AxisCaptionText(axis, kMsgCaption));
+  setWindowTitle(AxisCaptionText(axis, kVelCurMsgCaption));
 
   const SVelCurScales scales = VelCurScalesOf(axis);
   for (int c = 0; c < 3; ++c) {

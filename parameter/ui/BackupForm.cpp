@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "alarm/DspMsgErr.h"
+#include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
 #include "common/TextUtil.h"
 #include "common/dialogs/DlgCommon.h"
@@ -21,11 +22,8 @@ QPointer<TBackupForm> BackupForm;
 
 namespace {
 
-constexpr int kMsgOk = 69;
+constexpr int kBkupMsgOk = 69;
 constexpr int kMsgSizing = 400;  // fourteen blanks
-
-constexpr int kMrOk = 1;
-constexpr int kMrCancel = 2;
 
 constexpr Qt::WindowFlags kFlags =
     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint;
@@ -68,7 +66,7 @@ void TBackupForm::InitBackupDialog() {
                                        "QProgressBar::chunk{background:navy;}"));
   Label1 = NewPlainLabel(QStringLiteral("Label1"), this);
   Label1->setAlignment(Qt::AlignCenter);
-  bOK = new QPushButton(MsgText(kMsgOk), this);
+  bOK = new QPushButton(MsgText(kBkupMsgOk), this);
   bOK->setObjectName(QStringLiteral("bOK"));
   connect(bOK, &QPushButton::clicked, this, [this] { seq_->Acknowledge(); });
 
@@ -106,11 +104,11 @@ void TBackupForm::Timer1Timer() { seq_->Tick(); }
 int TBackupForm::ShowModal() {
   if (!prepared_) {
     delete this;
-    return kMrCancel;
+    return kIdCancel;
   }
   // exec() deletes the window (it closes itself); only the result is kept.
   const int r = exec();
-  return r == kMrOk ? kMrOk : kMrCancel;
+  return r == kIdOk ? kIdOk : kIdCancel;
 }
 
 void TBackupForm::showEvent(QShowEvent* event) {
@@ -165,7 +163,7 @@ void TBackupForm::ShowEnd() {
 }
 
 void TBackupForm::Finished(bool completed, int errCode, int axis) {
-  done(completed ? kMrOk : kMrCancel);
+  done(completed ? kIdOk : kIdCancel);
   if (errCode > 0) DspMsgErr(errCode, axis, -1);
 }
 

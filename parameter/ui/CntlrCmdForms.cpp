@@ -2,11 +2,9 @@
 
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include "alarm/DspMsgErr.h"
 #include "axis/TeachMode.h"
 #include "common/EnvSetting.h"
+#include "common/Layout.h"
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
@@ -33,7 +32,7 @@ QPointer<TSaveShipParaAreaForm> SaveShipParaAreaForm;
 
 namespace {
 constexpr int kMsgTitle = 0;
-constexpr int kMsgCancel = 70;
+constexpr int kCmdMsgCancel = 70;
 constexpr int kMsgAxisNo = 342;        // "軸No."
 constexpr int kMsgMoving = 216;        // "動作中です。"
 constexpr int kMsgStopFirst = 217;     // "先に軸移動を停止させて下さい。"
@@ -48,16 +47,9 @@ constexpr int kMsgShipStart = 832;     // "開始"
 constexpr int kMsgShipStop = 833;      // "中止"
 constexpr int kMsgShipDone = 827;
 constexpr int kMsgShipFail = 828;
-constexpr int kErrNotTeach = 0x124;
-constexpr int kMrOk = 1;
-constexpr int kMrCancel = 2;
+constexpr int kCmdErrNotTeach = 0x124;
 
 QFont MainFont(const QWidget* owner) { return OwnerFont(owner); }
-
-void CentreOnScreen(QWidget* w) {
-  if (const QScreen* scr = QGuiApplication::primaryScreen())
-    w->move(scr->availableGeometry().center() - w->rect().center());
-}
 
 // The shipping-area save's boxes carry the program's title, whatever
 // their icon.
@@ -80,7 +72,7 @@ bool PcMayOperateOrRefuse(int axis) {
   if (IsModeTeach(axis)) return true;
   const auto& ask = EditParaModbusEnv().askTeachMode;
   if ((ask ? ask(axis) : AskSwitchToTeachMode(axis)) == 0) return true;
-  DspMsgErr(kErrNotTeach, axis, -1);
+  DspMsgErr(kCmdErrNotTeach, axis, -1);
   return false;
 }
 
@@ -109,7 +101,7 @@ TCntlrCmdForm::TCntlrCmdForm(QWidget* owner, int cmd, int32_t axes, int msgCapti
   ComboBox1->setCurrentIndex(ComboBox1->count() > 0 ? 0 : -1);
   bOK = new QPushButton(MsgText(msgOk), this);
   bOK->setObjectName(QStringLiteral("bOK"));
-  bCancel = new QPushButton(MsgText(kMsgCancel), this);
+  bCancel = new QPushButton(MsgText(kCmdMsgCancel), this);
   bCancel->setObjectName(QStringLiteral("bCancel"));
   connect(bOK, &QPushButton::clicked, this, [this] { Start(); });
   connect(bCancel, &QPushButton::clicked, this, [this] { reject(); });
@@ -121,7 +113,7 @@ TCntlrCmdForm::TCntlrCmdForm(QWidget* owner, int cmd, int32_t axes, int msgCapti
 
 TCntlrCmdForm::~TCntlrCmdForm() = default;
 
-int TCntlrCmdForm::ShowModal() { return exec() == kMrOk ? kMrOk : kMrCancel; }
+int TCntlrCmdForm::ShowModal() { return exec() == kIdOk ? kIdOk : kIdCancel; }
 
 void TCntlrCmdForm::reject() {
   if (cmd_.Waiting()) return;
@@ -163,7 +155,7 @@ void TCntlrCmdForm::Tick() {
     case ESeq::kStalled:
       EnableControls(true);
       if (!IsAxisCnct(axis)) {
-        done(kMrCancel);
+        done(kIdCancel);
         return;
       }
       ShowMsgBox(MsgText(kMsgCommErr) + QLatin1Char('\n') + MsgText(kMsgCheckLink), kMbIconStop | kMbTopMost);
@@ -226,7 +218,7 @@ void TInitPrgrmForm::Accepted(int axis) {
   SetPrgRegCnt(axis, 0);
   ReadPrssPrgTails(axis);
   if (const auto& gauge = EditParaModbusEnv().showGauge) gauge(kQntPrssPrgTailReg * PrssPrgCount(axis));
-  done(kMrOk);
+  done(kIdOk);
 }
 
 // ---- Shipping-area save ---------------------------------------------------------------------
@@ -268,7 +260,7 @@ TSaveShipParaAreaForm::TSaveShipParaAreaForm(QWidget* owner, int axis)
 
 TSaveShipParaAreaForm::~TSaveShipParaAreaForm() = default;
 
-int TSaveShipParaAreaForm::ShowModal() { return exec() == kMrOk ? kMrOk : kMrCancel; }
+int TSaveShipParaAreaForm::ShowModal() { return exec() == kIdOk ? kIdOk : kIdCancel; }
 
 void TSaveShipParaAreaForm::reject() {
   if (seq_.Running()) return;
@@ -295,14 +287,14 @@ void TSaveShipParaAreaForm::Tick() {
       return;
     case ESeq::kDone:
       ShipBox(kMsgShipDone, kMbIconInformation);
-      done(kMrOk);
+      done(kIdOk);
       return;
     case ESeq::kFailed:
       ShipBox(kMsgShipFail, kMbIconStop);
-      done(kMrCancel);
+      done(kIdCancel);
       return;
     default:
-      done(kMrCancel);
+      done(kIdCancel);
       return;
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/Layout.h"
+#include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
 #include "common/TextUtil.h"
 #include "common/dialogs/DlgCommon.h"
@@ -22,29 +23,26 @@ QPointer<TDispResultForm> DispResultForm;
 
 namespace {
 
-constexpr int kMsgOk = 69;
-constexpr int kMsgCancel = 70;
-constexpr int kMsgAxisNo = 91;      // "軸番号"
-constexpr int kMsgSlctAxis = 200;   // "軸選択"
-constexpr int kMsgBkup = 765;       // "ﾊﾞｯｸｱｯﾌﾟ"
-constexpr int kMsgBatchBkup = 967;  // "一括ﾊﾞｯｸｱｯﾌﾟ"
-constexpr int kMsgBatchRstr = 970;  // "一括ﾘｽﾄｱ"
-constexpr int kMsgRstr = 993;       // "ﾘｽﾄｱ"
-constexpr int kMsgRestart = 985;    // "再起動"
-constexpr int kMsgCnct = 987;       // "接続" (title)
-constexpr int kMsgFile = 990;       // "ﾌｧｲﾙ有無"
-constexpr int kMsgState = 994;      // "状態"
-constexpr int kMsgOkCell = 587;     // "OK"
-constexpr int kMsgNgCell = 588;     // "NG"
-constexpr int kMsgDone = 983;       // "完了"
-constexpr int kMsgNotDone = 984;    // "未完了"
-constexpr int kMsgOn = 988;         // "接続"
-constexpr int kMsgOff = 989;        // "切断"
-constexpr int kMsgYes = 991;        // "あり"
-constexpr int kMsgNo = 992;         // "なし"
-
-constexpr int kMrOk = 1;
-constexpr int kMrCancel = 2;
+constexpr int kResultMsgOk = 69;
+constexpr int kResultMsgCancel = 70;
+constexpr int kResultMsgAxisNo = 91;  // "軸番号"
+constexpr int kMsgSlctAxis = 200;     // "軸選択"
+constexpr int kMsgBkup = 765;         // "ﾊﾞｯｸｱｯﾌﾟ"
+constexpr int kMsgBatchBkup = 967;    // "一括ﾊﾞｯｸｱｯﾌﾟ"
+constexpr int kMsgBatchRstr = 970;    // "一括ﾘｽﾄｱ"
+constexpr int kMsgRstr = 993;         // "ﾘｽﾄｱ"
+constexpr int kMsgRestart = 985;      // "再起動"
+constexpr int kMsgCnct = 987;         // "接続" (title)
+constexpr int kResultMsgFile = 990;   // "ﾌｧｲﾙ有無"
+constexpr int kMsgState = 994;        // "状態"
+constexpr int kMsgOkCell = 587;       // "OK"
+constexpr int kMsgNgCell = 588;       // "NG"
+constexpr int kMsgDone = 983;         // "完了"
+constexpr int kMsgNotDone = 984;      // "未完了"
+constexpr int kMsgOn = 988;           // "接続"
+constexpr int kMsgOff = 989;          // "切断"
+constexpr int kMsgYes = 991;          // "あり"
+constexpr int kResultMsgNo = 992;     // "なし"
 
 // Per kind: the column titles and the texts each column is sized for.
 struct SKindCols {
@@ -55,18 +53,18 @@ struct SKindCols {
 
 const std::vector<SKindCols>& KindTbl() {
   static const std::vector<SKindCols> t = {
-      {kDspRsltBkup, kMsgBatchBkup, {{kMsgAxisNo}, {kMsgBkup, kMsgOkCell, kMsgNgCell}}},
+      {kDspRsltBkup, kMsgBatchBkup, {{kResultMsgAxisNo}, {kMsgBkup, kMsgOkCell, kMsgNgCell}}},
       {kDspRsltRstr,
        kMsgBatchRstr,
-       {{kMsgAxisNo}, {kMsgRstr, kMsgOkCell, kMsgNgCell}, {kMsgRestart, kMsgNotDone, kMsgDone}}},
+       {{kResultMsgAxisNo}, {kMsgRstr, kMsgOkCell, kMsgNgCell}, {kMsgRestart, kMsgNotDone, kMsgDone}}},
       {kDspRsltSlctBkup,
        kMsgSlctAxis,
-       {{kMsgAxisNo}, {kMsgCnct, kMsgOn, kMsgOff}, {kMsgState, kMsgOkCell, kMsgNgCell}, {kMsgBkup}}},
+       {{kResultMsgAxisNo}, {kMsgCnct, kMsgOn, kMsgOff}, {kMsgState, kMsgOkCell, kMsgNgCell}, {kMsgBkup}}},
       {kDspRsltSlctRstr,
        kMsgSlctAxis,
-       {{kMsgAxisNo},
+       {{kResultMsgAxisNo},
         {kMsgCnct, kMsgOn, kMsgOff},
-        {kMsgFile, kMsgYes, kMsgNo},
+        {kResultMsgFile, kMsgYes, kResultMsgNo},
         {kMsgState, kMsgOkCell, kMsgNgCell},
         {kMsgRstr}}},
   };
@@ -114,7 +112,7 @@ QString DispResultCellText(int kind, const SBkupRslt& r, int row, int col) {
       return {};
     case kDspRsltSlctRstr:
       if (col == 1) return Pick(Bit(r.MaskCnct, axis), kMsgOn, kMsgOff);
-      if (col == 2) return Pick(Bit(r.MaskFile, axis), kMsgYes, kMsgNo);
+      if (col == 2) return Pick(Bit(r.MaskFile, axis), kMsgYes, kResultMsgNo);
       if (col == 3) return Pick(Bit(r.MaskEnbl, axis), kMsgOkCell, kMsgNgCell);
       return {};
     default:
@@ -125,7 +123,7 @@ QString DispResultCellText(int kind, const SBkupRslt& r, int row, int col) {
 QRgb DispResultTextRgb(const QString& text) {
   for (int m : {kMsgOkCell, kMsgDone, kMsgOn, kMsgYes})
     if (!text.isEmpty() && text == MsgText(m)) return qRgb(0, 0, 255);
-  for (int m : {kMsgNgCell, kMsgNotDone, kMsgOff, kMsgNo})
+  for (int m : {kMsgNgCell, kMsgNotDone, kMsgOff, kResultMsgNo})
     if (!text.isEmpty() && text == MsgText(m)) return qRgb(255, 0, 0);
   return qRgb(128, 128, 128);
 }
@@ -143,14 +141,14 @@ TDispResultForm::TDispResultForm(QWidget* owner, int kind, SBkupRslt* rslt)
   Grid = new QTableWidget(this);
   Grid->setObjectName(QStringLiteral("Grid"));
   Grid->setFont(f10);
-  btnOK = new QPushButton(MsgText(kMsgOk), this);
+  btnOK = new QPushButton(MsgText(kResultMsgOk), this);
   btnOK->setObjectName(QStringLiteral("btnOK"));
   btnOK->setFont(f10);
-  btnCancel = new QPushButton(MsgText(kMsgCancel), this);
+  btnCancel = new QPushButton(MsgText(kResultMsgCancel), this);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
   btnCancel->setFont(f10);
-  connect(btnOK, &QPushButton::clicked, this, [this] { done(kMrOk); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { done(kMrCancel); });
+  connect(btnOK, &QPushButton::clicked, this, [this] { done(kIdOk); });
+  connect(btnCancel, &QPushButton::clicked, this, [this] { done(kIdCancel); });
   Grid->viewport()->installEventFilter(this);
 
   BuildTable();
@@ -161,7 +159,7 @@ TDispResultForm::~TDispResultForm() = default;
 
 int TDispResultForm::ShowModal() {
   const int r = exec();
-  return r == kMrOk ? kMrOk : kMrCancel;
+  return r == kIdOk ? kIdOk : kIdCancel;
 }
 
 void TDispResultForm::BuildTable() {

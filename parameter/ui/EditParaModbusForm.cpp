@@ -54,15 +54,15 @@ QPointer<TEditParaModbusForm> EditParaModbusForm[16];
 namespace {
 
 constexpr int kTblRows = kParaTblRows;  // the parameter list
-constexpr int kColNo = 0, kColName = 1, kColVal = 2;
-constexpr int kMsgCaption = 101;        // "ﾊﾟﾗﾒｰﾀ"
-constexpr int kMsgUser = 416;           // "ﾕｰｻﾞ"
+constexpr int kModbusColNo = 0, kModbusColName = 1, kModbusColVal = 2;
+constexpr int kModbusMsgCaption = 101;  // "ﾊﾟﾗﾒｰﾀ"
+constexpr int kModbusMsgUser = 416;     // "ﾕｰｻﾞ"
 constexpr int kMsgEditCaption = 55;     // "ﾊﾟﾗﾒｰﾀ編集"
 constexpr int kMsgAdvice = 1956;
 constexpr int kMsgNotTaken = 2004;      // "本機能をｻﾎﾟｰﾄしていないｺﾝﾄﾛｰﾗです。"
 constexpr int kRowsWithEcwt = 184;
-const QColor kColorGrey(0x80, 0x80, 0x80);
-const QColor kColorRed(0xFF, 0x00, 0x00);
+const QColor kModbusColorGrey(0x80, 0x80, 0x80);
+const QColor kModbusColorRed(0xFF, 0x00, 0x00);
 
 SEditParaModbusEnv& EnvRef() {
   static SEditParaModbusEnv env;
@@ -93,7 +93,7 @@ TEditParaModbusForm::TEditParaModbusForm(QWidget* owner, bool sysMode, int axis)
   D.BuildOnline(axis, sysMode);
   SetParaEditOpen(axis, 1);
   if (axis >= 0 && axis < 16) EditParaModbusForm[axis] = this;
-  setWindowTitle(AxisCaptionText(axis, kMsgCaption));
+  setWindowTitle(AxisCaptionText(axis, kModbusMsgCaption));
   LayoutForm();
   EnableToolBar(false);
   // Nothing can be shown without the read: the window gives up.
@@ -160,7 +160,7 @@ void TEditParaModbusForm::LayoutForm() {
       const uint16_t fmt = static_cast<uint16_t>(D.Set.Format[t]);
       caption = MsgText(InfoAreaTbl[t].MsgNo) + QStringLiteral("(%1)").arg(fmt, 4, 16, QChar(u'0')).toUpper();
     } else {
-      caption = MsgText(kMsgUser);
+      caption = MsgText(kModbusMsgUser);
     }
     PageControl1->addTab(TabSheet[t], caption);
     PageControl1->setTabVisible(t, D.SysMode ? t < kQntInfoTbl : t == kTblRows);
@@ -206,10 +206,10 @@ void TEditParaModbusForm::LayoutForm() {
   SetFontForm(parentWidget() ? parentWidget()->font() : QApplication::font());
   DisplayAll();
   if (!D.SysMode) {
-    Grids[kTblRows]->setCurrentCell(0, kColVal);
+    Grids[kTblRows]->setCurrentCell(0, kModbusColVal);
     ShowHelp(0);
   } else {
-    Grids[0]->setCurrentCell(0, kColVal);
+    Grids[0]->setCurrentCell(0, kModbusColVal);
   }
 }
 
@@ -255,14 +255,14 @@ void TEditParaModbusForm::BuildGrid(int t) {
   g->installEventFilter(this);
   g->viewport()->installEventFilter(this);
   connect(g, &QTableWidget::currentCellChanged, this, [this, t](int row, int col, int prevRow, int) {
-    if (row >= 0 && col != kColVal) {
-      Grids[t]->setCurrentCell(row, kColVal);
+    if (row >= 0 && col != kModbusColVal) {
+      Grids[t]->setCurrentCell(row, kModbusColVal);
       return;
     }
     GridSelectCell(t, row, prevRow);
   });
   connect(g, &QTableWidget::cellDoubleClicked, this, [this, t](int row, int col) {
-    if (t != kTblRows || col != kColVal) return;
+    if (t != kTblRows || col != kModbusColVal) return;
     const int idx = IdxOfGridRow(t, row);
     if (IsEditable(t, idx) && D.Def(idx).Radix == 4) OpenAddressDialog(row, QString());
   });
@@ -271,7 +271,7 @@ void TEditParaModbusForm::BuildGrid(int t) {
     connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& pos) {
       const QModelIndex i = g->indexAt(pos);
       if (!i.isValid()) return;
-      g->setCurrentCell(i.row(), kColVal);
+      g->setCurrentCell(i.row(), kModbusColVal);
       PopupMenu1->exec(g->viewport()->mapToGlobal(pos));
     });
   }
@@ -308,7 +308,7 @@ void TEditParaModbusForm::SetFontForm(const QFont& font) {
       g->setColumnWidth(c, width);
       total += width;
     }
-    g->setColumnWidth(kColVal, 15 * w + 4);
+    g->setColumnWidth(kModbusColVal, 15 * w + 4);
     total += 15 * w + 4;
     widest = std::max(widest, total);
   }
@@ -359,7 +359,7 @@ void TEditParaModbusForm::closeEvent(QCloseEvent* event) {
     if (AnyEditing()) {
       for (int t = 0; t < kQntGrid; ++t)
         if (Editing[t] && CheckCell(t, Grids[t]->currentRow()) && Grids[t]->currentRow() + 1 < Grids[t]->rowCount())
-          Grids[t]->setCurrentCell(Grids[t]->currentRow() + 1, kColVal);
+          Grids[t]->setCurrentCell(Grids[t]->currentRow() + 1, kModbusColVal);
       event->ignore();
       return;
     }
@@ -443,7 +443,7 @@ bool TEditParaModbusForm::IsEditable(int tbl, int idx) const {
 }
 
 void TEditParaModbusForm::DisplayCell(int tbl, int row) {
-  QTableWidgetItem* it = Grids[tbl]->item(row, kColVal);
+  QTableWidgetItem* it = Grids[tbl]->item(row, kModbusColVal);
   if (!it) return;
   const int idx = IdxOfGridRow(tbl, row);
   const SParaItemVal* e = D.Rec(tbl, idx);
@@ -452,9 +452,9 @@ void TEditParaModbusForm::DisplayCell(int tbl, int row) {
   it->setTextAlignment((choice ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter);
   QColor c = palette().color(QPalette::Text);
   if (!IsEditable(tbl, idx))
-    c = kColorGrey;
+    c = kModbusColorGrey;
   else if (e && e->Changed)
-    c = kColorRed;
+    c = kModbusColorRed;
   it->setForeground(c);
 }
 
@@ -464,7 +464,7 @@ void TEditParaModbusForm::DisplayAll() {
     for (int r = 0; r < Grids[t]->rowCount(); ++r) DisplayCell(t, r);
     Editing[t] = false;
     const int cur = Grids[t]->currentRow();
-    if (cur >= 0) TextBefore[t] = Grids[t]->item(cur, kColVal)->text();
+    if (cur >= 0) TextBefore[t] = Grids[t]->item(cur, kModbusColVal)->text();
   }
   if (Grids[kTblRows] && Grids[kTblRows]->currentRow() >= 0)
     GridSelectCell(kTblRows, Grids[kTblRows]->currentRow(), Grids[kTblRows]->currentRow());
@@ -496,11 +496,11 @@ bool TEditParaModbusForm::GridKeyPress(int t, QKeyEvent* k) {
   const int idx = IdxOfGridRow(t, row);
   const bool editable = IsEditable(t, idx);
   const bool choiceRow = t == kTblRows && D.Def(idx).SlctCnt > 0;
-  QTableWidgetItem* cell = g->item(row, kColVal);
+  QTableWidgetItem* cell = g->item(row, kModbusColVal);
   switch (k->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (CheckCell(t, row) && row + 1 < g->rowCount()) g->setCurrentCell(row + 1, kColVal);
+      if (CheckCell(t, row) && row + 1 < g->rowCount()) g->setCurrentCell(row + 1, kModbusColVal);
       return true;
     case Qt::Key_Escape:
       if (Editing[t]) {
@@ -563,8 +563,8 @@ bool TEditParaModbusForm::GridKeyPress(int t, QKeyEvent* k) {
 // editor closes.
 void TEditParaModbusForm::TellNotTaken(int t, int row) {
   const QTableWidget* g = Grids[t];
-  const QString where = t == kTblRows ? QStringLiteral("No.%1 %2").arg(g->item(row, kColNo)->text(), g->item(row, kColName)->text())
-                                      : g->item(row, kColName)->text();
+  const QString name = g->item(row, kModbusColName)->text();
+  const QString where = t == kTblRows ? QStringLiteral("No.%1 %2").arg(g->item(row, kModbusColNo)->text(), name) : name;
   QStatusTipEvent tip(where + QStringLiteral(" : ") + MsgText(kMsgNotTaken));
   QCoreApplication::sendEvent(window(), &tip);
   told_ = true;
@@ -580,20 +580,20 @@ void TEditParaModbusForm::ClearTell() {
 void TEditParaModbusForm::StartTyping(int t, const QString& text) {
   ClearTell();
   Editing[t] = true;
-  QTableWidgetItem* cell = Grids[t]->item(Grids[t]->currentRow(), kColVal);
+  QTableWidgetItem* cell = Grids[t]->item(Grids[t]->currentRow(), kModbusColVal);
   cell->setText(text);
   cell->setForeground(palette().color(QPalette::Text));
 }
 
 void TEditParaModbusForm::RestoreCell(int t, int row) {
-  if (QTableWidgetItem* it = Grids[t]->item(row, kColVal)) it->setText(TextBefore[t]);
+  if (QTableWidgetItem* it = Grids[t]->item(row, kModbusColVal)) it->setText(TextBefore[t]);
   DisplayCell(t, row);
 }
 
 bool TEditParaModbusForm::CheckCell(int t, int row) {
   Editing[t] = false;
   if (row < 0 || row >= Grids[t]->rowCount()) return true;
-  const QString text = Grids[t]->item(row, kColVal)->text();
+  const QString text = Grids[t]->item(row, kModbusColVal)->text();
   if (text == TextBefore[t]) return true;
   const int idx = IdxOfGridRow(t, row);
   int32_t v = 0;
@@ -648,14 +648,14 @@ void TEditParaModbusForm::Store(int t, int idx, int32_t v) {
   const int row = GridRowOf(t, idx);
   if (row < 0) return;
   DisplayCell(t, row);
-  if (row == Grids[t]->currentRow()) TextBefore[t] = Grids[t]->item(row, kColVal)->text();
+  if (row == Grids[t]->currentRow()) TextBefore[t] = Grids[t]->item(row, kModbusColVal)->text();
 }
 
 void TEditParaModbusForm::GridSelectCell(int t, int row, int prevRow) {
   if (Editing[t] && prevRow >= 0 && prevRow != row) CheckCell(t, prevRow);
   Editing[t] = false;
   if (row < 0) return;
-  TextBefore[t] = Grids[t]->item(row, kColVal)->text();
+  TextBefore[t] = Grids[t]->item(row, kModbusColVal)->text();
   if (t != kTblRows) return;
   const int idx = IdxOfGridRow(t, row);
   const SParaDef& d = D.Def(idx);
@@ -676,7 +676,7 @@ void TEditParaModbusForm::PlaceChoiceBox() {
   const int idx = IdxOfGridRow(kTblRows, row);
   const bool choice = row >= 0 && !D.Def(idx).Rsv && D.Def(idx).SlctCnt > 0 && D.Rec(kTblRows, idx) &&
                       D.Rec(kTblRows, idx)->Name != &ParaRsvName();
-  const QRect r = choice ? g->visualItemRect(g->item(row, kColVal)) : QRect();
+  const QRect r = choice ? g->visualItemRect(g->item(row, kModbusColVal)) : QRect();
   const bool visible = choice && g->viewport()->rect().intersects(r) && r.width() >= r.height();
   if (visible) comboBoxParaSelect->setGeometry(r);
   comboBoxParaSelect->setVisible(visible);
@@ -700,7 +700,7 @@ void TEditParaModbusForm::ShowHelp(int idx) {
 
 void TEditParaModbusForm::OpenAddressDialog(int row, const QString& firstKey) {
   const int idx = IdxOfGridRow(kTblRows, row);
-  QTableWidgetItem* cell = Grids[kTblRows]->item(row, kColVal);
+  QTableWidgetItem* cell = Grids[kTblRows]->item(row, kModbusColVal);
   QString addr = cell->text();
   const QString before = addr;
   TInputDlg dlg(this, &addr, firstKey, ItemNameText(*D.Rec(kTblRows, idx)), MsgText(kMsgEditCaption));
@@ -718,8 +718,8 @@ void TEditParaModbusForm::MenuInputBinClick() {
   if (!e) return;
   int32_t v = 0;
   const int radix = ComboBox1->currentIndex();
-  if (ParaSysTextToVal(radix == kSysRadixHex ? kSysRadixHex : radix, Grids[t]->item(row, kColVal)->text(), &v) != 0)
-    v = e->Val;
+  const QString text = Grids[t]->item(row, kModbusColVal)->text();
+  if (ParaSysTextToVal(radix == kSysRadixHex ? kSysRadixHex : radix, text, &v) != 0) v = e->Val;
   int group = e->BitGrp == 0xFF ? -1 : e->BitGrp;
   if (D.Online) {
     int32_t mvpt = 0;

@@ -38,8 +38,7 @@ namespace tavi {
 
 namespace {
 
-constexpr int kQueBulk = 0;
-constexpr int kErrNotTeach = 292;
+constexpr int kModbusErrNotTeach = 292;
 constexpr int kErrVersion = 291;
 constexpr int kGaugeHideMs = 200;
 
@@ -211,7 +210,7 @@ int TEditParaModbusForm::PrepareWrite(bool* initUserDat, bool* dropHighOutput) {
   if (!IsModeTeach(target)) {
     const auto& ask = EditParaModbusEnv().askTeachMode;
     if ((ask ? ask(target) : AskSwitchToTeachMode(target)) != 0) {
-      DspMsgErr(kErrNotTeach, target, -1);
+      DspMsgErr(kModbusErrNotTeach, target, -1);
       return -1;
     }
   }

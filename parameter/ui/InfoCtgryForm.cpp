@@ -20,13 +20,13 @@ QPointer<TInfoCtgryForm> InfoCtgryForm;
 
 namespace {
 
-constexpr int kMsgOk = 69;
-constexpr int kMsgCaption = 495;  // "ｶﾃｺﾞﾘ情報"
-constexpr int kMsgCtgry = 496;    // "ｶﾃｺﾞﾘ"
-constexpr int kMsgModel = 497;    // "ﾓﾃﾞﾙｺｰﾄﾞ"
-constexpr int kMsgCntlr = 498;    // "ｺﾝﾄﾛｰﾗ"
-constexpr int kMsgFile = 499;     // "ﾌｧｲﾙ"
-constexpr int kRows = 7;
+constexpr int kCtgryMsgOk = 69;
+constexpr int kCtgryMsgCaption = 495;  // "ｶﾃｺﾞﾘ情報"
+constexpr int kMsgCtgry = 496;         // "ｶﾃｺﾞﾘ"
+constexpr int kMsgModel = 497;         // "ﾓﾃﾞﾙｺｰﾄﾞ"
+constexpr int kMsgCntlr = 498;         // "ｺﾝﾄﾛｰﾗ"
+constexpr int kCtgryMsgFile = 499;     // "ﾌｧｲﾙ"
+constexpr int kCtgryRows = 7;
 constexpr int kCols = 3;
 constexpr int kFixedRows = 2;
 
@@ -48,14 +48,14 @@ TInfoCtgryForm::TInfoCtgryForm(QWidget* owner, const uint16_t fileCodes[kQntInfo
   QFont f = OwnerFont(owner);
   f.setPointSize(10);
   setFont(f);
-  setWindowTitle(MsgText(kMsgCaption));
+  setWindowTitle(MsgText(kCtgryMsgCaption));
   std::copy(fileCodes, fileCodes + kQntInfoTbl, FileCode);
   uint16_t ctl[kQntInfoTbl] = {};
   CmpInfoCtgry(axis, FileCode, ctl, FlgMismatch);
 
   Grid = new QTableWidget(this);
   Grid->setObjectName(QStringLiteral("Grid"));
-  SetupOwnerGrid(Grid, kRows, kCols, kFixedRows, 1, 2, 2);
+  SetupOwnerGrid(Grid, kCtgryRows, kCols, kFixedRows, 1, 2, 2);
   Grid->setSpan(0, 0, 2, 1);  // "ｶﾃｺﾞﾘ" over both heading rows
   Grid->setSpan(0, 1, 1, 2);  // "ﾓﾃﾞﾙｺｰﾄﾞ" over both code columns
   auto set = [this](int row, int col, const QString& text, Qt::Alignment align) {
@@ -66,7 +66,7 @@ TInfoCtgryForm::TInfoCtgryForm(QWidget* owner, const uint16_t fileCodes[kQntInfo
   set(0, 0, MsgText(kMsgCtgry), Qt::AlignCenter);
   set(0, 1, MsgText(kMsgModel), Qt::AlignCenter);
   set(1, 1, MsgText(kMsgCntlr), Qt::AlignCenter);
-  set(1, 2, MsgText(kMsgFile), Qt::AlignCenter);
+  set(1, 2, MsgText(kCtgryMsgFile), Qt::AlignCenter);
   for (int k = 0; k < kQntInfoTbl; ++k) {
     const int row = kFixedRows + k;
     set(row, 0, MsgText(InfoAreaTbl[k].MsgNo), Qt::AlignLeft | Qt::AlignBottom);
@@ -78,7 +78,7 @@ TInfoCtgryForm::TInfoCtgryForm(QWidget* owner, const uint16_t fileCodes[kQntInfo
     }
   }
 
-  Button1 = new QPushButton(MsgText(kMsgOk), this);
+  Button1 = new QPushButton(MsgText(kCtgryMsgOk), this);
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setDefault(true);
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
@@ -98,9 +98,9 @@ void TInfoCtgryForm::LayoutForm() {
   const QFontMetrics fm(font());
   const int pad = 4;
   int w0 = 0;
-  for (int r = 0; r < kRows; ++r) w0 = std::max(w0, fm.horizontalAdvance(Grid->item(r, 0)->text()));
+  for (int r = 0; r < kCtgryRows; ++r) w0 = std::max(w0, fm.horizontalAdvance(Grid->item(r, 0)->text()));
   int w12 = 0;
-  for (int r = 1; r < kRows; ++r)
+  for (int r = 1; r < kCtgryRows; ++r)
     for (int c = 1; c < kCols; ++c) w12 = std::max(w12, fm.horizontalAdvance(Grid->item(r, c)->text()));
   w12 += pad;
   // Both code columns together cover the merged heading.
@@ -110,9 +110,9 @@ void TInfoCtgryForm::LayoutForm() {
   Grid->setColumnWidth(1, w12);
   Grid->setColumnWidth(2, w12);
   const int rowH = fm.height() + 4;
-  for (int r = 0; r < kRows; ++r) Grid->setRowHeight(r, rowH);
+  for (int r = 0; r < kCtgryRows; ++r) Grid->setRowHeight(r, rowH);
   const int gridW = w0 + pad + 2 * w12 + 4;
-  const int gridH = rowH * kRows + 10;
+  const int gridH = rowH * kCtgryRows + 10;
   Grid->setGeometry(10, 10, gridW, gridH);
   Button1->resize(fm.horizontalAdvance(Button1->text()) + 30, fm.height() + 10);
   Button1->move(Grid->geometry().right() + 1 - Button1->width(), Grid->geometry().bottom() + 1 + 10);

@@ -36,23 +36,22 @@ namespace tavi {
 QPointer<TInitForm> InitForm;
 
 namespace {
-constexpr int kMsgCaption = 362;     // "ｺﾝﾄﾛｰﾗ初期化"
-constexpr int kMsgChooseAxis = 363;  // "初期化する軸番号を選択   "
-constexpr int kMsgClose = 365;       // "閉じる"
-constexpr int kMsgInit = 370;        // "初期化"
-constexpr int kMsgHomeDir = 373;     // "原点復帰方向"
-constexpr int kMsgHome0 = 366;       // the four home directions, 366..369
+constexpr int kInitMsgCaption = 362;  // "ｺﾝﾄﾛｰﾗ初期化"
+constexpr int kMsgChooseAxis = 363;   // "初期化する軸番号を選択   "
+constexpr int kMsgClose = 365;        // "閉じる"
+constexpr int kMsgInit = 370;         // "初期化"
+constexpr int kMsgHomeDir = 373;      // "原点復帰方向"
+constexpr int kMsgHome0 = 366;        // the four home directions, 366..369
 constexpr int kMsgNo = 102;
-constexpr int kMsgFactor = 364;      // "初期化ﾌｧｸﾀ"
-constexpr int kMsgValue = 371;       // "設定値"
-constexpr int kMsgReading = 372;     // "ﾃﾞｰﾀ取得中"
-constexpr int kMsgInitialising = 361;  // "ｺﾝﾄﾛｰﾗ初期化中"
-constexpr int kMsgInitDone = 360;    // "初期化が完了しました。"
-constexpr int kMsgCommErr = 1732;    // "通信ｴﾗｰ"
-constexpr int kMsgCheckLink = 1835;  // "接続状態を確認して下さい。"
+constexpr int kMsgFactor = 364;          // "初期化ﾌｧｸﾀ"
+constexpr int kMsgValue = 371;           // "設定値"
+constexpr int kMsgReading = 372;         // "ﾃﾞｰﾀ取得中"
+constexpr int kMsgInitialising = 361;    // "ｺﾝﾄﾛｰﾗ初期化中"
+constexpr int kMsgInitDone = 360;        // "初期化が完了しました。"
+constexpr int kInitMsgCommErr = 1732;    // "通信ｴﾗｰ"
+constexpr int kInitMsgCheckLink = 1835;  // "接続状態を確認して下さい。"
 constexpr int kErrAxisNo = 0x120;
 constexpr int kErrInput = 0x122;
-constexpr int kMrCancel = 2;
 constexpr int kPauseMs = 300;
 
 constexpr SInitRowDef kRows[kQntInitValue] = {
@@ -209,7 +208,7 @@ TInitForm::TInitForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindows
   setAttribute(Qt::WA_DeleteOnClose);
   InitForm = this;
   setFont(OwnerFont(owner));
-  setWindowTitle(MsgText(kMsgCaption));
+  setWindowTitle(MsgText(kInitMsgCaption));
   auto* label = NewPlainLabel(QStringLiteral("Label3"), this);
   label->setText(MsgText(kMsgChooseAxis));
   cbNoAxis = new QComboBox(this);
@@ -295,7 +294,7 @@ TInitForm::TInitForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindows
 
 TInitForm::~TInitForm() = default;
 
-int TInitForm::ShowModal() { return exec() == 1 ? 1 : kMrCancel; }
+int TInitForm::ShowModal() { return exec() == kIdOk ? kIdOk : kIdCancel; }
 
 bool TInitForm::Busy() const { return reading_ || seq_.Running() || pause_; }
 
@@ -389,7 +388,7 @@ void TInitForm::cbNoAxisChange() {
   }
   SetParaXferNo(a, 0);
   if (AsciiReadAllPara(a) != 0) {
-    ShowMsgBox(MsgText(kMsgCommErr) + QLatin1Char('\n') + MsgText(kMsgCheckLink), kMbIconStop | kMbTopMost);
+    ShowMsgBox(MsgText(kInitMsgCommErr) + QLatin1Char('\n') + MsgText(kInitMsgCheckLink), kMbIconStop | kMbTopMost);
     return;
   }
   reading_ = true;
@@ -428,7 +427,7 @@ void TInitForm::bbInitClick() {
     return;
   }
   if (!seq_.Start(a, in)) {
-    ShowMsgBox(MsgText(kMsgCommErr) + QLatin1Char('\n') + MsgText(kMsgCheckLink), kMbIconStop | kMbTopMost);
+    ShowMsgBox(MsgText(kInitMsgCommErr) + QLatin1Char('\n') + MsgText(kInitMsgCheckLink), kMbIconStop | kMbTopMost);
     return;
   }
   input_ = in;
@@ -463,7 +462,7 @@ void TInitForm::TimerTimer() {
   if (reading_) {
     if (!IsAxisCnct(axis_)) {
       reading_ = false;
-      done(kMrCancel);
+      done(kIdCancel);
       return;
     }
     const int n = GetParaXferNo(axis_);
@@ -490,8 +489,8 @@ void TInitForm::TimerTimer() {
   // The controller stopped answering: the initialisation is incomplete.
   CGauge->hide();
   lStatus->clear();
-  ShowMsgBox(MsgText(kMsgCommErr) + QLatin1Char('\n') + MsgText(kMsgCheckLink), kMbIconStop | kMbTopMost);
-  done(kMrCancel);
+  ShowMsgBox(MsgText(kInitMsgCommErr) + QLatin1Char('\n') + MsgText(kInitMsgCheckLink), kMbIconStop | kMbTopMost);
+  done(kIdCancel);
 }
 
 }  // namespace tavi

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
 #include "common/RadioGroup.h"
 #include "common/TextUtil.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr int kMsgOk = 69;
 constexpr int kMsgCancel = 70;
 constexpr int kMsgCaption = 894;  // "動作ﾊﾟﾀｰﾝ選択"
-constexpr int kMrOk = 1;
-constexpr int kMrCancel = 2;
 // Model rows whose controllers have the positioner mode (pattern 6).
 constexpr int kRowsPositioner[] = {19, 20, 25, 26};
 }  // namespace
@@ -69,14 +68,14 @@ TPIOSlctForm::TPIOSlctForm(QWidget* owner, int modelRow, int axis, uint16_t* pat
 
 TPIOSlctForm::~TPIOSlctForm() = default;
 
-int TPIOSlctForm::ShowModal() { return exec() == kMrOk ? kMrOk : kMrCancel; }
+int TPIOSlctForm::ShowModal() { return exec() == kIdOk ? kIdOk : kIdCancel; }
 
 void TPIOSlctForm::btOkClick() {
   if (pPattern) *pPattern = static_cast<uint16_t>(std::max(0, RadioGroup1->ItemIndex()));
-  done(kMrOk);
+  done(kIdOk);
 }
 
-void TPIOSlctForm::btCancelClick() { done(kMrCancel); }
+void TPIOSlctForm::btCancelClick() { done(kIdCancel); }
 
 void TPIOSlctForm::LayoutForm() {
   const QFontMetrics fm(font());

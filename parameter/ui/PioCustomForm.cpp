@@ -36,17 +36,17 @@ namespace tavi {
 QPointer<TPioCustomForm> PioCustomForm;
 
 namespace {
-constexpr int kMsgCaption = 1560;     // "I/Oｶｽﾀﾏｲｽﾞ"
+constexpr int kPioMsgCaption = 1560;  // "I/Oｶｽﾀﾏｲｽﾞ"
 constexpr int kMsgQntPos = 1561;      // "ﾎﾟｼﾞｼｮﾝ点数"
 constexpr int kMsgInPorts = 223;      // "入力ﾎﾟｰﾄ"
 constexpr int kMsgOutPorts = 224;     // "出力ﾎﾟｰﾄ"
 constexpr int kMsgOpen = 53;          // "開く"
 constexpr int kMsgToCntlr = 109;      // "ｺﾝﾄﾛｰﾗへ転送"
 constexpr int kMsgNotTeach = 2007;    // data changed in AUTO or monitor mode; go on?
-constexpr int kMsgMoving = 129;       // "移動中の軸があります。..."
+constexpr int kPioMsgMoving = 129;    // "移動中の軸があります。..."
 constexpr int kMsgAskWrite = 456;     // "ﾊﾟﾗﾒｰﾀをｺﾝﾄﾛｰﾗへ転送します。\nよろしいですか?"
 constexpr int kMsgPara = 101;         // "ﾊﾟﾗﾒｰﾀ"
-constexpr int kMsgCommErr = 1732;     // "通信ｴﾗｰ"
+constexpr int kPioMsgCommErr = 1732;  // "通信ｴﾗｰ"
 constexpr int kMsgBusy = 215;         // "ﾃﾞｰﾀ送受信中です。"
 constexpr int kMsgAskRestart = 213;   // "ｺﾝﾄﾛｰﾗを再起動しますか?"
 constexpr int kMsgWritten = 405;      // "ﾊﾟﾗﾒｰﾀの転送が完了しました。..."
@@ -54,8 +54,6 @@ constexpr int kMsgDirect = 2116;      // a direct connection cannot restart by c
 constexpr int kMsgChanged = 411;      // "ﾊﾟﾗﾒｰﾀﾃﾞｰﾀが変更されています。"
 constexpr int kMsgAskSend = 414;      // "ｺﾝﾄﾛｰﾗへ転送しますか?"
 constexpr int kMsgWrongPattern = 1831;  // file format and controller kind do not match
-constexpr int kMrOk = 1;
-constexpr int kMrCancel = 2;
 constexpr int kQntFnc[2] = {kQntPioInFnc, kQntPioOutFnc};
 }  // namespace
 
@@ -64,7 +62,7 @@ TPioCustomForm::TPioCustomForm(QWidget* owner, int axis)
   setAttribute(Qt::WA_DeleteOnClose);
   PioCustomForm = this;
   setFont(OwnerFont(owner));
-  setWindowTitle(AxisCaptionText(axis, kMsgCaption));
+  setWindowTitle(AxisCaptionText(axis, kPioMsgCaption));
 
   tbFileOpen = new QToolButton(this);
   tbFileOpen->setObjectName(QStringLiteral("tbFileOpen"));
@@ -131,7 +129,7 @@ TPioCustomForm::~TPioCustomForm() {
   if (IsAxisCnct(axis_)) ModbusWriteCoilAt(axis_, mi::DRGE.Area, mi::DRGE.Item, 11, 0, 0, 0);
 }
 
-int TPioCustomForm::ShowModal() { return exec() == kMrOk ? kMrOk : kMrCancel; }
+int TPioCustomForm::ShowModal() { return exec() == kIdOk ? kIdOk : kIdCancel; }
 
 QString TPioCustomForm::FncText(int side, int code) const {
   QString mnem, desc;
@@ -216,7 +214,7 @@ void TPioCustomForm::tbSaveCtlClick() {
       ShowMsgBox(MsgText(kMsgNotTeach), kMbYesNo | kMbIconWarning | kMbDefButton2) != kIdYes)
     return;
   if (FindAxisPcMotion() >= 0) {
-    ShowMsgBox(MsgText(kMsgMoving), kMbIconWarning);
+    ShowMsgBox(MsgText(kPioMsgMoving), kMbIconWarning);
     return;
   }
   if (CheckAssignments() != 0) return;
@@ -236,7 +234,7 @@ void TPioCustomForm::tbSaveCtlClick() {
     return;
   }
   if (!write_.Start(axis_, PioCstmWrites(axis_, next[0], next[1]), false)) {
-    ShowMsgBox(MsgText(kMsgPara) + QLatin1Char(' ') + MsgText(kMsgCommErr), kMbIconStop | kMbTopMost);
+    ShowMsgBox(MsgText(kMsgPara) + QLatin1Char(' ') + MsgText(kPioMsgCommErr), kMbIconStop | kMbTopMost);
     return;
   }
   std::copy(next[0], next[0] + kPioPortBytes, port_[0]);
@@ -258,7 +256,7 @@ void TPioCustomForm::TimerJobTimer() {
     }
     CGauge->hide();
     if (r != ESeq::kDone) {
-      Finish(kMrCancel);
+      Finish(kIdCancel);
       return;
     }
     std::copy(read_.In(), read_.In() + kPioPortBytes, port_[0]);
@@ -277,11 +275,11 @@ void TPioCustomForm::TimerJobTimer() {
   CGauge->hide();
   SetEnblCtrls(true);
   if (r == ESeq::kFailed) {
-    ShowMsgBox(MsgText(kMsgPara) + QLatin1Char(' ') + MsgText(kMsgCommErr), kMbIconStop | kMbTopMost);
+    ShowMsgBox(MsgText(kMsgPara) + QLatin1Char(' ') + MsgText(kPioMsgCommErr), kMbIconStop | kMbTopMost);
     return;
   }
   if (r != ESeq::kDone) {
-    Finish(kMrCancel);
+    Finish(kIdCancel);
     return;
   }
   written_ = true;
@@ -292,12 +290,12 @@ void TPioCustomForm::TimerJobTimer() {
     }
     const auto& restart = EditParaModbusEnv().restart;
     if (restart && restart(axis_) != 0) return;
-    Finish(kMrOk);
+    Finish(kIdOk);
     return;
   }
   EnvSetting.ParaWrtAxisMask &= ~(int32_t(1) << axis_);
   ShowMsgBox(MsgText(kMsgWritten), kMbIconInformation);
-  Finish(kMrOk);
+  Finish(kIdOk);
 }
 
 void TPioCustomForm::Finish(int result) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
 #include "common/TextUtil.h"
 #include "common/dialogs/DlgCommon.h"
@@ -16,14 +17,12 @@ namespace tavi {
 QPointer<TSelectParaForm> SelectParaForm;
 
 namespace {
-constexpr int kMsgOk = 69;
-constexpr int kMsgCancel = 70;
-constexpr int kMsgUser = 105;     // "ﾕｰｻﾞﾊﾟﾗﾒｰﾀ"
-constexpr int kMsgSystem = 106;   // "ｼｽﾃﾑﾊﾟﾗﾒｰﾀ"
-constexpr int kMsgCaption = 218;  // "ﾊﾟﾗﾒｰﾀ種別選択"
-constexpr int kMsgPrompt = 219;   // "編集するﾊﾟﾗﾒｰﾀの種別を選択して下さい。"
-constexpr int kMrOk = 1;
-constexpr int kMrCancel = 2;
+constexpr int kSlctMsgOk = 69;
+constexpr int kSlctMsgCancel = 70;
+constexpr int kSlctMsgUser = 105;     // "ﾕｰｻﾞﾊﾟﾗﾒｰﾀ"
+constexpr int kMsgSystem = 106;       // "ｼｽﾃﾑﾊﾟﾗﾒｰﾀ"
+constexpr int kSlctMsgCaption = 218;  // "ﾊﾟﾗﾒｰﾀ種別選択"
+constexpr int kMsgPrompt = 219;       // "編集するﾊﾟﾗﾒｰﾀの種別を選択して下さい。"
 }  // namespace
 
 TSelectParaForm::TSelectParaForm(QWidget* owner, uint8_t* kind)
@@ -33,20 +32,20 @@ TSelectParaForm::TSelectParaForm(QWidget* owner, uint8_t* kind)
   QFont f = OwnerFont(owner);
   f.setPointSize(10);
   setFont(f);
-  setWindowTitle(MsgText(kMsgCaption));
+  setWindowTitle(MsgText(kSlctMsgCaption));
   Label1 = NewPlainLabel(QStringLiteral("Label1"), this);
   Label1->setText(MsgText(kMsgPrompt));
-  RadioButton1 = new QRadioButton(MsgText(kMsgUser), this);
+  RadioButton1 = new QRadioButton(MsgText(kSlctMsgUser), this);
   RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
   RadioButton2 = new QRadioButton(MsgText(kMsgSystem), this);
   RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-  Button1 = new QPushButton(MsgText(kMsgOk), this);
+  Button1 = new QPushButton(MsgText(kSlctMsgOk), this);
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setDefault(true);
-  Button2 = new QPushButton(MsgText(kMsgCancel), this);
+  Button2 = new QPushButton(MsgText(kSlctMsgCancel), this);
   Button2->setObjectName(QStringLiteral("Button2"));
-  connect(Button1, &QPushButton::clicked, this, [this] { done(kMrOk); });
-  connect(Button2, &QPushButton::clicked, this, [this] { done(kMrCancel); });
+  connect(Button1, &QPushButton::clicked, this, [this] { done(kIdOk); });
+  connect(Button2, &QPushButton::clicked, this, [this] { done(kIdCancel); });
   if (pKind && *pKind != 0)
     RadioButton2->setChecked(true);
   else
@@ -58,13 +57,13 @@ TSelectParaForm::~TSelectParaForm() = default;
 
 int TSelectParaForm::ShowModal() {
   const int r = exec();
-  return r == kMrOk ? kMrOk : kMrCancel;
+  return r == kIdOk ? kIdOk : kIdCancel;
 }
 
 void TSelectParaForm::done(int result) {
   // Written on every close; the caller ignores it unless the result is OK.
   if (pKind) *pKind = RadioButton1->isChecked() ? 0 : 1;
-  QDialog::done(result == kMrOk ? kMrOk : kMrCancel);
+  QDialog::done(result == kIdOk ? kIdOk : kIdCancel);
 }
 
 void TSelectParaForm::LayoutForm() {

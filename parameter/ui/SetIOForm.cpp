@@ -2,17 +2,16 @@
 
 #include <QBrush>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTableWidget>
 
 #include <algorithm>
 
+#include "common/Layout.h"
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
@@ -35,33 +34,26 @@ QPointer<TSetIOForm> SetIOForm;
 QPointer<TDovaIoDspForm> DovaIoDspForm;
 
 namespace {
-constexpr int kMsgOk = 69;
-constexpr int kMsgCancel = 70;
-constexpr int kMsgBack = 975;        // "戻る"
-constexpr int kMsgCaption = 974;     // "Dovaｺﾝﾄﾛｰﾗ初期設定"
-constexpr int kMsgDspCaption = 942;  // "Dovaｺﾝﾄﾛｰﾗ設定情報"
-constexpr int kMsgSetState = 938;    // "初期設定状態："
-constexpr int kMsgNotSet = 939;      // "未設定"
-constexpr int kMsgSetDone = 940;     // "設定済"
-constexpr int kMsgContents = 941;    // "設定内容"
-constexpr int kMsgPara = 101;        // "ﾊﾟﾗﾒｰﾀ"
-constexpr int kMsgCommErr = 1732;    // "通信ｴﾗｰ"
-constexpr int kMsgBusy = 215;        // "ﾃﾞｰﾀ送受信中です。"
-constexpr int kMsgCheckLink = 1835;  // "接続状態を確認して下さい。"
-constexpr int kMsgAskRestart = 213;  // "ｺﾝﾄﾛｰﾗを再起動しますか?"
-constexpr int kMsgWritten = 405;     // "ﾊﾟﾗﾒｰﾀの転送が完了しました。..."
-constexpr int kMrOk = 1;
-constexpr int kMrCancel = 2;
+constexpr int kDovaMsgOk = 69;
+constexpr int kDovaMsgCancel = 70;
+constexpr int kMsgBack = 975;            // "戻る"
+constexpr int kDovaMsgCaption = 974;     // "Dovaｺﾝﾄﾛｰﾗ初期設定"
+constexpr int kMsgDspCaption = 942;      // "Dovaｺﾝﾄﾛｰﾗ設定情報"
+constexpr int kMsgSetState = 938;        // "初期設定状態："
+constexpr int kMsgNotSet = 939;          // "未設定"
+constexpr int kMsgSetDone = 940;         // "設定済"
+constexpr int kMsgContents = 941;        // "設定内容"
+constexpr int kDovaMsgPara = 101;        // "ﾊﾟﾗﾒｰﾀ"
+constexpr int kDovaMsgCommErr = 1732;    // "通信ｴﾗｰ"
+constexpr int kDovaMsgBusy = 215;        // "ﾃﾞｰﾀ送受信中です。"
+constexpr int kDovaMsgCheckLink = 1835;  // "接続状態を確認して下さい。"
+constexpr int kDovaMsgAskRestart = 213;  // "ｺﾝﾄﾛｰﾗを再起動しますか?"
+constexpr int kDovaMsgWritten = 405;     // "ﾊﾟﾗﾒｰﾀの転送が完了しました。..."
 
 QFont DialogFont(const QWidget* owner) {
   QFont f = OwnerFont(owner);
   f.setPointSize(10);
   return f;
-}
-
-void CentreOnScreen(QWidget* w) {
-  if (const QScreen* scr = QGuiApplication::primaryScreen())
-    w->move(scr->availableGeometry().center() - w->rect().center());
 }
 
 int32_t MapLong(int axis, MapItemRef item) {
@@ -89,14 +81,14 @@ TSetIOForm::TSetIOForm(QWidget* owner, int axis)
   }
   Button1 = new QPushButton(MsgText(kMsgBack), this);
   Button1->setObjectName(QStringLiteral("Button1"));
-  Button2 = new QPushButton(MsgText(kMsgOk), this);
+  Button2 = new QPushButton(MsgText(kDovaMsgOk), this);
   Button2->setObjectName(QStringLiteral("Button2"));
   Button2->setDefault(true);
-  Button3 = new QPushButton(MsgText(kMsgCancel), this);
+  Button3 = new QPushButton(MsgText(kDovaMsgCancel), this);
   Button3->setObjectName(QStringLiteral("Button3"));
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-  connect(Button3, &QPushButton::clicked, this, [this] { done(kMrCancel); });
+  connect(Button3, &QPushButton::clicked, this, [this] { done(kIdCancel); });
   Panel1 = new QWidget(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
   CGauge = new QProgressBar(Panel1);
@@ -124,7 +116,7 @@ TSetIOForm::TSetIOForm(QWidget* owner, int axis)
 
 TSetIOForm::~TSetIOForm() { seq_.Stop(); }
 
-int TSetIOForm::ShowModal() { return exec() == kMrOk ? kMrOk : kMrCancel; }
+int TSetIOForm::ShowModal() { return exec() == kIdOk ? kIdOk : kIdCancel; }
 
 void TSetIOForm::reject() {
   if (seq_.Running()) return;
@@ -158,12 +150,12 @@ void TSetIOForm::AfterPatternChosen(bool fromController) {
 void TSetIOForm::Button1Click() {
   const int before = pattern_;
   if (!ChoosePattern()) {
-    done(kMrCancel);
+    done(kIdCancel);
     return;
   }
   if (pattern_ != before) SetLayout(pattern_);
   AfterPatternChosen(false);
-  if (closeAtOnce_) done(kMrCancel);
+  if (closeAtOnce_) done(kIdCancel);
 }
 
 void TSetIOForm::Button2Click() { StartWrite(); }
@@ -172,12 +164,12 @@ void TSetIOForm::StartWrite() {
   if (!PcMayOperateOrRefuse(axis_)) return;
   spio_ = groups_.Encode(spio_);
   if (IsAxisBusy(axis_)) {
-    ShowMsgBox(MsgText(kMsgBusy), kMbIconWarning);
+    ShowMsgBox(MsgText(kDovaMsgBusy), kMbIconWarning);
     return;
   }
   if (!seq_.Start(axis_, SetIOWrites(axis_, pattern_, spio_), true)) {
-    ShowMsgBox(MsgText(kMsgPara) + QLatin1Char(' ') + MsgText(kMsgCommErr), kMbIconStop | kMbTopMost);
-    done(kMrCancel);
+    ShowMsgBox(MsgText(kDovaMsgPara) + QLatin1Char(' ') + MsgText(kDovaMsgCommErr), kMbIconStop | kMbTopMost);
+    done(kIdCancel);
     return;
   }
   for (QPushButton* b : {Button1, Button2, Button3}) b->setEnabled(false);
@@ -197,26 +189,26 @@ void TSetIOForm::Timer1Timer() {
       Timer1.start();
       return;
     case ESeq::kFailed:
-      ShowMsgBox(MsgText(kMsgPara) + QLatin1Char(' ') + MsgText(kMsgCommErr), kMbIconStop | kMbTopMost);
-      Finish(kMrCancel);
+      ShowMsgBox(MsgText(kDovaMsgPara) + QLatin1Char(' ') + MsgText(kDovaMsgCommErr), kMbIconStop | kMbTopMost);
+      Finish(kIdCancel);
       return;
     case ESeq::kLost:
     case ESeq::kStalled:
-      ShowMsgBox(MsgText(kMsgCommErr) + QLatin1Char('\n') + MsgText(kMsgCheckLink), kMbIconStop | kMbTopMost);
-      Finish(kMrCancel);
+      ShowMsgBox(MsgText(kDovaMsgCommErr) + QLatin1Char('\n') + MsgText(kDovaMsgCheckLink), kMbIconStop | kMbTopMost);
+      Finish(kIdCancel);
       return;
     default:
       break;
   }
   Panel1->hide();
-  if (ShowMsgBox(MsgText(kMsgAskRestart), kMbYesNo | kMbIconQuestion | kMbDefButton2 | kMbTopMost) == kIdYes) {
+  if (ShowMsgBox(MsgText(kDovaMsgAskRestart), kMbYesNo | kMbIconQuestion | kMbDefButton2 | kMbTopMost) == kIdYes) {
     const auto& restart = EditParaModbusEnv().restart;
     hide();
     if (restart) restart(axis_);
   } else {
-    ShowMsgBox(MsgText(kMsgWritten), kMbIconInformation | kMbTopMost);
+    ShowMsgBox(MsgText(kDovaMsgWritten), kMbIconInformation | kMbTopMost);
   }
-  Finish(kMrOk);
+  Finish(kIdOk);
 }
 
 void TSetIOForm::Finish(int result) {
@@ -236,7 +228,7 @@ void TSetIOForm::SyncGroups() {
 }
 
 void TSetIOForm::SetLayout(int pattern) {
-  setWindowTitle(AxisCaptionText(axis_, kMsgCaption) + QLatin1Char('(') + DovaPatternText(pattern) +
+  setWindowTitle(AxisCaptionText(axis_, kDovaMsgCaption) + QLatin1Char('(') + DovaPatternText(pattern) +
                  QLatin1Char(')'));
   if (pattern == kDovaPatternPositioner) return;
   syncing_ = true;
@@ -312,16 +304,16 @@ TDovaIoDspForm::TDovaIoDspForm(QWidget* owner, int axis)
   sgMovePtn->verticalHeader()->hide();
   sgMovePtn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sgMovePtn->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  bOk = new QPushButton(MsgText(kMsgOk), this);
+  bOk = new QPushButton(MsgText(kDovaMsgOk), this);
   bOk->setObjectName(QStringLiteral("bOk"));
   bOk->setDefault(true);
-  connect(bOk, &QPushButton::clicked, this, [this] { done(kMrOk); });
+  connect(bOk, &QPushButton::clicked, this, [this] { done(kIdOk); });
   SetGrid();
 }
 
 TDovaIoDspForm::~TDovaIoDspForm() = default;
 
-int TDovaIoDspForm::ShowModal() { return exec() == kMrOk ? kMrOk : kMrCancel; }
+int TDovaIoDspForm::ShowModal() { return exec() == kIdOk ? kIdOk : kIdCancel; }
 
 void TDovaIoDspForm::SetGrid() {
   const std::vector<int> rows = DovaDspRows(pattern_, spio_);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/ErrCodes.h"
 #include "data/CntlrModel.h"
 #include "data/files/ParaSet.h"
 #include "data/files/PntFile.h"
@@ -12,7 +13,6 @@
 namespace tavi {
 namespace {
 
-constexpr int kErrFileFormat = 269;
 constexpr int kMsgNoModel = 1206;
 constexpr std::array<int32_t, 10> kQvFileRecs = {0, 1, 256, 257, 258, 259, 260, 261, 262, 263};
 
@@ -43,10 +43,10 @@ int ReadQvDump(const QString& path, std::vector<SPntDat>* recs, int32_t* keys, b
   if (const int rc = ReadRegDumpFileEx(path, values.data(), present.data(), &id, &decimals)) return rc;
   SParaDataSet set;
   if (BuildParaSetFromDump(CntlrTypeToParaSet(uint16_t(id >> 16)), values.data(), present.data(), &set) != 0)
-    return kErrFileFormat;
+    return kErrFileRead;
   for (int k = 0; k < kQntPntQvKey; ++k) {
     const int idx = ParaSetElemIdx(kQvDumpKeys[k].Tbl, kQvDumpKeys[k].Item, 0, set);
-    if (idx < 0 || !set.Tbl[kQvDumpKeys[k].Tbl][size_t(idx)].Present) return kErrFileFormat;
+    if (idx < 0 || !set.Tbl[kQvDumpKeys[k].Tbl][size_t(idx)].Present) return kErrFileRead;
     keys[k] = set.Tbl[kQvDumpKeys[k].Tbl][size_t(idx)].Val;
   }
   DumpToPntDatAll(values.data(), recs->data());
@@ -73,7 +73,7 @@ int QvModelOfPath(const QString& path, bool* backup) {
 
 int ReadQvFile(CQvScreen& s, const QString& path) {
   bool backup = false;
-  if (QvModelOfPath(path, &backup) < 0) return kErrFileFormat;
+  if (QvModelOfPath(path, &backup) < 0) return kErrFileRead;
   std::vector<SPntDat> recs(kQntPntMax);
   int32_t keys[kQntPntQvKey] = {};
   bool cut = false;

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+#include "position/ui/PntWidgets.h"
+
 namespace tavi {
 
 namespace {
@@ -21,7 +23,6 @@ namespace {
 constexpr int kTextInset = 2;  // text drawn this far inside its cell
 const QColor kReadOnlyText(128, 128, 128);
 
-int WidthW(const QWidget* w) { return w->fontMetrics().horizontalAdvance(u'W'); }
 int HeightW(const QWidget* w) { return w->fontMetrics().height(); }
 
 // Draws a fixed cell: the button face with a raised edge and its text.

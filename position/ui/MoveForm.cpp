@@ -26,8 +26,8 @@ namespace tavi {
 namespace {
 
 constexpr int kTimerMs = 20;
-constexpr int kColNum = 2;  // the position number
-constexpr int kColPos = 3;  // the current position
+constexpr int kMoveColNum = 2;  // the position number
+constexpr int kMoveColPos = 3;  // the current position
 constexpr int kMoveCellChars = 3;
 constexpr int kErrInput = 0x122;      // 290
 constexpr int kErrInputLow = 0x104;   // 260
@@ -35,7 +35,7 @@ constexpr int kErrInputHigh = 0x105;  // 261
 
 TMoveForm* g_current = nullptr;
 
-QToolButton* NewButton(QWidget* parent, const char* name, QStyle::StandardPixmap pix) {
+QToolButton* NewMoveTool(QWidget* parent, const char* name, QStyle::StandardPixmap pix) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));
   b->setIcon(parent->style()->standardIcon(pix));
@@ -85,7 +85,7 @@ TMoveForm::TMoveForm(QWidget* owner, IPntAsk* ask, SMoveAllEnv env)
     for (int c = 0; c < 4; ++c) {
       auto* it = new QTableWidgetItem;
       it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      it->setFlags(c == kColNum ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable) : Qt::ItemIsEnabled);
+      it->setFlags(c == kMoveColNum ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable) : Qt::ItemIsEnabled);
       MoveGrid->setItem(r, c, it);
     }
     MoveGrid->item(r, 1)->setText(QString::number(r));
@@ -98,8 +98,8 @@ TMoveForm::TMoveForm(QWidget* owner, IPntAsk* ask, SMoveAllEnv env)
   MoveGrid->installEventFilter(this);
   connect(MoveGrid, &QTableWidget::currentCellChanged, this, [this](int row, int col, int prevRow, int) {
     if (row < 0) return;
-    if (col != kColNum) {
-      MoveGrid->setCurrentCell(row, kColNum);
+    if (col != kMoveColNum) {
+      MoveGrid->setCurrentCell(row, kMoveColNum);
       return;
     }
     // A number being typed is given up when the cursor leaves its cell.
@@ -111,9 +111,9 @@ TMoveForm::TMoveForm(QWidget* owner, IPntAsk* ask, SMoveAllEnv env)
     textOrg_ = Cell(row);
   });
 
-  sbStep = NewButton(this, "sbStep", QStyle::SP_MediaSkipForward);
-  sbPlay = NewButton(this, "sbPlay", QStyle::SP_MediaPlay);
-  sbStop = NewButton(this, "sbStop", QStyle::SP_MediaStop);
+  sbStep = NewMoveTool(this, "sbStep", QStyle::SP_MediaSkipForward);
+  sbPlay = NewMoveTool(this, "sbPlay", QStyle::SP_MediaPlay);
+  sbStop = NewMoveTool(this, "sbStop", QStyle::SP_MediaStop);
   connect(sbStep, &QToolButton::clicked, this, [this] { sbStepClick(false); });
   connect(sbPlay, &QToolButton::clicked, this, [this] { sbStepClick(true); });
   connect(sbStop, &QToolButton::clicked, this, &TMoveForm::sbStopClick);
@@ -132,7 +132,7 @@ TMoveForm::TMoveForm(QWidget* owner, IPntAsk* ask, SMoveAllEnv env)
 
   steps_.Open();
   for (int a = 0; a < kQntAxis; ++a) ChkAxis[a]->setEnabled((steps_.MaskAxisOk >> a) & 1u);
-  MoveGrid->setCurrentCell(0, kColNum);
+  MoveGrid->setCurrentCell(0, kMoveColNum);
   Timer1 = new QTimer(this);
   Timer1->setInterval(kTimerMs);
   Timer1->setSingleShot(true);
@@ -157,8 +157,8 @@ void TMoveForm::Timer1Timer() {
   if (!driven_) Timer1->start();
 }
 
-QString TMoveForm::Cell(int row) const { return MoveGrid->item(row, kColNum)->text(); }
-void TMoveForm::SetCell(int row, const QString& text) { MoveGrid->item(row, kColNum)->setText(text); }
+QString TMoveForm::Cell(int row) const { return MoveGrid->item(row, kMoveColNum)->text(); }
+void TMoveForm::SetCell(int row, const QString& text) { MoveGrid->item(row, kMoveColNum)->setText(text); }
 
 void TMoveForm::CheckClicked(int axis, bool on) {
   if (on) {
@@ -170,7 +170,7 @@ void TMoveForm::CheckClicked(int axis, bool on) {
   }
 }
 
-void TMoveForm::SelectRow(int row) { MoveGrid->setCurrentCell((row + kQntAxis) % kQntAxis, kColNum); }
+void TMoveForm::SelectRow(int row) { MoveGrid->setCurrentCell((row + kQntAxis) % kQntAxis, kMoveColNum); }
 
 int TMoveForm::CommitMoveCell() {
   editing_ = false;
@@ -296,7 +296,7 @@ void TMoveForm::UpdateMoveGrid(bool force) {
     posShown_[a] = pos;
     QString s;
     IntDecToText(pos, decPos_[a], u'.', &s);
-    MoveGrid->item(a, kColPos)->setText(s);
+    MoveGrid->item(a, kMoveColPos)->setText(s);
   }
   const int lead = steps_.AxisLead;
   if (lead >= 0 && lead < kQntAxis) {

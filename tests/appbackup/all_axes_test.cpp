@@ -19,6 +19,9 @@
 #include "tests/backup/BkupTestUtil.h"
 
 namespace tavi {
+// A namespace of its own: unity builds compile this file together with
+// the other tests of its program.
+namespace all_axes_test {
 namespace {
 
 using test::Answers;
@@ -378,4 +381,5 @@ TEST_F(AllAxesRestore, Ct29TakesTheCt26BackupAndAFailedConversionEndsTheRestore)
 }
 
 }  // namespace
+}  // namespace all_axes_test
 }  // namespace tavi

@@ -15,6 +15,9 @@
 #include "sim/SimKinematics.h"
 
 namespace tavi {
+// A namespace of its own: unity builds compile this file together with
+// the other tests of its program.
+namespace sim_test {
 namespace {
 
 using sim::Bytes;
@@ -292,4 +295,5 @@ TEST(SimDual, BothProtocolsOnOneLine) {
 }
 
 }  // namespace
+}  // namespace sim_test
 }  // namespace tavi

@@ -12,6 +12,9 @@
 #include "platform/CodePage.h"
 
 namespace tavi {
+// A namespace of its own: unity builds compile this file together with
+// the other tests of its program.
+namespace pntfile_test {
 namespace {
 
 SPntDat Zero() {
@@ -391,4 +394,5 @@ TEST(PntFile, CreateErrorIsReportedAndNothingElseIsTouched) {
 }
 
 }  // namespace
+}  // namespace pntfile_test
 }  // namespace tavi

@@ -7,6 +7,9 @@
 #include "data/files/RecConv.h"
 
 namespace tavi {
+// A namespace of its own: unity builds compile this file together with
+// the other tests of its program.
+namespace recconv_test {
 namespace {
 
 using test::Dump;
@@ -299,4 +302,5 @@ TEST(RecConv, PressProgramsOfADump) {
 }
 
 }  // namespace
+}  // namespace recconv_test
 }  // namespace tavi

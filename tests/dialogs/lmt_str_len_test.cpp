@@ -15,6 +15,9 @@
 #include "DlgTestUtil.h"
 
 namespace tavi {
+// A namespace of its own: unity builds compile this file together with
+// the other tests of its program.
+namespace lmt_str_len_test {
 namespace {
 
 using test::ExecWith;
@@ -149,4 +152,5 @@ TEST_F(LmtStrLenTest, OkNeverReturnsTooLongAText) {
 }
 
 }  // namespace
+}  // namespace lmt_str_len_test
 }  // namespace tavi

@@ -19,6 +19,9 @@
 #endif
 
 namespace tavi {
+// A namespace of its own: unity builds compile this file together with
+// the other tests of its program.
+namespace file_sim_test {
 namespace {
 
 using test::Boxes;
@@ -304,4 +307,5 @@ TEST_F(ParaFile, AnotherRegionLayoutShowsTheComparisonAndSendsNothing) {
 }
 
 }  // namespace
+}  // namespace file_sim_test
 }  // namespace tavi

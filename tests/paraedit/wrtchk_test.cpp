@@ -7,6 +7,9 @@
 #include "parameter/ParaWrtChk.h"
 
 namespace tavi {
+// A namespace of its own: unity builds compile this file together with
+// the other tests of its program.
+namespace wrtchk_test {
 namespace {
 
 TEST(ParaWrtChk, ModelCompatibility) {
@@ -175,4 +178,5 @@ TEST(ParaWrtChk, RegionLayoutVersions) {
 }
 
 }  // namespace
+}  // namespace wrtchk_test
 }  // namespace tavi

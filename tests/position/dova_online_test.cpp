@@ -25,6 +25,9 @@
 #include "tests/position/PntSimRig.h"
 
 namespace tavi {
+// A namespace of its own: unity builds compile this file together with
+// the other tests of its program.
+namespace dova_online_test {
 namespace {
 
 using sim::Bytes;
@@ -525,4 +528,5 @@ TEST_F(DovaMotion, ReleaseOutsideATeachModeShows293) {
 }
 
 }  // namespace
+}  // namespace dova_online_test
 }  // namespace tavi

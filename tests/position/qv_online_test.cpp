@@ -33,6 +33,9 @@
 #include "tests/position/TuneRig.h"
 
 namespace tavi {
+// A namespace of its own: unity builds compile this file together with
+// the other tests of its program.
+namespace qv_online_test {
 namespace {
 
 constexpr uint16_t kTypeQv = 0xEC00;   // model row 53
@@ -632,4 +635,5 @@ TEST_F(QvTune, AFailedSettingWriteShows1957AndKeepsEverything) {
 }
 
 }  // namespace
+}  // namespace qv_online_test
 }  // namespace tavi

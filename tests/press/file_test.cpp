@@ -10,6 +10,9 @@
 #include "press/PrssPrgFile.h"
 
 namespace tavi {
+// A namespace of its own: unity builds compile this file together with
+// the other tests of its program.
+namespace file_test {
 namespace {
 
 const QDateTime kWhen(QDate(2026, 12, 13), QTime(1, 2, 3));
@@ -84,4 +87,5 @@ TEST(PrssFile, UnreadableFileLeavesTheTable) {
 }
 
 }  // namespace
+}  // namespace file_test
 }  // namespace tavi

@@ -18,6 +18,9 @@
 #include "tests/print/PrintRecorder.h"
 
 namespace tavi {
+// A namespace of its own: unity builds compile this file together with
+// the other tests of its program.
+namespace press_report_test {
 namespace {
 
 const QString kGolden = QStringLiteral(TAVI_PRINT_GOLDEN);
@@ -186,4 +189,5 @@ TEST(PressReport, GoldenPagesAndSilverPixels) {
 }
 
 }  // namespace
+}  // namespace press_report_test
 }  // namespace tavi

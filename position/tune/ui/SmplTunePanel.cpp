@@ -25,7 +25,7 @@ namespace tavi {
 
 namespace {
 
-constexpr unsigned kWarn = kMbOk | kMbIconWarning;
+constexpr unsigned kPanelWarn = kMbOk | kMbIconWarning;
 
 QLabel* ValuePanel(QWidget* parent, const char* name, const QString& sample) {
   auto* l = new QLabel(parent);
@@ -188,7 +188,7 @@ void CSmplTunePanel::Build() {
   connect(cmbNoLoad_SmplTune, &QComboBox::currentIndexChanged, this, [this] { cmbNoLoad_SmplTuneChange(); });
 }
 
-void CSmplTunePanel::Warn(int msg) { form_->AskUi().Box(MsgTextAbs(msg), kWarn); }
+void CSmplTunePanel::Warn(int msg) { form_->AskUi().Box(MsgTextAbs(msg), kPanelWarn); }
 
 bool CSmplTunePanel::ValuesFilled() const {
   return ChkTextFilled4(pnlTypeAct_SmplTune->text(), pnlLead_SmplTune->text(), pnlStroke_SmplTune->text(),
