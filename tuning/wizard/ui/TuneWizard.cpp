@@ -868,7 +868,7 @@ void TTuneWizard::Next() {
 
 void TTuneWizard::ApplyModel(const wiz::SModelOut& o) {
   DatRcrdAdjsted = o.Rec;
-  DatRcrdAdjstedOrg = o.Rec;
+  DatRcrdAdjstedOrg = o.Org;
   NoRcrdAdjsted = o.NoRcrd;
   Lead = o.Lead;
   TypeMotion = o.TypeMotion;
