@@ -219,6 +219,11 @@ TTuneWizard::TTuneWizard(TVozAzuTuningForm* form, const SVozAzuTuningEnv& env)
     });
   });
   connect(C<QComboBox>("cmbNoGain"), &QComboBox::activated, this, [this] { Guard(0, [this] { NoGainChange(); }); });
+  // The gain set the user chooses for the tuned gains (online only); the
+  // save page offers its gains as the ones before tuning.
+  connect(C<QComboBox>("cmbNoGainAdjsting"), &QComboBox::activated, this, [this](int index) {
+    if (Online()) NoGainSet = index;
+  });
   click("spdbtnOpenFileDatRcrdAdjsted", [this] { OpenFileDatRcrdAdjsted(); });
   // Shared edit handling: selection on entering, key filter, canonical form
   // on leaving.
