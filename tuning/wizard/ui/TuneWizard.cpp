@@ -27,6 +27,7 @@
 #include "tuning/wizard/WizardNav.h"
 #include "tuning/window/ui/RavMsgBox.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
+#include "tuning/xfer/GainXfer.h"
 #include "tuning/xfer/RavXfer.h"
 
 namespace tavi {
@@ -1046,7 +1047,7 @@ void TTuneWizard::DspGainTuned() {
   if (Call(Fn().CalcNoGainSrvRavEriZevi, int32_t(r.GainPosTuned), &noGain) != 0) ToolErr(31);
   SetGains("pnlTestRunGainTuned_", {Num(noGain), Num(r.GainFfTuned), Num(Tuned.VelLoopP), Num(Tuned.VelLoopI),
                                     Num(r.FilterTrqTuned), Num(r.NoBandCrrntTuned)});
-  SetText("pnlTestRunNoGainAdjsted", Online() ? Num(NoGainSet) : QStringLiteral("-"));
+  SetText("pnlTestRunNoGainAdjsted", xfer::NoGainSetText(NoGainSetWrt ? NoGainSetWrt() : -1));
 }
 
 void TTuneWizard::NextMethod() {
