@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -403,6 +404,83 @@ INSTANTIATE_TEST_SUITE_P(
                       SUserCase{"StoredActuator", {"--axes", "1", "--type", "AA02", "--actuator", "0,2,300"}, 0, true,
                                 false, 0, 300}),
     [](const ::testing::TestParamInfo<SUserCase>& i) { return std::string(i.param.name); });
+
+// The gain set a new user picks on the method page with the arrow keys is
+// the one the tuned gains are for: the transfer asks for it, the test-run
+// page names the set the gains went into ("-" when the user kept them out
+// of the controller) and the save page offers that set's gains as the
+// ones before tuning.
+class NewUserGainSet : public NewUserTestRun {
+ protected:
+  static void Key(QWidget* c, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier), release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(c, &press);
+    QCoreApplication::sendEvent(c, &release);
+  }
+};
+
+TEST_P(NewUserGainSet, TheChosenSetIsTheTunedGainsSet) {
+  w->Act(QStringLiteral("ParaRavEriZevi"))->trigger();
+  TVozAzuTuningForm* t = test::TuningWindow(*w);
+  ASSERT_NE(t, nullptr) << "axes listed " << axesListed;
+  const int32_t lead = AxisItem(mi::LEAD);
+  ASSERT_TRUE(test::ChooseLinearModel(t, *Rav(), lead / 100.0, 300));
+  t->Ctrl<QLineEdit>("edtSelectModelNewKindModelStroke")->setText(QStringLiteral("300"));
+  t->Ctrl<QAbstractButton>("spdbtnNext")->click();
+  ASSERT_EQ(t->NoPage, 1) << home.boxes.Texts();
+  t->Ctrl<QRadioButton>("rdbMassTransportAssignment")->setChecked(true);
+  t->Ctrl<QLineEdit>("edtMassTransportAssignment")->setText(QStringLiteral("5.000"));
+  t->Ctrl<QAbstractButton>("spdbtnNext")->click();
+  ASSERT_EQ(t->NoPage, 2) << home.boxes.Texts();
+  auto* sets = t->Ctrl<QComboBox>("cmbNoGainAdjsting");
+  ASSERT_EQ(sets->count(), 4);
+  auto* shown = t->Ctrl<QLabel>("pnlTestRunNoGainAdjsted");
+  const struct {
+    const char* what;
+    int downs;       // arrow-down presses from the item the page selects (set 1)
+    int answer;      // to the transfer question
+    QString wantShown;
+    int wantTestRunSet;
+  } passes[] = {
+      {"set 2, transferred", 1, kIdYes, QStringLiteral("2"), 2},
+      {"set 3, kept out of the controller", 2, kIdNo, QStringLiteral("-"), 0},
+  };
+  for (const auto& p : passes) {
+    SCOPED_TRACE(p.what);
+    ASSERT_EQ(t->NoPage, 2);
+    EXPECT_EQ(sets->currentIndex(), 1);
+    sets->setFocus();
+    for (int i = 0; i < p.downs; ++i) Key(sets, Qt::Key_Down);
+    const int set = 1 + p.downs;
+    ASSERT_EQ(sets->currentText(), QString::number(set));
+    home.boxes.boxes.clear();
+    home.boxes.answer = p.answer;
+    t->Ctrl<QAbstractButton>("spdbtnNext")->click();
+    home.boxes.answer = kIdYes;
+    ASSERT_TRUE(Pump([&] { return t->NoPage == 4; }, 30000)) << t->NoPage << " " << home.boxes.Texts();
+    EXPECT_TRUE(home.boxes.Shown(QString(RavConfText(15)).replace(QStringLiteral("%hd"), QString::number(set))))
+        << home.boxes.Texts();
+    EXPECT_EQ(test::RavToolCodes(home.boxes.boxes), std::vector<int>{}) << home.boxes.Texts();
+    // The test-run page shows the tuned gains with the set they went into.
+    EXPECT_EQ(t->Ctrl<QComboBox>("cmbTestRunGainDsp")->currentText(), RavCaption(25));
+    EXPECT_TRUE(test::SeenOnScreen(shown));
+    EXPECT_EQ(shown->text(), p.wantShown);
+    EXPECT_EQ(t->Ctrl<QComboBox>("cmbNoGainTestRun")->currentIndex(), p.wantTestRunSet);
+    // On to the save page: the chosen set's gains as the gains before tuning.
+    t->Ctrl<QAbstractButton>("spdbtnNext")->click();
+    ASSERT_TRUE(Pump([&] { return t->NoPage == 5; }, 30000)) << t->NoPage << " " << home.boxes.Texts();
+    EXPECT_EQ(t->Ctrl<QComboBox>("cmbNoGain")->currentText(), QString::number(set));
+    // Back to the method page for the next pass.
+    t->Ctrl<QAbstractButton>("spdbtnBack")->click();
+    ASSERT_TRUE(Pump([&] { return t->NoPage == 4; }, 30000)) << t->NoPage << " " << home.boxes.Texts();
+    t->Ctrl<QAbstractButton>("spdbtnBack")->click();
+    ASSERT_TRUE(Pump([&] { return t->NoPage == 2; }, 30000)) << t->NoPage << " " << home.boxes.Texts();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, NewUserGainSet,
+                         ::testing::Values(SUserCase{"AE30Plant", {"--type", "AE30", "--plant", "14.2"}, 0}),
+                         [](const ::testing::TestParamInfo<SUserCase>& i) { return std::string(i.param.name); });
 
 // The load identification as a new user runs it on the simulator as its
 // options start it (its plant's own mass, friction and force per ampere):

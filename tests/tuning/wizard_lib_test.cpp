@@ -49,6 +49,7 @@ TEST(WizardNextLib, ModelPageRefusalsAndValues) {
   EXPECT_EQ(o.Rec.NoRule, -1);
   EXPECT_EQ(o.Rec.GainPosBefore, 30);  // servo gain No. 5
   EXPECT_EQ(o.Rec.GainVelIBefore, 30000);
+  EXPECT_TRUE(IsEmptyGainBefore(o.Org)) << "a new record keeps no gains before tuning of its own";
   EXPECT_GT(o.LoadMax, 0);
   EXPECT_GT(o.CffcntFrctnViscs, 0);
 }

@@ -549,11 +549,13 @@ TEST_F(WizardWindowTest, ChangedSMotionParametersAreKeptOrWrittenBack) {
   z.QntGainSet = [] { return 4; };
   ToLoadPage(*w);
   w->Ctrl<QRadioButton>("rdbMassTransportAssignment")->setChecked(true);
-  // The gain-set choices: "*" for the gains read at opening, then the four sets.
+  // The gain-set choices of a new record: the four sets, without "*" (it
+  // keeps no gains before tuning of its own).
   auto* noGain = w->Ctrl<QComboBox>("cmbNoGain");
-  ASSERT_EQ(noGain->count(), 5);
-  EXPECT_EQ(noGain->itemText(0), RavCaption(182));
-  EXPECT_EQ(noGain->itemText(4), "3");
+  ASSERT_EQ(noGain->count(), 4);
+  EXPECT_EQ(noGain->findText(RavCaption(182)), -1);
+  EXPECT_EQ(noGain->itemText(0), "0");
+  EXPECT_EQ(noGain->itemText(3), "3");
   Set(*w, "edtMassTransportAssignment", "1.000");
   Next(*w);
   EXPECT_EQ(w->Ctrl<QComboBox>("cmbNoGainAdjsting")->currentIndex(), 1);  // no tuned set yet

@@ -64,6 +64,9 @@ int TypeMotionOf(const RavEriZeviFnTbl& fn, int noModel, int32_t* type) {
 SModelOut NextModelNew(const RavEriZeviFnTbl& fn, const SModelNewIn& in) {
   SModelOut o;
   if (Call(fn.GetDatRcrdAdjstedIntlizedRavEriZevi, &o.Rec) != 0) return Refused(17);
+  // A new record has no gains before tuning of its own: the gains of set 0
+  // go into the working record only.
+  o.Org = o.Rec;
   int32_t model = -1;
   const std::u16string name = in.Model.toStdU16String();
   if (Call(fn.GetNoAtrDatActuatorRavEriZevi, name.c_str(), &model) != 0 || model < 0) return Refused(13);
@@ -107,6 +110,7 @@ SModelOut NextModelRcrd(const RavEriZeviFnTbl& fn, const std::vector<int>& cands
   SModelOut o;
   o.NoRcrd = cands[size_t(n - 1)];
   if (Call(fn.GetDatRcrdAjstedRavEriZevi, int32_t(o.NoRcrd), &o.Rec) != 0) return Refused(17);
+  o.Org = o.Rec;
   if (const int c = TypeMotionOf(fn, o.Rec.NoModel, &o.TypeMotion)) return Refused(c);
   double lead = 0;
   const int32_t sts = o.TypeMotion == 0 ? Call(fn.GetLeadFromNoAtrDatLeadRavEriZevi, int32_t(o.Rec.NoLead), &lead)

@@ -20,7 +20,8 @@ namespace tavi::wiz {
 // The actuator and the values the later pages work with.
 struct SModelOut {
   int Code = 0;
-  SDatRcrdAdjsted Rec{};       // working record (the original is the same)
+  SDatRcrdAdjsted Rec{};       // working record
+  SDatRcrdAdjsted Org{};       // the record as loaded; for a new model the library's initialised one
   int32_t NoRcrd = -1;         // record No. in the library's list, -1 new
   int32_t Lead = 0;            // 0.001 mm (0.001 for a gear ratio)
   int32_t TypeMotion = 0;      // 0 linear, 1 rotary

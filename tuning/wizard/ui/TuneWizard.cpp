@@ -27,6 +27,7 @@
 #include "tuning/wizard/WizardNav.h"
 #include "tuning/window/ui/RavMsgBox.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
+#include "tuning/xfer/GainXfer.h"
 #include "tuning/xfer/RavXfer.h"
 
 namespace tavi {
@@ -219,6 +220,11 @@ TTuneWizard::TTuneWizard(TVozAzuTuningForm* form, const SVozAzuTuningEnv& env)
     });
   });
   connect(C<QComboBox>("cmbNoGain"), &QComboBox::activated, this, [this] { Guard(0, [this] { NoGainChange(); }); });
+  // The gain set the user chooses for the tuned gains (online only); the
+  // save page offers its gains as the ones before tuning.
+  connect(C<QComboBox>("cmbNoGainAdjsting"), &QComboBox::activated, this, [this](int index) {
+    if (Online()) NoGainSet = index;
+  });
   click("spdbtnOpenFileDatRcrdAdjsted", [this] { OpenFileDatRcrdAdjsted(); });
   // Shared edit handling: selection on entering, key filter, canonical form
   // on leaving.
@@ -868,7 +874,7 @@ void TTuneWizard::Next() {
 
 void TTuneWizard::ApplyModel(const wiz::SModelOut& o) {
   DatRcrdAdjsted = o.Rec;
-  DatRcrdAdjstedOrg = o.Rec;
+  DatRcrdAdjstedOrg = o.Org;
   NoRcrdAdjsted = o.NoRcrd;
   Lead = o.Lead;
   TypeMotion = o.TypeMotion;
@@ -1041,7 +1047,7 @@ void TTuneWizard::DspGainTuned() {
   if (Call(Fn().CalcNoGainSrvRavEriZevi, int32_t(r.GainPosTuned), &noGain) != 0) ToolErr(31);
   SetGains("pnlTestRunGainTuned_", {Num(noGain), Num(r.GainFfTuned), Num(Tuned.VelLoopP), Num(Tuned.VelLoopI),
                                     Num(r.FilterTrqTuned), Num(r.NoBandCrrntTuned)});
-  SetText("pnlTestRunNoGainAdjsted", Online() ? Num(NoGainSet) : QStringLiteral("-"));
+  SetText("pnlTestRunNoGainAdjsted", xfer::NoGainSetText(NoGainSetWrt ? NoGainSetWrt() : -1));
 }
 
 void TTuneWizard::NextMethod() {

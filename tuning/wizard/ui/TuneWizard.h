@@ -56,6 +56,9 @@ class TTuneWizard : public QObject {
   std::function<QString(const QString& folder, const QString& filter)> OpenFileDlg;
   // The test-run page's gain display refreshed (after a restart).
   std::function<void()> RefreshGainTestRun;
+  // The gain set the tuned gains were last written to (-1 none), named
+  // beside them on the test-run page.
+  std::function<int()> NoGainSetWrt;
   // The test-run page's defaults when Next leads to it (0, or the tool
   // code to show: 37, 38), and its controls set on entering it.
   std::function<int()> InitTestRunSetting;

@@ -44,6 +44,7 @@ TGainXferUi::TGainXferUi(TVozAzuTuningForm* form, SGainXferUiEnv env)
   // The test-run gain display the wizard, the test-run page and the
   // cycle-time calculator refresh.
   if (form_->Wizard) form_->Wizard->RefreshGainTestRun = [this] { RefreshGainTestRun(); };
+  if (form_->Wizard) form_->Wizard->NoGainSetWrt = [this] { return int(Run.NoGainSetWrt); };
   for (const char* n : {"cmbNoGainTestRun", "cmbTestRunGainDsp"}) {
     if (auto* c = form_->Ctrl<QComboBox>(QString::fromLatin1(n)))
       connect(c, &QComboBox::currentIndexChanged, this, [this] { RefreshGainTestRun(); });
