@@ -71,7 +71,7 @@ CSimAsciiAxis::CSimAsciiAxis(const SAsciiAxisConfig& cfg) : cfg_(cfg) {
   para_[3] = 0;
   para_[4] = 24000;
   para_[5] = 0;
-  para_[6] = 0;       // home method; bit 0 the direction
+  para_[6] = 8;       // home method: to the reverse end (CW), where the limits above start; bit 0 the direction
   para_[7] = 0;
   para_[8] = 0;
   para_[9] = BaudToCode(9600);

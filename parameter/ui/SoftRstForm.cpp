@@ -48,10 +48,11 @@ TSoftRstForm::~TSoftRstForm() {
 void TSoftRstForm::FitToLabel() {
   Label1->adjustSize();
   Label1->move(10, 10);
-  // Wide enough for the caption too.
+  // Wide enough for the caption too, and for a window manager's title bar
+  // to show it whole between its icon and buttons.
   const int captionW = 10 + WidthW(font()) * WidthTextHalf(windowTitle());
   const int right = Label1->geometry().right() + 1;
-  setFixedSize(std::max(captionW, right) + 10, Label1->geometry().bottom() + 1 + 10);
+  setFixedSize(std::max(std::max(captionW, right) + 10, CaptionRoomWidth(this)), Label1->geometry().bottom() + 1 + 10);
 }
 
 void TSoftRstForm::SetLabelText(const QString& text) {

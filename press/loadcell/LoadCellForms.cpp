@@ -100,9 +100,11 @@ TInvalidLCForm::TInvalidLCForm(QWidget* owner, int axis, SInvalidLcEnv env, SLoa
   Label1->setText(FormatMsg(MsgText(1280), {axis}));
   Label1->adjustSize();
   Label1->move(10, 10);
-  // Wide enough for the caption too.
+  // Wide enough for the caption too, and for a window manager's title bar
+  // to show it whole between its icon and buttons.
   const int captionW = WidthW(font()) * WidthTextHalf(windowTitle()) + 10;
-  setFixedSize(std::max(Label1->geometry().right() + 1, captionW) + 10, Label1->geometry().bottom() + 1 + 10);
+  setFixedSize(std::max(std::max(Label1->geometry().right() + 1, captionW) + 10, CaptionRoomWidth(this)),
+               Label1->geometry().bottom() + 1 + 10);
   InvalidLCForm = this;
 }
 

@@ -138,8 +138,9 @@ void TEditPrgTreeViewForm::ArrangeCtrlMode() {
   }
   ProgressBar1->setFixedHeight(h + 8);
   int clientW = cancelRight + 15;
-  // Wide enough for the caption.
-  const int captionW = (int(EncodeText(windowTitle()).size()) + 5) * w;
+  // Wide enough for the caption, and for a window manager's title bar to
+  // show it whole between its icon and buttons.
+  const int captionW = std::max((int(EncodeText(windowTitle()).size()) + 5) * w, CaptionRoomWidth(this));
   if (clientW < captionW) {
     clientW = captionW;
     cancelRight = clientW - 15;

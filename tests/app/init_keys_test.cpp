@@ -5,20 +5,23 @@
 // Nothing reaches the controller's memory until the initialise button is
 // clicked; the reserved rows of the first model row take no characters;
 // no model row shows an error box, at the connection or after the
-// initialisation.
+// initialisation; the home direction shows the controller's home method.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QScopeGuard>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 
+#include <map>
 #include <string>
 
 #include "app/MainForm.h"
@@ -110,6 +113,18 @@ TEST_P(InitKeys, OnlyTheInitialiseButtonWrites) {
     ASSERT_EQ(axes->currentText(), QStringLiteral("0"));
     ASSERT_TRUE(test::WaitFor([&] { return !f->Busy() && grid->isEnabled(); }, 15000));
     EXPECT_EQ(test::KeyTarget(), axes) << "the focus stays where the user left it";
+    // The home direction shows the controller's home method: one item
+    // checked, the one of the method read (7 to 10).
+    {
+      const std::map<int32_t, int> itemText = {{7, 366}, {9, 367}, {8, 368}, {10, 369}};
+      QStringList checked;
+      for (QRadioButton* b : f->findChild<QGroupBox*>(QStringLiteral("rgOrg"))->findChildren<QRadioButton*>())
+        if (b->isVisible() && b->isChecked()) checked << b->text();
+      const int32_t method = GetRawPara(0, 6);
+      EXPECT_EQ(checked, itemText.count(method) ? QStringList{MsgText(itemText.at(method))} : QStringList{})
+          << "home method " << method;
+      EXPECT_EQ(checked.size(), 1) << "home method " << method;
+    }
     Key(Qt::Key_Return);
     test::WaitFor([] { return false; }, 300);
     EXPECT_EQ(Changes(), before) << "written by Enter in the axis list";

@@ -142,6 +142,28 @@ TEST(SimAsciiModels, RawParametersAtAddresses0To47OnEveryRow) {
   }
 }
 
+// Every model row holds one of the home methods an initialisation writes
+// (7 to 10), as a controller does; the initialisation dialog shows its
+// direction.
+TEST(SimAsciiModels, EveryRowHoldsAHomeMethod) {
+  for (int model = 0; model < 5; ++model) {
+    sim::CSimAsciiLine line;
+    sim::SAsciiAxisConfig c;
+    c.Model = model;
+    line.AddAxis(c);
+    const Bytes req = Req(0, "R4", 6);
+    const sim::SReplyPlan plan = line.Handle(req.data(), req.size());
+    Bytes r;
+    for (const auto& p : plan.Pieces) r.insert(r.end(), p.Data.begin(), p.Data.end());
+    ASSERT_EQ(r.size(), kAsciiFrameLen) << "row " << model;
+    const std::string body(r.begin() + 2, r.begin() + 13);
+    ASSERT_EQ(body.substr(0, 3), "0R0") << "row " << model;
+    const long method = std::stol(body.substr(3), nullptr, 16);
+    EXPECT_GE(method, 7) << "row " << model;
+    EXPECT_LE(method, 10) << "row " << model;
+  }
+}
+
 TEST_F(SimAsciiTest, StatusAndMotion) {
   // Moves take their time in the simulator's clock: while one runs the
   // status has bit 2 and no positioning-complete output.

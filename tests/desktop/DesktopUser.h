@@ -37,6 +37,7 @@
 
 #include "app/MainForm.h"
 #include "common/MsgBox.h"
+#include "common/MsgText.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
 
@@ -72,7 +73,8 @@ inline bool QuietInFront(QWidget* main) {
 // while on a slow display), as a user answers what is in front of them.
 // A question in a message box the program asks by itself is declined (No,
 // else OK), as the census does: nothing the case does not ask for goes on;
-// the other dialogs are answered as the case says.
+// the other dialogs, and the questions a case answers, are answered as the
+// case says.
 class User {
  public:
   using Answer = std::function<bool(QDialog*)>;  // false: not the dialog it answers
@@ -123,18 +125,18 @@ class User {
     QTimer::singleShot(0, d, [this, d] { Reply(d); });
   }
   void Reply(QDialog* d) {
-    if (auto* box = qobject_cast<QMessageBox*>(d)) {
-      met.push_back("box: " + box->text().toStdString());
+    auto* box = qobject_cast<QMessageBox*>(d);
+    met.push_back(box ? "box: " + box->text().toStdString() : ClassOf(d));
+    for (const auto* list : {&now_, &always_})
+      for (const Answer& a : *list)
+        if (a(d)) return;
+    if (box) {
       QAbstractButton* b = box->button(QMessageBox::No);
       if (!b) b = box->button(QMessageBox::Ok);
       if (!b) b = box->defaultButton();
       if (b) b->click();
       return;
     }
-    met.push_back(ClassOf(d));
-    for (const auto* list : {&now_, &always_})
-      for (const Answer& a : *list)
-        if (a(d)) return;
     others.push_back(ClassOf(d));
   }
 
@@ -152,6 +154,19 @@ inline bool Click(QDialog* d, const char* name) {
   if (!b || !b->isVisible() || !b->isEnabled()) return false;
   QTest::mouseClick(b, Qt::LeftButton);
   return true;
+}
+
+// A question whose text starts with the message answered Yes (the step's
+// own question; the others are declined).
+inline User::Answer YesTo(int message) {
+  return [message](QDialog* d) {
+    auto* box = qobject_cast<QMessageBox*>(d);
+    if (!box || !box->text().startsWith(MsgText(message))) return false;
+    QAbstractButton* yes = box->button(QMessageBox::Yes);
+    if (!yes) return false;
+    QTest::mouseClick(yes, Qt::LeftButton);
+    return true;
+  };
 }
 
 // The axis dialog: the axis clicked in the list of offered axes, moved over
@@ -194,22 +209,25 @@ inline User::Answer Press(const char* cls, const char* button) {
 class DesktopProgram {
  public:
   // The program against the simulator with these options, as a new user
-  // starts it (device: see ProgramRun::Start); the MANU mode choice after
-  // the connection scan answered with its button.
-  void Start(const QStringList& simArgs, int axes, const QString& device = {}) {
+  // starts it (device: see ProgramRun::Start), or one whose settings hold
+  // these lines as well; the MANU mode choice after the connection scan
+  // answered with its button.
+  void Start(const QStringList& simArgs, int axes, const QString& device = {}, const QString& settings = {}) {
     SetMsgBoxHook({});  // real boxes, answered by the user
     // The MANU mode as offered, each time the program asks; the warning
     // before a recording engine starts accepted.
     user.Always(Press("tavi::TSlctModeManuForm", "Button1"));
     user.Always(Press("tavi::TLowSpeedWarnForm", "btnYes"));
-    ASSERT_TRUE(run.Start(simArgs, {}, device)) << "the simulator did not start";
+    ASSERT_TRUE(run.Start(simArgs, settings, device)) << "the simulator did not start";
     ASSERT_TRUE(WaitFor([&] { return AxisNodes() >= axes; }, 60000))
         << "not every axis connected: " << AxisNodes() << " " << ::testing::PrintToString(user.met)
         << ", closed unanswered " << ::testing::PrintToString(user.closed);
     // The program maximises its window after the scan; the window manager
     // frames it.
     ASSERT_TRUE(WaitFor([&] { return w->isMaximized() && QApplication::activeWindow() == w.get(); }, 20000))
-        << "the main window is not maximised and active";
+        << "the main window is not maximised and active: maximised " << w->isMaximized() << ", active "
+        << (QApplication::activeWindow() ? ClassOf(QApplication::activeWindow()) : std::string("none")) << " "
+        << ::testing::PrintToString(user.met);
     ASSERT_TRUE(WaitFor([&] { return w->frameGeometry().top() < w->geometry().top(); }, 20000))
         << "no window manager frames the main window";
     user.others.clear();  // the connection check's progress

@@ -7,8 +7,9 @@
 // tuning window (in the program's usual and its smallest font) and every
 // identification value whole in its panel, the warning before a recording
 // engine starts centred over the main window, every line of the settings
-// dialog's texts, the whole caption of the batch backup's and restore's
-// result windows in their title bars.
+// dialog's texts, the whole caption in its title bar of the batch backup's
+// and restore's result windows, of the restart and load-cell invalidation
+// dialogs and of the dialogs of a press program in the axis tree.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPoint>
 #include <QPushButton>
 #include <QRect>
@@ -30,8 +32,10 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -328,6 +332,122 @@ TEST_F(WholeOnTheDesktop, BatchResultsShowTheirWholeCaptions) {
         << " from " << r.title.rcFile.toStdString();
   }
 }
+
+// A small dialog of a window of its own, opened as a user opens it: a
+// command of the menus, or of the axis tree's menu on a press axis's first
+// program; the questions on the way answered Yes.
+struct CaptionCase {
+  const char* name;
+  std::vector<const char*> simArgs;
+  const char* settings;           // lines of the user's settings file, else a new user's
+  std::vector<const char*> menu;  // the menus' and the command's action names
+  const char* treeCommand;        // else the tree menu's command
+  std::vector<int> yesTo;         // the messages of the questions answered Yes
+  const char* cls;
+  const char* closeButton;        // null: the dialog ends by itself
+};
+
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<const char*> kRestart = {"MenuSetting", "MenuSettingCtl", "SoftReset"};
+// A user who chose the old protocol in the settings dialog.
+const char* const kOldProtocol = "Prt :00000000\r\n";
+const std::vector<int> kRestartYes = {1210, 212};  // restart the axis; switch its servo off
+const CaptionCase kCaptionCases[] = {
+    {"RestartRegisterController", {"--axes", "1"}, nullptr, kRestart, nullptr, kRestartYes, "tavi::TSoftRstForm",
+     nullptr},
+    {"RestartOldProtocol", {"--axes", "1", "--protocol", "ascii", "--old-model", "3"}, kOldProtocol, kRestart, nullptr,
+     kRestartYes, "tavi::TSoftRstForm", nullptr},
+    {"LoadCellInvalidation", {"--axes", "1", "--press"}, nullptr, {"MenuSetting", "MenuSettingCtl", "InvldLC"}, nullptr,
+     {1282}, "tavi::TInvalidLCForm", nullptr},
+    {"ProgramComment", {"--axes", "1", "--press"}, nullptr, {}, "MenuEdtCmnt", {}, "tavi::TEditPrgTreeViewForm",
+     "btnCancel"},
+    {"ProgramCopy", {"--axes", "1", "--press"}, nullptr, {}, "MenuCopyPrgrm", {}, "tavi::TEditPrgTreeViewForm",
+     "btnCancel"},
+    {"ProgramDeletion", {"--axes", "1", "--press"}, nullptr, {}, "MenuDelPrgrm", {}, "tavi::TEditPrgTreeViewForm",
+     "btnCancel"},
+};
+
+class CaptionOnTheDesktop : public OnTheDesktop<::testing::TestWithParam<CaptionCase>> {
+ protected:
+  // The first program of the press axis in the tree, once the programs
+  // have been read (the gauge has gone): the axis node and its programs
+  // node opened with the keys, the program chosen with Down, and the
+  // tree's menu brought up on it with the right button.
+  void TreeMenuOnFirstProgram() {
+    ASSERT_TRUE(WaitFor([&] { return !w->IsGaugeVisible(); }, 60000)) << "the programs are still being read";
+    auto* tree = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+    QTreeWidgetItem* axis = tree->topLevelItem(0)->child(0);
+    QTreeWidgetItem* programs = nullptr;
+    for (int i = 0; axis && i < axis->childCount() && !programs; ++i)
+      if (axis->child(i)->childCount() > 0) programs = axis->child(i);
+    ASSERT_NE(programs, nullptr) << "the press axis shows no programs";
+    auto clickAt = [&](QTreeWidgetItem* item, Qt::MouseButton button) {
+      const QPoint at = tree->viewport()->mapTo(w.get(), tree->visualItemRect(item).center());
+      QTest::mouseClick(w->windowHandle(), button, {}, at);
+    };
+    clickAt(axis, Qt::LeftButton);
+    ASSERT_EQ(tree->currentItem(), axis);
+    for (QTreeWidgetItem* node : {axis, programs}) {
+      if (!node->isExpanded()) QTest::keyClick(tree, Qt::Key_Right);
+      ASSERT_TRUE(node->isExpanded());
+      while (tree->currentItem() != node->child(0)) {
+        QTreeWidgetItem* was = tree->currentItem();
+        QTest::keyClick(tree, Qt::Key_Down);
+        ASSERT_NE(tree->currentItem(), was) << "Down did not reach " << node->child(0)->text(0).toStdString();
+      }
+    }
+    clickAt(tree->currentItem(), Qt::RightButton);
+    ASSERT_TRUE(WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 5000))
+        << "the tree's menu did not come up";
+  }
+};
+
+// The dialog's title bar shows its whole caption: the caption in openbox's
+// title font no wider than the label openbox leaves it between the icon and
+// the buttons.
+TEST_P(CaptionOnTheDesktop, TheTitleBarShowsTheWholeCaption) {
+  const CaptionCase& c = GetParam();
+  QStringList args;
+  for (const char* a : c.simArgs) args << QString::fromLatin1(a);
+  Start(args, 1, {}, c.settings ? QString::fromLatin1(c.settings) : QString());
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+  bool seen = false;
+  QString caption;
+  SWmTitle title;
+  for (int m : c.yesTo) user.Will(YesTo(m));
+  user.Will([&](QDialog* d) {
+    if (ClassOf(d) != c.cls) return false;
+    seen = true;
+    caption = d->windowTitle();
+    title = WmTitleOf(d);
+    ShotOfScreen(QStringLiteral("caption-%1").arg(QLatin1String(c.name)));
+    return !c.closeButton || Click(d, c.closeButton);
+  });
+  if (c.treeCommand) {
+    TreeMenuOnFirstProgram();
+    if (HasFatalFailure()) return;
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QAction* a = w->Act(QString::fromLatin1(c.treeCommand));
+    ASSERT_TRUE(menu && a && menu->actions().contains(a) && a->isVisible() && a->isEnabled()) << c.treeCommand;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+  } else {
+    ChooseMenu(c.menu);
+    if (HasFatalFailure()) return;
+  }
+  ASSERT_TRUE(WaitFor([&] { return seen; }, 30000)) << ::testing::PrintToString(user.met);
+  ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+  user.StepDone();
+  ASSERT_EQ(title.fault, QString());
+  EXPECT_LE(title.TextWidth(caption), title.TextRoom())
+      << caption.toStdString() << ": the label is " << title.labelWidth << " pixels wide; "
+      << title.font.toString().toStdString() << " from " << title.rcFile.toStdString() << " at " << title.dpi
+      << " dots an inch";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, CaptionOnTheDesktop, ::testing::ValuesIn(kCaptionCases),
+                         [](const ::testing::TestParamInfo<CaptionCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace tavi::test

@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -158,6 +160,10 @@ TEST_F(AsciiInitSim, Window) {
     auto* g = InitForm->findChild<QTableWidget*>(QStringLiteral("Grid"));
     const char* values[] = {"10000", "10.0", "3000", "23", "0.30", "50", "00000001", "3E8"};
     for (int r = 0; r < kQntInitValue; ++r) g->item(r, 2)->setText(QString::fromLatin1(values[r]));
+    // Home to the forward end (method 7): the limits are stored as those
+    // of the forward direction.
+    for (QRadioButton* b : InitForm->findChild<QGroupBox*>(QStringLiteral("rgOrg"))->findChildren<QRadioButton*>())
+      if (b->text() == MsgText(366)) b->click();
     InitForm->findChild<QPushButton*>(QStringLiteral("bbInit"))->click();
     EXPECT_EQ(g->currentRow(), 0) << "the stroke's row";
     EXPECT_FALSE(f->Busy());
@@ -174,6 +180,7 @@ TEST_F(AsciiInitSim, Window) {
   SetMsgBoxHook(nullptr);
   EXPECT_EQ(boxes, std::vector<std::string>{MsgText(360).toStdString()});
   EXPECT_EQ(ctl.PntWord(ctl.Positions() - 1, 1), 64) << "every position emptied";
+  EXPECT_EQ(ctl.Para(6), 7);
   EXPECT_EQ(ctl.Para(2), 30);
   EXPECT_EQ(ctl.Para(3), -10030);
   EXPECT_EQ(ctl.Para(25), 58);

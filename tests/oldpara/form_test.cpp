@@ -366,7 +366,9 @@ TEST_F(OldParaForm, AFileIsSavedAndOpensWithTheSameValues) {
   EXPECT_EQ(Cell(g, 4), QStringLiteral("1"));
   TEditParaForm* sys = File(savePath, true);
   EXPECT_EQ(sys->RowCount(), 48);
-  EXPECT_EQ(Cell(sys, 6), QStringLiteral("00000001"));
+  // The direction typed sets bit 0 of the controller's home method (8),
+  // the method's other bits kept.
+  EXPECT_EQ(Cell(sys, 6), QStringLiteral("00000009"));
 }
 
 TEST_F(OldParaForm, ClosingWithChangesAsksAndSavesFirst) {

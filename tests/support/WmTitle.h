@@ -4,21 +4,28 @@
 // from the frame's windows, and the font openbox draws it in, read from
 // the rc file openbox reads. Openbox draws the caption inside the label
 // with a blank edge of 2 pixels at each side and elides its middle with
-// "..." when it is wider than that.
+// "..." when it is wider than that. Its points are the X server's: the
+// resource Xft.dpi when set, else the screen's height in pixels over its
+// height in millimetres (Xvfb's screen has 100 dots an inch, where the
+// program's own fonts count 96).
 #include <xcb/xcb.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QFont>
-#include <QFontMetrics>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QMap>
+#include <QPointF>
+#include <QRawFont>
 #include <QString>
 #include <QStringList>
+#include <QTextLayout>
 #include <QWidget>
 #include <QXmlStreamReader>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -29,9 +36,30 @@ struct SWmTitle {
   QString fault;        // empty when the label and the font were found
   int labelWidth = 0;   // the label's width on the screen
   QFont font;           // openbox's font of an active window's title
+  double dpi = 96;      // the resolution openbox draws it at
   QString rcFile;       // where that font was read
   // The caption's width in that font and the room the label gives it.
-  int TextWidth(const QString& caption) const { return QFontMetrics(font).horizontalAdvance(caption); }
+  // Openbox sets each character at the size the points give, to a
+  // fraction of a pixel, and moves on by its advance rounded to a whole
+  // pixel (the program's fonts round the size instead): the same fonts
+  // (the title font and those that stand in for the characters it lacks)
+  // laid out large, and their advances taken at that size.
+  int TextWidth(const QString& caption) const {
+    const double pixels = font.pointSizeF() * dpi / 72;
+    QFont large = font;
+    large.setPixelSize(int(pixels * 10));
+    QTextLayout layout(caption, large);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    double width = 0;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+      QRawFont raw = run.rawFont();
+      raw.setPixelSize(pixels);
+      for (const QPointF& advance : raw.advancesForGlyphIndexes(run.glyphIndexes())) width += std::round(advance.x());
+    }
+    return int(width);
+  }
   int TextRoom() const { return labelWidth - 4; }
 };
 
@@ -123,6 +151,18 @@ inline QString OpenboxRc(xcb_connection_t* c, xcb_window_t root) {
   return {};
 }
 
+// The resolution the X server's fonts are drawn at, in dots an inch.
+inline double ServerDpi(xcb_connection_t* c, const xcb_screen_t* screen) {
+  const QByteArray resources = Text(c, screen->root, "RESOURCE_MANAGER");
+  for (const QByteArray& line : resources.split('\n'))
+    if (line.startsWith("Xft.dpi:")) {
+      bool ok = false;
+      const double dpi = line.mid(8).trimmed().toDouble(&ok);
+      if (ok && dpi > 0) return dpi;
+    }
+  return screen->height_in_millimeters ? screen->height_in_pixels * 25.4 / screen->height_in_millimeters : 96;
+}
+
 // The rc file's font of an active window's title; false without one.
 inline bool TitleFont(const QString& rc, QFont* font) {
   QFile f(rc);
@@ -165,12 +205,14 @@ inline SWmTitle WmTitleOf(const QWidget* window) {
     t.fault = QStringLiteral("not on an X display");
     return t;
   }
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_window_t root = screen->root;
   t.rcFile = OpenboxRc(c, root);
   if (t.rcFile.isEmpty() || !TitleFont(t.rcFile, &t.font)) {
     t.fault = QStringLiteral("no title font of openbox found (rc file '%1')").arg(t.rcFile);
     return t;
   }
+  t.dpi = ServerDpi(c, screen);
   // Openbox puts the window into its frame, the frame's title window holds
   // the icon, the buttons and the label: of the title's shown children
   // that are lower than the title bar (its resize edges take its height),
