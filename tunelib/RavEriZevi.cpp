@@ -353,6 +353,9 @@ int16_t AddDatRcrdAdjstedRavEriZevi(const SDatRcrdAdjsted* rec) {
 int32_t GetDatRcrdAdjstedIntlizedRavEriZevi(SDatRcrdAdjsted* rec) {
   if (!rec) return kRavStsNullPointer;
   SDatRcrdAdjsted r{};
+  // Names no actuator until the model page fills it (0xFFFF: none, as the
+  // gain-set and rule numbers below hold -1).
+  r.NoModel = 0xFFFF;
   r.NoGainSetBefore = -1;
   r.NoGainSetTuned = -1;
   r.NoRule = -1;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStyle>
 
@@ -55,8 +56,9 @@ TLowSpeedWarnForm::TLowSpeedWarnForm(QWidget* owner)
   const int right = lblText->x() + lblText->width();
   btnYes->move(right - btnYes->width(), lblNote->y() + lblNote->height() + 10);
   btnYes->setDefault(true);
+  // Its contents and the margin they keep on the left, below the button.
   const int width = std::max({right, chkNoWarn->x() + chkNoWarn->width(), lblNote->x() + lblNote->width()}) + 10;
-  setFixedSize(width, btnYes->y() + btnYes->height() + 50);
+  setFixedSize(width, btnYes->y() + btnYes->height() + 10);
   connect(btnYes, &QPushButton::clicked, this, [this] {
     uint32_t f = EnvSetting.Flg0;
     f = chkNoWarn->isChecked() ? (f | kFlg0NoLowSpeedWarn) : (f & ~uint32_t(kFlg0NoLowSpeedWarn));
@@ -65,8 +67,23 @@ TLowSpeedWarnForm::TLowSpeedWarnForm(QWidget* owner)
   });
 }
 
+namespace {
+
+// The window the warning stands over, centred: the owner's once it is
+// shown; a window still being made (the engine is made in its constructor)
+// is not, so the window in front, or else the program's main window.
+QWidget* WarningHost(QWidget* owner) {
+  if (owner && owner->window()->isVisible()) return owner->window();
+  if (QWidget* a = QApplication::activeWindow(); a && a->isVisible()) return a;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && qobject_cast<QMainWindow*>(top)) return top;
+  return owner;
+}
+
+}  // namespace
+
 void ShowLowSpeedWarning(QWidget* owner) {
-  TLowSpeedWarnForm dlg(owner);
+  TLowSpeedWarnForm dlg(WarningHost(owner));
   dlg.exec();
 }
 

@@ -52,7 +52,8 @@ class TLowSpeedWarnForm : public QDialog {
   QPushButton* btnYes = nullptr;
 };
 
-// Shows the warning modally.
+// Shows the warning modally, centred over the owner's window; while that
+// is still being made (not shown), over the window in front.
 void ShowLowSpeedWarning(QWidget* owner);
 
 }  // namespace tavi

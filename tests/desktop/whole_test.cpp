@@ -4,9 +4,11 @@
 // opened through the main window's menus and its questions answered with
 // their buttons (tests/desktop/DesktopUser.h), and then what the user sees
 // of it, without scrolling anything: every control of every page of the
-// tuning window, every line of the settings dialog's texts, the whole
-// caption of the batch backup's and restore's result windows in their
-// title bars.
+// tuning window (in the program's usual and its smallest font) and every
+// identification value whole in its panel, the warning before a recording
+// engine starts centred over the main window, every line of the settings
+// dialog's texts, the whole caption of the batch backup's and restore's
+// result windows in their title bars.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -29,19 +31,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include "chart/CustomChart.h"
+#include "common/FrmtVal.h"
 #include "common/MsgText.h"
+#include "record/ui/MonitSrvBuf.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/desktop/DesktopUser.h"
 #include "tests/support/ChartInSight.h"
 #include "tests/support/InSight.h"
 #include "tests/support/WmTitle.h"
+#include "tuning/ident/IdentRules.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
 
 namespace tavi::test {
@@ -99,39 +105,151 @@ std::vector<std::string> TextsCut(QWidget* window) {
   return cut;
 }
 
-class WholeOnTheDesktop : public OnTheDesktop<::testing::Test> {};
+// The identification values' panels of the window's shown page.
+std::vector<QLabel*> IdentPanels(QWidget* window) {
+  std::vector<QLabel*> panels;
+  for (QLabel* l : window->findChildren<QLabel*>()) {
+    const QString n = l->objectName();
+    if (l->isVisible() && (n.startsWith(u"pnlMassTransport_") || n.startsWith(u"pnlSelectModelSystemIdentification_")))
+      panels.push_back(l);
+  }
+  return panels;
+}
+const SFrmtVal& IdentFormat(const QLabel* panel) {
+  return panel->objectName().endsWith(u"_Dm") ? ident::kFrmtDm : ident::kFrmtJtBm;
+}
 
-// The tuning window opened from the menus on its axis: the frame inside
-// the work area, and on each of its pages every control and chart in sight
-// without scrolling (no scroll bar shows).
+// Those that cut a text their formats give: one integer digit and 9 (Jt,
+// Bm) or 6 (Dm) decimals, each digit repeated, and the largest value; for
+// each the widest of them.
+std::vector<std::string> IdentValuesCut(QWidget* window) {
+  std::vector<std::string> cut;
+  for (QLabel* l : IdentPanels(window)) {
+    const SFrmtVal& f = IdentFormat(l);
+    std::vector<int32_t> values{f.Max};
+    for (int32_t d = 0; d <= 9; ++d) values.push_back(d * (f.QntDecimal == 9 ? 111111111 : 1111111));
+    const QRect room = l->contentsRect();
+    QString widest;
+    QRect widestNeed;
+    for (int32_t v : values) {
+      QString text;
+      if (CnvValToTextFrmt(v, f, &text) != 0) continue;
+      const QRect need = QFontMetrics(l->font()).boundingRect(room, int(l->alignment()), text);
+      if (!room.contains(need) && need.width() > widestNeed.width()) widest = text, widestNeed = need;
+    }
+    if (!widest.isEmpty())
+      cut.push_back(Name(l) + ": \"" + widest.toStdString() + "\" needs " + std::to_string(widestNeed.width()) +
+                    " x " + std::to_string(widestNeed.height()) + ", the panel shows " + std::to_string(room.width()) +
+                    " x " + std::to_string(room.height()));
+  }
+  return cut;
+}
+
+class WholeOnTheDesktop : public OnTheDesktop<::testing::Test> {
+ protected:
+  // The tuning window opened from the menus on its axis: the frame inside
+  // the work area, and on each of its pages every control and chart in
+  // sight without scrolling (no scroll bar shows), and every text of the
+  // identification values' formats whole in their panels. Screenshots
+  // <shots>N of the pages.
+  void TuningWindowWhole(const QString& shots) {
+    user.Will(TuneOnline(0));
+    ChooseMenu({"MenuPara", "MenuParaTool", "ParaRavEriZevi"});
+    if (HasFatalFailure()) return;
+    user.StepDone();
+    ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+    TVozAzuTuningForm* t = nullptr;
+    for (QMdiSubWindow* s : w->MdiArea()->subWindowList())
+      if (auto* f = qobject_cast<TVozAzuTuningForm*>(s->widget())) t = f;
+    ASSERT_NE(t, nullptr) << "the tuning window did not open: " << ::testing::PrintToString(user.met);
+    auto* sub = qobject_cast<QMdiSubWindow*>(t->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(w->MdiArea()->viewport()->rect().contains(sub->geometry()))
+        << sub->width() << "x" << sub->height() << " in " << w->MdiArea()->viewport()->width() << "x"
+        << w->MdiArea()->viewport()->height();
+    for (int page = 0; page < 6; ++page) {
+      SCOPED_TRACE(testing::Message() << "page " << page);
+      t->ShowPage(page);
+      WaitFor([] { return false; }, 100);
+      for (auto* body : t->findChildren<QScrollArea*>(QStringLiteral("scrollBody"))) {
+        EXPECT_FALSE(body->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(body->verticalScrollBar()->isVisible());
+      }
+      EXPECT_EQ(ControlsCut(t), std::vector<std::string>{});
+      EXPECT_EQ(IdentValuesCut(t), std::vector<std::string>{});
+      // Pictured with the largest values in the panels.
+      const std::vector<QLabel*> panels = IdentPanels(t);
+      for (QLabel* l : panels) {
+        QString text;
+        CnvValToTextFrmt(IdentFormat(l).Max, IdentFormat(l), &text);
+        l->setText(text);
+      }
+      ShotOfScreen(shots + QString::number(page));
+      for (QLabel* l : panels) l->clear();
+    }
+  }
+};
+
 TEST_F(WholeOnTheDesktop, TuningWindowEveryPageWithoutScrolling) {
   Start({QStringLiteral("--type"), QStringLiteral("AE30"), QStringLiteral("--plant"), QStringLiteral("14.2")}, 1);
   if (HasFatalFailure()) return;
+  TuningWindowWhole(QStringLiteral("tuning-page"));
+}
+
+// The same with the program's smallest font, chosen in the window menu:
+// the font's digits, a fraction of a pixel wider than its "W", need more
+// than the twelve "W" of a value panel.
+TEST_F(WholeOnTheDesktop, TuningWindowEveryPageInTheSmallestFont) {
+  Start({QStringLiteral("--type"), QStringLiteral("AE30"), QStringLiteral("--plant"), QStringLiteral("14.2")}, 1);
+  if (HasFatalFailure()) return;
+  ChooseMenu({"MenuWindow", "MenuWindowFont", "SetFontSmallest"});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return w->font().pointSize() == 8; }, 5000)) << w->font().pointSize();
+  TuningWindowWhole(QStringLiteral("tuning-8pt-page"));
+}
+
+// The warning a new user meets before the tuning window's recording engine
+// starts (the acquisition method as a new user has it): over the main
+// window, centred on it and wholly on the screen, as large as its texts and
+// its button ask, with no empty band below them.
+TEST_F(WholeOnTheDesktop, LowSpeedWarningCentredOverTheMainWindow) {
+  Start({QStringLiteral("--type"), QStringLiteral("AE30"), QStringLiteral("--plant"), QStringLiteral("14.2")}, 1);
+  if (HasFatalFailure()) return;
+  bool seen = false;
+  QRect frame, main;
+  int below = -1;
+  std::vector<std::string> cut;
+  user.Will([&](QDialog* d) {
+    auto* f = qobject_cast<TLowSpeedWarnForm*>(d);
+    if (!f) return false;
+    seen = true;
+    frame = f->frameGeometry();
+    main = w->frameGeometry();
+    below = f->height() - (f->btnYes->y() + f->btnYes->height());
+    cut = TextsCut(f);
+    for (QWidget* c : f->findChildren<QWidget*>())
+      if (!WhollyInSight(c)) cut.push_back(Name(c) + ": cut by the window");
+    ShotOfScreen(QStringLiteral("low-speed-warning"));
+    return Click(d, "btnYes");
+  });
   user.Will(TuneOnline(0));
   ChooseMenu({"MenuPara", "MenuParaTool", "ParaRavEriZevi"});
   if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 30000))
+      << ::testing::PrintToString(user.met);
   user.StepDone();
-  ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
-  TVozAzuTuningForm* t = nullptr;
-  for (QMdiSubWindow* s : w->MdiArea()->subWindowList())
-    if (auto* f = qobject_cast<TVozAzuTuningForm*>(s->widget())) t = f;
-  ASSERT_NE(t, nullptr) << "the tuning window did not open: " << ::testing::PrintToString(user.met);
-  auto* sub = qobject_cast<QMdiSubWindow*>(t->parentWidget());
-  ASSERT_NE(sub, nullptr);
-  EXPECT_TRUE(w->MdiArea()->viewport()->rect().contains(sub->geometry()))
-      << sub->width() << "x" << sub->height() << " in " << w->MdiArea()->viewport()->width() << "x"
-      << w->MdiArea()->viewport()->height();
-  for (int page = 0; page < 6; ++page) {
-    SCOPED_TRACE(testing::Message() << "page " << page);
-    t->ShowPage(page);
-    WaitFor([] { return false; }, 100);
-    for (auto* body : t->findChildren<QScrollArea*>(QStringLiteral("scrollBody"))) {
-      EXPECT_FALSE(body->horizontalScrollBar()->isVisible());
-      EXPECT_FALSE(body->verticalScrollBar()->isVisible());
-    }
-    EXPECT_EQ(ControlsCut(t), std::vector<std::string>{});
-    ShotOfScreen(QStringLiteral("tuning-page%1").arg(page));
-  }
+  const QRect screen = w->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+  EXPECT_TRUE(main.contains(frame));
+  // Centred as a dialog is: its middle on the main window's, but for the
+  // title bars (a dialog stands up to two of them higher).
+  const QPoint off = frame.center() - main.center();
+  const int bar = w->geometry().top() - w->frameGeometry().top();
+  EXPECT_LE(std::abs(off.x()), 20) << "at " << frame.x() << "," << frame.y();
+  EXPECT_LE(std::abs(off.y()), 3 * bar) << "at " << frame.x() << "," << frame.y() << ", title bar " << bar;
+  EXPECT_GE(below, 5);
+  EXPECT_LE(below, 20);
+  EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 // The settings dialog from the menus with a port device as short as a real

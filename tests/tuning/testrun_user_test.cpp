@@ -55,6 +55,7 @@
 #include "tuning/tact/ui/TactOpener.h"
 #include "tuning/testrun/ui/TestRunPage.h"
 #include "tuning/window/RavFns.h"
+#include "tuning/window/RavTexts.h"
 #include "tuning/window/ui/SlctAxisRavEriZeviForm.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
 #include "tuning/xfer/ui/SlctModeMonitRavEriZeviForm.h"
@@ -68,6 +69,8 @@ struct SUserCase {
   int method;  // the acquisition method the user chose in the settings (0: as a new user has it)
   bool identOffered = true;  // the controller's model row offers the load identification
   bool viaTestRun = false;   // the test-run page visited before the identification
+  int storedModel = -1;      // the actuator setting the controller holds: model No. (-1 none) and stroke
+  int storedStroke = 0;
 };
 void PrintTo(const SUserCase& c, std::ostream* os) { *os << c.name; }
 
@@ -374,6 +377,38 @@ const SUserCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Sim, NewUserTestRun, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SUserCase>& i) { return std::string(i.param.name); });
+
+// The tuning window opened from the main window on a controller as the
+// simulator starts it: no actuator stored (or none the tuning data name)
+// is no news to a user who has not chosen one, so the window opens without
+// a box; an actuator of the tuning data stored in the controller is chosen
+// on the model page, also without a box.
+class NewUserOpensTuning : public NewUserTestRun {};
+
+TEST_P(NewUserOpensTuning, NoBoxAboutTheControllersActuator) {
+  const SUserCase& c = GetParam();
+  home.boxes.boxes.clear();
+  w->Act(QStringLiteral("ParaRavEriZevi"))->trigger();
+  TVozAzuTuningForm* t = test::TuningWindow(*w);
+  ASSERT_NE(t, nullptr) << "axes listed " << axesListed << ": " << home.boxes.Texts();
+  EXPECT_EQ(home.boxes.Texts(), "") << c.name;
+  EXPECT_FALSE(home.boxes.Shown(RavConfText(29)));
+  EXPECT_EQ(t->NoPage, 0);
+  if (c.storedModel >= 0) {
+    char16_t buf[256] = {};
+    ASSERT_EQ(Rav()->GetStrTypeActuatorRavEriZevi(c.storedModel, buf, 255), 0);
+    EXPECT_EQ(t->Ctrl<QComboBox>("cmbSelectModelNewKindModel")->currentText(), QString::fromUtf16(buf));
+    EXPECT_EQ(t->Ctrl<QLineEdit>("edtSelectModelNewKindModelStroke")->text(), QString::number(c.storedStroke));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sim, NewUserOpensTuning,
+    ::testing::Values(SUserCase{"AC30Plant", {"--type", "AC30", "--plant", "14.2"}, 0},
+                      SUserCase{"AE30Plant", {"--type", "AE30", "--plant", "14.2"}, 0},
+                      SUserCase{"StoredActuator", {"--axes", "1", "--type", "AA02", "--actuator", "0,2,300"}, 0, true,
+                                false, 0, 300}),
+    [](const ::testing::TestParamInfo<SUserCase>& i) { return std::string(i.param.name); });
 
 // The load identification as a new user runs it on the simulator as its
 // options start it (its plant's own mass, friction and force per ampere):

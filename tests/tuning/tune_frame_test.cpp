@@ -124,14 +124,14 @@ TEST_F(TuneFrameTest, ControllersActuatorSettingFillsTheNewModelSide) {
     const char* what;
     uint32_t stn1, stn2;
     bool shown;    // the setting reaches the model page
-    bool conf29;
   } cases[] = {
-      {"horizontal", kStn1Sl42Lead5, 300, true, false},
-      {"vertical", kStn1Sl42Lead5, 300 | kVertical, true, false},
-      {"stroke beyond the model's", kStn1Sl42Lead5, 900, false, true},
-      {"lead No. the data has not", 1u | 40u << 16, 300, false, true},
-      {"model No. the data has not", 999, 300, false, true},
-      {"custom data missing: the standard data, nothing more", kStn1Sl42Lead5, 300 | kCustom, false, false},
+      {"horizontal", kStn1Sl42Lead5, 300, true},
+      {"vertical", kStn1Sl42Lead5, 300 | kVertical, true},
+      {"stroke beyond the model's", kStn1Sl42Lead5, 900, false},
+      {"lead No. the data has not", 1u | 40u << 16, 300, false},
+      {"model No. the data has not", 999, 300, false},
+      {"nothing set (a new controller)", 0, 0, false},
+      {"custom data missing: the standard data, nothing more", kStn1Sl42Lead5, 300 | kCustom, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -141,10 +141,9 @@ TEST_F(TuneFrameTest, ControllersActuatorSettingFillsTheNewModelSide) {
     axes.Item(0, 6, 15, int32_t(c.stn2));
     test::BoxRecorder boxes;
     std::unique_ptr<TVozAzuTuningForm> w(Open(0));
-    ASSERT_EQ(boxes.boxes.size(), c.conf29 ? 1u : 0u);
-    if (c.conf29) {
-      EXPECT_EQ(boxes.boxes[0].text, RavConfText(29));
-    }
+    // A setting the data cannot show is not told: the window's record
+    // names no actuator yet (the box is for a record that does).
+    EXPECT_EQ(boxes.boxes.size(), 0u) << boxes.Texts();
     if (c.shown) {
       EXPECT_EQ(Text(*w, "cmbSelectModelNewKindData"), QStringLiteral("標準品"));
       EXPECT_EQ(Text(*w, "cmbSelectModelNewKindModel"), QStringLiteral("SL42-M"));

@@ -22,6 +22,8 @@ constexpr SFrmtLen kFrmt[36] = {
     {8, 0, 3}, {20, 0, 3}, {4, 3, 0}, {6, 0, 3}, {20, 0, 3}, {4, 3, 0}, {6, 0, 3}, {34, 0, 3}, {28, 0, 3}};
 
 constexpr int kLenDsp = 12;  // longest decimal text of the display formats
+// Decimals of the identification values: Jt and Bm, Dm.
+constexpr int kDecJtBm = 9, kDecDm = 6;
 
 // The layout of one window, step by step as the construction runs it.
 class Layout {
@@ -65,6 +67,16 @@ class Layout {
   int L(int f) const {
     const SFrmtLen& k = kFrmt[f];
     return k.type == 0 && k.decimal > 0 ? k.digit + k.decimal + 2 : k.digit + 1;
+  }
+  // A value panel showing numbers of one integer digit and these decimals:
+  // 12 "W" wide, wider where the font's digits need it for the longest text
+  // (every digit the font's widest).
+  int ValuePanelWidth(int decimals) const {
+    QChar widest = u'0';
+    for (char16_t d = u'1'; d <= u'9'; ++d)
+      if (in_.textWidth(QString(QChar(d))) > in_.textWidth(QString(widest))) widest = QChar(d);
+    const QString longest = QString(widest) + u'.' + QString(decimals, widest);
+    return std::max(W * kLenDsp, in_.textWidth(longest) + in_.panelPad);
   }
   // Widest item of a combo with fixed items, + 30.
   int ComboFit(const QString& n) {
@@ -239,10 +251,12 @@ class Layout {
       Size(QStringLiteral("pnlSelectModelGainOut_") + g, gw, E);
       Size(QStringLiteral("pnlSelectModelGainTuned_") + g, gw, E);
     }
-    for (const char* n : {"pnlNoGain", "cmbNoGain", "pnlNoGainAdjsted", "pnlSelectModelSystemIdentification_Jt",
-                          "pnlSelectModelSystemIdentification_Bm", "pnlSelectModelSystemIdentification_Dm",
-                          "pnlSelectModelMassTransport_JL"})
-      Size(n, gw, E);
+    for (const char* n : {"pnlNoGain", "cmbNoGain", "pnlNoGainAdjsted"}) Size(n, gw, E);
+    // The identification column: Jt and Bm with 9 decimals, Dm with 6.
+    const int iw = std::max(ValuePanelWidth(kDecJtBm), ValuePanelWidth(kDecDm));
+    for (const char* n : {"pnlSelectModelSystemIdentification_Jt", "pnlSelectModelSystemIdentification_Bm",
+                          "pnlSelectModelSystemIdentification_Dm", "pnlSelectModelMassTransport_JL"})
+      Size(n, iw, E);
     const int wide = Tw(109) + W;
     for (const char* n : {"pnlSelectModelBaseGain", "pnlSelectModelTypeDirAdjstManu", "pnlSelectModelTypeCntntAdjstManu",
                           "pnlSelectModelTuningRule"})
@@ -299,7 +313,7 @@ class Layout {
     At("lblSelectModelSystemIdentification", c3 - A2 - 5, headTop);
     At("lblSelectModelMassTransport", R("lblSelectModelMassTransport_JL").left(), headTop);
     // Column 4 also stands clear of the comment edit below column 3.
-    const int c4 = std::max(c3 + gw + 10, c3 - A2 - 5 + R("edtSelectModelComment").width() + 10);
+    const int c4 = std::max(c3 + iw + 10, c3 - A2 - 5 + R("edtSelectModelComment").width() + 10);
     At("lblSelectModelTuningRule", c4, headTop - 2);
     At("pnlSelectModelTuningRule", c4, Bottom("lblSelectModelTuningRule") + 2);
     QString above = "pnlSelectModelTuningRule";
@@ -392,9 +406,10 @@ class Layout {
     Size(s, gw, Bottom(btn[2]) + 35);
     // Result group.
     const char* res[3] = {"Jt", "Bm", "Dm"};
+    const int dec[3] = {kDecJtBm, kDecJtBm, kDecDm};
     for (int i = 0; i < 3; ++i) {
       const QString p = QStringLiteral("pnlMassTransport_") + res[i], l = QStringLiteral("lblMassTransport_") + res[i];
-      Size(p, W * kLenDsp, E);
+      Size(p, ValuePanelWidth(dec[i]), E);
       Top(p, R("edtMassTransportStartPosition").top());
       Top(l, R("lblMassTransportStartPosition").top());
       if (i == 0) Left(l, 8);

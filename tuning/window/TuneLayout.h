@@ -26,6 +26,9 @@ struct SLayoutIn {
   // as the widest page).
   int roomWidth = 0;
   std::function<int(const QString&)> textWidth;  // width of a text in the window's font
+  // What a value panel takes beside its text: its frame on both sides and
+  // a little air, so that no digit touches the frame.
+  int panelPad = 0;
 };
 
 struct SLayoutOut {

@@ -364,6 +364,12 @@ tune::SLayoutOut TVozAzuTuningForm::LayoutIn(const QFont& f, int32_t lenTypeName
   in.lenTypeName = lenTypeName;
   in.roomWidth = roomWidth;
   in.textWidth = [fm](const QString& s) { return fm.horizontalAdvance(s); };
+  // A value panel's frame (as CreateCtrls makes them) and half an "x" of air
+  // on each side.
+  QLabel panel;
+  panel.setFrameShape(QFrame::Panel);
+  panel.setFrameShadow(QFrame::Sunken);
+  in.panelPad = 2 * panel.frameWidth() + fm.horizontalAdvance(u'x');
   return tune::LayoutTuningForm(in);
 }
 

@@ -780,6 +780,8 @@ void TTuneWizard::EnterPage() {
     }
     if (Checked("rdbSelectModelNewTuningModel")) ClearDspRcrdAdjsted();
   } else if (n == 1) {
+    // A load chosen anew starts the tuned gains' set over at set 0.
+    NoGainSet = 0;
     C("spdbtnDspFormTactTimeCalc")->setEnabled(false);
     // The gain sets whose gains the record may keep; "*" first for the
     // loaded record's own.
