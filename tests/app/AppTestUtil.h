@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <functional>
@@ -150,68 +151,104 @@ struct ScanMark {
   int scansEnded = 0;
 };
 
+// Counts the connection scans whose window it saw close (the main window
+// has built its axis tree by then), looking every 10 ms while alive.
+class ScanEndCounter {
+ public:
+  ScanEndCounter() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+    timer_.start(10);
+  }
+  int scansEnded = 0;
+
+ private:
+  void Look() {
+    if (scanWin_.isNull() && scanSeen_) {
+      scanSeen_ = false;
+      ++scansEnded;
+    } else if (scanSeen_ && !scanWin_->isVisible()) {
+      scanSeen_ = false;
+      scanWin_ = nullptr;
+      ++scansEnded;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!scanSeen_ && modal && modal->objectName() == QStringLiteral("ConnectCheckForm")) {
+      scanWin_ = modal;
+      scanSeen_ = true;
+    }
+  }
+  QTimer timer_;
+  QPointer<QWidget> scanWin_;
+  bool scanSeen_ = false;
+};
+
 // Accepts every MANU mode choice while alive (it follows each connect of
 // the main window to register controllers), and counts the connection
 // scans whose window it saw close.
 struct ManuChoiceAnswerer {
   ManuChoiceAnswerer() {
     QObject::connect(&timer, &QTimer::timeout, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (auto* d = qobject_cast<TSlctModeManuForm*>(modal)) {
+      if (auto* d = qobject_cast<TSlctModeManuForm*>(QApplication::activeModalWidget())) {
         ++answered;
         d->accept();
-      }
-      if (scanWin_.isNull() && scanSeen_) {
-        scanSeen_ = false;
-        ++scansEnded;
-      } else if (scanSeen_ && !scanWin_->isVisible()) {
-        scanSeen_ = false;
-        scanWin_ = nullptr;
-        ++scansEnded;
-      }
-      if (!scanSeen_ && modal && modal->objectName() == QStringLiteral("ConnectCheckForm")) {
-        scanWin_ = modal;
-        scanSeen_ = true;
       }
     });
     timer.start(10);
   }
-  ScanMark Mark() const { return {answered, scansEnded}; }
+  ScanMark Mark() const { return {answered, scans.scansEnded}; }
   QTimer timer;
   int answered = 0;
-  int scansEnded = 0;
-
- private:
-  QPointer<QWidget> scanWin_;
-  bool scanSeen_ = false;
+  ScanEndCounter scans;
 };
 
-// Waits until nodes() gives `axes` after a connection scan of the main
-// window begun after `mark`, whose MANU choice is answered. The scan gives
-// each reply a window of 80 ms and a little, as controllers answer at
-// once; a loaded test machine may hold the simulator back longer, and an
-// axis is then not found. A scan that ends with fewer axes, or with none
-// (no MANU choice follows it), is therefore started again with the connect
-// button, as a user would, at most `rescans` times, each told on stderr;
-// an axis missed every time still fails, and so does a second scan in a
-// row that finds nobody.
-inline bool WaitScanFound(QWidget& mainForm, const ManuChoiceAnswerer& manu, ScanMark mark, int axes,
-                          const std::function<int()>& nodes, int ms = 20000, int rescans = 2) {
+// The axes the main window's axis tree lists.
+inline int AxisTreeNodes(const QWidget& mainForm) {
+  auto* tree = mainForm.findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+  QTreeWidgetItem* root = tree ? tree->topLevelItem(0) : nullptr;
+  return root ? root->childCount() : 0;
+}
+
+// Waits until nodes() gives `axes` (or more) after a connection scan of the
+// main window begun after `mark` (now() tells the MANU choices answered and
+// the scans ended so far) and, where a MANU choice follows the scan
+// (manuFollows: register controllers), that choice has been answered. The
+// scan gives each reply a window of 80 ms and a little, as controllers
+// answer at once; a loaded test machine may hold the simulator back
+// longer, and an axis is then not found. A scan that ends with fewer axes,
+// or with none, is therefore started again with the connect button, as a
+// user would, at most `rescans` times, each told on stderr; an axis missed
+// every time still fails, and so does a second scan in a row that finds
+// nobody.
+inline bool WaitScanFound(QWidget& mainForm, const std::function<ScanMark()>& now, ScanMark mark, int axes,
+                          const std::function<int()>& nodes, int ms = 20000, int rescans = 2,
+                          bool manuFollows = true) {
   bool noneBefore = false;
   for (;;) {
-    const auto asked = [&] { return manu.answered > mark.answered; };
-    if (!WaitFor([&] { return asked() || (manu.scansEnded > mark.scansEnded && nodes() == 0); }, ms)) return false;
-    // The tree may follow the choice a moment later.
-    if (asked() && WaitFor([&] { return nodes() == axes; }, 2000)) return true;
+    const auto asked = [&] { return now().answered > mark.answered; };
+    const auto ended = [&] { return now().scansEnded > mark.scansEnded; };
+    if (!WaitFor([&] { return asked() || ended(); }, ms)) return false;
+    // The tree is built as the scan's window closes (seen here a moment
+    // later than a MANU choice may be); the choice comes once the questions
+    // the program asks first are answered.
+    WaitFor(ended, 2000);
+    if (nodes() >= axes) return !manuFollows || WaitFor(asked, ms);
     const int found = nodes();
     auto* connect = mainForm.findChild<QAbstractButton*>(QStringLiteral("tbConnect"));
-    if (rescans-- <= 0 || (found == 0 && noneBefore) || !connect || !WaitFor([&] { return connect->isEnabled(); }, 3000))
+    // The user answers what the program asked after the scan first.
+    if (rescans-- <= 0 || (found == 0 && noneBefore) || !connect ||
+        !WaitFor([&] { return connect->isEnabled() && !QApplication::activeModalWidget(); }, 10000))
       return false;
     std::fprintf(stderr, "the scan found %d of %d axes: connect pressed again\n", found, axes);
     noneBefore = found == 0;
-    mark = manu.Mark();
+    mark = now();
     connect->click();
   }
+}
+
+inline bool WaitScanFound(QWidget& mainForm, const ManuChoiceAnswerer& manu, ScanMark mark, int axes,
+                          const std::function<int()>& nodes, int ms = 20000, int rescans = 2,
+                          bool manuFollows = true) {
+  return WaitScanFound(mainForm, [&manu] { return manu.Mark(); }, mark, axes, nodes, ms, rescans, manuFollows);
 }
 
 }  // namespace tavi::test

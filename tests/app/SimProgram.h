@@ -26,7 +26,14 @@ struct SimProgram {
   // error channel.
   bool traceLine = false;
   QByteArray trace;
+  // The register or old-protocol controllers it answers as: two unless
+  // --axes or --stations says otherwise (set by Start).
+  int axes = 2;
   bool Start(QStringList args) {
+    for (int i = 0; i + 1 < args.size(); ++i) {
+      if (args[i] == QLatin1String("--axes")) axes = args[i + 1].toInt();
+      if (args[i] == QLatin1String("--stations")) axes = int(args[i + 1].split(u',').size());
+    }
     link = QStringLiteral("/tmp/tavi-sim-program-%1").arg(::getpid());
     QFile::remove(link);
     if (traceLine) args << QStringLiteral("--verbose");

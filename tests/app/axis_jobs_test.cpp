@@ -124,6 +124,9 @@ TEST_P(AxisJobs, OneJobHoldsTheAxisAtATime) {
   });
   line.Start();
   Open(QStringLiteral("00000001"), {{QStringLiteral("Axis:"), QStringLiteral("0")}});
+  // The question follows the scan that found the axis; the MANU choice
+  // comes after it.
+  ASSERT_TRUE(WaitConnected(1, false));
   ASSERT_TRUE(WaitFor([this] { return BoxesOf(kMsgAskEnblOff) == 1; }, 15000))
       << "no enable-switch question; axis nodes " << AxisNodes() << ", connected " << IsAxisCnct(0);
 

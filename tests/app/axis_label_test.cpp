@@ -48,7 +48,7 @@ class AxisLabel : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(run.Start({QStringLiteral("--axes"), QStringLiteral("1")})) << "the simulator did not start";
     w = run.w.get();
-    ASSERT_TRUE(test::WaitFor([&] { return IsAxisCnct(0) != 0 && manu.answered >= 1; }, 30000))
+    ASSERT_TRUE(test::WaitScanFound(*w, manu, {}, 1, [this] { return test::AxisTreeNodes(*w); }, 30000))
         << "no axis connected";
   }
   QTreeWidgetItem* AxisNode() { return w->AxisTree()->AxisNode(0); }

@@ -46,7 +46,12 @@ class InitKeys : public ::testing::TestWithParam<int> {
                            QStringLiteral("ascii"), QStringLiteral("--old-model"), QString::number(GetParam())}))
         << "the simulator did not start";
     w = run.w.get();
-    ASSERT_TRUE(test::WaitFor([] { return IsAxisCnct(0) != 0; }, 30000)) << "no axis connected";
+    // The old protocol asks no MANU mode; a scan that missed the axis is
+    // started again, as a user would.
+    ASSERT_TRUE(test::WaitScanFound(
+        *w, [this] { return test::ScanMark{0, scans.scansEnded}; }, {}, 1, [this] { return test::AxisTreeNodes(*w); },
+        30000, 2, false))
+        << "no axis connected";
   }
 
   // Requests that change the controller: memory writes, stores and resets.
@@ -64,6 +69,7 @@ class InitKeys : public ::testing::TestWithParam<int> {
     for (const char* c = text; *c; ++c) QTest::keyClick(test::KeyTarget(), *c);
   }
 
+  test::ScanEndCounter scans;
   test::ProgramRun run;
   TMainForm* w = nullptr;
 };

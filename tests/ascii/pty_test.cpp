@@ -31,6 +31,11 @@ namespace {
 
 using test::WaitFor;
 
+// The reply time-out of the tests of a controller that does not answer (in
+// time); the others keep the program's, which a loaded machine's late reply
+// does not run out of.
+constexpr int kGiveUpSoonMs = 300;
+
 class AsciiPtyTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,12 +53,21 @@ class AsciiPtyTest : public ::testing::Test {
     server->Start();
     CommUnit().SetLine(nullptr);  // the termios line
     ASSERT_EQ(CommUnit().Open(link, 4), 0);
+    StartThread(SCommTimes{}.Ascii);
+    SetAxisCnct(0, 1);
+  }
+  void StartThread(int replyMs) {
     SCommTimes times;
-    times.Ascii = 300;
+    times.Ascii = replyMs;
     thread = std::make_unique<TCommThread>(CommUnit(), kProtocolAscii, false, times);
     thread->SetUi(&ui, nullptr);
     thread->Start();
-    SetAxisCnct(0, 1);
+  }
+  // Restarts the thread with the reply time-out ms.
+  void UseReplyTimeout(int ms) {
+    thread.reset();  // closes the port
+    ASSERT_EQ(CommUnit().Open(link, 4), 0);
+    StartThread(ms);
   }
   void TearDown() override {
     thread.reset();
@@ -127,6 +141,7 @@ TEST_F(AsciiPtyTest, ParametersAndPositionsReadAndWrittenBack) {
 }
 
 TEST_F(AsciiPtyTest, FailedW4IsRepeatedAfterItsT4) {
+  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
   sim::SFault f;
   f.Kind = sim::FaultKind::NoReply;
   f.Fc = 'W';
@@ -181,6 +196,7 @@ TEST_F(AsciiPtyTest, ReplyFromAnotherAxisGives776) {
 // last, while the next axis is asked: those answers are not the next
 // axis's reply and cost it nothing.
 TEST_F(AsciiPtyTest, LateAnswersOfAnAxisGivenUpDoNotCostTheNextAxis) {
+  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
   sim::SAsciiAxisConfig c;
   c.Station = 2;
   line.AddAxis(c);
@@ -199,7 +215,9 @@ TEST_F(AsciiPtyTest, LateAnswersOfAnAxisGivenUpDoNotCostTheNextAxis) {
   EXPECT_EQ(IsAxisCommErr(1), 0);
 }
 
+// The reset's silence is waited out for one reply time-out.
 TEST_F(AsciiPtyTest, SoftResetSilenceCountsAsDone) {
+  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
   ASSERT_EQ(AsciiServo(0, 1), 0);
   ASSERT_TRUE(WaitFor([] { return IsSrvSwRcvd(0) == 1; }, 2000));
   ASSERT_EQ(AsciiSoftRst(0), 0);
@@ -231,6 +249,7 @@ TEST_F(AsciiPtyTest, ShortReplyIsAChecksumErrorAndIsRetried) {
 // not come goes out as soon as that try has timed out, before its next try;
 // the try on the line is not cut short.
 TEST_F(AsciiPtyTest, StopGoesBeforeTheNextTryOfAnotherRequest) {
+  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
   auto command = [](const QString& l) { return l.mid(l.indexOf(u']') + 2, 1); };
   sim::SFault f;
   f.Kind = sim::FaultKind::NoReply;
@@ -257,7 +276,9 @@ TEST_F(AsciiPtyTest, StopGoesBeforeTheNextTryOfAnotherRequest) {
   EXPECT_EQ(ui.errors[0], std::make_pair(static_cast<int>(kErrRecvTimeout), 0));
   line.ClearFaults();
 
-  // A stop queued behind another request of its queue keeps its place.
+  // A stop queued behind another request of its queue keeps its place;
+  // the late reply is waited for, however late a loaded machine makes it.
+  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(SCommTimes{}.Ascii));
   SetAxisCnct(0, 1);
   SetAxisCommErr(0, 0);
   f.Kind = sim::FaultKind::Late;

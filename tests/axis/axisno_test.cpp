@@ -86,13 +86,11 @@ TEST(AxisNoTarget, ConnectedSetsAndTheHighestAxis) {
   }
 }
 
-// With the program's own reply time-out: a reply that a loaded machine
-// hands over late must not be taken for a lost one (the request would be
-// tried again, and a refusal or a number change seen twice).
-class AxisNoTest : public SimLinkFixture {
- protected:
-  AxisNoTest() { replyMs = SCommTimes{}.Modbus; }
-};
+// With the program's own reply time-out (the fixture's): a reply that a
+// loaded machine hands over late must not be taken for a lost one (the
+// request would be tried again, and a refusal or a number change seen
+// twice).
+class AxisNoTest : public SimLinkFixture {};
 
 TEST_F(AxisNoTest, ModbusChangeReachesTheControllerAndMovesTheRecord) {
   sim::CSimAxis& ctl = AddAxis(0);

@@ -156,12 +156,6 @@ struct FrameLog {
   }
 };
 
-// The reply time-out of the tests of a controller that stops answering:
-// the link gives it up after three tries of 200 ms. Every other test keeps
-// the program's own time-out, which a loaded machine's late reply does not
-// run out of.
-constexpr int kGiveUpSoonMs = 200;
-
 // The simulated line with its controllers, the port and the thread.
 class SimLine {
  public:

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
 
 #include "BkupTestUtil.h"
+#include "tests/support/EventWait.h"
 #include "common/ErrCodes.h"
 #include "common/StallWatch.h"
 #include "common/MsgText.h"
@@ -72,14 +72,10 @@ bool RunSeq(CBkupSeq& seq, FakeUi& ui, uint32_t stallMs = CStallWatch::kDefaultL
   seq.SetStallLimitMs(stallMs);
   if (!seq.Prepare()) return false;
   seq.Start();
-  QElapsedTimer t;
-  t.start();
-  while (ui.finished == 0 && t.elapsed() < stallMs + 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  test::PumpUntil([&] { return ui.finished != 0; }, static_cast<int>(stallMs) + 30000);
   // Nothing ticks after the end.
   const int seen = ui.finished;
-  QElapsedTimer after;
-  after.start();
-  while (after.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  test::PumpFor(100);
   EXPECT_EQ(ui.finished, seen);
   return ui.finished == 1 && ui.completed;
 }

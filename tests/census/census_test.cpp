@@ -567,8 +567,10 @@ class Census : public ::testing::TestWithParam<Kind> {
     // the default passwords, every axis number probed).
     home.WriteSettings(QStringLiteral("PortDev:%1\r\n").arg(sim.link) + ExtraSettings());
     home.boxes.answer = kIdNo;  // no question goes on by itself
+    const ScanMark atStart = manu.Mark();
     w = StartProgramAsEntry();
-    ASSERT_TRUE(WaitFor([&] { return AxisNodes() >= k.axes && (k.ascii || manu.answered >= 1); }, 30000))
+    // A scan that missed an axis is started again, as a user would.
+    ASSERT_TRUE(WaitScanFound(*w, manu, atStart, k.axes, [this] { return AxisNodes(); }, 30000, 2, !k.ascii))
         << "not every axis connected: " << AxisNodes() << " of " << k.axes << " axes in the tree, the operation "
         << "mode question " << (manu.answered ? "answered" : "not answered") << ", "
         << (QApplication::activeModalWidget() ? ClassOf(QApplication::activeModalWidget()).toStdString()

@@ -3,22 +3,18 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <functional>
 #include <QWidget>
 
 #include "common/MdiChild.h"
+#include "tests/support/EventWait.h"
 
 namespace tavi {
 namespace {
 
-// Handles events until done() holds, at most a second.
-bool Settle(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
+// Handles events until done() holds; the deadline leaves room for a slow
+// (sanitized, loaded) run.
+bool Settle(const std::function<bool()>& done) { return test::PumpUntil(done, 10000); }
 
 // A form that asks more height than the work area has.
 QWidget* TallForm() {

@@ -28,6 +28,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -219,7 +220,12 @@ class DesktopProgram {
     user.Always(Press("tavi::TSlctModeManuForm", "Button1"));
     user.Always(Press("tavi::TLowSpeedWarnForm", "btnYes"));
     ASSERT_TRUE(run.Start(simArgs, settings, device)) << "the simulator did not start";
-    ASSERT_TRUE(WaitFor([&] { return AxisNodes() >= axes; }, 60000))
+    // A scan that missed a controller is started again, as a user would;
+    // the questions after it come while the case goes on.
+    const auto counts = [this] {
+      return ScanMark{int(std::count(user.met.begin(), user.met.end(), "tavi::TSlctModeManuForm")), scans.scansEnded};
+    };
+    ASSERT_TRUE(WaitScanFound(*w, counts, {}, axes, [this] { return AxisNodes(); }, 60000, 2, false))
         << "not every axis connected: " << AxisNodes() << " " << ::testing::PrintToString(user.met)
         << ", closed unanswered " << ::testing::PrintToString(user.closed);
     // The program maximises its window after the scan; the window manager
@@ -284,6 +290,7 @@ class DesktopProgram {
     screen->grabWindow(0).save(QStringLiteral("%1/%2-%3x%4.png").arg(dir, name).arg(s.width()).arg(s.height()));
   }
 
+  ScanEndCounter scans;
   ProgramRun run;
   std::unique_ptr<TMainForm>& w = run.w;
   User user;

@@ -164,6 +164,14 @@ inline bool WaitFor(const std::function<bool()>& cond, uint32_t ms) {
   return true;
 }
 
+// The program's reply time-out. A test rig keeps it, so that a reply a
+// loaded machine's simulator thread sends late is not taken for a lost one
+// and tried again.
+constexpr int kProgramReplyMs = SCommTimes{}.Modbus;
+// The reply time-out of the tests of a controller that stops answering:
+// the link gives it up after three tries of 200 ms.
+constexpr int kGiveUpSoonMs = 200;
+
 // A Modbus communication thread on the process' port object, started,
 // with the given reply time limit and the UI called directly.
 inline std::unique_ptr<TCommThread> StartThread(int modbusMs, ICommUi* ui) {

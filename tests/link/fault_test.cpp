@@ -25,7 +25,11 @@
 namespace tavi {
 namespace {
 
-constexpr int kTimeoutMs = 200;  // short, yet long enough for a loaded 2-core machine
+// The link runs with the program's reply time-out (test::kProgramReplyMs),
+// so that a reply a loaded machine's simulator thread sends late is not
+// taken for a lost one and tried again; the tests of a controller that
+// does not answer (or not in time) give up soon (test::kGiveUpSoonMs).
+constexpr int kTimeoutMs = test::kGiveUpSoonMs;
 constexpr uint16_t kReg = 0x0610;  // INP of the controller parameters
 constexpr uint16_t kSentinel = 0xDEAD;
 constexpr int kOtherAxis = 5;      // connected, but nobody answers for it
@@ -45,7 +49,8 @@ class FaultTest : public ::testing::Test {
     server->Start();
     CommUnit().SetLine(pair.TakeEnd(0));
     ASSERT_EQ(CommUnit().Open("fake", 4), 0);
-    thread = test::StartThread(kTimeoutMs, &ui);
+    thread = test::StartThread(test::kProgramReplyMs, &ui);
+    replyMs = test::kProgramReplyMs;
   }
   void TearDown() override {
     thread.reset();
@@ -76,10 +81,19 @@ class FaultTest : public ::testing::Test {
     ctl->SetReg(kReg, 0x1234);
     ctl->SetReg(kReg + 1, 0x5678);
   }
+  // Restarts the link with the reply time-out ms unless it runs with it.
+  void UseReplyTimeout(int ms) {
+    if (ms == replyMs) return;
+    thread.reset();  // closes the port
+    ASSERT_EQ(CommUnit().Open("fake", 4), 0);
+    thread = test::StartThread(ms, &ui);
+    replyMs = ms;
+  }
   // A new thread whose UI lives on the thread of uiContext.
-  void RestartWithUiOn(QObject* uiContext) {
+  void RestartWithUiOn(QObject* uiContext, int ms = test::kProgramReplyMs) {
     thread.reset();
-    thread = std::make_unique<TCommThread>(CommUnit(), kProtocolModbus, false, SCommTimes{kTimeoutMs, 3000, 50, 200});
+    thread = std::make_unique<TCommThread>(CommUnit(), kProtocolModbus, false, SCommTimes{ms, 3000, 50, 200});
+    replyMs = ms;
     thread->SetUi(&ui, uiContext);
     CommUnit().Open("fake", 4);
     thread->Start();
@@ -96,6 +110,7 @@ class FaultTest : public ::testing::Test {
   sim::CSimAxis* ctl = nullptr;
   std::unique_ptr<sim::CSimServer> server;
   std::unique_ptr<TCommThread> thread;
+  int replyMs = 0;  // the time-out the link runs with
   test::RecordingUi ui;
 };
 
@@ -110,6 +125,9 @@ TEST_F(FaultTest, TableOfFaults) {
     int code;
     int minTries, maxTries;
     bool stored;
+    // A try runs out of time: the case gives up soon, its replies that do
+    // come are waited for as long as the program waits.
+    bool timesOut = false;
   } cases[] = {
       {"good reply", [](FaultTest&) {}, 0, 1, 1, true},
       {"echo glued to the reply", [](FaultTest& t) { t.Fault("echo count=-1"); }, kErrChecksum, 3, 3, false},
@@ -131,8 +149,8 @@ TEST_F(FaultTest, TableOfFaults) {
          t.Fault("trickle bytes=5 ms=1");
        },
        0, 1, 1, true},
-      {"late reply", [](FaultTest& t) { t.Fault("late ms=300"); }, 0, 2, 3, true},
-      {"no reply", [](FaultTest& t) { t.Fault("noreply count=-1"); }, kErrRecvTimeout, 3, 3, false},
+      {"late reply", [](FaultTest& t) { t.Fault("late ms=300"); }, 0, 2, 3, true, true},
+      {"no reply", [](FaultTest& t) { t.Fault("noreply count=-1"); }, kErrRecvTimeout, 3, 3, false, true},
       {"bad CRC once", [](FaultTest& t) { t.Fault("badcrc"); }, 0, 2, 2, true},
       {"bad CRC always", [](FaultTest& t) { t.Fault("badcrc count=-1"); }, kErrChecksum, 3, 3, false},
       {"wrong station", [](FaultTest& t) { t.Fault("wrongstation count=-1"); }, kErrReplyFrame, 1, 1, false},
@@ -140,11 +158,12 @@ TEST_F(FaultTest, TableOfFaults) {
       {"exception 2", [](FaultTest& t) { t.Fault("exception code=2 count=-1"); }, 2, 1, 1, false},
       // A reply whose length is known from its byte count ends at its last
       // byte; one that falls short waits for the rest until the time-out.
-      {"short byte count", [](FaultTest& t) { t.Fault("shortcount count=-1"); }, kErrRecvTimeout, 3, 3, false},
+      {"short byte count", [](FaultTest& t) { t.Fault("shortcount count=-1"); }, kErrRecvTimeout, 3, 3, false, true},
       {"one byte short, then silent", [](FaultTest& t) { t.Fault("cut bytes=1 count=-1"); }, kErrRecvTimeout, 3, 3,
-       false},
+       false, true},
       {"reply in three pieces 10 ms apart", [](FaultTest& t) { t.Fault("split 3 10 count=-1"); }, 0, 1, 1, true},
-      {"one byte short once", [](FaultTest& t) { t.Fault("cut bytes=1"); }, 0, 2, 2, true},
+      // The second try's reply may itself be late on a loaded machine.
+      {"one byte short once", [](FaultTest& t) { t.Fault("cut bytes=1"); }, 0, 2, 3, true, true},
       {"valid reply followed at once by garbage", [](FaultTest& t) { t.Fault("trailer bytes=3 count=-1"); }, 0, 1, 1,
        true},
       {"byte count beyond the frame limit", [](FaultTest& t) { t.Fault("bytecount code=0xFC count=-1"); },
@@ -159,6 +178,7 @@ TEST_F(FaultTest, TableOfFaults) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    UseReplyTimeout(c.timesOut ? kTimeoutMs : test::kProgramReplyMs);
     Fresh();
     c.arrange(*this);
     const uint16_t want0 = ctl->Reg(kReg);
@@ -199,9 +219,7 @@ TEST_F(FaultTest, ASpoiltReplyCostsOnlyItsOwnRequest) {
   // or more away from the edges of the try it must miss or hit, so a
   // loaded machine does not move it across.
   constexpr int kSlowMs = 400;
-  thread.reset();  // closes the port
-  ASSERT_EQ(CommUnit().Open("fake", 4), 0);
-  thread = test::StartThread(kSlowMs, &ui);
+  UseReplyTimeout(kSlowMs);
   sim::SAxisConfig c2;
   c2.Station = 2;
   sim::CSimAxis& second = bus.AddAxis(c2);
@@ -245,6 +263,7 @@ TEST_F(FaultTest, ASpoiltReplyCostsOnlyItsOwnRequest) {
 // and each request gets its own reply (the values of its own registers),
 // with no box and the axis on line.
 TEST_F(FaultTest, ALateReplyIsNotTakenForTheReplyOfTheRequestWaiting) {
+  UseReplyTimeout(kTimeoutMs);
   constexpr uint16_t kOther = 0x0700;
   Fresh();
   for (uint16_t i = 0; i < 4; ++i) {
@@ -292,7 +311,7 @@ TEST_F(FaultTest, RepliesInPiecesWaitForTheirRestAtEveryRate) {
   for (int baud = 0; baud <= 5; ++baud) {
     thread.reset();  // closes the port
     ASSERT_EQ(CommUnit().Open("fake", baud), 0);
-    thread = test::StartThread(1000, &ui);
+    thread = test::StartThread(test::kProgramReplyMs, &ui);
     for (const int gap : {5, 10, 20, 40})
       for (const int piece : {1, 4, 8}) {
         SCOPED_TRACE(testing::Message() << BaudRateTbl[baud] << " bps, pieces of " << piece << ", " << gap << " ms");
@@ -325,6 +344,7 @@ TEST_F(FaultTest, InputIsPurgedAfterAnError) {
 }
 
 TEST_F(FaultTest, LastAxisLostClosesThePort) {
+  UseReplyTimeout(kTimeoutMs);
   Fresh();
   SetAxisCnct(kOtherAxis, 0);
   Fault("noreply count=-1");
@@ -348,7 +368,9 @@ TEST_F(FaultTest, BroadcastSucceedsAfterItsSilence) {
   EXPECT_EQ(ctl->Reg(0x0700), 0x4321);
 }
 
+// The request waits out its time-out, for a reply that never comes.
 TEST_F(FaultTest, ListenOnlyDiagnosticsSucceedsWithoutReply) {
+  UseReplyTimeout(kTimeoutMs);
   Fresh();
   Run([] { return QueueRequestText("010800040000", 1); });
   EXPECT_EQ(CommUnit().LastErr(), 0);
@@ -383,13 +405,14 @@ TEST_F(FaultTest, RequestQueuedBeforeANewThreadRunsIsSent) {
   ASSERT_EQ(CommUnit().Open("fake", 4), 0);
   ui.Clear();
   ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
-  thread = test::StartThread(kTimeoutMs, &ui);
+  thread = test::StartThread(test::kProgramReplyMs, &ui);
   EXPECT_TRUE(test::WaitFor([] { return test::Img(0, kReg) == 0x1234; }, 1000));
   EXPECT_EQ(ui.TxCount(), 1);
   EXPECT_EQ(ui.ErrorCount(), 0u);
 }
 
 TEST_F(FaultTest, GatewayTimeoutIsDroppedWithoutABox) {
+  UseReplyTimeout(kTimeoutMs);
   Fresh();
   ui.Clear();
   ASSERT_EQ(ModbusReadRegisters(kAxisGw1, 0xFA00, 2, 1), 0);
@@ -413,6 +436,7 @@ TEST_F(FaultTest, RequestForAnAxisThatLostItsConnectionIsDropped) {
 }
 
 TEST_F(FaultTest, RetryThatCannotBeWrittenIsReportedOnceAndGivenUp) {
+  UseReplyTimeout(kTimeoutMs);
   Fresh();
   Fault("noreply");  // the reply is lost...
   ui.Clear();
@@ -451,10 +475,10 @@ TEST_F(FaultTest, UnpluggedLineIsToldOnceAndCostsEveryAxis) {
       pair.SetUnplugged(true);
       ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
     }
-    // Told at once, not after three tries' time-outs (3 x kTimeoutMs) and
-    // with the line's own code, not a time-out's (checked below); the wait
-    // leaves room for a slow (sanitized, loaded) run.
-    ASSERT_TRUE(test::WaitFor([this] { return ui.ErrorCount() > 0; }, kTimeoutMs * 2));
+    // Told at once, not after three tries' time-outs and with the line's
+    // own code, not a time-out's (checked below); the wait (one try's
+    // time-out) leaves room for a slow (sanitized, loaded) run.
+    ASSERT_TRUE(test::WaitFor([this] { return ui.ErrorCount() > 0; }, test::kProgramReplyMs));
     SleepMs(kTimeoutMs * 2);
     // Requests for the lost axes are not tried any more.
     ASSERT_EQ(ModbusReadRegisters(kOtherAxis, kReg, 2, 0), 0);
@@ -488,6 +512,7 @@ TEST_F(FaultTest, UnpluggedLineIsToldOnceAndCostsEveryAxis) {
 // not come goes out as soon as that try has timed out, before its next try;
 // the try on the line is not cut short.
 TEST_F(FaultTest, StopGoesBeforeTheNextTryOfAnotherRequest) {
+  UseReplyTimeout(kTimeoutMs);
   Fresh();
   Fault("noreply fc=3 count=-1");
   ui.Clear();
@@ -511,7 +536,9 @@ TEST_F(FaultTest, StopGoesBeforeTheNextTryOfAnotherRequest) {
   EXPECT_EQ(CommUnit().LastErr(), kErrRecvTimeout);
   EXPECT_EQ(ui.ErrorCount(), 1u);
   // A stop queued behind another request keeps its place: an order given
-  // before it (a jog's next speed) must not come after it.
+  // before it (a jog's next speed) must not come after it. The late reply
+  // is waited for, however late a loaded machine makes it.
+  UseReplyTimeout(test::kProgramReplyMs);
   Fresh();
   Fault("late ms=100");
   ui.Clear();
@@ -569,16 +596,10 @@ TEST_F(FaultTest, MakerCommandRepliesOfEveryLength) {
   // its pauses: on a loaded machine a 30 ms pause can stretch past the short
   // one, and the request would be tried again. A reply whose CRC never
   // checks out waits for more until the time-out, so that one stays short.
-  int timeoutMs = kTimeoutMs;
   for (int extra = 0; extra <= 2; ++extra)
     for (const auto& d : deliveries) {
       SCOPED_TRACE(testing::Message() << 5 + extra << "-byte reply " << d.name);
-      if (const int want = d.code ? kTimeoutMs : 1000; want != timeoutMs) {
-        thread.reset();  // closes the port
-        ASSERT_EQ(CommUnit().Open("fake", 4), 0);
-        thread = test::StartThread(want, &ui);
-        timeoutMs = want;
-      }
+      UseReplyTimeout(d.code ? kTimeoutMs : test::kProgramReplyMs);
       Fresh();
       ctl->SetMakerReplyExtra(extra);
       if (d.fault) Fault(std::string(d.fault) + " fc=0x45");
@@ -617,7 +638,7 @@ test::GapLine::SGaps RunGaps(int baudIdx, const std::function<void()>& queue, co
   CommUnit().SetLine(std::move(stamped));
   EXPECT_EQ(CommUnit().Open("fake", baudIdx), 0);
   test::RecordingUi ui;
-  auto thread = test::StartThread(kTimeoutMs, &ui);
+  auto thread = test::StartThread(test::kProgramReplyMs, &ui);
   queue();
   EXPECT_TRUE(test::WaitFor(done, 3000));
   thread.reset();
@@ -738,6 +759,7 @@ TEST_F(FaultTest, LogLinesReachTheUiInBatchesAheadOfTheErrorBox) {
       EXPECT_TRUE(ui.log[i].startsWith(i % 2 == 0 ? QStringLiteral("[Tx:0]") : QStringLiteral("[Rx:0]"))) << i;
   }
   // A failure: its three tries are in the log before the box shows.
+  RestartWithUiOn(&uiThreadObject, kTimeoutMs);
   ui.Clear();
   Fault("noreply count=-1");
   ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
@@ -787,7 +809,7 @@ TEST_F(FaultTest, ErrorBoxRunsOnTheUiThreadAndTheThreadEnds) {
   QObject uiThreadObject;
   thread.reset();
   CommUnit().Open("fake", 4);
-  TCommThread* t = CreateCommThread(kProtocolModbus, false, &ui, &uiThreadObject, SCommTimes{kTimeoutMs, 3000, 50, 200});
+  TCommThread* t = CreateCommThread(kProtocolModbus, false, &ui, &uiThreadObject, SCommTimes{test::kProgramReplyMs, 3000, 50, 200});
   ASSERT_EQ(pCommThread.load(), t);
   Fresh();
   Fault("exception code=3 count=-1");

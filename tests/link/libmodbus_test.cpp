@@ -23,6 +23,10 @@ namespace {
 
 using test::WaitFor;
 
+// A wait for a reply: a late one (a loaded machine) has three of the
+// program's reply time-outs; a wait that is met returns at once.
+constexpr uint32_t kWaitMs = 3 * test::kProgramReplyMs;
+
 class LibmodbusPeer : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,7 +71,7 @@ class LibmodbusPeer : public ::testing::Test {
     SetAxisCnct(5, 1);
     CommUnit().SetLine(nullptr);
     ASSERT_EQ(CommUnit().Open(pcSide, 4), 0);
-    thread = test::StartThread(500, &ui);
+    thread = test::StartThread(test::kProgramReplyMs, &ui);
   }
   void TearDown() override {
     thread.reset();
@@ -84,9 +88,10 @@ class LibmodbusPeer : public ::testing::Test {
       ::waitpid(socat, nullptr, 0);
     }
   }
-  // Waits for the request to complete without a failure.
+  // Waits for the request to complete without a failure (for as long as
+  // the link waits for its reply).
   void Complete() {
-    ASSERT_TRUE(WaitFor([] { return CommUnit().IsRcvCmplt() == 1 || CommUnit().LastErr() != 0; }, 2000));
+    ASSERT_TRUE(WaitFor([] { return CommUnit().IsRcvCmplt() == 1 || CommUnit().LastErr() != 0; }, kWaitMs));
     SleepMs(5);
     ASSERT_EQ(CommUnit().LastErr(), 0);
     ASSERT_EQ(ui.ErrorCount(), 0u);
@@ -114,14 +119,14 @@ TEST_F(LibmodbusPeer, AnswersReadWriteCoilAndReadWrite) {
   SetRegImgVal(0, 3, 16);
   const uint16_t v[5] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555};
   ASSERT_EQ(ModbusWriteRegisters(0, 0x0700, 5, v, 0, 1), 0);
-  ASSERT_TRUE(WaitFor([this] { return map->tab_registers[0x0704] == 0x5555; }, 2000));
+  ASSERT_TRUE(WaitFor([this] { return map->tab_registers[0x0704] == 0x5555; }, kWaitMs));
   Complete();
   EXPECT_EQ(map->tab_registers[0x0700], 0x1111);
 
   // FC05: the stop bit of DRGE.
   SetMoveCmdDone(0, 0);
   ASSERT_EQ(ModbusStopMove(0, 0, 1), 0);
-  ASSERT_TRUE(WaitFor([] { return IsMoveCmdDone(0) == 1; }, 2000));
+  ASSERT_TRUE(WaitFor([] { return IsMoveCmdDone(0) == 1; }, kWaitMs));
   EXPECT_EQ(map->tab_bits[0xA02C - 0xA000], 1);
 
   // FC17 with its start coil: the move block is written, the status read.
@@ -130,7 +135,7 @@ TEST_F(LibmodbusPeer, AnswersReadWriteCoilAndReadWrite) {
   b.Ctlf = 7;
   SetMoveCmdDone(0, 0);
   ASSERT_EQ(ModbusDirectMove(0, b, 1), 0);
-  ASSERT_TRUE(WaitFor([] { return IsMoveCmdDone(0) == 1; }, 2000));
+  ASSERT_TRUE(WaitFor([] { return IsMoveCmdDone(0) == 1; }, kWaitMs));
   EXPECT_EQ(map->tab_registers[0x0A20], 0x0001);
   EXPECT_EQ(map->tab_registers[0x0A21], 0x0002);
   EXPECT_EQ(map->tab_registers[0x0A20 + 13], 7);

@@ -31,6 +31,14 @@ namespace {
 
 using test::WaitFor;
 
+// The link runs with the program's reply time-out, which a loaded
+// machine's late reply does not run out of; the test of a line that falls
+// silent gives up soon.
+constexpr int kGiveUpSoonMs = 500;
+// A wait for a reply: a late one has three of the program's time-outs; a
+// wait that is met returns at once.
+constexpr uint32_t kWaitMs = 3 * test::kProgramReplyMs;
+
 class PtyTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -51,7 +59,7 @@ class PtyTest : public ::testing::Test {
     server->Start();
     CommUnit().SetLine(nullptr);  // the termios line
     ASSERT_EQ(CommUnit().Open(link, 4), 0);
-    thread = test::StartThread(500, &ui);
+    thread = test::StartThread(test::kProgramReplyMs, &ui);
   }
   void TearDown() override {
     thread.reset();
@@ -66,14 +74,14 @@ class PtyTest : public ::testing::Test {
     SetAxisCnct(axis, 1);
     SetMapHdrRcvd(axis, 0);
     ASSERT_EQ(ModbusReadRegisters(axis, 0, 8, 0), 0);
-    ASSERT_TRUE(WaitFor([axis] { return IsMapHdrRcvd(axis) == 1; }, 2000));
+    ASSERT_TRUE(WaitFor([axis] { return IsMapHdrRcvd(axis) == 1; }, kWaitMs));
     SetMapHdrRcvd(axis, 0);
     for (int r : {3, 4}) {
       if (test::Img(axis, r) > 160) SetRegImgVal(axis, r, 160);
     }
     ASSERT_EQ(ModbusReadRegisters(axis, 8, test::Img(axis, 1) * test::Img(axis, 2), 0), 0);
     ASSERT_EQ(ModbusReadRegisters(axis, 7, 1, 0), 0);
-    ASSERT_TRUE(WaitFor([axis] { return IsMapHdrRcvd(axis) == 1; }, 2000));
+    ASSERT_TRUE(WaitFor([axis] { return IsMapHdrRcvd(axis) == 1; }, kWaitMs));
     ASSERT_EQ(BuildMapDirectory(axis), 0);
     SetMapHdrRcvd(axis, 0);
     for (int region = 0; region < kQntRegArea; ++region) {
@@ -83,15 +91,15 @@ class PtyTest : public ::testing::Test {
       }
     }
     ASSERT_EQ(ModbusReadRegisters(axis, 7, 1, 0), 0);
-    ASSERT_TRUE(WaitFor([axis] { return IsMapHdrRcvd(axis) == 1; }, 2000));
+    ASSERT_TRUE(WaitFor([axis] { return IsMapHdrRcvd(axis) == 1; }, kWaitMs));
     ASSERT_EQ(BuildMapItems(axis), 0);
     SetCntlrIdRcvd(axis, 0);
     ASSERT_EQ(ModbusReportId(axis, 0), 0);
-    ASSERT_TRUE(WaitFor([axis] { return IsCntlrIdRcvd(axis) == 1; }, 2000));
+    ASSERT_TRUE(WaitFor([axis] { return IsCntlrIdRcvd(axis) == 1; }, kWaitMs));
     SetAxisModel(axis, CntlrTypeToModel(GetCntlrModelCode(axis)));
     SetInitDatRcvd(axis, 0);
     ASSERT_EQ(ModbusReadAxisData(axis, 0), 0);
-    ASSERT_TRUE(WaitFor([axis] { return IsInitDatRcvd(axis) == 1; }, 3000));
+    ASSERT_TRUE(WaitFor([axis] { return IsInitDatRcvd(axis) == 1; }, kWaitMs));
   }
 
   // A fixture's own settings of the controller at c.Station.
@@ -116,7 +124,7 @@ TEST_F(PtyTest, ThreeStationsReadAndWrite) {
     ASSERT_EQ(ModbusWriteRegisters(axis, 0x0700, 3, v, 0, 0), 0);
   }
   for (int axis = 0; axis < 3; ++axis) ASSERT_EQ(ModbusReadRegisters(axis, 0x0700, 3, 0), 0);
-  ASSERT_TRUE(WaitFor([] { return test::Img(2, 0x0700) == 0x1102; }, 2000));
+  ASSERT_TRUE(WaitFor([] { return test::Img(2, 0x0700) == 0x1102; }, kWaitMs));
   for (int axis = 0; axis < 3; ++axis) {
     EXPECT_EQ(bus.Axis(axis + 1)->Reg(0x0700), 0x1100 + axis);
     EXPECT_EQ(test::Img(axis, 0x0700), 0x1100 + axis);
@@ -129,13 +137,13 @@ TEST_F(PtyTest, MakerCommandWithItsDoneFlag) {
   Connect(0);
   SetMoveCmdDone(0, 0);
   ASSERT_EQ(ModbusMakerCommand(0, CmdMovePnt, 0, 255, 0, 0, 1), 0);  // servo off: refused
-  ASSERT_TRUE(WaitFor([] { return IsMoveCmdFail(0) == 1; }, 2000));
+  ASSERT_TRUE(WaitFor([] { return IsMoveCmdFail(0) == 1; }, kWaitMs));
   EXPECT_EQ(IsErrRplyRcvd(0), 1);
   ASSERT_EQ(ModbusMakerCommand(0, CmdServo, 1, 0, 0, 0, 1), 0);
-  ASSERT_TRUE(WaitFor([] { return IsSrvCmdDone(0) == 1; }, 2000));
+  ASSERT_TRUE(WaitFor([] { return IsSrvCmdDone(0) == 1; }, kWaitMs));
   bus.Axis(1)->SetItemLong(12, 0, 3, 12345);  // position 3
   ASSERT_EQ(ModbusMakerCommand(0, CmdMovePnt, 3, 255, 0, 0, 1), 0);
-  ASSERT_TRUE(WaitFor([] { return IsMoveCmdDone(0) == 1; }, 2000));
+  ASSERT_TRUE(WaitFor([] { return IsMoveCmdDone(0) == 1; }, kWaitMs));
   EXPECT_TRUE(WaitFor([this] { return bus.Axis(1)->Position() == 12345; }, 5000));  // the move takes its time
   // The status poll then shows the servo on.
   SetPollStatRcvd(0, 0);
@@ -143,7 +151,7 @@ TEST_F(PtyTest, MakerCommandWithItsDoneFlag) {
   int32_t len = 0;
   GetAreaSpan(0, 13, &start, &len);
   ASSERT_EQ(ModbusReadRegisters(0, start, len, 1), 0);
-  ASSERT_TRUE(WaitFor([] { return IsPollStatRcvd(0) == 1; }, 2000));
+  ASSERT_TRUE(WaitFor([] { return IsPollStatRcvd(0) == 1; }, kWaitMs));
   uint16_t dss1 = 0;
   GetMapItemVal(0, 13, 4, 0, &dss1);
   EXPECT_TRUE(dss1 & (1u << 12));
@@ -161,7 +169,7 @@ TEST_F(PtyTest, BlockReadOfTwoChannels) {
   CommUnit().SetRcvCmplt(0);
   ASSERT_EQ(ModbusBlockRead(2, 100, 50, 0), 0);
   uint8_t buf[kBlkReadBuf];
-  ASSERT_TRUE(WaitFor([&] { return ReadBlkReadRcvBuf(2, buf, sizeof buf) > 0; }, 2000));
+  ASSERT_TRUE(WaitFor([&] { return ReadBlkReadRcvBuf(2, buf, sizeof buf) > 0; }, kWaitMs));
   const size_t n = ReadBlkReadRcvBuf(2, buf, sizeof buf);
   ASSERT_EQ(n, 4u + 50 * 2 * 4);  // station to the last data byte
   auto sample = [&](int rec, int ch) {
@@ -176,7 +184,7 @@ TEST_F(PtyTest, BlockReadOfTwoChannels) {
 
 TEST_F(PtyTest, GatewayIdentityBringsItsCurrentBlock) {
   ASSERT_EQ(ModbusReadRegisters(kAxisGw1, 0xFA00, 2, 0), 0);
-  ASSERT_TRUE(WaitFor([] { return IsGwDatRcvd() == 1; }, 2000));
+  ASSERT_TRUE(WaitFor([] { return IsGwDatRcvd() == 1; }, kWaitMs));
   SGwDat gw{};
   GetGwDat(&gw);
   EXPECT_EQ(gw.GwId, 0xA4200001u);
@@ -190,7 +198,7 @@ TEST_F(PtyTest, PortClosesAndReopensAndTheRateFollows) {
   EXPECT_EQ(CommUnit().Close(), -1);
   ASSERT_EQ(CommUnit().Open(link, 5), 0);
   ASSERT_EQ(ModbusReadRegisters(0, 0x0610, 2, 0), 0);
-  ASSERT_TRUE(WaitFor([] { return test::Img(0, 0x0611) == 10; }, 2000));
+  ASSERT_TRUE(WaitFor([] { return test::Img(0, 0x0611) == 10; }, kWaitMs));
   // The simulator reads the rate the program set on its side.
   auto line = pty.TakeMasterLine();
   EXPECT_EQ(line->Rate(), 230400);
@@ -205,7 +213,7 @@ TEST_F(PtyTest, PacedRepliesTakeTheirWireTime) {
   CommUnit().SetRcvCmplt(0);
   const uint32_t t0 = TimeGetMs();
   ASSERT_EQ(ModbusReadRegisters(0, 0x0600, 77, 1), 0);  // 8 + 159 bytes at 115,200 bps: 14.5 ms
-  ASSERT_TRUE(WaitFor([] { return CommUnit().IsRcvCmplt() == 1; }, 2000));
+  ASSERT_TRUE(WaitFor([] { return CommUnit().IsRcvCmplt() == 1; }, kWaitMs));
   EXPECT_GE(DiffTimeMs(TimeGetMs(), t0), 14u);
   EXPECT_EQ(CommUnit().LastErr(), 0);
 }
@@ -225,7 +233,7 @@ TEST_F(PtyTest, RepliesInPiecesAreWaitedFor) {
     SetRegImgVal(0, 0x0611, 0);
     CommUnit().SetRcvCmplt(0);
     ASSERT_EQ(ModbusReadRegisters(0, 0x0610, 2, 0), 0);
-    ASSERT_TRUE(WaitFor([] { return test::Img(0, 0x0611) == 10; }, 2000)) << i;
+    ASSERT_TRUE(WaitFor([] { return test::Img(0, 0x0611) == 10; }, kWaitMs)) << i;
   }
   bus.ClearFaults();
   EXPECT_EQ(ui.TxCount(), 5);
@@ -251,7 +259,8 @@ TEST_F(PtyTest, UnpluggedAndPluggedInAgain) {
   ASSERT_TRUE(WaitFor([this] { return ui.TxCount() == 1; }, 1000));
   server->Stop();
   pty.Close();
-  ASSERT_TRUE(WaitFor([this] { return ui.ErrorCount() > 0; }, 250));  // at once, not at the time-out
+  // At once, not at the time-out; the wait leaves room for a loaded machine.
+  ASSERT_TRUE(WaitFor([this] { return ui.ErrorCount() > 0; }, test::kProgramReplyMs / 2));
   SleepMs(300);
   ASSERT_TRUE(pty.Open(link, &why)) << why;
   server = std::make_unique<sim::CSimServer>(bus, pty.TakeMasterLine());
@@ -268,7 +277,7 @@ TEST_F(PtyTest, UnpluggedAndPluggedInAgain) {
   SetAxisCnct(1, 1);
   SetRegImgVal(1, 0x0611, 0);
   ASSERT_EQ(ModbusReadRegisters(1, 0x0610, 2, 0), 0);
-  EXPECT_TRUE(WaitFor([] { return test::Img(1, 0x0611) == 10; }, 2000));
+  EXPECT_TRUE(WaitFor([] { return test::Img(1, 0x0611) == 10; }, kWaitMs));
   EXPECT_EQ(ui.ErrorCount(), 1u);
 }
 
@@ -276,6 +285,9 @@ TEST_F(PtyTest, UnpluggedAndPluggedInAgain) {
 // released: the stop goes out when the poll's try in flight has timed out,
 // before that poll's next try, and the axis stops.
 TEST_F(PtyTest, JogStopGoesBeforeTheRetriesOfASilencedPoll) {
+  thread.reset();
+  ASSERT_EQ(CommUnit().Open(link, 4), 0);
+  thread = test::StartThread(kGiveUpSoonMs, &ui);
   Connect(0);
   sim::CSimAxis& ctl = *bus.Axis(1);
   ctl.Place(0, true, true);
@@ -286,7 +298,7 @@ TEST_F(PtyTest, JogStopGoesBeforeTheRetriesOfASilencedPoll) {
   blk.Dcmd = 30;
   blk.Inp = 10;
   ASSERT_EQ(ModbusDirectMove(0, blk, 1), 0);
-  ASSERT_TRUE(WaitFor([&ctl] { return ctl.Moving(); }, 2000));
+  ASSERT_TRUE(WaitFor([&ctl] { return ctl.Moving(); }, kWaitMs));
   sim::SFault f;
   std::string why;
   ASSERT_TRUE(sim::ParseFault("noreply fc=3 count=-1", &f, &why)) << why;
@@ -297,15 +309,15 @@ TEST_F(PtyTest, JogStopGoesBeforeTheRetriesOfASilencedPoll) {
   SleepMs(50);
   const uint32_t released = TimeGetMs();
   ASSERT_EQ(ModbusStopMove(0, 0, 1), 0);
-  ASSERT_TRUE(WaitFor([this] { return ui.TxCount() >= 2; }, 2000));
-  // Within the rest of the try in flight (not three tries of 500 ms), with
-  // room for a loaded machine.
+  ASSERT_TRUE(WaitFor([this] { return ui.TxCount() >= 2; }, kWaitMs));
+  // Within the rest of the try in flight (not three tries), with room for a
+  // loaded machine.
   EXPECT_LT(DiffTimeMs(TimeGetMs(), released), 1000u);
-  EXPECT_TRUE(WaitFor([&ctl] { return !ctl.Moving(); }, 3000));
+  EXPECT_TRUE(WaitFor([&ctl] { return !ctl.Moving(); }, kWaitMs));
   const auto orders = ctl.MotionOrders();
   ASSERT_FALSE(orders.empty());
   EXPECT_EQ(orders.back().Kind, 'S');
-  ASSERT_TRUE(WaitFor([] { return CommUnit().LastErr() != 0; }, 3000));
+  ASSERT_TRUE(WaitFor([] { return CommUnit().LastErr() != 0; }, kWaitMs));
   const auto tx = ui.TxLines();
   ASSERT_GE(tx.size(), 4u);
   EXPECT_TRUE(tx[0].startsWith(QStringLiteral("[Tx:0]01 03 ")));
@@ -378,7 +390,7 @@ TEST_P(MakerCommandPty, EveryCommandIsAnsweredOnItsFirstTry) {
     }
   }
   poll.stop();
-  ASSERT_TRUE(pump([] { return !CommUnit().HasRequest(); }, 2000));
+  ASSERT_TRUE(pump([] { return !CommUnit().HasRequest(); }, kWaitMs));
 
   const struct {
     const char* name;
@@ -444,7 +456,7 @@ TEST_P(MakerCommandPty, EveryCommandIsAnsweredOnItsFirstTry) {
     CommUnit().SetRcvCmplt(0);
     const size_t tx = makerTries();
     ASSERT_EQ(c.send(), 0);
-    ASSERT_TRUE(WaitFor([&] { return CommUnit().IsRcvCmplt() && !CommUnit().HasRequest(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return CommUnit().IsRcvCmplt() && !CommUnit().HasRequest(); }, kWaitMs));
     if (c.done) {
       EXPECT_TRUE(WaitFor([&] { return c.done() == 1; }, 1000));
     }

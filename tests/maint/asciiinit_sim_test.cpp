@@ -76,6 +76,7 @@ TEST_F(AsciiInitSim, CommunicationErrorEndsItWithTheBusyBitCleared) {
   std::string why;
   ASSERT_TRUE(sim::ParseFault("noreply station=1 fc=0x57 at=5 count=-1", &f, &why)) << why;
   line.AddFault(f);
+  replyMs = test::kGiveUpSoonMs;  // the controller stops answering
   StartLink();
   CAsciiInitSeq seq;
   ASSERT_TRUE(seq.Start(0, Usual(1)));

@@ -52,13 +52,13 @@ class MonitSession {
     QTreeWidgetItem* root = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->topLevelItem(0);
     return root ? root->childCount() : 0;
   }
-  // Waits until the axis tree lists `axes` axes and, unless the protocol
-  // asks for none (manuAsked false), the MANU operation mode has been
-  // chosen (a scan that found fewer is started again, WaitScanFound): success, or a failure that says which of them is missing and
-  // what the program shows instead.
+  // Waits until the axis tree lists `axes` axes and, unless manuAsked is
+  // false (the old protocol asks for none, or the test looks at what comes
+  // before it), the MANU operation mode has been chosen; a scan that found
+  // fewer is started again (WaitScanFound). Success, or a failure that says
+  // which of them is missing and what the program shows instead.
   ::testing::AssertionResult WaitConnected(int axes, bool manuAsked = true, int ms = 15000) {
-    const bool found = manuAsked ? WaitScanFound(*w, manu, manuAtOpen, axes, [this] { return AxisNodes(); }, ms)
-                                 : WaitFor([&] { return AxisNodes() == axes; }, ms);
+    const bool found = WaitScanFound(*w, manu, manuAtOpen, axes, [this] { return AxisNodes(); }, ms, 2, manuAsked);
     if (found) return ::testing::AssertionSuccess();
     std::string cnct;
     for (int a = 0; a < 16; ++a)

@@ -87,7 +87,7 @@ int AsciiShots(const QString& dir) {
   line.Start(false, test::SimLine::kAscii);
   test::MonitSession s;
   s.Open(QStringLiteral("00000000"));
-  if (!test::WaitFor([&] { return s.AxisNodes() == 1; }, 20000)) return 1;
+  if (!s.WaitConnected(1, false, 20000)) return 1;
   s.w->resize(1250, 880);
   s.w->Act(QStringLiteral("MoniStat"))->trigger();
   auto* status = WaitWindow<TMonitAxisForm>(s.w.get());

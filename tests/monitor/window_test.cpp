@@ -264,7 +264,7 @@ TEST_F(MonitWindows, FieldBusMonitorRefusesUnknownModes) {
     ctl.SetItemLong(mi::FMOD.Area, mi::FMOD.Item, 0, c.fmod);
     line.Start();
     Open(QStringLiteral("00000001"));
-    ASSERT_TRUE(WaitFor([&] { return AxisNodes() == 1; }, 15000));
+    ASSERT_TRUE(WaitConnected(1));
     home.boxes.boxes.clear();
     MonitHooks().showMonitFb(0);
     EXPECT_TRUE(WaitFor([&] { return home.boxes.Shown(MsgTextAbs(c.msg)); }, 3000)) << c.msg;
@@ -292,7 +292,7 @@ TEST_F(MonitWindows, OldProtocolAxisPositionAndSpeedFollow) {
   sim::CSimAsciiAxis& ctl = line.Ascii().AddAxis(c);
   line.Start(false, test::SimLine::kAscii);
   Open(QStringLiteral("00000000"));
-  ASSERT_TRUE(WaitFor([&] { return AxisNodes() == 1; }, 20000));
+  ASSERT_TRUE(WaitConnected(1, false, 20000));
   TMonitAxisForm* f = OpenMonit();
   ASSERT_NE(f, nullptr);
   EXPECT_FALSE(f->PanelButton(kPnlNetwork)->isVisible());

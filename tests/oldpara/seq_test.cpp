@@ -51,8 +51,10 @@ struct FakeUi final : test::StoreAnswers<IEditParaUi> {
 };
 
 // The line of the tests, dropped on demand: the controller stops answering.
+// The link waits for replies as long as the program does, unless the test
+// drops the line (test::kGiveUpSoonMs).
 struct OldLine : test::AsciiSimLine {
-  OldLine() : AsciiSimLine(kModel, 100) {}
+  explicit OldLine(int timeoutMs = SCommTimes{}.Ascii) : AsciiSimLine(kModel, timeoutMs) {}
   void Drop() {
     sim::SFault fault;
     std::string why;
@@ -139,7 +141,7 @@ TEST_F(OldParaSeq, ALinkThatDropsEndsTheTransferCleanly) {
   } const cases[] = {{"while reading", true}, {"while writing", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    OldLine line;
+    OldLine line(test::kGiveUpSoonMs);
     FakeUi fresh;
     CEditParaSeq s(fresh, fresh.raw);
     s.SetStallLimitMs(3000);

@@ -64,6 +64,7 @@ TEST_F(PollSimModbus, AxesArePolledAlarmIsShownAndASilentLineTakesThemOffLine) {
     ctl[a]->SetItemLong(mi::PNOW.Area, mi::PNOW.Item, 0, 1000u * (a + 1));
     SetPollStatRcvd(a, 1);  // as the scan leaves it
   }
+  replyMs = test::kGiveUpSoonMs;  // the line falls silent below
   StartLink();
 
   // Every axis's poll answered three times over (the first count is the

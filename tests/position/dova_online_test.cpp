@@ -412,6 +412,7 @@ enum class Lost { Release, Focus, ModalBox, LinkDrop, WindowClose };
 class DovaJogLost : public DovaMotion, public ::testing::WithParamInterface<Lost> {};
 
 TEST_P(DovaJogLost, TheControllerSeesTheStop) {
+  if (GetParam() == Lost::LinkDrop) replyMs = test::kGiveUpSoonMs;  // the controller stops answering
   SetUpAxis(false, true);
   form->activateWindow();
   QApplication::processEvents();

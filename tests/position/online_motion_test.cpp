@@ -305,6 +305,7 @@ TEST_P(PntJogLost, TheControllerSeesTheStop) {
   sim::SAxisConfig other;
   other.Station = 2;
   test::InstallSimMap(1, bus.AddAxis(other));
+  if (GetParam() == Lost::LinkDrop) replyMs = test::kGiveUpSoonMs;  // the controller stops answering
   Start();
   form->activateWindow();
   QApplication::processEvents();

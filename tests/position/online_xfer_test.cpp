@@ -238,6 +238,7 @@ class PntOnlineLoss : public PntOnlineXfer {
 };
 
 TEST_F(PntOnlineLoss, AnAxisLostInTheMiddleOfAReadEndsIt) {
+  replyMs = test::kGiveUpSoonMs;  // the controller stops answering
   Axis64();
   Open();
   const auto before = Cells();
@@ -251,6 +252,7 @@ TEST_F(PntOnlineLoss, AnAxisLostInTheMiddleOfAReadEndsIt) {
 }
 
 TEST_F(PntOnlineLoss, AnAxisLostInTheMiddleOfAWriteEndsIt) {
+  replyMs = test::kGiveUpSoonMs;  // the controller stops answering
   Axis64();
   Open();
   Edit(3, "33.33", "12.00");

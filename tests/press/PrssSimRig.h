@@ -91,9 +91,10 @@ class PrssXferSim : public SimPtyRig {
     return c;
   }
   // Notes every request the simulator gets; a reply later than modbusMs
-  // is asked for again, and three such drop the axis. A second leaves room
-  // for a loaded machine: a request asked again would be seen twice.
-  void Start(const sim::SAxisConfig& cfg, int modbusMs = 1000) {
+  // is asked for again, and three such drop the axis. The program's
+  // time-out leaves room for a loaded machine: a request asked again would
+  // be seen twice.
+  void Start(const sim::SAxisConfig& cfg, int modbusMs = kProgramReplyMs) {
     AxisBusyMask = 0;
     StartSim(cfg, "tavi-press-test", modbusMs, &commUi, [](const uint8_t* p, size_t) -> Frame {
       return {p[1], uint32_t(p[2]) << 8 | p[3], uint32_t(p[4]) << 8 | p[5]};

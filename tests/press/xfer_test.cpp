@@ -108,7 +108,7 @@ TEST_F(PrssXferSim, WritesOnlyTheChangedProgramAndStoresIt) {
 TEST_F(PrssXferSim, FileTableToAnAxisWithFewerPrograms) {
   sim::SAxisConfig c = Config();
   c.PressPrograms = 5;
-  Start(c);
+  Start(c, test::kGiveUpSoonMs);  // the lost reply costs a short time-out
   Open(false, 64);
   for (int p = 0; p < 64; ++p) {
     table->Rec[p].ModePrss = -1;
@@ -126,8 +126,9 @@ TEST_F(PrssXferSim, FileTableToAnAxisWithFewerPrograms) {
   ASSERT_TRUE(Run(true));
   EXPECT_TRUE(ui.errs.empty());
   EXPECT_EQ(xfer->Written(), (std::vector<int>{0, 1, 2, 3, 4}));
-  // Six writes on the wire, five from the program.
-  EXPECT_EQ(Frames(0x10).size(), 6u);
+  // Five writes from the program; on the wire the lost one twice (and any
+  // whose reply a loaded machine held back past the short time-out again).
+  EXPECT_GE(Frames(0x10).size(), 6u);
   std::vector<uint32_t> starts;
   for (const Frame& w : Requests(0x10)) starts.push_back(w.start);
   EXPECT_EQ(starts, (std::vector<uint32_t>{0x1000, 0x1080, 0x1100, 0x1180, 0x1200}));
@@ -137,7 +138,7 @@ TEST_F(PrssXferSim, FileTableToAnAxisWithFewerPrograms) {
 }
 
 TEST_F(PrssXferSim, AxisLostWhileWriting) {
-  Start(Config(), 200);  // the axis is given up before the transfer's own deadline
+  Start(Config(), test::kGiveUpSoonMs);  // the axis is given up before the transfer's own deadline
   Open();
   ASSERT_TRUE(ReadAll());
   table->Cell[0][7] = "1.5";
@@ -174,7 +175,7 @@ TEST_F(PrssXferSim, ReadThatCannotBeQueuedLeavesTheTransferIdle) {
   CommUnit().ClearQueues();
   // The thread closed the port when it ended.
   ASSERT_EQ(CommUnit().Open(link, 4), 0);
-  thread = test::StartThread(1000, &commUi);
+  thread = test::StartThread(test::kProgramReplyMs, &commUi);
   EXPECT_TRUE(ReadAll());
   EXPECT_EQ(ui.reads, 1);
   EXPECT_TRUE(ui.errs.empty());

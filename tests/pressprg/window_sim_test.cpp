@@ -226,6 +226,9 @@ TEST_F(PrgWinSim, RefreshOfAChangedProgramAsks) {
 }
 
 TEST_F(PrgWinSim, CablePulledDuringTheRead) {
+  // The controller stops answering: the link gives up soon.
+  Start(Config(), test::kGiveUpSoonMs);
+  SetMapItemLong(0, mi::DSSE.Area, mi::DSSE.Item, 0, 0x2100);
   sim::SFault f;
   std::string why;
   ASSERT_TRUE(sim::ParseFault("noreply fc=3 count=-1", &f, &why)) << why;

@@ -85,6 +85,7 @@ class NewUserPress : public ::testing::Test {
     QObject::connect(&modal, &QTimer::timeout, [this] {
       QWidget* m = QApplication::activeModalWidget();
       if (auto* d = qobject_cast<TSlctModeManuForm*>(m)) {
+        ++manuAnswers;
         d->accept();
       } else if (auto* d = qobject_cast<TLowSpeedWarnForm*>(m)) {
         ++lowSpeedWarnings;
@@ -105,7 +106,12 @@ class NewUserPress : public ::testing::Test {
     w = std::make_unique<TMainForm>(MainFormOptions{});
     InstallSrvBufWindows(*w);
     w->show();
-    ASSERT_TRUE(WaitFor([&] { return ConnectedAxes() == axes; }, 30000)) << "not every axis connected";
+    // A scan that missed a controller is started again, as a user would.
+    ASSERT_TRUE(test::WaitScanFound(
+        *w, [this] { return test::ScanMark{manuAnswers, scans.scansEnded}; }, {}, axes,
+        [this] { return test::AxisTreeNodes(*w); }, 30000))
+        << "not every axis connected";
+    EXPECT_EQ(ConnectedAxes(), axes);
     ASSERT_TRUE(WaitFor([&] { return IsModeTeach(0) != 0; }, 10000));
     // The connection asks whether to switch the controllers' enable
     // function off; the user keeps it.
@@ -150,6 +156,8 @@ class NewUserPress : public ::testing::Test {
   test::TempHome home;
   std::unique_ptr<TMainForm> w;
   QTimer modal;
+  test::ScanEndCounter scans;
+  int manuAnswers = 0;
   int chooseRow = -1;
   int lowSpeedWarnings = 0;
 };

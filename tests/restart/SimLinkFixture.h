@@ -38,10 +38,10 @@ inline bool PumpUntil(const std::function<bool()>& cond, uint32_t ms) {
 // the protocol fixtures below add their controllers.
 class LinkRig : public ::testing::Test {
  protected:
-  static constexpr int kReplyMs = 300;
-  // The reply time-out the thread is started with; a test whose replies are
-  // late on purpose sets a longer one before the link starts.
-  int replyMs = kReplyMs;
+  // The reply time-out the thread is started with: the program's, unless a
+  // test of a controller that stops answering sets a short one
+  // (kGiveUpSoonMs) before the link starts.
+  int replyMs = kProgramReplyMs;
 
   void SetUp() override {
     ResetLinkState();

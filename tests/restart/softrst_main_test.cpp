@@ -141,6 +141,7 @@ class SoftRstMainPairTest : public SoftRstMainTest {
     upper = &AddAxis(3, kTypePair);
     lower->SetPairPartner(upper);
     upper->SetPairPartner(lower);
+    replyMs = kGiveUpSoonMs;  // the restarting board falls silent
     StartLink();
     ServoOn(2);
     SetStatus(2, true);
@@ -198,6 +199,7 @@ class SoftRstMainAsciiTest : public AsciiSimLinkFixture {
 
 TEST_F(SoftRstMainAsciiTest, ServoOnByReplyStatusIsAskedThenTheControllerRestarts) {
   sim::CSimAsciiAxis& ctl = AddAxis(1, 3);
+  replyMs = kGiveUpSoonMs;  // the restarting controller falls silent
   StartLink();
   SetRplyStat(1, 0x02);  // servo on in the last reply
   BoxRecorder boxes(kIdYes);

@@ -360,6 +360,7 @@ class SoftRstAsciiSimTest : public AsciiSimLinkFixture {};
 
 TEST_F(SoftRstAsciiSimTest, ControllerIsResetAndIdentifiedAgain) {
   sim::CSimAsciiAxis& ctl = AddAxis(2);
+  replyMs = kGiveUpSoonMs;  // the restarting controller's silence is waited out
   StartLink();
   SetSrvSwRcvd(2, 0);
   ASSERT_EQ(AsciiServo(2, 1), 0);

@@ -32,14 +32,16 @@ inline SCnctChkConfig ScanConfig() {
 inline void ConnectSimAxis(int axis, const sim::CSimAxis& ctl) { InstallSimMap(axis, ctl); }
 
 // The port open at 115,200 bps and the communication thread running, as
-// after a scan (under ASSERT_NO_FATAL_FAILURE).
-inline void StartLinkAfterScan(SimLine& line, ICommUi* ui = nullptr) {
+// after a scan (under ASSERT_NO_FATAL_FAILURE), with the program's reply
+// time-out unless a test of a controller that stops answering gives it up
+// soon (kGiveUpSoonMs).
+inline void StartLinkAfterScan(SimLine& line, ICommUi* ui = nullptr, int replyMs = kProgramReplyMs) {
   line.SetControllerRate(115200);
   ASSERT_EQ(CommUnit().Open("fake-port", 4), 0) << "the port did not open";
   CommUnit().SetCnctChk(0);
   CommUnit().SetAbort(0);
   SCommTimes times;
-  times.Modbus = 300;  // a controller that stops answering is given up soon
+  times.Modbus = replyMs;
   ASSERT_NE(CreateCommThread(kProtocolModbus, false, ui, nullptr, times), nullptr) << "no communication thread";
 }
 

@@ -47,8 +47,17 @@ class ConnectedMainForm : public ::testing::Test {
     InstallScanHooks(opt);
     MainFormOptions mo;
     mo.programFolder = home.programFolder;
+    atOpen = manu.Mark();
     w = std::make_unique<TMainForm>(mo);
     w->show();
+  }
+  // Waits until the scan of the window's start (or of the connect button
+  // pressed after `mark`) has listed n axes, and the MANU choice after it
+  // unless the old protocol asks none; a scan that missed an axis is
+  // started again.
+  bool Found(int n, bool manuFollows = true, int ms = 15000) { return Found(atOpen, n, manuFollows, ms); }
+  bool Found(test::ScanMark mark, int n, bool manuFollows = true, int ms = 15000) {
+    return test::WaitScanFound(*w, manu, mark, n, [this] { return AxisNodes(); }, ms, 2, manuFollows);
   }
   void TearDown() override {
     if (w) w->close();
@@ -65,7 +74,7 @@ class ConnectedMainForm : public ::testing::Test {
     }
     line.Start();
     Open(QStringLiteral("00000001"));
-    test::WaitFor([&] { return AxisNodes() == n && manu.answered == 1; }, 15000);
+    EXPECT_TRUE(Found(n));
     return ctls;
   }
   sim::CSimAxis& ConnectOneAxis(test::SimLine& line) { return *ConnectAxes(line, 1).front(); }
@@ -90,6 +99,7 @@ class ConnectedMainForm : public ::testing::Test {
 
   test::TempHome home;
   test::ManuChoiceAnswerer manu;
+  test::ScanMark atOpen;  // before the window's start
   std::unique_ptr<TMainForm> w;
 };
 
@@ -103,8 +113,7 @@ TEST_F(ConnectedMainForm, ModbusAxesAreListedPolledAlarmedAndTakenOffLine) {
   }
   line.Start();
   Open(QStringLiteral("00000001"));
-  ASSERT_TRUE(test::WaitFor([&] { return AxisNodes() == 3; }, 15000));
-  ASSERT_TRUE(test::WaitFor([&] { return manu.answered == 1; }, 5000));
+  ASSERT_TRUE(Found(3));
   for (int a = 0; a < 3; ++a) {
     QTreeWidgetItem* node = w->AxisTree()->AxisNode(a);
     ASSERT_NE(node, nullptr);
@@ -136,8 +145,9 @@ TEST_F(ConnectedMainForm, ModbusAxesAreListedPolledAlarmedAndTakenOffLine) {
   line.Unplug(false);
   auto* connect = w->findChild<QToolButton*>(QStringLiteral("tbConnect"));
   ASSERT_NE(connect, nullptr);
+  const test::ScanMark beforeConnect = manu.Mark();
   connect->click();
-  EXPECT_TRUE(test::WaitFor([&] { return AxisNodes() == 3; }, 15000));
+  EXPECT_TRUE(Found(beforeConnect, 3));
 }
 
 TEST_F(ConnectedMainForm, RenumberingAndNamingFromTheWindowReachTheController) {
@@ -223,7 +233,7 @@ TEST_F(ConnectedMainForm, OldProtocolAxesAreListedAndPolled) {
   }
   line.Start(false, test::SimLine::kAscii);
   Open(QStringLiteral("00000000"));
-  ASSERT_TRUE(test::WaitFor([&] { return AxisNodes() == 2; }, 20000));
+  ASSERT_TRUE(Found(2, false, 20000));
   EXPECT_EQ(manu.answered, 0);  // no MANU mode under the old protocol
   for (int a = 0; a < 2; ++a) ASSERT_NE(w->AxisTree()->AxisNode(a), nullptr);
   EXPECT_TRUE(StatusText().contains(MsgText(113)));

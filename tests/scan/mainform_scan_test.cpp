@@ -8,6 +8,7 @@
 #include "app/LinkCommCtl.h"
 #include "app/MainForm.h"
 #include "app/ScanHooks.h"
+#include "sim/SimFault.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/scan/ScanLine.h"
 
@@ -58,32 +59,65 @@ TEST(MainFormScan, ShowingTheWindowScansConnectsAndMaximisesOnce) {
   w.reset();
 }
 
-// A scan that found nobody (here the controllers are silent until the
-// first scan is over, as a simulator held back by a loaded machine would
-// be) is started again with the connect button; a second scan in a row
-// that finds nobody is a failure.
-TEST(MainFormScan, AScanThatFoundNobodyIsStartedAgainOnce) {
-  for (const bool answerLater : {true, false}) {
-    SCOPED_TRACE(answerLater ? "the controller answers from the second scan on" : "the controller never answers");
+// A scan that missed controllers (here they are silent until the first
+// scan is over, as a simulator held back by a loaded machine would be) is
+// started again with the connect button, under either protocol (the old
+// one asks no MANU mode after it); a controller that never answers still
+// fails the wait: after a second scan in a row that finds nobody, or after
+// the second scan started again.
+TEST(MainFormScan, AScanThatMissedAControllerIsStartedAgain) {
+  const struct {
+    const char* name;
+    bool ascii;
+    int axes;           // controllers on the line, stations 1..axes
+    int silentFrom;     // the first station silent in the first scan
+    bool answerLater;   // from the second scan on; else never
+    int scans;          // the scans run in all
+  } cases[] = {
+      {"nobody answers the first scan", false, 1, 1, true, 2},
+      {"nobody answers any scan", false, 1, 1, false, 2},
+      {"one of two answers the first scan", false, 2, 2, true, 2},
+      {"old protocol, one of two answers the first scan", true, 2, 2, true, 2},
+      {"old protocol, one of two never answers", true, 2, 2, false, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     test::TempHome home;
-    home.WriteSettings(test::SettingsText({{"Baud:", "115200"}, {"Axis:", "0"}}));
+    home.WriteSettings(test::SettingsText({{"Baud:", "115200"},
+                                           {"Axis:", QString::number(c.axes - 1)},
+                                           {"Prt :", c.ascii ? QStringLiteral("00000000") : QStringLiteral("00000001")}}));
     test::ResetForScan();
     CommUnit().SetCnctChk(0);
     test::SimLine line;
-    sim::SAxisConfig c;
-    c.Station = 1;
-    line.Bus().AddAxis(c);
+    for (int station = 1; station <= c.axes; ++station) {
+      sim::SFault f;
+      std::string why;
+      ASSERT_TRUE(sim::ParseFault("noreply count=-1 station=" + std::to_string(station), &f, &why)) << why;
+      if (c.ascii) {
+        sim::SAsciiAxisConfig a;
+        a.Station = station;
+        line.Ascii().AddAxis(a);
+        if (station >= c.silentFrom) line.Ascii().AddFault(f);
+      } else {
+        sim::SAxisConfig a;
+        a.Station = station;
+        line.Bus().AddAxis(a);
+        if (station >= c.silentFrom) line.Bus().AddFault(f);
+      }
+    }
+    line.Start(false, c.ascii ? test::SimLine::kAscii : test::SimLine::kModbus);
     InstallLink();
     ScanHookOptions opt;
     opt.timing = test::FastTiming();
     InstallScanHooks(opt);
     test::ManuChoiceAnswerer manu;
     QTimer late;
-    bool started = false;
+    bool answering = false;
     QObject::connect(&late, &QTimer::timeout, [&] {
-      if (answerLater && !started && manu.scansEnded > 0) {
-        started = true;
-        line.Start();
+      if (c.answerLater && !answering && manu.Mark().scansEnded > 0) {
+        answering = true;
+        line.Ascii().ClearFaults();
+        line.Bus().ClearFaults();
       }
     });
     late.start(5);
@@ -92,13 +126,11 @@ TEST(MainFormScan, AScanThatFoundNobodyIsStartedAgainOnce) {
     const test::ScanMark atOpen = manu.Mark();
     auto w = std::make_unique<TMainForm>(mo);
     w->show();
-    const bool found = test::WaitScanFound(*w, manu, atOpen, 1, [&] {
-      QTreeWidgetItem* root = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->topLevelItem(0);
-      return root ? root->childCount() : 0;
-    });
-    EXPECT_EQ(found, answerLater);
-    EXPECT_EQ(manu.scansEnded, 2);
-    EXPECT_EQ(IsAxisCnct(0) == 1, answerLater);
+    const bool found = test::WaitScanFound(*w, manu, atOpen, c.axes, [&] { return test::AxisTreeNodes(*w); }, 20000,
+                                           2, !c.ascii);
+    EXPECT_EQ(found, c.answerLater);
+    EXPECT_EQ(manu.Mark().scansEnded, c.scans);
+    for (int a = 0; a < c.axes; ++a) EXPECT_EQ(IsAxisCnct(a) == 1, c.answerLater || a + 1 < c.silentFrom) << a;
     late.stop();
     w->close();
     w.reset();

@@ -55,10 +55,10 @@ class SequencerTest : public ::testing::Test {
     ctl = &line.Bus().AddAxis(c);
   }
   // Fatal on failure: under ASSERT_NO_FATAL_FAILURE.
-  void Connect() {
+  void Connect(int replyMs = test::kProgramReplyMs) {
     test::ConnectSimAxis(0, *ctl);
     line.Start();
-    ASSERT_NO_FATAL_FAILURE(test::StartLinkAfterScan(line));
+    ASSERT_NO_FATAL_FAILURE(test::StartLinkAfterScan(line, nullptr, replyMs));
     SetMsgUi(&boxes);
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [] {
@@ -299,7 +299,7 @@ TEST_F(SequencerTest, EnableSwitchWaitsUntilParametersMayBeWritten) {
 }
 
 TEST_F(SequencerTest, EnableSwitchEndsFailedOnATimeOutOrACommunicationError) {
-  ASSERT_NO_FATAL_FAILURE(Connect());
+  ASSERT_NO_FATAL_FAILURE(Connect(test::kGiveUpSoonMs));
   poll.stop();
   ctl->SetItemLong(1, 2, 0, 0);
   SChkEnblTiming t;

@@ -65,6 +65,7 @@ class NewUserStart : public ::testing::Test {
   test::TempHome home;
   QTimer watch;
   bool scanSeen = false;
+  test::ScanEndCounter scans;
   std::unique_ptr<TMainForm> w;
 };
 
@@ -112,8 +113,11 @@ TEST_F(NewUserStart, RawCommandWindowCtrlAReplacesTheLastRequest) {
   });
   answer.start(5);
   ASSERT_NO_FATAL_FAILURE(Start({QStringLiteral("--axes"), QStringLiteral("2")}, QStringLiteral("Flg0:80000401\r\n")));
+  // A scan that missed a controller is started again, as a user would.
+  ASSERT_TRUE(test::WaitScanFound(
+      *w, [&] { return test::ScanMark{manuAnswered, scans.scansEnded}; }, {}, 2, [this] { return AxisNodes(); }));
   ASSERT_TRUE(IsAxisCnct(0));
-  ASSERT_TRUE(WaitFor([&] { return manuAnswered > 0 && QApplication::activeModalWidget() == nullptr; }, 20000));
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 20000));
   answer.stop();
   w->Act(QStringLiteral("MoniComm"))->trigger();  // the communication log and its bar
   auto* bar = w->findChild<QWidget*>(QStringLiteral("Panel4"));

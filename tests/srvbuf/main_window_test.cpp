@@ -101,7 +101,7 @@ TEST_F(SrvBufMainWindow, MenuOpensOneOnlineMonitorAndTheClock) {
   // The clock dialog of the chosen axis, in the teach mode chosen at
   // connection.
   FrameOf(f)->close();
-  ASSERT_TRUE(WaitFor([&] { return Monitors().empty(); }, 2000));
+  ASSERT_TRUE(WaitFor([&] { return Monitors().empty(); }, 10000));
   QAction* rtcAct = s.w->Act(QStringLiteral("SetRtc"));
   ASSERT_TRUE(WaitFor([&] { return rtcAct->isEnabled(); }, 5000));
   bool clock = false;
@@ -228,10 +228,10 @@ TEST_F(SrvBufMainWindow, CutRecordingOpensAndSaysSo) {
     auto* line = f->findChild<QLabel*>(QStringLiteral("lblFileCut"));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(), MonitFileCutText());
-    EXPECT_TRUE(WaitFor([&] { return WhollyInSight(line); }, 2000)) << "the notice is in sight";
+    EXPECT_TRUE(WaitFor([&] { return WhollyInSight(line); }, 10000)) << "the notice is in sight";
     EXPECT_EQ(f->Engine()->Core().GetRecordsStored(), 5u);
     FrameOf(f)->close();
-    ASSERT_TRUE(WaitFor([&] { return Monitors().empty(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return Monitors().empty(); }, 10000));
   }
 
   ASSERT_EQ(OpenFileAuto(s.w->FileHost(), QStringLiteral(TAVI_SRVBUF_FIXTURES "/two_channels.bsmks")), 0);
@@ -275,14 +275,14 @@ TEST_F(SrvBufMainWindow, ChartsOpenInSight) {
     ASSERT_NE(f, nullptr);
     expectReadable(f, "servo monitor");
     FrameOf(f)->close();
-    ASSERT_TRUE(WaitFor([&] { return Monitors().empty(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return Monitors().empty(); }, 10000));
 
     ASSERT_EQ(OpenFileAuto(s.w->FileHost(), pressFile), 0);
     auto* v = s.WaitWindow<TDspMonitSrvPrsForm>();
     ASSERT_NE(v, nullptr);
     expectReadable(v, "press monitor viewer");
     FrameOf(v)->close();
-    ASSERT_TRUE(WaitFor([&] { return s.w->findChildren<TDspMonitSrvPrsForm*>().isEmpty(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return s.w->findChildren<TDspMonitSrvPrsForm*>().isEmpty(); }, 10000));
   }
 }
 

@@ -116,7 +116,12 @@ class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
     w = std::make_unique<TMainForm>(MainFormOptions{});
     InstallSrvBufWindows(*w);
     w->show();
-    ASSERT_TRUE(test::WaitFor([&] { return IsAxisCnct(0) != 0; }, 30000)) << "no axis connected";
+    // A scan that missed a controller is started again, as a user would.
+    ASSERT_TRUE(test::WaitScanFound(
+        *w, [this] { return test::ScanMark{manuAnswered, scans.scansEnded}; }, {}, sim.axes,
+        [this] { return test::AxisTreeNodes(*w); }, 30000))
+        << "not every axis connected";
+    ASSERT_NE(IsAxisCnct(0), 0);
     // A user first answers what the main window asks after the connection:
     // switching the enable function off (its jobs, then the restart
     // question), then the MANU operation mode; only then the tuning tool.
@@ -175,6 +180,7 @@ class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
   test::TempHome home;
   std::unique_ptr<TMainForm> w;
   QTimer modal;
+  test::ScanEndCounter scans;
   int axesListed = -1;
   int manuAnswered = 0;
 };

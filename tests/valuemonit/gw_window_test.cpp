@@ -26,9 +26,9 @@ class GwWindowTest : public ValueMonitRig<SimLinkFixture> {
     ax[0] = &AddAxis(0);
     ax[1] = &AddAxis(1);
     gw = &bus.AddGateway(true);
-    // The clear's answer is made late on purpose: well within the time-out
-    // even on a slow (sanitized, loaded) run.
-    replyMs = 1500;
+    // The clear's answer is made late on purpose, well within the
+    // program's time-out (the fixture's) even on a slow (sanitized,
+    // loaded) run.
     StartLink();
     // What the connection does: the identification brings the current
     // block, the option word follows.
