@@ -311,3 +311,5 @@ void TErrorForm::PrintList() {
 }
 
 }  // namespace tavi
+
+#include "moc_ErrorForm.cpp"

@@ -513,3 +513,5 @@ bool TInfoRegForm::eventFilter(QObject* o, QEvent* e) {
 }
 
 }  // namespace tavi
+
+#include "moc_InfoRegForm.cpp"

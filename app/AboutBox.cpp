@@ -330,3 +330,5 @@ void TAboutBox::sbMorvekMouseDown(Qt::KeyboardModifiers mods) {
 }
 
 }  // namespace tavi
+
+#include "moc_AboutBox.cpp"

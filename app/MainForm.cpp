@@ -1003,3 +1003,5 @@ void TMainForm::ActionList1Update() {
 }
 
 }  // namespace tavi
+
+#include "moc_MainForm.cpp"

@@ -348,3 +348,5 @@ void TSetApplForm::btnSetFileSav_MonitSrvBufClick() {
 void TSetApplForm::btSlctDspNameAxisClick() { ShowSlctDspNameAxisForm(this, font()); }
 
 }  // namespace tavi
+
+#include "moc_SetApplForm.cpp"

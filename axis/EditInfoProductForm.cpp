@@ -186,3 +186,5 @@ void TEditInfoProductForm::Timer1Timer() {
 }
 
 }  // namespace tavi
+
+#include "moc_EditInfoProductForm.cpp"

@@ -312,3 +312,5 @@ int32_t SelectAxes(QWidget* owner, int type) {
 }
 
 }  // namespace tavi
+
+#include "moc_SelectForm.cpp"

@@ -198,3 +198,5 @@ int ExecSetNameAxisForm(QWidget* owner, int axis) {
 }
 
 }  // namespace tavi
+
+#include "moc_SetNameAxisForm.cpp"

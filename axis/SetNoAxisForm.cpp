@@ -137,3 +137,5 @@ void TSetNoAxisForm::Timer1Timer() {
 }
 
 }  // namespace tavi
+
+#include "moc_SetNoAxisForm.cpp"

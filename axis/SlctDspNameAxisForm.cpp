@@ -116,3 +116,5 @@ void ShowSlctDspNameAxisForm(QWidget* owner, const QFont& font) {
 }
 
 }  // namespace tavi
+
+#include "moc_SlctDspNameAxisForm.cpp"

@@ -217,3 +217,5 @@ void CCustomChart::CopyToClipboard() {
 }
 
 }  // namespace tavi
+
+#include "moc_CustomChart.cpp"

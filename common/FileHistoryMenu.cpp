@@ -54,3 +54,5 @@ void TFileHistory::OnClickItem(QObject* item) {
 }
 
 }  // namespace tavi
+
+#include "moc_FileHistoryMenu.cpp"

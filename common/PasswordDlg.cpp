@@ -297,3 +297,5 @@ void ChangePassword(QWidget* owner, bool firstAxisIsSmall) {
 }
 
 }  // namespace tavi
+
+#include "moc_PasswordDlg.cpp"

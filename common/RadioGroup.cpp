@@ -70,3 +70,5 @@ void CRadioGroup::Arrange() {
 }
 
 }  // namespace tavi
+
+#include "moc_RadioGroup.cpp"

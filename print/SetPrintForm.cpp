@@ -290,3 +290,5 @@ void TSetRangeNoPrgForm::btOkClick() {
 }
 
 }  // namespace tavi
+
+#include "moc_SetPrintForm.cpp"

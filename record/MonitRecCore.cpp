@@ -541,3 +541,5 @@ void CMonitRecCore::AppendCsvBody(QStringList* lines, uint32_t records) const {
 }
 
 }  // namespace tavi
+
+#include "moc_MonitRecCore.cpp"

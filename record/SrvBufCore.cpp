@@ -513,3 +513,5 @@ int CSrvBufCore::ConfirmOverwrite(int binary, int csv, const QString& file) {
 }
 
 }  // namespace tavi
+
+#include "moc_SrvBufCore.cpp"

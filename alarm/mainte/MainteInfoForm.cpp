@@ -643,3 +643,5 @@ void TMainteInfoForm::btnUpdateTopParaClick(int target) {
 }
 
 }  // namespace tavi
+
+#include "moc_MainteInfoForm.cpp"

@@ -163,3 +163,5 @@ void TInputBinForm::Button1Click() {
 }
 
 }  // namespace tavi
+
+#include "moc_InputBinForm.cpp"

@@ -134,3 +134,5 @@ void TInputBoxLmtStrLenForm::btnOkClick() {
 }
 
 }  // namespace tavi
+
+#include "moc_InputBoxLmtStrLenForm.cpp"

@@ -300,3 +300,5 @@ void TInputDlg::FocusNextFrom(int octet, bool forward) {
 }
 
 }  // namespace tavi
+
+#include "moc_InputDlg.cpp"

@@ -82,3 +82,5 @@ void TInputGridDlgForm::btOkClick() {
 }
 
 }  // namespace tavi
+
+#include "moc_InputGridDlgForm.cpp"

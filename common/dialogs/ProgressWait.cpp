@@ -161,3 +161,5 @@ void TWaitForm::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace tavi
+
+#include "moc_ProgressWait.cpp"

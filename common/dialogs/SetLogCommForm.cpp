@@ -75,3 +75,5 @@ void TSetLogCommForm::btnOKClick() {
 }
 
 }  // namespace tavi
+
+#include "moc_SetLogCommForm.cpp"

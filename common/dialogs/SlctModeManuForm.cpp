@@ -76,3 +76,5 @@ void TSlctModeManuForm::closeEvent(QCloseEvent* event) {
 }
 
 }  // namespace tavi
+
+#include "moc_SlctModeManuForm.cpp"

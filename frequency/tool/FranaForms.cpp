@@ -1244,3 +1244,5 @@ void ParaFranaExecute(IFranaHost& host) {
 }
 
 }  // namespace tavi
+
+#include "moc_FranaForms.cpp"

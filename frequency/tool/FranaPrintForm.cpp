@@ -161,3 +161,5 @@ void TFranaPrintForm::btnPrintClick() {
 void TFranaPrintForm::btnCloseClick() { done(2); }
 
 }  // namespace tavi
+
+#include "moc_FranaPrintForm.cpp"

@@ -206,3 +206,5 @@ void TConnectCheckForm::ShowErr(int code, int axis) {
 void TConnectCheckForm::ShowMsg(const QString& text, unsigned flags) { ShowMsgBox(text, flags); }
 
 }  // namespace tavi
+
+#include "moc_ConnectCheckForm.cpp"

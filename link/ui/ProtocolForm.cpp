@@ -81,3 +81,5 @@ void TProtocolForm::Button1Click() {
 }
 
 }  // namespace tavi
+
+#include "moc_ProtocolForm.cpp"

@@ -745,3 +745,5 @@ void TMonitSrvBufForm::closeEvent(QCloseEvent* event) {
 }
 
 }  // namespace tavi
+
+#include "moc_MonitSrvBufForm.cpp"

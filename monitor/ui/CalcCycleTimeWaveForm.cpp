@@ -106,3 +106,5 @@ void TCalcCycleTimeWaveForm::DspWaveVel(int32_t unit, double cycleTime, int32_t 
 }
 
 }  // namespace tavi
+
+#include "moc_CalcCycleTimeWaveForm.cpp"

@@ -172,3 +172,5 @@ void TDirectForm::Timer1Timer() {
 }
 
 }  // namespace tavi
+
+#include "moc_DirectForm.cpp"

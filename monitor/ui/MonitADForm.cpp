@@ -166,3 +166,5 @@ void TMonitADForm::Timer1Timer() {
 }
 
 }  // namespace tavi
+
+#include "moc_MonitADForm.cpp"

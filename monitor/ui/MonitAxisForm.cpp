@@ -481,3 +481,5 @@ void TMonitAxisForm::closeEvent(QCloseEvent* e) {
 }
 
 }  // namespace tavi
+
+#include "moc_MonitAxisForm.cpp"

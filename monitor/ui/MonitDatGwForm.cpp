@@ -356,3 +356,5 @@ void TMonitDatGwForm::Timer2Timer() {
 }
 
 }  // namespace tavi
+
+#include "moc_MonitDatGwForm.cpp"

@@ -212,3 +212,5 @@ void TMonitFBForm::ArrangeControls() {
 }
 
 }  // namespace tavi
+
+#include "moc_MonitFBForm.cpp"

@@ -108,3 +108,5 @@ TMonitNetworkForm* ShowMonitNetwork(QWidget* owner, int axis) {
 }
 
 }  // namespace tavi
+
+#include "moc_MonitNetworkForm.cpp"

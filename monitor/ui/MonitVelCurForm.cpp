@@ -280,3 +280,5 @@ void TMonitVelCurForm::tbPrintClick() {
 }
 
 }  // namespace tavi
+
+#include "moc_MonitVelCurForm.cpp"

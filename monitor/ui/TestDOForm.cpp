@@ -197,3 +197,5 @@ int RunTestDo(QWidget* owner, int axis, int outputs) {
 int PendingTestDoEnds() { return CTestDoEndQueue::Get().Pending(); }
 
 }  // namespace tavi
+
+#include "moc_TestDOForm.cpp"

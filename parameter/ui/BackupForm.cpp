@@ -168,3 +168,5 @@ void TBackupForm::Finished(bool completed, int errCode, int axis) {
 }
 
 }  // namespace tavi
+
+#include "moc_BackupForm.cpp"

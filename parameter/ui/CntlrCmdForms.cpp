@@ -300,3 +300,5 @@ void TSaveShipParaAreaForm::Tick() {
 }
 
 }  // namespace tavi
+
+#include "moc_CntlrCmdForms.cpp"

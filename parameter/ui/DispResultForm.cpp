@@ -268,3 +268,5 @@ bool TDispResultForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace tavi
+
+#include "moc_DispResultForm.cpp"

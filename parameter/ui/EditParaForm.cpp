@@ -556,3 +556,5 @@ void TEditParaForm::FormClose(bool refreshTree) {
 }
 
 }  // namespace tavi
+
+#include "moc_EditParaForm.cpp"

@@ -733,3 +733,5 @@ void TEditParaModbusForm::MenuInputBinClick() {
 }
 
 }  // namespace tavi
+
+#include "moc_EditParaModbusForm.cpp"

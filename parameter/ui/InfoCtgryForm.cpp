@@ -128,3 +128,5 @@ void ShowBkupChkErr(QWidget* owner, int code, int axis, const uint16_t fileCodes
 }
 
 }  // namespace tavi
+
+#include "moc_InfoCtgryForm.cpp"

@@ -494,3 +494,5 @@ void TInitForm::TimerTimer() {
 }
 
 }  // namespace tavi
+
+#include "moc_InitForm.cpp"

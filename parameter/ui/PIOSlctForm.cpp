@@ -102,3 +102,5 @@ void TPIOSlctForm::LayoutForm() {
 }
 
 }  // namespace tavi
+
+#include "moc_PIOSlctForm.cpp"

@@ -405,3 +405,5 @@ void TPioCustomForm::LayoutForm() {
 }
 
 }  // namespace tavi
+
+#include "moc_PioCustomForm.cpp"

@@ -88,3 +88,5 @@ void TSelectParaForm::LayoutForm() {
 }
 
 }  // namespace tavi
+
+#include "moc_SelectParaForm.cpp"

@@ -354,3 +354,5 @@ void TDovaIoDspForm::SetGrid() {
 }
 
 }  // namespace tavi
+
+#include "moc_SetIOForm.cpp"

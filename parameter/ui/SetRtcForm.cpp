@@ -196,3 +196,5 @@ void TSetRtcForm::btnSyncPCClick() {
 }
 
 }  // namespace tavi
+
+#include "moc_SetRtcForm.cpp"

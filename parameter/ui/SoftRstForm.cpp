@@ -83,3 +83,5 @@ void TSoftRstForm::Timer1Timer() {
 }
 
 }  // namespace tavi
+
+#include "moc_SoftRstForm.cpp"

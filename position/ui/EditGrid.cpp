@@ -628,3 +628,5 @@ bool CEditGrid::eventFilter(QObject* obj, QEvent* e) {
 }
 
 }  // namespace tavi
+
+#include "moc_EditGrid.cpp"

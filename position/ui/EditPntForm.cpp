@@ -498,3 +498,5 @@ void TEditPntForm::UnlockCtrlsTool() {
 }
 
 }  // namespace tavi
+
+#include "moc_EditPntForm.cpp"

@@ -318,3 +318,5 @@ void TMoveForm::closeEvent(QCloseEvent* e) {
 }
 
 }  // namespace tavi
+
+#include "moc_MoveForm.cpp"

@@ -320,3 +320,5 @@ void TInitPosForm::closeEvent(QCloseEvent* e) {
 }
 
 }  // namespace tavi
+
+#include "moc_PntDialogs.cpp"

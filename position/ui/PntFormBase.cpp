@@ -811,3 +811,5 @@ bool CPntFormBase::CanSaveCtl() const {
 }
 
 }  // namespace tavi
+
+#include "moc_PntFormBase.cpp"

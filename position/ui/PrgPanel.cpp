@@ -506,3 +506,5 @@ bool TSetStpTimeForm::eventFilter(QObject* watched, QEvent* e) {
 }
 
 }  // namespace tavi
+
+#include "moc_PrgPanel.cpp"

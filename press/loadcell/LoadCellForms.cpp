@@ -113,3 +113,5 @@ TInvalidLCForm::~TInvalidLCForm() {
 }
 
 }  // namespace tavi
+
+#include "moc_LoadCellForms.cpp"

@@ -391,3 +391,5 @@ int CPrssMonitCore::CopyFrom(const SMonitPrssDat* src) {
 }
 
 }  // namespace tavi
+
+#include "moc_PrssMonitCore.cpp"

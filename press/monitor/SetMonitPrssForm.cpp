@@ -481,3 +481,5 @@ bool TSetMonitPrssForm::eventFilter(QObject* obj, QEvent* event) {
 }
 
 }  // namespace tavi
+
+#include "moc_SetMonitPrssForm.cpp"

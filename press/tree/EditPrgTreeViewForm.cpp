@@ -276,3 +276,5 @@ void TEditPrgTreeViewForm::closeEvent(QCloseEvent* e) {
 }
 
 }  // namespace tavi
+
+#include "moc_EditPrgTreeViewForm.cpp"

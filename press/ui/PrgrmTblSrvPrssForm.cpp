@@ -891,3 +891,5 @@ void TPrgrmTblSrvPrssForm::DblClick(int g, const QModelIndex& idx) {
 }
 
 }  // namespace tavi
+
+#include "moc_PrgrmTblSrvPrssForm.cpp"

@@ -97,3 +97,5 @@ void TSlctNoPrgrmForm::LayOut() {
 }
 
 }  // namespace tavi
+
+#include "moc_SlctNoPrgrmForm.cpp"

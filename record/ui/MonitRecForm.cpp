@@ -122,3 +122,5 @@ void TMonitRecForm::SaveRecording(const QString& title, const QString& binExt,
 }
 
 }  // namespace tavi
+
+#include "moc_MonitRecForm.cpp"

@@ -88,3 +88,5 @@ void ShowLowSpeedWarning(QWidget* owner) {
 }
 
 }  // namespace tavi
+
+#include "moc_MonitSrvBuf.cpp"

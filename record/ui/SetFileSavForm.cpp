@@ -173,3 +173,5 @@ QString CsvBesideFile(const QString& fileName) {
 }
 
 }  // namespace tavi
+
+#include "moc_SetFileSavForm.cpp"

@@ -233,3 +233,5 @@ void TEditPntDovaForm::DisableCtrlsMove() {
 }
 
 }  // namespace tavi
+
+#include "moc_EditPntDovaForm.cpp"

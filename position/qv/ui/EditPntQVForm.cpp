@@ -844,3 +844,5 @@ void TEditPntQVForm::SetGauge(int pos) { gauge_->setValue(pos); }
 void TEditPntQVForm::HideGauge() { gauge_->hide(); }
 
 }  // namespace tavi
+
+#include "moc_EditPntQVForm.cpp"

@@ -217,3 +217,5 @@ void CQvPositionPanel::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace tavi
+
+#include "moc_QvPictures.cpp"

@@ -232,3 +232,5 @@ void TSetLoadCrrier_QVForm::reject() {
 }
 
 }  // namespace tavi
+
+#include "moc_SetLoadCrrierQVForm.cpp"

@@ -417,3 +417,5 @@ TDspMonitSrvPrsForm* OpenPrssMonitFile(QWidget* owner, const QString& path) {
 }
 
 }  // namespace tavi
+
+#include "moc_DspMonitSrvPrsForm.cpp"

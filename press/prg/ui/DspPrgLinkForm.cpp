@@ -217,3 +217,5 @@ void TDspPrgLinkForm::cbHideNoSlctPrgClick() {
 }
 
 }  // namespace tavi
+
+#include "moc_DspPrgLinkForm.cpp"

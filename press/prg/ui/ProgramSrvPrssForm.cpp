@@ -1241,3 +1241,5 @@ QString TProgramSrvPrssForm::StatusText(int panel) const {
 }
 
 }  // namespace tavi
+
+#include "moc_ProgramSrvPrssForm.cpp"

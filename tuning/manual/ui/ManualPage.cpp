@@ -810,3 +810,5 @@ void InstallManualPage(TVozAzuTuningForm* form) {
 }
 
 }  // namespace tavi
+
+#include "moc_ManualPage.cpp"

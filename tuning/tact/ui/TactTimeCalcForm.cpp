@@ -1231,3 +1231,5 @@ bool TactRecordOfModel(const RavEriZeviFnTbl& rav, int noModel, int kindMotor, i
 }
 
 }  // namespace tavi::tact
+
+#include "moc_TactTimeCalcForm.cpp"

@@ -770,3 +770,5 @@ TTestRunPage* InstallTestRunPage(TVozAzuTuningForm* form) {
 void TTestRunPage::ChkSafetySpeed() { form_->ChkSafetySpeed(); }
 
 }  // namespace tavi
+
+#include "moc_TestRunPage.cpp"

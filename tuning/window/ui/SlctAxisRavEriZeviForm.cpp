@@ -187,3 +187,5 @@ void TSlctAxisRavEriZeviForm::btnOkClick() {
 void TSlctAxisRavEriZeviForm::btnCancelClick() { done(QDialog::Rejected); }
 
 }  // namespace tavi
+
+#include "moc_SlctAxisRavEriZeviForm.cpp"

@@ -79,3 +79,5 @@ void TTuneIndicator::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace tavi
+
+#include "moc_TuneIndicator.cpp"

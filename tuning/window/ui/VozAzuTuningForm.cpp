@@ -555,3 +555,5 @@ void TVozAzuTuningForm::closeEvent(QCloseEvent* event) {
 }
 
 }  // namespace tavi
+
+#include "moc_VozAzuTuningForm.cpp"

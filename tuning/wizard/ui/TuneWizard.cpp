@@ -1316,3 +1316,5 @@ void TTuneWizard::RefreshGainAll() {
 int TTuneWizard::QntSets() const { return QntGainSet ? QntGainSet() : 1; }
 
 }  // namespace tavi
+
+#include "moc_TuneWizard.cpp"

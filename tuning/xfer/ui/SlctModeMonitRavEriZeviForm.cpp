@@ -102,3 +102,5 @@ void TSlctModeMonitRavEriZeviForm::keyPressEvent(QKeyEvent* e) {
 void TSlctModeMonitRavEriZeviForm::reject() {}
 
 }  // namespace tavi
+
+#include "moc_SlctModeMonitRavEriZeviForm.cpp"
