@@ -9,7 +9,8 @@
 // engine starts centred over the main window, every line of the settings
 // dialog's texts, the whole caption in its title bar of the batch backup's
 // and restore's result windows, of the restart and load-cell invalidation
-// dialogs and of the dialogs of a press program in the axis tree.
+// dialogs, of the dialogs of a press program in the axis tree and of
+// message boxes with a short text.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -25,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPoint>
 #include <QPushButton>
 #include <QRect>
@@ -44,6 +46,8 @@
 #include "chart/CustomChart.h"
 #include "common/FrmtVal.h"
 #include "common/MsgText.h"
+#include "data/CntlrModel.h"
+#include "position/ui/PntDialogs.h"
 #include "record/ui/MonitSrvBuf.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
@@ -345,6 +349,11 @@ struct CaptionCase {
   std::vector<int> yesTo;         // the messages of the questions answered Yes
   const char* cls;
   const char* closeButton;        // null: the dialog ends by itself
+  // A message box in place of the dialog: the box whose text starts with
+  // this message, declined as the user declines (No, else OK); the answers
+  // of the dialogs and boxes that lead to it.
+  int box = -1;
+  std::vector<User::Answer> leadingTo = {};
 };
 
 void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.name; }
@@ -353,6 +362,48 @@ const std::vector<const char*> kRestart = {"MenuSetting", "MenuSettingCtl", "Sof
 // A user who chose the old protocol in the settings dialog.
 const char* const kOldProtocol = "Prt :00000000\r\n";
 const std::vector<int> kRestartYes = {1210, 212};  // restart the axis; switch its servo off
+// The shipping-area dialog: OK, and once its question has been declined
+// (the dialog stays open then), its cancel button.
+User::Answer ShipAreaOkThenCancel() {
+  return [](QDialog* d) {
+    if (ClassOf(d) != "tavi::TSaveShipParaAreaForm") return false;
+    const bool again = d->property("answeredOnce").toBool();
+    d->setProperty("answeredOnce", true);
+    return Click(d, again ? "btCancel" : "btOk");
+  };
+}
+// The question whose text starts with the message answered Cancel.
+User::Answer CancelTo(int message) {
+  return [message](QDialog* d) {
+    auto* box = qobject_cast<QMessageBox*>(d);
+    if (!box || !box->text().startsWith(MsgText(message)) || !box->button(QMessageBox::Cancel)) return false;
+    QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+    return true;
+  };
+}
+// The format of a new position table: the first of the second actuator
+// family, reached with the arrow keys in the list, OK.
+User::Answer SecondFamilyFormat() {
+  return [](QDialog* d) {
+    auto* f = qobject_cast<TSlctPosFrmtForm*>(d);
+    if (!f) return false;
+    int want = -1;
+    for (int i = 0; i < int(f->RowFrmt.size()) && want < 0; ++i)
+      if (CntlrModelTbl[f->RowFrmt[size_t(i)]].Family == kFamilyQv) want = i;
+    if (want < 0 || QApplication::focusWidget() != f->ComboBox1) return false;
+    while (f->ComboBox1->currentIndex() != want) {
+      const int was = f->ComboBox1->currentIndex();
+      QTest::keyClick(f->ComboBox1, was < want ? Qt::Key_Down : Qt::Key_Up);
+      if (f->ComboBox1->currentIndex() == was) return false;
+    }
+    return Click(d, "Button1");
+  };
+}
+// A user who has the shipping-area command offered (the settings line the
+// README names).
+const char* const kShipAreaOffered = "EnbSaveShipArea:1\r\n";
+constexpr int kMsgShipAreaAsk = 830, kMsgShipAreaAbort = 831, kMsgAskDisconnect = 1990, kMsgFileNotForThis = 1206;
+
 const CaptionCase kCaptionCases[] = {
     {"RestartRegisterController", {"--axes", "1"}, nullptr, kRestart, nullptr, kRestartYes, "tavi::TSoftRstForm",
      nullptr},
@@ -366,6 +417,15 @@ const CaptionCase kCaptionCases[] = {
      "btnCancel"},
     {"ProgramDeletion", {"--axes", "1", "--press"}, nullptr, {}, "MenuDelPrgrm", {}, "tavi::TEditPrgTreeViewForm",
      "btnCancel"},
+    // Message boxes with a short text: the box that says the shipping-area
+    // write was not confirmed (its caption the program's title), a question
+    // and a warning a new user meets; each declined.
+    {"ShipAreaAbortBox", {"--axes", "1"}, kShipAreaOffered, {"MenuSetting", "MenuSettingCtl", "ParaSaveShipArea"},
+     nullptr, {}, nullptr, nullptr, kMsgShipAreaAbort, {ShipAreaOkThenCancel(), CancelTo(kMsgShipAreaAsk)}},
+    {"DisconnectQuestionBox", {"--axes", "1"}, nullptr, {"MenuSetting", "Discnct"}, nullptr, {}, nullptr, nullptr,
+     kMsgAskDisconnect},
+    {"NewTableWarningBox", {"--axes", "1"}, nullptr, {"MenuFile", "FileNew1"}, nullptr, {}, nullptr, nullptr,
+     kMsgFileNotForThis, {SecondFamilyFormat()}},
 };
 
 class CaptionOnTheDesktop : public OnTheDesktop<::testing::TestWithParam<CaptionCase>> {
@@ -417,13 +477,16 @@ TEST_P(CaptionOnTheDesktop, TheTitleBarShowsTheWholeCaption) {
   QString caption;
   SWmTitle title;
   for (int m : c.yesTo) user.Will(YesTo(m));
+  for (const User::Answer& a : c.leadingTo) user.Will(a);
   user.Will([&](QDialog* d) {
-    if (ClassOf(d) != c.cls) return false;
+    auto* box = qobject_cast<QMessageBox*>(d);
+    if (c.box >= 0 ? !box || !box->text().startsWith(MsgText(c.box)) : ClassOf(d) != c.cls) return false;
     seen = true;
     caption = d->windowTitle();
     title = WmTitleOf(d);
     ShotOfScreen(QStringLiteral("caption-%1").arg(QLatin1String(c.name)));
-    return !c.closeButton || Click(d, c.closeButton);
+    // A box: declined as every other (No, else OK).
+    return !box && (!c.closeButton || Click(d, c.closeButton));
   });
   if (c.treeCommand) {
     TreeMenuOnFirstProgram();
