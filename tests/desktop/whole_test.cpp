@@ -10,7 +10,9 @@
 // dialog's texts, the whole caption in its title bar of the batch backup's
 // and restore's result windows, of the restart and load-cell invalidation
 // dialogs, of the dialogs of a press program in the axis tree and of
-// message boxes with a short text.
+// message boxes with a short text; the position editor's tuning panel
+// within the editor without scrolling sideways (in the program's usual and
+// its smallest font).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -32,10 +34,13 @@
 #include <QRect>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -511,6 +516,60 @@ TEST_P(CaptionOnTheDesktop, TheTitleBarShowsTheWholeCaption) {
 
 INSTANTIATE_TEST_SUITE_P(Desktop, CaptionOnTheDesktop, ::testing::ValuesIn(kCaptionCases),
                          [](const ::testing::TestParamInfo<CaptionCase>& i) { return std::string(i.param.name); });
+
+// ---- The position editor's tuning panel -----------------------------------------------------------
+
+// Two register controllers the tuning tools serve, with an actuator setting.
+const QStringList kTunedAxes = {QStringLiteral("--axes"), QStringLiteral("2"), QStringLiteral("--type"),
+                                QStringLiteral("AA02"), QStringLiteral("--actuator"), QStringLiteral("0,2,300")};
+
+class WholeAsTheyOpen : public OnTheDesktop<::testing::Test> {
+ protected:
+  // The position editor of the first axis from the tool bar: its tuning
+  // panel above the grid in sight without scrolling sideways, every control
+  // of it whole, the mode button's lamp and longer line side by side within
+  // it. Screenshot <shots>.
+  void TuningPanelWhole(const QString& shots) {
+    user.Will(ChooseAxis(0));
+    ClickTool("tbPnt");
+    if (HasFatalFailure()) return;
+    user.StepDone();
+    ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+    QMdiSubWindow* sub = w->MdiArea()->activeSubWindow();
+    ASSERT_TRUE(sub && sub->widget() && ClassOf(sub->widget()) == "tavi::TEditPntForm")
+        << "the position editor did not open: " << ::testing::PrintToString(user.met);
+    QWidget* f = sub->widget();
+    auto* panel = f->findChild<QWidget*>(QStringLiteral("pnlSmplTune"));
+    auto* row = f->findChild<QScrollArea*>(QStringLiteral("scrollRow"));
+    auto* mode = f->findChild<QToolButton*>(QStringLiteral("bitbtnCTOptimz"));
+    ASSERT_TRUE(panel && row && mode && panel->isVisible()) << "no tuning panel";
+    ShotOfScreen(shots);
+    EXPECT_TRUE(w->MdiArea()->viewport()->rect().contains(sub->geometry()));
+    EXPECT_FALSE(row->horizontalScrollBar()->isVisible())
+        << "the panel asks " << panel->sizeHint().width() << " px, the editor shows " << row->width();
+    EXPECT_EQ(ControlsCut(panel), std::vector<std::string>{});
+    const QFontMetrics fm(mode->font());
+    int longer = 0;
+    for (const QString& line : mode->text().split(u'\n')) longer = std::max(longer, fm.horizontalAdvance(line));
+    EXPECT_LE(mode->iconSize().width() + 4 + longer + 2 * mode->style()->pixelMetric(QStyle::PM_ButtonMargin),
+              mode->width());
+  }
+};
+
+TEST_F(WholeAsTheyOpen, TuningPanelFitsThePositionEditor) {
+  Start(kTunedAxes, 2);
+  if (HasFatalFailure()) return;
+  TuningPanelWhole(QStringLiteral("ct14-tuning-panel"));
+}
+
+TEST_F(WholeAsTheyOpen, TuningPanelFitsThePositionEditorInTheSmallestFont) {
+  Start(kTunedAxes, 2);
+  if (HasFatalFailure()) return;
+  ChooseMenu({"MenuWindow", "MenuWindowFont", "SetFontSmallest"});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return w->font().pointSize() == 8; }, 5000)) << w->font().pointSize();
+  TuningPanelWhole(QStringLiteral("ct14-tuning-panel-8pt"));
+}
 
 }  // namespace
 }  // namespace tavi::test
