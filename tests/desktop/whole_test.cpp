@@ -10,9 +10,9 @@
 // dialog's texts, the whole caption in its title bar of the batch backup's
 // and restore's result windows, of the restart and load-cell invalidation
 // dialogs, of the dialogs of a press program in the axis tree and of
-// message boxes with a short text; the position editor's tuning panel
-// within the editor without scrolling sideways (in the program's usual and
-// its smallest font).
+// message boxes with a short text; every control of the frequency tool's
+// print dialog, and the position editor's tuning panel within the editor
+// without scrolling sideways (in the program's usual and its smallest font).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -52,6 +52,8 @@
 #include "common/FrmtVal.h"
 #include "common/MsgText.h"
 #include "data/CntlrModel.h"
+#include "frequency/tool/FranaForms.h"
+#include "frequency/tool/FranaPrintForm.h"
 #include "position/ui/PntDialogs.h"
 #include "record/ui/MonitSrvBuf.h"
 #include "tests/app/AppTestUtil.h"
@@ -73,14 +75,16 @@ std::string Name(const QWidget* w) { return w->objectName().isEmpty() ? ClassOf(
 
 // The controls of a window the user does not wholly see as it stands: cut
 // by the frame, the work area or a part that would have to be scrolled;
-// and the parts of its charts out of sight.
-std::vector<std::string> ControlsCut(QWidget* window) {
+// and the parts of its charts out of sight. Only the named controls unless
+// unnamedToo (a dialog that names none).
+std::vector<std::string> ControlsCut(QWidget* window, bool unnamedToo = false) {
   std::vector<std::string> cut;
   for (QWidget* c : window->findChildren<QWidget*>()) {
     const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) ||
                          qobject_cast<QComboBox*>(c) || qobject_cast<QLabel*>(c) || qobject_cast<QScrollBar*>(c) ||
                          qobject_cast<QGroupBox*>(c);
-    if (!control || !c->isVisible() || c->objectName().isEmpty() || qobject_cast<QComboBox*>(c->parentWidget()))
+    if (!control || !c->isVisible() || (c->objectName().isEmpty() && !unnamedToo) ||
+        qobject_cast<QComboBox*>(c->parentWidget()))
       continue;
     if (!WhollyInSight(c)) cut.push_back(Name(c));
   }
@@ -517,7 +521,7 @@ TEST_P(CaptionOnTheDesktop, TheTitleBarShowsTheWholeCaption) {
 INSTANTIATE_TEST_SUITE_P(Desktop, CaptionOnTheDesktop, ::testing::ValuesIn(kCaptionCases),
                          [](const ::testing::TestParamInfo<CaptionCase>& i) { return std::string(i.param.name); });
 
-// ---- The position editor's tuning panel -----------------------------------------------------------
+// ---- The frequency tool's print dialog and the position editor's tuning panel ----------------------
 
 // Two register controllers the tuning tools serve, with an actuator setting.
 const QStringList kTunedAxes = {QStringLiteral("--axes"), QStringLiteral("2"), QStringLiteral("--type"),
@@ -555,6 +559,48 @@ class WholeAsTheyOpen : public OnTheDesktop<::testing::Test> {
               mode->width());
   }
 };
+
+// The print dialog from the frequency tool's tool bar, the tool working on
+// the controller: every control in sight (the dialog names none), and its
+// frame wholly on the screen.
+TEST_F(WholeAsTheyOpen, FrequencyToolPrintSettings) {
+  Start(kTunedAxes, 2);
+  if (HasFatalFailure()) return;
+  user.Will([](QDialog* d) {
+    auto* f = qobject_cast<TFranaSlctDatForm*>(d);
+    if (!f || !f->rbCtl->isEnabled()) return false;
+    QTest::mouseClick(f->rbCtl, Qt::LeftButton);
+    QTest::mouseClick(f->btnOk, Qt::LeftButton);
+    return true;
+  });
+  ChooseMenu({"MenuPara", "MenuParaTool", "ParaFrana"});
+  if (HasFatalFailure()) return;
+  user.StepDone();
+  ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+  QMdiSubWindow* sub = w->MdiArea()->activeSubWindow();
+  auto* tool = sub ? qobject_cast<TFranaMainForm*>(sub->widget()) : nullptr;
+  ASSERT_NE(tool, nullptr) << "the frequency tool did not open: " << ::testing::PrintToString(user.met);
+  bool seen = false;
+  QRect frame;
+  std::vector<std::string> cut;
+  user.Will([&](QDialog* d) {
+    auto* p = qobject_cast<TFranaPrintForm*>(d);
+    if (!p) return false;
+    seen = true;
+    frame = p->frameGeometry();
+    cut = ControlsCut(p, true);
+    ShotOfScreen(QStringLiteral("frana-print-settings"));
+    QTest::mouseClick(p->btnClose, Qt::LeftButton);
+    return true;
+  });
+  QTest::mouseClick(tool->tbtnPrint, Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 20000))
+      << ::testing::PrintToString(user.met);
+  user.StepDone();
+  EXPECT_EQ(cut, std::vector<std::string>{});
+  EXPECT_TRUE(w->screen()->availableGeometry().contains(frame))
+      << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+}
 
 TEST_F(WholeAsTheyOpen, TuningPanelFitsThePositionEditor) {
   Start(kTunedAxes, 2);
