@@ -311,6 +311,12 @@ int main(int argc, char** argv) {
       std::cerr << "tavi-sim: " << why << "\n";
       return 2;
     }
+  // The simulator's own lateness, where it costs a reply its time: a test
+  // that misses a reply can tell whether the controller or the program
+  // was late.
+  server.SetLateHook([](const SSimLate& l) {
+    if (l.LateUs() > int64_t{kSimLateReportMs} * 1000) std::fprintf(stderr, "%s\n", FormatSimLate(l).c_str());
+  });
   if (verbose)
     server.SetTrace([](bool rx, const uint8_t* p, size_t n) {
       std::fprintf(stderr, "%s %s\n", rx ? "<-" : "->", Hex(p, n).c_str());

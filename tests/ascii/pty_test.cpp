@@ -193,10 +193,15 @@ TEST_F(AsciiPtyTest, ReplyFromAnotherAxisGives776) {
 }
 
 // A controller held up past all its tries answers every one of them at
-// last, while the next axis is asked: those answers are not the next
-// axis's reply and cost it nothing.
+// last, each 2,000 ms after it came, while the next axis is asked: those
+// answers are not the next axis's reply and cost it nothing. Every answer
+// is timed from its own request's arrival, with 200 ms or more between
+// each and the edges it must fall between: three tries of 600 ms (the
+// first late answer comes 200 ms after the next axis is asked), and the
+// next axis's own reply 400 ms after it is asked, 200 ms before its try
+// runs out.
 TEST_F(AsciiPtyTest, LateAnswersOfAnAxisGivenUpDoNotCostTheNextAxis) {
-  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
+  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(600));
   sim::SAsciiAxisConfig c;
   c.Station = 2;
   line.AddAxis(c);
@@ -204,7 +209,12 @@ TEST_F(AsciiPtyTest, LateAnswersOfAnAxisGivenUpDoNotCostTheNextAxis) {
   sim::SFault f;
   f.Kind = sim::FaultKind::Late;
   f.Station = 1;
-  f.Ms = 1100;  // past three tries of 300 ms
+  f.Ms = 2000;  // past three tries of 600 ms
+  f.Count = 3;
+  line.AddFault(f);
+  f.Station = 2;
+  f.Ms = 400;
+  f.Count = 1;
   line.AddFault(f);
   ASSERT_EQ(AsciiReqStat(0), 0);
   ASSERT_EQ(AsciiReqStat(1), 0);
@@ -213,6 +223,7 @@ TEST_F(AsciiPtyTest, LateAnswersOfAnAxisGivenUpDoNotCostTheNextAxis) {
   EXPECT_EQ(ui.errors[0], std::make_pair(static_cast<int>(kErrRecvTimeout), 0));
   EXPECT_EQ(IsAxisCnct(1), 1);
   EXPECT_EQ(IsAxisCommErr(1), 0);
+  EXPECT_EQ(TxOf("n0"), 4);  // three tries of the first axis, one of the next
 }
 
 // The reset's silence is waited out for one reply time-out.
