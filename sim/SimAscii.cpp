@@ -600,8 +600,12 @@ SReplyPlan CSimAsciiLine::Handle(const uint8_t* frame, size_t n) {
   if (!axis) return plan;
   const int station = digit + 1;
   const int letter = IsAxisNoFrame(frame) ? 'x' : frame[2];
+  // The address of a memory read or select, for faults aimed at one.
+  int64_t addr = -1;
+  int32_t a = 0;
+  if ((letter == 'R' || letter == 'T') && frame[3] == '4' && Hex(frame + 4, 8, &a)) addr = static_cast<uint32_t>(a);
   SFault f;
-  const bool faulty = faults_.Take(station, letter, &f);
+  const bool faulty = faults_.Take(station, letter, &f, addr);
   Bytes reply;
   if (faulty && (f.Kind == FaultKind::Exception || f.Kind == FaultKind::Refuse)) {
     reply = axis->ErrorReply(frame, f.Code);
