@@ -148,6 +148,20 @@ void CSimServer::Take(SExchange& x) {
   p.Due = p.Start + milliseconds(first.DelayMs);
   if (p.Paced) p.Due += microseconds(WireUs(std::min(PaceStep(p.Bps), first.Data.size()), p.Bps));
   p.Plan = std::move(x.Plan);
+  // A reply of one piece due now, with none waiting before it, goes out
+  // from here: no hand-over to the writing thread to wait for.
+  if (p.Plan.Pieces.size() == 1 && !p.Paced && p.Due <= Clock::now()) {
+    std::unique_lock<std::mutex> w(writeLock_, std::try_to_lock);
+    bool idle = false;
+    if (w.owns_lock()) {
+      std::lock_guard<std::mutex> g(pendLock_);
+      idle = pending_.empty();
+    }
+    if (idle) {
+      Send(p);
+      return;
+    }
+  }
   std::lock_guard<std::mutex> g(pendLock_);
   pending_.emplace(p.Due, std::move(p));
   pendCv_.notify_all();
@@ -170,7 +184,10 @@ void CSimServer::Write() {
     SPending p = std::move(next->second);
     pending_.erase(next);
     lk.unlock();
-    Send(p);
+    {
+      std::lock_guard<std::mutex> w(writeLock_);
+      Send(p);
+    }
     lk.lock();
   }
 }

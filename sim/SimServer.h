@@ -9,7 +9,8 @@
 // time of its last byte), so a request read late is answered no later for
 // it, and a reply that waits does not keep the requests behind it from
 // being read and answered. Replies leave one at a time, in the order they
-// fall due; the bytes of two never mix.
+// fall due; the bytes of two never mix. A reply due at once, with none
+// waiting, is written by the reading thread itself.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -121,6 +122,8 @@ class CSimServer {
   std::atomic<uint64_t> badFrames_{0};
   std::atomic<int64_t> lateMaxUs_{0};
   std::atomic<uint64_t> lateReplies_{0};
+  // Held while a reply is written, by either thread: one at a time.
+  std::mutex writeLock_;
   // Replies by the time they fall due; equal times in the order they came.
   std::mutex pendLock_;
   std::condition_variable pendCv_;
