@@ -51,6 +51,10 @@
 // the master) and, with --pace, take as long as on a real line. Faults can
 // be given at start (--fault) or later through the control FIFO, one
 // command a line: "fault noreply station=2 count=3", "clear", "pace on".
+// Each reply is timed from its request's arrival (here: when the request
+// was read); one that began more than 20 ms after it was due is told on
+// the error channel: "tavi-sim: late reply to station S: due D ms after
+// the request, began W ms after it".
 //
 // The gateway (--gateway) measures the drive current of the simulated axes;
 // --gateway-option sets its option word (bit 0: it can clear its largest
