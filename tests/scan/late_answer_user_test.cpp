@@ -8,8 +8,7 @@
 // reply time-out).
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTableWidget>
+#include <QPointer>
 #include <QToolButton>
 
 #include <fcntl.h>
@@ -17,7 +16,6 @@
 #include <unistd.h>
 
 #include <string>
-#include <vector>
 
 #include "common/EnvSetting.h"
 #include "common/MsgBox.h"
@@ -117,8 +115,10 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
   ASSERT_TRUE(WaitFor([para] { return para->isEnabled(); }, 5000));
   para->trigger();
   ASSERT_TRUE(WaitFor([] { return !EditParaForm[0].isNull(); }, 5000)) << "the editor did not open";
-  TEditParaForm* f = EditParaForm[0];
-  ASSERT_TRUE(WaitFor([f] { return f->Step() == 0 && f->tbSaveCtl->isEnabled(); }, 30000)) << "the read did not end";
+  const QPointer<TEditParaForm> f = EditParaForm[0];
+  ASSERT_TRUE(WaitFor([f] { return !f || (f->Step() == 0 && f->tbSaveCtl->isEnabled()); }, 30000))
+      << "the read did not end";
+  ASSERT_FALSE(f.isNull()) << "the editor closed";
   sim::CSimAsciiAxis ctl = Reference(1);
   // What the scan told the controller: the rate code of the port's rate,
   // and 5 at address 12.
