@@ -4,9 +4,11 @@
 #include <chrono>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "common/ErrCodes.h"
 #include "data/RegImage.h"
+#include "link/Crc.h"
 #include "platform/Clock.h"
 
 namespace tavi {
@@ -127,6 +129,11 @@ int CCommUnit::WriteBytes(const uint8_t* data, size_t n) {
   return line_->Write(data, n, kWriteWaitMs) == static_cast<long>(n) ? 0 : -1;
 }
 
+bool CCommUnit::InputWaiting() {
+  std::lock_guard<std::mutex> g(lineLock_);
+  return line_ && line_->IsOpen() && line_->WaitReadableUs(0) > 0;
+}
+
 bool CCommUnit::LineGone() const {
   std::lock_guard<std::mutex> g(lineLock_);
   return line_ && line_->IsOpen() && line_->Gone();
@@ -161,9 +168,38 @@ int CCommUnit::ReadAvailable(uint8_t* buf, size_t capacity, size_t* got) {
 }
 
 size_t CCommUnit::DrainInput(uint32_t quietMs, uint32_t maxMs) {
+  size_t dropped = 0;
+  ReadUntilQuiet(quietMs, maxMs, [&dropped](const uint8_t*, size_t n) {
+    dropped += n;
+    return false;
+  });
+  return dropped;
+}
+
+void CCommUnit::TakeAsciiFrames(uint32_t quietMs, uint32_t maxMs, const std::function<bool(const uint8_t*)>& take,
+                                const std::function<bool()>& done) {
+  std::vector<uint8_t> held;
+  ReadUntilQuiet(quietMs, maxMs, [&](const uint8_t* p, size_t n) {
+    if (n == 0) return done && done();
+    held.insert(held.end(), p, p + n);
+    for (;;) {
+      held.erase(held.begin(), std::find(held.begin(), held.end(), kStx));  // noise before a frame
+      if (held.size() < kAsciiFrameLen) return false;
+      if (held[kAsciiFrameLen - 1] != kEtx || AsciiChecksumOk(held.data(), kAsciiFrameLen) != 0) {
+        held.erase(held.begin());  // not a frame: look for the next STX
+        continue;
+      }
+      const bool enough = take(held.data());
+      held.erase(held.begin(), held.begin() + static_cast<long>(kAsciiFrameLen));
+      if (enough) return true;
+    }
+  });
+}
+
+void CCommUnit::ReadUntilQuiet(uint32_t quietMs, uint32_t maxMs,
+                               const std::function<bool(const uint8_t*, size_t)>& got) {
   const uint32_t start = TimeGetMs();
   uint32_t last = start;
-  size_t dropped = 0;
   uint8_t chunk[256];
   while (!IsAbort()) {
     const uint32_t now = TimeGetMs();
@@ -176,12 +212,9 @@ size_t CCommUnit::DrainInput(uint32_t quietMs, uint32_t maxMs) {
       if (line_->WaitReadable(1) > 0) r = line_->Read(chunk, sizeof chunk);
     }
     if (r < 0) break;
-    if (r > 0) {
-      dropped += static_cast<size_t>(r);
-      last = TimeGetMs();
-    }
+    if (r > 0) last = TimeGetMs();
+    if (got(chunk, static_cast<size_t>(r))) break;
   }
-  return dropped;
 }
 
 void CCommUnit::SetRcvExtendMs(int ms) { extendMs_.store(ms < 1 ? 1 : (ms > 128 ? 128 : ms)); }
