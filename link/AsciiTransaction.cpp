@@ -151,7 +151,10 @@ class AsciiTransaction final : public ICommTransaction {
   bool AwaitOwed(SCommCtx& c) {
     const int axis = c.axis;
     const uint8_t code = send_[2];
-    if (!Owes(axis, code)) return true;
+    // A motion stop goes out at once: an answer owed of its command, taken
+    // for its reply, carries a status and a stop's acknowledgement all the
+    // same.
+    if (IsAsciiStopFrame(send_, kAsciiFrameLen) || !Owes(axis, code)) return true;
     const uint32_t left = owedUntil_[axis] - TimeGetMs();
     c.port->TakeAsciiFrames(
         left, left,

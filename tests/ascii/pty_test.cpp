@@ -287,6 +287,29 @@ TEST_F(AsciiPtyTest, TheWaitForAnAnswerOwedEndsWhenTheAxisDrops) {
   EXPECT_EQ(TxOf("R4"), 2);
 }
 
+// A motion stop never waits for an answer owed: the stop after one whose
+// first try went unanswered leaves at once.
+TEST_F(AsciiPtyTest, AStopNeverWaitsForAnAnswerOwed) {
+  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
+  sim::SFault f;
+  std::string why;
+  ASSERT_TRUE(sim::ParseFault("noreply station=1 fc=0x64 count=1", &f, &why)) << why;
+  line.AddFault(f);
+  const auto stops = [this] {
+    int n = 0;
+    for (const QString& l : ui.TxLines()) n += l.mid(l.indexOf(']') + 2, 1) == QLatin1String("d") ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(AsciiCmdD(0, 0), 0);
+  ASSERT_TRUE(WaitFor([&] { return stops() == 2 && !CommUnit().HasRequest(); }, 2000));
+  ASSERT_TRUE(WaitFor([] { return CommUnit().IsRcvCmplt() == 1; }, 2000));  // on the second try
+  const uint32_t asked = TimeGetMs();
+  ASSERT_EQ(AsciiCmdD(0, 0), 0);
+  ASSERT_TRUE(WaitFor([&] { return stops() == 3; }, 5000));
+  EXPECT_LT(DiffTimeMs(TimeGetMs(), asked), 250u) << "the stop waited for the answer owed";
+  EXPECT_EQ(IsAxisCnct(0), 1);
+}
+
 // The reset's silence is waited out for one reply time-out.
 TEST_F(AsciiPtyTest, SoftResetSilenceCountsAsDone) {
   ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
