@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "common/EnvSetting.h"
 #include "link/Que.h"
@@ -192,8 +193,13 @@ class CCommUnit {
   template <class Rx>
   int ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout);
 
-  mutable std::mutex lineLock_;  // guards line_, device_ and the line calls
+  mutable std::mutex lineLock_;  // guards line_, device_, kept_ and the line calls
   std::unique_ptr<SerialLine> line_;
+  // Bytes read from the line behind an old-protocol frame (the beginning of
+  // the next one, read in the same piece): the next read takes them first;
+  // whatever purges the line's input drops them.
+  std::vector<uint8_t> kept_;
+  void PurgeInputLocked();
   std::string device_;
   CQue prio_;
   CQue bulk_;
