@@ -43,7 +43,7 @@ struct SFault {
   // Ms for each of the next matching replies in turn (Count is their
   // number): with a station, code and address that single out one
   // request, its tries each answered after its own time.
-  std::vector<int> MsEach;
+  std::vector<int> MsEach = {};
   // An old-protocol memory request ("R4", "T4") of this address only; -1 any.
   int64_t Addr = -1;
 };
