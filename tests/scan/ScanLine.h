@@ -145,8 +145,10 @@ class SimLine {
     std::string why;
     far->Open("controllers", 9600, &why);
     line_ = std::make_unique<RateGateLine>(std::move(far), pair_, ctlRate_, breaks_);
+    current_ = this;
   }
   ~SimLine() {
+    if (current_ == this) current_ = nullptr;
     EndCommThread({}, 5000);
     CommUnit().Close();
     if (server_) server_->Stop();
