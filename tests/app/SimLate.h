@@ -81,7 +81,7 @@ void KeepLateReplies(Server& server, SimLateLog& log) {
   if constexpr (requires { server.SetLateHook(nullptr); }) {
     server.SetLateHook([&log](const auto& r) {
       if (r.BeganUs - r.DueUs > kSimLateToldMs * 1000)
-        log.Add({r.Station, static_cast<int>(r.DueUs / 1000), static_cast<int>(r.BeganUs / 1000)});
+        log.Add({r.Station, static_cast<int>((r.DueUs + 500) / 1000), static_cast<int>((r.BeganUs + 500) / 1000)});
     });
   }
 }
