@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -122,6 +123,16 @@ int GetWidthTextLines(const QFontMetrics& canvas, const QString& text) {
 
 int GetHeightTextLines(const QFontMetrics& canvas, const QString& text) {
   return int(text.count(u'\n') + 1) * HeightW(canvas);
+}
+
+int CaptionRoomWidth(const QWidget* window) {
+  QFont bold = window->font();
+  bold.setBold(true);
+  QStyleOptionTitleBar bar;
+  bar.initFrom(window);
+  bar.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+  const int square = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, window);
+  return QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + 2 * 3 * square;
 }
 
 int AlignCenterVert2(QWidget* a, QWidget* b, int top) {

@@ -1,6 +1,7 @@
 #pragma once
 // Window helpers: fonts for a window and its parts, sizing controls to
-// their captions (which come from the message table and vary in length),
+// their captions (which come from the message table and vary in length)
+// and windows to the captions of their title bars,
 // centring controls on each other and windows on the screen, hiding the
 // mouse cursor, arrow-key moves in grids, cell texts of a grid, and the
 // folder browser.
@@ -46,6 +47,13 @@ QPoint GetExtentCtrls(const QWidget* container);
 int GetWidthTextLines(const QFontMetrics& canvas, const QString& text);
 // (number of LF + 1) x the height of "W".
 int GetHeightTextLines(const QFontMetrics& canvas, const QString& text);
+
+// The width a window of its own needs for its title bar to show its caption
+// whole: the caption in a bold copy of the window's font, and on each side
+// room for three title-bar buttons (minimise, maximise, close), since a
+// window manager centres the caption between what it puts at the two ends
+// of the bar.
+int CaptionRoomWidth(const QWidget* window);
 
 // The taller control's top goes to top and the other is centred on it;
 // returns the taller one's bottom edge (b counts as taller on equal heights).

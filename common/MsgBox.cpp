@@ -2,11 +2,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <mutex>
 
+#include "common/Layout.h"
 #include "common/MsgText.h"
 
 namespace tavi {
@@ -106,6 +108,46 @@ int ExecMsgBox(const MsgBoxRequest& request) { return ExecMsgBox(request, nullpt
 
 namespace {
 
+// A box at least as wide as its caption asks. Qt sizes a box to its text
+// and buttons alone, so that over a short text the window manager's title
+// bar cuts the caption (the program's title) in the middle. The text and
+// the buttons stay as Qt lays them out; the box stays centred over its
+// owner.
+class CCaptionWideBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  bool event(QEvent* e) override {
+    const bool done = QMessageBox::event(e);
+    switch (e->type()) {
+      case QEvent::Show:
+      case QEvent::LayoutRequest:
+      case QEvent::FontChange:
+      case QEvent::StyleChange:
+      case QEvent::WindowTitleChange: WidenToCaption(e->type() == QEvent::Show); break;
+      default: break;
+    }
+    return done;
+  }
+
+ private:
+  // Qt has just given the box its fixed size (when shown and after each
+  // change of its layout).
+  void WidenToCaption(bool placing) {
+    if (!isVisible()) return;
+    const int room = CaptionRoomWidth(this);
+    if (width() >= room) return;
+    setFixedWidth(room);
+    // Placed over its owner at its narrower width a moment ago, before the
+    // window manager has seen it: placed again at its width.
+    if (placing && !testAttribute(Qt::WA_Moved)) {
+      adjustPosition(parentWidget());
+      setAttribute(Qt::WA_Moved, false);
+    }
+  }
+};
+
 QMessageBox::StandardButton ButtonOfId(int id) {
   switch (id) {
     case kIdOk: return QMessageBox::Ok;
@@ -134,7 +176,7 @@ int ExecMsgBox(const MsgBoxRequest& request, CMsgBoxHandle* handle) {
     }
     if (hook) return hook(request);
   }
-  QMessageBox box(QApplication::activeWindow());
+  CCaptionWideBox box(QApplication::activeWindow());
   box.setObjectName(QStringLiteral("MsgBox"));
   box.setWindowTitle(request.caption);
   box.setTextFormat(Qt::PlainText);  // texts may carry controller data

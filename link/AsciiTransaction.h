@@ -11,13 +11,19 @@
 // (an echoing line) fails with 776, as does a reply from another axis.
 //
 // A late answer is never taken for the reply to another request (its
-// reply names the axis and the command, not the address read): a frame
-// from an axis one of whose tries was given up lately, that answers that
-// try and not this request, is dropped while the wait goes on; after a
-// reply that came on a later try, or a spoilt one, the line is drained
-// until quiet before the next frame. While the connection scan runs a reply
-// that does not fit its request is tried again like a spoilt one, as on
-// the Modbus side.
+// reply names the axis and the command, not the address read). A reply
+// taken on a later try leaves the answers to its other tries to come: they
+// are owed. An answer owed is counted off as it comes, and dropped while
+// the wait for another reply goes on; a frame to an axis that owes answers
+// of its command waits until they have come, or until the longest time one
+// may still come has passed (3,000 ms after the last try's time-out), so
+// that none is taken for its reply. A request answered on its first try
+// leaves nothing owed and costs no time. A frame from an axis one of whose
+// tries was given up lately, that answers that try and not this request,
+// is dropped too; after a spoilt reply the line is drained until quiet
+// before the next frame. While the connection scan runs a reply that does
+// not fit its request is tried again like a spoilt one, as on the Modbus
+// side.
 #include <cstdint>
 #include <memory>
 

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "common/ErrCodes.h"
 #include "data/RegImage.h"
+#include "link/Crc.h"
 #include "platform/Clock.h"
 
 namespace tavi {
@@ -49,7 +51,7 @@ int CCommUnit::Open(const std::string& device, int baudIdx) {
   if (!line_->Open(device, BaudRateTbl[baudIdx], &why)) return kErrPortOpen;
   LineStatus st;
   line_->TakeLineStatus(&st);  // clear what the driver noticed before
-  line_->PurgeInput();
+  PurgeInputLocked();
   line_->PurgeOutput();
   device_ = device;
   baudIdx_.store(baudIdx);
@@ -61,7 +63,7 @@ int CCommUnit::Close() {
   {
     std::lock_guard<std::mutex> g(lineLock_);
     if (!line_ || !line_->IsOpen()) return -1;
-    line_->PurgeInput();
+    PurgeInputLocked();
     line_->PurgeOutput();
     SetReady(0);
     line_->Close();
@@ -80,7 +82,7 @@ int CCommUnit::ChangeBaud(int baudIdx) {
   if (baudIdx < 0 || baudIdx >= kQntBaud) return -1;
   std::lock_guard<std::mutex> g(lineLock_);
   if (!line_ || !line_->SetRate(BaudRateTbl[baudIdx])) return -1;
-  line_->PurgeInput();
+  PurgeInputLocked();
   line_->PurgeOutput();
   baudIdx_.store(baudIdx);
   SetReady(1);
@@ -122,9 +124,22 @@ int CCommUnit::WriteBytes(const uint8_t* data, size_t n) {
   // Nothing to purge when the wait before this frame has just watched the
   // line stay quiet (less than a character ago).
   const uint64_t quietAt = quietAtUs_.exchange(0);
-  if (quietAt == 0 || TimeGetUs() - quietAt > CharUs()) line_->PurgeInput();
+  // What was read behind the last reply came before this frame: never
+  // its reply.
+  kept_.clear();
+  if (quietAt == 0 || TimeGetUs() - quietAt > CharUs()) PurgeInputLocked();
   // A frame that has not left within the time limit has failed.
   return line_->Write(data, n, kWriteWaitMs) == static_cast<long>(n) ? 0 : -1;
+}
+
+bool CCommUnit::InputWaiting() {
+  std::lock_guard<std::mutex> g(lineLock_);
+  return line_ && line_->IsOpen() && (!kept_.empty() || line_->WaitReadableUs(0) > 0);
+}
+
+void CCommUnit::PurgeInputLocked() {
+  kept_.clear();
+  line_->PurgeInput();
 }
 
 bool CCommUnit::LineGone() const {
@@ -154,6 +169,12 @@ int CCommUnit::ReadAvailable(uint8_t* buf, size_t capacity, size_t* got) {
   *got = 0;
   std::lock_guard<std::mutex> g(lineLock_);
   if (!line_) return kErrPortRead;
+  if (!kept_.empty()) {
+    *got = std::min(capacity, kept_.size());
+    std::memcpy(buf, kept_.data(), *got);
+    kept_.erase(kept_.begin(), kept_.begin() + static_cast<long>(*got));
+    return 0;
+  }
   const long r = line_->Read(buf, capacity);
   if (r < 0) return kErrPortRead;
   *got = static_cast<size_t>(r);
@@ -161,9 +182,44 @@ int CCommUnit::ReadAvailable(uint8_t* buf, size_t capacity, size_t* got) {
 }
 
 size_t CCommUnit::DrainInput(uint32_t quietMs, uint32_t maxMs) {
+  size_t dropped = 0;
+  ReadUntilQuiet(quietMs, maxMs, [&dropped](const uint8_t*, size_t n) {
+    dropped += n;
+    return false;
+  });
+  return dropped;
+}
+
+void CCommUnit::TakeAsciiFrames(uint32_t quietMs, uint32_t maxMs, const std::function<bool(const uint8_t*)>& take,
+                                const std::function<bool()>& done) {
+  std::vector<uint8_t> held;
+  ReadUntilQuiet(quietMs, maxMs, [&](const uint8_t* p, size_t n) {
+    if (n == 0) return done && done();
+    held.insert(held.end(), p, p + n);
+    for (;;) {
+      held.erase(held.begin(), std::find(held.begin(), held.end(), kStx));  // noise before a frame
+      if (held.size() < kAsciiFrameLen) return false;
+      if (held[kAsciiFrameLen - 1] != kEtx || AsciiChecksumOk(held.data(), kAsciiFrameLen) != 0) {
+        held.erase(held.begin());  // not a frame: look for the next STX
+        continue;
+      }
+      const bool enough = take(held.data());
+      held.erase(held.begin(), held.begin() + static_cast<long>(kAsciiFrameLen));
+      if (enough) return true;
+    }
+  });
+}
+
+void CCommUnit::ReadUntilQuiet(uint32_t quietMs, uint32_t maxMs,
+                               const std::function<bool(const uint8_t*, size_t)>& got) {
   const uint32_t start = TimeGetMs();
   uint32_t last = start;
-  size_t dropped = 0;
+  std::vector<uint8_t> kept;
+  {
+    std::lock_guard<std::mutex> g(lineLock_);
+    kept.swap(kept_);
+  }
+  if (!kept.empty() && got(kept.data(), kept.size())) return;
   uint8_t chunk[256];
   while (!IsAbort()) {
     const uint32_t now = TimeGetMs();
@@ -176,12 +232,9 @@ size_t CCommUnit::DrainInput(uint32_t quietMs, uint32_t maxMs) {
       if (line_->WaitReadable(1) > 0) r = line_->Read(chunk, sizeof chunk);
     }
     if (r < 0) break;
-    if (r > 0) {
-      dropped += static_cast<size_t>(r);
-      last = TimeGetMs();
-    }
+    if (r > 0) last = TimeGetMs();
+    if (got(chunk, static_cast<size_t>(r))) break;
   }
-  return dropped;
 }
 
 void CCommUnit::SetRcvExtendMs(int ms) { extendMs_.store(ms < 1 ? 1 : (ms > 128 ? 128 : ms)); }
@@ -203,8 +256,12 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
     return spent > limit ? 0 : static_cast<int>(std::min<uint32_t>(limit - spent + 1, 0x7FFFFFFF));
   };
   // Bytes are read once a wait on the line has found some: a request just
-  // written has no reply waiting yet.
+  // written has no reply waiting yet (but what an earlier read kept).
   bool readable = false;
+  {
+    std::lock_guard<std::mutex> g(lineLock_);
+    readable = !kept_.empty();
+  }
   for (;;) {
     if (IsAbort()) {
       SetAbort(0);
@@ -233,6 +290,12 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
     const uint32_t now = TimeGetMs();
     const int r = rx.Poll(chunk, got, now);
     *len = static_cast<int>(rx.Length());
+    if constexpr (std::is_same_v<Rx, CAsciiFrameRx>) {
+      if (r != kRxMore && !rx.Behind().empty()) {
+        std::lock_guard<std::mutex> g(lineLock_);
+        kept_.insert(kept_.begin(), rx.Behind().begin(), rx.Behind().end());
+      }
+    }
     if (r != kRxMore) {
       if (r == 0) buf[rx.Length()] = 0;
       return r;
@@ -244,7 +307,7 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
     if (left == 0) {
       if (purgeOnTimeout) {
         std::lock_guard<std::mutex> g(lineLock_);
-        if (line_) line_->PurgeInput();
+        if (line_) PurgeInputLocked();
       }
       return rx.TimeoutResult();
     }

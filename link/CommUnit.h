@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "common/EnvSetting.h"
 #include "link/Que.h"
@@ -90,6 +91,15 @@ class CCommUnit {
   // for the next receive to see. Returns the bytes dropped; ends
   // at once when the abort flag is set or the port is closed.
   size_t DrainInput(uint32_t quietMs, uint32_t maxMs);
+  // As DrainInput, handing each whole ASCII frame that comes (16 bytes from
+  // STX to ETX with a good check sum) to take; the rest is dropped. Ends
+  // also as soon as take returns true, or done (asked every ms; may be
+  // empty) does.
+  void TakeAsciiFrames(uint32_t quietMs, uint32_t maxMs, const std::function<bool(const uint8_t* frame)>& take,
+                       const std::function<bool()>& done = {});
+
+  // True when bytes are waiting to be read.
+  bool InputWaiting();
 
   // True when the open line's device has gone away (unplugged): nothing
   // passes until the port is opened again.
@@ -170,6 +180,10 @@ class CCommUnit {
   void WakeLine();
   void NotifyDone();
   void SleepUs(SerialLine* line, uint64_t us);
+  // Reads until the line has been quiet for quietMs, maxMs have passed, the
+  // abort flag is set or got, given each piece read (and n 0 when a ms has
+  // passed without one), returns true.
+  void ReadUntilQuiet(uint32_t quietMs, uint32_t maxMs, const std::function<bool(const uint8_t*, size_t)>& got);
   // A timed wait asked to end at askedUs ended at wokeUs: keeps the lead
   // by which the next one is asked to end sooner.
   void NoteTimedWake(uint64_t askedUs, uint64_t wokeUs);
@@ -179,8 +193,13 @@ class CCommUnit {
   template <class Rx>
   int ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout);
 
-  mutable std::mutex lineLock_;  // guards line_, device_ and the line calls
+  mutable std::mutex lineLock_;  // guards line_, device_, kept_ and the line calls
   std::unique_ptr<SerialLine> line_;
+  // Bytes read from the line behind an old-protocol frame (the beginning of
+  // the next one, read in the same piece): the next read takes them first;
+  // whatever purges the line's input drops them.
+  std::vector<uint8_t> kept_;
+  void PurgeInputLocked();
   std::string device_;
   CQue prio_;
   CQue bulk_;

@@ -169,6 +169,7 @@ int CAsciiFrameRx::Poll(const uint8_t* p, size_t n, uint32_t) {
   }
   for (size_t i = from; i < len_; ++i) {
     if (buf_[i] != kEtx) continue;
+    behind_.assign(buf_ + i + 1, buf_ + len_);
     std::memset(buf_ + i + 1, 0, len_ - (i + 1));
     len_ = i + 1;
     buf_[len_] = 0;

@@ -6,6 +6,7 @@
 // sleeps or touches the line.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "common/ErrCodes.h"
 #include "link/AsciiFrame.h"
@@ -155,10 +156,14 @@ class CAsciiFrameRx {
   // Bytes still to come of a 16-byte frame begun (the only length that can
   // pass the check); ETX still ends a shorter one.
   size_t Missing() const { return len_ > 0 && len_ < kAsciiFrameLen ? kAsciiFrameLen - len_ : 0; }
+  // What came behind the frame's ETX in the same piece: the beginning of
+  // the next frame, for the next receive.
+  const std::vector<uint8_t>& Behind() const { return behind_; }
 
  private:
   uint8_t* buf_;
   size_t len_ = 0;
+  std::vector<uint8_t> behind_;
 };
 
 }  // namespace tavi

@@ -600,8 +600,12 @@ SReplyPlan CSimAsciiLine::Handle(const uint8_t* frame, size_t n) {
   if (!axis) return plan;
   const int station = digit + 1;
   const int letter = IsAxisNoFrame(frame) ? 'x' : frame[2];
+  // The address of a memory read or select, for faults aimed at one.
+  int64_t addr = -1;
+  int32_t a = 0;
+  if ((letter == 'R' || letter == 'T') && frame[3] == '4' && Hex(frame + 4, 8, &a)) addr = static_cast<uint32_t>(a);
   SFault f;
-  const bool faulty = faults_.Take(station, letter, &f);
+  const bool faulty = faults_.Take(station, letter, &f, addr);
   Bytes reply;
   if (faulty && (f.Kind == FaultKind::Exception || f.Kind == FaultKind::Refuse)) {
     reply = axis->ErrorReply(frame, f.Code);
@@ -638,7 +642,7 @@ SReplyPlan CSimAsciiLine::Handle(const uint8_t* frame, size_t n) {
 
 // ---- Front ends ---------------------------------------------------------------------------------
 
-void CSimAsciiFrontEnd::Feed(const uint8_t* p, size_t n, uint32_t, int, std::vector<SExchange>* out) {
+void CSimAsciiFrontEnd::Feed(const uint8_t* p, size_t n, uint32_t nowMs, int, std::vector<SExchange>* out) {
   if (n > 0) buf_.insert(buf_.end(), p, p + n);
   for (;;) {
     const auto stx = std::find(buf_.begin(), buf_.end(), kStx);
@@ -656,6 +660,9 @@ void CSimAsciiFrontEnd::Feed(const uint8_t* p, size_t n, uint32_t, int, std::vec
     SExchange x;
     x.Request.assign(buf_.begin(), buf_.begin() + kAsciiFrameLen);
     x.Plan = line_.Handle(x.Request.data(), x.Request.size());
+    x.AtMs = nowMs;  // a frame is whole with its last byte, which came now
+    const int digit = AsciiHexDigitVal(IsAxisNoFrame(f) ? f[4] : f[1]);
+    x.Station = digit >= 0 && digit < 16 ? digit + 1 : -1;
     out->push_back(std::move(x));
     buf_.erase(buf_.begin(), buf_.begin() + kAsciiFrameLen);
   }
@@ -676,10 +683,20 @@ void CSimDualFrontEnd::ToRtu(const uint8_t* p, size_t n, uint32_t nowMs, int bps
 }
 
 void CSimDualFrontEnd::Feed(const uint8_t* p, size_t n, uint32_t nowMs, int bps, std::vector<SExchange>* out) {
-  const int silenceMs = SimSilenceMs(bps);
   // A silence before these bytes ends what came before them.
-  if (n > 0 && static_cast<int32_t>(nowMs - lastByteMs_) >= silenceMs) Feed(nullptr, 0, nowMs, bps, out);
+  if (n > 0 && static_cast<int32_t>(nowMs - lastByteMs_) >= SimSilenceMs(bps)) Feed(nullptr, 0, nowMs, bps, out);
   if (n > 0) lastByteMs_ = nowMs;
+  const size_t from = out->size();
+  Take(p, n, nowMs, bps, out);
+  // Bytes held here reach the front end behind only when their frame is
+  // told apart, with the time of that call: a frame came no later than the
+  // last byte seen.
+  for (size_t i = from; i < out->size(); ++i)
+    if (static_cast<int32_t>((*out)[i].AtMs - lastByteMs_) > 0) (*out)[i].AtMs = lastByteMs_;
+}
+
+void CSimDualFrontEnd::Take(const uint8_t* p, size_t n, uint32_t nowMs, int bps, std::vector<SExchange>* out) {
+  const int silenceMs = SimSilenceMs(bps);
   const bool quiet = static_cast<int32_t>(nowMs - lastByteMs_) >= silenceMs;
   if (rtuFrame_) {
     ToRtu(p, n, nowMs, bps, out);

@@ -258,6 +258,8 @@ class CSimDualFrontEnd final : public ISimFrontEnd {
   uint64_t BadFrames() const override { return rtu_.BadFrames() + ascii_.BadFrames(); }
 
  private:
+  // Feed once the silence before the bytes has ended what came before.
+  void Take(const uint8_t* p, size_t n, uint32_t nowMs, int bps, std::vector<SExchange>* out);
   void ToRtu(const uint8_t* p, size_t n, uint32_t nowMs, int bps, std::vector<SExchange>* out);
 
   CSimRtuFrontEnd rtu_;

@@ -1,7 +1,8 @@
 // The resonant mechanics of a register axis: its loop gains come from the
 // gain registers of the gain set the last direct move chose, its reference
 // from the motion profile; it is run up to the simulator clock before every
-// request, so a new move takes effect from the moment it arrives. The
+// request (once the recorder has kept what it recorded since the last one),
+// so a new move takes effect from the moment it arrives. The
 // controller watches the deviation against ECNT (when it has one, as the
 // tuning tool writes it with the gains): a motor that runs away from its
 // reference raises the deviation overflow alarm, switches the servo off and
@@ -109,7 +110,10 @@ std::vector<CSimPlant::SBandEntry> CSimAxis::PlantBandLog() const {
   return plant_.BandLog();
 }
 
-void CSimAxis::BeforeRequest() { RunPlant(SimNowMs()); }
+void CSimAxis::BeforeRequest() {
+  recorder_.CatchUp(*this);
+  RunPlant(SimNowMs());
+}
 
 namespace {
 // Pulses of the encoder (and pulses per ms) over the lead.

@@ -59,11 +59,29 @@ bool ParseFault(const std::string& text, SFault* out, std::string* why) {
       (bare++ == 0 ? f.Pieces : f.Ms) = v;
       continue;
     }
-    if (eq == std::string::npos || !Num(word.substr(eq + 1), &v)) {
+    if (eq == std::string::npos) {
       if (why) *why = "bad fault argument: " + word;
       return false;
     }
-    const std::string key = word.substr(0, eq);
+    const std::string key = word.substr(0, eq), value = word.substr(eq + 1);
+    if (key == "ms" && value.find(',') != std::string::npos) {
+      // One time for each of the next matching replies.
+      std::istringstream list(value);
+      std::string item;
+      f.MsEach.clear();
+      while (std::getline(list, item, ',')) {
+        if (!Num(item, &v) || v < 0) {
+          if (why) *why = "bad fault argument: " + word;
+          return false;
+        }
+        f.MsEach.push_back(v);
+      }
+      continue;
+    }
+    if (!Num(value, &v)) {
+      if (why) *why = "bad fault argument: " + word;
+      return false;
+    }
     if (key == "station") f.Station = v;
     else if (key == "fc") f.Fc = v;
     else if (key == "count") f.Count = v;
@@ -72,11 +90,16 @@ bool ParseFault(const std::string& text, SFault* out, std::string* why) {
     else if (key == "at") f.At = v;
     else if (key == "bytes") f.Bytes = v;
     else if (key == "pieces") f.Pieces = v;
+    else if (key == "addr" && v >= 0) f.Addr = v;
     else if (key == "permille" && v >= 0 && v < 1000) f.PerMillion = v * 1000;
     else {
       if (why) *why = "unknown fault argument: " + key;
       return false;
     }
+  }
+  if (!f.MsEach.empty()) {
+    f.Ms = f.MsEach.front();
+    f.Count = static_cast<int>(f.MsEach.size());
   }
   *out = f;
   return true;

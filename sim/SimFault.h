@@ -4,6 +4,7 @@
 // cleared) that match its station and function code (-1: any).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tavi::sim {
 
@@ -40,14 +41,25 @@ struct SFault {
   int Pieces = 2;
   int PerMillion = 0;  // 1..999999: a matching reply is hit with this chance in a million
   uint32_t Draw = 0;  // a random number drawn for the reply it hits (Corrupt)
+  // Ms for each of the next matching replies in turn (Count is their
+  // number): with a station, code and address that single out one
+  // request, its tries each answered after its own time.
+  std::vector<int> MsEach;
+  // An old-protocol memory request ("R4", "T4") of this address only; -1 any.
+  int64_t Addr = -1;
 };
 
 // Parses "kind [station=N] [fc=N] [count=N] [ms=N] [code=N] [at=N] [bytes=N]
-// [permille=N]" (permille: the chance in a thousand) with kind one of noreply
+// [permille=N] [addr=N]" (permille: the chance in a thousand; addr: the
+// address of an old-protocol memory request) with kind one of noreply
 // late badcrc wrongstation wrongfc exception shortcount gap garbage echo
 // trickle refuse cut trailer bytecount corrupt split drop; numbers decimal or 0x
 // hex. "split N MS" (or pieces=N ms=MS) hands a reply over in N pieces MS ms
-// apart, as a USB serial adapter does with its latency timer.
+// apart, as a USB serial adapter does with its latency timer. "ms=A,B,..."
+// gives the next matching replies each its own time in turn, A then B
+// (their count): "late station=1 fc=0x52 addr=43 ms=150,250" answers the
+// first try of that read 150 ms after it came and its second 250 ms after
+// it came.
 bool ParseFault(const std::string& text, SFault* out, std::string* why);
 
 }  // namespace tavi::sim

@@ -36,6 +36,8 @@ void CSimRtuFrontEnd::Feed(const uint8_t* p, size_t n, uint32_t nowMs, int bps, 
     SExchange x;
     x.Request.assign(buf_.begin(), buf_.begin() + static_cast<long>(take));
     x.Plan = bus_.Handle(x.Request.data(), x.Request.size());
+    x.AtMs = lastByteMs_;
+    x.Station = x.Request[0];
     out->push_back(std::move(x));
     buf_.erase(buf_.begin(), buf_.begin() + static_cast<long>(take));
   }

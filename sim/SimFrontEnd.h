@@ -13,6 +13,8 @@ namespace tavi::sim {
 struct SExchange {
   Bytes Request;   // as received, check bytes included
   SReplyPlan Plan;  // empty: no reply
+  uint32_t AtMs = 0;  // when its last byte arrived (TimeGetMs): its reply is timed from then
+  int Station = -1;   // the station it is addressed to (0: every one), -1 none
 };
 
 class ISimFrontEnd {

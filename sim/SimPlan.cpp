@@ -20,12 +20,16 @@ size_t CSimFaultQueue::Pending() {
   return faults_.size();
 }
 
-bool CSimFaultQueue::Take(int station, int code, SFault* out) {
+bool CSimFaultQueue::Take(int station, int code, SFault* out, int64_t addr) {
   std::lock_guard<std::mutex> g(m_);
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if ((it->Station >= 0 && it->Station != station) || (it->Fc >= 0 && it->Fc != code)) continue;
+    if (it->Addr >= 0 && it->Addr != addr) continue;
     if (it->PerMillion > 0 && !Hits(it->PerMillion)) continue;
     *out = *it;
+    // The next of its own times, in turn.
+    const auto left = static_cast<size_t>(it->Count);
+    if (!it->MsEach.empty() && left >= 1 && left <= it->MsEach.size()) out->Ms = it->MsEach[it->MsEach.size() - left];
     out->Draw = static_cast<uint32_t>(rng_());
     if (it->PerMillion > 0) ++taken_[static_cast<size_t>(out->Kind)];
     if (it->Count > 0 && --it->Count == 0) faults_.erase(it);

@@ -39,8 +39,9 @@ class CSimFaultQueue {
   void Add(const SFault& f);
   void Clear();
   size_t Pending();
-  // The first fault for this station and code, counted as used.
-  bool Take(int station, int code, SFault* out);
+  // The first fault for this station and code (and the address of an
+  // old-protocol memory request, -1 for any other), counted as used.
+  bool Take(int station, int code, SFault* out, int64_t addr = -1);
   // perMillion 0 ends them; the counts below run on.
   void SetRandom(int perMillion, std::vector<FaultKind> kinds, uint32_t seed);
   // Faults put into replies by chance so far (queued ones with PerMillion

@@ -105,6 +105,10 @@ int32_t CSimRecorder::PressValue(int item, int ch, uint32_t rec, uint32_t pio) {
 }
 
 int32_t CSimRecorder::SampleOf(CSimAxis& axis, int item, int ch, uint32_t rec, uint32_t pio) const {
+  if (rec < keptCount_ && ch >= 0 && ch < channels_) {
+    const size_t at = size_t(ch) * size_t(maxRecords_) + rec;
+    if (keptMotion_[at]) return kept_[at];
+  }
   int32_t v = 0;
   const uint32_t ms = simStart_ + rec * cycle_;
   if (cfg_.Press && !cfg_.CannedStroke && axis.PressSample(ms, item, &v)) return v;
@@ -138,6 +142,7 @@ void CSimRecorder::Restart(CSimAxis& axis) {
   Shape(channels);
   st_ = St::Idle;
   frozen_ = 0;
+  keptCount_ = 0;
   WriteGeometry(axis);
 }
 
@@ -178,6 +183,36 @@ void CSimRecorder::Update(uint64_t now) {
   if (now >= at) Fire(at);
 }
 
+void CSimRecorder::Keep(CSimAxis& axis, uint64_t now) {
+  if (st_ != St::Recording || cfg_.Press || channels_ <= 0) return;
+  const uint32_t upTo = RecordedAt(now);
+  if (keptCount_ >= upTo) return;
+  const size_t size = size_t(channels_) * size_t(maxRecords_);
+  if (kept_.size() != size) {
+    kept_.assign(size, 0);
+    keptMotion_.assign(size, 0);
+  }
+  // Record by record, so that the mechanics run up to each record's time
+  // in turn and never past what they keep.
+  for (; keptCount_ < upTo; ++keptCount_) {
+    const uint32_t ms = simStart_ + keptCount_ * cycle_;
+    for (int c = 0; c < channels_ && c < 8; ++c) {
+      int32_t v = 0;
+      const bool motion = axis.PlantSample(ms, items_[c], &v) || axis.TrackSample(ms, items_[c], &v);
+      const size_t at = size_t(c) * size_t(maxRecords_) + keptCount_;
+      kept_[at] = v;
+      keptMotion_[at] = motion ? 1 : 0;
+    }
+  }
+}
+
+void CSimRecorder::CatchUp(CSimAxis& axis) {
+  std::lock_guard<std::recursive_mutex> g(m_);
+  const uint64_t now = NowMs();
+  Update(now);
+  Keep(axis, now);
+}
+
 void CSimRecorder::Fire(uint64_t at) {
   const uint64_t kept = (at - waitStart_) / cycle_;
   const uint32_t pre = static_cast<uint32_t>(std::min<uint64_t>({preTrg_, kept, uint64_t(maxRecords_)}));
@@ -185,6 +220,7 @@ void CSimRecorder::Fire(uint64_t at) {
   simStart_ = SimNowMs() - static_cast<uint32_t>(NowMs() - recStart_);
   mrct_ = pre;
   mtim_ = timnAtWait_ + static_cast<uint32_t>((at - waitStart_) / 1000);
+  keptCount_ = 0;
   st_ = St::Recording;
 }
 
@@ -210,10 +246,15 @@ bool CSimRecorder::Command(CSimAxis& axis, int cmd, uint16_t p1, uint16_t p2, ui
   }
   const uint64_t now = NowMs();
   Update(now);
+  Keep(axis, now);
   switch (cmd) {
     case 0x15:
-      if (p1 >= 8) *result = kNotReady;
-      else items_[p1] = p2;
+      if (p1 >= 8) {
+        *result = kNotReady;
+      } else {
+        items_[p1] = p2;
+        keptCount_ = 0;  // what is read from now on is of the new items
+      }
       break;
     case 0x16:
       if (p1 == 0) {
@@ -227,6 +268,7 @@ bool CSimRecorder::Command(CSimAxis& axis, int cmd, uint16_t p1, uint16_t p2, ui
         cycle_ = static_cast<uint16_t>(p2 != 0 ? p2 : (def != 0 ? def : 1));
         page_ = 0;
         mrct_ = 0;
+        keptCount_ = 0;
         if (p1 == 1) {
           recStart_ = now;
           simStart_ = SimNowMs();
@@ -264,6 +306,7 @@ void CSimRecorder::BeforeRead(CSimAxis& axis, uint32_t start, uint32_t count) {
   std::lock_guard<std::recursive_mutex> g(m_);
   const uint64_t now = NowMs();
   Update(now);
+  Keep(axis, now);
   const uint32_t end = start + count;
   const uint32_t recorded = RecordedAt(now);
   auto item = [&](SimItem it) -> uint32_t { return axis.ItemAddr(it.Region, it.Index); };
@@ -312,6 +355,7 @@ void CSimRecorder::BlockRead(CSimAxis& axis, uint32_t start, uint32_t count, Byt
   }
   const uint64_t now = NowMs();
   Update(now);
+  Keep(axis, now);
   const uint32_t recorded = RecordedAt(now);
   uint32_t n = start >= recorded ? 0 : std::min(count, recorded - start);
   if (blockFaultsLeft_ > 0) {

@@ -9,9 +9,15 @@
 // It records one record per sampling cycle of a clock that only moves when
 // told (Advance), or also with real time when RealTime is set. Samples are
 // a fixed function of item, channel and record (Value); the PIO item 36
-// records DIPM << 16 | DOPM. A trigger of kinds 1 and 2 fires on an edge
-// of the input (DIPM) or output (DOPM) port that carries its PIO function,
-// seen when the registers are read; kinds 3 and 4 compare a status
+// records DIPM << 16 | DOPM. What the axis's own motion gives (its
+// mechanics' velocity, current and position, or its profile's) is kept as
+// it was recorded: the records are taken from the motion in their order
+// before every request, so a recording read minutes later, or after a
+// silence of the line, reads as one read as it was recorded.
+//
+// A trigger of kinds 1 and 2 fires on an edge of the input (DIPM) or
+// output (DOPM) port that carries its PIO function, seen when the
+// registers are read; kinds 3 and 4 compare a status
 // register (region 13: DSS1, DSSE, DIPM, DOPM as words; PNOW, DEVI, VNOW,
 // CNOW, STIM, STAT, ALMC as double words) with the data when the
 // registers are read: 3 over, 4 under, 5 equal, 6 any data bit set (OR),
@@ -113,6 +119,10 @@ class CSimRecorder {
   void Restart(CSimAxis& axis);
   // A 0x45 command: false when it is not one of the recorder's.
   bool Command(CSimAxis& axis, int cmd, uint16_t p1, uint16_t p2, uint8_t* result);
+  // Before every request: the records recorded since the last one are
+  // taken from the axis's motion (its mechanics run up to each record's
+  // time in turn) and kept for the reads.
+  void CatchUp(CSimAxis& axis);
   // Registers [start, start + count) are about to be read.
   void BeforeRead(CSimAxis& axis, uint32_t start, uint32_t count);
   // The reply data of a block read (after station and function code), or
@@ -153,6 +163,8 @@ class CSimRecorder {
   void Update(uint64_t now);
   void Fire(uint64_t at);
   uint32_t RecordedAt(uint64_t now) const;
+  // Takes the records recorded up to now from the axis's motion.
+  void Keep(CSimAxis& axis, uint64_t now);
   uint32_t TimnAt(uint64_t now) const { return timnBase_ + static_cast<uint32_t>((now - timnSetAt_) / 1000); }
   // Kinds 1 and 2: the state of the watched port bit, -1 without one.
   int PioTrgBit(CSimAxis& axis) const;
@@ -191,6 +203,13 @@ class CSimRecorder {
   std::chrono::steady_clock::time_point lateUntil_{};
   int page_ = 0;
   uint32_t pio_ = 0;         // DIPM << 16 | DOPM when the recording started
+  // The recording's records as the axis's motion gave them, channel c's
+  // record r at c x maxRecords_ + r, and whether the motion gave that
+  // item at all (else it is read as Sample gives it); the first keptCount_
+  // records are kept.
+  std::vector<int32_t> kept_;
+  std::vector<uint8_t> keptMotion_;
+  uint32_t keptCount_ = 0;
 
   struct SRefusal {
     int Cmd;

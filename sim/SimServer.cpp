@@ -1,7 +1,6 @@
 #include "sim/SimServer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -10,12 +9,30 @@ namespace tavi::sim {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
 
 // Microseconds that n bytes take on the wire at bps (10 bits a byte).
 int64_t WireUs(size_t n, int bps) { return bps > 0 ? static_cast<int64_t>(n) * 10'000'000 / bps : 0; }
 
+// The instant of a byte stamp (TimeGetMs, the same clock in whole ms).
+std::chrono::steady_clock::time_point StampTime(uint32_t atMs) {
+  const int64_t nowMs =
+      std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const auto back = static_cast<int32_t>(static_cast<uint32_t>(nowMs) - atMs);
+  return std::chrono::steady_clock::time_point(milliseconds(nowMs - back));
+}
+
+// Bytes paced out at a time: about a millisecond's worth.
+size_t PaceStep(int bps) { return static_cast<size_t>(bps / 10000 > 0 ? bps / 10000 : 1); }
+
 }  // namespace
+
+std::string FormatSimLate(const SSimLate& late) {
+  auto ms = [](int64_t us) { return std::to_string((us + 500) / 1000); };
+  return "tavi-sim: late reply to station " + std::to_string(late.Station) + ": due " + ms(late.DueUs) +
+         " ms after the request, began " + ms(late.BeganUs) + " ms after it";
+}
 
 CSimServer::CSimServer(CSimBus& bus, std::unique_ptr<SerialLine> line)
     : CSimServer(std::make_unique<CSimRtuFrontEnd>(bus), std::move(line)) {}
@@ -35,15 +52,28 @@ void CSimServer::SetTrace(std::function<void(bool, const uint8_t*, size_t)> trac
   trace_ = std::move(trace);
 }
 
+void CSimServer::SetLateHook(std::function<void(const SSimLate&)> hook) {
+  std::lock_guard<std::mutex> g(cfgLock_);
+  lateHook_ = std::move(hook);
+}
+
 void CSimServer::Start() {
-  if (th_.joinable()) return;
+  if (reader_.joinable()) return;
   stop_.store(false);
-  th_ = std::thread([this] { Run(); });
+  writer_ = std::thread([this] { Write(); });
+  reader_ = std::thread([this] { Read(); });
 }
 
 void CSimServer::Stop() {
   stop_.store(true);
-  if (th_.joinable()) th_.join();
+  {
+    std::lock_guard<std::mutex> g(pendLock_);
+    pendCv_.notify_all();
+  }
+  if (reader_.joinable()) reader_.join();
+  if (writer_.joinable()) writer_.join();
+  std::lock_guard<std::mutex> g(pendLock_);
+  pending_.clear();
 }
 
 int CSimServer::CurrentRate() {
@@ -52,9 +82,20 @@ int CSimServer::CurrentRate() {
   return r > 0 ? r : 9600;
 }
 
-void CSimServer::Run() {
-  // Replies leave on time, as a controller's would: no timer slack, and
-  // ahead of ordinary work where the system allows it.
+void CSimServer::Trace(bool rx, const uint8_t* p, size_t n) {
+  std::function<void(bool, const uint8_t*, size_t)> trace;
+  {
+    std::lock_guard<std::mutex> g(cfgLock_);
+    trace = trace_;
+  }
+  if (!trace) return;
+  std::lock_guard<std::mutex> g(traceLock_);
+  trace(rx, p, n);
+}
+
+void CSimServer::Read() {
+  // Requests are taken as they come, as a controller's would: no timer
+  // slack, and ahead of ordinary work where the system allows it.
   SetPreciseWaits();
   RaiseThreadPriority();
   constexpr size_t kChunk = 4096;
@@ -82,53 +123,126 @@ void CSimServer::Run() {
       }
     }
     badFrames_.store(front_->BadFrames());
-    for (const SExchange& x : ready) Answer(x);
+    for (SExchange& x : ready) Take(x);
   }
 }
 
-void CSimServer::Answer(const SExchange& x) {
+void CSimServer::Take(SExchange& x) {
   framesIn_.fetch_add(1);
-  const uint8_t* frame = x.Request.data();
   const size_t n = x.Request.size();
-  std::function<void(bool, const uint8_t*, size_t)> trace;
-  {
-    std::lock_guard<std::mutex> g(cfgLock_);
-    trace = trace_;
-  }
-  if (trace) trace(true, frame, n);
-  // The request was whole when the poll that brought its last byte
-  // returned; the reply is timed from then.
-  const auto t0 = Clock::now();
-  const SReplyPlan& plan = x.Plan;
-  if (plan.Pieces.empty()) {
+  Trace(true, x.Request.data(), n);
+  if (x.Plan.Pieces.empty()) {
     framesDone_.fetch_add(1);
     return;
   }
-  const bool paced = pacing_.load();
-  const int bps = CurrentRate();
-  auto at = t0;
+  SPending p;
+  p.Paced = pacing_.load();
+  p.Bps = CurrentRate();
+  p.Station = x.Station;
+  p.Arrived = StampTime(x.AtMs);
+  p.Start = p.Arrived;
   // On a real line the request only now finished arriving, and the reply
   // may only start after 3.5 character times of silence.
-  if (paced) at += std::chrono::microseconds(WireUs(n, bps) + WireUs(1, bps) * 35 / 10);
-  for (const SPiece& p : plan.Pieces) {
-    at += std::chrono::milliseconds(p.DelayMs);
-    if (!paced) {
-      std::this_thread::sleep_until(at);
-      line_->Write(p.Data.data(), p.Data.size(), 1000);
+  if (p.Paced) p.Start += microseconds(WireUs(n, p.Bps) + WireUs(1, p.Bps) * 35 / 10);
+  const SPiece& first = x.Plan.Pieces.front();
+  p.Due = p.Start + milliseconds(first.DelayMs);
+  if (p.Paced) p.Due += microseconds(WireUs(std::min(PaceStep(p.Bps), first.Data.size()), p.Bps));
+  p.Plan = std::move(x.Plan);
+  // A reply of one piece due now, with none waiting before it, goes out
+  // from here: no hand-over to the writing thread to wait for.
+  if (p.Plan.Pieces.size() == 1 && !p.Paced && p.Due <= Clock::now()) {
+    std::unique_lock<std::mutex> w(writeLock_, std::try_to_lock);
+    bool idle = false;
+    if (w.owns_lock()) {
+      std::lock_guard<std::mutex> g(pendLock_);
+      idle = pending_.empty();
+    }
+    if (idle) {
+      Send(p);
+      return;
+    }
+  }
+  std::lock_guard<std::mutex> g(pendLock_);
+  pending_.emplace(p.Due, std::move(p));
+  pendCv_.notify_all();
+}
+
+void CSimServer::Write() {
+  SetPreciseWaits();
+  RaiseThreadPriority();
+  std::unique_lock<std::mutex> lk(pendLock_);
+  while (!stop_.load()) {
+    if (pending_.empty()) {
+      pendCv_.wait(lk);
+      continue;
+    }
+    const auto next = pending_.begin();
+    if (Clock::now() < next->first) {
+      pendCv_.wait_until(lk, next->first);
+      continue;
+    }
+    SPending p = std::move(next->second);
+    pending_.erase(next);
+    lk.unlock();
+    {
+      std::lock_guard<std::mutex> w(writeLock_);
+      Send(p);
+    }
+    lk.lock();
+  }
+}
+
+bool CSimServer::SleepUntil(Clock::time_point t) {
+  std::unique_lock<std::mutex> lk(pendLock_);
+  while (!stop_.load() && Clock::now() < t) pendCv_.wait_until(lk, t);
+  return !stop_.load();
+}
+
+void CSimServer::Send(SPending& p) {
+  for (const SPiece& piece : p.Plan.Pieces) Trace(false, piece.Data.data(), piece.Data.size());
+  bool first = true;
+  auto at = p.Start;
+  // One write at its time; the first tells how late the reply began, and
+  // what follows keeps its spacing from there.
+  auto put = [&](const uint8_t* d, size_t k) {
+    if (!SleepUntil(at)) return false;
+    line_->Write(d, k, 1000);
+    if (!first) return true;
+    first = false;
+    const auto began = Clock::now();
+    SSimLate late;
+    late.Station = p.Station;
+    late.DueUs = std::chrono::duration_cast<microseconds>(at - p.Arrived).count();
+    late.BeganUs = std::chrono::duration_cast<microseconds>(began - p.Arrived).count();
+    const int64_t us = late.LateUs();
+    int64_t most = lateMaxUs_.load();
+    while (us > most && !lateMaxUs_.compare_exchange_weak(most, us)) {
+    }
+    if (us > int64_t{kSimLateReportMs} * 1000) lateReplies_.fetch_add(1);
+    std::function<void(const SSimLate&)> hook;
+    {
+      std::lock_guard<std::mutex> g(cfgLock_);
+      hook = lateHook_;
+    }
+    if (hook) hook(late);
+    at = std::max(at, began);
+    return true;
+  };
+  for (const SPiece& piece : p.Plan.Pieces) {
+    at += milliseconds(piece.DelayMs);
+    if (!p.Paced) {
+      if (!put(piece.Data.data(), piece.Data.size())) return;
       continue;
     }
     // At most about a millisecond's worth of bytes at a time, each piece
     // handed over once its last bit would have left the wire.
-    const size_t step = static_cast<size_t>(bps / 10000 > 0 ? bps / 10000 : 1);
-    for (size_t i = 0; i < p.Data.size(); i += step) {
-      const size_t k = std::min(step, p.Data.size() - i);
-      at += std::chrono::microseconds(WireUs(k, bps));
-      std::this_thread::sleep_until(at);
-      line_->Write(p.Data.data() + i, k, 1000);
+    const size_t step = PaceStep(p.Bps);
+    for (size_t i = 0; i < piece.Data.size(); i += step) {
+      const size_t k = std::min(step, piece.Data.size() - i);
+      at += microseconds(WireUs(k, p.Bps));
+      if (!put(piece.Data.data() + i, k)) return;
     }
   }
-  if (trace)
-    for (const SPiece& p : plan.Pieces) trace(false, p.Data.data(), p.Data.size());
   framesDone_.fetch_add(1);
 }
 

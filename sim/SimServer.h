@@ -1,13 +1,25 @@
 #pragma once
 // The simulator's side of the line: reads request frames, lets the bus
 // answer them, and writes the replies, optionally paced at the wire speed
-// of the line's rate. Runs on its own thread over any serial-line end (a
-// pseudo-terminal master or an in-process fake line).
+// of the line's rate. Runs over any serial-line end (a pseudo-terminal
+// master or an in-process fake line) on two threads of its own, as a
+// controller's serial interface works: one reads the line and hands each
+// request to the controllers the moment it is whole, the other writes the
+// replies at their times. A reply is timed from its request's arrival (the
+// time of its last byte), so a request read late is answered no later for
+// it, and a reply that waits does not keep the requests behind it from
+// being read and answered. Replies leave one at a time, in the order they
+// fall due; the bytes of two never mix. A reply due at once, with none
+// waiting, is written by the reading thread itself.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/SerialLine.h"
@@ -15,6 +27,26 @@
 #include "sim/SimFrontEnd.h"
 
 namespace tavi::sim {
+
+// When one reply went out, measured from its request's arrival: when it
+// was due (the delay asked of it, and with wire pacing the wire's time)
+// and when its first byte was written. Where the line keeps no byte times
+// (a pseudo-terminal) the time the request was read stands for its
+// arrival.
+struct SSimLate {
+  int Station = -1;    // the request's station
+  int64_t DueUs = 0;   // due this long after the request arrived
+  int64_t BeganUs = 0; // its first byte written this long after
+  int64_t LateUs() const { return BeganUs > DueUs ? BeganUs - DueUs : 0; }
+};
+
+// A reply that began more than this after it was due was late by the
+// simulator's own fault (tavi-sim says so on its error channel).
+constexpr int kSimLateReportMs = 20;
+
+// What tavi-sim says of such a reply, times in whole ms: "tavi-sim: late
+// reply to station S: due D ms after the request, began W ms after it".
+std::string FormatSimLate(const SSimLate& late);
 
 class CSimServer {
  public:
@@ -34,32 +66,70 @@ class CSimServer {
   // Rate in bps used for pacing and for the silence that ends a frame of
   // unknown length; by default the line's own rate.
   void SetRateSource(std::function<int()> rate);
-  // Every frame in (rx true) and out, for logs.
+  // Every frame in (rx true) and out, for logs: a request once it is whole,
+  // a reply as its first byte is about to be written. The calls never
+  // overlap, though they come from both threads.
   void SetTrace(std::function<void(bool rx, const uint8_t* p, size_t n)> trace);
+  // Called for every reply once its first byte is written, on the thread
+  // that writes.
+  void SetLateHook(std::function<void(const SSimLate&)> hook);
 
   void Start();
+  // Ends both threads; replies not yet written are dropped.
   void Stop();
   uint64_t FramesIn() const { return framesIn_.load(); }
   // Requests whose reply has been written whole (or that get none).
   uint64_t FramesDone() const { return framesDone_.load(); }
   uint64_t BadFrames() const { return badFrames_.load(); }
+  // The simulator's own lateness so far: the most any reply began after it
+  // was due, and the replies that began more than kSimLateReportMs after.
+  int64_t LateMaxUs() const { return lateMaxUs_.load(); }
+  uint64_t LateReplies() const { return lateReplies_.load(); }
 
  private:
-  void Run();
+  using Clock = std::chrono::steady_clock;
+  // A reply waiting for its time.
+  struct SPending {
+    SReplyPlan Plan;
+    Clock::time_point Arrived;  // its request's last byte
+    Clock::time_point Start;    // where its pieces' delays count from
+    Clock::time_point Due;      // its first write
+    bool Paced = false;
+    int Bps = 0;
+    int Station = -1;
+  };
+
+  void Read();
+  void Write();
   int CurrentRate();
-  void Answer(const SExchange& x);
+  void Take(SExchange& x);
+  void Send(SPending& p);
+  // Sleeps until t unless Stop comes first (false then).
+  bool SleepUntil(Clock::time_point t);
+  void Trace(bool rx, const uint8_t* p, size_t n);
 
   std::unique_ptr<ISimFrontEnd> front_;
   std::unique_ptr<SerialLine> line_;
   std::mutex cfgLock_;
   std::function<int()> rate_;
   std::function<void(bool, const uint8_t*, size_t)> trace_;
+  std::function<void(const SSimLate&)> lateHook_;
+  std::mutex traceLock_;  // one trace call at a time
   std::atomic<bool> pacing_{false};
   std::atomic<bool> stop_{false};
   std::atomic<uint64_t> framesIn_{0};
   std::atomic<uint64_t> framesDone_{0};
   std::atomic<uint64_t> badFrames_{0};
-  std::thread th_;
+  std::atomic<int64_t> lateMaxUs_{0};
+  std::atomic<uint64_t> lateReplies_{0};
+  // Held while a reply is written, by either thread: one at a time.
+  std::mutex writeLock_;
+  // Replies by the time they fall due; equal times in the order they came.
+  std::mutex pendLock_;
+  std::condition_variable pendCv_;
+  std::multimap<Clock::time_point, SPending> pending_;
+  std::thread reader_;
+  std::thread writer_;
 };
 
 }  // namespace tavi::sim

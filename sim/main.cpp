@@ -51,6 +51,10 @@
 // the master) and, with --pace, take as long as on a real line. Faults can
 // be given at start (--fault) or later through the control FIFO, one
 // command a line: "fault noreply station=2 count=3", "clear", "pace on".
+// Each reply is timed from its request's arrival (here: when the request
+// was read); one that began more than 20 ms after it was due is told on
+// the error channel: "tavi-sim: late reply to station S: due D ms after
+// the request, began W ms after it".
 //
 // The gateway (--gateway) measures the drive current of the simulated axes;
 // --gateway-option sets its option word (bit 0: it can clear its largest
@@ -311,6 +315,12 @@ int main(int argc, char** argv) {
       std::cerr << "tavi-sim: " << why << "\n";
       return 2;
     }
+  // The simulator's own lateness, where it costs a reply its time: a test
+  // that misses a reply can tell whether the controller or the program
+  // was late.
+  server.SetLateHook([](const SSimLate& l) {
+    if (l.LateUs() > int64_t{kSimLateReportMs} * 1000) std::fprintf(stderr, "%s\n", FormatSimLate(l).c_str());
+  });
   if (verbose)
     server.SetTrace([](bool rx, const uint8_t* p, size_t n) {
       std::fprintf(stderr, "%s %s\n", rx ? "<-" : "->", Hex(p, n).c_str());

@@ -6,8 +6,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOption>
 #include <QWidget>
 
 #include "common/Layout.h"
@@ -29,16 +27,6 @@ QLabel* NewPlainLabel(const QString& name, QWidget* parent) {
 int WidthW(const QFont& font) { return QFontMetrics(font).horizontalAdvance(u'W'); }
 
 int HeightW(const QFont& font) { return QFontMetrics(font).height(); }
-
-int CaptionRoomWidth(const QWidget* window) {
-  QFont bold = window->font();
-  bold.setBold(true);
-  QStyleOptionTitleBar bar;
-  bar.initFrom(window);
-  bar.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
-  const int square = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, window);
-  return QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + 2 * 3 * square;
-}
 
 void FitComboInLayout(QComboBox* list) {
   FitWidthCombo(QFontMetrics(list->font()), list);

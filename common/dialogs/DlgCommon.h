@@ -22,13 +22,6 @@ QLabel* NewPlainLabel(const QString& name, QWidget* parent);
 int WidthW(const QFont& font);
 int HeightW(const QFont& font);
 
-// The width a window of its own needs for its title bar to show its caption
-// whole: the caption in a bold copy of the window's font, and on each side
-// room for three title-bar buttons (minimise, maximise, close), since a
-// window manager centres the caption between what it puts at the two ends
-// of the bar.
-int CaptionRoomWidth(const QWidget* window);
-
 // A list as wide as its widest item plus 30 pixels, kept so in a layout.
 void FitComboInLayout(QComboBox* list);
 

@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "common/MarkedCell.h"
 #include "common/MsgText.h"
 
 namespace tavi {
@@ -79,6 +80,7 @@ void CParaFormBase::SetupGrid(QTableWidget* g, const QStringList& headers) {
   g->setSelectionBehavior(QAbstractItemView::SelectItems);
   g->setWordWrap(false);
   g->horizontalHeader()->setHighlightSections(false);
+  PaintMarkedCells(g);
 }
 
 CParaFormBase::SRowCells CParaFormBase::MakeRowCells(const QBrush& fixed) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "common/EnvSetting.h"
+#include "common/Layout.h"
 #include "common/MsgText.h"
 #include "common/TextUtil.h"
 #include "common/dialogs/DlgCommon.h"

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "common/Layout.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/TextUtil.h"

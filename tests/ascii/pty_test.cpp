@@ -21,6 +21,7 @@
 #include "link/CommUnit.h"
 #include "platform/Clock.h"
 #include "sim/SimAscii.h"
+#include "sim/SimFault.h"
 #include "sim/SimPty.h"
 #include "sim/SimServer.h"
 #include "tests/link/LinkTestUtil.h"
@@ -193,10 +194,15 @@ TEST_F(AsciiPtyTest, ReplyFromAnotherAxisGives776) {
 }
 
 // A controller held up past all its tries answers every one of them at
-// last, while the next axis is asked: those answers are not the next
-// axis's reply and cost it nothing.
+// last, each 2,000 ms after it came, while the next axis is asked: those
+// answers are not the next axis's reply and cost it nothing. Every answer
+// is timed from its own request's arrival, with 200 ms or more between
+// each and the edges it must fall between: three tries of 600 ms (the
+// first late answer comes 200 ms after the next axis is asked), and the
+// next axis's own reply 400 ms after it is asked, 200 ms before its try
+// runs out.
 TEST_F(AsciiPtyTest, LateAnswersOfAnAxisGivenUpDoNotCostTheNextAxis) {
-  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
+  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(600));
   sim::SAsciiAxisConfig c;
   c.Station = 2;
   line.AddAxis(c);
@@ -204,7 +210,12 @@ TEST_F(AsciiPtyTest, LateAnswersOfAnAxisGivenUpDoNotCostTheNextAxis) {
   sim::SFault f;
   f.Kind = sim::FaultKind::Late;
   f.Station = 1;
-  f.Ms = 1100;  // past three tries of 300 ms
+  f.Ms = 2000;  // past three tries of 600 ms
+  f.Count = 3;
+  line.AddFault(f);
+  f.Station = 2;
+  f.Ms = 400;
+  f.Count = 1;
   line.AddFault(f);
   ASSERT_EQ(AsciiReqStat(0), 0);
   ASSERT_EQ(AsciiReqStat(1), 0);
@@ -213,6 +224,90 @@ TEST_F(AsciiPtyTest, LateAnswersOfAnAxisGivenUpDoNotCostTheNextAxis) {
   EXPECT_EQ(ui.errors[0], std::make_pair(static_cast<int>(kErrRecvTimeout), 0));
   EXPECT_EQ(IsAxisCnct(1), 1);
   EXPECT_EQ(IsAxisCommErr(1), 0);
+  EXPECT_EQ(TxOf("n0"), 4);  // three tries of the first axis, one of the next
+}
+
+// A read whose reply comes on its second try leaves the answer to the
+// other try to come. The reads behind it, of the same command, each
+// answered 40 ms after it came, wait for that answer (however late it
+// comes, within the longest time a late answer counts as one), so that
+// each takes its own reply: the identification words are all the
+// controller's.
+TEST_F(AsciiPtyTest, AnAnswerOwedIsAwaitedBeforeTheNextReadOfItsCommand) {
+  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
+  const struct {
+    const char* what;
+    const char* fault;  // on the first read of the identification (parameter 43)
+  } cases[] = {
+      {"the first try answered 400 ms after it came, the second 600 ms after", "late station=1 fc=0x52 addr=43 ms=400,600"},
+      {"the first try never answered, the second on time", "noreply station=1 fc=0x52 addr=43"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (const char* fault : {k.fault, "late station=1 fc=0x52 ms=40 count=-1"}) {
+      sim::SFault f;
+      std::string why;
+      ASSERT_TRUE(sim::ParseFault(fault, &f, &why)) << why;
+      line.AddFault(f);
+    }
+    SetCntlrIdRcvd(0, 0);
+    SetRawPara(0, 43, 0);
+    SetPcbType(0, 0);
+    ASSERT_EQ(AsciiReqCntlrInfo(0), 0);
+    // The answer never given is awaited as long as a late one counts.
+    ASSERT_TRUE(WaitFor([] { return IsCntlrIdRcvd(0) == 1; }, 8000));
+    EXPECT_EQ(GetCntlrId(0), ctl->ControllerId());
+    EXPECT_EQ(GetRawPara(0, 43), ctl->Para(43));
+    EXPECT_EQ(GetPcbType(0), 0x0003);
+    EXPECT_EQ(GetFpgaVer(0), 0x0102);
+    EXPECT_EQ(GetCurFullScale(0), 0x0400);
+    for (int i : {6, 8, 22, 23, 42}) EXPECT_EQ(GetRawPara(0, i), ctl->Para(i)) << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(GetMfgInfoWord(0, i), int32_t(0x4D460000 + i)) << i;
+    EXPECT_EQ(ui.ErrorCount(), 0u);
+    EXPECT_EQ(IsAxisCnct(0), 1);
+    line.ClearFaults();
+  }
+}
+
+// The wait for an answer owed that never comes ends as soon as the axis
+// is dropped: the reads queued for it are dropped, and none goes out.
+TEST_F(AsciiPtyTest, TheWaitForAnAnswerOwedEndsWhenTheAxisDrops) {
+  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
+  sim::SFault f;
+  std::string why;
+  ASSERT_TRUE(sim::ParseFault("noreply station=1 fc=0x52 addr=43", &f, &why)) << why;
+  line.AddFault(f);
+  ASSERT_EQ(AsciiReqCntlrInfo(0), 0);
+  ASSERT_TRUE(WaitFor([] { return GetRawPara(0, 43) == 15000; }, 2000));  // on the second try
+  ASSERT_FALSE(WaitFor([this] { return TxOf("R4") > 2; }, 300)) << "the next read did not wait";
+  SetAxisCnct(0, 0);
+  const uint32_t dropped = TimeGetMs();
+  ASSERT_TRUE(WaitFor([] { return !CommUnit().HasRequest(); }, 2000));
+  EXPECT_LT(DiffTimeMs(TimeGetMs(), dropped), 500u);
+  EXPECT_EQ(TxOf("R4"), 2);
+}
+
+// A motion stop never waits for an answer owed: the stop after one whose
+// first try went unanswered leaves at once.
+TEST_F(AsciiPtyTest, AStopNeverWaitsForAnAnswerOwed) {
+  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
+  sim::SFault f;
+  std::string why;
+  ASSERT_TRUE(sim::ParseFault("noreply station=1 fc=0x64 count=1", &f, &why)) << why;
+  line.AddFault(f);
+  const auto stops = [this] {
+    int n = 0;
+    for (const QString& l : ui.TxLines()) n += l.mid(l.indexOf(']') + 2, 1) == QLatin1String("d") ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(AsciiCmdD(0, 0), 0);
+  ASSERT_TRUE(WaitFor([&] { return stops() == 2 && !CommUnit().HasRequest(); }, 2000));
+  ASSERT_TRUE(WaitFor([] { return CommUnit().IsRcvCmplt() == 1; }, 2000));  // on the second try
+  const uint32_t asked = TimeGetMs();
+  ASSERT_EQ(AsciiCmdD(0, 0), 0);
+  ASSERT_TRUE(WaitFor([&] { return stops() == 3; }, 5000));
+  EXPECT_LT(DiffTimeMs(TimeGetMs(), asked), 250u) << "the stop waited for the answer owed";
+  EXPECT_EQ(IsAxisCnct(0), 1);
 }
 
 // The reset's silence is waited out for one reply time-out.

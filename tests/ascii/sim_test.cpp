@@ -257,6 +257,26 @@ TEST_F(SimAsciiTest, FaultsShapeTheReply) {
   EXPECT_EQ(line.PendingFaults(), 0u);
 }
 
+// One read singled out by its address: each of its tries answered after
+// a time of its own, every other request on time.
+TEST_F(SimAsciiTest, AFaultAimedAtOneReadDelaysEachTryByItsOwnTime) {
+  sim::SFault f;
+  std::string why;
+  ASSERT_TRUE(sim::ParseFault("late station=2 fc=0x52 addr=0x6800 ms=150,250", &f, &why)) << why;
+  line.AddFault(f);
+  auto delay = [this](const Bytes& req) {
+    const sim::SReplyPlan plan = line.Handle(req.data(), req.size());
+    return plan.Pieces.empty() ? -1 : plan.Pieces.front().DelayMs;
+  };
+  const Bytes id = Req(1, "R4", 0x6800);
+  EXPECT_EQ(delay(Req(1, "R4", 43)), 0);   // another address
+  EXPECT_EQ(delay(Req(1, "T4", 0x6800)), 0);  // another command
+  EXPECT_EQ(delay(id), 150);  // the first try
+  EXPECT_EQ(delay(id), 250);  // the second
+  EXPECT_EQ(delay(id), 0);    // the fault has run out
+  EXPECT_EQ(line.PendingFaults(), 0u);
+}
+
 TEST_F(SimAsciiTest, FrontEndFindsFramesInNoise) {
   sim::CSimAsciiFrontEnd fe(line);
   std::vector<sim::SExchange> out;

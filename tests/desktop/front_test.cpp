@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -41,6 +44,7 @@
 #include <vector>
 
 #include "common/EnvSetting.h"
+#include "common/MsgText.h"
 #include "common/PasswordDlg.h"
 #include "frequency/tool/FranaForms.h"
 #include "position/qv/ui/EditPntQVForm.h"
@@ -277,20 +281,31 @@ User::Answer PositionPassword() {
 class DesktopUser : public OnTheDesktop<::testing::Test> {
  protected:
   QMdiSubWindow* Take(const Step& step) { return TakeStep(*this, step); }
+  // The program against one axis of the second family, with an actuator
+  // the tuning library takes; its screen opened from the tool bar, once it
+  // has read its controller and the main window has the focus.
+  void OpenQvScreen() {
+    Start({QStringLiteral("--axes"), QStringLiteral("1"), QStringLiteral("--type"), QStringLiteral("EC00"),
+           QStringLiteral("--actuator"), QStringLiteral("0,2,300")},
+          1);
+    if (HasFatalFailure()) return;
+    qvSub = Take({"tbPnt", {}, {ChooseAxis(0), PositionPassword()}, "tavi::TEditPntQVForm", true});
+    ASSERT_NE(qvSub, nullptr) << "the screen did not open: " << ::testing::PrintToString(user.met);
+    qv = qobject_cast<TEditPntQVForm*>(qvSub->widget());
+    ASSERT_NE(qv, nullptr);
+    ASSERT_TRUE(WaitFor([this] { return qv->Steps().AxisXfer < 0 && qv->Steps().StepXfer() == 0; }, 30000))
+        << "the screen did not read its controller";
+    ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+  }
+  QMdiSubWindow* qvSub = nullptr;
+  TEditPntQVForm* qv = nullptr;
 };
 
 TEST_F(DesktopUser, SecondFamilyScreenUsesTheRoomItHas) {
-  Start({QStringLiteral("--axes"), QStringLiteral("1"), QStringLiteral("--type"), QStringLiteral("EC00"),
-         QStringLiteral("--actuator"), QStringLiteral("0,2,300")},
-        1);
+  OpenQvScreen();
   if (HasFatalFailure()) return;
-  QMdiSubWindow* sub = Take({"tbPnt", {}, {ChooseAxis(0), PositionPassword()}, "tavi::TEditPntQVForm", true});
-  ASSERT_NE(sub, nullptr) << "the screen did not open: " << ::testing::PrintToString(user.met);
-  auto* f = qobject_cast<TEditPntQVForm*>(sub->widget());
-  ASSERT_NE(f, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return f->Steps().AxisXfer < 0 && f->Steps().StepXfer() == 0; }, 30000))
-      << "the screen did not read its controller";
-  ASSERT_TRUE(QuietInFront(w.get()));
+  QMdiSubWindow* sub = qvSub;
+  TEditPntQVForm* f = qv;
   const QSize screen = w->screen()->size();
   const QString dir = QString::fromLocal8Bit(qgetenv("TAVI_SHOTS_DIR"));
   if (!dir.isEmpty())
@@ -310,6 +325,100 @@ TEST_F(DesktopUser, SecondFamilyScreenUsesTheRoomItHas) {
   EXPECT_TRUE(WhollyInSight(history)) << "the transfer history is not wholly in sight";
   for (const char* name : {"tbtnSaveCtl", "StatusPanel0"})
     EXPECT_TRUE(WhollyInSight(f->findChild<QWidget*>(QString::fromLatin1(name)))) << name;
+}
+
+// The second family's load dialog, which the screen brings up by itself
+// while the controller's loads wait to be confirmed: each time the user
+// enters a field (a click into it, a Tab into it, a click into the field
+// that has the focus already), never when the focus only comes back to a
+// field, as the window manager hands it back to the main window once the
+// dialog has gone. Cancel, or Escape, closes it and writes nothing.
+class QvLoadDialogUser : public DesktopUser {
+ protected:
+  // The load dialog active, with the focus in it, within ms; else null.
+  static TSetLoadCrrier_QVForm* DialogInFront(int ms) {
+    TSetLoadCrrier_QVForm* d = nullptr;
+    WaitFor(
+        [&d] {
+          d = qobject_cast<TSetLoadCrrier_QVForm*>(QApplication::activeModalWidget());
+          return d && d->isVisible() && QApplication::activeWindow() == d && QApplication::focusWidget() &&
+                 d->isAncestorOf(QApplication::focusWidget());
+        },
+        ms);
+    return d && QApplication::activeWindow() == d ? d : nullptr;
+  }
+  // Requests that change a controller: writes of coils and registers.
+  int Writes() {
+    int n = 0;
+    for (const QByteArray& f : run.sim.Received())
+      if (f.size() > 2 && QByteArrayView("\x05\x06\x0F\x10").contains(f[1])) ++n;
+    return n;
+  }
+};
+
+TEST_F(QvLoadDialogUser, CancelledItStaysClosedUntilTheUserEntersAFieldAgain) {
+  run.sim.traceLine = true;  // the requests the controller receives, to count the writes
+  OpenQvScreen();
+  if (HasFatalFailure()) return;
+  TEditPntQVForm* f = qv;
+  // The loads wait: the read left the focus off the fields.
+  ASSERT_TRUE(f->LoadButton()->isEnabled()) << "the tuning library does not take the actuator";
+  ASSERT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+  const int writes = Writes();
+
+  QLineEdit* speed = f->Field(kQvTagVel, 1);
+  QLineEdit* decel = f->Field(kQvTagDcl, 1);
+  QLineEdit* retAcc = f->Field(kQvTagAcc, 0);
+  for (QLineEdit* e : {speed, decel, retAcc}) ASSERT_TRUE(WhollyInSight(e));
+  auto click = [](QLineEdit* e) { QTest::mouseClick(e, Qt::LeftButton); };
+  auto tab = [] { QTest::keyClick(KeyTarget(), Qt::Key_Tab); };
+  struct Way {
+    const char* how;
+    const char* shot;  // the screenshots' name: 1-qv-load-dialog-<shot>-open, -closed
+    std::function<void()> enter;
+    QLineEdit* entered;
+    bool escape;  // else the Cancel button
+  };
+  const Way ways[] = {
+      {"a click into the outward speed", "click-cancel", [&] { click(speed); }, speed, false},
+      {"a click into the outward speed, which has the focus", "click-again-escape", [&] { click(speed); }, speed, true},
+      {"Tab into the outward deceleration", "tab-cancel", tab, decel, false},
+      {"a click into the return acceleration", "click-other-escape", [&] { click(retAcc); }, retAcc, true},
+      // The tool bar's button takes no focus: the field keeps it.
+      {"the tool bar's load button", "button-cancel", [&] { QTest::mouseClick(f->LoadButton(), Qt::LeftButton); },
+       retAcc, false},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.how);
+    way.enter();
+    TSetLoadCrrier_QVForm* d = DialogInFront(10000);
+    ASSERT_NE(d, nullptr) << "the load dialog did not come up in front";
+    EXPECT_TRUE(d->windowTitle().contains(MsgText(1158))) << d->windowTitle().toStdString();
+    QPointer<TSetLoadCrrier_QVForm> alive(d);
+    const QString shot = QStringLiteral("1-qv-load-dialog-") + QString::fromLatin1(way.shot);
+    ShotOfScreen(shot + QStringLiteral("-open"));
+    if (way.escape) {
+      QTest::keyClick(KeyTarget(), Qt::Key_Escape);
+    } else {
+      QPushButton* cancel = nullptr;
+      for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->text() == MsgText(70)) cancel = b;
+      ASSERT_NE(cancel, nullptr);
+      QTest::mouseClick(cancel, Qt::LeftButton);
+    }
+    ASSERT_TRUE(WaitFor([&] { return !alive || !alive->isVisible(); }, 5000)) << "the dialog did not close";
+    // The window manager gives the focus back to the main window, and the
+    // screen to the field the user had entered; the dialog stays closed.
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == w.get(); }, 20000))
+        << "the main window did not get the focus back";
+    WaitFor([] { return false; }, 1500);
+    ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << "the load dialog came up again by itself";
+    ASSERT_EQ(f->LoadDialog(), nullptr);
+    EXPECT_EQ(QApplication::activeWindow(), w.get());
+    EXPECT_EQ(QApplication::focusWidget(), way.entered) << "the focus did not come back to the field";
+    ShotOfScreen(shot + QStringLiteral("-closed"));
+  }
+  EXPECT_EQ(Writes(), writes) << "the controller was written to";
 }
 
 void PrintTo(const FrontCase& c, std::ostream* os) { *os << c.name; }

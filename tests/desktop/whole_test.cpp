@@ -9,7 +9,10 @@
 // engine starts centred over the main window, every line of the settings
 // dialog's texts, the whole caption in its title bar of the batch backup's
 // and restore's result windows, of the restart and load-cell invalidation
-// dialogs and of the dialogs of a press program in the axis tree.
+// dialogs, of the dialogs of a press program in the axis tree and of
+// message boxes with a short text; every control of the frequency tool's
+// print dialog, and the position editor's tuning panel within the editor
+// without scrolling sideways (in the program's usual and its smallest font).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -25,15 +28,19 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPoint>
 #include <QPushButton>
 #include <QRect>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -44,6 +51,10 @@
 #include "chart/CustomChart.h"
 #include "common/FrmtVal.h"
 #include "common/MsgText.h"
+#include "data/CntlrModel.h"
+#include "frequency/tool/FranaForms.h"
+#include "frequency/tool/FranaPrintForm.h"
+#include "position/ui/PntDialogs.h"
 #include "record/ui/MonitSrvBuf.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
@@ -64,14 +75,16 @@ std::string Name(const QWidget* w) { return w->objectName().isEmpty() ? ClassOf(
 
 // The controls of a window the user does not wholly see as it stands: cut
 // by the frame, the work area or a part that would have to be scrolled;
-// and the parts of its charts out of sight.
-std::vector<std::string> ControlsCut(QWidget* window) {
+// and the parts of its charts out of sight. Only the named controls unless
+// unnamedToo (a dialog that names none).
+std::vector<std::string> ControlsCut(QWidget* window, bool unnamedToo = false) {
   std::vector<std::string> cut;
   for (QWidget* c : window->findChildren<QWidget*>()) {
     const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) ||
                          qobject_cast<QComboBox*>(c) || qobject_cast<QLabel*>(c) || qobject_cast<QScrollBar*>(c) ||
                          qobject_cast<QGroupBox*>(c);
-    if (!control || !c->isVisible() || c->objectName().isEmpty() || qobject_cast<QComboBox*>(c->parentWidget()))
+    if (!control || !c->isVisible() || (c->objectName().isEmpty() && !unnamedToo) ||
+        qobject_cast<QComboBox*>(c->parentWidget()))
       continue;
     if (!WhollyInSight(c)) cut.push_back(Name(c));
   }
@@ -345,6 +358,11 @@ struct CaptionCase {
   std::vector<int> yesTo;         // the messages of the questions answered Yes
   const char* cls;
   const char* closeButton;        // null: the dialog ends by itself
+  // A message box in place of the dialog: the box whose text starts with
+  // this message, declined as the user declines (No, else OK); the answers
+  // of the dialogs and boxes that lead to it.
+  int box = -1;
+  std::vector<User::Answer> leadingTo = {};
 };
 
 void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.name; }
@@ -353,6 +371,48 @@ const std::vector<const char*> kRestart = {"MenuSetting", "MenuSettingCtl", "Sof
 // A user who chose the old protocol in the settings dialog.
 const char* const kOldProtocol = "Prt :00000000\r\n";
 const std::vector<int> kRestartYes = {1210, 212};  // restart the axis; switch its servo off
+// The shipping-area dialog: OK, and once its question has been declined
+// (the dialog stays open then), its cancel button.
+User::Answer ShipAreaOkThenCancel() {
+  return [](QDialog* d) {
+    if (ClassOf(d) != "tavi::TSaveShipParaAreaForm") return false;
+    const bool again = d->property("answeredOnce").toBool();
+    d->setProperty("answeredOnce", true);
+    return Click(d, again ? "btCancel" : "btOk");
+  };
+}
+// The question whose text starts with the message answered Cancel.
+User::Answer CancelTo(int message) {
+  return [message](QDialog* d) {
+    auto* box = qobject_cast<QMessageBox*>(d);
+    if (!box || !box->text().startsWith(MsgText(message)) || !box->button(QMessageBox::Cancel)) return false;
+    QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+    return true;
+  };
+}
+// The format of a new position table: the first of the second actuator
+// family, reached with the arrow keys in the list, OK.
+User::Answer SecondFamilyFormat() {
+  return [](QDialog* d) {
+    auto* f = qobject_cast<TSlctPosFrmtForm*>(d);
+    if (!f) return false;
+    int want = -1;
+    for (int i = 0; i < int(f->RowFrmt.size()) && want < 0; ++i)
+      if (CntlrModelTbl[f->RowFrmt[size_t(i)]].Family == kFamilyQv) want = i;
+    if (want < 0 || QApplication::focusWidget() != f->ComboBox1) return false;
+    while (f->ComboBox1->currentIndex() != want) {
+      const int was = f->ComboBox1->currentIndex();
+      QTest::keyClick(f->ComboBox1, was < want ? Qt::Key_Down : Qt::Key_Up);
+      if (f->ComboBox1->currentIndex() == was) return false;
+    }
+    return Click(d, "Button1");
+  };
+}
+// A user who has the shipping-area command offered (the settings line the
+// README names).
+const char* const kShipAreaOffered = "EnbSaveShipArea:1\r\n";
+constexpr int kMsgShipAreaAsk = 830, kMsgShipAreaAbort = 831, kMsgAskDisconnect = 1990, kMsgFileNotForThis = 1206;
+
 const CaptionCase kCaptionCases[] = {
     {"RestartRegisterController", {"--axes", "1"}, nullptr, kRestart, nullptr, kRestartYes, "tavi::TSoftRstForm",
      nullptr},
@@ -366,6 +426,15 @@ const CaptionCase kCaptionCases[] = {
      "btnCancel"},
     {"ProgramDeletion", {"--axes", "1", "--press"}, nullptr, {}, "MenuDelPrgrm", {}, "tavi::TEditPrgTreeViewForm",
      "btnCancel"},
+    // Message boxes with a short text: the box that says the shipping-area
+    // write was not confirmed (its caption the program's title), a question
+    // and a warning a new user meets; each declined.
+    {"ShipAreaAbortBox", {"--axes", "1"}, kShipAreaOffered, {"MenuSetting", "MenuSettingCtl", "ParaSaveShipArea"},
+     nullptr, {}, nullptr, nullptr, kMsgShipAreaAbort, {ShipAreaOkThenCancel(), CancelTo(kMsgShipAreaAsk)}},
+    {"DisconnectQuestionBox", {"--axes", "1"}, nullptr, {"MenuSetting", "Discnct"}, nullptr, {}, nullptr, nullptr,
+     kMsgAskDisconnect},
+    {"NewTableWarningBox", {"--axes", "1"}, nullptr, {"MenuFile", "FileNew1"}, nullptr, {}, nullptr, nullptr,
+     kMsgFileNotForThis, {SecondFamilyFormat()}},
 };
 
 class CaptionOnTheDesktop : public OnTheDesktop<::testing::TestWithParam<CaptionCase>> {
@@ -417,13 +486,16 @@ TEST_P(CaptionOnTheDesktop, TheTitleBarShowsTheWholeCaption) {
   QString caption;
   SWmTitle title;
   for (int m : c.yesTo) user.Will(YesTo(m));
+  for (const User::Answer& a : c.leadingTo) user.Will(a);
   user.Will([&](QDialog* d) {
-    if (ClassOf(d) != c.cls) return false;
+    auto* box = qobject_cast<QMessageBox*>(d);
+    if (c.box >= 0 ? !box || !box->text().startsWith(MsgText(c.box)) : ClassOf(d) != c.cls) return false;
     seen = true;
     caption = d->windowTitle();
     title = WmTitleOf(d);
     ShotOfScreen(QStringLiteral("caption-%1").arg(QLatin1String(c.name)));
-    return !c.closeButton || Click(d, c.closeButton);
+    // A box: declined as every other (No, else OK).
+    return !box && (!c.closeButton || Click(d, c.closeButton));
   });
   if (c.treeCommand) {
     TreeMenuOnFirstProgram();
@@ -448,6 +520,102 @@ TEST_P(CaptionOnTheDesktop, TheTitleBarShowsTheWholeCaption) {
 
 INSTANTIATE_TEST_SUITE_P(Desktop, CaptionOnTheDesktop, ::testing::ValuesIn(kCaptionCases),
                          [](const ::testing::TestParamInfo<CaptionCase>& i) { return std::string(i.param.name); });
+
+// ---- The frequency tool's print dialog and the position editor's tuning panel ----------------------
+
+// Two register controllers the tuning tools serve, with an actuator setting.
+const QStringList kTunedAxes = {QStringLiteral("--axes"), QStringLiteral("2"), QStringLiteral("--type"),
+                                QStringLiteral("AA02"), QStringLiteral("--actuator"), QStringLiteral("0,2,300")};
+
+class WholeAsTheyOpen : public OnTheDesktop<::testing::Test> {
+ protected:
+  // The position editor of the first axis from the tool bar: its tuning
+  // panel above the grid in sight without scrolling sideways, every control
+  // of it whole, the mode button's lamp and longer line side by side within
+  // it. Screenshot <shots>.
+  void TuningPanelWhole(const QString& shots) {
+    user.Will(ChooseAxis(0));
+    ClickTool("tbPnt");
+    if (HasFatalFailure()) return;
+    user.StepDone();
+    ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+    QMdiSubWindow* sub = w->MdiArea()->activeSubWindow();
+    ASSERT_TRUE(sub && sub->widget() && ClassOf(sub->widget()) == "tavi::TEditPntForm")
+        << "the position editor did not open: " << ::testing::PrintToString(user.met);
+    QWidget* f = sub->widget();
+    auto* panel = f->findChild<QWidget*>(QStringLiteral("pnlSmplTune"));
+    auto* row = f->findChild<QScrollArea*>(QStringLiteral("scrollRow"));
+    auto* mode = f->findChild<QToolButton*>(QStringLiteral("bitbtnCTOptimz"));
+    ASSERT_TRUE(panel && row && mode && panel->isVisible()) << "no tuning panel";
+    ShotOfScreen(shots);
+    EXPECT_TRUE(w->MdiArea()->viewport()->rect().contains(sub->geometry()));
+    EXPECT_FALSE(row->horizontalScrollBar()->isVisible())
+        << "the panel asks " << panel->sizeHint().width() << " px, the editor shows " << row->width();
+    EXPECT_EQ(ControlsCut(panel), std::vector<std::string>{});
+    const QFontMetrics fm(mode->font());
+    int longer = 0;
+    for (const QString& line : mode->text().split(u'\n')) longer = std::max(longer, fm.horizontalAdvance(line));
+    EXPECT_LE(mode->iconSize().width() + 4 + longer + 2 * mode->style()->pixelMetric(QStyle::PM_ButtonMargin),
+              mode->width());
+  }
+};
+
+// The print dialog from the frequency tool's tool bar, the tool working on
+// the controller: every control in sight (the dialog names none), and its
+// frame wholly on the screen.
+TEST_F(WholeAsTheyOpen, FrequencyToolPrintSettings) {
+  Start(kTunedAxes, 2);
+  if (HasFatalFailure()) return;
+  user.Will([](QDialog* d) {
+    auto* f = qobject_cast<TFranaSlctDatForm*>(d);
+    if (!f || !f->rbCtl->isEnabled()) return false;
+    QTest::mouseClick(f->rbCtl, Qt::LeftButton);
+    QTest::mouseClick(f->btnOk, Qt::LeftButton);
+    return true;
+  });
+  ChooseMenu({"MenuPara", "MenuParaTool", "ParaFrana"});
+  if (HasFatalFailure()) return;
+  user.StepDone();
+  ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+  QMdiSubWindow* sub = w->MdiArea()->activeSubWindow();
+  auto* tool = sub ? qobject_cast<TFranaMainForm*>(sub->widget()) : nullptr;
+  ASSERT_NE(tool, nullptr) << "the frequency tool did not open: " << ::testing::PrintToString(user.met);
+  bool seen = false;
+  QRect frame;
+  std::vector<std::string> cut;
+  user.Will([&](QDialog* d) {
+    auto* p = qobject_cast<TFranaPrintForm*>(d);
+    if (!p) return false;
+    seen = true;
+    frame = p->frameGeometry();
+    cut = ControlsCut(p, true);
+    ShotOfScreen(QStringLiteral("frana-print-settings"));
+    QTest::mouseClick(p->btnClose, Qt::LeftButton);
+    return true;
+  });
+  QTest::mouseClick(tool->tbtnPrint, Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 20000))
+      << ::testing::PrintToString(user.met);
+  user.StepDone();
+  EXPECT_EQ(cut, std::vector<std::string>{});
+  EXPECT_TRUE(w->screen()->availableGeometry().contains(frame))
+      << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+}
+
+TEST_F(WholeAsTheyOpen, TuningPanelFitsThePositionEditor) {
+  Start(kTunedAxes, 2);
+  if (HasFatalFailure()) return;
+  TuningPanelWhole(QStringLiteral("ct14-tuning-panel"));
+}
+
+TEST_F(WholeAsTheyOpen, TuningPanelFitsThePositionEditorInTheSmallestFont) {
+  Start(kTunedAxes, 2);
+  if (HasFatalFailure()) return;
+  ChooseMenu({"MenuWindow", "MenuWindowFont", "SetFontSmallest"});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return w->font().pointSize() == 8; }, 5000)) << w->font().pointSize();
+  TuningPanelWhole(QStringLiteral("ct14-tuning-panel-8pt"));
+}
 
 }  // namespace
 }  // namespace tavi::test

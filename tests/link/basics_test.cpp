@@ -760,6 +760,53 @@ TEST(Port, ReceiverEndsOnAbortAndOnLineErrors) {
   EXPECT_EQ(port.ReceiveRtuFrame(buf, &len), kErrRecvTimeout);
 }
 
+// Two old-protocol frames read in one piece (a late thread, or a late
+// answer right before the reply awaited): the second is taken by the next
+// receive, or by whatever reads the line next, not lost; bytes kept so are
+// never the reply to a frame written after them.
+TEST(Port, AFrameReadBehindAnotherIsKeptForTheNextRead) {
+  FakeLinePair pair;
+  CCommUnit port;
+  port.SetLine(pair.TakeEnd(0));
+  auto peer = pair.TakeEnd(1);
+  ASSERT_EQ(port.Open("fake", 4), 0);
+  ASSERT_TRUE(peer->Open("fake", 38400, nullptr));
+  char a[kAsciiFrameBuf] = {};
+  char b[kAsciiFrameBuf] = {};
+  ASSERT_EQ(AsciiBuildFrame(a, 0, "R4", 43), 0);
+  ASSERT_EQ(AsciiBuildFrame(b, 0, "n"), 0);
+  const std::string both = std::string(a, kAsciiFrameLen) + std::string(b, kAsciiFrameLen);
+  auto bothCome = [&] {
+    ASSERT_EQ(peer->Write(reinterpret_cast<const uint8_t*>(both.data()), both.size(), 1000),
+              static_cast<long>(both.size()));
+    SleepMs(30);  // both on the line before the first read
+  };
+  uint8_t buf[kFrameBuf];
+  int len = 0;
+  port.SetTimeout(200);
+  bothCome();
+  ASSERT_EQ(port.ReceiveAsciiFrame(buf, &len), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), static_cast<size_t>(len)), std::string(a, kAsciiFrameLen));
+  ASSERT_EQ(port.ReceiveAsciiFrame(buf, &len), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), static_cast<size_t>(len)), std::string(b, kAsciiFrameLen));
+
+  bothCome();
+  ASSERT_EQ(port.ReceiveAsciiFrame(buf, &len), 0);
+  EXPECT_TRUE(port.InputWaiting());
+  std::vector<std::string> taken;
+  port.TakeAsciiFrames(20, 100, [&](const uint8_t* f) {
+    taken.emplace_back(reinterpret_cast<const char*>(f), kAsciiFrameLen);
+    return false;
+  });
+  EXPECT_EQ(taken, std::vector<std::string>{std::string(b, kAsciiFrameLen)});
+
+  bothCome();
+  ASSERT_EQ(port.ReceiveAsciiFrame(buf, &len), 0);
+  ASSERT_EQ(port.WriteText(a), 0);
+  port.SetTimeout(50);
+  EXPECT_EQ(port.ReceiveAsciiFrame(buf, &len), kErrRecvTimeout);
+}
+
 // ---- Log lines ------------------------------------------------------------------------------
 
 // The communication log's lines of both protocols, character for character.

@@ -212,10 +212,10 @@ TEST_F(FaultTest, TableOfFaults) {
 // What is left of one spoilt exchange (the real reply behind an echo, the
 // late reply to a request already given up, the second reply to a request
 // tried twice) must not be taken for the reply to the next request, which
-// here goes to another controller at once. The simulator answers one
-// request after the other, so a late reply holds back those behind it.
+// here goes to another controller at once. The simulator times each reply
+// from its own request's arrival.
 TEST_F(FaultTest, ASpoiltReplyCostsOnlyItsOwnRequest) {
-  // A longer time-out than the other cases: each late reply falls 150 ms
+  // A longer time-out than the other cases: each late reply falls 120 ms
   // or more away from the edges of the try it must miss or hit, so a
   // loaded machine does not move it across.
   constexpr int kSlowMs = 400;
@@ -230,7 +230,9 @@ TEST_F(FaultTest, ASpoiltReplyCostsOnlyItsOwnRequest) {
     int code;  // of the request to the first controller
   } cases[] = {
       {"echo, then the reply", {"echo ms=120 station=1", "late ms=200 station=2"}, 0},
-      {"reply after the last try", {"late ms=1350 station=1", "noreply count=2 station=1", "late ms=100 station=2"},
+      // The first try's reply comes 140 ms after the other controller is
+      // asked (three tries of 400 ms), that one's own 140 ms later still.
+      {"reply after the last try", {"late ms=1340 station=1", "noreply count=2 station=1", "late ms=280 station=2"},
        kErrRecvTimeout},
       {"second try answered twice", {"late ms=550 station=1", "late ms=120 station=1", "late ms=200 station=2"}, 0},
   };
@@ -263,22 +265,25 @@ TEST_F(FaultTest, ASpoiltReplyCostsOnlyItsOwnRequest) {
 // and each request gets its own reply (the values of its own registers),
 // with no box and the axis on line.
 TEST_F(FaultTest, ALateReplyIsNotTakenForTheReplyOfTheRequestWaiting) {
-  UseReplyTimeout(kTimeoutMs);
+  // Tries of 500 ms; each reply is timed from its own request's arrival
+  // and falls 100 ms or more from the edges it must keep to.
+  UseReplyTimeout(500);
   constexpr uint16_t kOther = 0x0700;
   Fresh();
   for (uint16_t i = 0; i < 4; ++i) {
     ctl->SetReg(kOther + i, static_cast<uint16_t>(0x0A00 + i));
     SetRegImgVal(0, kOther + i, kSentinel);
   }
-  Fault("late ms=260 fc=3");  // the first try's reply, after the time-out
-  Fault("late ms=180 fc=3");  // the second try's, after the drain that follows
+  Fault("late ms=620 fc=3");  // the first try's reply, while the second try waits
+  Fault("late ms=500 fc=3");  // the second try's, after the drain that follows
+  Fault("late ms=400 fc=3");  // the next request's, after that
   ui.Clear();
   CommUnit().SetLastErr(0);
   ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
   ASSERT_EQ(ModbusReadRegisters(0, kOther, 4, 1), 0);
   ASSERT_EQ(ModbusReadRegisters(0, kOther, 1, 1), 0);
   ASSERT_TRUE(test::WaitFor([] { return CommUnit().LastErr() != 0 || !CommUnit().HasRequest(); }, 3000));
-  SleepMs(kTimeoutMs * 3);
+  SleepMs(1500);
   EXPECT_EQ(CommUnit().LastErr(), 0);
   EXPECT_EQ(ui.ErrorCount(), 0u);
   EXPECT_EQ(IsAxisCnct(0), 1);

@@ -238,6 +238,15 @@ TEST(SimFault, Parse) {
   EXPECT_FALSE(sim::ParseFault("sometimes", &f, &why));
   EXPECT_FALSE(sim::ParseFault("late ms=x", &f, &why));
   EXPECT_FALSE(sim::ParseFault("late color=3", &f, &why));
+  // A time for each of the next matching replies, and the address of an
+  // old-protocol memory request.
+  ASSERT_TRUE(sim::ParseFault("late station=1 fc=0x52 addr=0x10 ms=3150,3250", &f, &why)) << why;
+  EXPECT_EQ(f.MsEach, (std::vector<int>{3150, 3250}));
+  EXPECT_EQ(f.Ms, 3150);
+  EXPECT_EQ(f.Count, 2);
+  EXPECT_EQ(f.Addr, 0x10);
+  EXPECT_FALSE(sim::ParseFault("late ms=150,x", &f, &why));
+  EXPECT_FALSE(sim::ParseFault("late station=1,2", &f, &why));
 }
 
 TEST(SimFrames, RequestLength) {

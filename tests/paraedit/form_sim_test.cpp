@@ -13,6 +13,7 @@
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "link/MakerCmd.h"
+#include "tests/support/PaintedCell.h"
 
 namespace tavi {
 namespace {
@@ -166,6 +167,40 @@ TEST_F(ParaForm, SystemModeEditsARawItem) {
   Send(f);
   EXPECT_EQ(test::WriteStarts(Frames(line.log.Take(), from)), std::vector<int>{ctl.ItemAddr(8, kPlg0)});
   EXPECT_EQ(ctl.ItemLong(8, kPlg0), 26u);
+}
+
+// A changed value is painted red on the grid's current cell too, the
+// selection colour behind: the list's last row, where Enter leaves the
+// cell the current one, and a region's item in the system view, gone back
+// to with Up.
+TEST_F(ParaForm, AChangeIsRedOnTheCurrentCell) {
+  SimLine line({sim::SAxisConfig{}});
+  const auto redOnSelection = [](QTableWidget* g, int row) {
+    SCOPED_TRACE(g->objectName().toStdString());
+    test::PumpFor(20);
+    const test::SCellPaint p = test::GrabbedCell(g, g->model()->index(row, 2));
+    EXPECT_GT(p.selection, p.pixels / 3) << "the current cell is not drawn selected: " << p;
+    EXPECT_GT(p.red, 0) << "not red on the current cell: " << p;
+  };
+  TEditParaModbusForm* f = Online(0);
+  QTableWidget* list = f->Grid(kList);
+  const int last = list->rowCount() - 1;
+  Type(f, kList, last, QStringLiteral("80"));
+  ASSERT_EQ(Cell(f, kList, last), QStringLiteral("80"));
+  ASSERT_EQ(list->currentRow(), last);
+  redOnSelection(list, last);
+
+  TEditParaModbusForm* sys = Online(0, true);
+  sys->PageControl1->setCurrentIndex(3);
+  QTableWidget* region = sys->Grid(3);
+  const int row = sys->GridRowOf(3, kPlg0);
+  Type(sys, 3, row, QStringLiteral("1A"));
+  ASSERT_EQ(Cell(sys, 3, row), QStringLiteral("0000001A"));
+  ASSERT_NE(region->currentRow(), row);
+  QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+  QApplication::sendEvent(region, &up);
+  ASSERT_EQ(region->currentRow(), row);
+  redOnSelection(region, row);
 }
 
 TEST_F(ParaForm, BadEntriesGiveTheirCodeAndChangeNothing) {

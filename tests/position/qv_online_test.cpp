@@ -561,7 +561,7 @@ TEST_F(QvTune, EnteringAFieldWithLoadsPendingOpensTheLoadDialog) {
   TuneController();
   OpenWindow();
   EXPECT_EQ(qobject_cast<QLineEdit*>(form->focusWidget()), nullptr);  // the stop button has it
-  form->Field(kQvTagAcc, 1)->setFocus();
+  QTest::mouseClick(form->Field(kQvTagAcc, 1), Qt::LeftButton);
   QApplication::processEvents();
   QApplication::processEvents();
   ASSERT_NE(form->LoadDialog(), nullptr);
@@ -570,6 +570,12 @@ TEST_F(QvTune, EnteringAFieldWithLoadsPendingOpensTheLoadDialog) {
   QApplication::processEvents();
   EXPECT_TRUE(form->StatusPanel(0)->text().contains(MsgText(1159)));
   EXPECT_TRUE(form->StatusPanel(0)->text().endsWith(":2.500"));  // outward load
+  // The focus a field gets back as the window is activated again is no
+  // entry (the desktop tests see it come back as the dialog goes).
+  form->Field(kQvTagVel, 1)->setFocus(Qt::ActiveWindowFocusReason);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(form->LoadDialog(), nullptr);
 }
 
 TEST_F(QvTune, LoadDialogChecksCutsAndWritesBeforeClearingThePendingBit) {

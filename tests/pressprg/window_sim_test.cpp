@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -37,6 +38,7 @@
 #include "tests/pressprg/PrgSimRig.h"
 #include "tests/support/CutFile.h"
 #include "tests/support/InSight.h"
+#include "tests/support/PaintedCell.h"
 #include "tests/support/WorkArea.h"
 
 namespace tavi {
@@ -185,6 +187,50 @@ TEST_F(PrgWinSim, OpensProgramFiveAndChangesIt) {
   EXPECT_EQ(Requests(0x10).size(), 1u);
   EXPECT_EQ(form->StatusText(1), QString());
   EXPECT_EQ(int32_t(Ctl()->Reg(0x1000 + 128 * 5 + 2) << 16 | Ctl()->Reg(0x1000 + 128 * 5 + 3)), 1250);
+}
+
+// A change is painted red in every grid, on the grid's current cell too:
+// in the detailed view each grid's last shown row typed into, where Enter leaves the cell the
+// current one, drawn in the selection colour with the change's red in
+// front; and still red once the focus has gone on to the other grids.
+TEST_F(PrgWinSim, EveryGridPaintsAChangeRedOnItsCurrentCell) {
+  OpenOnline(5);
+  CPrgEdit& e = form->Edit();
+  // Every stage on, so that every grid takes values.
+  for (const char* name : {"cbApproach", "cbExplore", "cbDepress", "cbReturn"}) {
+    auto* box = form->findChild<QCheckBox*>(QString::fromLatin1(name));
+    ASSERT_NE(box, nullptr) << name;
+    if (!box->isChecked()) QTest::keyClick(box, Qt::Key_Space);
+    ASSERT_TRUE(box->isChecked()) << name;
+  }
+  // The detailed view, which shows every grid.
+  QTest::mouseClick(form->findChild<QToolButton*>(QStringLiteral("spbDspChng")), Qt::LeftButton);
+  ASSERT_NE(e.DspMode, 0);
+  int rows[kQntPrgGrid] = {};
+  for (int g = 0; g < kQntPrgGrid; ++g) {
+    SCOPED_TRACE(g);
+    QTableWidget* v = form->Grid(g);
+    ASSERT_TRUE(v->isEnabled());
+    const int row = rows[g] = e.LastShownRow(g);
+    const SPrssItemLmt& l = e.Lmt[g][row];
+    // The other end of the range than the cell holds (the combined wait
+    // time of the stages may hold "*", and takes a number for them all).
+    int32_t now = 0;
+    const bool atMin = ParsePrssNum(e.Text[g][row], l.Decimals, &now) == 1 && now == l.Min;
+    Type(g, row, PrssNumText(atMin ? l.Max : l.Min, l.Decimals).toLatin1().constData());
+    ASSERT_TRUE(e.Chg[g][row]) << "not taken: " << e.Text[g][row].toStdString();
+    ASSERT_EQ(v->currentRow(), row);
+    const test::SCellPaint p = test::GrabbedCell(v, v->model()->index(row, 1));
+    EXPECT_GT(p.selection, p.pixels / 3) << "the current cell is not drawn selected: " << p;
+    EXPECT_GT(p.red, 0) << e.Text[g][row].toStdString() << " is not red on the current cell: " << p;
+  }
+  for (int g = 0; g + 1 < kQntPrgGrid; ++g) {
+    SCOPED_TRACE(g);
+    QTableWidget* v = form->Grid(g);
+    ASSERT_FALSE(v->hasFocus());
+    const test::SCellPaint p = test::GrabbedCell(v, v->model()->index(rows[g], 1));
+    EXPECT_GT(p.red, 0) << "not red once the focus has gone on: " << p;
+  }
 }
 
 TEST_F(PrgWinSim, RefusedAndUnchangedWritesSendNothing) {

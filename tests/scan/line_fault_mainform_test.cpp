@@ -281,7 +281,7 @@ TEST_F(LineFaultMainForm, AWrongStationReplyDropsTheAxisWithItsBox) {
 TEST_F(LineFaultMainForm, ALateReplyCostsNothingAndTheAxisIsStillPolled) {
   const size_t before = boxes.Count();
   AddFault("late ms=3300 station=1 fc=3");
-  AddFault("late ms=250 station=1 fc=3");
+  AddFault("late ms=600 station=1 fc=3");  // 300 ms behind the first, after the drain it causes
   WaitFor([&] { return false; }, 6000);
   EXPECT_EQ(boxes.Count(), before);
   EXPECT_EQ(AxisNodes(), 2);

@@ -1,11 +1,16 @@
 // The simulator's plant for test runs: a direct move picks the gain set of
 // its CTLF bits, the recorder takes the position response and the velocity
 // plan from the plant, the plant logs when the position reaches the band,
-// tighter gains get there sooner, and DRG1 bit 12 follows DSSE bit 8.
+// tighter gains get there sooner, and DRG1 bit 12 follows DSSE bit 8. What
+// the recorder recorded of the motion reads the same however late it is
+// read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "sim/SimKinematics.h"
 #include "sim/SimStation.h"
@@ -183,6 +188,108 @@ TEST_F(TestRunSimTest, ARunawayIsTheDeviationOverflowAlarm) {
   int32_t pos = 0;
   ASSERT_TRUE(ax.PlantSample(now, 2, &pos));
   EXPECT_NEAR(pos, at * double(ax.ItemLong(8, 11)) / ax.ItemLong(6, 2), 2);
+}
+
+// A recording of the axis's motion holds what the motion was when it was
+// recorded, as a controller's buffer does, however late the program reads
+// it: read minutes after it was recorded (a program slowed down by a busy
+// machine reads a long recording so), or after the line was silent for
+// longer than the plant keeps its own samples, it reads the same as when
+// each record was read as soon as it was there.
+class RecordedMotionTest : public TestRunSimTest {
+ protected:
+  struct SCase {
+    const char* name;
+    bool mechanics;  // the resonant plant (else the axis follows its profile)
+    bool shuttle;    // moves every second and the status polled every 100 ms
+    int16_t items[2];
+  };
+  static constexpr uint32_t kRecords = 60000;  // the recorder's two channels at 1 ms: a minute
+  static constexpr uint32_t kLateMs = 200000;  // well past the plant's two minutes
+
+  static void Maker(sim::CSimAxis& ax, int cmd, uint16_t p1, uint16_t p2) {
+    const uint8_t req[] = {1, 0x45, 0, uint8_t(cmd), uint8_t(p1 >> 8), uint8_t(p1), uint8_t(p2 >> 8), uint8_t(p2)};
+    sim::Bytes reply;
+    ASSERT_TRUE(ax.Handle(req, sizeof req, &reply));
+    ASSERT_EQ(reply.size(), 3u);
+    ASSERT_EQ(reply[2], 0) << "command " << cmd;
+  }
+  // Records [first, first + count) of both channels, by block read.
+  static void BlockRead(sim::CSimAxis& ax, uint32_t first, uint16_t count, std::vector<int32_t> got[2]) {
+    const uint8_t req[] = {1,           0x46,       uint8_t(first >> 24), uint8_t(first >> 16), uint8_t(first >> 8),
+                           uint8_t(first), uint8_t(count >> 8), uint8_t(count)};
+    sim::Bytes r;
+    ASSERT_TRUE(ax.Handle(req, sizeof req, &r));
+    ASSERT_GE(r.size(), 4u);
+    const uint32_t n = uint32_t(r[2]) << 8 | r[3];
+    ASSERT_EQ(n, count);
+    ASSERT_EQ(r.size(), 4 + 2 * 4 * size_t(n));
+    for (int c = 0; c < 2; ++c)
+      for (uint32_t i = 0; i < n; ++i) {
+        const uint8_t* p = &r[4 + (size_t(c) * n + i) * 4];
+        got[c].push_back(int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]));
+      }
+  }
+  // The recording of one case, read as it fills (late false) or only once
+  // kLateMs have passed.
+  void Record(const SCase& k, bool late, std::vector<int32_t> got[2]) {
+    now = 1000;
+    sim::SAxisConfig cfg;
+    if (k.mechanics) cfg.Plant.Fr = 14.2;  // its own disturbance on the load, from its seed
+    sim::CSimAxis ax(cfg);
+    ax.Place(0, true, true);
+    Gains(ax, 0, 14, 239, 17900);
+    Maker(ax, 0x15, 0, uint16_t(k.items[0]));
+    Maker(ax, 0x15, 1, uint16_t(k.items[1]));
+    Maker(ax, 0x16, 1, 1);
+    uint32_t read = 0;
+    const auto readUpTo = [&](uint32_t upTo) {
+      while (read < upTo && !::testing::Test::HasFatalFailure()) {
+        const uint16_t n = uint16_t(std::min<uint32_t>(upTo - read, 600));
+        BlockRead(ax, read, n, got);
+        read += n;
+      }
+    };
+    bool far = false;
+    for (uint32_t t = 0; t < kLateMs; t += 100) {
+      ax.Recorder().Advance(100, [&] { now += 100; });
+      if (k.shuttle) {
+        if (t % 1000 == 0) DirectMove(ax, (far = !far) ? 11000 : 1000, 20000, 0, 10);
+        const uint8_t poll[] = {1, 0x03, 0x90, 0x00, 0x00, 0x04};
+        sim::Bytes reply;
+        ASSERT_TRUE(ax.Handle(poll, sizeof poll, &reply));
+      }
+      if (!late) readUpTo(ax.Recorder().Recorded());
+    }
+    readUpTo(kRecords);
+  }
+};
+
+TEST_F(RecordedMotionTest, ReadLateAsReadOnTime) {
+  const SCase cases[] = {
+      {"mechanics shuttling, velocity and current", true, true, {5, 7}},
+      {"mechanics standing, the line silent", true, false, {5, 7}},
+      {"profile shuttling, position and velocity", false, true, {1, 5}},
+  };
+  for (const SCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<int32_t> onTime[2], late[2];
+    Record(k, false, onTime);
+    Record(k, true, late);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int c = 0; c < 2; ++c) {
+      ASSERT_EQ(onTime[c].size(), kRecords);
+      ASSERT_EQ(late[c].size(), kRecords);
+      // The motion, not a still line: the samples move.
+      const auto [lo, hi] = std::minmax_element(onTime[c].begin(), onTime[c].end());
+      EXPECT_GT(*hi - *lo, 10) << "channel " << c;
+      size_t first = 0;
+      while (first < kRecords && late[c][first] == onTime[c][first]) ++first;
+      EXPECT_EQ(first, size_t(kRecords)) << "channel " << c << ": record " << first << " read late "
+                                        << (first < kRecords ? std::to_string(late[c][first]) : "") << ", on time "
+                                        << (first < kRecords ? std::to_string(onTime[c][first]) : "");
+    }
+  }
 }
 
 TEST_F(TestRunSimTest, Drg1Bit12FollowsDsseBit8) {

@@ -72,6 +72,10 @@ struct SUserCase {
   bool viaTestRun = false;   // the test-run page visited before the identification
   int storedModel = -1;      // the actuator setting the controller holds: model No. (-1 none) and stroke
   int storedStroke = 0;
+  // The identification stopped with the page's Stop button once its chart
+  // holds as many samples as the model's evaluation needs (else the run
+  // ends by itself once the controller's buffer is full and read).
+  bool stopAtLeast = false;
 };
 void PrintTo(const SUserCase& c, std::ostream* os) { *os << c.name; }
 
@@ -491,12 +495,16 @@ INSTANTIATE_TEST_SUITE_P(Sim, NewUserGainSet,
 // the actuator with the controller's lead (10 mm) and a 300 mm stroke, the
 // page's fastest pattern from 0 to 300 mm, Start, every question answered
 // Yes; straight from the model page, or after the user went on to the
-// test-run page with a typed load and came back. The run shuttles the axis
-// until the controller's buffer is full and read (about a minute of motion
-// and its reading at the line's pace), then the three panels hold the
-// plant's inertia and friction as the library reads them, the same on
-// either way: the chart's current in percent of the controller's rated
-// current (MCUR), taken as that share of the actuator's rated current
+// test-run page with a typed load and came back. Straight, the run
+// shuttles the axis until the controller's buffer is full and read (a
+// minute of motion, read at one chunk of the page window per tick of the
+// waveform engine: half a minute more on a quiet machine, minutes beside
+// load) and ends by itself; the other way the user presses Stop once the
+// chart holds the samples the evaluation needs (the model's least number),
+// the shortest identification the page evaluates. Then the three panels
+// hold the plant's inertia and friction as the library reads them, the
+// same on either way: the chart's current in percent of the controller's
+// rated current (MCUR), taken as that share of the actuator's rated current
 // times its torque constant, so each value is the plant's own (total mass,
 // viscous friction of both masses, Coulomb friction of both) times
 // r x seen, with r = lead / 2 pi and seen = kt x rated / (NPerAmp x MCUR)
@@ -553,8 +561,22 @@ TEST_P(NewUserIdent, FindsThePlantsInertiaAndFriction) {
   ASSERT_TRUE(Pump([&] { return page->Seq() && page->Seq()->Running(); }, 30000)) << home.boxes.Texts();
   QElapsedTimer clock;
   clock.start();
+  if (GetParam().stopAtLeast) {
+    // The chart's time axis past the least number of samples, as the user
+    // watches it; then Stop.
+    const int least = page->RunOfPage().MinSmpl;
+    ASSERT_GT(least, 0);
+    ASSERT_TRUE(Pump([&] { return page->Engine()->GetPointCount(0) >= least || !page->Seq()->Running(); }, 300000))
+        << "fewer than " << least << " samples after 5 minutes";
+    ASSERT_TRUE(page->Seq()->Running()) << home.boxes.Texts();
+    auto* stop = t->Ctrl<QAbstractButton>("bitbtnMassTransportStopSystemIdentification");
+    ASSERT_TRUE(stop->isEnabled());
+    EXPECT_TRUE(test::SeenOnScreen(stop));
+    stop->click();
+  }
   ASSERT_TRUE(Pump([&] { return !page->Seq()->Running(); }, 300000)) << "still running after 5 minutes";
-  std::printf("identification %lld ms\n", static_cast<long long>(clock.elapsed()));
+  std::printf("identification %lld ms, %lld samples\n", static_cast<long long>(clock.elapsed()),
+              static_cast<long long>(page->Engine()->GetPointCount(0)));
   EXPECT_EQ(test::RavToolCodes(home.boxes.boxes), std::vector<int>{}) << home.boxes.Texts();
   const auto panel = [&](const char* n) {
     QWidget* c = t->Ctrl(n);
@@ -579,7 +601,8 @@ TEST_P(NewUserIdent, FindsThePlantsInertiaAndFriction) {
 INSTANTIATE_TEST_SUITE_P(
     Sim, NewUserIdent,
     ::testing::Values(SUserCase{"AC30Plant", {"--type", "AC30", "--plant", "14.2"}, 0},
-                      SUserCase{"AC30PlantAfterTestRun", {"--type", "AC30", "--plant", "14.2"}, 0, true, true},
+                      SUserCase{"AC30PlantAfterTestRun", {"--type", "AC30", "--plant", "14.2"}, 0, true, true, -1, 0,
+                                true},
                       SUserCase{"AE30Plant", {"--type", "AE30", "--plant", "14.2"}, 0, false}),
     [](const ::testing::TestParamInfo<SUserCase>& i) { return std::string(i.param.name); });
 

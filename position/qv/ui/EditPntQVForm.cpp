@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -411,6 +413,17 @@ bool TEditPntQVForm::LoadsPending() const {
   return screen_.Online && (uint32_t(StoreMapItem(axis_, mi::SPIO)) & kSpioLoadsPending) != 0;
 }
 
+void TEditPntQVForm::AskLoadsOnEntry() {
+  if (!screen_.TuningUsable || !LoadsPending() || loadDlg_ || loadAsked_) return;
+  // Once the event that entered the field has been handled (a click's
+  // focus and its press come in one event and ask once).
+  loadAsked_ = true;
+  QTimer::singleShot(0, this, [this] {
+    loadAsked_ = false;
+    OpenLoadDialog();
+  });
+}
+
 TSetLoadCrrier_QVForm* TEditPntQVForm::OpenLoadDialog() {
   if (loadDlg_) return loadDlg_;
   if (!screen_.TuningUsable || !lib_ || entry_ || steps_->StepXfer() != 0) return nullptr;
@@ -585,12 +598,23 @@ bool TEditPntQVForm::eventFilter(QObject* obj, QEvent* ev) {
     case QEvent::FocusIn:
       if (!entry_) {
         remembered_ = e->text();
-        // Loads not confirmed yet: the load dialog first (once this
-        // handler has returned).
-        if (screen_.TuningUsable && LoadsPending() && !loadDlg_)
-          QTimer::singleShot(0, this, [this] { OpenLoadDialog(); });
+        // Only the user moving into the field enters it: the focus that
+        // comes back as a dialog goes or the window is activated again
+        // does not.
+        switch (static_cast<QFocusEvent*>(ev)->reason()) {
+          case Qt::MouseFocusReason:
+          case Qt::TabFocusReason:
+          case Qt::BacktabFocusReason:
+          case Qt::ShortcutFocusReason: AskLoadsOnEntry(); break;
+          default: break;
+        }
       }
       ShowHints(e);
+      break;
+    case QEvent::MouseButtonPress:
+      // A click into the field that has the focus already enters it again,
+      // though no focus comes in.
+      if (!entry_ && static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton) AskLoadsOnEntry();
       break;
     case QEvent::FocusOut:
       // The entry keeps the focus until it is committed or given up; the

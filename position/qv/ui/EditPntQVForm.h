@@ -160,6 +160,9 @@ class TEditPntQVForm : public QWidget, private IQvUi {
 
   IQvTuning* CycleLib() const { return screen_.Online ? lib_ : nullptr; }
   bool LoadsPending() const;
+  // The user has entered a field: the load dialog while the loads wait to
+  // be confirmed.
+  void AskLoadsOnEntry();
 
   CQvScreen screen_;
   std::unique_ptr<CQvRavTuning> rav_;  // online with the library loaded
@@ -168,6 +171,7 @@ class TEditPntQVForm : public QWidget, private IQvUi {
   IQvLoadWriter* testWriter_ = nullptr;
   uint32_t loadDeadlineMs_ = 30000;
   QPointer<TSetLoadCrrier_QVForm> loadDlg_;
+  bool loadAsked_ = false;  // an entry's load dialog comes once the entry's events are handled
   SQvCycle cycle_[kQvSides];
   std::function<void(const SQvWave&, bool)> waveHook_;
   IPntReport* report_ = nullptr;

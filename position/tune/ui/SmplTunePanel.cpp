@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +27,9 @@ namespace tavi {
 namespace {
 
 constexpr unsigned kPanelWarn = kMbOk | kMbIconWarning;
+// Between the mode button and the two panels, and between the columns of
+// each panel.
+constexpr int kGapPanels = 5;
 
 QLabel* ValuePanel(QWidget* parent, const char* name, const QString& sample) {
   auto* l = new QLabel(parent);
@@ -121,6 +125,8 @@ void CSmplTunePanel::Build() {
   bitbtnCTOptimz->setText(MsgTextAbs(1192));
   bitbtnCTOptimz->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   bitbtnCTOptimz->setIcon(Led(false));
+  FitModeButton();
+  bitbtnCTOptimz->installEventFilter(this);
 
   pnlSlctAct_SmplTune = new QFrame(this);
   pnlSlctAct_SmplTune->setObjectName(QStringLiteral("pnlSlctAct_SmplTune"));
@@ -140,6 +146,7 @@ void CSmplTunePanel::Build() {
   btnSlctAct_SmplTune->setObjectName(QStringLiteral("btnSlctAct_SmplTune"));
   auto* ga = new QGridLayout(pnlSlctAct_SmplTune);
   ga->setContentsMargins(5, 3, 5, 3);
+  ga->setHorizontalSpacing(kGapPanels);
   const std::pair<QLabel*, QLabel*> cols[] = {
       {Caption(pnlSlctAct_SmplTune, "lblTypeDat_SmplTune", 1215), pnlTypeDat_SmplTune},
       {Caption(pnlSlctAct_SmplTune, "lblTypeAct_SmplTune", 1145), pnlTypeAct_SmplTune},
@@ -168,6 +175,7 @@ void CSmplTunePanel::Build() {
   btnSetLoad_SmplTune->setObjectName(QStringLiteral("btnSetLoad_SmplTune"));
   auto* gl = new QGridLayout(pnlSetLoad_SmplTune);
   gl->setContentsMargins(5, 3, 5, 3);
+  gl->setHorizontalSpacing(kGapPanels);
   gl->addWidget(lblNoLoad_SmplTune, 0, 0);
   gl->addWidget(cmbNoLoad_SmplTune, 1, 0);
   gl->addWidget(lblDspLoad_SmplTune, 0, 1, Qt::AlignRight);
@@ -176,7 +184,7 @@ void CSmplTunePanel::Build() {
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(5, 8, 5, 2);
-  row->setSpacing(5);
+  row->setSpacing(kGapPanels);
   row->addWidget(bitbtnCTOptimz);
   row->addWidget(pnlSlctAct_SmplTune);
   row->addWidget(pnlSetLoad_SmplTune);
@@ -186,6 +194,20 @@ void CSmplTunePanel::Build() {
   connect(btnSetLoad_SmplTune, &QPushButton::clicked, this, [this] { btnSetLoad_SmplTuneClick(); });
   connect(bitbtnCTOptimz, &QToolButton::clicked, this, [this] { bitbtnCTOptimzClick(); });
   connect(cmbNoLoad_SmplTune, &QComboBox::currentIndexChanged, this, [this] { cmbNoLoad_SmplTuneChange(); });
+}
+
+void CSmplTunePanel::FitModeButton() {
+  // Two thirds of the caption's width on one line and 30 pixels: the lamp
+  // and the longer of the two lines side by side, narrower than Qt's own
+  // hint, which adds the width of two spaces and a margin, so that the
+  // panel fits a window on a 1280 x 800 screen in the program's font.
+  bitbtnCTOptimz->setFixedWidth(bitbtnCTOptimz->fontMetrics().horizontalAdvance(bitbtnCTOptimz->text()) * 2 / 3 + 30);
+}
+
+bool CSmplTunePanel::eventFilter(QObject* watched, QEvent* e) {
+  // The window's font chosen in the main window's menu.
+  if (watched == bitbtnCTOptimz && e->type() == QEvent::FontChange) FitModeButton();
+  return QFrame::eventFilter(watched, e);
 }
 
 void CSmplTunePanel::Warn(int msg) { form_->AskUi().Box(MsgTextAbs(msg), kPanelWarn); }

@@ -76,8 +76,13 @@ class CSmplTunePanel : public QFrame, public IPntTunePanel, private ICTOptimzUi 
   QPushButton* btnSlctAct_SmplTune = nullptr;
   QPushButton* btnSetLoad_SmplTune = nullptr;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
  private:
   void Build();
+  // The mode button as wide as its caption asks in the panel's font.
+  void FitModeButton();
   int ShowActuatorSet();
   int ShowLoadUnit();
   int ShowLoadSet();

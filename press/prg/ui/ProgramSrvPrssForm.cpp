@@ -31,6 +31,7 @@
 #include "common/DecimalKey.h"
 #include "common/ErrCodes.h"
 #include "common/Layout.h"
+#include "common/MarkedCell.h"
 #include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
@@ -295,6 +296,7 @@ void TProgramSrvPrssForm::Build() {
     v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     v->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    PaintMarkedCells(v);
     for (int r = 0; r < PrgGridRows[g]; ++r) {
       auto* l = new QTableWidgetItem;
       l->setFlags(Qt::ItemIsEnabled);

@@ -1,0 +1,149 @@
+// Old controllers that answer both tries of one read late, each try at its
+// own time, as a controller's serial interface does, and every other
+// request on time but not at once: the program started as its entry starts
+// it against the simulator program, a new user's settings. No answer is
+// taken for the reply to another request: every word read is the
+// controller's own word for its address, during the connection scan (tries
+// of 100 ms) and in the parameter editor opened after it (the program's
+// reply time-out).
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QToolButton>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "common/EnvSetting.h"
+#include "common/MsgBox.h"
+#include "common/NumUtil.h"
+#include "data/AxisData.h"
+#include "link/ui/ConnectCheckForm.h"
+#include "parameter/ui/EditParaForm.h"
+#include "sim/SimAscii.h"
+#include "sim/SimStation.h"
+#include "tests/app/ProgramRun.h"
+
+namespace tavi {
+namespace late_answer_test {
+namespace {
+
+using test::WaitFor;
+
+struct Case {
+  const char* name;
+  const char* what;
+  // The read whose two tries are answered late (address), and how late
+  // each is answered after it came.
+  int addr;
+  const char* tries;
+  bool editor;  // during the parameter editor's read (of the one axis), not the scan
+  int axes;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+// The controller as tavi-sim makes it at station 1 and 2: the words it
+// holds.
+sim::CSimAsciiAxis Reference(int station) {
+  sim::SAsciiAxisConfig c;
+  c.Station = station;
+  c.Firmware = sim::SAxisConfig{}.Firmware;
+  return sim::CSimAsciiAxis(c);
+}
+
+class LateOldAnswers : public ::testing::TestWithParam<Case> {
+ protected:
+  // A line for the simulator's control channel; true once it has taken it.
+  bool Control(const std::string& line) {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    const std::string text = line + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const bool taken = written && WaitFor([fd] {
+      int waiting = 0;
+      return ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0;
+    }, 5000);
+    ::close(fd);
+    return taken;
+  }
+
+  test::ProgramRun run;
+  test::ScanEndCounter scans;
+  std::string fifo = "/tmp/tavi-late-answers-" + std::to_string(::getpid());
+};
+
+TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
+  const Case& c = GetParam();
+  const QString late = QStringLiteral("late station=1 fc=0x52 addr=%1 ms=%2").arg(c.addr).arg(QLatin1String(c.tries));
+  QStringList args = {QStringLiteral("--axes"),    QString::number(c.axes),        QStringLiteral("--protocol"),
+                      QStringLiteral("ascii"),     QStringLiteral("--control"),    QString::fromStdString(fifo)};
+  if (!c.editor) args << QStringLiteral("--fault") << late;
+  // Every reply on time, though not at once.
+  args << QStringLiteral("--fault") << QStringLiteral("late ms=20 count=-1");
+  run.home.boxes.answer = kIdNo;
+  ASSERT_TRUE(run.Start(args)) << "the simulator did not start";
+  ASSERT_TRUE(WaitFor([this] { return scans.scansEnded >= 1 && ConnectCheckForm.isNull(); }, 90000))
+      << "the scan did not end";
+
+  for (int a = 0; a < c.axes; ++a) {
+    SCOPED_TRACE(a);
+    const sim::CSimAsciiAxis ctl = Reference(a + 1);
+    ASSERT_TRUE(IsAxisCnct(a));
+    EXPECT_EQ(GetCntlrId(a), ctl.ControllerId());
+    EXPECT_EQ(GetPcbType(a), 0x0003);
+    EXPECT_EQ(GetCurFullScale(a), 0x0400);
+    EXPECT_EQ(GetFpgaVer(a), 0x0102);
+    EXPECT_EQ(GetCntlrPntCount(a), ctl.Positions());
+    for (int i : {6, 8, 22, 23, 42, 43}) EXPECT_EQ(GetRawPara(a, i), ctl.Para(i)) << "parameter " << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(GetMfgInfoWord(a, i), int32_t(0x4D460000 + i)) << "word " << i;
+  }
+  EXPECT_EQ(test::AxisTreeNodes(*run.w), c.axes);
+  if (!c.editor) return;
+
+  // The parameter editor of the first axis, through the menu, while the
+  // read of one parameter is answered late on both tries and every other
+  // reply comes 80 ms after its request: the late second answer falls
+  // among the reads that follow.
+  ASSERT_TRUE(Control("clear"));
+  ASSERT_TRUE(Control("fault " + late.toStdString()));
+  ASSERT_TRUE(Control("fault late station=1 fc=0x52 ms=80 count=-1"));
+  QAction* para = run.w->Act(QStringLiteral("ParaEdit"));
+  ASSERT_TRUE(WaitFor([para] { return para->isEnabled(); }, 5000));
+  para->trigger();
+  ASSERT_TRUE(WaitFor([] { return !EditParaForm[0].isNull(); }, 5000)) << "the editor did not open";
+  const QPointer<TEditParaForm> f = EditParaForm[0];
+  ASSERT_TRUE(WaitFor([f] { return !f || (f->Step() == 0 && f->tbSaveCtl->isEnabled()); }, 30000))
+      << "the read did not end";
+  ASSERT_FALSE(f.isNull()) << "the editor closed";
+  sim::CSimAsciiAxis ctl = Reference(1);
+  // What the scan told the controller: the rate code of the port's rate,
+  // and 5 at address 12.
+  ctl.SetPara(9, BaudToCode(BaudRateTbl[EnvSetting.Baud]));
+  ctl.SetPara(12, 5);
+  for (int i = 0; i < ctl.ParaCount(); ++i) {
+    EXPECT_EQ(GetRawPara(0, i), ctl.Para(i)) << "parameter " << i;
+    EXPECT_EQ(f->Raw()[i], ctl.Para(i)) << "parameter " << i << " in the editor";
+  }
+  EXPECT_TRUE(IsAxisCnct(0));
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& i) { return i.param.name; }
+
+// The scan reads the identification words in this order: parameter 43,
+// the PCB type, ..., the eight manufacturing words (0x6808..0x680F), the
+// controller ID.
+INSTANTIATE_TEST_SUITE_P(
+    Reads, LateOldAnswers,
+    ::testing::Values(Case{"FirstRead", "the first identification read", 43, "150,250", false, 2},
+                      Case{"MfgWord", "a manufacturing word, five reads before the ID", 0x680B, "150,250", false, 2},
+                      Case{"EditorRead", "a parameter in the editor, past the program's time-out", 2, "3150,3250",
+                           true, 1}),
+    CaseName);
+
+}  // namespace
+}  // namespace late_answer_test
+}  // namespace tavi
