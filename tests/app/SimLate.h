@@ -68,22 +68,4 @@ class SimLateLog {
   std::vector<SimLateReply> replies_;
 };
 
-// A reply that began more than this after it was due was late by the
-// simulator's own fault.
-constexpr int kSimLateToldMs = 20;
-
-// Keeps the late replies of an in-process simulator's server in `log`,
-// where the server tells when each reply began (SetLateHook: called as the
-// first byte of every reply is written, with its station and, counted from
-// its request's arrival, when it was due and when it began).
-template <class Server>
-void KeepLateReplies(Server& server, SimLateLog& log) {
-  if constexpr (requires { server.SetLateHook(nullptr); }) {
-    server.SetLateHook([&log](const auto& r) {
-      if (r.BeganUs - r.DueUs > kSimLateToldMs * 1000)
-        log.Add({r.Station, static_cast<int>((r.DueUs + 500) / 1000), static_cast<int>((r.BeganUs + 500) / 1000)});
-    });
-  }
-}
-
 }  // namespace tavi::test

@@ -81,6 +81,16 @@ class RecordingLine final : public ForwardingLine {
   }
 };
 
+// Keeps in `log` the replies the simulator's server tells it began more
+// than kSimLateReportMs after they were due, as the simulator program
+// prints them.
+inline void KeepLateReplies(sim::CSimServer& server, SimLateLog& log) {
+  server.SetLateHook([&log](const sim::SSimLate& r) {
+    if (r.LateUs() > int64_t(sim::kSimLateReportMs) * 1000)
+      log.Add({r.Station, static_cast<int>((r.DueUs + 500) / 1000), static_cast<int>((r.BeganUs + 500) / 1000)});
+  });
+}
+
 // The controllers' end: they hear and answer only at their own rate. A
 // byte is judged by the rate it was written at, however late the
 // simulator reads it; a reply by the program's rate when it is written.
