@@ -85,7 +85,11 @@ std::vector<CSimAxis*> CSimBus::Axes() {
 }
 
 void CSimBus::AddFault(const SFault& f) { faults_.Add(f); }
-void CSimBus::ClearFaults() { faults_.Clear(); }
+void CSimBus::ClearFaults() {
+  faults_.Clear();
+  std::lock_guard<std::mutex> g(m_);
+  dropped_.clear();
+}
 size_t CSimBus::PendingFaults() { return faults_.Pending(); }
 
 SReplyPlan CSimBus::Handle(const uint8_t* frame, size_t n) {
@@ -98,6 +102,7 @@ SReplyPlan CSimBus::Handle(const uint8_t* frame, size_t n) {
   std::vector<CSimStation*> targets;
   {
     std::lock_guard<std::mutex> g(m_);
+    if (std::find(dropped_.begin(), dropped_.end(), station) != dropped_.end()) return plan;
     for (auto& s : stations_)
       if (station == 0 || s->Answers(station)) targets.push_back(s.get());
   }
@@ -109,6 +114,11 @@ SReplyPlan CSimBus::Handle(const uint8_t* frame, size_t n) {
   if (targets.empty()) return plan;
   SFault f;
   const bool faulty = faults_.Take(station, fc, &f);
+  if (faulty && f.Kind == FaultKind::Drop) {
+    std::lock_guard<std::mutex> g(m_);
+    dropped_.push_back(station);
+    return plan;
+  }
   Bytes reply;
   if (faulty && f.Kind == FaultKind::Exception) {
     reply = {frame[0], static_cast<uint8_t>(fc | 0x80), static_cast<uint8_t>(f.Code)};

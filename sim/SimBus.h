@@ -24,6 +24,7 @@ class CSimBus {
   std::vector<CSimAxis*> Axes();
 
   void AddFault(const SFault& f);
+  // The faults cleared, and the stations a fault dropped back on the line.
   void ClearFaults();
   size_t PendingFaults();
   // Faults at random (CSimFaultQueue::SetRandom).
@@ -38,6 +39,7 @@ class CSimBus {
  private:
   std::mutex m_;
   std::vector<std::unique_ptr<CSimStation>> stations_;
+  std::vector<int> dropped_;  // stations silent since a Drop fault
   CSimFaultQueue faults_;
   std::atomic<uint64_t> requests_{0};
   std::atomic<uint64_t> replies_{0};

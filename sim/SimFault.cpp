@@ -31,7 +31,7 @@ bool ParseFault(const std::string& text, SFault* out, std::string* why) {
       {"trickle", FaultKind::Trickle},   {"refuse", FaultKind::Refuse},
       {"cut", FaultKind::Cut},           {"trailer", FaultKind::Trailer},
       {"bytecount", FaultKind::ByteCount}, {"corrupt", FaultKind::Corrupt},
-      {"split", FaultKind::Split},
+      {"split", FaultKind::Split},       {"drop", FaultKind::Drop},
   };
   std::istringstream in(text);
   std::string word;

@@ -26,6 +26,7 @@ enum class FaultKind {
   ByteCount,     // a reply's byte count (byte 2) given as Code, its CRC made to fit
   Corrupt,       // one bit of one byte of the reply (CRC included) flipped at random
   Split,         // the reply in Pieces pieces of about equal size, Ms ms apart
+  Drop,          // a register controller falls silent at the request, not doing it, until the faults are cleared
 };
 
 struct SFault {
@@ -52,7 +53,7 @@ struct SFault {
 // [permille=N] [addr=N]" (permille: the chance in a thousand; addr: the
 // address of an old-protocol memory request) with kind one of noreply
 // late badcrc wrongstation wrongfc exception shortcount gap garbage echo
-// trickle refuse cut trailer bytecount corrupt split; numbers decimal or 0x
+// trickle refuse cut trailer bytecount corrupt split drop; numbers decimal or 0x
 // hex. "split N MS" (or pieces=N ms=MS) hands a reply over in N pieces MS ms
 // apart, as a USB serial adapter does with its latency timer. "ms=A,B,..."
 // gives the next matching replies each its own time in turn, A then B

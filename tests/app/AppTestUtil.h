@@ -15,9 +15,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,13 @@
 #include "common/Folders.h"
 #include "common/MsgBox.h"
 #include "common/dialogs/SlctModeManuForm.h"
+#include "data/AxisData.h"
+#include "data/RegImage.h"
+#include "link/AsciiTransaction.h"
+#include "link/CommUnit.h"
+#include "platform/Clock.h"
 #include "tests/app/FakeLink.h"
+#include "tests/app/SimLate.h"
 #include "tests/support/EventWait.h"
 
 namespace tavi::test {
@@ -144,11 +152,12 @@ inline QString SettingsText(const std::vector<std::pair<QString, QString>>& chan
   return text;
 }
 
-// Where a wait for a connection scan begins: the MANU choices answered and
-// the scans ended so far.
+// Where a wait for a connection scan begins: the MANU choices answered, the
+// scans ended so far and when (none: when the simulator started).
 struct ScanMark {
   int answered = 0;
   int scansEnded = 0;
+  std::optional<uint32_t> atMs;
 };
 
 // Counts the connection scans whose window it saw close (the main window
@@ -195,7 +204,7 @@ struct ManuChoiceAnswerer {
     });
     timer.start(10);
   }
-  ScanMark Mark() const { return {answered, scans.scansEnded}; }
+  ScanMark Mark() const { return {answered, scans.scansEnded, TimeGetMs()}; }
   QTimer timer;
   int answered = 0;
   ScanEndCounter scans;
@@ -208,47 +217,113 @@ inline int AxisTreeNodes(const QWidget& mainForm) {
   return root ? root->childCount() : 0;
 }
 
-// Waits until nodes() gives `axes` (or more) after a connection scan of the
-// main window begun after `mark` (now() tells the MANU choices answered and
-// the scans ended so far) and, where a MANU choice follows the scan
-// (manuFollows: register controllers), that choice has been answered. The
-// scan gives each reply a window of 80 ms and a little, as controllers
-// answer at once; a loaded test machine may hold the simulator back
-// longer, and an axis is then not found. A scan that ends with fewer axes,
-// or with none, is therefore started again with the connect button, as a
-// user would, at most `rescans` times, each told on stderr; an axis missed
-// every time still fails, and so does a second scan in a row that finds
-// nobody.
-inline bool WaitScanFound(QWidget& mainForm, const std::function<ScanMark()>& now, ScanMark mark, int axes,
-                          const std::function<int()>& nodes, int ms = 20000, int rescans = 2,
-                          bool manuFollows = true) {
-  bool noneBefore = false;
+// The longest the connection scan waits for one reply of the axis: one try
+// of the old protocol, or the link's receive time-out while the scan runs
+// (twice the wire time of the largest frame the controller takes, 16 bytes
+// until its map header has come, plus 80 ms).
+inline int ScanReplyWindowMs(int axis, bool ascii) {
+  if (ascii) return kAsciiScanTimeoutMs;
+  uint16_t f = 0;
+  GetRegImgVal(axis, 3, &f);
+  const int frame = f == 0 ? 16 : (f > 256 ? 256 : f);
+  const int bps = CommUnit().Rate() > 0 ? CommUnit().Rate() : 9600;
+  return (frame * 10 * 1000 * 2 + bps - 1) / bps + 80;
+}
+
+// The axes of the simulator's stations that are not connected (every axis
+// up to `axes` when the stations are not known).
+inline std::vector<int> MissedAxes(const SimLateLog* sim, int axes) {
+  std::vector<int> out;
+  if (sim && !sim->stations.empty()) {
+    for (int s : sim->stations)
+      if (s >= 1 && s <= kQntAxis && !IsAxisCnct(s - 1)) out.push_back(s - 1);
+  } else {
+    for (int a = 0; a < axes && a < kQntAxis; ++a)
+      if (!IsAxisCnct(a)) out.push_back(a);
+  }
+  return out;
+}
+
+// Why the simulator, not the program, let a scan miss the axes: a reply to
+// one of their stations that it was asked to begin within the scan's
+// window and began past it, told since `since`; empty when there is none.
+inline std::string SimLateExcuse(const SimLateLog& sim, std::optional<uint32_t> since, const std::vector<int>& missed) {
+  const bool ascii = sim.ascii && (!sim.modbus || EnvSetting.Prt == kProtocolAscii);
+  for (const SimLateReply& r : sim.Since(since)) {
+    const int axis = r.station - 1;
+    if (std::find(missed.begin(), missed.end(), axis) == missed.end()) continue;
+    const int window = ScanReplyWindowMs(axis, ascii);
+    if (r.dueMs <= window && r.beganMs > window)
+      return "the simulator began a reply to station " + std::to_string(r.station) + " " + std::to_string(r.beganMs) +
+             " ms after its request, due after " + std::to_string(r.dueMs) + " ms, past the scan's window of " +
+             std::to_string(window) + " ms";
+  }
+  return {};
+}
+
+// Waits until nodes() gives `axes` (or more), and every station of the
+// simulator `sim` is connected, after a connection scan of the main window
+// begun after `mark` (now() tells the MANU choices answered and the scans
+// ended so far) and, where a MANU choice follows the scan (manuFollows:
+// register controllers), that choice has been answered.
+// A scan that missed a controller fails, naming the axes it missed: a user
+// who finds a controller missing has met a fault. Only where the simulator
+// `sim` told that it began its reply to a missed station past the scan's
+// window, although the reply was due within it, is connect pressed once
+// more, and the test's output says why.
+inline ::testing::AssertionResult WaitScanFound(QWidget& mainForm, const std::function<ScanMark()>& now, ScanMark mark,
+                                                int axes, const std::function<int()>& nodes, int ms,
+                                                const SimLateLog* sim, bool manuFollows = true) {
+  bool again = false;
   for (;;) {
     const auto asked = [&] { return now().answered > mark.answered; };
     const auto ended = [&] { return now().scansEnded > mark.scansEnded; };
-    if (!WaitFor([&] { return asked() || ended(); }, ms)) return false;
+    if (!WaitFor([&] { return asked() || ended(); }, ms))
+      return ::testing::AssertionFailure() << "no connection scan ended within " << ms << " ms"
+                                           << (again ? " of connect pressed once more" : "");
     // The tree is built as the scan's window closes (seen here a moment
     // later than a MANU choice may be); the choice comes once the questions
     // the program asks first are answered.
     WaitFor(ended, 2000);
-    if (nodes() >= axes) return !manuFollows || WaitFor(asked, ms);
-    const int found = nodes();
+    const std::vector<int> missed = MissedAxes(sim, axes);
+    if (nodes() >= axes && (!sim || sim->stations.empty() || missed.empty())) {
+      if (!manuFollows || WaitFor(asked, ms)) return ::testing::AssertionSuccess();
+      return ::testing::AssertionFailure() << "the scan listed " << nodes() << " axes, but no MANU mode choice came within "
+                                           << ms << " ms";
+    }
+    std::string names;
+    for (int a : missed)
+      names += (names.empty() ? "" : ", ") + std::to_string(a) + " (station " + std::to_string(a + 1) + ")";
+    if (names.empty()) names = "?";
+    std::string excuse;
+    // The simulator tells of a late reply as it begins it, which may be
+    // after the program has given it up.
+    if (sim && !again) PumpUntil([&] { return !(excuse = SimLateExcuse(*sim, mark.atMs, missed)).empty(); }, 1000);
     auto* connect = mainForm.findChild<QAbstractButton*>(QStringLiteral("tbConnect"));
-    // The user answers what the program asked after the scan first.
-    if (rescans-- <= 0 || (found == 0 && noneBefore) || !connect ||
-        !WaitFor([&] { return connect->isEnabled() && !QApplication::activeModalWidget(); }, 10000))
-      return false;
-    std::fprintf(stderr, "the scan found %d of %d axes: connect pressed again\n", found, axes);
-    noneBefore = found == 0;
+    if (excuse.empty() || !connect ||
+        !WaitFor([&] { return connect->isEnabled() && !QApplication::activeModalWidget(); }, 10000)) {
+      auto failure = ::testing::AssertionFailure();
+      failure << "the connection scan" << (again ? " of connect pressed once more" : "") << " listed "
+              << nodes() << " of " << axes << " axes: it missed axis " << names;
+      if (!again && excuse.empty())
+        failure << (sim ? "; the simulator told of no reply of theirs begun past the scan's window"
+                        : "; nothing tells that the simulator was late");
+      if (!excuse.empty() && !again) failure << "; " << excuse << ", but connect could not be pressed once more";
+      return failure;
+    }
+    std::printf("the connection scan missed axis %s: %s; connect pressed once more\n", names.c_str(), excuse.c_str());
+    std::fflush(stdout);
+    again = true;
     mark = now();
+    mark.atMs = TimeGetMs();
     connect->click();
   }
 }
 
-inline bool WaitScanFound(QWidget& mainForm, const ManuChoiceAnswerer& manu, ScanMark mark, int axes,
-                          const std::function<int()>& nodes, int ms = 20000, int rescans = 2,
-                          bool manuFollows = true) {
-  return WaitScanFound(mainForm, [&manu] { return manu.Mark(); }, mark, axes, nodes, ms, rescans, manuFollows);
+inline ::testing::AssertionResult WaitScanFound(QWidget& mainForm, const ManuChoiceAnswerer& manu, ScanMark mark,
+                                                int axes, const std::function<int()>& nodes, int ms,
+                                                const SimLateLog* sim, bool manuFollows = true) {
+  return WaitScanFound(mainForm, [&manu] { return manu.Mark(); }, mark, axes, nodes, ms, sim, manuFollows);
 }
 
 }  // namespace tavi::test

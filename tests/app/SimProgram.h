@@ -1,13 +1,16 @@
 #pragma once
 // The simulator program (build/sim/tavi-sim) on a pseudo-terminal link of
 // its own, as scripts/run.sh starts it; stopped with the object. The test
-// program is given the simulator's path as TAVI_SIM_EXE.
+// program is given the simulator's path as TAVI_SIM_EXE. What it prints on
+// its error channel reaches the test's, but for the frames it traces; the
+// late replies it tells of are kept (late).
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
 #include <vector>
 
 #include <signal.h>
@@ -15,6 +18,7 @@
 #include <unistd.h>
 
 #include "tests/app/AppTestUtil.h"
+#include "tests/app/SimLate.h"
 
 namespace tavi::test {
 
@@ -22,22 +26,40 @@ struct SimProgram {
   QProcess proc;
   QString link;
   // Set before Start: the simulator prints every frame (--verbose) and
-  // Received() reads them, in place of its messages going to the test's
-  // error channel.
+  // Received() reads them; they are not passed on to the test's error
+  // channel.
   bool traceLine = false;
   QByteArray trace;
   // The register or old-protocol controllers it answers as: two unless
   // --axes or --stations says otherwise (set by Start).
   int axes = 2;
+  // Its stations and protocols (set by Start), and the late replies it told
+  // of.
+  SimLateLog late;
   bool Start(QStringList args) {
+    late.stations = {1, 2};
     for (int i = 0; i + 1 < args.size(); ++i) {
-      if (args[i] == QLatin1String("--axes")) axes = args[i + 1].toInt();
-      if (args[i] == QLatin1String("--stations")) axes = int(args[i + 1].split(u',').size());
+      if (args[i] == QLatin1String("--axes")) {
+        late.stations.clear();
+        for (int s = 1; s <= args[i + 1].toInt(); ++s) late.stations.push_back(s);
+      }
+      if (args[i] == QLatin1String("--stations")) {
+        late.stations.clear();
+        for (const QString& s : args[i + 1].split(u','))
+          late.stations.push_back(s.toInt());
+      }
+      if (args[i] == QLatin1String("--protocol")) {
+        late.modbus = args[i + 1] != QLatin1String("ascii");
+        late.ascii = args[i + 1] != QLatin1String("modbus");
+      }
     }
+    axes = int(late.stations.size());
     link = QStringLiteral("/tmp/tavi-sim-program-%1").arg(::getpid());
     QFile::remove(link);
     if (traceLine) args << QStringLiteral("--verbose");
-    proc.setProcessChannelMode(traceLine ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
+    proc.setProcessChannelMode(QProcess::SeparateChannels);
+    proc.setStandardOutputFile(QProcess::nullDevice());
+    QObject::connect(&proc, &QProcess::readyReadStandardError, [this] { TakeErrors(); });
     // A test that ends abruptly (a sanitizer's report) takes its simulator
     // with it rather than leave it running.
     proc.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
@@ -51,7 +73,7 @@ struct SimProgram {
   // Every request the controllers have received so far, whole, in order
   // (with traceLine).
   std::vector<QByteArray> Received() {
-    trace += proc.readAllStandardError();
+    TakeErrors();
     std::vector<QByteArray> out;
     const int end = int(trace.lastIndexOf('\n'));
     for (const QByteArray& l : trace.left(end < 0 ? 0 : end).split('\n'))
@@ -64,8 +86,28 @@ struct SimProgram {
       if (!proc.waitForFinished(3000)) proc.kill();
       proc.waitForFinished(1000);
     }
+    TakeErrors();
+    if (!pending_.isEmpty()) std::fwrite(pending_.constData(), 1, size_t(pending_.size()), stderr);
     QFile::remove(link);
   }
+
+ private:
+  // The lines the simulator has printed so far: the traced frames kept,
+  // the others passed on, the late replies noted.
+  void TakeErrors() {
+    pending_ += proc.readAllStandardError();
+    for (qsizetype nl = pending_.indexOf('\n'); nl >= 0; nl = pending_.indexOf('\n')) {
+      const QByteArray line = pending_.left(nl + 1);
+      pending_.remove(0, nl + 1);
+      if (traceLine && (line.startsWith("<- ") || line.startsWith("-> "))) {
+        trace += line;
+        continue;
+      }
+      if (const auto r = ParseSimLateLine(line)) late.Add(*r);
+      std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    }
+  }
+  QByteArray pending_;
 };
 
 }  // namespace tavi::test

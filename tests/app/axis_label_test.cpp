@@ -48,8 +48,8 @@ class AxisLabel : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(run.Start({QStringLiteral("--axes"), QStringLiteral("1")})) << "the simulator did not start";
     w = run.w.get();
-    ASSERT_TRUE(test::WaitScanFound(*w, manu, {}, 1, [this] { return test::AxisTreeNodes(*w); }, 30000))
-        << "no axis connected";
+    ASSERT_TRUE(
+        test::WaitScanFound(*w, manu, {}, 1, [this] { return test::AxisTreeNodes(*w); }, 30000, &run.sim.late));
   }
   QTreeWidgetItem* AxisNode() { return w->AxisTree()->AxisNode(0); }
 

@@ -46,12 +46,10 @@ class InitKeys : public ::testing::TestWithParam<int> {
                            QStringLiteral("ascii"), QStringLiteral("--old-model"), QString::number(GetParam())}))
         << "the simulator did not start";
     w = run.w.get();
-    // The old protocol asks no MANU mode; a scan that missed the axis is
-    // started again, as a user would.
+    // The old protocol asks no MANU mode.
     ASSERT_TRUE(test::WaitScanFound(
         *w, [this] { return test::ScanMark{0, scans.scansEnded}; }, {}, 1, [this] { return test::AxisTreeNodes(*w); },
-        30000, 2, false))
-        << "no axis connected";
+        30000, &run.sim.late, false));
   }
 
   // Requests that change the controller: memory writes, stores and resets.

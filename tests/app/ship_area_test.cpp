@@ -30,8 +30,7 @@ TEST(ShipArea, SaveBoxesCarryTheProgramTitle) {
   ASSERT_TRUE(run.Start({QStringLiteral("--axes"), QStringLiteral("1")}, QStringLiteral("EnbSaveShipArea:1\r\n")))
       << "the simulator did not start";
   TMainForm* w = run.w.get();
-  ASSERT_TRUE(test::WaitScanFound(*w, manu, {}, 1, [w] { return test::AxisTreeNodes(*w); }, 30000))
-      << "no axis connected";
+  ASSERT_TRUE(test::WaitScanFound(*w, manu, {}, 1, [w] { return test::AxisTreeNodes(*w); }, 30000, &run.sim.late));
 
   // 設定 > ｺﾝﾄﾛｰﾗ設定 > 出荷時ﾊﾟﾗﾒｰﾀｴﾘｱ書込み
   QAction* save = test::MenuAction(*w, {MsgText(5), MsgText(32), MsgText(834)});

@@ -569,8 +569,7 @@ class Census : public ::testing::TestWithParam<Kind> {
     home.boxes.answer = kIdNo;  // no question goes on by itself
     const ScanMark atStart = manu.Mark();
     w = StartProgramAsEntry();
-    // A scan that missed an axis is started again, as a user would.
-    ASSERT_TRUE(WaitScanFound(*w, manu, atStart, k.axes, [this] { return AxisNodes(); }, 30000, 2, !k.ascii))
+    ASSERT_TRUE(WaitScanFound(*w, manu, atStart, k.axes, [this] { return AxisNodes(); }, 30000, &sim.late, !k.ascii))
         << "not every axis connected: " << AxisNodes() << " of " << k.axes << " axes in the tree, the operation "
         << "mode question " << (manu.answered ? "answered" : "not answered") << ", "
         << (QApplication::activeModalWidget() ? ClassOf(QApplication::activeModalWidget()).toStdString()

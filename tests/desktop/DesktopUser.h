@@ -220,13 +220,12 @@ class DesktopProgram {
     user.Always(Press("tavi::TSlctModeManuForm", "Button1"));
     user.Always(Press("tavi::TLowSpeedWarnForm", "btnYes"));
     ASSERT_TRUE(run.Start(simArgs, settings, device)) << "the simulator did not start";
-    // A scan that missed a controller is started again, as a user would;
-    // the questions after it come while the case goes on.
+    // The questions after the scan come while the case goes on.
     const auto counts = [this] {
       return ScanMark{int(std::count(user.met.begin(), user.met.end(), "tavi::TSlctModeManuForm")), scans.scansEnded};
     };
-    ASSERT_TRUE(WaitScanFound(*w, counts, {}, axes, [this] { return AxisNodes(); }, 60000, 2, false))
-        << "not every axis connected: " << AxisNodes() << " " << ::testing::PrintToString(user.met)
+    ASSERT_TRUE(WaitScanFound(*w, counts, {}, axes, [this] { return AxisNodes(); }, 60000, &run.sim.late, false))
+        << "dialogs met " << ::testing::PrintToString(user.met)
         << ", closed unanswered " << ::testing::PrintToString(user.closed);
     // The program maximises its window after the scan; the window manager
     // frames it.

@@ -97,10 +97,9 @@ QMdiSubWindow* TakeStep(DesktopProgram& p, const Step& step) {
     p.ChooseMenu(step.menu);
   p.user.StepDone();
   // The user goes on once the window manager has given the focus back.
-  if (step.atOnce)
-    WaitFor([&p] { return QApplication::activeWindow() == p.w.get(); }, 20000);
-  else
-    QuietInFront(p.w.get());
+  const bool back = step.atOnce ? WaitFor([&p] { return QApplication::activeWindow() == p.w.get(); }, 20000)
+                                : QuietInFront(p.w.get());
+  if (!back) ADD_FAILURE() << "the main window did not get the focus back after the step to " << step.cls;
   QMdiSubWindow* old = nullptr;
   for (QMdiSubWindow* s : p.w->MdiArea()->subWindowList()) {
     if (!s->widget() || ClassOf(s->widget()) != step.cls) continue;

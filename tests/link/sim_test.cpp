@@ -169,6 +169,22 @@ TEST_F(SimBusTest, FaultsApplyToTheirMatchesAndRunOut) {
   EXPECT_FALSE(Ask({1, 0x03, 0x06, 0x00, 0, 1}).empty());
 }
 
+// A controller that falls silent as a request arrives (switched off): it
+// neither does nor answers that request nor any after it, the others
+// answer on, and clearing the faults brings it back.
+TEST_F(SimBusTest, ADroppedControllerIsSilentFromTheRequestOn) {
+  std::string why;
+  ASSERT_EQ(sim::ApplySimCommand(bus, nullptr, "fault drop station=1 fc=0x45", &why), 0) << why;
+  EXPECT_EQ(Ask({1, 0x03, 0x06, 0x00, 0, 1}).size(), 5u);  // before the command
+  EXPECT_TRUE(Ask({1, 0x45, 0, 0x09, 0, 1, 0, 0}).empty());
+  EXPECT_FALSE(axis1->ServoOn());
+  EXPECT_TRUE(Ask({1, 0x03, 0x06, 0x00, 0, 1}).empty());
+  EXPECT_TRUE(Ask({1, 0x45, 0, 0x09, 0, 1, 0, 0}).empty());
+  EXPECT_EQ(Ask({2, 0x03, 0x06, 0x00, 0, 1}).size(), 5u);
+  ASSERT_EQ(sim::ApplySimCommand(bus, nullptr, "clear", &why), 0) << why;
+  EXPECT_EQ(Ask({1, 0x03, 0x06, 0x00, 0, 1}).size(), 5u);
+}
+
 // Faults that hit replies at random: about their share of the replies, a
 // corrupted one a single bit off the good one.
 TEST_F(SimBusTest, FaultsAtAChanceHitAboutTheirShare) {

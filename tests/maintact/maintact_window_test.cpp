@@ -333,14 +333,15 @@ TEST_F(MaintActWindow, PairingIdClearedIsSaidOnlyAfterTheControllerAccepted) {
   test::SimLine line;
   line_ = &line;
   ASSERT_NO_FATAL_FAILURE(Connect(line, 1, [](sim::SAxisConfig& c) { c.PairingId = true; }));
-  // What the controller had received when the result was said.
+  // What the controller had received when the result was said, and
+  // whether the axis was still connected.
   int usesAtResult = -1, clearsAtResult = -1;
-  bool dropWhileWaiting = false;
+  bool cnctAtResult = false;
   onBox = [&](const QString& t) {
-    if (Has(t, 1241) && dropWhileWaiting) QTimer::singleShot(100, [] { SetAxisCnct(0, 0); });
     if (Has(t, 2010) || Has(t, 2011)) {
       usesAtResult = ctl[0]->CommandUses(0x1D);
       clearsAtResult = ctl[0]->PairingIdClears();
+      cnctAtResult = IsAxisCnct(0) != 0;
     }
   };
   auto replyLimit = [](uint32_t ms) {
@@ -353,26 +354,29 @@ TEST_F(MaintActWindow, PairingIdClearedIsSaidOnlyAfterTheControllerAccepted) {
     std::function<void()> before;
     int said;
     int codeBoxes;  // boxes naming the refusal code
+    bool cnct;      // the axis connected when the result is said
+    int waitMs;     // for the result
   };
   const std::vector<Case> cases = {
-      {"accepted", [] {}, 2010, 0},
-      {"refused", [this] { ctl[0]->SetMainteRefusals(true, false); }, 2011, 1},
+      {"accepted", [] {}, 2010, 0, true, 5000},
+      {"refused", [this] { ctl[0]->SetMainteRefusals(true, false); }, 2011, 1, true, 5000},
       {"no answer before the deadline",
        [&] {
          ctl[0]->SetMainteRefusals(false, false);
          replyLimit(150);
          ASSERT_NO_FATAL_FAILURE(Fault("late fc=0x45 ms=600"));
        },
-       2011, 0},
+       2011, 0, true, 5000},
+      // The controller falls silent as the command arrives: the link gives
+      // it up after its tries and drops the axis, well before the deadline.
       {"axis dropped while waiting",
        [&] {
          // The late answer of the case before has come in meanwhile.
          ASSERT_TRUE(WaitFor([] { return IsPairIdClrDone(0) != 0; }, 3000));
-         replyLimit(3000);
-         ASSERT_NO_FATAL_FAILURE(Fault("late fc=0x45 ms=600"));
-         dropWhileWaiting = true;
+         replyLimit(60000);
+         ASSERT_NO_FATAL_FAILURE(Fault("drop station=1 fc=0x45"));
        },
-       2011, 0},
+       2011, 0, false, 30000},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -380,10 +384,11 @@ TEST_F(MaintActWindow, PairingIdClearedIsSaidOnlyAfterTheControllerAccepted) {
     boxes.clear();
     ASSERT_NO_FATAL_FAILURE(c.before());
     ASSERT_NO_FATAL_FAILURE(Trigger("ClrPairingID"));
-    ASSERT_TRUE(WaitFor([&] { return Shown(c.said); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Shown(c.said); }, c.waitMs));
     Settle(300);
     EXPECT_EQ(Seq(), (std::vector<int>{1241, c.said}));
     EXPECT_EQ(CodeBoxes(), c.codeBoxes);
+    EXPECT_EQ(cnctAtResult, c.cnct);
     if (i < 2) {
       // Said once the controller had answered, not when it was queued.
       EXPECT_EQ(usesAtResult, int(i) + 1);

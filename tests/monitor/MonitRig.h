@@ -55,17 +55,18 @@ class MonitSession {
   // Waits until the axis tree lists `axes` axes and, unless manuAsked is
   // false (the old protocol asks for none, or the test looks at what comes
   // before it), the MANU operation mode has been chosen; a scan that found
-  // fewer is started again (WaitScanFound). Success, or a failure that says
-  // which of them is missing and what the program shows instead.
+  // fewer fails (WaitScanFound). Success, or a failure that says which of
+  // them is missing and what the program shows instead.
   ::testing::AssertionResult WaitConnected(int axes, bool manuAsked = true, int ms = 15000) {
-    const bool found = WaitScanFound(*w, manu, manuAtOpen, axes, [this] { return AxisNodes(); }, ms, 2, manuAsked);
-    if (found) return ::testing::AssertionSuccess();
+    const ::testing::AssertionResult found =
+        WaitScanFound(*w, manu, manuAtOpen, axes, [this] { return AxisNodes(); }, ms, LineSimLate(), manuAsked);
+    if (found) return found;
     std::string cnct;
     for (int a = 0; a < 16; ++a)
       if (IsAxisCnct(a)) cnct += (cnct.empty() ? "" : ",") + std::to_string(a);
     QWidget* modal = QApplication::activeModalWidget();
     return ::testing::AssertionFailure()
-           << "after " << ms << " ms the axis tree lists " << AxisNodes() << " of " << axes
+           << found.message() << "; after " << ms << " ms the axis tree lists " << AxisNodes() << " of " << axes
            << " axes (connected: " << (cnct.empty() ? "none" : cnct) << "), the MANU mode choice was answered "
            << manu.answered << " times" << (manuAsked ? "" : " (none asked for)") << ", connection scan running "
            << CommUnit().IsCnctChk() << ", open modal dialog: "

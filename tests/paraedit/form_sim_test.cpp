@@ -4,6 +4,7 @@
 #include "tests/paraedit/ParaFormRig.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -85,8 +86,9 @@ TEST_F(ParaForm, WriteSendsOnlyTheChangedItemsWithTheStoreHandshake) {
   EXPECT_EQ(ctl.SoftResets(), 0);
 
   // Read again: the same values.
+  QPointer<TEditParaModbusForm> closing(f);
   ASSERT_EQ(f->CloseIfIdle(), 0);
-  test::PumpFor(20);
+  ASSERT_TRUE(test::Pump([&closing] { return closing.isNull(); }, 5000));
   TEditParaModbusForm* again = Online(0);
   EXPECT_EQ(Cell(again, kList, 7), QStringLiteral("250"));
   EXPECT_EQ(Cell(again, kList, 8), QStringLiteral("0.50"));

@@ -115,11 +115,9 @@ class NewUserPasswordRule : public ::testing::TestWithParam<SPassCase> {
     InstallSrvBufWindows(*w);
     w->resize(1280, 800);
     w->show();
-    // A scan that missed a controller is started again, as a user would.
     ASSERT_TRUE(test::WaitScanFound(
         *w, [this] { return test::ScanMark{manuAnswers, scans.scansEnded}; }, {}, 2,
-        [this] { return test::AxisTreeNodes(*w); }, 60000))
-        << "the scan did not find both controllers";
+        [this] { return test::AxisTreeNodes(*w); }, 60000, test::LineSimLate()));
     // The start-up questions first, as a user answers them (the enable
     // function's, the restart, then the MANU mode, which comes last).
     ASSERT_TRUE(WaitFor(

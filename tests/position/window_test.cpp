@@ -497,8 +497,8 @@ TEST_F(PntWindow, ClosingAChangedFileEditorOffersTheSave) {
   QPointer<TEditPntForm> alive(f);
   f->setAttribute(Qt::WA_DeleteOnClose, false);
   EXPECT_FALSE(f->close());
-  QTest::qWait(20);  // the save runs from the event loop
-  EXPECT_TRUE(QFile::exists(ui.answerPath));
+  // The save runs from the event loop.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ui.answerPath); }, 5000));
   EXPECT_FALSE(f->isVisible());
 }
 

@@ -138,9 +138,14 @@ TEST_F(PrssXferSim, FileTableToAnAxisWithFewerPrograms) {
 }
 
 TEST_F(PrssXferSim, AxisLostWhileWriting) {
-  Start(Config(), test::kGiveUpSoonMs);  // the axis is given up before the transfer's own deadline
+  Start(Config());
   Open();
   ASSERT_TRUE(ReadAll());
+  // For the write, the link gives a silent axis up after a short time-out,
+  // before the transfer's own deadline.
+  thread.reset();
+  ASSERT_EQ(CommUnit().Open(link, 4), 0);  // the thread closed the port when it ended
+  thread = test::StartThread(test::kGiveUpSoonMs, &commUi);
   table->Cell[0][7] = "1.5";
   ASSERT_EQ(table->CommitPrssCell(0, 7, "0.0"), 0);
   sim::SFault f;

@@ -106,11 +106,9 @@ class NewUserPress : public ::testing::Test {
     w = std::make_unique<TMainForm>(MainFormOptions{});
     InstallSrvBufWindows(*w);
     w->show();
-    // A scan that missed a controller is started again, as a user would.
     ASSERT_TRUE(test::WaitScanFound(
         *w, [this] { return test::ScanMark{manuAnswers, scans.scansEnded}; }, {}, axes,
-        [this] { return test::AxisTreeNodes(*w); }, 30000))
-        << "not every axis connected";
+        [this] { return test::AxisTreeNodes(*w); }, 30000, &sim.late));
     EXPECT_EQ(ConnectedAxes(), axes);
     ASSERT_TRUE(WaitFor([&] { return IsModeTeach(0) != 0; }, 10000));
     // The connection asks whether to switch the controllers' enable

@@ -254,13 +254,14 @@ TEST_F(SoftRstPairTest, PairStatQueryAnswersWithTheBoardWordOrTimesOut) {
   EXPECT_TRUE(PairNeedsServoOff(word));
   EXPECT_EQ(word & 0x06, 0x06);
   SendSoftRstPairServoOff(0);
-  PumpUntil([] { return IsPairServoOffDone(0) != 0; }, 3000);
+  ASSERT_TRUE(PumpUntil([] { return IsPairServoOffDone(0) != 0; }, 3000));
   ASSERT_EQ(QueryPairStat(0, &word), kPairStatAnswered);
   EXPECT_FALSE(PairNeedsServoOff(word));
 
   Fault("late station=1 ms=250");
   EXPECT_EQ(QueryPairStat(0, &word, 50), kPairStatTimeout);
-  PumpUntil([] { return false; }, 400);
+  // The late reply has come in before the next query.
+  ASSERT_TRUE(PumpUntil([] { return IsPairStatDone(0) != 0; }, 5000));
   Fault("refuse station=1 fc=0x45 code=3");
   EXPECT_EQ(QueryPairStat(0, &word), kPairStatRefused);
   SetAxisCnct(1, 0);

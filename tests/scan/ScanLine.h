@@ -32,6 +32,7 @@
 #include "sim/SimBus.h"
 #include "sim/SimServer.h"
 #include "sim/SimStation.h"
+#include "tests/app/SimLate.h"
 #include "tests/support/ForwardingLine.h"
 
 namespace tavi::test {
@@ -79,6 +80,16 @@ class RecordingLine final : public ForwardingLine {
     events_->push_back(std::move(e));
   }
 };
+
+// Keeps in `log` the replies the simulator's server tells it began more
+// than kSimLateReportMs after they were due, as the simulator program
+// prints them.
+inline void KeepLateReplies(sim::CSimServer& server, SimLateLog& log) {
+  server.SetLateHook([&log](const sim::SSimLate& r) {
+    if (r.LateUs() > int64_t(sim::kSimLateReportMs) * 1000)
+      log.Add({r.Station, static_cast<int>((r.DueUs + 500) / 1000), static_cast<int>((r.BeganUs + 500) / 1000)});
+  });
+}
 
 // The controllers' end: they hear and answer only at their own rate. A
 // byte is judged by the rate it was written at, however late the
@@ -144,8 +155,10 @@ class SimLine {
     std::string why;
     far->Open("controllers", 9600, &why);
     line_ = std::make_unique<RateGateLine>(std::move(far), pair_, ctlRate_, breaks_);
+    current_ = this;
   }
   ~SimLine() {
+    if (current_ == this) current_ = nullptr;
     EndCommThread({}, 5000);
     CommUnit().Close();
     if (server_) server_->Stop();
@@ -159,6 +172,15 @@ class SimLine {
   enum Speaks { kModbus, kAscii, kBoth };
   // Starts answering; pacing: replies take as long as on a real line.
   void Start(bool pacing = false, Speaks speaks = kModbus) {
+    late.modbus = speaks != kAscii;
+    late.ascii = speaks != kModbus;
+    late.stations.clear();
+    if (late.modbus)
+      for (const sim::CSimAxis* a : bus_.Axes()) late.stations.push_back(a->Station());
+    if (late.ascii)
+      for (const sim::CSimAsciiAxis* a : ascii_.Axes())
+        if (std::find(late.stations.begin(), late.stations.end(), a->Station()) == late.stations.end())
+          late.stations.push_back(a->Station());
     std::unique_ptr<sim::ISimFrontEnd> front;
     if (speaks == kModbus)
       front = std::make_unique<sim::CSimRtuFrontEnd>(bus_);
@@ -168,6 +190,7 @@ class SimLine {
       front = std::make_unique<sim::CSimDualFrontEnd>(bus_, ascii_);
     server_ = std::make_unique<sim::CSimServer>(std::move(front), std::move(line_));
     server_->SetPacing(pacing);
+    KeepLateReplies(*server_, late);
     server_->SetRateSource([this] { return pair_.Rate(0) > 0 ? pair_.Rate(0) : 9600; });
     server_->SetTrace([this](bool rx, const uint8_t* p, size_t n) {
       {
@@ -198,8 +221,14 @@ class SimLine {
   int ControllerRate() const { return ctlRate_->load(); }
   void SetControllerRate(int bps) { ctlRate_->store(bps); }
   FakeLinePair& Pair() { return pair_; }
+  // Its stations and protocols (set by Start), and the late replies it told
+  // of.
+  SimLateLog late;
+  // The line of the process' port object, while there is one.
+  static SimLine* Current() { return current_; }
 
  private:
+  static inline SimLine* current_ = nullptr;
   FakeLinePair pair_;
   sim::CSimBus bus_;
   sim::CSimAsciiLine ascii_;
@@ -212,6 +241,10 @@ class SimLine {
   std::mutex framesLock_;
   std::vector<SimFrame> frames_;
 };
+
+// What the simulated controllers of the process' line tell of their late
+// replies, while there is such a line.
+inline const SimLateLog* LineSimLate() { return SimLine::Current() ? &SimLine::Current()->late : nullptr; }
 
 // What the scan showed.
 struct ScanRecorder : ICnctChkView {

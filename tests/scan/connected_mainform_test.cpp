@@ -53,11 +53,13 @@ class ConnectedMainForm : public ::testing::Test {
   }
   // Waits until the scan of the window's start (or of the connect button
   // pressed after `mark`) has listed n axes, and the MANU choice after it
-  // unless the old protocol asks none; a scan that missed an axis is
-  // started again.
-  bool Found(int n, bool manuFollows = true, int ms = 15000) { return Found(atOpen, n, manuFollows, ms); }
-  bool Found(test::ScanMark mark, int n, bool manuFollows = true, int ms = 15000) {
-    return test::WaitScanFound(*w, manu, mark, n, [this] { return AxisNodes(); }, ms, 2, manuFollows);
+  // unless the old protocol asks none; a scan that missed an axis fails.
+  ::testing::AssertionResult Found(int n, bool manuFollows = true, int ms = 15000) {
+    return Found(atOpen, n, manuFollows, ms);
+  }
+  ::testing::AssertionResult Found(test::ScanMark mark, int n, bool manuFollows = true, int ms = 15000) {
+    return test::WaitScanFound(*w, manu, mark, n, [this] { return AxisNodes(); }, ms, test::LineSimLate(),
+                               manuFollows);
   }
   void TearDown() override {
     if (w) w->close();

@@ -95,6 +95,7 @@ class LineFaultMainForm : public ::testing::Test {
  protected:
   void SetUp() override {
     link_ = "/tmp/tavi-linefault-" + std::to_string(::getpid());
+    late_.stations = {1, 2};
     for (int s = 1; s <= 2; ++s) {
       sim::SAxisConfig c;
       c.Station = s;
@@ -127,7 +128,7 @@ class LineFaultMainForm : public ::testing::Test {
     const test::ScanMark atOpen = manu.Mark();
     w = std::make_unique<TMainForm>(mo);
     w->show();
-    ASSERT_TRUE(test::WaitScanFound(*w, manu, atOpen, 2, [this] { return AxisNodes(); }));
+    ASSERT_TRUE(test::WaitScanFound(*w, manu, atOpen, 2, [this] { return AxisNodes(); }, 20000, &late_));
   }
   void TearDown() override {
     JoinHangUp();
@@ -146,6 +147,7 @@ class LineFaultMainForm : public ::testing::Test {
     ASSERT_TRUE(pty_.Open(link_, &why)) << why;
     server_ = std::make_unique<sim::CSimServer>(bus_, pty_.TakeMasterLine());
     server_->SetPacing(true);  // replies take as long as on a real line
+    test::KeepLateReplies(*server_, late_);
     server_->Start();
   }
   void Unplug() {
@@ -193,7 +195,7 @@ class LineFaultMainForm : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return connect->isEnabled(); }, 3000));
     const test::ScanMark before = manu.Mark();
     connect->click();
-    ASSERT_TRUE(test::WaitScanFound(*w, manu, before, 2, [this] { return AxisNodes(); }));
+    ASSERT_TRUE(test::WaitScanFound(*w, manu, before, 2, [this] { return AxisNodes(); }, 20000, &late_));
   }
   void AddFault(const std::string& text) {
     sim::SFault f;
@@ -224,6 +226,7 @@ class LineFaultMainForm : public ::testing::Test {
   test::ManuChoiceAnswerer manu;
   ScreenBoxes boxes;
   sim::CSimBus bus_;
+  test::SimLateLog late_;  // of the simulated controllers
   sim::CSimPty pty_;
   std::unique_ptr<sim::CSimServer> server_;
   std::string link_;

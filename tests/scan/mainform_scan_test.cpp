@@ -5,6 +5,9 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+#include <string>
+#include <vector>
+
 #include "app/LinkCommCtl.h"
 #include "app/MainForm.h"
 #include "app/ScanHooks.h"
@@ -59,26 +62,34 @@ TEST(MainFormScan, ShowingTheWindowScansConnectsAndMaximisesOnce) {
   w.reset();
 }
 
-// A scan that missed controllers (here they are silent until the first
-// scan is over, as a simulator held back by a loaded machine would be) is
-// started again with the connect button, under either protocol (the old
-// one asks no MANU mode after it); a controller that never answers still
-// fails the wait: after a second scan in a row that finds nobody, or after
-// the second scan started again.
-TEST(MainFormScan, AScanThatMissedAControllerIsStartedAgain) {
+// A scan that missed a controller fails the wait for the axes, naming it.
+// Connect is pressed once more only when the simulator told that it began
+// its reply to that controller past the scan's window although the reply
+// was due within it (here told by hand while the controller is silent
+// through the first scan): the test's output then says why. Under the old
+// protocol no MANU mode follows the scan.
+TEST(MainFormScan, AScanThatMissedAControllerFailsUnlessTheSimulatorWasLate) {
   const struct {
     const char* name;
     bool ascii;
-    int axes;           // controllers on the line, stations 1..axes
-    int silentFrom;     // the first station silent in the first scan
-    bool answerLater;   // from the second scan on; else never
-    int scans;          // the scans run in all
+    int axes;          // controllers on the line, stations 1..axes
+    int silentFrom;    // the first station silent in the first scan
+    bool answerLater;  // from the second scan on; else never
+    std::vector<test::SimLateReply> told;  // the simulator's late replies during the first scan
+    bool found;
+    int scans;  // the scans run in all
+    const char* says;  // what the failure names
   } cases[] = {
-      {"nobody answers the first scan", false, 1, 1, true, 2},
-      {"nobody answers any scan", false, 1, 1, false, 2},
-      {"one of two answers the first scan", false, 2, 2, true, 2},
-      {"old protocol, one of two answers the first scan", true, 2, 2, true, 2},
-      {"old protocol, one of two never answers", true, 2, 2, false, 3},
+      {"nobody answers the first scan", false, 1, 1, true, {}, false, 1, "missed axis 0 (station 1)"},
+      {"one of two answers the first scan", false, 2, 2, true, {}, false, 1, "missed axis 1 (station 2)"},
+      {"old protocol, one of two answers the first scan", true, 2, 2, true, {}, false, 1, "missed axis 1 (station 2)"},
+      {"late past the window", false, 2, 2, true, {{2, 0, 150}}, true, 2, ""},
+      {"old protocol, late past the window", true, 2, 2, true, {{2, 5, 130}}, true, 2, ""},
+      {"late past the window, missed again", false, 2, 2, false, {{2, 0, 150}}, false, 2, "once more"},
+      {"asked to be late past the window", false, 2, 2, true, {{2, 120, 150}}, false, 1, "missed axis 1"},
+      {"late within the window", false, 2, 2, true, {{2, 0, 60}}, false, 1, "missed axis 1"},
+      {"old protocol, late within the window", true, 2, 2, true, {{2, 0, 90}}, false, 1, "missed axis 1"},
+      {"late to a controller that was found", false, 2, 2, true, {{1, 0, 150}}, false, 1, "missed axis 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,10 +125,13 @@ TEST(MainFormScan, AScanThatMissedAControllerIsStartedAgain) {
     QTimer late;
     bool answering = false;
     QObject::connect(&late, &QTimer::timeout, [&] {
-      if (c.answerLater && !answering && manu.Mark().scansEnded > 0) {
+      if (!answering && manu.Mark().scansEnded > 0) {
         answering = true;
-        line.Ascii().ClearFaults();
-        line.Bus().ClearFaults();
+        for (const test::SimLateReply& r : c.told) line.late.Add(r);
+        if (c.answerLater) {
+          line.Ascii().ClearFaults();
+          line.Bus().ClearFaults();
+        }
       }
     });
     late.start(5);
@@ -126,15 +140,41 @@ TEST(MainFormScan, AScanThatMissedAControllerIsStartedAgain) {
     const test::ScanMark atOpen = manu.Mark();
     auto w = std::make_unique<TMainForm>(mo);
     w->show();
-    const bool found = test::WaitScanFound(*w, manu, atOpen, c.axes, [&] { return test::AxisTreeNodes(*w); }, 20000,
-                                           2, !c.ascii);
-    EXPECT_EQ(found, c.answerLater);
+    testing::internal::CaptureStdout();
+    const ::testing::AssertionResult found = test::WaitScanFound(
+        *w, manu, atOpen, c.axes, [&] { return test::AxisTreeNodes(*w); }, 20000, &line.late, !c.ascii);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(bool(found), c.found) << found.message();
     EXPECT_EQ(manu.Mark().scansEnded, c.scans);
-    for (int a = 0; a < c.axes; ++a) EXPECT_EQ(IsAxisCnct(a) == 1, c.answerLater || a + 1 < c.silentFrom) << a;
+    if (!c.found) EXPECT_NE(std::string(found.message()).find(c.says), std::string::npos) << found.message();
+    // The output tells why connect was pressed once more.
+    EXPECT_EQ(said.find("connect pressed once more") != std::string::npos, c.scans == 2) << said;
+    if (c.scans == 2) EXPECT_NE(said.find("station 2"), std::string::npos) << said;
     late.stop();
     w->close();
     w.reset();
   }
+}
+
+// The simulator program's line for a reply it began late, and what is not
+// one.
+TEST(MainFormScan, TheSimulatorsLineForALateReplyIsRead) {
+  const auto r = test::ParseSimLateLine("tavi-sim: late reply to station 12: due 150 ms after the request, began 233 ms after it\n");
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->station, 12);
+  EXPECT_EQ(r->dueMs, 150);
+  EXPECT_EQ(r->beganMs, 233);
+  for (const char* other : {
+           "tavi-sim: late reply to station 1: due 0 ms after the request",
+           "tavi-sim: late reply to station 1: due 0 ms after the request, began 130 ms after it, again",
+           "tavi-sim: late reply to station x: due 0 ms after the request, began 130 ms after it",
+           "tavi-sim: late reply to station 1: due 200 ms after the request, began 130 ms after it",
+           "tavi-sim: late reply to station -1: due 0 ms after the request, began 130 ms after it",
+           "tavi-sim: /tmp/link -> /dev/pts/3, 2 axes, modbus",
+           "<- 01030000000885cc",
+           "",
+       })
+    EXPECT_FALSE(test::ParseSimLateLine(other).has_value()) << other;
 }
 
 }  // namespace

@@ -113,9 +113,9 @@ TEST_F(NewUserStart, RawCommandWindowCtrlAReplacesTheLastRequest) {
   });
   answer.start(5);
   ASSERT_NO_FATAL_FAILURE(Start({QStringLiteral("--axes"), QStringLiteral("2")}, QStringLiteral("Flg0:80000401\r\n")));
-  // A scan that missed a controller is started again, as a user would.
   ASSERT_TRUE(test::WaitScanFound(
-      *w, [&] { return test::ScanMark{manuAnswered, scans.scansEnded}; }, {}, 2, [this] { return AxisNodes(); }));
+      *w, [&] { return test::ScanMark{manuAnswered, scans.scansEnded}; }, {}, 2, [this] { return AxisNodes(); }, 20000,
+      &sim.late));
   ASSERT_TRUE(IsAxisCnct(0));
   ASSERT_TRUE(WaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 20000));
   answer.stop();

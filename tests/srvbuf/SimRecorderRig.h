@@ -35,11 +35,13 @@ class SimRecorderRig : public SimPtyRig {
 
   // A fresh simulator with one controller of cfg at station 1, connected
   // as axis 0 (a running one is stopped first); it notes the reads of the
-  // page windows, block reads and register writes it gets.
-  void Start(const sim::SAxisConfig& cfg) {
+  // page windows, block reads and register writes it gets. The link waits
+  // for a reply as long as the program does (modbusMs), so that a reply a
+  // loaded machine's simulator sends late is not taken for a lost one.
+  void Start(const sim::SAxisConfig& cfg, int modbusMs = kProgramReplyMs) {
     StopSim();
     ui.Clear();
-    StartSim(cfg, "tavi-srvbuf-test", 500, &ui, [](const uint8_t* p, size_t n) -> Frame {
+    StartSim(cfg, "tavi-srvbuf-test", modbusMs, &ui, [](const uint8_t* p, size_t n) -> Frame {
       if (p[1] == 0x03 && p[2] >= 0xD0) return {3, uint32_t(p[2]) << 8 | p[3], uint32_t(p[4]) << 8 | p[5]};
       if (p[1] == 0x10 || p[1] == 0x06)
         return {p[1], uint32_t(p[2]) << 8 | p[3], p[1] == 0x06 ? 1u : uint32_t(p[4]) << 8 | p[5]};

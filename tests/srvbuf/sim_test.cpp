@@ -363,7 +363,7 @@ TEST_F(SrvBufSimTest, TimeTriggerFiresAtItsTime) {
 TEST_F(SrvBufSimTest, ASimulatorStoppedMidRunGivesTheErrorFlagAndFreesTheMark) {
   sim::SAxisConfig cfg = Config(2);
   cfg.Recorder.Records = 3000;
-  Start(cfg);
+  Start(cfg, test::kGiveUpSoonMs);  // the silent axis is given up soon
   Engine e(0, QStringLiteral("0"));
   const auto items = Items({2});
   SetUpChannels(e, items);

@@ -120,11 +120,9 @@ class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
     w = std::make_unique<TMainForm>(MainFormOptions{});
     InstallSrvBufWindows(*w);
     w->show();
-    // A scan that missed a controller is started again, as a user would.
     ASSERT_TRUE(test::WaitScanFound(
         *w, [this] { return test::ScanMark{manuAnswered, scans.scansEnded}; }, {}, sim.axes,
-        [this] { return test::AxisTreeNodes(*w); }, 30000))
-        << "not every axis connected";
+        [this] { return test::AxisTreeNodes(*w); }, 30000, &sim.late));
     ASSERT_NE(IsAxisCnct(0), 0);
     // A user first answers what the main window asks after the connection:
     // switching the enable function off (its jobs, then the restart
