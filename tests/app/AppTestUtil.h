@@ -157,7 +157,7 @@ inline QString SettingsText(const std::vector<std::pair<QString, QString>>& chan
 struct ScanMark {
   int answered = 0;
   int scansEnded = 0;
-  std::optional<uint32_t> atMs;
+  std::optional<uint32_t> atMs = {};
 };
 
 // Counts the connection scans whose window it saw close (the main window

@@ -146,10 +146,14 @@ TEST(MainFormScan, AScanThatMissedAControllerFailsUnlessTheSimulatorWasLate) {
     const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_EQ(bool(found), c.found) << found.message();
     EXPECT_EQ(manu.Mark().scansEnded, c.scans);
-    if (!c.found) EXPECT_NE(std::string(found.message()).find(c.says), std::string::npos) << found.message();
+    if (!c.found) {
+      EXPECT_NE(std::string(found.message()).find(c.says), std::string::npos) << found.message();
+    }
     // The output tells why connect was pressed once more.
     EXPECT_EQ(said.find("connect pressed once more") != std::string::npos, c.scans == 2) << said;
-    if (c.scans == 2) EXPECT_NE(said.find("station 2"), std::string::npos) << said;
+    if (c.scans == 2) {
+      EXPECT_NE(said.find("station 2"), std::string::npos) << said;
+    }
     late.stop();
     w->close();
     w.reset();
