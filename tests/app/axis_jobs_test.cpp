@@ -115,7 +115,7 @@ TEST_P(AxisJobs, OneJobHoldsTheAxisAtATime) {
         // The gain write is under way when the user agrees: the controller
         // stores what it was sent.
         gainStart = StartGainWrite();
-        WaitFor([this] { return ctl->Stores() >= 1; }, 10000);
+        EXPECT_TRUE(WaitFor([this] { return ctl->Stores() >= 1; }, 10000));
       }
       return int(kIdYes);
     }

@@ -187,7 +187,14 @@ class WholeOnTheDesktop : public OnTheDesktop<::testing::Test> {
     for (int page = 0; page < 6; ++page) {
       SCOPED_TRACE(testing::Message() << "page " << page);
       t->ShowPage(page);
-      WaitFor([] { return false; }, 100);
+      // The page is laid out once its scroll bars and controls have settled.
+      WaitFor(
+          [t] {
+            for (auto* body : t->findChildren<QScrollArea*>(QStringLiteral("scrollBody")))
+              if (body->horizontalScrollBar()->isVisible() || body->verticalScrollBar()->isVisible()) return false;
+            return ControlsCut(t).empty() && IdentValuesCut(t).empty();
+          },
+          2000);
       for (auto* body : t->findChildren<QScrollArea*>(QStringLiteral("scrollBody"))) {
         EXPECT_FALSE(body->horizontalScrollBar()->isVisible());
         EXPECT_FALSE(body->verticalScrollBar()->isVisible());

@@ -99,7 +99,7 @@ TEST_F(CntlrCmdSim, ParameterResetChecks) {
     auto* f = new TInitParaForm(nullptr);
     Run(f, [&] {
       InitParaForm->findChild<QPushButton*>(QStringLiteral("bOK"))->click();
-      test::PumpUntil([f] { return !f->Waiting(); }, 5000);
+      EXPECT_TRUE(test::PumpUntil([f] { return !f->Waiting(); }, 5000)) << c.what;
       InitParaForm->findChild<QPushButton*>(QStringLiteral("bCancel"))->click();
     });
     EXPECT_EQ(ctl.CommandUses(CmdInitPara), c.commands) << c.what;

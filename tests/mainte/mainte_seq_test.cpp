@@ -108,7 +108,7 @@ TEST_F(MainteSeqTest, TheAxisDroppingEndsTheWrite) {
   StartLink();
   CMainteTargetSeq seq(0);
   seq.StartWrite(kTargetTmct, 5);
-  PumpUntil([&] { return seq.Tick(), seq.State() >= CMainteTargetSeq::EStep::kStatBeforeSave; }, 3000);
+  ASSERT_TRUE(PumpUntil([&] { return seq.Tick(), seq.State() >= CMainteTargetSeq::EStep::kStatBeforeSave; }, 3000));
   SetAxisCnct(0, 0);
   EXPECT_EQ(seq.Tick(), CMainteTargetSeq::kLost);
   EXPECT_EQ(EnvSetting.ParaWrtAxisMask & 1, 0);

@@ -44,13 +44,19 @@ using test::PumpFor;
 // The replies are waited for as long as the program waits for them; a test
 // that drops the line gives up sooner.
 struct OldLine : test::AsciiSimLine {
-  explicit OldLine(int model = 3, int timeoutMs = SCommTimes{}.Ascii) : AsciiSimLine(model, timeoutMs) {}
+  explicit OldLine(int model = 3, int timeoutMs = SCommTimes{}.Ascii) : AsciiSimLine(model, timeoutMs) {
+    current = this;
+  }
+  ~OldLine() { current = nullptr; }
   void Drop() {
+    dropped = true;
     sim::SFault fault;
     std::string why;
     ASSERT_TRUE(sim::ParseFault("noreply station=1 count=-1", &fault, &why)) << why;
     line.AddFault(fault);
   }
+  bool dropped = false;
+  static inline OldLine* current = nullptr;  // the line of the running test
 };
 
 QByteArray ReadAll(const QString& path) {
@@ -147,9 +153,14 @@ class OldParaForm : public ::testing::Test {
   }
   void Send(TEditParaForm* f) {
     QPointer<TEditParaForm> p(f);
+    OldLine* old = OldLine::current;
+    const int stores = old ? old->ctl->ParaStores() : 0;
     f->tbSaveCtlClick();
     EXPECT_TRUE(Pump([p] { return !p || p->Step() == 0; }, 15000));
-    PumpFor(150);  // the store frame after the last word
+    // On the old protocol the store frame goes out after the last word's
+    // reply, when the window has already ended its step.
+    if (old && !old->dropped)
+      EXPECT_TRUE(Pump([old, stores] { return old->ctl->ParaStores() > stores; }, 5000)) << "the store never came";
   }
   static void Key(TEditParaForm* f, int key, const QString& text = QString()) {
     QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
