@@ -159,8 +159,9 @@ class OldParaForm : public ::testing::Test {
     EXPECT_TRUE(Pump([p] { return !p || p->Step() == 0; }, 15000));
     // On the old protocol the store frame goes out after the last word's
     // reply, when the window has already ended its step.
-    if (old && !old->dropped)
+    if (old && !old->dropped) {
       EXPECT_TRUE(Pump([old, stores] { return old->ctl->ParaStores() > stores; }, 5000)) << "the store never came";
+    }
   }
   static void Key(TEditParaForm* f, int key, const QString& text = QString()) {
     QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
