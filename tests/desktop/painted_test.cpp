@@ -6,7 +6,12 @@
 // - the link chain window, opened from the press program editor of a
 //   program of the axis tree: its heading row and its start column stay in
 //   sight however far the chains are scrolled, as fixed cells (the button
-//   face with a raised edge, texts centred).
+//   face with a raised edge, texts centred);
+// - the second family's screen, opened from the tool bar and from a file:
+//   the acceleration, speed and deceleration fields in frames of their
+//   colours, the transfer history's titles in the same colours on the
+//   title row's colour, its outward and return rows in theirs, and its
+//   values grey on the screen of a file.
 //
 // The user and the program as tests/desktop/DesktopUser.h has them.
 #include <gtest/gtest.h>
@@ -14,7 +19,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableWidget>
@@ -28,6 +35,8 @@
 
 #include "app/AxisTree.h"
 #include "common/MsgText.h"
+#include "position/qv/QvRules.h"
+#include "position/qv/ui/EditPntQVForm.h"
 #include "press/prg/ui/DspPrgLinkForm.h"
 #include "press/prg/ui/ProgramSrvPrssForm.h"
 #include "tests/app/AppTestUtil.h"
@@ -199,6 +208,162 @@ TEST_P(LinkChainOnTheDesktop, HeadingRowAndStartColumnStayInSight) {
 
 INSTANTIATE_TEST_SUITE_P(Desktop, LinkChainOnTheDesktop, ::testing::ValuesIn(kLinkCases),
                          [](const ::testing::TestParamInfo<LinkCase>& i) { return std::string(i.param.name); });
+
+// ---- The second family's screen --------------------------------------------------------------
+
+// The colours the screen shows.
+const QColor kAccColour(19, 197, 21);     // acceleration
+const QColor kVelColour(0, 0, 255);       // speed
+const QColor kDclColour(249, 154, 39);    // deceleration
+const QColor kOutwardRows(236, 250, 202);
+const QColor kReturnRows(239, 251, 255);
+const QColor kTitleRow(184, 200, 216);
+
+QColor QuantityColour(int tag) { return tag == kQvTagAcc ? kAccColour : tag == kQvTagVel ? kVelColour : kDclColour; }
+
+class QvColoursOnTheDesktop : public OnTheDesktop<::testing::Test> {
+ protected:
+  // The second family's screen in the work area, once it is idle.
+  TEditPntQVForm* Screen(bool online) {
+    for (QMdiSubWindow* s : w->MdiArea()->subWindowList())
+      if (auto* f = qobject_cast<TEditPntQVForm*>(s->widget()); f && f->Screen().Online == online) return f;
+    return nullptr;
+  }
+
+  // The step's screen (of the axis, or of a file), once it has come up and
+  // read its controller.
+  TEditPntQVForm* StepScreen(bool online) {
+    TEditPntQVForm* f = nullptr;
+    const bool up = WaitFor(
+        [&] {
+          f = Screen(online);
+          return f && f->isVisible() && f->Steps().AxisXfer < 0 && f->Steps().StepXfer() == 0;
+        },
+        60000);
+    user.StepDone();
+    return up ? f : nullptr;
+  }
+  // The screen's colours as the user sees them once the step has ended
+  // and the main window has the focus again; the screen into the shot.
+  void ExpectColours(TEditPntQVForm* f, const char* shot, bool valuesGrey) {
+    ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+    WaitFor([] { return false; }, 300);
+    ShotOfScreen(QString::fromLatin1(shot));
+    ASSERT_TRUE(WhollyInSight(f->History())) << shot;
+    EXPECT_EQ(FrameFaults(f), "") << shot;
+    EXPECT_EQ(HistoryFaults(f, valuesGrey), "") << shot;
+  }
+
+  // Each field whose frame is not in its quantity's colour: the ring of
+  // two pixels around the field.
+  static std::string FrameFaults(TEditPntQVForm* f) {
+    std::string out;
+    for (int side : {1, 0})
+      for (int tag = kQvTagAcc; tag <= kQvTagDcl; ++tag) {
+        QLineEdit* e = f->Field(tag, side);
+        const QRect ring = e->geometry().adjusted(-2, -2, 2, 2);
+        const QImage image = ShownArea(e->parentWidget(), ring);
+        const int all = ring.width() * ring.height() - e->width() * e->height();
+        const int coloured = CountOf(image, QuantityColour(tag), 8) -
+                             CountOf(image, QuantityColour(tag), 8, image.rect().adjusted(2, 2, -2, -2));
+        if (coloured < all * 9 / 10)
+          out += "field " + std::to_string(tag) + " of side " + std::to_string(side) + ": " +
+                 std::to_string(coloured) + " of its frame's " + std::to_string(all) + " pixels coloured; ";
+      }
+    return out;
+  }
+
+  // Each cell of the transfer history not painted as it should: the title
+  // row's colour behind the titles, the quantities' titles in their
+  // colours, the outward and return rows in theirs (their values grey
+  // when valuesGrey).
+  static std::string HistoryFaults(TEditPntQVForm* f, bool valuesGrey) {
+    std::string out;
+    QTableWidget* h = f->History();
+    const QColor grey = h->palette().color(QPalette::Button);
+    for (int r = 0; r < h->rowCount(); ++r)
+      for (int c = 0; c < h->columnCount(); ++c) {
+        const QModelIndex i = h->model()->index(r, c);
+        if ((r == 2 || r == 4) && c == 0) continue;  // under the rows' labels
+        if (r == 0 && c == 1) continue;              // under the title
+        const QRect cell = h->visualRect(i);
+        const QImage image = ShownArea(h->viewport(), cell.adjusted(0, 0, -1, -1));
+        const QRect inside = image.rect().adjusted(3, 3, -3, -3);
+        const QColor want = r == 0                       ? kTitleRow
+                            : valuesGrey && c >= 2       ? grey
+                            : r <= 2                     ? kOutwardRows
+                                                         : kReturnRows;
+        const std::string where = "(" + std::to_string(r) + ", " + std::to_string(c) + ")";
+        const double share = ShareOf(image, want, 3, inside);
+        if (share < 0.5) out += where + " " + std::to_string(int(share * 100)) + " % in its colour; ";
+        const int tag = c - 1;
+        if (r == 0 && tag >= kQvTagAcc && tag <= kQvTagDcl && CountOf(image, QuantityColour(tag), 40, inside) < 4)
+          out += where + " not written in its quantity's colour; ";
+      }
+    return out;
+  }
+};
+
+TEST_F(QvColoursOnTheDesktop, FieldsAndHistoryInTheirColours) {
+  Start({QStringLiteral("--axes"), QStringLiteral("1"), QStringLiteral("--type"), QStringLiteral("EC00"),
+         QStringLiteral("--actuator"), QStringLiteral("0,2,300")},
+        1);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+  // The screen of the axis, from the tool bar.
+  user.Will(ChooseAxis(0));
+  user.Will(PositionPassword());
+  ClickTool("tbPnt");
+  if (HasFatalFailure()) return;
+  TEditPntQVForm* online = StepScreen(true);
+  ASSERT_NE(online, nullptr) << ::testing::PrintToString(user.met);
+  ExpectColours(online, "5-qv-online", false);
+  if (HasFatalFailure()) return;
+
+  // Disconnected, the screen keeps what it showed.
+  user.Will(YesTo(1990));
+  ClickTool("tbDiscnct");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return AxisNodes() == 0; }, 20000));
+  user.StepDone();
+  ExpectColours(online, "5-qv-disconnected", false);
+  if (HasFatalFailure()) return;
+
+  // A position file of the second family, opened with the tool bar's
+  // button: the screen of a file.
+  const QString fixture = QStringLiteral(TAVI_DESKTOP_FIXTURES "/position/qv_nopush.ptx52");
+  user.Will([&](QDialog* d) {
+    auto* fd = qobject_cast<QFileDialog*>(d);
+    if (!fd) return false;
+    for (const QString& filter : fd->nameFilters())
+      if (filter.contains(QStringLiteral("*.ptx52"))) fd->selectNameFilter(filter);
+    fd->setDirectory(QFileInfo(fixture).absolutePath());
+    // A double click on the file, once the dialog lists it.
+    auto* list = fd->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (!list || !list->model()) return false;
+    const QAbstractItemModel* m = list->model();
+    QModelIndex file;
+    if (!WaitFor(
+            [&] {
+              for (int r = 0; r < m->rowCount(list->rootIndex()) && !file.isValid(); ++r)
+                if (m->index(r, 0, list->rootIndex()).data().toString() == QFileInfo(fixture).fileName())
+                  file = m->index(r, 0, list->rootIndex());
+              return file.isValid();
+            },
+            10000))
+      return false;
+    list->scrollTo(file);
+    const QPoint at = list->visualRect(file).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    return true;
+  });
+  ClickTool("tbOpen");
+  if (HasFatalFailure()) return;
+  TEditPntQVForm* offline = StepScreen(false);
+  ASSERT_NE(offline, nullptr) << ::testing::PrintToString(user.met);
+  ExpectColours(offline, "5-qv-file", true);
+}
 
 }  // namespace
 }  // namespace painted_test
