@@ -37,8 +37,10 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "common/EnvSetting.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
+#include "common/PasswordDlg.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
 
@@ -198,6 +200,18 @@ inline User::Answer TuneOnline(int axis) {
       if (i >= 0) c->setCurrentIndex(i);
     }
     return Click(d, "btnOk");
+  };
+}
+
+// The position password asked before the first position screen: typed
+// into its box, OK.
+inline User::Answer PositionPassword() {
+  return [](QDialog* d) {
+    auto* p = qobject_cast<TPasswordForm*>(d);
+    if (!p) return false;
+    QTest::keyClicks(p->Edit, EnvSetting.PosPass);
+    QTest::mouseClick(p->bbOk, Qt::LeftButton);
+    return true;
   };
 }
 

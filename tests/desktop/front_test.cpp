@@ -43,9 +43,7 @@
 #include <string>
 #include <vector>
 
-#include "common/EnvSetting.h"
 #include "common/MsgText.h"
-#include "common/PasswordDlg.h"
 #include "frequency/tool/FranaForms.h"
 #include "position/qv/ui/EditPntQVForm.h"
 #include "tests/app/AppTestUtil.h"
@@ -261,18 +259,6 @@ const FrontCase kCases[] = {
     {"PressRunWindow", {"--axes", "1", "--press", "--fieldbus"}, 1,
      {{"tbErr", {}, {}, "tavi::TErrorForm"}}, {"tbPrgMoni", {}, {}, "tavi::TSrvPrssCtrlForm"}},
 };
-
-// The position password asked before the first position screen: typed
-// into its box, OK.
-User::Answer PositionPassword() {
-  return [](QDialog* d) {
-    auto* p = qobject_cast<TPasswordForm*>(d);
-    if (!p) return false;
-    QTest::keyClicks(p->Edit, EnvSetting.PosPass);
-    QTest::mouseClick(p->bbOk, Qt::LeftButton);
-    return true;
-  };
-}
 
 // The second family's screen of a connected axis, opened from the tool
 // bar: once it has read its controller it uses the room the work area

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "common/EnvSetting.h"
+#include "common/FixedCell.h"
 #include "common/Layout.h"
 #include "common/ErrCodes.h"
 #include "common/MdiChild.h"
@@ -40,6 +42,7 @@
 #include "position/PntFileOps.h"
 #include "position/qv/QvFile.h"
 #include "position/qv/QvTuning.h"
+#include "position/qv/ui/QvColours.h"
 #include "position/qv/ui/QvEntryKeys.h"
 #include "position/qv/ui/QvPictures.h"
 #include "position/qv/ui/SetLoadCrrierQVForm.h"
@@ -57,6 +60,7 @@ constexpr int kMsgNoModel = 1206;
 constexpr int kMsgHome = 1669, kMsgBackward = 1633, kMsgForward = 1634;
 constexpr int kSup2MinvBit = 25;
 constexpr uint32_t kSpioLoadsPending = 0x8000u;
+constexpr int kFieldFrame = 2;  // the coloured frame around a field
 // Captions of the history grid that the message table does not hold.
 const char16_t* const kHistTitle = u"転送履歴";
 const char16_t* const kHistCurrent = u"現在設定値";
@@ -76,7 +80,7 @@ QString QuantityName(int tag) { return MsgText(tag == kQvTagAcc ? 1674 : tag == 
 // The velocity-time picture of a side: a trapezoid over the time axis.
 QIcon VelocityIcon(int side) {
   QPixmap pm(48, 24);
-  pm.fill(side == 1 ? QColor(0xEC, 0xF9, 0xCA) : QColor(0xEF, 0xFB, 0xFF));
+  pm.fill(QvSideColour(side));
   QPainter p(&pm);
   p.setPen(QPen(Qt::black, 1));
   p.drawLine(2, 21, 46, 21);
@@ -86,6 +90,56 @@ QIcon VelocityIcon(int side) {
   p.drawPolyline(t, 4);
   return QIcon(pm);
 }
+
+// A field in a frame of its quantity's colour.
+QWidget* InColouredFrame(QLineEdit* e, const QColor& colour, QWidget* parent) {
+  auto* frame = new QFrame(parent);
+  frame->setAutoFillBackground(true);
+  QPalette p = frame->palette();
+  p.setColor(QPalette::Window, colour);
+  frame->setPalette(p);
+  auto* l = new QHBoxLayout(frame);
+  l->setContentsMargins(kFieldFrame, kFieldFrame, kFieldFrame, kFieldFrame);
+  l->addWidget(e);
+  frame->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  return frame;
+}
+
+// The transfer history's cells: the title row, the outward rows and the
+// return rows each in their colour, the values grey on a screen of a file;
+// the quantities' titles in their colours; the fixed cells (the title row
+// and the two label columns) with a raised edge.
+class CQvHistoryDelegate final : public QStyledItemDelegate {
+ public:
+  CQvHistoryDelegate(const CQvScreen& screen, QObject* parent) : QStyledItemDelegate(parent), screen_(screen) {}
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (Fixed(index)) DrawFixedCell(p, option.rect, option.palette, Background(index, option.palette));
+    QStyledItemDelegate::paint(p, option, index);
+  }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    // A fixed cell's colour is behind its edge already.
+    option->backgroundBrush = Fixed(index) ? QBrush() : QBrush(Background(index, option->palette));
+    const int tag = index.column() - 1;
+    if (index.row() == 0 && tag >= kQvTagAcc && tag <= kQvTagDcl)
+      for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        option->palette.setColor(g, QPalette::Text, QvQuantityColour(tag));
+  }
+
+ private:
+  static bool Fixed(const QModelIndex& index) { return index.row() < 1 || index.column() < 2; }
+  QColor Background(const QModelIndex& index, const QPalette& pal) const {
+    if (index.row() == 0) return QvTitleRowColour();
+    if (!screen_.Online && !Fixed(index)) return pal.color(QPalette::Button);
+    return QvSideColour(index.row() <= 2 ? 1 : 0);
+  }
+
+  const CQvScreen& screen_;
+};
 
 void SetGrey(QLineEdit* e, bool grey) {
   e->setReadOnly(grey);
@@ -208,14 +262,14 @@ void TEditPntQVForm::Build() {
   auto* sides = new QHBoxLayout;
   for (int side : {1, 0}) {
     auto* gb = new QGroupBox(MsgText(side == 1 ? 1624 : 1625), this);
-    gb->setStyleSheet(side == 1 ? "QGroupBox{background:#ECF9CA}" : "QGroupBox{background:#EFFBFF}");
+    gb->setStyleSheet(QvSideBoxStyle(side));
     gbSide_[side] = gb;
     auto* g = new QGridLayout(gb);
     for (int tag = kQvTagAcc; tag <= kQvTagDcl; ++tag) {
       caption_[side][tag - 1] = new QLabel(gb);
       edit_[side][tag - 1] = MakeEdit(tag, side);
       g->addWidget(caption_[side][tag - 1], tag - 1, 0);
-      g->addWidget(edit_[side][tag - 1], tag - 1, 1);
+      g->addWidget(InColouredFrame(edit_[side][tag - 1], QvQuantityColour(tag), gb), tag - 1, 1);
     }
     pushBox_[side] = new QCheckBox(MsgText(178), gb);
     connect(pushBox_[side], &QCheckBox::clicked, this, [this, side](bool on) { PushClicked(side, on); });
@@ -270,6 +324,8 @@ void TEditPntQVForm::Build() {
   history_->verticalHeader()->hide();
   history_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   history_->setFocusPolicy(Qt::NoFocus);
+  history_->setSelectionMode(QAbstractItemView::NoSelection);
+  history_->setItemDelegate(new CQvHistoryDelegate(screen_, history_));
   history_->setSpan(0, 0, 1, 2);
   history_->setSpan(1, 0, 2, 1);
   history_->setSpan(3, 0, 2, 1);

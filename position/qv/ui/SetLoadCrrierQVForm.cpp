@@ -18,6 +18,7 @@
 #include "data/AxisData.h"
 #include "data/AxisText.h"
 #include "position/PntAsk.h"
+#include "position/qv/ui/QvColours.h"
 #include "position/qv/ui/QvEntryKeys.h"
 
 namespace tavi {
@@ -56,7 +57,7 @@ TSetLoadCrrier_QVForm::TSetLoadCrrier_QVForm(QWidget* owner, IQvTuning& lib, IQv
   const QString accUnit = MsgText(args_.Unit == kQvPhys ? 195 : 143);
   for (int side : {1, 0}) {  // outward first, in tab order too
     auto* gb = new QGroupBox(MsgText(side == 1 ? 1637 : 1638), gbCrrier);
-    gb->setStyleSheet(side == 1 ? "QGroupBox{background:#ECF9CA}" : "QGroupBox{background:#EFFBFF}");
+    gb->setStyleSheet(QvSideBoxStyle(side));
     auto* g = new QGridLayout(gb);
     auto* e = new QLineEdit(gb);
     e->setAlignment(Qt::AlignRight);

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,6 +12,7 @@
 
 #include <algorithm>
 
+#include "common/FixedCell.h"
 #include "common/MdiChild.h"
 #include "common/MsgText.h"
 #include "data/AxisText.h"
@@ -27,6 +27,7 @@ constexpr int kMsgExplain = 1485;
 constexpr int kMsgStart = 1486;    // "起点Prg"
 const QColor kGrey(128, 128, 128);
 const QColor kTint(249, 255, 192);
+constexpr int kTextInset = 2;  // a cell's text this far inside it
 
 TDspPrgLinkForm* gForms[16] = {};
 }  // namespace
@@ -49,7 +50,8 @@ void CPrgLinkDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const
   if (form_.Table().HasKey(text)) fg = QColor(255, 0, 0);
   p->setFont(f);
   p->setPen(fg);
-  p->drawText(r.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, text);
+  p->drawText(r.adjusted(kTextInset, kTextInset, -kTextInset, -kTextInset),
+              Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, text);
 }
 
 TDspPrgLinkForm::TDspPrgLinkForm(QWidget* owner, const SPrgLinkDat* links, int axis, int selected,
@@ -86,8 +88,9 @@ TDspPrgLinkForm::TDspPrgLinkForm(QWidget* owner, const SPrgLinkDat* links, int a
   grid_->setObjectName(QStringLiteral("pGridPrgLink"));
   grid_->setItemDelegate(new CPrgLinkDelegate(*this, grid_));
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_->horizontalHeader()->hide();
-  grid_->verticalHeader()->hide();
+  // Scrolled by whole rows and chain cells, under the fixed ones.
+  grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  grid_->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
   lay->addWidget(grid_, 1);
   if (axis_ >= 0 && axis_ < 16) gForms[axis_] = this;
   UpdatePrgLink(selected, fileName);
@@ -166,15 +169,24 @@ void TDspPrgLinkForm::Fill() {
     fixed(r, 0, QString::number(rows_[d].Start));
     for (size_t k = 0; k < rows_[d].Cells.size(); ++k) grid_->setItem(r, int(k) + 1, new QTableWidgetItem(rows_[d].Cells[k].Text));
   }
-  grid_->setColumnWidth(0, fm.horizontalAdvance(MsgText(kMsgStart)) + 8);
+  grid_->setFont(bold);
+  // The heading row and the start column stay in sight as the chains
+  // scroll under them.
+  const int rowHeight = fm.height() + 4;
+  FixFirstRowAndColumn(grid_, rowHeight, fm.horizontalAdvance(MsgText(kMsgStart)) + 8, kTextInset);
   for (int c = 1; c <= cols; ++c) grid_->setColumnWidth(c, fm.horizontalAdvance(QStringLiteral(" P88 (T888.8) ")) + 4);
-  for (int r = 0; r < grid_->rowCount(); ++r) grid_->setRowHeight(r, fm.height() + 4);
-  if (top < int(rows_.size())) grid_->scrollToItem(grid_->item(top + 1, 0), QAbstractItemView::PositionAtTop);
+  for (int r = 0; r < grid_->rowCount(); ++r) grid_->setRowHeight(r, rowHeight);
+  if (top < int(rows_.size())) grid_->scrollToItem(grid_->item(top + 1, 1), QAbstractItemView::PositionAtTop);
 }
 
 void TDspPrgLinkForm::Select(int start) {
   const int d = tbl_.RowOf(start, cbHide_->isChecked());
-  if (d >= 0) grid_->setCurrentCell(d + 1, 1);
+  if (d < 0) return;
+  // The view stays where it stands, the first matching chain at the top;
+  // the program's own row may lie below it (also once the window shows).
+  grid_->setAutoScroll(false);
+  grid_->setCurrentCell(d + 1, 1);
+  grid_->setAutoScroll(true);
 }
 
 int TDspPrgLinkForm::StartOfRow(int gridRow) const {

@@ -3,7 +3,9 @@
 // chain of linked programs that follows from it, one row per start
 // program. A search box picks a program: every chain through it is tinted,
 // its cells are bold red, and a check box hides the other chains. The
-// chains come from CPrgLinkTbl; the window draws them.
+// heading row and the start column are fixed: they stay in sight however
+// far the chains are scrolled. The chains come from CPrgLinkTbl; the
+// window draws them.
 #include <QStyledItemDelegate>
 #include <QWidget>
 
