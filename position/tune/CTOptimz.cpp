@@ -157,7 +157,8 @@ void JudgeRiskOvershoot(const SDatActuator& act, const SCTEnv& env, const SCTRow
     return;
   }
   if (v > velMax) {
-    ui.Msg(FormatMsg(MsgTextAbs(1982), {velMax * 0.001}), kInfo);
+    // Named as the speed column holds it, rounded down: the speed named passes.
+    ui.Msg(FormatMsg(MsgTextAbs(1982), {velMax / 10 * 0.01}), kInfo);
     return;
   }
   if (!AskDistance(env, row, incremental, prefill, ui, &distance)) return;

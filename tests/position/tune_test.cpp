@@ -15,6 +15,7 @@
 #include "position/tune/ActWrite.h"
 #include "position/tune/CTOptimz.h"
 #include "tests/position/TuneRig.h"
+#include "tests/tuning/LimitLoads.h"
 
 namespace tavi::test {
 namespace {
@@ -562,8 +563,8 @@ TEST_F(TuneFill, OvershootCheck) {
               QStringLiteral("0"), QStringLiteral("0")};
   JudgeRiskOvershoot(act, env, fast, ui);
   ASSERT_EQ(ui.msgs.size(), 1u);
-  EXPECT_EQ(ui.msgs[0], FormatMsg(MsgTextAbs(1982), {velMax * 0.001}));
-  EXPECT_TRUE(ui.msgs[0].contains(QString::number(velMax * 0.001, 'f', 2))) << ui.msgs[0].toStdString();
+  EXPECT_EQ(ui.msgs[0], FormatMsg(MsgTextAbs(1982), {velMax / 10 * 0.01}));
+  EXPECT_TRUE(ui.msgs[0].contains(LimitText(velMax) + QStringLiteral("[mm/sec]"))) << ui.msgs[0].toStdString();
   EXPECT_EQ(ui.rngAsked, 0);
   // A forced trapezoid ends without a judgement.
   RavEriZeviFnTbl t = *TuneTbl();
@@ -576,6 +577,36 @@ TEST_F(TuneFill, OvershootCheck) {
   JudgeRiskOvershoot(act, env, row, ui);
   ASSERT_EQ(ui.msgs.size(), 1u);
   EXPECT_EQ(ui.msgs[0], MsgTextAbs(1983));
+}
+
+// The top velocity the overshoot check names is the speed column's, rounded
+// down: for loads whose top velocity ends in every third decimal (a vertical
+// SL28-S), a row at the speed named goes on to the judgement, and a row one
+// hundredth faster gets the box naming that speed.
+TEST_F(TuneFill, TheTopVelocityTheCheckNamesIsAccepted) {
+  ActFromWords({kStn1Sl28Lead5, Stn2(300, true), 1000, 3000, 0xFFFFFFFFu, 2000}, &act);
+  ASSERT_EQ(SetDatDerivedActuator(&act, 0), 0);
+  const auto loads = LoadsByLimitDigit(*TuneTbl(), act.NoModel, act.Lead, 1, 1001, 1464);
+  for (const SLimitLoad& l : loads) {
+    SCOPED_TRACE(::testing::Message() << "load " << l.Load << " g, limit " << l.Limit);
+    ASSERT_NE(l.Load, 0);
+    act.Load[0] = l.Load;
+    const QString named = LimitText(l.Limit);
+    for (const bool faster : {true, false}) {
+      ui = FakeCTUi{};
+      ui.distance = 100000;
+      SCTRow row{1, QStringLiteral("100.00"), faster ? LimitText(l.Limit + 10) : named, QStringLiteral("0.30"),
+                 QStringLiteral("0.30"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0")};
+      JudgeRiskOvershoot(act, env, row, ui);
+      ASSERT_EQ(ui.msgs.size(), 1u);
+      if (faster) {
+        EXPECT_TRUE(ui.msgs[0].contains(named + QStringLiteral("[mm/sec]"))) << ui.msgs[0].toStdString();
+      } else {
+        EXPECT_EQ(ui.rngAsked, 1) << ui.msgs[0].toStdString();
+        EXPECT_TRUE(ui.msgs[0] == MsgTextAbs(1973) || ui.msgs[0] == MsgTextAbs(1978)) << ui.msgs[0].toStdString();
+      }
+    }
+  }
 }
 
 }  // namespace

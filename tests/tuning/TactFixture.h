@@ -1,9 +1,10 @@
 #pragma once
 // A cycle-time plan over the built tuning library and its sample data: a
-// linear axis (SL42-M, lead 10 mm, stroke 400 mm) carrying 5 kg, and a host
+// linear axis (SL42-M, lead 10 mm unless told, stroke 400 mm) carrying 5 kg, and a host
 // that records what the plan shows and answers its questions from a list.
 #include <QStringList>
 
+#include <cmath>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -36,13 +37,13 @@ struct FakeTactHost : ITactHost {
   bool ControllerWidthPosMin(uint32_t* w) override { return widthKnown ? (*w = widthMin, true) : false; }
 };
 
-inline SDatTactTimeCalc TactDat(const RavEriZeviFnTbl& rav) {
+inline SDatTactTimeCalc TactDat(const RavEriZeviFnTbl& rav, double lead = 10.0) {
   SDatTactTimeCalc d;
-  d.NoModel = 1, d.Lead = 10000, d.Stroke = 400, d.LoadCrrier = 5000;
+  d.NoModel = 1, d.Lead = int32_t(std::lround(lead * 1000)), d.Stroke = 400, d.LoadCrrier = 5000;
   double visc = 0, dyn = 0, j = 0;
-  rav.GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi(1, 10.0, &visc);
-  rav.GetTrqFrctnDynamicFromAtrDatLeadRavEriZevi(1, 10.0, &dyn);
-  rav.CalcInrtiaEquivalntRavEriZevi(1, 10.0, d.LoadCrrier, d.Stroke, &j);
+  rav.GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi(1, lead, &visc);
+  rav.GetTrqFrctnDynamicFromAtrDatLeadRavEriZevi(1, lead, &dyn);
+  rav.CalcInrtiaEquivalntRavEriZevi(1, lead, d.LoadCrrier, d.Stroke, &j);
   d.CffcntFrctnViscs = int32_t(std::lround(visc * 1e9));
   d.TrqFrctnDynamic = int32_t(std::lround(dyn * 1e6));
   d.InrtiaTotal = int32_t(std::lround(j * 1e9));

@@ -245,6 +245,41 @@ TEST(IdentFastest, AsksRefusesAndFills) {
   EXPECT_EQ(FastestIdent(fn, &p, SIdentAct{}, Ctlr(), kStrokeEnd, ask).Code, 63);
 }
 
+// What the fastest pattern fills passes Start's own limits, also where the
+// library's fastest run is faster than the actuator allows for its stroke
+// or accelerates harder than the actuator may: the fill is lowered to
+// those limits, the velocity shown rounded down.
+TEST(IdentFastest, WhatItFillsPassesStart) {
+  const RavEriZeviFnTbl fn = Fake();
+  struct Case {
+    const char* what;
+    double velMax;  // the actuator's top velocity for the stroke, mm/s
+    int32_t accMax, fastVel;
+    int16_t fastAcc;
+    const char *vel, *acc;
+  } const cases[] = {
+      {"the run's own", 500, 100, 398437, 80, "398.43", "0.80"},
+      {"faster than the stroke allows", 398.4357, 100, 523456, 80, "398.43", "0.80"},
+      {"harder than the actuator may", 500, 70, 398437, 95, "398.43", "0.70"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    S = Script{};
+    S.velMax = k.velMax, S.accMax = k.accMax, S.fastVel = k.fastVel, S.fastAcc = k.fastAcc;
+    SIdentPage p = Page();
+    p.Vel = p.Acc = p.Dcl = "";
+    const SIdentFast f = FastestIdent(fn, &p, SIdentAct{}, Ctlr(), kStrokeEnd, [] { return true; });
+    ASSERT_EQ(f.Code, 0);
+    ASSERT_TRUE(f.Written);
+    EXPECT_EQ(p.Vel.toStdString(), k.vel);
+    EXPECT_EQ(p.Acc.toStdString(), k.acc);
+    EXPECT_EQ(p.Dcl.toStdString(), k.acc);
+    const SIdentStart r = ChkStartIdent(fn, p, SIdentAct{}, Ctlr(), kStrokeEnd);
+    EXPECT_EQ(r.Code, 0);
+    EXPECT_EQ(r.Conf, 0) << r.Limit.toStdString();
+  }
+}
+
 TEST(IdentEval, RecordCountsCodesAndArguments) {
   const RavEriZeviFnTbl fn = Fake();
   struct Case {

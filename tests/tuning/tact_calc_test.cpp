@@ -206,6 +206,41 @@ TEST_F(TactCalc, FastestFillWritesTheShortestMove) {
   EXPECT_EQ(p.Vel / 10, v / 10);
 }
 
+// The fastest fill passes the row check that Execute makes, on every linear
+// actuator of the sample data at its shortest and its longest stroke (where
+// the screw's top velocity, not the load's, is the limit) and with a load
+// of all its decimals.
+TEST_F(TactCalc, FastestFillPassesTheRowCheckOnEveryActuator) {
+  int rows = 0;
+  for (const Axis& a : Axes(*rav)) {
+    if (a.type != 0) continue;
+    for (const int32_t stroke : {a.strokeMin, a.strokeMax}) {
+      SCOPED_TRACE(::testing::Message() << "model " << a.model << " lead " << a.lead << " stroke " << stroke);
+      int32_t loadMax = 0;
+      ASSERT_EQ(rav->GetMaxMassCrrierRavEriZevi(a.model, a.lead, stroke, 0, &loadMax), 0);
+      dat.NoModel = a.model;
+      dat.Lead = int32_t(std::lround(a.lead * 1000));
+      dat.Stroke = stroke;
+      dat.LoadCrrier = loadMax / 3 + 821;
+      double visc = 0, dyn = 0;
+      rav->GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi(a.model, a.lead, &visc);
+      rav->GetTrqFrctnDynamicFromAtrDatLeadRavEriZevi(a.model, a.lead, &dyn);
+      dat.CffcntFrctnViscs = int32_t(std::lround(visc * 1e9));
+      dat.TrqFrctnDynamic = int32_t(std::lround(dyn * 1e6));
+      CTactPlan plan = Plan();
+      int32_t end = 0;
+      ASSERT_EQ(plan.GetPosStrokeEnd(&end), 0);
+      plan.SetCell(kColPos, 1, "0.000");
+      const QString load = CnvValToTextCell(dat.LoadCrrier, plan.Formats()[kColLoad]).trimmed();
+      SetRow(plan, 1, {load, CnvValToTextCell(end, plan.Formats()[kColPos]).trimmed(), "", "", "", "", "", "", "", ""});
+      ASSERT_EQ(plan.SetRowPtnRunFastest(1, host), 0);
+      EXPECT_EQ(plan.ChkRowTactTime(2, host), 0) << plan.Cell(kColVel, 2).toStdString();
+      ++rows;
+    }
+  }
+  EXPECT_GT(rows, 0);
+}
+
 TEST_F(TactCalc, FastestFillAsksBeforeOverwritingAndNoChangesNothing) {
   CTactPlan plan = Plan();
   plan.SetCell(kColPos, 1, "0.000");

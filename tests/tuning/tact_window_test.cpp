@@ -18,6 +18,7 @@
 #include "common/MsgBox.h"
 #include "common/NumUtil.h"
 #include "chart/CustomChart.h"
+#include "tests/tuning/LimitLoads.h"
 #include "tests/tuning/TactFixture.h"
 #include "tuning/tact/ui/TactTimeCalcForm.h"
 
@@ -37,10 +38,13 @@ class TactWindow : public ::testing::Test {
       answers.pop_front();
       return a;
     });
-    STactEnv env;
     env.rav = rav;
     env.setPntCopyBuf = [this](const QStringList& l) { copied = l; };
-    w = std::make_unique<TTactTimeCalcForm>(nullptr, -1, 0, QApplication::font(), TactDat(*rav), env);
+    Open(TactDat(*rav));
+  }
+  void Open(const SDatTactTimeCalc& dat) {
+    w.reset();
+    w = std::make_unique<TTactTimeCalcForm>(nullptr, -1, 0, QApplication::font(), dat, env);
     w->show();
   }
   void TearDown() override {
@@ -69,6 +73,7 @@ class TactWindow : public ::testing::Test {
   }
 
   const RavEriZeviFnTbl* rav = nullptr;
+  STactEnv env;
   std::unique_ptr<TTactTimeCalcForm> w;
   QStringList boxes, copied;
   std::deque<int> answers;
@@ -199,6 +204,40 @@ TEST_F(TactWindow, ExecuteShowsTheChosenPatternAndTheSums) {
   EXPECT_EQ(w->Pages()->currentIndex(), 0);
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("ｻｲｸﾙﾀｲﾑ計算を実行した動作ﾊﾟﾀｰﾝの中で")));
+}
+
+// The fastest pattern the window fills in itself, for identified loads
+// (grams with all their decimals) whose velocity limit ends in every third
+// decimal: pattern 1 as the window opens with the tuning window's load, and
+// pattern 2 typed by its load and position and filled by the fastest
+// button. Execute computes both without a box; the velocity shown is the
+// limit rounded down to the column's two decimals, never above it.
+TEST_F(TactWindow, TheFastestPatternItFillsPassesExecuteForEveryLoad) {
+  // SL42-M with its 5 mm lead: a limit there can end in any digit.
+  const SDatTactTimeCalc base = TactDat(*rav, 5.0);
+  const auto loads = test::LoadsByLimitDigit(*rav, base.NoModel, base.Lead / 1000.0, base.Attitude, 5821, 40000);
+  for (const test::SLimitLoad& l : loads) {
+    SCOPED_TRACE(::testing::Message() << "load " << l.Load << " g, limit " << l.Limit);
+    ASSERT_NE(l.Load, 0);
+    SDatTactTimeCalc dat = base;
+    dat.LoadCrrier = l.Load;
+    Open(dat);
+    EXPECT_EQ(Text(2, kColVel).toStdString(), test::LimitText(l.Limit).toStdString());
+    // Pattern 2: the same load back to the start.
+    Go(3, kColLoad);
+    TypeKeys(Text(2, kColLoad));
+    Key(Qt::Key_Tab);
+    TypeKeys(QStringLiteral("0"));
+    w->Button("Fastest")->click();
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+    EXPECT_EQ(Text(3, kColLoad).toStdString(), Text(2, kColLoad).toStdString());
+    EXPECT_EQ(Text(3, kColVel).toStdString(), test::LimitText(l.Limit).toStdString());
+    w->Button("Execute")->click();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+    EXPECT_EQ(w->Pages()->currentIndex(), 1);
+    EXPECT_EQ(w->PatternList()->count(), 2);
+    boxes.clear();
+  }
 }
 
 TEST_F(TactWindow, NoValidPatternStaysOnThePlanAndClearsTheChart) {

@@ -54,9 +54,11 @@
 #include "sim/SimPlant.h"
 #include "tuning/ident/ui/IdentPage.h"
 #include "tuning/tact/ui/TactOpener.h"
+#include "tuning/tact/ui/TactTimeCalcForm.h"
 #include "tuning/testrun/ui/TestRunPage.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
+#include "tuning/window/TuneCtrls.h"
 #include "tuning/window/ui/SlctAxisRavEriZeviForm.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
 #include "tuning/xfer/ui/SlctModeMonitRavEriZeviForm.h"
@@ -76,6 +78,7 @@ struct SUserCase {
   // holds as many samples as the model's evaluation needs (else the run
   // ends by itself once the controller's buffer is full and read).
   bool stopAtLeast = false;
+  const char* typedLoad = nullptr;  // the carrier load typed (kg) in place of the identification
 };
 void PrintTo(const SUserCase& c, std::ostream* os) { *os << c.name; }
 
@@ -157,6 +160,12 @@ class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
 
   void Shot(const QString& name) const { test::ShotOfScreen(w.get(), name); }
 
+  // The carrier-load page's side of a tuning window.
+  static TIdentPage* IdentPageOf(TVozAzuTuningForm* t) {
+    for (QObject* o : t->findChildren<QObject*>())
+      if (auto* p = dynamic_cast<TIdentPage*>(o)) return p;
+    return nullptr;
+  }
   // An item of axis 0 as the program's register image holds it.
   static int32_t AxisItem(MapItemRef r) {
     int32_t v = 0;
@@ -515,9 +524,7 @@ TEST_P(NewUserIdent, FindsThePlantsInertiaAndFriction) {
   w->Act(QStringLiteral("ParaRavEriZevi"))->trigger();
   TVozAzuTuningForm* t = test::TuningWindow(*w);
   ASSERT_NE(t, nullptr) << "axes listed " << axesListed;
-  TIdentPage* page = nullptr;
-  for (QObject* o : t->findChildren<QObject*>())
-    if (auto* p = dynamic_cast<TIdentPage*>(o)) page = p;
+  TIdentPage* page = IdentPageOf(t);
   ASSERT_NE(page, nullptr);
   const int32_t lead = AxisItem(mi::LEAD);
   ASSERT_EQ(lead, 1000);
@@ -605,6 +612,113 @@ INSTANTIATE_TEST_SUITE_P(
                                 true},
                       SUserCase{"AE30Plant", {"--type", "AE30", "--plant", "14.2"}, 0, false}),
     [](const ::testing::TestParamInfo<SUserCase>& i) { return std::string(i.param.name); });
+
+// The fastest test run as a new user reaches it on the simulator as the
+// README starts it with an AC30 and its plant: the first actuator of the
+// list with its first lead and a 300 mm stroke; the load identified on the
+// carrier-load page (the page's fastest pattern from 0 to 300 mm, Stop once
+// the chart holds what the evaluation needs; the load found varies from run
+// to run by some grams), or typed as an identification gave it (5.821 kg:
+// the velocity limit for it ends in a third decimal of 8); tuned by hand on
+// the manual page from the standard band's gains (one step of the first
+// adjuster that moves); the gains transferred with every question answered
+// Yes. The test-run page as Next fills it: Start runs it without a box to
+// its end, and the cycle-time window opened from the page computes its
+// first pattern, filled by itself, without a box.
+class NewUserFastestRun : public NewUserTestRun {};
+
+TEST_P(NewUserFastestRun, ThePatternThePageFillsRuns) {
+  w->Act(QStringLiteral("ParaRavEriZevi"))->trigger();
+  TVozAzuTuningForm* t = test::TuningWindow(*w);
+  ASSERT_NE(t, nullptr) << "axes listed " << axesListed;
+  TIdentPage* ident = IdentPageOf(t);
+  ASSERT_NE(ident, nullptr);
+  auto* page = t->findChild<TTestRunPage*>();
+  ASSERT_NE(page, nullptr);
+  auto next = [&](int to) {
+    t->Ctrl<QAbstractButton>("spdbtnNext")->click();
+    return Pump([&] { return t->NoPage == to; }, 30000);
+  };
+  // Model page: the first actuator of the list with its first lead.
+  ASSERT_TRUE(test::ChooseLinearModel(t, *Rav(), 0, 300));
+  t->Ctrl<QLineEdit>("edtSelectModelNewKindModelStroke")->setText(QStringLiteral("300"));
+  ASSERT_TRUE(next(1)) << home.boxes.Texts();
+  // Carrier-load page: the load identified, or typed.
+  if (const char* typed = GetParam().typedLoad) {
+    t->Ctrl<QRadioButton>("rdbMassTransportAssignment")->click();
+    t->Ctrl<QLineEdit>("edtMassTransportAssignment")->setText(QString::fromLatin1(typed));
+  } else {
+    t->Ctrl<QRadioButton>("rdbMassTransportSystemIdentification")->click();
+    t->Ctrl<QLineEdit>("edtMassTransportStartPosition")->setText(QStringLiteral("0"));
+    t->Ctrl<QLineEdit>("edtMassTransportEndPosition")->setText(QStringLiteral("300"));
+    t->Ctrl<QAbstractButton>("bitbtnSetPtnRunFastestSysIdentify")->click();
+    home.boxes.boxes.clear();
+    t->Ctrl<QAbstractButton>("bitbtnMassTransportStartSystemIdentification")->click();
+    ASSERT_TRUE(Pump([&] { return ident->Seq() && ident->Seq()->Running(); }, 30000)) << home.boxes.Texts();
+    // Stop once the chart holds what the evaluation needs.
+    const int least = ident->RunOfPage().MinSmpl;
+    ASSERT_TRUE(Pump([&] { return ident->Engine()->GetPointCount(0) >= least || !ident->Seq()->Running(); }, 300000));
+    if (ident->Seq()->Running()) t->Ctrl<QAbstractButton>("bitbtnMassTransportStopSystemIdentification")->click();
+    ASSERT_TRUE(Pump([&] { return !ident->Seq()->Running(); }, 300000)) << "still identifying after 5 minutes";
+    ASSERT_EQ(test::RavToolCodes(home.boxes.boxes), std::vector<int>{}) << home.boxes.Texts();
+  }
+  ASSERT_TRUE(next(2)) << home.boxes.Texts();
+  const int32_t load = t->Wizard->DatRcrdAdjsted.LoadCrrier;
+  // Method page: by hand, from the standard band's gains.
+  t->Ctrl<QRadioButton>("rdbTuningMethodSimpleManual")->click();
+  auto* base = t->Ctrl<QComboBox>("cmbTuningMethodBaseGain");
+  base->setCurrentIndex(base->findText(RavCaption(224)));
+  ASSERT_GE(base->currentIndex(), 0);
+  home.boxes.boxes.clear();
+  ASSERT_TRUE(next(3)) << home.boxes.Texts();
+  QScrollBar* adjuster = nullptr;
+  for (const char* s : tune::kAdjstrSuffix) {
+    auto* bar = t->Ctrl<QScrollBar>(QStringLiteral("slbManualTuningSetting") + QString::fromLatin1(s));
+    if (bar && bar->isEnabled() && bar->value() < bar->maximum()) {
+      adjuster = bar;
+      break;
+    }
+  }
+  ASSERT_NE(adjuster, nullptr);
+  adjuster->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  home.boxes.boxes.clear();
+  ASSERT_TRUE(next(4)) << home.boxes.Texts();
+  EXPECT_EQ(test::RavToolCodes(home.boxes.boxes), std::vector<int>{}) << home.boxes.Texts();
+  // The test-run page as Next filled it.
+  const QString vel = t->Ctrl<QLineEdit>("edtTestRunVelocity")->text();
+  std::printf("load %d g; the page fills %s mm/s\n", load, vel.toUtf8().constData());
+  ASSERT_FALSE(vel.isEmpty());
+  home.boxes.boxes.clear();
+  t->Ctrl<QAbstractButton>("bitbtnTestRunStartTestRun")->click();
+  EXPECT_FALSE(home.boxes.Shown(QStringLiteral("の設定が過大です"))) << home.boxes.Texts();
+  const bool runs = page->Running();
+  EXPECT_TRUE(runs) << home.boxes.Texts();
+  if (runs) {
+    ASSERT_TRUE(Pump([&] { return !page->Running(); }, 60000)) << "still running after a minute";
+    EXPECT_EQ(test::RavToolCodes(home.boxes.boxes), std::vector<int>{}) << home.boxes.Texts();
+    EXPECT_TRUE(page->Seq()->Result().InBand);
+    Shot(QStringLiteral("fastest-testrun-") + QString::fromLatin1(GetParam().name));
+  }
+  // The cycle-time window from the page: pattern 1 computed as filled.
+  t->Ctrl<QAbstractButton>("spdbtnDspFormTactTimeCalc")->click();
+  tact::TTactTimeCalcForm* calc = tact::TactTimeCalcForm();
+  ASSERT_NE(calc, nullptr) << home.boxes.Texts();
+  EXPECT_EQ(calc->Grid()->item(1, tact::kColVel)->text(), vel);
+  Shot(QStringLiteral("fastest-cycletime-plan-") + QString::fromLatin1(GetParam().name));
+  home.boxes.boxes.clear();
+  calc->Button(QStringLiteral("Execute"))->click();
+  EXPECT_EQ(home.boxes.Texts(), "");
+  EXPECT_EQ(calc->Pages()->currentIndex(), 1);
+  Shot(QStringLiteral("fastest-cycletime-result-") + QString::fromLatin1(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, NewUserFastestRun,
+                         ::testing::Values(SUserCase{"AC30Plant", {"--axes", "2", "--type", "AC30", "--plant", "14.2"},
+                                                     0},
+                                           SUserCase{"AC30PlantTyped",
+                                                     {"--axes", "2", "--type", "AC30", "--plant", "14.2"},
+                                                     0, true, false, -1, 0, false, "5.821"}),
+                         [](const ::testing::TestParamInfo<SUserCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace tavi

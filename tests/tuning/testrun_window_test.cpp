@@ -17,6 +17,8 @@
 #include <memory>
 
 #include "common/EnvSetting.h"
+#include "common/MsgBox.h"
+#include "common/MsgBoxFlags.h"
 #include "data/AxisData.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
@@ -26,6 +28,7 @@
 #include "record/ui/SetFileSavForm.h"
 #include "sim/SimKinematics.h"
 #include "tests/srvbuf/SimRecorderRig.h"
+#include "tests/tuning/LimitLoads.h"
 #include "tests/tuning/TestRunSimAxis.h"
 #include "tests/tuning/RavFixture.h"
 #include "tests/tuning/TuneFakeAxis.h"
@@ -49,6 +52,7 @@ class TestRunWindowE2e : public test::SimRecorderRig {
   }
   void TearDown() override {
     w.reset();
+    SetMsgBoxHook(nullptr);
     MonitFileDlg() = SMonitFileDlg{};
     EnvSetting.SetFileSav1 = setFileSavAtStart;
     test::SimRecorderRig::TearDown();
@@ -145,6 +149,7 @@ class TestRunWindowE2e : public test::SimRecorderRig {
   std::atomic<uint32_t> now{5000};
   std::vector<int> errors;
   std::vector<QString> infos;
+  QStringList boxes;
   QString file;
   uint32_t setFileSavAtStart = 0;
 };
@@ -208,6 +213,77 @@ TEST_F(TestRunWindowE2e, StartRunsTheMoveShowsTheSettlingTimeAndKeepsTheRecordin
   EXPECT_GT(chart.GetPointCount(5), 100);
   EXPECT_TRUE(chart.Series(5)->active);
   EXPECT_EQ(w->Ctrl<QLabel>("lblNameFileCmprRsltTestRun")->toolTip(), QStringLiteral("比較中ﾌｧｲﾙ：run1.bsmks"));
+}
+
+// The test run with the pattern the page fills in itself as the wizard's
+// Next enters it (the fastest over the stroke), for identified loads whose
+// velocity limit ends in every third decimal: Start starts the run without
+// a box, and the velocity shown is the limit rounded down. A velocity one
+// hundredth above it gets the box naming that same value. On a long stroke
+// the page fills the actuator's own top velocity for it.
+TEST_F(TestRunWindowE2e, TheFastestPatternItFillsStartsForEveryLoad) {
+  Open();
+  ASSERT_FALSE(HasFatalFailure());
+  // SL42-M with its 5 mm lead and 400 mm of stroke: a limit there can end
+  // in any digit, and the load's limit is the lowest.
+  TTuneWizard& z = *w->Wizard;
+  z.DatRcrdAdjsted.NoModel = 1;
+  z.Lead = 5000;
+  z.DatRcrdAdjsted.Stroke = 400;
+  z.Attitude = 0;
+  rav->GetCffcntFrctnViscsFromAtrDatLeadRavEriZevi(1, 5.0, &z.CffcntFrctnViscs);
+  rav->GetTrqFrctnDynamicFromAtrDatLeadRavEriZevi(1, 5.0, &z.TrqFrctnDynamic);
+  SetMsgBoxHook([this](const MsgBoxRequest& r) {
+    boxes << r.text;
+    return int(kIdYes);
+  });
+  // Next from the method page fills the page for the load and stroke.
+  auto enter = [&](int32_t load, int32_t stroke) {
+    z.DatRcrdAdjsted.LoadCrrier = load;
+    z.DatRcrdAdjsted.Stroke = stroke;
+    EXPECT_EQ(rav->CalcInrtiaEquivalntRavEriZevi(1, 5.0, load, stroke, &z.InrtiaTotal), 0);
+    test::EnterTuningPage(w.get(), 2);
+    Btn("spdbtnNext")->click();
+    EXPECT_EQ(w->NoPage, 4) << boxes.join(u'|').toStdString();
+    return w->NoPage == 4;
+  };
+  // Start runs what the page shows without a box; Stop ends it.
+  auto runs = [&] {
+    Btn("bitbtnTestRunStartTestRun")->click();
+    EXPECT_TRUE(infos.empty()) << infos[0].toStdString();
+    EXPECT_TRUE(errors.empty()) << errors[0];
+    const bool running = page->Running();
+    EXPECT_TRUE(running);
+    if (!running) return false;
+    Btn("bitbtnTestRunStopTestRun")->click();
+    return RunToEnd(20000);
+  };
+  const auto loads = test::LoadsByLimitDigit(*rav, 1, 5.0, 0, 5821, 40000);
+  for (const test::SLimitLoad& l : loads) {
+    SCOPED_TRACE(::testing::Message() << "load " << l.Load << " g, limit " << l.Limit);
+    ASSERT_NE(l.Load, 0);
+    ASSERT_TRUE(enter(l.Load, 400));
+    const QString filled = w->Ctrl<QLineEdit>("edtTestRunVelocity")->text();
+    EXPECT_EQ(filled.toStdString(), test::LimitText(l.Limit).toStdString());
+    // One hundredth more: the box names the value filled.
+    Set("edtTestRunVelocity", test::LimitText(l.Limit + 10));
+    Btn("bitbtnTestRunStartTestRun")->click();
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_TRUE(infos[0].endsWith(filled + QStringLiteral("までです。"))) << infos[0].toStdString();
+    EXPECT_FALSE(page->Running());
+    infos.clear();
+    // The page's own pattern runs.
+    Set("edtTestRunVelocity", filled);
+    ASSERT_TRUE(runs());
+  }
+  // At 800 mm of stroke the screw's top velocity is the limit, below the
+  // load's: the page fills that one.
+  double top = 0;
+  ASSERT_EQ(rav->GetMaxVelRavEriZevi(1, 5.0, 800, &top), 0);
+  ASSERT_TRUE(enter(loads[0].Load, 800));
+  EXPECT_EQ(w->Ctrl<QLineEdit>("edtTestRunVelocity")->text().toStdString(),
+            test::LimitText(int32_t(std::floor(top * 1000))).toStdString());
+  EXPECT_TRUE(runs());
 }
 
 TEST_F(TestRunWindowE2e, RefusalsStartNothingAndStopEndsTheRun) {

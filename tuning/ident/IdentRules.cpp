@@ -58,6 +58,25 @@ const SFrmtVal& LoadFrmt(const SIdentAct& a) { return a.TypeMotion == 0 ? kFrmtL
 
 double LeadLib(const SIdentAct& a) { return a.Lead / 1000.0; }
 
+// Start's limits: the controller's and the library's, the lower of each.
+struct SLimits {
+  int64_t Vel = 0;         // 0.001 mm/s
+  int32_t Acc = 0, Dcl = 0;  // 0.01 G
+};
+bool Limits(const RavEriZeviFnTbl& fn, const SIdentAct& a, const SIdentCtlr& c, SLimits* lim) {
+  const double lead = LeadLib(a);
+  double velLib = 0;
+  int32_t accLib = 0;
+  if (!fn.GetMaxVelRavEriZevi || !fn.GetMaxAccRavEriZevi ||
+      fn.GetMaxVelRavEriZevi(a.NoModel, lead, a.Stroke, &velLib) != 0 ||
+      fn.GetMaxAccRavEriZevi(a.NoModel, lead, a.Attitude, &accLib) != 0)
+    return false;
+  lim->Vel = std::min<int64_t>(int64_t(c.MaxV) * 10, int64_t(std::llround(velLib * 1000)));
+  lim->Acc = std::min(c.MaxA, accLib);
+  lim->Dcl = std::min(c.MaxD, accLib);
+  return true;
+}
+
 SIdentStart Refuse(int code, int focus = kEdtNone) {
   SIdentStart o;
   o.Code = code;
@@ -86,16 +105,11 @@ SIdentStart ChkStartIdent(const RavEriZeviFnTbl& fn, const SIdentPage& p, const 
   if (TextToScaled(p.Dcl, kFrmtAcc, 2, &dcl) != 0 || dcl <= 0) return Refuse(kErrAcc, kEdtDcl);
   if (TextToScaled(p.Vel, kFrmtVel, 3, &vel) != 0 || vel <= 0) return Refuse(kErrVel, kEdtVel);
 
-  // Limits: the controller's and the library's, the lower of each.
   const double lead = LeadLib(a);
-  double velLib = 0;
-  int32_t accLib = 0;
-  if (!fn.GetMaxVelRavEriZevi || !fn.GetMaxAccRavEriZevi ||
-      fn.GetMaxVelRavEriZevi(a.NoModel, lead, a.Stroke, &velLib) != 0 ||
-      fn.GetMaxAccRavEriZevi(a.NoModel, lead, a.Attitude, &accLib) != 0)
-    return Refuse(kErrAtrFile);
-  const int64_t velLim = std::min<int64_t>(int64_t(c.MaxV) * 10, int64_t(std::llround(velLib * 1000)));
-  const int32_t accLim = std::min(c.MaxA, accLib), dclLim = std::min(c.MaxD, accLib);
+  SLimits lim;
+  if (!Limits(fn, a, c, &lim)) return Refuse(kErrAtrFile);
+  const int64_t velLim = lim.Vel;
+  const int32_t accLim = lim.Acc, dclLim = lim.Dcl;
   struct Over {
     bool over;
     int edt;
@@ -191,10 +205,13 @@ SIdentFast FastestIdent(const RavEriZeviFnTbl& fn, SIdentPage* p, const SIdentAc
                                                                         &vel) != 0 ||
       acc <= 0 || vel <= 0)
     return refuse(kErrFastest);
-  vel = int32_t(std::min<int64_t>(vel, int64_t(c.MaxV) * 10));
+  // No more than Start allows (the velocity shown rounded down).
+  SLimits lim;
+  if (!Limits(fn, a, c, &lim)) return refuse(kErrFastest);
+  vel = int32_t(std::min<int64_t>(vel, lim.Vel));
   QString tv, ta, td;
-  if (ScaledToText(vel, kFrmtVel, 3, &tv) != 0 || CnvValToTextFrmt(std::min<int32_t>(acc, c.MaxA), kFrmtAcc, &ta) != 0 ||
-      CnvValToTextFrmt(std::min<int32_t>(acc, c.MaxD), kFrmtAcc, &td) != 0)
+  if (ScaledToText(vel, kFrmtVel, 3, &tv) != 0 || CnvValToTextFrmt(std::min<int32_t>(acc, lim.Acc), kFrmtAcc, &ta) != 0 ||
+      CnvValToTextFrmt(std::min<int32_t>(acc, lim.Dcl), kFrmtAcc, &td) != 0)
     return refuse(kErrFastest);
   p->Vel = tv;
   p->Acc = ta;

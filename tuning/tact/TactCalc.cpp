@@ -68,6 +68,13 @@ int CnvValScaledToText(int32_t value, const SFrmtVal& f, int d, QString* text) {
   return 0;
 }
 
+int32_t FloorScaledToFrmt(int32_t value, const SFrmtVal& f, int d) {
+  const int64_t unit = d > f.QntDecimal ? Pow10Int(d - f.QntDecimal) : 1;
+  const int64_t v = value;
+  const int64_t q = v >= 0 ? v / unit : -((-v + unit - 1) / unit);
+  return int32_t(q * unit);
+}
+
 CTactPlan::CTactPlan(const RavEriZeviFnTbl& rav, const SDatTactTimeCalc& dat, int typeMotion, bool sMotionPara,
                      int qntGainSet)
     : rav_(rav), dat_(dat), fmt_(TactFormats(typeMotion, sMotionPara, qntGainSet)) {
@@ -204,6 +211,16 @@ int CTactPlan::JudgeTimeAccDcl(const SPtnRunTactTime& p, int ratio, int gainFf, 
   return 0;
 }
 
+int CTactPlan::VelLimitTactTime(int32_t load, int64_t* limit) const {
+  double velModel = 0;
+  int32_t velLoad = 0;
+  if (rav_.GetMaxVelRavEriZevi(dat_.NoModel, LeadMm(), dat_.Stroke, &velModel) != 0 ||
+      rav_.GetMaxVelCrrspndLoadCrrier_RavEriZevi(dat_.NoModel, LeadMm(), load, dat_.Attitude, &velLoad) != 0)
+    return kErrAtrFile;
+  *limit = std::min<int64_t>(int64_t(int16_t(std::clamp(velModel, -32768.0, 32767.0))) * 1000, velLoad);
+  return 0;
+}
+
 int CTactPlan::ChkRowTactTime(int row, ITactHost& host) const {
   // 1, 2: every cell parses and lies in its column's range.
   int32_t v[kQntColTact] = {};
@@ -251,12 +268,8 @@ int CTactPlan::ChkRowTactTime(int row, ITactHost& host) const {
     return -1;
   }
   // 9, 10: velocity.
-  double velModel = 0;
-  int32_t velLoad = 0;
-  if (rav_.GetMaxVelRavEriZevi(dat_.NoModel, LeadMm(), dat_.Stroke, &velModel) != 0 ||
-      rav_.GetMaxVelCrrspndLoadCrrier_RavEriZevi(dat_.NoModel, LeadMm(), v[kColLoad], dat_.Attitude, &velLoad) != 0)
-    return kErrAtrFile;
-  const int64_t velLimit = std::min<int64_t>(int64_t(int16_t(std::clamp(velModel, -32768.0, 32767.0))) * 1000, velLoad);
+  int64_t velLimit = 0;
+  if (const int s = VelLimitTactTime(v[kColLoad], &velLimit)) return s;
   if (v[kColVel] > velLimit || v[kColVel] <= 0) {
     host.SelectCell(kColVel, row);
     return kErrVel;
@@ -356,7 +369,12 @@ int CTactPlan::SetRowPtnRunFastest(int ptn, ITactHost& host) {
                                                                          &vel) != 0 ||
       a <= 0 || rav_.CalcMaxVelRunningTriangleTaktTimeCalc(distnc, a, a, &velTri) != 0)
     return kErrFastest;
-  p.Vel = std::min(vel, velTri), p.Acc = uint16_t(a), p.Dcl = uint16_t(a), p.TimeDwell = 0;
+  // No faster than the row check allows, and as the column shows it: the
+  // filled row passes its own check.
+  int64_t velLimit = 0;
+  if (VelLimitTactTime(load, &velLimit) != 0) return kErrFastest;
+  const int32_t velRun = int32_t(std::min<int64_t>({vel, velTri, velLimit}));
+  p.Vel = FloorScaledToFrmt(velRun, fmt_[kColVel], 3), p.Acc = uint16_t(a), p.Dcl = uint16_t(a), p.TimeDwell = 0;
   bool ok = false;
   if (JudgeTimeAccDcl(p, 0, gainFf, 0, &ok) != 0) return kErrPtnIllegal;
   if (!ok) return kErrAccShort;

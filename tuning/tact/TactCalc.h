@@ -88,6 +88,11 @@ int CnvTextToValCellTact(const QString& text, const SFrmtVal& f, int32_t* value)
 // Texts of a format with d decimals scaled to or from the format's own.
 int CnvTextToValScaled(const QString& text, const SFrmtVal& f, int d, int32_t* value);
 int CnvValScaledToText(int32_t value, const SFrmtVal& f, int d, QString* text);
+// A largest allowed value with d decimals lowered to the format's decimals
+// (toward minus infinity), still with d decimals: what a field fills in or
+// names as a limit, so that it never shows more than the limit (rounding
+// to the nearest would name a value the check refuses).
+int32_t FloorScaledToFrmt(int32_t value, const SFrmtVal& f, int d);
 
 // What the computation asks of its surroundings: boxes, the current cell,
 // and the controller's values when the window works with an axis.
@@ -196,6 +201,8 @@ class CTactPlan {
   int Gain(const SPtnRunTactTime& p, int16_t SGainSetTact::*f) const;
   double Inrtia(int32_t load) const;
   int GetMaxAccLimtSMotion(int32_t vel, int32_t load, int ratio, int gainFf, int flg, uint16_t* acc) const;
+  // The row check's velocity limit for a load (0.001 mm/s): 0, or 27.
+  int VelLimitTactTime(int32_t load, int64_t* limit) const;
   int JudgeTimeAccDcl(const SPtnRunTactTime& p, int ratio, int gainFf, int flg, bool* ok) const;
   int ComputeTimes(int ptn);
 

@@ -34,6 +34,19 @@ R ToolError(int code, int focus = R::kFocusNone) { return Refuse(R::kToolError, 
 
 }  // namespace
 
+int TestRunVelLimit(const RavEriZeviFnTbl& fn, const STestRunStartIn& in, int64_t* vmax) {
+  const double leadMm = in.Lead / 1000.0;
+  double m1 = 0;
+  int32_t m2 = 0;
+  if (!fn.GetMaxVelRavEriZevi || fn.GetMaxVelRavEriZevi(in.NoModel, leadMm, in.Stroke, &m1) != 0)
+    return kTrErrAtrFile;
+  if (!fn.GetMaxVelCrrspndLoadCrrier_RavEriZevi ||
+      fn.GetMaxVelCrrspndLoadCrrier_RavEriZevi(in.NoModel, leadMm, in.LoadCrrier, in.Attitude, &m2) != 0)
+    return kTrErrModel;
+  *vmax = std::min({int64_t(in.Maxv) * 10, int64_t(m2), int64_t(std::floor(m1 * 1000))});
+  return 0;
+}
+
 R ChkTestRunStart(const RavEriZeviFnTbl& fn, const STestRunStartIn& in, ITestRunStartUi& ui) {
   // 1. A restart left pending by an earlier write.
   if (ui.RestartPending()) {
@@ -56,14 +69,8 @@ R ChkTestRunStart(const RavEriZeviFnTbl& fn, const STestRunStartIn& in, ITestRun
   if (b > in.Maxd) return ToolError(kTrErrLimits, R::kFocusDcl);
   // 5. The smallest velocity limit (0.001 mm/s).
   const double leadMm = in.Lead / 1000.0;
-  double m1 = 0;
-  int32_t m2 = 0;
-  if (!fn.GetMaxVelRavEriZevi || fn.GetMaxVelRavEriZevi(in.NoModel, leadMm, in.Stroke, &m1) != 0)
-    return ToolError(kTrErrAtrFile);
-  if (!fn.GetMaxVelCrrspndLoadCrrier_RavEriZevi ||
-      fn.GetMaxVelCrrspndLoadCrrier_RavEriZevi(in.NoModel, leadMm, in.LoadCrrier, in.Attitude, &m2) != 0)
-    return ToolError(kTrErrModel);
-  const int64_t vmax = std::min({int64_t(in.Maxv) * 10, int64_t(m2), int64_t(std::floor(m1 * 1000))});
+  int64_t vmax = 0;
+  if (const int code = TestRunVelLimit(fn, in, &vmax); code != 0) return ToolError(code);
   // 6, 7. The velocity, lowered to the triangle profile's.
   int32_t v = 0;
   if (!TextToScaled(in.TextVel, 3, &v) || v < 1) return ToolError(kTrErrVel, R::kFocusVel);

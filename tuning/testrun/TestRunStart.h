@@ -96,6 +96,12 @@ struct STestRunStartResult {
 STestRunStartResult ChkTestRunStart(const RavEriZeviFnTbl& fn, const STestRunStartIn& in,
                                     ITestRunStartUi& ui);
 
+// The fastest velocity the checks allow (0.001 mm/s): the lowest of the
+// axis's (MAXV x 10), the load's and the actuator's limit, from the
+// actuator fields, LoadCrrier and Maxv of in. 0, or the tool error
+// (kTrErrAtrFile, kTrErrModel). The page fills no more than this.
+int TestRunVelLimit(const RavEriZeviFnTbl& fn, const STestRunStartIn& in, int64_t* vmax);
+
 // A page text as a value with d decimals (rounded); false when it is no
 // decimal number or out of the 32-bit range.
 bool TextToScaled(std::string_view text, int d, int32_t* out);

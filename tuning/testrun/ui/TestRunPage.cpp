@@ -154,7 +154,11 @@ int TTestRunPage::InitTestRunSetting() {
                     w.TrqFrctnDynamic,       form_->KindMotor, w.Attitude};
   if (xfer::SetPtnRunFastest(fn, act, &p, w.DatRcrdAdjsted.GainFfTuned, 0) != 0) return kErrFastest;
   const int axis = form_->NoAxis;
-  const int64_t vel = std::min<int64_t>(p.Vel, int64_t(MapLong(axis, mi::MAXV)) * 10);
+  // No faster than Start's own check allows.
+  int64_t vmax = 0;
+  if (TestRunVelLimit(fn, ActIn(), &vmax) != 0) return kErrFastest;
+  const QString vel = VelLimitText(std::min<int64_t>(p.Vel, vmax));
+  if (vel.isEmpty()) return kErrFastest;
   const int32_t acc = std::min<int32_t>(int32_t(p.Acc), MapLong(axis, mi::MAXA));
   const int32_t dcl = std::min<int32_t>(int32_t(p.Dcl), MapLong(axis, mi::MAXD));
   const int d = form_->DigitDecPos;
@@ -163,11 +167,23 @@ int TTestRunPage::InitTestRunSetting() {
   };
   set("edtTestRunStartPosition", Scaled(0, d));
   set("edtTestRunEndPosition", Scaled(strokeEnd, d));
-  set("edtTestRunVelocity", Scaled(vel, 2));
+  set("edtTestRunVelocity", vel);
   set("edtTestRunAcceleration", QString::number(acc / 100.0, 'f', 2));
   set("edtTestRunDeceleration", QString::number(dcl / 100.0, 'f', 2));
   if (auto* fin = qobject_cast<QComboBox*>(C("cmbSlctFinPosTestRun"))) fin->setCurrentIndex(0);
   return 0;
+}
+
+QString TTestRunPage::VelLimitText(int64_t vel) const {
+  static constexpr SFrmtVal kFrmtVel{1, 999999, 4, 2, kFrmtDec, 0};
+  const QWidget* e = C("edtTestRunVelocity");
+  const QVariant tag = e ? e->property("tag") : QVariant();
+  const SFrmtVal* f = tag.isValid() ? wiz::FrmtEdit(tag.toInt()) : nullptr;
+  if (!f) f = &kFrmtVel;
+  const int32_t v = int32_t(std::clamp<int64_t>(vel, INT32_MIN, INT32_MAX));
+  QString t;
+  if (tact::CnvValScaledToText(tact::FloorScaledToFrmt(v, *f, 3), *f, 3, &t) != 0) return {};
+  return t;
 }
 
 // ---- enabling ----------------------------------------------------------------
@@ -420,11 +436,16 @@ void TTestRunPage::FillPageIn(In* in, const std::string* texts) const {
 }
 
 STestRunStartIn TTestRunPage::StartIn(std::string* texts) const {
+  for (int i = 0; i < 5; ++i) texts[i] = Text(kInputs[i]).toStdString();
+  STestRunStartIn in = ActIn();
+  FillPageIn(&in, texts);
+  return in;
+}
+
+STestRunStartIn TTestRunPage::ActIn() const {
   const TTuneWizard& w = *form_->Wizard;
   const int axis = form_->NoAxis;
-  for (int i = 0; i < 5; ++i) texts[i] = Text(kInputs[i]).toStdString();
   STestRunStartIn in;
-  FillPageIn(&in, texts);
   in.NoModel = w.DatRcrdAdjsted.NoModel;
   in.Lead = w.Lead;
   in.Stroke = w.DatRcrdAdjsted.Stroke;
@@ -495,7 +516,7 @@ void TTestRunPage::StartClick() {
         static const char* const caps[] = {"lblTestRunStartPosition", "lblTestRunEndPosition", "lblTestRunVelocity",
                                            "lblTestRunAcceleration", "lblTestRunDeceleration"};
         const QString cap = r.Focus >= 0 && r.Focus <= 4 ? Text(caps[r.Focus]) : QString();
-        const QString val = r.Focus == STestRunStartResult::kFocusVel ? Scaled(r.Value, 2)
+        const QString val = r.Focus == STestRunStartResult::kFocusVel ? VelLimitText(r.Value)
                                                                       : QString::number(r.Value / 100.0, 'f', 2);
         QString t = RavConfText(kCnfTooLarge);
         const qsizetype at = t.indexOf(QLatin1String("%ls"));

@@ -125,7 +125,13 @@ class TTestRunPage : public QObject, private ITestRunStartUi {
   void GoOffline();
   void EditorTransfer(bool enable);
   int WrtPara(uint16_t addr, int32_t value);
+  // The actuator, load and axis fields of the start checks; with the
+  // page's texts (kept in texts).
+  STestRunStartIn ActIn() const;
   STestRunStartIn StartIn(std::string* texts) const;
+  // A velocity limit (0.001 mm/s) as the velocity edit shows it: rounded
+  // down, so the page never fills or names more than it accepts.
+  QString VelLimitText(int64_t vel) const;
   STestRunMoveIn MoveIn(const std::string* texts) const;
   int Index(const char* combo) const;
   template <class In>
