@@ -264,8 +264,12 @@ TEST_F(BoxTextOnTheDesktop, ALateReportOfTheBoxsFirstSizeLeavesItWhole) {
       e.y = int16_t(at.y());
       e.width = uint16_t(s.width());
       e.height = uint16_t(s.height());
-      // No event mask: to the client that made the window, the program.
-      xcb_send_event(c, 0, e.window, 0, reinterpret_cast<const char*>(&e));
+      // An event goes out as 32 bytes, the notice's fields first; no event
+      // mask: to the client that made the window, the program.
+      char bytes[32] = {};
+      static_assert(sizeof e <= sizeof bytes);
+      std::memcpy(bytes, &e, sizeof e);
+      xcb_send_event(c, 0, e.window, 0, bytes);
       xcb_flush(c);
     };
     report(kFirstSize);
