@@ -2,10 +2,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QEvent>
+#include <QLayout>
+#include <QMargins>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <mutex>
 
 #include "common/Layout.h"
@@ -110,41 +114,42 @@ namespace {
 
 // A box at least as wide as its caption asks. Qt sizes a box to its text
 // and buttons alone, so that over a short text the window manager's title
-// bar cuts the caption (the program's title) in the middle. The text and
-// the buttons stay as Qt lays them out; the box stays centred over its
-// owner.
+// bar cuts the caption (the program's title) in the middle. The caption's
+// room goes into the box's layout as the least width of its row of
+// buttons, which spans the box: Qt's own sizing, which fixes the box's size
+// when it is shown and after each change of its layout, then gives the
+// text, the buttons and the caption their room in one step, and places the
+// box over its owner at that width. Nothing here reads the box's present
+// width: the window system may still report the size the window had before
+// Qt sized it (a late report of its first move), and a width taken from
+// that would be narrower than the text.
 class CCaptionWideBox : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
 
  protected:
   bool event(QEvent* e) override {
-    const bool done = QMessageBox::event(e);
     switch (e->type()) {
       case QEvent::Show:
-      case QEvent::LayoutRequest:
       case QEvent::FontChange:
       case QEvent::StyleChange:
-      case QEvent::WindowTitleChange: WidenToCaption(e->type() == QEvent::Show); break;
+      case QEvent::WindowTitleChange: KeepCaptionRoom(); break;
       default: break;
     }
-    return done;
+    return QMessageBox::event(e);
   }
 
  private:
-  // Qt has just given the box its fixed size (when shown and after each
-  // change of its layout).
-  void WidenToCaption(bool placing) {
-    if (!isVisible()) return;
-    const int room = CaptionRoomWidth(this);
-    if (width() >= room) return;
-    setFixedWidth(room);
-    // Placed over its owner at its narrower width a moment ago, before the
-    // window manager has seen it: placed again at its width.
-    if (placing && !testAttribute(Qt::WA_Moved)) {
-      adjustPosition(parentWidget());
-      setAttribute(Qt::WA_Moved, false);
-    }
+  // The row of buttons at least as wide as the caption's room within the
+  // layout's margins; a change posts a layout request, on which Qt sizes
+  // the box again.
+  void KeepCaptionRoom() {
+    auto* buttons = findChild<QDialogButtonBox*>();
+    if (!buttons || !layout()) return;
+    int left = 0, right = 0;
+    layout()->getContentsMargins(&left, nullptr, &right, nullptr);
+    const QMargins own = contentsMargins();
+    buttons->setMinimumWidth(std::max(0, CaptionRoomWidth(this) - left - right - own.left() - own.right()));
   }
 };
 

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QByteArray>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -27,6 +28,8 @@
 #include <QTreeWidget>
 
 #include <cxxabi.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -251,6 +254,22 @@ class DesktopProgram {
         << "no window manager frames the main window";
     user.others.clear();  // the connection check's progress
   }
+  // The simulator's arguments with a control FIFO of its own, as its
+  // README starts it for raising events while the program runs.
+  QStringList WithControl(QStringList args) {
+    control = QStringLiteral("/tmp/tavi-sim-control-%1").arg(::getpid());
+    return args << QStringLiteral("--control") << control;
+  }
+  // A line to that FIFO ("fault late ms=200 count=-1", "alarm station=1
+  // code=B0"); false when the simulator does not read one.
+  bool SimControl(const QString& line) {
+    const int fd = ::open(control.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    const QByteArray text = line.toLatin1() + '\n';
+    const bool ok = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    ::close(fd);
+    return ok;
+  }
   int AxisNodes() {
     QTreeWidgetItem* root = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->topLevelItem(0);
     return root ? root->childCount() : 0;
@@ -303,6 +322,7 @@ class DesktopProgram {
     screen->grabWindow(0).save(QStringLiteral("%1/%2-%3x%4.png").arg(dir, name).arg(s.width()).arg(s.height()));
   }
 
+  QString control;
   ScanEndCounter scans;
   ProgramRun run;
   std::unique_ptr<TMainForm>& w = run.w;

@@ -32,8 +32,6 @@
 #include <QTest>
 
 #include <cxxabi.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -110,20 +108,6 @@ QMdiSubWindow* TakeStep(DesktopProgram& p, const Step& step) {
 class FrontAfterQuestion : public OnTheDesktop<::testing::TestWithParam<FrontCase>> {
  protected:
   QMdiSubWindow* Take(const Step& step) { return TakeStep(*this, step); }
-  // A line to the simulator's control FIFO, which args asked for ("fault
-  // late ms=200 count=-1").
-  QStringList WithControl(QStringList args) {
-    control = QStringLiteral("/tmp/tavi-sim-control-%1").arg(::getpid());
-    return args << QStringLiteral("--control") << control;
-  }
-  bool SimControl(const QString& line) {
-    const int fd = ::open(control.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
-    if (fd < 0) return false;
-    const QByteArray text = line.toLatin1() + '\n';
-    const bool ok = ::write(fd, text.constData(), size_t(text.size())) == text.size();
-    ::close(fd);
-    return ok;
-  }
   // Whether the user has answered a box since the connection (the first
   // question after it, message 1892).
   bool BoxMet() const {
@@ -167,8 +151,6 @@ class FrontAfterQuestion : public OnTheDesktop<::testing::TestWithParam<FrontCas
     const QString name = QString::fromStdString(ClassOf(sub->widget())).remove(QStringLiteral("tavi::"));
     QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QStringLiteral("/front-%1.png").arg(name));
   }
-
-  QString control;
 };
 
 TEST_P(FrontAfterQuestion, TheNewWindowIsActiveOnTopWithTheFocus) {
