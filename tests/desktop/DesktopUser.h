@@ -53,20 +53,36 @@ inline std::string ClassOf(const QObject* o) {
   return cls;
 }
 
-// Waits until the main window has the focus with no dialog in front of it,
-// and keeps it for a moment (a question the program asks by itself, such as
-// the enable switch's after the connection, may come up meanwhile and is
-// answered first).
-inline bool QuietInFront(QWidget* main) {
-  auto quiet = [main] { return QApplication::activeWindow() == main && !QApplication::activeModalWidget(); };
+// The longest the main window may take to come back in front after a step:
+// the window the step opens may read its controller for many seconds on a
+// loaded machine or a slow line first.
+constexpr int kQuietInFrontMs = 60000;
+
+// Waits until what the step brought about is there (done, when given: the
+// window it opens) with the main window holding the focus and no dialog in
+// front of it, and until that has held for a moment (a question the program
+// asks by itself, such as the enable switch's after the connection, may
+// come up meanwhile and is answered first). Fails telling what was in
+// front and whether done held.
+inline ::testing::AssertionResult QuietInFront(QWidget* main, const std::function<bool()>& done = {}) {
+  auto inFront = [main] { return QApplication::activeWindow() == main && !QApplication::activeModalWidget(); };
+  auto quiet = [&] { return inFront() && (!done || done()); };
   QElapsedTimer total;
   total.start();
-  while (total.elapsed() < 60000) {
-    if (!WaitFor(quiet, 20000)) return false;
+  int broken = 0;
+  while (total.elapsed() < kQuietInFrontMs) {
+    if (!WaitFor(quiet, int(kQuietInFrontMs - total.elapsed()))) break;
     // Quiet for half a second: it held.
-    if (!PumpUntil([&] { return !quiet(); }, 500)) return true;
+    if (!PumpUntil([&] { return !quiet(); }, 500)) return ::testing::AssertionSuccess();
+    ++broken;
   }
-  return false;
+  auto name = [](const QWidget* x) { return x ? ClassOf(x) + " '" + x->objectName().toStdString() + "'" : "none"; };
+  auto failure = ::testing::AssertionFailure();
+  failure << "after " << total.elapsed() << " ms the active window is " << name(QApplication::activeWindow())
+          << ", the dialog in front " << name(QApplication::activeModalWidget());
+  if (done) failure << ", what the step brings about is " << (done() ? "there" : "not there");
+  if (broken > 0) failure << "; in front and quiet " << broken << " times, each for less than half a second";
+  return failure;
 }
 
 // The user at the screen: answers each modal dialog with its buttons once
@@ -236,6 +252,14 @@ class DesktopProgram {
     ASSERT_TRUE(WaitFor([&] { return w->frameGeometry().top() < w->geometry().top(); }, 20000))
         << "no window manager frames the main window";
     user.others.clear();  // the connection check's progress
+  }
+  // The questions the program asks by itself after the connection have
+  // been answered: where it offers the MANU mode (register controllers)
+  // its choice comes last, after the enable switch's question.
+  bool StartQuestionsAnswered() const {
+    auto* mode = w->findChild<QWidget*>(QStringLiteral("cbSlctMode"));
+    return !mode || mode->isHidden() ||
+           std::count(user.met.begin(), user.met.end(), "tavi::TSlctModeManuForm") > 0;
   }
   int AxisNodes() {
     QTreeWidgetItem* root = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->topLevelItem(0);
