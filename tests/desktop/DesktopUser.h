@@ -41,6 +41,7 @@
 #include "common/MsgText.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/support/WmTitle.h"
 
 namespace tavi::test {
 
@@ -51,6 +52,34 @@ inline std::string ClassOf(const QObject* o) {
   const std::string cls = status == 0 && name ? name : o->metaObject()->className();
   std::free(name);
   return cls;
+}
+
+// Which window the window manager names active and which has the X
+// server's input focus, for a failure's message.
+inline std::string WmFocusText(const QWidget* main) {
+  xcb_connection_t* c = wmtitle::Connection();
+  if (!c) return "no X connection";
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_window_t active = XCB_NONE;
+  const xcb_atom_t atom = wmtitle::Atom(c, "_NET_ACTIVE_WINDOW");
+  if (xcb_get_property_reply_t* r =
+          xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_WINDOW, 0, 1), nullptr)) {
+    if (r->format == 32 && xcb_get_property_value_length(r) >= 4)
+      active = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+    std::free(r);
+  }
+  xcb_window_t focus = XCB_NONE;
+  if (xcb_get_input_focus_reply_t* f = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) {
+    focus = f->focus;
+    std::free(f);
+  }
+  const auto mainId = xcb_window_t(main->winId());
+  auto name = [mainId](xcb_window_t w) {
+    if (w == mainId) return std::string("the main window");
+    if (w == XCB_NONE) return std::string("none");
+    return "window 0x" + QByteArray::number(w, 16).toStdString();
+  };
+  return "the window manager's active window is " + name(active) + ", the X input focus on " + name(focus);
 }
 
 // The longest the main window may take to come back in front after a step:
@@ -82,6 +111,7 @@ inline ::testing::AssertionResult QuietInFront(QWidget* main, const std::functio
           << ", the dialog in front " << name(QApplication::activeModalWidget());
   if (done) failure << ", what the step brings about is " << (done() ? "there" : "not there");
   if (broken > 0) failure << "; in front and quiet " << broken << " times, each for less than half a second";
+  failure << "; " << WmFocusText(main);
   return failure;
 }
 
