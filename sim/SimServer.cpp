@@ -155,7 +155,7 @@ void CSimServer::Take(SExchange& x) {
     bool idle = false;
     if (w.owns_lock()) {
       std::lock_guard<std::mutex> g(pendLock_);
-      idle = pending_.empty();
+      idle = pending_.empty() && !writerHolds_;
     }
     if (idle) {
       Send(p);
@@ -183,12 +183,14 @@ void CSimServer::Write() {
     }
     SPending p = std::move(next->second);
     pending_.erase(next);
+    writerHolds_ = true;
     lk.unlock();
     {
       std::lock_guard<std::mutex> w(writeLock_);
       Send(p);
     }
     lk.lock();
+    writerHolds_ = false;
   }
 }
 

@@ -128,6 +128,9 @@ class CSimServer {
   std::mutex pendLock_;
   std::condition_variable pendCv_;
   std::multimap<Clock::time_point, SPending> pending_;
+  // The writing thread has taken a reply off pending_ and not yet written
+  // it: a reply due now waits behind it, as behind those still pending.
+  bool writerHolds_ = false;
   std::thread reader_;
   std::thread writer_;
 };

@@ -85,6 +85,15 @@ class AsciiPtyTest : public ::testing::Test {
     EXPECT_EQ(GetCntlrId(0), 0xAD000009u);
     EXPECT_EQ(GetCntlrPntCount(0), 64);
   }
+  // The line's log, each line with the ms since the first, for a failure's
+  // message.
+  std::string LogText() {
+    std::lock_guard<std::mutex> g(ui.m);
+    std::string out;
+    for (size_t i = 0; i < ui.log.size(); ++i)
+      out += std::to_string(ui.logMs[i] - ui.logMs[0]) + " " + ui.log[i].toStdString() + "\n";
+    return out;
+  }
   int TxOf(const char* cmd) {
     int n = 0;
     for (const QString& l : ui.TxLines()) n += l.mid(l.indexOf(']') + 2, 2) == QLatin1String(cmd) ? 1 : 0;
@@ -153,8 +162,8 @@ TEST_F(AsciiPtyTest, FailedW4IsRepeatedAfterItsT4) {
   ASSERT_TRUE(WaitFor([] { return GetParaXferNo(0) == 13; }, 3000));  // the "W4" answered
   EXPECT_EQ(ctl->Para(13), 77);
   EXPECT_EQ(GetMemSlctAddr(0), 13);
-  EXPECT_EQ(TxOf("T4"), 3);
-  EXPECT_EQ(TxOf("W4"), 3);
+  EXPECT_EQ(TxOf("T4"), 3) << LogText();
+  EXPECT_EQ(TxOf("W4"), 3) << LogText();
   EXPECT_EQ(ui.ErrorCount(), 0u);
 
   // The third failed "W4" fails the request.

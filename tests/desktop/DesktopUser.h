@@ -47,6 +47,7 @@
 #include "common/PasswordDlg.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/support/WmTitle.h"
 
 namespace tavi::test {
 
@@ -59,20 +60,65 @@ inline std::string ClassOf(const QObject* o) {
   return cls;
 }
 
-// Waits until the main window has the focus with no dialog in front of it,
-// and keeps it for a moment (a question the program asks by itself, such as
-// the enable switch's after the connection, may come up meanwhile and is
-// answered first).
-inline bool QuietInFront(QWidget* main) {
-  auto quiet = [main] { return QApplication::activeWindow() == main && !QApplication::activeModalWidget(); };
+// Which window the window manager names active and which has the X
+// server's input focus, for a failure's message.
+inline std::string WmFocusText(const QWidget* main) {
+  xcb_connection_t* c = wmtitle::Connection();
+  if (!c) return "no X connection";
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_window_t active = XCB_NONE;
+  const xcb_atom_t atom = wmtitle::Atom(c, "_NET_ACTIVE_WINDOW");
+  if (xcb_get_property_reply_t* r =
+          xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_WINDOW, 0, 1), nullptr)) {
+    if (r->format == 32 && xcb_get_property_value_length(r) >= 4)
+      active = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+    std::free(r);
+  }
+  xcb_window_t focus = XCB_NONE;
+  if (xcb_get_input_focus_reply_t* f = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) {
+    focus = f->focus;
+    std::free(f);
+  }
+  const auto mainId = xcb_window_t(main->winId());
+  auto name = [mainId](xcb_window_t w) {
+    if (w == mainId) return std::string("the main window");
+    if (w == XCB_NONE) return std::string("none");
+    return "window 0x" + QByteArray::number(w, 16).toStdString();
+  };
+  return "the window manager's active window is " + name(active) + ", the X input focus on " + name(focus);
+}
+
+// The longest the main window may take to come back in front after a step:
+// the window the step opens may read its controller for many seconds on a
+// loaded machine or a slow line first.
+constexpr int kQuietInFrontMs = 60000;
+
+// Waits until what the step brought about is there (done, when given: the
+// window it opens) with the main window holding the focus and no dialog in
+// front of it, and until that has held for a moment (a question the program
+// asks by itself, such as the enable switch's after the connection, may
+// come up meanwhile and is answered first). Fails telling what was in
+// front and whether done held.
+inline ::testing::AssertionResult QuietInFront(QWidget* main, const std::function<bool()>& done = {}) {
+  auto inFront = [main] { return QApplication::activeWindow() == main && !QApplication::activeModalWidget(); };
+  auto quiet = [&] { return inFront() && (!done || done()); };
   QElapsedTimer total;
   total.start();
-  while (total.elapsed() < 60000) {
-    if (!WaitFor(quiet, 20000)) return false;
+  int broken = 0;
+  while (total.elapsed() < kQuietInFrontMs) {
+    if (!WaitFor(quiet, int(kQuietInFrontMs - total.elapsed()))) break;
     // Quiet for half a second: it held.
-    if (!PumpUntil([&] { return !quiet(); }, 500)) return true;
+    if (!PumpUntil([&] { return !quiet(); }, 500)) return ::testing::AssertionSuccess();
+    ++broken;
   }
-  return false;
+  auto name = [](const QWidget* x) { return x ? ClassOf(x) + " '" + x->objectName().toStdString() + "'" : "none"; };
+  auto failure = ::testing::AssertionFailure();
+  failure << "after " << total.elapsed() << " ms the active window is " << name(QApplication::activeWindow())
+          << ", the dialog in front " << name(QApplication::activeModalWidget());
+  if (done) failure << ", what the step brings about is " << (done() ? "there" : "not there");
+  if (broken > 0) failure << "; in front and quiet " << broken << " times, each for less than half a second";
+  failure << "; " << WmFocusText(main);
+  return failure;
 }
 
 // The user at the screen: answers each modal dialog with its buttons once
@@ -270,6 +316,14 @@ class DesktopProgram {
     const bool ok = ::write(fd, text.constData(), size_t(text.size())) == text.size();
     ::close(fd);
     return ok;
+  }
+  // The questions the program asks by itself after the connection have
+  // been answered: where it offers the MANU mode (register controllers)
+  // its choice comes last, after the enable switch's question.
+  bool StartQuestionsAnswered() const {
+    auto* mode = w->findChild<QWidget*>(QStringLiteral("cbSlctMode"));
+    return !mode || mode->isHidden() ||
+           std::count(user.met.begin(), user.met.end(), "tavi::TSlctModeManuForm") > 0;
   }
   int AxisNodes() {
     QTreeWidgetItem* root = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->topLevelItem(0);

@@ -92,10 +92,24 @@ QMdiSubWindow* TakeStep(DesktopProgram& p, const Step& step) {
   else
     p.ChooseMenu(step.menu);
   p.user.StepDone();
-  // The user goes on once the window manager has given the focus back.
-  const bool back = step.atOnce ? WaitFor([&p] { return QApplication::activeWindow() == p.w.get(); }, 20000)
-                                : QuietInFront(p.w.get());
-  if (!back) ADD_FAILURE() << "the main window did not get the focus back after the step to " << step.cls;
+  // The window the step brings up: a new one of the class, or the one
+  // that was open already, brought to the top.
+  auto opened = [&] {
+    QMdiArea* area = p.w->MdiArea();
+    for (QMdiSubWindow* s : area->subWindowList())
+      if (s->widget() && ClassOf(s->widget()) == step.cls && (!was.contains(s) || s == area->activeSubWindow()))
+        return true;
+    return false;
+  };
+  // The user goes on once the window manager has given the focus back
+  // (and, unless the user goes on at once, the window is there).
+  if (step.atOnce) {
+    if (!WaitFor([&p] { return QApplication::activeWindow() == p.w.get(); }, 20000))
+      ADD_FAILURE() << "the main window did not get the focus back after the step to " << step.cls;
+  } else if (const ::testing::AssertionResult back = QuietInFront(p.w.get(), opened); !back) {
+    ADD_FAILURE() << "the main window did not get the focus back after the step to " << step.cls << ": "
+                  << back.message();
+  }
   QMdiSubWindow* old = nullptr;
   for (QMdiSubWindow* s : p.w->MdiArea()->subWindowList()) {
     if (!s->widget() || ClassOf(s->widget()) != step.cls) continue;
@@ -123,7 +137,8 @@ class FrontAfterQuestion : public OnTheDesktop<::testing::TestWithParam<FrontCas
     // The window manager gives the focus back to the main window once the
     // last dialog has gone; all that follows from that has happened a
     // moment later.
-    if (!QuietInFront(w.get())) return "the main window did not get the focus back and keep it";
+    if (const ::testing::AssertionResult back = QuietInFront(w.get()); !back)
+      return std::string("the main window did not get the focus back and keep it: ") + back.message();
     Shot(sub);
     std::string out;
     QMdiArea* area = w->MdiArea();

@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QObject>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -90,6 +92,19 @@ const MarkCase kMarkCases[] = {
      nullptr},
 };
 
+// Counts the paints of a widget: the screen shows what the widget drew once
+// a paint after a change has been handled (its picture goes to the display
+// server as the paint ends, and the server takes the screen's grab after it).
+class PaintCount : public QObject {
+ public:
+  explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++n;
+    return false;
+  }
+  int n = 0;
+};
+
 class MarkOnTheDesktop : public OnTheDesktop<::testing::TestWithParam<MarkCase>> {
  protected:
   // The window of the class in the work area.
@@ -110,7 +125,8 @@ TEST_P(MarkOnTheDesktop, AChangeIsRedOnTheCurrentCell) {
   for (const char* a : c.simArgs) args << QString::fromLatin1(a);
   Start(args, 1, {}, c.settings ? QString::fromLatin1(c.settings) : QString());
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+  ASSERT_TRUE(QuietInFront(w.get(), [this] { return StartQuestionsAnswered(); }))
+      << ::testing::PrintToString(user.met);
   for (const User::Answer& a : c.answers) user.Will(a);
   ClickTool(c.tool);
   if (HasFatalFailure()) return;
@@ -131,6 +147,11 @@ TEST_P(MarkOnTheDesktop, AChangeIsRedOnTheCurrentCell) {
   ASSERT_TRUE(grid->hasFocus());
   if (c.row < 0) QTest::keyClick(KeyTarget(), Qt::Key_End, Qt::ControlModifier);
   ASSERT_EQ(grid->currentRow(), row);
+  PaintCount paints(grid->viewport());
+  // The grid has drawn what the user did since it had drawn `was` times
+  // (the user sees it on the screen before looking at it).
+  auto drawn = [&paints](int was) { WaitFor([&] { return paints.n > was; }, 5000); };
+  int was = paints.n;
   QTest::keyClicks(KeyTarget(), QString::fromLatin1(c.text));
   QTest::keyClick(KeyTarget(), Qt::Key_Return);
   const QString typed = grid->item(row, col)->text();
@@ -142,25 +163,27 @@ TEST_P(MarkOnTheDesktop, AChangeIsRedOnTheCurrentCell) {
   if (grid->currentRow() != row) QTest::keyClick(KeyTarget(), Qt::Key_Up);
   ASSERT_EQ(grid->currentRow(), row);
   ASSERT_TRUE(grid->hasFocus());
-  WaitFor([] { return false; }, 300);
+  drawn(was);
   const SCellPaint focused = ShownCell(grid, cell);
   ShotOfScreen(QString::fromLatin1(c.shot));
   EXPECT_GT(focused.selection, focused.pixels / 3) << "the current cell is not drawn selected: " << focused;
   EXPECT_GT(focused.red, 0) << typed.toStdString() << " is not red on the current cell: " << focused;
 
   if (c.otherGrid) {
+    was = paints.n;
     ClickCell(form->findChild<QTableWidget*>(QString::fromLatin1(c.otherGrid)), 0, 1);
     ASSERT_FALSE(grid->hasFocus());
-    WaitFor([] { return false; }, 300);
+    drawn(was);
     const SCellPaint other = ShownCell(grid, cell);
     EXPECT_GT(other.red, 0) << typed.toStdString() << " is not red once another grid has the focus: " << other;
   }
   // The focus in the main window's axis tree.
   auto* tree = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+  was = paints.n;
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                     QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 5));
   ASSERT_TRUE(WaitFor([&] { return tree->hasFocus(); }, 5000));
-  WaitFor([] { return false; }, 300);
+  drawn(was);
   const SCellPaint away = ShownCell(grid, cell);
   ShotOfScreen(QString::fromLatin1(c.shot) + QStringLiteral("-unfocused"));
   EXPECT_GT(away.red, 0) << typed.toStdString() << " is not red once the axis tree has the focus: " << away;

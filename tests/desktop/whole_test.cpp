@@ -31,6 +31,7 @@
 #include <QMessageBox>
 #include <QPoint>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRect>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -174,10 +175,13 @@ class WholeOnTheDesktop : public OnTheDesktop<::testing::Test> {
     ChooseMenu({"MenuPara", "MenuParaTool", "ParaRavEriZevi"});
     if (HasFatalFailure()) return;
     user.StepDone();
-    ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
     TVozAzuTuningForm* t = nullptr;
-    for (QMdiSubWindow* s : w->MdiArea()->subWindowList())
-      if (auto* f = qobject_cast<TVozAzuTuningForm*>(s->widget())) t = f;
+    auto opened = [&] {
+      for (QMdiSubWindow* s : w->MdiArea()->subWindowList())
+        if (auto* f = qobject_cast<TVozAzuTuningForm*>(s->widget())) t = f;
+      return t != nullptr;
+    };
+    ASSERT_TRUE(QuietInFront(w.get(), opened)) << ::testing::PrintToString(user.met);
     ASSERT_NE(t, nullptr) << "the tuning window did not open: " << ::testing::PrintToString(user.met);
     auto* sub = qobject_cast<QMdiSubWindow*>(t->parentWidget());
     ASSERT_NE(sub, nullptr);
@@ -488,7 +492,8 @@ TEST_P(CaptionOnTheDesktop, TheTitleBarShowsTheWholeCaption) {
   for (const char* a : c.simArgs) args << QString::fromLatin1(a);
   Start(args, 1, {}, c.settings ? QString::fromLatin1(c.settings) : QString());
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+  ASSERT_TRUE(QuietInFront(w.get(), [this] { return StartQuestionsAnswered(); }))
+      << ::testing::PrintToString(user.met);
   bool seen = false;
   QString caption;
   SWmTitle title;
@@ -545,7 +550,12 @@ class WholeAsTheyOpen : public OnTheDesktop<::testing::Test> {
     ClickTool("tbPnt");
     if (HasFatalFailure()) return;
     user.StepDone();
-    ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+    auto active = [this](const char* cls) {
+      QMdiSubWindow* sub = w->MdiArea()->activeSubWindow();
+      return sub && sub->widget() && ClassOf(sub->widget()) == cls;
+    };
+    ASSERT_TRUE(QuietInFront(w.get(), [&] { return active("tavi::TEditPntForm"); }))
+        << ::testing::PrintToString(user.met);
     QMdiSubWindow* sub = w->MdiArea()->activeSubWindow();
     ASSERT_TRUE(sub && sub->widget() && ClassOf(sub->widget()) == "tavi::TEditPntForm")
         << "the position editor did not open: " << ::testing::PrintToString(user.met);
@@ -583,7 +593,11 @@ TEST_F(WholeAsTheyOpen, FrequencyToolPrintSettings) {
   ChooseMenu({"MenuPara", "MenuParaTool", "ParaFrana"});
   if (HasFatalFailure()) return;
   user.StepDone();
-  ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+  auto toolActive = [this] {
+    QMdiSubWindow* sub = w->MdiArea()->activeSubWindow();
+    return sub && qobject_cast<TFranaMainForm*>(sub->widget());
+  };
+  ASSERT_TRUE(QuietInFront(w.get(), toolActive)) << ::testing::PrintToString(user.met);
   QMdiSubWindow* sub = w->MdiArea()->activeSubWindow();
   auto* tool = sub ? qobject_cast<TFranaMainForm*>(sub->widget()) : nullptr;
   ASSERT_NE(tool, nullptr) << "the frequency tool did not open: " << ::testing::PrintToString(user.met);

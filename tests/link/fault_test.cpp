@@ -448,7 +448,9 @@ TEST_F(FaultTest, RetryThatCannotBeWrittenIsReportedOnceAndGivenUp) {
   ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
   ASSERT_TRUE(test::WaitFor([this] { return ui.TxCount() >= 1; }, 1000));
   pair.SetUnplugged(true);  // ...and the retry cannot be written
-  SleepMs(kTimeoutMs * 4 + 200);
+  ASSERT_TRUE(test::WaitFor([this] { return ui.ErrorCount() > 0 && !IsAxisCnct(0); }, test::kProgramReplyMs))
+      << ui.ErrorCount() << " boxes, axis connected " << IsAxisCnct(0);
+  SleepMs(kTimeoutMs * 2);  // told once: the tries left give no second box
   EXPECT_EQ(ui.ErrorCount(), 1u);
   EXPECT_EQ(IsAxisCnct(0), 0);
   pair.SetUnplugged(false);

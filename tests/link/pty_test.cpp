@@ -209,11 +209,12 @@ TEST_F(PtyTest, PortClosesAndReopensAndTheRateFollows) {
 TEST_F(PtyTest, PacedRepliesTakeTheirWireTime) {
   Connect(0);
   server->SetPacing(true);
-  SleepMs(20);  // the last reply of the connection has been handled
-  CommUnit().SetRcvCmplt(0);
+  // The connection's last reply was logged before it was handled: the next
+  // two lines are the read's try and its reply.
+  const size_t from = ui.LogSize();
   const uint32_t t0 = TimeGetMs();
   ASSERT_EQ(ModbusReadRegisters(0, 0x0600, 77, 1), 0);  // 8 + 159 bytes at 115,200 bps: 14.5 ms
-  ASSERT_TRUE(WaitFor([] { return CommUnit().IsRcvCmplt() == 1; }, kWaitMs));
+  ASSERT_TRUE(WaitFor([&] { return ui.LogSize() >= from + 2; }, kWaitMs));
   EXPECT_GE(DiffTimeMs(TimeGetMs(), t0), 14u);
   EXPECT_EQ(CommUnit().LastErr(), 0);
 }

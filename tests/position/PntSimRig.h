@@ -65,6 +65,15 @@ inline bool StepClockUntil(const std::atomic<uint32_t>& now, const std::function
   return true;
 }
 
+// The test clock's time within which what the controller does shows in an
+// editor: the poll's round trip takes a step or two of it, but a loaded
+// machine holds the link's and the simulator's threads back while the
+// clock runs on.
+constexpr uint32_t kSeenMs = 5000;
+
+// What a label shows, for a failure's message.
+inline std::string Shown(const QLabel* l) { return "it shows \"" + l->text().toStdString() + "\""; }
+
 // What the rig adds to either protocol's fixture.
 template <class Base>
 class PntSimRig : public Base {

@@ -536,7 +536,8 @@ class PntCutFile : public PntAppSim {
     user.byText[DataFileCutAskText()] = QMessageBox::No;
     ASSERT_TRUE(send->isEnabled());
     send->click();
-    WaitFor([] { return false; }, 500);
+    WaitFor([&] { return !user.boxes.empty(); }, 5000);
+    WaitFor([] { return false; }, 500);  // nothing more is asked, nothing written
     ASSERT_EQ(user.boxes.size(), 1u);
     EXPECT_EQ(user.boxes[0].text, DataFileCutAskText());
     EXPECT_TRUE(user.boxes[0].noIsDefault);

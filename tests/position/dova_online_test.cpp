@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 
@@ -31,6 +32,7 @@ namespace dova_online_test {
 namespace {
 
 using sim::Bytes;
+using test::kSeenMs;
 
 constexpr uint16_t kTypeSmall = 0xAE28;  // model row 20
 constexpr uint16_t kTypeStd = 0xAE4A;    // model row 29
@@ -363,7 +365,8 @@ TEST_P(DovaConvertRefusal, SendsNothing) {
   if (c.badRow) table->SetCell(kDvAcc, 2, QString());
   ClearFrames();
   form->tbSaveCtl->click();
-  RunFor(500);
+  RunUntil([this] { return !ask.Errs().empty(); }, kSeenMs);
+  RunFor(500);  // nothing is sent after the refusal
   EXPECT_EQ(ask.Errs(), c.errs);
   EXPECT_EQ(target->UserDatInits(), 0);
   EXPECT_TRUE(PntWrites(0).empty());
@@ -396,7 +399,8 @@ class DovaMotion : public DovaOnline {
     MarkUsed(*ctl, 3);
     ctl->Place(500, true, home);
     OpenOnline();
-    RunFor(200);
+    ASSERT_TRUE(RunUntil([home] { return IsServoOn(0) && (IsHomeCmplt(0) != 0) == home; }, kSeenMs))
+        << "the editor sees the servo on and the home " << (home ? "complete" : "not complete");
   }
   int Orders(char kind) {
     int n = 0;
@@ -417,7 +421,7 @@ TEST_P(DovaJogLost, TheControllerSeesTheStop) {
   form->activateWindow();
   QApplication::processEvents();
   QTest::mousePress(form->sbJogF, Qt::LeftButton);
-  RunFor(300);
+  ASSERT_TRUE(RunUntil([this] { return Orders('D') >= 1; }, kSeenMs));
   ASSERT_EQ(Orders('D'), 1);
   // Without home: one relative move to the end of the position range.
   EXPECT_EQ(ctl->MotionOrders().back().Target, 999999);
@@ -450,8 +454,7 @@ TEST_P(DovaJogLost, TheControllerSeesTheStop) {
   }
   QApplication::processEvents();
   ASSERT_TRUE(RunUntil([&] { return Orders('S') >= 1; }, 8000));
-  RunFor(300);
-  EXPECT_EQ(form->GetStepMove(), 0);
+  EXPECT_TRUE(RunUntil([&] { return form->GetStepMove() == 0; }, kSeenMs));
   box.close();
 }
 
@@ -472,13 +475,15 @@ TEST_F(DovaMotion, InchingHeldTurnsIntoAJog) {
   form->cbInch->click();
   ASSERT_FALSE(form->cbJog->isChecked());
   QTest::mousePress(form->sbJogF, Qt::LeftButton);
-  RunFor(1000);
-  ASSERT_EQ(Orders('D'), 1) << "one inching step";
+  const uint32_t pressed = now;
+  ASSERT_TRUE(RunUntil([this] { return Orders('D') >= 1; }, kSeenMs));
+  RunFor(static_cast<uint32_t>(std::max<int32_t>(0, static_cast<int32_t>(pressed + 1000 - now))));
+  ASSERT_EQ(Orders('D'), 1) << "one inching step in the first second";
   EXPECT_EQ(ctl->MotionOrders().back().Target, 3);  // 0.03 mm, relative
-  RunFor(800);
+  ASSERT_TRUE(RunUntil([this] { return Orders('D') >= 2; }, kSeenMs));
   ASSERT_EQ(Orders('D'), 2);
   EXPECT_EQ(ctl->MotionOrders().back().Speed, 100);  // 1 mm/s
-  RunFor(1100);
+  ASSERT_TRUE(RunUntil([this] { return Orders('D') >= 3; }, kSeenMs));
   EXPECT_EQ(Orders('D'), 3);
   EXPECT_EQ(ctl->MotionOrders().back().Speed, 1000);  // 10 mm/s
   QTest::mouseRelease(form->sbJogF, Qt::LeftButton);
@@ -488,8 +493,7 @@ TEST_F(DovaMotion, InchingHeldTurnsIntoAJog) {
 TEST_F(DovaMotion, HomeAfterTheSwitchWaitsForTheTeachMode) {
   SetUpAxis(false);
   ModbusMakerCommand(0, CmdSetManuOprMode, 0, 0, 0, 0, 1);
-  RunFor(300);
-  ASSERT_FALSE(IsModeTeach(0));
+  ASSERT_TRUE(RunUntil([] { return !IsModeTeach(0); }, kSeenMs));
   steps->sbHomeClick();
   EXPECT_EQ(switches, 1);
   EXPECT_TRUE(steps->IsHomeWaitTeach);
@@ -522,7 +526,7 @@ TEST_F(DovaMotion, TestRunCyclesThroughTheBlockUntilStopped) {
 TEST_F(DovaMotion, ReleaseOutsideATeachModeShows293) {
   SetUpAxis(true);
   ModbusMakerCommand(0, CmdSetManuOprMode, 0, 0, 0, 0, 1);
-  RunFor(300);
+  ASSERT_TRUE(RunUntil([] { return !IsModeTeach(0); }, kSeenMs));
   allowSwitch = false;
   steps->JogUp();
   EXPECT_EQ(ask.Errs(), std::vector<int>{293});

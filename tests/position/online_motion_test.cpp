@@ -19,6 +19,8 @@ namespace tavi {
 namespace {
 
 using Order = sim::CSimAxis::SMotionOrder;
+using test::kSeenMs;
+using test::Shown;
 
 void PutRecord(sim::CSimAxis& c, int n, int32_t pos, int32_t vel) {
   c.SetItemLong(12, 0, n, uint32_t(pos));
@@ -71,16 +73,15 @@ TEST_F(PntOnlineMotion, ServoHomeAndAlarmReset) {
   ASSERT_EQ(Orders(c, 'H').size(), 1u);
   // The home return took the controller's time, not less.
   EXPECT_GE(now.load() - Orders(c, 'H')[0].Ms, 800u);
-  RunFor(100);
-  EXPECT_FALSE(IsPcMotionActive(0));
+  EXPECT_TRUE(RunUntil([] { return !IsPcMotionActive(0); }, kSeenMs));
 
   c.SetAlarm(0x85);
-  RunFor(200);
-  EXPECT_EQ(form->pStat->text(), QStringLiteral("085"));
+  EXPECT_TRUE(RunUntil([&] { return form->pStat->text() == QStringLiteral("085"); }, kSeenMs))
+      << Shown(form->pStat);
   form->sbAlarm->click();
   ASSERT_TRUE(RunUntil([&] { return c.Alarm() == 0; }, 1000));
-  RunFor(200);
-  EXPECT_EQ(form->pStat->text(), QStringLiteral("000"));
+  EXPECT_TRUE(RunUntil([&] { return form->pStat->text() == QStringLiteral("000"); }, kSeenMs))
+      << Shown(form->pStat);
 }
 
 TEST_F(PntOnlineMotion, JogBothWaysToInsideTheSoftLimits) {
@@ -95,8 +96,7 @@ TEST_F(PntOnlineMotion, JogBothWaysToInsideTheSoftLimits) {
   for (const Case& k : cases) {
     const size_t stops = Orders(c, 'S').size();
     Press(k.fwd);
-    RunFor(300);
-    EXPECT_EQ(c.Speed(), 3000 * k.sign);
+    EXPECT_TRUE(RunUntil([&] { return c.Speed() == 3000 * k.sign; }, kSeenMs)) << c.Speed();
     const Order d = Orders(c, 'D').back();
     EXPECT_EQ(d.Target, k.target);
     EXPECT_EQ(d.Ctlf, 0);
@@ -118,7 +118,8 @@ TEST_F(PntOnlineMotion, InchingStepsAndTheLastStepToInsideTheLimit) {
   for (const Case& k : cases) {
     if (c.Position() != k.from) {
       c.Place(k.from, true, true);
-      RunFor(200);  // the editor sees where it is
+      const QString at = QString::number(k.from / 100.0, 'f', 2);
+      ASSERT_TRUE(RunUntil([&] { return form->pPnow->text() == at; }, kSeenMs)) << "the editor sees where it is";
     }
     form->rgInch->SetItemIndex(k.item);
     Press(true);
@@ -137,7 +138,7 @@ TEST_F(PntOnlineMotion, InchingHeldTurnsIntoAJogThatSpeedsUp) {
   form->cbInch->click();
   form->rgInch->SetItemIndex(0);
   Press(true);
-  RunFor(1600 + 4 * 1000 + 300);
+  RunUntil([&] { return Orders(c, 'D').size() >= 6; }, 1600 + 4 * 1000 + kSeenMs);
   const std::vector<Order> d = Orders(c, 'D');
   ASSERT_EQ(d.size(), 6u);
   EXPECT_EQ(d[0].Ctlf, 8);
@@ -162,8 +163,8 @@ TEST_F(PntOnlineMotion, TeachingTakesThePositionIntoTheCursorRow) {
   sim::CSimAxis& c = Axis(true, true, 12345);
   (void)c;
   Start();
-  RunFor(200);
-  ASSERT_EQ(form->pPnow->text(), QStringLiteral("123.45"));
+  ASSERT_TRUE(RunUntil([&] { return form->pPnow->text() == QStringLiteral("123.45"); }, kSeenMs))
+      << Shown(form->pPnow);
   Cursor(4);
   form->sbGetPos->click();
   CPntTable& t = form->Table();
@@ -215,8 +216,7 @@ TEST_F(PntOnlineMotion, StopEndsARun) {
   Cursor(3);
   form->tbrMvel->setValue(5);
   form->sbPlay->click();
-  RunFor(500);
-  EXPECT_TRUE(c.Moving());
+  EXPECT_TRUE(RunUntil([&] { return c.Moving(); }, kSeenMs));
   form->sbStop->click();
   ASSERT_TRUE(RunUntil([&] { return Idle() && Stopped(c); }, 3000));
   EXPECT_EQ(Orders(c, 'S').size(), 1u);
@@ -246,8 +246,7 @@ TEST_P(PntRefusal, ChangesNothing) {
   if (k.autoMode) {
     std::string why;
     ASSERT_EQ(sim::ApplySimCommand(bus, nullptr, "mode station=1 auto", &why), 0) << why;
-    RunFor(200);
-    ASSERT_FALSE(IsModeTeach(0));
+    ASSERT_TRUE(RunUntil([] { return !IsModeTeach(0); }, kSeenMs));
   }
   Cursor(2);
   const QString cell = form->Table().Cell(kColPos, 2);
@@ -310,8 +309,7 @@ TEST_P(PntJogLost, TheControllerSeesTheStop) {
   form->activateWindow();
   QApplication::processEvents();
   Press(true);
-  RunFor(300);
-  ASSERT_TRUE(c.Moving());
+  ASSERT_TRUE(RunUntil([&] { return c.Moving(); }, kSeenMs));
   EXPECT_EQ(Orders(c, 'D').back().Target, 999999);
   EXPECT_EQ(Orders(c, 'D').back().Ctlf, 8);
 
@@ -344,8 +342,7 @@ TEST_P(PntJogLost, TheControllerSeesTheStop) {
   QApplication::processEvents();
   ASSERT_TRUE(RunUntil([&] { return !Orders(c, 'S').empty() && Stopped(c); }, 8000));
   EXPECT_EQ(c.Speed(), 0);
-  RunFor(100);
-  EXPECT_EQ(form->GetStepMove(), 0);
+  EXPECT_TRUE(RunUntil([&] { return form->GetStepMove() == 0; }, kSeenMs));
   if (GetParam() == Lost::WindowClose) {
     EXPECT_TRUE(form->isVisible()) << "the close waits for the stop";
   }
@@ -369,12 +366,11 @@ TEST_F(PntOnlineMotion, AnAlarmDuringAMoveStopsIt) {
   Start();
   Cursor(3);
   form->sbPlay->click();
-  RunFor(500);
-  ASSERT_TRUE(c.Moving());
+  ASSERT_TRUE(RunUntil([&] { return c.Moving(); }, kSeenMs));
   ASSERT_FALSE(form->sbJogF->isEnabled());
   c.SetAlarm(0x85);
-  ASSERT_TRUE(RunUntil([&] { return !Orders(c, 'S').empty(); }, 1000));
-  RunFor(100);
+  ASSERT_TRUE(RunUntil([&] { return !Orders(c, 'S').empty(); }, kSeenMs));
+  EXPECT_TRUE(RunUntil([&] { return !IsPcMotionActive(0) && form->GetStepMove() == 0 && Stopped(c); }, kSeenMs));
   EXPECT_FALSE(IsPcMotionActive(0));
   EXPECT_EQ(form->GetStepMove(), 0);
   EXPECT_TRUE(form->sbJogF->isEnabled());

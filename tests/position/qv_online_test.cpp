@@ -23,6 +23,8 @@
 #include "data/AxisPred.h"
 #include "link/ModbusReq.h"
 #include "data/RegImage.h"
+#include "data/RegMap.h"
+#include "position/PntAxis.h"
 #include "data/files/RegDump.h"
 #include "position/qv/QvFile.h"
 #include "position/qv/QvSteps.h"
@@ -138,6 +140,10 @@ class QvOnline : public test::SimLinkFixture {
   void RunFor(uint32_t ms) {
     const uint32_t end = now + ms;
     while (static_cast<int32_t>(now.load() - end) < 0) Step();
+  }
+  // The poll has brought the controller's alarm code into the image.
+  bool AlarmSeen(int code) {
+    return RunUntil([code] { return (StoreMapItem(0, mi::ALMC) & 0xFFFFu) == uint32_t(code); }, test::kSeenMs);
   }
 
   std::atomic<uint32_t> now{100000};
@@ -295,7 +301,7 @@ TEST_F(QvOnline, ReleasingAButtonStopsAMoveButNotAHomeReturn) {
   EXPECT_GT(sim.LivePosition(), 1000);
 
   sim.Place(5000, true, false);  // home not complete: the backward button homes
-  RunFor(200);
+  ASSERT_TRUE(RunUntil([] { return !IsHomeCmplt(0); }, test::kSeenMs));
   sim.SetHomeMs(2000);
   steps->ButtonDown(false);
   ASSERT_TRUE(RunUntil([&] { return sim.Homing(); }, 2000));
@@ -335,7 +341,7 @@ TEST_F(QvOnline, ALightAlarmDoesNotBlockTheButtons) {
   sim::CSimAxis& sim = Controller();
   Open();
   sim.SetAlarm(0x20);
-  RunFor(300);
+  ASSERT_TRUE(AlarmSeen(0x20));
   steps->ButtonDown(true);
   EXPECT_FALSE(ask.AskedText(MsgTextErr(451)));
   ASSERT_TRUE(RunUntil([&] { return sim.Moving(); }, 2000));
@@ -343,12 +349,11 @@ TEST_F(QvOnline, ALightAlarmDoesNotBlockTheButtons) {
   EXPECT_EQ(sim.LivePosition(), 25000);
 
   sim.SetAlarm(0x80);  // a heavy one: the backward button offers the reset
-  RunFor(300);
+  ASSERT_TRUE(AlarmSeen(0x80));
   ask.Answer(kIdYes);
   steps->ButtonDown(false);
   EXPECT_TRUE(ask.AskedText(MsgTextErr(451)));
-  RunFor(300);
-  EXPECT_EQ(sim.Alarm(), 0);
+  EXPECT_TRUE(RunUntil([&] { return sim.Alarm() == 0; }, test::kSeenMs));
 }
 
 TEST_F(QvOnline, WindowReadsWritesAndShowsTheHistory) {

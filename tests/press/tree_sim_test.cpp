@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <functional>
 
 #include "common/ErrCodes.h"
@@ -55,14 +56,19 @@ class PrgTreeSim : public test::PrssXferSim {
     dlg->Steps().SetNowMs([this] { return now; });
     return *dlg;
   }
-  // Ticks the dialog's timer until it ends.
+  // Ticks the dialog's timer until it ends. Its clock moves 100 ms a tick
+  // while the line is settled, or once the axis is off line: a reply a
+  // loaded machine holds back costs real time, not the dialog's own time
+  // limits.
   bool RunDlg(uint32_t ms = 10000) {
     const uint32_t t0 = TimeGetMs();
     while (!dlg->Finished()) {
-      if (DiffTimeMs(TimeGetMs(), t0) > ms) return false;
+      const uint32_t spent = DiffTimeMs(TimeGetMs(), t0);
+      if (spent > ms) return false;
+      const bool settled = !IsAxisCnct(0) || LinkSettled(std::min<uint32_t>(200, ms - spent));
       QCoreApplication::processEvents();
       SleepMs(2);
-      now += 100;
+      if (settled) now += 100;
       dlg->Timer1Timer();
     }
     return true;

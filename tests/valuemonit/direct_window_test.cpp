@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -58,6 +59,22 @@ class DirectWindowTest : public ValueMonitRig<AsciiSimLinkFixture> {
     QTest::keyClicks(f.AddrEdit(), QString::fromLatin1(addr));
     QTest::keyClick(f.AddrEdit(), Qt::Key_Return);
   }
+  // The requests sent behind the first `last` since the log was cleared,
+  // once there are kReadsLooked of them (the reads of one cycle are queued
+  // together, and the next cycle starts after the reply to its last: those
+  // behind it were all chosen after the clearing). Fewer when they do not
+  // come within the program's reply time-out for each.
+  static constexpr size_t kReadsLooked = 3;
+  std::vector<std::string> ReadsAfter(const std::string& last) {
+    auto behind = [&] {
+      const std::vector<std::string> s = Sent();
+      const auto at = std::find(s.begin(), s.end(), last);
+      return at == s.end() ? std::vector<std::string>{} : std::vector<std::string>(at + 1, s.end());
+    };
+    const auto ms = static_cast<uint32_t>((kReadsLooked + 2) * kProgramReplyMs);
+    PumpUntil([&] { return behind().size() >= kReadsLooked; }, ms);
+    return behind();
+  }
   bool Shows(TDirectForm& f, const char* text) {
     return PumpUntil([&] { return f.DataPanel()->text() == QString::fromLatin1(text); }, 3000);
   }
@@ -88,20 +105,16 @@ TEST_F(DirectWindowTest, WhatAnAddressSends) {
   EXPECT_TRUE(Shows(form, "00001234"));
 
   SetPcMotionActive(1, 1);
-  Run(250);
   ClearSent();
-  Run(400);
-  s = Sent();
-  ASSERT_FALSE(s.empty());
+  s = ReadsAfter("1R400000600");
+  ASSERT_GE(s.size(), kReadsLooked) << ::testing::PrintToString(Sent());
   for (const std::string& r : s) EXPECT_EQ(r, "1R400000600") << "only R4 during a PC motion";
   SetPcMotionActive(1, 0);
 
-  Enter(form, "200400");
-  Run(250);
   ClearSent();
-  Run(400);
-  s = Sent();
-  ASSERT_FALSE(s.empty());
+  Enter(form, "200400");
+  s = ReadsAfter("1R400000400");
+  ASSERT_GE(s.size(), kReadsLooked) << ::testing::PrintToString(Sent());
   for (const std::string& r : s) EXPECT_EQ(r, "1R400000400");
 }
 

@@ -101,18 +101,23 @@ TEST_F(GwWindowTest, ClearSyncRecordingAndTheBand) {
   QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), canvas->mapToGlobal(QPointF(to)), Qt::RightButton,
                       Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(canvas, &release);
-  Run(60);
   double start = 0, end = 0;
   chart.GetSelBand(&start, &end);
   ASSERT_EQ(int(start) / 80, 10) << start;
-  for (int s : {0, 1}) {
+  // The window's timer follows the band: the 11th sample's values.
+  auto at11th = [&](int series) {
     double x = 0, y = 0;
-    chart.GetPoint(s, 10, &x, &y);
-    EXPECT_EQ(form.Model().CellText(s), GwAmpText(RoundToInt(y * 1000))) << s;
-  }
-  double x = 0, y = 0;
-  chart.GetPoint(kGwSumSeries, 10, &x, &y);
-  EXPECT_EQ(form.SumPanel()->text(), GwAmpText(RoundToInt(y * 1000)));
+    chart.GetPoint(series, 10, &x, &y);
+    return GwAmpText(RoundToInt(y * 1000));
+  };
+  PumpUntil(
+      [&] {
+        return form.Model().CellText(0) == at11th(0) && form.Model().CellText(1) == at11th(1) &&
+               form.SumPanel()->text() == at11th(kGwSumSeries);
+      },
+      3000);
+  for (int s : {0, 1}) EXPECT_EQ(form.Model().CellText(s), at11th(s)) << s;
+  EXPECT_EQ(form.SumPanel()->text(), at11th(kGwSumSeries));
 }
 
 // An axis that is not connected: grey row, "----", a check box that does

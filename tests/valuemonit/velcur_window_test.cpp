@@ -13,8 +13,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <utility>
+
 #include "common/EnvSetting.h"
 #include "common/ErrCodes.h"
+#include "data/RegImage.h"
 #include "record/MonitFileDlg.h"
 #include "monitor/ui/MonitVelCurForm.h"
 #include "chart/CustomChart.h"
@@ -63,6 +66,15 @@ class VelCurWindowModbus : public ValueMonitRig<SimLinkFixture> {
     pollTimer.start();
   }
   void Set(MapItemRef it, int32_t v) { a->SetItemLong(it.Area, it.Item, 0, uint32_t(v)); }
+  // The poll has brought the value of the item into the image.
+  bool Polled(MapItemRef it, int32_t v) {
+    return PumpUntil(
+        [&] {
+          int32_t got = 0;
+          return GetMapItemLong(0, it.Area, it.Item, 0, &got) == 0 && got == v;
+        },
+        2 * kProgramReplyMs);
+  }
   sim::CSimAxis* a = nullptr;
 };
 
@@ -80,7 +92,8 @@ TEST_F(VelCurWindowModbus, SamplesThePolledStatusBlock) {
   double lo = 0, hi = 0;
   form.Chart(0).GetRangeY(&lo, &hi);
   EXPECT_EQ(hi, 2200);
-  Run(300);  // the poll brings the status block into the image
+  for (auto [it, v] : {std::pair{kVnow, -25000}, {kCnow, 300}, {kCnwf, 320}, {kDevi, -12}})
+    ASSERT_TRUE(Polled(it, v)) << "the poll brings the status block into the image: " << it.Area << "," << it.Item;
   QTest::mouseClick(form.StartButton(), Qt::LeftButton);
   EXPECT_FALSE(form.SaveButton()->isEnabled());
   EXPECT_FALSE(form.PrintButton()->isEnabled());
@@ -191,7 +204,7 @@ TEST_F(VelCurWindowModbus, PulseDisplaySigned) {
   form.Chart(1).GetRangeY(&lo, &hi);
   EXPECT_EQ(lo, -hi);
   EXPECT_EQ(hi, 88000);  // 800 x 500 / 10 pulse/s x 2.2
-  Run(300);
+  ASSERT_TRUE(Polled({13, 17}, -4000));
   form.Timer1Timer();
   double x = 0, y = 0;
   ASSERT_EQ(form.Chart(1).GetPoint(0, 0, &x, &y), 0);
