@@ -11,8 +11,6 @@
 #include <QPointer>
 #include <QToolButton>
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <string>
@@ -58,18 +56,7 @@ sim::CSimAsciiAxis Reference(int station) {
 class LateOldAnswers : public ::testing::TestWithParam<Case> {
  protected:
   // A line for the simulator's control channel; true once it has taken it.
-  bool Control(const std::string& line) {
-    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd < 0) return false;
-    const std::string text = line + "\n";
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    const bool taken = written && WaitFor([fd] {
-      int waiting = 0;
-      return ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0;
-    }, 5000);
-    ::close(fd);
-    return taken;
-  }
+  bool Control(const std::string& line) { return test::SimControl(fifo, line); }
 
   test::ProgramRun run;
   test::ScanEndCounter scans;
