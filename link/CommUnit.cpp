@@ -290,7 +290,7 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
     const uint32_t now = TimeGetMs();
     const int r = rx.Poll(chunk, got, now);
     *len = static_cast<int>(rx.Length());
-    if constexpr (std::is_same_v<Rx, CAsciiFrameRx>) {
+    if constexpr (!std::is_same_v<Rx, CBlockReplyRx>) {
       if (r != kRxMore && !rx.Behind().empty()) {
         std::lock_guard<std::mutex> g(lineLock_);
         kept_.insert(kept_.begin(), rx.Behind().begin(), rx.Behind().end());

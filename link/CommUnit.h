@@ -195,9 +195,10 @@ class CCommUnit {
 
   mutable std::mutex lineLock_;  // guards line_, device_, kept_ and the line calls
   std::unique_ptr<SerialLine> line_;
-  // Bytes read from the line behind an old-protocol frame (the beginning of
-  // the next one, read in the same piece): the next read takes them first;
-  // whatever purges the line's input drops them.
+  // Bytes read from the line behind a reply whose end its own bytes tell
+  // (an old-protocol frame, a Modbus reply of known length): the next
+  // reply, or its beginning, read in the same piece. The next read takes
+  // them first; whatever purges the line's input drops them.
   std::vector<uint8_t> kept_;
   void PurgeInputLocked();
   std::string device_;
