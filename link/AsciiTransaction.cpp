@@ -22,13 +22,15 @@ constexpr int kMaxTries = 3;
 constexpr uint32_t kLateReplyMs = 3000;
 // Reply codes (reply byte 3: the command letter of the request) are ASCII.
 constexpr int kCodes = 128;
-// An axis' usual answer time is taken from how soon it answered the first
-// tries of its last requests (at most kAnswerTimes of them), once there
-// are kLeastAnswerTimes; a reply to a repeat counts as the repeat's own
-// only within that time (a quarter more, and 2 ms), and never needs to come
-// sooner than kOwnAnswerLeastUs: the tries of a busy machine's threads
-// wake late now and then.
-constexpr int kAnswerTimes = 16;
+// How soon an axis answers a command is taken from how soon it answered
+// the first tries of its last requests (at most kAnswerTimes of them, of
+// every command), once there are kLeastAnswerTimes of that command. A reply
+// to a repeat counts as the repeat's own only when it came no sooner than
+// the axis has answered that command (1 ms less) and no later than usual
+// (an eighth more, at least 2 ms more); kOwnAnswerLeastUs is the latest
+// that is never too late, as the threads of a busy machine wake late now
+// and then.
+constexpr int kAnswerTimes = 32;
 constexpr int kLeastAnswerTimes = 4;
 constexpr uint64_t kOwnAnswerLeastUs = 20000;
 
@@ -68,6 +70,7 @@ struct SAside {
 // How soon an axis answered the first tries of its last requests.
 struct SAnswerTimes {
   uint64_t us[kAnswerTimes] = {};
+  uint8_t code[kAnswerTimes] = {};  // of the request answered
   int n = 0;
   int next = 0;
 };
@@ -187,6 +190,9 @@ class AsciiTransaction final : public ICommTransaction {
       TakeOwed(c);
       if (c.lastRecvUs != before) gap();
     }
+    // The try's time is taken before it is written: how soon its answer
+    // comes is never measured shorter than it was.
+    const uint64_t writtenUs = TimeGetUs();
     if (c.port->WriteText(reinterpret_cast<const char*>(send_)) != 0) {
       c.port->SetLastErr(kErrWriteAscii);
       Report(c, kErrWriteAscii);
@@ -195,7 +201,7 @@ class AsciiTransaction final : public ICommTransaction {
     c.lastSendMs = TimeGetMs();
     // Every try is answered but the software reset.
     if (!IsSoftReset() && send_[2] < kCodes && tries_.sent[send_[2]] < 255) ++tries_.sent[send_[2]];
-    tries_.lastSendUs = TimeGetUs();
+    tries_.lastSendUs = writtenUs;
     tries_.timeoutMs = limit;
     if (c.thread->Logs()) c.thread->LogTx(FormatAsciiLog(true, c.retry, send_, kAsciiFrameLen));
     return 0;
@@ -439,12 +445,13 @@ class AsciiTransaction final : public ICommTransaction {
   }
 
   // The request's reply has come, on try sent[code] of its command: how
-  // soon after that try. A first try's tells how soon the axis answers; a
-  // repeat's reply that came within that time is the repeat's own, and the
-  // answers to the tries before it are taken as lost. One that came later
-  // may be the late answer to a try before, with the repeat's own still to
-  // come: that stays owed as long as a late reply counts as one. Without
-  // the axis' usual time (its first requests) nothing is taken as lost.
+  // soon after that try was written. A first try's tells how soon the axis
+  // answers the command; a repeat's reply that came as soon as the axis
+  // answers it is the repeat's own, and the answers to the tries before it
+  // are taken as lost. One that came sooner or later than that may be the
+  // late answer to a try before, with the repeat's own still to come: that
+  // stays owed as long as a late reply counts as one. Without the axis'
+  // times (its first requests of the command) nothing is taken as lost.
   // Taking a late answer for lost would shift the replies of the axis'
   // requests behind it by one, taking a lost one for late only costs time:
   // every margin leans towards late.
@@ -457,26 +464,35 @@ class AsciiTransaction final : public ICommTransaction {
     SAnswerTimes& a = answers_[axis];
     if (tries_.sent[code] == 1) {
       a.us[a.next] = took;
+      a.code[a.next] = code;
       a.next = (a.next + 1) % kAnswerTimes;
       a.n = std::min(a.n + 1, kAnswerTimes);
       return;
     }
-    const uint64_t own = OwnAnswerUs(axis);
-    tries_.lostUntilUs[code] = own != 0 && took <= own ? at + own : 0;
+    uint64_t soonest = 0, latest = 0;
+    const bool own = OwnAnswerTimes(axis, code, &soonest, &latest) && took >= soonest && took <= latest;
+    tries_.lostUntilUs[code] = own ? at + latest : 0;
   }
 
-  // How soon a reply must come to count as the answer to the try just
-  // written: a quarter more than the axis' usual answer time (the low
-  // quartile of its last first tries', which a few late wakes of a busy
-  // machine do not raise), and 2 ms, at least kOwnAnswerLeastUs; 0 while
-  // the axis has answered too few first tries.
-  uint64_t OwnAnswerUs(int axis) const {
+  // When a reply to a try of the command, after it was written, is the
+  // try's own: no sooner than the axis has lately answered the command's
+  // first tries (the measure only adds to the time: written to read), 1 ms
+  // less, and no later than its usual time (the low quartile, which a few
+  // late wakes of a busy machine do not raise) and an eighth, at least 2 ms,
+  // more, or kOwnAnswerLeastUs. False while the axis has answered too few
+  // first tries of the command.
+  bool OwnAnswerTimes(int axis, uint8_t code, uint64_t* soonest, uint64_t* latest) const {
     const SAnswerTimes& a = answers_[axis];
-    if (a.n < kLeastAnswerTimes) return 0;
     uint64_t us[kAnswerTimes];
-    std::copy(a.us, a.us + a.n, us);
-    std::nth_element(us, us + a.n / 4, us + a.n);
-    return std::max(us[a.n / 4] + us[a.n / 4] / 4 + 2000, kOwnAnswerLeastUs);
+    int n = 0;
+    for (int i = 0; i < a.n; ++i)
+      if (a.code[i] == code) us[n++] = a.us[i];
+    if (n < kLeastAnswerTimes) return false;
+    std::sort(us, us + n);
+    *soonest = us[0] > 1000 ? us[0] - 1000 : 0;
+    const uint64_t usual = us[n / 4];
+    *latest = std::max(usual + std::max<uint64_t>(usual / 8, 2000), kOwnAnswerLeastUs);
+    return true;
   }
 
   // The answer times of another rate, or from before the queues were

@@ -14,12 +14,13 @@
 // reply names the axis and the command, not the address read). A reply
 // taken on a later try may leave the answers to its other tries to come:
 // they are owed. Whether they are is told by how soon the reply came after
-// the try it was taken for: within the axis' usual answer time (from the
-// first tries it answered lately) it was that try's own, and the answers
-// to the tries before are taken as lost (owed only for that time more);
-// later, or before the axis' usual time is known, it may be an earlier
-// try's late answer, and the rest stays owed until the longest time one
-// may still come (3,000 ms after the last try's time-out). An answer owed
+// the try it was taken for: as soon as the axis answers that command (no
+// sooner than it did lately, no later than usual, from the first tries it
+// answered lately) it was that try's own, and the answers to the tries
+// before are taken as lost (owed only for that time more); sooner or
+// later, or before the axis' times are known, it may be an earlier try's
+// late answer, and the rest stays owed until the longest time one may
+// still come (3,000 ms after the last try's time-out). An answer owed
 // is counted off as it comes, while another reply is awaited (where it is
 // dropped) or while the line is idle.
 //

@@ -427,25 +427,36 @@ TEST_F(AsciiPtyTest, AStopGoesAtOnceAndAgainBehindWhatWaitsBeforeIt) {
 
 // Whether the reply to a repeat is its own or the late answer to the try
 // before is told by how soon it came: an axis that has answered on time
-// lately answers a repeat within its usual time; a reply that comes later
-// than that is taken for the earlier try's, and the repeat's answer is
-// owed. The next read of the same command waits only then.
-TEST_F(AsciiPtyTest, OnlyAReplyLaterThanUsualLeavesTheRepeatsAnswerOwed) {
-  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
-  Identify();  // reads answered on their first tries
+// lately answers a repeat as soon as it answers the command; a reply that
+// comes later than that, or sooner, is taken for the earlier try's, and
+// the repeat's answer is owed. The next read of the same command waits
+// only then.
+TEST_F(AsciiPtyTest, OnlyAReplyAsSoonAsUsualLeavesNothingOwed) {
   const struct {
     const char* what;
-    const char* fault;  // on the read of parameter 43
-    bool waits;         // the next read waits for the repeat's answer
+    const char* others;  // every read of the controller
+    const char* fault;   // on the read of parameter 43
+    bool waits;          // the next read waits for the repeat's answer
   } cases[] = {
-      {"the first try lost, the repeat answered at once", "noreply station=1 fc=0x52 addr=43", false},
-      {"the first try answered 400 ms after it, right after the repeat, the repeat 1,200 ms after it",
-       "late station=1 fc=0x52 addr=43 ms=400,1200", true},
+      {"the first try lost, the repeat answered at once", "late station=1 fc=0x52 ms=0 count=-1",
+       "noreply station=1 fc=0x52 addr=43", false},
+      {"the first try answered 100 ms after the repeat, later than the axis answers, the repeat 1,200 ms after it",
+       "late station=1 fc=0x52 ms=0 count=-1", "late station=1 fc=0x52 addr=43 ms=400,1200", true},
+      {"the first try answered 20 ms after the repeat, sooner than the axis answers (40 ms), the repeat 1,200 ms "
+       "after it",
+       "late station=1 fc=0x52 ms=40 count=-1", "late station=1 fc=0x52 addr=43 ms=320,1200", true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
+    ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));  // an axis of no known times
+    SetAxisCnct(0, 1);
     ui.Clear();
     Fault(k.fault);
+    Fault(k.others);
+    // Reads answered on their first tries.
+    SetParaXferNo(0, -1);
+    for (int i = 10; i < 16; ++i) ASSERT_EQ(AsciiReqMem(0, i), 0);
+    ASSERT_TRUE(WaitFor([] { return GetParaXferNo(0) == 15; }, 3000));
     SetRawPara(0, 43, 0);
     SetRawPara(0, 6, 0);
     ASSERT_EQ(AsciiReqMem(0, 43), 0);
@@ -461,8 +472,7 @@ TEST_F(AsciiPtyTest, OnlyAReplyLaterThanUsualLeavesTheRepeatsAnswerOwed) {
       EXPECT_GE(DiffTimeMs(next[0], repeat[1]), 1100u) << "the next read did not wait for the answer owed";
     else
       EXPECT_LT(DiffTimeMs(next[0], repeat[1]), 1000u) << "the next read waited for an answer lost";
-    // The answer owed has come (or was never owed) before the next case.
-    ASSERT_FALSE(WaitFor([this] { return ui.ErrorCount() > 0; }, 1500));
+    EXPECT_EQ(ui.ErrorCount(), 0u);
     line.ClearFaults();
   }
 }
