@@ -23,15 +23,15 @@ constexpr uint32_t kLateReplyMs = 3000;
 // Reply codes (reply byte 3: the command letter of the request) are ASCII.
 constexpr int kCodes = 128;
 // How soon an axis answers a command is taken from how soon it answered
-// the first tries of its last requests (at most kAnswerTimes of them, of
-// every command), once there are kLeastAnswerTimes of that command. A reply
+// the first tries of its last requests of the command (at most
+// kAnswerTimes of them), once there are kLeastAnswerTimes. A reply
 // to a repeat counts as the repeat's own only when it came no sooner than
 // the axis has answered that command (1 ms less) and no later than usual
 // (an eighth more, at least 2 ms more); kOwnAnswerLeastUs is the latest
 // that is never too late, as the threads of a busy machine wake late now
 // and then.
-constexpr int kAnswerTimes = 32;
-constexpr int kLeastAnswerTimes = 4;
+constexpr int kAnswerTimes = 8;
+constexpr int kLeastAnswerTimes = 2;
 constexpr uint64_t kOwnAnswerLeastUs = 20000;
 
 // The tries of one request: how many went out and how many were answered,
@@ -67,10 +67,10 @@ struct SAside {
   uint8_t frame[kAsciiFrameBuf] = {};
 };
 
-// How soon an axis answered the first tries of its last requests.
+// How soon an axis answered the first tries of its last requests of a
+// command.
 struct SAnswerTimes {
   uint64_t us[kAnswerTimes] = {};
-  uint8_t code[kAnswerTimes] = {};  // of the request answered
   int n = 0;
   int next = 0;
 };
@@ -95,7 +95,7 @@ class AsciiTransaction final : public ICommTransaction {
       for (SOwed& o : axis) o = SOwed{};
     std::memset(owedSum_, 0, sizeof owedSum_);
     aside_.clear();
-    for (SAnswerTimes& a : answers_) a = SAnswerTimes{};
+    ForgetAnswerTimes();
   }
 
  private:
@@ -461,10 +461,9 @@ class AsciiTransaction final : public ICommTransaction {
     if (code >= kCodes || axis < 0 || axis >= kQntAxis || tries_.sent[code] == 0) return;
     const uint64_t at = c.port->LastByteUs() != 0 ? c.port->LastByteUs() : c.lastRecvUs;
     const uint64_t took = at > tries_.lastSendUs ? at - tries_.lastSendUs : 0;
-    SAnswerTimes& a = answers_[axis];
     if (tries_.sent[code] == 1) {
+      SAnswerTimes& a = answers_[axis][code];
       a.us[a.next] = took;
-      a.code[a.next] = code;
       a.next = (a.next + 1) % kAnswerTimes;
       a.n = std::min(a.n + 1, kAnswerTimes);
       return;
@@ -482,12 +481,11 @@ class AsciiTransaction final : public ICommTransaction {
   // more, or kOwnAnswerLeastUs. False while the axis has answered too few
   // first tries of the command.
   bool OwnAnswerTimes(int axis, uint8_t code, uint64_t* soonest, uint64_t* latest) const {
-    const SAnswerTimes& a = answers_[axis];
-    uint64_t us[kAnswerTimes];
-    int n = 0;
-    for (int i = 0; i < a.n; ++i)
-      if (a.code[i] == code) us[n++] = a.us[i];
+    const SAnswerTimes& a = answers_[axis][code];
+    const int n = a.n;
     if (n < kLeastAnswerTimes) return false;
+    uint64_t us[kAnswerTimes];
+    std::copy(a.us, a.us + n, us);
     std::sort(us, us + n);
     *soonest = us[0] > 1000 ? us[0] - 1000 : 0;
     const uint64_t usual = us[n / 4];
@@ -503,7 +501,11 @@ class AsciiTransaction final : public ICommTransaction {
     if (rate == answersRate_ && clears == answersClears_) return;
     answersRate_ = rate;
     answersClears_ = clears;
-    for (SAnswerTimes& a : answers_) a = SAnswerTimes{};
+    ForgetAnswerTimes();
+  }
+  void ForgetAnswerTimes() {
+    for (auto& axis : answers_)
+      for (SAnswerTimes& a : axis) a = SAnswerTimes{};
   }
 
   // ---- Requests set aside ------------------------------------------------------------------
@@ -603,9 +605,9 @@ class AsciiTransaction final : public ICommTransaction {
   int owedSum_[kQntAxis] = {};
   // Requests set aside, oldest first.
   std::deque<SAside> aside_;
-  // How soon each axis answered its last first tries, at the rate and since
-  // the queue clear they were taken at.
-  SAnswerTimes answers_[kQntAxis];
+  // How soon each axis answered the last first tries of each command, at
+  // the rate and since the queue clear they were taken at.
+  SAnswerTimes answers_[kQntAxis][kCodes];
   int answersRate_ = 0;
   uint64_t answersClears_ = 0;
   // Axes one of whose tries was given up lately, until when, and that try.

@@ -38,6 +38,9 @@ using test::WaitFor;
 // time); the others keep the program's, which a loaded machine's late reply
 // does not run out of.
 constexpr int kGiveUpSoonMs = 300;
+// The tries of the tests of answers owed: every late answer falls 200 ms or
+// more from the edges it must keep to.
+constexpr int kOwedTryMs = 400;
 
 class AsciiPtyTest : public ::testing::Test {
  protected:
@@ -102,15 +105,15 @@ class AsciiPtyTest : public ::testing::Test {
     SetAxisCnct(1, 1);
   }
   // Axis 0 is left owing the answer to a try of a read: its first try is
-  // answered 400 ms after it came, past the try's 300 ms, and taken for the
-  // repeat's reply; the repeat's own answer comes 1,200 ms after the
+  // answered 600 ms after it came, past the try's 400 ms, and taken for the
+  // repeat's reply; the repeat's own answer comes 1,400 ms after the
   // repeat. Nothing tells the two apart by their text, and the axis has
   // not answered before (its usual answer time is not known): the answer
   // is owed until it has come. The time the read ended.
   uint32_t OweAnAnswer() {
-    Fault("late station=1 fc=0x52 addr=43 ms=400,1200");
+    Fault("late station=1 fc=0x52 addr=43 ms=600,1400");
     EXPECT_EQ(AsciiReqMem(0, 43), 0);
-    EXPECT_TRUE(WaitFor([] { return IsRegReadRcvd(0) == 1; }, 2000));
+    EXPECT_TRUE(WaitFor([] { return IsRegReadRcvd(0) == 1; }, 3000));
     EXPECT_EQ(TxOf("R4"), 2);
     return TimeGetMs();
   }
@@ -364,7 +367,7 @@ TEST_F(AsciiPtyTest, AStopNeverWaitsForAnAnswerOwed) {
 // order they were queued once the answer has come, each taking its own
 // reply.
 TEST_F(AsciiPtyTest, WhileAnAxisOwesAnAnswerTheOtherAxisIsAskedAtOnce) {
-  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
+  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kOwedTryMs));
   AddSecondAxis();
   const uint32_t owed = OweAnAnswer();
   ASSERT_EQ(AsciiReqMem(0, 6), 0);  // the same command as the answer owed
@@ -379,18 +382,18 @@ TEST_F(AsciiPtyTest, WhileAnAxisOwesAnAnswerTheOtherAxisIsAskedAtOnce) {
   const std::vector<std::string> want = {"0R4", "0R4", "1n", "0R4", "0n"};
   const std::vector<std::string> heads = TxHeads();
   EXPECT_EQ(heads, want);
-  // The read went once the answer owed had come (1,200 ms after the
-  // repeat, which ended the read about 100 ms after it was written).
+  // The read went once the answer owed had come (1,400 ms after the
+  // repeat, which ended the read about 200 ms after it was written).
   const std::vector<uint32_t> reads = TxTimes(QStringLiteral("0R400000006"));
   ASSERT_EQ(reads.size(), 1u);
-  EXPECT_GE(DiffTimeMs(reads[0], owed), 900u);
+  EXPECT_GE(DiffTimeMs(reads[0], owed), 1000u);
   EXPECT_EQ(ui.ErrorCount(), 0u);
 }
 
 // What waits for an answer owed goes with its axis: the axis dropped
 // meanwhile and connected again, the read set aside never goes.
 TEST_F(AsciiPtyTest, WhatWaitsForAnAnswerOwedIsDroppedWithItsAxis) {
-  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
+  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kOwedTryMs));
   AddSecondAxis();
   OweAnAnswer();
   ASSERT_EQ(AsciiReqMem(0, 6), 0);
@@ -400,7 +403,7 @@ TEST_F(AsciiPtyTest, WhatWaitsForAnAnswerOwedIsDroppedWithItsAxis) {
   ASSERT_TRUE(WaitFor([] { return IsStatInqRcvd(1) == 1; }, 500)) << "the other axis waited";
   SetAxisCnct(0, 1);
   // Past the answer owed and the longest time it could have been waited for.
-  EXPECT_FALSE(WaitFor([this] { return TxOf("R4") > 2; }, 2 * kGiveUpSoonMs + 3000));
+  EXPECT_FALSE(WaitFor([this] { return TxOf("R4") > 2; }, 2 * kOwedTryMs + 3000));
   EXPECT_EQ(TxOf("R4"), 2);
   EXPECT_EQ(ui.ErrorCount(), 0u);
 }
@@ -408,7 +411,7 @@ TEST_F(AsciiPtyTest, WhatWaitsForAnAnswerOwedIsDroppedWithItsAxis) {
 // A stop of an axis whose requests wait for an answer owed goes at once,
 // and again behind them: what was asked before the stop never runs after it.
 TEST_F(AsciiPtyTest, AStopGoesAtOnceAndAgainBehindWhatWaitsBeforeIt) {
-  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
+  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kOwedTryMs));
   OweAnAnswer();
   ASSERT_EQ(AsciiReqMem(0, 6), 0);
   ASSERT_TRUE(WaitFor([] { return !CommUnit().HasRequest(); }, 1000));
@@ -440,15 +443,15 @@ TEST_F(AsciiPtyTest, OnlyAReplyAsSoonAsUsualLeavesNothingOwed) {
   } cases[] = {
       {"the first try lost, the repeat answered at once", "late station=1 fc=0x52 ms=0 count=-1",
        "noreply station=1 fc=0x52 addr=43", false},
-      {"the first try answered 100 ms after the repeat, later than the axis answers, the repeat 1,200 ms after it",
-       "late station=1 fc=0x52 ms=0 count=-1", "late station=1 fc=0x52 addr=43 ms=400,1200", true},
-      {"the first try answered 20 ms after the repeat, sooner than the axis answers (40 ms), the repeat 1,200 ms "
+      {"the first try answered 200 ms after the repeat, later than the axis answers, the repeat 1,400 ms after it",
+       "late station=1 fc=0x52 ms=0 count=-1", "late station=1 fc=0x52 addr=43 ms=600,1400", true},
+      {"the first try answered 20 ms after the repeat, sooner than the axis answers (80 ms), the repeat 1,400 ms "
        "after it",
-       "late station=1 fc=0x52 ms=40 count=-1", "late station=1 fc=0x52 addr=43 ms=320,1200", true},
+       "late station=1 fc=0x52 ms=80 count=-1", "late station=1 fc=0x52 addr=43 ms=420,1400", true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));  // an axis of no known times
+    ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kOwedTryMs));  // an axis of no known times
     SetAxisCnct(0, 1);
     ui.Clear();
     Fault(k.fault);
@@ -461,7 +464,7 @@ TEST_F(AsciiPtyTest, OnlyAReplyAsSoonAsUsualLeavesNothingOwed) {
     SetRawPara(0, 6, 0);
     ASSERT_EQ(AsciiReqMem(0, 43), 0);
     ASSERT_EQ(AsciiReqMem(0, 6), 0);
-    ASSERT_TRUE(WaitFor([this] { return GetRawPara(0, 6) != 0 || ui.ErrorCount() > 0; }, 5000));
+    ASSERT_TRUE(WaitFor([this] { return GetRawPara(0, 6) != 0 || ui.ErrorCount() > 0; }, 2 * kOwedTryMs + 4000));
     EXPECT_EQ(GetRawPara(0, 43), ctl->Para(43));
     EXPECT_EQ(GetRawPara(0, 6), ctl->Para(6));
     const std::vector<uint32_t> repeat = TxTimes(QStringLiteral("0R40000002B"));
@@ -469,7 +472,7 @@ TEST_F(AsciiPtyTest, OnlyAReplyAsSoonAsUsualLeavesNothingOwed) {
     ASSERT_EQ(repeat.size(), 2u);
     ASSERT_EQ(next.size(), 1u);
     if (k.waits)
-      EXPECT_GE(DiffTimeMs(next[0], repeat[1]), 1100u) << "the next read did not wait for the answer owed";
+      EXPECT_GE(DiffTimeMs(next[0], repeat[1]), 1300u) << "the next read did not wait for the answer owed";
     else
       EXPECT_LT(DiffTimeMs(next[0], repeat[1]), 1000u) << "the next read waited for an answer lost";
     EXPECT_EQ(ui.ErrorCount(), 0u);

@@ -108,14 +108,18 @@ class OldLineUser : public ::testing::Test {
     ASSERT_TRUE(WaitFor([this] { return scans.scansEnded >= 1 && ConnectCheckForm.isNull(); }, 90000))
         << "the scan did not end";
     ASSERT_EQ(test::AxisTreeNodes(*run.w), 2);
-    // Both axes polled: answers of each come.
+    // Both axes polled a while: status inquiries of each answered.
     const uint64_t since = TimeGetUs();
-    ASSERT_TRUE(WaitFor([&] { return Answers(0, since) >= 4 && Answers(1, since) >= 4; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Answers(0, since, UINT64_MAX, 'n') >= 4 && Answers(1, since, UINT64_MAX, 'n') >= 4; },
+                        10000));
   }
-  // Replies of the axis the simulator sent from sinceUs on (to untilUs).
-  int Answers(int axis, uint64_t sinceUs, uint64_t untilUs = UINT64_MAX) {
+  // Replies of the axis (to the command; 0: to any) the simulator sent from
+  // sinceUs on (to untilUs).
+  int Answers(int axis, uint64_t sinceUs, uint64_t untilUs = UINT64_MAX, char command = 0) {
     int n = 0;
-    for (const Frame& f : run.sim.Frames()) n += !f.request && AxisOf(f) == axis && f.atUs >= sinceUs && f.atUs < untilUs;
+    for (const Frame& f : run.sim.Frames())
+      n += !f.request && AxisOf(f) == axis && f.atUs >= sinceUs && f.atUs < untilUs &&
+           (command == 0 || f.bytes.at(3) == command);
     return n;
   }
   // The position editor of the axis, opened with a double click on its
