@@ -43,8 +43,8 @@ struct STries {
   uint64_t lastSendUs = 0;  // the last try (TimeGetUs)
   int timeoutMs = 0;        // its reply time-out
   bool done = false;        // the request has its reply
-  // By command letter: a reply taken on a repeat that came within the
-  // axis' usual answer time was the repeat's own, and the answers to the
+  // By command letter: a reply taken on a repeat that came as soon as the
+  // axis answers the command was the repeat's own, and the answers to the
   // tries before it are taken as lost: they are owed only until this time
   // (0: as long as a late reply counts as one).
   uint64_t lostUntilUs[kCodes] = {};

@@ -96,28 +96,29 @@ struct SimProgram {
     QByteArray bytes;
     uint64_t atUs = 0;
   };
-  // Every frame traced so far, in order (with traceLine).
-  std::vector<Frame> Frames() {
+  // Every frame traced so far, in order (with traceLine). The lines are
+  // read once: a test may ask as often as its waits look.
+  const std::vector<Frame>& Frames() {
     TakeErrors();
-    std::vector<Frame> out;
-    const int end = int(trace.lastIndexOf('\n'));
-    for (const QByteArray& l : trace.left(end < 0 ? 0 : end).split('\n')) {
+    for (qsizetype nl = trace.indexOf('\n', parsed_); nl >= 0; nl = trace.indexOf('\n', parsed_)) {
+      const QByteArray l = trace.mid(parsed_, nl - parsed_);
+      parsed_ = nl + 1;
       if (!l.startsWith("<- ") && !l.startsWith("-> ")) continue;
       const qsizetype at = l.indexOf('@');
       Frame f;
       f.request = l.startsWith("<- ");
       f.bytes = QByteArray::fromHex(l.mid(3, at < 0 ? -1 : at - 3));
       f.atUs = at < 0 ? 0 : l.mid(at + 1).toULongLong();
-      out.push_back(std::move(f));
+      frames_.push_back(std::move(f));
     }
-    return out;
+    return frames_;
   }
   // Every request the controllers have received so far, whole, in order
   // (with traceLine).
   std::vector<QByteArray> Received() {
     std::vector<QByteArray> out;
-    for (Frame& f : Frames())
-      if (f.request) out.push_back(std::move(f.bytes));
+    for (const Frame& f : Frames())
+      if (f.request) out.push_back(f.bytes);
     return out;
   }
   ~SimProgram() {
@@ -148,6 +149,8 @@ struct SimProgram {
     }
   }
   QByteArray pending_;
+  qsizetype parsed_ = 0;  // how much of the trace Frames has read
+  std::vector<Frame> frames_;
 };
 
 }  // namespace tavi::test

@@ -34,6 +34,7 @@
 #include "platform/Clock.h"
 #include "position/ui/EditPntForm.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/app/SimLate.h"
 #include "tests/app/TreeClick.h"
 
 namespace tavi {
@@ -75,19 +76,25 @@ uint64_t LongestSilenceUs(const std::vector<Frame>& frames, int axis, uint64_t f
   return std::max(most, toUs - last);
 }
 
-// The tries of the axis given up from fromUs on: each a request sent again
-// the same after the program's time-out, and its repeat.
+// The tries of the axis given up from fromUs on: each a request the
+// controller did not answer before it came again the same, and its repeat.
 struct STryAgain {
-  const Frame* lost = nullptr;
-  const Frame* again = nullptr;
+  uint64_t lostUs = 0;
+  uint64_t againUs = 0;
 };
 std::vector<STryAgain> TriesGivenUp(const std::vector<Frame>& frames, int axis, uint64_t fromUs) {
   std::vector<STryAgain> out;
   const Frame* last = nullptr;
+  bool answered = false;
   for (const Frame& f : frames) {
-    if (!f.request || f.atUs < fromUs || AxisOf(f) != axis) continue;
-    if (last && last->bytes == f.bytes && f.atUs - last->atUs >= kReplyUs) out.push_back({last, &f});
+    if (f.atUs < fromUs || AxisOf(f) != axis) continue;
+    if (!f.request) {
+      answered = true;
+      continue;
+    }
+    if (last && !answered && last->bytes == f.bytes) out.push_back({last->atUs, f.atUs});
     last = &f;
+    answered = false;
   }
   return out;
 }
@@ -121,6 +128,19 @@ class OldLineUser : public ::testing::Test {
       n += !f.request && AxisOf(f) == axis && f.atUs >= sinceUs && f.atUs < untilUs &&
            (command == 0 || f.bytes.at(3) == command);
     return n;
+  }
+  // What the simulator told of its own lateness since sinceMs (TimeGetMs),
+  // for a failure's message: a busy machine can make it answer late.
+  std::string SimLateness(uint32_t sinceMs) {
+    run.sim.Frames();  // what it has printed so far
+    int n = 0, most = 0;
+    for (const test::SimLateReply& r : run.sim.late.Since(sinceMs)) {
+      ++n;
+      most = std::max(most, r.beganMs - r.dueMs);
+    }
+    return n == 0 ? std::string()
+                  : " (the simulator itself began " + std::to_string(n) + " replies late, up to " +
+                        std::to_string(most) + " ms)";
   }
   // The position editor of the axis, opened with a double click on its
   // node of the axis tree, once it has read its controller.
@@ -167,15 +187,16 @@ TEST_P(OneAnswerMissing, CostsTheLineOnlyItsTimeOut) {
   const QPointer<TEditPntForm> guard = editor;
 
   const uint64_t faultUs = TimeGetUs();
+  const uint32_t faultMs = TimeGetMs();
   ASSERT_TRUE(Control(std::string("fault ") + c.fault));
   STryAgain again;
   ASSERT_TRUE(WaitFor([&] {
     const std::vector<STryAgain> given = TriesGivenUp(run.sim.Frames(), 1, faultUs);
     if (!given.empty()) again = given.front();
-    return again.again != nullptr;
+    return again.againUs != 0;
   }, int(2 * kReplyUs / 1000 + 5000)))
       << "no try of axis 1 was given up";
-  const uint64_t lostUs = again.lost->atUs, againUs = again.again->atUs;
+  const uint64_t lostUs = again.lostUs, againUs = again.againUs;
 
   // The stop a second after the repeat.
   ASSERT_TRUE(WaitFor([&] { return TimeGetUs() >= againUs + 1000000; }, 5000));
@@ -232,10 +253,11 @@ TEST_P(OneAnswerMissing, CostsTheLineOnlyItsTimeOut) {
               "repeat %.0f ms; the stop %.0f ms after the click (the try in flight ended %.0f ms after it)\n",
               c.name, line / 1e3, axis0 / 1e3, axis1 / 1e3, (*stopUs - clickUs) / 1e3, (tryEndUs - clickUs) / 1e3);
 
-  EXPECT_LE(*stopUs, tryEndUs + 100000) << "the stop waited";
-  EXPECT_LE(line, kReplyUs + kSlackUs) << "the line stood still past the time-out";
-  EXPECT_LE(axis0, kReplyUs + kRoundUs + kSlackUs) << "axis 0 was not asked past the time-out";
-  EXPECT_LE(axis1, c.axis1Us + kRoundUs + kSlackUs) << "axis 1 was not asked again";
+  const std::string late = SimLateness(faultMs);
+  EXPECT_LE(*stopUs, tryEndUs + 100000) << "the stop waited" << late;
+  EXPECT_LE(line, kReplyUs + kSlackUs) << "the line stood still past the time-out" << late;
+  EXPECT_LE(axis0, kReplyUs + kRoundUs + kSlackUs) << "axis 0 was not asked past the time-out" << late;
+  EXPECT_LE(axis1, c.axis1Us + kRoundUs + kSlackUs) << "axis 1 was not asked again" << late;
   EXPECT_TRUE(IsAxisCnct(0));
   EXPECT_TRUE(IsAxisCnct(1));
   EXPECT_FALSE(guard.isNull());
@@ -256,6 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OldLineUser, ALossyMinuteLeavesEachAxisTwoThirdsOfItsAnswers) {
   ASSERT_NO_FATAL_FAILURE(StartPolled());
   const uint64_t quietUs = TimeGetUs();
+  const uint32_t quietMs = TimeGetMs();
   constexpr uint64_t kQuietLenUs = 10000000, kMinuteUs = 60000000, kEveryUs = 12000000;
   ASSERT_TRUE(WaitFor([&] { return TimeGetUs() >= quietUs + kQuietLenUs; }, 15000));
   const uint64_t minuteUs = quietUs + kQuietLenUs;
@@ -266,16 +289,23 @@ TEST_F(OldLineUser, ALossyMinuteLeavesEachAxisTwoThirdsOfItsAnswers) {
   }
   ASSERT_TRUE(WaitFor([&] { return TimeGetUs() >= minuteUs + kMinuteUs + kSlackUs; }, 20000));
   const std::vector<Frame> frames = run.sim.Frames();
+  // Each lost reply cost its try, and nothing else did.
+  std::string when;
   size_t givenUp = 0;
   for (int axis = 0; axis < 2; ++axis)
-    for (const STryAgain& t : TriesGivenUp(frames, axis, minuteUs)) givenUp += t.lost->atUs < minuteUs + kMinuteUs;
-  EXPECT_EQ(givenUp, size_t(losses)) << "not every lost reply cost a try";
+    for (const STryAgain& t : TriesGivenUp(frames, axis, quietUs)) {
+      givenUp += t.lostUs >= minuteUs && t.lostUs < minuteUs + kMinuteUs;
+      when += " axis " + std::to_string(axis) + " at " + std::to_string((int64_t(t.lostUs) - int64_t(minuteUs)) / 1000) +
+              " ms;";
+    }
+  const std::string late = SimLateness(quietMs);
+  EXPECT_EQ(givenUp, size_t(losses)) << "tries given up, from the lossy minute's start:" << when << late;
   for (int axis = 0; axis < 2; ++axis) {
     const double quiet = Answers(axis, quietUs, minuteUs) / (kQuietLenUs / 1e6);
     const double lossy = Answers(axis, minuteUs, minuteUs + kMinuteUs) / (kMinuteUs / 1e6);
     std::printf("[ figures  ] axis %d: %.2f answers a second quietly, %.2f in the lossy minute (%.0f %%)\n", axis,
                 quiet, lossy, 100 * lossy / quiet);
-    EXPECT_GE(3 * lossy, 2 * quiet) << "axis " << axis;
+    EXPECT_GE(3 * lossy, 2 * quiet) << "axis " << axis << late;
   }
   EXPECT_TRUE(IsAxisCnct(0));
   EXPECT_TRUE(IsAxisCnct(1));
