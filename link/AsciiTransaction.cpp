@@ -1,7 +1,9 @@
 #include "link/AsciiTransaction.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 
 #include "common/ErrCodes.h"
 #include "data/AxisData.h"
@@ -20,6 +22,17 @@ constexpr int kMaxTries = 3;
 constexpr uint32_t kLateReplyMs = 3000;
 // Reply codes (reply byte 3: the command letter of the request) are ASCII.
 constexpr int kCodes = 128;
+// How soon an axis answers a command is taken from how soon it answered
+// the first tries of its last requests of the command (at most
+// kAnswerTimes of them), once there are kLeastAnswerTimes. A reply
+// to a repeat counts as the repeat's own only when it came no sooner than
+// the axis has answered that command (1 ms less) and no later than usual
+// (an eighth more, at least 2 ms more); kOwnAnswerLeastUs is the latest
+// that is never too late, as the threads of a busy machine wake late now
+// and then.
+constexpr int kAnswerTimes = 8;
+constexpr int kLeastAnswerTimes = 2;
+constexpr uint64_t kOwnAnswerLeastUs = 20000;
 
 // The tries of one request: how many went out and how many were answered,
 // by command letter (a "W4" whose "T4" is repeated has tries of both).
@@ -27,13 +40,39 @@ struct STries {
   int axis = -1;
   uint8_t sent[kCodes] = {};
   uint8_t got[kCodes] = {};
-  uint32_t lastSendMs = 0;  // the last try
+  uint64_t lastSendUs = 0;  // the last try (TimeGetUs)
   int timeoutMs = 0;        // its reply time-out
   bool done = false;        // the request has its reply
+  // By command letter: a reply taken on a repeat that came as soon as the
+  // axis answers the command was the repeat's own, and the answers to the
+  // tries before it are taken as lost: they are owed only until this time
+  // (0: as long as a late reply counts as one).
+  uint64_t lostUntilUs[kCodes] = {};
   void Clear() { *this = STries{}; }
   // True when a frame of axis `from` with reply code `code` may answer a
   // try of these that has had no answer yet.
   bool Awaits(int from, uint8_t code) const { return from == axis && code < kCodes && got[code] < sent[code]; }
+};
+
+// Answers an axis owes, of one reply code, and until when one may come.
+struct SOwed {
+  uint8_t n = 0;
+  uint64_t untilUs = 0;
+};
+
+// A request set aside while its axis owes an answer of its command.
+struct SAside {
+  int axis = -1;
+  uint64_t clears = 0;  // the queues' clear count it was taken under
+  uint8_t frame[kAsciiFrameBuf] = {};
+};
+
+// How soon an axis answered the first tries of its last requests of a
+// command.
+struct SAnswerTimes {
+  uint64_t us[kAnswerTimes] = {};
+  int n = 0;
+  int next = 0;
 };
 
 class AsciiTransaction final : public ICommTransaction {
@@ -42,7 +81,7 @@ class AsciiTransaction final : public ICommTransaction {
     if (c.state == 1 && !Send(c)) return;
     if (c.state == 2) Receive(c);
   }
-  bool Busy() const override { return held_; }
+  bool Busy() const override { return held_ || !aside_.empty(); }
   void Reset() override {
     held_ = false;
     settle_ = false;
@@ -52,8 +91,11 @@ class AsciiTransaction final : public ICommTransaction {
     writeRetry_ = 0;
     tries_.Clear();
     heldTries_.Clear();
-    std::memset(owed_, 0, sizeof owed_);
+    for (auto& axis : owed_)
+      for (SOwed& o : axis) o = SOwed{};
     std::memset(owedSum_, 0, sizeof owedSum_);
+    aside_.clear();
+    ForgetAnswerTimes();
   }
 
  private:
@@ -78,16 +120,39 @@ class AsciiTransaction final : public ICommTransaction {
     Owe(tries_);
     c.retry = 0;
     writeRetry_ = 0;
-    char text[kQueGetBuf];
-    size_t n = 0;
-    if (c.port->PopRequest(text, &n) != 0) return false;
-    if (n != kAsciiFrameLen || static_cast<uint8_t>(text[0]) != kStx) return false;
-    const int axis = AsciiRequestAxis(reinterpret_cast<const uint8_t*>(text), n);
-    // An axis that lost its connection since the request was queued gets
-    // nothing but a stop.
-    if (axis < 0 || (!IsAxisCnct(axis) && !IsAsciiStopFrame(reinterpret_cast<const uint8_t*>(text), n))) return false;
-    std::memcpy(send_, text, kAsciiFrameLen);
-    send_[kAsciiFrameLen] = 0;
+    ForgetAnswerTimesOfAnotherLine(c);
+    DropStaleAside(c.port->QueueClears());
+    int axis = -1;
+    // A request set aside whose axis owes no answer of its command any more
+    // goes first (it was queued before those still queued), unless a motion
+    // stop waits.
+    if (c.port->HasStop() || !TakeAside(send_, &axis)) {
+      char text[kQueGetBuf];
+      size_t n = 0;
+      uint64_t clears = 0;
+      if (c.port->PopRequest(text, &n, nullptr, &clears) != 0) {
+        if (!aside_.empty()) IdleWait(c);
+        return false;
+      }
+      const uint8_t* f = reinterpret_cast<const uint8_t*>(text);
+      if (n != kAsciiFrameLen || f[0] != kStx) return false;
+      axis = AsciiRequestAxis(f, n);
+      const bool stop = IsAsciiStopFrame(f, n);
+      // An axis that lost its connection since the request was queued
+      // gets nothing but a stop.
+      if (axis < 0 || (!IsAxisCnct(axis) && !stop)) return false;
+      if (HasAside(axis) || Blocked(f, axis)) {
+        // A request of an axis that owes an answer of its command would
+        // take that answer for its reply: it waits, and the axis' requests
+        // behind it wait behind it, while the line serves the others. A
+        // motion stop goes at once, and again behind what waits before it,
+        // so that nothing asked before the stop runs after it.
+        SetAside(f, axis, clears);
+        if (!stop) return false;
+      }
+      std::memcpy(send_, text, kAsciiFrameLen);
+      send_[kAsciiFrameLen] = 0;
+    }
     c.axis = axis;
     tries_.axis = axis;
     if (SendAscii(c) != 0) return false;
@@ -99,8 +164,7 @@ class AsciiTransaction final : public ICommTransaction {
     return true;
   }
 
-  // 0 sent; -1 the write failed (reported); 1 not sent: the axis went off
-  // line while its owed answers were awaited.
+  // 0 sent; -1 the write failed (reported).
   int SendAscii(SCommCtx& c) {
     // A send never follows a receive within a millisecond. The wait on the
     // line watches its last stretch on the clock, so that the request
@@ -122,12 +186,13 @@ class AsciiTransaction final : public ICommTransaction {
     } else if (AnyOwed() && c.port->InputWaiting()) {
       // An answer owed that came since the last receive is counted, not
       // purged unseen with the input before the frame.
-      const uint32_t quietMs = 2 + 2 * static_cast<uint32_t>(10000 / c.port->Rate() + 1);
-      c.port->TakeAsciiFrames(quietMs, quietMs + 20, [this](const uint8_t* f) { return Account(f), false; });
+      const uint64_t before = c.lastRecvUs;
+      TakeOwed(c);
+      if (c.lastRecvUs != before) gap();
     }
-    const uint64_t before = c.lastRecvUs;
-    if (!AwaitOwed(c)) return 1;
-    if (c.lastRecvUs != before) gap();  // an answer owed has just come
+    // The try's time is taken before it is written: how soon its answer
+    // comes is never measured shorter than it was.
+    const uint64_t writtenUs = TimeGetUs();
     if (c.port->WriteText(reinterpret_cast<const char*>(send_)) != 0) {
       c.port->SetLastErr(kErrWriteAscii);
       Report(c, kErrWriteAscii);
@@ -136,37 +201,30 @@ class AsciiTransaction final : public ICommTransaction {
     c.lastSendMs = TimeGetMs();
     // Every try is answered but the software reset.
     if (!IsSoftReset() && send_[2] < kCodes && tries_.sent[send_[2]] < 255) ++tries_.sent[send_[2]];
-    tries_.lastSendMs = c.lastSendMs;
+    tries_.lastSendUs = writtenUs;
     tries_.timeoutMs = limit;
     if (c.thread->Logs()) c.thread->LogTx(FormatAsciiLog(true, c.retry, send_, kAsciiFrameLen));
     return 0;
   }
 
-  // A frame to an axis that still owes answers to earlier requests of the
-  // same command waits until they have come, or until the longest time one
-  // may still come has passed: the reply names the axis and the command
-  // but not what was asked, so an answer owed would be taken for this
-  // frame's reply, and every reply after it for the one before. False when
-  // the axis went off line meanwhile (a stop goes out all the same).
-  bool AwaitOwed(SCommCtx& c) {
-    const int axis = c.axis;
-    const uint8_t code = send_[2];
-    // A motion stop goes out at once: an answer owed of its command, taken
-    // for its reply, carries a status and a stop's acknowledgement all the
-    // same.
-    if (IsAsciiStopFrame(send_, kAsciiFrameLen) || !Owes(axis, code)) return true;
-    const uint32_t left = owedUntil_[axis] - TimeGetMs();
-    c.port->TakeAsciiFrames(
-        left, left,
-        [&](const uint8_t* f) {
-          c.lastRecvMs = TimeGetMs();
-          c.lastRecvUs = TimeGetUs();
-          if (c.thread->Logs()) c.thread->LogRx(FormatAsciiLog(false, c.retry, f, kAsciiFrameLen));
-          Account(f);
-          return !Owes(axis, code);
-        },
-        [axis] { return !IsAxisCnct(axis); });
-    return IsAxisCnct(axis) || IsAsciiStopFrame(send_, kAsciiFrameLen);
+  // Frames that come while no reply is awaited: answers owed are counted.
+  void TakeOwed(SCommCtx& c) {
+    const uint32_t quietMs = 2 + 2 * static_cast<uint32_t>(10000 / c.port->Rate() + 1);
+    c.port->TakeAsciiFrames(quietMs, quietMs + 20, [&](const uint8_t* f) {
+      c.lastRecvMs = TimeGetMs();
+      c.lastRecvUs = TimeGetUs();
+      if (c.thread->Logs()) c.thread->LogRx(FormatAsciiLog(false, c.retry, f, kAsciiFrameLen));
+      Account(f);
+      return false;
+    });
+  }
+
+  // Nothing to send but requests set aside: asleep on the line until a
+  // request is queued, an answer comes, or the first of the answers that
+  // hold them back can no longer come.
+  void IdleWait(SCommCtx& c) {
+    c.port->WaitForWorkOrInput(AsideWakeUs());
+    if (c.port->InputWaiting()) TakeOwed(c);
   }
 
   void Receive(SCommCtx& c) {
@@ -217,6 +275,7 @@ class AsciiTransaction final : public ICommTransaction {
         Fail(c, res);
         return;
       }
+      NoteAnswer(c);
       if (w4_[axis] && t4Pending_[axis]) {
         // That was the repeated "T4": now the "W4" set aside for it.
         std::memcpy(send_, saved_, sizeof send_);
@@ -323,41 +382,49 @@ class AsciiTransaction final : public ICommTransaction {
 
   // The tries of a request that has had its reply and have had no answer
   // of their own: their answers may still come, each until the longest
-  // time after its try's time-out that a late reply counts as one. (A
-  // request that has failed has lost its axis: nothing is asked of it until
-  // it is found again.)
+  // time after its try's time-out that a late reply counts as one, or,
+  // where the reply was the repeat's own, within the axis' usual answer
+  // time. (A request that has failed has lost its axis: nothing is asked
+  // of it until it is found again.)
   void Owe(STries& t) {
     const int axis = t.axis;
     if (t.done && axis >= 0 && axis < kQntAxis) {
-      bool owes = false;
+      const uint64_t longUs = t.lastSendUs + (static_cast<uint64_t>(t.timeoutMs) + kLateReplyMs) * 1000;
+      const uint64_t now = TimeGetUs();
       for (int code = 0; code < kCodes; ++code) {
         const int n = t.sent[code] - t.got[code];
         if (n <= 0) continue;
-        if (!owes && !Owes(axis)) owedUntil_[axis] = TimeGetMs();  // none owed still: a fresh count
-        owes = true;
-        owed_[axis][code] = static_cast<uint8_t>(std::min(owed_[axis][code] + n, 255));
-        owedSum_[axis] += n;
+        SOwed& o = owed_[axis][code];
+        if (!Owes(axis, code, now)) o.untilUs = 0;  // none owed still: a fresh count
+        const uint64_t until = t.lostUntilUs[code] != 0 ? t.lostUntilUs[code] : longUs;
+        o.untilUs = std::max(o.untilUs, until);
+        const int was = o.n;
+        o.n = static_cast<uint8_t>(std::min(was + n, 255));
+        owedSum_[axis] += o.n - was;
       }
-      const uint32_t until = t.lastSendMs + static_cast<uint32_t>(t.timeoutMs) + kLateReplyMs;
-      if (owes && static_cast<int32_t>(until - owedUntil_[axis]) > 0) owedUntil_[axis] = until;
     }
     t.Clear();
   }
 
-  // Whether the axis still owes answers (with the reply code, of that
-  // command); a debt past its time is forgotten.
-  bool Owes(int axis, int code = -1) {
-    if (axis < 0 || axis >= kQntAxis || owedSum_[axis] <= 0) return false;
-    if (static_cast<int32_t>(owedUntil_[axis] - TimeGetMs()) <= 0) {
-      std::memset(owed_[axis], 0, sizeof owed_[axis]);
-      owedSum_[axis] = 0;
+  // Whether the axis still owes answers with the reply code (at now); a
+  // debt past its time is forgotten.
+  bool Owes(int axis, int code, uint64_t now) {
+    if (axis < 0 || axis >= kQntAxis || code < 0 || code >= kCodes || owedSum_[axis] <= 0) return false;
+    SOwed& o = owed_[axis][code];
+    if (o.n == 0) return false;
+    if (now >= o.untilUs) {
+      owedSum_[axis] -= o.n;
+      o.n = 0;
       return false;
     }
-    return code < 0 || (code < kCodes && owed_[axis][code] > 0);
+    return true;
   }
+  bool Owes(int axis, int code) { return Owes(axis, code, TimeGetUs()); }
   bool AnyOwed() {
+    const uint64_t now = TimeGetUs();
     for (int axis = 0; axis < kQntAxis; ++axis)
-      if (Owes(axis)) return true;
+      for (int code = 0; owedSum_[axis] > 0 && code < kCodes; ++code)
+        if (Owes(axis, code, now)) return true;
     return false;
   }
 
@@ -372,9 +439,135 @@ class AsciiTransaction final : public ICommTransaction {
     } else if (held_ && heldTries_.Awaits(from, code)) {
       ++heldTries_.got[code];
     } else if (Owes(from, code)) {
-      --owed_[from][code];
+      --owed_[from][code].n;
       --owedSum_[from];
     }
+  }
+
+  // The request's reply has come, on try sent[code] of its command: how
+  // soon after that try was written. A first try's tells how soon the axis
+  // answers the command; a repeat's reply that came as soon as the axis
+  // answers it is the repeat's own, and the answers to the tries before it
+  // are taken as lost. One that came sooner or later than that may be the
+  // late answer to a try before, with the repeat's own still to come: that
+  // stays owed as long as a late reply counts as one. Without the axis'
+  // times (its first requests of the command) nothing is taken as lost.
+  // Taking a late answer for lost would shift the replies of the axis'
+  // requests behind it by one, taking a lost one for late only costs time:
+  // every margin leans towards late.
+  void NoteAnswer(const SCommCtx& c) {
+    const uint8_t code = send_[2];
+    const int axis = tries_.axis;
+    if (code >= kCodes || axis < 0 || axis >= kQntAxis || tries_.sent[code] == 0) return;
+    const uint64_t at = c.port->LastByteUs() != 0 ? c.port->LastByteUs() : c.lastRecvUs;
+    const uint64_t took = at > tries_.lastSendUs ? at - tries_.lastSendUs : 0;
+    if (tries_.sent[code] == 1) {
+      SAnswerTimes& a = answers_[axis][code];
+      a.us[a.next] = took;
+      a.next = (a.next + 1) % kAnswerTimes;
+      a.n = std::min(a.n + 1, kAnswerTimes);
+      return;
+    }
+    uint64_t soonest = 0, latest = 0;
+    const bool own = OwnAnswerTimes(axis, code, &soonest, &latest) && took >= soonest && took <= latest;
+    tries_.lostUntilUs[code] = own ? at + latest : 0;
+  }
+
+  // When a reply to a try of the command, after it was written, is the
+  // try's own: no sooner than the axis has lately answered the command's
+  // first tries (the measure only adds to the time: written to read), 1 ms
+  // less, and no later than its usual time (the low quartile, which a few
+  // late wakes of a busy machine do not raise) and an eighth, at least 2 ms,
+  // more, or kOwnAnswerLeastUs. False while the axis has answered too few
+  // first tries of the command.
+  bool OwnAnswerTimes(int axis, uint8_t code, uint64_t* soonest, uint64_t* latest) const {
+    const SAnswerTimes& a = answers_[axis][code];
+    const int n = a.n;
+    if (n < kLeastAnswerTimes) return false;
+    uint64_t us[kAnswerTimes];
+    std::copy(a.us, a.us + n, us);
+    std::sort(us, us + n);
+    *soonest = us[0] > 1000 ? us[0] - 1000 : 0;
+    const uint64_t usual = us[n / 4];
+    *latest = std::max(usual + std::max<uint64_t>(usual / 8, 2000), kOwnAnswerLeastUs);
+    return true;
+  }
+
+  // The answer times of another rate, or from before the queues were
+  // emptied (a new connection), tell nothing of the line now.
+  void ForgetAnswerTimesOfAnotherLine(const SCommCtx& c) {
+    const int rate = c.port->Rate();
+    const uint64_t clears = c.port->QueueClears();
+    if (rate == answersRate_ && clears == answersClears_) return;
+    answersRate_ = rate;
+    answersClears_ = clears;
+    ForgetAnswerTimes();
+  }
+  void ForgetAnswerTimes() {
+    for (auto& axis : answers_)
+      for (SAnswerTimes& a : axis) a = SAnswerTimes{};
+  }
+
+  // ---- Requests set aside ------------------------------------------------------------------
+
+  // A request that must wait for an answer its axis owes of its command
+  // (of a "W4", also of the "T4" that may be repeated for it). A motion
+  // stop never waits.
+  bool Blocked(const uint8_t* f, int axis) {
+    if (IsAsciiStopFrame(f, kAsciiFrameLen)) return false;
+    const uint64_t now = TimeGetUs();
+    return Owes(axis, f[2], now) || (f[2] == 'W' && f[3] == '4' && Owes(axis, 'T', now));
+  }
+  bool HasAside(int axis) const {
+    for (const SAside& a : aside_)
+      if (a.axis == axis) return true;
+    return false;
+  }
+  void SetAside(const uint8_t* f, int axis, uint64_t clears) {
+    SAside a;
+    a.axis = axis;
+    a.clears = clears;
+    std::memcpy(a.frame, f, kAsciiFrameLen);
+    aside_.push_back(a);
+  }
+  // What was set aside goes with the queues when they are emptied (the
+  // abort flag, a new connection) and with its axis when that drops.
+  void DropStaleAside(uint64_t clears) {
+    aside_.erase(std::remove_if(aside_.begin(), aside_.end(),
+                                [clears](const SAside& a) { return a.clears != clears || !IsAxisCnct(a.axis); }),
+                 aside_.end());
+  }
+  // The oldest request set aside that may go now: the first of its axis,
+  // whose axis owes no answer of its command any more.
+  bool TakeAside(uint8_t* frame, int* axis) {
+    uint32_t seen = 0;
+    for (auto it = aside_.begin(); it != aside_.end(); ++it) {
+      const uint32_t bit = 1u << it->axis;
+      if (seen & bit) continue;
+      seen |= bit;
+      if (Blocked(it->frame, it->axis)) continue;
+      std::memcpy(frame, it->frame, kAsciiFrameLen);
+      frame[kAsciiFrameLen] = 0;
+      *axis = it->axis;
+      aside_.erase(it);
+      return true;
+    }
+    return false;
+  }
+  // When the first answer that holds a request set aside can no longer
+  // come (now when none does).
+  uint64_t AsideWakeUs() {
+    const uint64_t now = TimeGetUs();
+    uint64_t at = UINT64_MAX;
+    uint32_t seen = 0;
+    for (const SAside& a : aside_) {
+      const uint32_t bit = 1u << a.axis;
+      if (seen & bit) continue;
+      seen |= bit;
+      for (int code = 0; code < kCodes; ++code)
+        if (Owes(a.axis, code, now)) at = std::min(at, owed_[a.axis][code].untilUs);
+    }
+    return at == UINT64_MAX ? now : at;
   }
 
   void Fail(SCommCtx& c, int code) {
@@ -407,11 +600,16 @@ class AsciiTransaction final : public ICommTransaction {
   // The tries of the request on the line, and of the one set aside.
   STries tries_;
   STries heldTries_;
-  // Answers each axis still owes, by reply code, in all, and until when one
-  // may still come.
-  uint8_t owed_[kQntAxis][kCodes] = {};
+  // Answers each axis still owes, by reply code, and in all.
+  SOwed owed_[kQntAxis][kCodes] = {};
   int owedSum_[kQntAxis] = {};
-  uint32_t owedUntil_[kQntAxis] = {};
+  // Requests set aside, oldest first.
+  std::deque<SAside> aside_;
+  // How soon each axis answered the last first tries of each command, at
+  // the rate and since the queue clear they were taken at.
+  SAnswerTimes answers_[kQntAxis][kCodes];
+  int answersRate_ = 0;
+  uint64_t answersClears_ = 0;
   // Axes one of whose tries was given up lately, until when, and that try.
   bool lateFrom_[kQntAxis] = {};
   uint32_t lateUntil_[kQntAxis] = {};

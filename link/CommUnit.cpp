@@ -290,7 +290,7 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
     const uint32_t now = TimeGetMs();
     const int r = rx.Poll(chunk, got, now);
     *len = static_cast<int>(rx.Length());
-    if constexpr (std::is_same_v<Rx, CAsciiFrameRx>) {
+    if constexpr (!std::is_same_v<Rx, CBlockReplyRx>) {
       if (r != kRxMore && !rx.Behind().empty()) {
         std::lock_guard<std::mutex> g(lineLock_);
         kept_.insert(kept_.begin(), rx.Behind().begin(), rx.Behind().end());
@@ -499,8 +499,13 @@ bool CCommUnit::HasStop() {
 }
 
 void CCommUnit::Wake() {
-  std::lock_guard<std::mutex> g(workLock_);
-  workCv_.notify_all();
+  bool line = false;
+  {
+    std::lock_guard<std::mutex> g(workLock_);
+    workCv_.notify_all();
+    line = lineWaiter_;
+  }
+  if (line) WakeLine();
 }
 
 void CCommUnit::WakeLine() {
@@ -527,6 +532,37 @@ void CCommUnit::WaitForWork(int ms) {
 void CCommUnit::WaitForReady(int ms) {
   std::unique_lock<std::mutex> lk(workLock_);
   workCv_.wait_for(lk, std::chrono::milliseconds(ms), [this] { return ready_.load() || abort_.load(); });
+}
+
+void CCommUnit::WaitForWorkOrInput(uint64_t untilUs) {
+  for (;;) {
+    {
+      // A request queued after this look wakes the line (Wake): a wake-up
+      // that comes before the wait below ends it at once.
+      std::lock_guard<std::mutex> g(workLock_);
+      lineWaiter_ = true;
+      if (HasRequest() || abort_.load()) break;
+    }
+    SerialLine* line = nullptr;
+    {
+      std::lock_guard<std::mutex> g(lineLock_);
+      if (!kept_.empty()) break;
+      line = line_.get();
+    }
+    const uint64_t now = TimeGetUs();
+    if (now >= untilUs) break;
+    const int r = line ? line->WaitReadableUs(static_cast<int64_t>(untilUs - now)) : -1;
+    if (r > 0) break;
+    if (r < 0) {
+      // No line to wait on: the queues and the abort flag on the clock.
+      std::unique_lock<std::mutex> lk(workLock_);
+      workCv_.wait_until(lk, std::chrono::steady_clock::time_point(std::chrono::microseconds(untilUs)),
+                         [this] { return HasRequest() || abort_.load(); });
+      break;
+    }
+  }
+  std::lock_guard<std::mutex> g(workLock_);
+  lineWaiter_ = false;
 }
 
 void CCommUnit::WaitUntilUs(uint64_t atUs) {
@@ -575,16 +611,18 @@ int CCommUnit::TakeTagged(CQue& q, std::deque<STagMark>& marks, char* buf, size_
   return 0;
 }
 
-int CCommUnit::PopRequest(char* buf, size_t* len, uint32_t* tag) {
+int CCommUnit::PopRequest(char* buf, size_t* len, uint32_t* tag, uint64_t* clears) {
   std::memset(buf, 0, kQueGetBuf);
   if (tag) *tag = 0;
   std::lock_guard<std::mutex> g(tagLock_);
+  if (clears) *clears = queueClears_.load();
   if (TakeTagged(prio_, prioTags_, buf, len, tag) == 0) return 0;
   return TakeTagged(bulk_, bulkTags_, buf, len, tag);
 }
 
 void CCommUnit::ClearQueues() {
   std::lock_guard<std::mutex> g(tagLock_);
+  queueClears_.fetch_add(1);
   bulk_.Clear();
   prio_.Clear();
   bulkTags_.clear();

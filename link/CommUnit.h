@@ -124,11 +124,16 @@ class CCommUnit {
   int PushStop(const char* text, size_t n, bool priority);
   // The oldest priority message, else the oldest bulk message, into buf (at
   // least kQueGetBuf bytes, cleared first), and its tag (0 when it has
-  // none): 0, or -1 when both are empty.
-  int PopRequest(char* buf, size_t* len = nullptr, uint32_t* tag = nullptr);
+  // none) and the queues' clear count it was taken under (QueueClears): 0,
+  // or -1 when both are empty.
+  int PopRequest(char* buf, size_t* len = nullptr, uint32_t* tag = nullptr, uint64_t* clears = nullptr);
   void ClearQueues();
   // True while a request waits in either queue.
   bool HasRequest() const { return prio_.Used() > 0 || bulk_.Used() > 0; }
+  // How many times the queues have been emptied (ClearQueues, and with it
+  // Open and Close): what was taken out of them before is not to go any
+  // more.
+  uint64_t QueueClears() const { return queueClears_.load(); }
   // True while a motion stop waits in a queue.
   bool HasStop();
   // The communication thread's waits; each also ends when the abort flag is
@@ -136,6 +141,9 @@ class CCommUnit {
   void WaitForWork(int ms);
   // Until the ready flag is set, or ms pass:
   void WaitForReady(int ms);
+  // Until a request is queued, bytes are waiting to be read, or
+  // TimeGetUs() reaches untilUs; asleep on the line.
+  void WaitForWorkOrInput(uint64_t untilUs);
   // Until TimeGetUs() reaches atUs:
   void WaitUntilUs(uint64_t atUs);
   // The same, asleep on the line: when nothing came meanwhile, a frame
@@ -195,9 +203,10 @@ class CCommUnit {
 
   mutable std::mutex lineLock_;  // guards line_, device_, kept_ and the line calls
   std::unique_ptr<SerialLine> line_;
-  // Bytes read from the line behind an old-protocol frame (the beginning of
-  // the next one, read in the same piece): the next read takes them first;
-  // whatever purges the line's input drops them.
+  // Bytes read from the line behind a reply whose end its own bytes tell
+  // (an old-protocol frame, a Modbus reply of known length): the next
+  // reply, or its beginning, read in the same piece. The next read takes
+  // them first; whatever purges the line's input drops them.
   std::vector<uint8_t> kept_;
   void PurgeInputLocked();
   std::string device_;
@@ -236,8 +245,12 @@ class CCommUnit {
   std::atomic<uint64_t> wakeLeadUs_{0};
   std::mutex wakeLock_;             // guards wakeLine_; taken after lineLock_, never before
   SerialLine* wakeLine_ = nullptr;  // line_, for waking a wait on it
+  std::atomic<uint64_t> queueClears_{0};
   std::mutex workLock_;
   std::condition_variable workCv_;   // a request, the ready flag, the abort flag
+  // A WaitForWorkOrInput is asleep on the line (guarded by workLock_): a
+  // request queued wakes the line as well.
+  bool lineWaiter_ = false;
   std::condition_variable abortCv_;  // the abort flag alone (timed waits)
   std::mutex doneLock_;
   std::condition_variable doneCv_;

@@ -92,7 +92,8 @@ int CRtuFrameRx::Poll(const uint8_t* p, size_t n, uint32_t nowMs) {
     if (byLength_ == ByLength::Open) crcOk_ = len_ >= expect_ && ModbusCrcOk(buf_, len_);
     if (byLength_ == ByLength::Known && len_ >= expect_) {
       if (ModbusCrcOk(buf_, expect_)) {
-        std::memset(buf_ + expect_, 0, len_ - expect_);  // what came behind is not the reply's
+        behind_.assign(buf_ + expect_, buf_ + len_);  // not the reply's
+        std::memset(buf_ + expect_, 0, len_ - expect_);
         len_ = expect_;
         return 0;
       }

@@ -47,7 +47,8 @@ int ModbusReplyLeast(const uint8_t* req, size_t reqLen, const uint8_t* rep, size
 
 // Modbus RTU frame. Given the request, a reply whose length follows from its
 // first bytes (ModbusReplyLength) ends as soon as that many bytes are held
-// and their CRC checks out; bytes that came behind it are dropped. Until
+// and their CRC checks out; bytes that came behind it are not the reply's
+// (Behind: the next reply, or its beginning, for the next receive). Until
 // that many have come it never ends by silence: the rest may come in
 // pieces, and only the receive time-out ends the wait. A reply whose code
 // leaves its length open (ModbusReplyLeast) ends by silence once it holds
@@ -75,6 +76,8 @@ class CRtuFrameRx {
   // What the receive time-out ends the frame with: 774 for a reply of open
   // length that holds its least length without a good CRC, else 769.
   int TimeoutResult() const;
+  // What came behind a reply of known length in the poll that ended it.
+  const std::vector<uint8_t>& Behind() const { return behind_; }
 
  private:
   // Pending: the first bytes do not tell yet; Known: the length is expect_;
@@ -97,6 +100,7 @@ class CRtuFrameRx {
 
   size_t len_ = 0;
   bool crcOk_ = false;  // open length: the CRC checks out over what is held
+  std::vector<uint8_t> behind_;
   uint32_t lastDataMs_ = 0;  // time of the poll that brought the last bytes
 };
 

@@ -321,9 +321,12 @@ int main(int argc, char** argv) {
   server.SetLateHook([](const SSimLate& l) {
     if (l.LateUs() > int64_t{kSimLateReportMs} * 1000) std::fprintf(stderr, "%s\n", FormatSimLate(l).c_str());
   });
+  // Each frame with the time it came whole or began to leave, in us on the
+  // system's steady clock (the one the program's TimeGetUs reads).
   if (verbose)
     server.SetTrace([](bool rx, const uint8_t* p, size_t n) {
-      std::fprintf(stderr, "%s %s\n", rx ? "<-" : "->", Hex(p, n).c_str());
+      std::fprintf(stderr, "%s %s@%llu\n", rx ? "<-" : "->", Hex(p, n).c_str(),
+                   static_cast<unsigned long long>(tavi::TimeGetUs()));
     });
 
   int fifo = -1;

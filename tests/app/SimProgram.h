@@ -10,10 +10,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -21,6 +25,21 @@
 #include "tests/app/SimLate.h"
 
 namespace tavi::test {
+
+// A line for the control channel (FIFO) of a simulator started with
+// --control: true once the simulator has taken it.
+inline bool SimControl(const std::string& fifo, const std::string& line) {
+  const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  const std::string text = line + "\n";
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  const bool taken = written && WaitFor([fd] {
+    int waiting = 0;
+    return ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0;
+  }, 5000);
+  ::close(fd);
+  return taken;
+}
 
 struct SimProgram {
   QProcess proc;
@@ -70,14 +89,36 @@ struct SimProgram {
     return WaitFor([&] { return QFile::exists(link) || proc.state() == QProcess::NotRunning; }, 30000) &&
            QFile::exists(link);
   }
+  // A frame of the trace: a request received (whole) or a reply sent, and
+  // when (TimeGetUs: the request came whole, the reply began to leave).
+  struct Frame {
+    bool request = false;
+    QByteArray bytes;
+    uint64_t atUs = 0;
+  };
+  // Every frame traced so far, in order (with traceLine). The lines are
+  // read once: a test may ask as often as its waits look.
+  const std::vector<Frame>& Frames() {
+    TakeErrors();
+    for (qsizetype nl = trace.indexOf('\n', parsed_); nl >= 0; nl = trace.indexOf('\n', parsed_)) {
+      const QByteArray l = trace.mid(parsed_, nl - parsed_);
+      parsed_ = nl + 1;
+      if (!l.startsWith("<- ") && !l.startsWith("-> ")) continue;
+      const qsizetype at = l.indexOf('@');
+      Frame f;
+      f.request = l.startsWith("<- ");
+      f.bytes = QByteArray::fromHex(l.mid(3, at < 0 ? -1 : at - 3));
+      f.atUs = at < 0 ? 0 : l.mid(at + 1).toULongLong();
+      frames_.push_back(std::move(f));
+    }
+    return frames_;
+  }
   // Every request the controllers have received so far, whole, in order
   // (with traceLine).
   std::vector<QByteArray> Received() {
-    TakeErrors();
     std::vector<QByteArray> out;
-    const int end = int(trace.lastIndexOf('\n'));
-    for (const QByteArray& l : trace.left(end < 0 ? 0 : end).split('\n'))
-      if (l.startsWith("<- ")) out.push_back(QByteArray::fromHex(l.mid(3)));
+    for (const Frame& f : Frames())
+      if (f.request) out.push_back(f.bytes);
     return out;
   }
   ~SimProgram() {
@@ -108,6 +149,8 @@ struct SimProgram {
     }
   }
   QByteArray pending_;
+  qsizetype parsed_ = 0;  // how much of the trace Frames has read
+  std::vector<Frame> frames_;
 };
 
 }  // namespace tavi::test

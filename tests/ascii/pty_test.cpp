@@ -5,8 +5,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,9 @@ using test::WaitFor;
 // time); the others keep the program's, which a loaded machine's late reply
 // does not run out of.
 constexpr int kGiveUpSoonMs = 300;
+// The tries of the tests of answers owed: every late answer falls 200 ms or
+// more from the edges it must keep to.
+constexpr int kOwedTryMs = 400;
 
 class AsciiPtyTest : public ::testing::Test {
  protected:
@@ -92,6 +97,53 @@ class AsciiPtyTest : public ::testing::Test {
     std::string out;
     for (size_t i = 0; i < ui.log.size(); ++i)
       out += std::to_string(ui.logMs[i] - ui.logMs[0]) + " " + ui.log[i].toStdString() + "\n";
+    return out;
+  }
+  void Fault(const char* text) {
+    sim::SFault f;
+    std::string why;
+    ASSERT_TRUE(sim::ParseFault(text, &f, &why)) << why;
+    line.AddFault(f);
+  }
+  // A second controller, axis 1 at station 2.
+  void AddSecondAxis() {
+    sim::SAsciiAxisConfig c;
+    c.Station = 2;
+    c.Model = 3;
+    line.AddAxis(c);
+    SetAxisCnct(1, 1);
+  }
+  // Axis 0 is left owing the answer to a try of a read: its first try is
+  // answered 600 ms after it came, past the try's 400 ms, and taken for the
+  // repeat's reply; the repeat's own answer comes 1,400 ms after the
+  // repeat. Nothing tells the two apart by their text, and the axis has
+  // not answered before (its usual answer time is not known): the answer
+  // is owed until it has come. The time the read ended.
+  uint32_t OweAnAnswer() {
+    Fault("late station=1 fc=0x52 addr=43 ms=600,1400");
+    EXPECT_EQ(AsciiReqMem(0, 43), 0);
+    EXPECT_TRUE(WaitFor([] { return IsRegReadRcvd(0) == 1; }, 3000));
+    EXPECT_EQ(TxOf("R4"), 2);
+    return TimeGetMs();
+  }
+  // When each try of the request (axis digit, command and its first data
+  // characters, as the log shows them) was written, in order.
+  std::vector<uint32_t> TxTimes(const QString& head) {
+    std::lock_guard<std::mutex> g(ui.m);
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < ui.log.size(); ++i)
+      if (ui.log[i].startsWith(QStringLiteral("[Tx:")) && ui.log[i].mid(ui.log[i].indexOf(u']') + 1).startsWith(head))
+        out.push_back(ui.logMs[i]);
+    return out;
+  }
+  // The requests written, axis digit and command (two characters of an
+  // upper-case command), in order.
+  std::vector<std::string> TxHeads() {
+    std::vector<std::string> out;
+    for (const QString& l : ui.TxLines()) {
+      const QString t = l.mid(l.indexOf(u']') + 1);
+      out.push_back(t.left(t.at(1).isUpper() ? 3 : 2).toStdString());
+    }
     return out;
   }
   int TxOf(const char* cmd) {
@@ -236,12 +288,12 @@ TEST_F(AsciiPtyTest, LateAnswersOfAnAxisGivenUpDoNotCostTheNextAxis) {
   EXPECT_EQ(TxOf("n0"), 4);  // three tries of the first axis, one of the next
 }
 
-// A read whose reply comes on its second try leaves the answer to the
+// A read whose reply comes on its second try may leave the answer to the
 // other try to come. The reads behind it, of the same command, each
-// answered 40 ms after it came, wait for that answer (however late it
-// comes, within the longest time a late answer counts as one), so that
-// each takes its own reply: the identification words are all the
-// controller's.
+// answered 40 ms after it came, wait for that answer while it is owed
+// (however late it comes, within the longest time a late answer counts as
+// one), so that each takes its own reply: the identification words are all
+// the controller's.
 TEST_F(AsciiPtyTest, AnAnswerOwedIsAwaitedBeforeTheNextReadOfItsCommand) {
   ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
   const struct {
@@ -263,7 +315,7 @@ TEST_F(AsciiPtyTest, AnAnswerOwedIsAwaitedBeforeTheNextReadOfItsCommand) {
     SetRawPara(0, 43, 0);
     SetPcbType(0, 0);
     ASSERT_EQ(AsciiReqCntlrInfo(0), 0);
-    // The answer never given is awaited as long as a late one counts.
+    // An answer owed is awaited at most as long as a late one counts.
     ASSERT_TRUE(WaitFor([] { return IsCntlrIdRcvd(0) == 1; }, 8000));
     EXPECT_EQ(GetCntlrId(0), ctl->ControllerId());
     EXPECT_EQ(GetRawPara(0, 43), ctl->Para(43));
@@ -278,8 +330,8 @@ TEST_F(AsciiPtyTest, AnAnswerOwedIsAwaitedBeforeTheNextReadOfItsCommand) {
   }
 }
 
-// The wait for an answer owed that never comes ends as soon as the axis
-// is dropped: the reads queued for it are dropped, and none goes out.
+// The reads that wait for an answer owed that never comes go as soon as
+// the axis is dropped: none of them goes out.
 TEST_F(AsciiPtyTest, TheWaitForAnAnswerOwedEndsWhenTheAxisDrops) {
   ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
   sim::SFault f;
@@ -317,6 +369,124 @@ TEST_F(AsciiPtyTest, AStopNeverWaitsForAnAnswerOwed) {
   ASSERT_TRUE(WaitFor([&] { return stops() == 3; }, 5000));
   EXPECT_LT(DiffTimeMs(TimeGetMs(), asked), 250u) << "the stop waited for the answer owed";
   EXPECT_EQ(IsAxisCnct(0), 1);
+}
+
+// While axis 0 owes an answer, its next read waits (without holding the
+// line): the other axis is asked at once, and axis 0's requests go in the
+// order they were queued once the answer has come, each taking its own
+// reply.
+TEST_F(AsciiPtyTest, WhileAnAxisOwesAnAnswerTheOtherAxisIsAskedAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kOwedTryMs));
+  AddSecondAxis();
+  const uint32_t owed = OweAnAnswer();
+  ASSERT_EQ(AsciiReqMem(0, 6), 0);  // the same command as the answer owed
+  ASSERT_EQ(AsciiReqStat(0), 0);    // behind it, of another command
+  const uint32_t asked = TimeGetMs();
+  ASSERT_EQ(AsciiReqStat(1), 0);
+  ASSERT_TRUE(WaitFor([] { return IsStatInqRcvd(1) == 1; }, 5000));
+  EXPECT_LT(DiffTimeMs(TimeGetMs(), asked), 500u) << "the other axis waited for the answer owed";
+  ASSERT_TRUE(WaitFor([] { return IsStatInqRcvd(0) == 1; }, 5000));
+  EXPECT_EQ(GetRawPara(0, 6), ctl->Para(6));
+  EXPECT_EQ(GetRawPara(0, 43), ctl->Para(43));
+  const std::vector<std::string> want = {"0R4", "0R4", "1n", "0R4", "0n"};
+  const std::vector<std::string> heads = TxHeads();
+  EXPECT_EQ(heads, want);
+  // The read went once the answer owed had come (1,400 ms after the
+  // repeat, which ended the read about 200 ms after it was written).
+  const std::vector<uint32_t> reads = TxTimes(QStringLiteral("0R400000006"));
+  ASSERT_EQ(reads.size(), 1u);
+  EXPECT_GE(DiffTimeMs(reads[0], owed), 1000u);
+  EXPECT_EQ(ui.ErrorCount(), 0u);
+}
+
+// What waits for an answer owed goes with its axis: the axis dropped
+// meanwhile and connected again, the read set aside never goes.
+TEST_F(AsciiPtyTest, WhatWaitsForAnAnswerOwedIsDroppedWithItsAxis) {
+  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kOwedTryMs));
+  AddSecondAxis();
+  OweAnAnswer();
+  ASSERT_EQ(AsciiReqMem(0, 6), 0);
+  ASSERT_TRUE(WaitFor([] { return !CommUnit().HasRequest(); }, 1000));
+  SetAxisCnct(0, 0);
+  ASSERT_EQ(AsciiReqStat(1), 0);
+  ASSERT_TRUE(WaitFor([] { return IsStatInqRcvd(1) == 1; }, 500)) << "the other axis waited";
+  SetAxisCnct(0, 1);
+  // Past the answer owed and the longest time it could have been waited for.
+  EXPECT_FALSE(WaitFor([this] { return TxOf("R4") > 2; }, 2 * kOwedTryMs + 3000));
+  EXPECT_EQ(TxOf("R4"), 2);
+  EXPECT_EQ(ui.ErrorCount(), 0u);
+}
+
+// A stop of an axis whose requests wait for an answer owed goes at once,
+// and again behind them: what was asked before the stop never runs after it.
+TEST_F(AsciiPtyTest, AStopGoesAtOnceAndAgainBehindWhatWaitsBeforeIt) {
+  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kOwedTryMs));
+  OweAnAnswer();
+  ASSERT_EQ(AsciiReqMem(0, 6), 0);
+  ASSERT_TRUE(WaitFor([] { return !CommUnit().HasRequest(); }, 1000));
+  const uint32_t asked = TimeGetMs();
+  ASSERT_EQ(AsciiCmdD(0, 1), 0);
+  ASSERT_TRUE(WaitFor([this] { return TxOf("d0") == 1; }, 5000));
+  EXPECT_LT(DiffTimeMs(TimeGetMs(), asked), 250u) << "the stop waited for the answer owed";
+  ASSERT_TRUE(WaitFor([this] { return TxOf("d0") == 2; }, 5000));
+  const std::vector<std::string> want = {"0R4", "0R4", "0d", "0R4", "0d"};
+  const std::vector<std::string> heads = TxHeads();
+  EXPECT_EQ(heads, want);
+  EXPECT_EQ(GetRawPara(0, 6), ctl->Para(6));
+  EXPECT_EQ(IsAxisCnct(0), 1);
+  EXPECT_EQ(ui.ErrorCount(), 0u);
+}
+
+// Whether the reply to a repeat is its own or the late answer to the try
+// before is told by how soon it came: an axis that has answered on time
+// lately answers a repeat as soon as it answers the command; a reply that
+// comes later than that, or sooner, is taken for the earlier try's, and
+// the repeat's answer is owed. The next read of the same command waits
+// only then.
+TEST_F(AsciiPtyTest, OnlyAReplyAsSoonAsUsualLeavesNothingOwed) {
+  const struct {
+    const char* what;
+    const char* others;  // every read of the controller
+    const char* fault;   // on the read of parameter 43
+    bool waits;          // the next read waits for the repeat's answer
+  } cases[] = {
+      {"the first try lost, the repeat answered at once", "late station=1 fc=0x52 ms=0 count=-1",
+       "noreply station=1 fc=0x52 addr=43", false},
+      {"the first try answered 200 ms after the repeat, later than the axis answers, the repeat 1,400 ms after it",
+       "late station=1 fc=0x52 ms=0 count=-1", "late station=1 fc=0x52 addr=43 ms=600,1400", true},
+      {"the first try answered 20 ms after the repeat, sooner than the axis answers (80 ms), the repeat 1,400 ms "
+       "after it",
+       "late station=1 fc=0x52 ms=80 count=-1", "late station=1 fc=0x52 addr=43 ms=420,1400", true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kOwedTryMs));  // an axis of no known times
+    SetAxisCnct(0, 1);
+    ui.Clear();
+    Fault(k.fault);
+    Fault(k.others);
+    // Reads answered on their first tries.
+    SetParaXferNo(0, -1);
+    for (int i = 10; i < 16; ++i) ASSERT_EQ(AsciiReqMem(0, i), 0);
+    ASSERT_TRUE(WaitFor([] { return GetParaXferNo(0) == 15; }, 3000));
+    SetRawPara(0, 43, 0);
+    SetRawPara(0, 6, 0);
+    ASSERT_EQ(AsciiReqMem(0, 43), 0);
+    ASSERT_EQ(AsciiReqMem(0, 6), 0);
+    ASSERT_TRUE(WaitFor([this] { return GetRawPara(0, 6) != 0 || ui.ErrorCount() > 0; }, 2 * kOwedTryMs + 4000));
+    EXPECT_EQ(GetRawPara(0, 43), ctl->Para(43));
+    EXPECT_EQ(GetRawPara(0, 6), ctl->Para(6));
+    const std::vector<uint32_t> repeat = TxTimes(QStringLiteral("0R40000002B"));
+    const std::vector<uint32_t> next = TxTimes(QStringLiteral("0R400000006"));
+    ASSERT_EQ(repeat.size(), 2u);
+    ASSERT_EQ(next.size(), 1u);
+    if (k.waits)
+      EXPECT_GE(DiffTimeMs(next[0], repeat[1]), 1300u) << "the next read did not wait for the answer owed";
+    else
+      EXPECT_LT(DiffTimeMs(next[0], repeat[1]), 1000u) << "the next read waited for an answer lost";
+    EXPECT_EQ(ui.ErrorCount(), 0u);
+    line.ClearFaults();
+  }
 }
 
 // The reset's silence is waited out for one reply time-out.

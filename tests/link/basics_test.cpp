@@ -409,8 +409,10 @@ TEST(RxRtu, ReplyEndsAtItsLastByteElseBySilence) {
     EXPECT_EQ(rx.Length(), c.length);
     if (c.result == 0) {
       EXPECT_EQ(std::memcmp(buf, c.bytes.data(), c.length), 0);
+      // What followed is kept apart, for the next receive.
+      EXPECT_EQ(rx.Behind(), std::vector<uint8_t>(c.bytes.begin() + static_cast<long>(c.length), c.bytes.end()));
     }
-    EXPECT_EQ(buf[c.length], 0);  // nothing of what followed is kept
+    EXPECT_EQ(buf[c.length], 0);  // nothing of what followed is in the frame
   }
 }
 

@@ -11,8 +11,6 @@
 #include <QPointer>
 #include <QToolButton>
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <string>
@@ -42,6 +40,7 @@ struct Case {
   const char* tries;
   bool editor;  // during the parameter editor's read (of the one axis), not the scan
   int axes;
+  int othersMs;  // how late every other reply is answered (on time, though not at once)
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
@@ -58,18 +57,7 @@ sim::CSimAsciiAxis Reference(int station) {
 class LateOldAnswers : public ::testing::TestWithParam<Case> {
  protected:
   // A line for the simulator's control channel; true once it has taken it.
-  bool Control(const std::string& line) {
-    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd < 0) return false;
-    const std::string text = line + "\n";
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    const bool taken = written && WaitFor([fd] {
-      int waiting = 0;
-      return ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0;
-    }, 5000);
-    ::close(fd);
-    return taken;
-  }
+  bool Control(const std::string& line) { return test::SimControl(fifo, line); }
 
   test::ProgramRun run;
   test::ScanEndCounter scans;
@@ -83,7 +71,7 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
                       QStringLiteral("ascii"),     QStringLiteral("--control"),    QString::fromStdString(fifo)};
   if (!c.editor) args << QStringLiteral("--fault") << late;
   // Every reply on time, though not at once.
-  args << QStringLiteral("--fault") << QStringLiteral("late ms=20 count=-1");
+  args << QStringLiteral("--fault") << QStringLiteral("late ms=%1 count=-1").arg(c.othersMs);
   run.home.boxes.answer = kIdNo;
   ASSERT_TRUE(run.Start(args)) << "the simulator did not start";
   ASSERT_TRUE(WaitFor([this] { return scans.scansEnded >= 1 && ConnectCheckForm.isNull(); }, 90000))
@@ -138,10 +126,16 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& i) { return i.param.n
 // controller ID.
 INSTANTIATE_TEST_SUITE_P(
     Reads, LateOldAnswers,
-    ::testing::Values(Case{"FirstRead", "the first identification read", 43, "150,250", false, 2},
-                      Case{"MfgWord", "a manufacturing word, five reads before the ID", 0x680B, "150,250", false, 2},
+    ::testing::Values(Case{"FirstRead", "the first identification read", 43, "150,250", false, 2, 20},
+                      Case{"MfgWord", "a manufacturing word, five reads before the ID", 0x680B, "150,250", false, 2, 20},
+                      // The late answer to the first try comes sooner after
+                      // the repeat than the controller answers a request.
+                      Case{"FirstReadSlowerReplies", "the first identification read, the others 60 ms late", 43,
+                           "150,250", false, 2, 60},
+                      Case{"MfgWordSlowerReplies", "a manufacturing word, the others 60 ms late", 0x680B, "150,250",
+                           false, 2, 60},
                       Case{"EditorRead", "a parameter in the editor, past the program's time-out", 2, "3150,3250",
-                           true, 1}),
+                           true, 1, 20}),
     CaseName);
 
 }  // namespace
