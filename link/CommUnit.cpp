@@ -128,6 +128,7 @@ int CCommUnit::WriteBytes(const uint8_t* data, size_t n) {
   // its reply.
   kept_.clear();
   if (quietAt == 0 || TimeGetUs() - quietAt > CharUs()) PurgeInputLocked();
+  writtenUs_.store(TimeGetUs(), std::memory_order_relaxed);
   // A frame that has not left within the time limit has failed.
   return line_->Write(data, n, kWriteWaitMs) == static_cast<long>(n) ? 0 : -1;
 }
@@ -249,6 +250,11 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
   uint32_t limit = static_cast<uint32_t>(Timeout());
   const uint32_t start = TimeGetMs();
   lastByteUs_.store(0, std::memory_order_relaxed);
+  // The receive's last look at the line is when it ends.
+  struct SLookStamp {
+    std::atomic<uint64_t>& at;
+    ~SLookStamp() { at.store(TimeGetUs(), std::memory_order_relaxed); }
+  } lookStamp{lastLookUs_};
   uint8_t chunk[kFrameMax];
   // Ms until the receive has timed out (more than limit ms since the start).
   auto msLeft = [&] {
