@@ -67,10 +67,11 @@ class CCommUnit {
   // ---- Receiving -------------------------------------------------------------------
   // Each clears the caller's kFrameBuf-byte buffer, then waits on the line
   // and reads what comes until the frame is complete, the receive time-out
-  // passes (769), a line error is seen (770-773), the read fails (803) or
-  // the abort flag is set (-1, the flag is cleared; setting it ends the
-  // wait at once). 0 for a good frame; 774 for a bad check sum; 770 for a
-  // reply that does not fit the buffer.
+  // passes (769; what the line holds when the time is up is read first,
+  // however late the thread comes to look), a line error is seen
+  // (770-773), the read fails (803) or the abort flag is set (-1, the flag
+  // is cleared; setting it ends the wait at once). 0 for a good frame; 774
+  // for a bad check sum; 770 for a reply that does not fit the buffer.
   int ReceiveAsciiFrame(uint8_t* buf, int* len);
   // A Modbus RTU frame ended by silence alone.
   int ReceiveRtuFrame(uint8_t* buf, int* len);

@@ -174,5 +174,22 @@ TEST(TryLog, EachTryGivenUpIsKeptWithItsTimes) {
   }
 }
 
+// The thread comes to look at the line only after the reply time has
+// passed, its reply long in: the reply is taken on the one try, nothing is
+// given up.
+TEST(TryLog, AReplyWaitingWhenTheThreadLooksLateIsTaken) {
+  for (const bool ascii : {false, true}) {
+    SCOPED_TRACE(ascii ? "old protocol" : "Modbus RTU");
+    Rig rig(ascii);
+    ASSERT_EQ(rig.Ask(), 0);  // the line in use
+    const uint64_t since = TimeGetUs();
+    const int before = rig.writes->load();
+    rig.lateMs->store(kReplyMs + 100);
+    EXPECT_EQ(rig.Ask(), 0);
+    EXPECT_EQ(rig.writes->load() - before, 1);
+    EXPECT_TRUE(TriesGivenUpSince(since).empty());
+  }
+}
+
 }  // namespace
 }  // namespace tavi
