@@ -238,11 +238,15 @@ constexpr int kMissReplyWaitMs = 3000;
 
 // Judges the misses of the axes from the tries the program gave up since
 // sinceUs and the replies of the simulator `sim`, waiting (events pumped)
-// while a reply to a try given up may still come: the judgement of the
-// first axis not excused, else every axis's excuse.
+// while a reply to a try given up may still come, and before an excuse
+// until the simulator has told of a reply written since the judgement
+// began (what it wrote before has then been told: a later request of a
+// missed axis too), at most kMissReplyWaitMs: the judgement of the first
+// axis not excused, else every axis's excuse.
 inline MissJudgement JudgeMisses(const SimLateLog& sim, uint64_t sinceUs, const std::vector<int>& missed) {
   MissJudgement j;
   if (missed.empty()) return {MissJudgement::kNoExcuse, "every station is connected, but the axis tree lists fewer axes"};
+  const uint64_t beganUs = TimeGetUs();
   PumpUntil(
       [&] {
         const std::vector<SGivenUpTry> tries = TriesGivenUpSince(sinceUs);
@@ -253,8 +257,9 @@ inline MissJudgement JudgeMisses(const SimLateLog& sim, uint64_t sinceUs, const 
           if (j.kind != MissJudgement::kExcused) break;
           excuses += (excuses.empty() ? "" : "; ") + j.text;
         }
-        if (j.kind == MissJudgement::kExcused) j.text = excuses;
-        return j.kind != MissJudgement::kPending;
+        if (j.kind != MissJudgement::kExcused) return j.kind != MissJudgement::kPending;
+        j.text = excuses;
+        return std::any_of(replies.begin(), replies.end(), [&](const SimReply& r) { return r.beganUs >= beganUs; });
       },
       kMissReplyWaitMs);
   if (j.kind == MissJudgement::kPending) {

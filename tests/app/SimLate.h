@@ -133,11 +133,12 @@ inline bool ReplyAnswers(const SimReply& r, const SGivenUpTry& t) {
 
 // Judges the miss of axis from the tries the program gave up since the
 // wait began (oldest first) and the replies of a simulator that speaks
-// Modbus RTU, the old protocol or both: the last request given up for the
-// axis in a protocol the simulator speaks, try by try. The simulator's
-// arrival times are whole ms on the in-process line: a reply counts for
-// the request when its request arrived no sooner than a ms before the
-// first try was written.
+// Modbus RTU, the old protocol or both (in the order it wrote them): the
+// last request given up for the axis in a protocol the simulator speaks,
+// try by try; one the program wrote to the axis again after excuses
+// nothing. The simulator's arrival times are whole ms on the in-process
+// line: a reply counts for the request when its request arrived no sooner
+// than a ms before the first try was written.
 inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, const std::vector<SimReply>& replies,
                                bool modbus, bool ascii) {
   const std::string who = "station " + std::to_string(axis + 1);
@@ -176,6 +177,23 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
                                                   ms(r->beganUs, t.WrittenUs) + " after the try was written, " +
                                                   ms(t.GaveUpUs, r->beganUs) +
                                                   " before the program gave the try up: the program lost it"};
+  // A request of the station the simulator took after these tries (beyond
+  // their own, however late it read those): the program wrote to it again,
+  // and the tries given up did not cost the controller.
+  size_t own = 0;
+  for (const SimReply& r : replies) {
+    if (r.station != axis + 1 || r.arrivedUs + 1000 < first.WrittenUs) continue;
+    if (ReplyAnswers(r, first) && own < req.size()) {
+      ++own;
+      continue;
+    }
+    if (r.arrivedUs + 1000 >= last.WrittenUs)
+      return {MissJudgement::kNoExcuse, "the program gave up " + tryText(last) + ", but wrote to " + who +
+                                            " again after it (the request " + FrameHex(r.request.data(), r.request.size()) +
+                                            ", which came " + ms(r.arrivedUs, last.GaveUpUs) +
+                                            " after the try was given up, was answered): no reply lost on the line "
+                                            "cost the controller"};
+  }
   for (const SimReply* r : answers) {
     if (r->arrivedUs + 1000 < last.WrittenUs) continue;  // an earlier try's
     const uint64_t waited = last.GaveUpUs - last.WrittenUs;

@@ -198,7 +198,8 @@ TEST(MainFormScan, AScanThatMissedAControllerFailsUnlessTheSimulatorWasLate) {
 // The request the program gave up, set against the simulator's replies on
 // the clock both share: a reply written while a try waited is the
 // program's loss, one written after the last try was given up excuses the
-// miss, none (or one a fault asked to be late) does not.
+// miss; none, one a fault asked to be late, or a request of the station
+// the program wrote after the tries does not.
 TEST(MainFormScan, AMissIsJudgedFromBothSidesClocks) {
   const std::vector<uint8_t> frame = {0x02, 0x03, 0x00, 0x00, 0x00, 0x08, 0x44, 0x3F};
   const std::vector<uint8_t> other = {0x02, 0x03, 0x00, 0x07, 0x00, 0x01, 0x35, 0xFA};
@@ -241,12 +242,18 @@ TEST(MainFormScan, AMissIsJudgedFromBothSidesClocks) {
        {reply(frame, 5000, 89000), reply(frame, 175000, 260000)}, J::kExcused, "after the program gave it up"},
       {"only an earlier try answered, late", three, {reply(frame, 5000, 260000)}, J::kPending, "wrote no reply"},
       {"a reply of another station", three, {reply(frame, 175000, 200000, 3)}, J::kPending, "wrote no reply"},
-      {"a reply to another request of the station", three, {reply(other, 175000, 200000)}, J::kPending,
-       "wrote no reply"},
+      {"a reply to an earlier request of the station written while a try waited", three,
+       {reply(other, 3000, 120000)}, J::kPending, "wrote no reply"},
       {"a reply to a request read before the first try", three, {reply(frame, 1000, 60000)}, J::kPending,
        "wrote no reply"},
       {"a reply asked to come past the program's wait", three, {reply(frame, 175000, 575000, 2, 400000)},
        J::kNoExcuse, "was asked to answer"},
+      {"the request answered on the try after the one given up", {tryOf(frame, 0, 5000)},
+       {reply(frame, 5000, 89000), reply(frame, 90000, 90400)}, J::kNoExcuse, "wrote to station 2 again after it"},
+      {"another request of the station answered after the tries", three,
+       {reply(frame, 300000, 300100), reply(frame, 300000, 300200), reply(frame, 300000, 300300),
+        reply(other, 400000, 400200)},
+       J::kNoExcuse, "the request 02 03 00 07 00 01 35 FA"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
