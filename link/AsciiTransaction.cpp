@@ -10,6 +10,7 @@
 #include "link/AsciiFrame.h"
 #include "link/AsciiReply.h"
 #include "link/CommUnit.h"
+#include "link/TryLog.h"
 #include "platform/Clock.h"
 
 namespace tavi {
@@ -261,11 +262,13 @@ class AsciiTransaction final : public ICommTransaction {
       c.retry = 0;
       // The line gave back what was sent: nothing answered.
       if (len > 0 && std::memcmp(recv_, send_, static_cast<size_t>(len)) == 0) {
+        NoteTryGivenUp(port, true, axis, tries, kErrReplyFrame, send_, kAsciiFrameLen);
         Fail(c, kErrReplyFrame);
         return;
       }
       res = DispatchAsciiReply(send_, kAsciiFrameLen, recv_, static_cast<size_t>(len));
       if (res != 0) {
+        NoteTryGivenUp(port, true, axis, tries, res, send_, kAsciiFrameLen);
         Spoilt(c, true);
         // While the connection scan runs a reply that does not fit is
         // tried again like a spoilt one: one stray reply must not cost
@@ -293,6 +296,7 @@ class AsciiTransaction final : public ICommTransaction {
     if (res == kErrRecvTimeout || res == kErrRecvOverrun || res == kErrChecksum) {
       // Nothing came in time: the late reply is still welcome to the next
       // try of the same request, so the line is not drained before it.
+      NoteTryGivenUp(port, true, axis, c.retry, res, send_, kAsciiFrameLen);
       Spoilt(c, res != kErrRecvTimeout);
       if (w4_[axis] && !t4Pending_[axis]) {
         // A "W4" failed: select its address again, then repeat it.
@@ -341,6 +345,7 @@ class AsciiTransaction final : public ICommTransaction {
       if (IsAxisCnct(axis) && SendAscii(c) != 0) c.state = 1;
       return;
     }
+    NoteTryGivenUp(port, true, axis, c.retry, res, send_, kAsciiFrameLen);
     Spoilt(c, true);
     Fail(c, res);
   }

@@ -22,6 +22,7 @@
 #include "link/Crc.h"
 #include "link/ModbusReply.h"
 #include "link/ModbusReq.h"
+#include "link/TryLog.h"
 #include "platform/Clock.h"
 
 namespace tavi {
@@ -224,6 +225,7 @@ class ModbusTransaction final : public ICommTransaction {
         if (c.retry > 0) settle_ = true;
         return;
       }
+      NoteTryGivenUp(port, false, c.axis, c.retry, res, send_, sendLen_);
       Spoilt(true);
       // While the connection scan runs a reply that does not fit is tried
       // again like a spoilt one: one noisy reply must not cost the axis.
@@ -240,9 +242,11 @@ class ModbusTransaction final : public ICommTransaction {
     } else if (res == kErrRecvTimeout || res == kErrRecvOverrun || res == kErrChecksum) {
       // Nothing came in time: the late reply is still welcome to the next
       // try of the same request, so the line is not drained before it.
+      NoteTryGivenUp(port, false, c.axis, c.retry, res, send_, sendLen_);
       Spoilt(res != kErrRecvTimeout);
       if (Retry(c)) return;
     } else {
+      NoteTryGivenUp(port, false, c.axis, c.retry, res, send_, sendLen_);
       Spoilt(true);
     }
     Fail(c, res);

@@ -128,6 +128,7 @@ int CCommUnit::WriteBytes(const uint8_t* data, size_t n) {
   // its reply.
   kept_.clear();
   if (quietAt == 0 || TimeGetUs() - quietAt > CharUs()) PurgeInputLocked();
+  writtenUs_.store(TimeGetUs(), std::memory_order_relaxed);
   // A frame that has not left within the time limit has failed.
   return line_->Write(data, n, kWriteWaitMs) == static_cast<long>(n) ? 0 : -1;
 }
@@ -249,6 +250,15 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
   uint32_t limit = static_cast<uint32_t>(Timeout());
   const uint32_t start = TimeGetMs();
   lastByteUs_.store(0, std::memory_order_relaxed);
+  // The receive's last look at the line is when it ends, unless it ends
+  // at its time-out: then it is the look taken when the time was up.
+  struct SLookStamp {
+    std::atomic<uint64_t>& at;
+    bool taken = false;
+    ~SLookStamp() {
+      if (!taken) at.store(TimeGetUs(), std::memory_order_relaxed);
+    }
+  } lookStamp{lastLookUs_};
   uint8_t chunk[kFrameMax];
   // Ms until the receive has timed out (more than limit ms since the start).
   auto msLeft = [&] {
@@ -304,6 +314,17 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
       if (rx.NewTimeoutMs() >= 0) limit = static_cast<uint32_t>(rx.NewTimeoutMs());
     }
     const int left = msLeft();
+    if (left == 0 && !lookStamp.taken) {
+      // The time is up, but what came in time is still taken: a thread that
+      // comes to look at the line late (the machine let it wait) reads what
+      // is waiting before it gives the reply up.
+      lookStamp.taken = true;
+      lastLookUs_.store(TimeGetUs(), std::memory_order_relaxed);
+      if (InputWaiting()) {
+        readable = true;
+        continue;
+      }
+    }
     if (left == 0) {
       if (purgeOnTimeout) {
         std::lock_guard<std::mutex> g(lineLock_);

@@ -67,10 +67,11 @@ class CCommUnit {
   // ---- Receiving -------------------------------------------------------------------
   // Each clears the caller's kFrameBuf-byte buffer, then waits on the line
   // and reads what comes until the frame is complete, the receive time-out
-  // passes (769), a line error is seen (770-773), the read fails (803) or
-  // the abort flag is set (-1, the flag is cleared; setting it ends the
-  // wait at once). 0 for a good frame; 774 for a bad check sum; 770 for a
-  // reply that does not fit the buffer.
+  // passes (769; what the line holds when the time is up is read first,
+  // however late the thread comes to look), a line error is seen
+  // (770-773), the read fails (803) or the abort flag is set (-1, the flag
+  // is cleared; setting it ends the wait at once). 0 for a good frame; 774
+  // for a bad check sum; 770 for a reply that does not fit the buffer.
   int ReceiveAsciiFrame(uint8_t* buf, int* len);
   // A Modbus RTU frame ended by silence alone.
   int ReceiveRtuFrame(uint8_t* buf, int* len);
@@ -84,6 +85,12 @@ class CCommUnit {
   // (TimeGetUs, taken as the read returned); 0 when it read none. The
   // line's gap before the next request runs from there.
   uint64_t LastByteUs() const { return lastByteUs_.load(std::memory_order_relaxed); }
+  // When the last frame written began to go out (TimeGetUs, after the purge
+  // before it), and when the last receive last looked at the line: for one
+  // that ended without its reply, the last instant from which a reply that
+  // had come would have been taken.
+  uint64_t WrittenUs() const { return writtenUs_.load(std::memory_order_relaxed); }
+  uint64_t LastLookUs() const { return lastLookUs_.load(std::memory_order_relaxed); }
 
   // Reads and drops what arrives until the line has been quiet for quietMs
   // (at most maxMs in all), so that the rest of a spoilt or late reply
@@ -238,6 +245,8 @@ class CCommUnit {
   std::atomic<int> extendMs_{1};
   std::atomic<uint64_t> quietAtUs_{0};  // when a wait last saw the line quiet to its end; 0: not since
   std::atomic<uint64_t> lastByteUs_{0};  // see LastByteUs
+  std::atomic<uint64_t> writtenUs_{0};   // see WrittenUs
+  std::atomic<uint64_t> lastLookUs_{0};  // see LastLookUs
   // How much sooner than its end the wait before a frame asks to be woken,
   // watching the rest on the clock: about the least a timed wake has come
   // late lately, at most kMaxWakeLeadUs.

@@ -34,6 +34,18 @@ std::string FormatSimLate(const SSimLate& late) {
          " ms after the request, began " + ms(late.BeganUs) + " ms after it";
 }
 
+std::string FormatSimReply(const SSimLate& reply) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string hex;
+  for (uint8_t b : reply.Request) {
+    hex += kHex[b >> 4];
+    hex += kHex[b & 0xF];
+  }
+  return "station " + std::to_string(reply.Station) + " request " + hex + " arrived_us " +
+         std::to_string(reply.ArrivedAtUs) + " due_us " + std::to_string(reply.DueUs) + " began_us " +
+         std::to_string(reply.BeganAtUs);
+}
+
 CSimServer::CSimServer(CSimBus& bus, std::unique_ptr<SerialLine> line)
     : CSimServer(std::make_unique<CSimRtuFrontEnd>(bus), std::move(line)) {}
 
@@ -139,6 +151,7 @@ void CSimServer::Take(SExchange& x) {
   p.Paced = pacing_.load();
   p.Bps = CurrentRate();
   p.Station = x.Station;
+  p.Request = x.Request;
   p.Arrived = StampTime(x.AtMs);
   p.Start = p.Arrived;
   // On a real line the request only now finished arriving, and the reply
@@ -216,6 +229,11 @@ void CSimServer::Send(SPending& p) {
     late.Station = p.Station;
     late.DueUs = std::chrono::duration_cast<microseconds>(at - p.Arrived).count();
     late.BeganUs = std::chrono::duration_cast<microseconds>(began - p.Arrived).count();
+    late.ArrivedAtUs = static_cast<uint64_t>(
+        std::chrono::duration_cast<microseconds>(p.Arrived.time_since_epoch()).count());
+    late.BeganAtUs =
+        static_cast<uint64_t>(std::chrono::duration_cast<microseconds>(began.time_since_epoch()).count());
+    late.Request = p.Request;
     const int64_t us = late.LateUs();
     int64_t most = lateMaxUs_.load();
     while (us > most && !lateMaxUs_.compare_exchange_weak(most, us)) {

@@ -32,11 +32,17 @@ namespace tavi::sim {
 // was due (the delay asked of it, and with wire pacing the wire's time)
 // and when its first byte was written. Where the line keeps no byte times
 // (a pseudo-terminal) the time the request was read stands for its
-// arrival.
+// arrival. The same two instants on the monotonic clock every process of
+// the machine shares (TimeGetUs), with the request it answers, let the
+// other end tell whether the reply came before or after it gave up
+// waiting.
 struct SSimLate {
   int Station = -1;    // the request's station
   int64_t DueUs = 0;   // due this long after the request arrived
   int64_t BeganUs = 0; // its first byte written this long after
+  uint64_t ArrivedAtUs = 0;  // the request's arrival (TimeGetUs)
+  uint64_t BeganAtUs = 0;    // the reply's first byte written (TimeGetUs, once the write returned)
+  Bytes Request;             // the request, as received
   int64_t LateUs() const { return BeganUs > DueUs ? BeganUs - DueUs : 0; }
 };
 
@@ -47,6 +53,12 @@ constexpr int kSimLateReportMs = 20;
 // What tavi-sim says of such a reply, times in whole ms: "tavi-sim: late
 // reply to station S: due D ms after the request, began W ms after it".
 std::string FormatSimLate(const SSimLate& late);
+
+// One reply as tavi-sim --reply-log records it, a line of its own:
+// "station S request HEX arrived_us A due_us D began_us B" (the request's
+// bytes in hexadecimal, A and B on TimeGetUs's clock, D the delay it was
+// due after the request's arrival).
+std::string FormatSimReply(const SSimLate& reply);
 
 class CSimServer {
  public:
@@ -71,7 +83,7 @@ class CSimServer {
   // overlap, though they come from both threads.
   void SetTrace(std::function<void(bool rx, const uint8_t* p, size_t n)> trace);
   // Called for every reply once its first byte is written, on the thread
-  // that writes.
+  // that writes, one call at a time in the order the replies began.
   void SetLateHook(std::function<void(const SSimLate&)> hook);
 
   void Start();
@@ -97,6 +109,7 @@ class CSimServer {
     bool Paced = false;
     int Bps = 0;
     int Station = -1;
+    Bytes Request;
   };
 
   void Read();

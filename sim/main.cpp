@@ -11,6 +11,7 @@
 //            [--plant FR[,ZETA[,LOAD]]] [--recorder-trigger] [--recorder-pio IN,OUT]
 //            [--maker-reply-extra N] [--ship-area] [--free-io-pattern]
 //            [--actuator MODEL,LEAD,STROKE[,LOAD0,LOAD1,LOAD2,LOAD3]] [--pass N]
+//            [--reply-log FILE]
 //
 // A register controller answers a maker command (0x45) with station, 0x45
 // and the result byte (command 176 adds its status word);
@@ -56,6 +57,13 @@
 // the error channel: "tavi-sim: late reply to station S: due D ms after
 // the request, began W ms after it".
 //
+// --reply-log FILE records every reply, changing none: a line for each,
+// appended to FILE a little after its first byte was written, "station S
+// request HEX arrived_us A due_us D began_us B", with the instants A (the
+// request read) and B (the reply's first byte written) on the monotonic
+// clock the machine's processes share, and D the delay it was due after
+// A. A test that missed a reply sets these against its own times.
+//
 // The gateway (--gateway) measures the drive current of the simulated axes;
 // --gateway-option sets its option word (bit 0: it can clear its largest
 // sum). --analog chooses the analog items of region 2 the controllers
@@ -80,6 +88,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,7 +118,8 @@ int Usage() {
                "                [--restart-scale F] [--refuse-calibration] [--pairing-id]\n"
                "                [--plant FR[,ZETA[,LOAD]]] [--recorder-trigger] [--recorder-pio IN,OUT]\n"
                "                [--maker-reply-extra N] [--ship-area] [--free-io-pattern]\n"
-               "                [--actuator MODEL,LEAD,STROKE[,LOAD0,LOAD1,LOAD2,LOAD3]] [--pass N]\n";
+               "                [--actuator MODEL,LEAD,STROKE[,LOAD0,LOAD1,LOAD2,LOAD3]] [--pass N]\n"
+               "                [--reply-log FILE]\n";
   return 2;
 }
 
@@ -143,6 +153,7 @@ int main(int argc, char** argv) {
   std::string protocol = "modbus";
   SAsciiAxisConfig oldBase;
   std::vector<std::string> faults;
+  std::string replyLogPath;
   bool channelsGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -246,6 +257,7 @@ int main(int argc, char** argv) {
       if (pass < 0 || pass > 0xFFFF) return Usage();
       base.Pass = static_cast<uint16_t>(pass);
     }
+    else if (a == "--reply-log") replyLogPath = next();
     else if (a == "--fault") faults.push_back(next());
     else if (a == "--control") control = next();
     else if (a == "--verbose") verbose = true;
@@ -315,12 +327,36 @@ int main(int argc, char** argv) {
       std::cerr << "tavi-sim: " << why << "\n";
       return 2;
     }
+  // Every reply for the reply log: the thread that writes the replies only
+  // queues its line; the main loop below appends the lines to the file, so
+  // a slow file never holds a reply back.
+  FILE* replyLog = nullptr;
+  if (!replyLogPath.empty() && (replyLog = std::fopen(replyLogPath.c_str(), "a")) == nullptr) {
+    std::cerr << "tavi-sim: cannot open the reply log " << replyLogPath << "\n";
+    return 1;
+  }
+  std::mutex replyLock;
+  std::vector<std::string> replyLines;
   // The simulator's own lateness, where it costs a reply its time: a test
   // that misses a reply can tell whether the controller or the program
   // was late.
-  server.SetLateHook([](const SSimLate& l) {
+  server.SetLateHook([&replyLock, &replyLines, logged = replyLog != nullptr](const SSimLate& l) {
     if (l.LateUs() > int64_t{kSimLateReportMs} * 1000) std::fprintf(stderr, "%s\n", FormatSimLate(l).c_str());
+    if (!logged) return;
+    std::string line = FormatSimReply(l);
+    std::lock_guard<std::mutex> g(replyLock);
+    replyLines.push_back(std::move(line));
   });
+  auto flushReplies = [&] {
+    if (!replyLog) return;
+    std::vector<std::string> lines;
+    {
+      std::lock_guard<std::mutex> g(replyLock);
+      lines.swap(replyLines);
+    }
+    for (const std::string& l : lines) std::fprintf(replyLog, "%s\n", l.c_str());
+    if (!lines.empty()) std::fflush(replyLog);
+  };
   // Each frame with the time it came whole or began to leave, in us on the
   // system's steady clock (the one the program's TimeGetUs reads).
   if (verbose)
@@ -346,12 +382,13 @@ int main(int argc, char** argv) {
 
   std::string pending;
   while (!gStop) {
+    flushReplies();
     if (fifo < 0) {
-      tavi::SleepMs(50);
+      tavi::SleepMs(20);
       continue;
     }
     pollfd p{fifo, POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
+    if (::poll(&p, 1, 20) <= 0) continue;
     char buf[512];
     const ssize_t r = ::read(fifo, buf, sizeof buf);
     if (r <= 0) continue;
@@ -365,6 +402,8 @@ int main(int argc, char** argv) {
     }
   }
   server.Stop();
+  flushReplies();
+  if (replyLog) std::fclose(replyLog);
   if (fifo >= 0) {
     ::close(fifo);
     ::unlink(control.c_str());

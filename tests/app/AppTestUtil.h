@@ -153,11 +153,12 @@ inline QString SettingsText(const std::vector<std::pair<QString, QString>>& chan
 }
 
 // Where a wait for a connection scan begins: the MANU choices answered, the
-// scans ended so far and when (none: when the simulator started).
+// scans ended so far and when (TimeGetUs; none: when the simulator
+// started).
 struct ScanMark {
   int answered = 0;
   int scansEnded = 0;
-  std::optional<uint32_t> atMs = {};
+  std::optional<uint64_t> atUs = {};
 };
 
 // Counts the connection scans whose window it saw close (the main window
@@ -204,7 +205,7 @@ struct ManuChoiceAnswerer {
     });
     timer.start(10);
   }
-  ScanMark Mark() const { return {answered, scans.scansEnded, TimeGetMs()}; }
+  ScanMark Mark() const { return {answered, scans.scansEnded, TimeGetUs()}; }
   QTimer timer;
   int answered = 0;
   ScanEndCounter scans;
@@ -215,19 +216,6 @@ inline int AxisTreeNodes(const QWidget& mainForm) {
   auto* tree = mainForm.findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
   QTreeWidgetItem* root = tree ? tree->topLevelItem(0) : nullptr;
   return root ? root->childCount() : 0;
-}
-
-// The longest the connection scan waits for one reply of the axis: one try
-// of the old protocol, or the link's receive time-out while the scan runs
-// (twice the wire time of the largest frame the controller takes, 16 bytes
-// until its map header has come, plus 80 ms).
-inline int ScanReplyWindowMs(int axis, bool ascii) {
-  if (ascii) return kAsciiScanTimeoutMs;
-  uint16_t f = 0;
-  GetRegImgVal(axis, 3, &f);
-  const int frame = f == 0 ? 16 : (f > 256 ? 256 : f);
-  const int bps = CommUnit().Rate() > 0 ? CommUnit().Rate() : 9600;
-  return (frame * 10 * 1000 * 2 + bps - 1) / bps + 80;
 }
 
 // The axes of the simulator's stations that are not connected (every axis
@@ -244,21 +232,41 @@ inline std::vector<int> MissedAxes(const SimLateLog* sim, int axes) {
   return out;
 }
 
-// Why the simulator, not the program, let a scan miss the axes: a reply to
-// one of their stations that it was asked to begin within the scan's
-// window and began past it, told since `since`; empty when there is none.
-inline std::string SimLateExcuse(const SimLateLog& sim, std::optional<uint32_t> since, const std::vector<int>& missed) {
-  const bool ascii = sim.ascii && (!sim.modbus || EnvSetting.Prt == kProtocolAscii);
-  for (const SimLateReply& r : sim.Since(since)) {
-    const int axis = r.station - 1;
-    if (std::find(missed.begin(), missed.end(), axis) == missed.end()) continue;
-    const int window = ScanReplyWindowMs(axis, ascii);
-    if (r.dueMs <= window && r.beganMs > window)
-      return "the simulator began a reply to station " + std::to_string(r.station) + " " + std::to_string(r.beganMs) +
-             " ms after its request, due after " + std::to_string(r.dueMs) + " ms, past the scan's window of " +
-             std::to_string(window) + " ms";
+// How long a reply the program gave up is waited for before its miss is
+// judged without it: the longest reply time-out of the link.
+constexpr int kMissReplyWaitMs = 3000;
+
+// Judges the misses of the axes from the tries the program gave up since
+// sinceUs and the replies of the simulator `sim`, waiting (events pumped)
+// while a reply to a try given up may still come, and before an excuse
+// until the simulator has told of a reply written since the judgement
+// began (what it wrote before has then been told: a later request of a
+// missed axis too), at most kMissReplyWaitMs: the judgement of the first
+// axis not excused, else every axis's excuse.
+inline MissJudgement JudgeMisses(const SimLateLog& sim, uint64_t sinceUs, const std::vector<int>& missed) {
+  MissJudgement j;
+  if (missed.empty()) return {MissJudgement::kNoExcuse, "every station is connected, but the axis tree lists fewer axes"};
+  const uint64_t beganUs = TimeGetUs();
+  PumpUntil(
+      [&] {
+        const std::vector<SGivenUpTry> tries = TriesGivenUpSince(sinceUs);
+        const std::vector<SimReply> replies = sim.Replies();
+        std::string excuses;
+        for (int a : missed) {
+          j = JudgeMiss(a, tries, replies, sim.modbus, sim.ascii);
+          if (j.kind != MissJudgement::kExcused) break;
+          excuses += (excuses.empty() ? "" : "; ") + j.text;
+        }
+        if (j.kind != MissJudgement::kExcused) return j.kind != MissJudgement::kPending;
+        j.text = excuses;
+        return std::any_of(replies.begin(), replies.end(), [&](const SimReply& r) { return r.beganUs >= beganUs; });
+      },
+      kMissReplyWaitMs);
+  if (j.kind == MissJudgement::kPending) {
+    j.kind = MissJudgement::kNoExcuse;
+    j.text += " within " + std::to_string(kMissReplyWaitMs) + " ms";
   }
-  return {};
+  return j;
 }
 
 // Waits until nodes() gives `axes` (or more), and every station of the
@@ -267,10 +275,12 @@ inline std::string SimLateExcuse(const SimLateLog& sim, std::optional<uint32_t> 
 // ended so far) and, where a MANU choice follows the scan (manuFollows:
 // register controllers), that choice has been answered.
 // A scan that missed a controller fails, naming the axes it missed: a user
-// who finds a controller missing has met a fault. Only where the simulator
-// `sim` told that it began its reply to a missed station past the scan's
-// window, although the reply was due within it, is connect pressed once
-// more, and the test's output says why.
+// who finds a controller missing has met a fault. Connect is pressed once
+// more only where the simulator `sim` wrote its reply to the request the
+// program gave up for each missed axis after the program had given it up
+// (JudgeMiss), and the test's output says so with the times; a reply
+// written while the program waited for it fails the test as the program's
+// fault, naming the request and the times.
 inline ::testing::AssertionResult WaitScanFound(QWidget& mainForm, const std::function<ScanMark()>& now, ScanMark mark,
                                                 int axes, const std::function<int()>& nodes, int ms,
                                                 const SimLateLog* sim, bool manuFollows = true) {
@@ -295,27 +305,28 @@ inline ::testing::AssertionResult WaitScanFound(QWidget& mainForm, const std::fu
     for (int a : missed)
       names += (names.empty() ? "" : ", ") + std::to_string(a) + " (station " + std::to_string(a + 1) + ")";
     if (names.empty()) names = "?";
-    std::string excuse;
-    // The simulator tells of a late reply as it begins it, which may be
-    // after the program has given it up.
-    if (sim && !again) PumpUntil([&] { return !(excuse = SimLateExcuse(*sim, mark.atMs, missed)).empty(); }, 1000);
+    MissJudgement judged;
+    if (sim && !again) {
+      const uint64_t since = std::max(mark.atUs.value_or(0), sim->startedUs);
+      judged = JudgeMisses(*sim, since, missed);
+    }
+    const bool excused = judged.kind == MissJudgement::kExcused;
     auto* connect = mainForm.findChild<QAbstractButton*>(QStringLiteral("tbConnect"));
-    if (excuse.empty() || !connect ||
+    if (!excused || !connect ||
         !WaitFor([&] { return connect->isEnabled() && !QApplication::activeModalWidget(); }, 10000)) {
       auto failure = ::testing::AssertionFailure();
       failure << "the connection scan" << (again ? " of connect pressed once more" : "") << " listed "
               << nodes() << " of " << axes << " axes: it missed axis " << names;
-      if (!again && excuse.empty())
-        failure << (sim ? "; the simulator told of no reply of theirs begun past the scan's window"
-                        : "; nothing tells that the simulator was late");
-      if (!excuse.empty() && !again) failure << "; " << excuse << ", but connect could not be pressed once more";
+      if (!again) failure << "; " << (sim ? judged.text : "nothing tells that the simulator was late");
+      if (excused) failure << ", but connect could not be pressed once more";
       return failure;
     }
-    std::printf("the connection scan missed axis %s: %s; connect pressed once more\n", names.c_str(), excuse.c_str());
+    std::printf("the connection scan missed axis %s: %s; connect pressed once more\n", names.c_str(),
+                judged.text.c_str());
     std::fflush(stdout);
     again = true;
     mark = now();
-    mark.atMs = TimeGetMs();
+    mark.atUs = TimeGetUs();
     connect->click();
   }
 }

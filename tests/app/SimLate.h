@@ -1,71 +1,212 @@
 #pragma once
-// What the simulator tells of its own lateness: a reply whose first byte
-// left more than 20 ms after it was due. The simulator program prints one
-// line on its error channel for each,
-//   tavi-sim: late reply to station S: due D ms after the request, began W ms after it
-// (D: the delay the reply was asked for, W: when it began, both counted
-// from the request's arrival); the in-process simulator tells the same
-// through its server. A test that starts the program may press connect a
-// second time only when its first scan missed a controller whose reply the
-// simulator began past the scan's window although it was due within it
-// (WaitScanFound).
+// Whether the simulator or the program lost a reply, from both sides'
+// clocks. The simulator tells when it wrote each reply (its first byte) and
+// the request it answers: the simulator program in its reply log
+// (--reply-log FILE, one line a reply,
+//   station S request HEX arrived_us A due_us D began_us B),
+// the in-process simulator through its server's hook. The program keeps the
+// tries it gave up (link/TryLog.h): when each was written and when its
+// receive last looked at the line. Both on TimeGetUs's clock,
+// CLOCK_MONOTONIC, one clock for every process of the machine.
+//
+// A test whose connection scan missed a controller judges the request the
+// program gave up for it (JudgeMiss): a reply written while one of its
+// tries waited was on the line in time, and losing it is the program's
+// fault; a reply written only after the last try was given up came late,
+// and connect may be pressed once more (WaitScanFound); no reply written at
+// all excuses nothing.
 #include <QByteArray>
 
+#include <algorithm>
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "link/TryLog.h"
 #include "platform/Clock.h"
 
 namespace tavi::test {
 
-struct SimLateReply {
+// One reply the simulator wrote.
+struct SimReply {
   int station = 0;
-  int dueMs = 0;        // after the request's arrival
-  int beganMs = 0;      // after the request's arrival
-  uint32_t seenMs = 0;  // the test's clock (TimeGetMs) when the test was told
+  std::vector<uint8_t> request;  // as the simulator received it
+  uint64_t arrivedUs = 0;        // the request's arrival (read, on a pseudo-terminal)
+  int64_t dueUs = 0;             // the delay it was due after the arrival
+  uint64_t beganUs = 0;          // its first byte written
 };
 
-// The reply one such line tells of; nothing for any other line.
-inline std::optional<SimLateReply> ParseSimLateLine(const QByteArray& line) {
+// The reply one line of the reply log tells of; nothing for any other line.
+inline std::optional<SimReply> ParseSimReplyLine(const QByteArray& line) {
   const QByteArray text = line.trimmed();
-  SimLateReply r;
+  SimReply r;
+  char hex[2 * 5000 + 1] = {};
   int used = -1;
-  if (std::sscanf(text.constData(), "tavi-sim: late reply to station %d: due %d ms after the request, began %d ms after it%n",
-                  &r.station, &r.dueMs, &r.beganMs, &used) != 3 ||
-      used != int(text.size()) || r.station < 0 || r.station > 255 || r.dueMs < 0 || r.beganMs < r.dueMs)
+  long long due = 0;
+  if (std::sscanf(text.constData(), "station %d request %10000[0-9A-F] arrived_us %" SCNu64 " due_us %lld began_us %" SCNu64 "%n",
+                  &r.station, hex, &r.arrivedUs, &due, &r.beganUs, &used) != 5 ||
+      used != int(text.size()) || r.station < 0 || r.station > 255 || std::strlen(hex) % 2 != 0 || due < 0)
     return std::nullopt;
+  const QByteArray bytes = QByteArray::fromHex(QByteArray(hex));
+  r.request.assign(bytes.begin(), bytes.end());
+  r.dueUs = due;
   return r;
 }
 
-// The late replies a simulator told of, kept with the time they were told.
+// What a simulator answers as and the replies it wrote, the most recent
+// kKept of them.
 class SimLateLog {
  public:
+  static constexpr size_t kKept = 8192;
   // What the simulator answers as: its stations and protocols.
   std::vector<int> stations;
   bool modbus = true;
   bool ascii = false;
+  // When it began to answer (TimeGetUs): no try given up before is its.
+  uint64_t startedUs = 0;
+  // Brings in the replies written since the last call (the simulator
+  // program's log); none when the replies are added as they are written.
+  std::function<void()> fetch;
 
   // From any thread.
-  void Add(SimLateReply r) {
-    r.seenMs = TimeGetMs();
+  void Add(SimReply r) {
     std::lock_guard<std::mutex> g(m_);
-    replies_.push_back(r);
+    replies_.push_back(std::move(r));
+    if (replies_.size() > kKept) replies_.pop_front();
   }
-  // Those told at sinceMs or later; every one without it.
-  std::vector<SimLateReply> Since(std::optional<uint32_t> sinceMs) const {
+  std::vector<SimReply> Replies() const {
+    if (fetch) fetch();
     std::lock_guard<std::mutex> g(m_);
-    std::vector<SimLateReply> out;
-    for (const SimLateReply& r : replies_)
-      if (!sinceMs || static_cast<int32_t>(r.seenMs - *sinceMs) >= 0) out.push_back(r);
-    return out;
+    return {replies_.begin(), replies_.end()};
   }
 
  private:
   mutable std::mutex m_;
-  std::vector<SimLateReply> replies_;
+  std::deque<SimReply> replies_;
 };
+
+// What the tries of a missed controller's last request and the simulator's
+// replies to it tell.
+struct MissJudgement {
+  enum Kind {
+    kPending,       // no reply to its last try yet: it may still come
+    kExcused,       // the simulator wrote its reply after the program gave the try up
+    kProgramFault,  // a reply was written while a try waited
+    kNoExcuse,      // nothing tells that the simulator lost it
+  } kind = kPending;
+  std::string text;
+};
+
+inline std::string FrameHex(const uint8_t* p, size_t n) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string s;
+  for (size_t i = 0; i < n; ++i) {
+    if (i) s += ' ';
+    s += kHex[p[i] >> 4];
+    s += kHex[p[i] & 0xF];
+  }
+  return s;
+}
+
+// The frame of a try: hexadecimal, an old-protocol frame as its text too.
+inline std::string TryFrameText(const SGivenUpTry& t) {
+  const size_t n = std::min(t.Len, kTryLogFrameMax);
+  std::string s = FrameHex(t.Frame, n) + (t.Len > n ? " ..." : "");
+  if (n == 16 && t.Frame[0] == 0x02 && t.Frame[15] == 0x03)
+    s += " (\"" + std::string(reinterpret_cast<const char*>(t.Frame) + 1, 14) + "\")";
+  return s;
+}
+
+// Whether the simulator's reply r answers the request of try t: the same
+// station and frame.
+inline bool ReplyAnswers(const SimReply& r, const SGivenUpTry& t) {
+  return r.station == t.Axis + 1 && r.request.size() == t.Len &&
+         std::memcmp(r.request.data(), t.Frame, std::min(t.Len, kTryLogFrameMax)) == 0;
+}
+
+// Judges the miss of axis from the tries the program gave up since the
+// wait began (oldest first) and the replies of a simulator that speaks
+// Modbus RTU, the old protocol or both (in the order it wrote them): the
+// last request given up for the axis in a protocol the simulator speaks,
+// try by try; one the program wrote to the axis again after excuses
+// nothing. The simulator's arrival times are whole ms on the in-process
+// line: a reply counts for the request when its request arrived no sooner
+// than a ms before the first try was written.
+inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, const std::vector<SimReply>& replies,
+                               bool modbus, bool ascii) {
+  const std::string who = "station " + std::to_string(axis + 1);
+  std::vector<SGivenUpTry> req;
+  for (auto it = tries.rbegin(); it != tries.rend(); ++it) {
+    if (it->Axis != axis || !(it->Ascii ? ascii : modbus)) continue;
+    const bool sameRequest = req.empty() || (it->Len == req.back().Len && it->Try == req.back().Try - 1 &&
+                                              std::memcmp(it->Frame, req.back().Frame, kTryLogFrameMax) == 0);
+    if (!sameRequest) break;
+    req.push_back(*it);
+    if (it->Try == 0) break;
+  }
+  if (req.empty())
+    return {MissJudgement::kNoExcuse, "the program gave up no request of " + who + ": no reply was lost on the line"};
+  std::reverse(req.begin(), req.end());
+  const SGivenUpTry& first = req.front();
+  const SGivenUpTry& last = req.back();
+  // The time from `from` to `us`.
+  auto ms = [](uint64_t us, uint64_t from) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.1f ms", (static_cast<double>(us) - static_cast<double>(from)) / 1000.0);
+    return std::string(b);
+  };
+  auto tryText = [&](const SGivenUpTry& t) {
+    return "try " + std::to_string(t.Try + 1) + " of " + who + "'s request " + TryFrameText(t) + " (written at " +
+           std::to_string(t.WrittenUs) + " us, given up " + ms(t.GaveUpUs, t.WrittenUs) + " later with code " +
+           std::to_string(t.Code) + ")";
+  };
+  std::vector<const SimReply*> answers;
+  for (const SimReply& r : replies)
+    if (ReplyAnswers(r, first) && r.arrivedUs + 1000 >= first.WrittenUs) answers.push_back(&r);
+  for (const SGivenUpTry& t : req)
+    for (const SimReply* r : answers)
+      if (r->beganUs >= t.WrittenUs && r->beganUs < t.GaveUpUs)
+        return {MissJudgement::kProgramFault, "the simulator wrote a reply to " + tryText(t) + " " +
+                                                  ms(r->beganUs, t.WrittenUs) + " after the try was written, " +
+                                                  ms(t.GaveUpUs, r->beganUs) +
+                                                  " before the program gave the try up: the program lost it"};
+  // A request of the station the simulator took after these tries (beyond
+  // their own, however late it read those): the program wrote to it again,
+  // and the tries given up did not cost the controller.
+  size_t own = 0;
+  for (const SimReply& r : replies) {
+    if (r.station != axis + 1 || r.arrivedUs + 1000 < first.WrittenUs) continue;
+    if (ReplyAnswers(r, first) && own < req.size()) {
+      ++own;
+      continue;
+    }
+    if (r.arrivedUs + 1000 >= last.WrittenUs)
+      return {MissJudgement::kNoExcuse, "the program gave up " + tryText(last) + ", but wrote to " + who +
+                                            " again after it (the request " + FrameHex(r.request.data(), r.request.size()) +
+                                            ", which came " + ms(r.arrivedUs, last.GaveUpUs) +
+                                            " after the try was given up, was answered): no reply lost on the line "
+                                            "cost the controller"};
+  }
+  for (const SimReply* r : answers) {
+    if (r->arrivedUs + 1000 < last.WrittenUs) continue;  // an earlier try's
+    const uint64_t waited = last.GaveUpUs - last.WrittenUs;
+    if (r->dueUs > 0 && static_cast<uint64_t>(r->dueUs) >= waited)
+      return {MissJudgement::kNoExcuse, "the simulator was asked to answer " + tryText(last) + " " +
+                                            std::to_string(r->dueUs / 1000) + " ms after it came, past the program's wait"};
+    return {MissJudgement::kExcused, "the simulator wrote its reply to " + tryText(last) + " " +
+                                         ms(r->beganUs, last.WrittenUs) + " after the try was written, " +
+                                         ms(r->beganUs, last.GaveUpUs) + " after the program gave it up" +
+                                         " (its request arrived " + ms(r->arrivedUs, last.WrittenUs) +
+                                         " after the try was written)"};
+  }
+  return {MissJudgement::kPending, "the simulator wrote no reply to " + tryText(last)};
+}
 
 }  // namespace tavi::test

@@ -2,8 +2,9 @@
 // The simulator program (build/sim/tavi-sim) on a pseudo-terminal link of
 // its own, as scripts/run.sh starts it; stopped with the object. The test
 // program is given the simulator's path as TAVI_SIM_EXE. What it prints on
-// its error channel reaches the test's, but for the frames it traces; the
-// late replies it tells of are kept (late).
+// its error channel reaches the test's, but for the frames it traces. Its
+// replies are kept (late) from its reply log (--reply-log, which adds a
+// record and changes no reply), for a test that finds a reply missing.
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
@@ -52,11 +53,11 @@ struct SimProgram {
   // The register or old-protocol controllers it answers as: two unless
   // --axes or --stations says otherwise (set by Start).
   int axes = 2;
-  // Its stations and protocols (set by Start), and the late replies it told
-  // of.
+  // Its stations and protocols (set by Start), and the replies it wrote.
   SimLateLog late;
   bool Start(QStringList args) {
     late.stations = {1, 2};
+    late.startedUs = TimeGetUs();
     for (int i = 0; i + 1 < args.size(); ++i) {
       if (args[i] == QLatin1String("--axes")) {
         late.stations.clear();
@@ -76,6 +77,10 @@ struct SimProgram {
     link = QStringLiteral("/tmp/tavi-sim-program-%1").arg(::getpid());
     QFile::remove(link);
     if (traceLine) args << QStringLiteral("--verbose");
+    replyLog_.setFileName(link + QStringLiteral(".replies"));
+    replyLog_.remove();
+    args << QStringLiteral("--reply-log") << replyLog_.fileName();
+    late.fetch = [this] { TakeReplies(); };
     proc.setProcessChannelMode(QProcess::SeparateChannels);
     proc.setStandardOutputFile(QProcess::nullDevice());
     QObject::connect(&proc, &QProcess::readyReadStandardError, [this] { TakeErrors(); });
@@ -130,6 +135,9 @@ struct SimProgram {
     TakeErrors();
     if (!pending_.isEmpty()) std::fwrite(pending_.constData(), 1, size_t(pending_.size()), stderr);
     QFile::remove(link);
+    late.fetch = nullptr;
+    replyLog_.close();
+    replyLog_.remove();
   }
 
  private:
@@ -144,13 +152,23 @@ struct SimProgram {
         trace += line;
         continue;
       }
-      if (const auto r = ParseSimLateLine(line)) late.Add(*r);
       std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    }
+  }
+  // The replies logged since the last call (whole lines only).
+  void TakeReplies() {
+    if (!replyLog_.isOpen() && !replyLog_.open(QIODevice::ReadOnly)) return;
+    replyPending_ += replyLog_.readAll();
+    for (qsizetype nl = replyPending_.indexOf('\n'); nl >= 0; nl = replyPending_.indexOf('\n')) {
+      if (const auto r = ParseSimReplyLine(replyPending_.left(nl))) late.Add(*r);
+      replyPending_.remove(0, nl + 1);
     }
   }
   QByteArray pending_;
   qsizetype parsed_ = 0;  // how much of the trace Frames has read
   std::vector<Frame> frames_;
+  QFile replyLog_;
+  QByteArray replyPending_;
 };
 
 }  // namespace tavi::test

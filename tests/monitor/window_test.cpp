@@ -8,11 +8,14 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
+#include "app/PollTimers.h"
 #include "common/MsgText.h"
 #include "data/PioSig.h"
 #include "data/RegMap.h"
+#include "link/CommThread.h"
 #include "monitor/ui/MonitAxisForm.h"
 #include "monitor/ui/MonitFBForm.h"
 #include "monitor/ui/MonitHooks.h"
@@ -175,6 +178,14 @@ TEST_F(MonitWindows, OutputTestForcesOutputsUntilTheControllerLeavesManu) {
     dlg->OutBox(0)->click();
     EXPECT_TRUE(WaitFor([&] { return ctl.TestDoCommands().back() == std::make_pair<uint16_t, uint16_t>(2, 8); }, 2000));
     ctl.SetManu(false);
+    // The program sees AUTO in a status poll and ends the test itself; one
+    // that has not within two polls' time and reply time-outs fails here,
+    // its window closed as a user would.
+    QTimer::singleShot(2 * (kPollSlowMs + SCommTimes{}.Modbus), [open = QPointer<QDialog>(d)] {
+      if (!open) return;
+      ADD_FAILURE() << "the output test is still open, though the controller left MANU";
+      open->reject();
+    });
   });
   f->TestDOClick();
   EXPECT_TRUE(ran);

@@ -81,13 +81,11 @@ class RecordingLine final : public ForwardingLine {
   }
 };
 
-// Keeps in `log` the replies the simulator's server tells it began more
-// than kSimLateReportMs after they were due, as the simulator program
-// prints them.
+// Keeps in `log` every reply the simulator's server writes from now on.
 inline void KeepLateReplies(sim::CSimServer& server, SimLateLog& log) {
+  if (log.startedUs == 0) log.startedUs = TimeGetUs();
   server.SetLateHook([&log](const sim::SSimLate& r) {
-    if (r.LateUs() > int64_t(sim::kSimLateReportMs) * 1000)
-      log.Add({r.Station, static_cast<int>((r.DueUs + 500) / 1000), static_cast<int>((r.BeganUs + 500) / 1000)});
+    log.Add({r.Station, r.Request, r.ArrivedAtUs, r.DueUs, r.BeganAtUs});
   });
 }
 
@@ -101,7 +99,17 @@ class RateGateLine final : public ForwardingLine {
       : ForwardingLine(std::move(inner)), pair_(pair), rate_(std::move(rate)), breaks_(std::move(breaks)) {}
   long Write(const uint8_t* data, size_t n, int timeoutMs) override {
     if (pair_.Rate(0) != rate_->load()) return static_cast<long>(n);  // noise to the program: lost
+    {
+      std::lock_guard<std::mutex> g(lostLock_);
+      if (lost_ && lost_(data, n)) return static_cast<long>(n);  // written, and never reaches the program
+    }
     return Inner().Write(data, n, timeoutMs);
+  }
+  // Replies (their first pieces) for which lost returns true are lost on
+  // the way to the program.
+  void LoseReplies(std::function<bool(const uint8_t* p, size_t n)> lost) {
+    std::lock_guard<std::mutex> g(lostLock_);
+    lost_ = std::move(lost);
   }
   long Read(uint8_t* data, size_t n) override {
     std::vector<LineByteStamp> stamps(n);
@@ -130,6 +138,8 @@ class RateGateLine final : public ForwardingLine {
   FakeLinePair& pair_;
   std::shared_ptr<std::atomic<int>> rate_;
   std::shared_ptr<std::atomic<int>> breaks_;
+  std::mutex lostLock_;
+  std::function<bool(const uint8_t*, size_t)> lost_;
 };
 
 // Frames the controllers received, with the program's rate at the time.
@@ -188,6 +198,7 @@ class SimLine {
       front = std::make_unique<sim::CSimAsciiFrontEnd>(ascii_);
     else
       front = std::make_unique<sim::CSimDualFrontEnd>(bus_, ascii_);
+    gate_ = line_.get();
     server_ = std::make_unique<sim::CSimServer>(std::move(front), std::move(line_));
     server_->SetPacing(pacing);
     KeepLateReplies(*server_, late);
@@ -197,6 +208,7 @@ class SimLine {
         std::lock_guard<std::mutex> g(framesLock_);
         frames_.push_back({rx, pair_.Rate(0), std::vector<uint8_t>(p, p + n)});
       }
+      if (rx && onRequest_) onRequest_(p, n);
       // A broadcast rate order: the controllers take the ordered rate.
       if (rx && n >= 8 && p[0] == 0 && p[1] == 0x45 && p[3] == 0x04) ctlRate_->store(CodeToBaud((p[4] << 8) | p[5]));
       // An ENQ frame: the old controllers take the rate they were told.
@@ -208,6 +220,15 @@ class SimLine {
     server_->Start();
   }
   sim::CSimServer* Server() { return server_.get(); }
+  // Before Start: called on the simulator's reading thread with each
+  // request it takes, before the request is answered (a test may hold the
+  // thread there, as a busy machine does).
+  void OnRequest(std::function<void(const uint8_t* p, size_t n)> f) { onRequest_ = std::move(f); }
+  // After Start: replies for which lost returns true never reach the
+  // program, though the simulator wrote them.
+  void LoseReplies(std::function<bool(const uint8_t* p, size_t n)> lost) {
+    if (gate_) gate_->LoseReplies(std::move(lost));
+  }
 
   std::vector<LineEvent> Events() const {
     std::lock_guard<std::mutex> g(*eventsLock_);
@@ -221,8 +242,7 @@ class SimLine {
   int ControllerRate() const { return ctlRate_->load(); }
   void SetControllerRate(int bps) { ctlRate_->store(bps); }
   FakeLinePair& Pair() { return pair_; }
-  // Its stations and protocols (set by Start), and the late replies it told
-  // of.
+  // Its stations and protocols (set by Start), and the replies it wrote.
   SimLateLog late;
   // The line of the process' port object, while there is one.
   static SimLine* Current() { return current_; }
@@ -235,6 +255,8 @@ class SimLine {
   std::shared_ptr<std::atomic<int>> ctlRate_ = std::make_shared<std::atomic<int>>(9600);
   std::shared_ptr<std::atomic<int>> breaks_ = std::make_shared<std::atomic<int>>(0);
   std::unique_ptr<RateGateLine> line_;
+  RateGateLine* gate_ = nullptr;  // line_ once the server owns it
+  std::function<void(const uint8_t*, size_t)> onRequest_;
   std::unique_ptr<sim::CSimServer> server_;
   std::shared_ptr<std::vector<LineEvent>> events_;
   std::shared_ptr<std::mutex> eventsLock_;
@@ -242,7 +264,7 @@ class SimLine {
   std::vector<SimFrame> frames_;
 };
 
-// What the simulated controllers of the process' line tell of their late
+// What the simulated controllers of the process' line tell of their
 // replies, while there is such a line.
 inline const SimLateLog* LineSimLate() { return SimLine::Current() ? &SimLine::Current()->late : nullptr; }
 

@@ -14,13 +14,19 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include <signal.h>
 
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/dialogs/SlctModeManuForm.h"
 #include "data/AxisData.h"
+#include "platform/Clock.h"
 #include "link/ui/ConnectCheckForm.h"
 #include "link/ui/ProtocolForm.h"
 #include "tests/app/ProgramRun.h"
@@ -158,6 +164,68 @@ TEST_F(NewUserStart, RawCommandWindowCtrlAReplacesTheLastRequest) {
   };
   EXPECT_TRUE(WaitFor([&] { return received({0x01, 0x03, 0x00, 0x0A, 0x00, 0x02}); }, 3000));
   EXPECT_TRUE(WaitFor([&] { return received({0x01, 0x03, 0x00, 0x0B, 0x00, 0x01}); }, 3000));
+}
+
+// The simulator program stopped by the machine for 600 ms while the
+// program probes its second controller, as a busy machine stops a process:
+// the scan misses that controller; the simulator's replies, written once it
+// runs again, came after the program had given the request up, on the one
+// clock both processes read; so connect is pressed once more, the output
+// says why with the times, and both controllers are found.
+TEST_F(NewUserStart, AControllerMissedWhileTheMachineStoppedTheSimulatorIsFoundOnceMore) {
+  test::ManuChoiceAnswerer manu;  // the MANU mode choice after each connection, accepted
+  const uint64_t startUs = TimeGetUs();
+  ASSERT_TRUE(sim.Start({QStringLiteral("--axes"), QStringLiteral("2")})) << "the simulator did not start";
+  test::ResetForScan();
+  CommUnit().SetCnctChk(0);
+  CommUnit().SetLine(nullptr);  // the real serial line
+  home.WriteSettings(QStringLiteral("PortDev:%1\r\n").arg(sim.link));
+  home.boxes.answer = kIdNo;
+  // The machine stops the simulator as soon as the probe of the second
+  // controller has begun (looked at from a thread of its own, not the
+  // event loop the scan's window runs), and lets it go on 600 ms later.
+  const qint64 simPid = sim.proc.processId();
+  std::atomic<bool> stopped{false}, over{false};
+  std::thread machine([&] {
+    RaiseThreadPriority();
+    while (!over.load() && !(CommUnit().IsCnctChk() && IsAxisCnct(1))) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    if (over.load()) return;
+    ::kill(pid_t(simPid), SIGSTOP);
+    stopped.store(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ::kill(pid_t(simPid), SIGCONT);
+  });
+  struct Join {
+    std::atomic<bool>& over;
+    std::thread& t;
+    ~Join() {
+      over.store(true);
+      t.join();
+    }
+  } join{over, machine};
+  w = test::StartProgramAsEntry();
+  testing::internal::CaptureStdout();
+  const ::testing::AssertionResult found =
+      test::WaitScanFound(*w, manu, {}, 2, [this] { return AxisNodes(); }, 60000, &sim.late);
+  const std::string said = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(stopped.load());
+  ASSERT_TRUE(found) << found.message();
+  EXPECT_EQ(manu.scans.scansEnded, 2) << said;
+  EXPECT_NE(said.find("the connection scan missed axis 1 (station 2): the simulator wrote its reply to try 3 of station 2's request"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("after the program gave it up"), std::string::npos) << said;
+  EXPECT_NE(said.find("connect pressed once more"), std::string::npos) << said;
+  // Both processes read one clock: every reply the simulator logged lies
+  // between this test's start and now, after the request it answers.
+  const uint64_t nowUs = TimeGetUs();
+  const std::vector<test::SimReply> replies = sim.late.Replies();
+  ASSERT_FALSE(replies.empty());
+  for (const test::SimReply& r : replies) {
+    EXPECT_GE(r.arrivedUs, startUs);
+    EXPECT_GE(r.beganUs, r.arrivedUs);
+    EXPECT_LE(r.beganUs, nowUs);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#include "link/TryLog.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+
+#include "link/CommUnit.h"
+
+namespace tavi {
+
+namespace {
+
+struct STryRing {
+  std::mutex m;
+  std::array<SGivenUpTry, kTryLogSize> tries;
+  size_t next = 0;   // where the next try goes
+  size_t count = 0;  // tries held
+};
+
+STryRing& Ring() {
+  static STryRing ring;
+  return ring;
+}
+
+}  // namespace
+
+void NoteTryGivenUp(const CCommUnit& port, bool ascii, int axis, int tryNo, int code, const uint8_t* frame,
+                    size_t n) {
+  SGivenUpTry t;
+  t.Ascii = ascii;
+  t.Axis = axis;
+  t.Try = tryNo;
+  t.Code = code;
+  t.WrittenUs = port.WrittenUs();
+  t.GaveUpUs = port.LastLookUs();
+  t.Len = n;
+  std::memcpy(t.Frame, frame, std::min(n, kTryLogFrameMax));
+  STryRing& r = Ring();
+  std::lock_guard<std::mutex> g(r.m);
+  r.tries[r.next] = t;
+  r.next = (r.next + 1) % kTryLogSize;
+  r.count = std::min(r.count + 1, kTryLogSize);
+}
+
+std::vector<SGivenUpTry> TriesGivenUpSince(uint64_t sinceUs) {
+  STryRing& r = Ring();
+  std::vector<SGivenUpTry> out;
+  std::lock_guard<std::mutex> g(r.m);
+  out.reserve(r.count);
+  for (size_t i = 0; i < r.count; ++i) {
+    const SGivenUpTry& t = r.tries[(r.next + kTryLogSize - r.count + i) % kTryLogSize];
+    if (t.GaveUpUs >= sinceUs) out.push_back(t);
+  }
+  return out;
+}
+
+}  // namespace tavi

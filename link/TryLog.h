@@ -1,0 +1,43 @@
+#pragma once
+// The tries the communication thread gave up lately, for both protocols:
+// which axis, the frame (its first bytes), when it was written and when the
+// receive last looked at the line before giving it up, on the monotonic
+// clock of TimeGetUs (CLOCK_MONOTONIC, which every process of the machine
+// shares). A test that finds a controller missing sets these against the
+// times a simulator wrote its replies: a reply written before the try was
+// given up was lost by the program, one written after it came too late.
+//
+// The record is a ring of the last kTryLogSize tries. The communication
+// thread adds to it under a lock that a reader holds only to copy the ring;
+// nothing else takes it.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tavi {
+
+class CCommUnit;
+
+constexpr size_t kTryLogSize = 256;
+constexpr size_t kTryLogFrameMax = 64;  // the bytes of a frame kept
+
+struct SGivenUpTry {
+  bool Ascii = false;       // a try of the old protocol, else of Modbus RTU
+  int Axis = -1;
+  int Try = 0;              // 0: the first try of its request
+  int Code = 0;             // why: the receive's result (769 nothing came in time)
+  uint64_t WrittenUs = 0;   // the frame began to be written (TimeGetUs)
+  uint64_t GaveUpUs = 0;    // the receive's last look at the line
+  size_t Len = 0;           // the frame's whole length
+  uint8_t Frame[kTryLogFrameMax] = {};  // its first bytes (Modbus: with its CRC)
+};
+
+// Communication thread: the try of `frame` (n bytes, as written; ascii:
+// of the old protocol) to axis has been given up with code; its times are
+// the port's last write and the last look of its last receive.
+void NoteTryGivenUp(const CCommUnit& port, bool ascii, int axis, int tryNo, int code, const uint8_t* frame, size_t n);
+
+// The tries given up at sinceUs or later, oldest first.
+std::vector<SGivenUpTry> TriesGivenUpSince(uint64_t sinceUs);
+
+}  // namespace tavi
