@@ -33,6 +33,7 @@
 #include "link/ui/ConnectCheckForm.h"
 #include "platform/Clock.h"
 #include "position/ui/EditPntForm.h"
+#include "sim/SimServer.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/SimLate.h"
 #include "tests/app/TreeClick.h"
@@ -129,18 +130,21 @@ class OldLineUser : public ::testing::Test {
            (command == 0 || f.bytes.at(3) == command);
     return n;
   }
-  // What the simulator told of its own lateness since sinceMs (TimeGetMs),
+  // What the simulator told of its own lateness since sinceUs (TimeGetUs),
   // for a failure's message: a busy machine can make it answer late.
-  std::string SimLateness(uint32_t sinceMs) {
-    run.sim.Frames();  // what it has printed so far
-    int n = 0, most = 0;
-    for (const test::SimLateReply& r : run.sim.late.Since(sinceMs)) {
+  std::string SimLateness(uint64_t sinceUs) {
+    int n = 0;
+    int64_t most = 0;
+    for (const test::SimReply& r : run.sim.late.Replies()) {
+      if (r.arrivedUs < sinceUs) continue;
+      const int64_t late = static_cast<int64_t>(r.beganUs - r.arrivedUs) - r.dueUs;
+      if (late <= int64_t{sim::kSimLateReportMs} * 1000) continue;
       ++n;
-      most = std::max(most, r.beganMs - r.dueMs);
+      most = std::max(most, late);
     }
     return n == 0 ? std::string()
                   : " (the simulator itself began " + std::to_string(n) + " replies late, up to " +
-                        std::to_string(most) + " ms)";
+                        std::to_string((most + 500) / 1000) + " ms)";
   }
   // The position editor of the axis, opened with a double click on its
   // node of the axis tree, once it has read its controller.
@@ -187,7 +191,6 @@ TEST_P(OneAnswerMissing, CostsTheLineOnlyItsTimeOut) {
   const QPointer<TEditPntForm> guard = editor;
 
   const uint64_t faultUs = TimeGetUs();
-  const uint32_t faultMs = TimeGetMs();
   ASSERT_TRUE(Control(std::string("fault ") + c.fault));
   STryAgain again;
   ASSERT_TRUE(WaitFor([&] {
@@ -253,7 +256,7 @@ TEST_P(OneAnswerMissing, CostsTheLineOnlyItsTimeOut) {
               "repeat %.0f ms; the stop %.0f ms after the click (the try in flight ended %.0f ms after it)\n",
               c.name, line / 1e3, axis0 / 1e3, axis1 / 1e3, (*stopUs - clickUs) / 1e3, (tryEndUs - clickUs) / 1e3);
 
-  const std::string late = SimLateness(faultMs);
+  const std::string late = SimLateness(faultUs);
   EXPECT_LE(*stopUs, tryEndUs + 100000) << "the stop waited" << late;
   EXPECT_LE(line, kReplyUs + kSlackUs) << "the line stood still past the time-out" << late;
   EXPECT_LE(axis0, kReplyUs + kRoundUs + kSlackUs) << "axis 0 was not asked past the time-out" << late;
@@ -278,7 +281,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OldLineUser, ALossyMinuteLeavesEachAxisTwoThirdsOfItsAnswers) {
   ASSERT_NO_FATAL_FAILURE(StartPolled());
   const uint64_t quietUs = TimeGetUs();
-  const uint32_t quietMs = TimeGetMs();
   constexpr uint64_t kQuietLenUs = 10000000, kMinuteUs = 60000000, kEveryUs = 12000000;
   ASSERT_TRUE(WaitFor([&] { return TimeGetUs() >= quietUs + kQuietLenUs; }, 15000));
   const uint64_t minuteUs = quietUs + kQuietLenUs;
@@ -298,7 +300,7 @@ TEST_F(OldLineUser, ALossyMinuteLeavesEachAxisTwoThirdsOfItsAnswers) {
       when += " axis " + std::to_string(axis) + " at " + std::to_string((int64_t(t.lostUs) - int64_t(minuteUs)) / 1000) +
               " ms;";
     }
-  const std::string late = SimLateness(quietMs);
+  const std::string late = SimLateness(quietUs);
   EXPECT_EQ(givenUp, size_t(losses)) << "tries given up, from the lossy minute's start:" << when << late;
   for (int axis = 0; axis < 2; ++axis) {
     const double quiet = Answers(axis, quietUs, minuteUs) / (kQuietLenUs / 1e6);
