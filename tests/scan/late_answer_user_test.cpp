@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "common/EnvSetting.h"
 #include "common/MsgBox.h"
@@ -23,6 +24,7 @@
 #include "parameter/ui/EditParaForm.h"
 #include "sim/SimAscii.h"
 #include "sim/SimStation.h"
+#include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
 
 namespace tavi {
@@ -76,6 +78,11 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
   ASSERT_TRUE(run.Start(args)) << "the simulator did not start";
   ASSERT_TRUE(WaitFor([this] { return scans.scansEnded >= 1 && ConnectCheckForm.isNull(); }, 90000))
       << "the scan did not end";
+  // A controller the scan missed: whether the program lost a reply that
+  // came in time or the simulator wrote it late, from both sides' clocks.
+  if (const std::vector<int> missed = test::MissedAxes(&run.sim.late, c.axes); !missed.empty())
+    FAIL() << "the scan missed axis " << missed.front() << ": "
+           << test::JudgeMisses(run.sim.late, run.sim.late.startedUs, missed).text;
 
   for (int a = 0; a < c.axes; ++a) {
     SCOPED_TRACE(a);
