@@ -8,11 +8,14 @@
 // reply time-out).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QPointer>
 #include <QToolButton>
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "data/AxisData.h"
 #include "link/ui/ConnectCheckForm.h"
 #include "parameter/ui/EditParaForm.h"
+#include "platform/Clock.h"
 #include "sim/SimAscii.h"
 #include "sim/SimStation.h"
 #include "tests/app/AppTestUtil.h"
@@ -78,11 +82,34 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
   ASSERT_TRUE(run.Start(args)) << "the simulator did not start";
   ASSERT_TRUE(WaitFor([this] { return scans.scansEnded >= 1 && ConnectCheckForm.isNull(); }, 90000))
       << "the scan did not end";
-  // A controller the scan missed: whether the program lost a reply that
-  // came in time or the simulator wrote it late, from both sides' clocks.
-  if (const std::vector<int> missed = test::MissedAxes(&run.sim.late, c.axes); !missed.empty())
-    FAIL() << "the scan missed axis " << missed.front() << ": "
-           << test::JudgeMisses(run.sim.late, run.sim.late.startedUs, missed).text;
+  // A controller the scan missed: judged from both sides' clocks. Connect
+  // is pressed once more, with the same faults, only where the simulator
+  // wrote its reply after the program had given the request up; a reply
+  // written in time and lost fails the test as the program's fault.
+  if (const std::vector<int> missed = test::MissedAxes(&run.sim.late, c.axes); !missed.empty()) {
+    const test::MissJudgement j = test::JudgeMisses(run.sim.late, run.sim.late.startedUs, missed);
+    ASSERT_EQ(j.kind, test::MissJudgement::kExcused) << "the scan missed axis " << missed.front() << ": " << j.text;
+    std::printf("the connection scan missed axis %d (station %d): %s; connect pressed once more\n", missed.front(),
+                missed.front() + 1, j.text.c_str());
+    std::fflush(stdout);
+    ASSERT_TRUE(Control("clear"));
+    if (!c.editor) {
+      ASSERT_TRUE(Control("fault " + late.toStdString()));
+    }
+    ASSERT_TRUE(Control("fault late ms=" + std::to_string(c.othersMs) + " count=-1"));
+    auto* connect = run.w->findChild<QAbstractButton*>(QStringLiteral("tbConnect"));
+    ASSERT_NE(connect, nullptr);
+    ASSERT_TRUE(WaitFor([connect] { return connect->isEnabled() && !QApplication::activeModalWidget(); }, 10000));
+    const int ended = scans.scansEnded;
+    const uint64_t againUs = TimeGetUs();
+    connect->click();
+    ASSERT_TRUE(WaitFor([&] { return scans.scansEnded > ended && ConnectCheckForm.isNull(); }, 90000))
+        << "the scan of connect pressed once more did not end";
+    if (const std::vector<int> still = test::MissedAxes(&run.sim.late, c.axes); !still.empty()) {
+      FAIL() << "the scan of connect pressed once more missed axis " << still.front() << ": "
+             << test::JudgeMisses(run.sim.late, againUs, still).text;
+    }
+  }
 
   for (int a = 0; a < c.axes; ++a) {
     SCOPED_TRACE(a);
