@@ -36,7 +36,7 @@ ALLOWED = {
     "impl", "info", "pos", "ptr", "calc", "sec", "ms", "hz", "cnt", "idx", "len", "fn", "dir",
     "opt", "opts", "param", "params", "pch", "ctl", "ctrl", "util", "utils", "ack", "nak", "mm",
     "rpm", "cw", "ccw", "png", "hdr", "eof", "abs", "inc", "ref", "req", "res", "resp", "wnd",
-    "config", "consts", "desc", "dirs", "eval", "ext", "vals", "colour", "glyphs", "popup",
+    "config", "consts", "desc", "dirs", "eval", "ext", "vals", "colour", "colours", "glyphs", "popup",
     "splitter", "stepper", "unmark", "pacer", "radix", "termios", "modbus", "mdi", "os", "pc",
     "db", "def", "dev", "dll", "fd", "rc", "op", "ctor", "addr", "cmds", "conv", "seq", "rec",
     "reg", "regs", "sel", "seg", "sys", "ver", "freq", "img", "pic", "elem", "geom", "compat",
