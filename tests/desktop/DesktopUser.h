@@ -83,9 +83,27 @@ inline std::string WmFocusText(const QWidget* main) {
   auto name = [mainId](xcb_window_t w) {
     if (w == mainId) return std::string("the main window");
     if (w == XCB_NONE) return std::string("none");
+    // Another of the program's windows by its class (a dialog), else its id.
+    for (const QWidget* top : QApplication::topLevelWidgets())
+      if (top->internalWinId() && xcb_window_t(top->internalWinId()) == w)
+        return std::string(top->metaObject()->className()) + (top->isVisible() ? "" : " (hidden)");
     return "window 0x" + QByteArray::number(w, 16).toStdString();
   };
   return "the window manager's active window is " + name(active) + ", the X input focus on " + name(focus);
+}
+
+// What Qt holds in front (its active window, the dialog in front, the
+// widget with the keyboard focus) beside what the window manager and the
+// X server hold: a failed wait for a window in front tells which side
+// lost it.
+inline std::string FrontText(const QWidget* main) {
+  auto name = [](const QWidget* x) {
+    return x ? std::string(x->metaObject()->className()) + " '" + x->objectName().toStdString() + "'"
+             : std::string("none");
+  };
+  return "Qt's active window is " + name(QApplication::activeWindow()) + ", the dialog in front " +
+         name(QApplication::activeModalWidget()) + ", the keyboard focus on " + name(QApplication::focusWidget()) +
+         "; " + WmFocusText(main);
 }
 
 // The longest the main window may take to come back in front after a step:
@@ -294,9 +312,8 @@ class DesktopProgram {
     // The program maximises its window after the scan; the window manager
     // frames it.
     ASSERT_TRUE(WaitFor([&] { return w->isMaximized() && QApplication::activeWindow() == w.get(); }, 20000))
-        << "the main window is not maximised and active: maximised " << w->isMaximized() << ", active "
-        << (QApplication::activeWindow() ? ClassOf(QApplication::activeWindow()) : std::string("none")) << " "
-        << ::testing::PrintToString(user.met);
+        << "the main window is not maximised and active: maximised " << w->isMaximized() << "; "
+        << FrontText(w.get()) << " " << ::testing::PrintToString(user.met);
     ASSERT_TRUE(WaitFor([&] { return w->frameGeometry().top() < w->geometry().top(); }, 20000))
         << "no window manager frames the main window";
     user.others.clear();  // the connection check's progress

@@ -105,7 +105,7 @@ QMdiSubWindow* TakeStep(DesktopProgram& p, const Step& step) {
   // (and, unless the user goes on at once, the window is there).
   if (step.atOnce) {
     if (!WaitFor([&p] { return QApplication::activeWindow() == p.w.get(); }, 20000))
-      ADD_FAILURE() << "the main window did not get the focus back after the step to " << step.cls;
+      ADD_FAILURE() << "the main window did not get the focus back after the step to " << step.cls << ": " << FrontText(p.w.get());
   } else if (const ::testing::AssertionResult back = QuietInFront(p.w.get(), opened); !back) {
     ADD_FAILURE() << "the main window did not get the focus back after the step to " << step.cls << ": "
                   << back.message();
@@ -180,7 +180,7 @@ TEST_P(FrontAfterQuestion, TheNewWindowIsActiveOnTopWithTheFocus) {
     // The user goes on once the window manager has given the focus back.
     ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == w.get() && !QApplication::activeModalWidget(); },
                         20000))
-        << "the main window did not get the focus back";
+        << "the main window did not get the focus back: " << FrontText(w.get());
   }
   if (c.lateMs > 0) {
     ASSERT_TRUE(SimControl(QStringLiteral("fault late ms=%1 count=-1").arg(c.lateMs))) << "no simulator control";
@@ -375,7 +375,8 @@ TEST_F(QvLoadDialogUser, CancelledItStaysClosedUntilTheUserEntersAFieldAgain) {
     SCOPED_TRACE(way.how);
     way.enter();
     TSetLoadCrrier_QVForm* d = DialogInFront(10000);
-    ASSERT_NE(d, nullptr) << "the load dialog did not come up in front";
+    ASSERT_NE(d, nullptr) << "the load dialog did not come up in front within 10 s: it is "
+                          << (f->LoadDialog() ? "open" : "not open") << "; " << FrontText(w.get());
     EXPECT_TRUE(d->windowTitle().contains(MsgText(1158))) << d->windowTitle().toStdString();
     QPointer<TSetLoadCrrier_QVForm> alive(d);
     const QString shot = QStringLiteral("1-qv-load-dialog-") + QString::fromLatin1(way.shot);
@@ -393,7 +394,7 @@ TEST_F(QvLoadDialogUser, CancelledItStaysClosedUntilTheUserEntersAFieldAgain) {
     // The window manager gives the focus back to the main window, and the
     // screen to the field the user had entered; the dialog stays closed.
     ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == w.get(); }, 20000))
-        << "the main window did not get the focus back";
+        << "the main window did not get the focus back: " << FrontText(w.get());
     WaitFor([] { return false; }, 1500);
     ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << "the load dialog came up again by itself";
     ASSERT_EQ(f->LoadDialog(), nullptr);
