@@ -73,6 +73,7 @@
 #include "app/LoadCellActions.h"
 #include "app/maintact/MaintActs.h"
 #include "app/TextSafe.h"
+#include "common/DialogFocus.h"
 #include "common/EnvSetting.h"
 #include "common/FileHistoryMenu.h"
 #include "common/Folders.h"
@@ -107,6 +108,8 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   setObjectName(QStringLiteral("MainForm"));
   setProperty("helpContext", mainform::kHelpContextWindow);
   MainForm = this;
+  // The keyboard stays with the program's windows across its dialogs.
+  KeepFocusAfterDialogs(this);
   programFolder_ = options.programFolder.isEmpty() ? ProgramFolder() : options.programFolder;
   CheckCnvParaTool();
 

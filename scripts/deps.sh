@@ -14,7 +14,7 @@ packages=(
   socat libmodbus-dev
   xvfb xauth
   openbox              # the window manager of the desktop tests (tests/support/run_under_wm.sh)
-  libxcb1-dev          # the desktop tests read the window manager's frames (tests/support/WmTitle.h)
+  libxcb1-dev          # the keyboard focus after a dialog (common/DialogFocus.h); the desktop tests read the window manager's frames
   poppler-utils        # the chart print test turns its PDF into a picture
   libqcustomplot-dev   # only the chart benchmark links it
   libkissfft-dev  # the frequency benchmark's reference transform only
