@@ -60,6 +60,22 @@ inline std::string ClassOf(const QObject* o) {
   return cls;
 }
 
+// The program's shown window that has the X server's input focus, else
+// null (the focus on another client's window, the window manager's own,
+// or none).
+inline QWidget* XFocusWindow() {
+  xcb_connection_t* c = wmtitle::Connection();
+  if (!c) return nullptr;
+  xcb_window_t focus = XCB_NONE;
+  if (xcb_get_input_focus_reply_t* f = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) {
+    focus = f->focus;
+    std::free(f);
+  }
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && top->internalWinId() && xcb_window_t(top->internalWinId()) == focus) return top;
+  return nullptr;
+}
+
 // Which window the window manager names active and which has the X
 // server's input focus, for a failure's message.
 inline std::string WmFocusText(const QWidget* main) {
