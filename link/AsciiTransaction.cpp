@@ -195,7 +195,6 @@ class AsciiTransaction final : public ICommTransaction {
     // comes is never measured shorter than it was.
     const uint64_t writtenUs = TimeGetUs();
     if (c.port->WriteText(reinterpret_cast<const char*>(send_)) != 0) {
-      c.port->SetLastErr(kErrWriteAscii);
       Report(c, kErrWriteAscii);
       return -1;
     }
@@ -577,21 +576,22 @@ class AsciiTransaction final : public ICommTransaction {
 
   void Fail(SCommCtx& c, int code) {
     CCommUnit& port = *c.port;
-    port.SetLastErr(code);
     if (port.IsCnctChk()) {
       if (c.axis >= 0) SetAxisCnct(c.axis, 0);
+      port.SetLastErr(code);
     } else {
       Report(c, code);
     }
     c.state = 1;
   }
 
-  // An unplugged line costs every axis at once, told in one box.
+  // An unplugged line costs every axis at once, told in one box; the
+  // port's last error is set once the axes are off line.
   static void Report(SCommCtx& c, int code) {
     if (!c.port->IsCnctChk() && c.port->LineGone())
-      c.thread->ReportLineLost(code, c.axis);
+      c.thread->ReportLineLost(code, c.axis, c.port);
     else
-      c.thread->ReportCommError(code, c.axis);
+      c.thread->ReportCommError(code, c.axis, c.port);
   }
 
   uint8_t send_[kAsciiFrameBuf] = {};

@@ -170,8 +170,7 @@ class ModbusTransaction final : public ICommTransaction {
         Fail(c, kErrWriteModbus);
         return false;
       }
-      port.SetLastErr(kErrWriteModbus);
-      c.thread->ReportCommError(kErrWriteModbus, c.axis);
+      c.thread->ReportCommError(kErrWriteModbus, c.axis, &port);
       return false;
     }
     c.lastSendMs = TimeGetMs();
@@ -317,15 +316,15 @@ class ModbusTransaction final : public ICommTransaction {
 
   void Fail(SCommCtx& c, int code) {
     CCommUnit& port = *c.port;
-    port.SetLastErr(code);
     if (port.IsCnctChk()) {
       if (c.axis >= 0) SetAxisCnct(c.axis, 0);
+      port.SetLastErr(code);
     } else {
       // An unplugged line costs every axis at once, told in one box.
       if (port.LineGone())
-        c.thread->ReportLineLost(code, c.axis);
+        c.thread->ReportLineLost(code, c.axis, &port);
       else
-        c.thread->ReportCommError(code, c.axis);
+        c.thread->ReportCommError(code, c.axis, &port);
       bool any = false;
       const int last = EnvSetting.Axis;  // shared with the UI thread, read atomically
       for (int a = 0; a <= last && a < kQntAxis; ++a) any = any || IsAxisCnct(a);
@@ -606,10 +605,14 @@ void TCommThread::LogTx(const QString& line) { Log(line); }
 
 void TCommThread::LogRx(const QString& line) { Log(line); }
 
-void TCommThread::ReportCommError(int code, int axis) {
-  if (axis < 0 || axis > kAxisFile) return;
-  SetAxisCommErr(axis, 1);
-  SetAxisCnct(axis, 0);
+void TCommThread::ReportCommError(int code, int axis, CCommUnit* port) {
+  const bool named = axis >= 0 && axis <= kAxisFile;
+  if (named) {
+    SetAxisCommErr(axis, 1);
+    SetAxisCnct(axis, 0);
+  }
+  if (port) port->SetLastErr(code);
+  if (!named) return;
   if (stop_.load()) return;  // ending: nobody is to be told any more
   if (code > 0) reported_.fetch_add(1);
   CLogSink* sink = logSink_;
@@ -622,7 +625,7 @@ void TCommThread::ReportCommError(int code, int axis) {
       true);
 }
 
-void TCommThread::ReportLineLost(int code, int axis) {
+void TCommThread::ReportLineLost(int code, int axis, CCommUnit* port) {
   std::vector<int> lost;
   for (int a = 0; a < kQntAxis; ++a) {
     if (!IsAxisCnct(a) && a != axis) continue;
@@ -630,6 +633,7 @@ void TCommThread::ReportLineLost(int code, int axis) {
     SetAxisCnct(a, 0);
     lost.push_back(a);
   }
+  if (port) port->SetLastErr(code);
   if (stop_.load()) return;
   const int boxAxis = axis >= 0 && axis <= kAxisFile ? axis : (lost.empty() ? -1 : lost.front());
   if (boxAxis < 0) return;

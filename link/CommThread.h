@@ -138,12 +138,15 @@ class TCommThread {
   // The request of the context's axis has failed with the port's last error:
   // the axis is marked with a communication error and not connected, and
   // the UI refreshes its node and shows the error box (code above 0).
-  void ReportCommError(int code, int axis);
+  // With port given, its last error becomes code once the axis is off line
+  // and before the UI is told: a waiter that reads the error finds the axis
+  // off line already, and a connection it makes again on it stays.
+  void ReportCommError(int code, int axis, CCommUnit* port = nullptr);
   // The line's device has gone away (unplugged): every connected axis is
   // marked with a communication error and not connected, the UI refreshes
   // their nodes and shows one error box for the code, on axis (or on the
-  // first axis lost when axis names none).
-  void ReportLineLost(int code, int axis);
+  // first axis lost when axis names none). Port: as ReportCommError.
+  void ReportLineLost(int code, int axis, CCommUnit* port = nullptr);
   // Failures passed to the UI for its error box so far (code above 0).
   uint64_t ErrorsReported() const { return reported_.load(); }
 
