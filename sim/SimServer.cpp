@@ -59,6 +59,11 @@ void CSimServer::SetRateSource(std::function<int()> rate) {
   rate_ = std::move(rate);
 }
 
+void CSimServer::SetAnswerMs(int lo, int hi) {
+  answerLoMs_.store(std::max(lo, 0));
+  answerHiMs_.store(std::max({lo, hi, 0}));
+}
+
 void CSimServer::SetTrace(std::function<void(bool, const uint8_t*, size_t)> trace) {
   std::lock_guard<std::mutex> g(cfgLock_);
   trace_ = std::move(trace);
@@ -154,6 +159,9 @@ void CSimServer::Take(SExchange& x) {
   p.Request = x.Request;
   p.Arrived = StampTime(x.AtMs);
   p.Start = p.Arrived;
+  // The controller's own time to answer.
+  if (const int hi = answerHiMs_.load(); hi > 0)
+    p.Start += milliseconds(std::uniform_int_distribution<int>(std::min(answerLoMs_.load(), hi), hi)(answerRng_));
   // On a real line the request only now finished arriving, and the reply
   // may only start after 3.5 character times of silence.
   if (p.Paced) p.Start += microseconds(WireUs(n, p.Bps) + WireUs(1, p.Bps) * 35 / 10);
@@ -161,6 +169,17 @@ void CSimServer::Take(SExchange& x) {
   p.Due = p.Start + milliseconds(first.DelayMs);
   if (p.Paced) p.Due += microseconds(WireUs(std::min(PaceStep(p.Bps), first.Data.size()), p.Bps));
   p.Plan = std::move(x.Plan);
+  std::unique_lock<std::mutex> g(pendLock_);
+  // A controller answers its requests one at a time, in the order it read
+  // them: a reply never leaves before one of its station's read before it.
+  Clock::time_point after = writerHolds_ && writerStation_ == p.Station ? writerDue_ : Clock::time_point::min();
+  for (const auto& [due, q] : pending_)
+    if (q.Station == p.Station) after = std::max(after, due);
+  if (after > p.Due) {
+    p.Start += after - p.Due;
+    p.Due = after;
+  }
+  g.unlock();
   // A reply of one piece due now, with none waiting before it, goes out
   // from here: no hand-over to the writing thread to wait for.
   if (p.Plan.Pieces.size() == 1 && !p.Paced && p.Due <= Clock::now()) {
@@ -175,7 +194,7 @@ void CSimServer::Take(SExchange& x) {
       return;
     }
   }
-  std::lock_guard<std::mutex> g(pendLock_);
+  g.lock();
   pending_.emplace(p.Due, std::move(p));
   pendCv_.notify_all();
 }
@@ -197,6 +216,8 @@ void CSimServer::Write() {
     SPending p = std::move(next->second);
     pending_.erase(next);
     writerHolds_ = true;
+    writerStation_ = p.Station;
+    writerDue_ = p.Due;
     lk.unlock();
     {
       std::lock_guard<std::mutex> w(writeLock_);
@@ -221,10 +242,12 @@ void CSimServer::Send(SPending& p) {
   // what follows keeps its spacing from there.
   auto put = [&](const uint8_t* d, size_t k) {
     if (!SleepUntil(at)) return false;
+    // The reply's time is taken before its first byte is written: it is on
+    // the line no later than that.
+    const auto began = Clock::now();
     line_->Write(d, k, 1000);
     if (!first) return true;
     first = false;
-    const auto began = Clock::now();
     SSimLate late;
     late.Station = p.Station;
     late.DueUs = std::chrono::duration_cast<microseconds>(at - p.Arrived).count();

@@ -8,9 +8,12 @@
 // replies at their times. A reply is timed from its request's arrival (the
 // time of its last byte), so a request read late is answered no later for
 // it, and a reply that waits does not keep the requests behind it from
-// being read and answered. Replies leave one at a time, in the order they
-// fall due; the bytes of two never mix. A reply due at once, with none
-// waiting, is written by the reading thread itself.
+// being read. Each station answers its requests in the order it read them,
+// as a controller does: a reply asked to come late holds back the replies
+// of its station behind it (they are due no sooner than it), never those of
+// another station. Replies leave one at a time, in the order they fall
+// due; the bytes of two never mix. A reply due at once, with none waiting,
+// is written by the reading thread itself.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -41,7 +45,7 @@ struct SSimLate {
   int64_t DueUs = 0;   // due this long after the request arrived
   int64_t BeganUs = 0; // its first byte written this long after
   uint64_t ArrivedAtUs = 0;  // the request's arrival (TimeGetUs)
-  uint64_t BeganAtUs = 0;    // the reply's first byte written (TimeGetUs, once the write returned)
+  uint64_t BeganAtUs = 0;    // the reply's first byte written (TimeGetUs, taken before the write)
   Bytes Request;             // the request, as received
   int64_t LateUs() const { return BeganUs > DueUs ? BeganUs - DueUs : 0; }
 };
@@ -75,6 +79,10 @@ class CSimServer {
   // each would have crossed the line at its rate.
   void SetPacing(bool on) { pacing_.store(on); }
   bool Pacing() const { return pacing_.load(); }
+  // How long each station takes to answer a request, in ms: a time drawn
+  // anew for each reply from lo to hi (both 0, the default: at once). The
+  // delays of faults come on top.
+  void SetAnswerMs(int lo, int hi);
   // Rate in bps used for pacing and for the silence that ends a frame of
   // unknown length; by default the line's own rate.
   void SetRateSource(std::function<int()> rate);
@@ -129,6 +137,9 @@ class CSimServer {
   std::function<void(const SSimLate&)> lateHook_;
   std::mutex traceLock_;  // one trace call at a time
   std::atomic<bool> pacing_{false};
+  std::atomic<int> answerLoMs_{0};
+  std::atomic<int> answerHiMs_{0};
+  std::minstd_rand answerRng_{20261216};  // the reading thread's
   std::atomic<bool> stop_{false};
   std::atomic<uint64_t> framesIn_{0};
   std::atomic<uint64_t> framesDone_{0};
@@ -144,6 +155,8 @@ class CSimServer {
   // The writing thread has taken a reply off pending_ and not yet written
   // it: a reply due now waits behind it, as behind those still pending.
   bool writerHolds_ = false;
+  int writerStation_ = -1;  // the station of the reply it holds, and when that was due
+  Clock::time_point writerDue_;
   std::thread reader_;
   std::thread writer_;
 };

@@ -11,7 +11,7 @@
 //            [--plant FR[,ZETA[,LOAD]]] [--recorder-trigger] [--recorder-pio IN,OUT]
 //            [--maker-reply-extra N] [--ship-area] [--free-io-pattern]
 //            [--actuator MODEL,LEAD,STROKE[,LOAD0,LOAD1,LOAD2,LOAD3]] [--pass N]
-//            [--reply-log FILE]
+//            [--reply-log FILE] [--answer-ms MS[-MS]]
 //
 // A register controller answers a maker command (0x45) with station, 0x45
 // and the result byte (command 176 adds its status word);
@@ -56,6 +56,11 @@
 // was read); one that began more than 20 ms after it was due is told on
 // the error channel: "tavi-sim: late reply to station S: due D ms after
 // the request, began W ms after it".
+//
+// --answer-ms MS, or MS-MS, gives every station that time to answer each
+// request (drawn anew for each reply between the two), in the order it
+// read them, as a slow controller or one of varying answer times does; by
+// default a station answers at once.
 //
 // --reply-log FILE records every reply, changing none: a line for each,
 // appended to FILE a little after its first byte was written, "station S
@@ -119,7 +124,7 @@ int Usage() {
                "                [--plant FR[,ZETA[,LOAD]]] [--recorder-trigger] [--recorder-pio IN,OUT]\n"
                "                [--maker-reply-extra N] [--ship-area] [--free-io-pattern]\n"
                "                [--actuator MODEL,LEAD,STROKE[,LOAD0,LOAD1,LOAD2,LOAD3]] [--pass N]\n"
-               "                [--reply-log FILE]\n";
+               "                [--reply-log FILE] [--answer-ms MS[-MS]]\n";
   return 2;
 }
 
@@ -154,6 +159,7 @@ int main(int argc, char** argv) {
   SAsciiAxisConfig oldBase;
   std::vector<std::string> faults;
   std::string replyLogPath;
+  int answerLoMs = 0, answerHiMs = 0;
   bool channelsGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -258,6 +264,14 @@ int main(int argc, char** argv) {
       base.Pass = static_cast<uint16_t>(pass);
     }
     else if (a == "--reply-log") replyLogPath = next();
+    else if (a == "--answer-ms") {
+      int lo = 0, hi = 0;
+      const std::string v = next();
+      const int got = std::sscanf(v.c_str(), "%d-%d", &lo, &hi);
+      if (got < 1 || lo < 0 || (got == 2 && hi < lo)) return Usage();
+      answerLoMs = lo;
+      answerHiMs = got == 2 ? hi : lo;
+    }
     else if (a == "--fault") faults.push_back(next());
     else if (a == "--control") control = next();
     else if (a == "--verbose") verbose = true;
@@ -322,6 +336,7 @@ int main(int argc, char** argv) {
     front = std::make_unique<CSimDualFrontEnd>(bus, asciiLine);
   CSimServer server(std::move(front), pty.TakeMasterLine());
   server.SetPacing(pace);
+  server.SetAnswerMs(answerLoMs, answerHiMs);
   for (const std::string& f : faults)
     if (apply(&server, "fault " + f, &why) != 0) {
       std::cerr << "tavi-sim: " << why << "\n";

@@ -1,8 +1,9 @@
 // The simulator's line side over the in-process line: a reply is timed
 // from its request's arrival, however late the request is read; a reply
-// that waits does not hold back the requests behind it; replies go out one
-// at a time, in the order they fall due; and the simulator tells when it
-// began a reply later than it was due.
+// that waits holds back the replies of its own station behind it, never
+// another station's; replies go out one at a time, in the order they fall
+// due; and the simulator tells when it began a reply later than it was
+// due.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -125,6 +126,9 @@ class SimServerTest : public ::testing::Test {
 // reply from anything later than the arrival (its read of the request)
 // lands after that bound, whatever the delay it tells; one that is merely
 // late by a thread held back tells that lateness and stays within.
+// How late the simulator reads a request in the test of it.
+constexpr int64_t kReadLateMs = 400;
+
 ::testing::AssertionResult TimedFromArrival(uint32_t firstByteMs, const SWritten& req,
                                             const sim::SSimLate& told, int64_t delayMs) {
   const auto from = [](uint32_t at, uint32_t t0) { return static_cast<int64_t>(static_cast<int32_t>(at - t0)); };
@@ -137,9 +141,13 @@ class SimServerTest : public ::testing::Test {
   };
   if (told.DueUs != delayMs * 1000) return why() << "; due " << told.DueUs << " us, asked " << delayMs << " ms";
   if (afterWrite < delayMs) return why() << "; sooner than the " << delayMs << " ms asked";
-  // The byte's stamp is the whole ms it was written in, no later than the
-  // simulator's own reading of its clock after the write.
-  if (afterArrival > told.BeganUs / 1000 + 1) return why() << "; later than the simulator reckons from the arrival";
+  // The simulator reads its clock just before the write; the byte's stamp
+  // is the whole ms the write took it in. A simulator that timed the reply
+  // from its late read of the request (kReadLateMs after the arrival) lands
+  // that much after its own reckoning, far past a thread held back between
+  // the clock and the write.
+  if (afterArrival > told.BeganUs / 1000 + kReadLateMs / 4)
+    return why() << "; later than the simulator reckons from the arrival";
   return ::testing::AssertionSuccess();
 }
 
@@ -149,7 +157,7 @@ TEST_F(SimServerTest, AReplyIsTimedFromItsRequestsArrival) {
   KeepTold();
   Fault("late ms=600 station=1");
   const SWritten asked = Ask(1);
-  SleepMs(400);  // the server starts, and reads the request, this much later at the least
+  SleepMs(kReadLateMs);  // the server starts, and reads the request, this much later at the least
   server->Start();
   const auto got = Collect(kReplyLen, kWaitMs);
   ASSERT_EQ(got.size(), kReplyLen);
@@ -159,31 +167,63 @@ TEST_F(SimServerTest, AReplyIsTimedFromItsRequestsArrival) {
   EXPECT_TRUE(TimedFromArrival(got[0].AtMs, asked, t[0], 600));
 }
 
-// A reply asked 600 ms late, and a request for another station sent once
-// the first has been taken: that one is read and answered at once, ahead
-// of the late one, which goes at its time from its own request.
-TEST_F(SimServerTest, ALateReplyDoesNotHoldBackTheRequestBehindIt) {
+// A reply asked to come a minute late, and a request for another station
+// sent once the first has been taken: that one is read and answered at
+// once, while the late one still waits, however late the test's own thread
+// sends the second.
+TEST_F(SimServerTest, ALateReplyDoesNotHoldBackAnotherStationsReply) {
   KeepTold();
   server->Start();
-  Fault("late ms=600 station=1");
-  const SWritten first = Ask(1);
+  Fault("late ms=60000 station=1");
+  Ask(1);
   const uint32_t start = TimeGetMs();
   while (server->FramesIn() < 1 && DiffTimeMs(TimeGetMs(), start) < kWaitMs) SleepMs(1);
   ASSERT_EQ(server->FramesIn(), 1u);
   Ask(2);
-  const auto got = Collect(2 * kReplyLen, kWaitMs);
-  ASSERT_EQ(got.size(), 2 * kReplyLen);
-  // What the simulator told of each, in the order it wrote them.
-  const auto t = ToldOnceDone(2);
-  ASSERT_EQ(t.size(), 2u);
-  EXPECT_EQ(got[0].Value, 2) << "the reply behind came first; told: " << sim::FormatSimLate(t[0]) << ", then "
-                             << sim::FormatSimLate(t[1]);
-  EXPECT_EQ(got[kReplyLen].Value, 1);
-  const size_t late = got[0].Value == 1 ? 0 : kReplyLen;
-  ASSERT_EQ(t[late / kReplyLen].Station, 1);
-  EXPECT_EQ(t[1 - late / kReplyLen].DueUs, 0) << "the reply behind is due at once";
-  EXPECT_TRUE(TimedFromArrival(got[late].AtMs, first, t[late / kReplyLen], 600));
+  const auto got = Collect(kReplyLen, kWaitMs);
+  ASSERT_EQ(got.size(), kReplyLen);
+  const auto t = ToldOnceDone(1);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(got[0].Value, 2);
+  EXPECT_EQ(t[0].Station, 2);
+  EXPECT_EQ(t[0].DueUs, 0) << "the reply of the other station is due at once";
   EXPECT_EQ(server->FramesIn(), 2u);
+}
+
+// A station answers its requests in the order it read them, as a
+// controller does: a reply asked 300 ms late holds back the reply of the
+// station's next request, sent once the first has been taken, which is due
+// no sooner than the late one and leaves behind it. The other station's
+// reply does not wait.
+TEST_F(SimServerTest, AStationAnswersItsRequestsInTheOrderItReadThem) {
+  KeepTold();
+  server->Start();
+  Fault("late ms=300 station=1 count=1");
+  const std::vector<uint8_t> first = ReadRequest(1);
+  std::vector<uint8_t> second = {1, 0x03, 0x06, 0x11, 0x00, 0x01, 0, 0};
+  AppendModbusCrc(second.data(), 6);
+  Write(first);
+  const uint32_t start = TimeGetMs();
+  while (server->FramesIn() < 1 && DiffTimeMs(TimeGetMs(), start) < kWaitMs) SleepMs(1);
+  ASSERT_EQ(server->FramesIn(), 1u);
+  Write(second);
+  Ask(2);
+  const auto got = Collect(3 * kReplyLen, kWaitMs);
+  ASSERT_EQ(got.size(), 3 * kReplyLen);
+  const auto t = ToldOnceDone(3);
+  ASSERT_EQ(t.size(), 3u);
+  std::string order;
+  for (const sim::SSimLate& l : t) order += " " + sim::FormatSimReply(l) + ";";
+  // Station 2 first, then station 1's replies in the order of their
+  // requests, the second due no sooner than the first.
+  EXPECT_EQ(t[0].Station, 2) << order;
+  ASSERT_EQ(t[1].Request, first) << order;
+  ASSERT_EQ(t[2].Request, second) << order;
+  EXPECT_GE(t[2].ArrivedAtUs + static_cast<uint64_t>(t[2].DueUs), t[1].ArrivedAtUs + static_cast<uint64_t>(t[1].DueUs))
+      << order;
+  EXPECT_EQ(got[0].Value, 2);
+  EXPECT_EQ(got[kReplyLen].Value, 1);
+  EXPECT_EQ(got[2 * kReplyLen].Value, 1);
 }
 
 // A reply that pauses 250 ms after its first byte keeps the line while a
@@ -216,10 +256,11 @@ TEST_F(SimServerTest, RepliesGoOutOneAtATimeAndAWaitIsToldLate) {
   EXPECT_EQ(t[1].Station, 2);
   EXPECT_EQ(t[1].DueUs, 0);
   // Its first byte came behind the first reply's last, 250 ms or more
-  // after the requests; it is told at least as late as the line shows.
+  // after the requests; the simulator's stamp (taken before the write) is
+  // no later than the line shows.
   EXPECT_GE(t[1].BeganUs, 250'000);
   EXPECT_GE(static_cast<int32_t>(got[kReplyLen].AtMs - asked.Before), 250);
-  EXPECT_GE(t[1].BeganUs / 1000 + 1, static_cast<int32_t>(got[kReplyLen].AtMs - asked.After));
+  EXPECT_LE(t[1].BeganUs / 1000, static_cast<int32_t>(got[kReplyLen].AtMs - asked.Before) + 1);
   EXPECT_GE(server->LateReplies(), 1u);
   EXPECT_GE(server->LateMaxUs(), t[1].LateUs());
   const std::string text = sim::FormatSimLate(t[1]);
