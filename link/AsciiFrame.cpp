@@ -196,6 +196,24 @@ bool IsAsciiStopFrame(const uint8_t* frame, size_t n) {
   return frame[2] == 'v' && frame[4] == '0' && frame[5] == '0' && frame[6] == '0' && frame[7] == '0';
 }
 
+bool IsAsciiMotionFrame(const uint8_t* frame, size_t n) {
+  if (!frame || n != kAsciiFrameLen || frame[0] != kStx || IsAsciiStopFrame(frame, n)) return false;
+  switch (frame[2]) {
+    case 'a':
+    case 'b':
+    case 'm':
+    case 'o':
+    case 'h':
+    case 't':
+    case 'v':
+      return true;
+    case 'Q':
+      return frame[3] == '2' || frame[3] == '3' || frame[3] == '4';
+    default:
+      return false;
+  }
+}
+
 int AsciiRequestAxis(const uint8_t* frame, size_t n) {
   if (!frame || n < 5) return -1;
   const bool axisNo = frame[1] == 'x' && frame[2] == 'x' && frame[3] == 's';

@@ -61,4 +61,10 @@ int AsciiRequestAxis(const uint8_t* frame, size_t n);
 // hear it).
 bool IsAsciiStopFrame(const uint8_t* frame, size_t n);
 
+// A frame that starts or changes a motion: a move ("a", "b", "m", the
+// position moves "Q2", "Q3", "Q4"), a home return ("o"), a held command and
+// its start ("h", "t"), a speed change ("v" but with speed 0). None of them
+// may reach the controller after a stop queued behind it.
+bool IsAsciiMotionFrame(const uint8_t* frame, size_t n);
+
 }  // namespace tavi

@@ -18,62 +18,39 @@ namespace tavi {
 namespace {
 
 constexpr int kMaxTries = 3;
-// How long after a try was given up a frame of its axis still counts as its
-// late reply: the longest reply time-out there is.
-constexpr uint32_t kLateReplyMs = 3000;
+// How long after a try's time-out its answer may still come: the longest
+// reply time-out there is. A try unsettled that long is settled as lost.
+constexpr uint64_t kLateReplyUs = 3000 * 1000;
 // Reply codes (reply byte 3: the command letter of the request) are ASCII.
 constexpr int kCodes = 128;
-// How soon an axis answers a command is taken from how soon it answered
-// the first tries of its last requests of the command (at most
-// kAnswerTimes of them), once there are kLeastAnswerTimes. A reply
-// to a repeat counts as the repeat's own only when it came no sooner than
-// the axis has answered that command (1 ms less) and no later than usual
-// (an eighth more, at least 2 ms more); kOwnAnswerLeastUs is the latest
-// that is never too late, as the threads of a busy machine wake late now
-// and then.
-constexpr int kAnswerTimes = 8;
-constexpr int kLeastAnswerTimes = 2;
-constexpr uint64_t kOwnAnswerLeastUs = 20000;
+// Tries kept unsettled per axis at the most (three tries of a request and
+// a few questions are the most there ever are); the oldest goes first.
+constexpr size_t kUnsettledMax = 64;
+// The address the controller-ID question reads.
+constexpr int32_t kQuestionAddr = 0x6800;
 
-// The tries of one request: how many went out and how many were answered,
-// by command letter (a "W4" whose "T4" is repeated has tries of both).
-struct STries {
-  int axis = -1;
-  uint8_t sent[kCodes] = {};
-  uint8_t got[kCodes] = {};
-  uint64_t lastSendUs = 0;  // the last try (TimeGetUs)
-  int timeoutMs = 0;        // its reply time-out
-  bool done = false;        // the request has its reply
-  // By command letter: a reply taken on a repeat that came as soon as the
-  // axis answers the command was the repeat's own, and the answers to the
-  // tries before it are taken as lost: they are owed only until this time
-  // (0: as long as a late reply counts as one).
-  uint64_t lostUntilUs[kCodes] = {};
-  void Clear() { *this = STries{}; }
-  // True when a frame of axis `from` with reply code `code` may answer a
-  // try of these that has had no answer yet.
-  bool Awaits(int from, uint8_t code) const { return from == axis && code < kCodes && got[code] < sent[code]; }
-};
-
-// Answers an axis owes, of one reply code, and until when one may come.
-struct SOwed {
-  uint8_t n = 0;
+// A try written to an axis whose answer has not come and may still: its
+// reply code, the request it was a try of, and until when its answer may
+// come.
+struct SUnsettled {
+  uint8_t code = 0;
+  uint64_t req = 0;
   uint64_t untilUs = 0;
+  bool question = false;
 };
 
-// A request set aside while its axis owes an answer of its command.
+// A request set aside while its axis' tries are not all settled.
 struct SAside {
   int axis = -1;
   uint64_t clears = 0;  // the queues' clear count it was taken under
   uint8_t frame[kAsciiFrameBuf] = {};
 };
 
-// How soon an axis answered the first tries of its last requests of a
-// command.
-struct SAnswerTimes {
-  uint64_t us[kAnswerTimes] = {};
-  int n = 0;
-  int next = 0;
+// Whose a frame is.
+enum class EWhose {
+  kOwn,    // the answer to a try of the request on the line
+  kOther,  // the answer to a try of another request (or of a question)
+  kNone,   // no try awaits it
 };
 
 class AsciiTransaction final : public ICommTransaction {
@@ -86,48 +63,50 @@ class AsciiTransaction final : public ICommTransaction {
   void Reset() override {
     held_ = false;
     settle_ = false;
-    std::memset(lateFrom_, 0, sizeof lateFrom_);
+    question_ = false;
     std::memset(t4Pending_, 0, sizeof t4Pending_);
     std::memset(w4_, 0, sizeof w4_);
     writeRetry_ = 0;
-    tries_.Clear();
-    heldTries_.Clear();
-    for (auto& axis : owed_)
-      for (SOwed& o : axis) o = SOwed{};
-    std::memset(owedSum_, 0, sizeof owedSum_);
+    for (auto& u : unsettled_) u.clear();
     aside_.clear();
-    ForgetAnswerTimes();
   }
 
  private:
   bool Send(SCommCtx& c) {
+    question_ = false;
     if (held_ && !c.port->HasStop()) {
       // The try that waited for the stops: its axis may have gone off line
       // meanwhile, and then it is dropped.
       held_ = false;
-      Owe(tries_);  // the stops'
-      tries_ = heldTries_;
-      heldTries_.Clear();
       if (IsAxisCnct(heldAxis_)) {
         std::memcpy(send_, heldFrame_, sizeof send_);
         c.retry = heldRetry_;
         c.axis = heldAxis_;
+        req_ = heldReq_;
         if (SendAscii(c) != 0) return false;
         c.state = 2;
         return true;
       }
     }
-    // What the request before this one left unanswered is owed from now on.
-    Owe(tries_);
     c.retry = 0;
     writeRetry_ = 0;
-    ForgetAnswerTimesOfAnotherLine(c);
     DropStaleAside(c.port->QueueClears());
+    // Answers that came since the last receive settle what they answer
+    // before anything is decided (and are not purged unseen with the input
+    // before the frame); only then has a try waited its longest.
+    if (AnyUnsettled() && c.port->InputWaiting()) TakeWaiting(c);
+    ForgetLost();
     int axis = -1;
-    // A request set aside whose axis owes no answer of its command any more
-    // goes first (it was queued before those still queued), unless a motion
-    // stop waits.
-    if (c.port->HasStop() || !TakeAside(send_, &axis)) {
+    // A request set aside whose axis is settled goes first (it was queued
+    // before those still queued), then the question to an axis whose
+    // requests wait, unless a motion stop waits.
+    const bool stopWaits = c.port->HasStop();
+    if (!stopWaits && TakeAside(send_, &axis)) {
+      req_ = ++reqs_;
+    } else if (!stopWaits && Question(send_, &axis)) {
+      req_ = ++reqs_;
+      question_ = true;
+    } else {
       char text[kQueGetBuf];
       size_t n = 0;
       uint64_t clears = 0;
@@ -142,20 +121,21 @@ class AsciiTransaction final : public ICommTransaction {
       // An axis that lost its connection since the request was queued
       // gets nothing but a stop.
       if (axis < 0 || (!IsAxisCnct(axis) && !stop)) return false;
-      if (HasAside(axis) || Blocked(f, axis)) {
-        // A request of an axis that owes an answer of its command would
-        // take that answer for its reply: it waits, and the axis' requests
-        // behind it wait behind it, while the line serves the others. A
-        // motion stop goes at once, and again behind what waits before it,
-        // so that nothing asked before the stop runs after it.
+      if (stop) {
+        // Nothing started before the stop runs after it.
+        DropMotionsBefore(axis);
+      } else if (HasAside(axis) || !unsettled_[axis].empty()) {
+        // Its answer could not be told from one the axis may still owe:
+        // it waits, and the axis' requests behind it wait behind it, while
+        // the line serves the others.
         SetAside(f, axis, clears);
-        if (!stop) return false;
+        return false;
       }
       std::memcpy(send_, text, kAsciiFrameLen);
       send_[kAsciiFrameLen] = 0;
+      req_ = ++reqs_;
     }
     c.axis = axis;
-    tries_.axis = axis;
     if (SendAscii(c) != 0) return false;
     c.state = 2;
     const bool t4 = send_[2] == 'T' && send_[3] == '4';
@@ -163,6 +143,11 @@ class AsciiTransaction final : public ICommTransaction {
     t4Pending_[axis] = t4;
     w4_[axis] = w4;
     return true;
+  }
+
+  // The time a try may wait for its answer.
+  int TryLimitMs(const SCommCtx& c) const {
+    return question_ || c.port->IsCnctChk() ? kAsciiScanTimeoutMs : c.times.Ascii;
   }
 
   // 0 sent; -1 the write failed (reported).
@@ -177,60 +162,54 @@ class AsciiTransaction final : public ICommTransaction {
       SleepUntilUs(notBeforeUs);
     };
     gap();
-    const int limit = c.port->IsCnctChk() ? kAsciiScanTimeoutMs : c.times.Ascii;
+    const int limit = TryLimitMs(c);
     if (settle_) {
       // What is left of a spoilt reply goes before the next frame: never
       // taken for the reply to it.
       settle_ = false;
       c.port->TakeAsciiFrames(static_cast<uint32_t>(kAsciiScanTimeoutMs), static_cast<uint32_t>(limit),
-                              [this](const uint8_t* f) { return Account(f), false; });
-    } else if (AnyOwed() && c.port->InputWaiting()) {
-      // An answer owed that came since the last receive is counted, not
-      // purged unseen with the input before the frame.
+                              [this](const uint8_t* f) { return Whose(f, -1), false; });
+    } else if (AnyUnsettled() && c.port->InputWaiting()) {
       const uint64_t before = c.lastRecvUs;
-      TakeOwed(c);
+      TakeWaiting(c);
       if (c.lastRecvUs != before) gap();
     }
-    // The try's time is taken before it is written: how soon its answer
-    // comes is never measured shorter than it was.
     const uint64_t writtenUs = TimeGetUs();
     if (c.port->WriteText(reinterpret_cast<const char*>(send_)) != 0) {
       Report(c, kErrWriteAscii);
       return -1;
     }
     c.lastSendMs = TimeGetMs();
-    // Every try is answered but the software reset.
-    if (!IsSoftReset() && send_[2] < kCodes && tries_.sent[send_[2]] < 255) ++tries_.sent[send_[2]];
-    tries_.lastSendUs = writtenUs;
-    tries_.timeoutMs = limit;
+    // Every try is answered but the software reset's.
+    if (!IsSoftReset()) Await(c.axis, send_[2], writtenUs + (static_cast<uint64_t>(limit) * 1000 + kLateReplyUs));
     if (c.thread->Logs()) c.thread->LogTx(FormatAsciiLog(true, c.retry, send_, kAsciiFrameLen));
     return 0;
   }
 
-  // Frames that come while no reply is awaited: answers owed are counted.
-  void TakeOwed(SCommCtx& c) {
+  // Frames that came while no reply is awaited settle what they answer.
+  void TakeWaiting(SCommCtx& c) {
     const uint32_t quietMs = 2 + 2 * static_cast<uint32_t>(10000 / c.port->Rate() + 1);
     c.port->TakeAsciiFrames(quietMs, quietMs + 20, [&](const uint8_t* f) {
       c.lastRecvMs = TimeGetMs();
       c.lastRecvUs = TimeGetUs();
       if (c.thread->Logs()) c.thread->LogRx(FormatAsciiLog(false, c.retry, f, kAsciiFrameLen));
-      Account(f);
+      Whose(f, -1);
       return false;
     });
   }
 
   // Nothing to send but requests set aside: asleep on the line until a
-  // request is queued, an answer comes, or the first of the answers that
-  // hold them back can no longer come.
+  // request is queued, an answer comes, or the first try that holds them
+  // back can no longer be answered.
   void IdleWait(SCommCtx& c) {
     c.port->WaitForWorkOrInput(AsideWakeUs());
-    if (c.port->InputWaiting()) TakeOwed(c);
+    if (c.port->InputWaiting()) TakeWaiting(c);
   }
 
   void Receive(SCommCtx& c) {
     CCommUnit& port = *c.port;
     const int axis = c.axis;
-    const int timeout = port.IsCnctChk() ? kAsciiScanTimeoutMs : c.times.Ascii;
+    const int timeout = TryLimitMs(c);
     port.SetTimeout(timeout);
     int len = 0;
     int res = 0;
@@ -240,12 +219,11 @@ class AsciiTransaction final : public ICommTransaction {
       c.lastRecvMs = TimeGetMs();
       c.lastRecvUs = TimeGetUs();
       if (c.thread->Logs()) c.thread->LogRx(FormatAsciiLog(false, c.retry, recv_, static_cast<size_t>(len)));
-      const bool late = res == 0 && IsLateReply(len);
-      if (res == 0 && len == static_cast<int>(kAsciiFrameLen)) Account(recv_);
-      // A spoilt frame was this try's answer.
-      if (res == kErrChecksum && send_[2] < kCodes && tries_.Awaits(axis, send_[2])) ++tries_.got[send_[2]];
-      if (!late) break;
-      // The late answer to a try given up: the time-out keeps running.
+      // A spoilt frame that names this axis and command was the answer to
+      // this request's first unsettled try: it settles that try.
+      if (res == kErrChecksum && len >= 4 && SpoiltOwn(recv_, axis)) break;
+      // The answer to a try of another request: the time-out keeps running.
+      if (res != 0 || len != static_cast<int>(kAsciiFrameLen) || Whose(recv_, axis) != EWhose::kOther) break;
       const int64_t left = static_cast<int64_t>(timeout) - DiffTimeMs(c.lastRecvMs, begin);
       if (left <= 0) {
         res = kErrRecvTimeout;
@@ -254,9 +232,14 @@ class AsciiTransaction final : public ICommTransaction {
       port.SetTimeout(static_cast<int>(left));
     }
     port.SetTimeout(timeout);
+    if (question_) {
+      // The question's answer has settled its axis, or will when it comes;
+      // a spoilt one is drained. Nothing of it is dispatched.
+      if (res != 0 && res != kErrRecvTimeout) settle_ = true;
+      c.state = 1;
+      return;
+    }
     if (res == 0) {
-      // A reply that came on a later try may be followed by the answers to
-      // the others: they are counted as owed once the request has ended.
       const int tries = c.retry;
       c.retry = 0;
       // The line gave back what was sent: nothing answered.
@@ -268,7 +251,7 @@ class AsciiTransaction final : public ICommTransaction {
       res = DispatchAsciiReply(send_, kAsciiFrameLen, recv_, static_cast<size_t>(len));
       if (res != 0) {
         NoteTryGivenUp(port, true, axis, tries, res, send_, kAsciiFrameLen);
-        Spoilt(c, true);
+        settle_ = true;
         // While the connection scan runs a reply that does not fit is
         // tried again like a spoilt one: one stray reply must not cost
         // the axis.
@@ -277,7 +260,6 @@ class AsciiTransaction final : public ICommTransaction {
         Fail(c, res);
         return;
       }
-      NoteAnswer(c);
       if (w4_[axis] && t4Pending_[axis]) {
         // That was the repeated "T4": now the "W4" set aside for it.
         std::memcpy(send_, saved_, sizeof send_);
@@ -287,7 +269,6 @@ class AsciiTransaction final : public ICommTransaction {
           c.state = 1;
         return;
       }
-      tries_.done = true;
       port.SetRcvCmplt(1);
       c.state = 1;
       return;
@@ -296,7 +277,7 @@ class AsciiTransaction final : public ICommTransaction {
       // Nothing came in time: the late reply is still welcome to the next
       // try of the same request, so the line is not drained before it.
       NoteTryGivenUp(port, true, axis, c.retry, res, send_, kAsciiFrameLen);
-      Spoilt(c, res != kErrRecvTimeout);
+      if (res != kErrRecvTimeout) settle_ = true;
       if (w4_[axis] && !t4Pending_[axis]) {
         // A "W4" failed: select its address again, then repeat it.
         if (++writeRetry_ >= kMaxTries) {
@@ -333,9 +314,8 @@ class AsciiTransaction final : public ICommTransaction {
         std::memcpy(heldFrame_, send_, sizeof heldFrame_);
         heldRetry_ = c.retry;
         heldAxis_ = axis;
+        heldReq_ = req_;
         held_ = true;
-        heldTries_ = tries_;
-        tries_.Clear();
         c.state = 1;
         return;
       }
@@ -345,183 +325,65 @@ class AsciiTransaction final : public ICommTransaction {
       return;
     }
     NoteTryGivenUp(port, true, axis, c.retry, res, send_, kAsciiFrameLen);
-    Spoilt(c, true);
+    settle_ = true;
     Fail(c, res);
-  }
-
-  // The try went wrong: its reply, or the rest of it, may still come. A
-  // frame of this axis that comes while another is asked is taken for that
-  // reply; with drain the next frame waits for the line to fall quiet.
-  void Spoilt(const SCommCtx& c, bool drain) {
-    if (drain) settle_ = true;
-    if (c.axis < 0 || c.axis >= kQntAxis) return;
-    lateFrom_[c.axis] = true;
-    lateUntil_[c.axis] = TimeGetMs() + kLateReplyMs;
-    std::memcpy(lateReq_[c.axis], send_, kAsciiFrameLen);
-  }
-
-  // A frame that is not the reply to this request: an answer owed to an
-  // earlier request or to an earlier try of this one, of another axis or
-  // another command; or a frame from an axis one of whose tries was given
-  // up lately, another axis's, or one of this axis's that answers the
-  // command of the try given up and not this one. It is a late reply:
-  // dropped, and the wait for this request's reply goes on.
-  bool IsLateReply(int len) {
-    if (len != static_cast<int>(kAsciiFrameLen)) return false;
-    const int from = AsciiHexDigitVal(recv_[2]);
-    if (from < 0 || from >= kQntAxis) return false;
-    const uint8_t code = recv_[3];
-    if (from == AsciiRequestAxis(send_, kAsciiFrameLen) && code == send_[2]) return false;
-    if (Owes(from, code) || tries_.Awaits(from, code) || (held_ && heldTries_.Awaits(from, code))) return true;
-    if (!lateFrom_[from]) return false;
-    if (static_cast<int32_t>(lateUntil_[from] - TimeGetMs()) <= 0) {
-      lateFrom_[from] = false;
-      return false;
-    }
-    if (from != AsciiRequestAxis(send_, kAsciiFrameLen)) return true;
-    return recv_[3] != send_[2] && recv_[3] == lateReq_[from][2];
   }
 
   bool IsSoftReset() const { return send_[2] == 'r' && send_[3] == '0' && send_[4] == '4'; }
 
-  // The tries of a request that has had its reply and have had no answer
-  // of their own: their answers may still come, each until the longest
-  // time after its try's time-out that a late reply counts as one, or,
-  // where the reply was the repeat's own, within the axis' usual answer
-  // time. (A request that has failed has lost its axis: nothing is asked
-  // of it until it is found again.)
-  void Owe(STries& t) {
-    const int axis = t.axis;
-    if (t.done && axis >= 0 && axis < kQntAxis) {
-      const uint64_t longUs = t.lastSendUs + (static_cast<uint64_t>(t.timeoutMs) + kLateReplyMs) * 1000;
-      const uint64_t now = TimeGetUs();
-      for (int code = 0; code < kCodes; ++code) {
-        const int n = t.sent[code] - t.got[code];
-        if (n <= 0) continue;
-        SOwed& o = owed_[axis][code];
-        if (!Owes(axis, code, now)) o.untilUs = 0;  // none owed still: a fresh count
-        const uint64_t until = t.lostUntilUs[code] != 0 ? t.lostUntilUs[code] : longUs;
-        o.untilUs = std::max(o.untilUs, until);
-        const int was = o.n;
-        o.n = static_cast<uint8_t>(std::min(was + n, 255));
-        owedSum_[axis] += o.n - was;
-      }
-    }
-    t.Clear();
+  // ---- The tries of each axis, in the order they were written -------------------------------
+
+  void Await(int axis, uint8_t code, uint64_t untilUs) {
+    if (axis < 0 || axis >= kQntAxis || code >= kCodes) return;
+    std::deque<SUnsettled>& u = unsettled_[axis];
+    if (u.size() >= kUnsettledMax) u.pop_front();
+    u.push_back({code, req_, untilUs, question_});
   }
 
-  // Whether the axis still owes answers with the reply code (at now); a
-  // debt past its time is forgotten.
-  bool Owes(int axis, int code, uint64_t now) {
-    if (axis < 0 || axis >= kQntAxis || code < 0 || code >= kCodes || owedSum_[axis] <= 0) return false;
-    SOwed& o = owed_[axis][code];
-    if (o.n == 0) return false;
-    if (now >= o.untilUs) {
-      owedSum_[axis] -= o.n;
-      o.n = 0;
-      return false;
-    }
+  // Whose the whole frame f is (the request on the line asks axis; -1 while
+  // none is asked): the first unsettled try of its axis with its reply code
+  // takes it, and that try and every try before it are settled.
+  EWhose Whose(const uint8_t* f, int axis) {
+    const int from = AsciiHexDigitVal(f[2]);
+    const uint8_t code = f[3];
+    if (from < 0 || from >= kQntAxis || code >= kCodes) return EWhose::kNone;
+    std::deque<SUnsettled>& u = unsettled_[from];
+    const auto it = std::find_if(u.begin(), u.end(), [code](const SUnsettled& t) { return t.code == code; });
+    if (it == u.end()) return EWhose::kNone;
+    const bool own = from == axis && it->req == req_;
+    u.erase(u.begin(), it + 1);
+    return own ? EWhose::kOwn : EWhose::kOther;
+  }
+
+  // A spoilt frame of the axis asked settles what it answers only where the
+  // first unsettled try of its command is this request's: whatever else it
+  // might be is left to frames that can be read.
+  bool SpoiltOwn(const uint8_t* f, int axis) {
+    if (axis < 0 || axis >= kQntAxis || AsciiHexDigitVal(f[2]) != axis) return false;
+    std::deque<SUnsettled>& u = unsettled_[axis];
+    const uint8_t code = f[3];
+    const auto it = std::find_if(u.begin(), u.end(), [code](const SUnsettled& t) { return t.code == code; });
+    if (it == u.end() || it->req != req_) return false;
+    u.erase(u.begin(), it + 1);
     return true;
   }
-  bool Owes(int axis, int code) { return Owes(axis, code, TimeGetUs()); }
-  bool AnyOwed() {
-    const uint64_t now = TimeGetUs();
-    for (int axis = 0; axis < kQntAxis; ++axis)
-      for (int code = 0; owedSum_[axis] > 0 && code < kCodes; ++code)
-        if (Owes(axis, code, now)) return true;
+
+  bool AnyUnsettled() const {
+    for (const auto& u : unsettled_)
+      if (!u.empty()) return true;
     return false;
   }
 
-  // A whole frame that came: the answer to a try of this request (or of
-  // the one set aside), else one owed.
-  void Account(const uint8_t* f) {
-    const int from = AsciiHexDigitVal(f[2]);
-    const uint8_t code = f[3];
-    if (from < 0 || from >= kQntAxis || code >= kCodes) return;
-    if (tries_.Awaits(from, code)) {
-      ++tries_.got[code];
-    } else if (held_ && heldTries_.Awaits(from, code)) {
-      ++heldTries_.got[code];
-    } else if (Owes(from, code)) {
-      --owed_[from][code].n;
-      --owedSum_[from];
-    }
-  }
-
-  // The request's reply has come, on try sent[code] of its command: how
-  // soon after that try was written. A first try's tells how soon the axis
-  // answers the command; a repeat's reply that came as soon as the axis
-  // answers it is the repeat's own, and the answers to the tries before it
-  // are taken as lost. One that came sooner or later than that may be the
-  // late answer to a try before, with the repeat's own still to come: that
-  // stays owed as long as a late reply counts as one. Without the axis'
-  // times (its first requests of the command) nothing is taken as lost.
-  // Taking a late answer for lost would shift the replies of the axis'
-  // requests behind it by one, taking a lost one for late only costs time:
-  // every margin leans towards late.
-  void NoteAnswer(const SCommCtx& c) {
-    const uint8_t code = send_[2];
-    const int axis = tries_.axis;
-    if (code >= kCodes || axis < 0 || axis >= kQntAxis || tries_.sent[code] == 0) return;
-    const uint64_t at = c.port->LastByteUs() != 0 ? c.port->LastByteUs() : c.lastRecvUs;
-    const uint64_t took = at > tries_.lastSendUs ? at - tries_.lastSendUs : 0;
-    if (tries_.sent[code] == 1) {
-      SAnswerTimes& a = answers_[axis][code];
-      a.us[a.next] = took;
-      a.next = (a.next + 1) % kAnswerTimes;
-      a.n = std::min(a.n + 1, kAnswerTimes);
-      return;
-    }
-    uint64_t soonest = 0, latest = 0;
-    const bool own = OwnAnswerTimes(axis, code, &soonest, &latest) && took >= soonest && took <= latest;
-    tries_.lostUntilUs[code] = own ? at + latest : 0;
-  }
-
-  // When a reply to a try of the command, after it was written, is the
-  // try's own: no sooner than the axis has lately answered the command's
-  // first tries (the measure only adds to the time: written to read), 1 ms
-  // less, and no later than its usual time (the low quartile, which a few
-  // late wakes of a busy machine do not raise) and an eighth, at least 2 ms,
-  // more, or kOwnAnswerLeastUs. False while the axis has answered too few
-  // first tries of the command.
-  bool OwnAnswerTimes(int axis, uint8_t code, uint64_t* soonest, uint64_t* latest) const {
-    const SAnswerTimes& a = answers_[axis][code];
-    const int n = a.n;
-    if (n < kLeastAnswerTimes) return false;
-    uint64_t us[kAnswerTimes];
-    std::copy(a.us, a.us + n, us);
-    std::sort(us, us + n);
-    *soonest = us[0] > 1000 ? us[0] - 1000 : 0;
-    const uint64_t usual = us[n / 4];
-    *latest = std::max(usual + std::max<uint64_t>(usual / 8, 2000), kOwnAnswerLeastUs);
-    return true;
-  }
-
-  // The answer times of another rate, or from before the queues were
-  // emptied (a new connection), tell nothing of the line now.
-  void ForgetAnswerTimesOfAnotherLine(const SCommCtx& c) {
-    const int rate = c.port->Rate();
-    const uint64_t clears = c.port->QueueClears();
-    if (rate == answersRate_ && clears == answersClears_) return;
-    answersRate_ = rate;
-    answersClears_ = clears;
-    ForgetAnswerTimes();
-  }
-  void ForgetAnswerTimes() {
-    for (auto& axis : answers_)
-      for (SAnswerTimes& a : axis) a = SAnswerTimes{};
-  }
-
-  // ---- Requests set aside ------------------------------------------------------------------
-
-  // A request that must wait for an answer its axis owes of its command
-  // (of a "W4", also of the "T4" that may be repeated for it). A motion
-  // stop never waits.
-  bool Blocked(const uint8_t* f, int axis) {
-    if (IsAsciiStopFrame(f, kAsciiFrameLen)) return false;
+  // Tries whose answer can no longer come are settled as lost (the input
+  // has been read first: nothing that came waits unread).
+  void ForgetLost() {
     const uint64_t now = TimeGetUs();
-    return Owes(axis, f[2], now) || (f[2] == 'W' && f[3] == '4' && Owes(axis, 'T', now));
+    for (auto& u : unsettled_)
+      u.erase(std::remove_if(u.begin(), u.end(), [now](const SUnsettled& t) { return now >= t.untilUs; }), u.end());
   }
+
+  // ---- Requests set aside, and the question that lets them go -------------------------------
+
   bool HasAside(int axis) const {
     for (const SAside& a : aside_)
       if (a.axis == axis) return true;
@@ -541,15 +403,28 @@ class AsciiTransaction final : public ICommTransaction {
                                 [clears](const SAside& a) { return a.clears != clears || !IsAxisCnct(a.axis); }),
                  aside_.end());
   }
+  // The motion requests of the axis set aside, or held for a stop, were
+  // queued before the stop now taken: they never go.
+  void DropMotionsBefore(int axis) {
+    aside_.erase(std::remove_if(aside_.begin(), aside_.end(),
+                                [axis](const SAside& a) {
+                                  return a.axis == axis && IsAsciiMotionFrame(a.frame, kAsciiFrameLen);
+                                }),
+                 aside_.end());
+    if (held_ && heldAxis_ == axis && IsAsciiMotionFrame(heldFrame_, kAsciiFrameLen)) held_ = false;
+  }
+  // Whether the axis' next request may go: its tries are all settled and
+  // no repeat of its waits for a stop.
+  bool Settled(int axis) const { return unsettled_[axis].empty() && !(held_ && heldAxis_ == axis); }
   // The oldest request set aside that may go now: the first of its axis,
-  // whose axis owes no answer of its command any more.
+  // whose axis is settled.
   bool TakeAside(uint8_t* frame, int* axis) {
     uint32_t seen = 0;
     for (auto it = aside_.begin(); it != aside_.end(); ++it) {
       const uint32_t bit = 1u << it->axis;
       if (seen & bit) continue;
       seen |= bit;
-      if (Blocked(it->frame, it->axis)) continue;
+      if (!Settled(it->axis)) continue;
       std::memcpy(frame, it->frame, kAsciiFrameLen);
       frame[kAsciiFrameLen] = 0;
       *axis = it->axis;
@@ -558,19 +433,38 @@ class AsciiTransaction final : public ICommTransaction {
     }
     return false;
   }
-  // When the first answer that holds a request set aside can no longer
-  // come (now when none does).
-  uint64_t AsideWakeUs() {
-    const uint64_t now = TimeGetUs();
-    uint64_t at = UINT64_MAX;
+  // The question to the first axis whose requests wait while its tries are
+  // not settled, unless one is already out to it: a status inquiry, or a
+  // read of the controller ID, whichever no unsettled try of the axis
+  // shares its reply code with. (Where both do, the axis waits until one
+  // of them is settled.)
+  bool Question(uint8_t* frame, int* axis) {
     uint32_t seen = 0;
     for (const SAside& a : aside_) {
       const uint32_t bit = 1u << a.axis;
       if (seen & bit) continue;
       seen |= bit;
-      for (int code = 0; code < kCodes; ++code)
-        if (Owes(a.axis, code, now)) at = std::min(at, owed_[a.axis][code].untilUs);
+      const std::deque<SUnsettled>& u = unsettled_[a.axis];
+      if (u.empty() || (held_ && heldAxis_ == a.axis)) continue;
+      if (std::any_of(u.begin(), u.end(), [](const SUnsettled& t) { return t.question; })) continue;
+      const bool n = std::none_of(u.begin(), u.end(), [](const SUnsettled& t) { return t.code == 'n'; });
+      const bool r = std::none_of(u.begin(), u.end(), [](const SUnsettled& t) { return t.code == 'R'; });
+      if (!n && !r) continue;
+      char f[kAsciiFrameBuf];
+      if ((n ? AsciiBuildFrame(f, a.axis, "n") : AsciiBuildFrame(f, a.axis, "R4", kQuestionAddr)) != 0) continue;
+      std::memcpy(frame, f, kAsciiFrameBuf);
+      *axis = a.axis;
+      return true;
     }
+    return false;
+  }
+  // When the first try that holds a request set aside can no longer be
+  // answered (now when none does).
+  uint64_t AsideWakeUs() const {
+    const uint64_t now = TimeGetUs();
+    uint64_t at = UINT64_MAX;
+    for (const SAside& a : aside_)
+      for (const SUnsettled& t : unsettled_[a.axis]) at = std::min(at, t.untilUs);
     return at == UINT64_MAX ? now : at;
   }
 
@@ -602,28 +496,21 @@ class AsciiTransaction final : public ICommTransaction {
   int writeRetry_ = 0;
   // The line is drained before the next frame.
   bool settle_ = false;
-  // The tries of the request on the line, and of the one set aside.
-  STries tries_;
-  STries heldTries_;
-  // Answers each axis still owes, by reply code, and in all.
-  SOwed owed_[kQntAxis][kCodes] = {};
-  int owedSum_[kQntAxis] = {};
+  // The request on the line (a number of its own, counted from 1), and
+  // whether it is a question.
+  uint64_t req_ = 0;
+  uint64_t reqs_ = 0;
+  bool question_ = false;
+  // Each axis' unsettled tries, oldest first.
+  std::deque<SUnsettled> unsettled_[kQntAxis];
   // Requests set aside, oldest first.
   std::deque<SAside> aside_;
-  // How soon each axis answered the last first tries of each command, at
-  // the rate and since the queue clear they were taken at.
-  SAnswerTimes answers_[kQntAxis][kCodes];
-  int answersRate_ = 0;
-  uint64_t answersClears_ = 0;
-  // Axes one of whose tries was given up lately, until when, and that try.
-  bool lateFrom_[kQntAxis] = {};
-  uint32_t lateUntil_[kQntAxis] = {};
-  uint8_t lateReq_[kQntAxis][kAsciiFrameBuf] = {};
   // A try that waits while motion stops take the line.
   bool held_ = false;
   uint8_t heldFrame_[kAsciiFrameBuf] = {};
   int heldRetry_ = 0;
   int heldAxis_ = 0;
+  uint64_t heldReq_ = 0;
 };
 
 }  // namespace

@@ -11,33 +11,42 @@
 // (an echoing line) fails with 776, as does a reply from another axis.
 //
 // A late answer is never taken for the reply to another request (its
-// reply names the axis and the command, not the address read). A reply
-// taken on a later try may leave the answers to its other tries to come:
-// they are owed. Whether they are is told by how soon the reply came after
-// the try it was taken for: as soon as the axis answers that command (no
-// sooner than it did lately, no later than usual, from the first tries it
-// answered lately) it was that try's own, and the answers to the tries
-// before are taken as lost (owed only for that time more); sooner or
-// later, or before the axis' times are known, it may be an earlier try's
-// late answer, and the rest stays owed until the longest time one may
-// still come (3,000 ms after the last try's time-out). An answer owed
-// is counted off as it comes, while another reply is awaited (where it is
-// dropped) or while the line is idle.
+// reply names the axis and the command, not the address read). What tells
+// the answers apart is their order: a controller answers its requests one
+// at a time, in the order it read them; it may lose a request or an
+// answer, never answer out of turn. So every try written to an axis waits
+// in that axis' line of tries until a frame of the axis settles it: a frame
+// of a command answers the first try of that command in the line, and every
+// try before it has had its answer or never will. A repeat is the same
+// frame as its first try, so an answer to any try of a request is a right
+// answer to it; but a reply taken on a later try may leave the answer to
+// the other try still to come, and the axis' tries are then not settled.
+// How soon anything came tells nothing (on a busy machine the program reads
+// a reply long after it came) and is never asked.
 //
-// The line is never held for an answer owed. A request of an axis that
-// owes an answer of its command is set aside, and so are the requests of
-// that axis queued behind it, so that one axis' requests keep their order;
-// the line goes on with the requests of the other axes. What is set aside
-// goes, in its order, once the answers owed have come or can no longer
-// come; it is dropped with its axis when that drops, and with the queues
-// when they are emptied. While only set-aside requests wait the thread
-// sleeps on the line until a request is queued, an answer comes or an
-// answer owed can no longer come. A motion stop never waits: it goes at
-// once, and again behind what of its axis was set aside before it. A
-// request answered on its first try leaves nothing owed and costs no time.
-// A frame from an axis one of whose tries was given up lately, that
-// answers that try and not this request, is dropped too; after a spoilt
-// reply the line is drained until quiet before the next frame. While the
+// The line is never held for an answer that may still come. A request of an
+// axis whose tries are not all settled is set aside, and so are the
+// requests of that axis queued behind it, so that one axis' requests keep
+// their order; the line goes on with the requests of the other axes. The
+// axis is asked at once for something whose answer can be told from any it
+// may still owe: a status inquiry, or a read of the controller ID (the one
+// whose command no unsettled try has), changing nothing and dispatched
+// nowhere. Its answer, whenever it comes, settles every try before it. Its
+// try waits no longer than a try of the connection scan, as the controller
+// answers within that; what it waits further costs the axis alone. What is
+// set aside goes, in its order, once its axis is settled; a try whose
+// answer never comes is settled when the longest time a late answer may
+// take has passed (3,000 ms after its own time-out). What is set aside is
+// dropped with its axis when that drops, and with the queues when they are
+// emptied. While only set-aside requests wait the thread sleeps on the
+// line until a request is queued or an answer comes.
+//
+// A motion stop never waits: it goes at once, and the motion requests of
+// its axis queued before it and not yet written (set aside, or a repeat
+// held for the stop) are dropped, so that nothing started before the stop
+// runs after it. The software reset is never answered and leaves nothing
+// to settle. After a spoilt reply the line is drained until quiet before
+// the next frame, and what it held settles what it answers. While the
 // connection scan runs a reply that does not fit its request is tried
 // again like a spoilt one, as on the Modbus side.
 #include <cstdint>

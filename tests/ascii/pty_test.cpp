@@ -42,6 +42,53 @@ constexpr int kGiveUpSoonMs = 300;
 // more from the edges it must keep to.
 constexpr int kOwedTryMs = 400;
 
+// The old controllers' front end, which can set one trap: the first try of
+// one request (its frame) goes unanswered until its repeat has come, and is
+// then answered, a read as soon as the controller answers any, before the
+// repeat's own answer, which comes `repeatMs` after it. So the late answer
+// comes exactly as soon after the repeat as the controller answers a
+// request: nothing but the order of the answers tells whose it is.
+class CTrapFrontEnd final : public sim::ISimFrontEnd {
+ public:
+  explicit CTrapFrontEnd(sim::CSimAsciiLine& line) : ascii_(line) {}
+  void Arm(const char* request14, int repeatMs) {
+    std::lock_guard<std::mutex> g(m_);
+    trap_ = request14;
+    repeatMs_ = repeatMs;
+    held_.clear();
+  }
+  void Feed(const uint8_t* p, size_t n, uint32_t nowMs, int bps, std::vector<sim::SExchange>* out) override {
+    const size_t from = out->size();
+    ascii_.Feed(p, n, nowMs, bps, out);
+    std::lock_guard<std::mutex> g(m_);
+    for (size_t i = from; i < out->size(); ++i) {
+      sim::SExchange& x = (*out)[i];
+      if (trap_.empty() || x.Request.size() != kAsciiFrameLen ||
+          std::string(x.Request.begin() + 1, x.Request.begin() + 15).rfind(trap_, 0) != 0 || x.Plan.Pieces.empty())
+        continue;
+      if (held_.empty()) {
+        held_ = x.Plan.Pieces;  // the first try: not yet
+        x.Plan.Pieces.clear();
+        continue;
+      }
+      std::vector<sim::SPiece> both = held_;
+      sim::SPiece own = x.Plan.Pieces.front();
+      own.DelayMs = repeatMs_;
+      both.push_back(own);
+      x.Plan.Pieces = both;
+      trap_.clear();
+    }
+  }
+  uint64_t BadFrames() const override { return ascii_.BadFrames(); }
+
+ private:
+  sim::CSimAsciiFrontEnd ascii_;
+  std::mutex m_;
+  std::string trap_;
+  int repeatMs_ = 0;
+  std::vector<sim::SPiece> held_;
+};
+
 class AsciiPtyTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,7 +102,9 @@ class AsciiPtyTest : public ::testing::Test {
     link = "/tmp/tavi-ascii-test-" + std::to_string(::getpid());
     std::string why;
     ASSERT_TRUE(pty.Open(link, &why)) << why;
-    server = std::make_unique<sim::CSimServer>(std::make_unique<sim::CSimAsciiFrontEnd>(line), pty.TakeMasterLine());
+    auto front = std::make_unique<CTrapFrontEnd>(line);
+    trap = front.get();
+    server = std::make_unique<sim::CSimServer>(std::move(front), pty.TakeMasterLine());
     server->Start();
     CommUnit().SetLine(nullptr);  // the termios line
     ASSERT_EQ(CommUnit().Open(link, 4), 0);
@@ -136,6 +185,21 @@ class AsciiPtyTest : public ::testing::Test {
         out.push_back(ui.logMs[i]);
     return out;
   }
+  // The index in the log of the nth request written (sent) or reply
+  // received whose text begins with head (a request's from its axis digit,
+  // a reply's from the axis digit behind its first byte), or the log's size
+  // when there is none.
+  size_t LogIndex(bool sent, const char* head, int nth = 0) {
+    std::lock_guard<std::mutex> g(ui.m);
+    for (size_t i = 0; i < ui.log.size(); ++i) {
+      const QString& l = ui.log[i];
+      if (!l.startsWith(sent ? QLatin1String("[Tx:") : QLatin1String("[Rx:"))) continue;
+      if (l.mid(l.indexOf(u']') + (sent ? 1 : 2)).startsWith(QLatin1String(head)) && nth-- == 0) return i;
+    }
+    return ui.log.size();
+  }
+  size_t TxIndex(const char* head, int nth = 0) { return LogIndex(true, head, nth); }
+  size_t RxIndex(const char* head, int nth = 0) { return LogIndex(false, head, nth); }
   // The requests written, axis digit and command (two characters of an
   // upper-case command), in order.
   std::vector<std::string> TxHeads() {
@@ -154,6 +218,7 @@ class AsciiPtyTest : public ::testing::Test {
 
   std::string link;
   sim::CSimAsciiLine line;
+  CTrapFrontEnd* trap = nullptr;
   sim::CSimAsciiAxis* ctl = nullptr;
   sim::CSimPty pty;
   std::unique_ptr<sim::CSimServer> server;
@@ -290,10 +355,8 @@ TEST_F(AsciiPtyTest, LateAnswersOfAnAxisGivenUpDoNotCostTheNextAxis) {
 
 // A read whose reply comes on its second try may leave the answer to the
 // other try to come. The reads behind it, of the same command, each
-// answered 40 ms after it came, wait for that answer while it is owed
-// (however late it comes, within the longest time a late answer counts as
-// one), so that each takes its own reply: the identification words are all
-// the controller's.
+// answered 40 ms after it came, never take that answer for theirs: the
+// identification words are all the controller's.
 TEST_F(AsciiPtyTest, AnAnswerOwedIsAwaitedBeforeTheNextReadOfItsCommand) {
   ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
   const struct {
@@ -330,24 +393,6 @@ TEST_F(AsciiPtyTest, AnAnswerOwedIsAwaitedBeforeTheNextReadOfItsCommand) {
   }
 }
 
-// The reads that wait for an answer owed that never comes go as soon as
-// the axis is dropped: none of them goes out.
-TEST_F(AsciiPtyTest, TheWaitForAnAnswerOwedEndsWhenTheAxisDrops) {
-  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
-  sim::SFault f;
-  std::string why;
-  ASSERT_TRUE(sim::ParseFault("noreply station=1 fc=0x52 addr=43", &f, &why)) << why;
-  line.AddFault(f);
-  ASSERT_EQ(AsciiReqCntlrInfo(0), 0);
-  ASSERT_TRUE(WaitFor([] { return GetRawPara(0, 43) == 15000; }, 2000));  // on the second try
-  ASSERT_FALSE(WaitFor([this] { return TxOf("R4") > 2; }, 300)) << "the next read did not wait";
-  SetAxisCnct(0, 0);
-  const uint32_t dropped = TimeGetMs();
-  ASSERT_TRUE(WaitFor([] { return !CommUnit().HasRequest(); }, 2000));
-  EXPECT_LT(DiffTimeMs(TimeGetMs(), dropped), 500u);
-  EXPECT_EQ(TxOf("R4"), 2);
-}
-
 // A motion stop never waits for an answer owed: the stop after one whose
 // first try went unanswered leaves at once.
 TEST_F(AsciiPtyTest, AStopNeverWaitsForAnAnswerOwed) {
@@ -371,14 +416,15 @@ TEST_F(AsciiPtyTest, AStopNeverWaitsForAnAnswerOwed) {
   EXPECT_EQ(IsAxisCnct(0), 1);
 }
 
-// While axis 0 owes an answer, its next read waits (without holding the
-// line): the other axis is asked at once, and axis 0's requests go in the
-// order they were queued once the answer has come, each taking its own
-// reply.
+// While axis 0 may owe an answer, its next read waits (without holding the
+// line): axis 0 is asked its question, whose answer the controller gives
+// only after the one it owes, the other axis is asked once the question's
+// try has ended, and axis 0's requests go in the order they were queued
+// once the answers have come, each taking its own reply.
 TEST_F(AsciiPtyTest, WhileAnAxisOwesAnAnswerTheOtherAxisIsAskedAtOnce) {
   ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kOwedTryMs));
   AddSecondAxis();
-  const uint32_t owed = OweAnAnswer();
+  OweAnAnswer();
   ASSERT_EQ(AsciiReqMem(0, 6), 0);  // the same command as the answer owed
   ASSERT_EQ(AsciiReqStat(0), 0);    // behind it, of another command
   const uint32_t asked = TimeGetMs();
@@ -388,14 +434,11 @@ TEST_F(AsciiPtyTest, WhileAnAxisOwesAnAnswerTheOtherAxisIsAskedAtOnce) {
   ASSERT_TRUE(WaitFor([] { return IsStatInqRcvd(0) == 1; }, 5000));
   EXPECT_EQ(GetRawPara(0, 6), ctl->Para(6));
   EXPECT_EQ(GetRawPara(0, 43), ctl->Para(43));
-  const std::vector<std::string> want = {"0R4", "0R4", "1n", "0R4", "0n"};
+  const std::vector<std::string> want = {"0R4", "0R4", "0n", "1n", "0R4", "0n"};
   const std::vector<std::string> heads = TxHeads();
-  EXPECT_EQ(heads, want);
-  // The read went once the answer owed had come (1,400 ms after the
-  // repeat, which ended the read about 200 ms after it was written).
-  const std::vector<uint32_t> reads = TxTimes(QStringLiteral("0R400000006"));
-  ASSERT_EQ(reads.size(), 1u);
-  EXPECT_GE(DiffTimeMs(reads[0], owed), 1000u);
+  EXPECT_EQ(heads, want) << LogText();
+  // The read went once the answer owed had come.
+  EXPECT_LT(RxIndex("0R", 1), TxIndex("0R400000006")) << LogText();
   EXPECT_EQ(ui.ErrorCount(), 0u);
 }
 
@@ -417,76 +460,90 @@ TEST_F(AsciiPtyTest, WhatWaitsForAnAnswerOwedIsDroppedWithItsAxis) {
   EXPECT_EQ(ui.ErrorCount(), 0u);
 }
 
-// A stop of an axis whose requests wait for an answer owed goes at once,
-// and again behind them: what was asked before the stop never runs after it.
-TEST_F(AsciiPtyTest, AStopGoesAtOnceAndAgainBehindWhatWaitsBeforeIt) {
+// A stop of an axis whose requests wait for an answer it may owe goes at
+// once, and the motion requests queued before it and set aside (a jog's
+// speed and step) never go: the controller never hears them, and the axis
+// never moves. The read set aside with them goes once the answers have
+// come, and takes its own.
+TEST_F(AsciiPtyTest, AStopGoesAtOnceAndNoMotionAskedBeforeItRunsAfterIt) {
   ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kOwedTryMs));
   OweAnAnswer();
+  const int32_t at = ctl->Position();
+  ASSERT_EQ(AsciiSetSpdAcc(0, 500, 30), 0);
+  ASSERT_EQ(AsciiMoveInc(0, 4000), 0);
   ASSERT_EQ(AsciiReqMem(0, 6), 0);
   ASSERT_TRUE(WaitFor([] { return !CommUnit().HasRequest(); }, 1000));
-  const uint32_t asked = TimeGetMs();
+  ASSERT_EQ(AsciiSetSpdAcc(0, 0, 30), 0);
   ASSERT_EQ(AsciiCmdD(0, 1), 0);
-  ASSERT_TRUE(WaitFor([this] { return TxOf("d0") == 1; }, 5000));
-  EXPECT_LT(DiffTimeMs(TimeGetMs(), asked), 250u) << "the stop waited for the answer owed";
-  ASSERT_TRUE(WaitFor([this] { return TxOf("d0") == 2; }, 5000));
-  const std::vector<std::string> want = {"0R4", "0R4", "0d", "0R4", "0d"};
-  const std::vector<std::string> heads = TxHeads();
-  EXPECT_EQ(heads, want);
+  ASSERT_TRUE(WaitFor([this] { return GetRawPara(0, 6) != 0 || ui.ErrorCount() > 0; }, 3 * kOwedTryMs + 4000));
+  ASSERT_TRUE(WaitFor([] { return IsStopCmdRcvd(0) == 1; }, 3 * kOwedTryMs + 4000));
+  // The stops went before the controller gave the answer it owed.
+  EXPECT_LT(TxIndex("0d"), RxIndex("0R", 1)) << LogText();
+  // The jog's speed and step never went (the stops' frames may go more
+  // than once).
+  EXPECT_EQ(TxIndex("0v201F4"), ui.LogSize()) << LogText();
+  EXPECT_EQ(TxIndex("0m"), ui.LogSize()) << LogText();
+  EXPECT_EQ(ctl->Answered("m"), 0);
+  EXPECT_EQ(ctl->Position(), at);
   EXPECT_EQ(GetRawPara(0, 6), ctl->Para(6));
   EXPECT_EQ(IsAxisCnct(0), 1);
-  EXPECT_EQ(ui.ErrorCount(), 0u);
+  EXPECT_EQ(ui.ErrorCount(), 0u) << LogText();
 }
 
-// Whether the reply to a repeat is its own or the late answer to the try
-// before is told by how soon it came: an axis that has answered on time
-// lately answers a repeat as soon as it answers the command; a reply that
-// comes later than that, or sooner, is taken for the earlier try's, and
-// the repeat's answer is owed. The next read of the same command waits
-// only then.
-TEST_F(AsciiPtyTest, OnlyAReplyAsSoonAsUsualLeavesNothingOwed) {
+// Whose a reply is, is told by the order of the answers, never by how soon
+// it came: at the program's own reply time-out, a read of parameter 43
+// whose first try goes unanswered, or is answered late, leaves the reads
+// behind it (every answer 40 ms after its request, as the controller
+// answers) their own words. Where the first try may still be answered,
+// the axis is asked its question at once, and the next read goes once the
+// question's answer is in, after every answer the axis owed.
+TEST_F(AsciiPtyTest, EveryReadTakesItsOwnAnswerWhicheverTryItCameTo) {
   const struct {
     const char* what;
-    const char* others;  // every read of the controller
-    const char* fault;   // on the read of parameter 43
-    bool waits;          // the next read waits for the repeat's answer
+    const char* fault;  // on the read of parameter 43 (or none)
+    int trapMs;         // or the trap: the repeat's own answer this long after the first try's
   } cases[] = {
-      {"the first try lost, the repeat answered at once", "late station=1 fc=0x52 ms=0 count=-1",
-       "noreply station=1 fc=0x52 addr=43", false},
-      {"the first try answered 200 ms after the repeat, later than the axis answers, the repeat 1,400 ms after it",
-       "late station=1 fc=0x52 ms=0 count=-1", "late station=1 fc=0x52 addr=43 ms=600,1400", true},
-      {"the first try answered 20 ms after the repeat, sooner than the axis answers (80 ms), the repeat 1,400 ms "
-       "after it",
-       "late station=1 fc=0x52 ms=80 count=-1", "late station=1 fc=0x52 addr=43 ms=420,1400", true},
+      {"the first try lost, the repeat answered", "noreply station=1 fc=0x52 addr=43", 0},
+      {"the first try answered after the repeat was written, the repeat 1,400 ms after it",
+       "late station=1 fc=0x52 addr=43 ms=3150,1400", 0},
+      {"the first try answered as soon after the repeat as the controller answers, the repeat 200 ms after that",
+       nullptr, 200},
   };
+  server->SetAnswerMs(40, 40);
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kOwedTryMs));  // an axis of no known times
+    ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(SCommTimes{}.Ascii));
     SetAxisCnct(0, 1);
     ui.Clear();
-    Fault(k.fault);
-    Fault(k.others);
     // Reads answered on their first tries.
     SetParaXferNo(0, -1);
     for (int i = 10; i < 16; ++i) ASSERT_EQ(AsciiReqMem(0, i), 0);
     ASSERT_TRUE(WaitFor([] { return GetParaXferNo(0) == 15; }, 3000));
+    if (k.fault) Fault(k.fault);
+    if (k.trapMs) trap->Arm("0R40000002B", k.trapMs);
     SetRawPara(0, 43, 0);
     SetRawPara(0, 6, 0);
+    SetRawPara(0, 8, 0);
     ASSERT_EQ(AsciiReqMem(0, 43), 0);
     ASSERT_EQ(AsciiReqMem(0, 6), 0);
-    ASSERT_TRUE(WaitFor([this] { return GetRawPara(0, 6) != 0 || ui.ErrorCount() > 0; }, 2 * kOwedTryMs + 4000));
-    EXPECT_EQ(GetRawPara(0, 43), ctl->Para(43));
-    EXPECT_EQ(GetRawPara(0, 6), ctl->Para(6));
-    const std::vector<uint32_t> repeat = TxTimes(QStringLiteral("0R40000002B"));
-    const std::vector<uint32_t> next = TxTimes(QStringLiteral("0R400000006"));
-    ASSERT_EQ(repeat.size(), 2u);
-    ASSERT_EQ(next.size(), 1u);
-    if (k.waits)
-      EXPECT_GE(DiffTimeMs(next[0], repeat[1]), 1300u) << "the next read did not wait for the answer owed";
-    else
-      EXPECT_LT(DiffTimeMs(next[0], repeat[1]), 1000u) << "the next read waited for an answer lost";
-    EXPECT_EQ(ui.ErrorCount(), 0u);
+    ASSERT_EQ(AsciiReqMem(0, 8), 0);
+    ASSERT_TRUE(WaitFor([this] { return GetParaXferNo(0) == 8 || ui.ErrorCount() > 0; },
+                        2 * SCommTimes{}.Ascii + 8000));
+    EXPECT_EQ(GetRawPara(0, 43), ctl->Para(43)) << LogText();
+    EXPECT_EQ(GetRawPara(0, 6), ctl->Para(6)) << LogText();
+    EXPECT_EQ(GetRawPara(0, 8), ctl->Para(8)) << LogText();
+    // The reads answered at once, the read of 43 tried twice, the
+    // question, then the reads behind it; the next read only once the
+    // question was answered.
+    const std::vector<std::string> heads = TxHeads();
+    const std::vector<std::string> want = {"0R4", "0R4", "0R4", "0R4", "0R4", "0R4", "0R4",
+                                           "0R4", "0n",  "0R4", "0R4"};
+    EXPECT_EQ(heads, want) << LogText();
+    EXPECT_LT(RxIndex("0n"), TxIndex("0R400000006")) << LogText();
+    EXPECT_EQ(ui.ErrorCount(), 0u) << LogText();
     line.ClearFaults();
   }
+  server->SetAnswerMs(0, 0);
 }
 
 // The reset's silence is waited out for one reply time-out.
