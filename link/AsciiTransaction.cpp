@@ -136,7 +136,7 @@ class AsciiTransaction final : public ICommTransaction {
       req_ = ++reqs_;
     }
     c.axis = axis;
-    if (SendAscii(c) != 0) return false;
+    if (SendAscii(c, true) != 0) return false;
     c.state = 2;
     const bool t4 = send_[2] == 'T' && send_[3] == '4';
     const bool w4 = send_[2] == 'W' && send_[3] == '4';
@@ -150,8 +150,10 @@ class AsciiTransaction final : public ICommTransaction {
     return question_ || c.port->IsCnctChk() ? kAsciiScanTimeoutMs : c.times.Ascii;
   }
 
-  // 0 sent; -1 the write failed (reported).
-  int SendAscii(SCommCtx& c) {
+  // 0 sent; -1 the write failed (reported). A fresh request (not a repeat
+  // of the request on the line) first lets what came meanwhile settle what
+  // it answers.
+  int SendAscii(SCommCtx& c, bool fresh = false) {
     // A send never follows a receive within a millisecond. The wait on the
     // line watches its last stretch on the clock, so that the request
     // leaves on time however late timed wakes come; the sleep behind it
@@ -169,7 +171,7 @@ class AsciiTransaction final : public ICommTransaction {
       settle_ = false;
       c.port->TakeAsciiFrames(static_cast<uint32_t>(kAsciiScanTimeoutMs), static_cast<uint32_t>(limit),
                               [this](const uint8_t* f) { return Whose(f, -1), false; });
-    } else if (AnyUnsettled() && c.port->InputWaiting()) {
+    } else if (fresh && AnyUnsettled() && c.port->InputWaiting()) {
       const uint64_t before = c.lastRecvUs;
       TakeWaiting(c);
       if (c.lastRecvUs != before) gap();
@@ -214,23 +216,36 @@ class AsciiTransaction final : public ICommTransaction {
     int len = 0;
     int res = 0;
     const uint32_t begin = TimeGetMs();
+    bool over = false;
     for (;;) {
       res = port.ReceiveAsciiFrame(recv_, &len);
       c.lastRecvMs = TimeGetMs();
       c.lastRecvUs = TimeGetUs();
-      if (c.thread->Logs()) c.thread->LogRx(FormatAsciiLog(false, c.retry, recv_, static_cast<size_t>(len)));
+      if (c.thread->Logs() && (res != kErrRecvTimeout || len > 0))
+        c.thread->LogRx(FormatAsciiLog(false, c.retry, recv_, static_cast<size_t>(len)));
       // A spoilt frame that names this axis and command was the answer to
       // this request's first unsettled try: it settles that try.
       if (res == kErrChecksum && len >= 4 && SpoiltOwn(recv_, axis)) break;
-      // The answer to a try of another request: the time-out keeps running.
-      if (res != 0 || len != static_cast<int>(kAsciiFrameLen) || Whose(recv_, axis) != EWhose::kOther) break;
-      const int64_t left = static_cast<int64_t>(timeout) - DiffTimeMs(c.lastRecvMs, begin);
-      if (left <= 0) {
+      int64_t left = static_cast<int64_t>(timeout) - DiffTimeMs(c.lastRecvMs, begin);
+      if (res == 0 && len == static_cast<int>(kAsciiFrameLen) && Whose(recv_, axis) == EWhose::kOther) {
+        // The answer to a try of another request: the time-out keeps running.
+        if (left > 0) {
+          port.SetTimeout(static_cast<int>(left));
+          continue;
+        }
         res = kErrRecvTimeout;
-        break;
       }
-      port.SetTimeout(static_cast<int>(left));
+      // Bytes that came as the time ran out are read before the try is
+      // given up (once: what keeps coming after is the next try's).
+      if (res == kErrRecvTimeout && !over && port.InputWaiting()) {
+        over = true;
+        port.SetTimeout(kAsciiScanTimeoutMs);
+        continue;
+      }
+      break;
     }
+    if (c.thread->Logs() && res == kErrRecvTimeout && len == 0)
+      c.thread->LogRx(FormatAsciiLog(false, c.retry, recv_, 0));
     port.SetTimeout(timeout);
     if (question_) {
       // The question's answer has settled its axis, or will when it comes;

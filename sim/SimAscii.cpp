@@ -301,7 +301,7 @@ Bytes CSimAsciiAxis::Status(char code) const {
   char d[9];
   PutHex(d, 2, s);
   PutHex(d + 2, 2, static_cast<uint32_t>(alarm_));
-  PutHex(d + 4, 2, 0);
+  PutHex(d + 4, 2, cfg_.PioIn);
   PutHex(d + 6, 2, out);
   d[8] = '0';
   return Frame(code, d);

@@ -1,5 +1,6 @@
 #include "sim/SimCommand.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -92,6 +93,16 @@ int ApplySimControl(const SSimControlTarget& target, CSimServer* server, const s
   }
   if ((s == "pace on" || s == "pace off") && server) {
     server->SetPacing(s == "pace on");
+    return 0;
+  }
+  if (s.rfind("answer-ms ", 0) == 0 && server) {
+    int lo = 0, hi = 0;
+    const int got = std::sscanf(s.c_str() + 10, "%d-%d", &lo, &hi);
+    if (got < 1 || lo < 0 || (got == 2 && hi < lo)) {
+      if (why) *why = "bad answer time: " + s.substr(10);
+      return -1;
+    }
+    server->SetAnswerMs(lo, got == 2 ? hi : lo);
     return 0;
   }
   if (s.rfind("alarm ", 0) == 0) {

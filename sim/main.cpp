@@ -11,7 +11,7 @@
 //            [--plant FR[,ZETA[,LOAD]]] [--recorder-trigger] [--recorder-pio IN,OUT]
 //            [--maker-reply-extra N] [--ship-area] [--free-io-pattern]
 //            [--actuator MODEL,LEAD,STROKE[,LOAD0,LOAD1,LOAD2,LOAD3]] [--pass N]
-//            [--reply-log FILE] [--answer-ms MS[-MS]]
+//            [--reply-log FILE] [--answer-ms MS[-MS]] [--old-pio-in HEX]
 //
 // A register controller answers a maker command (0x45) with station, 0x45
 // and the result byte (command 176 adds its status word);
@@ -61,6 +61,11 @@
 // request (drawn anew for each reply between the two), in the order it
 // read them, as a slow controller or one of varying answer times does; by
 // default a station answers at once.
+//
+// --old-pio-in HEX gives the old controllers' status replies those PIO
+// inputs (by default none is on, as with a PIO not wired; 80: the pause
+// input STP of the standard pattern on, so that the program's motions are
+// not stopped for it).
 //
 // --reply-log FILE records every reply, changing none: a line for each,
 // appended to FILE a little after its first byte was written, "station S
@@ -124,7 +129,7 @@ int Usage() {
                "                [--plant FR[,ZETA[,LOAD]]] [--recorder-trigger] [--recorder-pio IN,OUT]\n"
                "                [--maker-reply-extra N] [--ship-area] [--free-io-pattern]\n"
                "                [--actuator MODEL,LEAD,STROKE[,LOAD0,LOAD1,LOAD2,LOAD3]] [--pass N]\n"
-               "                [--reply-log FILE] [--answer-ms MS[-MS]]\n";
+               "                [--reply-log FILE] [--answer-ms MS[-MS]] [--old-pio-in HEX]\n";
   return 2;
 }
 
@@ -278,6 +283,8 @@ int main(int argc, char** argv) {
     else if (a == "--protocol") {
       protocol = next();
       if (protocol != "modbus" && protocol != "ascii" && protocol != "both") return Usage();
+    } else if (a == "--old-pio-in") {
+      oldBase.PioIn = static_cast<uint8_t>(std::strtoul(next().c_str(), nullptr, 16));
     } else if (a == "--old-model") {
       oldBase.Model = std::atoi(next().c_str());
       if (oldBase.Model < 0 || oldBase.Model > 4) return Usage();

@@ -1,13 +1,22 @@
-// Two old controllers polled by the program started as its entry starts it,
+// Old controllers polled by the program started as its entry starts it,
 // against the simulator program, the settings on the old protocol (the
 // user's choice of protocol, nothing else). A reply of one axis lost for
 // good, or answered only after the program's time-out, costs the line
-// that try's time-out and no more: the other axis is polled as before, the
-// axis that lost it after its next try and one polling round, and a stop
-// clicked in the position editor of the other axis meanwhile reaches its
-// controller at once. A minute with a reply lost every twelve seconds
-// leaves each axis two thirds of its answers or more. What went on the line
-// and when is read from the simulator's trace of frames.
+// that try's time-out and no more, whatever the controllers' answer times
+// (at once, varying from reply to reply, slow): the other axis is polled
+// as before, the axis that lost it is asked again within a polling round
+// of its repeat's answer, a stop clicked in the position editor of the
+// other axis meanwhile reaches its controller at once, and a jog released
+// while an answer is still to come never moves the axis afterwards. A
+// stretch with a reply lost every twelve seconds leaves each axis two
+// thirds of the answers it gets away from the losses, or more. What went
+// on the line and when is read from the simulator's trace of frames;
+// where a bound of time fails, the program's own record of the try it gave
+// up and the simulator's record of its lateness tell which side was late.
+//
+// TAVI_LOSSES (default 1) sets how many losses each case of the table
+// makes in turn, TAVI_LOSSY_MS and TAVI_LOSS_EVERY_MS (defaults 60000 and
+// 12000) the lossy stretch, for longer runs by hand.
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
@@ -21,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +40,7 @@
 #include "data/AxisData.h"
 #include "link/AsciiFrame.h"
 #include "link/CommThread.h"
+#include "link/TryLog.h"
 #include "link/ui/ConnectCheckForm.h"
 #include "platform/Clock.h"
 #include "position/ui/EditPntForm.h"
@@ -48,21 +59,45 @@ using Frame = test::SimProgram::Frame;
 // The program's reply time-out while it polls.
 constexpr uint64_t kReplyUs = uint64_t{SCommTimes{}.Ascii} * 1000;
 // The main window's polling round, and what a loaded machine may add to a
-// timer's tick or a thread's wake.
+// timer's tick, a thread's wake or a pseudo-terminal's delivery.
 constexpr uint64_t kRoundUs = 500000;
 constexpr uint64_t kSlackUs = 250000;
 constexpr char kOldProtocol[] = "Prt :00000000\r\n";
 
-// The axis a request goes to or a reply comes from; -1 for any other frame.
-int AxisOf(const Frame& f) {
-  if (f.bytes.size() != static_cast<qsizetype>(kAsciiFrameLen)) return -1;
-  return AsciiHexDigitVal(static_cast<uint8_t>(f.bytes[f.request ? 1 : 2]));
+int EnvInt(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
 }
 
-bool IsStop(const Frame& f) {
-  return f.request && AsciiRequestAxis(reinterpret_cast<const uint8_t*>(f.bytes.constData()),
-                                       static_cast<size_t>(f.bytes.size())) >= 0 &&
-         IsAsciiStopFrame(reinterpret_cast<const uint8_t*>(f.bytes.constData()), static_cast<size_t>(f.bytes.size()));
+const uint8_t* Bytes(const Frame& f) { return reinterpret_cast<const uint8_t*>(f.bytes.constData()); }
+size_t Size(const Frame& f) { return static_cast<size_t>(f.bytes.size()); }
+
+// The axis a request goes to or a reply comes from; -1 for any other frame.
+int AxisOf(const Frame& f) {
+  if (Size(f) != kAsciiFrameLen) return -1;
+  return AsciiHexDigitVal(Bytes(f)[f.request ? 1 : 2]);
+}
+
+bool IsStop(const Frame& f) { return f.request && AxisOf(f) >= 0 && IsAsciiStopFrame(Bytes(f), Size(f)); }
+bool IsMotion(const Frame& f) { return f.request && AxisOf(f) >= 0 && IsAsciiMotionFrame(Bytes(f), Size(f)); }
+bool IsStatusInquiry(const Frame& f) { return f.request && Size(f) == kAsciiFrameLen && Bytes(f)[2] == 'n'; }
+// What polling asks (the status, the current position, speed and inputs)
+// and the question the link asks an axis that may owe an answer (the
+// controller ID).
+bool IsPollOrQuestion(const Frame& f) {
+  if (IsStatusInquiry(f)) return true;
+  if (!f.request || Size(f) != kAsciiFrameLen || f.bytes.mid(2, 2) != QByteArrayLiteral("R4")) return false;
+  const QByteArray addr = f.bytes.mid(4, 8);
+  return addr == "00007400" || addr == "00007401" || addr == "00007408" || addr == "00006800";
+}
+
+// A request's text from its axis digit, for messages.
+std::string Text(const Frame& f) { return f.bytes.mid(1, 11).toStdString(); }
+
+std::string Ms(uint64_t us, uint64_t from) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.0f ms", (double(us) - double(from)) / 1000.0);
+  return b;
 }
 
 // The longest time between two requests (of the axis; -1: of any) that
@@ -100,26 +135,58 @@ std::vector<STryAgain> TriesGivenUp(const std::vector<Frame>& frames, int axis, 
   return out;
 }
 
+// The nth (from 1) frame of the axis from fromUs on that is a request
+// (or a reply), or nothing yet.
+std::optional<Frame> NthOf(const std::vector<Frame>& frames, int axis, bool request, uint64_t fromUs, int nth) {
+  for (const Frame& f : frames)
+    if (f.request == request && f.atUs >= fromUs && AxisOf(f) == axis && --nth == 0) return f;
+  return std::nullopt;
+}
+
+// The value of the last reply to a read of the current position (R4
+// 0x7400) of the axis before untilUs: the controller's position.
+std::optional<int32_t> PositionBefore(const std::vector<Frame>& frames, int axis, uint64_t untilUs) {
+  std::optional<int32_t> pos;
+  bool asked = false;
+  for (const Frame& f : frames) {
+    if (f.atUs >= untilUs) break;
+    if (AxisOf(f) != axis) continue;
+    if (f.request) {
+      asked = f.bytes.mid(2, 10) == QByteArrayLiteral("R400007400");
+      continue;
+    }
+    if (asked && Bytes(f)[3] == 'R') pos = static_cast<int32_t>(f.bytes.mid(5, 8).toUInt(nullptr, 16));
+    asked = false;
+  }
+  return pos;
+}
+
 class OldLineUser : public ::testing::Test {
  protected:
   // A line for the simulator's control channel; true once it has taken it.
   bool Control(const std::string& line) { return test::SimControl(fifo, line); }
-  // The program as a user starts it with two old controllers on the line,
-  // both polled.
-  void StartPolled() {
+  // The program as a user starts it with `axes` old controllers on the
+  // line (the simulator's options `extra` beside), every one polled.
+  void StartPolled(int axes, const QStringList& extra = {}) {
     run.sim.traceLine = true;
     run.home.boxes.answer = kIdNo;
-    ASSERT_TRUE(run.Start({QStringLiteral("--protocol"), QStringLiteral("ascii"), QStringLiteral("--control"),
-                           QString::fromStdString(fifo)},
+    ASSERT_TRUE(run.Start(QStringList{QStringLiteral("--protocol"), QStringLiteral("ascii"), QStringLiteral("--axes"),
+                                      QString::number(axes), QStringLiteral("--control"), QString::fromStdString(fifo)} +
+                              extra,
                           QString::fromLatin1(kOldProtocol)))
         << "the simulator did not start";
-    ASSERT_TRUE(WaitFor([this] { return scans.scansEnded >= 1 && ConnectCheckForm.isNull(); }, 90000))
-        << "the scan did not end";
-    ASSERT_EQ(test::AxisTreeNodes(*run.w), 2);
-    // Both axes polled a while: status inquiries of each answered.
+    const auto found = test::WaitScanFound(
+        *run.w, [this] { return test::ScanMark{0, scans.scansEnded}; }, {}, axes,
+        [this] { return test::AxisTreeNodes(*run.w); }, 90000, &run.sim.late, false);
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(WaitFor([] { return ConnectCheckForm.isNull(); }, 10000));
+    // Every axis polled a while: status inquiries of each answered.
     const uint64_t since = TimeGetUs();
-    ASSERT_TRUE(WaitFor([&] { return Answers(0, since, UINT64_MAX, 'n') >= 4 && Answers(1, since, UINT64_MAX, 'n') >= 4; },
-                        10000));
+    ASSERT_TRUE(WaitFor([&] {
+      for (int a = 0; a < axes; ++a)
+        if (Answers(a, since, UINT64_MAX, 'n') < 4) return false;
+      return true;
+    }, 10000));
   }
   // Replies of the axis (to the command; 0: to any) the simulator sent from
   // sinceUs on (to untilUs).
@@ -142,23 +209,38 @@ class OldLineUser : public ::testing::Test {
       ++n;
       most = std::max(most, late);
     }
-    return n == 0 ? std::string()
+    return n == 0 ? std::string(" (the simulator began no reply late)")
                   : " (the simulator itself began " + std::to_string(n) + " replies late, up to " +
                         std::to_string((most + 500) / 1000) + " ms)";
   }
+  // What the program tells of the tries it gave up since sinceUs: when it
+  // wrote each and when it gave it up, against the simulator's reading of
+  // that request (lostUs), for a failure's message.
+  static std::string ProgramTries(uint64_t sinceUs, uint64_t lostUs) {
+    std::string out;
+    for (const SGivenUpTry& t : TriesGivenUpSince(sinceUs))
+      out += "; the program wrote try " + std::to_string(t.Try + 1) + " to axis " + std::to_string(t.Axis) + " " +
+             Ms(t.WrittenUs, lostUs) + " after the simulator read the lost try, and gave it up " +
+             Ms(t.GaveUpUs, t.WrittenUs) + " later";
+    return out;
+  }
   // The position editor of the axis, opened with a double click on its
-  // node of the axis tree, once it has read its controller.
-  TEditPntForm* OpenPositions(int axis) {
+  // node of the axis tree (once it has read its controller, with wait).
+  TEditPntForm* OpenPositions(int axis, bool wait = true) {
     QTreeWidgetItem* item = run.w->AxisTree()->FindChildNodeAxis(axis, kTagPnt);
     if (!item) return nullptr;
+    std::vector<QWidget*> before;
+    for (QMdiSubWindow* s : run.w->MdiArea()->subWindowList()) before.push_back(s->widget());
     test::DoubleClickTreeItem(run.w->findChild<QTreeWidget*>(QStringLiteral("TreeView1")), item);
     TEditPntForm* form = nullptr;
     WaitFor([&] {
       for (QMdiSubWindow* s : run.w->MdiArea()->subWindowList())
-        if (auto* f = qobject_cast<TEditPntForm*>(s->widget())) form = f;
-      return form && form->sbStop->isEnabled() && form->tbSaveCtl->isEnabled();
+        if (auto* f = qobject_cast<TEditPntForm*>(s->widget());
+            f && std::find(before.begin(), before.end(), s->widget()) == before.end())
+          form = f;
+      return form && (!wait || (form->sbStop->isEnabled() && form->tbSaveCtl->isEnabled()));
     }, 60000);
-    return form && form->sbStop->isEnabled() ? form : nullptr;
+    return form && (!wait || form->sbStop->isEnabled()) ? form : nullptr;
   }
 
   test::ProgramRun run;
@@ -169,145 +251,348 @@ class OldLineUser : public ::testing::Test {
 struct LostCase {
   const char* name;
   const char* what;
-  const char* fault;  // on the next status inquiry of axis 1 (station 2)
-  uint64_t axis1Us;   // how long axis 1 waits after its repeat for an answer still owed
+  const char* answerMs;  // the controllers' answer times (--answer-ms), or at once
+  bool afterScan;        // those times only once the program has found them
+  const char* fault;     // on the next status inquiry of axis 1 (station 2)
+  int answers;           // answers the controller gives to the tries of that inquiry
 };
 
 void PrintTo(const LostCase& c, std::ostream* os) { *os << c.what; }
 
 class OneAnswerMissing : public OldLineUser, public ::testing::WithParamInterface<LostCase> {};
 
-// The status reply of axis 1 missing on its first try: the line is silent
-// for that try's time-out and no longer; axis 0 is asked again as soon as
-// the try has ended, and a stop clicked in its position editor a second
-// after the repeat reaches the controller at once; axis 1 is asked again
-// within a polling round of its repeat (a reply lost for good) or once the
-// answer still owed has come (a reply that comes after the repeat).
+// The status reply of axis 1 missing on its first try, then answered (or
+// both tries answered after the program's time-out): the line is silent
+// for that try's time-out and no longer; axis 0 is served while axis 1 may
+// still owe an answer; axis 1 is asked again within a polling round of its
+// repeat's answer; a stop clicked in axis 0's position editor a second
+// after the repeat reaches the controller at once, before any answer owed;
+// and with nothing owed, axis 1's own position editor opened at the
+// repeat's answer sends its first read within a polling round.
 TEST_P(OneAnswerMissing, CostsTheLineOnlyItsTimeOut) {
   const LostCase& c = GetParam();
-  ASSERT_NO_FATAL_FAILURE(StartPolled());
+  QStringList extra;
+  if (c.answerMs && !c.afterScan) extra << QStringLiteral("--answer-ms") << QString::fromLatin1(c.answerMs);
+  ASSERT_NO_FATAL_FAILURE(StartPolled(2, extra));
+  if (c.answerMs && c.afterScan) ASSERT_TRUE(Control(std::string("answer-ms ") + c.answerMs));
   TEditPntForm* editor = OpenPositions(0);
   ASSERT_NE(editor, nullptr) << "the position editor of axis 0 did not open";
   const QPointer<TEditPntForm> guard = editor;
+  const int losses = EnvInt("TAVI_LOSSES", 1);
+  uint64_t worstAxis1 = 0;
+  for (int loss = 1; loss <= losses; ++loss) {
+    SCOPED_TRACE("loss " + std::to_string(loss));
+    const uint64_t faultUs = TimeGetUs();
+    ASSERT_TRUE(Control(std::string("fault ") + c.fault));
+    STryAgain again;
+    ASSERT_TRUE(WaitFor([&] {
+      const std::vector<STryAgain> given = TriesGivenUp(run.sim.Frames(), 1, faultUs);
+      if (!given.empty()) again = given.front();
+      return again.againUs != 0;
+    }, int(2 * kReplyUs / 1000 + 5000)))
+        << "no try of axis 1 was given up";
+    const uint64_t lostUs = again.lostUs, againUs = again.againUs;
 
-  const uint64_t faultUs = TimeGetUs();
-  ASSERT_TRUE(Control(std::string("fault ") + c.fault));
-  STryAgain again;
-  ASSERT_TRUE(WaitFor([&] {
-    const std::vector<STryAgain> given = TriesGivenUp(run.sim.Frames(), 1, faultUs);
-    if (!given.empty()) again = given.front();
-    return again.againUs != 0;
-  }, int(2 * kReplyUs / 1000 + 5000)))
-      << "no try of axis 1 was given up";
-  const uint64_t lostUs = again.lostUs, againUs = again.againUs;
+    // The stop a second after the repeat.
+    ASSERT_TRUE(WaitFor([&] { return TimeGetUs() >= againUs + 1000000; }, 5000));
+    ASSERT_FALSE(guard.isNull());
+    const uint64_t clickUs = TimeGetUs();
+    QTest::mouseClick(editor->sbStop, Qt::LeftButton);
+    std::optional<uint64_t> stopUs;
+    ASSERT_TRUE(WaitFor([&] {
+      for (const Frame& f : run.sim.Frames())
+        if (f.atUs >= clickUs && IsStop(f) && AxisOf(f) == 0) {
+          stopUs = f.atUs;
+          return true;
+        }
+      return false;
+    }, int(2 * kReplyUs / 1000 + 5000)))
+        << "the stop never reached the controller";
 
-  // The stop a second after the repeat.
-  ASSERT_TRUE(WaitFor([&] { return TimeGetUs() >= againUs + 1000000; }, 5000));
-  ASSERT_FALSE(guard.isNull());
-  const uint64_t clickUs = TimeGetUs();
-  QTest::mouseClick(editor->sbStop, Qt::LeftButton);
-  std::optional<uint64_t> stopUs;
-  ASSERT_TRUE(WaitFor([&] {
-    for (const Frame& f : run.sim.Frames())
-      if (f.atUs >= clickUs && IsStop(f) && AxisOf(f) == 0) {
-        stopUs = f.atUs;
-        return true;
-      }
-    return false;
-  }, int(2 * kReplyUs / 1000 + 5000)))
-      << "the stop never reached the controller";
-
-  // The window in which the old rule kept the line silent: two time-outs
-  // and more after the repeat.
-  const uint64_t endUs = againUs + 2 * kReplyUs + 1000000;
-  ASSERT_TRUE(WaitFor([&] { return TimeGetUs() >= endUs + kSlackUs; }, int(3 * kReplyUs / 1000 + 5000)));
-  const std::vector<Frame> frames = run.sim.Frames();
-
-  // The try on the line when the stop was clicked, if any, ran to its end:
-  // its reply, or its time-out.
-  const Frame* last = nullptr;
-  bool answered = false;
-  for (const Frame& f : frames) {
-    if (f.atUs >= clickUs) break;
-    if (f.request) {
-      last = &f;
-      answered = false;
-    } else if (last && AxisOf(f) == AxisOf(*last)) {
-      answered = true;
+    // The repeat's answer: the last answer the controller gives to the
+    // tries of the status inquiry (it answers in order).
+    std::optional<Frame> repeatAnswer;
+    ASSERT_TRUE(WaitFor([&] { return (repeatAnswer = NthOf(run.sim.Frames(), 1, false, lostUs, c.answers)).has_value(); },
+                        int(2 * kReplyUs / 1000 + 5000)))
+        << "the controller never answered the repeat";
+    const uint64_t answeredUs = repeatAnswer->atUs;
+    // With nothing owed any more, the user opens axis 1's position editor
+    // at once (once only, and where nothing was owed for long).
+    QPointer<TEditPntForm> axis1Editor;
+    uint64_t openUs = 0;
+    if (loss == 1 && c.answers == 1) {
+      openUs = TimeGetUs();
+      axis1Editor = OpenPositions(1, false);
+      ASSERT_FALSE(axis1Editor.isNull()) << "axis 1's position editor did not open";
     }
-  }
-  uint64_t tryEndUs = clickUs;
-  if (last && !answered) {
-    tryEndUs = std::max(clickUs, last->atUs + kReplyUs);
-    for (const Frame& f : frames)
-      if (!f.request && f.atUs >= clickUs && AxisOf(f) == AxisOf(*last)) {
-        tryEndUs = std::max(clickUs, std::min(tryEndUs, f.atUs));
-        break;
+    const uint64_t endUs = std::max(answeredUs, openUs) + 3 * kRoundUs;
+    ASSERT_TRUE(WaitFor([&] { return TimeGetUs() >= endUs + kSlackUs; }, int(3 * kReplyUs / 1000 + 5000)));
+    const std::vector<Frame> frames = run.sim.Frames();
+    const std::string late = SimLateness(faultUs) + ProgramTries(faultUs, lostUs);
+
+    // The try on the line when the stop was clicked, if any, ran to its
+    // end: its reply, or its time-out.
+    const Frame* last = nullptr;
+    bool answered = false;
+    for (const Frame& f : frames) {
+      if (f.atUs >= clickUs) break;
+      if (f.request) {
+        last = &f;
+        answered = false;
+      } else if (last && AxisOf(f) == AxisOf(*last)) {
+        answered = true;
       }
+    }
+    uint64_t tryEndUs = clickUs;
+    if (last && !answered) {
+      tryEndUs = std::max(clickUs, last->atUs + kReplyUs);
+      for (const Frame& f : frames)
+        if (!f.request && f.atUs >= clickUs && AxisOf(f) == AxisOf(*last)) {
+          tryEndUs = std::max(clickUs, std::min(tryEndUs, f.atUs));
+          break;
+        }
+    }
+
+    // Axis 1 asked again after its repeat's answer, before axis 0 has had
+    // two status inquiries more: within a polling round.
+    const std::optional<Frame> next1 = NthOf(frames, 1, true, answeredUs, 1);
+    ASSERT_TRUE(next1.has_value()) << "axis 1 was never asked again" << late;
+    int polls0 = 0;
+    for (const Frame& f : frames)
+      polls0 += f.atUs > answeredUs && f.atUs < next1->atUs && AxisOf(f) == 0 && IsStatusInquiry(f);
+    const uint64_t line = LongestSilenceUs(frames, -1, lostUs, endUs);
+    // While axis 1 may still owe an answer, axis 0 is asked all the same.
+    int served0 = 0;
+    const std::optional<Frame> firstAnswer = NthOf(frames, 1, false, againUs, 1);
+    for (const Frame& f : frames)
+      served0 += firstAnswer && f.request && f.atUs > firstAnswer->atUs && f.atUs < answeredUs && AxisOf(f) == 0;
+    std::printf("[ figures  ] %s, loss %d: longest silence of the line %.0f ms; axis 1 asked again %.0f ms after its "
+                "repeat's answer (%d status inquiries of axis 0 between), axis 0 asked %d times while axis 1 owed; the "
+                "stop %.0f ms after the click (the try in flight ended %.0f ms after it)\n",
+                c.name, loss, line / 1e3, (next1->atUs - answeredUs) / 1e3, polls0, served0, (*stopUs - clickUs) / 1e3,
+                (tryEndUs - clickUs) / 1e3);
+    std::fflush(stdout);
+    worstAxis1 = std::max(worstAxis1, next1->atUs - answeredUs);
+
+    EXPECT_LE(polls0, 2) << "axis 1 was not asked again within a polling round of its repeat's answer ("
+                         << Ms(next1->atUs, answeredUs) << ", " << Text(*next1) << ")" << late;
+    EXPECT_LE(line, kReplyUs + kSlackUs) << "the line stood still past the time-out" << late;
+    if (c.answers > 1) {
+      EXPECT_GE(served0, 1) << "axis 0 waited for the answer axis 1 owed" << late;
+      EXPECT_LT(*stopUs, answeredUs) << "the stop waited for the answer owed" << late;
+    }
+    EXPECT_LE(*stopUs, tryEndUs + kReplyUs / 2) << "the stop waited" << late;
+    if (openUs != 0) {
+      // The editor's first read: a request of axis 1 that polling never
+      // sends (polling asks the status and the current position and speed).
+      std::optional<Frame> read;
+      for (const Frame& f : frames)
+        if (f.request && f.atUs >= openUs && AxisOf(f) == 1 && !IsPollOrQuestion(f)) {
+          read = f;
+          break;
+        }
+      ASSERT_TRUE(read.has_value()) << "axis 1's editor sent nothing" << late;
+      int between = 0;
+      for (const Frame& f : frames) between += f.atUs > openUs && f.atUs < read->atUs && AxisOf(f) == 0 && IsStatusInquiry(f);
+      std::printf("[ figures  ] %s: axis 1's position editor opened, its first read (%s) %.0f ms after the click, %d "
+                  "status inquiries of axis 0 between\n",
+                  c.name, Text(*read).c_str(), (read->atUs - openUs) / 1e3, between);
+      EXPECT_LE(between, 2) << "axis 1's editor's first read waited past a polling round" << late;
+    }
+    EXPECT_TRUE(IsAxisCnct(0));
+    EXPECT_TRUE(IsAxisCnct(1));
+    EXPECT_FALSE(guard.isNull());
+    if (HasFailure()) break;
   }
-
-  const uint64_t line = LongestSilenceUs(frames, -1, lostUs, endUs);
-  const uint64_t axis0 = LongestSilenceUs(frames, 0, lostUs, endUs);
-  // Axis 1 after the repeat: asked within a polling round when nothing is
-  // owed; otherwise its own answer still to come holds its status
-  // inquiries back until it has come.
-  const uint64_t axis1 = LongestSilenceUs(frames, 1, againUs, endUs);
-  std::printf("[ figures  ] %s: longest silence of the line %.0f ms, of axis 0 %.0f ms, of axis 1 after its "
-              "repeat %.0f ms; the stop %.0f ms after the click (the try in flight ended %.0f ms after it)\n",
-              c.name, line / 1e3, axis0 / 1e3, axis1 / 1e3, (*stopUs - clickUs) / 1e3, (tryEndUs - clickUs) / 1e3);
-
-  const std::string late = SimLateness(faultUs);
-  EXPECT_LE(*stopUs, tryEndUs + 100000) << "the stop waited" << late;
-  EXPECT_LE(line, kReplyUs + kSlackUs) << "the line stood still past the time-out" << late;
-  EXPECT_LE(axis0, kReplyUs + kRoundUs + kSlackUs) << "axis 0 was not asked past the time-out" << late;
-  EXPECT_LE(axis1, c.axis1Us + kRoundUs + kSlackUs) << "axis 1 was not asked again" << late;
-  EXPECT_TRUE(IsAxisCnct(0));
-  EXPECT_TRUE(IsAxisCnct(1));
-  EXPECT_FALSE(guard.isNull());
+  std::printf("[ figures  ] %s: %d losses, axis 1 asked again at most %.0f ms after its repeat's answer\n", c.name, losses,
+              worstAxis1 / 1e3);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<LostCase>& i) { return i.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(
     StatusReply, OneAnswerMissing,
-    ::testing::Values(LostCase{"Lost", "a status reply lost for good", "noreply station=2 fc=0x6E count=1", 0},
-                      LostCase{"Late", "a status reply answered 3,150 ms and its repeat 3,250 ms after it",
-                               "late station=2 fc=0x6E ms=3150,3250", 3250000}),
+    ::testing::Values(
+        LostCase{"Lost", "a status reply lost for good", nullptr, false, "noreply station=2 fc=0x6E count=1", 1},
+        LostCase{"Late", "a status reply answered 3,150 ms and its repeat 3,250 ms after it", nullptr, false,
+                 "late station=2 fc=0x6E ms=3150,3250", 2},
+        LostCase{"LostVarying", "a status reply lost for good, every answer 2 to 40 ms after its request", "2-40",
+                 false, "noreply station=2 fc=0x6E count=1", 1},
+        // A controller this slow answers the connection scan's tries of
+        // 100 ms only now and then: it slows down once found.
+        LostCase{"LostSlow", "a status reply lost for good, every answer 80 to 150 ms after its request", "80-150",
+                 true, "noreply station=2 fc=0x6E count=1", 1}),
     CaseName);
 
-// A minute of polling with a reply lost for good every twelve seconds, of
-// either axis in turn: each axis is answered at two thirds of the rate of
-// the quiet ten seconds before it, or more.
-TEST_F(OldLineUser, ALossyMinuteLeavesEachAxisTwoThirdsOfItsAnswers) {
-  ASSERT_NO_FATAL_FAILURE(StartPolled());
-  const uint64_t quietUs = TimeGetUs();
-  constexpr uint64_t kQuietLenUs = 10000000, kMinuteUs = 60000000, kEveryUs = 12000000;
-  ASSERT_TRUE(WaitFor([&] { return TimeGetUs() >= quietUs + kQuietLenUs; }, 15000));
-  const uint64_t minuteUs = quietUs + kQuietLenUs;
+// A jog pressed and released while the axis may still owe the answer to a
+// status inquiry (answered 3,150 ms after its first try and 3,250 ms after
+// its repeat): the jog's own requests wait behind the answer, and the stop
+// the release sends goes at once. The axis never moves after the release:
+// no motion request reaches the controller after the stop, and the
+// controller's position, read after everything owed has come, is where it
+// was before the press.
+TEST_F(OldLineUser, AJogReleasedWhileAnAnswerIsOwedNeverMovesTheAxisAfterwards) {
+  // A controller whose pause input is on, so that the jog runs until the
+  // user lets go (with it off the program stops it at once, as it must).
+  ASSERT_NO_FATAL_FAILURE(StartPolled(1, {QStringLiteral("--old-pio-in"), QStringLiteral("80")}));
+  TEditPntForm* editor = OpenPositions(0);
+  ASSERT_NE(editor, nullptr) << "the position editor did not open";
+  const QPointer<TEditPntForm> guard = editor;
+  const uint64_t faultUs = TimeGetUs();
+  ASSERT_TRUE(Control("fault late station=1 fc=0x6E ms=3150,3250"));
+  STryAgain again;
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<STryAgain> given = TriesGivenUp(run.sim.Frames(), 0, faultUs);
+    if (!given.empty()) again = given.front();
+    return again.againUs != 0;
+  }, int(2 * kReplyUs / 1000 + 5000)))
+      << "no try was given up";
+  // The first try's late answer has come (the controller answers in
+  // order: its first reply since): the repeat's is still owed.
+  ASSERT_TRUE(WaitFor([&] { return NthOf(run.sim.Frames(), 0, false, again.lostUs, 1).has_value(); },
+                      int(2 * kReplyUs / 1000 + 5000)));
+  ASSERT_TRUE(WaitFor([&] { return editor->sbJogF->isEnabled(); }, 5000));
+  const uint64_t pressUs = TimeGetUs();
+  const std::optional<int32_t> before = PositionBefore(run.sim.Frames(), 0, pressUs);
+  ASSERT_TRUE(before.has_value()) << "the position was never read";
+  QTest::mousePress(editor->sbJogF, Qt::LeftButton);
+  WaitFor([] { return false; }, 500);  // the user's hold
+  ASSERT_FALSE(guard.isNull());
+  QTest::mouseRelease(editor->sbJogF, Qt::LeftButton);
+  const uint64_t releaseUs = TimeGetUs();
+  // Everything owed has come, the jog's steps have ended, and the
+  // position has been read again a while after.
+  std::optional<Frame> owed;
+  ASSERT_TRUE(WaitFor([&] { return (owed = NthOf(run.sim.Frames(), 0, false, again.lostUs, 2)).has_value(); },
+                      int(2 * kReplyUs / 1000 + 5000)));
+  ASSERT_TRUE(WaitFor([&] { return TimeGetUs() >= owed->atUs + 2000000; }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return editor->sbJogF->isEnabled(); }, 20000)) << "the jog never ended";
+  const uint64_t settledUs = TimeGetUs();
+  ASSERT_TRUE(WaitFor([&] { return PositionBefore(run.sim.Frames(), 0, UINT64_MAX) && TimeGetUs() > settledUs + 1000000; },
+                      5000));
+  const std::vector<Frame> frames = run.sim.Frames();
+  std::optional<uint64_t> stopUs;
+  for (const Frame& f : frames)
+    if (f.atUs >= pressUs && AxisOf(f) == 0 && IsStop(f)) {
+      stopUs = f.atUs;
+      break;
+    }
+  ASSERT_TRUE(stopUs.has_value()) << "no stop reached the controller";
+  EXPECT_GT(*stopUs, releaseUs) << "the jog was stopped before the user let go: " << run.home.boxes.Texts();
+  ASSERT_GT(owed->atUs, releaseUs) << "the answer owed came " << Ms(releaseUs, owed->atUs)
+                                   << " before the jog was released: the jog was not held while it was owed";
+  std::printf("[ figures  ] the stop reached the controller %.0f ms after the release, %.0f ms before the answer owed\n",
+              (*stopUs - releaseUs) / 1e3, (double(owed->atUs) - double(*stopUs)) / 1e3);
+  EXPECT_LT(*stopUs, owed->atUs) << "the stop waited for the answer owed";
+  // What the stop sequence itself sends after the stop has been answered
+  // (the speed of the parameters back) starts nothing; a move or step
+  // would.
+  for (const Frame& f : frames)
+    if (f.request && stopUs && f.atUs > *stopUs && AxisOf(f) == 0 && IsMotion(f) && Bytes(f)[2] != 'v')
+      ADD_FAILURE() << "a motion request reached the controller after the stop: " << Text(f) << " "
+                    << Ms(f.atUs, *stopUs) << " after it";
+  const std::optional<int32_t> after = PositionBefore(frames, 0, UINT64_MAX);
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(*after, *before) << "the axis moved after the jog was released" << SimLateness(faultUs);
+  EXPECT_TRUE(IsAxisCnct(0));
+}
+
+// A jog held two seconds runs until the user lets go: no stop reaches the
+// controller before the release, the jog's steps go on through the hold
+// and no box comes up.
+TEST_F(OldLineUser, AJogHeldTwoSecondsRunsUntilTheRelease) {
+  ASSERT_NO_FATAL_FAILURE(StartPolled(1, {QStringLiteral("--old-pio-in"), QStringLiteral("80")}));
+  TEditPntForm* editor = OpenPositions(0);
+  ASSERT_NE(editor, nullptr) << "the position editor did not open";
+  const QPointer<TEditPntForm> guard = editor;
+  const size_t boxes = run.home.boxes.boxes.size();
+  const uint64_t pressUs = TimeGetUs();
+  QTest::mousePress(editor->sbJogF, Qt::LeftButton);
+  WaitFor([] { return false; }, 2000);  // the user's hold
+  ASSERT_FALSE(guard.isNull());
+  QTest::mouseRelease(editor->sbJogF, Qt::LeftButton);
+  const uint64_t releaseUs = TimeGetUs();
+  std::optional<uint64_t> stopUs;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const Frame& f : run.sim.Frames())
+      if (f.atUs >= pressUs && AxisOf(f) == 0 && IsStop(f)) {
+        stopUs = f.atUs;
+        return true;
+      }
+    return false;
+  }, int(kReplyUs / 1000 + 5000)))
+      << "no stop reached the controller";
+  int steps = 0, late = 0;
+  for (const Frame& f : run.sim.Frames())
+    if (f.atUs >= pressUs && f.atUs < *stopUs && AxisOf(f) == 0 && IsMotion(f) && Bytes(f)[2] != 'v') {
+      ++steps;
+      late += f.atUs >= pressUs + 1000000;
+    }
+  std::printf("[ figures  ] held 2 s: %d steps of the jog, %d of them in its second second; the stop %.0f ms after "
+              "the release\n",
+              steps, late, (double(*stopUs) - double(releaseUs)) / 1e3);
+  EXPECT_GT(*stopUs, releaseUs) << "the jog was stopped before the user let go: " << run.home.boxes.Texts();
+  EXPECT_GE(late, 1) << "the jog's steps ended within its first second";
+  EXPECT_EQ(run.home.boxes.boxes.size(), boxes) << run.home.boxes.Texts();
+}
+
+// A stretch of polling with a reply lost for good every twelve seconds, of
+// either axis in turn: each axis is answered at two thirds of the rate it
+// has in the same stretch away from the losses (from each lost try to a
+// polling round after its repeat), or more.
+TEST_F(OldLineUser, ALossyStretchLeavesEachAxisTwoThirdsOfItsAnswers) {
+  ASSERT_NO_FATAL_FAILURE(StartPolled(2));
+  const uint64_t lossyUs = uint64_t(EnvInt("TAVI_LOSSY_MS", 60000)) * 1000;
+  const uint64_t everyUs = uint64_t(EnvInt("TAVI_LOSS_EVERY_MS", 12000)) * 1000;
+  const uint64_t startUs = TimeGetUs();
   int losses = 0;
-  for (uint64_t at = minuteUs + kEveryUs / 2; at < minuteUs + kMinuteUs; at += kEveryUs, ++losses) {
-    ASSERT_TRUE(WaitFor([&] { return TimeGetUs() >= at; }, 15000));
+  for (uint64_t at = startUs + everyUs / 2; at < startUs + lossyUs; at += everyUs, ++losses) {
+    ASSERT_TRUE(WaitFor([&] { return TimeGetUs() >= at; }, int(everyUs / 1000 + 15000)));
     ASSERT_TRUE(Control("fault noreply station=" + std::to_string(1 + losses % 2) + " count=1"));
   }
-  ASSERT_TRUE(WaitFor([&] { return TimeGetUs() >= minuteUs + kMinuteUs + kSlackUs; }, 20000));
+  const uint64_t endUs = startUs + lossyUs;
+  ASSERT_TRUE(WaitFor([&] { return TimeGetUs() >= endUs + kSlackUs; }, int(everyUs / 1000 + 20000)));
   const std::vector<Frame> frames = run.sim.Frames();
-  // Each lost reply cost its try, and nothing else did.
+  // Each lost reply cost its try, and nothing else did; the stretches it
+  // touched.
   std::string when;
   size_t givenUp = 0;
+  std::vector<std::pair<uint64_t, uint64_t>> touched;
   for (int axis = 0; axis < 2; ++axis)
-    for (const STryAgain& t : TriesGivenUp(frames, axis, quietUs)) {
-      givenUp += t.lostUs >= minuteUs && t.lostUs < minuteUs + kMinuteUs;
-      when += " axis " + std::to_string(axis) + " at " + std::to_string((int64_t(t.lostUs) - int64_t(minuteUs)) / 1000) +
-              " ms;";
+    for (const STryAgain& t : TriesGivenUp(frames, axis, startUs)) {
+      if (t.lostUs >= endUs) continue;
+      ++givenUp;
+      touched.emplace_back(t.lostUs, std::min(endUs, t.againUs + kRoundUs));
+      when += " axis " + std::to_string(axis) + " at " + Ms(t.lostUs, startUs) + ";";
     }
-  const std::string late = SimLateness(quietUs);
-  EXPECT_EQ(givenUp, size_t(losses)) << "tries given up, from the lossy minute's start:" << when << late;
+  uint64_t awayUs = 0;
+  auto away = [&](uint64_t us) {
+    return std::none_of(touched.begin(), touched.end(), [us](const auto& w) { return us >= w.first && us < w.second; });
+  };
+  {
+    uint64_t from = startUs;
+    std::sort(touched.begin(), touched.end());
+    for (const auto& w : touched) {
+      if (w.first > from) awayUs += w.first - from;
+      from = std::max(from, w.second);
+    }
+    if (endUs > from) awayUs += endUs - from;
+  }
+  const std::string late = SimLateness(startUs);
+  EXPECT_EQ(givenUp, size_t(losses)) << "tries given up, from the stretch's start:" << when << late;
   for (int axis = 0; axis < 2; ++axis) {
-    const double quiet = Answers(axis, quietUs, minuteUs) / (kQuietLenUs / 1e6);
-    const double lossy = Answers(axis, minuteUs, minuteUs + kMinuteUs) / (kMinuteUs / 1e6);
-    std::printf("[ figures  ] axis %d: %.2f answers a second quietly, %.2f in the lossy minute (%.0f %%)\n", axis,
-                quiet, lossy, 100 * lossy / quiet);
-    EXPECT_GE(3 * lossy, 2 * quiet) << "axis " << axis << late;
+    int all = 0, quiet = 0;
+    for (const Frame& f : frames) {
+      if (f.request || AxisOf(f) != axis || f.atUs < startUs || f.atUs >= endUs) continue;
+      ++all;
+      quiet += away(f.atUs);
+    }
+    const double quietRate = quiet / (awayUs / 1e6);
+    const double rate = all / (lossyUs / 1e6);
+    std::printf("[ figures  ] axis %d, %d losses in %.0f s: %.2f answers a second away from the losses, %.2f in all "
+                "(%.0f %%)\n",
+                axis, losses, lossyUs / 1e6, quietRate, rate, 100 * rate / quietRate);
+    EXPECT_GE(3 * rate, 2 * quietRate) << "axis " << axis << late;
   }
   EXPECT_TRUE(IsAxisCnct(0));
   EXPECT_TRUE(IsAxisCnct(1));
