@@ -149,7 +149,12 @@ class ModbusTransaction final : public ICommTransaction {
         c.axis = station - 1;
         // An axis that lost its connection since the request was queued
         // gets nothing but a stop.
-        if (!IsAxisCnct(c.axis) && !IsModbusStopFrame(send_, sendLen_ - 2)) return false;
+        const bool stop = IsModbusStopFrame(send_, sendLen_ - 2);
+        if (!IsAxisCnct(c.axis) && !stop) return false;
+        // A motion request of the axis whose repeat waited for this stop
+        // was queued before it: its repeat never goes.
+        if (stop && held_.Valid && held_.Axis == c.axis && IsModbusMotionFrame(held_.Frame, held_.Len - 2))
+          held_.Valid = false;
         broadcast_ = false;
         if (port.IsCnctChk() && c.times.Modbus != kNoTimeoutMs) timeout = ReplyWindowMs(c.axis, port.Rate());
       }

@@ -234,6 +234,27 @@ bool IsModbusStopFrame(const uint8_t* frame, size_t n) {
   return coil != 0 && coil == ((frame[2] << 8) | frame[3]);
 }
 
+bool IsModbusMotionFrame(const uint8_t* frame, size_t n) {
+  if (!frame || n < 2) return false;
+  const int axis = frame[0] - 1;
+  if (axis < 0 || axis >= kQntAxis) return false;
+  switch (frame[1]) {
+    case 0x17:  // the direct move
+      return true;
+    case 0x45:
+      if (n < 4) return false;
+      return frame[3] == CmdMovePnt || frame[3] == CmdHomeRtn || frame[3] == CmdPrgHomeRtn || frame[3] == CmdPrgStart;
+    case 0x05: {
+      if (n < 6 || frame[4] != 0xFF || frame[5] != 0x00) return false;
+      uint16_t coil = 0;
+      ItemCoilNo(axis, mi::DRGE.Area, mi::DRGE.Item, kDrgeDirectMoveBit, &coil);
+      return coil != 0 && coil == ((frame[2] << 8) | frame[3]);
+    }
+    default:
+      return false;
+  }
+}
+
 int ModbusReqStat(int axis, int queue) {
   SetCmdStatRcvdBy(axis, CurrentReqTag(), 0);
   int r = ReadItem(axis, mi::DRGE, queue);

@@ -89,6 +89,11 @@ int ModbusStopMove(int axis, int broadcast, int queue);
 // station's axis. A stop goes out even to an axis that has just lost its
 // connection (its controller may still hear it).
 bool IsModbusStopFrame(const uint8_t* frame, size_t n);
+// A frame that starts a motion: a direct move (0x17, or its start coil,
+// DRGE bit 14, on), a maker command that moves (to a position, home, a
+// press program's home return or start). No such frame queued before a
+// stop reaches the controller after it.
+bool IsModbusMotionFrame(const uint8_t* frame, size_t n);
 // Clears the device-status flag, then reads DRGE (10,2) and DSSE (1,2).
 // The flags these builders and the save handshake below read and clear are
 // those of the requester: a job's own inside a CReqTagScope of its hold

@@ -578,9 +578,9 @@ TEST_F(AsciiPtyTest, ShortReplyIsAChecksumErrorAndIsRetried) {
 
 // A stop ("d") queued while a status inquiry waits for a reply that does
 // not come goes out as soon as that try has timed out, before its next try;
-// the try on the line is not cut short.
+// the try on the line is not cut short. At the program's own time-out.
 TEST_F(AsciiPtyTest, StopGoesBeforeTheNextTryOfAnotherRequest) {
-  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
+  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(SCommTimes{}.Ascii));
   auto command = [](const QString& l) { return l.mid(l.indexOf(u']') + 2, 1); };
   sim::SFault f;
   f.Kind = sim::FaultKind::NoReply;
@@ -590,25 +590,23 @@ TEST_F(AsciiPtyTest, StopGoesBeforeTheNextTryOfAnotherRequest) {
   ui.Clear();
   ASSERT_EQ(AsciiReqStat(0), 0);
   ASSERT_TRUE(WaitFor([this] { return ui.TxCount() == 1; }, 1000));
-  const uint32_t t0 = TimeGetMs();
   ASSERT_EQ(AsciiCmdD(0, 1), 0);
-  ASSERT_TRUE(WaitFor([this] { return ui.TxCount() >= 2; }, 900));
-  // At most the rest of the try in flight (300 ms), not three tries.
-  EXPECT_LT(DiffTimeMs(TimeGetMs(), t0), 600u);
-  ASSERT_TRUE(WaitFor([this] { return ui.ErrorCount() == 1; }, 2000));
+  ASSERT_TRUE(WaitFor([this] { return ui.ErrorCount() == 1; }, 3 * SCommTimes{}.Ascii + 5000)) << LogText();
+  // Nothing more goes to the axis that failed.
   SleepMs(20);
   const auto tx = ui.TxLines();
-  ASSERT_EQ(tx.size(), 4u);
+  ASSERT_EQ(tx.size(), 4u) << LogText();
   const char* want[4][2] = {{"[Tx:0]", "n"}, {"[Tx:0]", "d"}, {"[Tx:1]", "n"}, {"[Tx:2]", "n"}};
   for (size_t i = 0; i < 4; ++i) {
-    EXPECT_TRUE(tx[i].startsWith(QLatin1String(want[i][0]))) << i << ": " << tx[i].toStdString();
-    EXPECT_EQ(command(tx[i]), QLatin1String(want[i][1])) << i << ": " << tx[i].toStdString();
+    EXPECT_TRUE(tx[i].startsWith(QLatin1String(want[i][0]))) << i << ": " << LogText();
+    EXPECT_EQ(command(tx[i]), QLatin1String(want[i][1])) << i << ": " << LogText();
   }
   EXPECT_EQ(ui.errors[0], std::make_pair(static_cast<int>(kErrRecvTimeout), 0));
   line.ClearFaults();
 
   // A stop queued behind another request of its queue keeps its place;
   // the late reply is waited for, however late a loaded machine makes it.
+  // (A new connection: nothing of the failed request is awaited.)
   ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(SCommTimes{}.Ascii));
   SetAxisCnct(0, 1);
   SetAxisCommErr(0, 0);

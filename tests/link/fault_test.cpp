@@ -592,33 +592,76 @@ TEST_F(FaultTest, UnpluggedLineIsToldOnceAndCostsEveryAxis) {
   }
 }
 
+// A direct move whose first try goes unanswered, and a stop clicked while
+// that try waits: the stop goes once the try has run out, and the move's
+// repeat, queued before the stop, never goes after it (the controller may
+// have started the move on the try it heard). What was queued after the
+// stop goes as usual.
+TEST_F(FaultTest, AMoveQueuedBeforeAStopNeverGoesAfterIt) {
+  UseReplyTimeout(test::kProgramReplyMs);
+  Fresh();
+  Fault("noreply fc=0x17 count=1");
+  ui.Clear();
+  SDirectMoveBlk blk{};
+  blk.Pcmd = 1000;
+  blk.Vcmd = 100;
+  ASSERT_EQ(ModbusDirectMove(0, blk, 1), 0);
+  ASSERT_TRUE(test::WaitFor([this] { return ui.TxCount() == 1; }, 1000));
+  ASSERT_EQ(ModbusStopMove(0, 0, 1), 0);
+  CommUnit().SetRcvCmplt(0);
+  ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);  // after the stop
+  ASSERT_TRUE(test::WaitFor([] {
+    uint16_t v = 0;
+    GetRegImgVal(0, kReg, &v);
+    return v == 0x1234;
+  }, 3 * test::kProgramReplyMs));
+  std::string sent;
+  int moves = 0;
+  size_t stopAt = 0;
+  const auto tx = ui.TxLines();
+  for (size_t i = 0; i < tx.size(); ++i) {
+    sent += tx[i].toStdString() + "\n";
+    std::vector<uint8_t> f;
+    for (const QString& b : tx[i].mid(tx[i].indexOf(u']') + 1).split(u' ', Qt::SkipEmptyParts))
+      f.push_back(static_cast<uint8_t>(b.toUInt(nullptr, 16)));
+    if (f.size() > 2 && f[1] == 0x17) ++moves;
+    if (f.size() > 2 && IsModbusStopFrame(f.data(), f.size() - 2) && stopAt == 0) stopAt = i;
+  }
+  EXPECT_EQ(moves, 1) << sent;
+  ASSERT_GT(stopAt, 0u) << sent;
+  for (size_t i = stopAt; i < tx.size(); ++i)
+    EXPECT_FALSE(tx[i].mid(tx[i].indexOf(u']') + 1).startsWith(QStringLiteral("01 17 "))) << sent;
+  EXPECT_EQ(IsAxisCnct(0), 1);
+  bus.ClearFaults();
+}
+
 // A motion stop queued while a request's try waits for a reply that does
 // not come goes out as soon as that try has timed out, before its next try;
 // the try on the line is not cut short.
 TEST_F(FaultTest, StopGoesBeforeTheNextTryOfAnotherRequest) {
-  UseReplyTimeout(kTimeoutMs);
+  UseReplyTimeout(test::kProgramReplyMs);
   Fresh();
   Fault("noreply fc=3 count=-1");
   ui.Clear();
   ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 0), 0);
   ASSERT_TRUE(test::WaitFor([this] { return ui.TxCount() == 1; }, 1000));
-  const uint32_t t0 = TimeGetMs();
   ASSERT_EQ(ModbusStopMove(0, 0, 1), 0);
-  ASSERT_TRUE(test::WaitFor([this] { return ui.TxCount() >= 2; }, kTimeoutMs * 3));
-  const uint32_t stopAfter = DiffTimeMs(TimeGetMs(), t0);
-  // At most the rest of the try in flight (not three tries), with room for
-  // a loaded machine.
-  EXPECT_LT(stopAfter, static_cast<uint32_t>(kTimeoutMs) * 2);
-  ASSERT_TRUE(test::WaitFor([] { return CommUnit().LastErr() != 0; }, kTimeoutMs * 4));
+  ASSERT_TRUE(test::WaitFor([] { return CommUnit().LastErr() != 0; }, 3 * test::kProgramReplyMs + 5000));
+  // Nothing more goes to the axis that failed.
   SleepMs(20);
   const auto tx = ui.TxLines();
-  ASSERT_EQ(tx.size(), 4u);
-  EXPECT_TRUE(tx[0].startsWith(QStringLiteral("[Tx:0]01 03 "))) << tx[0].toStdString();
-  EXPECT_TRUE(tx[1].startsWith(QStringLiteral("[Tx:0]01 05 "))) << tx[1].toStdString();
-  EXPECT_TRUE(tx[2].startsWith(QStringLiteral("[Tx:1]01 03 "))) << tx[2].toStdString();
-  EXPECT_TRUE(tx[3].startsWith(QStringLiteral("[Tx:2]01 03 "))) << tx[3].toStdString();
+  std::string sent;
+  for (const QString& l : tx) sent += l.toStdString() + "\n";
+  ASSERT_EQ(tx.size(), 4u) << sent;
+  // The stop before the read's next try: at most the rest of the try in
+  // flight, not three tries.
+  EXPECT_TRUE(tx[0].startsWith(QStringLiteral("[Tx:0]01 03 "))) << sent;
+  EXPECT_TRUE(tx[1].startsWith(QStringLiteral("[Tx:0]01 05 "))) << sent;
+  EXPECT_TRUE(tx[2].startsWith(QStringLiteral("[Tx:1]01 03 "))) << sent;
+  EXPECT_TRUE(tx[3].startsWith(QStringLiteral("[Tx:2]01 03 "))) << sent;
   EXPECT_EQ(CommUnit().LastErr(), kErrRecvTimeout);
   EXPECT_EQ(ui.ErrorCount(), 1u);
+
   // A stop queued behind another request keeps its place: an order given
   // before it (a jog's next speed) must not come after it. The late reply
   // is waited for, however late a loaded machine makes it.
@@ -631,7 +674,7 @@ TEST_F(FaultTest, StopGoesBeforeTheNextTryOfAnotherRequest) {
   ASSERT_TRUE(test::WaitFor([this] { return ui.TxCount() == 1; }, 1000));
   ASSERT_EQ(ModbusReadRegisters(0, kReg, 2, 1), 0);
   ASSERT_EQ(ModbusStopMove(0, 0, 1), 0);
-  ASSERT_TRUE(test::WaitFor([this] { return ui.TxCount() >= 3; }, kTimeoutMs * 3));
+  ASSERT_TRUE(test::WaitFor([this] { return ui.TxCount() >= 3; }, 3 * test::kProgramReplyMs));
   EXPECT_TRUE(ui.TxLines()[1].startsWith(QStringLiteral("[Tx:0]01 03 ")));
   EXPECT_TRUE(ui.TxLines()[2].startsWith(QStringLiteral("[Tx:0]01 05 ")));
   bus.ClearFaults();
