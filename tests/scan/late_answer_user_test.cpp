@@ -47,6 +47,9 @@ struct Case {
   bool editor;  // during the parameter editor's read (of the one axis), not the scan
   int axes;
   int othersMs;  // how late every other reply is answered (on time, though not at once)
+  // Or the controllers' own answer times, varying from reply to reply
+  // (--answer-ms), on top of which the read's tries are answered late.
+  const char* answerMs = nullptr;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
@@ -77,7 +80,10 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
                       QStringLiteral("ascii"),     QStringLiteral("--control"),    QString::fromStdString(fifo)};
   if (!c.editor) args << QStringLiteral("--fault") << late;
   // Every reply on time, though not at once.
-  args << QStringLiteral("--fault") << QStringLiteral("late ms=%1 count=-1").arg(c.othersMs);
+  if (c.answerMs)
+    args << QStringLiteral("--answer-ms") << QString::fromLatin1(c.answerMs);
+  else
+    args << QStringLiteral("--fault") << QStringLiteral("late ms=%1 count=-1").arg(c.othersMs);
   run.home.boxes.answer = kIdNo;
   ASSERT_TRUE(run.Start(args)) << "the simulator did not start";
   ASSERT_TRUE(WaitFor([this] { return scans.scansEnded >= 1 && ConnectCheckForm.isNull(); }, 90000))
@@ -96,7 +102,7 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
     if (!c.editor) {
       ASSERT_TRUE(Control("fault " + late.toStdString()));
     }
-    ASSERT_TRUE(Control("fault late ms=" + std::to_string(c.othersMs) + " count=-1"));
+    if (!c.answerMs) ASSERT_TRUE(Control("fault late ms=" + std::to_string(c.othersMs) + " count=-1"));
     auto* connect = run.w->findChild<QAbstractButton*>(QStringLiteral("tbConnect"));
     ASSERT_NE(connect, nullptr);
     ASSERT_TRUE(WaitFor([connect] { return connect->isEnabled() && !QApplication::activeModalWidget(); }, 10000));
@@ -132,7 +138,7 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
   // among the reads that follow.
   ASSERT_TRUE(Control("clear"));
   ASSERT_TRUE(Control("fault " + late.toStdString()));
-  ASSERT_TRUE(Control("fault late station=1 fc=0x52 ms=80 count=-1"));
+  if (!c.answerMs) ASSERT_TRUE(Control("fault late station=1 fc=0x52 ms=80 count=-1"));
   QAction* para = run.w->Act(QStringLiteral("ParaEdit"));
   ASSERT_TRUE(WaitFor([para] { return para->isEnabled(); }, 5000));
   para->trigger();
@@ -168,8 +174,15 @@ INSTANTIATE_TEST_SUITE_P(
                            "150,250", false, 2, 60},
                       Case{"MfgWordSlowerReplies", "a manufacturing word, the others 60 ms late", 0x680B, "150,250",
                            false, 2, 60},
+                      // Answer times that vary from reply to reply.
+                      Case{"MfgWordVaryingReplies", "a manufacturing word, every answer 2 to 40 ms after its request",
+                           0x680B, "150,250", false, 2, 0, "2-40"},
                       Case{"EditorRead", "a parameter in the editor, past the program's time-out", 2, "3150,3250",
-                           true, 1, 20}),
+                           true, 1, 20},
+                      Case{"EditorReadVaryingReplies",
+                           "a parameter in the editor, past the program's time-out, every answer 2 to 40 ms after its "
+                           "request",
+                           2, "3150,3250", true, 1, 0, "2-40"}),
     CaseName);
 
 }  // namespace
