@@ -66,9 +66,12 @@ struct TestHost : IBackupHost {
   }
   void PrepBackupForm(TBackupForm* form) override {
     form->SetTickMs(20);
-    form->SetStallLimitMs(3000);
+    form->SetStallLimitMs(stallMs);
   }
 
+  // How long the backup window waits for its controller to move on: short,
+  // for the tests of a controller that stops answering.
+  uint32_t stallMs = 3000;
   QString folderDat = QStringLiteral("/start/");
   QString savePath, openPath;  // the file dialogs' answers; empty: cancelled
   QString folder;              // the folder browser's answer; empty: cancelled

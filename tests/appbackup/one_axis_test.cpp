@@ -9,19 +9,25 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 
 #include "AppBkupTestUtil.h"
 #include "app/BackupActions.h"
 #include "alarm/ErrDef.h"
 #include "common/ErrCodes.h"
+#include "common/StallWatch.h"
 #include "common/TextUtil.h"
 #include "data/AxisMotion.h"
 #include "data/files/BkupAscii.h"
 #include "data/files/DataFileHdr.h"
 #include "data/files/RegDump.h"
 #include "link/AsciiSeq.h"
+#include "link/TryLog.h"
 #include "parameter/AsciiParaReg.h"
+#include "platform/Clock.h"
 #include "sim/SimAscii.h"
 #include "tests/backup/BkupTestUtil.h"
 #include "tests/restart/SimLinkFixture.h"
@@ -512,6 +518,54 @@ TEST_P(OneAsciiAxis, OnlyTheModelsOwnExtensionIsTaken) {
   Answers a;
   FileBackupUExecute(host);
   EXPECT_EQ(a.Texts(), (std::vector<QString>{MsgText(403), ComposeTextMsgErr(kErrFileFormat, -1, -1)}));
+}
+
+// A backup while replies are lost now and then (by default the first two
+// losses of one reply in thirty; TAVI_BACKUP_LOSSES sets how many, 0 for a
+// reply in thirty lost all along): the file is the one a quiet line gives,
+// and each lost reply costs the backup its try's time-out and little more,
+// never a wait for an answer that may still come.
+TEST_P(OneAsciiAxis, RepliesLostNowAndThenCostTheBackupOnlyTheirTimeOuts) {
+  host.stallMs = CStallWatch::kDefaultLimitMs;  // the program's own
+  Mutate(3);
+  const QString quiet = File("Quiet");
+  const uint64_t t0 = TimeGetUs();
+  EXPECT_EQ(test::SaveBackup(host, quiet), Msgs({401, 402}));
+  const uint64_t quietUs = TimeGetUs() - t0;
+  const char* n = std::getenv("TAVI_BACKUP_LOSSES");
+  const int losses = n ? std::atoi(n) : 2;
+  sim::SFault f;
+  f.Kind = sim::FaultKind::NoReply;
+  f.Station = 1;
+  f.PerMillion = 1000000 / 30;
+  f.Count = losses > 0 ? losses : -1;
+  line.AddFault(f);
+  const QString lossy = File("Lossy");
+  const uint64_t t1 = TimeGetUs();
+  const std::vector<QString> said = test::SaveBackup(host, lossy);
+  std::string told;
+  for (const QString& t : said) told += t.toStdString() + " | ";
+  std::string log;
+  {
+    std::lock_guard<std::mutex> g(ui.m);
+    for (size_t i = 0; i < ui.log.size(); ++i)
+      if (i + 40 >= ui.log.size()) log += std::to_string(ui.logMs[i]) + " " + ui.log[i].toStdString() + "\n";
+  }
+  EXPECT_EQ(said, Msgs({401, 402})) << told << "\nthe line's last lines:\n" << log;
+  const uint64_t lossyUs = TimeGetUs() - t1;
+  line.ClearFaults();
+  size_t given = 0;
+  for (const SGivenUpTry& t : TriesGivenUpSince(t1)) given += t.Ascii && t.Code == kErrRecvTimeout;
+  std::printf("[ figures  ] model row %d: the backup took %.1f s on a quiet line, %.1f s with %zu tries given up "
+              "(%.1f s more: %.2f s a loss, the time-out %.1f s)\n",
+              GetParam(), quietUs / 1e6, lossyUs / 1e6, given, (double(lossyUs) - double(quietUs)) / 1e6,
+              given ? (double(lossyUs) - double(quietUs)) / 1e6 / double(given) : 0.0, test::kProgramReplyMs / 1e3);
+  EXPECT_EQ(WithoutCounter(lossy), WithoutCounter(quiet));
+  EXPECT_GE(given, 1u);
+  // Each loss its time-out and a question's round; the rest as quietly
+  // (twice over, for a busy machine).
+  EXPECT_LE(lossyUs, 2 * quietUs + given * (uint64_t(test::kProgramReplyMs) * 1000 + 500000));
+  EXPECT_EQ(ui.ErrorCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, OneAsciiAxis, ::testing::Values(2, 3));
