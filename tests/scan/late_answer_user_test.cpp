@@ -102,7 +102,9 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
     if (!c.editor) {
       ASSERT_TRUE(Control("fault " + late.toStdString()));
     }
-    if (!c.answerMs) ASSERT_TRUE(Control("fault late ms=" + std::to_string(c.othersMs) + " count=-1"));
+    if (!c.answerMs) {
+      ASSERT_TRUE(Control("fault late ms=" + std::to_string(c.othersMs) + " count=-1"));
+    }
     auto* connect = run.w->findChild<QAbstractButton*>(QStringLiteral("tbConnect"));
     ASSERT_NE(connect, nullptr);
     ASSERT_TRUE(WaitFor([connect] { return connect->isEnabled() && !QApplication::activeModalWidget(); }, 10000));
@@ -138,7 +140,9 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
   // among the reads that follow.
   ASSERT_TRUE(Control("clear"));
   ASSERT_TRUE(Control("fault " + late.toStdString()));
-  if (!c.answerMs) ASSERT_TRUE(Control("fault late station=1 fc=0x52 ms=80 count=-1"));
+  if (!c.answerMs) {
+    ASSERT_TRUE(Control("fault late station=1 fc=0x52 ms=80 count=-1"));
+  }
   QAction* para = run.w->Act(QStringLiteral("ParaEdit"));
   ASSERT_TRUE(WaitFor([para] { return para->isEnabled(); }, 5000));
   para->trigger();

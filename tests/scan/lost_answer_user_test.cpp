@@ -143,6 +143,13 @@ std::optional<Frame> NthOf(const std::vector<Frame>& frames, int axis, bool requ
   return std::nullopt;
 }
 
+// When the first stop of the axis from fromUs on reached the controller.
+std::optional<uint64_t> FirstStop(const std::vector<Frame>& frames, int axis, uint64_t fromUs) {
+  for (const Frame& f : frames)
+    if (f.atUs >= fromUs && AxisOf(f) == axis && IsStop(f)) return f.atUs;
+  return std::nullopt;
+}
+
 // The value of the last reply to a read of the current position (R4
 // 0x7400) of the axis before untilUs: the controller's position.
 std::optional<int32_t> PositionBefore(const std::vector<Frame>& frames, int axis, uint64_t untilUs) {
@@ -243,6 +250,32 @@ class OldLineUser : public ::testing::Test {
     return form && (!wait || form->sbStop->isEnabled()) ? form : nullptr;
   }
 
+  // The fault put on the line, then the first try of the axis given up
+  // since, with its repeat (nothing when none came within two time-outs).
+  std::optional<STryAgain> LoseOne(const std::string& fault, int axis) {
+    const uint64_t fromUs = TimeGetUs();
+    if (!Control("fault " + fault)) return std::nullopt;
+    std::optional<STryAgain> again;
+    WaitFor([&] {
+      const std::vector<STryAgain> given = TriesGivenUp(run.sim.Frames(), axis, fromUs);
+      if (!given.empty()) again = given.front();
+      return again.has_value();
+    }, int(2 * kReplyUs / 1000 + 5000));
+    return again;
+  }
+  // The editor's jog forward held ms (the user's hold): when it was pressed
+  // and when let go; nothing when the editor closed meanwhile.
+  std::optional<std::pair<uint64_t, uint64_t>> HoldJog(TEditPntForm* editor, int ms) {
+    const QPointer<TEditPntForm> guard = editor;
+    const uint64_t pressUs = TimeGetUs();
+    QTest::mousePress(editor->sbJogF, Qt::LeftButton);
+    WaitFor([] { return false; }, ms);
+    if (guard.isNull()) return std::nullopt;
+    const uint64_t releaseUs = TimeGetUs();  // the release's stop may go before mouseRelease returns
+    QTest::mouseRelease(editor->sbJogF, Qt::LeftButton);
+    return std::make_pair(pressUs, releaseUs);
+  }
+
   test::ProgramRun run;
   test::ScanEndCounter scans;
   std::string fifo = "/tmp/tavi-lost-answers-" + std::to_string(::getpid());
@@ -274,7 +307,9 @@ TEST_P(OneAnswerMissing, CostsTheLineOnlyItsTimeOut) {
   QStringList extra;
   if (c.answerMs && !c.afterScan) extra << QStringLiteral("--answer-ms") << QString::fromLatin1(c.answerMs);
   ASSERT_NO_FATAL_FAILURE(StartPolled(2, extra));
-  if (c.answerMs && c.afterScan) ASSERT_TRUE(Control(std::string("answer-ms ") + c.answerMs));
+  if (c.answerMs && c.afterScan) {
+    ASSERT_TRUE(Control(std::string("answer-ms ") + c.answerMs));
+  }
   TEditPntForm* editor = OpenPositions(0);
   ASSERT_NE(editor, nullptr) << "the position editor of axis 0 did not open";
   const QPointer<TEditPntForm> guard = editor;
@@ -283,15 +318,9 @@ TEST_P(OneAnswerMissing, CostsTheLineOnlyItsTimeOut) {
   for (int loss = 1; loss <= losses; ++loss) {
     SCOPED_TRACE("loss " + std::to_string(loss));
     const uint64_t faultUs = TimeGetUs();
-    ASSERT_TRUE(Control(std::string("fault ") + c.fault));
-    STryAgain again;
-    ASSERT_TRUE(WaitFor([&] {
-      const std::vector<STryAgain> given = TriesGivenUp(run.sim.Frames(), 1, faultUs);
-      if (!given.empty()) again = given.front();
-      return again.againUs != 0;
-    }, int(2 * kReplyUs / 1000 + 5000)))
-        << "no try of axis 1 was given up";
-    const uint64_t lostUs = again.lostUs, againUs = again.againUs;
+    const std::optional<STryAgain> again = LoseOne(c.fault, 1);
+    ASSERT_TRUE(again.has_value()) << "no try of axis 1 was given up";
+    const uint64_t lostUs = again->lostUs, againUs = again->againUs;
 
     // The stop a second after the repeat.
     ASSERT_TRUE(WaitFor([&] { return TimeGetUs() >= againUs + 1000000; }, 5000));
@@ -299,14 +328,8 @@ TEST_P(OneAnswerMissing, CostsTheLineOnlyItsTimeOut) {
     const uint64_t clickUs = TimeGetUs();
     QTest::mouseClick(editor->sbStop, Qt::LeftButton);
     std::optional<uint64_t> stopUs;
-    ASSERT_TRUE(WaitFor([&] {
-      for (const Frame& f : run.sim.Frames())
-        if (f.atUs >= clickUs && IsStop(f) && AxisOf(f) == 0) {
-          stopUs = f.atUs;
-          return true;
-        }
-      return false;
-    }, int(2 * kReplyUs / 1000 + 5000)))
+    ASSERT_TRUE(WaitFor([&] { return (stopUs = FirstStop(run.sim.Frames(), 0, clickUs)).has_value(); },
+                        int(2 * kReplyUs / 1000 + 5000)))
         << "the stop never reached the controller";
 
     // The repeat's answer: the last answer the controller gives to the
@@ -439,27 +462,19 @@ TEST_F(OldLineUser, AJogReleasedWhileAnAnswerIsOwedNeverMovesTheAxisAfterwards) 
   ASSERT_NE(editor, nullptr) << "the position editor did not open";
   const QPointer<TEditPntForm> guard = editor;
   const uint64_t faultUs = TimeGetUs();
-  ASSERT_TRUE(Control("fault late station=1 fc=0x6E ms=3150,3250"));
-  STryAgain again;
-  ASSERT_TRUE(WaitFor([&] {
-    const std::vector<STryAgain> given = TriesGivenUp(run.sim.Frames(), 0, faultUs);
-    if (!given.empty()) again = given.front();
-    return again.againUs != 0;
-  }, int(2 * kReplyUs / 1000 + 5000)))
-      << "no try was given up";
+  const std::optional<STryAgain> lost = LoseOne("late station=1 fc=0x6E ms=3150,3250", 0);
+  ASSERT_TRUE(lost.has_value()) << "no try was given up";
+  const STryAgain again = *lost;
   // The first try's late answer has come (the controller answers in
   // order: its first reply since): the repeat's is still owed.
   ASSERT_TRUE(WaitFor([&] { return NthOf(run.sim.Frames(), 0, false, again.lostUs, 1).has_value(); },
                       int(2 * kReplyUs / 1000 + 5000)));
   ASSERT_TRUE(WaitFor([&] { return editor->sbJogF->isEnabled(); }, 5000));
-  const uint64_t pressUs = TimeGetUs();
-  const std::optional<int32_t> before = PositionBefore(run.sim.Frames(), 0, pressUs);
+  const std::optional<int32_t> before = PositionBefore(run.sim.Frames(), 0, TimeGetUs());
   ASSERT_TRUE(before.has_value()) << "the position was never read";
-  QTest::mousePress(editor->sbJogF, Qt::LeftButton);
-  WaitFor([] { return false; }, 500);  // the user's hold
-  ASSERT_FALSE(guard.isNull());
-  QTest::mouseRelease(editor->sbJogF, Qt::LeftButton);
-  const uint64_t releaseUs = TimeGetUs();
+  const auto held = HoldJog(editor, 500);
+  ASSERT_TRUE(held.has_value()) << "the editor closed";
+  const auto [pressUs, releaseUs] = *held;
   // Everything owed has come, the jog's steps have ended, and the
   // position has been read again a while after.
   std::optional<Frame> owed;
@@ -471,12 +486,7 @@ TEST_F(OldLineUser, AJogReleasedWhileAnAnswerIsOwedNeverMovesTheAxisAfterwards) 
   ASSERT_TRUE(WaitFor([&] { return PositionBefore(run.sim.Frames(), 0, UINT64_MAX) && TimeGetUs() > settledUs + 1000000; },
                       5000));
   const std::vector<Frame> frames = run.sim.Frames();
-  std::optional<uint64_t> stopUs;
-  for (const Frame& f : frames)
-    if (f.atUs >= pressUs && AxisOf(f) == 0 && IsStop(f)) {
-      stopUs = f.atUs;
-      break;
-    }
+  const std::optional<uint64_t> stopUs = FirstStop(frames, 0, pressUs);
   ASSERT_TRUE(stopUs.has_value()) << "no stop reached the controller";
   EXPECT_GT(*stopUs, releaseUs) << "the jog was stopped before the user let go: " << run.home.boxes.Texts();
   ASSERT_GT(owed->atUs, releaseUs) << "the answer owed came " << Ms(releaseUs, owed->atUs)
@@ -506,21 +516,12 @@ TEST_F(OldLineUser, AJogHeldTwoSecondsRunsUntilTheRelease) {
   ASSERT_NE(editor, nullptr) << "the position editor did not open";
   const QPointer<TEditPntForm> guard = editor;
   const size_t boxes = run.home.boxes.boxes.size();
-  const uint64_t pressUs = TimeGetUs();
-  QTest::mousePress(editor->sbJogF, Qt::LeftButton);
-  WaitFor([] { return false; }, 2000);  // the user's hold
-  ASSERT_FALSE(guard.isNull());
-  QTest::mouseRelease(editor->sbJogF, Qt::LeftButton);
-  const uint64_t releaseUs = TimeGetUs();
+  const auto held = HoldJog(editor, 2000);
+  ASSERT_TRUE(held.has_value()) << "the editor closed";
+  const auto [pressUs, releaseUs] = *held;
   std::optional<uint64_t> stopUs;
-  ASSERT_TRUE(WaitFor([&] {
-    for (const Frame& f : run.sim.Frames())
-      if (f.atUs >= pressUs && AxisOf(f) == 0 && IsStop(f)) {
-        stopUs = f.atUs;
-        return true;
-      }
-    return false;
-  }, int(kReplyUs / 1000 + 5000)))
+  ASSERT_TRUE(WaitFor([&] { return (stopUs = FirstStop(run.sim.Frames(), 0, pressUs)).has_value(); },
+                      int(kReplyUs / 1000 + 5000)))
       << "no stop reached the controller";
   int steps = 0, late = 0;
   for (const Frame& f : run.sim.Frames())
@@ -544,6 +545,12 @@ TEST_F(OldLineUser, ALossyStretchLeavesEachAxisTwoThirdsOfItsAnswers) {
   ASSERT_NO_FATAL_FAILURE(StartPolled(2));
   const uint64_t lossyUs = uint64_t(EnvInt("TAVI_LOSSY_MS", 60000)) * 1000;
   const uint64_t everyUs = uint64_t(EnvInt("TAVI_LOSS_EVERY_MS", 12000)) * 1000;
+  // A quiet stretch before, only for the figures (TAVI_QUIET_MS).
+  const uint64_t quietLenUs = uint64_t(EnvInt("TAVI_QUIET_MS", 0)) * 1000;
+  const uint64_t quietUs = TimeGetUs();
+  if (quietLenUs) {
+    ASSERT_TRUE(WaitFor([&] { return TimeGetUs() >= quietUs + quietLenUs; }, int(quietLenUs / 1000 + 5000)));
+  }
   const uint64_t startUs = TimeGetUs();
   int losses = 0;
   for (uint64_t at = startUs + everyUs / 2; at < startUs + lossyUs; at += everyUs, ++losses) {
@@ -592,6 +599,11 @@ TEST_F(OldLineUser, ALossyStretchLeavesEachAxisTwoThirdsOfItsAnswers) {
     std::printf("[ figures  ] axis %d, %d losses in %.0f s: %.2f answers a second away from the losses, %.2f in all "
                 "(%.0f %%)\n",
                 axis, losses, lossyUs / 1e6, quietRate, rate, 100 * rate / quietRate);
+    if (quietLenUs) {
+      const double before = Answers(axis, quietUs, startUs) / (double(startUs - quietUs) / 1e6);
+      std::printf("[ figures  ] axis %d: %.2f answers a second in the quiet %.0f s before (%.0f %% of them kept)\n", axis,
+                  before, quietLenUs / 1e6, 100 * rate / before);
+    }
     EXPECT_GE(3 * rate, 2 * quietRate) << "axis " << axis << late;
   }
   EXPECT_TRUE(IsAxisCnct(0));
