@@ -16,8 +16,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTableView>
@@ -157,8 +155,7 @@ TEST_F(BorderOnTheDesktop, DialogsHaveNoMinimiseOrMaximiseButton) {
   TPrgrmTblSrvPrssForm* form = nullptr;
   ASSERT_TRUE(WaitFor(
       [&] {
-        for (QMdiSubWindow* s : w->MdiArea()->subWindowList())
-          if (auto* f = qobject_cast<TPrgrmTblSrvPrssForm*>(s->widget())) form = f;
+        form = ChildOf<TPrgrmTblSrvPrssForm>(*w);
         return form && form->isVisible() && form->isEnabled();
       },
       60000))

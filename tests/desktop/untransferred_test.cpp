@@ -13,8 +13,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -39,11 +37,6 @@ constexpr int kMsgChanged = 412;  // the question before the transfer
 
 class UntransferredOnTheDesktop : public OnTheDesktop<::testing::Test> {
  protected:
-  TEditPntQVForm* Screen() {
-    for (QMdiSubWindow* s : w->MdiArea()->subWindowList())
-      if (auto* f = qobject_cast<TEditPntQVForm*>(s->widget())) return f;
-    return nullptr;
-  }
   // The manual-operation box's button with the text 転送, as the user finds it.
   static QToolButton* SendButton(QWidget* screen) {
     for (QToolButton* b : screen->findChildren<QToolButton*>())
@@ -67,7 +60,7 @@ TEST_F(UntransferredOnTheDesktop, SendIsOnOnlyWhileSomethingIsLeftToTransfer) {
   TEditPntQVForm* f = nullptr;
   ASSERT_TRUE(WaitFor(
       [&] {
-        f = Screen();
+        f = ChildOf<TEditPntQVForm>(*w);
         return f && f->isVisible() && Idle(f) && f->Screen().Online;
       },
       60000))
