@@ -7,13 +7,14 @@
 // ignores those hints for the minimise, maximise and close buttons and
 // gives a dialog all three; minimising a dialog there hides the whole
 // program with it, and on a desktop without a task bar nothing brings it
-// back. Openbox leaves out the minimise and maximise buttons of a window
-// of the tool bar type alone, whatever else it is: so, where openbox
+// back. Openbox leaves the two buttons out only for a window whose first
+// type it knows is the tool bar's (or the menu's): so, where openbox
 // manages the screen, such a dialog names the tool bar type before the
-// dialog type as it opens. A modal window gets the focus from openbox as a
-// dialog does. Other window managers read the window as before. Openbox
-// gives every window with a title bar its close button; the dialogs take
-// a close as Cancel, or refuse it where they cannot be left.
+// dialog type as it opens. Openbox gives a modal window the focus as it
+// gives a dialog, and places it where the program asks. Other window
+// managers are not told. Openbox gives every window with a title bar its
+// close button; the dialogs take a close as Cancel, or refuse it where
+// they cannot be left.
 //
 // A dialog shown without modality is left as it is: openbox does not hand
 // the focus to a tool bar window that opens beside its program's main
