@@ -74,6 +74,7 @@
 #include "app/maintact/MaintActs.h"
 #include "app/TextSafe.h"
 #include "common/DialogFocus.h"
+#include "common/DialogFrame.h"
 #include "common/EnvSetting.h"
 #include "common/FileHistoryMenu.h"
 #include "common/Folders.h"
@@ -110,6 +111,8 @@ TMainForm::TMainForm(const MainFormOptions& options, QWidget* parent) : QMainWin
   MainForm = this;
   // The keyboard stays with the program's windows across its dialogs.
   KeepFocusAfterDialogs(this);
+  // Its dialogs without the buttons they do not ask for.
+  KeepDialogFramesPlain(this);
   programFolder_ = options.programFolder.isEmpty() ? ProgramFolder() : options.programFolder;
   CheckCnvParaTool();
 

@@ -76,6 +76,7 @@ void InstallValueMonitWindows(TMainForm& main) {
     return main.ExecFileDlg(1, path);
   };
   dlg.setFolderDat = [&main](const QString& folder) { main.SetFolderDat(folder); };
+  dlg.folderDat = [&main] { return main.GetFolderDat(); };
 }
 
 }  // namespace tavi

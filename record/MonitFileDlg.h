@@ -1,6 +1,6 @@
 #pragma once
-// The main window's save dialog and data folder as the monitors use them;
-// the main window sets them at start. An empty entry: no dialog (the save
+// The main window's save dialog and data folder as the monitors and the
+// tools use them; the main window sets them at start. An empty entry: no dialog (the save
 // counts as cancelled) and no folder remembered.
 #include <QString>
 
@@ -16,6 +16,8 @@ struct SMonitFileDlg {
       saveDialog;
   // Remembers the folder of a file written as the data folder.
   std::function<void(const QString& folder)> setFolderDat;
+  // The remembered data folder, where the tools' own file dialogs start.
+  std::function<QString()> folderDat;
 };
 
 SMonitFileDlg& MonitFileDlg();

@@ -54,6 +54,14 @@ inline void EndMainWindow(std::unique_ptr<TMainForm>& w) {
   w.reset();
 }
 
+// The main window's child window of the class, else null.
+template <class Form>
+Form* ChildOf(const TMainForm& w) {
+  for (QMdiSubWindow* s : w.MdiArea()->subWindowList())
+    if (auto* f = qobject_cast<Form*>(s->widget())) return f;
+  return nullptr;
+}
+
 // Where a key typed now goes: the widget that has the focus, once the
 // window that came up last (the modal dialog, when one runs) is active and
 // has given the focus to one of its widgets; else the active window.

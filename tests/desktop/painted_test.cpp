@@ -6,7 +6,8 @@
 // - the link chain window, opened from the press program editor of a
 //   program of the axis tree: its heading row and its start column stay in
 //   sight however far the chains are scrolled, as fixed cells (the button
-//   face with a raised edge, texts centred);
+//   face with a raised edge, texts centred); refreshed from another
+//   program's editor, it shows that program's own row first;
 // - the second family's screen, opened from the tool bar and from a file:
 //   the acceleration, speed and deceleration fields in frames of their
 //   colours, the transfer history's titles in the same colours on the
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,32 +102,93 @@ std::string FixedCellFaults(QTableWidget* grid, const QRect& cell, const char* w
   return out;
 }
 
+// The simulator's state file in the folder that links programs 0 to `to`
+// each to the next (mode 1), as a user linked them before.
+QString ChainState(const QTemporaryDir& dir, int to) {
+  const QString path = dir.filePath(QStringLiteral("press-state"));
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return {};
+  for (int n = 0; n <= to; ++n) {
+    const int pmcp = 0x1000 + 128 * n + 118;  // region 19, PMCP: mode, link
+    f.write(QStringLiteral("%1,%2\n%3,%4\n")
+                .arg(pmcp, 4, 16, QChar(u'0'))
+                .arg(1, 4, 16, QChar(u'0'))
+                .arg(pmcp + 1, 4, 16, QChar(u'0'))
+                .arg(n + 1, 4, 16, QChar(u'0'))
+                .toUpper()
+                .toLatin1());
+  }
+  return path;
+}
+
+// The first row and column wholly in sight.
+void FirstInSight(const QTableWidget* grid, int* row, int* col) {
+  *row = grid->rowAt(0);
+  *col = grid->columnAt(0);
+  if (grid->rowViewportPosition(*row) < 0) ++*row;
+  if (grid->columnViewportPosition(*col) < 0) ++*col;
+}
+
+// The press program editor of the program, opened with a double click on
+// its node in the axis tree once the tree has read the programs, and read;
+// null when it did not come up.
+TProgramSrvPrssForm* OpenPrgEditor(DesktopProgram& p, int program) {
+  QTreeWidgetItem* prgs = nullptr;
+  if (!WaitFor(
+          [&] {
+            prgs = p.w->AxisTree()->FindChildNodeAxis(0, kTagPnt);
+            return prgs && prgs->childCount() > program && !p.w->IsGaugeVisible();
+          },
+          60000)) {
+    ADD_FAILURE() << "the tree did not read program " << program;
+    return nullptr;
+  }
+  DoubleClickTreeItem(p.w->findChild<QTreeWidget*>(QStringLiteral("TreeView1")), prgs->child(program));
+  TProgramSrvPrssForm* editor = nullptr;
+  if (!WaitFor(
+          [&] {
+            editor = TProgramSrvPrssForm::Find(0, program);
+            return editor && editor->isVisible() && editor->Xfer().Idle();
+          },
+          60000)) {
+    ADD_FAILURE() << "the editor of program " << program << " did not come up: " << ::testing::PrintToString(p.user.met);
+    return nullptr;
+  }
+  if (const ::testing::AssertionResult quiet = QuietInFront(p.w.get()); !quiet) {
+    ADD_FAILURE() << quiet.message() << " " << ::testing::PrintToString(p.user.met);
+    return nullptr;
+  }
+  return editor;
+}
+
+// The editor's link button clicked: the axis's link chain window, in front
+// in the work area; null when it did not come up.
+TDspPrgLinkForm* PressLinkButton(DesktopProgram& p, TProgramSrvPrssForm* editor) {
+  auto* button = editor->findChild<QAbstractButton*>(QStringLiteral("spbDspLinkPrg"));
+  if (!button || !WhollyInSight(button)) {
+    ADD_FAILURE() << "the editor's link button is not in sight";
+    return nullptr;
+  }
+  QTest::mouseClick(button, Qt::LeftButton);
+  TDspPrgLinkForm* link = nullptr;
+  if (!WaitFor(
+          [&] {
+            link = TDspPrgLinkForm::OfAxis(0);
+            return link && link->isVisible() && p.w->MdiArea()->activeSubWindow() == link->Frame();
+          },
+          20000)) {
+    ADD_FAILURE() << "the link chain window did not come in front";
+    return nullptr;
+  }
+  if (const ::testing::AssertionResult quiet = QuietInFront(p.w.get()); !quiet) {
+    ADD_FAILURE() << quiet.message() << " " << ::testing::PrintToString(p.user.met);
+    return nullptr;
+  }
+  return link;
+}
+
 class LinkChainOnTheDesktop : public OnTheDesktop<::testing::TestWithParam<LinkCase>> {
  protected:
-  // The state file that links programs 0 to `to` each to the next (mode 1).
-  QString ChainState(int to) {
-    const QString path = stateDir.filePath(QStringLiteral("press-state"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return {};
-    for (int n = 0; n <= to; ++n) {
-      const int pmcp = 0x1000 + 128 * n + 118;  // region 19, PMCP: mode, link
-      f.write(QStringLiteral("%1,%2\n%3,%4\n")
-                  .arg(pmcp, 4, 16, QChar(u'0'))
-                  .arg(1, 4, 16, QChar(u'0'))
-                  .arg(pmcp + 1, 4, 16, QChar(u'0'))
-                  .arg(n + 1, 4, 16, QChar(u'0'))
-                  .toUpper()
-                  .toLatin1());
-    }
-    return path;
-  }
-  // The first row and column wholly in sight.
-  static void FirstInSight(const QTableWidget* grid, int* row, int* col) {
-    *row = grid->rowAt(0);
-    *col = grid->columnAt(0);
-    if (grid->rowViewportPosition(*row) < 0) ++*row;
-    if (grid->columnViewportPosition(*col) < 0) ++*col;
-  }
   // Each fault of the heading row and the start column as the window
   // shows them now: the cell at the grid's top left, the heading of the
   // first column wholly in sight and the start of the first row wholly in
@@ -152,40 +215,14 @@ class LinkChainOnTheDesktop : public OnTheDesktop<::testing::TestWithParam<LinkC
 TEST_P(LinkChainOnTheDesktop, HeadingRowAndStartColumnStayInSight) {
   const LinkCase& c = GetParam();
   QStringList args = {QStringLiteral("--axes"), QStringLiteral("1"), QStringLiteral("--press")};
-  if (c.chainTo > 0) args << QStringLiteral("--press-state") << ChainState(c.chainTo);
+  if (c.chainTo > 0) args << QStringLiteral("--press-state") << ChainState(stateDir, c.chainTo);
   Start(args, 1);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
-  // The tree has read the programs.
-  QTreeWidgetItem* prgs = nullptr;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        prgs = w->AxisTree()->FindChildNodeAxis(0, kTagPnt);
-        return prgs && prgs->childCount() > c.program && !w->IsGaugeVisible();
-      },
-      60000));
-  DoubleClickTreeItem(w->findChild<QTreeWidget*>(QStringLiteral("TreeView1")), prgs->child(c.program));
-  TProgramSrvPrssForm* editor = nullptr;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        editor = TProgramSrvPrssForm::Find(0, c.program);
-        return editor && editor->isVisible() && editor->Xfer().Idle();
-      },
-      60000))
-      << ::testing::PrintToString(user.met);
-  ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
-  auto* button = editor->findChild<QAbstractButton*>(QStringLiteral("spbDspLinkPrg"));
-  ASSERT_NE(button, nullptr);
-  ASSERT_TRUE(WhollyInSight(button));
-  QTest::mouseClick(button, Qt::LeftButton);
-  TDspPrgLinkForm* link = nullptr;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        link = TDspPrgLinkForm::OfAxis(0);
-        return link && link->isVisible() && w->MdiArea()->activeSubWindow() == link->Frame();
-      },
-      20000));
-  ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+  TProgramSrvPrssForm* editor = OpenPrgEditor(*this, c.program);
+  ASSERT_NE(editor, nullptr);
+  TDspPrgLinkForm* link = PressLinkButton(*this, editor);
+  ASSERT_NE(link, nullptr);
   QTableWidget* grid = link->Grid();
   const std::string shot = std::string("4-link-chain-") + c.name;
   ShotOfScreen(QString::fromStdString(shot + "-open"));
@@ -208,6 +245,53 @@ TEST_P(LinkChainOnTheDesktop, HeadingRowAndStartColumnStayInSight) {
 
 INSTANTIATE_TEST_SUITE_P(Desktop, LinkChainOnTheDesktop, ::testing::ValuesIn(kLinkCases),
                          [](const ::testing::TestParamInfo<LinkCase>& i) { return std::string(i.param.name); });
+
+// The window open, the link button of another program's editor refreshes
+// it: the row that program's chain starts is the first in sight, or, near
+// the end, the rows are scrolled as far as they go with it in sight. The
+// programs 0 to 30 linked each to the next: every chain from 0 to a
+// program passes it.
+class LinkRefreshOnTheDesktop : public OnTheDesktop<::testing::Test> {
+ protected:
+  QTemporaryDir stateDir;
+};
+
+TEST_F(LinkRefreshOnTheDesktop, AnotherProgramsLinkButtonPutsItsRowOnTop) {
+  Start({QStringLiteral("--axes"), QStringLiteral("1"), QStringLiteral("--press"), QStringLiteral("--press-state"),
+         ChainState(stateDir, 30)},
+        1);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+  TProgramSrvPrssForm* first = OpenPrgEditor(*this, 5);
+  ASSERT_NE(first, nullptr);
+  TDspPrgLinkForm* link = PressLinkButton(*this, first);
+  ASSERT_NE(link, nullptr);
+  QTableWidget* grid = link->Grid();
+  int top = 0, left = 0;
+  FirstInSight(grid, &top, &left);
+  // As it opens: the first chain through program 5, program 0's.
+  EXPECT_EQ(link->StartOfRow(top), 0);
+  ShotOfScreen(QStringLiteral("4-link-refresh-open"));
+
+  for (const int program : {20, 62}) {
+    SCOPED_TRACE(testing::Message() << "program " << program);
+    TProgramSrvPrssForm* editor = OpenPrgEditor(*this, program);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(PressLinkButton(*this, editor), link) << "a second window";
+    ASSERT_EQ(link->SearchBox()->currentIndex(), program + 1);
+    ShotOfScreen(QStringLiteral("4-link-refresh-%1").arg(program));
+    FirstInSight(grid, &top, &left);
+    const int own = grid->currentRow();
+    EXPECT_EQ(link->StartOfRow(own), program) << "the current row";
+    const QRect ownCell = grid->visualRect(grid->model()->index(own, 1));
+    const bool inSight = ownCell.top() >= 0 && ownCell.bottom() < grid->viewport()->height();
+    const bool atEnd = grid->verticalScrollBar()->value() == grid->verticalScrollBar()->maximum();
+    EXPECT_TRUE(link->StartOfRow(top) == program || (atEnd && inSight))
+        << "the first row in sight starts at program " << link->StartOfRow(top) << "; program " << program
+        << "'s row is " << (inSight ? "in sight" : "out of sight") << ", the rows "
+        << (atEnd ? "scrolled to their end" : "not scrolled to their end");
+  }
+}
 
 // ---- The second family's screen --------------------------------------------------------------
 

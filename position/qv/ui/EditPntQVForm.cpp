@@ -369,10 +369,11 @@ void TEditPntQVForm::Build() {
       steps_->ButtonUp();
     });
   }
-  auto* bSave = new QToolButton(gbTestMove_);
-  bSave->setText(MsgText(1642));
-  connect(bSave, &QToolButton::clicked, this, [this] { SaveToCtl(); });
-  mg->addWidget(bSave);
+  btnSaveCtl_ = new QToolButton(gbTestMove_);
+  btnSaveCtl_->setObjectName(QStringLiteral("btnSaveCtl"));
+  btnSaveCtl_->setText(MsgText(1642));
+  connect(btnSaveCtl_, &QToolButton::clicked, this, [this] { SaveToCtl(); });
+  mg->addWidget(btnSaveCtl_);
   gbTestMove_->setVisible(screen_.Online);
   mid->addWidget(gbTestMove_);
 
@@ -576,7 +577,10 @@ void TEditPntQVForm::SetEnblCtrls() {
   tbtnRfrsh_->setEnabled(on);
   btnChngUnit_->setEnabled(true);
   tbtnPrint_->setEnabled(report_ != nullptr);
-  tbtnSaveCtl_->setEnabled(!on || untx);
+  // The transfer is offered while something is left to transfer (a file's
+  // screen: always); the tool bar's button follows the box's.
+  btnSaveCtl_->setEnabled(!on || untx);
+  tbtnSaveCtl_->setEnabled(btnSaveCtl_->isEnabled());
   tbtnSaveFile_->setEnabled(!on || !untx);
   btnLoad_->setEnabled(screen_.TuningUsable);
   for (QToolButton* b : velPic_) b->setEnabled(screen_.TuningUsable);
@@ -594,7 +598,8 @@ void TEditPntQVForm::SetEnblCtrls() {
 }
 
 void TEditPntQVForm::DisableCtrls() {
-  for (QToolButton* b : {tbtnSaveFile_, tbtnSaveCtl_, tbtnRfrsh_, tbtnPrint_, btnChngUnit_, btnLoad_, btnTestMove_})
+  for (QToolButton* b :
+       {tbtnSaveFile_, tbtnSaveCtl_, btnSaveCtl_, tbtnRfrsh_, tbtnPrint_, btnChngUnit_, btnLoad_, btnTestMove_})
     b->setEnabled(false);
   for (QLineEdit* e : ePos_) e->setEnabled(false);
   for (int side = 0; side < kQvSides; ++side) {

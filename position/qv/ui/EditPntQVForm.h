@@ -194,7 +194,8 @@ class TEditPntQVForm : public QWidget, private IQvUi {
   QLabel* lblFileCut_ = nullptr;  // shown while the records came from a file cut short
   QToolButton *tbtnSaveFile_ = nullptr, *tbtnSaveCtl_ = nullptr, *tbtnRfrsh_ = nullptr, *tbtnPrint_ = nullptr,
               *bitbtnStop_ = nullptr,
-              *btnChngUnit_ = nullptr, *btnLoad_ = nullptr, *btnTestMove_ = nullptr;
+              *btnChngUnit_ = nullptr, *btnLoad_ = nullptr, *btnTestMove_ = nullptr,
+              *btnSaveCtl_ = nullptr;  // the manual-operation box's transfer
   QGroupBox* gbSide_[kQvSides] = {};
   QLabel* caption_[kQvSides][3] = {};
   QLineEdit* edit_[kQvSides][4] = {};  // acceleration, speed, deceleration, push

@@ -93,7 +93,7 @@ TDspPrgLinkForm::TDspPrgLinkForm(QWidget* owner, const SPrgLinkDat* links, int a
   grid_->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
   lay->addWidget(grid_, 1);
   if (axis_ >= 0 && axis_ < 16) gForms[axis_] = this;
-  UpdatePrgLink(selected, fileName);
+  Build(selected, fileName);
   connect(cmbSlctNoPrg_, &QComboBox::activated, this, [this](int i) { cmbSlctNoPrgChange(i); });
   connect(cbHide_, &QCheckBox::clicked, this, [this] { cbHideNoSlctPrgClick(); });
   resize(720, 480);
@@ -128,6 +128,14 @@ void TDspPrgLinkForm::ShowIn(QWidget* editor) {
 void TDspPrgLinkForm::SetPrgLinkDat(const SPrgLinkDat* links) { std::copy(links, links + kQntPrssPrgMax, links_); }
 
 void TDspPrgLinkForm::UpdatePrgLink(int selected, const QString& fileName) {
+  Build(selected, fileName);
+  // Refreshed from an editor: that program's own row first in sight, or
+  // as high as the rows scroll.
+  const int d = tbl_.RowOf(selected_, cbHide_->isChecked());
+  if (d >= 0) grid_->scrollToItem(grid_->item(d + 1, 1), QAbstractItemView::PositionAtTop);
+}
+
+void TDspPrgLinkForm::Build(int selected, const QString& fileName) {
   selected_ = selected;
   if (!fileName.isEmpty()) fileName_ = fileName;
   const QString cap = MsgText(kMsgCaption);
@@ -182,8 +190,8 @@ void TDspPrgLinkForm::Fill() {
 void TDspPrgLinkForm::Select(int start) {
   const int d = tbl_.RowOf(start, cbHide_->isChecked());
   if (d < 0) return;
-  // The view stays where it stands, the first matching chain at the top;
-  // the program's own row may lie below it (also once the window shows).
+  // The view stays where it stands, the first matching chain at the top
+  // (also once the window shows); the program's own row may lie below it.
   grid_->setAutoScroll(false);
   grid_->setCurrentCell(d + 1, 1);
   grid_->setAutoScroll(true);

@@ -51,7 +51,8 @@ class TDspPrgLinkForm : public QWidget {
   // one (the window's first showing puts it there).
   void ShowIn(QWidget* editor);
 
-  // New link data (64 records), then the rebuild for a selected program.
+  // New link data (64 records), then the rebuild for a selected program,
+  // whose own row the rows are scrolled to.
   void SetPrgLinkDat(const SPrgLinkDat* links);
   void UpdatePrgLink(int selected, const QString& fileName);
 
@@ -68,6 +69,9 @@ class TDspPrgLinkForm : public QWidget {
   void cbHideNoSlctPrgClick();
 
  private:
+  // The chains, the search box and the grid for the program, the first
+  // chain through it at the top.
+  void Build(int selected, const QString& fileName);
   void Fill();
   void Select(int start);
 

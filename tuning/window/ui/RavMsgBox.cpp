@@ -4,6 +4,7 @@
 
 #include "common/Folders.h"
 #include "common/MsgBox.h"
+#include "record/MonitFileDlg.h"
 #include "tuning/window/RavFns.h"
 #include "tuning/window/RavTexts.h"
 
@@ -27,7 +28,8 @@ int DspMsgErrRavEriZevi(const SInfoErrRavEriZeviTool& err, int codeLang, unsigne
 }
 
 QString RavFileDialog(QWidget* owner, const QString& filter, const QString& ext, bool save) {
-  QFileDialog dlg(owner, QString(), GetFolderSetting(), filter.section(u'|', 0, 0));
+  const auto& dataFolder = MonitFileDlg().folderDat;
+  QFileDialog dlg(owner, QString(), dataFolder ? dataFolder() : GetFolderSetting(), filter.section(u'|', 0, 0));
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setDefaultSuffix(ext);
   dlg.setOption(QFileDialog::DontConfirmOverwrite, true);

@@ -18,9 +18,10 @@ int DspMsgErrRavEriZevi(const SInfoErrRavEriZeviTool& err, int codeLang, unsigne
                         const QString& detail = {});
 
 // The tool's file dialog over owner: filter "text (*.ext)|*.ext" (its
-// display part is shown), default extension ext, starting in the user's
-// data folder; a save asks nothing about overwriting. The chosen path, or
-// empty.
+// display part is shown), default extension ext, starting in the data
+// folder the main window remembers (where the user last saved or opened a
+// data file; the settings folder without a main window); a save asks
+// nothing about overwriting. The chosen path, or empty.
 QString RavFileDialog(QWidget* owner, const QString& filter, const QString& ext, bool save);
 
 }  // namespace tavi
