@@ -263,6 +263,15 @@ class OldLineUser : public ::testing::Test {
     }, int(2 * kReplyUs / 1000 + 5000));
     return again;
   }
+  // The frames of the axis since fromUs, with their times, for a
+  // failure's message.
+  std::string FramesSince(uint64_t fromUs, int axis) {
+    std::string out;
+    for (const Frame& f : run.sim.Frames())
+      if (f.atUs >= fromUs && AxisOf(f) == axis)
+        out += std::string("\n  ") + (f.request ? "<- " : "-> ") + Ms(f.atUs, fromUs) + " " + Text(f);
+    return out;
+  }
   // The editor's jog forward held ms (the user's hold): when it was pressed
   // and when let go; nothing when the editor closed meanwhile.
   std::optional<std::pair<uint64_t, uint64_t>> HoldJog(TEditPntForm* editor, int ms) {
@@ -319,7 +328,7 @@ TEST_P(OneAnswerMissing, CostsTheLineOnlyItsTimeOut) {
     SCOPED_TRACE("loss " + std::to_string(loss));
     const uint64_t faultUs = TimeGetUs();
     const std::optional<STryAgain> again = LoseOne(c.fault, 1);
-    ASSERT_TRUE(again.has_value()) << "no try of axis 1 was given up";
+    ASSERT_TRUE(again.has_value()) << "no try of axis 1 was given up; since the fault:" << FramesSince(faultUs, 1);
     const uint64_t lostUs = again->lostUs, againUs = again->againUs;
 
     // The stop a second after the repeat.
@@ -399,7 +408,9 @@ TEST_P(OneAnswerMissing, CostsTheLineOnlyItsTimeOut) {
 
     EXPECT_LE(polls0, 2) << "axis 1 was not asked again within a polling round of its repeat's answer ("
                          << Ms(next1->atUs, answeredUs) << ", " << Text(*next1) << ")" << late;
-    EXPECT_LE(line, kReplyUs + kSlackUs) << "the line stood still past the time-out" << late;
+    // Held past its time-out for nothing but the machine's lateness, never
+    // for another time-out (an answer waited for).
+    EXPECT_LE(line, kReplyUs + kReplyUs / 3) << "the line stood still past the time-out" << late;
     if (c.answers > 1) {
       EXPECT_GE(served0, 1) << "axis 0 waited for the answer axis 1 owed" << late;
       EXPECT_LT(*stopUs, answeredUs) << "the stop waited for the answer owed" << late;
