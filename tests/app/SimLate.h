@@ -12,9 +12,12 @@
 // A test whose connection scan missed a controller judges the request the
 // program gave up for it (JudgeMiss): a reply written while one of its
 // tries waited was on the line in time, and losing it is the program's
-// fault; a reply written only after the last try was given up came late,
-// and connect may be pressed once more (WaitScanFound); no reply written at
-// all excuses nothing.
+// fault; so is a try given up before its window had passed (the window the
+// link gave its receive, which is never less than the line's own for the
+// station). Only where every try waited its whole window and the reply to
+// the last was written after the program had given it up did the reply
+// come late, and connect may be pressed once more (WaitScanFound); no reply
+// written at all excuses nothing.
 #include <QByteArray>
 
 #include <algorithm>
@@ -29,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "common/ErrCodes.h"
+#include "link/AsciiTransaction.h"
 #include "link/TryLog.h"
 #include "platform/Clock.h"
 
@@ -124,6 +129,18 @@ inline std::string TryFrameText(const SGivenUpTry& t) {
   return s;
 }
 
+// The least window a try of a controller is given: the old protocol's
+// while the connection scan runs, or a Modbus station's then: twice the
+// wire time of the largest write frame the controller takes (its frame
+// limit, 16 bytes while unknown, at most 256), plus 80 ms. Outside the scan
+// the link's time-out is longer.
+inline int LeastTryWindowMs(const SGivenUpTry& t) {
+  if (t.Ascii) return kAsciiScanTimeoutMs;
+  const uint64_t frame = t.FrameLimit == 0 ? 16 : std::min<uint64_t>(t.FrameLimit, 256);
+  const uint64_t rate = t.Rate > 0 ? static_cast<uint64_t>(t.Rate) : 1;
+  return static_cast<int>((frame * 10 * 1000 * 2 + rate - 1) / rate) + 80;
+}
+
 // Whether the simulator's reply r answers the request of try t: the same
 // station and frame.
 inline bool ReplyAnswers(const SimReply& r, const SGivenUpTry& t) {
@@ -136,9 +153,11 @@ inline bool ReplyAnswers(const SimReply& r, const SGivenUpTry& t) {
 // Modbus RTU, the old protocol or both (in the order it wrote them): the
 // last request given up for the axis in a protocol the simulator speaks,
 // try by try; one the program wrote to the axis again after excuses
-// nothing. The simulator's arrival times are whole ms on the in-process
-// line: a reply counts for the request when its request arrived no sooner
-// than a ms before the first try was written.
+// nothing, nor does a try that did not wait its whole window. The
+// simulator's arrival times are whole ms on the in-process line: a reply
+// counts for the request when its request arrived no sooner than a ms
+// before the first try was written. The link counts its windows in whole
+// ms: a try given up less than a ms short of its window waited it.
 inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, const std::vector<SimReply>& replies,
                                bool modbus, bool ascii) {
   const std::string who = "station " + std::to_string(axis + 1);
@@ -165,7 +184,7 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
   auto tryText = [&](const SGivenUpTry& t) {
     return "try " + std::to_string(t.Try + 1) + " of " + who + "'s request " + TryFrameText(t) + " (written at " +
            std::to_string(t.WrittenUs) + " us, given up " + ms(t.GaveUpUs, t.WrittenUs) + " later with code " +
-           std::to_string(t.Code) + ")";
+           std::to_string(t.Code) + ", its window " + std::to_string(t.TimeoutMs) + " ms)";
   };
   std::vector<const SimReply*> answers;
   for (const SimReply& r : replies)
@@ -177,6 +196,24 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
                                                   ms(r->beganUs, t.WrittenUs) + " after the try was written, " +
                                                   ms(t.GaveUpUs, r->beganUs) +
                                                   " before the program gave the try up: the program lost it"};
+  // Each try waited its whole window: the window the link gave it, never
+  // less than the line's own for the station, from its write to its
+  // give-up.
+  for (const SGivenUpTry& t : req) {
+    const int least = LeastTryWindowMs(t);
+    if (t.TimeoutMs < least)
+      return {MissJudgement::kProgramFault, "the program gave " + tryText(t) + " a window of " +
+                                                std::to_string(t.TimeoutMs) + " ms, less than the " +
+                                                std::to_string(least) + " ms the line gives a reply of " + who};
+    const int64_t waitedUs = static_cast<int64_t>(t.GaveUpUs) - static_cast<int64_t>(t.WrittenUs);
+    if (waitedUs + 1000 >= int64_t{t.TimeoutMs} * 1000) continue;
+    const std::string early = "the program ended " + tryText(t) + " " +
+                              ms(t.WrittenUs + static_cast<uint64_t>(t.TimeoutMs) * 1000, t.GaveUpUs) +
+                              " before its window had passed";
+    if (t.Code == kErrRecvTimeout)
+      return {MissJudgement::kProgramFault, early + ": it gave up a reply that could still come in time"};
+    return {MissJudgement::kNoExcuse, early + ", on what the line gave it: nothing tells that the simulator was late"};
+  }
   // A request of the station the simulator took after these tries (beyond
   // their own, however late it read those): the program wrote to it again,
   // and the tries given up did not cost the controller.

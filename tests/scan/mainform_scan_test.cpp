@@ -197,20 +197,28 @@ TEST(MainFormScan, AScanThatMissedAControllerFailsUnlessTheSimulatorWasLate) {
 
 // The request the program gave up, set against the simulator's replies on
 // the clock both share: a reply written while a try waited is the
-// program's loss, one written after the last try was given up excuses the
-// miss; none, one a fault asked to be late, or a request of the station
-// the program wrote after the tries does not.
+// program's loss, and so is a try given up before its window had passed,
+// or given a window shorter than the line's; one written after the last
+// try had waited its whole window and was given up excuses the miss; none,
+// one a fault asked to be late, a try ended early on what the line gave
+// it, or a request of the station the program wrote after the tries does
+// not.
 TEST(MainFormScan, AMissIsJudgedFromBothSidesClocks) {
   const std::vector<uint8_t> frame = {0x02, 0x03, 0x00, 0x00, 0x00, 0x08, 0x44, 0x3F};
   const std::vector<uint8_t> other = {0x02, 0x03, 0x00, 0x07, 0x00, 0x01, 0x35, 0xFA};
-  auto tryOf = [](const std::vector<uint8_t>& f, int no, uint64_t writtenUs, bool ascii = false) {
+  // A try of station 2 at 115,200 bps, whose window in the scan is 83 ms,
+  // given up waitedUs after it was written.
+  auto tryOf = [](const std::vector<uint8_t>& f, int no, uint64_t writtenUs, bool ascii = false,
+                  uint64_t waitedUs = 83000, int windowMs = 83, int code = 769) {
     SGivenUpTry t;
     t.Ascii = ascii;
     t.Axis = 1;
     t.Try = no;
-    t.Code = 769;
+    t.Code = code;
     t.WrittenUs = writtenUs;
-    t.GaveUpUs = writtenUs + 83000;
+    t.GaveUpUs = writtenUs + waitedUs;
+    t.TimeoutMs = windowMs;
+    t.Rate = 115200;
     t.Len = f.size();
     std::copy(f.begin(), f.end(), t.Frame);
     return t;
@@ -218,6 +226,12 @@ TEST(MainFormScan, AMissIsJudgedFromBothSidesClocks) {
   // Three tries of one request: written at 5, 90 and 175 ms, each given up
   // 83 ms after it was written.
   const std::vector<SGivenUpTry> three = {tryOf(frame, 0, 5000), tryOf(frame, 1, 90000), tryOf(frame, 2, 175000)};
+  // The same given up 1 ms after each was written, and given a 20-ms window.
+  std::vector<SGivenUpTry> atOnce, narrow;
+  for (int i = 0; i < 3; ++i) {
+    atOnce.push_back(tryOf(frame, i, 5000 + 10000 * uint64_t(i), false, 1000));
+    narrow.push_back(tryOf(frame, i, 5000 + 30000 * uint64_t(i), false, 20500, 20));
+  }
   auto reply = [](const std::vector<uint8_t>& f, uint64_t arrivedUs, uint64_t beganUs, int station = 2,
                   int64_t dueUs = 0) { return test::SimReply{station, f, arrivedUs, dueUs, beganUs}; };
   using J = test::MissJudgement;
@@ -250,6 +264,14 @@ TEST(MainFormScan, AMissIsJudgedFromBothSidesClocks) {
        J::kNoExcuse, "was asked to answer"},
       {"the request answered on the try after the one given up", {tryOf(frame, 0, 5000)},
        {reply(frame, 5000, 89000), reply(frame, 90000, 90400)}, J::kNoExcuse, "wrote to station 2 again after it"},
+      {"every try given up 1 ms after it was written, each answered 2 ms after its write", atOnce,
+       {reply(frame, 5000, 7000), reply(frame, 15000, 17000), reply(frame, 25000, 27000)}, J::kProgramFault,
+       "82.0 ms before its window had passed: it gave up a reply that could still come in time"},
+      {"tries given a window shorter than the line's, each answered after it", narrow,
+       {reply(frame, 5000, 27000), reply(frame, 35000, 57000), reply(frame, 65000, 87000)}, J::kProgramFault,
+       "a window of 20 ms, less than the 83 ms the line gives a reply of station 2"},
+      {"the last try ended early on a spoilt reply, none of the simulator's", {tryOf(frame, 0, 5000, false, 9000, 83, 774)},
+       {}, J::kNoExcuse, "on what the line gave it"},
       {"another request of the station answered after the tries", three,
        {reply(frame, 300000, 300100), reply(frame, 300000, 300200), reply(frame, 300000, 300300),
         reply(other, 400000, 400200)},
