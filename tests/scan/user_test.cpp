@@ -83,6 +83,10 @@ TEST_F(NewUserStart, OldControllersOnALoadedMachineAreAllConnected) {
                                  QStringLiteral("ascii"), QStringLiteral("--fault"),
                                  QStringLiteral("late station=1 fc=0x52 ms=150"), QStringLiteral("--fault"),
                                  QStringLiteral("late ms=20 count=-1")}));
+  // The old protocol asks no MANU mode.
+  ASSERT_TRUE(test::WaitScanFound(
+      *w, [this] { return test::ScanMark{0, scans.scansEnded}; }, {}, 2, [this] { return AxisNodes(); }, 30000,
+      &sim.late, false));
   for (int a = 0; a < 2; ++a) {
     EXPECT_TRUE(IsAxisCnct(a)) << a;
     EXPECT_EQ(GetCntlrModelCode(a), 0xAD00) << a;
