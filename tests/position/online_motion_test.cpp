@@ -315,6 +315,7 @@ TEST_P(PntJogLost, TheControllerSeesTheStop) {
 
   QWidget elsewhere;
   QDialog box;
+  const size_t logFrom = ui.LogSize();
   switch (GetParam()) {
     case Lost::Release:
       Release(true);
@@ -337,6 +338,7 @@ TEST_P(PntJogLost, TheControllerSeesTheStop) {
     }
     case Lost::WindowClose:
       form->close();
+      ASSERT_TRUE(test::CloseSentTheStop(ui, logFrom, [&] { return !Orders(c, 'S').empty(); }));
       break;
   }
   QApplication::processEvents();
