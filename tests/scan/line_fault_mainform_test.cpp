@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -280,9 +281,37 @@ TEST_F(LineFaultMainForm, AWrongStationReplyDropsTheAxisWithItsBox) {
 // controller is shown).
 TEST_F(LineFaultMainForm, ALateReplyCostsNothingAndTheAxisIsStillPolled) {
   const size_t before = boxes.Count();
+  const uint64_t fromUs = TimeGetUs();
   AddFault("late ms=3300 station=1 fc=3");
   AddFault("late ms=600 station=1 fc=3");  // 300 ms behind the first, after the drain it causes
-  WaitFor([&] { return false; }, 6000);
+  // Both late replies written, then two polls of station 1 asked and
+  // answered after them: whatever the late replies cost has been told by
+  // then (the thread waits for an error box to be answered before its next
+  // request). The late replies come within their own time and a try's
+  // time-out; each poll after them within a try's.
+  constexpr int kTryMs = 3000;
+  std::string seen;
+  const bool polledOn = WaitFor(
+      [&] {
+        uint64_t lateUs = 0;
+        int late = 0, after = 0;
+        seen.clear();
+        for (const test::SimReply& r : late_.Replies()) {
+          if (r.station != 1 || r.arrivedUs < fromUs) continue;
+          seen += " [due " + std::to_string(r.dueUs / 1000) + " ms, began +" +
+                  std::to_string((int64_t(r.beganUs) - int64_t(fromUs)) / 1000) + " ms]";
+          if (r.dueUs >= 600000) {
+            ++late;
+            lateUs = std::max(lateUs, r.beganUs);
+          } else if (late == 2 && r.arrivedUs > lateUs) {
+            ++after;
+          }
+        }
+        return late == 2 && after >= 2;
+      },
+      3300 + 600 + 4 * kTryMs);
+  ASSERT_TRUE(polledOn) << "station 1 was not polled twice after its two late replies; its replies since the faults:"
+                        << seen;
   EXPECT_EQ(boxes.Count(), before);
   EXPECT_EQ(AxisNodes(), 2);
   bus_.Axis(1)->SetAlarm(0xB0);
@@ -404,7 +433,9 @@ TEST_F(LineHangUpMainForm, UnpluggedWhileAnErrorBoxIsOpenIsToldAfterIt) {
     WaitFor([&] { return false; }, 100 + 200 * round);
     ASSERT_TRUE(pty_.HangUp());
     ASSERT_TRUE(WaitFor([&] { return AxisNodes() == 0; }, 5000));
-    WaitFor([&] { return false; }, 1000);
+    // The line's box once the first is answered, then nothing more.
+    WaitFor([&] { return boxes.Count() >= before + 2; }, boxes.answerMs + 5000);
+    WaitFor([&] { return false; }, 600);  // a late third box would show meanwhile
     boxes.answerMs = 50;
     ASSERT_EQ(boxes.Count(), before + 2) << Codes(before);
     EXPECT_TRUE(IsCommBox(boxes.texts[before], kErrReplyFrame)) << Codes(before);

@@ -201,7 +201,14 @@ TEST_F(SrvBufSimTest, BlockReadsFollowEachOtherWithShortAndEmptyReplies) {
   ASSERT_TRUE(RunUntil(e, [&] { return Rec().IsRecording(); }));
   Rec().Advance(700);
   ASSERT_TRUE(RunUntil(e, [&] { return e->GetRecordsStored() == 700; }));
-  RunUntil(e, [] { return false; }, 30);  // empty replies while nothing is new
+  // Reads at record 700 answered empty while nothing is new: the read there
+  // goes again.
+  auto readsAt700 = [&] {
+    size_t n = 0;
+    for (const Frame& f : Frames(0x46)) n += f.start == 700 ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(RunUntil(e, [&] { return readsAt700() >= 3; })) << readsAt700() << " reads at record 700";
   Rec().Advance(5000);
   ASSERT_TRUE(RunUntil(e, [&] { return e->IsDoneOk() || e->IsDoneErr(); }));
   EXPECT_TRUE(e->IsDoneOk());
