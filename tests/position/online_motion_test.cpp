@@ -254,7 +254,8 @@ TEST_P(PntRefusal, ChangesNothing) {
   AxisBusyMask = k.busyMask;
   ask.asked.clear();
   k.act(*this);
-  RunFor(200);
+  ASSERT_TRUE(RunUntil([&] { return !ask.asked.empty(); }, kSeenMs)) << "nothing was said";
+  RunFor(200);  // nothing more is asked, nothing sent
   AxisBusyMask = 0;
   if (k.err) {
     EXPECT_EQ(ask.Errs(), std::vector<int>{k.err});
