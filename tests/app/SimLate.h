@@ -198,20 +198,31 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
                                                   " before the program gave the try up: the program lost it"};
   // Each try waited its whole window: the window the link gave it, never
   // less than the line's own for the station, from its write to its
-  // give-up.
+  // give-up; or it ended on a reply the simulator wrote late to an earlier
+  // request of the station, given up after its own whole window.
+  auto waitedWhole = [](const SGivenUpTry& t) {
+    const int64_t waitedUs = static_cast<int64_t>(t.GaveUpUs) - static_cast<int64_t>(t.WrittenUs);
+    return t.TimeoutMs >= LeastTryWindowMs(t) && waitedUs + 1000 >= int64_t{t.TimeoutMs} * 1000;
+  };
   for (const SGivenUpTry& t : req) {
     const int least = LeastTryWindowMs(t);
     if (t.TimeoutMs < least)
       return {MissJudgement::kProgramFault, "the program gave " + tryText(t) + " a window of " +
                                                 std::to_string(t.TimeoutMs) + " ms, less than the " +
                                                 std::to_string(least) + " ms the line gives a reply of " + who};
-    const int64_t waitedUs = static_cast<int64_t>(t.GaveUpUs) - static_cast<int64_t>(t.WrittenUs);
-    if (waitedUs + 1000 >= int64_t{t.TimeoutMs} * 1000) continue;
+    if (waitedWhole(t)) continue;
     const std::string early = "the program ended " + tryText(t) + " " +
                               ms(t.WrittenUs + static_cast<uint64_t>(t.TimeoutMs) * 1000, t.GaveUpUs) +
                               " before its window had passed";
     if (t.Code == kErrRecvTimeout)
       return {MissJudgement::kProgramFault, early + ": it gave up a reply that could still come in time"};
+    const auto lateStray = [&](const SimReply& r) {
+      if (r.station != axis + 1 || ReplyAnswers(r, t) || r.beganUs < t.WrittenUs || r.beganUs > t.GaveUpUs) return false;
+      return std::any_of(tries.begin(), tries.end(), [&](const SGivenUpTry& g) {
+        return g.Axis == axis && ReplyAnswers(r, g) && g.GaveUpUs <= r.beganUs && waitedWhole(g);
+      });
+    };
+    if (std::any_of(replies.begin(), replies.end(), lateStray)) continue;
     return {MissJudgement::kNoExcuse, early + ", on what the line gave it: nothing tells that the simulator was late"};
   }
   // A request of the station the simulator took after these tries (beyond

@@ -201,8 +201,8 @@ TEST(MainFormScan, AScanThatMissedAControllerFailsUnlessTheSimulatorWasLate) {
 // or given a window shorter than the line's; one written after the last
 // try had waited its whole window and was given up excuses the miss; none,
 // one a fault asked to be late, a try ended early on what the line gave
-// it, or a request of the station the program wrote after the tries does
-// not.
+// it (but a reply the simulator wrote late to an earlier request), or a
+// request of the station the program wrote after the tries does not.
 TEST(MainFormScan, AMissIsJudgedFromBothSidesClocks) {
   const std::vector<uint8_t> frame = {0x02, 0x03, 0x00, 0x00, 0x00, 0x08, 0x44, 0x3F};
   const std::vector<uint8_t> other = {0x02, 0x03, 0x00, 0x07, 0x00, 0x01, 0x35, 0xFA};
@@ -272,6 +272,10 @@ TEST(MainFormScan, AMissIsJudgedFromBothSidesClocks) {
        "a window of 20 ms, less than the 83 ms the line gives a reply of station 2"},
       {"the last try ended early on a spoilt reply, none of the simulator's", {tryOf(frame, 0, 5000, false, 9000, 83, 774)},
        {}, J::kNoExcuse, "on what the line gave it"},
+      {"a try ended early on the simulator's late reply to an earlier request, the last answered after it",
+       {tryOf(other, 0, 1000), tryOf(frame, 0, 90000, false, 20000, 83, 776), tryOf(frame, 1, 115000),
+        tryOf(frame, 2, 200000)},
+       {reply(other, 1000, 100000), reply(frame, 200000, 300000)}, J::kExcused, "after the program gave it up"},
       {"another request of the station answered after the tries", three,
        {reply(frame, 300000, 300100), reply(frame, 300000, 300200), reply(frame, 300000, 300300),
         reply(other, 400000, 400200)},
