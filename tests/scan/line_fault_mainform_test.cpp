@@ -254,7 +254,7 @@ TEST_F(LineFaultMainForm, UnpluggedWhilePollingIsToldOnceEveryTime) {
     const QString& text = boxes.texts.back();
     EXPECT_TRUE(IsCommBox(text, kErrWriteModbus) || IsCommBox(text, kErrPortRead)) << text.toStdString();
     Plug();
-    Reconnect();
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
   }
 }
 
@@ -271,7 +271,7 @@ TEST_F(LineFaultMainForm, AWrongStationReplyDropsTheAxisWithItsBox) {
     EXPECT_TRUE(IsCommBox(boxes.texts.back(), kErrReplyFrame)) << boxes.texts.back().toStdString();
     EXPECT_TRUE(boxes.texts.back().contains(QStringLiteral("軸No.1]"))) << boxes.texts.back().toStdString();
     EXPECT_TRUE(IsAxisCnct(0));
-    Reconnect();
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
   }
 }
 
@@ -357,7 +357,7 @@ TEST_F(LineFaultMainForm, UnpluggedWhileTheEditorWritesIsToldAndTheEditorIsFreed
   for (QMdiSubWindow* sub : w->MdiArea()->subWindowList()) sub->close();
   ASSERT_TRUE(WaitFor([&] { return w->MdiArea()->subWindowList().isEmpty(); }, 3000));
   ASSERT_TRUE(WaitFor([&] { return !AxisWins().IsOpen(AxisWinKind::EditPnt, 0); }, 3000));
-  Reconnect();
+  ASSERT_NO_FATAL_FAILURE(Reconnect());
 }
 
 }  // namespace
@@ -383,7 +383,7 @@ TEST_F(LineHangUpMainForm, UnpluggedAtEveryInstantOfAnExchangeIsToldOnce) {
     EXPECT_TRUE(IsCommBox(text, kErrWriteModbus) || IsCommBox(text, kErrPortRead)) << text.toStdString();
     Unplug();
     Plug();
-    Reconnect();
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
   }
 }
 
@@ -415,7 +415,7 @@ TEST_F(LineHangUpMainForm, UnpluggedInTheEditorsWriteAtSeveralInstantsIsToldOnce
     for (QMdiSubWindow* sub : w->MdiArea()->subWindowList()) sub->close();
     ASSERT_TRUE(WaitFor([&] { return w->MdiArea()->subWindowList().isEmpty(); }, 3000));
     ASSERT_TRUE(WaitFor([&] { return !AxisWins().IsOpen(AxisWinKind::EditPnt, 0); }, 3000));
-    Reconnect();
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
   }
 }
 
@@ -445,7 +445,7 @@ TEST_F(LineHangUpMainForm, UnpluggedWhileAnErrorBoxIsOpenIsToldAfterIt) {
     EXPECT_TRUE(boxes.texts[before + 1].contains(QStringLiteral("軸No.0]"))) << boxes.texts[before + 1].toStdString();
     Unplug();
     Plug();
-    Reconnect();
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
   }
 }
 
