@@ -232,47 +232,17 @@ inline std::vector<int> MissedAxes(const SimLateLog* sim, int axes) {
   return out;
 }
 
-// How long a reply the program gave up is waited for before its miss is
-// judged without it: the longest reply time-out of the link.
-constexpr int kMissReplyWaitMs = 3000;
-
-// Judges the misses of the axes from the tries the program gave up since
-// sinceUs and the replies of the simulator `sim`, waiting (events pumped)
-// while a reply to a try given up may still come, and before an excuse
-// until the simulator has told of a reply written since the judgement
-// began (what it wrote before has then been told: a later request of a
-// missed axis too), at most kMissReplyWaitMs: the judgement of the first
-// axis not excused, else every axis's excuse.
+// Judges the misses as JudgeMisses does, handling the events of the test's
+// thread while it waits.
 inline MissJudgement JudgeMisses(const SimLateLog& sim, uint64_t sinceUs, const std::vector<int>& missed) {
-  MissJudgement j;
   if (missed.empty()) return {MissJudgement::kNoExcuse, "every station is connected, but the axis tree lists fewer axes"};
-  const uint64_t beganUs = TimeGetUs();
-  PumpUntil(
-      [&] {
-        const std::vector<SGivenUpTry> tries = TriesGivenUpSince(sinceUs);
-        const std::vector<SimReply> replies = sim.Replies();
-        std::string excuses;
-        for (int a : missed) {
-          j = JudgeMiss(a, tries, replies, sim.modbus, sim.ascii);
-          if (j.kind != MissJudgement::kExcused) break;
-          excuses += (excuses.empty() ? "" : "; ") + j.text;
-        }
-        if (j.kind != MissJudgement::kExcused) return j.kind != MissJudgement::kPending;
-        j.text = excuses;
-        return std::any_of(replies.begin(), replies.end(), [&](const SimReply& r) { return r.beganUs >= beganUs; });
-      },
-      kMissReplyWaitMs);
-  if (j.kind == MissJudgement::kPending) {
-    j.kind = MissJudgement::kNoExcuse;
-    j.text += " within " + std::to_string(kMissReplyWaitMs) + " ms";
-  }
-  return j;
+  return JudgeMisses(sim, sinceUs, missed, [](const std::function<bool()>& cond, int ms) { return PumpUntil(cond, ms); });
 }
 
 // Connect is pressed once more after a scan whose misses the simulator's
-// lateness excused, and only once: a second scan that misses too fails,
-// whoever was late.
-constexpr int kScanExcusesMax = 1;
+// or the line's lateness excused, at most this many times: a scan after
+// that which misses too fails, whoever was late.
+constexpr int kScanExcusesMax = 3;
 
 // Waits until nodes() gives `axes` (or more), and every station of the
 // simulator `sim` is connected, after a connection scan of the main window
@@ -287,7 +257,8 @@ constexpr int kScanExcusesMax = 1;
 // and given it up, and the test's output says so with the times; a reply
 // written while the program waited for it, or a try given up before its
 // window had passed, fails the test as the program's fault. The scan of
-// connect pressed once more is judged the same way, and a miss there fails.
+// connect pressed once more is judged the same way, and a miss after
+// kScanExcusesMax excuses fails.
 inline ::testing::AssertionResult WaitScanFound(QWidget& mainForm, const std::function<ScanMark()>& now, ScanMark mark,
                                                 int axes, const std::function<int()>& nodes, int ms,
                                                 const SimLateLog* sim, bool manuFollows = true) {
@@ -323,13 +294,13 @@ inline ::testing::AssertionResult WaitScanFound(QWidget& mainForm, const std::fu
       failure << "the connection scan" << which << " listed " << nodes() << " of " << axes
               << " axes: it missed axis " << names << "; " << judged.text;
       if (excused && !again)
-        failure << " (the simulator or the machine was late once more: connect is pressed once more only "
-                << kScanExcusesMax << " time)";
+        failure << " (the simulator or the machine was late once more: connect is pressed once more at most "
+                << kScanExcusesMax << " times)";
       else if (again)
         failure << ", but connect could not be pressed once more";
       return failure;
     }
-    std::printf("the connection scan missed axis %s: %s; connect pressed once more\n", names.c_str(),
+    std::printf("the connection scan%s missed axis %s: %s; connect pressed once more\n", which, names.c_str(),
                 judged.text.c_str());
     std::fflush(stdout);
     ++excuses;

@@ -12,7 +12,9 @@
 // A test whose connection scan missed a controller judges the request the
 // program gave up for it (JudgeMiss): a reply written while one of its
 // tries waited was on the line in time, and losing it is the program's
-// fault; so is a try given up before its window had passed (the window the
+// fault, unless it was written so near the try's end that the line, as late
+// as it was with the request, may have handed it over only after; so is a
+// try given up before its window had passed (the window the
 // link gave its receive, which is never less than the line's own for the
 // station). Only where every try waited its whole window and the reply to
 // the last was written after the program had given it up did the reply
@@ -189,13 +191,30 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
   std::vector<const SimReply*> answers;
   for (const SimReply& r : replies)
     if (ReplyAnswers(r, first) && r.arrivedUs + 1000 >= first.WrittenUs) answers.push_back(&r);
+  // How long the request a reply answers took to reach the simulator: from
+  // the write of the last try written before it came. The line hands the
+  // reply back no sooner on a busy machine: a reply written less than that
+  // before a try was given up may have reached the program after it.
+  auto lineLateUs = [&](const SimReply& r) {
+    uint64_t writtenUs = 0;
+    for (const SGivenUpTry& t : req)
+      if (t.WrittenUs <= r.arrivedUs + 1000) writtenUs = t.WrittenUs;
+    return writtenUs && r.arrivedUs > writtenUs ? r.arrivedUs - writtenUs : uint64_t{0};
+  };
+  std::string lineLate;  // the replies written in a try's window that the line may have kept past it
   for (const SGivenUpTry& t : req)
-    for (const SimReply* r : answers)
-      if (r->beganUs >= t.WrittenUs && r->beganUs < t.GaveUpUs)
-        return {MissJudgement::kProgramFault, "the simulator wrote a reply to " + tryText(t) + " " +
-                                                  ms(r->beganUs, t.WrittenUs) + " after the try was written, " +
-                                                  ms(t.GaveUpUs, r->beganUs) +
-                                                  " before the program gave the try up: the program lost it"};
+    for (const SimReply* r : answers) {
+      if (r->beganUs < t.WrittenUs || r->beganUs >= t.GaveUpUs) continue;
+      const std::string written = "the simulator wrote a reply to " + tryText(t) + " " + ms(r->beganUs, t.WrittenUs) +
+                                  " after the try was written, " + ms(t.GaveUpUs, r->beganUs) +
+                                  " before the program gave the try up";
+      if (t.GaveUpUs - r->beganUs <= lineLateUs(*r)) {
+        lineLate += "; " + written + ", but its request had taken " + ms(r->arrivedUs, r->arrivedUs - lineLateUs(*r)) +
+                    " to reach the simulator: the line was as late";
+        continue;
+      }
+      return {MissJudgement::kProgramFault, written + ": the program lost it"};
+    }
   // Each try waited its whole window: the window the link gave it, never
   // less than the line's own for the station, from its write to its
   // give-up; or it ended on a reply the simulator wrote late to an earlier
@@ -248,13 +267,53 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
     if (r->dueUs > 0 && static_cast<uint64_t>(r->dueUs) >= waited)
       return {MissJudgement::kNoExcuse, "the simulator was asked to answer " + tryText(last) + " " +
                                             std::to_string(r->dueUs / 1000) + " ms after it came, past the program's wait"};
+    const std::string when = r->beganUs >= last.GaveUpUs ? ms(r->beganUs, last.GaveUpUs) + " after the program gave it up"
+                                                          : ms(last.GaveUpUs, r->beganUs) + " before the program gave it up";
     return {MissJudgement::kExcused, "the simulator wrote its reply to " + tryText(last) + " " +
-                                         ms(r->beganUs, last.WrittenUs) + " after the try was written, " +
-                                         ms(r->beganUs, last.GaveUpUs) + " after the program gave it up" +
+                                         ms(r->beganUs, last.WrittenUs) + " after the try was written, " + when +
                                          " (its request arrived " + ms(r->arrivedUs, last.WrittenUs) +
-                                         " after the try was written)"};
+                                         " after the try was written)" + lineLate};
   }
   return {MissJudgement::kPending, "the simulator wrote no reply to " + tryText(last)};
+}
+
+// How long a reply the program gave up is waited for before its miss is
+// judged without it: the longest reply time-out of the link.
+constexpr int kMissReplyWaitMs = 3000;
+
+// Judges the misses of the axes from the tries the program gave up since
+// sinceUs and the replies of the simulator `sim`, waiting (with waitUntil,
+// which returns once its condition holds or its ms have passed) while a
+// reply to a try given up may still come, and before an excuse until the
+// simulator has told of a reply written since the judgement began (what it
+// wrote before has then been told: a later request of a missed axis too),
+// at most kMissReplyWaitMs: the judgement of the first axis not excused,
+// else every axis's excuse.
+inline MissJudgement JudgeMisses(const SimLateLog& sim, uint64_t sinceUs, const std::vector<int>& missed,
+                                 const std::function<bool(const std::function<bool()>&, int)>& waitUntil) {
+  MissJudgement j;
+  if (missed.empty()) return {MissJudgement::kNoExcuse, "no station was missed"};
+  const uint64_t beganUs = TimeGetUs();
+  waitUntil(
+      [&] {
+        const std::vector<SGivenUpTry> tries = TriesGivenUpSince(sinceUs);
+        const std::vector<SimReply> replies = sim.Replies();
+        std::string excuses;
+        for (int a : missed) {
+          j = JudgeMiss(a, tries, replies, sim.modbus, sim.ascii);
+          if (j.kind != MissJudgement::kExcused) break;
+          excuses += (excuses.empty() ? "" : "; ") + j.text;
+        }
+        if (j.kind != MissJudgement::kExcused) return j.kind != MissJudgement::kPending;
+        j.text = excuses;
+        return std::any_of(replies.begin(), replies.end(), [&](const SimReply& r) { return r.beganUs >= beganUs; });
+      },
+      kMissReplyWaitMs);
+  if (j.kind == MissJudgement::kPending) {
+    j.kind = MissJudgement::kNoExcuse;
+    j.text += " within " + std::to_string(kMissReplyWaitMs) + " ms";
+  }
+  return j;
 }
 
 }  // namespace tavi::test

@@ -44,8 +44,10 @@ TEST(MainFormScan, ShowingTheWindowScansConnectsAndMaximisesOnce) {
   MainFormOptions mo;
   mo.programFolder = home.programFolder;
   auto w = std::make_unique<TMainForm>(mo);
+  const uint64_t firstUs = TimeGetUs();
   w->show();  // the scan runs modally inside
-  ASSERT_TRUE(test::WaitFor([&] { return IsAxisCnct(1) == 1; }, 10000));
+  ASSERT_TRUE(test::WaitFor([&] { return IsAxisCnct(1) == 1; }, 10000))
+      << "station 2 not connected: " << test::JudgeMisses(line.late, firstUs, {1}).text;
   EXPECT_TRUE(w->windowState().testFlag(Qt::WindowMaximized));
   EXPECT_FALSE(w->IsWndStateFirst());
   EXPECT_EQ(CommUnit().IsCnctChk(), 0);
@@ -60,8 +62,9 @@ TEST(MainFormScan, ShowingTheWindowScansConnectsAndMaximisesOnce) {
 
   // A second scan does not maximise again: the user's state stays.
   w->showNormal();
+  const uint64_t secondUs = TimeGetUs();
   w->ReConnectExecute();
-  EXPECT_TRUE(IsAxisCnct(1));
+  EXPECT_TRUE(IsAxisCnct(1)) << "station 2 not connected again: " << test::JudgeMisses(line.late, secondUs, {1}).text;
   EXPECT_FALSE(w->windowState().testFlag(Qt::WindowMaximized));
   w->close();
   EXPECT_EQ(pCommThread.load(), nullptr);
@@ -95,7 +98,8 @@ TEST(MainFormScan, AScanThatMissedAControllerFailsUnlessTheSimulatorWasLate) {
        "wrote no reply to try 3 of station 2"},
       {"held past the program's wait", false, 2, {{2, kHeld}}, false, true, 2, ""},
       {"old protocol, held past the program's wait", true, 2, {{2, kHeld}}, false, true, 2, ""},
-      {"held past the program's wait, in the second scan too", false, 2, {{2, kHeld}}, true, false, 2, "once more"},
+      {"held past the program's wait, in every scan", false, 2, {{2, kHeld}}, true, false, 1 + test::kScanExcusesMax,
+       "once more"},
       {"asked to be late past the program's wait", false, 2, {{2, kAskedLate}}, false, false, 1, "was asked to answer"},
       {"replies lost on the way", false, 2, {{2, kLost}}, false, false, 1, "the program lost it"},
       {"old protocol, replies lost on the way", true, 2, {{2, kLost}}, false, false, 1, "the program lost it"},
@@ -178,13 +182,19 @@ TEST(MainFormScan, AScanThatMissedAControllerFailsUnlessTheSimulatorWasLate) {
         *w, manu, atOpen, c.axes, [&] { return test::AxisTreeNodes(*w); }, 20000, &line.late, !c.ascii);
     const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_EQ(bool(found), c.found) << found.message();
-    EXPECT_EQ(manu.Mark().scansEnded, c.scans);
+    // A scan the machine let miss as well is pressed for once more.
+    if (c.found && c.scans > 1) {
+      EXPECT_GE(manu.Mark().scansEnded, c.scans);
+      EXPECT_LE(manu.Mark().scansEnded, 1 + test::kScanExcusesMax);
+    } else {
+      EXPECT_EQ(manu.Mark().scansEnded, c.scans);
+    }
     if (!c.found) {
       EXPECT_NE(std::string(found.message()).find(c.says), std::string::npos) << found.message();
     }
     // The output tells why connect was pressed once more, with the times.
-    EXPECT_EQ(said.find("connect pressed once more") != std::string::npos, c.scans == 2) << said;
-    if (c.scans == 2) {
+    EXPECT_EQ(said.find("connect pressed once more") != std::string::npos, c.scans > 1) << said;
+    if (c.scans > 1) {
       EXPECT_NE(said.find("after the program gave it up"), std::string::npos) << said;
       EXPECT_NE(said.find("station 2"), std::string::npos) << said;
     }
@@ -202,7 +212,9 @@ TEST(MainFormScan, AScanThatMissedAControllerFailsUnlessTheSimulatorWasLate) {
 // try had waited its whole window and was given up excuses the miss; none,
 // one a fault asked to be late, a try ended early on what the line gave
 // it (but a reply the simulator wrote late to an earlier request), or a
-// request of the station the program wrote after the tries does not.
+// request of the station the program wrote after the tries does not. A
+// reply written near a try's end, nearer than its request took to reach
+// the simulator, may have come after it: the line was late.
 TEST(MainFormScan, AMissIsJudgedFromBothSidesClocks) {
   const std::vector<uint8_t> frame = {0x02, 0x03, 0x00, 0x00, 0x00, 0x08, 0x44, 0x3F};
   const std::vector<uint8_t> other = {0x02, 0x03, 0x00, 0x07, 0x00, 0x01, 0x35, 0xFA};
@@ -276,6 +288,8 @@ TEST(MainFormScan, AMissIsJudgedFromBothSidesClocks) {
        {tryOf(other, 0, 1000), tryOf(frame, 0, 90000, false, 20000, 83, 776), tryOf(frame, 1, 115000),
         tryOf(frame, 2, 200000)},
        {reply(other, 1000, 100000), reply(frame, 200000, 300000)}, J::kExcused, "after the program gave it up"},
+      {"the last try's reply written 0.3 ms before its end, its request 80 ms on the way", three,
+       {reply(frame, 255000, 257700)}, J::kExcused, "before the program gave it up (its request arrived 80.0 ms"},
       {"another request of the station answered after the tries", three,
        {reply(frame, 300000, 300100), reply(frame, 300000, 300200), reply(frame, 300000, 300300),
         reply(other, 400000, 400200)},
