@@ -152,10 +152,16 @@ class IdentSimTest : public test::SimRecorderRig {
     }
     return true;
   }
-  bool RunToEnd(uint32_t ms) {
+  // Runs until the identification ends, at most ms of the machine's time; a failure
+  // tells how far the test's clock got meanwhile (each step waits for the
+  // line to settle: a busy machine moves it slowly).
+  ::testing::AssertionResult RunToEnd(uint32_t ms) {
     const uint32_t start = TimeGetMs();
+    const uint32_t from = now;
     while (id->Running() && DiffTimeMs(TimeGetMs(), start) < ms) RunFor(100);
-    return !id->Running();
+    if (!id->Running()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the identification still ran after " << ms << " ms, the test's clock "
+                                         << (now - from) << " ms on";
   }
   static double Num(const QString& s) { return s.toDouble(); }
 
