@@ -213,6 +213,13 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
                     " to reach the simulator: the line was as late";
         continue;
       }
+      // A try that ended on bytes that did not fit took a reply in: one
+      // the simulator's writing or the program's reading split or joined to
+      // another; the times of the reply's first byte alone cannot tell.
+      if (t.Code != kErrRecvTimeout)
+        return {MissJudgement::kNoExcuse, written + ", and the try ended on a reply that did not fit (code " +
+                                              std::to_string(t.Code) +
+                                              "): spoilt on its way or taken apart by the program"};
       return {MissJudgement::kProgramFault, written + ": the program lost it"};
     }
   // Each try waited its whole window: the window the link gave it, never

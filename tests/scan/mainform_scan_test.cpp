@@ -284,6 +284,8 @@ TEST(MainFormScan, AMissIsJudgedFromBothSidesClocks) {
        "a window of 20 ms, less than the 83 ms the line gives a reply of station 2"},
       {"the last try ended early on a spoilt reply, none of the simulator's", {tryOf(frame, 0, 5000, false, 9000, 83, 774)},
        {}, J::kNoExcuse, "on what the line gave it"},
+      {"a try ended on a spoilt reply, the simulator's written in its window", {tryOf(frame, 0, 5000, false, 9000, 83, 774)},
+       {reply(frame, 5000, 8000)}, J::kNoExcuse, "did not fit (code 774): spoilt on its way or taken apart by the program"},
       {"a try ended early on the simulator's late reply to an earlier request, the last answered after it",
        {tryOf(other, 0, 1000), tryOf(frame, 0, 90000, false, 20000, 83, 776), tryOf(frame, 1, 115000),
         tryOf(frame, 2, 200000)},

@@ -215,9 +215,11 @@ TEST_F(NewUserStart, AControllerMissedWhileTheMachineStoppedTheSimulatorIsFoundO
   ASSERT_TRUE(stopped.load());
   ASSERT_TRUE(found) << found.message();
   EXPECT_GE(manu.scans.scansEnded, 2) << said;  // a scan the machine let miss as well is pressed for once more
-  EXPECT_NE(said.find("the connection scan missed axis 1 (station 2): the simulator wrote its reply to try 3 of station 2's request"),
-            std::string::npos)
-      << said;
+  // The first scan's miss of station 2 (beside load another station's too).
+  const std::string first = said.substr(0, said.find('\n'));
+  EXPECT_EQ(first.rfind("the connection scan missed axis ", 0), 0u) << said;
+  EXPECT_NE(first.find("1 (station 2)"), std::string::npos) << said;
+  EXPECT_NE(first.find("the simulator wrote its reply to try 3 of station 2's request"), std::string::npos) << said;
   EXPECT_NE(said.find("after the program gave it up"), std::string::npos) << said;
   EXPECT_NE(said.find("connect pressed once more"), std::string::npos) << said;
   // Both processes read one clock: every reply the simulator logged lies
