@@ -242,10 +242,20 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
                               " before its window had passed";
     if (t.Code == kErrRecvTimeout)
       return {MissJudgement::kProgramFault, early + ": it gave up a reply that could still come in time"};
+    // A reply of the station to an earlier try (of this request or
+    // another), begun after that try had waited its whole window or so
+    // near its end that the line, as late as it was with its request, may
+    // have handed it over after: written in this try's window, or before
+    // it and still coming in.
     const auto lateStray = [&](const SimReply& r) {
-      if (r.station != axis + 1 || ReplyAnswers(r, t) || r.beganUs < t.WrittenUs || r.beganUs > t.GaveUpUs) return false;
+      if (r.station != axis + 1 || r.beganUs > t.GaveUpUs) return false;
+      if (r.beganUs >= t.WrittenUs && ReplyAnswers(r, t)) return false;  // this request's own, in its window
       return std::any_of(tries.begin(), tries.end(), [&](const SGivenUpTry& g) {
-        return g.Axis == axis && ReplyAnswers(r, g) && g.GaveUpUs <= r.beganUs && waitedWhole(g);
+        if (g.Axis != axis || !ReplyAnswers(r, g) || g.WrittenUs >= t.WrittenUs || g.WrittenUs > r.beganUs ||
+            !waitedWhole(g))
+          return false;
+        const uint64_t lateUs = r.arrivedUs > g.WrittenUs ? r.arrivedUs - g.WrittenUs : 0;
+        return r.beganUs + lateUs >= g.GaveUpUs;
       });
     };
     if (std::any_of(replies.begin(), replies.end(), lateStray)) continue;
