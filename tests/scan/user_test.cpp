@@ -214,7 +214,11 @@ TEST_F(NewUserStart, AControllerMissedWhileTheMachineStoppedTheSimulatorIsFoundO
   const std::string said = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(stopped.load());
   ASSERT_TRUE(found) << found.message();
-  EXPECT_GE(manu.scans.scansEnded, 2) << said;  // a scan the machine let miss as well is pressed for once more
+  // (a scan the machine let miss as well is pressed for once more)
+  ASSERT_GE(manu.scans.scansEnded, 2) << "the first scan found both controllers: this test's thread stopped the "
+                                         "simulator only once the scan was through with station 2 (a busy machine "
+                                         "let it look late), so nothing was missed to judge; "
+                                      << said;
   // The first scan's miss of station 2 (beside load another station's too).
   const std::string first = said.substr(0, said.find('\n'));
   EXPECT_EQ(first.rfind("the connection scan missed axis ", 0), 0u) << said;
