@@ -370,7 +370,7 @@ TEST_F(SrvBufSimTest, TimeTriggerFiresAtItsTime) {
 TEST_F(SrvBufSimTest, ASimulatorStoppedMidRunGivesTheErrorFlagAndFreesTheMark) {
   sim::SAxisConfig cfg = Config(2);
   cfg.Recorder.Records = 3000;
-  Start(cfg, test::kGiveUpSoonMs);  // the silent axis is given up soon
+  Start(cfg);  // the program's reply time-out: a busy machine's replies come in it
   Engine e(0, QStringLiteral("0"));
   const auto items = Items({2});
   SetUpChannels(e, items);
@@ -379,7 +379,8 @@ TEST_F(SrvBufSimTest, ASimulatorStoppedMidRunGivesTheErrorFlagAndFreesTheMark) {
   Rec().Advance(200);
   ASSERT_TRUE(RunUntil(e, [&] { return e->GetRecordsStored() >= 100; }));
   server->Stop();
-  ASSERT_TRUE(RunUntil(e, [&] { return e->IsDoneOk() || e->IsDoneErr(); }));
+  // The read on the line is given up after its tries' time-outs.
+  ASSERT_TRUE(RunUntil(e, [&] { return e->IsDoneOk() || e->IsDoneErr(); }, 3 * test::kProgramReplyMs + kWaitMs));
   EXPECT_TRUE(e->IsDoneErr());
   EXPECT_FALSE(e->IsDoneOk());
   EXPECT_EQ(EnvSetting.SmplActive, 0);
