@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "data/RegImage.h"
 #include "link/CommUnit.h"
 
 namespace tavi {
@@ -34,6 +35,9 @@ void NoteTryGivenUp(const CCommUnit& port, bool ascii, int axis, int tryNo, int 
   t.Code = code;
   t.WrittenUs = port.WrittenUs();
   t.GaveUpUs = port.LastLookUs();
+  t.TimeoutMs = port.Timeout();
+  t.Rate = port.Rate();
+  GetRegImgVal(axis, 3, &t.FrameLimit);  // 0 for a broadcast
   t.Len = n;
   std::memcpy(t.Frame, frame, std::min(n, kTryLogFrameMax));
   STryRing& r = Ring();

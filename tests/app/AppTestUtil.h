@@ -232,65 +232,43 @@ inline std::vector<int> MissedAxes(const SimLateLog* sim, int axes) {
   return out;
 }
 
-// How long a reply the program gave up is waited for before its miss is
-// judged without it: the longest reply time-out of the link.
-constexpr int kMissReplyWaitMs = 3000;
-
-// Judges the misses of the axes from the tries the program gave up since
-// sinceUs and the replies of the simulator `sim`, waiting (events pumped)
-// while a reply to a try given up may still come, and before an excuse
-// until the simulator has told of a reply written since the judgement
-// began (what it wrote before has then been told: a later request of a
-// missed axis too), at most kMissReplyWaitMs: the judgement of the first
-// axis not excused, else every axis's excuse.
+// Judges the misses as JudgeMisses does, handling the events of the test's
+// thread while it waits.
 inline MissJudgement JudgeMisses(const SimLateLog& sim, uint64_t sinceUs, const std::vector<int>& missed) {
-  MissJudgement j;
   if (missed.empty()) return {MissJudgement::kNoExcuse, "every station is connected, but the axis tree lists fewer axes"};
-  const uint64_t beganUs = TimeGetUs();
-  PumpUntil(
-      [&] {
-        const std::vector<SGivenUpTry> tries = TriesGivenUpSince(sinceUs);
-        const std::vector<SimReply> replies = sim.Replies();
-        std::string excuses;
-        for (int a : missed) {
-          j = JudgeMiss(a, tries, replies, sim.modbus, sim.ascii);
-          if (j.kind != MissJudgement::kExcused) break;
-          excuses += (excuses.empty() ? "" : "; ") + j.text;
-        }
-        if (j.kind != MissJudgement::kExcused) return j.kind != MissJudgement::kPending;
-        j.text = excuses;
-        return std::any_of(replies.begin(), replies.end(), [&](const SimReply& r) { return r.beganUs >= beganUs; });
-      },
-      kMissReplyWaitMs);
-  if (j.kind == MissJudgement::kPending) {
-    j.kind = MissJudgement::kNoExcuse;
-    j.text += " within " + std::to_string(kMissReplyWaitMs) + " ms";
-  }
-  return j;
+  return JudgeMisses(sim, sinceUs, missed, [](const std::function<bool()>& cond, int ms) { return PumpUntil(cond, ms); });
 }
+
+// Connect is pressed once more after a scan whose misses the simulator's
+// or the line's lateness excused, at most this many times: a scan after
+// that which misses too fails, whoever was late.
+constexpr int kScanExcusesMax = 3;
 
 // Waits until nodes() gives `axes` (or more), and every station of the
 // simulator `sim` is connected, after a connection scan of the main window
 // begun after `mark` (now() tells the MANU choices answered and the scans
 // ended so far) and, where a MANU choice follows the scan (manuFollows:
 // register controllers), that choice has been answered.
-// A scan that missed a controller fails, naming the axes it missed: a user
-// who finds a controller missing has met a fault. Connect is pressed once
-// more only where the simulator `sim` wrote its reply to the request the
-// program gave up for each missed axis after the program had given it up
-// (JudgeMiss), and the test's output says so with the times; a reply
-// written while the program waited for it fails the test as the program's
-// fault, naming the request and the times.
+// A scan that missed a controller fails, naming the axes it missed and the
+// judgement of both sides' clocks (JudgeMiss): a user who finds a
+// controller missing has met a fault. Connect is pressed once more only
+// where the simulator `sim` wrote its reply to the request the program gave
+// up for each missed axis after the program had waited its whole window
+// and given it up, and the test's output says so with the times; a reply
+// written while the program waited for it, or a try given up before its
+// window had passed, fails the test as the program's fault. The scan of
+// connect pressed once more is judged the same way, and a miss after
+// kScanExcusesMax excuses fails.
 inline ::testing::AssertionResult WaitScanFound(QWidget& mainForm, const std::function<ScanMark()>& now, ScanMark mark,
                                                 int axes, const std::function<int()>& nodes, int ms,
                                                 const SimLateLog* sim, bool manuFollows = true) {
-  bool again = false;
+  int excuses = 0;
   for (;;) {
+    const char* const which = excuses ? " of connect pressed once more" : "";
     const auto asked = [&] { return now().answered > mark.answered; };
     const auto ended = [&] { return now().scansEnded > mark.scansEnded; };
     if (!WaitFor([&] { return asked() || ended(); }, ms))
-      return ::testing::AssertionFailure() << "no connection scan ended within " << ms << " ms"
-                                           << (again ? " of connect pressed once more" : "");
+      return ::testing::AssertionFailure() << "no connection scan" << which << " ended within " << ms << " ms";
     // The tree is built as the scan's window closes (seen here a moment
     // later than a MANU choice may be); the choice comes once the questions
     // the program asks first are answered.
@@ -298,33 +276,34 @@ inline ::testing::AssertionResult WaitScanFound(QWidget& mainForm, const std::fu
     const std::vector<int> missed = MissedAxes(sim, axes);
     if (nodes() >= axes && (!sim || sim->stations.empty() || missed.empty())) {
       if (!manuFollows || WaitFor(asked, ms)) return ::testing::AssertionSuccess();
-      return ::testing::AssertionFailure() << "the scan listed " << nodes() << " axes, but no MANU mode choice came within "
-                                           << ms << " ms";
+      return ::testing::AssertionFailure() << "the scan" << which << " listed " << nodes()
+                                           << " axes, but no MANU mode choice came within " << ms << " ms";
     }
     std::string names;
     for (int a : missed)
       names += (names.empty() ? "" : ", ") + std::to_string(a) + " (station " + std::to_string(a + 1) + ")";
     if (names.empty()) names = "?";
-    MissJudgement judged;
-    if (sim && !again) {
-      const uint64_t since = std::max(mark.atUs.value_or(0), sim->startedUs);
-      judged = JudgeMisses(*sim, since, missed);
-    }
+    MissJudgement judged{MissJudgement::kNoExcuse, "nothing tells that the simulator was late"};
+    if (sim) judged = JudgeMisses(*sim, std::max(mark.atUs.value_or(0), sim->startedUs), missed);
     const bool excused = judged.kind == MissJudgement::kExcused;
     auto* connect = mainForm.findChild<QAbstractButton*>(QStringLiteral("tbConnect"));
-    if (!excused || !connect ||
+    const bool again = excused && excuses < kScanExcusesMax;
+    if (!again || !connect ||
         !WaitFor([&] { return connect->isEnabled() && !QApplication::activeModalWidget(); }, 10000)) {
       auto failure = ::testing::AssertionFailure();
-      failure << "the connection scan" << (again ? " of connect pressed once more" : "") << " listed "
-              << nodes() << " of " << axes << " axes: it missed axis " << names;
-      if (!again) failure << "; " << (sim ? judged.text : "nothing tells that the simulator was late");
-      if (excused) failure << ", but connect could not be pressed once more";
+      failure << "the connection scan" << which << " listed " << nodes() << " of " << axes
+              << " axes: it missed axis " << names << "; " << judged.text;
+      if (excused && !again)
+        failure << " (the simulator or the machine was late once more: connect is pressed once more at most "
+                << kScanExcusesMax << " times)";
+      else if (again)
+        failure << ", but connect could not be pressed once more";
       return failure;
     }
-    std::printf("the connection scan missed axis %s: %s; connect pressed once more\n", names.c_str(),
+    std::printf("the connection scan%s missed axis %s: %s; connect pressed once more\n", which, names.c_str(),
                 judged.text.c_str());
     std::fflush(stdout);
-    again = true;
+    ++excuses;
     mark = now();
     mark.atUs = TimeGetUs();
     connect->click();

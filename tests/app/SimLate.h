@@ -12,9 +12,14 @@
 // A test whose connection scan missed a controller judges the request the
 // program gave up for it (JudgeMiss): a reply written while one of its
 // tries waited was on the line in time, and losing it is the program's
-// fault; a reply written only after the last try was given up came late,
-// and connect may be pressed once more (WaitScanFound); no reply written at
-// all excuses nothing.
+// fault, unless it was written so near the try's end that the line, as late
+// as it was with the request, may have handed it over only after; so is a
+// try given up before its window had passed (the window the
+// link gave its receive, which is never less than the line's own for the
+// station). Only where every try waited its whole window and the reply to
+// the last was written after the program had given it up did the reply
+// come late, and connect may be pressed once more (WaitScanFound); no reply
+// written at all excuses nothing.
 #include <QByteArray>
 
 #include <algorithm>
@@ -29,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "common/ErrCodes.h"
+#include "link/AsciiTransaction.h"
 #include "link/TryLog.h"
 #include "platform/Clock.h"
 
@@ -124,6 +131,18 @@ inline std::string TryFrameText(const SGivenUpTry& t) {
   return s;
 }
 
+// The least window a try of a controller is given: the old protocol's
+// while the connection scan runs, or a Modbus station's then: twice the
+// wire time of the largest write frame the controller takes (its frame
+// limit, 16 bytes while unknown, at most 256), plus 80 ms. Outside the scan
+// the link's time-out is longer.
+inline int LeastTryWindowMs(const SGivenUpTry& t) {
+  if (t.Ascii) return kAsciiScanTimeoutMs;
+  const uint64_t frame = t.FrameLimit == 0 ? 16 : std::min<uint64_t>(t.FrameLimit, 256);
+  const uint64_t rate = t.Rate > 0 ? static_cast<uint64_t>(t.Rate) : 1;
+  return static_cast<int>((frame * 10 * 1000 * 2 + rate - 1) / rate) + 80;
+}
+
 // Whether the simulator's reply r answers the request of try t: the same
 // station and frame.
 inline bool ReplyAnswers(const SimReply& r, const SGivenUpTry& t) {
@@ -136,9 +155,11 @@ inline bool ReplyAnswers(const SimReply& r, const SGivenUpTry& t) {
 // Modbus RTU, the old protocol or both (in the order it wrote them): the
 // last request given up for the axis in a protocol the simulator speaks,
 // try by try; one the program wrote to the axis again after excuses
-// nothing. The simulator's arrival times are whole ms on the in-process
-// line: a reply counts for the request when its request arrived no sooner
-// than a ms before the first try was written.
+// nothing, nor does a try that did not wait its whole window. The
+// simulator's arrival times are whole ms on the in-process line: a reply
+// counts for the request when its request arrived no sooner than a ms
+// before the first try was written. The link counts its windows in whole
+// ms: a try given up less than a ms short of its window waited it.
 inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, const std::vector<SimReply>& replies,
                                bool modbus, bool ascii) {
   const std::string who = "station " + std::to_string(axis + 1);
@@ -165,18 +186,81 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
   auto tryText = [&](const SGivenUpTry& t) {
     return "try " + std::to_string(t.Try + 1) + " of " + who + "'s request " + TryFrameText(t) + " (written at " +
            std::to_string(t.WrittenUs) + " us, given up " + ms(t.GaveUpUs, t.WrittenUs) + " later with code " +
-           std::to_string(t.Code) + ")";
+           std::to_string(t.Code) + ", its window " + std::to_string(t.TimeoutMs) + " ms)";
   };
   std::vector<const SimReply*> answers;
   for (const SimReply& r : replies)
     if (ReplyAnswers(r, first) && r.arrivedUs + 1000 >= first.WrittenUs) answers.push_back(&r);
+  // How long the request a reply answers took to reach the simulator: from
+  // the write of the last try written before it came. The line hands the
+  // reply back no sooner on a busy machine: a reply written less than that
+  // before a try was given up may have reached the program after it.
+  auto lineLateUs = [&](const SimReply& r) {
+    uint64_t writtenUs = 0;
+    for (const SGivenUpTry& t : req)
+      if (t.WrittenUs <= r.arrivedUs + 1000) writtenUs = t.WrittenUs;
+    return writtenUs && r.arrivedUs > writtenUs ? r.arrivedUs - writtenUs : uint64_t{0};
+  };
+  std::string lineLate;  // the replies written in a try's window that the line may have kept past it
   for (const SGivenUpTry& t : req)
-    for (const SimReply* r : answers)
-      if (r->beganUs >= t.WrittenUs && r->beganUs < t.GaveUpUs)
-        return {MissJudgement::kProgramFault, "the simulator wrote a reply to " + tryText(t) + " " +
-                                                  ms(r->beganUs, t.WrittenUs) + " after the try was written, " +
-                                                  ms(t.GaveUpUs, r->beganUs) +
-                                                  " before the program gave the try up: the program lost it"};
+    for (const SimReply* r : answers) {
+      if (r->beganUs < t.WrittenUs || r->beganUs >= t.GaveUpUs) continue;
+      const std::string written = "the simulator wrote a reply to " + tryText(t) + " " + ms(r->beganUs, t.WrittenUs) +
+                                  " after the try was written, " + ms(t.GaveUpUs, r->beganUs) +
+                                  " before the program gave the try up";
+      if (t.GaveUpUs - r->beganUs <= lineLateUs(*r)) {
+        lineLate += "; " + written + ", but its request had taken " + ms(r->arrivedUs, r->arrivedUs - lineLateUs(*r)) +
+                    " to reach the simulator: the line was as late";
+        continue;
+      }
+      // A try that ended on bytes that did not fit took a reply in: one
+      // the simulator's writing or the program's reading split or joined to
+      // another; the times of the reply's first byte alone cannot tell.
+      if (t.Code != kErrRecvTimeout)
+        return {MissJudgement::kNoExcuse, written + ", and the try ended on a reply that did not fit (code " +
+                                              std::to_string(t.Code) +
+                                              "): spoilt on its way or taken apart by the program"};
+      return {MissJudgement::kProgramFault, written + ": the program lost it"};
+    }
+  // Each try waited its whole window: the window the link gave it, never
+  // less than the line's own for the station, from its write to its
+  // give-up; or it ended on a reply the simulator wrote late to an earlier
+  // request of the station, given up after its own whole window.
+  auto waitedWhole = [](const SGivenUpTry& t) {
+    const int64_t waitedUs = static_cast<int64_t>(t.GaveUpUs) - static_cast<int64_t>(t.WrittenUs);
+    return t.TimeoutMs >= LeastTryWindowMs(t) && waitedUs + 1000 >= int64_t{t.TimeoutMs} * 1000;
+  };
+  for (const SGivenUpTry& t : req) {
+    const int least = LeastTryWindowMs(t);
+    if (t.TimeoutMs < least)
+      return {MissJudgement::kProgramFault, "the program gave " + tryText(t) + " a window of " +
+                                                std::to_string(t.TimeoutMs) + " ms, less than the " +
+                                                std::to_string(least) + " ms the line gives a reply of " + who};
+    if (waitedWhole(t)) continue;
+    const std::string early = "the program ended " + tryText(t) + " " +
+                              ms(t.WrittenUs + static_cast<uint64_t>(t.TimeoutMs) * 1000, t.GaveUpUs) +
+                              " before its window had passed";
+    if (t.Code == kErrRecvTimeout)
+      return {MissJudgement::kProgramFault, early + ": it gave up a reply that could still come in time"};
+    // A reply of the station to an earlier try (of this request or
+    // another), begun after that try had waited its whole window or so
+    // near its end that the line, as late as it was with its request, may
+    // have handed it over after: written in this try's window, or before
+    // it and still coming in.
+    const auto lateStray = [&](const SimReply& r) {
+      if (r.station != axis + 1 || r.beganUs > t.GaveUpUs) return false;
+      if (r.beganUs >= t.WrittenUs && ReplyAnswers(r, t)) return false;  // this request's own, in its window
+      return std::any_of(tries.begin(), tries.end(), [&](const SGivenUpTry& g) {
+        if (g.Axis != axis || !ReplyAnswers(r, g) || g.WrittenUs >= t.WrittenUs || g.WrittenUs > r.beganUs ||
+            !waitedWhole(g))
+          return false;
+        const uint64_t lateUs = r.arrivedUs > g.WrittenUs ? r.arrivedUs - g.WrittenUs : 0;
+        return r.beganUs + lateUs >= g.GaveUpUs;
+      });
+    };
+    if (std::any_of(replies.begin(), replies.end(), lateStray)) continue;
+    return {MissJudgement::kNoExcuse, early + ", on what the line gave it: nothing tells that the simulator was late"};
+  }
   // A request of the station the simulator took after these tries (beyond
   // their own, however late it read those): the program wrote to it again,
   // and the tries given up did not cost the controller.
@@ -200,13 +284,53 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
     if (r->dueUs > 0 && static_cast<uint64_t>(r->dueUs) >= waited)
       return {MissJudgement::kNoExcuse, "the simulator was asked to answer " + tryText(last) + " " +
                                             std::to_string(r->dueUs / 1000) + " ms after it came, past the program's wait"};
+    const std::string when = r->beganUs >= last.GaveUpUs ? ms(r->beganUs, last.GaveUpUs) + " after the program gave it up"
+                                                          : ms(last.GaveUpUs, r->beganUs) + " before the program gave it up";
     return {MissJudgement::kExcused, "the simulator wrote its reply to " + tryText(last) + " " +
-                                         ms(r->beganUs, last.WrittenUs) + " after the try was written, " +
-                                         ms(r->beganUs, last.GaveUpUs) + " after the program gave it up" +
+                                         ms(r->beganUs, last.WrittenUs) + " after the try was written, " + when +
                                          " (its request arrived " + ms(r->arrivedUs, last.WrittenUs) +
-                                         " after the try was written)"};
+                                         " after the try was written)" + lineLate};
   }
   return {MissJudgement::kPending, "the simulator wrote no reply to " + tryText(last)};
+}
+
+// How long a reply the program gave up is waited for before its miss is
+// judged without it: the longest reply time-out of the link.
+constexpr int kMissReplyWaitMs = 3000;
+
+// Judges the misses of the axes from the tries the program gave up since
+// sinceUs and the replies of the simulator `sim`, waiting (with waitUntil,
+// which returns once its condition holds or its ms have passed) while a
+// reply to a try given up may still come, and before an excuse until the
+// simulator has told of a reply written since the judgement began (what it
+// wrote before has then been told: a later request of a missed axis too),
+// at most kMissReplyWaitMs: the judgement of the first axis not excused,
+// else every axis's excuse.
+inline MissJudgement JudgeMisses(const SimLateLog& sim, uint64_t sinceUs, const std::vector<int>& missed,
+                                 const std::function<bool(const std::function<bool()>&, int)>& waitUntil) {
+  MissJudgement j;
+  if (missed.empty()) return {MissJudgement::kNoExcuse, "no station was missed"};
+  const uint64_t beganUs = TimeGetUs();
+  waitUntil(
+      [&] {
+        const std::vector<SGivenUpTry> tries = TriesGivenUpSince(sinceUs);
+        const std::vector<SimReply> replies = sim.Replies();
+        std::string excuses;
+        for (int a : missed) {
+          j = JudgeMiss(a, tries, replies, sim.modbus, sim.ascii);
+          if (j.kind != MissJudgement::kExcused) break;
+          excuses += (excuses.empty() ? "" : "; ") + j.text;
+        }
+        if (j.kind != MissJudgement::kExcused) return j.kind != MissJudgement::kPending;
+        j.text = excuses;
+        return std::any_of(replies.begin(), replies.end(), [&](const SimReply& r) { return r.beganUs >= beganUs; });
+      },
+      kMissReplyWaitMs);
+  if (j.kind == MissJudgement::kPending) {
+    j.kind = MissJudgement::kNoExcuse;
+    j.text += " within " + std::to_string(kMissReplyWaitMs) + " ms";
+  }
+  return j;
 }
 
 }  // namespace tavi::test

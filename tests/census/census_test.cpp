@@ -828,7 +828,9 @@ class Census : public ::testing::TestWithParam<Kind> {
         for (int i = 0; i < t->count(); ++i) {
           if (i == was || !t->isTabEnabled(i) || !t->isTabVisible(i)) continue;
           t->setCurrentIndex(i);
-          WaitFor([] { return false; }, 50);
+          // The page laid out as it shows: what its switch posted.
+          QApplication::sendPostedEvents();
+          QApplication::processEvents();
           for (const std::string& q : Problems(s->widget(), s, Screen(), area->viewport()))
             p.push_back("page " + t->tabText(i).toStdString() + ": " + q);
         }

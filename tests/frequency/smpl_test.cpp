@@ -143,10 +143,16 @@ class FranaSmplTest : public test::SimRecorderRig {
     }
     return false;
   }
-  bool RunToEnd(uint32_t ms) {
+  // Runs until the sampling ends, at most ms of the machine's time; a failure
+  // tells how far the test's clock got meanwhile (each step waits for the
+  // line to settle: a busy machine moves it slowly).
+  ::testing::AssertionResult RunToEnd(uint32_t ms) {
     const uint32_t start = TimeGetMs();
+    const uint32_t from = now;
     while (smpl->Sampling() && DiffTimeMs(TimeGetMs(), start) < ms) RunFor(100);
-    return !smpl->Sampling();
+    if (!smpl->Sampling()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the sampling still ran after " << ms << " ms, the test's clock "
+                                         << (now - from) << " ms on";
   }
   // The home-complete bit as the last status poll left it.
   static void SetHomed(bool on) {

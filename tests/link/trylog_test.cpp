@@ -150,9 +150,13 @@ TEST(TryLog, EachTryGivenUpIsKeptWithItsTimes) {
     const uint64_t since = TimeGetUs();
     EXPECT_EQ(rig.Ask(), kErrRecvTimeout);
     const std::vector<SGivenUpTry> tries = TriesGivenUpSince(since);
-    const std::vector<std::vector<uint8_t>> heard = rig.Requests();
     ASSERT_EQ(tries.size(), 3u);
-    ASSERT_EQ(heard.size(), 3u);
+    // Every try the program wrote reaches the controller, however late a
+    // busy machine lets the simulator take it in.
+    test::WaitFor([&] { return rig.Requests().size() >= tries.size(); }, test::kProgramReplyMs);
+    const std::vector<std::vector<uint8_t>> heard = rig.Requests();
+    ASSERT_EQ(heard.size(), 3u) << "the simulator took in " << heard.size() << " of the 3 tries written "
+                                << kReplyMs << " ms apart and more";
     for (size_t i = 0; i < tries.size(); ++i) {
       const SGivenUpTry& t = tries[i];
       SCOPED_TRACE(i);

@@ -111,17 +111,23 @@ TEST_F(MonitWindows, RunLampBlinksNoFasterThanHalfASecond) {
   clock.start();
   QColor last = Bg(run);
   std::vector<qint64> changes;
-  while (clock.elapsed() < 2300) {
-    WaitFor([] { return false; }, 10);
-    if (Bg(run) != last) {
-      last = Bg(run);
-      changes.push_back(clock.elapsed());
-    }
-  }
-  ASSERT_GE(changes.size(), 3u);
+  // Three changes, looked at as the event loop runs them: each comes 500 ms
+  // after the one before, so ten of those are plenty on a busy machine.
+  WaitFor(
+      [&] {
+        if (Bg(run) != last) {
+          last = Bg(run);
+          changes.push_back(clock.elapsed());
+        }
+        return changes.size() >= 3;
+      },
+      10 * 500);
+  std::string seen;
+  for (qint64 at : changes) seen += " " + std::to_string(at) + " ms";
+  ASSERT_GE(changes.size(), 3u) << "the lamp changed at" << seen;
   // Each state is held 500 ms by the window's clock; what is seen here
   // also carries the event loop's lateness on a busy machine.
-  for (size_t i = 1; i < changes.size(); ++i) EXPECT_GE(changes[i] - changes[i - 1], 350) << i;
+  for (size_t i = 1; i < changes.size(); ++i) EXPECT_GE(changes[i] - changes[i - 1], 350) << i << ":" << seen;
   ctl.SetLiveBits(sim::CSimAxis::LiveItem::Stat, 0, 1u << 17);
   EXPECT_TRUE(WaitFor([&] { return Fg(run) == QColor(Qt::black); }, 3000));
 }

@@ -394,7 +394,7 @@ TEST_F(OldParaForm, ClosingWithChangesAsksAndSavesFirst) {
     return r.text == question ? answer : int(kIdYes);
   });
   f->close();
-  PumpFor(30);
+  EXPECT_TRUE(Pump([&] { return !asked.isEmpty(); }, 2000)) << "no question when closing";
   ASSERT_TRUE(f);
   EXPECT_EQ(asked.value(0), question);
   answer = kIdYes;
@@ -526,8 +526,8 @@ TEST_F(OldParaForm, TheSameFileIsRefusedByARowFiveController) {
   Boxes boxes;
   const size_t before = line.log.Take().size();
   f->tbSaveCtlClick();
-  PumpFor(50);
-  EXPECT_TRUE(boxes.ShownCode(kErrFileFormat));
+  EXPECT_TRUE(Pump([&] { return boxes.ShownCode(kErrFileFormat); }, 2000));
+  PumpFor(50);  // nothing goes to the controller after the refusal
   EXPECT_FALSE(boxes.Shown(468));
   EXPECT_EQ(line.log.Take().size(), before);
   EXPECT_EQ(f->Step(), 0);

@@ -173,7 +173,6 @@ class ParaFormRig : public ::testing::Test {
     QPointer<TEditParaModbusForm> p(f);
     f->tbSaveCtlClick();
     EXPECT_TRUE(Pump([p] { return !p || p->Step() == 0; }, 30000));
-    PumpFor(30);
   }
   // Types a text into list row `row` (No. row + 1) and presses Enter.
   static void Type(TEditParaModbusForm* f, int tbl, int row, const QString& text) {

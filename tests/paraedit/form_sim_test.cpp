@@ -131,7 +131,8 @@ TEST_F(ParaForm, AMotionOfThePcRefusesTheWrite) {
   Boxes boxes;
   const size_t from = line.log.Take().size();
   f->tbSaveCtlClick();
-  test::PumpFor(50);
+  EXPECT_TRUE(test::Pump([&] { return !boxes.texts.isEmpty(); }, 2000)) << "the write was not refused";
+  test::PumpFor(50);  // nothing more is asked, nothing written
   SetPcMotionActive(3, 0);
   EXPECT_EQ(boxes.texts, QStringList{MsgText(129)});
   EXPECT_EQ(f->Step(), 0);
@@ -177,8 +178,13 @@ TEST_F(ParaForm, AChangeIsRedOnTheCurrentCell) {
   SimLine line({sim::SAxisConfig{}});
   const auto redOnSelection = [](QTableWidget* g, int row) {
     SCOPED_TRACE(g->objectName().toStdString());
-    test::PumpFor(20);
-    const test::SCellPaint p = test::GrabbedCell(g, g->model()->index(row, 2));
+    test::SCellPaint p;
+    test::Pump(
+        [&] {
+          p = test::GrabbedCell(g, g->model()->index(row, 2));
+          return p.selection > p.pixels / 3 && p.red > 0;
+        },
+        2000);
     EXPECT_GT(p.selection, p.pixels / 3) << "the current cell is not drawn selected: " << p;
     EXPECT_GT(p.red, 0) << "not red on the current cell: " << p;
   };

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,39 @@ inline bool StepClockUntil(const std::atomic<uint32_t>& now, const std::function
     step();
   }
   return true;
+}
+
+// After an editor of axis 0 was closed during a jog (the link's log lines
+// from `from` on are the close's): waits, with the editor's timers and the
+// poll standing still, until the controller has taken a stop (`stopped`),
+// at most two reply time-outs of the link (the try on the line at the
+// close, then the stop's own): the close itself sends the stop, not a later
+// tick of the window. A failure tells which side was late: the frames the
+// program wrote since the close, with their times, and whether a stop was
+// among them.
+inline ::testing::AssertionResult CloseSentTheStop(RecordingUi& ui, size_t from, const std::function<bool()>& stopped) {
+  const uint32_t closedMs = TimeGetMs();
+  constexpr uint32_t kBoundMs = 2 * kProgramReplyMs;
+  if (PumpUntil(stopped, kBoundMs)) return ::testing::AssertionSuccess();
+  std::string lines;
+  bool wrote = false;
+  {
+    std::lock_guard<std::mutex> g(ui.m);
+    for (size_t i = from; i < ui.log.size(); ++i) {
+      const QString& l = ui.log[i];
+      lines += "\n  +" + std::to_string(int64_t(ui.logMs[i]) - int64_t(closedMs)) + " ms " + l.toStdString();
+      if (!l.startsWith(QStringLiteral("[Tx:"))) continue;
+      std::vector<uint8_t> bytes;
+      for (const QString& b : l.mid(l.indexOf(u']') + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        bytes.push_back(static_cast<uint8_t>(b.toUInt(nullptr, 16)));
+      wrote = wrote || IsModbusStopFrame(bytes.data(), bytes.size());
+    }
+  }
+  return ::testing::AssertionFailure()
+         << (wrote ? "the program wrote the stop, but the controller had not taken it "
+                   : "the close sent no stop: the program wrote none to the controller ")
+         << kBoundMs << " ms after the close, the editor's timers standing still; the link since the close:"
+         << (lines.empty() ? std::string(" nothing") : lines);
 }
 
 // The test clock's time within which what the controller does shows in an

@@ -428,6 +428,7 @@ TEST_P(DovaJogLost, TheControllerSeesTheStop) {
   EXPECT_EQ(ctl->MotionOrders().back().Ctlf, 8);
   QWidget elsewhere;
   QDialog box;
+  const size_t logFrom = ui.LogSize();
   switch (GetParam()) {
     case Lost::Release:
       QTest::mouseRelease(form->sbJogF, Qt::LeftButton);
@@ -450,6 +451,7 @@ TEST_P(DovaJogLost, TheControllerSeesTheStop) {
     }
     case Lost::WindowClose:
       form->close();
+      ASSERT_TRUE(test::CloseSentTheStop(ui, logFrom, [&] { return Orders('S') >= 1; }));
       break;
   }
   QApplication::processEvents();

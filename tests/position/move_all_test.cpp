@@ -239,7 +239,14 @@ TEST_F(MoveAllModbus, AnAlarmOrADroppedAxisStopsEveryMovingAxis) {
       EXPECT_EQ(ctl[0]->Group(), 0) << "the groups restored";
     } else {
       ctl[2]->SetAlarm(0);
-      RunUntil([] { return false; }, 200);
+      // The next case starts once the program sees the alarm gone.
+      ASSERT_TRUE(RunUntil(
+          [] {
+            uint16_t alarm = 0;
+            GetMapItemVal(2, mi::ALMC.Area, mi::ALMC.Item, 0, &alarm);
+            return alarm == 0;
+          },
+          test::kSeenMs));
     }
   }
 }

@@ -254,7 +254,8 @@ TEST_P(PntRefusal, ChangesNothing) {
   AxisBusyMask = k.busyMask;
   ask.asked.clear();
   k.act(*this);
-  RunFor(200);
+  ASSERT_TRUE(RunUntil([&] { return !ask.asked.empty(); }, kSeenMs)) << "nothing was said";
+  RunFor(200);  // nothing more is asked, nothing sent
   AxisBusyMask = 0;
   if (k.err) {
     EXPECT_EQ(ask.Errs(), std::vector<int>{k.err});
@@ -315,6 +316,7 @@ TEST_P(PntJogLost, TheControllerSeesTheStop) {
 
   QWidget elsewhere;
   QDialog box;
+  const size_t logFrom = ui.LogSize();
   switch (GetParam()) {
     case Lost::Release:
       Release(true);
@@ -337,6 +339,7 @@ TEST_P(PntJogLost, TheControllerSeesTheStop) {
     }
     case Lost::WindowClose:
       form->close();
+      ASSERT_TRUE(test::CloseSentTheStop(ui, logFrom, [&] { return !Orders(c, 'S').empty(); }));
       break;
   }
   QApplication::processEvents();

@@ -3,6 +3,9 @@
 // axis connected as a scan leaves it, the link as after a scan.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+
 #include "tests/link/LinkTestUtil.h"
 #include "tests/scan/ScanLine.h"
 
@@ -43,6 +46,22 @@ inline void StartLinkAfterScan(SimLine& line, ICommUi* ui = nullptr, int replyMs
   SCommTimes times;
   times.Modbus = replyMs;
   ASSERT_NE(CreateCommThread(kProtocolModbus, false, ui, nullptr, times), nullptr) << "no communication thread";
+}
+
+// After a scan begun at sinceUs, each station of the simulator `sim` the
+// scan left unconnected is judged from both sides' clocks as the replies
+// written by then tell (JudgeMiss); where a reply was lost while a try
+// waited, a try was given up before its window had passed, or the
+// simulator was late, the output says so, beside whatever the test then
+// finds missing (a station a test's fault spoils is missed on purpose).
+inline void TellScanMisses(const SimLateLog& sim, uint64_t sinceUs) {
+  for (int s : sim.stations) {
+    if (s < 1 || s > kQntAxis || IsAxisCnct(s - 1)) continue;
+    const MissJudgement j =
+        JudgeMisses(sim, sinceUs, {s - 1}, [](const std::function<bool()>& cond, int) { return cond(); });
+    if (j.kind == MissJudgement::kProgramFault || j.kind == MissJudgement::kExcused)
+      std::printf("the scan left station %d unconnected: %s\n", s, j.text.c_str());
+  }
 }
 
 inline bool WaitUntil(const std::function<bool()>& cond, uint32_t ms) {

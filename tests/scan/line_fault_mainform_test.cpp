@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -253,7 +254,7 @@ TEST_F(LineFaultMainForm, UnpluggedWhilePollingIsToldOnceEveryTime) {
     const QString& text = boxes.texts.back();
     EXPECT_TRUE(IsCommBox(text, kErrWriteModbus) || IsCommBox(text, kErrPortRead)) << text.toStdString();
     Plug();
-    Reconnect();
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
   }
 }
 
@@ -270,7 +271,7 @@ TEST_F(LineFaultMainForm, AWrongStationReplyDropsTheAxisWithItsBox) {
     EXPECT_TRUE(IsCommBox(boxes.texts.back(), kErrReplyFrame)) << boxes.texts.back().toStdString();
     EXPECT_TRUE(boxes.texts.back().contains(QStringLiteral("軸No.1]"))) << boxes.texts.back().toStdString();
     EXPECT_TRUE(IsAxisCnct(0));
-    Reconnect();
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
   }
 }
 
@@ -280,9 +281,37 @@ TEST_F(LineFaultMainForm, AWrongStationReplyDropsTheAxisWithItsBox) {
 // controller is shown).
 TEST_F(LineFaultMainForm, ALateReplyCostsNothingAndTheAxisIsStillPolled) {
   const size_t before = boxes.Count();
+  const uint64_t fromUs = TimeGetUs();
   AddFault("late ms=3300 station=1 fc=3");
   AddFault("late ms=600 station=1 fc=3");  // 300 ms behind the first, after the drain it causes
-  WaitFor([&] { return false; }, 6000);
+  // Both late replies written, then two polls of station 1 asked and
+  // answered after them: whatever the late replies cost has been told by
+  // then (the thread waits for an error box to be answered before its next
+  // request). The late replies come within their own time and a try's
+  // time-out; each poll after them within a try's.
+  constexpr int kTryMs = 3000;
+  std::string seen;
+  const bool polledOn = WaitFor(
+      [&] {
+        uint64_t lateUs = 0;
+        int late = 0, after = 0;
+        seen.clear();
+        for (const test::SimReply& r : late_.Replies()) {
+          if (r.station != 1 || r.arrivedUs < fromUs) continue;
+          seen += " [due " + std::to_string(r.dueUs / 1000) + " ms, began +" +
+                  std::to_string((int64_t(r.beganUs) - int64_t(fromUs)) / 1000) + " ms]";
+          if (r.dueUs >= 600000) {
+            ++late;
+            lateUs = std::max(lateUs, r.beganUs);
+          } else if (late == 2 && r.arrivedUs > lateUs) {
+            ++after;
+          }
+        }
+        return late == 2 && after >= 2;
+      },
+      3300 + 600 + 4 * kTryMs);
+  ASSERT_TRUE(polledOn) << "station 1 was not polled twice after its two late replies; its replies since the faults:"
+                        << seen;
   EXPECT_EQ(boxes.Count(), before);
   EXPECT_EQ(AxisNodes(), 2);
   bus_.Axis(1)->SetAlarm(0xB0);
@@ -328,7 +357,7 @@ TEST_F(LineFaultMainForm, UnpluggedWhileTheEditorWritesIsToldAndTheEditorIsFreed
   for (QMdiSubWindow* sub : w->MdiArea()->subWindowList()) sub->close();
   ASSERT_TRUE(WaitFor([&] { return w->MdiArea()->subWindowList().isEmpty(); }, 3000));
   ASSERT_TRUE(WaitFor([&] { return !AxisWins().IsOpen(AxisWinKind::EditPnt, 0); }, 3000));
-  Reconnect();
+  ASSERT_NO_FATAL_FAILURE(Reconnect());
 }
 
 }  // namespace
@@ -354,7 +383,7 @@ TEST_F(LineHangUpMainForm, UnpluggedAtEveryInstantOfAnExchangeIsToldOnce) {
     EXPECT_TRUE(IsCommBox(text, kErrWriteModbus) || IsCommBox(text, kErrPortRead)) << text.toStdString();
     Unplug();
     Plug();
-    Reconnect();
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
   }
 }
 
@@ -386,7 +415,7 @@ TEST_F(LineHangUpMainForm, UnpluggedInTheEditorsWriteAtSeveralInstantsIsToldOnce
     for (QMdiSubWindow* sub : w->MdiArea()->subWindowList()) sub->close();
     ASSERT_TRUE(WaitFor([&] { return w->MdiArea()->subWindowList().isEmpty(); }, 3000));
     ASSERT_TRUE(WaitFor([&] { return !AxisWins().IsOpen(AxisWinKind::EditPnt, 0); }, 3000));
-    Reconnect();
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
   }
 }
 
@@ -404,7 +433,9 @@ TEST_F(LineHangUpMainForm, UnpluggedWhileAnErrorBoxIsOpenIsToldAfterIt) {
     WaitFor([&] { return false; }, 100 + 200 * round);
     ASSERT_TRUE(pty_.HangUp());
     ASSERT_TRUE(WaitFor([&] { return AxisNodes() == 0; }, 5000));
-    WaitFor([&] { return false; }, 1000);
+    // The line's box once the first is answered, then nothing more.
+    WaitFor([&] { return boxes.Count() >= before + 2; }, boxes.answerMs + 5000);
+    WaitFor([&] { return false; }, 600);  // a late third box would show meanwhile
     boxes.answerMs = 50;
     ASSERT_EQ(boxes.Count(), before + 2) << Codes(before);
     EXPECT_TRUE(IsCommBox(boxes.texts[before], kErrReplyFrame)) << Codes(before);
@@ -414,7 +445,7 @@ TEST_F(LineHangUpMainForm, UnpluggedWhileAnErrorBoxIsOpenIsToldAfterIt) {
     EXPECT_TRUE(boxes.texts[before + 1].contains(QStringLiteral("軸No.0]"))) << boxes.texts[before + 1].toStdString();
     Unplug();
     Plug();
-    Reconnect();
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
   }
 }
 

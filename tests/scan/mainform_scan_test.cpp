@@ -44,8 +44,10 @@ TEST(MainFormScan, ShowingTheWindowScansConnectsAndMaximisesOnce) {
   MainFormOptions mo;
   mo.programFolder = home.programFolder;
   auto w = std::make_unique<TMainForm>(mo);
+  const uint64_t firstUs = TimeGetUs();
   w->show();  // the scan runs modally inside
-  ASSERT_TRUE(test::WaitFor([&] { return IsAxisCnct(1) == 1; }, 10000));
+  ASSERT_TRUE(test::WaitFor([&] { return IsAxisCnct(1) == 1; }, 10000))
+      << "station 2 not connected: " << test::JudgeMisses(line.late, firstUs, {1}).text;
   EXPECT_TRUE(w->windowState().testFlag(Qt::WindowMaximized));
   EXPECT_FALSE(w->IsWndStateFirst());
   EXPECT_EQ(CommUnit().IsCnctChk(), 0);
@@ -60,8 +62,9 @@ TEST(MainFormScan, ShowingTheWindowScansConnectsAndMaximisesOnce) {
 
   // A second scan does not maximise again: the user's state stays.
   w->showNormal();
+  const uint64_t secondUs = TimeGetUs();
   w->ReConnectExecute();
-  EXPECT_TRUE(IsAxisCnct(1));
+  EXPECT_TRUE(IsAxisCnct(1)) << "station 2 not connected again: " << test::JudgeMisses(line.late, secondUs, {1}).text;
   EXPECT_FALSE(w->windowState().testFlag(Qt::WindowMaximized));
   w->close();
   EXPECT_EQ(pCommThread.load(), nullptr);
@@ -95,7 +98,8 @@ TEST(MainFormScan, AScanThatMissedAControllerFailsUnlessTheSimulatorWasLate) {
        "wrote no reply to try 3 of station 2"},
       {"held past the program's wait", false, 2, {{2, kHeld}}, false, true, 2, ""},
       {"old protocol, held past the program's wait", true, 2, {{2, kHeld}}, false, true, 2, ""},
-      {"held past the program's wait, in the second scan too", false, 2, {{2, kHeld}}, true, false, 2, "once more"},
+      {"held past the program's wait, in every scan", false, 2, {{2, kHeld}}, true, false, 1 + test::kScanExcusesMax,
+       "once more"},
       {"asked to be late past the program's wait", false, 2, {{2, kAskedLate}}, false, false, 1, "was asked to answer"},
       {"replies lost on the way", false, 2, {{2, kLost}}, false, false, 1, "the program lost it"},
       {"old protocol, replies lost on the way", true, 2, {{2, kLost}}, false, false, 1, "the program lost it"},
@@ -178,13 +182,19 @@ TEST(MainFormScan, AScanThatMissedAControllerFailsUnlessTheSimulatorWasLate) {
         *w, manu, atOpen, c.axes, [&] { return test::AxisTreeNodes(*w); }, 20000, &line.late, !c.ascii);
     const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_EQ(bool(found), c.found) << found.message();
-    EXPECT_EQ(manu.Mark().scansEnded, c.scans);
+    // A scan the machine let miss as well is pressed for once more.
+    if (c.found && c.scans > 1) {
+      EXPECT_GE(manu.Mark().scansEnded, c.scans);
+      EXPECT_LE(manu.Mark().scansEnded, 1 + test::kScanExcusesMax);
+    } else {
+      EXPECT_EQ(manu.Mark().scansEnded, c.scans);
+    }
     if (!c.found) {
       EXPECT_NE(std::string(found.message()).find(c.says), std::string::npos) << found.message();
     }
     // The output tells why connect was pressed once more, with the times.
-    EXPECT_EQ(said.find("connect pressed once more") != std::string::npos, c.scans == 2) << said;
-    if (c.scans == 2) {
+    EXPECT_EQ(said.find("connect pressed once more") != std::string::npos, c.scans > 1) << said;
+    if (c.scans > 1) {
       EXPECT_NE(said.find("after the program gave it up"), std::string::npos) << said;
       EXPECT_NE(said.find("station 2"), std::string::npos) << said;
     }
@@ -197,20 +207,30 @@ TEST(MainFormScan, AScanThatMissedAControllerFailsUnlessTheSimulatorWasLate) {
 
 // The request the program gave up, set against the simulator's replies on
 // the clock both share: a reply written while a try waited is the
-// program's loss, one written after the last try was given up excuses the
-// miss; none, one a fault asked to be late, or a request of the station
-// the program wrote after the tries does not.
+// program's loss, and so is a try given up before its window had passed,
+// or given a window shorter than the line's; one written after the last
+// try had waited its whole window and was given up excuses the miss; none,
+// one a fault asked to be late, a try ended early on what the line gave
+// it (but a reply the simulator wrote late to an earlier request), or a
+// request of the station the program wrote after the tries does not. A
+// reply written near a try's end, nearer than its request took to reach
+// the simulator, may have come after it: the line was late.
 TEST(MainFormScan, AMissIsJudgedFromBothSidesClocks) {
   const std::vector<uint8_t> frame = {0x02, 0x03, 0x00, 0x00, 0x00, 0x08, 0x44, 0x3F};
   const std::vector<uint8_t> other = {0x02, 0x03, 0x00, 0x07, 0x00, 0x01, 0x35, 0xFA};
-  auto tryOf = [](const std::vector<uint8_t>& f, int no, uint64_t writtenUs, bool ascii = false) {
+  // A try of station 2 at 115,200 bps, whose window in the scan is 83 ms,
+  // given up waitedUs after it was written.
+  auto tryOf = [](const std::vector<uint8_t>& f, int no, uint64_t writtenUs, bool ascii = false,
+                  uint64_t waitedUs = 83000, int windowMs = 83, int code = 769) {
     SGivenUpTry t;
     t.Ascii = ascii;
     t.Axis = 1;
     t.Try = no;
-    t.Code = 769;
+    t.Code = code;
     t.WrittenUs = writtenUs;
-    t.GaveUpUs = writtenUs + 83000;
+    t.GaveUpUs = writtenUs + waitedUs;
+    t.TimeoutMs = windowMs;
+    t.Rate = 115200;
     t.Len = f.size();
     std::copy(f.begin(), f.end(), t.Frame);
     return t;
@@ -218,6 +238,12 @@ TEST(MainFormScan, AMissIsJudgedFromBothSidesClocks) {
   // Three tries of one request: written at 5, 90 and 175 ms, each given up
   // 83 ms after it was written.
   const std::vector<SGivenUpTry> three = {tryOf(frame, 0, 5000), tryOf(frame, 1, 90000), tryOf(frame, 2, 175000)};
+  // The same given up 1 ms after each was written, and given a 20-ms window.
+  std::vector<SGivenUpTry> atOnce, narrow;
+  for (int i = 0; i < 3; ++i) {
+    atOnce.push_back(tryOf(frame, i, 5000 + 10000 * uint64_t(i), false, 1000));
+    narrow.push_back(tryOf(frame, i, 5000 + 30000 * uint64_t(i), false, 20500, 20));
+  }
   auto reply = [](const std::vector<uint8_t>& f, uint64_t arrivedUs, uint64_t beganUs, int station = 2,
                   int64_t dueUs = 0) { return test::SimReply{station, f, arrivedUs, dueUs, beganUs}; };
   using J = test::MissJudgement;
@@ -250,6 +276,25 @@ TEST(MainFormScan, AMissIsJudgedFromBothSidesClocks) {
        J::kNoExcuse, "was asked to answer"},
       {"the request answered on the try after the one given up", {tryOf(frame, 0, 5000)},
        {reply(frame, 5000, 89000), reply(frame, 90000, 90400)}, J::kNoExcuse, "wrote to station 2 again after it"},
+      {"every try given up 1 ms after it was written, each answered 2 ms after its write", atOnce,
+       {reply(frame, 5000, 7000), reply(frame, 15000, 17000), reply(frame, 25000, 27000)}, J::kProgramFault,
+       "82.0 ms before its window had passed: it gave up a reply that could still come in time"},
+      {"tries given a window shorter than the line's, each answered after it", narrow,
+       {reply(frame, 5000, 27000), reply(frame, 35000, 57000), reply(frame, 65000, 87000)}, J::kProgramFault,
+       "a window of 20 ms, less than the 83 ms the line gives a reply of station 2"},
+      {"the last try ended early on a spoilt reply, none of the simulator's", {tryOf(frame, 0, 5000, false, 9000, 83, 774)},
+       {}, J::kNoExcuse, "on what the line gave it"},
+      {"the last try ended early on the rest of the reply to the try before, begun after that one ended",
+       {tryOf(frame, 0, 5000), tryOf(frame, 1, 90000), tryOf(frame, 2, 175000, false, 9000, 83, 774)},
+       {reply(frame, 90000, 173500), reply(frame, 175000, 300000)}, J::kExcused, "after the program gave it up"},
+      {"a try ended on a spoilt reply, the simulator's written in its window", {tryOf(frame, 0, 5000, false, 9000, 83, 774)},
+       {reply(frame, 5000, 8000)}, J::kNoExcuse, "did not fit (code 774): spoilt on its way or taken apart by the program"},
+      {"a try ended early on the simulator's late reply to an earlier request, the last answered after it",
+       {tryOf(other, 0, 1000), tryOf(frame, 0, 90000, false, 20000, 83, 776), tryOf(frame, 1, 115000),
+        tryOf(frame, 2, 200000)},
+       {reply(other, 1000, 100000), reply(frame, 200000, 300000)}, J::kExcused, "after the program gave it up"},
+      {"the last try's reply written 0.3 ms before its end, its request 80 ms on the way", three,
+       {reply(frame, 255000, 257700)}, J::kExcused, "before the program gave it up (its request arrived 80.0 ms"},
       {"another request of the station answered after the tries", three,
        {reply(frame, 300000, 300100), reply(frame, 300000, 300200), reply(frame, 300000, 300300),
         reply(other, 400000, 400200)},

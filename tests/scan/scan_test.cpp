@@ -38,8 +38,10 @@ class ScanTest : public ::testing::Test {
   }
   void Scan() {
     line.Start();
+    const uint64_t since = TimeGetUs();
     CCnctChk scan(ScanConfig(), &view);
     ASSERT_NO_FATAL_FAILURE(RunScan(scan));
+    test::TellScanMisses(line.late, since);
     EXPECT_TRUE(scan.IsClosed());
     rounds = scan.Rounds();
     scan.FinalChecks();

@@ -83,6 +83,10 @@ TEST_F(NewUserStart, OldControllersOnALoadedMachineAreAllConnected) {
                                  QStringLiteral("ascii"), QStringLiteral("--fault"),
                                  QStringLiteral("late station=1 fc=0x52 ms=150"), QStringLiteral("--fault"),
                                  QStringLiteral("late ms=20 count=-1")}));
+  // The old protocol asks no MANU mode.
+  ASSERT_TRUE(test::WaitScanFound(
+      *w, [this] { return test::ScanMark{0, scans.scansEnded}; }, {}, 2, [this] { return AxisNodes(); }, 30000,
+      &sim.late, false));
   for (int a = 0; a < 2; ++a) {
     EXPECT_TRUE(IsAxisCnct(a)) << a;
     EXPECT_EQ(GetCntlrModelCode(a), 0xAD00) << a;
@@ -210,10 +214,16 @@ TEST_F(NewUserStart, AControllerMissedWhileTheMachineStoppedTheSimulatorIsFoundO
   const std::string said = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(stopped.load());
   ASSERT_TRUE(found) << found.message();
-  EXPECT_EQ(manu.scans.scansEnded, 2) << said;
-  EXPECT_NE(said.find("the connection scan missed axis 1 (station 2): the simulator wrote its reply to try 3 of station 2's request"),
-            std::string::npos)
-      << said;
+  // (a scan the machine let miss as well is pressed for once more)
+  ASSERT_GE(manu.scans.scansEnded, 2) << "the first scan found both controllers: this test's thread stopped the "
+                                         "simulator only once the scan was through with station 2 (a busy machine "
+                                         "let it look late), so nothing was missed to judge; "
+                                      << said;
+  // The first scan's miss of station 2 (beside load another station's too).
+  const std::string first = said.substr(0, said.find('\n'));
+  EXPECT_EQ(first.rfind("the connection scan missed axis ", 0), 0u) << said;
+  EXPECT_NE(first.find("1 (station 2)"), std::string::npos) << said;
+  EXPECT_NE(first.find("the simulator wrote its reply to try 3 of station 2's request"), std::string::npos) << said;
   EXPECT_NE(said.find("after the program gave it up"), std::string::npos) << said;
   EXPECT_NE(said.find("connect pressed once more"), std::string::npos) << said;
   // Both processes read one clock: every reply the simulator logged lies

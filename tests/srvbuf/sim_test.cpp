@@ -201,7 +201,14 @@ TEST_F(SrvBufSimTest, BlockReadsFollowEachOtherWithShortAndEmptyReplies) {
   ASSERT_TRUE(RunUntil(e, [&] { return Rec().IsRecording(); }));
   Rec().Advance(700);
   ASSERT_TRUE(RunUntil(e, [&] { return e->GetRecordsStored() == 700; }));
-  RunUntil(e, [] { return false; }, 30);  // empty replies while nothing is new
+  // Reads at record 700 answered empty while nothing is new: the read there
+  // goes again.
+  auto readsAt700 = [&] {
+    size_t n = 0;
+    for (const Frame& f : Frames(0x46)) n += f.start == 700 ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(RunUntil(e, [&] { return readsAt700() >= 3; })) << readsAt700() << " reads at record 700";
   Rec().Advance(5000);
   ASSERT_TRUE(RunUntil(e, [&] { return e->IsDoneOk() || e->IsDoneErr(); }));
   EXPECT_TRUE(e->IsDoneOk());
@@ -363,7 +370,7 @@ TEST_F(SrvBufSimTest, TimeTriggerFiresAtItsTime) {
 TEST_F(SrvBufSimTest, ASimulatorStoppedMidRunGivesTheErrorFlagAndFreesTheMark) {
   sim::SAxisConfig cfg = Config(2);
   cfg.Recorder.Records = 3000;
-  Start(cfg, test::kGiveUpSoonMs);  // the silent axis is given up soon
+  Start(cfg);  // the program's reply time-out: a busy machine's replies come in it
   Engine e(0, QStringLiteral("0"));
   const auto items = Items({2});
   SetUpChannels(e, items);
@@ -372,7 +379,8 @@ TEST_F(SrvBufSimTest, ASimulatorStoppedMidRunGivesTheErrorFlagAndFreesTheMark) {
   Rec().Advance(200);
   ASSERT_TRUE(RunUntil(e, [&] { return e->GetRecordsStored() >= 100; }));
   server->Stop();
-  ASSERT_TRUE(RunUntil(e, [&] { return e->IsDoneOk() || e->IsDoneErr(); }));
+  // The read on the line is given up after its tries' time-outs.
+  ASSERT_TRUE(RunUntil(e, [&] { return e->IsDoneOk() || e->IsDoneErr(); }, 3 * test::kProgramReplyMs + kWaitMs));
   EXPECT_TRUE(e->IsDoneErr());
   EXPECT_FALSE(e->IsDoneOk());
   EXPECT_EQ(EnvSetting.SmplActive, 0);

@@ -15,6 +15,7 @@
 
 #include "common/EnvSetting.h"
 #include "data/AxisData.h"
+#include "data/AxisPred.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "link/ModbusReq.h"
@@ -32,6 +33,11 @@ namespace {
 
 constexpr int32_t kModel = test::kIdModel, kLead = test::kIdLead, kStroke = test::kIdStroke;
 constexpr double kViscous = test::kIdViscous, kCoulomb = test::kIdCoulomb;
+// The test clock's time within which what the controller does shows to the
+// program: its poll's round trips take a step or two of it, but a loaded
+// machine holds the link's and the simulator's threads back while the clock
+// runs on.
+constexpr uint32_t kSeenMs = 5000;
 
 // The window as the sequence sees it.
 struct FakeWin : ISysIdentWin {
@@ -138,10 +144,24 @@ class IdentSimTest : public test::SimRecorderRig {
       QCoreApplication::processEvents();
     }
   }
-  bool RunToEnd(uint32_t ms) {
+  // Steps the clock until cond holds, at most ms of it.
+  bool RunUntil(const std::function<bool()>& cond, uint32_t ms) {
+    for (uint32_t t = 0; !cond(); t += 10) {
+      if (t >= ms) return false;
+      RunFor(10);
+    }
+    return true;
+  }
+  // Runs until the identification ends, at most ms of the machine's time; a failure
+  // tells how far the test's clock got meanwhile (each step waits for the
+  // line to settle: a busy machine moves it slowly).
+  ::testing::AssertionResult RunToEnd(uint32_t ms) {
     const uint32_t start = TimeGetMs();
+    const uint32_t from = now;
     while (id->Running() && DiffTimeMs(TimeGetMs(), start) < ms) RunFor(100);
-    return !id->Running();
+    if (!id->Running()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the identification still ran after " << ms << " ms, the test's clock "
+                                         << (now - from) << " ms on";
   }
   static double Num(const QString& s) { return s.toDouble(); }
 
@@ -281,8 +301,7 @@ TEST_F(IdentSimTest, StartAsksBeforeChangingTheMonitoringParameter) {
       EXPECT_TRUE(id->RestartPend()) << k.what;
     }
     id->ReqStop();
-    RunFor(200);
-    EXPECT_FALSE(id->Running()) << k.what;
+    EXPECT_TRUE(RunToEnd(test::kRigWaitMs)) << k.what;
   }
   // Another servo monitor running: the main message with its axis.
   win = FakeWin{};
@@ -297,27 +316,32 @@ TEST_F(IdentSimTest, StartAsksBeforeChangingTheMonitoringParameter) {
 // drops, with 67, and the run ends through the evaluation; No to the home
 // question ends it quietly.
 TEST_F(IdentSimTest, ReadyWaitsEndWithTheirDeadline) {
+  // seen: the program's poll has seen what setup did (the ready bits the
+  // run reads itself).
   struct Case {
     const char* what;
     std::function<void(IdentSimTest&)> setup, during;
+    std::function<bool()> seen;
     std::vector<int> errs;
   } cases[] = {
-      {"MANU mode never set", [](IdentSimTest& t) { t.Ctl()->SetManu(false); }, {}, {67}},
-      {"ready bit never set",
-       [](IdentSimTest& t) { t.Ctl()->SetItemLong(mi::DRG1.Area, mi::DRG1.Item, 0, 0); }, {}, {67}},
-      {"axis dropped", [](IdentSimTest& t) { t.Ctl()->SetManu(false); }, [](IdentSimTest&) { SetAxisCnct(0, 0); },
+      {"MANU mode never set", [](IdentSimTest& t) { t.Ctl()->SetManu(false); }, {}, [] { return !IsModeTeach(0); },
        {67}},
+      {"ready bit never set",
+       [](IdentSimTest& t) { t.Ctl()->SetItemLong(mi::DRG1.Area, mi::DRG1.Item, 0, 0); }, {}, [] { return true; },
+       {67}},
+      {"axis dropped", [](IdentSimTest& t) { t.Ctl()->SetManu(false); }, [](IdentSimTest&) { SetAxisCnct(0, 0); },
+       [] { return !IsModeTeach(0); }, {67}},
       {"home declined",
        [](IdentSimTest& t) {
          t.Ctl()->Place(1000, true, false);
          t.win.answer = false;
        },
-       {}, {}},
+       {}, [] { return !IsHomeCmplt(0); }, {}},
   };
   for (const Case& k : cases) {
     Open(2, false, 15000);
     k.setup(*this);
-    RunFor(300);
+    ASSERT_TRUE(RunUntil(k.seen, kSeenMs)) << k.what << ": the poll did not see it";
     ASSERT_EQ(id->Start(Run(2, false)), 0) << k.what;
     RunFor(500);
     if (k.during) k.during(*this);
@@ -340,11 +364,10 @@ TEST_F(IdentSimTest, StopWithTooFewSamplesShowsTheModelsMessage) {
     r.MinSmpl = min;
     r.CodeShort = code;
     ASSERT_EQ(id->Start(r), 0);
-    RunFor(4000);
-    ASSERT_GT(engine->chart.GetPointCount(0), 0) << min;
+    RunFor(4000);  // a few seconds of samples, fewer than the model needs
+    ASSERT_TRUE(RunUntil([this] { return engine->chart.GetPointCount(0) > 0; }, kSeenMs)) << min;
     id->ReqStop();
-    RunFor(200);
-    EXPECT_FALSE(id->Running());
+    EXPECT_TRUE(RunToEnd(test::kRigWaitMs)) << min;
     EXPECT_EQ(win.errs, std::vector<int>{code});
     EXPECT_TRUE(win.jt.isEmpty());
     EXPECT_TRUE(id->Done());

@@ -189,19 +189,28 @@ TEST_F(TestRunE2e, ReadyBitsNeverSetOrAxisLost) {
   auto endMoving = [this] { return seq->Step() == CTestRunSeq::EStep::kWaitEnd; };
   RunToEnd(30000, endMoving);
   ASSERT_TRUE(endMoving());
+  const size_t logAtLoss = ui.LogSize();
+  const size_t ordersAtLoss = Ctl()->MotionOrders().size();
   SetAxisCnct(0, 0);
-  // A request the line has already taken still arrives; nothing after it.
-  SleepMs(100);
-  LinkSettled();
-  const size_t sent = Ctl()->MotionOrders().size();
   ASSERT_TRUE(RunToEnd(1000));
+  ASSERT_TRUE(LinkSettled());
   EXPECT_EQ(offline, 1);
   EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(Ctl()->MotionOrders().size(), sent) << [&] {
+  // A request the line had already taken when the axis was lost still
+  // goes; nothing after it.
+  const std::vector<std::vector<uint8_t>> written = ui.FirstTries(logAtLoss);
+  std::string frames;
+  for (const auto& f : written) {
+    frames += " [";
+    for (uint8_t b : f) frames += QString::asprintf(" %02X", b).toStdString();
+    frames += " ]";
+  }
+  EXPECT_LE(written.size(), 1u) << "requests written after the axis was lost:" << frames;
+  EXPECT_LE(Ctl()->MotionOrders().size(), ordersAtLoss + written.size()) << [&] {
     std::string o;
     for (const auto& m : Ctl()->MotionOrders())
       o += std::string(1, m.Kind) + std::to_string(m.Target) + "@" + std::to_string(m.Ms) + " ";
-    return o;
+    return o + "; written after the loss:" + frames;
   }();
   SetAxisCnct(0, 1);
 }
