@@ -102,9 +102,9 @@ class AsciiTransaction final : public ICommTransaction {
     // requests wait, unless a motion stop waits.
     const bool stopWaits = c.port->HasStop();
     if (!stopWaits && TakeAside(send_, &axis)) {
-      req_ = ++reqs_;
+      req_ = ++reqCount_;
     } else if (!stopWaits && Question(send_, &axis)) {
-      req_ = ++reqs_;
+      req_ = ++reqCount_;
       question_ = true;
     } else {
       char text[kQueGetBuf];
@@ -133,7 +133,7 @@ class AsciiTransaction final : public ICommTransaction {
       }
       std::memcpy(send_, text, kAsciiFrameLen);
       send_[kAsciiFrameLen] = 0;
-      req_ = ++reqs_;
+      req_ = ++reqCount_;
     }
     c.axis = axis;
     if (SendAscii(c, true) != 0) return false;
@@ -514,7 +514,7 @@ class AsciiTransaction final : public ICommTransaction {
   // The request on the line (a number of its own, counted from 1), and
   // whether it is a question.
   uint64_t req_ = 0;
-  uint64_t reqs_ = 0;
+  uint64_t reqCount_ = 0;
   bool question_ = false;
   // Each axis' unsettled tries, oldest first.
   std::deque<SUnsettled> unsettled_[kQntAxis];
