@@ -151,6 +151,15 @@ void PutInFront(QMdiSubWindow* sub);
 //   itself): the main window, activated again, puts the focus back where
 //   it was, and where that was nowhere, into its own first control, the
 //   tool bar's mode selector.
+// - A window that disables its controls while a dialog has the focus (a
+//   write after its question, a restart after it) leaves the main window's
+//   focus nowhere when the dialog goes. Once the main window is activated
+//   again the focus goes back to the control of the active frame that last
+//   had it, not to the tool bar's mode selector, where a key would switch
+//   the mode. While that control is still disabled, the focus waits in the
+//   frame, as above, and goes back to it as soon as it takes the focus
+//   again (a control disabled while it had the focus, too), unless the
+//   user has put the focus elsewhere meanwhile.
 class CAreaFocus final : public QObject {
  public:
   static CAreaFocus* Of(QMdiArea* area) {
@@ -160,10 +169,16 @@ class CAreaFocus final : public QObject {
   }
   void Hold(QMdiSubWindow* sub) { held_ = sub; }
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (o == top_ && e->type() == QEvent::WindowActivate && held_) {
-      QMdiSubWindow* sub = held_;
-      held_.clear();
-      if (sub->isVisible()) PutInFront(sub);
+    if (o == waiting_ && e->type() == QEvent::EnabledChange)
+      QMetaObject::invokeMethod(this, [this] { GiveBack(); }, Qt::QueuedConnection);
+    if (o == top_ && e->type() == QEvent::WindowActivate) {
+      if (held_) {
+        QMdiSubWindow* sub = held_;
+        held_.clear();
+        if (sub->isVisible()) PutInFront(sub);
+      } else if (!top_->focusWidget()) {
+        FocusBack();
+      }
     }
     return false;
   }
@@ -175,18 +190,67 @@ class CAreaFocus final : public QObject {
     top_->installEventFilter(this);
     // Checked once the change is done: a control that gives the focus up
     // may be on its way to another that takes it.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-      if (!now) QMetaObject::invokeMethod(this, [this] { KeepInActive(); }, Qt::QueuedConnection);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+      if (!now) {
+        // A control of the area disabled while it had the focus.
+        if (old && area_->isAncestorOf(old) && !old->isEnabled()) lost_ = old;
+        QMetaObject::invokeMethod(this, [this] { KeepInActive(); }, Qt::QueuedConnection);
+      }
+      if (now && area_->isAncestorOf(now)) last_ = now;
+      // The user put the focus elsewhere in the main window (a dialog that
+      // takes it meanwhile is no choice of a control).
+      if (now && now->window() == top_ && now != parked_) {
+        lost_.clear();
+        Wait(nullptr);
+      }
     });
   }
   void KeepInActive() {
     if (QApplication::focusWidget() || QApplication::activeWindow() != top_ || QApplication::activePopupWidget()) return;
     QMdiSubWindow* sub = area_->activeSubWindow();
-    if (sub && sub->isVisible() && !sub->isMinimized()) FocusInto(sub);
+    QWidget* lost = lost_;
+    lost_.clear();
+    if (sub && sub->isVisible() && !sub->isMinimized()) Park(sub, lost);
+  }
+  static bool Takes(const QWidget* w) { return w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus; }
+  void FocusBack() {
+    QMdiSubWindow* sub = area_->activeSubWindow();
+    if (!sub || !sub->isVisible() || sub->isMinimized()) return;
+    QWidget* last = last_;
+    if (last && !sub->isAncestorOf(last)) last = nullptr;
+    if (last && Takes(last)) {
+      last->setFocus(Qt::ActiveWindowFocusReason);
+      return;
+    }
+    Park(sub, last);
+  }
+  // The focus into the frame, waiting there for the control that had it
+  // until that takes it again.
+  void Park(QMdiSubWindow* sub, QWidget* control) {
+    FocusInto(sub);
+    if (!control || !sub->isAncestorOf(control)) return;
+    parked_ = sub->window()->focusWidget();
+    Wait(control);
+  }
+  // The control that had the focus takes it again.
+  void GiveBack() {
+    QWidget* w = waiting_;
+    if (!w || !Takes(w)) return;
+    Wait(nullptr);
+    if (top_->focusWidget() == parked_ && !QApplication::activePopupWidget()) w->setFocus(Qt::OtherFocusReason);
+  }
+  void Wait(QWidget* w) {
+    if (waiting_) waiting_->removeEventFilter(this);
+    waiting_ = w;
+    if (w) w->installEventFilter(this);
   }
   QMdiArea* area_;
   QWidget* top_;
   QPointer<QMdiSubWindow> held_;
+  QPointer<QWidget> last_;     // the area's control that last had the focus
+  QPointer<QWidget> lost_;     // the one of them disabled while it had it
+  QPointer<QWidget> waiting_;  // the control the focus goes back to once it takes it again
+  QPointer<QWidget> parked_;   // where the focus waits for it meanwhile
 };
 
 // Makes the frame the area's active window, on top, with the focus in it

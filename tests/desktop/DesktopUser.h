@@ -178,7 +178,8 @@ class User {
   std::vector<std::string> met;
   // Dialogs without an answer (a progress dialog that ends by itself).
   std::vector<std::string> others;
-  // Those of them still open after a long while, closed by the watch.
+  // Those of them still open after a long while, closed by the watch (a
+  // dialog the case did not expect: the case fails naming it).
   std::vector<std::string> closed;
 
  private:
@@ -199,7 +200,7 @@ class User {
       // (the connection check of a whole line), then closed so that the
       // case goes on to fail, and said so.
       if (since_.elapsed() > 90000) {
-        closed.push_back(ClassOf(d));
+        closed.push_back(ClassOf(d) + " '" + d->windowTitle().toStdString() + "'");
         d->reject();
       }
       return;
@@ -428,6 +429,7 @@ class OnTheDesktop : public Base, public DesktopProgram {
         << "runs on an X display with a window manager: tests/support/run_under_wm.sh";
   }
   void TearDown() override {
+    EXPECT_EQ(user.closed, std::vector<std::string>{}) << "dialogs nobody answered, closed after 90 s";
     EndMainWindow(w);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }

@@ -33,7 +33,8 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/tavi-wm.XXXXXX")
 xvfb=""
 wm=""
 cleanup() {
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
+  # A test may have held openbox still (SIGSTOP) when it ended.
+  [ -n "$wm" ] && kill -CONT "$wm" 2>/dev/null && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
   rm -rf "$tmp"
 }
