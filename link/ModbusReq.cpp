@@ -10,6 +10,7 @@
 #include "data/RegImage.h"
 #include "data/files/RecConv.h"
 #include "link/CommUnit.h"
+#include "link/MakerCmd.h"
 
 namespace tavi {
 
