@@ -437,6 +437,14 @@ TEST_P(OneAnswerMissing, CostsTheLineOnlyItsTimeOut) {
     EXPECT_TRUE(IsAxisCnct(1));
     EXPECT_FALSE(guard.isNull());
     if (HasFailure()) break;
+    // Axis 1's editor reads its whole table first, queued at once: the
+    // status inquiries the next loss waits for go behind it, which with a
+    // slow controller takes a minute. The next loss waits for the read, as
+    // the user waits for the editor.
+    if (!axis1Editor.isNull()) {
+      ASSERT_TRUE(WaitFor([&] { return axis1Editor.isNull() || axis1Editor->tbSaveCtl->isEnabled(); }, 180000))
+          << "axis 1's editor never ended its first read";
+    }
   }
   std::printf("[ figures  ] %s: %d losses, axis 1 asked again at most %.0f ms after its repeat's answer\n", c.name, losses,
               worstAxis1 / 1e3);
@@ -569,7 +577,12 @@ TEST_F(OldLineUser, ALossyStretchLeavesEachAxisTwoThirdsOfItsAnswers) {
     ASSERT_TRUE(Control("fault noreply station=" + std::to_string(1 + losses % 2) + " count=1"));
   }
   const uint64_t endUs = startUs + lossyUs;
-  ASSERT_TRUE(WaitFor([&] { return TimeGetUs() >= endUs + kSlackUs; }, int(everyUs / 1000 + 20000)));
+  // The last loss is put on the next status inquiry of its station, which
+  // may be written after the stretch (a busy machine polls late): its try
+  // is waited for through its time-out.
+  const uint64_t lastLossUs = endUs + kReplyUs;
+  ASSERT_TRUE(WaitFor([&] { return TimeGetUs() >= lastLossUs + kReplyUs + kSlackUs; },
+                      int((everyUs + 2 * kReplyUs) / 1000 + 20000)));
   const std::vector<Frame> frames = run.sim.Frames();
   // Each lost reply cost its try, and nothing else did; the stretches it
   // touched.
@@ -578,7 +591,7 @@ TEST_F(OldLineUser, ALossyStretchLeavesEachAxisTwoThirdsOfItsAnswers) {
   std::vector<std::pair<uint64_t, uint64_t>> touched;
   for (int axis = 0; axis < 2; ++axis)
     for (const STryAgain& t : TriesGivenUp(frames, axis, startUs)) {
-      if (t.lostUs >= endUs) continue;
+      if (t.lostUs >= lastLossUs) continue;
       ++givenUp;
       touched.emplace_back(t.lostUs, std::min(endUs, t.againUs + kRoundUs));
       when += " axis " + std::to_string(axis) + " at " + Ms(t.lostUs, startUs) + ";";
