@@ -559,7 +559,9 @@ TEST_F(OldLineUser, AJogHeldTwoSecondsRunsUntilTheRelease) {
 // A stretch of polling with a reply lost for good every twelve seconds, of
 // either axis in turn: each axis is answered at two thirds of the rate it
 // has in the same stretch away from the losses (from each lost try to a
-// polling round after its repeat), or more.
+// polling round after its repeat), or more. Losses closer together
+// (TAVI_LOSS_EVERY_MS) leave what a try's time-out and a polling round
+// leave of each stretch between them.
 TEST_F(OldLineUser, ALossyStretchLeavesEachAxisTwoThirdsOfItsAnswers) {
   ASSERT_NO_FATAL_FAILURE(StartPolled(2));
   const uint64_t lossyUs = uint64_t(EnvInt("TAVI_LOSSY_MS", 60000)) * 1000;
@@ -628,7 +630,8 @@ TEST_F(OldLineUser, ALossyStretchLeavesEachAxisTwoThirdsOfItsAnswers) {
       std::printf("[ figures  ] axis %d: %.2f answers a second in the quiet %.0f s before (%.0f %% of them kept)\n", axis,
                   before, quietLenUs / 1e6, 100 * rate / before);
     }
-    EXPECT_GE(3 * rate, 2 * quietRate) << "axis " << axis << late;
+    const double kept = std::min(2.0 / 3, 1 - double(kReplyUs + kRoundUs) / double(everyUs));
+    EXPECT_GE(rate, kept * quietRate) << "axis " << axis << late;
   }
   EXPECT_TRUE(IsAxisCnct(0));
   EXPECT_TRUE(IsAxisCnct(1));
