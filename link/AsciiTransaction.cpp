@@ -227,8 +227,11 @@ class AsciiTransaction final : public ICommTransaction {
       // this request's first unsettled try: it settles that try.
       if (res == kErrChecksum && len >= 4 && SpoiltOwn(recv_, axis)) break;
       int64_t left = static_cast<int64_t>(timeout) - DiffTimeMs(c.lastRecvMs, begin);
-      if (res == 0 && len == static_cast<int>(kAsciiFrameLen) && Whose(recv_, axis) == EWhose::kOther) {
-        // The answer to a try of another request: the time-out keeps running.
+      if (res == 0 && len == static_cast<int>(kAsciiFrameLen) && !Echoed(len) && Whose(recv_, axis) != EWhose::kOwn) {
+        // The answer to a try of another request, or a frame no try awaits
+        // (a controller that wrote a reply twice, an axis that owes
+        // nothing): it answers nothing on the line, and the time-out keeps
+        // running.
         if (left > 0) {
           port.SetTimeout(static_cast<int>(left));
           continue;
@@ -258,7 +261,7 @@ class AsciiTransaction final : public ICommTransaction {
       const int tries = c.retry;
       c.retry = 0;
       // The line gave back what was sent: nothing answered.
-      if (len > 0 && std::memcmp(recv_, send_, static_cast<size_t>(len)) == 0) {
+      if (Echoed(len)) {
         NoteTryGivenUp(port, true, axis, tries, kErrReplyFrame, send_, kAsciiFrameLen);
         Fail(c, kErrReplyFrame);
         return;
@@ -345,6 +348,9 @@ class AsciiTransaction final : public ICommTransaction {
   }
 
   bool IsSoftReset() const { return send_[2] == 'r' && send_[3] == '0' && send_[4] == '4'; }
+  // The len bytes received are the request on the line, given back by the
+  // line.
+  bool Echoed(int len) const { return len > 0 && std::memcmp(recv_, send_, static_cast<size_t>(len)) == 0; }
 
   // ---- The tries of each axis, in the order they were written -------------------------------
 

@@ -8,7 +8,7 @@
 // controller may have lost the selected address), then the "W4", at most
 // three times. The software reset ("r" 04) is never answered, so its
 // time-out counts as done (RstCmdDone). A reply identical to the request
-// (an echoing line) fails with 776, as does a reply from another axis.
+// (an echoing line) fails with 776.
 //
 // A late answer is never taken for the reply to another request (its
 // reply names the axis and the command, not the address read). What tells
@@ -17,7 +17,10 @@
 // answer, never answer out of turn. So every try written to an axis waits
 // in that axis' line of tries until a frame of the axis settles it: a frame
 // of a command answers the first try of that command in the line, and every
-// try before it has had its answer or never will. A repeat is the same
+// try before it has had its answer or never will. A frame of a command
+// that no try of its axis awaits (a controller that wrote one reply twice,
+// an axis that owes nothing) answers nothing: it is passed over, and the
+// request on the line waits on for its own answer. A repeat is the same
 // frame as its first try, so an answer to any try of a request is a right
 // answer to it; but a reply taken on a later try may leave the answer to
 // the other try still to come, and the axis' tries are then not settled.

@@ -32,6 +32,7 @@ bool ParseFault(const std::string& text, SFault* out, std::string* why) {
       {"cut", FaultKind::Cut},           {"trailer", FaultKind::Trailer},
       {"bytecount", FaultKind::ByteCount}, {"corrupt", FaultKind::Corrupt},
       {"split", FaultKind::Split},       {"drop", FaultKind::Drop},
+      {"twice", FaultKind::Twice},
   };
   std::istringstream in(text);
   std::string word;
@@ -52,6 +53,7 @@ bool ParseFault(const std::string& text, SFault* out, std::string* why) {
   }
   // "split N MS": the piece count and the gap without their names.
   int bare = 0;
+  bool counted = false;
   while (in >> word) {
     const auto eq = word.find('=');
     int v = 0;
@@ -84,7 +86,10 @@ bool ParseFault(const std::string& text, SFault* out, std::string* why) {
     }
     if (key == "station") f.Station = v;
     else if (key == "fc") f.Fc = v;
-    else if (key == "count") f.Count = v;
+    else if (key == "count") {
+      f.Count = v;
+      counted = true;
+    }
     else if (key == "ms") f.Ms = v;
     else if (key == "code") f.Code = v;
     else if (key == "at") f.At = v;
@@ -99,7 +104,7 @@ bool ParseFault(const std::string& text, SFault* out, std::string* why) {
   }
   if (!f.MsEach.empty()) {
     f.Ms = f.MsEach.front();
-    f.Count = static_cast<int>(f.MsEach.size());
+    if (!counted) f.Count = static_cast<int>(f.MsEach.size());
   }
   *out = f;
   return true;

@@ -27,6 +27,7 @@ enum class FaultKind {
   Corrupt,       // one bit of one byte of the reply (CRC included) flipped at random
   Split,         // the reply in Pieces pieces of about equal size, Ms ms apart
   Drop,          // a register controller falls silent at the request, not doing it, until the faults are cleared
+  Twice,         // the reply written a second time, Ms ms after the first
 };
 
 struct SFault {
@@ -42,9 +43,11 @@ struct SFault {
   int PerMillion = 0;  // 1..999999: a matching reply is hit with this chance in a million
   uint32_t Draw = 0;  // a random number drawn for the reply it hits (Corrupt)
   // Ms for each of the next matching replies in turn (Count is their
-  // number): with a station, code and address that single out one
-  // request, its tries each answered after its own time.
+  // number, unless given: then the times come round again): with a
+  // station, code and address that single out one request, its tries each
+  // answered after its own time.
   std::vector<int> MsEach = {};
+  int Used = 0;  // matching replies it has struck so far
   // An old-protocol memory request ("R4", "T4") of this address only; -1 any.
   int64_t Addr = -1;
 };
@@ -53,13 +56,16 @@ struct SFault {
 // [permille=N] [addr=N]" (permille: the chance in a thousand; addr: the
 // address of an old-protocol memory request) with kind one of noreply
 // late badcrc wrongstation wrongfc exception shortcount gap garbage echo
-// trickle refuse cut trailer bytecount corrupt split drop; numbers decimal or 0x
+// trickle refuse cut trailer bytecount corrupt split drop twice; numbers decimal or 0x
 // hex. "split N MS" (or pieces=N ms=MS) hands a reply over in N pieces MS ms
 // apart, as a USB serial adapter does with its latency timer. "ms=A,B,..."
 // gives the next matching replies each its own time in turn, A then B
 // (their count): "late station=1 fc=0x52 addr=43 ms=150,250" answers the
 // first try of that read 150 ms after it came and its second 250 ms after
-// it came.
+// it came; with a count as well the times come round again: "twice
+// station=2 ms=3,15 count=60" writes the next 60 replies of station 2 a
+// second time, 3 and 15 ms after the first in turn (a controller that
+// answers once and then again).
 bool ParseFault(const std::string& text, SFault* out, std::string* why);
 
 }  // namespace tavi::sim

@@ -28,8 +28,8 @@ bool CSimFaultQueue::Take(int station, int code, SFault* out, int64_t addr) {
     if (it->PerMillion > 0 && !Hits(it->PerMillion)) continue;
     *out = *it;
     // The next of its own times, in turn.
-    const auto left = static_cast<size_t>(it->Count);
-    if (!it->MsEach.empty() && left >= 1 && left <= it->MsEach.size()) out->Ms = it->MsEach[it->MsEach.size() - left];
+    if (!it->MsEach.empty()) out->Ms = it->MsEach[static_cast<size_t>(it->Used) % it->MsEach.size()];
+    ++it->Used;
     out->Draw = static_cast<uint32_t>(rng_());
     if (it->PerMillion > 0) ++taken_[static_cast<size_t>(out->Kind)];
     if (it->Count > 0 && --it->Count == 0) faults_.erase(it);
@@ -124,6 +124,9 @@ SReplyPlan PlanReply(Bytes wire, const uint8_t* req, size_t n, const SFault* f) 
                                                           wire.begin() + static_cast<long>(from + len))});
       from += len;
     }
+  } else if (f && k == FaultKind::Twice) {
+    plan.Pieces.push_back({0, wire});
+    plan.Pieces.push_back({std::max(f->Ms, 0), std::move(wire)});
   } else {
     plan.Pieces.push_back({lead, std::move(wire)});
   }

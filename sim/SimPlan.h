@@ -57,7 +57,7 @@ class CSimFaultQueue {
   int perMillion_ = 0;
   std::vector<FaultKind> kinds_;
   std::mt19937 rng_{20240611u};
-  std::vector<uint64_t> taken_ = std::vector<uint64_t>(static_cast<size_t>(FaultKind::Split) + 1, 0);  // by kind
+  std::vector<uint64_t> taken_ = std::vector<uint64_t>(static_cast<size_t>(FaultKind::Twice) + 1, 0);  // by kind (Twice the last)
 };
 
 // Every kind a reply can suffer on a noisy or busy line (Refuse, a

@@ -235,13 +235,14 @@ bool CSimServer::SleepUntil(Clock::time_point t) {
 }
 
 void CSimServer::Send(SPending& p) {
-  for (const SPiece& piece : p.Plan.Pieces) Trace(false, piece.Data.data(), piece.Data.size());
   bool first = true;
   auto at = p.Start;
   // One write at its time; the first tells how late the reply began, and
-  // what follows keeps its spacing from there.
-  auto put = [&](const uint8_t* d, size_t k) {
+  // what follows keeps its spacing from there. Each piece is traced as its
+  // first byte is about to be written.
+  auto put = [&](const uint8_t* d, size_t k, const SPiece* piece) {
     if (!SleepUntil(at)) return false;
+    if (piece) Trace(false, piece->Data.data(), piece->Data.size());
     // The reply's time is taken before its first byte is written: it is on
     // the line no later than that.
     const auto began = Clock::now();
@@ -274,7 +275,7 @@ void CSimServer::Send(SPending& p) {
   for (const SPiece& piece : p.Plan.Pieces) {
     at += milliseconds(piece.DelayMs);
     if (!p.Paced) {
-      if (!put(piece.Data.data(), piece.Data.size())) return;
+      if (!put(piece.Data.data(), piece.Data.size(), &piece)) return;
       continue;
     }
     // At most about a millisecond's worth of bytes at a time, each piece
@@ -283,7 +284,7 @@ void CSimServer::Send(SPending& p) {
     for (size_t i = 0; i < piece.Data.size(); i += step) {
       const size_t k = std::min(step, piece.Data.size() - i);
       at += microseconds(WireUs(k, p.Bps));
-      if (!put(piece.Data.data() + i, k)) return;
+      if (!put(piece.Data.data() + i, k, i == 0 ? &piece : nullptr)) return;
     }
   }
   framesDone_.fetch_add(1);

@@ -308,15 +308,22 @@ TEST_F(AsciiPtyTest, EchoedRequestGives776) {
   EXPECT_EQ(IsAxisCommErr(0), 1);
 }
 
-TEST_F(AsciiPtyTest, ReplyFromAnotherAxisGives776) {
+// A reply that names another axis, which owes nothing, answers nothing: it
+// is not taken for either axis' status, and the request waits on for its
+// own answer, which its repeat gets.
+TEST_F(AsciiPtyTest, AReplyNamingAnotherAxisAnswersNothing) {
   SetAxisCnct(1, 1);
   sim::SFault f;
   f.Kind = sim::FaultKind::WrongStation;
   line.AddFault(f);
   ASSERT_EQ(AsciiReqStat(0), 0);
-  ASSERT_TRUE(WaitFor([this] { return ui.ErrorCount() == 1; }, 3000));
-  EXPECT_EQ(ui.errors[0], std::make_pair(static_cast<int>(kErrReplyFrame), 0));
-  EXPECT_EQ(IsStatInqRcvd(0) | IsStatInqRcvd(1), 0);
+  ASSERT_TRUE(WaitFor([] { return IsStatInqRcvd(0) == 1; }, 2 * SCommTimes{}.Ascii + 2000)) << LogText();
+  EXPECT_EQ(ui.ErrorCount(), 0);
+  EXPECT_EQ(IsStatInqRcvd(1), 0);
+  const std::vector<std::string> heads = TxHeads();
+  EXPECT_EQ(std::count(heads.begin(), heads.end(), "0n"), 2);  // the try the stray reply came to, and its repeat
+  EXPECT_EQ(IsAxisCnct(0), 1);
+  EXPECT_EQ(IsAxisCnct(1), 1);
 }
 
 // A controller held up past all its tries answers every one of them at

@@ -249,6 +249,31 @@ TEST(SimFault, Parse) {
   EXPECT_FALSE(sim::ParseFault("late station=1,2", &f, &why));
 }
 
+// A controller that writes a reply once and then again: the copy follows
+// the reply after its own time, the times going round for the count given.
+TEST(SimFault, TwiceWritesEachReplyAgainAfterItsTime) {
+  sim::SFault f;
+  std::string why;
+  ASSERT_TRUE(sim::ParseFault("twice station=2 ms=3,15 count=5", &f, &why)) << why;
+  EXPECT_EQ(f.Kind, sim::FaultKind::Twice);
+  EXPECT_EQ(f.Count, 5);
+  sim::CSimFaultQueue q;
+  q.Add(f);
+  sim::SFault got;
+  EXPECT_FALSE(q.Take(1, 'n', &got));  // another station's replies come once
+  const sim::Bytes reply = {2, '0', '1', 'n'};
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(q.Take(2, 'n', &got)) << i;
+    const sim::SReplyPlan plan = sim::PlanReply(reply, nullptr, 0, &got);
+    ASSERT_EQ(plan.Pieces.size(), 2u);
+    EXPECT_EQ(plan.Pieces[0].DelayMs, 0);
+    EXPECT_EQ(plan.Pieces[0].Data, reply);
+    EXPECT_EQ(plan.Pieces[1].DelayMs, i % 2 == 0 ? 3 : 15) << i;
+    EXPECT_EQ(plan.Pieces[1].Data, reply);
+  }
+  EXPECT_FALSE(q.Take(2, 'n', &got));
+}
+
 TEST(SimFrames, RequestLength) {
   const uint8_t r03[] = {1, 3};
   const uint8_t r10[] = {1, 0x10, 0, 0, 0, 2, 4};

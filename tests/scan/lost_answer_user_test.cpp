@@ -637,6 +637,136 @@ TEST_F(OldLineUser, ALossyStretchLeavesEachAxisTwoThirdsOfItsAnswers) {
   EXPECT_TRUE(IsAxisCnct(1));
 }
 
+// A controller that writes its replies twice, while the program polls both
+// axes (their answers at once, or each 2 to 40 ms after its request): axis
+// 0's controller writes each of its next 60 replies a second time, 3 and
+// 15 ms after the first in turn. A copy reaches the line while nothing is on
+// it, or while the next request is (axis 1's, the polls going axis 0 then
+// axis 1), before that request's own answer. The copies answer nothing: no
+// box, no try of either axis given up, and each poll of each axis (the
+// status inquiry, the current speed) goes as often as axis 0's status
+// inquiry, round by round, and at three quarters of its rate before the
+// copies or more.
+struct TwiceCase {
+  const char* name;
+  const char* answerMs;  // the controllers' answer times (--answer-ms), or at once
+};
+
+void PrintTo(const TwiceCase& c, std::ostream* os) { *os << c.name; }
+
+class RepliesWrittenTwice : public OldLineUser, public ::testing::WithParamInterface<TwiceCase> {
+ protected:
+  // Requests of the axis with the command ('n', or 'S' for the read of
+  // the current speed) within [fromUs, toUs).
+  static int Polls(const std::vector<Frame>& frames, int axis, char what, uint64_t fromUs, uint64_t toUs) {
+    int n = 0;
+    for (const Frame& f : frames) {
+      if (!f.request || f.atUs < fromUs || f.atUs >= toUs || AxisOf(f) != axis) continue;
+      n += what == 'n' ? IsStatusInquiry(f) : f.bytes.mid(2, 10) == QByteArrayLiteral("R400007401");
+    }
+    return n;
+  }
+  // Waits until axis 0 has had `rounds` status inquiries more; when it
+  // had them.
+  std::optional<uint64_t> Rounds(int rounds) {
+    const uint64_t fromUs = TimeGetUs();
+    std::optional<uint64_t> at;
+    WaitFor([&] {
+      const std::optional<Frame> f = NthStatus(run.sim.Frames(), fromUs, rounds);
+      if (f) at = f->atUs;
+      return at.has_value();
+    }, int(rounds * (kRoundUs + kReplyUs) / 1000 + 10000));
+    return at;
+  }
+  static std::optional<Frame> NthStatus(const std::vector<Frame>& frames, uint64_t fromUs, int nth) {
+    for (const Frame& f : frames)
+      if (f.atUs >= fromUs && AxisOf(f) == 0 && IsStatusInquiry(f) && --nth == 0) return f;
+    return std::nullopt;
+  }
+};
+
+TEST_P(RepliesWrittenTwice, AnswerNothingAndCostNoPoll) {
+  const TwiceCase& c = GetParam();
+  QStringList extra;
+  if (c.answerMs) extra << QStringLiteral("--answer-ms") << QString::fromLatin1(c.answerMs);
+  ASSERT_NO_FATAL_FAILURE(StartPolled(2, extra));
+  const int copies = EnvInt("TAVI_COPIES", 60);
+  // A quiet stretch of the same polling, for the rates before.
+  const uint64_t quietUs = TimeGetUs();
+  const std::optional<uint64_t> quietEndUs = Rounds(20);
+  ASSERT_TRUE(quietEndUs.has_value()) << "axis 0 was not polled";
+  const size_t boxesBefore = run.home.boxes.boxes.size();
+  const uint64_t startUs = TimeGetUs();
+  ASSERT_TRUE(Control("fault twice station=1 ms=3,15 count=" + std::to_string(copies)));
+  // The copies: replies of axis 0 beyond one a request (a copy that comes
+  // while axis 0's next request is on the line is counted in place of the
+  // answer behind it); and those that came while a request of axis 1 was
+  // on the line, before its own answer.
+  int written = 0, inside = 0;
+  uint64_t lastCopyUs = 0;
+  auto count = [&](const std::vector<Frame>& frames) {
+    written = inside = 0;
+    int since0 = 0;                // replies of axis 0 since its last request
+    const Frame* asked = nullptr;  // the last request, while unanswered
+    for (const Frame& f : frames) {
+      if (f.atUs < startUs) continue;
+      if (f.request) {
+        asked = &f;
+        if (AxisOf(f) == 0) since0 = 0;
+        continue;
+      }
+      if (AxisOf(f) == 0 && since0++ >= 1) {
+        ++written;
+        lastCopyUs = f.atUs;
+        inside += asked && AxisOf(*asked) == 1;
+      }
+      if (asked && AxisOf(f) == AxisOf(*asked)) asked = nullptr;
+    }
+  };
+  ASSERT_TRUE(WaitFor([&] {
+    count(run.sim.Frames());
+    return written >= copies;
+  }, int(copies * kRoundUs / 1000 + 60000)))
+      << "the simulator wrote " << written << " copies of the " << copies << " asked for";
+  const std::optional<uint64_t> endUs = Rounds(4);
+  ASSERT_TRUE(endUs.has_value()) << "axis 0 was no longer polled";
+  const std::vector<Frame> frames = run.sim.Frames();
+  count(frames);
+  std::printf("[ figures  ] %s: %d copies in %.1f s, %d of them while another request was on the line\n", c.name,
+              written, (lastCopyUs - startUs) / 1e6, inside);
+  EXPECT_GE(inside, 1) << "no copy came while a request was on the line: the case shows nothing";
+
+  std::string boxes;
+  for (size_t i = boxesBefore; i < run.home.boxes.boxes.size(); ++i)
+    boxes += run.home.boxes.boxes[i].text.toStdString() + " | ";
+  EXPECT_TRUE(boxes.empty()) << "boxes shown: " << boxes;
+  std::string given;
+  for (const SGivenUpTry& t : TriesGivenUpSince(startUs))
+    given += " axis " + std::to_string(t.Axis) + " " + test::TryFrameText(t) + " code " + std::to_string(t.Code) + ";";
+  EXPECT_TRUE(given.empty()) << "tries given up:" << given << FramesSince(startUs, 0);
+  EXPECT_TRUE(IsAxisCnct(0));
+  EXPECT_TRUE(IsAxisCnct(1));
+
+  // Each poll of each axis as often as axis 0's status inquiry, and at
+  // three quarters of its rate before the copies or more.
+  const int rounds = Polls(frames, 0, 'n', startUs, *endUs);
+  const double quietS = double(*quietEndUs - quietUs) / 1e6, copiesS = double(*endUs - startUs) / 1e6;
+  for (int axis = 0; axis < 2; ++axis)
+    for (char what : {'n', 'S'}) {
+      const int n = Polls(frames, axis, what, startUs, *endUs);
+      const double before = Polls(frames, axis, what, quietUs, *quietEndUs) / quietS, during = n / copiesS;
+      const char* name = what == 'n' ? "status inquiries" : "speed reads";
+      std::printf("[ figures  ] %s: axis %d %s: %.2f a second before the copies, %.2f with them (%d in %d rounds)\n",
+                  c.name, axis, name, before, during, n, rounds);
+      EXPECT_GE(n, rounds - 2) << "axis " << axis << "'s " << name << " fell behind" << FramesSince(startUs, axis);
+      EXPECT_GE(during, 0.75 * before) << "axis " << axis << "'s " << name << SimLateness(startUs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Polled, RepliesWrittenTwice,
+                         ::testing::Values(TwiceCase{"AtOnce", nullptr}, TwiceCase{"Varying", "2-40"}),
+                         [](const ::testing::TestParamInfo<TwiceCase>& i) { return std::string(i.param.name); });
+
 }  // namespace
 }  // namespace lost_answer_test
 }  // namespace tavi
