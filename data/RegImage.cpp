@@ -3,9 +3,8 @@
 #include <cstring>
 
 #include "common/ErrCodes.h"
-#include "common/NumUtil.h"
 #include "data/AxisDataStore.h"
-#include "data/CntlrModel.h"
+#include "data/PntPush.h"
 #include "data/PrssPrg.h"
 
 namespace tavi {
@@ -16,9 +15,6 @@ using detail::ValidAxis;
 namespace {
 
 inline bool ValidArea(int region) { return region >= 0 && region < kQntRegArea; }
-
-// A value in 1/255 as whole percent, rounded half away from zero.
-int32_t RoundToIntPct(double v) { return RoundToInt(v * 100.0 / 255.0); }
 
 // Registers per record of a region (record lock held).
 uint32_t StrideLocked(const SAxisData& r, int region) {
@@ -561,8 +557,6 @@ int GetPntDatFromImg(int axis, int n, SPntDat* out) {
   uint32_t it[8];
   for (int i = 0; i < 8; ++i) it[i] = static_cast<uint32_t>(ItemLongLocked(r, kAreaPnt, i, n));
   const uint16_t format = r.MapAreaDef[kAreaPnt].Format;
-  const SCntlrModel* row = CntlrModelRow(r.ModelIdx);
-  const bool qv = row && r.ModelIdx <= 53 && row->Family == kFamilyQv;
   SPntDat& p = *out;
   uint32_t ctl = 0;
   int32_t push = 0;
@@ -572,7 +566,7 @@ int GetPntDatFromImg(int axis, int n, SPntDat* out) {
     p.Vel = static_cast<int32_t>(it[2]);
     p.Acc = static_cast<int32_t>(it[3]);
     ctl = it[5];
-    push = RoundToIntPct(static_cast<int32_t>(it[4]));
+    push = PctOf255(static_cast<int32_t>(it[4]));
   } else if ((format >> 8) == 1) {
     p.Pos = static_cast<int32_t>(it[0]);
     p.Band = static_cast<int32_t>(it[1]);
@@ -582,16 +576,14 @@ int GetPntDatFromImg(int axis, int n, SPntDat* out) {
     p.Acc = static_cast<int32_t>(it[5] >> 16);
     p.Dcl = static_cast<int32_t>(it[5] & 0xFFFF);
     ctl = it[7] >> 16;
-    if (qv && n >= 256 && n <= 259) {
-      push = static_cast<int32_t>(it[6]);
-      p.PushThr = 0;
-    } else if (qv && n >= 260 && n <= 263) {
-      push = static_cast<int32_t>(it[6] >> 16);
-      p.PushThr = static_cast<int32_t>(it[6] & 0xFFFF);
-    } else {
-      push = RoundToIntPct(it[6] >> 16);
-      p.PushThr = RoundToIntPct(it[6] & 0xFFFF);
+    EPushItem form = PushItemForm(r.ModelIdx, n);
+    if (form != EPushItem::kScaled) {
+      // A history an earlier build wrote in 1/255 reads as it was meant.
+      uint32_t force[4];
+      for (int i = 0; i < 4; ++i) force[i] = static_cast<uint32_t>(ItemLongLocked(r, kAreaPnt, 6, kQvHistFirst + i));
+      if (QvHistoryScaled(force)) form = EPushItem::kScaled;
     }
+    PushOfItem(form, it[6], &push, &p.PushThr);
   } else {
     return 0;
   }

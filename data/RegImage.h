@@ -100,7 +100,8 @@ int BuildMapItems(int axis);
 // ---- Records from the image ----------------------------------------------------------
 
 // One position decoded from region 12 record n; a cleared record when the
-// region's layout is unknown. Returns 0, or -1 for bad arguments.
+// region's layout is unknown. Push values as PntPush.h tells for the axis's
+// model and the record. Returns 0, or -1 for bad arguments.
 int GetPntDatFromImg(int axis, int n, SPntDat* out);
 // One press program from region 19 record n (record cleared first).
 int GetPrssPrgFromImg(int axis, int n, SPrssPrg* out);

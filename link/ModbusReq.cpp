@@ -368,7 +368,7 @@ int ModbusWritePntRecs(int axis, int first, int count, const SPntDat* recs, int 
     return -1;
   }
   auto* raw = reinterpret_cast<uint32_t(*)[kQntPntRawItem]>(flat.data());
-  PntDatToRaw(recs, raw, def.Format, count);
+  PntDatToRaw(recs, raw, def.Format, count, GetAxisModel(axis), first);
   int lastItem = -1;
   if (layout == 1) {
     // Whole records from the first register of the first one; each item at

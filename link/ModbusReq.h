@@ -125,7 +125,8 @@ int ModbusReadAnalogVals(int axis, int queue);
 uint16_t AnalogValsLastReg(int axis);
 // Writes count positions (recs[0] is position `first`) to region 12 in the
 // axis' position layout: layout 0x01xx as one block of whole records,
-// layout 0x00xx item by item (writable items with an address). The item
+// layout 0x00xx item by item (writable items with an address); the push
+// values as PntPush.h tells for the axis's model and each record. The item
 // whose acknowledgement completes a record is remembered for the write
 // reply handler. -1 for bad arguments, an unknown layout or a request that
 // was not queued.

@@ -16,14 +16,9 @@ namespace tavi {
 namespace {
 
 constexpr int kKeyAtyp = 7;  // key of ATYP in region 6
-
 uint32_t Hi(uint32_t v) { return v >> 16; }
 uint32_t Lo(uint32_t v) { return v & 0xFFFF; }
 int32_t S32(uint32_t v) { return static_cast<int32_t>(v); }
-
-// 1/255 steps to percent and back, half away from zero.
-int32_t Pct255(uint32_t v) { return RoundToInt(v * 100.0 / 255.0); }
-uint32_t To255(int32_t pct) { return static_cast<uint32_t>(RoundToInt(pct * 255.0 / 100.0)); }
 
 uint32_t Magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
 
@@ -35,16 +30,27 @@ bool DumpItemByKey(const uint16_t* values, int region, int key, uint32_t* out) {
   return true;
 }
 
-int32_t DumpPnts(const uint16_t* values, SPntDat* out, int32_t count) {
+int32_t DumpPnts(const uint16_t* values, SPntDat* out, int32_t count, int modelRow) {
   dump::SArea a;
   if (dump::OpenArea(kAreaPnt, values, &a) != 0) return 0;
   count = std::clamp<int32_t>(count, 0, kQntPntMax);
   count = static_cast<int32_t>(dump::RecordsThatFit(a, static_cast<uint32_t>(count)));
   uint32_t raw[kQntPntRawItem];
+  // A history an earlier build wrote in 1/255 (a backup of a controller it
+  // wrote to) reads as it was meant.
+  bool histScaled = false;
+  if (PushItemForm(modelRow, kQvHistFirst) != EPushItem::kScaled && count >= kQvHistFirst + 4) {
+    uint32_t force[4];
+    for (int i = 0; i < 4; ++i) {
+      dump::RawRecord(a, values, static_cast<uint32_t>(kQvHistFirst + i), raw);
+      force[i] = raw[6];
+    }
+    histScaled = QvHistoryScaled(force);
+  }
   for (int32_t r = 0; r < count; ++r) {
     std::memset(&out[r], 0, sizeof(SPntDat));
     dump::RawRecord(a, values, static_cast<uint32_t>(r), raw);
-    PntRawToPntDat(raw, &out[r], a.Def.Format);
+    PntRawToPntDat(raw, &out[r], a.Def.Format, histScaled ? EPushItem::kScaled : PushItemForm(modelRow, r));
   }
   return count;
 }
@@ -63,7 +69,7 @@ bool ScaleDec(int32_t v, int n, int32_t* out) {
 
 // ---- Positions ---------------------------------------------------------------------------
 
-void PntRawToPntDat(const uint32_t raw[kQntPntRawItem], SPntDat* p, uint16_t format) {
+void PntRawToPntDat(const uint32_t raw[kQntPntRawItem], SPntDat* p, uint16_t format, EPushItem push) {
   const int layout = format >> 8;
   if (layout == 0) {
     p->Pos = S32(raw[0]);
@@ -71,7 +77,7 @@ void PntRawToPntDat(const uint32_t raw[kQntPntRawItem], SPntDat* p, uint16_t for
     p->Acc = S32(raw[3]);
     p->Dcl = S32(raw[3]);
     p->Band = S32(raw[1]);
-    p->Push = Pct255(raw[4]);
+    p->Push = PctOf255(raw[4]);
     p->CtlWord = raw[5];
   } else if (layout == 1) {
     p->Pos = S32(raw[0]);
@@ -81,8 +87,7 @@ void PntRawToPntDat(const uint32_t raw[kQntPntRawItem], SPntDat* p, uint16_t for
     p->ZoneM = S32(raw[4]);
     p->Acc = static_cast<int32_t>(Hi(raw[5]));
     p->Dcl = static_cast<int32_t>(Lo(raw[5]));
-    p->Push = Pct255(Hi(raw[6]));
-    p->PushThr = Pct255(Lo(raw[6]));
+    PushOfItem(push, raw[6], &p->Push, &p->PushThr);
     p->CtlWord = Hi(raw[7]);
   } else {
     return;
@@ -94,7 +99,8 @@ void PntRawToPntDat(const uint32_t raw[kQntPntRawItem], SPntDat* p, uint16_t for
     p->Band = S32(0u - static_cast<uint32_t>(p->Band));
 }
 
-void PntDatToRaw(const SPntDat* recs, uint32_t (*raw)[kQntPntRawItem], uint16_t format, int count) {
+void PntDatToRaw(const SPntDat* recs, uint32_t (*raw)[kQntPntRawItem], uint16_t format, int count, int modelRow,
+                 int firstRec) {
   const int layout = format >> 8;
   for (int r = 0; r < count; ++r) {
     uint32_t* o = raw[r];
@@ -106,7 +112,7 @@ void PntDatToRaw(const SPntDat* recs, uint32_t (*raw)[kQntPntRawItem], uint16_t 
       o[1] = Magnitude(p.Band);
       o[2] = static_cast<uint32_t>(p.Vel);
       o[3] = static_cast<uint32_t>(p.Acc);
-      o[4] = To255(p.Push);
+      o[4] = static_cast<uint32_t>(Pct255Of(p.Push));
       o[5] = p.CtlWord;
     } else if (layout == 1) {
       const uint32_t dcl = p.Dcl != 0 ? static_cast<uint32_t>(p.Dcl) : static_cast<uint32_t>(p.Acc);
@@ -116,7 +122,7 @@ void PntDatToRaw(const SPntDat* recs, uint32_t (*raw)[kQntPntRawItem], uint16_t 
       o[3] = static_cast<uint32_t>(p.ZoneP);
       o[4] = static_cast<uint32_t>(p.ZoneM);
       o[5] = (static_cast<uint32_t>(p.Acc) << 16) | (dcl & 0xFFFF);
-      o[6] = (To255(p.Push) << 16) | (To255(p.PushThr) & 0xFFFF);
+      o[6] = PushItemOf(PushItemForm(modelRow, firstRec + r), p.Push, p.PushThr);
       o[7] = p.CtlWord << 16;
     }
   }
@@ -128,13 +134,13 @@ int32_t DumpToPntDat(const uint16_t* values, SPntDat* out) {
   // MAXP comes from the file: a negative or oversized count never reaches
   // past the 768 records.
   const int32_t count = std::clamp<int32_t>(S32(maxp), 0, kQntPntMax);
-  return DumpPnts(values, out, count);
+  return DumpPnts(values, out, count, -1);
 }
 
-int32_t DumpToPntDatAll(const uint16_t* values, SPntDat* out) {
+int32_t DumpToPntDatAll(const uint16_t* values, SPntDat* out, int modelRow) {
   dump::SArea a;
   if (dump::OpenArea(kAreaPnt, values, &a) != 0) return 0;
-  return DumpPnts(values, out, static_cast<int32_t>(std::min<uint32_t>(a.RecCnt, kQntPntMax)));
+  return DumpPnts(values, out, static_cast<int32_t>(std::min<uint32_t>(a.RecCnt, kQntPntMax)), modelRow);
 }
 
 int ConvPntDatDecimals(SPntDat* recs, int count, int fromDec, int toDec) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "data/PntDat.h"
+#include "data/PntPush.h"
 #include "data/PrssPrg.h"
 
 namespace tavi {
@@ -25,15 +26,22 @@ constexpr uint16_t kRegPrgFileFirst = 0x1000;                      // address of
 // lie past the last register are not read.
 int32_t DumpToPntDat(const uint16_t* values, SPntDat* out);
 // The same with the record count of the dump's position region (at most 768).
-int32_t DumpToPntDatAll(const uint16_t* values, SPntDat* out);
+// The push values of each record as PntPush.h tells for the model row the
+// dump belongs to (-1: every record in 1/255); a second-family history
+// that an earlier build wrote in 1/255 reads in 1/255.
+int32_t DumpToPntDatAll(const uint16_t* values, SPntDat* out, int modelRow = -1);
 
 // One raw record (items in built-in order of the layout) into *out; the
 // record's fields not named by the layout are left as they are. A format
-// whose high byte is neither 0 nor 1 changes nothing.
-void PntRawToPntDat(const uint32_t raw[kQntPntRawItem], SPntDat* out, uint16_t format);
-// The inverse, for count records; a record whose speed is 0 gives an
-// all-zero raw record.
-void PntDatToRaw(const SPntDat* recs, uint32_t (*raw)[kQntPntRawItem], uint16_t format, int count);
+// whose high byte is neither 0 nor 1 changes nothing. push: the form of
+// item 6 in the 0x01xx layout.
+void PntRawToPntDat(const uint32_t raw[kQntPntRawItem], SPntDat* out, uint16_t format,
+                    EPushItem push = EPushItem::kScaled);
+// The inverse, for count records numbered from firstRec, of an axis of the
+// model row (-1: every record's push in 1/255); a record whose speed is 0
+// gives an all-zero raw record.
+void PntDatToRaw(const SPntDat* recs, uint32_t (*raw)[kQntPntRawItem], uint16_t format, int count,
+                 int modelRow = -1, int firstRec = 0);
 
 // Rescales position, band and both zones of count records from one number
 // of decimals to another (2 or 3): dividing truncates toward zero,

@@ -35,7 +35,7 @@ constexpr SQvKeyItem kQvDumpKeys[kQntPntQvKey] = {{1, 3}, {1, 4}, {1, 5}, {1, 8}
 // The records and keys of a register dump: 0, or 269 when the dump's data
 // set cannot be built or lacks one of the keys. *cut: the dump lacks some of
 // the settings or positions it announces (cut at a line end).
-int ReadQvDump(const QString& path, std::vector<SPntDat>* recs, int32_t* keys, bool* cut) {
+int ReadQvDump(const QString& path, int model, std::vector<SPntDat>* recs, int32_t* keys, bool* cut) {
   std::vector<uint16_t> values(kQntDumpReg);
   std::vector<uint8_t> present(kQntDumpReg);
   uint32_t id = 0;
@@ -49,7 +49,7 @@ int ReadQvDump(const QString& path, std::vector<SPntDat>* recs, int32_t* keys, b
     if (idx < 0 || !set.Tbl[kQvDumpKeys[k].Tbl][size_t(idx)].Present) return kErrFileRead;
     keys[k] = set.Tbl[kQvDumpKeys[k].Tbl][size_t(idx)].Val;
   }
-  DumpToPntDatAll(values.data(), recs->data());
+  DumpToPntDatAll(values.data(), recs->data(), model);
   *cut = CountDumpPartsMissing(values.data(), present.data(), kDumpInfo | kDumpPntAll) > 0;
   return 0;
 }
@@ -73,11 +73,12 @@ int QvModelOfPath(const QString& path, bool* backup) {
 
 int ReadQvFile(CQvScreen& s, const QString& path) {
   bool backup = false;
-  if (QvModelOfPath(path, &backup) < 0) return kErrFileRead;
+  const int model = QvModelOfPath(path, &backup);
+  if (model < 0) return kErrFileRead;
   std::vector<SPntDat> recs(kQntPntMax);
   int32_t keys[kQntPntQvKey] = {};
   bool cut = false;
-  const int rc = backup ? ReadQvDump(path, &recs, keys, &cut)
+  const int rc = backup ? ReadQvDump(path, model, &recs, keys, &cut)
                         : ReadFilePntQV(path, kQntPntMax, recs.data(), kQvHistRows, kQvFileRecs.data() + 2,
                                         kQntPntQvKey, keys, &cut);
   if (rc != 0) return rc;

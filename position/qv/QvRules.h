@@ -19,12 +19,11 @@
 
 #include "common/NumUtil.h"
 #include "data/PntDat.h"
+#include "data/PntPush.h"  // the history rows
 
 namespace tavi {
 
 constexpr int kQvSides = 2;
-constexpr int kQvHistFirst = 256;   // history rows 256..263
-constexpr int kQvHistRows = 8;
 constexpr int kQvPosDecimals = 2;
 constexpr int kQvMaxSamples = 30000;
 constexpr int kQvPushMinPct = 20;

@@ -376,43 +376,6 @@ TEST_F(RegMap, PositionRecordsOfBothLayouts) {
   EXPECT_EQ(p.Band, -7);
 }
 
-TEST_F(RegMap, SecondFamilyHistoryRecordsKeepTheirPushValues) {
-  ASSERT_EQ(InstallMap(0, {{12, 0x0100, 8, 264, 0x2000}}), 0);
-  SetAxisModel(0, 53);  // the QV screen family
-  struct Case {
-    int rec;
-    int32_t push, thr;
-  };
-  const Case cases[] = {
-      {1, 20, 0},                // ordinary record: 1/255 -> percent
-      {257, 50 * 65536, 0},      // the whole item, unconverted
-      {261, 50, 0},              // high half, unconverted
-      {263, 50, 0},
-  };
-  for (const Case& c : cases) {
-    SetMapItemLong(0, 12, 6, c.rec, 50 << 16);
-    SetMapItemLong(0, 12, 7, c.rec, 0x2 << 16);  // push, direction bit clear
-    SetMapItemLong(0, 12, 1, c.rec, 30);
-    SPntDat p{};
-    GetPntDatFromImg(0, c.rec, &p);
-    EXPECT_EQ(p.Push, c.push) << c.rec;
-    EXPECT_EQ(p.PushThr, c.thr) << c.rec;
-    EXPECT_EQ(p.Band, -30) << c.rec;
-  }
-  // Without the push bit the push current stays 0, the threshold is kept.
-  SetMapItemLong(0, 12, 6, 262, (50 << 16) | 7);
-  SetMapItemLong(0, 12, 7, 262, 0);
-  SPntDat p{};
-  GetPntDatFromImg(0, 262, &p);
-  EXPECT_EQ(p.Push, 0);
-  EXPECT_EQ(p.PushThr, 7);
-  // Another family converts the same record.
-  SetAxisModel(0, 41);
-  SetMapItemLong(0, 12, 7, 257, 0x2 << 16);
-  GetPntDatFromImg(0, 257, &p);
-  EXPECT_EQ(p.Push, 20);
-}
-
 TEST_F(RegMap, PressProgramFromTheImage) {
   ASSERT_EQ(InstallMap(0, {{19, 0x0000, 64, 64, 0x3000}}), 0);
   SetMapItemLong(0, 19, 0, 5, 123456);

@@ -26,6 +26,7 @@
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/desktop/DesktopUser.h"
+#include "tests/desktop/QvScreen.h"
 
 namespace tavi::test {
 namespace untransferred_test {
@@ -43,30 +44,13 @@ class UntransferredOnTheDesktop : public OnTheDesktop<::testing::Test> {
       if (b->text() == MsgText(kMsgSend) && b->isVisible()) return b;
     return nullptr;
   }
-  // The screen idle: no transfer and no motion.
-  static bool Idle(TEditPntQVForm* f) { return f->Steps().AxisXfer < 0 && f->Steps().StepXfer() == 0; }
+  static bool Idle(TEditPntQVForm* f) { return QvIdle(f); }
 };
 
 TEST_F(UntransferredOnTheDesktop, SendIsOnOnlyWhileSomethingIsLeftToTransfer) {
-  Start({QStringLiteral("--axes"), QStringLiteral("1"), QStringLiteral("--type"), QStringLiteral("EC00"),
-         QStringLiteral("--actuator"), QStringLiteral("0,2,300")},
-        1);
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(QuietInFront(w.get(), [this] { return StartQuestionsAnswered(); })) << ::testing::PrintToString(user.met);
-  user.Will(ChooseAxis(0));
-  user.Will(PositionPassword());
-  ClickTool("tbPnt");
-  if (HasFatalFailure()) return;
   TEditPntQVForm* f = nullptr;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        f = ChildOf<TEditPntQVForm>(*w);
-        return f && f->isVisible() && Idle(f) && f->Screen().Online;
-      },
-      60000))
-      << ::testing::PrintToString(user.met);
-  user.StepDone();
-  ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
+  OpenQvScreen(*this, &f);
+  if (HasFatalFailure()) return;
   QToolButton* send = SendButton(f);
   auto* toCtl = f->findChild<QToolButton*>(QStringLiteral("tbtnSaveCtl"));
   ASSERT_TRUE(send && toCtl);

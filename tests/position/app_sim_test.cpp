@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFontMetrics>
@@ -406,6 +407,72 @@ TEST_F(PntAppSim, TheSecondFamilyScreenSavesTheControllersId) {
   EXPECT_EQ(lines[2].trimmed().toStdString(),
             QStringLiteral(";CTL=%1").arg(ctl.ControllerId(), 8, 16, QChar(u'0')).toUpper().toStdString());
   EXPECT_EQ(lines[3].trimmed(), QByteArray(";AXIS=00"));
+}
+
+// A push sent from the second family's screen, as the user meets it: the
+// outward push box ticked, a percentage typed, the tool bar's transfer
+// confirmed; the screen closed and opened again shows the same push, and
+// a transfer from it goes.
+TEST_F(PntAppSim, APushSentShowsAgainInANewScreen) {
+  test::SimLine line;
+  sim::CSimAxis& ctl = Connect(line, kTypeQv, 2);
+  ASSERT_TRUE(connected);
+  home.boxes.answer = kIdYes;
+  TEditPntQVForm* f = nullptr;
+  const auto open = [&] {
+    OpenPositions();
+    return WaitFor([&] {
+      return (f = Child<TEditPntQVForm>()) != nullptr && f->Steps().AxisXfer < 0 && f->Steps().StepXfer() == 0;
+    }, 15000);
+  };
+  const auto send = [&] {
+    home.boxes.boxes.clear();
+    QTest::mouseClick(Button(f, "tbtnSaveCtl"), Qt::LeftButton);
+    return WaitFor([&] { return f->Steps().AxisXfer < 0 && f->Steps().StepXfer() == 0; }, 15000);
+  };
+  // The transfer asked its question and showed no other box.
+  const auto onlyTheQuestion = [&]() -> ::testing::AssertionResult {
+    if (home.boxes.boxes.size() == 1 && home.boxes.boxes.front().text.contains(MsgText(414)))
+      return ::testing::AssertionSuccess();
+    ::testing::AssertionResult r = ::testing::AssertionFailure() << "boxes:";
+    for (const auto& b : home.boxes.boxes) r << " \"" << b.text.toStdString() << "\"";
+    return r;
+  };
+  const auto close = [&] {
+    f->parentWidget()->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // gone from the axis's windows
+    return WaitFor([&] { return Child<TEditPntQVForm>() == nullptr; }, 5000);
+  };
+  for (const char* pct : {"20", "40"}) {
+    SCOPED_TRACE(pct);
+    ASSERT_TRUE(open());
+    QCheckBox* box = f->PushBox(1);
+    if (!box->isChecked()) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    ASSERT_TRUE(box->isChecked());
+    QLineEdit* push = f->Field(kQvTagPush, 1);
+    push->setFocus();
+    QTest::keyClicks(push, QString::fromLatin1(pct));
+    QTest::keyClick(push, Qt::Key_Return);
+    ASSERT_TRUE(send());
+    ASSERT_TRUE(onlyTheQuestion());
+    EXPECT_EQ(ctl.ItemLong(12, 6, 261) >> 16, uint32_t(atoi(pct)));
+    ASSERT_TRUE(close());
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(f->PushBox(1)->isChecked());
+    EXPECT_EQ(f->Field(kQvTagPush, 1)->text().toStdString(), pct);
+    ASSERT_TRUE(close());
+  }
+  // A speed changed in a new screen goes to the controller.
+  ASSERT_TRUE(open());
+  QLineEdit* vel = f->Field(kQvTagVel, 0);
+  vel->setFocus();
+  QTest::keyClicks(vel, QStringLiteral("35"));
+  QTest::keyClick(vel, Qt::Key_Return);
+  ASSERT_TRUE(send());
+  EXPECT_TRUE(onlyTheQuestion()) << "the transfer after the push was refused";
+  EXPECT_EQ(int32_t(ctl.ItemLong(12, 2, 0)), f->Screen().Scr[kQvPhys][0].Vel);
+  EXPECT_EQ(f->Screen().Scr[kQvPct][0].Vel, 35);
+  EXPECT_EQ(f->Field(kQvTagPush, 1)->text().toStdString(), "40");
 }
 
 // Clearing all positions through the main window's action: the dialog's

@@ -154,10 +154,11 @@ class QvOnline : public test::SimLinkFixture {
   CQvScreen screen;
   std::unique_ptr<CQvSteps> steps;
   TEditPntQVForm* form = nullptr;
+  test::CFakeFileUi files;
 
   // The window of axis 0, shown, its first read run to the end.
   void OpenWindow() {
-    form = new TEditPntQVForm(nullptr, int32_t(53u << 16 | 1u), true, 0, nullptr);
+    form = new TEditPntQVForm(nullptr, int32_t(53u << 16 | 1u), true, 0, &files);
     form->SetAsk(&ask);
     form->SetEnv(env);
     form->SetTimersDriven(true);
@@ -459,6 +460,173 @@ TEST_F(QvOnline, ABackupFileOpensWithItsRecordsAndKeys) {
   CQvScreen none;
   EXPECT_EQ(ReadQvFile(none, cut), 269);
   EXPECT_EQ(none.Work[1].Vel, 0);
+}
+
+// What a print hands the report printer: the records' push values.
+class PushReport final : public IPntReport {
+ public:
+  bool SettingsDialog() override { return true; }
+  void SetFontSize(int) override {}
+  void SetPositionDataDec(int, int, int n, const SPntDat* recs, const QString&, int) override {
+    push.assign(size_t(n), 0);
+    for (int i = 0; i < n; ++i) push[size_t(i)] = recs[i].Push;
+  }
+  void PrintPositionTable() override {}
+  void PrintPositionTableExt() override {}
+  std::vector<int32_t> push;
+};
+
+// A push as the history keeps it, the force in N and the percentage, and
+// as the controller moves by it, in 1/255 of the maximum current.
+struct SPushSet {
+  int32_t force = 0, pct = 0, in255 = 0;
+};
+
+// The controller's position records hold what the screen sent, in their
+// layout: records 0 and 1 (which the controller moves by) the push in
+// 1/255 of the maximum current, the history's force records 256..259 the
+// force in N as the whole item, its percent records 260..263 the
+// percentage in the high half and the threshold (none) in the low half.
+void ExpectPushLayout(sim::CSimAxis& sim, const SPushSet cur[2], const SPushSet prev[2]) {
+  for (int side : {0, 1}) {
+    SCOPED_TRACE(side == 1 ? "outward" : "return");
+    const bool pushes = cur[side].pct != 0;
+    EXPECT_EQ(sim.ItemLong(12, 6, side), uint32_t(cur[side].in255) << 16);
+    EXPECT_EQ((sim.ItemLong(12, 7, side) >> 16 & kPntCtlPush) != 0, pushes);
+    EXPECT_EQ(sim.ItemLong(12, 6, 256 + side), uint32_t(cur[side].force));
+    EXPECT_EQ(sim.ItemLong(12, 6, 258 + side), uint32_t(prev[side].force));
+    EXPECT_EQ(sim.ItemLong(12, 6, 260 + side), uint32_t(cur[side].pct) << 16);
+    EXPECT_EQ(sim.ItemLong(12, 6, 262 + side), uint32_t(prev[side].pct) << 16);
+  }
+}
+
+// The history rows of a table as a new screen or a file gives them.
+void ExpectPushHistory(const std::vector<SPntDat>& work, const SPushSet cur[2], const SPushSet prev[2]) {
+  for (int side : {0, 1}) {
+    SCOPED_TRACE(side == 1 ? "outward" : "return");
+    EXPECT_EQ(work[size_t(side)].Push, cur[side].pct);
+    EXPECT_EQ(work[size_t(256 + side)].Push, cur[side].force);
+    EXPECT_EQ(work[size_t(258 + side)].Push, prev[side].force);
+    EXPECT_EQ(work[size_t(260 + side)].Push, cur[side].pct);
+    EXPECT_EQ(work[size_t(262 + side)].Push, prev[side].pct);
+  }
+}
+
+// A push typed into the screen comes back as typed, in both units, in a
+// new screen, in a saved file, a backup and a print; the controller holds
+// it in its layout; and the next transfer goes. Each case is a new screen
+// of the same controller, so the previous case's push is the history's
+// previous setting.
+TEST_F(QvOnline, APushTypedInComesBackInEveryPlace) {
+  sim::CSimAxis& sim = Controller();
+  // MXPP 70 %, TCPC 150 N, TCOA 10 N: N = pct / 70 x 150 + 10 truncated,
+  // pct = 70 / 150 x (N - 10) rounded up.
+  struct Case {
+    int side, unit;
+    const char* typed;
+    SPushSet push;
+  };
+  const Case cases[] = {
+      {1, kQvPct, "20", {52, 20, 51}},    // the least push
+      {1, kQvPct, "40", {95, 40, 102}},
+      {0, kQvPct, "70", {160, 70, 179}},  // the most
+      {1, kQvPhys, "75", {75, 31, 79}},   // not a whole percentage
+      {0, kQvPhys, "61", {61, 24, 61}},
+  };
+  QTemporaryDir dir;
+  SPushSet cur[2], prev[2];
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.side == 1 ? "outward " : "return ") + c.typed + (c.unit == kQvPct ? " %" : " N"));
+    OpenWindow();
+    if (form->Screen().Unit != c.unit) form->SwitchUnit();
+    QCheckBox* other = form->PushBox(1 - c.side);
+    if (other->isChecked()) other->click();
+    if (!form->PushBox(c.side)->isChecked()) form->PushBox(c.side)->click();
+    ASSERT_TRUE(form->PushBox(c.side)->isChecked());
+    Type(form->Field(kQvTagPush, c.side), QString::fromLatin1(c.typed));
+    form->SaveToCtl();
+    ASSERT_TRUE(RunUntil([this] { return FormIdle(); }, 20000));
+    ASSERT_TRUE(ask.Errs().empty()) << "the transfer was refused: " << ask.Errs().front();
+    prev[0] = cur[0], prev[1] = cur[1];
+    cur[c.side] = c.push;
+    cur[1 - c.side] = SPushSet{};
+    ExpectPushLayout(sim, cur, prev);
+    delete form;
+    form = nullptr;
+
+    // A new screen reads it back.
+    OpenWindow();
+    ExpectPushHistory(form->Screen().Work, cur, prev);
+    EXPECT_TRUE(form->PushBox(c.side)->isChecked());
+    EXPECT_FALSE(form->PushBox(1 - c.side)->isChecked());
+    for (int u = 0; u < 2; ++u) {
+      const int32_t want = form->Screen().Unit == kQvPct ? c.push.pct : c.push.force;
+      EXPECT_EQ(form->Field(kQvTagPush, c.side)->text().toStdString(), std::to_string(want));
+      form->SwitchUnit();
+    }
+    PushReport report;
+    form->SetReport(&report);
+    ASSERT_EQ(form->Print(), 0);
+    ASSERT_EQ(report.push.size(), 2u);
+    EXPECT_EQ(report.push[size_t(c.side)], c.push.pct);
+
+    // Saved to a file, and a backup of the controller, opened again.
+    files.answerPath = dir.filePath(QStringLiteral("axis%1.ptx52").arg(++n));
+    ASSERT_EQ(form->SaveFile(), 0);
+    CQvScreen file;
+    ASSERT_EQ(ReadQvFile(file, files.answerPath), 0);
+    ExpectPushHistory(file.Work, cur, prev);
+    EXPECT_EQ(file.Scr[kQvPhys][c.side].Push, c.push.force);
+    EXPECT_EQ(file.Scr[kQvPct][c.side].Push, c.push.pct);
+    const QString backup = dir.filePath(QStringLiteral("axis%1.bkx52").arg(n));
+    ASSERT_EQ(WriteRegDumpFile(0, backup), 0);
+    CQvScreen back;
+    ASSERT_EQ(ReadQvFile(back, backup), 0);
+    ExpectPushHistory(back.Work, cur, prev);
+    delete form;
+    form = nullptr;
+  }
+  // The next transfer goes, and keeps the push.
+  OpenWindow();
+  Type(form->Field(kQvTagVel, 0), "35");
+  form->SaveToCtl();
+  ASSERT_TRUE(RunUntil([this] { return FormIdle(); }, 20000));
+  EXPECT_EQ(ask.Errs(), std::vector<int>{}) << "the next transfer was refused";
+  prev[0] = cur[0], prev[1] = cur[1];
+  ExpectPushLayout(sim, cur, prev);
+}
+
+// A controller whose history an earlier build of the program wrote in
+// 1/255 (20 % outward, 52 N: 51 and 133 in the high halves), and a backup
+// of it, read as the push that was set; the next transfer writes the
+// layout.
+TEST_F(QvOnline, AHistoryWrittenIn255ths) {
+  sim::CSimAxis& sim = Controller();
+  const uint32_t ctl = (kPntCtlPush | kPntCtlPushDir) << 16;
+  for (int rec : {1, 257, 261}) sim.SetItemLong(12, 7, rec, ctl);
+  sim.SetItemLong(12, 6, 1, 51u << 16);
+  sim.SetItemLong(12, 6, 257, 133u << 16);
+  sim.SetItemLong(12, 6, 261, 51u << 16);
+  OpenWindow();
+  EXPECT_TRUE(form->PushBox(1)->isChecked());
+  EXPECT_EQ(form->Field(kQvTagPush, 1)->text().toStdString(), "20");
+  EXPECT_EQ(form->Screen().Work[257].Push, 52);
+  QTemporaryDir dir;
+  const QString backup = dir.filePath(QStringLiteral("axis.bkx52"));
+  ASSERT_EQ(WriteRegDumpFile(0, backup), 0);
+  CQvScreen back;
+  ASSERT_EQ(ReadQvFile(back, backup), 0);
+  EXPECT_EQ(back.Work[257].Push, 52);
+  EXPECT_EQ(back.Work[261].Push, 20);
+  EXPECT_EQ(back.Work[1].Push, 20);
+
+  Type(form->Field(kQvTagVel, 1), "45");
+  form->SaveToCtl();
+  ASSERT_TRUE(RunUntil([this] { return FormIdle(); }, 20000));
+  EXPECT_EQ(ask.Errs(), std::vector<int>{}) << "the next transfer was refused";
+  const SPushSet cur[2] = {{}, {52, 20, 51}}, prev[2] = {{}, {52, 20, 51}};
+  ExpectPushLayout(sim, cur, prev);
 }
 
 // ---- with the tuning library ------------------------------------------------------------------

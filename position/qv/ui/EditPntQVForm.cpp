@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
@@ -256,6 +257,8 @@ void TEditPntQVForm::Build() {
   // work area is lower than it, so that both stay in sight.
   QWidget* body = nullptr;
   top->addWidget(NewScrollingPart(this, &body), 1);
+  body_ = body;
+  body->installEventFilter(this);
   auto* mid = new QVBoxLayout(body);
   mid->setContentsMargins(0, 0, 0, 0);
 
@@ -431,6 +434,21 @@ void TEditPntQVForm::ShowRecords() {
   lPosForwardNote_->setVisible(screen_.Ticked[0]);
   ShowPicture();
   ShowCycleTimes();
+}
+
+void TEditPntQVForm::FitFrame() {
+  if (fitQueued_) return;
+  fitQueued_ = true;
+  // Once the form's own layout has taken it too.
+  QTimer::singleShot(0, this, [this] {
+    fitQueued_ = false;
+    for (QScrollArea* a : findChildren<QScrollArea*>()) a->updateGeometry();
+    if (QLayout* l = layout()) l->activate();
+    const QSize asked = sizeHint();
+    if (asked == fitted_) return;  // a frame the user sized stays as it is
+    fitted_ = asked;
+    GrowFrameToAsked(this);
+  });
 }
 
 void TEditPntQVForm::ShowPicture() {
@@ -614,12 +632,6 @@ bool TEditPntQVForm::CanSaveCtl() const { return tbtnSaveCtl_->isEnabled(); }
 void TEditPntQVForm::DataChanged() {
   ShowRecords();
   ShowHistory();
-  // The first read shows what the opening could not size (cycle times,
-  // push panels, the history's values): the frame takes the room for it.
-  if (!filled_) {
-    filled_ = true;
-    QTimer::singleShot(0, this, [this] { GrowFrameToAsked(this); });
-  }
   // With loads still to confirm the stop button takes the focus, so that
   // entering a field does not bring up the load dialog at once.
   if (screen_.TuningUsable && LoadsPending()) {
@@ -652,6 +664,8 @@ bool TEditPntQVForm::FieldOf(const QLineEdit* e, int* tag, int* field) const {
 // ---- Entries -----------------------------------------------------------------------------------
 
 bool TEditPntQVForm::eventFilter(QObject* obj, QEvent* ev) {
+  // The scrolling part's layout has taken a change of what it shows.
+  if (obj == body_ && ev->type() == QEvent::LayoutRequest) FitFrame();
   auto* e = qobject_cast<QLineEdit*>(obj);
   int tag = 0, field = 0;
   if (!e || !FieldOf(e, &tag, &field)) return QWidget::eventFilter(obj, ev);

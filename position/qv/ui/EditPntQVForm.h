@@ -151,6 +151,10 @@ class TEditPntQVForm : public QWidget, private IQvUi {
   void ShowPicture();
   // The history grid's columns and rows as large as their texts.
   void FitHistory();
+  // The frame grows to show the whole screen once what it shows asks more
+  // room than before (a push box ticked, the other unit, the values read),
+  // within the work area; the scrolling part's layout requests call it.
+  void FitFrame();
   void ShowCaptions();
   void ShowStatus();
   void ShowHints(QLineEdit* e);
@@ -187,10 +191,12 @@ class TEditPntQVForm : public QWidget, private IQvUi {
   bool timersDriven_ = false, xferArmed_ = false, moveArmed_ = false;
   bool held_ = false;
   bool closing_ = false;
-  bool filled_ = false;  // the first read has filled the screen
+  bool fitQueued_ = false;
+  QSize fitted_;  // the size the screen asked when the frame last grew to it
   std::function<bool(int)> testRunOpen_;
   std::function<void(int)> openTestRun_;
 
+  QWidget* body_ = nullptr;  // the scrolling part's body, which holds the fields
   QLabel* lblFileCut_ = nullptr;  // shown while the records came from a file cut short
   QToolButton *tbtnSaveFile_ = nullptr, *tbtnSaveCtl_ = nullptr, *tbtnRfrsh_ = nullptr, *tbtnPrint_ = nullptr,
               *bitbtnStop_ = nullptr,
