@@ -328,16 +328,15 @@ void ShowMdiChild(QMdiSubWindow* sub) {
   PutInFront(sub);
 }
 
-void GrowFrameToAsked(QWidget* form) {
+void FitFrameToAsked(QWidget* form) {
   auto* sub = form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
   if (!sub || sub->widget() != form || sub->isMaximized() || sub->isMinimized()) return;
   // The parts that scroll ask their bodies' sizes as they stand now.
   for (QScrollArea* s : form->findChildren<QScrollArea*>()) s->updateGeometry();
   if (QLayout* l = form->layout()) l->activate();
   const QSize asked = form->sizeHint().expandedTo(form->minimumSizeHint());
-  form->setProperty(kPropAskedSize, asked.expandedTo(form->property(kPropAskedSize).toSize()));
-  const QSize more(std::max(0, asked.width() - form->width()), std::max(0, asked.height() - form->height()));
-  if (!more.isNull()) KeepInside(sub, sub->size() + more);
+  form->setProperty(kPropAskedSize, asked);
+  if (asked != form->size()) KeepInside(sub, sub->size() - form->size() + asked);
 }
 
 QMdiSubWindow* OpenMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags) {

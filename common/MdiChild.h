@@ -27,11 +27,11 @@ QMdiSubWindow* AddMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags 
 void ShowMdiChild(QMdiSubWindow* sub);
 // Both in one.
 QMdiSubWindow* OpenMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags = {});
-// The form's contents have arrived after the opening (parts a read from a
-// controller filled and showed): its frame grows to the size the form now
-// asks, no larger than the area and wholly inside it; a larger frame stays
-// as it is.
-void GrowFrameToAsked(QWidget* form);
+// The form shows other parts than before (what a read from a controller
+// filled, fields a choice brings or takes away): its frame takes the size
+// the form now asks, larger or smaller, no larger than the area and wholly
+// inside it.
+void FitFrameToAsked(QWidget* form);
 // The size a form may take in the area's visible part once a frame holds
 // it: the area less the frame's borders and title bar.
 QSize MdiFormRoom(const QMdiArea* area);

@@ -6,7 +6,8 @@
 // bar. A push box ticked brings the push force's field; the window grows to
 // show it, and every field of both motions, 転送 and the transfer history's
 // last column stay in sight without scrolling, inside the work area. So
-// after the other box, the unit switch and with no push again.
+// after the other box, the unit switch and with no push again, when the
+// window is as large as it was when it showed the same.
 //
 // The user and the program as tests/desktop/DesktopUser.h has them.
 #include <gtest/gtest.h>
@@ -89,6 +90,15 @@ class QvPushOnTheDesktop : public OnTheDesktop<::testing::Test> {
                                          << g.width() << "x" << g.height() << ", the scrolling part's body needs "
                                          << need.width() << "x" << need.height() << ")";
   }
+  // Waits until the frame is as large as it was when the screen showed the
+  // same: it shrinks again with the fields gone.
+  static ::testing::AssertionResult FrameAsBefore(TEditPntQVForm* f, QSize before, const char* after) {
+    if (WaitFor([&] { return FrameOf(f)->size() == before; }, 5000)) return ::testing::AssertionSuccess();
+    const QSize now = FrameOf(f)->size();
+    return ::testing::AssertionFailure() << "after " << after << " the frame is " << now.width() << "x"
+                                         << now.height() << ", as it showed the same it was " << before.width()
+                                         << "x" << before.height();
+  }
   void ClickBox(TEditPntQVForm* f, int side) {
     QCheckBox* box = f->PushBox(side);
     ASSERT_TRUE(box->isEnabled());
@@ -104,21 +114,29 @@ TEST_F(QvPushOnTheDesktop, TheWindowShowsEveryFieldAfterEachChange) {
   if (HasFatalFailure()) return;
   ASSERT_FALSE(f->PushBox(0)->isChecked() || f->PushBox(1)->isChecked());
   EXPECT_TRUE(AllInSight(f, "the opening"));
+  const QSize opened = FrameOf(f)->size();
   ShotOfScreen(QStringLiteral("qv-push-none"));
 
+  QToolButton* unit = f->findChild<QToolButton*>(QStringLiteral("btnChngUnit"));
   ClickBox(f, 1);
   EXPECT_TRUE(AllInSight(f, "ticking the outward push"));
   ShotOfScreen(QStringLiteral("qv-push-outward"));
-  QTest::mouseClick(f->findChild<QToolButton*>(QStringLiteral("btnChngUnit")), Qt::LeftButton);
+  QTest::mouseClick(unit, Qt::LeftButton);
   EXPECT_TRUE(AllInSight(f, "the unit switch"));
   ShotOfScreen(QStringLiteral("qv-push-outward-newton"));
   ClickBox(f, 1);
   EXPECT_TRUE(AllInSight(f, "unticking the outward push"));
+  const QSize newtonNone = FrameOf(f)->size();
   ClickBox(f, 0);
   EXPECT_TRUE(AllInSight(f, "ticking the return push"));
   ShotOfScreen(QStringLiteral("qv-push-return"));
   ClickBox(f, 0);
   EXPECT_TRUE(AllInSight(f, "unticking the return push"));
+  EXPECT_TRUE(FrameAsBefore(f, newtonNone, "unticking the return push"));
+  QTest::mouseClick(unit, Qt::LeftButton);
+  EXPECT_TRUE(AllInSight(f, "the unit switched back"));
+  EXPECT_TRUE(FrameAsBefore(f, opened, "the unit switched back, no push"));
+  ShotOfScreen(QStringLiteral("qv-push-none-again"));
 }
 
 }  // namespace

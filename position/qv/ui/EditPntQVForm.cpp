@@ -447,7 +447,7 @@ void TEditPntQVForm::FitFrame() {
     const QSize asked = sizeHint();
     if (asked == fitted_) return;  // a frame the user sized stays as it is
     fitted_ = asked;
-    GrowFrameToAsked(this);
+    FitFrameToAsked(this);
   });
 }
 

@@ -151,9 +151,10 @@ class TEditPntQVForm : public QWidget, private IQvUi {
   void ShowPicture();
   // The history grid's columns and rows as large as their texts.
   void FitHistory();
-  // The frame grows to show the whole screen once what it shows asks more
-  // room than before (a push box ticked, the other unit, the values read),
-  // within the work area; the scrolling part's layout requests call it.
+  // The frame takes the size the whole screen asks once that changes (a
+  // push box ticked or unticked, the other unit, the values read), larger
+  // or smaller, within the work area; the scrolling part's layout requests
+  // call it.
   void FitFrame();
   void ShowCaptions();
   void ShowStatus();
