@@ -207,13 +207,15 @@ class ModbusTransaction final : public ICommTransaction {
       NoteReceiveEnd(c);
       if (c.thread->Logs()) c.thread->LogRx(FormatModbusLog(false, c.retry, recv_, static_cast<size_t>(len)));
       if (res != 0 || !IsLateReply(reqLen, static_cast<size_t>(len))) break;
-      // The late reply of a try given up: the time-out keeps running.
+      // The late reply of a try given up: the time-out keeps running. What
+      // came behind it in time (this try's reply among it) is still read
+      // when the time is up, as a receive reads what waits at its end.
       const int64_t left = static_cast<int64_t>(timeout_) - DiffTimeMs(c.lastRecvMs, begin);
-      if (left <= 0) {
+      if (left <= 0 && !port.InputWaiting()) {
         res = kErrRecvTimeout;
         break;
       }
-      port.SetTimeout(static_cast<int>(left));
+      port.SetTimeout(static_cast<int>(std::max<int64_t>(left, 0)));
     }
     port.SetTimeout(timeout_);
     if (res == 0) {

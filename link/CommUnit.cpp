@@ -138,6 +138,18 @@ bool CCommUnit::InputWaiting() {
   return line_ && line_->IsOpen() && (!kept_.empty() || line_->WaitReadableUs(0) > 0);
 }
 
+size_t CCommUnit::WaitingBytes() {
+  std::lock_guard<std::mutex> g(lineLock_);
+  if (!line_ || !line_->IsOpen()) return 0;
+  const long n = line_->Waiting();
+  return kept_.size() + (n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+CCommUnit::SLook CCommUnit::LastLook() const {
+  std::lock_guard<std::mutex> g(lookLock_);
+  return look_;
+}
+
 void CCommUnit::PurgeInputLocked() {
   kept_.clear();
   line_->PurgeInput();
@@ -250,15 +262,32 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
   uint32_t limit = static_cast<uint32_t>(Timeout());
   const uint32_t start = TimeGetMs();
   lastByteUs_.store(0, std::memory_order_relaxed);
-  // The receive's last look at the line is when it ends, unless it ends
-  // at its time-out: then it is the look taken when the time was up.
-  struct SLookStamp {
-    std::atomic<uint64_t>& at;
-    bool taken = false;
-    ~SLookStamp() {
-      if (!taken) at.store(TimeGetUs(), std::memory_order_relaxed);
+  // The receive's last look at the line is when it ends, unless its time
+  // runs out: then it is the look taken when the time was up, and what
+  // waited then is all read before the reply is given up. Noted as the
+  // receive ends, with what it left unread of that and what it held.
+  struct SLookNote {
+    SLookNote(CCommUnit& p, const Rx& r) : port(p), rx(r) {}
+    CCommUnit& port;
+    const Rx& rx;
+    bool taken = false;  // the look when the time was up
+    SLook look;
+    size_t read = 0;  // bytes read since that look
+    ~SLookNote() {
+      if (!taken) {
+        look.AtUs = TimeGetUs();
+        look.Waiting = port.WaitingBytes();
+      }
+      look.Unread = look.Waiting > read ? look.Waiting - read : 0;
+      look.Held = rx.Length();
+      std::lock_guard<std::mutex> g(port.lookLock_);
+      port.look_ = look;
     }
-  } lookStamp{lastLookUs_};
+  } lookNote{*this, rx};
+  // A frame held when the time was up that waits only for the silence
+  // that ends it is given that silence; a byte that comes meanwhile ends
+  // the wait (the frame goes on past the time: it is given up).
+  bool silenceOver = false;
   uint8_t chunk[kFrameMax];
   // Ms until the receive has timed out (more than limit ms since the start).
   auto msLeft = [&] {
@@ -296,6 +325,7 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
       if (rr != 0) return rr;
       readable = false;
       if (got > 0) lastByteUs_.store(TimeGetUs(), std::memory_order_relaxed);
+      if (lookNote.taken) lookNote.read += got;
     }
     const uint32_t now = TimeGetMs();
     const int r = rx.Poll(chunk, got, now);
@@ -314,15 +344,34 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
       if (rx.NewTimeoutMs() >= 0) limit = static_cast<uint32_t>(rx.NewTimeoutMs());
     }
     const int left = msLeft();
-    if (left == 0 && !lookStamp.taken) {
+    if (left == 0 && !lookNote.taken) {
       // The time is up, but what came in time is still taken: a thread that
       // comes to look at the line late (the machine let it wait) reads what
       // is waiting before it gives the reply up.
-      lookStamp.taken = true;
-      lastLookUs_.store(TimeGetUs(), std::memory_order_relaxed);
-      if (InputWaiting()) {
+      lookNote.taken = true;
+      lookNote.look.AtUs = TimeGetUs();
+      lookNote.look.Waiting = WaitingBytes();
+      if (lookNote.look.Waiting > 0) {
         readable = true;
         continue;
+      }
+    } else if (left == 0 && got > 0 && lookNote.read < lookNote.look.Waiting) {
+      // A read gives what the line hands over at once: the rest of what
+      // waited at the look is read too.
+      readable = true;
+      continue;
+    }
+    if (left == 0 && !silenceOver) {
+      const int quiet = rx.QuietWaitMs(now);
+      if (quiet > 0) {
+        SerialLine* line = nullptr;
+        {
+          std::lock_guard<std::mutex> g(lineLock_);
+          line = line_.get();
+        }
+        // Polled again once the silence is over (or the wait woken).
+        if (line && line->WaitReadable(quiet) == 0) continue;
+        silenceOver = true;
       }
     }
     if (left == 0) {

@@ -86,11 +86,25 @@ class CCommUnit {
   // line's gap before the next request runs from there.
   uint64_t LastByteUs() const { return lastByteUs_.load(std::memory_order_relaxed); }
   // When the last frame written began to go out (TimeGetUs, after the purge
-  // before it), and when the last receive last looked at the line: for one
-  // that ended without its reply, the last instant from which a reply that
-  // had come would have been taken.
+  // before it).
   uint64_t WrittenUs() const { return writtenUs_.load(std::memory_order_relaxed); }
-  uint64_t LastLookUs() const { return lastLookUs_.load(std::memory_order_relaxed); }
+  // The last receive's last look at the line, from the line itself. For a
+  // receive that ran out of time, the look taken when its time was up: a
+  // reply that had come by then would have been taken. For one that ended
+  // otherwise, its end.
+  struct SLook {
+    uint64_t AtUs = 0;  // when (TimeGetUs)
+    // The bytes waiting to be read at that look: what the line held for
+    // the reader (its driver's count) and what the port kept behind a
+    // reply.
+    size_t Waiting = 0;
+    // Of those, the bytes the receive left unread when it ended.
+    size_t Unread = 0;
+    // The bytes of a reply the receive held when it ended (a frame begun
+    // and not ended, or the frame it ended on).
+    size_t Held = 0;
+  };
+  SLook LastLook() const;
 
   // Reads and drops what arrives until the line has been quiet for quietMs
   // (at most maxMs in all), so that the rest of a spoilt or late reply
@@ -107,6 +121,9 @@ class CCommUnit {
 
   // True when bytes are waiting to be read.
   bool InputWaiting();
+  // How many: what the line holds for the reader and what the port kept
+  // behind a reply (0 when the port is closed).
+  size_t WaitingBytes();
 
   // True when the open line's device has gone away (unplugged): nothing
   // passes until the port is opened again.
@@ -246,7 +263,8 @@ class CCommUnit {
   std::atomic<uint64_t> quietAtUs_{0};  // when a wait last saw the line quiet to its end; 0: not since
   std::atomic<uint64_t> lastByteUs_{0};  // see LastByteUs
   std::atomic<uint64_t> writtenUs_{0};   // see WrittenUs
-  std::atomic<uint64_t> lastLookUs_{0};  // see LastLookUs
+  mutable std::mutex lookLock_;  // guards look_
+  SLook look_;                   // see LastLook
   // How much sooner than its end the wait before a frame asks to be woken,
   // watching the rest on the clock: about the least a timed wake has come
   // late lately, at most kMaxWakeLeadUs.

@@ -34,7 +34,11 @@ void NoteTryGivenUp(const CCommUnit& port, bool ascii, int axis, int tryNo, int 
   t.Try = tryNo;
   t.Code = code;
   t.WrittenUs = port.WrittenUs();
-  t.GaveUpUs = port.LastLookUs();
+  const CCommUnit::SLook look = port.LastLook();
+  t.GaveUpUs = look.AtUs;
+  t.Waiting = look.Waiting;
+  t.Unread = look.Unread;
+  t.Held = look.Held;
   t.TimeoutMs = port.Timeout();
   t.Rate = port.Rate();
   GetRegImgVal(axis, 3, &t.FrameLimit);  // 0 for a broadcast

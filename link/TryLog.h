@@ -3,11 +3,14 @@
 // which axis, the frame (its first bytes), when it was written and when the
 // receive last looked at the line before giving it up, on the monotonic
 // clock of TimeGetUs (CLOCK_MONOTONIC, which every process of the machine
-// shares), and the window the receive was given. A test that finds a
-// controller missing sets these against the times a simulator wrote its
-// replies: a reply written before the try was given up was lost by the
-// program, one written after it came too late, and only where the try
-// waited its whole window.
+// shares), the window the receive was given, and what the line itself
+// held at that look: the bytes waiting to be read, those of them the
+// receive left unread, and the bytes of a reply it held. A test that finds
+// a controller missing sets these against what a simulator took in and
+// wrote: a reply waiting at the look and not taken was lost by the
+// program; nothing waiting at a look after the whole window means the
+// line had handed nothing over in time, however early the simulator
+// wrote.
 //
 // The record is a ring of the last kTryLogSize tries. The communication
 // thread adds to it under a lock that a reader holds only to copy the ring;
@@ -31,6 +34,12 @@ struct SGivenUpTry {
   uint64_t WrittenUs = 0;   // the frame began to be written (TimeGetUs)
   uint64_t GaveUpUs = 0;    // the receive's last look at the line
   int TimeoutMs = 0;        // the receive's time-out: the window the try was given
+  // At that look (CCommUnit::SLook): the bytes waiting to be read, those of
+  // them left unread when the try was given up, and the bytes of a reply
+  // the receive held then.
+  size_t Waiting = 0;
+  size_t Unread = 0;
+  size_t Held = 0;
   int Rate = 0;             // the line's rate, bits per second
   uint16_t FrameLimit = 0;  // register 3 of the axis' register image (the write frame limit), 0 unknown
   size_t Len = 0;           // the frame's whole length
@@ -39,9 +48,9 @@ struct SGivenUpTry {
 
 // Communication thread: the try of `frame` (n bytes, as written; ascii:
 // of the old protocol) to axis has been given up with code; its times are
-// the port's last write and the last look of its last receive, its window
-// the port's receive time-out, which holds the try's whole window again
-// when the try is given up.
+// the port's last write and the last look of its last receive (with what
+// the line held then), its window the port's receive time-out, which holds
+// the try's whole window again when the try is given up.
 void NoteTryGivenUp(const CCommUnit& port, bool ascii, int axis, int tryNo, int code, const uint8_t* frame, size_t n);
 
 // The tries given up at sinceUs or later, oldest first.

@@ -173,17 +173,28 @@ class FakeEnd final : public SerialLine {
     auto& d = s_->toEnd[end_];
     status->errors = d.pendingErrors;
     d.pendingErrors = 0;
-    const uint32_t now = TimeGetMs();
-    size_t waiting = 0;
-    for (const auto& b : d.queue) {
-      if (static_cast<int32_t>(now - b.readyAt) < 0) break;
-      ++waiting;
-    }
-    status->waiting = waiting;
+    status->waiting = ArrivedLocked();
     return true;
   }
 
+  long Waiting() override {
+    std::lock_guard<std::mutex> g(s_->m);
+    if (!s_->open[end_] || s_->unplugged) return -1;
+    return static_cast<long>(ArrivedLocked());
+  }
+
  private:
+  // How many of the bytes towards this end have arrived; under the lock.
+  size_t ArrivedLocked() const {
+    const uint32_t now = TimeGetMs();
+    size_t n = 0;
+    for (const auto& b : s_->toEnd[end_].queue) {
+      if (static_cast<int32_t>(now - b.readyAt) < 0) break;
+      ++n;
+    }
+    return n;
+  }
+
   // The bytes that have arrived, of one rate at a time: a reader that
   // follows the writer's rate changes meets each change between two
   // reads, as a UART switched between the two would. stamps may be null.

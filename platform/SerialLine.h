@@ -76,6 +76,14 @@ class SerialLine {
   // As WaitReadable, to the microsecond.
   virtual int WaitReadableUs(int64_t timeoutUs) { return WaitReadable(static_cast<int>((timeoutUs + 999) / 1000)); }
 
+  // The bytes that can be read now, as the driver holds them for the
+  // reader; -1 when the line is closed or gone. A line that cannot count
+  // them tells 1 while any is waiting.
+  virtual long Waiting() {
+    const int r = WaitReadableUs(0);
+    return r < 0 ? -1 : r;
+  }
+
   // Sleeps timeoutUs unless Wake ends it sooner; bytes coming in do not end
   // it. 0, or -1 when this line cannot be waited on (the caller then waits
   // its own way).

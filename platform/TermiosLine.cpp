@@ -187,6 +187,13 @@ class TermiosLine final : public SerialLine {
     return (p[0].revents & POLLIN) ? 1 : 0;
   }
 
+  long Waiting() override {
+    const int fd = fd_.load();
+    int waiting = 0;
+    if (fd < 0 || ::ioctl(fd, FIONREAD, &waiting) != 0) return -1;
+    return waiting > 0 ? waiting : 0;
+  }
+
   bool Gone() override {
     const int fd = fd_.load();
     if (fd < 0) return false;

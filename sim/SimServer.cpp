@@ -34,16 +34,30 @@ std::string FormatSimLate(const SSimLate& late) {
          " ms after the request, began " + ms(late.BeganUs) + " ms after it";
 }
 
-std::string FormatSimReply(const SSimLate& reply) {
+namespace {
+// The bytes in hexadecimal, without spaces.
+std::string HexText(const Bytes& bytes) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string hex;
-  for (uint8_t b : reply.Request) {
+  for (uint8_t b : bytes) {
     hex += kHex[b >> 4];
     hex += kHex[b & 0xF];
   }
-  return "station " + std::to_string(reply.Station) + " request " + hex + " arrived_us " +
-         std::to_string(reply.ArrivedAtUs) + " due_us " + std::to_string(reply.DueUs) + " began_us " +
-         std::to_string(reply.BeganAtUs);
+  return hex;
+}
+}  // namespace
+
+std::string FormatSimReply(const SSimLate& reply) {
+  const std::string hex = HexText(reply.Request);
+  return "station " + std::to_string(reply.Station) + " request " + hex + " read " + std::to_string(reply.Read) +
+         " arrived_us " + std::to_string(reply.ArrivedAtUs) + " asked_us " + std::to_string(reply.AskedUs) +
+         " due_us " + std::to_string(reply.DueUs) + " began_us " + std::to_string(reply.BeganAtUs);
+}
+
+std::string FormatSimTaken(const SSimTaken& taken) {
+  return "station " + std::to_string(taken.Station) + " took " + HexText(taken.Request) + " read " +
+         std::to_string(taken.Read) +
+         " arrived_us " + std::to_string(taken.ArrivedAtUs) + (taken.Answered ? "" : " unanswered");
 }
 
 CSimServer::CSimServer(CSimBus& bus, std::unique_ptr<SerialLine> line)
@@ -72,6 +86,11 @@ void CSimServer::SetTrace(std::function<void(bool, const uint8_t*, size_t)> trac
 void CSimServer::SetLateHook(std::function<void(const SSimLate&)> hook) {
   std::lock_guard<std::mutex> g(cfgLock_);
   lateHook_ = std::move(hook);
+}
+
+void CSimServer::SetTakeHook(std::function<void(const SSimTaken&)> hook) {
+  std::lock_guard<std::mutex> g(cfgLock_);
+  takeHook_ = std::move(hook);
 }
 
 void CSimServer::Start() {
@@ -145,9 +164,27 @@ void CSimServer::Read() {
 }
 
 void CSimServer::Take(SExchange& x) {
-  framesIn_.fetch_add(1);
+  const uint64_t read = framesIn_.fetch_add(1) + 1;
   const size_t n = x.Request.size();
   Trace(true, x.Request.data(), n);
+  const Clock::time_point arrived = StampTime(x.AtMs);
+  {
+    std::function<void(const SSimTaken&)> hook;
+    {
+      std::lock_guard<std::mutex> g(cfgLock_);
+      hook = takeHook_;
+    }
+    if (hook) {
+      SSimTaken t;
+      t.Station = x.Station;
+      t.Request = x.Request;
+      t.ArrivedAtUs =
+          static_cast<uint64_t>(std::chrono::duration_cast<microseconds>(arrived.time_since_epoch()).count());
+      t.Read = read;
+      t.Answered = !x.Plan.Pieces.empty();
+      hook(t);
+    }
+  }
   if (x.Plan.Pieces.empty()) {
     framesDone_.fetch_add(1);
     return;
@@ -157,7 +194,8 @@ void CSimServer::Take(SExchange& x) {
   p.Bps = CurrentRate();
   p.Station = x.Station;
   p.Request = x.Request;
-  p.Arrived = StampTime(x.AtMs);
+  p.Read = read;
+  p.Arrived = arrived;
   p.Start = p.Arrived;
   // The controller's own time to answer.
   if (const int hi = answerHiMs_.load(); hi > 0)
@@ -176,7 +214,8 @@ void CSimServer::Take(SExchange& x) {
   for (const auto& [due, q] : pending_)
     if (q.Station == p.Station) after = std::max(after, due);
   if (after > p.Due) {
-    p.Start += after - p.Due;
+    p.HeldBack = after - p.Due;
+    p.Start += p.HeldBack;
     p.Due = after;
   }
   g.unlock();
@@ -258,6 +297,8 @@ void CSimServer::Send(SPending& p) {
     late.BeganAtUs =
         static_cast<uint64_t>(std::chrono::duration_cast<microseconds>(began.time_since_epoch()).count());
     late.Request = p.Request;
+    late.Read = p.Read;
+    late.AskedUs = late.DueUs - std::chrono::duration_cast<microseconds>(p.HeldBack).count();
     const int64_t us = late.LateUs();
     int64_t most = lateMaxUs_.load();
     while (us > most && !lateMaxUs_.compare_exchange_weak(most, us)) {

@@ -47,7 +47,24 @@ struct SSimLate {
   uint64_t ArrivedAtUs = 0;  // the request's arrival (TimeGetUs)
   uint64_t BeganAtUs = 0;    // the reply's first byte written (TimeGetUs, taken before the write)
   Bytes Request;             // the request, as received
+  // The request's number among those the server took in, from 1 (as
+  // SSimTaken tells it).
+  uint64_t Read = 0;
+  // Of DueUs, what the reply's own answer asked (the station's answer
+  // time, a fault's delay, the wire's time): the rest is the wait for the
+  // station's replies to requests read before it.
+  int64_t AskedUs = 0;
   int64_t LateUs() const { return BeganUs > DueUs ? BeganUs - DueUs : 0; }
+};
+
+// A request the server took in (whole), answered or not, in the order it
+// read them.
+struct SSimTaken {
+  int Station = -1;          // the request's station
+  Bytes Request;             // as received
+  uint64_t ArrivedAtUs = 0;  // its arrival (TimeGetUs), as SSimLate tells it
+  uint64_t Read = 0;         // its number among the requests taken in, from 1
+  bool Answered = false;     // a reply is to go out for it
 };
 
 // A reply that began more than this after it was due was late by the
@@ -59,10 +76,15 @@ constexpr int kSimLateReportMs = 20;
 std::string FormatSimLate(const SSimLate& late);
 
 // One reply as tavi-sim --reply-log records it, a line of its own:
-// "station S request HEX arrived_us A due_us D began_us B" (the request's
-// bytes in hexadecimal, A and B on TimeGetUs's clock, D the delay it was
-// due after the request's arrival).
+// "station S request HEX read N arrived_us A asked_us Q due_us D began_us
+// B" (the request's bytes in hexadecimal and its number among those taken
+// in, A and B on TimeGetUs's clock, D the delay it was due after the
+// request's arrival, Q what of it the reply's own answer asked).
 std::string FormatSimReply(const SSimLate& reply);
+// One request taken in as the reply log records it, before its reply:
+// "station S took HEX read N arrived_us A", and " unanswered" behind it
+// when no reply is to go out.
+std::string FormatSimTaken(const SSimTaken& taken);
 
 class CSimServer {
  public:
@@ -93,6 +115,9 @@ class CSimServer {
   // Called for every reply once its first byte is written, on the thread
   // that writes, one call at a time in the order the replies began.
   void SetLateHook(std::function<void(const SSimLate&)> hook);
+  // Called for every request as it is taken in, before its reply goes
+  // out, on the reading thread, in the order the requests were read.
+  void SetTakeHook(std::function<void(const SSimTaken&)> hook);
 
   void Start();
   // Ends both threads; replies not yet written are dropped.
@@ -118,6 +143,8 @@ class CSimServer {
     int Bps = 0;
     int Station = -1;
     Bytes Request;
+    uint64_t Read = 0;
+    Clock::duration HeldBack{};  // its due time put back behind its station's replies before it
   };
 
   void Read();
@@ -135,6 +162,7 @@ class CSimServer {
   std::function<int()> rate_;
   std::function<void(bool, const uint8_t*, size_t)> trace_;
   std::function<void(const SSimLate&)> lateHook_;
+  std::function<void(const SSimTaken&)> takeHook_;
   std::mutex traceLock_;  // one trace call at a time
   std::atomic<bool> pacing_{false};
   std::atomic<int> answerLoMs_{0};

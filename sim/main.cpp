@@ -67,12 +67,17 @@
 // input STP of the standard pattern on, so that the program's motions are
 // not stopped for it).
 //
-// --reply-log FILE records every reply, changing none: a line for each,
-// appended to FILE a little after its first byte was written, "station S
-// request HEX arrived_us A due_us D began_us B", with the instants A (the
-// request read) and B (the reply's first byte written) on the monotonic
-// clock the machine's processes share, and D the delay it was due after
-// A. A test that missed a reply sets these against its own times.
+// --reply-log FILE records every request taken in and every reply,
+// changing none: a line for each request as it is taken in, "station S
+// took HEX read N arrived_us A" (" unanswered" behind it when no reply is
+// to go out), and one for each reply a little after its first byte was
+// written, "station S request HEX read N arrived_us A asked_us Q due_us D
+// began_us B", with N the request's number among those taken in, the
+// instants A (the request read) and B (the reply's first byte written) on
+// the monotonic clock the machine's processes share, D the delay it was
+// due after A and Q what of that its own answer asked (the rest waited for
+// the station's replies before it). A test that missed a reply sets these
+// against its own times.
 //
 // The gateway (--gateway) measures the drive current of the simulated axes;
 // --gateway-option sets its option word (bit 0: it can clear its largest
@@ -369,6 +374,12 @@ int main(int argc, char** argv) {
     std::lock_guard<std::mutex> g(replyLock);
     replyLines.push_back(std::move(line));
   });
+  if (replyLog)
+    server.SetTakeHook([&replyLock, &replyLines](const SSimTaken& t) {
+      std::string line = FormatSimTaken(t);
+      std::lock_guard<std::mutex> g(replyLock);
+      replyLines.push_back(std::move(line));
+    });
   auto flushReplies = [&] {
     if (!replyLog) return;
     std::vector<std::string> lines;

@@ -250,15 +250,15 @@ constexpr int kScanExcusesMax = 3;
 // ended so far) and, where a MANU choice follows the scan (manuFollows:
 // register controllers), that choice has been answered.
 // A scan that missed a controller fails, naming the axes it missed and the
-// judgement of both sides' clocks (JudgeMiss): a user who finds a
+// judgement of both sides' record (JudgeMiss): a user who finds a
 // controller missing has met a fault. Connect is pressed once more only
-// where the simulator `sim` wrote its reply to the request the program gave
-// up for each missed axis after the program had waited its whole window
-// and given it up, and the test's output says so with the times; a reply
-// written while the program waited for it, or a try given up before its
-// window had passed, fails the test as the program's fault. The scan of
-// connect pressed once more is judged the same way, and a miss after
-// kScanExcusesMax excuses fails.
+// where every try the program gave up for each missed axis waited its
+// whole window and found nothing of a reply on the line at its last look,
+// and a reply of the simulator `sim` would have come in time but for the
+// line; the test's output says so with both sides' record. Bytes left
+// unread at a look, or a try given up before its window had passed, fail
+// the test as the program's fault. The scan of connect pressed once more
+// is judged the same way, and a miss after kScanExcusesMax excuses fails.
 inline ::testing::AssertionResult WaitScanFound(QWidget& mainForm, const std::function<ScanMark()>& now, ScanMark mark,
                                                 int axes, const std::function<int()>& nodes, int ms,
                                                 const SimLateLog* sim, bool manuFollows = true) {

@@ -1,25 +1,30 @@
 #pragma once
-// Whether the simulator or the program lost a reply, from both sides'
-// clocks. The simulator tells when it wrote each reply (its first byte) and
-// the request it answers: the simulator program in its reply log
-// (--reply-log FILE, one line a reply,
-//   station S request HEX arrived_us A due_us D began_us B),
-// the in-process simulator through its server's hook. The program keeps the
-// tries it gave up (link/TryLog.h): when each was written and when its
-// receive last looked at the line. Both on TimeGetUs's clock,
-// CLOCK_MONOTONIC, one clock for every process of the machine.
+// Whether the simulator, the line or the program lost a reply, from what
+// each side recorded. The simulator tells each request it took in (in the
+// order it read them, answered or not) and each reply it wrote (when its
+// first byte went out, and what delay its own answer asked): the simulator
+// program in its reply log (--reply-log FILE, one line each,
+//   station S took HEX read N arrived_us A [unanswered]
+//   station S request HEX read N arrived_us A asked_us Q due_us D began_us B),
+// the in-process simulator through its server's hooks. The program keeps
+// the tries it gave up (link/TryLog.h): when each was written, when its
+// receive last looked at the line, and what the line itself held then.
+// Times on TimeGetUs's clock, CLOCK_MONOTONIC, one clock for every process
+// of the machine.
 //
 // A test whose connection scan missed a controller judges the request the
-// program gave up for it (JudgeMiss): a reply written while one of its
-// tries waited was on the line in time, and losing it is the program's
-// fault, unless it was written so near the try's end that the line, as late
-// as it was with the request, may have handed it over only after; so is a
-// try given up before its window had passed (the window the
-// link gave its receive, which is never less than the line's own for the
-// station). Only where every try waited its whole window and the reply to
-// the last was written after the program had given it up did the reply
-// come late, and connect may be pressed once more (WaitScanFound); no reply
-// written at all excuses nothing.
+// program gave up for it (JudgeMiss) by the program's own record: a try
+// given up with bytes waiting at its last look that it left unread, or
+// looked at for the last time before its window had passed, or given a
+// window shorter than the line's for the station, was lost by the program.
+// One whose last look came after its whole window with nothing waiting on
+// the line and nothing of a reply held was not, however early the
+// simulator wrote its reply: the line (the pseudo-terminal, the simulator
+// or the machine) had handed nothing over in time. Only where every try
+// was so, and a reply, as the simulator's answer asked it, would have come
+// while the program still waited, may connect be pressed once more
+// (WaitScanFound); no reply at all, or replies a fault asked to come past
+// the program's wait, excuse nothing.
 #include <QByteArray>
 
 #include <algorithm>
@@ -48,7 +53,34 @@ struct SimReply {
   uint64_t arrivedUs = 0;        // the request's arrival (read, on a pseudo-terminal)
   int64_t dueUs = 0;             // the delay it was due after the arrival
   uint64_t beganUs = 0;          // its first byte written
+  uint64_t read = 0;             // its request's number among those the simulator took in
+  int64_t askedUs = 0;           // of dueUs, what its own answer asked (the rest: its station's replies before it)
 };
+
+// One request the simulator took in, answered or not.
+struct SimTaken {
+  int station = 0;
+  std::vector<uint8_t> request;  // as received
+  uint64_t arrivedUs = 0;        // its arrival, as its reply tells it
+  uint64_t read = 0;             // its number among the requests taken in
+  bool answered = true;          // a reply was to go out for it
+};
+
+// What the simulator told: the requests it took in, in the order it read
+// them, and the replies it wrote, in the order they began.
+struct SimSeen {
+  std::vector<SimTaken> taken;
+  std::vector<SimReply> replies;
+};
+
+namespace detail {
+inline bool SimHex(const char* hex, std::vector<uint8_t>* out) {
+  if (std::strlen(hex) % 2 != 0) return false;
+  const QByteArray bytes = QByteArray::fromHex(QByteArray(hex));
+  out->assign(bytes.begin(), bytes.end());
+  return true;
+}
+}  // namespace detail
 
 // The reply one line of the reply log tells of; nothing for any other line.
 inline std::optional<SimReply> ParseSimReplyLine(const QByteArray& line) {
@@ -56,19 +88,40 @@ inline std::optional<SimReply> ParseSimReplyLine(const QByteArray& line) {
   SimReply r;
   char hex[2 * 5000 + 1] = {};
   int used = -1;
-  long long due = 0;
-  if (std::sscanf(text.constData(), "station %d request %10000[0-9A-F] arrived_us %" SCNu64 " due_us %lld began_us %" SCNu64 "%n",
-                  &r.station, hex, &r.arrivedUs, &due, &r.beganUs, &used) != 5 ||
-      used != int(text.size()) || r.station < 0 || r.station > 255 || std::strlen(hex) % 2 != 0 || due < 0)
+  long long due = 0, asked = 0;
+  if (std::sscanf(text.constData(),
+                  "station %d request %10000[0-9A-F] read %" SCNu64 " arrived_us %" SCNu64 " asked_us %lld due_us %lld "
+                  "began_us %" SCNu64 "%n",
+                  &r.station, hex, &r.read, &r.arrivedUs, &asked, &due, &r.beganUs, &used) != 7 ||
+      used != int(text.size()) || r.station < 0 || r.station > 255 || due < 0 || asked < 0 ||
+      !detail::SimHex(hex, &r.request))
     return std::nullopt;
-  const QByteArray bytes = QByteArray::fromHex(QByteArray(hex));
-  r.request.assign(bytes.begin(), bytes.end());
   r.dueUs = due;
+  r.askedUs = asked;
   return r;
 }
 
-// What a simulator answers as and the replies it wrote, the most recent
-// kKept of them.
+// The request taken in one line of the reply log tells of; nothing for any
+// other line.
+inline std::optional<SimTaken> ParseSimTakenLine(const QByteArray& line) {
+  const QByteArray text = line.trimmed();
+  SimTaken t;
+  char hex[2 * 5000 + 1] = {};
+  int used = -1;
+  if (std::sscanf(text.constData(), "station %d took %10000[0-9A-F] read %" SCNu64 " arrived_us %" SCNu64 "%n",
+                  &t.station, hex, &t.read, &t.arrivedUs, &used) != 4 ||
+      used < 0 || t.station < 0 || t.station > 255 || !detail::SimHex(hex, &t.request))
+    return std::nullopt;
+  const QByteArray rest = text.mid(used);
+  if (rest == " unanswered")
+    t.answered = false;
+  else if (!rest.isEmpty())
+    return std::nullopt;
+  return t;
+}
+
+// What a simulator answers as, and the requests it took in and the
+// replies it wrote, the most recent kKept of each.
 class SimLateLog {
  public:
   static constexpr size_t kKept = 8192;
@@ -78,8 +131,8 @@ class SimLateLog {
   bool ascii = false;
   // When it began to answer (TimeGetUs): no try given up before is its.
   uint64_t startedUs = 0;
-  // Brings in the replies written since the last call (the simulator
-  // program's log); none when the replies are added as they are written.
+  // Brings in what was logged since the last call (the simulator
+  // program's log); none when it is added as it happens.
   std::function<void()> fetch;
 
   // From any thread.
@@ -88,25 +141,36 @@ class SimLateLog {
     replies_.push_back(std::move(r));
     if (replies_.size() > kKept) replies_.pop_front();
   }
+  void AddTaken(SimTaken t) {
+    std::lock_guard<std::mutex> g(m_);
+    taken_.push_back(std::move(t));
+    if (taken_.size() > kKept) taken_.pop_front();
+  }
   std::vector<SimReply> Replies() const {
     if (fetch) fetch();
     std::lock_guard<std::mutex> g(m_);
     return {replies_.begin(), replies_.end()};
   }
+  SimSeen Seen() const {
+    if (fetch) fetch();
+    std::lock_guard<std::mutex> g(m_);
+    return {{taken_.begin(), taken_.end()}, {replies_.begin(), replies_.end()}};
+  }
 
  private:
   mutable std::mutex m_;
   std::deque<SimReply> replies_;
+  std::deque<SimTaken> taken_;
 };
 
-// What the tries of a missed controller's last request and the simulator's
-// replies to it tell.
+// What the tries of a missed controller's last request and the
+// simulator's side of them tell.
 struct MissJudgement {
   enum Kind {
-    kPending,       // no reply to its last try yet: it may still come
-    kExcused,       // the simulator wrote its reply after the program gave the try up
-    kProgramFault,  // a reply was written while a try waited
-    kNoExcuse,      // nothing tells that the simulator lost it
+    kPending,       // the simulator has not told all of its side of the tries yet
+    kExcused,       // the line was late: the program lost nothing
+    kProgramFault,  // the program lost a reply, or gave a try up too soon
+    kNoExcuse,      // nothing tells that the line was late
   } kind = kPending;
   std::string text;
 };
@@ -143,25 +207,45 @@ inline int LeastTryWindowMs(const SGivenUpTry& t) {
   return static_cast<int>((frame * 10 * 1000 * 2 + rate - 1) / rate) + 80;
 }
 
-// Whether the simulator's reply r answers the request of try t: the same
-// station and frame.
-inline bool ReplyAnswers(const SimReply& r, const SGivenUpTry& t) {
-  return r.station == t.Axis + 1 && r.request.size() == t.Len &&
-         std::memcmp(r.request.data(), t.Frame, std::min(t.Len, kTryLogFrameMax)) == 0;
+// Whether a request the simulator took in (station, bytes) is the frame of
+// try t.
+inline bool RequestIs(int station, const std::vector<uint8_t>& request, const SGivenUpTry& t) {
+  return station == t.Axis + 1 && request.size() == t.Len &&
+         std::memcmp(request.data(), t.Frame, std::min(t.Len, kTryLogFrameMax)) == 0;
 }
 
+// Whether the simulator's reply r answers the request of try t.
+inline bool ReplyAnswers(const SimReply& r, const SGivenUpTry& t) { return RequestIs(r.station, r.request, t); }
+
 // Judges the miss of axis from the tries the program gave up since the
-// wait began (oldest first) and the replies of a simulator that speaks
-// Modbus RTU, the old protocol or both (in the order it wrote them): the
-// last request given up for the axis in a protocol the simulator speaks,
-// try by try; one the program wrote to the axis again after excuses
-// nothing, nor does a try that did not wait its whole window. The
-// simulator's arrival times are whole ms on the in-process line: a reply
-// counts for the request when its request arrived no sooner than a ms
-// before the first try was written. The link counts its windows in whole
-// ms: a try given up less than a ms short of its window waited it.
-inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, const std::vector<SimReply>& replies,
-                               bool modbus, bool ascii) {
+// wait began (oldest first) and what a simulator that speaks Modbus RTU,
+// the old protocol or both told of its side: the last request given up for
+// the axis in a protocol the simulator speaks, try by try. The simulator
+// reads the tries in the order they were written: the k-th request of the
+// station with their frame it took in (from the first try's write on; its
+// arrival times are whole ms) is the k-th try, and the reply to that
+// request is that try's.
+//
+// A try given up on its time-out is judged by the program's own record of
+// its last look: one looked at for the last time before its window had
+// passed (less a ms: the link counts whole ms), given a window shorter than
+// the line's for the station, or given up with bytes that waited at that
+// look left unread, was lost by the program; one given up holding the
+// beginning of a frame, or having read bytes at the look it made nothing
+// of, excuses nothing. With nothing waiting and nothing held at a look
+// after its whole window the program lost nothing on that try. A try that
+// ended on bytes that did not fit excuses nothing where the simulator
+// wrote its reply while it waited, nor where it ended before its window had
+// passed, but on a reply the simulator wrote late to an earlier try of the
+// station that the program lost nothing on.
+//
+// Where the program lost nothing, the miss is the line's lateness (excused)
+// only where a reply, written as the simulator's own answer asked it from
+// the try's write on (and its station's replies in order), would have come
+// while the program still waited; a request the program wrote to the
+// station after the tries excuses nothing either.
+inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, const SimSeen& sim, bool modbus,
+                               bool ascii) {
   const std::string who = "station " + std::to_string(axis + 1);
   std::vector<SGivenUpTry> req;
   for (auto it = tries.rbegin(); it != tries.rend(); ++it) {
@@ -177,6 +261,7 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
   std::reverse(req.begin(), req.end());
   const SGivenUpTry& first = req.front();
   const SGivenUpTry& last = req.back();
+  const size_t n = req.size();
   // The time from `from` to `us`.
   auto ms = [](uint64_t us, uint64_t from) {
     char b[32];
@@ -185,113 +270,138 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
   };
   auto tryText = [&](const SGivenUpTry& t) {
     return "try " + std::to_string(t.Try + 1) + " of " + who + "'s request " + TryFrameText(t) + " (written at " +
-           std::to_string(t.WrittenUs) + " us, given up " + ms(t.GaveUpUs, t.WrittenUs) + " later with code " +
-           std::to_string(t.Code) + ", its window " + std::to_string(t.TimeoutMs) + " ms)";
+           std::to_string(t.WrittenUs) + " us, last looked at " + ms(t.GaveUpUs, t.WrittenUs) + " later with " +
+           std::to_string(t.Waiting) + " bytes waiting, given up with code " + std::to_string(t.Code) +
+           ", its window " + std::to_string(t.TimeoutMs) + " ms)";
   };
-  std::vector<const SimReply*> answers;
-  for (const SimReply& r : replies)
-    if (ReplyAnswers(r, first) && r.arrivedUs + 1000 >= first.WrittenUs) answers.push_back(&r);
-  // How long the request a reply answers took to reach the simulator: from
-  // the write of the last try written before it came. The line hands the
-  // reply back no sooner on a busy machine: a reply written less than that
-  // before a try was given up may have reached the program after it.
-  auto lineLateUs = [&](const SimReply& r) {
-    uint64_t writtenUs = 0;
-    for (const SGivenUpTry& t : req)
-      if (t.WrittenUs <= r.arrivedUs + 1000) writtenUs = t.WrittenUs;
-    return writtenUs && r.arrivedUs > writtenUs ? r.arrivedUs - writtenUs : uint64_t{0};
+
+  // The simulator's side of each try, by order.
+  std::vector<const SimTaken*> own;
+  for (const SimTaken& r : sim.taken)
+    if (RequestIs(r.station, r.request, first) && r.arrivedUs + 1000 >= first.WrittenUs) own.push_back(&r);
+  std::vector<const SimTaken*> took(n, nullptr);
+  std::vector<const SimReply*> answer(n, nullptr);
+  for (size_t k = 0; k < n && k < own.size(); ++k) {
+    took[k] = own[k];
+    for (const SimReply& r : sim.replies)
+      if (r.station == own[k]->station && r.read == own[k]->read && r.arrivedUs == own[k]->arrivedUs) answer[k] = &r;
+  }
+  // What the simulator did with try k, and when, from its write.
+  auto side = [&](size_t k) {
+    const SGivenUpTry& t = req[k];
+    if (!took[k]) return std::string("the simulator did not take its request in");
+    std::string s = "the simulator took it in " + ms(took[k]->arrivedUs, t.WrittenUs) + " after it was written";
+    const SimReply* r = answer[k];
+    if (!r) return s + (took[k]->answered ? " and has written no reply to it" : " and was to answer nothing");
+    s += " and began its reply " + ms(r->beganUs, t.WrittenUs) + " after the try was written, ";
+    s += r->beganUs >= t.GaveUpUs ? ms(r->beganUs, t.GaveUpUs) + " after the program gave it up"
+                                  : ms(t.GaveUpUs, r->beganUs) + " before the program's last look at it";
+    char b[96];
+    std::snprintf(b, sizeof b, " (asked %.1f ms after the request came%s)", static_cast<double>(r->askedUs) / 1000.0,
+                  r->dueUs > r->askedUs ? ", and held behind its station's replies before it" : "");
+    return s + b;
   };
-  std::string lineLate;  // the replies written in a try's window that the line may have kept past it
-  for (const SGivenUpTry& t : req)
-    for (const SimReply* r : answers) {
-      if (r->beganUs < t.WrittenUs || r->beganUs >= t.GaveUpUs) continue;
-      const std::string written = "the simulator wrote a reply to " + tryText(t) + " " + ms(r->beganUs, t.WrittenUs) +
-                                  " after the try was written, " + ms(t.GaveUpUs, r->beganUs) +
-                                  " before the program gave the try up";
-      if (t.GaveUpUs - r->beganUs <= lineLateUs(*r)) {
-        lineLate += "; " + written + ", but its request had taken " + ms(r->arrivedUs, r->arrivedUs - lineLateUs(*r)) +
-                    " to reach the simulator: the line was as late";
-        continue;
-      }
-      // A try that ended on bytes that did not fit took a reply in: one
-      // the simulator's writing or the program's reading split or joined to
-      // another; the times of the reply's first byte alone cannot tell.
-      if (t.Code != kErrRecvTimeout)
-        return {MissJudgement::kNoExcuse, written + ", and the try ended on a reply that did not fit (code " +
-                                              std::to_string(t.Code) +
-                                              "): spoilt on its way or taken apart by the program"};
-      return {MissJudgement::kProgramFault, written + ": the program lost it"};
-    }
+
   // Each try waited its whole window: the window the link gave it, never
-  // less than the line's own for the station, from its write to its
-  // give-up; or it ended on a reply the simulator wrote late to an earlier
-  // request of the station, given up after its own whole window.
+  // less than the line's own for the station, from its write to its last
+  // look.
   auto waitedWhole = [](const SGivenUpTry& t) {
     const int64_t waitedUs = static_cast<int64_t>(t.GaveUpUs) - static_cast<int64_t>(t.WrittenUs);
     return t.TimeoutMs >= LeastTryWindowMs(t) && waitedUs + 1000 >= int64_t{t.TimeoutMs} * 1000;
   };
-  for (const SGivenUpTry& t : req) {
+  // A try the program lost nothing on: given up on its time-out after its
+  // whole window, with nothing waiting or held at its last look.
+  auto clean = [&](const SGivenUpTry& t) {
+    return t.Code == kErrRecvTimeout && waitedWhole(t) && t.Waiting == 0 && t.Unread == 0 && t.Held == 0;
+  };
+  for (size_t k = 0; k < n; ++k) {
+    const SGivenUpTry& t = req[k];
     const int least = LeastTryWindowMs(t);
     if (t.TimeoutMs < least)
       return {MissJudgement::kProgramFault, "the program gave " + tryText(t) + " a window of " +
                                                 std::to_string(t.TimeoutMs) + " ms, less than the " +
                                                 std::to_string(least) + " ms the line gives a reply of " + who};
-    if (waitedWhole(t)) continue;
     const std::string early = "the program ended " + tryText(t) + " " +
                               ms(t.WrittenUs + static_cast<uint64_t>(t.TimeoutMs) * 1000, t.GaveUpUs) +
                               " before its window had passed";
-    if (t.Code == kErrRecvTimeout)
-      return {MissJudgement::kProgramFault, early + ": it gave up a reply that could still come in time"};
-    // A reply of the station to an earlier try (of this request or
-    // another), begun after that try had waited its whole window or so
-    // near its end that the line, as late as it was with its request, may
-    // have handed it over after: written in this try's window, or before
-    // it and still coming in.
-    const auto lateStray = [&](const SimReply& r) {
-      if (r.station != axis + 1 || r.beganUs > t.GaveUpUs) return false;
-      if (r.beganUs >= t.WrittenUs && ReplyAnswers(r, t)) return false;  // this request's own, in its window
-      return std::any_of(tries.begin(), tries.end(), [&](const SGivenUpTry& g) {
-        if (g.Axis != axis || !ReplyAnswers(r, g) || g.WrittenUs >= t.WrittenUs || g.WrittenUs > r.beganUs ||
-            !waitedWhole(g))
-          return false;
-        const uint64_t lateUs = r.arrivedUs > g.WrittenUs ? r.arrivedUs - g.WrittenUs : 0;
-        return r.beganUs + lateUs >= g.GaveUpUs;
-      });
-    };
-    if (std::any_of(replies.begin(), replies.end(), lateStray)) continue;
-    return {MissJudgement::kNoExcuse, early + ", on what the line gave it: nothing tells that the simulator was late"};
-  }
-  // A request of the station the simulator took after these tries (beyond
-  // their own, however late it read those): the program wrote to it again,
-  // and the tries given up did not cost the controller.
-  size_t own = 0;
-  for (const SimReply& r : replies) {
-    if (r.station != axis + 1 || r.arrivedUs + 1000 < first.WrittenUs) continue;
-    if (ReplyAnswers(r, first) && own < req.size()) {
-      ++own;
+    if (t.Code == kErrRecvTimeout) {
+      if (!waitedWhole(t))
+        return {MissJudgement::kProgramFault, early + ": it gave up a reply that could still come in time"};
+      if (t.Unread > 0)
+        return {MissJudgement::kProgramFault,
+                "the program gave up " + tryText(t) + " with " + std::to_string(t.Unread) + " of the " +
+                    std::to_string(t.Waiting) + " bytes waiting on the line at its last look unread; " + side(k) +
+                    ": the program lost it"};
+      if (t.Held > 0)
+        return {MissJudgement::kNoExcuse, "the program gave up " + tryText(t) + " holding " +
+                                              std::to_string(t.Held) + " bytes of a frame that had not ended; " +
+                                              side(k) + ": nothing tells that the line kept the rest"};
+      if (t.Waiting > 0)
+        return {MissJudgement::kNoExcuse, "the program read the " + std::to_string(t.Waiting) +
+                                              " bytes waiting at its last look at " + tryText(t) +
+                                              " and made nothing of them; " + side(k)};
       continue;
     }
-    if (r.arrivedUs + 1000 >= last.WrittenUs)
-      return {MissJudgement::kNoExcuse, "the program gave up " + tryText(last) + ", but wrote to " + who +
-                                            " again after it (the request " + FrameHex(r.request.data(), r.request.size()) +
-                                            ", which came " + ms(r.arrivedUs, last.GaveUpUs) +
-                                            " after the try was given up, was answered): no reply lost on the line "
-                                            "cost the controller"};
+    // The try ended on bytes that did not fit: a reply the simulator's
+    // writing or the program's reading split or joined to another, or one
+    // to another request.
+    if (const SimReply* r = answer[k]; r && r->beganUs >= t.WrittenUs && r->beganUs < t.GaveUpUs)
+      return {MissJudgement::kNoExcuse, "the simulator wrote a reply to " + tryText(t) + " " +
+                                            ms(r->beganUs, t.WrittenUs) +
+                                            " after the try was written, and the try ended on a reply that did not "
+                                            "fit (code " + std::to_string(t.Code) +
+                                            "): spoilt on its way or taken apart by the program"};
+    if (waitedWhole(t)) continue;
+    // Ended early on a reply of the station to an earlier try (of this
+    // request or another) that the program lost nothing on, begun before
+    // this one ended.
+    const auto lateStray = [&](const SimReply& r) {
+      if (r.station != axis + 1 || r.beganUs > t.GaveUpUs || &r == answer[k]) return false;
+      return std::any_of(tries.begin(), tries.end(), [&](const SGivenUpTry& g) {
+        return g.Axis == axis && g.WrittenUs < t.WrittenUs && ReplyAnswers(r, g) && clean(g) &&
+               r.arrivedUs + 1000 >= g.WrittenUs;
+      });
+    };
+    if (std::any_of(sim.replies.begin(), sim.replies.end(), lateStray)) continue;
+    return {MissJudgement::kNoExcuse, early + ", on what the line gave it: nothing tells that the simulator was late"};
   }
-  for (const SimReply* r : answers) {
-    if (r->arrivedUs + 1000 < last.WrittenUs) continue;  // an earlier try's
-    const uint64_t waited = last.GaveUpUs - last.WrittenUs;
-    if (r->dueUs > 0 && static_cast<uint64_t>(r->dueUs) >= waited)
-      return {MissJudgement::kNoExcuse, "the simulator was asked to answer " + tryText(last) + " " +
-                                            std::to_string(r->dueUs / 1000) + " ms after it came, past the program's wait"};
-    const std::string when = r->beganUs >= last.GaveUpUs ? ms(r->beganUs, last.GaveUpUs) + " after the program gave it up"
-                                                          : ms(last.GaveUpUs, r->beganUs) + " before the program gave it up";
-    return {MissJudgement::kExcused, "the simulator wrote its reply to " + tryText(last) + " " +
-                                         ms(r->beganUs, last.WrittenUs) + " after the try was written, " + when +
-                                         " (its request arrived " + ms(r->arrivedUs, last.WrittenUs) +
-                                         " after the try was written)" + lineLate};
+  // A request of the station the simulator took in after these tries
+  // (beyond their own): the program wrote to it again, and the tries given
+  // up did not cost the controller.
+  for (const SimTaken& r : sim.taken) {
+    if (r.station != axis + 1 || r.arrivedUs + 1000 < last.WrittenUs) continue;
+    if (std::find(took.begin(), took.end(), &r) != took.end()) continue;
+    return {MissJudgement::kNoExcuse, "the program gave up " + tryText(last) + ", but wrote to " + who +
+                                          " again after it (the simulator took in the request " +
+                                          FrameHex(r.request.data(), r.request.size()) + " " +
+                                          ms(r.arrivedUs, last.GaveUpUs) +
+                                          " after the try was given up): no reply lost on the line cost the controller"};
   }
-  return {MissJudgement::kPending, "the simulator wrote no reply to " + tryText(last)};
+  // When each reply would have come, had the simulator taken each try in
+  // as it was written and answered as its answer asked, in order; the
+  // program waited until the last try's window ended.
+  const uint64_t endUs = last.WrittenUs + static_cast<uint64_t>(last.TimeoutMs) * 1000;
+  uint64_t prev = 0;
+  std::string sides;
+  bool inTime = false, toCome = false, answered = false;
+  for (size_t k = 0; k < n; ++k) {
+    sides += (k ? "; try " : "try ") + std::to_string(k + 1) + ": " + side(k);
+    if (!took[k] || (took[k]->answered && !answer[k])) toCome = true;
+    if (!answer[k]) continue;
+    answered = true;
+    prev = std::max(prev, req[k].WrittenUs + static_cast<uint64_t>(std::max<int64_t>(answer[k]->askedUs, 0)));
+    if (prev < endUs) inTime = true;
+  }
+  const std::string lastText = tryText(last);
+  if (inTime)
+    return {MissJudgement::kExcused, "every try of " + who + "'s request was given up after its whole window with "
+                                         "nothing of a reply waiting on the line at its last look, the last " +
+                                         lastText + ": the line was late (" + sides + ")"};
+  if (toCome) return {MissJudgement::kPending, lastText + ": " + sides};
+  if (!answered)
+    return {MissJudgement::kNoExcuse, lastText + ": the simulator answered none of the tries (" + sides + ")"};
+  return {MissJudgement::kNoExcuse, lastText + ": the simulator was asked to answer past the program's wait, in its "
+                                               "station's order (" + sides + ")"};
 }
 
 // How long a reply the program gave up is waited for before its miss is
@@ -299,13 +409,13 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
 constexpr int kMissReplyWaitMs = 3000;
 
 // Judges the misses of the axes from the tries the program gave up since
-// sinceUs and the replies of the simulator `sim`, waiting (with waitUntil,
-// which returns once its condition holds or its ms have passed) while a
-// reply to a try given up may still come, and before an excuse until the
-// simulator has told of a reply written since the judgement began (what it
-// wrote before has then been told: a later request of a missed axis too),
-// at most kMissReplyWaitMs: the judgement of the first axis not excused,
-// else every axis's excuse.
+// sinceUs and what the simulator `sim` told, waiting (with waitUntil,
+// which returns once its condition holds or its ms have passed) while the
+// simulator's side of a try given up may still come, and before an excuse
+// until the simulator has told of a request taken in or a reply written
+// since the judgement began (what it did before has then been told: a
+// later request of a missed axis too), at most kMissReplyWaitMs: the
+// judgement of the first axis not excused, else every axis's excuse.
 inline MissJudgement JudgeMisses(const SimLateLog& sim, uint64_t sinceUs, const std::vector<int>& missed,
                                  const std::function<bool(const std::function<bool()>&, int)>& waitUntil) {
   MissJudgement j;
@@ -314,21 +424,24 @@ inline MissJudgement JudgeMisses(const SimLateLog& sim, uint64_t sinceUs, const 
   waitUntil(
       [&] {
         const std::vector<SGivenUpTry> tries = TriesGivenUpSince(sinceUs);
-        const std::vector<SimReply> replies = sim.Replies();
+        const SimSeen seen = sim.Seen();
         std::string excuses;
         for (int a : missed) {
-          j = JudgeMiss(a, tries, replies, sim.modbus, sim.ascii);
+          j = JudgeMiss(a, tries, seen, sim.modbus, sim.ascii);
           if (j.kind != MissJudgement::kExcused) break;
           excuses += (excuses.empty() ? "" : "; ") + j.text;
         }
         if (j.kind != MissJudgement::kExcused) return j.kind != MissJudgement::kPending;
         j.text = excuses;
-        return std::any_of(replies.begin(), replies.end(), [&](const SimReply& r) { return r.beganUs >= beganUs; });
+        return std::any_of(seen.replies.begin(), seen.replies.end(),
+                           [&](const SimReply& r) { return r.beganUs >= beganUs; }) ||
+               std::any_of(seen.taken.begin(), seen.taken.end(),
+                           [&](const SimTaken& r) { return r.arrivedUs >= beganUs; });
       },
       kMissReplyWaitMs);
   if (j.kind == MissJudgement::kPending) {
     j.kind = MissJudgement::kNoExcuse;
-    j.text += " within " + std::to_string(kMissReplyWaitMs) + " ms";
+    j.text += " (all the simulator told within " + std::to_string(kMissReplyWaitMs) + " ms)";
   }
   return j;
 }

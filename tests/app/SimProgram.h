@@ -2,9 +2,10 @@
 // The simulator program (build/sim/tavi-sim) on a pseudo-terminal link of
 // its own, as scripts/run.sh starts it; stopped with the object. The test
 // program is given the simulator's path as TAVI_SIM_EXE. What it prints on
-// its error channel reaches the test's, but for the frames it traces. Its
-// replies are kept (late) from its reply log (--reply-log, which adds a
-// record and changes no reply), for a test that finds a reply missing.
+// its error channel reaches the test's, but for the frames it traces. The
+// requests it took in and its replies are kept (late) from its reply log
+// (--reply-log, which adds a record and changes no reply), for a test that
+// finds a reply missing.
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
@@ -155,12 +156,17 @@ struct SimProgram {
       std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     }
   }
-  // The replies logged since the last call (whole lines only).
+  // The requests taken in and the replies logged since the last call
+  // (whole lines only).
   void TakeReplies() {
     if (!replyLog_.isOpen() && !replyLog_.open(QIODevice::ReadOnly)) return;
     replyPending_ += replyLog_.readAll();
     for (qsizetype nl = replyPending_.indexOf('\n'); nl >= 0; nl = replyPending_.indexOf('\n')) {
-      if (const auto r = ParseSimReplyLine(replyPending_.left(nl))) late.Add(*r);
+      const QByteArray line = replyPending_.left(nl);
+      if (const auto r = ParseSimReplyLine(line))
+        late.Add(*r);
+      else if (const auto t = ParseSimTakenLine(line))
+        late.AddTaken(*t);
       replyPending_.remove(0, nl + 1);
     }
   }

@@ -197,6 +197,11 @@ TEST_F(SimServerTest, ALateReplyDoesNotHoldBackAnotherStationsReply) {
 // reply does not wait.
 TEST_F(SimServerTest, AStationAnswersItsRequestsInTheOrderItReadThem) {
   KeepTold();
+  std::vector<sim::SSimTaken> taken;
+  server->SetTakeHook([this, &taken](const sim::SSimTaken& t) {
+    std::lock_guard<std::mutex> g(m);
+    taken.push_back(t);
+  });
   server->Start();
   Fault("late ms=300 station=1 count=1");
   const std::vector<uint8_t> first = ReadRequest(1);
@@ -221,6 +226,24 @@ TEST_F(SimServerTest, AStationAnswersItsRequestsInTheOrderItReadThem) {
   ASSERT_EQ(t[2].Request, second) << order;
   EXPECT_GE(t[2].ArrivedAtUs + static_cast<uint64_t>(t[2].DueUs), t[1].ArrivedAtUs + static_cast<uint64_t>(t[1].DueUs))
       << order;
+  // Each reply names its request by the order it was taken in, and tells
+  // what its own answer asked: the late one its 300 ms, the one behind it
+  // nothing, though it was due no sooner than the late one.
+  {
+    std::lock_guard<std::mutex> g(m);
+    ASSERT_EQ(taken.size(), 3u) << order;
+    EXPECT_EQ(taken[0].Request, first);
+    EXPECT_EQ(taken[1].Request, second);
+    for (const sim::SSimTaken& k : taken) EXPECT_TRUE(k.Answered);
+    EXPECT_EQ(t[1].Read, taken[0].Read) << order;
+    EXPECT_EQ(t[2].Read, taken[1].Read) << order;
+    EXPECT_EQ(t[0].Read, taken[2].Read) << order;
+    EXPECT_LT(taken[0].Read, taken[1].Read);
+  }
+  EXPECT_EQ(t[1].AskedUs, t[1].DueUs) << order;
+  EXPECT_GE(t[1].AskedUs, 300000) << order;
+  EXPECT_EQ(t[2].AskedUs, 0) << order;
+  EXPECT_EQ(t[0].AskedUs, 0) << order;
   EXPECT_EQ(got[0].Value, 2);
   EXPECT_EQ(got[kReplyLen].Value, 1);
   EXPECT_EQ(got[2 * kReplyLen].Value, 1);

@@ -1,10 +1,13 @@
 // The tries the communication thread gives up, kept with when each was
-// written and when the receive last looked at the line, for both
-// protocols; and a reply that is waiting when the thread looks at the line
-// late is taken, never given up.
+// written and when the receive last looked at the line, and what the line
+// held then, for both protocols; and a reply that is waiting when the
+// thread looks at the line late is taken, never given up: behind the late
+// reply to an earlier request, and one whose end only the silence after it
+// tells.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +17,8 @@
 #include "common/ErrCodes.h"
 #include "link/AsciiSeq.h"
 #include "link/CommThread.h"
+#include "link/Crc.h"
+#include "link/MakerCmd.h"
 #include "link/ModbusReq.h"
 #include "link/TryLog.h"
 #include "platform/Clock.h"
@@ -31,24 +36,40 @@ constexpr int kReplyMs = test::kGiveUpSoonMs;
 
 // The program's end of the line; once armed, the next look at the line's
 // status (the first thing a receive does) comes late, as from a thread the
-// machine let wait.
+// machine let wait: lateMs later, and not before the simulator has written
+// the replies it was waited for (at most 5 s).
 class LateLookLine final : public test::ForwardingLine {
  public:
-  explicit LateLookLine(std::unique_ptr<SerialLine> inner, std::shared_ptr<std::atomic<int>> lateMs,
-                        std::shared_ptr<std::atomic<int>> writes)
-      : ForwardingLine(std::move(inner)), lateMs_(std::move(lateMs)), writes_(std::move(writes)) {}
+  struct SLate {
+    std::atomic<int> lateMs{0};
+    std::atomic<int> replies{0};      // the replies the simulator has written
+    std::atomic<int> waitReplies{0};  // the count the late look waits for
+    std::atomic<int> writes{0};       // the frames the program has written
+  };
+  LateLookLine(std::unique_ptr<SerialLine> inner, std::shared_ptr<SLate> late)
+      : ForwardingLine(std::move(inner)), late_(std::move(late)) {}
   long Write(const uint8_t* data, size_t n, int timeoutMs) override {
-    writes_->fetch_add(1);
+    late_->writes.fetch_add(1);
     return Inner().Write(data, n, timeoutMs);
   }
   bool TakeLineErrors(uint32_t* errors) override {
-    if (const int ms = lateMs_->exchange(0); ms > 0) SleepMs(static_cast<uint32_t>(ms));
+    if (const int ms = late_->lateMs.exchange(0); ms > 0) {
+      SleepMs(static_cast<uint32_t>(ms));
+      test::WaitFor([this] { return late_->replies.load() >= late_->waitReplies.load(); }, 5000);
+    }
     return Inner().TakeLineErrors(errors);
   }
 
  private:
-  std::shared_ptr<std::atomic<int>> lateMs_;
-  std::shared_ptr<std::atomic<int>> writes_;
+  std::shared_ptr<SLate> late_;
+};
+
+// The controller's end of the line, through which a test writes a frame of
+// its own (from the simulator's thread, between its reads and replies).
+class ControllerEnd final : public test::ForwardingLine {
+ public:
+  using ForwardingLine::ForwardingLine;
+  void Put(const std::vector<uint8_t>& frame) { Inner().Write(frame.data(), frame.size(), 1000); }
 };
 
 // One controller at station 1 in either protocol over the in-process line,
@@ -69,16 +90,22 @@ class Rig {
       test::InstallSimMap(0, bus_.AddAxis(c));
       front = std::make_unique<sim::CSimRtuFrontEnd>(bus_);
     }
-    auto dev = pair_.TakeEnd(1);
+    auto dev = std::make_unique<ControllerEnd>(pair_.TakeEnd(1));
     dev->Open("sim", 115200, nullptr);
+    dev_ = dev.get();
     server_ = std::make_unique<sim::CSimServer>(std::move(front), std::move(dev));
     server_->SetTrace([this](bool rx, const uint8_t* p, size_t n) {
       if (!rx) return;
       std::lock_guard<std::mutex> g(m_);
       requests_.emplace_back(p, p + n);
+      if (!before_.first.empty() && std::vector<uint8_t>(p, p + n) == before_.first) {
+        dev_->Put(before_.second);
+        before_ = {};
+      }
     });
+    server_->SetLateHook([late = late](const sim::SSimLate&) { late->replies.fetch_add(1); });
     server_->Start();
-    CommUnit().SetLine(std::make_unique<LateLookLine>(pair_.TakeEnd(0), lateMs, writes));
+    CommUnit().SetLine(std::make_unique<LateLookLine>(pair_.TakeEnd(0), late));
     EXPECT_EQ(CommUnit().Open("fake", 4), 0);
     SCommTimes times;
     times.Modbus = times.Ascii = kReplyMs;
@@ -100,35 +127,52 @@ class Rig {
       bus_.ClearFaults();
       return;
     }
+    Fault("noreply station=1 count=-1");
+  }
+  void Fault(const std::string& text) {
     sim::SFault f;
     std::string why;
-    ASSERT_TRUE(sim::ParseFault("noreply station=1 count=-1", &f, &why)) << why;
+    ASSERT_TRUE(sim::ParseFault(text, &f, &why)) << why;
     if (ascii_)
       old_.AddFault(f);
     else
       bus_.AddFault(f);
   }
   // One request to the axis (connected again after a failure), waited for
-  // until it has succeeded or failed: 0 or the code.
-  int Ask() {
+  // until it has succeeded or failed: 0 or the code. By default a status
+  // read; queue puts another request.
+  int Ask(const std::function<int()>& queue = {}) {
     SetAxisCnct(0, 1);
     CommUnit().SetLastErr(0);
     CommUnit().SetRcvCmplt(0);
-    EXPECT_EQ(ascii_ ? AsciiReqStat(0) : ModbusReadRegisters(0, 0x0610, 2, 1), 0);
+    EXPECT_EQ(queue ? queue() : ascii_ ? AsciiReqStat(0) : ModbusReadRegisters(0, 0x0610, 2, 1), 0);
     EXPECT_TRUE(test::WaitFor([] { return CommUnit().IsRcvCmplt() || CommUnit().LastErr() != 0; }, 5000));
     return CommUnit().IsRcvCmplt() ? 0 : CommUnit().LastErr();
+  }
+  // The next look of the program comes after the reply time, once the
+  // simulator has written `replies` more replies.
+  void LookLate(int replies) {
+    late->waitReplies.store(late->replies.load() + replies);
+    late->lateMs.store(kReplyMs + 100);
+  }
+  // frame goes on the line, ahead of the controller's reply, once the
+  // controller has taken in `request`.
+  void BeforeReplyTo(std::vector<uint8_t> request, std::vector<uint8_t> frame) {
+    std::lock_guard<std::mutex> g(m_);
+    before_ = {std::move(request), std::move(frame)};
   }
   std::vector<std::vector<uint8_t>> Requests() {
     std::lock_guard<std::mutex> g(m_);
     return requests_;
   }
 
-  std::shared_ptr<std::atomic<int>> lateMs = std::make_shared<std::atomic<int>>(0);
-  std::shared_ptr<std::atomic<int>> writes = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<LateLookLine::SLate> late = std::make_shared<LateLookLine::SLate>();
 
  private:
   bool ascii_;
   FakeLinePair pair_;
+  ControllerEnd* dev_ = nullptr;  // the server's
+  std::pair<std::vector<uint8_t>, std::vector<uint8_t>> before_;  // guarded by m_
   sim::CSimBus bus_;
   sim::CSimAsciiLine old_;
   std::unique_ptr<sim::CSimServer> server_;
@@ -167,6 +211,10 @@ TEST(TryLog, EachTryGivenUpIsKeptWithItsTimes) {
       EXPECT_EQ(std::vector<uint8_t>(t.Frame, t.Frame + t.Len), heard[i]);
       EXPECT_GE(t.WrittenUs, since);
       EXPECT_GE(t.GaveUpUs, t.WrittenUs + uint64_t(kReplyMs - 1) * 1000);
+      // Nothing came: nothing waited at the last look, nothing was held.
+      EXPECT_EQ(t.Waiting, 0u);
+      EXPECT_EQ(t.Unread, 0u);
+      EXPECT_EQ(t.Held, 0u);
       if (i > 0) {
         EXPECT_GE(t.WrittenUs, tries[i - 1].GaveUpUs);
       }
@@ -175,6 +223,28 @@ TEST(TryLog, EachTryGivenUpIsKeptWithItsTimes) {
     const uint64_t answered = TimeGetUs();
     EXPECT_EQ(rig.Ask(), 0);
     EXPECT_TRUE(TriesGivenUpSince(answered).empty());
+  }
+}
+
+// Every reply of the controller cut short, its last three bytes never
+// sent: each try is given up on its time-out holding what came of its
+// reply, having left nothing unread.
+TEST(TryLog, EachTryGivenUpHoldingAReplyCutShortSaysSo) {
+  for (const bool ascii : {false, true}) {
+    SCOPED_TRACE(ascii ? "old protocol" : "Modbus RTU");
+    Rig rig(ascii);
+    rig.Fault("cut station=1 bytes=3 count=-1");
+    const uint64_t since = TimeGetUs();
+    EXPECT_EQ(rig.Ask(), kErrRecvTimeout);
+    const std::vector<SGivenUpTry> tries = TriesGivenUpSince(since);
+    ASSERT_EQ(tries.size(), 3u);
+    const size_t whole = ascii ? kAsciiFrameLen : 9;  // two registers: station, code, count, 4 bytes, CRC
+    for (const SGivenUpTry& t : tries) {
+      SCOPED_TRACE(t.Try);
+      EXPECT_EQ(t.Code, kErrRecvTimeout);
+      EXPECT_EQ(t.Held, whole - 3);
+      EXPECT_EQ(t.Unread, 0u);
+    }
   }
 }
 
@@ -187,12 +257,53 @@ TEST(TryLog, AReplyWaitingWhenTheThreadLooksLateIsTaken) {
     Rig rig(ascii);
     ASSERT_EQ(rig.Ask(), 0);  // the line in use
     const uint64_t since = TimeGetUs();
-    const int before = rig.writes->load();
-    rig.lateMs->store(kReplyMs + 100);
+    const int before = rig.late->writes.load();
+    rig.LookLate(1);
     EXPECT_EQ(rig.Ask(), 0);
-    EXPECT_EQ(rig.writes->load() - before, 1);
+    EXPECT_EQ(rig.late->writes.load() - before, 1);
     EXPECT_TRUE(TriesGivenUpSince(since).empty());
   }
+}
+
+// A request of the axis whose tries were all given up, and the next one:
+// the controller's late reply to the first comes in just before its reply
+// to the second, and the thread looks at the line only after the second's
+// reply time, both waiting. The late reply is dropped, the one behind it
+// taken on the one try.
+TEST(TryLog, AReplyWaitingBehindALateOneWhenTheThreadLooksLateIsTaken) {
+  Rig rig(false);
+  ASSERT_EQ(rig.Ask(), 0);  // the line in use
+  rig.Silent(true);
+  ASSERT_EQ(rig.Ask(), kErrRecvTimeout);  // two registers at 0x0610
+  rig.Silent(false);
+  // The second request reads four: the late reply of two does not fit it.
+  std::vector<uint8_t> second = {0x01, 0x03, 0x06, 0x10, 0x00, 0x04, 0, 0};
+  AppendModbusCrc(second.data(), 6);
+  std::vector<uint8_t> lateReply = {0x01, 0x03, 0x04, 0x00, 0x00, 0x00, 0x00, 0, 0};
+  AppendModbusCrc(lateReply.data(), 7);
+  rig.BeforeReplyTo(second, lateReply);
+  const uint64_t since = TimeGetUs();
+  const int before = rig.late->writes.load();
+  rig.LookLate(1);
+  EXPECT_EQ(rig.Ask([] { return ModbusReadRegisters(0, 0x0610, 4, 1); }), 0);
+  EXPECT_EQ(rig.late->writes.load() - before, 1);
+  for (const SGivenUpTry& t : TriesGivenUpSince(since))
+    ADD_FAILURE() << "try " << t.Try + 1 << " given up with code " << t.Code;
+}
+
+// A maker command's reply, whose end only the silence after it tells, is
+// whole on the line when the thread comes to look after the reply time:
+// it is taken on the one try.
+TEST(TryLog, AReplyEndedBySilenceWaitingWhenTheThreadLooksLateIsTaken) {
+  Rig rig(false);
+  ASSERT_EQ(rig.Ask(), 0);  // the line in use
+  const uint64_t since = TimeGetUs();
+  const int before = rig.late->writes.load();
+  rig.LookLate(1);
+  EXPECT_EQ(rig.Ask([] { return ModbusMakerCommand(0, CmdServo, 1, 0, 0, 0, 1); }), 0);
+  EXPECT_EQ(rig.late->writes.load() - before, 1);
+  for (const SGivenUpTry& t : TriesGivenUpSince(since))
+    ADD_FAILURE() << "try " << t.Try + 1 << " given up with code " << t.Code;
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST_P(SerialContract, WaitTimesOutWhenNothingComes) {
   EXPECT_EQ(lut_.line->Read(&b, 1), 0);
 }
 
-TEST_P(SerialContract, StatusCountsWaitingBytesAndPurgeDropsThem) {
+TEST_P(SerialContract, StatusAndWaitingCountTheBytesWaitingAndPurgeDropsThem) {
   lut_.peer->Send({1, 2, 3, 4, 5});
   LineStatus st;
   const uint32_t start = TimeGetMs();
@@ -152,9 +152,16 @@ TEST_P(SerialContract, StatusCountsWaitingBytesAndPurgeDropsThem) {
     ASSERT_TRUE(lut_.line->TakeLineStatus(&st));
   } while (st.waiting < 5 && DiffTimeMs(TimeGetMs(), start) < 1000);
   EXPECT_EQ(st.waiting, 5u);
+  EXPECT_EQ(lut_.line->Waiting(), 5);
+  uint8_t b[2];
+  ASSERT_EQ(lut_.line->Read(b, sizeof b), 2);
+  EXPECT_EQ(lut_.line->Waiting(), 3);
   lut_.line->PurgeInput();
   ASSERT_TRUE(lut_.line->TakeLineStatus(&st));
   EXPECT_EQ(st.waiting, 0u);
+  EXPECT_EQ(lut_.line->Waiting(), 0);
+  lut_.line->Close();
+  EXPECT_EQ(lut_.line->Waiting(), -1);
 }
 
 TEST_P(SerialContract, RatesChangeAndUnknownRatesAreRefused) {

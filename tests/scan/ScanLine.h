@@ -81,11 +81,15 @@ class RecordingLine final : public ForwardingLine {
   }
 };
 
-// Keeps in `log` every reply the simulator's server writes from now on.
+// Keeps in `log` every request the simulator's server takes in and every
+// reply it writes from now on.
 inline void KeepLateReplies(sim::CSimServer& server, SimLateLog& log) {
   if (log.startedUs == 0) log.startedUs = TimeGetUs();
+  server.SetTakeHook([&log](const sim::SSimTaken& t) {
+    log.AddTaken({t.Station, t.Request, t.ArrivedAtUs, t.Read, t.Answered});
+  });
   server.SetLateHook([&log](const sim::SSimLate& r) {
-    log.Add({r.Station, r.Request, r.ArrivedAtUs, r.DueUs, r.BeganAtUs});
+    log.Add({r.Station, r.Request, r.ArrivedAtUs, r.DueUs, r.BeganAtUs, r.Read, r.AskedUs});
   });
 }
 

@@ -49,11 +49,11 @@ inline void StartLinkAfterScan(SimLine& line, ICommUi* ui = nullptr, int replyMs
 }
 
 // After a scan begun at sinceUs, each station of the simulator `sim` the
-// scan left unconnected is judged from both sides' clocks as the replies
-// written by then tell (JudgeMiss); where a reply was lost while a try
-// waited, a try was given up before its window had passed, or the
-// simulator was late, the output says so, beside whatever the test then
-// finds missing (a station a test's fault spoils is missed on purpose).
+// scan left unconnected is judged from both sides' record as far as it
+// goes by then (JudgeMiss); where the program lost a reply or gave a try up
+// too soon, or the line was late, the output says so, beside whatever the
+// test then finds missing (a station a test's fault spoils is missed on
+// purpose).
 inline void TellScanMisses(const SimLateLog& sim, uint64_t sinceUs) {
   for (int s : sim.stations) {
     if (s < 1 || s > kQntAxis || IsAxisCnct(s - 1)) continue;

@@ -88,10 +88,9 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
   ASSERT_TRUE(run.Start(args)) << "the simulator did not start";
   ASSERT_TRUE(WaitFor([this] { return scans.scansEnded >= 1 && ConnectCheckForm.isNull(); }, 90000))
       << "the scan did not end";
-  // A controller the scan missed: judged from both sides' clocks. Connect
-  // is pressed once more, with the same faults, only where the simulator
-  // wrote its reply after the program had given the request up; a reply
-  // written in time and lost fails the test as the program's fault.
+  // A controller the scan missed: judged from both sides' record. Connect
+  // is pressed once more, with the same faults, only where the line was
+  // late; a reply the program left unread fails the test as its fault.
   if (const std::vector<int> missed = test::MissedAxes(&run.sim.late, c.axes); !missed.empty()) {
     const test::MissJudgement j = test::JudgeMisses(run.sim.late, run.sim.late.startedUs, missed);
     ASSERT_EQ(j.kind, test::MissJudgement::kExcused) << "the scan missed axis " << missed.front() << ": " << j.text;

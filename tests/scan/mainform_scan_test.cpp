@@ -72,12 +72,12 @@ TEST(MainFormScan, ShowingTheWindowScansConnectsAndMaximisesOnce) {
 }
 
 // A scan that missed a controller fails the wait for the axes, naming it.
-// Connect is pressed once more only when the simulator wrote its replies to
-// the request the program gave up for that controller after the program
-// had given it up: its thread held past the program's wait through the
-// first scan, as a busy machine holds it. The test's output then says why.
-// A reply written while the program waited, and lost on the way, fails the
-// test as the program's fault; a silence, or a lateness a fault asked for,
+// Connect is pressed once more only when nothing of a reply was on the
+// line at the last look of any try the program gave up for that
+// controller, and a reply would have come in time but for the line: the
+// simulator's thread held past the program's wait through the first scan,
+// as a busy machine holds it, or its replies lost on the way. The test's
+// output then says why. A silence, or a lateness a fault asked for,
 // excuses nothing. Under the old protocol no MANU mode follows the scan.
 TEST(MainFormScan, AScanThatMissedAControllerFailsUnlessTheSimulatorWasLate) {
   // What a station does through the first scan (and the second with stays).
@@ -92,19 +92,20 @@ TEST(MainFormScan, AScanThatMissedAControllerFailsUnlessTheSimulatorWasLate) {
     int scans;         // the scans run in all
     const char* says;  // what the failure names
   } cases[] = {
-      {"nobody answers the first scan", false, 1, {{1, kSilent}}, false, false, 1, "wrote no reply to try 3 of station 1"},
+      {"nobody answers the first scan", false, 1, {{1, kSilent}}, false, false, 1,
+       "try 3 of station 1's request 01 "},
       {"one of two answers the first scan", false, 2, {{2, kSilent}}, false, false, 1, "missed axis 1 (station 2)"},
       {"old protocol, one of two answers the first scan", true, 2, {{2, kSilent}}, false, false, 1,
-       "wrote no reply to try 3 of station 2"},
+       "the simulator answered none of the tries"},
       {"held past the program's wait", false, 2, {{2, kHeld}}, false, true, 2, ""},
       {"old protocol, held past the program's wait", true, 2, {{2, kHeld}}, false, true, 2, ""},
       {"held past the program's wait, in every scan", false, 2, {{2, kHeld}}, true, false, 1 + test::kScanExcusesMax,
        "once more"},
       {"asked to be late past the program's wait", false, 2, {{2, kAskedLate}}, false, false, 1, "was asked to answer"},
-      {"replies lost on the way", false, 2, {{2, kLost}}, false, false, 1, "the program lost it"},
-      {"old protocol, replies lost on the way", true, 2, {{2, kLost}}, false, false, 1, "the program lost it"},
+      {"replies lost on the way", false, 2, {{2, kLost}}, false, true, 2, ""},
+      {"old protocol, replies lost on the way", true, 2, {{2, kLost}}, false, true, 2, ""},
       {"another station held, this one silent", false, 2, {{1, kHeld}, {2, kSilent}}, false, false, 1,
-       "wrote no reply to try 3 of station 2"},
+       "try 3 of station 2's request 02 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,7 +196,7 @@ TEST(MainFormScan, AScanThatMissedAControllerFailsUnlessTheSimulatorWasLate) {
     // The output tells why connect was pressed once more, with the times.
     EXPECT_EQ(said.find("connect pressed once more") != std::string::npos, c.scans > 1) << said;
     if (c.scans > 1) {
-      EXPECT_NE(said.find("after the program gave it up"), std::string::npos) << said;
+      EXPECT_NE(said.find("the line was late"), std::string::npos) << said;
       EXPECT_NE(said.find("station 2"), std::string::npos) << said;
     }
     firstOver.stop();
@@ -205,25 +206,34 @@ TEST(MainFormScan, AScanThatMissedAControllerFailsUnlessTheSimulatorWasLate) {
   }
 }
 
-// The request the program gave up, set against the simulator's replies on
-// the clock both share: a reply written while a try waited is the
-// program's loss, and so is a try given up before its window had passed,
-// or given a window shorter than the line's; one written after the last
-// try had waited its whole window and was given up excuses the miss; none,
-// one a fault asked to be late, a try ended early on what the line gave
-// it (but a reply the simulator wrote late to an earlier request), or a
-// request of the station the program wrote after the tries does not. A
-// reply written near a try's end, nearer than its request took to reach
-// the simulator, may have come after it: the line was late.
-TEST(MainFormScan, AMissIsJudgedFromBothSidesClocks) {
+// The request the program gave up, judged by what the program saw at each
+// try's last look and what the simulator took in and wrote, try by try in
+// the order it read them. Bytes waiting at a look and left unread, a look
+// before the window had passed or a window shorter than the line's are the
+// program's loss; nothing waiting or held at a look after the whole window
+// is the line's lateness, which excuses the miss where a reply, as the
+// simulator's answer asked it, would have come while the program waited.
+// No reply, replies a fault asked past the program's wait, a frame held
+// unended, a try that ended early on what the line gave it, or a request
+// written to the station after the tries excuse nothing; while the
+// simulator has not told its side of a try, the judgement waits, and says
+// whether the simulator took the request in at all.
+TEST(MainFormScan, AMissIsJudgedByWhatTheProgramSawAtItsLastLook) {
   const std::vector<uint8_t> frame = {0x02, 0x03, 0x00, 0x00, 0x00, 0x08, 0x44, 0x3F};
   const std::vector<uint8_t> other = {0x02, 0x03, 0x00, 0x07, 0x00, 0x01, 0x35, 0xFA};
+  char text[kAsciiFrameBuf] = {};
+  ASSERT_EQ(AsciiBuildFrame(text, 1, "T4", 43), 0);
+  const std::vector<uint8_t> oldFrame(text, text + kAsciiFrameLen);
   // A try of station 2 at 115,200 bps, whose window in the scan is 83 ms,
-  // given up waitedUs after it was written.
-  auto tryOf = [](const std::vector<uint8_t>& f, int no, uint64_t writtenUs, bool ascii = false,
-                  uint64_t waitedUs = 83000, int windowMs = 83, int code = 769) {
+  // last looked at waitedUs after it was written, with what the line held
+  // then.
+  struct SLook {
+    size_t waiting = 0, unread = 0, held = 0;
+  };
+  auto tryOf = [](const std::vector<uint8_t>& f, int no, uint64_t writtenUs, uint64_t waitedUs = 83000,
+                  int windowMs = 83, int code = 769, SLook look = {}) {
     SGivenUpTry t;
-    t.Ascii = ascii;
+    t.Ascii = f.size() == kAsciiFrameLen && f[0] == 0x02 && f[15] == 0x03;
     t.Axis = 1;
     t.Try = no;
     t.Code = code;
@@ -232,90 +242,204 @@ TEST(MainFormScan, AMissIsJudgedFromBothSidesClocks) {
     t.TimeoutMs = windowMs;
     t.Rate = 115200;
     t.Len = f.size();
+    t.Waiting = look.waiting;
+    t.Unread = look.unread;
+    t.Held = look.held;
     std::copy(f.begin(), f.end(), t.Frame);
     return t;
   };
-  // Three tries of one request: written at 5, 90 and 175 ms, each given up
-  // 83 ms after it was written.
+  // Three tries of one request, written at 5, 90 and 175 ms, each last
+  // looked at 83 ms after it was written with nothing on the line.
   const std::vector<SGivenUpTry> three = {tryOf(frame, 0, 5000), tryOf(frame, 1, 90000), tryOf(frame, 2, 175000)};
+  auto withLast = [&three, &tryOf, &frame](SLook look) {
+    std::vector<SGivenUpTry> t = three;
+    t.back() = tryOf(frame, 2, 175000, 83000, 83, 769, look);
+    return t;
+  };
   // The same given up 1 ms after each was written, and given a 20-ms window.
   std::vector<SGivenUpTry> atOnce, narrow;
   for (int i = 0; i < 3; ++i) {
-    atOnce.push_back(tryOf(frame, i, 5000 + 10000 * uint64_t(i), false, 1000));
-    narrow.push_back(tryOf(frame, i, 5000 + 30000 * uint64_t(i), false, 20500, 20));
+    atOnce.push_back(tryOf(frame, i, 5000 + 10000 * uint64_t(i), 1000));
+    narrow.push_back(tryOf(frame, i, 5000 + 30000 * uint64_t(i), 20500, 20));
   }
-  auto reply = [](const std::vector<uint8_t>& f, uint64_t arrivedUs, uint64_t beganUs, int station = 2,
-                  int64_t dueUs = 0) { return test::SimReply{station, f, arrivedUs, dueUs, beganUs}; };
+  // What the simulator took in (read: its number in the order read) and
+  // wrote (asked: what its answer asked of the delay; due on top of that,
+  // its station's replies before it).
+  auto took = [](const std::vector<uint8_t>& f, uint64_t arrivedUs, uint64_t read, bool answered = true,
+                 int station = 2) { return test::SimTaken{station, f, arrivedUs, read, answered}; };
+  auto reply = [](const std::vector<uint8_t>& f, uint64_t arrivedUs, uint64_t read, uint64_t beganUs,
+                  int64_t askedUs = 0, int64_t dueUs = -1, int station = 2) {
+    return test::SimReply{station, f, arrivedUs, dueUs < 0 ? askedUs : dueUs, beganUs, read, askedUs};
+  };
+  // Each try of `three` taken in 1 ms after it was written and answered
+  // asked ms after, began when its due time came.
+  auto answeredAfter = [&](int64_t askedUs) {
+    test::SimSeen s;
+    for (uint64_t k = 0; k < 3; ++k) {
+      const uint64_t at = three[k].WrittenUs + 1000;
+      s.taken.push_back(took(frame, at, 10 + k));
+      s.replies.push_back(reply(frame, at, 10 + k, at + uint64_t(askedUs), askedUs));
+    }
+    return s;
+  };
   using J = test::MissJudgement;
-  const struct {
+  struct SCase {
     const char* name;
     std::vector<SGivenUpTry> tries;
-    std::vector<test::SimReply> replies;
+    test::SimSeen sim;
     J::Kind kind;
     const char* says;
-  } cases[] = {
-      {"no try given up", {}, {}, J::kNoExcuse, "gave up no request of station 2"},
-      {"only tries of a protocol the simulator does not speak",
-       {tryOf(frame, 0, 5000, true)}, {}, J::kNoExcuse, "gave up no request"},
-      {"a reply written while the first try waited", three, {reply(frame, 5000, 60000)}, J::kProgramFault,
-       "try 1 of station 2's request 02 03 00 00 00 08 44 3F"},
-      {"the first try's reply written while the second waited", three, {reply(frame, 5000, 120000)},
-       J::kProgramFault, "try 2 of station 2"},
-      {"every reply written after the last try was given up", three,
-       {reply(frame, 300000, 300100), reply(frame, 300000, 300200), reply(frame, 300000, 300300)}, J::kExcused,
-       "try 3 of station 2"},
-      {"the first try's reply between the tries, the last's after them", three,
-       {reply(frame, 5000, 89000), reply(frame, 175000, 260000)}, J::kExcused, "after the program gave it up"},
-      {"only an earlier try answered, late", three, {reply(frame, 5000, 260000)}, J::kPending, "wrote no reply"},
-      {"a reply of another station", three, {reply(frame, 175000, 200000, 3)}, J::kPending, "wrote no reply"},
-      {"a reply to an earlier request of the station written while a try waited", three,
-       {reply(other, 3000, 120000)}, J::kPending, "wrote no reply"},
-      {"a reply to a request read before the first try", three, {reply(frame, 1000, 60000)}, J::kPending,
-       "wrote no reply"},
-      {"a reply asked to come past the program's wait", three, {reply(frame, 175000, 575000, 2, 400000)},
-       J::kNoExcuse, "was asked to answer"},
-      {"the request answered on the try after the one given up", {tryOf(frame, 0, 5000)},
-       {reply(frame, 5000, 89000), reply(frame, 90000, 90400)}, J::kNoExcuse, "wrote to station 2 again after it"},
-      {"every try given up 1 ms after it was written, each answered 2 ms after its write", atOnce,
-       {reply(frame, 5000, 7000), reply(frame, 15000, 17000), reply(frame, 25000, 27000)}, J::kProgramFault,
-       "82.0 ms before its window had passed: it gave up a reply that could still come in time"},
-      {"tries given a window shorter than the line's, each answered after it", narrow,
-       {reply(frame, 5000, 27000), reply(frame, 35000, 57000), reply(frame, 65000, 87000)}, J::kProgramFault,
-       "a window of 20 ms, less than the 83 ms the line gives a reply of station 2"},
-      {"the last try ended early on a spoilt reply, none of the simulator's", {tryOf(frame, 0, 5000, false, 9000, 83, 774)},
-       {}, J::kNoExcuse, "on what the line gave it"},
-      {"the last try ended early on the rest of the reply to the try before, begun after that one ended",
-       {tryOf(frame, 0, 5000), tryOf(frame, 1, 90000), tryOf(frame, 2, 175000, false, 9000, 83, 774)},
-       {reply(frame, 90000, 173500), reply(frame, 175000, 300000)}, J::kExcused, "after the program gave it up"},
-      {"a try ended on a spoilt reply, the simulator's written in its window", {tryOf(frame, 0, 5000, false, 9000, 83, 774)},
-       {reply(frame, 5000, 8000)}, J::kNoExcuse, "did not fit (code 774): spoilt on its way or taken apart by the program"},
-      {"a try ended early on the simulator's late reply to an earlier request, the last answered after it",
-       {tryOf(other, 0, 1000), tryOf(frame, 0, 90000, false, 20000, 83, 776), tryOf(frame, 1, 115000),
-        tryOf(frame, 2, 200000)},
-       {reply(other, 1000, 100000), reply(frame, 200000, 300000)}, J::kExcused, "after the program gave it up"},
-      {"the last try's reply written 0.3 ms before its end, its request 80 ms on the way", three,
-       {reply(frame, 255000, 257700)}, J::kExcused, "before the program gave it up (its request arrived 80.0 ms"},
-      {"another request of the station answered after the tries", three,
-       {reply(frame, 300000, 300100), reply(frame, 300000, 300200), reply(frame, 300000, 300300),
-        reply(other, 400000, 400200)},
-       J::kNoExcuse, "the request 02 03 00 07 00 01 35 FA"},
+    const char* never = nullptr;  // what the text must not say
+    bool ascii = false;           // a simulator of the old protocol, else of Modbus
   };
+  std::vector<SCase> cases = {
+      {"no try given up", {}, {}, J::kNoExcuse, "gave up no request of station 2"},
+      {"only tries of a protocol the simulator does not speak", {tryOf(oldFrame, 0, 5000)}, {}, J::kNoExcuse,
+       "gave up no request"},
+      // The program's loss.
+      {"reply bytes waiting at the last try's look, left unread", withLast({9, 9, 0}), answeredAfter(2000),
+       J::kProgramFault, "with 9 of the 9 bytes waiting on the line at its last look unread"},
+      {"every try looked at for the last time 1 ms after it was written", atOnce,
+       {{took(frame, 5000, 1), took(frame, 15000, 2), took(frame, 25000, 3)},
+        {reply(frame, 5000, 1, 300000), reply(frame, 15000, 2, 300100), reply(frame, 25000, 3, 300200)}},
+       J::kProgramFault, "82.0 ms before its window had passed: it gave up a reply that could still come in time"},
+      {"tries given a window shorter than the line's", narrow, {}, J::kProgramFault,
+       "a window of 20 ms, less than the 83 ms the line gives a reply of station 2"},
+      // Where the old judgement took a reply written near a try's end,
+      // nearer than its request took to reach the simulator, for the line's
+      // lateness: the program's record shows it waiting, unread.
+      {"a reply written 23 ms before the last look, its request 50 ms on the way, waiting unread at the look",
+       withLast({9, 9, 0}),
+       {{took(frame, 6000, 1), took(frame, 91000, 2), took(frame, 225000, 3)},
+        {reply(frame, 225000, 3, 235000, 10000)}},
+       J::kProgramFault, "the program lost it"},
+      // Nothing of a reply on the line at any look: the line was late.
+      {"every reply written after the program gave its try up", three,
+       {{took(frame, 6000, 1), took(frame, 91000, 2), took(frame, 176000, 3)},
+        {reply(frame, 6000, 1, 300100), reply(frame, 91000, 2, 300200), reply(frame, 176000, 3, 300300)}},
+       J::kExcused, "after the program gave it up"},
+      {"every reply written in its try's window, none on the line at the look", three, answeredAfter(2000),
+       J::kExcused, "before the program's last look at it"},
+      {"the requests read 200 ms late, each answered at once", three,
+       {{took(frame, 205000, 1), took(frame, 290000, 2), took(frame, 375000, 3)},
+        {reply(frame, 205000, 1, 205100), reply(frame, 290000, 2, 290100), reply(frame, 375000, 3, 375100)}},
+       J::kExcused, "took it in 200.0 ms after it was written"},
+      {"the last try ended early on the rest of the reply to the try before, begun after that one ended",
+       {tryOf(frame, 0, 5000), tryOf(frame, 1, 90000), tryOf(frame, 2, 175000, 9000, 83, 774)},
+       {{took(frame, 6000, 1), took(frame, 91000, 2), took(frame, 176000, 3)},
+        {reply(frame, 91000, 2, 173500), reply(frame, 176000, 3, 300000)}},
+       J::kExcused, "the line was late"},
+      {"a try ended early on the simulator's late reply to an earlier request, the last answered after it",
+       {tryOf(other, 0, 1000), tryOf(frame, 0, 90000, 20000, 83, 776), tryOf(frame, 1, 115000),
+        tryOf(frame, 2, 200000)},
+       {{took(other, 2000, 1), took(frame, 91000, 2), took(frame, 116000, 3), took(frame, 201000, 4)},
+        {reply(other, 2000, 1, 100000), reply(frame, 201000, 4, 300000)}},
+       J::kExcused, "after the program gave it up"},
+      // Nothing excuses the miss.
+      {"every try taken in, none answered", three,
+       {{took(frame, 6000, 1, false), took(frame, 91000, 2, false), took(frame, 176000, 3, false)}, {}},
+       J::kNoExcuse, "the simulator answered none of the tries"},
+      {"every reply asked 400 ms after its request came", three, answeredAfter(400000), J::kNoExcuse,
+       "asked to answer past the program's wait"},
+      {"the last try given up holding the beginning of a frame", withLast({6, 0, 6}), answeredAfter(2000),
+       J::kNoExcuse, "holding 6 bytes of a frame that had not ended"},
+      {"bytes read at the last try's look that made no frame", withLast({4, 0, 0}), answeredAfter(2000),
+       J::kNoExcuse, "read the 4 bytes waiting at its last look"},
+      {"the last try ended early on a spoilt reply, none of the simulator's",
+       {tryOf(frame, 0, 5000, 9000, 83, 774)}, {{took(frame, 6000, 1, false)}, {}}, J::kNoExcuse,
+       "on what the line gave it"},
+      {"a try ended on a spoilt reply, the simulator's written in its window", {tryOf(frame, 0, 5000, 9000, 83, 774)},
+       {{took(frame, 6000, 1)}, {reply(frame, 6000, 1, 8000)}}, J::kNoExcuse,
+       "did not fit (code 774): spoilt on its way or taken apart by the program"},
+      {"another request of the station taken in after the tries", three,
+       {{took(frame, 6000, 1), took(frame, 91000, 2), took(frame, 176000, 3), took(other, 400000, 4)},
+        {reply(frame, 6000, 1, 300100), reply(frame, 91000, 2, 300200), reply(frame, 176000, 3, 300300),
+         reply(other, 400000, 4, 400200)}},
+       J::kNoExcuse, "the simulator took in the request 02 03 00 07 00 01 35 FA"},
+      // The simulator's side still to come, told as far as it goes.
+      {"the last try not taken in", three,
+       {{took(frame, 6000, 1), took(frame, 91000, 2)}, {reply(frame, 6000, 1, 400000, 380000)}}, J::kPending,
+       "try 3: the simulator did not take its request in"},
+      {"the last try taken in, its reply not written yet", three,
+       {{took(frame, 6000, 1, false), took(frame, 91000, 2, false), took(frame, 176000, 3)}, {}}, J::kPending,
+       "try 3: the simulator took it in 1.0 ms after it was written and has written no reply to it"},
+  };
+
+  // Cases met beside a busy desktop. A Modbus station at 230,400 bps with
+  // a frame limit of 160 bytes (a 94-ms window): each reply began 7.4 ms
+  // after its try was written, the program's last look came 307 ms after.
+  std::vector<SGivenUpTry> hangUp;
+  test::SimSeen hangUpSim;
+  for (int k = 0; k < 3; ++k) {
+    SGivenUpTry t = tryOf(frame, k, 1000000 + 310000 * uint64_t(k), 307000, 94);
+    t.Rate = 230400;
+    t.FrameLimit = 160;
+    hangUp.push_back(t);
+    hangUpSim.taken.push_back(took(frame, t.WrittenUs + 1000, 50 + uint64_t(k)));
+    hangUpSim.replies.push_back(reply(frame, t.WrittenUs + 1000, 50 + uint64_t(k), t.WrittenUs + 7400, 6400));
+  }
+  cases.push_back({"a look 307 ms after the write, nothing waiting, the reply begun 7.4 ms after it (94-ms window)",
+                   hangUp, hangUpSim, J::kExcused, "7.4 ms after the try was written, 299.6 ms before"});
+  hangUp.front().Waiting = hangUp.front().Unread = 9;
+  cases.push_back({"the same with the reply waiting at the look, unread", hangUp, hangUpSim, J::kProgramFault,
+                   "the program lost it"});
+  // The old protocol's status read whose answers come 2 to 40 ms after
+  // each request: a reply began 123.8 ms after its try was written, the
+  // program's last look came 610 ms after it, the window 100 ms.
+  std::vector<SGivenUpTry> varying;
+  test::SimSeen varyingSim;
+  for (int k = 0; k < 3; ++k) {
+    const SGivenUpTry t = tryOf(oldFrame, k, 2000000 + 620000 * uint64_t(k), 610000, 100);
+    varying.push_back(t);
+    varyingSim.taken.push_back(took(oldFrame, t.WrittenUs + 85000, 70 + uint64_t(k)));
+    varyingSim.replies.push_back(reply(oldFrame, t.WrittenUs + 85000, 70 + uint64_t(k), t.WrittenUs + 123800, 38000));
+  }
+  cases.push_back({"old protocol: a look 610 ms after the write, nothing waiting, the reply begun 123.8 ms after it",
+                   varying, varyingSim, J::kExcused, "123.8 ms after the try was written", nullptr, true});
+  varying.back().Waiting = varying.back().Unread = 16;
+  cases.push_back({"the same with the reply waiting at the last look, unread", varying, varyingSim,
+                   J::kProgramFault, "16 of the 16 bytes waiting", nullptr, true});
+  // An old-protocol read whose first two tries a fault answers 150 and
+  // 250 ms after they came, every other reply 20 ms after: the simulator
+  // took all three in at once after the third was written. The 150 ms were
+  // asked of the first try's reply, not the third's; that reply, taken in
+  // as the try was written, would have come in the second try's window.
+  std::vector<SGivenUpTry> firstRead;
+  test::SimSeen firstReadSim;
+  for (int k = 0; k < 3; ++k) firstRead.push_back(tryOf(oldFrame, k, 5000 + 100500 * uint64_t(k), 100400, 100));
+  const uint64_t readAt = firstRead.back().WrittenUs + 2000;
+  const int64_t asked[] = {150000, 250000, 20000};
+  for (int k = 0; k < 3; ++k) {
+    firstReadSim.taken.push_back(took(oldFrame, readAt, 90 + uint64_t(k)));
+    firstReadSim.replies.push_back(reply(oldFrame, readAt, 90 + uint64_t(k), readAt + (k == 0 ? 150000 : 250000),
+                                         asked[k], k == 0 ? 150000 : 250000));
+  }
+  cases.push_back({"old protocol: a fault's lateness asked of the first try, the three read at once late",
+                   firstRead, firstReadSim, J::kExcused, "try 1: the simulator took it in 203.0 ms after it was written "
+                   "and began its reply 353.0 ms after the try was written",
+                   "asked to answer try 3", true});
+
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const J j = test::JudgeMiss(1, c.tries, c.replies, true, false);
+    const J j = test::JudgeMiss(1, c.tries, c.sim, !c.ascii, c.ascii);
     EXPECT_EQ(j.kind, c.kind) << j.text;
     EXPECT_NE(j.text.find(c.says), std::string::npos) << j.text;
+    if (c.never) {
+      EXPECT_EQ(j.text.find(c.never), std::string::npos) << j.text;
+    }
   }
 }
 
-// A line of the simulator program's reply log reads back as the reply it
-// records, and other lines are none.
-TEST(MainFormScan, TheSimulatorsLineForAReplyIsRead) {
+// The simulator program's lines for a request taken in and for a reply
+// read back as what they record, and other lines are none.
+TEST(MainFormScan, TheSimulatorsLinesForARequestAndAReplyAreRead) {
   sim::SSimLate reply;
   reply.Station = 12;
   reply.Request = {0x0C, 0x03, 0x00, 0x00, 0x00, 0x08, 0x45, 0x12};
   reply.ArrivedAtUs = 81234567890ull;
   reply.DueUs = 150000;
+  reply.AskedUs = 40000;
+  reply.Read = 77;
   reply.BeganAtUs = 81234720011ull;
   const auto r = test::ParseSimReplyLine(QByteArray::fromStdString(sim::FormatSimReply(reply) + "\n"));
   ASSERT_TRUE(r.has_value());
@@ -323,17 +447,40 @@ TEST(MainFormScan, TheSimulatorsLineForAReplyIsRead) {
   EXPECT_EQ(r->request, reply.Request);
   EXPECT_EQ(r->arrivedUs, reply.ArrivedAtUs);
   EXPECT_EQ(r->dueUs, 150000);
+  EXPECT_EQ(r->askedUs, 40000);
+  EXPECT_EQ(r->read, 77u);
   EXPECT_EQ(r->beganUs, reply.BeganAtUs);
+  EXPECT_FALSE(test::ParseSimTakenLine(QByteArray::fromStdString(sim::FormatSimReply(reply))).has_value());
+  for (const bool answered : {true, false}) {
+    sim::SSimTaken taken;
+    taken.Station = 3;
+    taken.Request = {0x03, 0x06, 0x00, 0x01};
+    taken.ArrivedAtUs = 81234567891ull;
+    taken.Read = 78;
+    taken.Answered = answered;
+    const auto t = test::ParseSimTakenLine(QByteArray::fromStdString(sim::FormatSimTaken(taken) + "\n"));
+    ASSERT_TRUE(t.has_value()) << sim::FormatSimTaken(taken);
+    EXPECT_EQ(t->station, 3);
+    EXPECT_EQ(t->request, taken.Request);
+    EXPECT_EQ(t->arrivedUs, taken.ArrivedAtUs);
+    EXPECT_EQ(t->read, 78u);
+    EXPECT_EQ(t->answered, answered);
+    EXPECT_FALSE(test::ParseSimReplyLine(QByteArray::fromStdString(sim::FormatSimTaken(taken))).has_value());
+  }
   for (const char* other : {
-           "station 1 request 0103 arrived_us 5 due_us 0",
-           "station 1 request 0103 arrived_us 5 due_us 0 began_us 9 again",
-           "station x request 0103 arrived_us 5 due_us 0 began_us 9",
-           "station 1 request 010 arrived_us 5 due_us 0 began_us 9",
-           "station 1 request 0103 arrived_us 5 due_us -1 began_us 9",
+           "station 1 request 0103 read 1 arrived_us 5 asked_us 0 due_us 0",
+           "station 1 request 0103 read 1 arrived_us 5 asked_us 0 due_us 0 began_us 9 again",
+           "station x request 0103 read 1 arrived_us 5 asked_us 0 due_us 0 began_us 9",
+           "station 1 request 010 read 1 arrived_us 5 asked_us 0 due_us 0 began_us 9",
+           "station 1 request 0103 read 1 arrived_us 5 asked_us 0 due_us -1 began_us 9",
+           "station 1 took 0103 read 1 arrived_us 5 answered",
+           "station 1 took 010 read 1 arrived_us 5",
            "tavi-sim: late reply to station 1: due 0 ms after the request, began 130 ms after it",
            "",
-       })
+       }) {
     EXPECT_FALSE(test::ParseSimReplyLine(other).has_value()) << other;
+    EXPECT_FALSE(test::ParseSimTakenLine(other).has_value()) << other;
+  }
 }
 
 }  // namespace

@@ -172,10 +172,11 @@ TEST_F(NewUserStart, RawCommandWindowCtrlAReplacesTheLastRequest) {
 
 // The simulator program stopped by the machine for 600 ms while the
 // program probes its second controller, as a busy machine stops a process:
-// the scan misses that controller; the simulator's replies, written once it
-// runs again, came after the program had given the request up, on the one
-// clock both processes read; so connect is pressed once more, the output
-// says why with the times, and both controllers are found.
+// the scan misses that controller; nothing of a reply was on the line at
+// the program's looks, and the simulator's replies, written once it runs
+// again, came after the program had given the request up, on the one clock
+// both processes read; so connect is pressed once more, the output says
+// why with both sides' record, and both controllers are found.
 TEST_F(NewUserStart, AControllerMissedWhileTheMachineStoppedTheSimulatorIsFoundOnceMore) {
   test::ManuChoiceAnswerer manu;  // the MANU mode choice after each connection, accepted
   const uint64_t startUs = TimeGetUs();
@@ -223,7 +224,8 @@ TEST_F(NewUserStart, AControllerMissedWhileTheMachineStoppedTheSimulatorIsFoundO
   const std::string first = said.substr(0, said.find('\n'));
   EXPECT_EQ(first.rfind("the connection scan missed axis ", 0), 0u) << said;
   EXPECT_NE(first.find("1 (station 2)"), std::string::npos) << said;
-  EXPECT_NE(first.find("the simulator wrote its reply to try 3 of station 2's request"), std::string::npos) << said;
+  EXPECT_NE(first.find("every try of station 2's request was given up after its whole window"), std::string::npos)
+      << said;
   EXPECT_NE(said.find("after the program gave it up"), std::string::npos) << said;
   EXPECT_NE(said.find("connect pressed once more"), std::string::npos) << said;
   // Both processes read one clock: every reply the simulator logged lies

@@ -27,6 +27,7 @@ class ForwardingLine : public SerialLine {
   int WaitReadable(int timeoutMs) override { return inner_->WaitReadable(timeoutMs); }
   int WaitReadableUs(int64_t timeoutUs) override { return inner_->WaitReadableUs(timeoutUs); }
   int SleepUs(int64_t timeoutUs) override { return inner_->SleepUs(timeoutUs); }
+  long Waiting() override { return inner_->Waiting(); }
   void Wake() override { inner_->Wake(); }
   bool TakeLineStatus(LineStatus* status) override { return inner_->TakeLineStatus(status); }
   bool TakeLineErrors(uint32_t* errors) override { return inner_->TakeLineErrors(errors); }
