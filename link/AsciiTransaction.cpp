@@ -231,9 +231,9 @@ class AsciiTransaction final : public ICommTransaction {
         // The answer to a try of another request, or a frame no try awaits
         // (a controller that wrote a reply twice, an axis that owes
         // nothing): it answers nothing on the line, and the time-out keeps
-        // running.
-        if (left > 0) {
-          port.SetTimeout(static_cast<int>(left));
+        // running; what waits behind it when the time is up is still read.
+        if (left > 0 || port.InputWaiting()) {
+          port.SetTimeout(static_cast<int>(std::max<int64_t>(left, 0)));
           continue;
         }
         res = kErrRecvTimeout;
