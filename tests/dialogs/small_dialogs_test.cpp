@@ -16,11 +16,13 @@
 #include "common/dialogs/SetLogCommForm.h"
 #include "common/dialogs/SlctModeManuForm.h"
 #include "DlgTestUtil.h"
+#include "tests/support/ListLines.h"
 
 namespace tavi {
 namespace {
 
 using test::ExecWith;
+using test::LinesShown;
 using test::kWatchdogResult;
 using test::ShowActive;
 
@@ -86,26 +88,6 @@ TEST(InputGridDlgTest, OnlyOkWritesTheChoice) {
   }
 }
 
-// The lines of the open list shown whole, and whether a line is cut.
-struct SListLines {
-  int whole = 0;
-  bool cut = false;
-};
-
-SListLines LinesShown(const QAbstractItemView* view) {
-  SListLines out;
-  const int height = view->viewport()->height();
-  for (int r = 0; r < view->model()->rowCount(); ++r) {
-    const QRect line = view->visualRect(view->model()->index(r, 0));
-    if (line.isEmpty() || line.bottom() < 0 || line.top() >= height) continue;
-    if (line.top() >= 0 && line.bottom() < height)
-      ++out.whole;
-    else
-      out.cut = true;
-  }
-  return out;
-}
-
 // The list opens with nine lines, a scroll bar for the rest; a shorter
 // list shows all of its lines.
 TEST(InputGridDlgTest, TheListOpensWithNineLines) {
@@ -129,7 +111,7 @@ TEST(InputGridDlgTest, TheListOpensWithNineLines) {
     ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }, 5000)) << c.what;
     // Shown once the list's window has laid it out.
     ASSERT_TRUE(QTest::qWaitFor([view] { return LinesShown(view).whole > 0; }, 5000)) << c.what;
-    const SListLines shown = LinesShown(view);
+    const test::SListLines shown = LinesShown(view);
     EXPECT_EQ(shown.whole, c.lines) << c.what;
     EXPECT_FALSE(shown.cut) << c.what;
     EXPECT_EQ(view->verticalScrollBar()->isVisible(), c.scrolls) << c.what;
