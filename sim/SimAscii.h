@@ -49,11 +49,11 @@ struct SAsciiAxisConfig {
   int Station = 1;             // 1..16: answers axis digit Station - 1
   int Model = 3;               // model row 0..4
   uint16_t Firmware = 0x0009;  // low 16 bits of the controller ID
-  // The PIO inputs a status reply carries (bytes 8-9): none on by default,
-  // as on a controller whose PIO is not wired; 0x80 is the pause (STP)
-  // input of the standard pattern on, as a machine that lets the axis run
-  // holds it.
-  uint8_t PioIn = 0;
+  // The PIO inputs a status reply carries (bytes 8-9): by default those of
+  // a wired machine ready to run, the pause input *STP of the standard
+  // pattern (input 7) on and no other; 0 is a controller whose PIO is not
+  // wired (the program then stops its own motions for the pause input off).
+  uint8_t PioIn = 0x80;
 };
 
 // Type code (high 16 bits of the controller ID) of an old-protocol model

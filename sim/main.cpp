@@ -63,9 +63,9 @@
 // default a station answers at once.
 //
 // --old-pio-in HEX gives the old controllers' status replies those PIO
-// inputs (by default none is on, as with a PIO not wired; 80: the pause
-// input STP of the standard pattern on, so that the program's motions are
-// not stopped for it).
+// inputs (by default 80, a wired machine ready to run: the pause input *STP
+// of the standard pattern on; 0: a PIO not wired, for which the program
+// stops its own motions at once, "STP信号OFF").
 //
 // --reply-log FILE records every request taken in and every reply,
 // changing none: a line for each request as it is taken in, "station S

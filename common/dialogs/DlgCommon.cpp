@@ -5,12 +5,30 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QWidget>
 
 #include "common/Layout.h"
 
 namespace tavi {
+
+namespace {
+
+// The application's style, but a drop-down list opens as a plain list of
+// the lines it was given.
+class CPlainListStyle final : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+}  // namespace
 
 QFont OwnerFont(const QWidget* owner) {
   if (owner) return owner->window()->font();
@@ -33,6 +51,14 @@ void FitComboInLayout(QComboBox* list) {
   // The dialogs are laid out by layouts, which would undo a plain resize.
   list->setMinimumWidth(list->width());
   list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+}
+
+void ShowListLines(QComboBox* list, int lines) {
+  list->setMaxVisibleItems(lines);
+  // A style of its own, freed with the list (a proxy owns its base).
+  auto* style = new CPlainListStyle(QStyleFactory::create(QApplication::style()->name()));
+  style->setParent(list);
+  list->setStyle(style);
 }
 
 void NoDefaultButton(QDialog* dialog) {

@@ -27,7 +27,7 @@ TInputGridDlgForm::TInputGridDlgForm(QWidget* owner, int count, int32_t* itemIdx
   setFont(f);
   cbSlctVal = new QComboBox(this);
   cbSlctVal->setObjectName(QStringLiteral("cbSlctVal"));
-  cbSlctVal->setMaxVisibleItems(9);
+  ShowListLines(cbSlctVal, 9);
   btOk = new QPushButton(MsgText(69), this);
   btOk->setObjectName(QStringLiteral("btOk"));
   btOk->setDefault(true);

@@ -578,6 +578,8 @@ void TSrvPrssCtrlForm::Build() {
   // narrow enough for the room beside the pages, or under them beside a
   // recording's chart, on a 1280 x 800 screen.
   auto* io = new QGridLayout(pnlIO_);
+  // The body's margins hold the panel already.
+  io->setContentsMargins(0, 0, 0, 0);
   const int ntyp = MapItemLong(axis_, mi::NTYP), fmod = MapItemLong(axis_, mi::FMOD);
   const int iopn = MapItemLong(axis_, mi::IOPN);
   const uint32_t spts = MapItemVal(axis_, mi::SPTS);
@@ -1173,8 +1175,11 @@ void TSrvPrssCtrlForm::BuildMonitPanel(QBoxLayout* beside) {
   gl->addLayout(opts);
   pnlDspChart_ = new QWidget(gb);
   pnlDspChart_->setObjectName(QStringLiteral("pnlDspChart"));
+  // Small enough to leave the controls beside it their whole width on a
+  // 1280 x 800 screen, also when the axis tree takes a fifth of the
+  // maximised main window (the tree of every connection after the first).
   const int w = fontMetrics().horizontalAdvance(u'W');
-  pnlDspChart_->setMinimumSize(std::max(480, 40 * w), std::max(300, 24 * w));
+  pnlDspChart_->setMinimumSize(std::max(400, 32 * w), std::max(300, 24 * w));
   gl->addWidget(pnlDspChart_, 1);
   pl->addWidget(gb);
   beside->addWidget(pnlMonitSrv_, 1);

@@ -169,20 +169,21 @@ TEST_F(SimAsciiTest, StatusAndMotion) {
   // status has bit 2 and no positioning-complete output.
   uint32_t t = 1000;
   sim::SetSimClock([&t] { return t; });
-  EXPECT_EQ(Body(Req(1, "n")), "1n010000000");
+  // The PIO inputs of a machine ready to run: the pause input (input 7) on.
+  EXPECT_EQ(Body(Req(1, "n")), "1n010080000");
   EXPECT_EQ(Body(Req(1, "o", 0)), "1o810400000");  // servo off: refused
-  EXPECT_EQ(Body(Req(1, "q", 1)), "1q030000100");
-  EXPECT_EQ(Body(Req(1, "o", 0)), "1o070000000");
+  EXPECT_EQ(Body(Req(1, "q", 1)), "1q030080100");
+  EXPECT_EQ(Body(Req(1, "o", 0)), "1o070080000");
   EXPECT_FALSE(axis->HomeDone());
   t += 5000;
   EXPECT_TRUE(axis->HomeDone());
-  EXPECT_EQ(Body(Req(1, "Q3", 1, 2)), "1Q0F0000000");
+  EXPECT_EQ(Body(Req(1, "Q3", 1, 2)), "1Q0F0080000");
   t += 5000;
   EXPECT_EQ(axis->Position(), 4000);
   EXPECT_EQ(Body(Req(1, "Q3", 1, 10)), "1Q8B0500000");  // an empty position
-  EXPECT_EQ(Body(Req(1, "a", 100)), "1a0F0000000");
+  EXPECT_EQ(Body(Req(1, "a", 100)), "1a0F0080000");
   t += 5000;
-  EXPECT_EQ(Body(Req(1, "m", -30)), "1m0F0000000");
+  EXPECT_EQ(Body(Req(1, "m", -30)), "1m0F0080000");
   t += 5000;
   EXPECT_EQ(axis->Position(), 70);
   // Held, then started.
@@ -190,15 +191,15 @@ TEST_F(SimAsciiTest, StatusAndMotion) {
   ASSERT_EQ(AsciiBuildFrame(q3, 1, "Q3", 1, 5), 0);
   char d[11] = {};
   std::memcpy(d, q3 + 2, 10);
-  EXPECT_EQ(Body(Req(1, "h", 0, 0, 0, d)), "1h0B0000100");
+  EXPECT_EQ(Body(Req(1, "h", 0, 0, 0, d)), "1h0B0080100");
   EXPECT_EQ(axis->Position(), 70);
-  EXPECT_EQ(Body(Req(1, "t")), "1t0F0000000");
+  EXPECT_EQ(Body(Req(1, "t")), "1t0F0080000");
   t += 5000;
   EXPECT_EQ(axis->Position(), 10000);
   // Alarm, reset; the software reset is never answered.
   axis->SetAlarm(0x4C);
-  EXPECT_EQ(Body(Req(1, "n")), "1n0B4C00100");
-  EXPECT_EQ(Body(Req(1, "r", 3)), "1r0B0000100");
+  EXPECT_EQ(Body(Req(1, "n")), "1n0B4C80100");
+  EXPECT_EQ(Body(Req(1, "r", 3)), "1r0B0080100");
   EXPECT_TRUE(Send(Req(1, "r", 4)).empty());
   EXPECT_EQ(axis->SoftResets(), 1);
   EXPECT_FALSE(axis->ServoOn());
@@ -217,11 +218,11 @@ TEST_F(SimAsciiTest, EnqSwitchesTheRateAndXxsTheNumber) {
   EXPECT_EQ(axis->Rate(), 115200);
   EXPECT_EQ(line.EnqFrames(), 1u);
 
-  EXPECT_EQ(Body(Req(0, "xxs", 5)), "5x010000000");
+  EXPECT_EQ(Body(Req(0, "xxs", 5)), "5x010080000");
   EXPECT_EQ(axis->Station(), 6);
   EXPECT_EQ(line.Axis(6), axis);
   EXPECT_TRUE(Send(Req(1, "n")).empty());
-  EXPECT_EQ(Body(Req(5, "n")), "5n010000000");
+  EXPECT_EQ(Body(Req(5, "n")), "5n010080000");
 }
 
 TEST_F(SimAsciiTest, FaultsShapeTheReply) {
@@ -237,9 +238,9 @@ TEST_F(SimAsciiTest, FaultsShapeTheReply) {
   fault(sim::FaultKind::NoReply);
   EXPECT_TRUE(Send(n).empty());
   fault(sim::FaultKind::WrongStation);
-  EXPECT_EQ(Body(n), "2n010000000");  // well formed, from the next axis
+  EXPECT_EQ(Body(n), "2n010080000");  // well formed, from the next axis
   fault(sim::FaultKind::WrongFc);
-  EXPECT_EQ(Body(n), "1o010000000");
+  EXPECT_EQ(Body(n), "1o010080000");
   fault(sim::FaultKind::BadCrc);
   Bytes r = Send(n);
   ASSERT_EQ(r.size(), kAsciiFrameLen);
@@ -247,7 +248,7 @@ TEST_F(SimAsciiTest, FaultsShapeTheReply) {
   fault(sim::FaultKind::ShortCount);
   EXPECT_EQ(Send(n).size(), 14u);
   fault(sim::FaultKind::Exception, 0x21, 'R');  // only for the "R" command
-  EXPECT_EQ(Body(n), "1n010000000");
+  EXPECT_EQ(Body(n), "1n010080000");
   EXPECT_EQ(Body(Req(1, "R4", 0)), "1R802100000");
   fault(sim::FaultKind::Echo);
   const sim::SReplyPlan plan = line.Handle(n.data(), n.size());

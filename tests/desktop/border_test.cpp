@@ -34,6 +34,7 @@
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/desktop/DesktopUser.h"
+#include "tests/desktop/PressTable.h"
 #include "tests/support/WmTitle.h"
 
 namespace tavi::test {
@@ -124,58 +125,14 @@ class BorderOnTheDesktop : public OnTheDesktop<::testing::Test> {
 };
 
 TEST_F(BorderOnTheDesktop, DialogsHaveNoMinimiseOrMaximiseButton) {
+  // The MANU mode choice after the connection; the program table from the
+  // programs node's menu, and a double click on program 0's press mode:
+  // the cell chooser, cancelled.
   user.Will(Look("tavi::TSlctModeManuForm", "Button1", "border-manu-mode"));
-  Start({QStringLiteral("--axes"), QStringLiteral("1"), QStringLiteral("--press")}, 1);
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(QuietInFront(w.get(), [this] { return StartQuestionsAnswered(); }))
-      << ::testing::PrintToString(user.met);
-  user.StepDone();
-
-  // The program table from the programs node's menu, once the tree has
-  // read the programs.
-  QTreeWidgetItem* prgs = nullptr;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        prgs = w->AxisTree()->FindChildNodeAxis(0, kTagPnt);
-        return prgs && prgs->childCount() > 0 && !w->IsGaugeVisible();
-      },
-      60000));
-  auto* tree = w->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
-  tree->scrollToItem(prgs);
-  const QPoint at = tree->visualItemRect(prgs).center();
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-  // The right click, as the window system reports it to the tree.
-  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-  QApplication::sendEvent(tree->viewport(), &rightClick);
-  QMenu* menu = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 5000));
-  QAction* table = w->Act(QStringLiteral("MenuEdtPrgrmTbl"));
-  ASSERT_TRUE(menu->actions().contains(table) && table->isVisible() && table->isEnabled());
-  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(table).center());
   TPrgrmTblSrvPrssForm* form = nullptr;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        form = ChildOf<TPrgrmTblSrvPrssForm>(*w);
-        return form && form->isVisible() && form->isEnabled();
-      },
-      60000))
-      << ::testing::PrintToString(user.met);
-  ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
-
-  // A double click on program 0's press mode: the cell chooser, cancelled.
-  QTableView* grid = nullptr;
-  QModelIndex mode;
-  for (QTableView* g : form->findChildren<QTableView*>()) {
-    auto* m = dynamic_cast<CPrssGrpModel*>(g->model());
-    for (int r = 0; m && r < m->rowCount() && !mode.isValid(); ++r)
-      if (m->Item(r) == kPiMode) grid = g, mode = m->index(r, 0);
-  }
-  ASSERT_TRUE(mode.isValid());
-  grid->scrollTo(mode);
+  ASSERT_NO_FATAL_FAILURE(OpenPressProgramTable(*this, &form));
   user.Will(Look("tavi::TInputGridDlgForm", "btCancel", "border-cell-chooser"));
-  const QPoint cell = grid->visualRect(mode).center();
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
-  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+  ASSERT_NO_FATAL_FAILURE(DoubleClickProgramCell(form, kPiMode));
   ASSERT_TRUE(QuietInFront(w.get())) << ::testing::PrintToString(user.met);
   user.StepDone();
 

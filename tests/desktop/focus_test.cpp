@@ -90,10 +90,14 @@ std::string NameOf(const QWidget* w) {
 // The window manager held still while the program's dialogs shown now
 // close, as a busy machine holds it back: it reads their going, and the
 // focus that went with them, only once all of them have gone (or after a
-// minute). It is let go at the latest with the object.
+// minute). Where a class is given, it is held until a dialog of that class
+// that comes up meanwhile (the window manager never shows it) has gone as
+// well, and `then` runs as that dialog comes up. It is let go at the
+// latest with the object.
 class CWmHeld {
  public:
-  CWmHeld() {
+  explicit CWmHeld(const char* thenCls = nullptr, std::function<void()> then = {})
+      : thenCls_(thenCls), then_(std::move(then)) {
     xcb_connection_t* c = wmtitle::Connection();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const std::vector<uint32_t> pid = wmtitle::Cardinals(c, root, "_OPENBOX_PID");
@@ -107,9 +111,16 @@ class CWmHeld {
     watch_.start(20);
     since_.start();
     QObject::connect(&watch_, &QTimer::timeout, [this] {
+      if (thenCls_ && !thenSeen_)
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (top->isVisible() && top->isModal() && ClassOf(top) == thenCls_) {
+            up_.emplace_back(top);
+            thenSeen_ = true;
+            if (then_) then_();
+          }
       const bool gone =
           std::all_of(up_.begin(), up_.end(), [](const QPointer<QWidget>& d) { return !d || !d->isVisible(); });
-      if (gone || since_.elapsed() > 60000) Release();
+      if ((gone && (!thenCls_ || thenSeen_)) || since_.elapsed() > 60000) Release();
     });
   }
   ~CWmHeld() { Release(); }
@@ -118,8 +129,12 @@ class CWmHeld {
     if (pid_ > 0) ::kill(pid_, SIGCONT);
     pid_ = 0;
   }
+  bool Released() const { return pid_ == 0; }
 
  private:
+  const char* thenCls_;
+  std::function<void()> then_;
+  bool thenSeen_ = false;
   pid_t pid_ = 0;
   std::vector<QPointer<QWidget>> up_;
   QTimer watch_;
@@ -139,6 +154,38 @@ User::Answer ReturnOn(const QString& text, std::unique_ptr<CWmHeld>* held = null
                     << (MainForm ? FrontText(MainForm) : std::string("no main window"));
     if (held) *held = std::make_unique<CWmHeld>();
     EXPECT_TRUE(TypeOnKeyboard(xkeys::kReturn));
+    return true;
+  };
+}
+
+// The X server's input focus put on the window, as the window manager
+// puts it there.
+void XFocusOn(const QWidget* w) {
+  if (xcb_connection_t* c = wmtitle::Connection()) {
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(w->winId()), XCB_CURRENT_TIME);
+    xcb_flush(c);
+  }
+}
+
+// The question whose text starts with the text answered Yes once the
+// window manager has given it the focus, the window manager held still
+// from then on while the question goes and a dialog of the class comes up
+// and goes after it; the window manager had handed the focus back to the
+// main window as the question went, and the program reads that only once
+// the dialog is up (it goes on to the dialog without looking at the
+// window system meanwhile, and a busy machine delays the rest).
+User::Answer YesThenHeldUntil(const QString& text, const char* cls, std::unique_ptr<CWmHeld>* held) {
+  return [text, cls, held](QDialog* d) {
+    auto* box = qobject_cast<QMessageBox*>(d);
+    QAbstractButton* yes = box ? box->button(QMessageBox::Yes) : nullptr;
+    if (!yes || !box->text().startsWith(text)) return false;
+    if (!WaitFor([d] { return XFocusWindow() == d; }, kFocusMs))
+      ADD_FAILURE() << "the question \"" << text.toStdString() << "\" never had the keys: "
+                    << (MainForm ? FrontText(MainForm) : std::string("no main window"));
+    *held = std::make_unique<CWmHeld>(cls, [] {
+      if (MainForm) XFocusOn(MainForm);
+    });
+    QTest::mouseClick(yes, Qt::LeftButton);
     return true;
   };
 }
@@ -384,7 +431,14 @@ TVozAzuTuningForm* TuningWindow(const TMainForm& w) {
 // band, the gains written), the cycle-time window opened from the
 // test-run page, its first pattern run with S-motion, and S字ﾓｰｼｮﾝ written
 // with every question answered Yes. The button the user clicked is the
-// field.
+// field. The cycle-time window is a frame of the main window's work area,
+// so no window of its own goes with the restart's dialog, and the window
+// manager hands the focus back to the main window by itself once that
+// dialog has gone. Here it has handed it back as the question before the
+// restart went, the program reads that only once the restart's dialog is
+// up (Qt then takes it as meant for that dialog), and the window manager
+// is held while that dialog comes up and goes: it never gives it the
+// focus, and the X server's focus stays on the main window.
 QWidget* CycleTimeSMotionRestart(KeysAfterDialogs& p) {
   p.Start({QStringLiteral("--axes"), QStringLiteral("1"), QStringLiteral("--type"), QStringLiteral("AC30"),
            QStringLiteral("--plant"), QStringLiteral("14.2")},
@@ -423,6 +477,8 @@ QWidget* CycleTimeSMotionRestart(KeysAfterDialogs& p) {
   p.user.Will(YesToEvery());
   if (!next(4)) return nullptr;
   p.user.StepDone();
+  // The user goes on once the main window is back in front.
+  p.Settled();
   // The cycle-time window, its first pattern (as the test-run page filled
   // it) with S-motion: the cell chosen, F2, 1 and Return; then run.
   QTest::mouseClick(t->Ctrl<QAbstractButton>("spdbtnDspFormTactTimeCalc"), Qt::LeftButton);
@@ -443,16 +499,16 @@ QWidget* CycleTimeSMotionRestart(KeysAfterDialogs& p) {
   if (!p.Reached([&] { return calc->PatternList()->count() > 0 && !QApplication::activeModalWidget(); },
                  "the pattern run"))
     return nullptr;
-  // Back on the plan's page, S字ﾓｰｼｮﾝ written; the restart, held up by the
-  // window manager as it goes.
+  // Back on the plan's page, S字ﾓｰｼｮﾝ written; the question before the
+  // restart and the restart's dialog go while the window manager is held.
   QTabBar* tabs = calc->Pages()->tabBar();
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
   QPushButton* smotion = calc->Button(QStringLiteral("SetPara_SMotion"));
   EXPECT_TRUE(smotion->isVisible() && smotion->isEnabled()) << "S字ﾓｰｼｮﾝ is not there to click";
-  p.user.Will(p.HoldWmAt("tavi::TSoftRstForm"));
+  p.user.Will(YesThenHeldUntil(RavConfText(11), "tavi::TSoftRstForm", &p.held));  // "ｺﾝﾄﾛｰﾗを再起動しますか？"
   p.user.Will(YesToEvery());
   QTest::mouseClick(smotion, Qt::LeftButton);
-  p.Reached([&p] { return p.Met("tavi::TSoftRstForm") && !QApplication::activeModalWidget(); }, "the restart");
+  p.Reached([&p] { return p.held && p.held->Released() && !QApplication::activeModalWidget(); }, "the restart");
   p.user.StepDone();
   return smotion;
 }

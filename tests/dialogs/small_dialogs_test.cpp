@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <functional>
@@ -14,11 +16,13 @@
 #include "common/dialogs/SetLogCommForm.h"
 #include "common/dialogs/SlctModeManuForm.h"
 #include "DlgTestUtil.h"
+#include "tests/support/ListLines.h"
 
 namespace tavi {
 namespace {
 
 using test::ExecWith;
+using test::LinesShown;
 using test::kWatchdogResult;
 using test::ShowActive;
 
@@ -81,6 +85,38 @@ TEST(InputGridDlgTest, OnlyOkWritesTheChoice) {
     ShowActive(&dlg);
     EXPECT_EQ(ExecWith(&dlg, [&] { c.leave(dlg); }), c.result) << c.way;
     EXPECT_EQ(idx, c.idx) << c.way;
+  }
+}
+
+// The list opens with nine lines, a scroll bar for the rest; a shorter
+// list shows all of its lines.
+TEST(InputGridDlgTest, TheListOpensWithNineLines) {
+  const struct {
+    const char* what;
+    int kind, count, lines;
+    bool scrolls;
+  } cases[] = {
+      {"32 programs to link", kInputGridLink, 32, 9, true},
+      {"the ten press modes", kInputGridPrssMode, 0, 9, true},
+      {"the four gain sets", kInputGridGainSet, 0, 4, false},
+  };
+  for (const auto& c : cases) {
+    int32_t idx = 0;
+    TInputGridDlgForm dlg(nullptr, c.count, &idx, c.kind, 0);
+    ShowActive(&dlg);
+    auto* list = dlg.findChild<QComboBox*>(QStringLiteral("cbSlctVal"));
+    ASSERT_EQ(QApplication::focusWidget(), list) << c.what;
+    QTest::keyClick(list, Qt::Key_F4);
+    QAbstractItemView* view = list->view();
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }, 5000)) << c.what;
+    // Shown once the list's window has laid it out.
+    ASSERT_TRUE(QTest::qWaitFor([view] { return LinesShown(view).whole > 0; }, 5000)) << c.what;
+    const test::SListLines shown = LinesShown(view);
+    EXPECT_EQ(shown.whole, c.lines) << c.what;
+    EXPECT_FALSE(shown.cut) << c.what;
+    EXPECT_EQ(view->verticalScrollBar()->isVisible(), c.scrolls) << c.what;
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }, 5000)) << c.what;
   }
 }
 

@@ -147,6 +147,20 @@ class NewUserPress : public ::testing::Test {
       if (auto* f = dynamic_cast<TSrvPrssCtrlForm*>(s->widget())) return f;
     return nullptr;
   }
+  // Connect pressed once more, as a user connects again: the main window,
+  // maximised since the first scan, builds its axis tree anew at a fifth
+  // of its width, wider than the first tree, built before the window was
+  // maximised.
+  void Reconnect(int axes) {
+    auto* connect = w->findChild<QAbstractButton*>(QStringLiteral("tbConnect"));
+    ASSERT_NE(connect, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return connect->isEnabled() && !QApplication::activeModalWidget(); }, 10000));
+    test::ScanMark mark{manuAnswers, scans.scansEnded, TimeGetUs()};
+    connect->click();
+    ASSERT_TRUE(test::WaitScanFound(
+        *w, [this] { return test::ScanMark{manuAnswers, scans.scansEnded}; }, mark, axes,
+        [this] { return test::AxisTreeNodes(*w); }, 30000, &sim.late));
+  }
   bool Shown(const QString& text) const { return home.boxes.Shown(text); }
   void Shot(const QString& name) const { test::ShotOfScreen(w.get(), name); }
 
@@ -424,6 +438,7 @@ struct SPressKind {
   const char* name;
   std::vector<const char*> simArgs;
   int axes;
+  bool reconnect = false;  // connect pressed once more before the window opens
 };
 
 class NewUserPressLayout : public NewUserPress, public ::testing::WithParamInterface<SPressKind> {};
@@ -431,11 +446,13 @@ class NewUserPressLayout : public NewUserPress, public ::testing::WithParamInter
 // On the smallest screen the program is made for, the run window opens
 // with its stage diagram and judgement in sight, and I/Oﾓﾆﾀ表示 shows the
 // input, output and special input ports with every column in sight, in
-// the window as it opens and maximised.
+// the window as it opens and maximised; also beside the wider axis tree of
+// a second connection.
 TEST_P(NewUserPressLayout, DiagramJudgementAndPortColumnsInSight) {
   QStringList args;
   for (const char* a : GetParam().simArgs) args << QString::fromLatin1(a);
   Start(args, GetParam().axes);
+  if (GetParam().reconnect) ASSERT_NO_FATAL_FAILURE(Reconnect(GetParam().axes));
   // The census's screen here; a display server (docs/screenshots) has its own.
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
     ASSERT_EQ(w->screen()->size(), QSize(1280, 800));
@@ -495,7 +512,10 @@ TEST_P(NewUserPressLayout, DiagramJudgementAndPortColumnsInSight) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NewUserPressLayout,
                          ::testing::Values(SPressKind{"press", {"--axes", "1", "--press"}, 1},
-                                           SPressKind{"board", {"--axes", "2", "--press", "--type", "AA06"}, 2}),
+                                           SPressKind{"board", {"--axes", "2", "--press", "--type", "AA06"}, 2},
+                                           SPressKind{"pressReconnected", {"--axes", "1", "--press"}, 1, true},
+                                           SPressKind{"boardReconnected", {"--axes", "2", "--press", "--type", "AA06"}, 2,
+                                                      true}),
                          [](const ::testing::TestParamInfo<SPressKind>& i) { return std::string(i.param.name); });
 
 }  // namespace

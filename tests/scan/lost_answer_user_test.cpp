@@ -528,9 +528,10 @@ TEST_F(OldLineUser, AJogReleasedWhileAnAnswerIsOwedNeverMovesTheAxisAfterwards) 
 
 // A jog held two seconds runs until the user lets go: no stop reaches the
 // controller before the release, the jog's steps go on through the hold
-// and no box comes up.
+// and no box comes up. The controller is the simulator's as a new user
+// starts it, a machine ready to run (its pause input on).
 TEST_F(OldLineUser, AJogHeldTwoSecondsRunsUntilTheRelease) {
-  ASSERT_NO_FATAL_FAILURE(StartPolled(1, {QStringLiteral("--old-pio-in"), QStringLiteral("80")}));
+  ASSERT_NO_FATAL_FAILURE(StartPolled(1));
   TEditPntForm* editor = OpenPositions(0);
   ASSERT_NE(editor, nullptr) << "the position editor did not open";
   const QPointer<TEditPntForm> guard = editor;
@@ -554,6 +555,22 @@ TEST_F(OldLineUser, AJogHeldTwoSecondsRunsUntilTheRelease) {
   EXPECT_GT(*stopUs, releaseUs) << "the jog was stopped before the user let go: " << run.home.boxes.Texts();
   EXPECT_GE(late, 1) << "the jog's steps ended within its first second";
   EXPECT_EQ(run.home.boxes.boxes.size(), boxes) << run.home.boxes.Texts();
+}
+
+// On a controller whose PIO is not wired the pause input is off: the
+// program stops its own jog at once, before the user lets go, and says why
+// ("20D : STP信号OFF").
+TEST_F(OldLineUser, AJogWithThePauseInputOffStopsAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(StartPolled(1, {QStringLiteral("--old-pio-in"), QStringLiteral("0")}));
+  TEditPntForm* editor = OpenPositions(0);
+  ASSERT_NE(editor, nullptr) << "the position editor did not open";
+  const auto held = HoldJog(editor, 2000);
+  ASSERT_TRUE(held.has_value()) << "the editor closed";
+  const auto [pressUs, releaseUs] = *held;
+  const std::optional<uint64_t> stopUs = FirstStop(run.sim.Frames(), 0, pressUs);
+  ASSERT_TRUE(stopUs.has_value()) << "no stop reached the controller";
+  EXPECT_LT(*stopUs, releaseUs) << "the jog ran until the user let go";
+  EXPECT_TRUE(run.home.boxes.Shown(QStringLiteral("20D : STP信号OFF"))) << run.home.boxes.Texts();
 }
 
 // A stretch of polling with a reply lost for good every twelve seconds, of
