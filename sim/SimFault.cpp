@@ -32,6 +32,7 @@ bool ParseFault(const std::string& text, SFault* out, std::string* why) {
       {"cut", FaultKind::Cut},           {"trailer", FaultKind::Trailer},
       {"bytecount", FaultKind::ByteCount}, {"corrupt", FaultKind::Corrupt},
       {"split", FaultKind::Split},       {"drop", FaultKind::Drop},
+      {"hold", FaultKind::Hold},
   };
   std::istringstream in(text);
   std::string word;
@@ -76,6 +77,10 @@ bool ParseFault(const std::string& text, SFault* out, std::string* why) {
         }
         f.MsEach.push_back(v);
       }
+      continue;
+    }
+    if (key == "until" && value == "next" && f.Kind == FaultKind::Hold) {
+      f.UntilNext = true;
       continue;
     }
     if (!Num(value, &v)) {
