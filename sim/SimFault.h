@@ -60,8 +60,7 @@ struct SFault {
 // reply goes once its station has read its next request) with kind one of
 // noreply late badcrc wrongstation wrongfc exception shortcount gap garbage
 // echo trickle refuse cut trailer bytecount corrupt split drop hold; numbers
-// decimal or 0x
-// hex. "split N MS" (or pieces=N ms=MS) hands a reply over in N pieces MS ms
+// decimal or 0x hex. "split N MS" (or pieces=N ms=MS) hands a reply over in N pieces MS ms
 // apart, as a USB serial adapter does with its latency timer. "ms=A,B,..."
 // gives the next matching replies each its own time in turn, A then B
 // (their count): "late station=1 fc=0x52 addr=43 ms=150,250" answers the
