@@ -95,6 +95,10 @@ int ApplySimControl(const SSimControlTarget& target, CSimServer* server, const s
     server->SetPacing(s == "pace on");
     return 0;
   }
+  if (s == "release" && server) {
+    server->Release();
+    return 0;
+  }
   if (s.rfind("answer-ms ", 0) == 0 && server) {
     int lo = 0, hi = 0;
     const int got = std::sscanf(s.c_str() + 10, "%d-%d", &lo, &hi);

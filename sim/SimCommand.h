@@ -2,7 +2,8 @@
 // Text commands of the simulator's control channel (and of its command
 // line): "fault <kind and arguments>" (see ParseFault), "clear" (drop pending faults),
 // "pace on" / "pace off", "answer-ms MS[-MS]" (the stations' answer time,
-// as --answer-ms), "alarm station=N code=HEX", "drop station=N" (the
+// as --answer-ms), "release" (the replies a fault "hold" keeps go, see
+// CSimServer::Release), "alarm station=N code=HEX", "drop station=N" (the
 // controller still acts on what it hears but its replies are lost, as with
 // a broken wire; "clear" heals it), "move station=N
 // to=POS speed=S" (a register axis: its position unit, 0.01 mm or on a

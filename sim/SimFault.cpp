@@ -33,6 +33,7 @@ bool ParseFault(const std::string& text, SFault* out, std::string* why) {
       {"bytecount", FaultKind::ByteCount}, {"corrupt", FaultKind::Corrupt},
       {"split", FaultKind::Split},       {"drop", FaultKind::Drop},
       {"twice", FaultKind::Twice},
+      {"hold", FaultKind::Hold},
   };
   std::istringstream in(text);
   std::string word;
@@ -78,6 +79,10 @@ bool ParseFault(const std::string& text, SFault* out, std::string* why) {
         }
         f.MsEach.push_back(v);
       }
+      continue;
+    }
+    if (key == "until" && value == "next" && f.Kind == FaultKind::Hold) {
+      f.UntilNext = true;
       continue;
     }
     if (!Num(value, &v)) {

@@ -28,6 +28,7 @@ enum class FaultKind {
   Split,         // the reply in Pieces pieces of about equal size, Ms ms apart
   Drop,          // a register controller falls silent at the request, not doing it, until the faults are cleared
   Twice,         // the reply written a second time, Ms ms after the first
+  Hold,          // the reply held, and its station's replies behind it, until released (the last kind)
 };
 
 struct SFault {
@@ -50,14 +51,19 @@ struct SFault {
   int Used = 0;  // matching replies it has struck so far
   // An old-protocol memory request ("R4", "T4") of this address only; -1 any.
   int64_t Addr = -1;
+  // Hold: the reply goes once its station has read its next request, ahead
+  // of that request's own reply (else when the server is told to release
+  // what it holds).
+  bool UntilNext = false;
 };
 
 // Parses "kind [station=N] [fc=N] [count=N] [ms=N] [code=N] [at=N] [bytes=N]
-// [permille=N] [addr=N]" (permille: the chance in a thousand; addr: the
-// address of an old-protocol memory request) with kind one of noreply
-// late badcrc wrongstation wrongfc exception shortcount gap garbage echo
-// trickle refuse cut trailer bytecount corrupt split drop twice; numbers decimal or 0x
-// hex. "split N MS" (or pieces=N ms=MS) hands a reply over in N pieces MS ms
+// [permille=N] [addr=N] [until=next]" (permille: the chance in a thousand;
+// addr: the address of an old-protocol memory request; until=next: a held
+// reply goes once its station has read its next request) with kind one of
+// noreply late badcrc wrongstation wrongfc exception shortcount gap garbage
+// echo trickle refuse cut trailer bytecount corrupt split drop twice hold; numbers
+// decimal or 0x hex. "split N MS" (or pieces=N ms=MS) hands a reply over in N pieces MS ms
 // apart, as a USB serial adapter does with its latency timer. "ms=A,B,..."
 // gives the next matching replies each its own time in turn, A then B
 // (their count): "late station=1 fc=0x52 addr=43 ms=150,250" answers the
@@ -65,7 +71,12 @@ struct SFault {
 // it came; with a count as well the times come round again: "twice
 // station=2 ms=3,15 count=60" writes the next 60 replies of station 2 a
 // second time, 3 and 15 ms after the first in turn (a controller that
-// answers once and then again).
+// answers once and then again). "hold" keeps a reply back, and every reply
+// of its station read after it (a controller answers in order), while the
+// controller acts on the requests as it reads them: "hold station=1 fc=0x6E
+// until=next" answers that status inquiry only once the controller has read
+// its next request, "hold station=1 fc=0x6E" only when told to release what
+// it holds (CSimServer::Release, the control line "release").
 bool ParseFault(const std::string& text, SFault* out, std::string* why);
 
 }  // namespace tavi::sim

@@ -97,6 +97,7 @@ std::vector<FaultKind> LineFaultKinds() {
 SReplyPlan PlanReply(Bytes wire, const uint8_t* req, size_t n, const SFault* f) {
   SReplyPlan plan;
   const FaultKind k = f ? f->Kind : FaultKind::NoReply;
+  if (f && k == FaultKind::Hold) plan.Hold = f->UntilNext ? EHold::kUntilNext : EHold::kUntilRelease;
   if (f && k == FaultKind::Echo) plan.Pieces.push_back({0, Bytes(req, req + n)});
   if (f && k == FaultKind::Garbage) plan.Pieces.push_back({0, Bytes(static_cast<size_t>(f->Bytes), 0xA5)});
   if (f && k == FaultKind::Cut) wire.resize(wire.size() - std::min(wire.size(), static_cast<size_t>(std::max(f->Bytes, 0))));

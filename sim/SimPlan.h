@@ -21,8 +21,14 @@ struct SPiece {
   Bytes Data;
 };
 
+// How long a reply is held back (the fault Hold): not at all, until its
+// station has read its next request, or until the server is told to
+// release what it holds.
+enum class EHold { kNone, kUntilNext, kUntilRelease };
+
 struct SReplyPlan {
   std::vector<SPiece> Pieces;  // empty: no reply
+  EHold Hold = EHold::kNone;
 };
 
 // Faults waiting for the replies of a line; each applies to the next Count
@@ -57,7 +63,7 @@ class CSimFaultQueue {
   int perMillion_ = 0;
   std::vector<FaultKind> kinds_;
   std::mt19937 rng_{20240611u};
-  std::vector<uint64_t> taken_ = std::vector<uint64_t>(static_cast<size_t>(FaultKind::Twice) + 1, 0);  // by kind (Twice the last)
+  std::vector<uint64_t> taken_ = std::vector<uint64_t>(static_cast<size_t>(FaultKind::Hold) + 1, 0);  // by kind (Hold the last)
 };
 
 // Every kind a reply can suffer on a noisy or busy line (Refuse, a
@@ -66,7 +72,7 @@ std::vector<FaultKind> LineFaultKinds();
 
 // The pieces of a reply whose wire bytes are `wire`, with the timing
 // faults of f (null: none) applied: Late, Echo (the request `req` of n
-// bytes first), Garbage, Gap, Trickle, Cut, Trailer and Corrupt.
+// bytes first), Garbage, Gap, Trickle, Cut, Trailer, Corrupt and Hold.
 SReplyPlan PlanReply(Bytes wire, const uint8_t* req, size_t n, const SFault* f);
 
 }  // namespace tavi::sim

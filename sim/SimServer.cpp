@@ -110,6 +110,7 @@ void CSimServer::Stop() {
   if (writer_.joinable()) writer_.join();
   std::lock_guard<std::mutex> g(pendLock_);
   pending_.clear();
+  held_.clear();
 }
 
 int CSimServer::CurrentRate() {
@@ -187,6 +188,9 @@ void CSimServer::Take(SExchange& x) {
   }
   if (x.Plan.Pieces.empty()) {
     framesDone_.fetch_add(1);
+    std::lock_guard<std::mutex> g(pendLock_);
+    ReadNext(x.Station);
+    pendCv_.notify_all();
     return;
   }
   SPending p;
@@ -208,11 +212,14 @@ void CSimServer::Take(SExchange& x) {
   if (p.Paced) p.Due += microseconds(WireUs(std::min(PaceStep(p.Bps), first.Data.size()), p.Bps));
   p.Plan = std::move(x.Plan);
   std::unique_lock<std::mutex> g(pendLock_);
+  if (!held_.empty() || p.Plan.Hold != EHold::kNone) {
+    Place(std::move(p));
+    pendCv_.notify_all();
+    return;
+  }
   // A controller answers its requests one at a time, in the order it read
   // them: a reply never leaves before one of its station's read before it.
-  Clock::time_point after = writerHolds_ && writerStation_ == p.Station ? writerDue_ : Clock::time_point::min();
-  for (const auto& [due, q] : pending_)
-    if (q.Station == p.Station) after = std::max(after, due);
+  Clock::time_point after = StationDue(p.Station);
   if (after > p.Due) {
     p.HeldBack = after - p.Due;
     p.Start += p.HeldBack;
@@ -236,6 +243,59 @@ void CSimServer::Take(SExchange& x) {
   g.lock();
   pending_.emplace(p.Due, std::move(p));
   pendCv_.notify_all();
+}
+
+CSimServer::Clock::time_point CSimServer::StationDue(int station) const {
+  Clock::time_point after = writerHolds_ && writerStation_ == station ? writerDue_ : Clock::time_point::min();
+  for (const auto& [due, q] : pending_)
+    if (q.Station == station) after = std::max(after, due);
+  return after;
+}
+
+void CSimServer::ReadNext(int station) {
+  const auto h = held_.find(station);
+  if (h == held_.end()) return;
+  std::deque<SPending>& q = h->second;
+  while (!q.empty() && q.front().Plan.Hold != EHold::kUntilRelease) {
+    Queue(std::move(q.front()));
+    q.pop_front();
+  }
+  if (q.empty()) held_.erase(h);
+}
+
+void CSimServer::Place(SPending p) {
+  ReadNext(p.Station);
+  if (p.Plan.Hold != EHold::kNone || held_.count(p.Station) != 0)
+    held_[p.Station].push_back(std::move(p));
+  else
+    Queue(std::move(p));
+}
+
+void CSimServer::Queue(SPending p) {
+  // A reply held past its time goes now (its pieces keep their spacing),
+  // after those its station read before it.
+  const Clock::time_point now = Clock::now();
+  Clock::time_point at = std::max(now, StationDue(p.Station));
+  if (at > p.Due) {
+    p.Start += at - p.Due;
+    p.Due = at;
+  }
+  pending_.emplace(p.Due, std::move(p));
+}
+
+void CSimServer::Release() {
+  std::lock_guard<std::mutex> g(pendLock_);
+  for (auto& [station, q] : held_)
+    for (SPending& p : q) Queue(std::move(p));
+  held_.clear();
+  pendCv_.notify_all();
+}
+
+size_t CSimServer::Held() {
+  std::lock_guard<std::mutex> g(pendLock_);
+  size_t n = 0;
+  for (const auto& [station, q] : held_) n += q.size();
+  return n;
 }
 
 void CSimServer::Write() {

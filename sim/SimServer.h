@@ -13,11 +13,13 @@
 // of its station behind it (they are due no sooner than it), never those of
 // another station. Replies leave one at a time, in the order they fall
 // due; the bytes of two never mix. A reply due at once, with none waiting,
-// is written by the reading thread itself.
+// is written by the reading thread itself. A reply a fault holds (Hold)
+// keeps its station's replies read after it behind it until it goes.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -122,6 +124,12 @@ class CSimServer {
   void Start();
   // Ends both threads; replies not yet written are dropped.
   void Stop();
+  // The replies held until told (the fault Hold without until=next), with
+  // those of their stations read behind them, go now, each station's in
+  // the order it read their requests.
+  void Release();
+  // Replies held back now (by a fault Hold, or behind one of their station).
+  size_t Held();
   uint64_t FramesIn() const { return framesIn_.load(); }
   // Requests whose reply has been written whole (or that get none).
   uint64_t FramesDone() const { return framesDone_.load(); }
@@ -149,6 +157,20 @@ class CSimServer {
 
   void Read();
   void Write();
+  // The station has read a request: the replies it held until then go,
+  // up to the first held until released (and what it read after that
+  // stays behind it). pendLock_ held.
+  void ReadNext(int station);
+  // Where a reply goes once its request has been read (after ReadNext):
+  // held, behind its station's held replies, or queued to be written.
+  // pendLock_ held.
+  void Place(SPending p);
+  // p goes to be written, no sooner than the replies its station read
+  // before it, nor than now. pendLock_ held.
+  void Queue(SPending p);
+  // When the last reply of the station waiting to be written falls due
+  // (the earliest time when none waits). pendLock_ held.
+  Clock::time_point StationDue(int station) const;
   int CurrentRate();
   void Take(SExchange& x);
   void Send(SPending& p);
@@ -180,6 +202,9 @@ class CSimServer {
   std::mutex pendLock_;
   std::condition_variable pendCv_;
   std::multimap<Clock::time_point, SPending> pending_;
+  // Replies held back, by station, in the order their requests were read;
+  // each keeps why it is held (EHold::kNone: behind one held before it).
+  std::map<int, std::deque<SPending>> held_;
   // The writing thread has taken a reply off pending_ and not yet written
   // it: a reply due now waits behind it, as behind those still pending.
   bool writerHolds_ = false;

@@ -34,60 +34,17 @@ namespace {
 
 using test::WaitFor;
 
-// The reply time-out of the tests of a controller that does not answer (in
-// time); the others keep the program's, which a loaded machine's late reply
-// does not run out of.
-constexpr int kGiveUpSoonMs = 300;
-// The tries of the tests of answers owed: every late answer falls 200 ms or
-// more from the edges it must keep to.
-constexpr int kOwedTryMs = 400;
-
-// The old controllers' front end, which can set one trap: the first try of
-// one request (its frame) goes unanswered until its repeat has come, and is
-// then answered, a read as soon as the controller answers any, before the
-// repeat's own answer, which comes `repeatMs` after it. So the late answer
-// comes exactly as soon after the repeat as the controller answers a
-// request: nothing but the order of the answers tells whose it is.
-class CTrapFrontEnd final : public sim::ISimFrontEnd {
- public:
-  explicit CTrapFrontEnd(sim::CSimAsciiLine& line) : ascii_(line) {}
-  void Arm(const char* request14, int repeatMs) {
-    std::lock_guard<std::mutex> g(m_);
-    trap_ = request14;
-    repeatMs_ = repeatMs;
-    held_.clear();
-  }
-  void Feed(const uint8_t* p, size_t n, uint32_t nowMs, int bps, std::vector<sim::SExchange>* out) override {
-    const size_t from = out->size();
-    ascii_.Feed(p, n, nowMs, bps, out);
-    std::lock_guard<std::mutex> g(m_);
-    for (size_t i = from; i < out->size(); ++i) {
-      sim::SExchange& x = (*out)[i];
-      if (trap_.empty() || x.Request.size() != kAsciiFrameLen ||
-          std::string(x.Request.begin() + 1, x.Request.begin() + 15).rfind(trap_, 0) != 0 || x.Plan.Pieces.empty())
-        continue;
-      if (held_.empty()) {
-        held_ = x.Plan.Pieces;  // the first try: not yet
-        x.Plan.Pieces.clear();
-        continue;
-      }
-      std::vector<sim::SPiece> both = held_;
-      sim::SPiece own = x.Plan.Pieces.front();
-      own.DelayMs = repeatMs_;
-      both.push_back(own);
-      x.Plan.Pieces = both;
-      trap_.clear();
-    }
-  }
-  uint64_t BadFrames() const override { return ascii_.BadFrames(); }
-
- private:
-  sim::CSimAsciiFrontEnd ascii_;
-  std::mutex m_;
-  std::string trap_;
-  int repeatMs_ = 0;
-  std::vector<sim::SPiece> held_;
-};
+// Every test keeps the program's reply time-out: a loaded machine's late
+// reply does not run out of it. What must come late, or after something
+// else, is held by the simulator until then (the fault "hold"), never
+// timed to fall between two edges.
+constexpr uint32_t kReplyMs = SCommTimes{}.Ascii;
+// How long after its try's time-out the program still takes an answer for
+// that try's (after that the try counts as lost).
+constexpr uint32_t kLateMs = 3000;
+// What a loaded machine may add to a wait that is met in the end; a wait
+// that is met returns at once.
+constexpr uint32_t kSlackMs = 5000;
 
 class AsciiPtyTest : public ::testing::Test {
  protected:
@@ -102,27 +59,25 @@ class AsciiPtyTest : public ::testing::Test {
     link = "/tmp/tavi-ascii-test-" + std::to_string(::getpid());
     std::string why;
     ASSERT_TRUE(pty.Open(link, &why)) << why;
-    auto front = std::make_unique<CTrapFrontEnd>(line);
-    trap = front.get();
-    server = std::make_unique<sim::CSimServer>(std::move(front), pty.TakeMasterLine());
+    server = std::make_unique<sim::CSimServer>(std::make_unique<sim::CSimAsciiFrontEnd>(line), pty.TakeMasterLine());
     server->Start();
     CommUnit().SetLine(nullptr);  // the termios line
     ASSERT_EQ(CommUnit().Open(link, 4), 0);
-    StartThread(SCommTimes{}.Ascii);
+    StartThread();
     SetAxisCnct(0, 1);
   }
-  void StartThread(int replyMs) {
-    SCommTimes times;
-    times.Ascii = replyMs;
-    thread = std::make_unique<TCommThread>(CommUnit(), kProtocolAscii, false, times);
+  // The communication thread at the program's reply time-out.
+  void StartThread() {
+    thread = std::make_unique<TCommThread>(CommUnit(), kProtocolAscii, false);
     thread->SetUi(&ui, nullptr);
     thread->Start();
   }
-  // Restarts the thread with the reply time-out ms.
-  void UseReplyTimeout(int ms) {
+  // A new connection: the thread started again, nothing of the old one
+  // awaited.
+  void Reconnect() {
     thread.reset();  // closes the port
     ASSERT_EQ(CommUnit().Open(link, 4), 0);
-    StartThread(ms);
+    StartThread();
   }
   void TearDown() override {
     thread.reset();
@@ -162,19 +117,25 @@ class AsciiPtyTest : public ::testing::Test {
     line.AddAxis(c);
     SetAxisCnct(1, 1);
   }
-  // Axis 0 is left owing the answer to a try of a read: its first try is
-  // answered 600 ms after it came, past the try's 400 ms, and taken for the
-  // repeat's reply; the repeat's own answer comes 1,400 ms after the
-  // repeat. Nothing tells the two apart by their text, and the axis has
-  // not answered before (its usual answer time is not known): the answer
-  // is owed until it has come. The time the read ended.
-  uint32_t OweAnAnswer() {
-    Fault("late station=1 fc=0x52 addr=43 ms=600,1400");
-    EXPECT_EQ(AsciiReqMem(0, 43), 0);
-    EXPECT_TRUE(WaitFor([] { return IsRegReadRcvd(0) == 1; }, 3000));
-    EXPECT_EQ(TxOf("R4"), 2);
-    return TimeGetMs();
+  // Axis 0 is left owing the answer to a try of a read: the controller
+  // answers its first try only once the repeat has come, and that answer
+  // is taken for the repeat's reply; the repeat's own answer, and every
+  // answer the controller gives after it, it holds until the test releases
+  // them (server->Release()), which it does while the program still awaits
+  // them (a question's answer 3,100 ms at most after the question). Nothing
+  // tells the two answers apart by their text: the repeat's is owed until
+  // it has come.
+  void OweAnAnswer() {
+    Fault("hold station=1 fc=0x52 addr=43 until=next");
+    Fault("hold station=1 fc=0x52 addr=43");
+    ASSERT_EQ(AsciiReqMem(0, 43), 0);
+    ASSERT_TRUE(WaitFor([] { return IsRegReadRcvd(0) == 1; }, kReplyMs + kSlackMs)) << LogText();
+    ASSERT_EQ(TxOf("R4"), 2) << LogText();
+    ASSERT_EQ(server->Held(), 1u);
   }
+  // Waits until the controllers hold n answers back: they have read the
+  // requests those answer.
+  bool HeldAnswers(size_t n) { return WaitFor([this, n] { return server->Held() == n; }, kReplyMs + kSlackMs); }
   // When each try of the request (axis digit, command and its first data
   // characters, as the log shows them) was written, in order.
   std::vector<uint32_t> TxTimes(const QString& head) {
@@ -218,7 +179,6 @@ class AsciiPtyTest : public ::testing::Test {
 
   std::string link;
   sim::CSimAsciiLine line;
-  CTrapFrontEnd* trap = nullptr;
   sim::CSimAsciiAxis* ctl = nullptr;
   sim::CSimPty pty;
   std::unique_ptr<sim::CSimServer> server;
@@ -267,8 +227,10 @@ TEST_F(AsciiPtyTest, ParametersAndPositionsReadAndWrittenBack) {
   EXPECT_EQ(IsAxisCnct(0), 1);
 }
 
+// A "W4" that goes unanswered is tried again after its "T4" (the
+// controller may have lost the selected address): twice unanswered, it is
+// answered on its third try; three times unanswered, it fails the request.
 TEST_F(AsciiPtyTest, FailedW4IsRepeatedAfterItsT4) {
-  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
   sim::SFault f;
   f.Kind = sim::FaultKind::NoReply;
   f.Fc = 'W';
@@ -276,7 +238,7 @@ TEST_F(AsciiPtyTest, FailedW4IsRepeatedAfterItsT4) {
   line.AddFault(f);
   SetParaXferNo(0, -1);
   ASSERT_EQ(AsciiWriteMem(0, 13, 77), 0);
-  ASSERT_TRUE(WaitFor([] { return GetParaXferNo(0) == 13; }, 3000));  // the "W4" answered
+  ASSERT_TRUE(WaitFor([] { return GetParaXferNo(0) == 13; }, 3 * kReplyMs + kSlackMs)) << LogText();  // the "W4" answered
   EXPECT_EQ(ctl->Para(13), 77);
   EXPECT_EQ(GetMemSlctAddr(0), 13);
   EXPECT_EQ(TxOf("T4"), 3) << LogText();
@@ -288,7 +250,7 @@ TEST_F(AsciiPtyTest, FailedW4IsRepeatedAfterItsT4) {
   f.Count = 3;
   line.AddFault(f);
   ASSERT_EQ(AsciiWriteMem(0, 14, 5), 0);
-  ASSERT_TRUE(WaitFor([this] { return ui.ErrorCount() == 1; }, 5000));
+  ASSERT_TRUE(WaitFor([this] { return ui.ErrorCount() == 1; }, 3 * kReplyMs + kSlackMs)) << LogText();
   EXPECT_EQ(ui.errors[0], std::make_pair(static_cast<int>(kErrRecvTimeout), 0));
   EXPECT_EQ(TxOf("W4"), 3);
   EXPECT_EQ(IsAxisCnct(0), 0);
@@ -326,38 +288,31 @@ TEST_F(AsciiPtyTest, AReplyNamingAnotherAxisAnswersNothing) {
   EXPECT_EQ(IsAxisCnct(1), 1);
 }
 
-// A controller held up past all its tries answers every one of them at
-// last, each 2,000 ms after it came, while the next axis is asked: those
-// answers are not the next axis's reply and cost it nothing. Every answer
-// is timed from its own request's arrival, with 200 ms or more between
-// each and the edges it must fall between: three tries of 600 ms (the
-// first late answer comes 200 ms after the next axis is asked), and the
-// next axis's own reply 400 ms after it is asked, 200 ms before its try
-// runs out.
+// A controller held up past all its tries answers the last of them at
+// last, once the next axis has been asked and before that axis's own
+// reply, while the program still awaits it (within the time a late answer
+// may take): that answer is not the next axis's reply and costs it
+// nothing. The controllers hold their answers until both have read their
+// requests.
 TEST_F(AsciiPtyTest, LateAnswersOfAnAxisGivenUpDoNotCostTheNextAxis) {
-  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(600));
-  sim::SAsciiAxisConfig c;
-  c.Station = 2;
-  line.AddAxis(c);
-  SetAxisCnct(1, 1);
-  sim::SFault f;
-  f.Kind = sim::FaultKind::Late;
-  f.Station = 1;
-  f.Ms = 2000;  // past three tries of 600 ms
-  f.Count = 3;
-  line.AddFault(f);
-  f.Station = 2;
-  f.Ms = 400;
-  f.Count = 1;
-  line.AddFault(f);
+  AddSecondAxis();
+  Fault("noreply station=1 fc=0x6E count=2");
+  Fault("hold station=1 fc=0x6E");
+  Fault("hold station=2 fc=0x6E");
   ASSERT_EQ(AsciiReqStat(0), 0);
   ASSERT_EQ(AsciiReqStat(1), 0);
-  ASSERT_TRUE(WaitFor([] { return IsStatInqRcvd(1) == 1; }, 5000)) << ui.ErrorCount() << " errors";
+  // The last try of axis 0, then the try of axis 1.
+  ASSERT_TRUE(WaitFor([this] { return server->Held() == 2; }, 3 * kReplyMs + kSlackMs)) << LogText();
   ASSERT_EQ(ui.ErrorCount(), 1u);
   EXPECT_EQ(ui.errors[0], std::make_pair(static_cast<int>(kErrRecvTimeout), 0));
+  server->Release();  // station 1's answer, then station 2's
+  ASSERT_TRUE(WaitFor([] { return IsStatInqRcvd(1) == 1; }, kReplyMs + kSlackMs)) << LogText();
+  EXPECT_EQ(ui.ErrorCount(), 1u);
   EXPECT_EQ(IsAxisCnct(1), 1);
   EXPECT_EQ(IsAxisCommErr(1), 0);
   EXPECT_EQ(TxOf("n0"), 4);  // three tries of the first axis, one of the next
+  // The late answer came while axis 1's try waited for its reply.
+  EXPECT_LT(TxIndex("1n"), RxIndex("0n")) << LogText();
 }
 
 // A read whose reply comes on its second try may leave the answer to the
@@ -365,28 +320,24 @@ TEST_F(AsciiPtyTest, LateAnswersOfAnAxisGivenUpDoNotCostTheNextAxis) {
 // answered 40 ms after it came, never take that answer for theirs: the
 // identification words are all the controller's.
 TEST_F(AsciiPtyTest, AnAnswerOwedIsAwaitedBeforeTheNextReadOfItsCommand) {
-  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
   const struct {
     const char* what;
-    const char* fault;  // on the first read of the identification (parameter 43)
+    std::vector<const char*> faults;  // on the first read of the identification (parameter 43)
   } cases[] = {
-      {"the first try answered 400 ms after it came, the second 600 ms after", "late station=1 fc=0x52 addr=43 ms=400,600"},
-      {"the first try never answered, the second on time", "noreply station=1 fc=0x52 addr=43"},
+      {"the first try answered once the repeat has come, the repeat once the controller has read its next request",
+       {"hold station=1 fc=0x52 addr=43 until=next", "hold station=1 fc=0x52 addr=43 until=next"}},
+      {"the first try never answered, the second on time", {"noreply station=1 fc=0x52 addr=43"}},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    for (const char* fault : {k.fault, "late station=1 fc=0x52 ms=40 count=-1"}) {
-      sim::SFault f;
-      std::string why;
-      ASSERT_TRUE(sim::ParseFault(fault, &f, &why)) << why;
-      line.AddFault(f);
-    }
+    for (const char* fault : k.faults) Fault(fault);
+    Fault("late station=1 fc=0x52 ms=40 count=-1");
     SetCntlrIdRcvd(0, 0);
     SetRawPara(0, 43, 0);
     SetPcbType(0, 0);
     ASSERT_EQ(AsciiReqCntlrInfo(0), 0);
     // An answer owed is awaited at most as long as a late one counts.
-    ASSERT_TRUE(WaitFor([] { return IsCntlrIdRcvd(0) == 1; }, 8000));
+    ASSERT_TRUE(WaitFor([] { return IsCntlrIdRcvd(0) == 1; }, 2 * kReplyMs + kLateMs + kSlackMs)) << LogText();
     EXPECT_EQ(GetCntlrId(0), ctl->ControllerId());
     EXPECT_EQ(GetRawPara(0, 43), ctl->Para(43));
     EXPECT_EQ(GetPcbType(0), 0x0003);
@@ -400,10 +351,62 @@ TEST_F(AsciiPtyTest, AnAnswerOwedIsAwaitedBeforeTheNextReadOfItsCommand) {
   }
 }
 
+// An axis whose try of a request went unanswered may still owe that
+// answer: its next request waits, and the axis is asked at once, ahead of
+// the requests queued after it, a question whose answer cannot be taken
+// for the one owed (a status inquiry, or, where a status inquiry's answer
+// may be owed, a read of the controller ID). The request goes once the
+// question has been answered, still ahead of the other axis' request
+// queued after it.
+TEST_F(AsciiPtyTest, AnAxisThatMayOweAnAnswerIsAskedItsQuestionFirst) {
+  AddSecondAxis();
+  const struct {
+    const char* what;
+    const char* fault;  // on the first try of axis 0's request
+    int (*request)();
+    const char* question;  // what axis 0 is asked next (its text from the axis digit)
+  } cases[] = {
+      {"a read's first try lost", "noreply station=1 fc=0x52 addr=43", [] { return AsciiReqMem(0, 43); }, "0n"},
+      {"a status inquiry's first try lost", "noreply station=1 fc=0x6E", [] { return AsciiReqStat(0); },
+       "0R400006800"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
+    ui.Clear();
+    Fault(k.fault);
+    CommUnit().SetRcvCmplt(0);
+    ASSERT_EQ(k.request(), 0);
+    ASSERT_TRUE(WaitFor([] { return CommUnit().IsRcvCmplt() == 1; }, kReplyMs + kSlackMs)) << LogText();
+    const std::vector<QString> tried = ui.TxLines();
+    ASSERT_EQ(tried.size(), 2u) << LogText();  // answered on the repeat
+    SetParaXferNo(0, -1);
+    SetStatInqRcvd(1, 0);
+    ASSERT_EQ(AsciiReqMem(0, 6), 0);
+    ASSERT_EQ(AsciiReqStat(1), 0);
+    ASSERT_TRUE(WaitFor([] { return GetParaXferNo(0) == 6 && IsStatInqRcvd(1) == 1; },
+                        kReplyMs + kLateMs + kSlackMs))
+        << LogText();
+    const std::vector<std::string> want = {k.question, "0R400000006", "1n"};
+    std::vector<std::string> got;
+    const std::vector<QString> tx = ui.TxLines();
+    for (size_t i = tried.size(); i < tx.size(); ++i) {
+      const size_t j = i - tried.size();
+      const QString t = tx[i].mid(tx[i].indexOf(u']') + 1);
+      got.push_back(t.left(j < want.size() ? int(want[j].size()) : 11).toStdString());
+    }
+    EXPECT_EQ(got, want) << LogText();
+    EXPECT_EQ(GetRawPara(0, 6), ctl->Para(6));
+    EXPECT_EQ(ui.ErrorCount(), 0u);
+    line.ClearFaults();
+  }
+}
+
 // A motion stop never waits for an answer owed: the stop after one whose
-// first try went unanswered leaves at once.
+// first try went unanswered goes at once, ahead of the other axis' status
+// inquiry queued behind it.
 TEST_F(AsciiPtyTest, AStopNeverWaitsForAnAnswerOwed) {
-  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
+  AddSecondAxis();
   sim::SFault f;
   std::string why;
   ASSERT_TRUE(sim::ParseFault("noreply station=1 fc=0x64 count=1", &f, &why)) << why;
@@ -414,31 +417,34 @@ TEST_F(AsciiPtyTest, AStopNeverWaitsForAnAnswerOwed) {
     return n;
   };
   ASSERT_EQ(AsciiCmdD(0, 0), 0);
-  ASSERT_TRUE(WaitFor([&] { return stops() == 2 && !CommUnit().HasRequest(); }, 2000));
-  ASSERT_TRUE(WaitFor([] { return CommUnit().IsRcvCmplt() == 1; }, 2000));  // on the second try
-  const uint32_t asked = TimeGetMs();
+  ASSERT_TRUE(WaitFor([&] { return stops() == 2 && CommUnit().IsRcvCmplt() == 1; }, kReplyMs + kSlackMs))
+      << LogText();  // answered on the second try
   ASSERT_EQ(AsciiCmdD(0, 0), 0);
-  ASSERT_TRUE(WaitFor([&] { return stops() == 3; }, 5000));
-  EXPECT_LT(DiffTimeMs(TimeGetMs(), asked), 250u) << "the stop waited for the answer owed";
+  ASSERT_EQ(AsciiReqStat(1), 0);
+  // (Its answer may be taken for the one owed: then it is tried again.)
+  ASSERT_TRUE(WaitFor([&] { return stops() >= 3 && IsStatInqRcvd(1) == 1; }, 2 * kReplyMs + kLateMs + kSlackMs))
+      << LogText();
+  EXPECT_LT(TxIndex("0d", 2), TxIndex("1n")) << "the stop waited for the answer owed: " << LogText();
   EXPECT_EQ(IsAxisCnct(0), 1);
+  EXPECT_EQ(ui.ErrorCount(), 0u);
 }
 
 // While axis 0 may owe an answer, its next read waits (without holding the
 // line): axis 0 is asked its question, whose answer the controller gives
 // only after the one it owes, the other axis is asked once the question's
 // try has ended, and axis 0's requests go in the order they were queued
-// once the answers have come, each taking its own reply.
+// once the answers have come, each taking its own reply. The controller
+// holds the answer it owes, and the question's behind it, until the other
+// axis has been answered.
 TEST_F(AsciiPtyTest, WhileAnAxisOwesAnAnswerTheOtherAxisIsAskedAtOnce) {
-  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kOwedTryMs));
   AddSecondAxis();
-  OweAnAnswer();
+  ASSERT_NO_FATAL_FAILURE(OweAnAnswer());
   ASSERT_EQ(AsciiReqMem(0, 6), 0);  // the same command as the answer owed
   ASSERT_EQ(AsciiReqStat(0), 0);    // behind it, of another command
-  const uint32_t asked = TimeGetMs();
   ASSERT_EQ(AsciiReqStat(1), 0);
-  ASSERT_TRUE(WaitFor([] { return IsStatInqRcvd(1) == 1; }, 5000));
-  EXPECT_LT(DiffTimeMs(TimeGetMs(), asked), 500u) << "the other axis waited for the answer owed";
-  ASSERT_TRUE(WaitFor([] { return IsStatInqRcvd(0) == 1; }, 5000));
+  ASSERT_TRUE(WaitFor([] { return IsStatInqRcvd(1) == 1; }, kReplyMs + kSlackMs)) << LogText();
+  server->Release();
+  ASSERT_TRUE(WaitFor([] { return IsStatInqRcvd(0) == 1; }, kReplyMs + kSlackMs)) << LogText();
   EXPECT_EQ(GetRawPara(0, 6), ctl->Para(6));
   EXPECT_EQ(GetRawPara(0, 43), ctl->Para(43));
   const std::vector<std::string> want = {"0R4", "0R4", "0n", "1n", "0R4", "0n"};
@@ -450,19 +456,23 @@ TEST_F(AsciiPtyTest, WhileAnAxisOwesAnAnswerTheOtherAxisIsAskedAtOnce) {
 }
 
 // What waits for an answer owed goes with its axis: the axis dropped
-// meanwhile and connected again, the read set aside never goes.
+// meanwhile and connected again, the read set aside never goes, not even
+// ahead of the status inquiry asked once the axis is back and the answers
+// it owed have come.
 TEST_F(AsciiPtyTest, WhatWaitsForAnAnswerOwedIsDroppedWithItsAxis) {
-  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kOwedTryMs));
   AddSecondAxis();
-  OweAnAnswer();
+  ASSERT_NO_FATAL_FAILURE(OweAnAnswer());
   ASSERT_EQ(AsciiReqMem(0, 6), 0);
-  ASSERT_TRUE(WaitFor([] { return !CommUnit().HasRequest(); }, 1000));
+  // Set aside, and the question asked (its answer held behind the one owed).
+  ASSERT_TRUE(HeldAnswers(2)) << LogText();
   SetAxisCnct(0, 0);
   ASSERT_EQ(AsciiReqStat(1), 0);
-  ASSERT_TRUE(WaitFor([] { return IsStatInqRcvd(1) == 1; }, 500)) << "the other axis waited";
+  ASSERT_TRUE(WaitFor([] { return IsStatInqRcvd(1) == 1; }, kReplyMs + kSlackMs)) << LogText();
   SetAxisCnct(0, 1);
-  // Past the answer owed and the longest time it could have been waited for.
-  EXPECT_FALSE(WaitFor([this] { return TxOf("R4") > 2; }, 2 * kOwedTryMs + 3000));
+  server->Release();
+  ASSERT_EQ(AsciiReqStat(0), 0);
+  ASSERT_TRUE(WaitFor([] { return IsStatInqRcvd(0) == 1; }, kReplyMs + kLateMs + kSlackMs)) << LogText();
+  EXPECT_EQ(TxIndex("0R400000006"), ui.LogSize()) << LogText();
   EXPECT_EQ(TxOf("R4"), 2);
   EXPECT_EQ(ui.ErrorCount(), 0u);
 }
@@ -471,21 +481,26 @@ TEST_F(AsciiPtyTest, WhatWaitsForAnAnswerOwedIsDroppedWithItsAxis) {
 // once, and the motion requests queued before it and set aside (a jog's
 // speed and step) never go: the controller never hears them, and the axis
 // never moves. The read set aside with them goes once the answers have
-// come, and takes its own.
+// come, and takes its own. The controller holds the answer it owes until
+// it has read the stop's first frame.
 TEST_F(AsciiPtyTest, AStopGoesAtOnceAndNoMotionAskedBeforeItRunsAfterIt) {
-  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kOwedTryMs));
-  OweAnAnswer();
+  ASSERT_NO_FATAL_FAILURE(OweAnAnswer());
   const int32_t at = ctl->Position();
   ASSERT_EQ(AsciiSetSpdAcc(0, 500, 30), 0);
   ASSERT_EQ(AsciiMoveInc(0, 4000), 0);
   ASSERT_EQ(AsciiReqMem(0, 6), 0);
-  ASSERT_TRUE(WaitFor([] { return !CommUnit().HasRequest(); }, 1000));
+  // Set aside, and the question asked (its answer held behind the one owed).
+  ASSERT_TRUE(HeldAnswers(2)) << LogText();
+  ASSERT_TRUE(WaitFor([] { return !CommUnit().HasRequest(); }, kReplyMs + kSlackMs));
+  // The stop: the speed 0, then the stop itself.
   ASSERT_EQ(AsciiSetSpdAcc(0, 0, 30), 0);
   ASSERT_EQ(AsciiCmdD(0, 1), 0);
-  ASSERT_TRUE(WaitFor([this] { return GetRawPara(0, 6) != 0 || ui.ErrorCount() > 0; }, 3 * kOwedTryMs + 4000));
-  ASSERT_TRUE(WaitFor([] { return IsStopCmdRcvd(0) == 1; }, 3 * kOwedTryMs + 4000));
-  // The stops went before the controller gave the answer it owed.
-  EXPECT_LT(TxIndex("0d"), RxIndex("0R", 1)) << LogText();
+  ASSERT_TRUE(HeldAnswers(3)) << "the controller never read the stop: " << LogText();
+  server->Release();
+  ASSERT_TRUE(WaitFor([this] { return GetRawPara(0, 6) != 0 || ui.ErrorCount() > 0; }, kReplyMs + kLateMs + kSlackMs));
+  ASSERT_TRUE(WaitFor([] { return IsStopCmdRcvd(0) == 1; }, kReplyMs + kLateMs + kSlackMs)) << LogText();
+  // The stop went before the controller gave the answer it owed.
+  EXPECT_LT(std::min(TxIndex("0v2000000"), TxIndex("0d")), RxIndex("0R", 1)) << LogText();
   // The jog's speed and step never went (the stops' frames may go more
   // than once).
   EXPECT_EQ(TxIndex("0v201F4"), ui.LogSize()) << LogText();
@@ -498,36 +513,34 @@ TEST_F(AsciiPtyTest, AStopGoesAtOnceAndNoMotionAskedBeforeItRunsAfterIt) {
 }
 
 // Whose a reply is, is told by the order of the answers, never by how soon
-// it came: at the program's own reply time-out, a read of parameter 43
-// whose first try goes unanswered, or is answered late, leaves the reads
-// behind it (every answer 40 ms after its request, as the controller
-// answers) their own words. Where the first try may still be answered,
-// the axis is asked its question at once, and the next read goes once the
-// question's answer is in, after every answer the axis owed.
+// it came: a read of parameter 43 whose first try goes unanswered, or is
+// answered only once its repeat has come, leaves the reads behind it
+// (every answer 40 ms after its request, as the controller answers) their
+// own words. Where the first try may still be answered, the axis is asked
+// its question at once, and the next read goes once the question's answer
+// is in, after every answer the axis owed.
 TEST_F(AsciiPtyTest, EveryReadTakesItsOwnAnswerWhicheverTryItCameTo) {
   const struct {
     const char* what;
-    const char* fault;  // on the read of parameter 43 (or none)
-    int trapMs;         // or the trap: the repeat's own answer this long after the first try's
+    std::vector<const char*> faults;  // on the read of parameter 43
   } cases[] = {
-      {"the first try lost, the repeat answered", "noreply station=1 fc=0x52 addr=43", 0},
-      {"the first try answered after the repeat was written, the repeat 1,400 ms after it",
-       "late station=1 fc=0x52 addr=43 ms=3150,1400", 0},
-      {"the first try answered as soon after the repeat as the controller answers, the repeat 200 ms after that",
-       nullptr, 200},
+      {"the first try lost, the repeat answered", {"noreply station=1 fc=0x52 addr=43"}},
+      {"the first try answered once the repeat has come, the repeat once the controller has read its next request",
+       {"hold station=1 fc=0x52 addr=43 until=next", "hold station=1 fc=0x52 addr=43 until=next"}},
+      {"the first try answered once the repeat has come, the repeat 200 ms after that",
+       {"hold station=1 fc=0x52 addr=43 until=next", "late station=1 fc=0x52 addr=43 ms=200"}},
   };
   server->SetAnswerMs(40, 40);
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(SCommTimes{}.Ascii));
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
     SetAxisCnct(0, 1);
     ui.Clear();
     // Reads answered on their first tries.
     SetParaXferNo(0, -1);
     for (int i = 10; i < 16; ++i) ASSERT_EQ(AsciiReqMem(0, i), 0);
-    ASSERT_TRUE(WaitFor([] { return GetParaXferNo(0) == 15; }, 3000));
-    if (k.fault) Fault(k.fault);
-    if (k.trapMs) trap->Arm("0R40000002B", k.trapMs);
+    ASSERT_TRUE(WaitFor([] { return GetParaXferNo(0) == 15; }, kSlackMs));
+    for (const char* fault : k.faults) Fault(fault);
     SetRawPara(0, 43, 0);
     SetRawPara(0, 6, 0);
     SetRawPara(0, 8, 0);
@@ -535,7 +548,7 @@ TEST_F(AsciiPtyTest, EveryReadTakesItsOwnAnswerWhicheverTryItCameTo) {
     ASSERT_EQ(AsciiReqMem(0, 6), 0);
     ASSERT_EQ(AsciiReqMem(0, 8), 0);
     ASSERT_TRUE(WaitFor([this] { return GetParaXferNo(0) == 8 || ui.ErrorCount() > 0; },
-                        2 * SCommTimes{}.Ascii + 8000));
+                        2 * kReplyMs + kLateMs + kSlackMs));
     EXPECT_EQ(GetRawPara(0, 43), ctl->Para(43)) << LogText();
     EXPECT_EQ(GetRawPara(0, 6), ctl->Para(6)) << LogText();
     EXPECT_EQ(GetRawPara(0, 8), ctl->Para(8)) << LogText();
@@ -555,11 +568,10 @@ TEST_F(AsciiPtyTest, EveryReadTakesItsOwnAnswerWhicheverTryItCameTo) {
 
 // The reset's silence is waited out for one reply time-out.
 TEST_F(AsciiPtyTest, SoftResetSilenceCountsAsDone) {
-  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(kGiveUpSoonMs));
   ASSERT_EQ(AsciiServo(0, 1), 0);
-  ASSERT_TRUE(WaitFor([] { return IsSrvSwRcvd(0) == 1; }, 2000));
+  ASSERT_TRUE(WaitFor([] { return IsSrvSwRcvd(0) == 1; }, kSlackMs));
   ASSERT_EQ(AsciiSoftRst(0), 0);
-  ASSERT_TRUE(WaitFor([] { return IsRstCmdDone(0) == 1; }, 2000));
+  ASSERT_TRUE(WaitFor([] { return IsRstCmdDone(0) == 1; }, kReplyMs + kSlackMs));
   EXPECT_EQ(ctl->SoftResets(), 1);
   EXPECT_FALSE(ctl->ServoOn());
   EXPECT_EQ(TxOf("r0"), 1);  // waited out once, never repeated
@@ -587,7 +599,6 @@ TEST_F(AsciiPtyTest, ShortReplyIsAChecksumErrorAndIsRetried) {
 // not come goes out as soon as that try has timed out, before its next try;
 // the try on the line is not cut short. At the program's own time-out.
 TEST_F(AsciiPtyTest, StopGoesBeforeTheNextTryOfAnotherRequest) {
-  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(SCommTimes{}.Ascii));
   auto command = [](const QString& l) { return l.mid(l.indexOf(u']') + 2, 1); };
   sim::SFault f;
   f.Kind = sim::FaultKind::NoReply;
@@ -598,7 +609,7 @@ TEST_F(AsciiPtyTest, StopGoesBeforeTheNextTryOfAnotherRequest) {
   ASSERT_EQ(AsciiReqStat(0), 0);
   ASSERT_TRUE(WaitFor([this] { return ui.TxCount() == 1; }, 1000));
   ASSERT_EQ(AsciiCmdD(0, 1), 0);
-  ASSERT_TRUE(WaitFor([this] { return ui.ErrorCount() == 1; }, 3 * SCommTimes{}.Ascii + 5000)) << LogText();
+  ASSERT_TRUE(WaitFor([this] { return ui.ErrorCount() == 1; }, 3 * kReplyMs + kSlackMs)) << LogText();
   // Nothing more goes to the axis that failed.
   SleepMs(20);
   const auto tx = ui.TxLines();
@@ -614,7 +625,7 @@ TEST_F(AsciiPtyTest, StopGoesBeforeTheNextTryOfAnotherRequest) {
   // A stop queued behind another request of its queue keeps its place;
   // the late reply is waited for, however late a loaded machine makes it.
   // (A new connection: nothing of the failed request is awaited.)
-  ASSERT_NO_FATAL_FAILURE(UseReplyTimeout(SCommTimes{}.Ascii));
+  ASSERT_NO_FATAL_FAILURE(Reconnect());
   SetAxisCnct(0, 1);
   SetAxisCommErr(0, 0);
   f.Kind = sim::FaultKind::Late;

@@ -2,8 +2,9 @@
 // from its request's arrival, however late the request is read; a reply
 // that waits holds back the replies of its own station behind it, never
 // another station's; replies go out one at a time, in the order they fall
-// due; and the simulator tells when it began a reply later than it was
-// due.
+// due; the simulator tells when it began a reply later than it was due;
+// and a reply a fault holds goes when its station reads its next request,
+// or when the server is told.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -288,6 +289,52 @@ TEST_F(SimServerTest, RepliesGoOutOneAtATimeAndAWaitIsToldLate) {
   EXPECT_GE(server->LateMaxUs(), t[1].LateUs());
   const std::string text = sim::FormatSimLate(t[1]);
   EXPECT_EQ(text.rfind("tavi-sim: late reply to station 2: due 0 ms after the request, began ", 0), 0u) << text;
+}
+
+// A reply held until its station reads its next request goes then, ahead
+// of that request's own reply, which is held until the server is told; a
+// request of the station read meanwhile is answered behind it, in order,
+// and the other station is answered all along.
+TEST_F(SimServerTest, AHeldReplyGoesAtItsStationsNextRequestOrWhenReleased) {
+  KeepTold();
+  server->Start();
+  Fault("hold station=1 count=1 until=next");
+  Fault("hold station=1 count=1");
+  const std::vector<uint8_t> first = ReadRequest(1);
+  std::vector<uint8_t> second = {1, 0x03, 0x06, 0x11, 0x00, 0x01, 0, 0};
+  AppendModbusCrc(second.data(), 6);
+  std::vector<uint8_t> third = {1, 0x03, 0x06, 0x12, 0x00, 0x01, 0, 0};
+  AppendModbusCrc(third.data(), 6);
+  auto read = [this](uint64_t n) {
+    const uint32_t start = TimeGetMs();
+    while (server->FramesIn() < n && DiffTimeMs(TimeGetMs(), start) < kWaitMs) SleepMs(1);
+    return server->FramesIn() == n;
+  };
+  Write(first);
+  ASSERT_TRUE(read(1));
+  EXPECT_EQ(server->Held(), 1u);
+  Write(second);
+  ASSERT_TRUE(read(2));
+  Ask(2);
+  ASSERT_TRUE(read(3));
+  Write(third);
+  ASSERT_TRUE(read(4));
+  // The first reply and station 2's; the second and third held.
+  auto t = ToldOnceDone(2);
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0].Request, first);
+  EXPECT_EQ(t[1].Station, 2);
+  EXPECT_EQ(server->Held(), 2u);
+  server->Release();
+  t = ToldOnceDone(4);
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_EQ(t[2].Request, second);
+  EXPECT_EQ(t[3].Request, third);
+  EXPECT_EQ(server->Held(), 0u);
+  const auto got = Collect(4 * kReplyLen, kWaitMs);
+  ASSERT_EQ(got.size(), 4 * kReplyLen);
+  for (size_t r = 0; r < 4; ++r) EXPECT_EQ(got[r * kReplyLen].Value, r == 1 ? 2 : 1) << r;
+  EXPECT_EQ(server->LateReplies(), 0u) << "a reply held by a fault is not the simulator's lateness";
 }
 
 }  // namespace

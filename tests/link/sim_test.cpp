@@ -247,6 +247,14 @@ TEST(SimFault, Parse) {
   EXPECT_EQ(f.Addr, 0x10);
   EXPECT_FALSE(sim::ParseFault("late ms=150,x", &f, &why));
   EXPECT_FALSE(sim::ParseFault("late station=1,2", &f, &why));
+  // A reply held until the station's next request, or until released.
+  ASSERT_TRUE(sim::ParseFault("hold station=2 fc=0x6E until=next", &f, &why)) << why;
+  EXPECT_EQ(f.Kind, sim::FaultKind::Hold);
+  EXPECT_TRUE(f.UntilNext);
+  ASSERT_TRUE(sim::ParseFault("hold station=2", &f, &why)) << why;
+  EXPECT_FALSE(f.UntilNext);
+  EXPECT_FALSE(sim::ParseFault("hold until=later", &f, &why));
+  EXPECT_FALSE(sim::ParseFault("late until=next", &f, &why));
 }
 
 // A controller that writes a reply once and then again: the copy follows

@@ -250,11 +250,12 @@ class OldLineUser : public ::testing::Test {
     return form && (!wait || form->sbStop->isEnabled()) ? form : nullptr;
   }
 
-  // The fault put on the line, then the first try of the axis given up
+  // The faults put on the line, then the first try of the axis given up
   // since, with its repeat (nothing when none came within two time-outs).
-  std::optional<STryAgain> LoseOne(const std::string& fault, int axis) {
+  std::optional<STryAgain> LoseOne(const std::vector<std::string>& faults, int axis) {
     const uint64_t fromUs = TimeGetUs();
-    if (!Control("fault " + fault)) return std::nullopt;
+    for (const std::string& fault : faults)
+      if (!Control("fault " + fault)) return std::nullopt;
     std::optional<STryAgain> again;
     WaitFor([&] {
       const std::vector<STryAgain> given = TriesGivenUp(run.sim.Frames(), axis, fromUs);
@@ -309,8 +310,9 @@ class OneAnswerMissing : public OldLineUser, public ::testing::WithParamInterfac
 // still owe an answer; axis 1 is asked again within a polling round of its
 // repeat's answer; a stop clicked in axis 0's position editor a second
 // after the repeat reaches the controller at once, before any answer owed;
-// and with nothing owed, axis 1's own position editor opened at the
-// repeat's answer sends its first read within a polling round.
+// and axis 1's own position editor opened at the repeat's answer sends its
+// first read once axis 1's question has been answered, ahead of what was
+// queued after it.
 TEST_P(OneAnswerMissing, CostsTheLineOnlyItsTimeOut) {
   const LostCase& c = GetParam();
   QStringList extra;
@@ -327,7 +329,7 @@ TEST_P(OneAnswerMissing, CostsTheLineOnlyItsTimeOut) {
   for (int loss = 1; loss <= losses; ++loss) {
     SCOPED_TRACE("loss " + std::to_string(loss));
     const uint64_t faultUs = TimeGetUs();
-    const std::optional<STryAgain> again = LoseOne(c.fault, 1);
+    const std::optional<STryAgain> again = LoseOne({c.fault}, 1);
     ASSERT_TRUE(again.has_value()) << "no try of axis 1 was given up; since the fault:" << FramesSince(faultUs, 1);
     const uint64_t lostUs = again->lostUs, againUs = again->againUs;
 
@@ -351,14 +353,31 @@ TEST_P(OneAnswerMissing, CostsTheLineOnlyItsTimeOut) {
     // With nothing owed any more, the user opens axis 1's position editor
     // at once (once only, and where nothing was owed for long).
     QPointer<TEditPntForm> axis1Editor;
-    uint64_t openUs = 0;
+    uint64_t openUs = 0, askedUs = 0;
     if (loss == 1 && c.answers == 1) {
       openUs = TimeGetUs();
       axis1Editor = OpenPositions(1, false);
       ASSERT_FALSE(axis1Editor.isNull()) << "axis 1's position editor did not open";
+      // The editor queues its first read as it opens, before the window
+      // shows in the work area.
+      askedUs = TimeGetUs();
     }
     const uint64_t endUs = std::max(answeredUs, openUs) + 3 * kRoundUs;
     ASSERT_TRUE(WaitFor([&] { return TimeGetUs() >= endUs + kSlackUs; }, int(3 * kReplyUs / 1000 + 5000)));
+    // The editor's first read: a request of axis 1 that polling never
+    // sends (polling asks the status and the current position and speed).
+    auto editorRead = [openUs](const std::vector<Frame>& frames) -> std::optional<Frame> {
+      for (const Frame& f : frames)
+        if (f.request && f.atUs >= openUs && AxisOf(f) == 1 && !IsPollOrQuestion(f)) return f;
+      return std::nullopt;
+    };
+    // Axis 1 is asked again, and its editor's first read goes, each judged
+    // below by what goes before it: waited for as long as the lost try
+    // could still be answered.
+    WaitFor([&] {
+      const std::vector<Frame>& f = run.sim.Frames();
+      return NthOf(f, 1, true, answeredUs, 1).has_value() && (openUs == 0 || editorRead(f).has_value());
+    }, int(2 * kReplyUs / 1000 + 5000));
     const std::vector<Frame> frames = run.sim.Frames();
     const std::string late = SimLateness(faultUs) + ProgramTries(faultUs, lostUs);
 
@@ -417,21 +436,33 @@ TEST_P(OneAnswerMissing, CostsTheLineOnlyItsTimeOut) {
     }
     EXPECT_LE(*stopUs, tryEndUs + kReplyUs / 2) << "the stop waited" << late;
     if (openUs != 0) {
-      // The editor's first read: a request of axis 1 that polling never
-      // sends (polling asks the status and the current position and speed).
-      std::optional<Frame> read;
-      for (const Frame& f : frames)
-        if (f.request && f.atUs >= openUs && AxisOf(f) == 1 && !IsPollOrQuestion(f)) {
-          read = f;
-          break;
-        }
+      const std::optional<Frame> read = editorRead(frames);
       ASSERT_TRUE(read.has_value()) << "axis 1's editor sent nothing" << late;
+      // Axis 1 may still owe the answer to its lost try: its requests then
+      // wait for the answer to the question it is asked, and the read goes
+      // after that answer.
+      uint64_t fromUs = askedUs;
+      for (const Frame& f : frames)
+        if (f.request && f.atUs > answeredUs && f.atUs < read->atUs && AxisOf(f) == 1 &&
+            f.bytes.mid(2, 10) == QByteArrayLiteral("R400006800")) {
+          const std::optional<Frame> answer = NthOf(frames, 1, false, f.atUs, 1);
+          EXPECT_TRUE(answer && answer->atUs < read->atUs)
+              << "axis 1's editor's first read went before its question was answered" << late;
+          if (answer) fromUs = std::max(fromUs, answer->atUs);
+        }
+      // The read was queued before the editor showed. Once it is queued and
+      // nothing is owed any more, the line serves axis 0 ahead of it only
+      // what was queued before it, or was on the line as the question's
+      // answer came: one status inquiry at the most (the next is queued
+      // once that one has been answered). A read held back lets axis 0 be
+      // asked again and again.
       int between = 0;
-      for (const Frame& f : frames) between += f.atUs > openUs && f.atUs < read->atUs && AxisOf(f) == 0 && IsStatusInquiry(f);
+      for (const Frame& f : frames)
+        between += f.atUs > fromUs && f.atUs < read->atUs && AxisOf(f) == 0 && IsStatusInquiry(f);
       std::printf("[ figures  ] %s: axis 1's position editor opened, its first read (%s) %.0f ms after the click, %d "
-                  "status inquiries of axis 0 between\n",
+                  "status inquiries of axis 0 ahead of it once it was queued and nothing was owed\n",
                   c.name, Text(*read).c_str(), (read->atUs - openUs) / 1e3, between);
-      EXPECT_LE(between, 2) << "axis 1's editor's first read waited past a polling round" << late;
+      EXPECT_LE(between, 1) << "axis 1's editor's first read was held back behind requests queued after it" << late;
     }
     EXPECT_TRUE(IsAxisCnct(0));
     EXPECT_TRUE(IsAxisCnct(1));
@@ -467,12 +498,16 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName);
 
 // A jog pressed and released while the axis may still owe the answer to a
-// status inquiry (answered 3,150 ms after its first try and 3,250 ms after
-// its repeat): the jog's own requests wait behind the answer, and the stop
-// the release sends goes at once. The axis never moves after the release:
-// no motion request reaches the controller after the stop, and the
-// controller's position, read after everything owed has come, is where it
-// was before the press.
+// status inquiry (its first try answered only once the controller has read
+// the repeat, the repeat's own answer held by the controller until the
+// stop the release sends has reached it): the jog's own requests wait
+// behind the answer, and the stop the release sends goes at once. The axis
+// never moves after the release: no motion request of the jog reaches the
+// controller, before the stop or after it, and the controller's position,
+// read after everything owed has come, is where it was before the press.
+// (The test lets the answers go while the program still awaits them: the
+// question the axis is asked once its requests wait is answered within its
+// 3.1 s.)
 TEST_F(OldLineUser, AJogReleasedWhileAnAnswerIsOwedNeverMovesTheAxisAfterwards) {
   // A controller whose pause input is on, so that the jog runs until the
   // user lets go (with it off the program stops it at once, as it must).
@@ -481,45 +516,49 @@ TEST_F(OldLineUser, AJogReleasedWhileAnAnswerIsOwedNeverMovesTheAxisAfterwards) 
   ASSERT_NE(editor, nullptr) << "the position editor did not open";
   const QPointer<TEditPntForm> guard = editor;
   const uint64_t faultUs = TimeGetUs();
-  const std::optional<STryAgain> lost = LoseOne("late station=1 fc=0x6E ms=3150,3250", 0);
+  const std::optional<STryAgain> lost =
+      LoseOne({"hold station=1 fc=0x6E until=next", "hold station=1 fc=0x6E"}, 0);
   ASSERT_TRUE(lost.has_value()) << "no try was given up";
   const STryAgain again = *lost;
-  // The first try's late answer has come (the controller answers in
-  // order: its first reply since): the repeat's is still owed.
+  // The first try's answer has come (the controller answers in order: its
+  // first reply since): the repeat's is owed, and held.
   ASSERT_TRUE(WaitFor([&] { return NthOf(run.sim.Frames(), 0, false, again.lostUs, 1).has_value(); },
-                      int(2 * kReplyUs / 1000 + 5000)));
+                      int(kReplyUs / 1000 + 5000)));
   ASSERT_TRUE(WaitFor([&] { return editor->sbJogF->isEnabled(); }, 5000));
   const std::optional<int32_t> before = PositionBefore(run.sim.Frames(), 0, TimeGetUs());
   ASSERT_TRUE(before.has_value()) << "the position was never read";
   const auto held = HoldJog(editor, 500);
   ASSERT_TRUE(held.has_value()) << "the editor closed";
   const auto [pressUs, releaseUs] = *held;
+  // The stop has reached the controller: the answers go now.
+  std::optional<uint64_t> stopUs;
+  ASSERT_TRUE(WaitFor([&] { return (stopUs = FirstStop(run.sim.Frames(), 0, pressUs)).has_value(); },
+                      int(kReplyUs / 1000 + 5000)))
+      << "no stop reached the controller" << FramesSince(again.lostUs, 0);
+  ASSERT_TRUE(Control("release"));
   // Everything owed has come, the jog's steps have ended, and the
   // position has been read again a while after.
   std::optional<Frame> owed;
   ASSERT_TRUE(WaitFor([&] { return (owed = NthOf(run.sim.Frames(), 0, false, again.lostUs, 2)).has_value(); },
-                      int(2 * kReplyUs / 1000 + 5000)));
+                      int(kReplyUs / 1000 + 5000)));
   ASSERT_TRUE(WaitFor([&] { return TimeGetUs() >= owed->atUs + 2000000; }, 10000));
   ASSERT_TRUE(WaitFor([&] { return editor->sbJogF->isEnabled(); }, 20000)) << "the jog never ended";
   const uint64_t settledUs = TimeGetUs();
   ASSERT_TRUE(WaitFor([&] { return PositionBefore(run.sim.Frames(), 0, UINT64_MAX) && TimeGetUs() > settledUs + 1000000; },
                       5000));
   const std::vector<Frame> frames = run.sim.Frames();
-  const std::optional<uint64_t> stopUs = FirstStop(frames, 0, pressUs);
-  ASSERT_TRUE(stopUs.has_value()) << "no stop reached the controller";
   EXPECT_GT(*stopUs, releaseUs) << "the jog was stopped before the user let go: " << run.home.boxes.Texts();
-  ASSERT_GT(owed->atUs, releaseUs) << "the answer owed came " << Ms(releaseUs, owed->atUs)
-                                   << " before the jog was released: the jog was not held while it was owed";
-  std::printf("[ figures  ] the stop reached the controller %.0f ms after the release, %.0f ms before the answer owed\n",
-              (*stopUs - releaseUs) / 1e3, (double(owed->atUs) - double(*stopUs)) / 1e3);
-  EXPECT_LT(*stopUs, owed->atUs) << "the stop waited for the answer owed";
-  // What the stop sequence itself sends after the stop has been answered
-  // (the speed of the parameters back) starts nothing; a move or step
-  // would.
+  std::printf("[ figures  ] the stop reached the controller %.0f ms after the release\n",
+              (double(*stopUs) - double(releaseUs)) / 1e3);
+  // The jog's requests waited behind the answer owed: none reached the
+  // controller before the stop. What the stop sequence itself sends after
+  // the stop has been answered (the speed of the parameters back) starts
+  // nothing; a move or step would.
   for (const Frame& f : frames)
-    if (f.request && stopUs && f.atUs > *stopUs && AxisOf(f) == 0 && IsMotion(f) && Bytes(f)[2] != 'v')
-      ADD_FAILURE() << "a motion request reached the controller after the stop: " << Text(f) << " "
-                    << Ms(f.atUs, *stopUs) << " after it";
+    if (f.request && f.atUs > pressUs && AxisOf(f) == 0 && IsMotion(f) && (f.atUs < *stopUs || Bytes(f)[2] != 'v'))
+      ADD_FAILURE() << "a motion request reached the controller " << (f.atUs < *stopUs ? "before" : "after")
+                    << " the stop: " << Text(f) << " (" << Ms(f.atUs, *stopUs) << " from it)"
+                    << FramesSince(again.lostUs, 0);
   const std::optional<int32_t> after = PositionBefore(frames, 0, UINT64_MAX);
   ASSERT_TRUE(after.has_value());
   EXPECT_EQ(*after, *before) << "the axis moved after the jog was released" << SimLateness(faultUs);
