@@ -63,6 +63,81 @@ namespace tavi {
 
 namespace {
 
+// The room of a chart placed by its own hand (no layout): the size it asks,
+// beside the least it takes.
+class CChartRoom final : public QWidget {
+ public:
+  CChartRoom(QSize asked, QWidget* parent) : QWidget(parent), asked_(asked) {}
+  QSize sizeHint() const override { return asked_; }
+
+ private:
+  QSize asked_;
+};
+
+// The row of the controls (a part that scrolls) and the chart beside them.
+// Where the room is short the controls give up what they can spare first,
+// down to the least their body takes without scrolling sideways; only then
+// does the chart give up its asked width, down to its least, and after that
+// the controls scroll. Extra room goes to the chart.
+class CControlsThenChartRow final : public QLayout {
+ public:
+  CControlsThenChartRow() { setContentsMargins(0, 0, 0, 0); }
+  ~CControlsThenChartRow() override {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+  }
+  void addItem(QLayoutItem* item) override { items_.push_back(item); }
+  int count() const override { return int(items_.size()); }
+  QLayoutItem* itemAt(int i) const override { return i >= 0 && i < count() ? items_[size_t(i)] : nullptr; }
+  QLayoutItem* takeAt(int i) override {
+    if (i < 0 || i >= count()) return nullptr;
+    QLayoutItem* item = items_[size_t(i)];
+    items_.erase(items_.begin() + i);
+    return item;
+  }
+  Qt::Orientations expandingDirections() const override { return Qt::Horizontal | Qt::Vertical; }
+  QSize sizeHint() const override { return Sum([](const QLayoutItem* i) { return i->sizeHint(); }); }
+  QSize maximumSize() const override { return QSize(QLAYOUTSIZE_MAX, QLAYOUTSIZE_MAX); }
+  QSize minimumSize() const override { return Sum([](const QLayoutItem* i) { return i->minimumSize(); }); }
+  void setGeometry(const QRect& r) override {
+    QLayout::setGeometry(r);
+    if (count() == 0) return;
+    if (count() == 1 || items_[1]->isEmpty()) {
+      items_[0]->setGeometry(r);
+      return;
+    }
+    const int chartAsked = items_[1]->sizeHint().width();
+    const int chartLeast = items_[1]->minimumSize().width();
+    const int controls = std::max({std::min(Controls()->sizeHint().width(), r.width() - chartAsked),
+                                   std::min(ControlsLeast(), r.width() - chartLeast),
+                                   Controls()->minimumSize().width()});
+    items_[0]->setGeometry(QRect(r.x(), r.y(), controls, r.height()));
+    items_[1]->setGeometry(QRect(r.x() + controls, r.y(), r.width() - controls, r.height()));
+  }
+
+ private:
+  const QLayoutItem* Controls() const { return items_.empty() ? nullptr : items_.front(); }
+  // The width of the controls' body whole beside the scroll bar (narrower,
+  // which the user may make the window, they scroll sideways).
+  int ControlsLeast() const {
+    const auto* part = qobject_cast<const QScrollArea*>(Controls()->widget());
+    if (!part || !part->widget()) return Controls()->minimumSize().width();
+    return part->widget()->minimumSizeHint().width() + part->verticalScrollBar()->sizeHint().width() +
+           2 * part->frameWidth();
+  }
+  template <class F>
+  QSize Sum(F size) const {
+    QSize all(0, 0);
+    for (const QLayoutItem* i : items_) {
+      if (i->isEmpty()) continue;
+      const QSize s = size(i);
+      all = QSize(all.width() + s.width(), std::max(all.height(), s.height()));
+    }
+    return all;
+  }
+
+  std::vector<QLayoutItem*> items_;
+};
+
 constexpr int kQueBulk = 0;
 constexpr int kMsgNone = 1395, kMsgOn = 228, kMsgOff = 229, kMsgReserved = 733;
 constexpr int kMsgBusy = 215, kMsgPrgRunning = 2087;
@@ -494,7 +569,7 @@ void TSrvPrssCtrlForm::Build() {
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(0, 0, 0, 0);
   top->setSpacing(0);
-  auto* row = new QHBoxLayout;
+  auto* row = new CControlsThenChartRow;
   top->addLayout(row, 1);
   QWidget* controls = nullptr;
   auto* part = qobject_cast<QScrollArea*>(NewScrollingPart(this, &controls));
@@ -1130,7 +1205,7 @@ void TSrvPrssCtrlForm::FormClose() {
 
 // ---- Press recording ---------------------------------------------------------------------
 
-void TSrvPrssCtrlForm::BuildMonitPanel(QBoxLayout* beside) {
+void TSrvPrssCtrlForm::BuildMonitPanel(QLayout* beside) {
   pnlMonitSrv_ = new QWidget(this);
   pnlMonitSrv_->setObjectName(QStringLiteral("pnlMonitSrv"));
   auto* pl = new QVBoxLayout(pnlMonitSrv_);
@@ -1173,16 +1248,17 @@ void TSrvPrssCtrlForm::BuildMonitPanel(QBoxLayout* beside) {
   opts->addWidget(chkDspLegend_);
   opts->addStretch();
   gl->addLayout(opts);
-  pnlDspChart_ = new QWidget(gb);
-  pnlDspChart_->setObjectName(QStringLiteral("pnlDspChart"));
-  // Small enough to leave the controls beside it their whole width on a
-  // 1280 x 800 screen, also when the axis tree takes a fifth of the
-  // maximised main window (the tree of every connection after the first).
+  // The chart asks a readable width; where the room is short (a 1280 x 800
+  // screen beside the axis tree of a connection after the first, which
+  // takes a fifth of the maximised main window) it gives up some of it
+  // before the controls beside it lose theirs.
   const int w = fontMetrics().horizontalAdvance(u'W');
+  pnlDspChart_ = new CChartRoom(QSize(std::max(480, 40 * w), std::max(300, 24 * w)), gb);
+  pnlDspChart_->setObjectName(QStringLiteral("pnlDspChart"));
   pnlDspChart_->setMinimumSize(std::max(400, 32 * w), std::max(300, 24 * w));
   gl->addWidget(pnlDspChart_, 1);
   pl->addWidget(gb);
-  beside->addWidget(pnlMonitSrv_, 1);
+  beside->addWidget(pnlMonitSrv_);
 
   pnlWaitTrgr_ = new QLabel(MsgText(1456), pnlDspChart_);
   pnlWaitTrgr_->setObjectName(QStringLiteral("pnlWaitTrgr"));

@@ -23,7 +23,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMessageBox;
-class QBoxLayout;
+class QLayout;
 class QVBoxLayout;
 class QPushButton;
 class QRadioButton;
@@ -144,7 +144,7 @@ class TSrvPrssCtrlForm final : public QWidget, public ISrvPrssRunUi {
 
  private:
   void Build();
-  void BuildMonitPanel(QBoxLayout* beside);
+  void BuildMonitPanel(QLayout* beside);
   void InitMonit();
   void AfterMonitStart();
   void ApplyMonitEvents(uint32_t ev);

@@ -167,7 +167,9 @@ TEST_P(StrayCopy, AnswersNothingAndTheRequestOnTheLineTakesItsOwnAnswer) {
   EXPECT_EQ(IsAxisCnct(0), 1);
   EXPECT_EQ(IsAxisCnct(1), 1);
   for (auto [axis, command] : {std::pair{c.firstAxis, c.first}, std::pair{c.secondAxis, c.second}})
-    if (command == 'R') EXPECT_EQ(GetMemReadVal(axis), kValue[axis]) << "axis " << axis;
+    if (command == 'R') {
+      EXPECT_EQ(GetMemReadVal(axis), kValue[axis]) << "axis " << axis;
+    }
   // Each request went once: none was tried again for the copy.
   EXPECT_EQ(ui.TxCount(), 2);
 }

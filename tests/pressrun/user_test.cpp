@@ -452,7 +452,9 @@ TEST_P(NewUserPressLayout, DiagramJudgementAndPortColumnsInSight) {
   QStringList args;
   for (const char* a : GetParam().simArgs) args << QString::fromLatin1(a);
   Start(args, GetParam().axes);
-  if (GetParam().reconnect) ASSERT_NO_FATAL_FAILURE(Reconnect(GetParam().axes));
+  if (GetParam().reconnect) {
+    ASSERT_NO_FATAL_FAILURE(Reconnect(GetParam().axes));
+  }
   // The census's screen here; a display server (docs/screenshots) has its own.
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
     ASSERT_EQ(w->screen()->size(), QSize(1280, 800));
