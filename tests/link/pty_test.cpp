@@ -466,7 +466,7 @@ TEST_P(MakerCommandPty, EveryCommandIsAnsweredOnItsFirstTry) {
 
 INSTANTIATE_TEST_SUITE_P(ReplyForms, MakerCommandPty, ::testing::Values(0, 1, 2),
                          [](const ::testing::TestParamInfo<int>& i) {
-                           return i.param == 0 ? std::string("AsThePartsGiveIt")
+                           return i.param == 0 ? std::string("AsTheControllersSendThem")
                                                : "With" + std::to_string(i.param) + "ByteMore";
                          });
 
