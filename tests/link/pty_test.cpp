@@ -296,6 +296,20 @@ TEST_F(PtyTest, JogStopGoesBeforeTheRetriesOfASilencedPoll) {
   blk.Inp = 10;
   ASSERT_EQ(ModbusDirectMove(0, blk, 1), 0);
   ASSERT_TRUE(WaitFor([&ctl] { return ctl.Moving(); }, kWaitMs));
+  // The log reaches the UI in batches: the move's lines, the start coil's
+  // reply last, are all in before the log is cleared.
+  ASSERT_TRUE(WaitFor(
+      [this] {
+        std::lock_guard<std::mutex> g(ui.m);
+        bool started = false;
+        for (const QString& l : ui.log) {
+          if (l.startsWith(QStringLiteral("[Tx:0]01 05 "))) started = true;
+          if (started && l.startsWith(QStringLiteral("[Rx:"))) return true;
+        }
+        return false;
+      },
+      kWaitMs))
+      << "the move's start coil and its reply never reached the log";
   sim::SFault f;
   std::string why;
   ASSERT_TRUE(sim::ParseFault("noreply fc=3 count=-1", &f, &why)) << why;
@@ -315,9 +329,12 @@ TEST_F(PtyTest, JogStopGoesBeforeTheRetriesOfASilencedPoll) {
   // The poll's first try, the stop, then the poll's next tries.
   const auto tx = ui.TxLines();
   ASSERT_GE(tx.size(), 4u);
-  EXPECT_TRUE(tx[0].startsWith(QStringLiteral("[Tx:0]01 03 ")));
-  EXPECT_TRUE(tx[1].startsWith(QStringLiteral("[Tx:0]01 05 ")));
-  EXPECT_TRUE(tx[2].startsWith(QStringLiteral("[Tx:1]01 03 ")));
+  QStringList told;
+  for (const QString& l : tx) told << l;
+  const std::string all = told.join(u'\n').toStdString();
+  EXPECT_TRUE(tx[0].startsWith(QStringLiteral("[Tx:0]01 03 "))) << all;
+  EXPECT_TRUE(tx[1].startsWith(QStringLiteral("[Tx:0]01 05 "))) << all;
+  EXPECT_TRUE(tx[2].startsWith(QStringLiteral("[Tx:1]01 03 "))) << all;
   bus.ClearFaults();
 }
 
