@@ -335,6 +335,8 @@ void FitFrameToAsked(QWidget* form) {
   for (QScrollArea* s : form->findChildren<QScrollArea*>()) s->updateGeometry();
   if (QLayout* l = form->layout()) l->activate();
   const QSize asked = form->sizeHint().expandedTo(form->minimumSizeHint());
+  // A frame the user sized stays as it is until the form asks another size.
+  if (asked == form->property(kPropAskedSize).toSize()) return;
   form->setProperty(kPropAskedSize, asked);
   if (asked != form->size()) KeepInside(sub, sub->size() - form->size() + asked);
 }

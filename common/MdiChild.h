@@ -30,7 +30,8 @@ QMdiSubWindow* OpenMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags
 // The form shows other parts than before (what a read from a controller
 // filled, fields a choice brings or takes away): its frame takes the size
 // the form now asks, larger or smaller, no larger than the area and wholly
-// inside it.
+// inside it. While the form asks the size it asked last, a frame the user
+// sized stays as it is.
 void FitFrameToAsked(QWidget* form);
 // The size a form may take in the area's visible part once a frame holds
 // it: the area less the frame's borders and title bar.

@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
@@ -442,11 +441,6 @@ void TEditPntQVForm::FitFrame() {
   // Once the form's own layout has taken it too.
   QTimer::singleShot(0, this, [this] {
     fitQueued_ = false;
-    for (QScrollArea* a : findChildren<QScrollArea*>()) a->updateGeometry();
-    if (QLayout* l = layout()) l->activate();
-    const QSize asked = sizeHint();
-    if (asked == fitted_) return;  // a frame the user sized stays as it is
-    fitted_ = asked;
     FitFrameToAsked(this);
   });
 }

@@ -193,7 +193,6 @@ class TEditPntQVForm : public QWidget, private IQvUi {
   bool held_ = false;
   bool closing_ = false;
   bool fitQueued_ = false;
-  QSize fitted_;  // the size the screen asked when the frame last grew to it
   std::function<bool(int)> testRunOpen_;
   std::function<void(int)> openTestRun_;
 
