@@ -232,6 +232,7 @@ class AsciiTransaction final : public ICommTransaction {
         // (a controller that wrote a reply twice, an axis that owes
         // nothing): it answers nothing on the line, and the time-out keeps
         // running; what waits behind it when the time is up is still read.
+        port.NotePassedOver(recv_, static_cast<size_t>(len));
         if (left > 0 || port.InputWaiting()) {
           port.SetTimeout(static_cast<int>(std::max<int64_t>(left, 0)));
           continue;

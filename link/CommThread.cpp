@@ -207,6 +207,7 @@ class ModbusTransaction final : public ICommTransaction {
       NoteReceiveEnd(c);
       if (c.thread->Logs()) c.thread->LogRx(FormatModbusLog(false, c.retry, recv_, static_cast<size_t>(len)));
       if (res != 0 || !IsLateReply(reqLen, static_cast<size_t>(len))) break;
+      port.NotePassedOver(recv_, static_cast<size_t>(len));
       // The late reply of a try given up: the time-out keeps running. What
       // came behind it in time (this try's reply among it) is still read
       // when the time is up, as a receive reads what waits at its end.

@@ -128,6 +128,12 @@ int CCommUnit::WriteBytes(const uint8_t* data, size_t n) {
   // its reply.
   kept_.clear();
   if (quietAt == 0 || TimeGetUs() - quietAt > CharUs()) PurgeInputLocked();
+  {
+    // What the receives read from here on is this frame's try's.
+    std::lock_guard<std::mutex> l(lookLock_);
+    pieces_.Count = 0;
+    pieces_.More = 0;
+  }
   writtenUs_.store(TimeGetUs(), std::memory_order_relaxed);
   // A frame that has not left within the time limit has failed.
   return line_->Write(data, n, kWriteWaitMs) == static_cast<long>(n) ? 0 : -1;
@@ -148,6 +154,30 @@ size_t CCommUnit::WaitingBytes() {
 CCommUnit::SLook CCommUnit::LastLook() const {
   std::lock_guard<std::mutex> g(lookLock_);
   return look_;
+}
+
+CCommUnit::SPieces CCommUnit::TryPieces() const {
+  std::lock_guard<std::mutex> g(lookLock_);
+  return pieces_;
+}
+
+void CCommUnit::NotePassedOver(const uint8_t* frame, size_t n) { NotePiece(EPiece::kPassedOver, frame, n); }
+
+void CCommUnit::NotePiece(EPiece kind, const uint8_t* p, size_t n) {
+  if (n == 0) return;
+  SPiece piece;
+  piece.AtUs = TimeGetUs();
+  piece.Bytes = static_cast<uint32_t>(std::min<size_t>(n, UINT32_MAX));
+  piece.Kind = kind;
+  if (p) {
+    piece.HeadLen = static_cast<uint8_t>(std::min(n, kPieceHeadMax));
+    std::memcpy(piece.Head, p, piece.HeadLen);
+  }
+  std::lock_guard<std::mutex> g(lookLock_);
+  if (pieces_.Count < kPiecesMax)
+    pieces_.Piece[pieces_.Count++] = piece;
+  else
+    ++pieces_.More;
 }
 
 void CCommUnit::PurgeInputLocked() {
@@ -178,11 +208,13 @@ int CCommUnit::CheckLineErrors(int* code) {
   return 0;
 }
 
-int CCommUnit::ReadAvailable(uint8_t* buf, size_t capacity, size_t* got) {
+int CCommUnit::ReadAvailable(uint8_t* buf, size_t capacity, size_t* got, bool* kept) {
   *got = 0;
+  if (kept) *kept = false;
   std::lock_guard<std::mutex> g(lineLock_);
   if (!line_) return kErrPortRead;
   if (!kept_.empty()) {
+    if (kept) *kept = true;
     *got = std::min(capacity, kept_.size());
     std::memcpy(buf, kept_.data(), *got);
     kept_.erase(kept_.begin(), kept_.begin() + static_cast<long>(*got));
@@ -267,9 +299,10 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
   // waited then is all read before the reply is given up. Noted as the
   // receive ends, with what it left unread of that and what it held.
   struct SLookNote {
-    SLookNote(CCommUnit& p, const Rx& r) : port(p), rx(r) {}
+    SLookNote(CCommUnit& p, const Rx& r, const uint8_t* b) : port(p), rx(r), buf(b) {}
     CCommUnit& port;
     const Rx& rx;
+    const uint8_t* buf;
     bool taken = false;  // the look when the time was up
     SLook look;
     size_t read = 0;  // bytes read since that look
@@ -280,10 +313,11 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
       }
       look.Unread = look.Waiting > read ? look.Waiting - read : 0;
       look.Held = rx.Length();
+      std::memcpy(look.HeldHead, buf, std::min(look.Held, kLookHeadMax));
       std::lock_guard<std::mutex> g(port.lookLock_);
       port.look_ = look;
     }
-  } lookNote{*this, rx};
+  } lookNote{*this, rx, buf};
   // A frame held when the time was up that waits only for the silence
   // that ends it is given that silence; a byte that comes meanwhile ends
   // the wait (the frame goes on past the time: it is given up).
@@ -321,10 +355,12 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
     if (code != 0) return code;
     size_t got = 0;
     if (readable) {
-      const int rr = ReadAvailable(chunk, sizeof chunk, &got);
+      bool kept = false;
+      const int rr = ReadAvailable(chunk, sizeof chunk, &got, &kept);
       if (rr != 0) return rr;
       readable = false;
       if (got > 0) lastByteUs_.store(TimeGetUs(), std::memory_order_relaxed);
+      NotePiece(kept ? EPiece::kKept : EPiece::kRead, chunk, got);
       if (lookNote.taken) lookNote.read += got;
     }
     const uint32_t now = TimeGetMs();
@@ -376,8 +412,16 @@ int CCommUnit::ReceiveLoop(Rx& rx, uint8_t* buf, int* len, bool purgeOnTimeout) 
     }
     if (left == 0) {
       if (purgeOnTimeout) {
-        std::lock_guard<std::mutex> g(lineLock_);
-        if (line_) PurgeInputLocked();
+        size_t dropped = 0;
+        {
+          std::lock_guard<std::mutex> g(lineLock_);
+          if (line_) {
+            const long n = line_->Waiting();
+            dropped = kept_.size() + (n > 0 ? static_cast<size_t>(n) : 0);
+            PurgeInputLocked();
+          }
+        }
+        NotePiece(EPiece::kDropped, nullptr, dropped);
       }
       return rx.TimeoutResult();
     }

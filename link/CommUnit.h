@@ -29,6 +29,12 @@ constexpr int kQntBaud = 7;
 constexpr size_t kPrioQueBytes = 10240;
 constexpr size_t kBulkQueBytes = 512000;
 constexpr int kWriteWaitMs = 10000;  // longest wait for a frame to leave
+// What the record of a try's reading keeps (CCommUnit::LastLook,
+// TryPieces): the first bytes of the frame held at the end, of each piece,
+// and the pieces of one try.
+constexpr size_t kLookHeadMax = 64;
+constexpr size_t kPieceHeadMax = 16;
+constexpr size_t kPiecesMax = 24;
 
 class CCommUnit {
  public:
@@ -101,10 +107,38 @@ class CCommUnit {
     // Of those, the bytes the receive left unread when it ended.
     size_t Unread = 0;
     // The bytes of a reply the receive held when it ended (a frame begun
-    // and not ended, or the frame it ended on).
+    // and not ended, or the frame it ended on), and the first of them.
     size_t Held = 0;
+    uint8_t HeldHead[kLookHeadMax] = {};
   };
   SLook LastLook() const;
+  // What the receives of the frame last written read from the line, piece
+  // by piece, from its write on (a try's whole window, over however many
+  // receives the try takes), and what became of it: read into a receive,
+  // or, of what was read, a whole frame the try passed over as not its
+  // own; bytes dropped unread by a purge in that time are a piece too.
+  enum class EPiece : uint8_t {
+    kRead,        // read from the line
+    kKept,        // read behind an earlier reply, handed to this receive first
+    kPassedOver,  // a frame read whole and passed over (another try's, or no try's)
+    kDropped,     // dropped unread by a purge
+  };
+  struct SPiece {
+    uint64_t AtUs = 0;  // when the read returned, or the frame was passed over (TimeGetUs)
+    uint32_t Bytes = 0;
+    EPiece Kind = EPiece::kRead;
+    uint8_t HeadLen = 0;
+    uint8_t Head[kPieceHeadMax] = {};  // its first bytes
+  };
+  struct SPieces {
+    SPiece Piece[kPiecesMax];
+    size_t Count = 0;  // pieces held (the first kPiecesMax)
+    size_t More = 0;   // pieces beyond those
+  };
+  SPieces TryPieces() const;
+  // The frame of n bytes read by the last receive is passed over: the try
+  // waits on for its own reply.
+  void NotePassedOver(const uint8_t* frame, size_t n);
 
   // Reads and drops what arrives until the line has been quiet for quietMs
   // (at most maxMs in all), so that the rest of a spoilt or late reply
@@ -133,8 +167,8 @@ class CCommUnit {
   // 770 input overflow, 773 other, 0 none; -1 when the status cannot be read.
   int CheckLineErrors(int* code);
   // Reads what is waiting, at most capacity bytes: 0, or 803 when the read
-  // fails.
-  int ReadAvailable(uint8_t* buf, size_t capacity, size_t* got);
+  // fails. *kept tells whether they were read before, behind a reply.
+  int ReadAvailable(uint8_t* buf, size_t capacity, size_t* got, bool* kept = nullptr);
 
   // ---- Queues ----------------------------------------------------------------------
   // tag: the requester's tag that goes with the request to its reply
@@ -263,8 +297,10 @@ class CCommUnit {
   std::atomic<uint64_t> quietAtUs_{0};  // when a wait last saw the line quiet to its end; 0: not since
   std::atomic<uint64_t> lastByteUs_{0};  // see LastByteUs
   std::atomic<uint64_t> writtenUs_{0};   // see WrittenUs
-  mutable std::mutex lookLock_;  // guards look_
+  mutable std::mutex lookLock_;  // guards look_ and pieces_
   SLook look_;                   // see LastLook
+  SPieces pieces_;               // see TryPieces
+  void NotePiece(EPiece kind, const uint8_t* p, size_t n);
   // How much sooner than its end the wait before a frame asks to be woken,
   // watching the rest on the clock: about the least a timed wake has come
   // late lately, at most kMaxWakeLeadUs.

@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "data/RegImage.h"
-#include "link/CommUnit.h"
 
 namespace tavi {
 
@@ -39,6 +38,8 @@ void NoteTryGivenUp(const CCommUnit& port, bool ascii, int axis, int tryNo, int 
   t.Waiting = look.Waiting;
   t.Unread = look.Unread;
   t.Held = look.Held;
+  std::memcpy(t.HeldHead, look.HeldHead, sizeof t.HeldHead);
+  t.Pieces = port.TryPieces();
   t.TimeoutMs = port.Timeout();
   t.Rate = port.Rate();
   GetRegImgVal(axis, 3, &t.FrameLimit);  // 0 for a broadcast
@@ -49,6 +50,14 @@ void NoteTryGivenUp(const CCommUnit& port, bool ascii, int axis, int tryNo, int 
   r.tries[r.next] = t;
   r.next = (r.next + 1) % kTryLogSize;
   r.count = std::min(r.count + 1, kTryLogSize);
+}
+
+size_t SGivenUpTry::BytesRead() const {
+  size_t n = 0;
+  for (size_t i = 0; i < Pieces.Count; ++i)
+    if (Pieces.Piece[i].Kind == CCommUnit::EPiece::kRead || Pieces.Piece[i].Kind == CCommUnit::EPiece::kKept)
+      n += Pieces.Piece[i].Bytes;
+  return n;
 }
 
 std::vector<SGivenUpTry> TriesGivenUpSince(uint64_t sinceUs) {

@@ -3,14 +3,17 @@
 // which axis, the frame (its first bytes), when it was written and when the
 // receive last looked at the line before giving it up, on the monotonic
 // clock of TimeGetUs (CLOCK_MONOTONIC, which every process of the machine
-// shares), the window the receive was given, and what the line itself
-// held at that look: the bytes waiting to be read, those of them the
-// receive left unread, and the bytes of a reply it held. A test that finds
-// a controller missing sets these against what a simulator took in and
-// wrote: a reply waiting at the look and not taken was lost by the
-// program; nothing waiting at a look after the whole window means the
-// line had handed nothing over in time, however early the simulator
-// wrote.
+// shares), the window the receive was given, what the line itself held at
+// that look (the bytes waiting to be read, those of them the receive left
+// unread, and the bytes of a reply it held, with the first of them), and
+// what the try's receives read from the line in its window, piece by
+// piece, with what became of each (read, passed over as another try's
+// frame, dropped). A test that finds a controller missing sets these
+// against what a simulator took in and wrote: a reply waiting at the look
+// and not taken, or read and then passed over or refused, was lost by the
+// program; a try that read nothing in its whole window and had nothing
+// waiting at a look after it means the line had handed nothing over in
+// time, however early the simulator wrote.
 //
 // The record is a ring of the last kTryLogSize tries. The communication
 // thread adds to it under a lock that a reader holds only to copy the ring;
@@ -19,9 +22,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace tavi {
+#include "link/CommUnit.h"
 
-class CCommUnit;
+namespace tavi {
 
 constexpr size_t kTryLogSize = 256;
 constexpr size_t kTryLogFrameMax = 64;  // the bytes of a frame kept
@@ -36,14 +39,22 @@ struct SGivenUpTry {
   int TimeoutMs = 0;        // the receive's time-out: the window the try was given
   // At that look (CCommUnit::SLook): the bytes waiting to be read, those of
   // them left unread when the try was given up, and the bytes of a reply
-  // the receive held then.
+  // the receive held then (the frame begun, or the one it ended on), with
+  // the first of them.
   size_t Waiting = 0;
   size_t Unread = 0;
   size_t Held = 0;
+  uint8_t HeldHead[kLookHeadMax] = {};
+  // What its receives read from its write on (CCommUnit::TryPieces).
+  CCommUnit::SPieces Pieces;
   int Rate = 0;             // the line's rate, bits per second
   uint16_t FrameLimit = 0;  // register 3 of the axis' register image (the write frame limit), 0 unknown
   size_t Len = 0;           // the frame's whole length
   uint8_t Frame[kTryLogFrameMax] = {};  // its first bytes (Modbus: with its CRC)
+
+  // The bytes its receives read from the line in its window (passed over or
+  // not; dropped bytes were not read).
+  size_t BytesRead() const;
 };
 
 // Communication thread: the try of `frame` (n bytes, as written; ascii:

@@ -97,6 +97,8 @@ std::vector<FaultKind> LineFaultKinds() {
 SReplyPlan PlanReply(Bytes wire, const uint8_t* req, size_t n, const SFault* f) {
   SReplyPlan plan;
   const FaultKind k = f ? f->Kind : FaultKind::NoReply;
+  plan.Altered = f && k != FaultKind::Late && k != FaultKind::Hold && k != FaultKind::Gap && k != FaultKind::Trickle &&
+                 k != FaultKind::Split && k != FaultKind::Twice;
   if (f && k == FaultKind::Hold) plan.Hold = f->UntilNext ? EHold::kUntilNext : EHold::kUntilRelease;
   if (f && k == FaultKind::Echo) plan.Pieces.push_back({0, Bytes(req, req + n)});
   if (f && k == FaultKind::Garbage) plan.Pieces.push_back({0, Bytes(static_cast<size_t>(f->Bytes), 0xA5)});

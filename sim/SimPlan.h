@@ -29,6 +29,11 @@ enum class EHold { kNone, kUntilNext, kUntilRelease };
 struct SReplyPlan {
   std::vector<SPiece> Pieces;  // empty: no reply
   EHold Hold = EHold::kNone;
+  // A fault made its bytes other than the controller's own answer (noise,
+  // another station or code, a check sum or count spoilt, an exception or
+  // refusal in place of the answer); a reply only late, held, split, in
+  // pieces or written twice is the answer still.
+  bool Altered = false;
 };
 
 // Faults waiting for the replies of a line; each applies to the next Count

@@ -51,7 +51,8 @@ std::string FormatSimReply(const SSimLate& reply) {
   const std::string hex = HexText(reply.Request);
   return "station " + std::to_string(reply.Station) + " request " + hex + " read " + std::to_string(reply.Read) +
          " arrived_us " + std::to_string(reply.ArrivedAtUs) + " asked_us " + std::to_string(reply.AskedUs) +
-         " due_us " + std::to_string(reply.DueUs) + " began_us " + std::to_string(reply.BeganAtUs);
+         " due_us " + std::to_string(reply.DueUs) + " began_us " + std::to_string(reply.BeganAtUs) +
+         " due_end_us " + std::to_string(reply.DueEndAtUs) + " ended_us " + std::to_string(reply.EndedAtUs) + " reply " + HexText(reply.Reply) + (reply.Altered ? " altered" : "");
 }
 
 std::string FormatSimTaken(const SSimTaken& taken) {
@@ -336,6 +337,20 @@ bool CSimServer::SleepUntil(Clock::time_point t) {
 void CSimServer::Send(SPending& p) {
   bool first = true;
   auto at = p.Start;
+  SSimLate late;
+  {
+    // When the last byte is due, as the writes below are timed.
+    auto end = p.Start;
+    for (const SPiece& piece : p.Plan.Pieces) {
+      end += milliseconds(piece.DelayMs);
+      if (!p.Paced) continue;
+      const size_t step = PaceStep(p.Bps);
+      for (size_t i = 0; i < piece.Data.size(); i += step)
+        end += microseconds(WireUs(std::min(step, piece.Data.size() - i), p.Bps));
+    }
+    late.DueEndAtUs =
+        static_cast<uint64_t>(std::chrono::duration_cast<microseconds>(end.time_since_epoch()).count());
+  }
   // One write at its time; the first tells how late the reply began, and
   // what follows keeps its spacing from there. Each piece is traced as its
   // first byte is about to be written.
@@ -346,9 +361,9 @@ void CSimServer::Send(SPending& p) {
     // the line no later than that.
     const auto began = Clock::now();
     line_->Write(d, k, 1000);
+    late.Reply.insert(late.Reply.end(), d, d + k);
     if (!first) return true;
     first = false;
-    SSimLate late;
     late.Station = p.Station;
     late.DueUs = std::chrono::duration_cast<microseconds>(at - p.Arrived).count();
     late.BeganUs = std::chrono::duration_cast<microseconds>(began - p.Arrived).count();
@@ -364,12 +379,6 @@ void CSimServer::Send(SPending& p) {
     while (us > most && !lateMaxUs_.compare_exchange_weak(most, us)) {
     }
     if (us > int64_t{kSimLateReportMs} * 1000) lateReplies_.fetch_add(1);
-    std::function<void(const SSimLate&)> hook;
-    {
-      std::lock_guard<std::mutex> g(cfgLock_);
-      hook = lateHook_;
-    }
-    if (hook) hook(late);
     at = std::max(at, began);
     return true;
   };
@@ -388,6 +397,17 @@ void CSimServer::Send(SPending& p) {
       if (!put(piece.Data.data() + i, k, i == 0 ? &piece : nullptr)) return;
     }
   }
+  // Told once the whole reply is on the line: when its last byte went, and
+  // what it was.
+  late.Altered = p.Plan.Altered;
+  late.EndedAtUs = static_cast<uint64_t>(
+      std::chrono::duration_cast<microseconds>(Clock::now().time_since_epoch()).count());
+  std::function<void(const SSimLate&)> hook;
+  {
+    std::lock_guard<std::mutex> g(cfgLock_);
+    hook = lateHook_;
+  }
+  if (hook) hook(late);
   framesDone_.fetch_add(1);
 }
 

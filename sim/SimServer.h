@@ -56,6 +56,16 @@ struct SSimLate {
   // time, a fault's delay, the wire's time): the rest is the wait for the
   // station's replies to requests read before it.
   int64_t AskedUs = 0;
+  // Its last byte handed to the line (TimeGetUs, taken after the write),
+  // and the reply's bytes, all its pieces in order.
+  uint64_t EndedAtUs = 0;
+  Bytes Reply;
+  // When its last byte was due (TimeGetUs): the first's due time and the
+  // pieces' delays and, paced, their wire time. Past it, the simulator was
+  // late by its own fault (a thread the machine held back).
+  uint64_t DueEndAtUs = 0;
+  // A fault made it other than the controller's own answer (SReplyPlan).
+  bool Altered = false;
   int64_t LateUs() const { return BeganUs > DueUs ? BeganUs - DueUs : 0; }
 };
 
@@ -79,9 +89,12 @@ std::string FormatSimLate(const SSimLate& late);
 
 // One reply as tavi-sim --reply-log records it, a line of its own:
 // "station S request HEX read N arrived_us A asked_us Q due_us D began_us
-// B" (the request's bytes in hexadecimal and its number among those taken
-// in, A and B on TimeGetUs's clock, D the delay it was due after the
-// request's arrival, Q what of it the reply's own answer asked).
+// B due_end_us F ended_us E reply HEX", " altered" behind it when a fault
+// made the reply other than the controller's answer (the request's bytes
+// in hexadecimal and its number among those taken in, A, B, F and E on
+// TimeGetUs's clock, D the delay it was due after the request's arrival, Q
+// what of it the reply's own answer asked, F when its last byte was due,
+// E when it went, and the reply's bytes).
 std::string FormatSimReply(const SSimLate& reply);
 // One request taken in as the reply log records it, before its reply:
 // "station S took HEX read N arrived_us A", and " unanswered" behind it
@@ -114,8 +127,9 @@ class CSimServer {
   // a reply as its first byte is about to be written. The calls never
   // overlap, though they come from both threads.
   void SetTrace(std::function<void(bool rx, const uint8_t* p, size_t n)> trace);
-  // Called for every reply once its first byte is written, on the thread
-  // that writes, one call at a time in the order the replies began.
+  // Called for every reply once its last byte is written (a reply cut
+  // short by Stop is not told), on the thread that writes, one call at a
+  // time in the order the replies began.
   void SetLateHook(std::function<void(const SSimLate&)> hook);
   // Called for every request as it is taken in, before its reply goes
   // out, on the reading thread, in the order the requests were read.

@@ -70,14 +70,17 @@
 // --reply-log FILE records every request taken in and every reply,
 // changing none: a line for each request as it is taken in, "station S
 // took HEX read N arrived_us A" (" unanswered" behind it when no reply is
-// to go out), and one for each reply a little after its first byte was
-// written, "station S request HEX read N arrived_us A asked_us Q due_us D
-// began_us B", with N the request's number among those taken in, the
-// instants A (the request read) and B (the reply's first byte written) on
-// the monotonic clock the machine's processes share, D the delay it was
-// due after A and Q what of that its own answer asked (the rest waited for
-// the station's replies before it). A test that missed a reply sets these
-// against its own times.
+// to go out), and one for each reply once its last byte was written,
+// "station S request HEX read N arrived_us A asked_us Q due_us D began_us
+// B due_end_us F ended_us E reply HEX" (" altered" behind it when a fault
+// made the reply other than the controller's answer), with N the
+// request's number among those taken in, the instants A (the request
+// read), B (the reply's first byte written), F (when its last byte was
+// due) and E (when it was written) on the monotonic clock the machine's
+// processes share, D the delay it was due after A, Q what of that its own
+// answer asked (the rest waited for the station's replies before it) and
+// the reply's bytes. A test that missed a reply
+// sets these against its own times.
 //
 // The gateway (--gateway) measures the drive current of the simulated axes;
 // --gateway-option sets its option word (bit 0: it can clear its largest

@@ -55,6 +55,10 @@ struct SimReply {
   uint64_t beganUs = 0;          // its first byte written
   uint64_t read = 0;             // its request's number among those the simulator took in
   int64_t askedUs = 0;           // of dueUs, what its own answer asked (the rest: its station's replies before it)
+  uint64_t endedUs = 0;          // its last byte written
+  uint64_t dueEndUs = 0;         // when its last byte was due (later, the simulator was late)
+  std::vector<uint8_t> reply;    // its bytes
+  bool altered = false;          // a fault made it other than the controller's answer
 };
 
 // One request the simulator took in, answered or not.
@@ -87,14 +91,21 @@ inline std::optional<SimReply> ParseSimReplyLine(const QByteArray& line) {
   const QByteArray text = line.trimmed();
   SimReply r;
   char hex[2 * 5000 + 1] = {};
+  char replyHex[2 * 5000 + 1] = {};
   int used = -1;
   long long due = 0, asked = 0;
   if (std::sscanf(text.constData(),
                   "station %d request %10000[0-9A-F] read %" SCNu64 " arrived_us %" SCNu64 " asked_us %lld due_us %lld "
-                  "began_us %" SCNu64 "%n",
-                  &r.station, hex, &r.read, &r.arrivedUs, &asked, &due, &r.beganUs, &used) != 7 ||
-      used != int(text.size()) || r.station < 0 || r.station > 255 || due < 0 || asked < 0 ||
-      !detail::SimHex(hex, &r.request))
+                  "began_us %" SCNu64 " due_end_us %" SCNu64 " ended_us %" SCNu64 " reply %10000[0-9A-F]%n",
+                  &r.station, hex, &r.read, &r.arrivedUs, &asked, &due, &r.beganUs, &r.dueEndUs, &r.endedUs,
+                  replyHex, &used) != 10 ||
+      used < 0 || r.station < 0 || r.station > 255 || due < 0 || asked < 0 ||
+      !detail::SimHex(hex, &r.request) || !detail::SimHex(replyHex, &r.reply))
+    return std::nullopt;
+  const QByteArray rest = text.mid(used);
+  if (rest == " altered")
+    r.altered = true;
+  else if (!rest.isEmpty())
     return std::nullopt;
   r.dueUs = due;
   r.askedUs = asked;
@@ -217,6 +228,79 @@ inline bool RequestIs(int station, const std::vector<uint8_t>& request, const SG
 // Whether the simulator's reply r answers the request of try t.
 inline bool ReplyAnswers(const SimReply& r, const SGivenUpTry& t) { return RequestIs(r.station, r.request, t); }
 
+// Whose the bytes beginning with p (n of them) look like: a Modbus frame's
+// station and function code, an old-protocol frame's axis and command.
+inline std::string FrameWho(const uint8_t* p, size_t n, bool ascii) {
+  char b[64];
+  if (ascii) {
+    if (n >= 4 && p[0] == 0x02 && p[2] >= 0x20 && p[2] < 0x7F && p[3] >= 0x20 && p[3] < 0x7F) {
+      std::snprintf(b, sizeof b, "axis '%c', command '%c'", p[2], p[3]);
+      return b;
+    }
+    return n > 0 && p[0] == 0x02 ? "the beginning of a frame" : "no frame's beginning";
+  }
+  if (n < 2) return n == 1 ? "station " + std::to_string(p[0]) : std::string("nothing");
+  std::snprintf(b, sizeof b, "station %d, function %02X", p[0], p[1]);
+  return b;
+}
+
+// Whether the n bytes whose first headLen are head are the simulator's reply
+// r, whole.
+inline bool IsReplyBytes(const uint8_t* head, size_t headLen, size_t n, const SimReply& r) {
+  return !r.reply.empty() && r.reply.size() == n && headLen <= n &&
+         std::memcmp(r.reply.data(), head, std::min(headLen, n)) == 0;
+}
+
+// The simulator's reply to a request the same as try t's (an answer to
+// any try of it is an answer to it) that the n bytes beginning with head are,
+// whole (prefix: their beginning only), the last such begun by seenUs;
+// none when they are no such reply.
+inline const SimReply* SameRequestReply(const uint8_t* head, size_t headLen, size_t n, const SGivenUpTry& t,
+                                        const SimSeen& sim, uint64_t seenUs, bool prefix = false) {
+  const SimReply* found = nullptr;
+  for (const SimReply& r : sim.replies) {
+    if (!RequestIs(r.station, r.request, t) || (found && r.beganUs > seenUs)) continue;
+    if (prefix ? (n > 0 && r.reply.size() > n && std::memcmp(r.reply.data(), head, std::min(headLen, n)) == 0)
+               : IsReplyBytes(head, headLen, n, r))
+      found = &r;
+  }
+  return found;
+}
+
+// What the try's receives read in its window, piece by piece, from its
+// write: "N bytes at +X ms (station S, function F)", a frame passed over
+// marked so, bytes dropped unread too.
+inline std::string PiecesText(const SGivenUpTry& t) {
+  std::string s;
+  const auto& ps = t.Pieces;
+  for (size_t i = 0; i < ps.Count; ++i) {
+    const CCommUnit::SPiece& p = ps.Piece[i];
+    char b[48];
+    std::snprintf(b, sizeof b, "%u bytes at +%.1f ms", p.Bytes,
+                  (static_cast<double>(p.AtUs) - static_cast<double>(t.WrittenUs)) / 1000.0);
+    s += (i ? ", " : "") + std::string(b);
+    switch (p.Kind) {
+      case CCommUnit::EPiece::kRead: s += " (" + FrameWho(p.Head, p.HeadLen, t.Ascii) + ")"; break;
+      case CCommUnit::EPiece::kKept: s += " read again, kept behind a frame"; break;
+      case CCommUnit::EPiece::kPassedOver: s += " passed over as a whole frame of " + FrameWho(p.Head, p.HeadLen, t.Ascii); break;
+      case CCommUnit::EPiece::kDropped: s += " dropped unread"; break;
+    }
+  }
+  if (ps.More > 0) s += " and " + std::to_string(ps.More) + " pieces more";
+  return s.empty() ? "nothing" : s;
+}
+
+// How the simulator's reply r came against try t: when its first and last
+// byte were written, from the try's write.
+inline std::string ReplyTimesText(const SimReply& r, const SGivenUpTry& t) {
+  if (r.reply.empty()) return "its bytes untold";
+  char b[160];
+  std::snprintf(b, sizeof b, "its %zu bytes written from +%.1f to +%.1f ms", r.reply.size(),
+                (static_cast<double>(r.beganUs) - static_cast<double>(t.WrittenUs)) / 1000.0,
+                (static_cast<double>(r.endedUs) - static_cast<double>(t.WrittenUs)) / 1000.0);
+  return b;
+}
+
 // Judges the miss of axis from the tries the program gave up since the
 // wait began (oldest first) and what a simulator that speaks Modbus RTU,
 // the old protocol or both told of its side: the last request given up for
@@ -309,10 +393,54 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
     const int64_t waitedUs = static_cast<int64_t>(t.GaveUpUs) - static_cast<int64_t>(t.WrittenUs);
     return t.TimeoutMs >= LeastTryWindowMs(t) && waitedUs + 1000 >= int64_t{t.TimeoutMs} * 1000;
   };
+  // What a try's receives read in its window, set against the replies the
+  // simulator wrote: the bytes read from the line, those of them in whole
+  // frames it passed over that were the simulator's replies to other
+  // requests, and a frame it passed over that was the simulator's own
+  // answer to its request (to any try of it: each is an answer to it).
+  struct SRead {
+    size_t read = 0;
+    size_t others = 0;
+    const SimReply* own = nullptr;
+    const SimReply* ownBegun = nullptr;  // a piece read that began the simulator's answer to its request
+    bool more = false;                   // pieces beyond those kept
+  };
+  auto readOf = [&sim](const SGivenUpTry& t) {
+    SRead r;
+    r.more = t.Pieces.More > 0;
+    for (size_t i = 0; i < t.Pieces.Count; ++i) {
+      const CCommUnit::SPiece& p = t.Pieces.Piece[i];
+      if (p.Kind == CCommUnit::EPiece::kRead) {
+        r.read += p.Bytes;
+        for (const SimReply& o : sim.replies)
+          if ((!r.ownBegun || o.beganUs <= p.AtUs) && !o.altered && RequestIs(o.station, o.request, t) &&
+              o.reply.size() >= p.HeadLen && p.HeadLen > 0 && std::memcmp(o.reply.data(), p.Head, p.HeadLen) == 0)
+            r.ownBegun = &o;
+      }
+      if (p.Kind != CCommUnit::EPiece::kPassedOver) continue;
+      if (const SimReply* own = SameRequestReply(p.Head, p.HeadLen, p.Bytes, t, sim, p.AtUs); own && !own->altered) {
+        if (!r.own) r.own = own;
+        continue;
+      }
+      if (std::any_of(sim.replies.begin(), sim.replies.end(), [&](const SimReply& o) {
+            return !RequestIs(o.station, o.request, t) && IsReplyBytes(p.Head, p.HeadLen, p.Bytes, o);
+          }))
+        r.others += p.Bytes;
+    }
+    return r;
+  };
+  // Whether the try read nothing but the replies to other requests.
+  auto readNothingOwn = [](const SRead& r) { return !r.more && !r.own && r.read == r.others; };
   // A try the program lost nothing on: given up on its time-out after its
-  // whole window, with nothing waiting or held at its last look.
+  // whole window, with nothing waiting or held at its last look, having
+  // read nothing in its window but the replies to other requests.
   auto clean = [&](const SGivenUpTry& t) {
-    return t.Code == kErrRecvTimeout && waitedWhole(t) && t.Waiting == 0 && t.Unread == 0 && t.Held == 0;
+    return t.Code == kErrRecvTimeout && waitedWhole(t) && t.Waiting == 0 && t.Unread == 0 && t.Held == 0 &&
+           readNothingOwn(readOf(t));
+  };
+  // The frame a try held at its end (begun, or the one it ended on).
+  auto heldText = [](const SGivenUpTry& t) {
+    return std::to_string(t.Held) + " bytes (" + FrameWho(t.HeldHead, std::min(t.Held, kLookHeadMax), t.Ascii) + ")";
   };
   for (size_t k = 0; k < n; ++k) {
     const SGivenUpTry& t = req[k];
@@ -324,6 +452,14 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
     const std::string early = "the program ended " + tryText(t) + " " +
                               ms(t.WrittenUs + static_cast<uint64_t>(t.TimeoutMs) * 1000, t.GaveUpUs) +
                               " before its window had passed";
+    const SRead read = readOf(t);
+    const std::string pieces = "; in its window it read " + PiecesText(t);
+    if (read.own)
+      return {MissJudgement::kProgramFault,
+              "the program read the simulator's answer to the request of " + tryText(t) + " whole (" +
+                  ReplyTimesText(*read.own, t) + ") and passed it over" + pieces + "; " + side(k) +
+                  ": the program lost it"};
+    const size_t heldShown = std::min(t.Held, kLookHeadMax);
     if (t.Code == kErrRecvTimeout) {
       if (!waitedWhole(t))
         return {MissJudgement::kProgramFault, early + ": it gave up a reply that could still come in time"};
@@ -332,25 +468,67 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
                 "the program gave up " + tryText(t) + " with " + std::to_string(t.Unread) + " of the " +
                     std::to_string(t.Waiting) + " bytes waiting on the line at its last look unread; " + side(k) +
                     ": the program lost it"};
-      if (t.Held > 0)
-        return {MissJudgement::kNoExcuse, "the program gave up " + tryText(t) + " holding " +
-                                              std::to_string(t.Held) + " bytes of a frame that had not ended; " +
-                                              side(k) + ": nothing tells that the line kept the rest"};
+      if (t.Held > 0) {
+        // The beginning of the simulator's answer held, all the try read
+        // but the replies to other requests, nothing more on the line at
+        // the look, the answer's rest due before it: the line had not
+        // handed the rest over in time.
+        const SimReply* begun = SameRequestReply(t.HeldHead, heldShown, t.Held, t, sim, t.GaveUpUs, true);
+        if (begun && !begun->altered && begun->dueEndUs <= t.GaveUpUs && t.Waiting == 0 && !read.more &&
+            read.read == read.others + t.Held)
+          continue;
+        return {MissJudgement::kNoExcuse,
+                "the program gave up " + tryText(t) + " holding " + heldText(t) + " of a frame that had not ended" +
+                    pieces + "; " + side(k) +
+                    (begun ? " (" + ReplyTimesText(*begun, t) + ")" : std::string(": no reply of the simulator's "
+                                                                                  "to the request begins so")) +
+                    ": nothing tells that the line kept the rest"};
+      }
       if (t.Waiting > 0)
         return {MissJudgement::kNoExcuse, "the program read the " + std::to_string(t.Waiting) +
                                               " bytes waiting at its last look at " + tryText(t) +
-                                              " and made nothing of them; " + side(k)};
+                                              " and made nothing of them" + pieces + "; " + side(k)};
+      if (!readNothingOwn(read) && read.ownBegun)
+        return {MissJudgement::kProgramFault,
+                "the program read the beginning of the simulator's answer to the request of " + tryText(t) + " (" +
+                    ReplyTimesText(*read.ownBegun, t) + ") and made nothing of it" + pieces + "; " + side(k) +
+                    ": the program lost it"};
+      if (!readNothingOwn(read))
+        return {MissJudgement::kNoExcuse,
+                "the program read " + std::to_string(read.read - read.others) + " bytes in the window of " +
+                    tryText(t) + " that were no reply to another request, and made nothing of them" + pieces + "; " +
+                    side(k)};
       continue;
     }
-    // The try ended on bytes that did not fit: a reply the simulator's
-    // writing or the program's reading split or joined to another, or one
-    // to another request.
+    // The try ended on bytes that did not fit. The simulator's own answer
+    // to the request, refused, was lost by the program.
+    if (const SimReply* own = SameRequestReply(t.HeldHead, heldShown, t.Held, t, sim, t.GaveUpUs); own && !own->altered)
+      return {MissJudgement::kProgramFault, "the program refused the simulator's answer to the request of " +
+                                                tryText(t) + " (" + ReplyTimesText(*own, t) + ")" + pieces + "; " +
+                                                side(k) + ": the program lost it"};
+    // Where it began with the rest of a reply the simulator was still
+    // writing when the try was written, due before, or held the beginning
+    // of the answer whose rest, due in time, the simulator wrote after the
+    // try had ended, the line was late: a controller neither answers two
+    // requests at once nor pauses inside its answer.
+    const auto restOf = [&t](const SimReply& r) {
+      if (r.beganUs >= t.WrittenUs || r.dueEndUs > t.WrittenUs || r.endedUs <= t.WrittenUs || t.Held == 0)
+        return false;
+      for (size_t o = 1; o < r.reply.size(); ++o) {
+        const size_t cmp = std::min({r.reply.size() - o, t.Held, kLookHeadMax});
+        if (std::memcmp(r.reply.data() + o, t.HeldHead, cmp) == 0) return true;
+      }
+      return false;
+    };
+    if (std::any_of(sim.replies.begin(), sim.replies.end(), restOf)) continue;
+    if (const SimReply* begun = SameRequestReply(t.HeldHead, heldShown, t.Held, t, sim, t.GaveUpUs, true);
+        begun && !begun->altered && begun->dueEndUs <= t.GaveUpUs && begun->endedUs > t.GaveUpUs)
+      continue;
     if (const SimReply* r = answer[k]; r && r->beganUs >= t.WrittenUs && r->beganUs < t.GaveUpUs)
-      return {MissJudgement::kNoExcuse, "the simulator wrote a reply to " + tryText(t) + " " +
-                                            ms(r->beganUs, t.WrittenUs) +
-                                            " after the try was written, and the try ended on a reply that did not "
-                                            "fit (code " + std::to_string(t.Code) +
-                                            "): spoilt on its way or taken apart by the program"};
+      return {MissJudgement::kNoExcuse, "the simulator wrote a reply to " + tryText(t) + " (" +
+                                            ReplyTimesText(*r, t) + "), and the try ended on " + heldText(t) +
+                                            " that did not fit (code " + std::to_string(t.Code) + ")" + pieces +
+                                            ": spoilt on its way or taken apart by the program"};
     if (waitedWhole(t)) continue;
     // Ended early on a reply of the station to an earlier try (of this
     // request or another) that the program lost nothing on, begun before
@@ -363,7 +541,8 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
       });
     };
     if (std::any_of(sim.replies.begin(), sim.replies.end(), lateStray)) continue;
-    return {MissJudgement::kNoExcuse, early + ", on what the line gave it: nothing tells that the simulator was late"};
+    return {MissJudgement::kNoExcuse, early + ", on what the line gave it" + pieces +
+                                          ": nothing tells that the simulator was late"};
   }
   // A request of the station the simulator took in after these tries
   // (beyond their own): the program wrote to it again, and the tries given

@@ -15,6 +15,7 @@
 
 #include "LinkTestUtil.h"
 #include "common/ErrCodes.h"
+#include "link/AsciiFrame.h"
 #include "link/AsciiSeq.h"
 #include "link/CommThread.h"
 #include "link/Crc.h"
@@ -95,8 +96,11 @@ class Rig {
     dev_ = dev.get();
     server_ = std::make_unique<sim::CSimServer>(std::move(front), std::move(dev));
     server_->SetTrace([this](bool rx, const uint8_t* p, size_t n) {
-      if (!rx) return;
       std::lock_guard<std::mutex> g(m_);
+      if (!rx) {
+        replies_.emplace_back(p, p + n);
+        return;
+      }
       requests_.emplace_back(p, p + n);
       if (!before_.first.empty() && std::vector<uint8_t>(p, p + n) == before_.first) {
         dev_->Put(before_.second);
@@ -165,6 +169,11 @@ class Rig {
     std::lock_guard<std::mutex> g(m_);
     return requests_;
   }
+  // The replies the controller wrote, as it wrote them.
+  std::vector<std::vector<uint8_t>> Replies() {
+    std::lock_guard<std::mutex> g(m_);
+    return replies_;
+  }
 
   std::shared_ptr<LateLookLine::SLate> late = std::make_shared<LateLookLine::SLate>();
 
@@ -180,6 +189,7 @@ class Rig {
   test::RecordingUi ui_;
   std::mutex m_;
   std::vector<std::vector<uint8_t>> requests_;
+  std::vector<std::vector<uint8_t>> replies_;
 };
 
 // Each try of a request that is never answered is kept: its axis and
@@ -228,7 +238,9 @@ TEST(TryLog, EachTryGivenUpIsKeptWithItsTimes) {
 
 // Every reply of the controller cut short, its last three bytes never
 // sent: each try is given up on its time-out holding what came of its
-// reply, having left nothing unread.
+// reply, having left nothing unread, and what each read is kept: the
+// beginning of its reply, read after it was written and before it was
+// given up.
 TEST(TryLog, EachTryGivenUpHoldingAReplyCutShortSaysSo) {
   for (const bool ascii : {false, true}) {
     SCOPED_TRACE(ascii ? "old protocol" : "Modbus RTU");
@@ -244,6 +256,82 @@ TEST(TryLog, EachTryGivenUpHoldingAReplyCutShortSaysSo) {
       EXPECT_EQ(t.Code, kErrRecvTimeout);
       EXPECT_EQ(t.Held, whole - 3);
       EXPECT_EQ(t.Unread, 0u);
+      EXPECT_EQ(t.BytesRead(), whole - 3);
+      ASSERT_GE(t.Pieces.Count, 1u);
+      const CCommUnit::SPiece& first = t.Pieces.Piece[0];
+      EXPECT_EQ(first.Kind, CCommUnit::EPiece::kRead);
+      EXPECT_GE(first.AtUs, t.WrittenUs);
+      EXPECT_LE(first.AtUs, t.GaveUpUs);
+      EXPECT_EQ(std::vector<uint8_t>(first.Head, first.Head + 2),
+                std::vector<uint8_t>(t.HeldHead, t.HeldHead + 2));
+      EXPECT_EQ(t.HeldHead[0], ascii ? kStx : 0x01);
+    }
+  }
+}
+
+// While a request waits for its reply, which never comes, a frame of the
+// controller that answers no try on the line comes: a copy of an earlier
+// reply (old protocol: its status answer, while a memory read is asked),
+// or the late reply to a request given up (Modbus: two registers read,
+// while four are asked). Each try is given up on its time-out, and the
+// first's record tells what it read and that it passed that frame over.
+TEST(TryLog, AFramePassedOverInATrysWindowIsKept) {
+  for (const bool ascii : {false, true}) {
+    SCOPED_TRACE(ascii ? "old protocol" : "Modbus RTU");
+    Rig rig(ascii);
+    std::vector<uint8_t> stray;
+    std::function<int()> next;
+    if (ascii) {
+      ASSERT_EQ(rig.Ask(), 0);
+      ASSERT_FALSE(rig.Replies().empty());
+      stray = rig.Replies().back();  // the status answer
+      next = [] { return AsciiReqMem(0, 0x6800); };
+    } else {
+      rig.Silent(true);
+      ASSERT_EQ(rig.Ask(), kErrRecvTimeout);  // two registers at 0x0610
+      stray = {0x01, 0x03, 0x04, 0x00, 0x00, 0x00, 0x00, 0, 0};
+      AppendModbusCrc(stray.data(), 7);
+      next = [] { return ModbusReadRegisters(0, 0x0610, 4, 1); };
+    }
+    rig.Silent(true);
+    std::vector<uint8_t> request;
+    {
+      // The frame the next request goes out as: the first one taken in
+      // after this.
+      const size_t before = rig.Requests().size();
+      const uint64_t since = TimeGetUs();
+      // Armed for the request once it is known: its bytes are the ones
+      // the program writes; the test builds them the same way.
+      if (ascii) {
+        char text[kAsciiFrameBuf] = {};
+        ASSERT_EQ(AsciiBuildFrame(text, 0, "R4", 0x6800), 0);
+        request.assign(text, text + kAsciiFrameLen);
+      } else {
+        request = {0x01, 0x03, 0x06, 0x10, 0x00, 0x04, 0, 0};
+        AppendModbusCrc(request.data(), 6);
+      }
+      rig.BeforeReplyTo(request, stray);
+      EXPECT_EQ(rig.Ask(next), kErrRecvTimeout);
+      const std::vector<SGivenUpTry> tries = TriesGivenUpSince(since);
+      ASSERT_EQ(tries.size(), 3u);
+      ASSERT_GT(rig.Requests().size(), before);
+      EXPECT_EQ(rig.Requests()[before], request);
+      const SGivenUpTry& t = tries.front();
+      EXPECT_EQ(t.Code, kErrRecvTimeout);
+      EXPECT_EQ(t.Held, 0u);
+      EXPECT_EQ(t.BytesRead(), stray.size());
+      const CCommUnit::SPiece* passed = nullptr;
+      for (size_t i = 0; i < t.Pieces.Count; ++i)
+        if (t.Pieces.Piece[i].Kind == CCommUnit::EPiece::kPassedOver) passed = &t.Pieces.Piece[i];
+      ASSERT_NE(passed, nullptr) << "no frame passed over in the first try's record";
+      EXPECT_EQ(passed->Bytes, stray.size());
+      EXPECT_EQ(std::vector<uint8_t>(passed->Head, passed->Head + passed->HeadLen),
+                std::vector<uint8_t>(stray.begin(), stray.begin() + passed->HeadLen));
+      EXPECT_GE(passed->AtUs, t.WrittenUs);
+      EXPECT_LE(passed->AtUs, t.GaveUpUs);
+      // The tries after it read nothing.
+      EXPECT_EQ(tries[1].BytesRead(), 0u);
+      EXPECT_EQ(tries[2].BytesRead(), 0u);
     }
   }
 }

@@ -89,7 +89,7 @@ inline void KeepLateReplies(sim::CSimServer& server, SimLateLog& log) {
     log.AddTaken({t.Station, t.Request, t.ArrivedAtUs, t.Read, t.Answered});
   });
   server.SetLateHook([&log](const sim::SSimLate& r) {
-    log.Add({r.Station, r.Request, r.ArrivedAtUs, r.DueUs, r.BeganAtUs, r.Read, r.AskedUs});
+    log.Add({r.Station, r.Request, r.ArrivedAtUs, r.DueUs, r.BeganAtUs, r.Read, r.AskedUs, r.EndedAtUs, r.DueEndAtUs, r.Reply, r.Altered});
   });
 }
 

@@ -16,6 +16,7 @@
 #include "app/MainForm.h"
 #include "app/ScanHooks.h"
 #include "link/AsciiFrame.h"
+#include "link/Crc.h"
 #include "link/TryLog.h"
 #include "sim/SimFault.h"
 #include "tests/app/AppTestUtil.h"
@@ -342,7 +343,7 @@ TEST(MainFormScan, AMissIsJudgedByWhatTheProgramSawAtItsLastLook) {
       {"every reply asked 400 ms after its request came", three, answeredAfter(400000), J::kNoExcuse,
        "asked to answer past the program's wait"},
       {"the last try given up holding the beginning of a frame", withLast({6, 0, 6}), answeredAfter(2000),
-       J::kNoExcuse, "holding 6 bytes of a frame that had not ended"},
+       J::kNoExcuse, "holding 6 bytes (station 0, function 00) of a frame that had not ended"},
       {"bytes read at the last try's look that made no frame", withLast({4, 0, 0}), answeredAfter(2000),
        J::kNoExcuse, "read the 4 bytes waiting at its last look"},
       {"the last try ended early on a spoilt reply, none of the simulator's",
@@ -350,7 +351,7 @@ TEST(MainFormScan, AMissIsJudgedByWhatTheProgramSawAtItsLastLook) {
        "on what the line gave it"},
       {"a try ended on a spoilt reply, the simulator's written in its window", {tryOf(frame, 0, 5000, 9000, 83, 774)},
        {{took(frame, 6000, 1)}, {reply(frame, 6000, 1, 8000)}}, J::kNoExcuse,
-       "did not fit (code 774): spoilt on its way or taken apart by the program"},
+       "did not fit (code 774); in its window it read nothing: spoilt on its way or taken apart by the program"},
       {"another request of the station taken in after the tries", three,
        {{took(frame, 6000, 1), took(frame, 91000, 2), took(frame, 176000, 3), took(other, 400000, 4)},
         {reply(frame, 6000, 1, 300100), reply(frame, 91000, 2, 300200), reply(frame, 176000, 3, 300300),
@@ -419,6 +420,120 @@ TEST(MainFormScan, AMissIsJudgedByWhatTheProgramSawAtItsLastLook) {
                    "and began its reply 353.0 ms after the try was written",
                    "asked to answer try 3", true});
 
+  // What the tries read in their windows. The answer the simulator writes
+  // to `frame` (eight registers of station 2), and pieces a try read.
+  std::vector<uint8_t> answer = {0x02, 0x03, 0x10};
+  for (uint8_t b = 0x11; b <= 0x20; ++b) answer.push_back(b);
+  answer.resize(answer.size() + 2);
+  AppendModbusCrc(answer.data(), answer.size() - 2);
+  std::vector<uint8_t> otherAnswer = {0x02, 0x03, 0x02, 0x00, 0x05, 0x00, 0x00};
+  AppendModbusCrc(otherAnswer.data(), otherAnswer.size() - 2);
+  using Piece = CCommUnit::EPiece;
+  auto withPiece = [](SGivenUpTry t, Piece kind, uint64_t atUs, const std::vector<uint8_t>& bytes,
+                      size_t from = 0) {
+    CCommUnit::SPiece& p = t.Pieces.Piece[t.Pieces.Count++];
+    p.Kind = kind;
+    p.AtUs = t.WrittenUs + atUs;
+    p.Bytes = static_cast<uint32_t>(bytes.size() - from);
+    p.HeadLen = static_cast<uint8_t>(std::min(bytes.size() - from, kPieceHeadMax));
+    std::copy_n(bytes.begin() + static_cast<long>(from), p.HeadLen, p.Head);
+    return t;
+  };
+  auto holding = [](SGivenUpTry t, const std::vector<uint8_t>& bytes, size_t from, size_t n) {
+    t.Held = n;
+    std::copy_n(bytes.begin() + static_cast<long>(from), std::min(n, kLookHeadMax), t.HeldHead);
+    return t;
+  };
+  // The simulator's answer to a request taken in at arrivedUs: its bytes
+  // written from beganUs to endedUs, its last one due at dueEndUs.
+  auto answered = [&reply](const std::vector<uint8_t>& req, const std::vector<uint8_t>& bytes, uint64_t arrivedUs,
+                           uint64_t read, uint64_t beganUs, uint64_t dueEndUs, uint64_t endedUs) {
+    test::SimReply r = reply(req, arrivedUs, read, beganUs, int64_t(beganUs - arrivedUs));
+    r.reply = bytes;
+    r.dueEndUs = dueEndUs;
+    r.endedUs = endedUs;
+    return r;
+  };
+  // Each try of `three` taken in at once and answered 0.7 ms after it was
+  // written, its answer whole 0.8 ms later.
+  test::SimSeen atOnceAnswered;
+  for (uint64_t k = 0; k < 3; ++k) {
+    const uint64_t w = three[k].WrittenUs;
+    atOnceAnswered.taken.push_back(took(frame, w + 300, 10 + k));
+    atOnceAnswered.replies.push_back(answered(frame, answer, w + 300, 10 + k, w + 700, w + 1500, w + 1500));
+  }
+  std::vector<SGivenUpTry> readEach, passedOwn = three;
+  for (const SGivenUpTry& t : three) readEach.push_back(withPiece(t, Piece::kRead, 1000, answer));
+  passedOwn.back() = withPiece(withPiece(three.back(), Piece::kRead, 1000, answer), Piece::kPassedOver, 1100, answer);
+  cases.push_back({"each try read its answer at once and made nothing of it", readEach, atOnceAnswered,
+                   J::kProgramFault, "read the beginning of the simulator's answer"});
+  cases.push_back({"the last try passed its own answer over", passedOwn, atOnceAnswered, J::kProgramFault,
+                   "whole (its 21 bytes written from +0.7 to +1.5 ms) and passed it over"});
+  // Another request's answer, late, read and passed over in the last
+  // try's window; this request's answers written after each try was given
+  // up.
+  {
+    std::vector<SGivenUpTry> t = three;
+    t.back() = withPiece(withPiece(t.back(), Piece::kRead, 4000, otherAnswer), Piece::kPassedOver, 4100, otherAnswer);
+    test::SimSeen sim = {{took(other, 1000, 1), took(frame, 6000, 2), took(frame, 91000, 3), took(frame, 176000, 4)},
+                         {answered(other, otherAnswer, 1000, 1, 178000, 1500, 178500),
+                          answered(frame, answer, 6000, 2, 300100, 300900, 300900),
+                          answered(frame, answer, 91000, 3, 300950, 301700, 301700),
+                          answered(frame, answer, 176000, 4, 301750, 302500, 302500)}};
+    sim.replies[1].askedUs = sim.replies[2].askedUs = sim.replies[3].askedUs = 2000;
+    cases.push_back({"the last try passed over another request's late answer, its own written after it", t, sim,
+                     J::kExcused, "the line was late"});
+    // The same where the piece passed over was the answer to this request.
+    t.back().Pieces.Piece[1].Head[3] = 0x11;
+    t.back() = withPiece(three.back(), Piece::kPassedOver, 4100, answer);
+    cases.push_back({"the same, the frame passed over this request's own answer", t, sim, J::kProgramFault,
+                     "and passed it over"});
+  }
+  // A try that refused its request's own answer (776).
+  cases.push_back({"a try refused its request's own answer",
+                   {tryOf(other, 0, 1000), holding(tryOf(frame, 0, 90000, 20000, 83, 776), answer, 0, answer.size()),
+                    tryOf(frame, 1, 115000), tryOf(frame, 2, 200000)},
+                   {{took(other, 2000, 1), took(frame, 91000, 2), took(frame, 116000, 3), took(frame, 201000, 4)},
+                    {reply(other, 2000, 1, 100000), answered(frame, answer, 91000, 2, 92000, 93000, 93000),
+                     reply(frame, 201000, 4, 300000)}},
+                   J::kProgramFault, "refused the simulator's answer to the request of try 1"});
+  // Each try held the beginning of its answer at its look, the rest due
+  // 2 ms after the answer began and written by the simulator only after
+  // the program had given the try up.
+  {
+    std::vector<SGivenUpTry> t;
+    test::SimSeen sim;
+    for (uint64_t k = 0; k < 3; ++k) {
+      const SGivenUpTry& base = three[k];
+      t.push_back(holding(withPiece(base, Piece::kRead, 5100, std::vector<uint8_t>(answer.begin(), answer.begin() + 10)),
+                          answer, 0, 10));
+      sim.taken.push_back(took(frame, base.WrittenUs + 1000, 20 + k));
+      sim.replies.push_back(answered(frame, answer, base.WrittenUs + 1000, 20 + k, base.WrittenUs + 5000,
+                                     base.WrittenUs + 7000, base.WrittenUs + 90000));
+    }
+    cases.push_back({"each try held its answer's beginning, the rest written late", t, sim, J::kExcused,
+                     "the line was late"});
+    for (test::SimReply& r : sim.replies) r.dueEndUs = r.endedUs;
+    cases.push_back({"the same, the rest due after the program's look", t, sim, J::kNoExcuse,
+                     "nothing tells that the line kept the rest"});
+  }
+  // A try ended on a bad check sum: it began with the rest of the answer
+  // to the try before, which the simulator was still writing, due before,
+  // when this try was written.
+  {
+    const std::vector<SGivenUpTry> t = {
+        tryOf(frame, 0, 5000),
+        holding(withPiece(tryOf(frame, 1, 90000, 9000, 83, 774), Piece::kRead, 2000, answer, 5), answer, 5, 16),
+        tryOf(frame, 2, 175000)};
+    test::SimSeen sim = {{took(frame, 6000, 1), took(frame, 91000, 2), took(frame, 176000, 3)},
+                         {answered(frame, answer, 6000, 1, 87500, 88000, 92000),
+                          answered(frame, answer, 91000, 2, 300000, 300800, 300800),
+                          answered(frame, answer, 176000, 3, 300900, 301700, 301700)}};
+    sim.replies[0].askedUs = 2000;
+    cases.push_back({"a try ended on the rest of the answer to the try before, written late", t, sim, J::kExcused,
+                     "the line was late"});
+  }
+
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const J j = test::JudgeMiss(1, c.tries, c.sim, !c.ascii, c.ascii);
@@ -441,6 +556,9 @@ TEST(MainFormScan, TheSimulatorsLinesForARequestAndAReplyAreRead) {
   reply.AskedUs = 40000;
   reply.Read = 77;
   reply.BeganAtUs = 81234720011ull;
+  reply.DueEndAtUs = 81234719000ull;
+  reply.EndedAtUs = 81234721500ull;
+  reply.Reply = {0x0C, 0x03, 0x02, 0x00, 0x07, 0x05, 0x84};
   const auto r = test::ParseSimReplyLine(QByteArray::fromStdString(sim::FormatSimReply(reply) + "\n"));
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->station, 12);
@@ -450,6 +568,14 @@ TEST(MainFormScan, TheSimulatorsLinesForARequestAndAReplyAreRead) {
   EXPECT_EQ(r->askedUs, 40000);
   EXPECT_EQ(r->read, 77u);
   EXPECT_EQ(r->beganUs, reply.BeganAtUs);
+  EXPECT_EQ(r->dueEndUs, reply.DueEndAtUs);
+  EXPECT_EQ(r->endedUs, reply.EndedAtUs);
+  EXPECT_EQ(r->reply, reply.Reply);
+  EXPECT_FALSE(r->altered);
+  reply.Altered = true;
+  const auto altered = test::ParseSimReplyLine(QByteArray::fromStdString(sim::FormatSimReply(reply)));
+  ASSERT_TRUE(altered.has_value());
+  EXPECT_TRUE(altered->altered);
   EXPECT_FALSE(test::ParseSimTakenLine(QByteArray::fromStdString(sim::FormatSimReply(reply))).has_value());
   for (const bool answered : {true, false}) {
     sim::SSimTaken taken;
@@ -469,7 +595,10 @@ TEST(MainFormScan, TheSimulatorsLinesForARequestAndAReplyAreRead) {
   }
   for (const char* other : {
            "station 1 request 0103 read 1 arrived_us 5 asked_us 0 due_us 0",
-           "station 1 request 0103 read 1 arrived_us 5 asked_us 0 due_us 0 began_us 9 again",
+           "station 1 request 0103 read 1 arrived_us 5 asked_us 0 due_us 0 began_us 9",
+           "station 1 request 0103 read 1 arrived_us 5 asked_us 0 due_us 0 began_us 9 due_end_us 9 ended_us 9 "
+           "reply 0103 again",
+           "station 1 request 0103 read 1 arrived_us 5 asked_us 0 due_us 0 began_us 9 due_end_us 9 ended_us 9 reply",
            "station x request 0103 read 1 arrived_us 5 asked_us 0 due_us 0 began_us 9",
            "station 1 request 010 read 1 arrived_us 5 asked_us 0 due_us 0 began_us 9",
            "station 1 request 0103 read 1 arrived_us 5 asked_us 0 due_us -1 began_us 9",
