@@ -239,11 +239,6 @@ inline MissJudgement JudgeMisses(const SimLateLog& sim, uint64_t sinceUs, const 
   return JudgeMisses(sim, sinceUs, missed, [](const std::function<bool()>& cond, int ms) { return PumpUntil(cond, ms); });
 }
 
-// Connect is pressed once more after a scan whose misses the simulator's
-// or the line's lateness excused, at most this many times: a scan after
-// that which misses too fails, whoever was late.
-constexpr int kScanExcusesMax = 3;
-
 // Waits until nodes() gives `axes` (or more), and every station of the
 // simulator `sim` is connected, after a connection scan of the main window
 // begun after `mark` (now() tells the MANU choices answered and the scans

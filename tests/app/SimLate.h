@@ -583,6 +583,11 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
                                                "station's order (" + sides + ")"};
 }
 
+// A scan whose misses the simulator's or the line's lateness excused is run
+// once more (connect pressed once more), at most this many times: a scan
+// after that which misses too fails, whoever was late.
+constexpr int kScanExcusesMax = 3;
+
 // How long a reply the program gave up is waited for before its miss is
 // judged without it: the longest reply time-out of the link.
 constexpr int kMissReplyWaitMs = 3000;

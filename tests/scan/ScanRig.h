@@ -73,4 +73,22 @@ inline bool WaitUntil(const std::function<bool()>& cond, uint32_t ms) {
   return true;
 }
 
+// The stations of the simulator `sim` a scan begun at sinceUs left
+// unconnected (axis numbers), and their misses judged from both sides'
+// record, waiting for the simulator's side as JudgeMisses does.
+struct ScanMisses {
+  std::vector<int> axes;
+  MissJudgement judged;
+};
+inline ScanMisses JudgeScanMisses(const SimLateLog& sim, uint64_t sinceUs) {
+  ScanMisses m;
+  for (int s : sim.stations)
+    if (s >= 1 && s <= kQntAxis && !IsAxisCnct(s - 1)) m.axes.push_back(s - 1);
+  if (m.axes.empty()) return m;
+  m.judged = JudgeMisses(sim, sinceUs, m.axes, [](const std::function<bool()>& cond, int ms) {
+    return WaitUntil(cond, static_cast<uint32_t>(ms));
+  });
+  return m;
+}
+
 }  // namespace tavi::test

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,46 @@ namespace late_answer_test {
 namespace {
 
 using test::WaitFor;
+using Frame = test::SimProgram::Frame;
+
+// What a loaded machine may add to a thread's wake or a pseudo-terminal's
+// delivery, twice, and a polling round of the main window.
+constexpr uint64_t kStandMaxUs = 1000000;
+
+// A frame of axis 0 (station 1): a request to it, or a reply from it.
+bool OfAxis0(const Frame& f) {
+  return f.bytes.size() == qsizetype(kAsciiFrameLen) && f.bytes[f.request ? 1 : 2] == '0';
+}
+
+// How long axis 0 stood after the answer to the last of the late read's
+// two tries (of those written from fromUs on): from that answer to the
+// next request of the axis other than the question the link asks an axis
+// that may owe an answer (a status inquiry, or a read of the controller
+// ID). The controller answers its requests in the order it read them, so
+// the k-th answer of the axis is the k-th request's. Nothing while either
+// is still to come.
+std::optional<uint64_t> StoodAfterOwedUs(const std::vector<Frame>& frames, int addr, uint64_t fromUs,
+                                         std::string* said) {
+  const QByteArray read = QByteArrayLiteral("R4") + QByteArray::number(addr, 16).toUpper().rightJustified(8, '0');
+  int requests = 0, replies = 0, lateTries = 0, owedIndex = -1;
+  std::optional<uint64_t> owedUs;
+  for (const Frame& f : frames) {
+    if (f.atUs < fromUs || !OfAxis0(f)) continue;
+    if (f.request) {
+      if (owedUs) {
+        const QByteArray what = f.bytes.mid(2, 10);
+        if (f.bytes[2] == 'n' || what == QByteArrayLiteral("R400006800")) continue;
+        *said = f.bytes.mid(1, 11).toStdString();
+        return f.atUs - *owedUs;
+      }
+      if (f.bytes.mid(2, 10) == read && ++lateTries == 2) owedIndex = requests;
+      ++requests;
+    } else if (replies++ == owedIndex) {
+      owedUs = f.atUs;
+    }
+  }
+  return std::nullopt;
+}
 
 struct Case {
   const char* name;
@@ -85,6 +126,7 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
   else
     args << QStringLiteral("--fault") << QStringLiteral("late ms=%1 count=-1").arg(c.othersMs);
   run.home.boxes.answer = kIdNo;
+  run.sim.traceLine = true;  // the frames, for how long the axis stands
   ASSERT_TRUE(run.Start(args)) << "the simulator did not start";
   ASSERT_TRUE(WaitFor([this] { return scans.scansEnded >= 1 && ConnectCheckForm.isNull(); }, 90000))
       << "the scan did not end";
@@ -131,7 +173,22 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
     for (int i = 0; i < 8; ++i) EXPECT_EQ(GetMfgInfoWord(a, i), int32_t(0x4D460000 + i)) << "word " << i;
   }
   EXPECT_EQ(test::AxisTreeNodes(*run.w), c.axes);
-  if (!c.editor) return;
+  // The axis goes on as soon as the late answers it owed have come: it
+  // does not stand until its tries could no longer be answered.
+  auto expectGoesOn = [&](uint64_t fromUs) {
+    std::string next;
+    std::optional<uint64_t> stood;
+    WaitFor([&] { return (stood = StoodAfterOwedUs(run.sim.Frames(), c.addr, fromUs, &next)).has_value(); }, 10000);
+    ASSERT_TRUE(stood.has_value()) << "axis 0 was not asked again after the answers it owed to the late read";
+    std::printf("[ figures  ] %s: axis 0 asked again (%s) %.0f ms after the last answer it owed\n", c.name,
+                next.c_str(), *stood / 1e3);
+    EXPECT_LE(*stood, kStandMaxUs) << "axis 0 stood " << *stood / 1000 << " ms after the answers it owed (" << next
+                                   << ")";
+  };
+  if (!c.editor) {
+    expectGoesOn(run.sim.late.startedUs);
+    return;
+  }
 
   // The parameter editor of the first axis, through the menu, while the
   // read of one parameter is answered late on both tries and every other
@@ -144,6 +201,7 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
   }
   QAction* para = run.w->Act(QStringLiteral("ParaEdit"));
   ASSERT_TRUE(WaitFor([para] { return para->isEnabled(); }, 5000));
+  const uint64_t openUs = TimeGetUs();
   para->trigger();
   ASSERT_TRUE(WaitFor([] { return !EditParaForm[0].isNull(); }, 5000)) << "the editor did not open";
   const QPointer<TEditParaForm> f = EditParaForm[0];
@@ -160,6 +218,7 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
     EXPECT_EQ(f->Raw()[i], ctl.Para(i)) << "parameter " << i << " in the editor";
   }
   EXPECT_TRUE(IsAxisCnct(0));
+  expectGoesOn(openUs);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& i) { return i.param.name; }

@@ -669,6 +669,34 @@ TEST_F(OldLineUser, ALossyStretchLeavesEachAxisTwoThirdsOfItsAnswers) {
   }
   const std::string late = SimLateness(startUs);
   EXPECT_EQ(givenUp, size_t(losses)) << "tries given up, from the stretch's start:" << when << late;
+  // After each loss the axis is served again as soon as its repeat is
+  // answered: its next poll goes before the other axis has had two status
+  // inquiries more, and within a polling round and what a loaded machine
+  // adds (the question it may be asked first is answered at once). An axis
+  // left standing until its lost try can no longer be answered stands
+  // three seconds.
+  for (int axis = 0; axis < 2; ++axis)
+    for (const STryAgain& t : TriesGivenUp(frames, axis, startUs)) {
+      const std::optional<Frame> answer = NthOf(frames, axis, false, t.againUs, 1);
+      if (!answer || answer->atUs >= endUs) continue;
+      std::optional<Frame> next;
+      int others = 0;
+      for (const Frame& f : frames) {
+        if (!f.request || f.atUs <= answer->atUs) continue;
+        if (AxisOf(f) == axis && !(f.bytes.mid(2, 10) == QByteArrayLiteral("R400006800"))) {
+          next = f;
+          break;
+        }
+        others += AxisOf(f) == 1 - axis && IsStatusInquiry(f);
+      }
+      ASSERT_TRUE(next.has_value()) << "axis " << axis << " was never asked again after its repeat's answer at "
+                                    << Ms(answer->atUs, startUs) << late;
+      EXPECT_LE(others, 2) << "axis " << axis << " stood after its repeat's answer at " << Ms(answer->atUs, startUs)
+                           << " while the other was asked " << others << " times" << late;
+      EXPECT_LE(next->atUs - answer->atUs, kRoundUs + 2 * kSlackUs)
+          << "axis " << axis << " asked again " << Ms(next->atUs, answer->atUs) << " after its repeat's answer at "
+          << Ms(answer->atUs, startUs) << late;
+    }
   for (int axis = 0; axis < 2; ++axis) {
     int all = 0, quiet = 0;
     for (const Frame& f : frames) {

@@ -105,8 +105,10 @@ TEST(MainFormScan, AScanThatMissedAControllerFailsUnlessTheSimulatorWasLate) {
       {"asked to be late past the program's wait", false, 2, {{2, kAskedLate}}, false, false, 1, "was asked to answer"},
       {"replies lost on the way", false, 2, {{2, kLost}}, false, true, 2, ""},
       {"old protocol, replies lost on the way", true, 2, {{2, kLost}}, false, true, 2, ""},
+      // Station 1's late replies land where they may among station 2's
+      // tries; whatever a try read of them, the miss is station 2's own.
       {"another station held, this one silent", false, 2, {{1, kHeld}, {2, kSilent}}, false, false, 1,
-       "try 3 of station 2's request 02 "},
+       "of station 2's request 02 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -287,26 +287,38 @@ TEST_F(ScanTest, MixedControllerKindsAreRefusedWithTheirMessage) {
 
 // A line on which one reply in a hundred goes wrong, in any of the ways a
 // line can spoil it: every controller is still found, each bad reply being
-// tried again.
+// tried again. A controller missed is judged from both sides' record: a
+// scan is run once more only where the line was late, and says so.
 TEST_F(ScanTest, LightFaultsOnTheLineCostNoController) {
   EnvSetting.Axis = 15;
   for (int st = 1; st <= 16; ++st) AddAxis(st);
   for (uint32_t seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
-    ResetForScan();
-    EnvSetting.Axis = 15;
     sim::CSimFaultQueue& faults = line.Bus().Faults();
     faults.SetRandom(10000, sim::LineFaultKinds(), seed);
-    const uint64_t before = faults.RandomTaken();
     if (seed == 1) line.Start();
-    CCnctChk scan(ScanConfig(), &view);
-    ASSERT_NO_FATAL_FAILURE(RunScan(scan, 60000));
-    const uint64_t spoilt = faults.RandomTaken() - before;
-    EXPECT_GT(spoilt, 0u);
-    EXPECT_EQ(int(EnvSetting.Prt), 1);
-    int found = 0;
-    for (int a = 0; a < 16; ++a) found += IsAxisCnct(a) ? 1 : 0;
-    EXPECT_EQ(found, 16) << "rounds " << scan.Rounds() << ", replies spoilt " << spoilt;
+    for (int excuses = 0;; ++excuses) {
+      ResetForScan();
+      EnvSetting.Axis = 15;
+      const uint64_t before = faults.RandomTaken();
+      const uint64_t since = TimeGetUs();
+      CCnctChk scan(ScanConfig(), &view);
+      ASSERT_NO_FATAL_FAILURE(RunScan(scan, 60000));
+      const uint64_t spoilt = faults.RandomTaken() - before;
+      EXPECT_GT(spoilt, 0u);
+      EXPECT_EQ(int(EnvSetting.Prt), 1);
+      const test::ScanMisses missed = test::JudgeScanMisses(line.late, since);
+      if (missed.axes.empty()) break;
+      const std::string said = "the scan found " + std::to_string(16 - missed.axes.size()) + " of 16 controllers (rounds " +
+                               std::to_string(scan.Rounds()) + ", replies spoilt " + std::to_string(spoilt) + "): " +
+                               missed.judged.text;
+      if (missed.judged.kind != test::MissJudgement::kExcused || excuses >= test::kScanExcusesMax) {
+        ADD_FAILURE() << said;
+        break;
+      }
+      std::printf("%s; the scan is run once more\n", said.c_str());
+      std::fflush(stdout);
+    }
   }
 }
 
