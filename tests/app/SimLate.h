@@ -2,27 +2,32 @@
 // Whether the simulator, the line or the program lost a reply, from what
 // each side recorded. The simulator tells each request it took in (in the
 // order it read them, answered or not) and each reply it wrote (when its
-// first byte went out, and what delay its own answer asked): the simulator
-// program in its reply log (--reply-log FILE, one line each,
+// first byte went out, when its last byte was due and when it went, what
+// delay its own answer asked, its bytes, and whether a fault altered it):
+// the simulator program in its reply log (--reply-log FILE, one line each,
 //   station S took HEX read N arrived_us A [unanswered]
-//   station S request HEX read N arrived_us A asked_us Q due_us D began_us B),
+//   station S request HEX read N arrived_us A asked_us Q due_us D began_us B
+//     due_end_us F ended_us E reply HEX [altered]),
 // the in-process simulator through its server's hooks. The program keeps
 // the tries it gave up (link/TryLog.h): when each was written, when its
-// receive last looked at the line, and what the line itself held then.
-// Times on TimeGetUs's clock, CLOCK_MONOTONIC, one clock for every process
-// of the machine.
+// receive last looked at the line, what the line itself held then, and
+// what its receives read in its window, piece by piece. Times on
+// TimeGetUs's clock, CLOCK_MONOTONIC, one clock for every process of the
+// machine.
 //
 // A test whose connection scan missed a controller judges the request the
 // program gave up for it (JudgeMiss) by the program's own record: a try
 // given up with bytes waiting at its last look that it left unread, or
 // looked at for the last time before its window had passed, or given a
-// window shorter than the line's for the station, was lost by the program.
-// One whose last look came after its whole window with nothing waiting on
-// the line and nothing of a reply held was not, however early the
-// simulator wrote its reply: the line (the pseudo-terminal, the simulator
-// or the machine) had handed nothing over in time. Only where every try
-// was so, and a reply, as the simulator's answer asked it, would have come
-// while the program still waited, may connect be pressed once more
+// window shorter than the line's for the station, or that read the
+// simulator's answer to its request and passed it over, refused it or made
+// nothing of it, was lost by the program. One whose last look came after
+// its whole window with nothing waiting on the line, nothing of a reply
+// held and nothing of its own read was not, however early the simulator
+// wrote its reply: the line (the pseudo-terminal, the simulator or the
+// machine) had handed nothing over in time. Only where every try was so,
+// and a reply, as the simulator's answer asked it, would have come while
+// the program still waited, may connect be pressed once more
 // (WaitScanFound); no reply at all, or replies a fault asked to come past
 // the program's wait, excuse nothing.
 #include <QByteArray>
@@ -310,18 +315,27 @@ inline std::string ReplyTimesText(const SimReply& r, const SGivenUpTry& t) {
 // arrival times are whole ms) is the k-th try, and the reply to that
 // request is that try's.
 //
-// A try given up on its time-out is judged by the program's own record of
-// its last look: one looked at for the last time before its window had
-// passed (less a ms: the link counts whole ms), given a window shorter than
-// the line's for the station, or given up with bytes that waited at that
-// look left unread, was lost by the program; one given up holding the
-// beginning of a frame, or having read bytes at the look it made nothing
-// of, excuses nothing. With nothing waiting and nothing held at a look
-// after its whole window the program lost nothing on that try. A try that
-// ended on bytes that did not fit excuses nothing where the simulator
-// wrote its reply while it waited, nor where it ended before its window had
-// passed, but on a reply the simulator wrote late to an earlier try of the
-// station that the program lost nothing on.
+// A try is judged first by what its receives read in its window: the
+// simulator's answer to its request (to any try of it: each is an answer
+// to it) read whole and passed over, or refused, or its beginning read and
+// nothing made of it, was lost by the program. A try given up on its
+// time-out is then judged by the program's own record of its last look:
+// one looked at for the last time before its window had passed (less a ms:
+// the link counts whole ms), given a window shorter than the line's for
+// the station, or given up with bytes that waited at that look left
+// unread, was lost by the program; one given up holding the beginning of a
+// frame, or having read what it made nothing of (but whole replies to
+// other requests), excuses nothing, unless what it held began its answer
+// and nothing more waited, the rest due by the look and written after it.
+// With nothing waiting, nothing held and nothing of its own read after its
+// whole window the program lost nothing on that try. A try that ended on
+// bytes that did not fit excuses nothing where the simulator wrote its
+// reply while it waited, nor where it ended before its window had passed,
+// but on the rest of an answer the simulator was still writing past its
+// due time when the try was written, on the beginning of its answer whose
+// rest, due in time, the simulator wrote after the try had ended, or on a
+// reply the simulator wrote late to an earlier try of the station that the
+// program lost nothing on.
 //
 // Where the program lost nothing, the miss is the line's lateness (excused)
 // only where a reply, written as the simulator's own answer asked it from
