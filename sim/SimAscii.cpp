@@ -646,6 +646,7 @@ void CSimAsciiFrontEnd::Feed(const uint8_t* p, size_t n, uint32_t nowMs, int, st
   if (n > 0) buf_.insert(buf_.end(), p, p + n);
   for (;;) {
     const auto stx = std::find(buf_.begin(), buf_.end(), kStx);
+    Dropped(buf_.data(), static_cast<size_t>(stx - buf_.begin()));
     buf_.erase(buf_.begin(), stx);  // noise before a frame
     if (buf_.size() < kAsciiFrameLen) return;
     const uint8_t* f = buf_.data();
@@ -654,7 +655,10 @@ void CSimAsciiFrontEnd::Feed(const uint8_t* p, size_t n, uint32_t nowMs, int, st
     const bool ok = f[15] == kEtx && (IsEnqFrame(f, kAsciiFrameLen) || (f[13] == want[0] && f[14] == want[1]));
     if (!ok) {
       ++bad_;
-      buf_.erase(buf_.begin());  // look for the next STX
+      // Dropped up to the next STX, where the next frame is looked for.
+      const auto next = std::find(buf_.begin() + 1, buf_.end(), kStx);
+      Dropped(buf_.data(), static_cast<size_t>(next - buf_.begin()));
+      buf_.erase(buf_.begin(), next);
       continue;
     }
     SExchange x;

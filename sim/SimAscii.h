@@ -261,6 +261,12 @@ class CSimDualFrontEnd final : public ISimFrontEnd {
   CSimDualFrontEnd(CSimBus& bus, CSimAsciiLine& line) : rtu_(bus), ascii_(line) {}
   void Feed(const uint8_t* p, size_t n, uint32_t nowMs, int bps, std::vector<SExchange>* out) override;
   uint64_t BadFrames() const override { return rtu_.BadFrames() + ascii_.BadFrames(); }
+  std::vector<Bytes> TakeDropped() override {
+    std::vector<Bytes> d = ISimFrontEnd::TakeDropped();
+    for (ISimFrontEnd* f : {static_cast<ISimFrontEnd*>(&rtu_), static_cast<ISimFrontEnd*>(&ascii_)})
+      for (Bytes& b : f->TakeDropped()) d.push_back(std::move(b));
+    return d;
+  }
 
  private:
   // Feed once the silence before the bytes has ended what came before.

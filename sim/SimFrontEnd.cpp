@@ -25,11 +25,15 @@ void CSimRtuFrontEnd::Feed(const uint8_t* p, size_t n, uint32_t nowMs, int bps, 
     } else if (quiet && (need == 0 || buf_.size() > 4)) {
       take = buf_.size();
     } else {
-      if (quiet) buf_.clear();  // a piece that never became a frame
+      if (quiet) {  // a piece that never became a frame
+        Dropped(buf_.data(), buf_.size());
+        buf_.clear();
+      }
       return;
     }
     if (!ModbusCrcOk(buf_.data(), take)) {
       ++bad_;
+      Dropped(buf_.data(), buf_.size());
       buf_.clear();
       return;
     }

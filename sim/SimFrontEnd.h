@@ -3,6 +3,7 @@
 // into request frames, check them, and let the bus answer. The Modbus RTU
 // front end is here; another protocol adds its own class beside it.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "sim/SimBus.h"
@@ -26,6 +27,18 @@ class ISimFrontEnd {
   // frames are taken from these times, not from when the bytes were read.
   virtual void Feed(const uint8_t* p, size_t n, uint32_t nowMs, int bps, std::vector<SExchange>* out) = 0;
   virtual uint64_t BadFrames() const = 0;
+  // What Feed dropped since the last call, each run as it went: bytes that
+  // made no request (noise, a frame whose check failed and what came with
+  // it, a piece that never became a frame).
+  virtual std::vector<Bytes> TakeDropped() { return std::exchange(dropped_, {}); }
+
+ protected:
+  void Dropped(const uint8_t* p, size_t n) {
+    if (n > 0) dropped_.emplace_back(p, p + n);
+  }
+
+ private:
+  std::vector<Bytes> dropped_;
 };
 
 // The silence that ends a frame of unknown length at bps: 3.5 characters

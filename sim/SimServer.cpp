@@ -55,6 +55,10 @@ std::string FormatSimReply(const SSimLate& reply) {
          " due_end_us " + std::to_string(reply.DueEndAtUs) + " ended_us " + std::to_string(reply.EndedAtUs) + " reply " + HexText(reply.Reply) + (reply.Altered ? " altered" : "");
 }
 
+std::string FormatSimDropped(const SSimDropped& dropped) {
+  return "dropped " + HexText(dropped.Data) + " read_us " + std::to_string(dropped.ReadAtUs);
+}
+
 std::string FormatSimTaken(const SSimTaken& taken) {
   return "station " + std::to_string(taken.Station) + " took " + HexText(taken.Request) + " read " +
          std::to_string(taken.Read) +
@@ -87,6 +91,11 @@ void CSimServer::SetTrace(std::function<void(bool, const uint8_t*, size_t)> trac
 void CSimServer::SetLateHook(std::function<void(const SSimLate&)> hook) {
   std::lock_guard<std::mutex> g(cfgLock_);
   lateHook_ = std::move(hook);
+}
+
+void CSimServer::SetDropHook(std::function<void(const SSimDropped&)> hook) {
+  std::lock_guard<std::mutex> g(cfgLock_);
+  dropHook_ = std::move(hook);
 }
 
 void CSimServer::SetTakeHook(std::function<void(const SSimTaken&)> hook) {
@@ -161,6 +170,16 @@ void CSimServer::Read() {
       }
     }
     badFrames_.store(front_->BadFrames());
+    if (std::vector<Bytes> dropped = front_->TakeDropped(); !dropped.empty()) {
+      std::function<void(const SSimDropped&)> hook;
+      {
+        std::lock_guard<std::mutex> g(cfgLock_);
+        hook = dropHook_;
+      }
+      const uint64_t atUs = TimeGetUs();
+      if (hook)
+        for (Bytes& d : dropped) hook({std::move(d), atUs});
+    }
     for (SExchange& x : ready) Take(x);
   }
 }

@@ -79,6 +79,12 @@ struct SSimTaken {
   bool Answered = false;     // a reply is to go out for it
 };
 
+// Bytes the server read that made no request (SetDropHook).
+struct SSimDropped {
+  Bytes Data;
+  uint64_t ReadAtUs = 0;  // when they were read (TimeGetUs)
+};
+
 // A reply that began more than this after it was due was late by the
 // simulator's own fault (tavi-sim says so on its error channel).
 constexpr int kSimLateReportMs = 20;
@@ -100,6 +106,8 @@ std::string FormatSimReply(const SSimLate& reply);
 // "station S took HEX read N arrived_us A", and " unanswered" behind it
 // when no reply is to go out.
 std::string FormatSimTaken(const SSimTaken& taken);
+// Bytes dropped as the reply log records them: "dropped HEX read_us R".
+std::string FormatSimDropped(const SSimDropped& dropped);
 
 class CSimServer {
  public:
@@ -134,6 +142,10 @@ class CSimServer {
   // Called for every request as it is taken in, before its reply goes
   // out, on the reading thread, in the order the requests were read.
   void SetTakeHook(std::function<void(const SSimTaken&)> hook);
+  // Called for bytes read that made no request (noise, a frame whose check
+  // failed and what came with it, a piece that never became a frame), on
+  // the reading thread, as they are dropped.
+  void SetDropHook(std::function<void(const SSimDropped&)> hook);
 
   void Start();
   // Ends both threads; replies not yet written are dropped.
@@ -199,6 +211,7 @@ class CSimServer {
   std::function<void(bool, const uint8_t*, size_t)> trace_;
   std::function<void(const SSimLate&)> lateHook_;
   std::function<void(const SSimTaken&)> takeHook_;
+  std::function<void(const SSimDropped&)> dropHook_;
   std::mutex traceLock_;  // one trace call at a time
   std::atomic<bool> pacing_{false};
   std::atomic<int> answerLoMs_{0};

@@ -79,8 +79,9 @@
 // due) and E (when it was written) on the monotonic clock the machine's
 // processes share, D the delay it was due after A, Q what of that its own
 // answer asked (the rest waited for the station's replies before it) and
-// the reply's bytes. A test that missed a reply
-// sets these against its own times.
+// the reply's bytes; bytes read that made no request are a line of their
+// own, "dropped HEX read_us R". A test that missed a reply sets these
+// against its own times.
 //
 // The gateway (--gateway) measures the drive current of the simulated axes;
 // --gateway-option sets its option word (bit 0: it can clear its largest
@@ -377,12 +378,18 @@ int main(int argc, char** argv) {
     std::lock_guard<std::mutex> g(replyLock);
     replyLines.push_back(std::move(line));
   });
-  if (replyLog)
+  if (replyLog) {
     server.SetTakeHook([&replyLock, &replyLines](const SSimTaken& t) {
       std::string line = FormatSimTaken(t);
       std::lock_guard<std::mutex> g(replyLock);
       replyLines.push_back(std::move(line));
     });
+    server.SetDropHook([&replyLock, &replyLines](const SSimDropped& d) {
+      std::string line = FormatSimDropped(d);
+      std::lock_guard<std::mutex> g(replyLock);
+      replyLines.push_back(std::move(line));
+    });
+  }
   auto flushReplies = [&] {
     if (!replyLog) return;
     std::vector<std::string> lines;

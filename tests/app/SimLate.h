@@ -75,11 +75,19 @@ struct SimTaken {
   bool answered = true;          // a reply was to go out for it
 };
 
+// Bytes the simulator read that made no request.
+struct SimDropped {
+  std::vector<uint8_t> bytes;
+  uint64_t readUs = 0;
+};
+
 // What the simulator told: the requests it took in, in the order it read
-// them, and the replies it wrote, in the order they began.
+// them, the replies it wrote, in the order they began, and what it read
+// and dropped.
 struct SimSeen {
   std::vector<SimTaken> taken;
   std::vector<SimReply> replies;
+  std::vector<SimDropped> dropped;
 };
 
 namespace detail {
@@ -136,8 +144,21 @@ inline std::optional<SimTaken> ParseSimTakenLine(const QByteArray& line) {
   return t;
 }
 
-// What a simulator answers as, and the requests it took in and the
-// replies it wrote, the most recent kKept of each.
+// The bytes dropped one line of the reply log tells of; nothing for any
+// other line.
+inline std::optional<SimDropped> ParseSimDroppedLine(const QByteArray& line) {
+  const QByteArray text = line.trimmed();
+  SimDropped d;
+  char hex[2 * 5000 + 1] = {};
+  int used = -1;
+  if (std::sscanf(text.constData(), "dropped %10000[0-9A-F] read_us %" SCNu64 "%n", hex, &d.readUs, &used) != 2 ||
+      used != int(text.size()) || !detail::SimHex(hex, &d.bytes))
+    return std::nullopt;
+  return d;
+}
+
+// What a simulator answers as, and the requests it took in, the replies
+// it wrote and what it dropped, the most recent kKept of each.
 class SimLateLog {
  public:
   static constexpr size_t kKept = 8192;
@@ -162,6 +183,11 @@ class SimLateLog {
     taken_.push_back(std::move(t));
     if (taken_.size() > kKept) taken_.pop_front();
   }
+  void AddDropped(SimDropped d) {
+    std::lock_guard<std::mutex> g(m_);
+    dropped_.push_back(std::move(d));
+    if (dropped_.size() > kKept) dropped_.pop_front();
+  }
   std::vector<SimReply> Replies() const {
     if (fetch) fetch();
     std::lock_guard<std::mutex> g(m_);
@@ -170,13 +196,14 @@ class SimLateLog {
   SimSeen Seen() const {
     if (fetch) fetch();
     std::lock_guard<std::mutex> g(m_);
-    return {{taken_.begin(), taken_.end()}, {replies_.begin(), replies_.end()}};
+    return {{taken_.begin(), taken_.end()}, {replies_.begin(), replies_.end()}, {dropped_.begin(), dropped_.end()}};
   }
 
  private:
   mutable std::mutex m_;
   std::deque<SimReply> replies_;
   std::deque<SimTaken> taken_;
+  std::deque<SimDropped> dropped_;
 };
 
 // What the tries of a missed controller's last request and the
@@ -586,6 +613,27 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
     if (prev < endUs) inTime = true;
   }
   const std::string lastText = tryText(last);
+  // Tries the simulator never took in, though it went on to take in a
+  // request written after the last was given up: the line lost them, and
+  // what the simulator read and dropped meanwhile tells how.
+  const auto later = std::find_if(sim.taken.begin(), sim.taken.end(),
+                                  [&](const SimTaken& r) { return r.arrivedUs > last.GaveUpUs; });
+  if (later != sim.taken.end() && std::none_of(took.begin(), took.end(), [](const SimTaken* t) { return t; })) {
+    std::string dropped;
+    for (const SimDropped& d : sim.dropped) {
+      if (d.readUs < first.WrittenUs || d.readUs > later->arrivedUs + 1000) continue;
+      dropped += (dropped.empty() ? "; meanwhile it dropped " : ", ") + std::to_string(d.bytes.size()) +
+                 " bytes read at +" + ms(d.readUs, first.WrittenUs) + " (" +
+                 FrameHex(d.bytes.data(), std::min<size_t>(d.bytes.size(), 24)) + (d.bytes.size() > 24 ? " ..." : "") +
+                 ")";
+    }
+    return {MissJudgement::kExcused, "the simulator took none of the " + std::to_string(n) + " tries of " + who +
+                                         "'s request in, the last " + lastText + ", though it took in the request " +
+                                         FrameHex(later->request.data(), later->request.size()) + " of station " +
+                                         std::to_string(later->station) + " " + ms(later->arrivedUs, last.GaveUpUs) +
+                                         " after the last was given up: the line lost them" +
+                                         (dropped.empty() ? "; it dropped nothing it read" : dropped)};
+  }
   if (inTime)
     return {MissJudgement::kExcused, "every try of " + who + "'s request was given up after its whole window with "
                                          "nothing of a reply waiting on the line at its last look, the last " +

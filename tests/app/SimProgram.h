@@ -167,6 +167,8 @@ struct SimProgram {
         late.Add(*r);
       else if (const auto t = ParseSimTakenLine(line))
         late.AddTaken(*t);
+      else if (const auto d = ParseSimDroppedLine(line))
+        late.AddDropped(*d);
       replyPending_.remove(0, nl + 1);
     }
   }

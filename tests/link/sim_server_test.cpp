@@ -337,6 +337,50 @@ TEST_F(SimServerTest, AHeldReplyGoesAtItsStationsNextRequestOrWhenReleased) {
   EXPECT_EQ(server->LateReplies(), 0u) << "a reply held by a fault is not the simulator's lateness";
 }
 
+// What the simulator reads that makes no request (a request whose CRC
+// fails) is told with the time it was read, and the request written after
+// it is taken and answered; what the simulator tells of the reply is its
+// bytes as they went, and when its last byte went, no sooner than it was
+// due.
+TEST_F(SimServerTest, BytesThatMakeNoRequestAreToldAndTheRepliesBytesWithThem) {
+  std::mutex dm;
+  std::vector<sim::SSimDropped> dropped;
+  server->SetDropHook([&](const sim::SSimDropped& d) {
+    std::lock_guard<std::mutex> g(dm);
+    dropped.push_back(d);
+  });
+  KeepTold();
+  server->Start();
+  std::vector<uint8_t> spoilt = ReadRequest(1);
+  spoilt.back() ^= 0x01;
+  const uint64_t beforeUs = TimeGetUs();
+  Write(spoilt);
+  // A request is whole at its length: the spoilt one is dropped at once.
+  const uint32_t start = TimeGetMs();
+  auto seen = [&] {
+    std::lock_guard<std::mutex> g(dm);
+    return dropped.size();
+  };
+  while (seen() == 0 && DiffTimeMs(TimeGetMs(), start) < kWaitMs) SleepMs(2);
+  {
+    std::lock_guard<std::mutex> g(dm);
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].Data, spoilt);
+    EXPECT_GE(dropped[0].ReadAtUs, beforeUs);
+  }
+  Ask(1);
+  const std::vector<SByte> got = Collect(7, kWaitMs);
+  ASSERT_EQ(got.size(), 7u);
+  const std::vector<sim::SSimLate> told = ToldOnceDone(1);
+  ASSERT_EQ(told.size(), 1u);
+  std::vector<uint8_t> bytes;
+  for (const SByte& b : got) bytes.push_back(b.Value);
+  EXPECT_EQ(told[0].Reply, bytes);
+  EXPECT_FALSE(told[0].Altered);
+  EXPECT_GE(told[0].EndedAtUs, told[0].BeganAtUs);
+  EXPECT_GE(told[0].EndedAtUs, told[0].DueEndAtUs);
+}
+
 }  // namespace
 }  // namespace sim_server_test
 }  // namespace tavi

@@ -85,6 +85,7 @@ class RecordingLine final : public ForwardingLine {
 // reply it writes from now on.
 inline void KeepLateReplies(sim::CSimServer& server, SimLateLog& log) {
   if (log.startedUs == 0) log.startedUs = TimeGetUs();
+  server.SetDropHook([&log](const sim::SSimDropped& d) { log.AddDropped({d.Data, d.ReadAtUs}); });
   server.SetTakeHook([&log](const sim::SSimTaken& t) {
     log.AddTaken({t.Station, t.Request, t.ArrivedAtUs, t.Read, t.Answered});
   });

@@ -491,6 +491,22 @@ TEST(MainFormScan, AMissIsJudgedByWhatTheProgramSawAtItsLastLook) {
     cases.push_back({"the same, the frame passed over this request's own answer", t, sim, J::kProgramFault,
                      "and passed it over"});
   }
+  // None of the tries taken in, though the simulator took in station 1's
+  // request written after them: the line lost them; the bytes it dropped
+  // tell how. While it has taken nothing in since, its side is to come.
+  {
+    const std::vector<uint8_t> station1 = {0x01, 0x03, 0x00, 0x00, 0x00, 0x08, 0x44, 0x0C};
+    std::vector<uint8_t> glued = {0x00};
+    glued.insert(glued.end(), frame.begin(), frame.end());
+    test::SimSeen sim;
+    sim.taken.push_back(took(station1, 262000, 40, true, 1));
+    sim.dropped.push_back({glued, 180000});
+    cases.push_back({"none of the tries taken in, station 1's request after them taken", three, sim, J::kExcused,
+                     "the line lost them; meanwhile it dropped 9 bytes read at +175.0 ms (00 02 03 00 00 00 08 44 3F)"});
+    sim.taken.clear();
+    cases.push_back({"none of the tries taken in, nothing taken after them", three, sim, J::kPending,
+                     "the simulator did not take its request in"});
+  }
   // A try that refused its request's own answer (776).
   cases.push_back({"a try refused its request's own answer",
                    {tryOf(other, 0, 1000), holding(tryOf(frame, 0, 90000, 20000, 83, 776), answer, 0, answer.size()),
@@ -578,6 +594,13 @@ TEST(MainFormScan, TheSimulatorsLinesForARequestAndAReplyAreRead) {
   const auto altered = test::ParseSimReplyLine(QByteArray::fromStdString(sim::FormatSimReply(reply)));
   ASSERT_TRUE(altered.has_value());
   EXPECT_TRUE(altered->altered);
+  const sim::SSimDropped dropped{{0x00, 0x01, 0x03}, 81234567999ull};
+  const auto d = test::ParseSimDroppedLine(QByteArray::fromStdString(sim::FormatSimDropped(dropped) + "\n"));
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(d->bytes, dropped.Data);
+  EXPECT_EQ(d->readUs, dropped.ReadAtUs);
+  EXPECT_FALSE(test::ParseSimReplyLine(QByteArray::fromStdString(sim::FormatSimDropped(dropped))).has_value());
+  EXPECT_FALSE(test::ParseSimDroppedLine(QByteArray::fromStdString(sim::FormatSimReply(reply))).has_value());
   EXPECT_FALSE(test::ParseSimTakenLine(QByteArray::fromStdString(sim::FormatSimReply(reply))).has_value());
   for (const bool answered : {true, false}) {
     sim::SSimTaken taken;
