@@ -32,6 +32,20 @@ QSize AskedSize(const QWidget* form) {
   return s.expandedTo(form->sizeHint()).expandedTo(form->minimumSizeHint()).expandedTo(form->minimumSize());
 }
 
+// The frame's borders and title bar around its form.
+QSize FrameMargins(const QMdiSubWindow* sub) {
+  const QMargins m = sub->contentsMargins();
+  return {m.left() + m.right(), m.top() + m.bottom()};
+}
+
+// The frame no larger than what holds its form at the form's largest size.
+void BoundFrameToForm(QMdiSubWindow* sub, const QWidget* form) {
+  const QSize most = form->maximumSize();
+  const QSize margins = FrameMargins(sub);
+  sub->setMaximumSize(std::min(QWIDGETSIZE_MAX, most.width() + margins.width()),
+                      std::min(QWIDGETSIZE_MAX, most.height() + margins.height()));
+}
+
 // Bounds the frame to the area's visible part (not below the frame's own
 // minimum) and moves it inside: the area placed the frame by the size it
 // had before.
@@ -318,6 +332,7 @@ void ShowMdiChild(QMdiSubWindow* sub) {
   QWidget* form = sub->widget();
   sub->show();
   if (form) {
+    BoundFrameToForm(sub, form);
     const QSize asked = form->property(kPropAskedSize).toSize().expandedTo(AskedSize(form));
     form->setProperty(kPropAskedSize, asked);
     form->installEventFilter(new CKeepMinimum(sub, form));
@@ -339,6 +354,26 @@ void FitFrameToAsked(QWidget* form) {
   if (asked == form->property(kPropAskedSize).toSize()) return;
   form->setProperty(kPropAskedSize, asked);
   if (asked != form->size()) KeepInside(sub, sub->size() - form->size() + asked);
+}
+
+void SetFormSizeMost(QWidget* form, QSize size) {
+  form->setMaximumSize(size);
+  auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+  if (!sub || sub->widget() != form) {
+    form->resize(size);
+    return;
+  }
+  BoundFrameToForm(sub, form);
+  form->setProperty(kPropAskedSize, size);
+  if (sub->isMaximized() || sub->isMinimized()) return;
+  // The frame takes the size and its layout gives it to the form: the form
+  // grows with the frame. A form made larger inside a frame the user has
+  // made smaller, the frame grown after, would show the part the frame hid
+  // until then only where its controls are not opaque (value panels with
+  // their own background, grids' cells): Qt repaints the frame's newly
+  // uncovered part as the frame's own, and takes the opaque controls in it
+  // for painted already.
+  KeepInside(sub, size + FrameMargins(sub));
 }
 
 QMdiSubWindow* OpenMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags) {
