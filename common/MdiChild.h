@@ -31,8 +31,9 @@ QMdiSubWindow* OpenMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags
 // The form shows other parts than before (what a read from a controller
 // filled, fields a choice brings or takes away): its frame takes the size
 // the form now asks, larger or smaller, no larger than the area and wholly
-// inside it. While the form asks the size it asked last, a frame the user
-// sized stays as it is.
+// inside it. A frame the user has sized by dragging its border is never
+// made smaller than that size: it grows only where the form asks more.
+// While the form asks the size it asked last, the frame stays as it is.
 void FitFrameToAsked(QWidget* form);
 // A form placed by hand at the size its parts take (no layout), which the
 // user may make smaller but not larger (a monitor whose panels come and

@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include <functional>
+
 #include "tests/app/AppTestUtil.h"
 #include "tests/support/WmTitle.h"
 #include "tests/support/XMouse.h"
@@ -103,6 +105,38 @@ inline ::testing::AssertionResult DragFrameBorder(QMdiSubWindow* sub, Grip grip,
   if (!WaitFor([&] { return seen.releases > 0; }, 10000))
     return ::testing::AssertionFailure() << "the program was not told of the release";
   return ::testing::AssertionSuccess();
+}
+
+// Returns once the frame has taken what its window asks after a change:
+// once a turn of the event loop has passed in which neither a widget of
+// the frame was laid out nor the frame resized. Whatever a layout pass or
+// a resize leads to is posted before the next turn's mark, so a quiet turn
+// follows the fitting (false: still busy after the program's bound).
+inline bool FrameSettled(QMdiSubWindow* sub) {
+  class CBusy final : public QObject {
+   public:
+    explicit CBusy(QMdiSubWindow* s) : sub_(s) { qApp->installEventFilter(this); }
+    ~CBusy() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if ((e->type() == QEvent::LayoutRequest || e->type() == QEvent::Resize) && o->isWidgetType() &&
+          (o == sub_ || sub_->isAncestorOf(static_cast<QWidget*>(o))))
+        busy = true;
+      return false;
+    }
+    QMdiSubWindow* sub_;
+    bool busy = true;  // the change itself
+  } watch(sub);
+  bool quiet = false;
+  std::function<void()> mark = [&] {
+    quiet = !watch.busy;
+    watch.busy = false;
+    if (!quiet) QMetaObject::invokeMethod(&watch, mark, Qt::QueuedConnection);
+  };
+  QMetaObject::invokeMethod(&watch, mark, Qt::QueuedConnection);
+  const bool settled = WaitFor([&] { return quiet; }, 20000);
+  // No mark left behind to run after the watch.
+  QCoreApplication::removePostedEvents(&watch);
+  return settled;
 }
 
 // A click of the left button on the widget's middle, as the hand clicks.
