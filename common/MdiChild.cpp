@@ -1,12 +1,14 @@
 #include "common/MdiChild.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QFont>
 #include <QLayout>
 #include <QResizeEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,10 +28,26 @@ namespace {
 
 // The size the form asked before the frame took it in.
 constexpr char kPropAskedSize[] = "tavi_askedSize";
+// The size the user last gave the form's frame by hand (none: not sized).
+constexpr char kPropUserSize[] = "tavi_userSize";
 
 QSize AskedSize(const QWidget* form) {
   QSize s = form->testAttribute(Qt::WA_Resized) ? form->size() : QSize(0, 0);
   return s.expandedTo(form->sizeHint()).expandedTo(form->minimumSizeHint()).expandedTo(form->minimumSize());
+}
+
+// The frame's borders and title bar around its form.
+QSize FrameMargins(const QMdiSubWindow* sub) {
+  const QMargins m = sub->contentsMargins();
+  return {m.left() + m.right(), m.top() + m.bottom()};
+}
+
+// The frame no larger than what holds its form at the form's largest size.
+void BoundFrameToForm(QMdiSubWindow* sub, const QWidget* form) {
+  const QSize most = form->maximumSize();
+  const QSize margins = FrameMargins(sub);
+  sub->setMaximumSize(std::min(QWIDGETSIZE_MAX, most.width() + margins.width()),
+                      std::min(QWIDGETSIZE_MAX, most.height() + margins.height()));
 }
 
 // Bounds the frame to the area's visible part (not below the frame's own
@@ -61,20 +79,35 @@ void KeepInside(QMdiSubWindow* sub, QSize size) {
 // (texts and pages that arrive after the opening). A frame the area cut
 // short of the size its form asks, filling the area that way, keeps
 // filling it as the area grows (the main window laid out anew or made
-// larger), up to that size.
-class CKeepMinimum final : public QObject {
+// larger), up to that size. Notes the size the user gives the frame by
+// dragging its border.
+class CFrameKeeper final : public QObject {
  public:
-  CKeepMinimum(QMdiSubWindow* sub, QWidget* form) : QObject(sub), sub_(sub), form_(form) {
+  CFrameKeeper(QMdiSubWindow* sub, QWidget* form) : QObject(sub), sub_(sub), form_(form) {
+    sub->installEventFilter(this);
     if (QMdiArea* area = sub->mdiArea()) area->viewport()->installEventFilter(this);
   }
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (o == form_ && e->type() == QEvent::LayoutRequest)
-      QMetaObject::invokeMethod(this, [this] { Grow(); }, Qt::QueuedConnection);
-    if (e->type() == QEvent::Resize && o != form_) FollowArea(static_cast<QResizeEvent*>(e)->oldSize());
+    if (o == form_) {
+      if (e->type() == QEvent::LayoutRequest) QMetaObject::invokeMethod(this, [this] { Grow(); }, Qt::QueuedConnection);
+    } else if (o == sub_) {
+      WatchHand(e);
+    } else if (e->type() == QEvent::Resize) {
+      FollowArea(static_cast<QResizeEvent*>(e)->oldSize());
+    }
     return false;
   }
 
  private:
+  // The frame resized while the left button holds its border: the user's
+  // size.
+  void WatchHand(const QEvent* e) {
+    const bool press = e->type() == QEvent::MouseButtonPress, release = e->type() == QEvent::MouseButtonRelease;
+    if ((press || release) && static_cast<const QMouseEvent*>(e)->button() == Qt::LeftButton) held_ = press;
+    if (e->type() == QEvent::Resize && held_ && (QGuiApplication::mouseButtons() & Qt::LeftButton) && form_ &&
+        !sub_->isMaximized() && !sub_->isMinimized())
+      form_->setProperty(kPropUserSize, sub_->size());
+  }
   void Grow() {
     if (!form_ || sub_->isMaximized() || sub_->isMinimized()) return;
     const QSize need = form_->minimumSizeHint();
@@ -92,6 +125,7 @@ class CKeepMinimum final : public QObject {
   }
   QMdiSubWindow* sub_;
   QPointer<QWidget> form_;
+  bool held_ = false;  // the left button pressed on the frame itself (its border or title bar)
 };
 
 // A scroll area that asks its body's whole size and room for the vertical
@@ -318,9 +352,10 @@ void ShowMdiChild(QMdiSubWindow* sub) {
   QWidget* form = sub->widget();
   sub->show();
   if (form) {
+    BoundFrameToForm(sub, form);
     const QSize asked = form->property(kPropAskedSize).toSize().expandedTo(AskedSize(form));
     form->setProperty(kPropAskedSize, asked);
-    form->installEventFilter(new CKeepMinimum(sub, form));
+    form->installEventFilter(new CFrameKeeper(sub, form));
     // The frame's margins are measured on the shown frame, whose layout has
     // put the form in place.
     KeepInside(sub, sub->size() - form->size() + asked);
@@ -338,7 +373,31 @@ void FitFrameToAsked(QWidget* form) {
   // A frame the user sized stays as it is until the form asks another size.
   if (asked == form->property(kPropAskedSize).toSize()) return;
   form->setProperty(kPropAskedSize, asked);
-  if (asked != form->size()) KeepInside(sub, sub->size() - form->size() + asked);
+  // Then it holds what the form asks, and is no smaller than the user made
+  // it: larger only where the form asks more.
+  QSize want = asked + FrameMargins(sub);
+  if (const QSize user = form->property(kPropUserSize).toSize(); user.isValid()) want = want.expandedTo(user);
+  if (want != sub->size()) KeepInside(sub, want);
+}
+
+void SetFormSizeMost(QWidget* form, QSize size) {
+  form->setMaximumSize(size);
+  auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+  if (!sub || sub->widget() != form) {
+    form->resize(size);
+    return;
+  }
+  BoundFrameToForm(sub, form);
+  form->setProperty(kPropAskedSize, size);
+  if (sub->isMaximized() || sub->isMinimized()) return;
+  // The frame takes the size and its layout gives it to the form: the form
+  // grows with the frame. A form made larger inside a frame the user has
+  // made smaller, the frame grown after, would show the part the frame hid
+  // until then only where its controls are not opaque (value panels with
+  // their own background, grids' cells): Qt repaints the frame's newly
+  // uncovered part as the frame's own, and takes the opaque controls in it
+  // for painted already.
+  KeepInside(sub, size + FrameMargins(sub));
 }
 
 QMdiSubWindow* OpenMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags) {

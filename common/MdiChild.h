@@ -4,7 +4,8 @@
 // frame), but no larger than the area and wholly inside it, so that its
 // title bar and its bottom edge (a status bar) stay in sight; a form whose
 // minimum is larger than the area keeps its minimum, at the area's top
-// left. The frame grows with the form's minimum as the form fills and
+// left. A frame is never larger than what holds its form at the form's
+// largest size. The frame grows with the form's minimum as the form fills and
 // stays inside the area; a frame the area cut short of the size its form
 // asks keeps filling the area as the area grows. The frame is deleted with
 // the window.
@@ -30,9 +31,17 @@ QMdiSubWindow* OpenMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags
 // The form shows other parts than before (what a read from a controller
 // filled, fields a choice brings or takes away): its frame takes the size
 // the form now asks, larger or smaller, no larger than the area and wholly
-// inside it. While the form asks the size it asked last, a frame the user
-// sized stays as it is.
+// inside it. A frame the user has sized by dragging its border is never
+// made smaller than that size: it grows only where the form asks more.
+// While the form asks the size it asked last, the frame stays as it is.
 void FitFrameToAsked(QWidget* form);
+// A form placed by hand at the size its parts take (no layout), which the
+// user may make smaller but not larger (a monitor whose panels come and
+// go): the form, and its frame with it, take no more than that size, and
+// the frame takes it now, within the area and wholly inside it; the form
+// grows and shrinks with its frame. A form outside a frame takes the size
+// itself.
+void SetFormSizeMost(QWidget* form, QSize size);
 // The size a form may take in the area's visible part once a frame holds
 // it: the area less the frame's borders and title bar.
 QSize MdiFormRoom(const QMdiArea* area);

@@ -390,10 +390,8 @@ void TMonitAxisForm::ArrangePanels() {
   }
   if (x == 0) x = tb_[kPnlSipm]->geometry().right() + 1 + tb_[kPnlStat1]->x() + 5;
   const int width = std::max(x, GetExtentCtrls(toolBar_).x() + 5);
-  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  resize(width, bottom);
-  setMaximumSize(width, bottom);
-  if (QWidget* frame = parentWidget()) frame->resize(frame->sizeHint());
+  // The user may make the window smaller, not larger.
+  SetFormSizeMost(this, QSize(width, bottom));
 }
 
 void TMonitAxisForm::BtnClick() {

@@ -7,15 +7,24 @@
 
 namespace tavi::test {
 
-inline bool WhollyInSight(const QWidget* w) {
-  if (!w || !w->isVisible() || w->width() <= 0 || w->height() <= 0) return false;
+// The part of the widget in sight, in its own coordinates: what every
+// widget that holds it leaves of it; empty when it is not shown.
+inline QRect PartInSight(const QWidget* w) {
+  if (!w || !w->isVisible() || w->width() <= 0 || w->height() <= 0) return {};
   QRect r = w->rect();
+  QPoint at(0, 0);
   for (const QWidget* p = w; !p->isWindow(); p = p->parentWidget()) {
     const QWidget* up = p->parentWidget();
-    if (!up) return false;
+    if (!up) return {};
+    at += p->pos();
     r = r.translated(p->pos()).intersected(up->rect());
   }
-  return r.size() == w->size();
+  return r.isEmpty() ? QRect() : r.translated(-at);
+}
+
+inline bool WhollyInSight(const QWidget* w) {
+  const QRect r = PartInSight(w);
+  return !r.isEmpty() && r.size() == w->size();
 }
 
 }  // namespace tavi::test

@@ -22,6 +22,24 @@ inline QImage ShownArea(const QWidget* w, const QRect& r) {
   return screen->grabWindow(0, at.x(), at.y(), r.width(), r.height()).toImage();
 }
 
+// How many pixels the screen shows otherwise than the widget paints them
+// itself, over r (in the widget's coordinates): more than tol apart in a
+// channel.
+inline int UnlikeOwnPainting(QWidget* w, const QRect& r, int tol = 8) {
+  if (r.isEmpty()) return 0;
+  const QImage shown = ShownArea(w, r).convertToFormat(QImage::Format_RGB32);
+  const QImage own = w->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+  if (shown.size() != own.size()) return r.width() * r.height();
+  int n = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      const QRgb a = shown.pixel(x, y), b = own.pixel(x, y);
+      n += std::abs(qRed(a) - qRed(b)) > tol || std::abs(qGreen(a) - qGreen(b)) > tol ||
+           std::abs(qBlue(a) - qBlue(b)) > tol;
+    }
+  return n;
+}
+
 // Within tol of the colour in every channel.
 inline bool Within(QRgb p, const QColor& c, int tol) {
   return std::abs(qRed(p) - c.red()) <= tol && std::abs(qGreen(p) - c.green()) <= tol &&

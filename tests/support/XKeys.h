@@ -36,12 +36,14 @@ inline xcb_keycode_t KeyCodeOf(xcb_connection_t* c, uint32_t symbol) {
   return code;
 }
 
-// One press (XCB_KEY_PRESS) or release (XCB_KEY_RELEASE) of the key;
+// One input event faked on the server: a key's or a mouse button's press
+// or release (the key code or the button number as detail), or the
+// pointer moved to (x, y) on the screen (XCB_MOTION_NOTIFY, detail 0);
 // false when the server refused it or has no XTEST.
-inline bool Fake(xcb_connection_t* c, uint8_t type, xcb_keycode_t code) {
+inline bool FakeInput(xcb_connection_t* c, uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0) {
   static xcb_extension_t xtest = {"XTEST", 0};
   const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xtest);
-  if (!ext || !ext->present || code == 0) return false;
+  if (!ext || !ext->present) return false;
   struct {
     uint8_t major, minor;  // filled in by xcb
     uint16_t length;
@@ -56,9 +58,11 @@ inline bool Fake(xcb_connection_t* c, uint8_t type, xcb_keycode_t code) {
   } request{};
   static_assert(sizeof request == 36);
   request.type = type;
-  request.detail = code;
+  request.detail = detail;
   request.time = XCB_CURRENT_TIME;
-  request.root = XCB_NONE;
+  request.root = XCB_NONE;  // the screen the pointer is on
+  request.rootX = x;
+  request.rootY = y;
   iovec parts[3];  // the first two are xcb's own
   parts[2].iov_base = &request;
   parts[2].iov_len = sizeof request;
@@ -67,6 +71,11 @@ inline bool Fake(xcb_connection_t* c, uint8_t type, xcb_keycode_t code) {
   xcb_generic_error_t* error = xcb_request_check(c, cookie);
   std::free(error);
   return error == nullptr;
+}
+
+// One press (XCB_KEY_PRESS) or release (XCB_KEY_RELEASE) of the key.
+inline bool Fake(xcb_connection_t* c, uint8_t type, xcb_keycode_t code) {
+  return code != 0 && FakeInput(c, type, code);
 }
 
 // The key typed with the modifiers held (their symbols, such as
