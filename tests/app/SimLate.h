@@ -483,108 +483,117 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
   auto heldText = [](const SGivenUpTry& t) {
     return std::to_string(t.Held) + " bytes (" + FrameWho(t.HeldHead, std::min(t.Held, kLookHeadMax), t.Ascii) + ")";
   };
-  for (size_t k = 0; k < n; ++k) {
-    const SGivenUpTry& t = req[k];
-    const int least = LeastTryWindowMs(t);
-    if (t.TimeoutMs < least)
-      return {MissJudgement::kProgramFault, "the program gave " + tryText(t) + " a window of " +
-                                                std::to_string(t.TimeoutMs) + " ms, less than the " +
-                                                std::to_string(least) + " ms the line gives a reply of " + who};
-    const std::string early = "the program ended " + tryText(t) + " " +
-                              ms(t.WrittenUs + static_cast<uint64_t>(t.TimeoutMs) * 1000, t.GaveUpUs) +
-                              " before its window had passed";
-    const SRead read = readOf(t);
-    const std::string pieces = "; in its window it read " + PiecesText(t);
-    if (read.own)
-      return {MissJudgement::kProgramFault,
-              "the program read the simulator's answer to the request of " + tryText(t) + " whole (" +
-                  ReplyTimesText(*read.own, t) + ") and passed it over" + pieces + "; " + side(k) +
-                  ": the program lost it"};
-    const size_t heldShown = std::min(t.Held, kLookHeadMax);
-    if (t.Code == kErrRecvTimeout) {
-      if (!waitedWhole(t))
-        return {MissJudgement::kProgramFault, early + ": it gave up a reply that could still come in time"};
-      if (t.Unread > 0)
-        return {MissJudgement::kProgramFault,
-                "the program gave up " + tryText(t) + " with " + std::to_string(t.Unread) + " of the " +
-                    std::to_string(t.Waiting) + " bytes waiting on the line at its last look unread; " + side(k) +
+  // The first verdict the tries' own records give, try by try.
+  auto perTry = [&]() -> std::optional<MissJudgement> {
+    for (size_t k = 0; k < n; ++k) {
+      const SGivenUpTry& t = req[k];
+      const int least = LeastTryWindowMs(t);
+      if (t.TimeoutMs < least)
+        return MissJudgement{MissJudgement::kProgramFault, "the program gave " + tryText(t) + " a window of " +
+                                                  std::to_string(t.TimeoutMs) + " ms, less than the " +
+                                                  std::to_string(least) + " ms the line gives a reply of " + who};
+      const std::string early = "the program ended " + tryText(t) + " " +
+                                ms(t.WrittenUs + static_cast<uint64_t>(t.TimeoutMs) * 1000, t.GaveUpUs) +
+                                " before its window had passed";
+      const SRead read = readOf(t);
+      const std::string pieces = "; in its window it read " + PiecesText(t);
+      if (read.own)
+        return MissJudgement{MissJudgement::kProgramFault,
+                "the program read the simulator's answer to the request of " + tryText(t) + " whole (" +
+                    ReplyTimesText(*read.own, t) + ") and passed it over" + pieces + "; " + side(k) +
                     ": the program lost it"};
-      if (t.Held > 0) {
-        // The beginning of the simulator's answer held, all the try read
-        // but the replies to other requests, nothing more on the line at
-        // the look, the answer's rest due before it: the line had not
-        // handed the rest over in time.
-        const SimReply* begun = SameRequestReply(t.HeldHead, heldShown, t.Held, t, sim, t.GaveUpUs, true);
-        if (begun && !begun->altered && begun->dueEndUs <= t.GaveUpUs && t.Waiting == 0 && !read.more &&
-            read.read == read.others + t.Held)
-          continue;
-        return {MissJudgement::kNoExcuse,
-                "the program gave up " + tryText(t) + " holding " + heldText(t) + " of a frame that had not ended" +
-                    pieces + "; " + side(k) +
-                    (begun ? " (" + ReplyTimesText(*begun, t) + ")" : std::string(": no reply of the simulator's "
-                                                                                  "to the request begins so")) +
-                    ": nothing tells that the line kept the rest"};
+      const size_t heldShown = std::min(t.Held, kLookHeadMax);
+      if (t.Code == kErrRecvTimeout) {
+        if (!waitedWhole(t))
+          return MissJudgement{MissJudgement::kProgramFault, early + ": it gave up a reply that could still come in time"};
+        if (t.Unread > 0)
+          return MissJudgement{MissJudgement::kProgramFault,
+                  "the program gave up " + tryText(t) + " with " + std::to_string(t.Unread) + " of the " +
+                      std::to_string(t.Waiting) + " bytes waiting on the line at its last look unread; " + side(k) +
+                      ": the program lost it"};
+        if (t.Held > 0) {
+          // The beginning of the simulator's answer held, all the try read
+          // but the replies to other requests, nothing more on the line at
+          // the look, the answer's rest due before it: the line had not
+          // handed the rest over in time.
+          const SimReply* begun = SameRequestReply(t.HeldHead, heldShown, t.Held, t, sim, t.GaveUpUs, true);
+          if (begun && !begun->altered && begun->dueEndUs <= t.GaveUpUs && t.Waiting == 0 && !read.more &&
+              read.read == read.others + t.Held)
+            continue;
+          return MissJudgement{MissJudgement::kNoExcuse,
+                  "the program gave up " + tryText(t) + " holding " + heldText(t) + " of a frame that had not ended" +
+                      pieces + "; " + side(k) +
+                      (begun ? " (" + ReplyTimesText(*begun, t) + ")" : std::string(": no reply of the simulator's "
+                                                                                    "to the request begins so")) +
+                      ": nothing tells that the line kept the rest"};
+        }
+        if (t.Waiting > 0)
+          return MissJudgement{MissJudgement::kNoExcuse, "the program read the " + std::to_string(t.Waiting) +
+                                                " bytes waiting at its last look at " + tryText(t) +
+                                                " and made nothing of them" + pieces + "; " + side(k)};
+        if (!readNothingOwn(read) && read.ownBegun)
+          return MissJudgement{MissJudgement::kProgramFault,
+                  "the program read the beginning of the simulator's answer to the request of " + tryText(t) + " (" +
+                      ReplyTimesText(*read.ownBegun, t) + ") and made nothing of it" + pieces + "; " + side(k) +
+                      ": the program lost it"};
+        if (!readNothingOwn(read))
+          return MissJudgement{MissJudgement::kNoExcuse,
+                  "the program read " + std::to_string(read.read - read.others) + " bytes in the window of " +
+                      tryText(t) + " that were no reply to another request, and made nothing of them" + pieces + "; " +
+                      side(k)};
+        continue;
       }
-      if (t.Waiting > 0)
-        return {MissJudgement::kNoExcuse, "the program read the " + std::to_string(t.Waiting) +
-                                              " bytes waiting at its last look at " + tryText(t) +
-                                              " and made nothing of them" + pieces + "; " + side(k)};
-      if (!readNothingOwn(read) && read.ownBegun)
-        return {MissJudgement::kProgramFault,
-                "the program read the beginning of the simulator's answer to the request of " + tryText(t) + " (" +
-                    ReplyTimesText(*read.ownBegun, t) + ") and made nothing of it" + pieces + "; " + side(k) +
-                    ": the program lost it"};
-      if (!readNothingOwn(read))
-        return {MissJudgement::kNoExcuse,
-                "the program read " + std::to_string(read.read - read.others) + " bytes in the window of " +
-                    tryText(t) + " that were no reply to another request, and made nothing of them" + pieces + "; " +
-                    side(k)};
-      continue;
-    }
-    // The try ended on bytes that did not fit. The simulator's own answer
-    // to the request, refused, was lost by the program.
-    if (const SimReply* own = SameRequestReply(t.HeldHead, heldShown, t.Held, t, sim, t.GaveUpUs); own && !own->altered)
-      return {MissJudgement::kProgramFault, "the program refused the simulator's answer to the request of " +
-                                                tryText(t) + " (" + ReplyTimesText(*own, t) + ")" + pieces + "; " +
-                                                side(k) + ": the program lost it"};
+      // The try ended on bytes that did not fit. The simulator's own answer
+      // to the request, refused, was lost by the program.
+      if (const SimReply* own = SameRequestReply(t.HeldHead, heldShown, t.Held, t, sim, t.GaveUpUs); own && !own->altered)
+        return MissJudgement{MissJudgement::kProgramFault, "the program refused the simulator's answer to the request of " +
+                                                  tryText(t) + " (" + ReplyTimesText(*own, t) + ")" + pieces + "; " +
+                                                  side(k) + ": the program lost it"};
+      // The simulator's reply to it as a fault altered it: the try failed
+    // as the test asked, and the reply counts as none.
+    if (const SimReply* r = answer[k]; r && r->altered && IsReplyBytes(t.HeldHead, heldShown, t.Held, *r)) continue;
     // Where it began with the rest of a reply the simulator was still
-    // writing when the try was written, due before, or held the beginning
-    // of the answer whose rest, due in time, the simulator wrote after the
-    // try had ended, the line was late: a controller neither answers two
-    // requests at once nor pauses inside its answer.
-    const auto restOf = [&t](const SimReply& r) {
-      if (r.beganUs >= t.WrittenUs || r.dueEndUs > t.WrittenUs || r.endedUs <= t.WrittenUs || t.Held == 0)
+      // writing when the try was written, due before, or held the beginning
+      // of the answer whose rest, due in time, the simulator wrote after the
+      // try had ended, the line was late: a controller neither answers two
+      // requests at once nor pauses inside its answer.
+      const auto restOf = [&t](const SimReply& r) {
+        if (r.beganUs >= t.WrittenUs || r.dueEndUs > t.WrittenUs || r.endedUs <= t.WrittenUs || t.Held == 0)
+          return false;
+        for (size_t o = 1; o < r.reply.size(); ++o) {
+          const size_t cmp = std::min({r.reply.size() - o, t.Held, kLookHeadMax});
+          if (std::memcmp(r.reply.data() + o, t.HeldHead, cmp) == 0) return true;
+        }
         return false;
-      for (size_t o = 1; o < r.reply.size(); ++o) {
-        const size_t cmp = std::min({r.reply.size() - o, t.Held, kLookHeadMax});
-        if (std::memcmp(r.reply.data() + o, t.HeldHead, cmp) == 0) return true;
-      }
-      return false;
-    };
-    if (std::any_of(sim.replies.begin(), sim.replies.end(), restOf)) continue;
-    if (const SimReply* begun = SameRequestReply(t.HeldHead, heldShown, t.Held, t, sim, t.GaveUpUs, true);
-        begun && !begun->altered && begun->dueEndUs <= t.GaveUpUs && begun->endedUs > t.GaveUpUs)
-      continue;
-    if (const SimReply* r = answer[k]; r && r->beganUs >= t.WrittenUs && r->beganUs < t.GaveUpUs)
-      return {MissJudgement::kNoExcuse, "the simulator wrote a reply to " + tryText(t) + " (" +
-                                            ReplyTimesText(*r, t) + "), and the try ended on " + heldText(t) +
-                                            " that did not fit (code " + std::to_string(t.Code) + ")" + pieces +
-                                            ": spoilt on its way or taken apart by the program"};
-    if (waitedWhole(t)) continue;
-    // Ended early on a reply of the station to an earlier try (of this
-    // request or another) that the program lost nothing on, begun before
-    // this one ended.
-    const auto lateStray = [&](const SimReply& r) {
-      if (r.station != axis + 1 || r.beganUs > t.GaveUpUs || &r == answer[k]) return false;
-      return std::any_of(tries.begin(), tries.end(), [&](const SGivenUpTry& g) {
-        return g.Axis == axis && g.WrittenUs < t.WrittenUs && ReplyAnswers(r, g) && clean(g) &&
-               r.arrivedUs + 1000 >= g.WrittenUs;
-      });
-    };
-    if (std::any_of(sim.replies.begin(), sim.replies.end(), lateStray)) continue;
-    return {MissJudgement::kNoExcuse, early + ", on what the line gave it" + pieces +
-                                          ": nothing tells that the simulator was late"};
-  }
+      };
+      if (std::any_of(sim.replies.begin(), sim.replies.end(), restOf)) continue;
+      if (const SimReply* begun = SameRequestReply(t.HeldHead, heldShown, t.Held, t, sim, t.GaveUpUs, true);
+          begun && !begun->altered && begun->dueEndUs <= t.GaveUpUs && begun->endedUs > t.GaveUpUs)
+        continue;
+      if (const SimReply* r = answer[k]; r && r->beganUs >= t.WrittenUs && r->beganUs < t.GaveUpUs)
+        return MissJudgement{MissJudgement::kNoExcuse, "the simulator wrote a reply to " + tryText(t) + " (" +
+                                              ReplyTimesText(*r, t) + "), and the try ended on " + heldText(t) +
+                                              " that did not fit (code " + std::to_string(t.Code) + ")" + pieces +
+                                              ": spoilt on its way or taken apart by the program"};
+      if (waitedWhole(t)) continue;
+      // Ended early on a reply of the station to an earlier try (of this
+      // request or another) that the program lost nothing on, begun before
+      // this one ended.
+      const auto lateStray = [&](const SimReply& r) {
+        if (r.station != axis + 1 || r.beganUs > t.GaveUpUs || &r == answer[k]) return false;
+        return std::any_of(tries.begin(), tries.end(), [&](const SGivenUpTry& g) {
+          return g.Axis == axis && g.WrittenUs < t.WrittenUs && ReplyAnswers(r, g) && clean(g) &&
+                 r.arrivedUs + 1000 >= g.WrittenUs;
+        });
+      };
+      if (std::any_of(sim.replies.begin(), sim.replies.end(), lateStray)) continue;
+      return MissJudgement{MissJudgement::kNoExcuse, early + ", on what the line gave it" + pieces +
+                                            ": nothing tells that the simulator was late"};
+    }
+    return std::nullopt;
+  };
+  const std::optional<MissJudgement> tried = perTry();
+  if (tried && tried->kind == MissJudgement::kProgramFault) return *tried;
   // A request of the station the simulator took in after these tries
   // (beyond their own): the program wrote to it again, and the tries given
   // up did not cost the controller.
@@ -595,8 +604,10 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
                                           " again after it (the simulator took in the request " +
                                           FrameHex(r.request.data(), r.request.size()) + " " +
                                           ms(r.arrivedUs, last.GaveUpUs) +
-                                          " after the try was given up): no reply lost on the line cost the controller"};
+                                          " after the try was given up): no reply lost on the line cost the "
+                                          "controller" + (tried ? "; of the tries: " + tried->text : std::string())};
   }
+  if (tried) return *tried;
   // When each reply would have come, had the simulator taken each try in
   // as it was written and answered as its answer asked, in order; the
   // program waited until the last try's window ended.
@@ -607,7 +618,8 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
   for (size_t k = 0; k < n; ++k) {
     sides += (k ? "; try " : "try ") + std::to_string(k + 1) + ": " + side(k);
     if (!took[k] || (took[k]->answered && !answer[k])) toCome = true;
-    if (!answer[k]) continue;
+    if (answer[k] && answer[k]->altered) sides += " (altered by a fault)";
+    if (!answer[k] || answer[k]->altered) continue;
     answered = true;
     prev = std::max(prev, req[k].WrittenUs + static_cast<uint64_t>(std::max<int64_t>(answer[k]->askedUs, 0)));
     if (prev < endUs) inTime = true;

@@ -325,6 +325,7 @@ TEST_F(SimServerTest, AHeldReplyGoesAtItsStationsNextRequestOrWhenReleased) {
   EXPECT_EQ(t[0].Request, first);
   EXPECT_EQ(t[1].Station, 2);
   EXPECT_EQ(server->Held(), 2u);
+  const uint64_t releaseUs = TimeGetUs();
   server->Release();
   t = ToldOnceDone(4);
   ASSERT_EQ(t.size(), 4u);
@@ -334,7 +335,10 @@ TEST_F(SimServerTest, AHeldReplyGoesAtItsStationsNextRequestOrWhenReleased) {
   const auto got = Collect(4 * kReplyLen, kWaitMs);
   ASSERT_EQ(got.size(), 4 * kReplyLen);
   for (size_t r = 0; r < 4; ++r) EXPECT_EQ(got[r * kReplyLen].Value, r == 1 ? 2 : 1) << r;
-  EXPECT_EQ(server->LateReplies(), 0u) << "a reply held by a fault is not the simulator's lateness";
+  // A reply held by a fault is not the simulator's lateness: its due time
+  // moves to its release, whatever the machine adds after it.
+  for (size_t r : {size_t{2}, size_t{3}})
+    EXPECT_GE(t[r].ArrivedAtUs + uint64_t(t[r].DueUs), releaseUs) << "reply " << r << " was due before its release";
 }
 
 // What the simulator reads that makes no request (a request whose CRC

@@ -288,8 +288,10 @@ struct ScanRecorder : ICnctChkView {
 };
 
 // Short pauses for tests; the order and kind of every step stay as they
-// are, and the controllers keep the program's own time to take the rate
-// order before the port follows (PreSwitchMs).
+// are, the controllers keep the program's own time to take the rate order
+// before the port follows (PreSwitchMs), and a probe keeps the program's
+// own limit (ProbeLimitMs): a loaded machine stretches a probe of many
+// reads.
 inline SCnctChkTiming FastTiming() {
   SCnctChkTiming t;
   t.ClosedMs = 20;
@@ -297,7 +299,6 @@ inline SCnctChkTiming FastTiming() {
   t.BreakMs = 10;
   t.PostBreakMs = 10;
   t.EndMs = 5;
-  t.ProbeLimitMs = 3000;
   t.TickMs = 5;
   t.PollMs = 1;
   return t;
