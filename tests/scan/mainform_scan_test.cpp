@@ -507,6 +507,23 @@ TEST(MainFormScan, AMissIsJudgedByWhatTheProgramSawAtItsLastLook) {
     cases.push_back({"none of the tries taken in, nothing taken after them", three, sim, J::kPending,
                      "the simulator did not take its request in"});
   }
+  // A try ended on its answer as a fault altered it (another station's,
+  // 776), and the station was asked again after it: the controller was not
+  // lost on that try, and the judgement says so rather than blame the line
+  // or the program for the fault.
+  {
+    std::vector<uint8_t> wrong = answer;
+    wrong[0] = 0x03;
+    AppendModbusCrc(wrong.data(), wrong.size() - 2);
+    test::SimReply altered = answered(frame, wrong, 6000, 1, 7000, 7800, 7800);
+    altered.altered = true;
+    const test::SimSeen sim = {{took(frame, 6000, 1), took(other, 30000, 2)},
+                               {altered, answered(other, otherAnswer, 30000, 2, 31000, 31400, 31400)}};
+    cases.push_back({"a try ended on its answer a fault altered, the station asked again after",
+                     {holding(tryOf(frame, 0, 5000, 3000, 83, 776), wrong, 0, wrong.size())}, sim, J::kNoExcuse,
+                     "again after it (the simulator took in the request 02 03 00 07 00 01 35 FA",
+                     "spoilt on its way"});
+  }
   // A try that refused its request's own answer (776).
   cases.push_back({"a try refused its request's own answer",
                    {tryOf(other, 0, 1000), holding(tryOf(frame, 0, 90000, 20000, 83, 776), answer, 0, answer.size()),
