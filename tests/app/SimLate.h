@@ -283,18 +283,20 @@ inline bool IsReplyBytes(const uint8_t* head, size_t headLen, size_t n, const Si
          std::memcmp(r.reply.data(), head, std::min(headLen, n)) == 0;
 }
 
-// The simulator's reply to a request the same as try t's (an answer to
-// any try of it is an answer to it) that the n bytes beginning with head are,
-// whole (prefix: their beginning only), the last such begun by seenUs;
-// none when they are no such reply.
-inline const SimReply* SameRequestReply(const uint8_t* head, size_t headLen, size_t n, const SGivenUpTry& t,
-                                        const SimSeen& sim, uint64_t seenUs, bool prefix = false) {
+// Of the simulator's replies `own` (those to the tries of one request: an
+// answer to any try of it is an answer to it), the one the n bytes
+// beginning with head are, whole (prefix: their beginning only), the last
+// such begun by seenUs (no reply is read before it was written); none when
+// they are no such reply.
+inline const SimReply* SameRequestReply(const uint8_t* head, size_t headLen, size_t n,
+                                        const std::vector<const SimReply*>& own, uint64_t seenUs,
+                                        bool prefix = false) {
   const SimReply* found = nullptr;
-  for (const SimReply& r : sim.replies) {
-    if (!RequestIs(r.station, r.request, t) || (found && r.beganUs > seenUs)) continue;
-    if (prefix ? (n > 0 && r.reply.size() > n && std::memcmp(r.reply.data(), head, std::min(headLen, n)) == 0)
-               : IsReplyBytes(head, headLen, n, r))
-      found = &r;
+  for (const SimReply* r : own) {
+    if (!r || r->beganUs > seenUs) continue;
+    if (prefix ? (n > 0 && r->reply.size() > n && std::memcmp(r->reply.data(), head, std::min(headLen, n)) == 0)
+               : IsReplyBytes(head, headLen, n, *r))
+      found = r;
   }
   return found;
 }
@@ -446,27 +448,43 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
     const SimReply* ownBegun = nullptr;  // a piece read that began the simulator's answer to its request
     bool more = false;                   // pieces beyond those kept
   };
-  auto readOf = [&sim](const SGivenUpTry& t) {
+  // The simulator's replies to the tries of the request judged, told by
+  // their order; of another request given up, those to any request the
+  // same as its tries'.
+  std::vector<const SimReply*> ownReplies;
+  for (const SimReply* r : answer)
+    if (r) ownReplies.push_back(r);
+  auto repliesTo = [&](const SGivenUpTry& g) {
+    std::vector<const SimReply*> v;
+    for (const SimReply& r : sim.replies)
+      if (ReplyAnswers(r, g)) v.push_back(&r);
+    return v;
+  };
+  auto readOf = [&sim](const SGivenUpTry& t, const std::vector<const SimReply*>& own) {
     SRead r;
     r.more = t.Pieces.More > 0;
     for (size_t i = 0; i < t.Pieces.Count; ++i) {
       const CCommUnit::SPiece& p = t.Pieces.Piece[i];
       if (p.Kind == CCommUnit::EPiece::kRead) {
         r.read += p.Bytes;
-        for (const SimReply& o : sim.replies)
-          if ((!r.ownBegun || o.beganUs <= p.AtUs) && !o.altered && RequestIs(o.station, o.request, t) &&
-              o.reply.size() >= p.HeadLen && p.HeadLen > 0 && std::memcmp(o.reply.data(), p.Head, p.HeadLen) == 0)
-            r.ownBegun = &o;
+        for (const SimReply* o : own)
+          if (o->beganUs <= p.AtUs && !o->altered && o->reply.size() >= p.HeadLen &&
+              p.HeadLen > 0 && std::memcmp(o->reply.data(), p.Head, p.HeadLen) == 0)
+            r.ownBegun = o;
       }
       if (p.Kind != CCommUnit::EPiece::kPassedOver) continue;
-      if (const SimReply* own = SameRequestReply(p.Head, p.HeadLen, p.Bytes, t, sim, p.AtUs); own && !own->altered) {
-        if (!r.own) r.own = own;
-        continue;
-      }
-      if (std::any_of(sim.replies.begin(), sim.replies.end(), [&](const SimReply& o) {
-            return !RequestIs(o.station, o.request, t) && IsReplyBytes(p.Head, p.HeadLen, p.Bytes, o);
-          }))
+      const SimReply* mine = SameRequestReply(p.Head, p.HeadLen, p.Bytes, own, p.AtUs);
+      // A frame that is as well, byte for byte, the reply to another
+      // request (two reads the same, one after the other) is neither's.
+      const bool theirs = std::any_of(sim.replies.begin(), sim.replies.end(), [&](const SimReply& o) {
+        return o.beganUs <= p.AtUs && std::find(own.begin(), own.end(), &o) == own.end() &&
+               IsReplyBytes(p.Head, p.HeadLen, p.Bytes, o);
+      });
+      if (mine && !mine->altered && !theirs) {
+        if (!r.own) r.own = mine;
+      } else if (theirs && !mine) {
         r.others += p.Bytes;
+      }
     }
     return r;
   };
@@ -477,7 +495,7 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
   // read nothing in its window but the replies to other requests.
   auto clean = [&](const SGivenUpTry& t) {
     return t.Code == kErrRecvTimeout && waitedWhole(t) && t.Waiting == 0 && t.Unread == 0 && t.Held == 0 &&
-           readNothingOwn(readOf(t));
+           readNothingOwn(readOf(t, repliesTo(t)));
   };
   // The frame a try held at its end (begun, or the one it ended on).
   auto heldText = [](const SGivenUpTry& t) {
@@ -495,7 +513,7 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
       const std::string early = "the program ended " + tryText(t) + " " +
                                 ms(t.WrittenUs + static_cast<uint64_t>(t.TimeoutMs) * 1000, t.GaveUpUs) +
                                 " before its window had passed";
-      const SRead read = readOf(t);
+      const SRead read = readOf(t, ownReplies);
       const std::string pieces = "; in its window it read " + PiecesText(t);
       if (read.own)
         return MissJudgement{MissJudgement::kProgramFault,
@@ -516,7 +534,7 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
           // but the replies to other requests, nothing more on the line at
           // the look, the answer's rest due before it: the line had not
           // handed the rest over in time.
-          const SimReply* begun = SameRequestReply(t.HeldHead, heldShown, t.Held, t, sim, t.GaveUpUs, true);
+          const SimReply* begun = SameRequestReply(t.HeldHead, heldShown, t.Held, ownReplies, t.GaveUpUs, true);
           if (begun && !begun->altered && begun->dueEndUs <= t.GaveUpUs && t.Waiting == 0 && !read.more &&
               read.read == read.others + t.Held)
             continue;
@@ -545,7 +563,7 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
       }
       // The try ended on bytes that did not fit. The simulator's own answer
       // to the request, refused, was lost by the program.
-      if (const SimReply* own = SameRequestReply(t.HeldHead, heldShown, t.Held, t, sim, t.GaveUpUs); own && !own->altered)
+      if (const SimReply* own = SameRequestReply(t.HeldHead, heldShown, t.Held, ownReplies, t.GaveUpUs); own && !own->altered)
         return MissJudgement{MissJudgement::kProgramFault, "the program refused the simulator's answer to the request of " +
                                                   tryText(t) + " (" + ReplyTimesText(*own, t) + ")" + pieces + "; " +
                                                   side(k) + ": the program lost it"};
@@ -567,7 +585,7 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
         return false;
       };
       if (std::any_of(sim.replies.begin(), sim.replies.end(), restOf)) continue;
-      if (const SimReply* begun = SameRequestReply(t.HeldHead, heldShown, t.Held, t, sim, t.GaveUpUs, true);
+      if (const SimReply* begun = SameRequestReply(t.HeldHead, heldShown, t.Held, ownReplies, t.GaveUpUs, true);
           begun && !begun->altered && begun->dueEndUs <= t.GaveUpUs && begun->endedUs > t.GaveUpUs)
         continue;
       if (const SimReply* r = answer[k]; r && r->beganUs >= t.WrittenUs && r->beganUs < t.GaveUpUs)

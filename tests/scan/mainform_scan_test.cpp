@@ -485,9 +485,10 @@ TEST(MainFormScan, AMissIsJudgedByWhatTheProgramSawAtItsLastLook) {
     sim.replies[1].askedUs = sim.replies[2].askedUs = sim.replies[3].askedUs = 2000;
     cases.push_back({"the last try passed over another request's late answer, its own written after it", t, sim,
                      J::kExcused, "the line was late"});
-    // The same where the piece passed over was the answer to this request.
-    t.back().Pieces.Piece[1].Head[3] = 0x11;
+    // The same where the frame passed over was this request's own answer,
+    // the last try's, written 3 ms after the try.
     t.back() = withPiece(three.back(), Piece::kPassedOver, 4100, answer);
+    sim.replies[3] = answered(frame, answer, 176000, 4, 178000, 178800, 178800);
     cases.push_back({"the same, the frame passed over this request's own answer", t, sim, J::kProgramFault,
                      "and passed it over"});
   }
@@ -523,6 +524,31 @@ TEST(MainFormScan, AMissIsJudgedByWhatTheProgramSawAtItsLastLook) {
                      {holding(tryOf(frame, 0, 5000, 3000, 83, 776), wrong, 0, wrong.size())}, sim, J::kNoExcuse,
                      "again after it (the simulator took in the request 02 03 00 07 00 01 35 FA",
                      "spoilt on its way"});
+  }
+  // The same read asked before (a poll), its tries given up and its late
+  // answer passed over in the first try of the read asked again: that
+  // frame answered the earlier read, and the later read's own answers came
+  // after each of its tries was given up.
+  {
+    std::vector<SGivenUpTry> t = {tryOf(frame, 0, 5000), tryOf(frame, 1, 90000), tryOf(frame, 2, 175000)};
+    std::vector<SGivenUpTry> again;
+    for (uint64_t k = 0; k < 3; ++k) {
+      SGivenUpTry a = tryOf(frame, int(k), 300000 + 85000 * k);
+      if (k == 0) a = withPiece(withPiece(a, Piece::kRead, 3000, answer), Piece::kPassedOver, 3100, answer);
+      again.push_back(a);
+    }
+    t.insert(t.end(), again.begin(), again.end());
+    test::SimSeen sim;
+    for (uint64_t k = 0; k < 6; ++k) sim.taken.push_back(took(frame, t[k].WrittenUs + 1000, 60 + k));
+    // The earlier read's first answer, late, on the line in the later
+    // read's first try; the rest after each try was given up.
+    sim.replies.push_back(answered(frame, answer, 6000, 60, 302000, 302800, 302800));
+    for (uint64_t k = 1; k < 6; ++k)
+      sim.replies.push_back(answered(frame, answer, t[k].WrittenUs + 1000, 60 + k, 600000 + 1000 * k,
+                                     600800 + 1000 * k, 600800 + 1000 * k));
+    for (test::SimReply& r : sim.replies) r.askedUs = 2000;
+    cases.push_back({"the earlier same read's late answer passed over in the later read's first try", t, sim,
+                     J::kExcused, "the line was late", "passed it over"});
   }
   // A try that refused its request's own answer (776).
   cases.push_back({"a try refused its request's own answer",
