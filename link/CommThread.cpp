@@ -522,7 +522,12 @@ void TCommThread::Execute() {
       port_.WaitForReady(kIdleWaitMs);
       continue;
     }
+    // Raised before the transaction may take a request, lowered once it
+    // holds none it took (no receive goes on, nothing waits to be tried
+    // again or set aside).
+    port_.SetRequestInHand(true);
     h->Run(ctx_);
+    if (ctx_.state == 1 && !h->Busy()) port_.SetRequestInHand(false);
     if (ctx_.state != 1 || stop_.load()) continue;  // a receive goes on
     // The line's quiet time after a reply (or a restart's pause) first:
     // the next request, queued meanwhile or not, waits for it anyway.
@@ -532,6 +537,7 @@ void TCommThread::Execute() {
     }
     if (!h->Busy() && !port_.HasRequest()) port_.WaitForWork(kIdleWaitMs);  // idle: no wake-ups
   }
+  port_.SetRequestInHand(false);  // what it held goes with it
   port_.Close();
   finished_.store(true);
 }

@@ -188,6 +188,14 @@ class CCommUnit {
   void ClearQueues();
   // True while a request waits in either queue.
   bool HasRequest() const { return prio_.Used() > 0 || bulk_.Used() > 0; }
+  // True while the communication thread may hold a request it took from
+  // the queues and has not done with: on the line until its reply or its
+  // last try has ended, waiting to be tried again, or set aside. Raised
+  // before it takes one: where HasRequest and then this are both false,
+  // what was queued before has been sent and settled (for harnesses and
+  // tools that wait on the link).
+  bool RequestInHand() const { return inHand_.load(); }
+  void SetRequestInHand(bool on) { inHand_.store(on); }
   // How many times the queues have been emptied (ClearQueues, and with it
   // Open and Close): what was taken out of them before is not to go any
   // more.
@@ -293,6 +301,7 @@ class CCommUnit {
   std::atomic<bool> rcvCmplt_{false};
   std::atomic<bool> cnctChk_{false};
   std::atomic<bool> abort_{false};
+  std::atomic<bool> inHand_{false};  // see RequestInHand
   std::atomic<int> extendMs_{1};
   std::atomic<uint64_t> quietAtUs_{0};  // when a wait last saw the line quiet to its end; 0: not since
   std::atomic<uint64_t> lastByteUs_{0};  // see LastByteUs

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
@@ -121,6 +122,78 @@ inline std::string FrontText(const QWidget* main) {
          name(QApplication::activeModalWidget()) + ", the keyboard focus on " + name(QApplication::focusWidget()) +
          "; " + WmFocusText(main);
 }
+
+// What the X server and the window manager hold of one of the program's
+// windows, for a failure's message: whether the X server shows it, whether
+// the window manager has taken it in (the state it sets on each window it
+// manages), the states it names for it (a window it refused the focus asks
+// for attention), and whether the window manager runs or stands still.
+inline std::string WmWindowText(const QWidget* w) {
+  xcb_connection_t* c = wmtitle::Connection();
+  if (!c || !w || !w->internalWinId()) return "the window has no X window";
+  const auto id = xcb_window_t(w->internalWinId());
+  std::string out = "its X window ";
+  if (xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr)) {
+    out += a->map_state == XCB_MAP_STATE_VIEWABLE ? "shown" : a->map_state == XCB_MAP_STATE_UNVIEWABLE ? "mapped unseen" : "unmapped";
+    std::free(a);
+  } else {
+    out += "gone";
+  }
+  const xcb_atom_t wmState = wmtitle::Atom(c, "WM_STATE");
+  std::vector<uint32_t> managed;
+  if (xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, id, wmState, wmState, 0, 2), nullptr)) {
+    if (r->format == 32 && xcb_get_property_value_length(r) >= 4)
+      managed.push_back(*static_cast<const uint32_t*>(xcb_get_property_value(r)));
+    std::free(r);
+  }
+  out += managed.empty() ? ", not taken in by the window manager"
+                         : managed[0] == 1 ? ", managed" : managed[0] == 3 ? ", managed iconic" : ", withdrawn";
+  std::string states;
+  const xcb_atom_t netState = wmtitle::Atom(c, "_NET_WM_STATE");
+  if (xcb_get_property_reply_t* r =
+          xcb_get_property_reply(c, xcb_get_property(c, 0, id, netState, XCB_ATOM_ATOM, 0, 32), nullptr)) {
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+    for (int i = 0; r->format == 32 && i < xcb_get_property_value_length(r) / 4; ++i) {
+      if (xcb_get_atom_name_reply_t* n = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr)) {
+        states += " " + std::string(xcb_get_atom_name_name(n), size_t(xcb_get_atom_name_name_length(n)))
+                            .substr(std::string("_NET_WM_STATE_").size());
+        std::free(n);
+      }
+    }
+    std::free(r);
+  }
+  out += ", states:" + (states.empty() ? std::string(" none") : states);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  const std::vector<uint32_t> pid = wmtitle::Cardinals(c, root, "_OPENBOX_PID");
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid.empty() ? 0 : pid.front()));
+  const QByteArray line = !pid.empty() && stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+  const qsizetype close = line.lastIndexOf(')');
+  const char run = close > 0 && close + 2 < line.size() ? line[close + 2] : '?';
+  out += run == 'T' || run == 't' ? "; openbox stands still" : run == '?' ? "; openbox not found" : "; openbox runs";
+  return out;
+}
+
+// What is in front as it changes while a wait runs (what Qt, the window
+// manager and the X server hold, and what they hold of the window waited
+// for), each change with the ms since the wait began: a wait that gives up
+// tells which side failed, and when.
+class CFrontRecord {
+ public:
+  explicit CFrontRecord(const QWidget* main) : main_(main) { clock_.start(); }
+  void Look(const QWidget* window) {
+    const std::string now = FrontText(main_) + (window ? "; the window waited for: " + WmWindowText(window) : "");
+    if (now == last_) return;
+    last_ = now;
+    text_ += "\n  +" + std::to_string(clock_.elapsed()) + " ms: " + now;
+  }
+  const std::string& Text() const { return text_; }
+
+ private:
+  const QWidget* main_;
+  QElapsedTimer clock_;
+  std::string last_;
+  std::string text_;
+};
 
 // The longest the main window may take to come back in front after a step:
 // the window the step opens may read its controller for many seconds on a

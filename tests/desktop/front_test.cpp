@@ -318,16 +318,20 @@ TEST_F(DesktopUser, SecondFamilyScreenUsesTheRoomItHas) {
 // dialog has gone. Cancel, or Escape, closes it and writes nothing.
 class QvLoadDialogUser : public DesktopUser {
  protected:
-  // The load dialog active, with the focus in it, within ms; else null.
-  static TSetLoadCrrier_QVForm* DialogInFront(int ms) {
+  // The load dialog of the screen active, with the focus in it, within ms;
+  // else null, and *record tells what was in front meanwhile.
+  TSetLoadCrrier_QVForm* DialogInFront(TEditPntQVForm* f, int ms, std::string* record) {
     TSetLoadCrrier_QVForm* d = nullptr;
+    CFrontRecord front(w.get());
     WaitFor(
-        [&d] {
+        [&] {
+          front.Look(f->LoadDialog());
           d = qobject_cast<TSetLoadCrrier_QVForm*>(QApplication::activeModalWidget());
           return d && d->isVisible() && QApplication::activeWindow() == d && QApplication::focusWidget() &&
                  d->isAncestorOf(QApplication::focusWidget());
         },
         ms);
+    *record = front.Text();
     return d && QApplication::activeWindow() == d ? d : nullptr;
   }
   // Requests that change a controller: writes of coils and registers.
@@ -374,9 +378,10 @@ TEST_F(QvLoadDialogUser, CancelledItStaysClosedUntilTheUserEntersAFieldAgain) {
   for (const Way& way : ways) {
     SCOPED_TRACE(way.how);
     way.enter();
-    TSetLoadCrrier_QVForm* d = DialogInFront(10000);
+    std::string front;
+    TSetLoadCrrier_QVForm* d = DialogInFront(f, 10000, &front);
     ASSERT_NE(d, nullptr) << "the load dialog did not come up in front within 10 s: it is "
-                          << (f->LoadDialog() ? "open" : "not open") << "; " << FrontText(w.get());
+                          << (f->LoadDialog() ? "open" : "not open") << "; in front meanwhile:" << front;
     EXPECT_TRUE(d->windowTitle().contains(MsgText(1158))) << d->windowTitle().toStdString();
     QPointer<TSetLoadCrrier_QVForm> alive(d);
     const QString shot = QStringLiteral("1-qv-load-dialog-") + QString::fromLatin1(way.shot);

@@ -79,14 +79,17 @@ class SimPtyRig : public ::testing::Test {
     CommUnit().Close();
   }
   sim::CSimAxis* Ctl() { return bus->Axis(1); }
-  // Waits, at most ms, until nothing is queued, the simulator has answered
-  // every request it got and (with a recording UI, which hears of every
-  // try) no try waits for its reply: a test that moves a clock of its own
-  // between exchanges keeps it from running ahead of a slow line.
+  // Waits, at most ms, until nothing is queued, the communication thread
+  // holds no request it took (the last one has left the queues before it
+  // is written), the simulator has answered every request it got and (with
+  // a recording UI, which hears of every try) no try waits for its reply: a
+  // test that moves a clock of its own between exchanges keeps it from
+  // running ahead of a slow line.
   bool LinkSettled(uint32_t ms = 1000) {
     return test::WaitFor(
         [this] {
-          return !CommUnit().HasRequest() && server->FramesIn() == server->FramesDone() && !(tries && tries->TryOpen());
+          return !CommUnit().HasRequest() && !CommUnit().RequestInHand() && server->FramesIn() == server->FramesDone() &&
+                 !(tries && tries->TryOpen());
         },
         ms);
   }

@@ -310,9 +310,16 @@ TEST_F(SimServerTest, AHeldReplyGoesAtItsStationsNextRequestOrWhenReleased) {
     while (server->FramesIn() < n && DiffTimeMs(TimeGetMs(), start) < kWaitMs) SleepMs(1);
     return server->FramesIn() == n;
   };
+  // A request counts as taken in before its reply is placed (held or
+  // queued): the replies held are waited for.
+  auto held = [this](size_t n) {
+    const uint32_t start = TimeGetMs();
+    while (server->Held() != n && DiffTimeMs(TimeGetMs(), start) < kWaitMs) SleepMs(1);
+    return ::testing::AssertionResult(server->Held() == n) << server->Held() << " replies held, not " << n;
+  };
   Write(first);
   ASSERT_TRUE(read(1));
-  EXPECT_EQ(server->Held(), 1u);
+  EXPECT_TRUE(held(1));
   Write(second);
   ASSERT_TRUE(read(2));
   Ask(2);
@@ -324,7 +331,7 @@ TEST_F(SimServerTest, AHeldReplyGoesAtItsStationsNextRequestOrWhenReleased) {
   ASSERT_EQ(t.size(), 2u);
   EXPECT_EQ(t[0].Request, first);
   EXPECT_EQ(t[1].Station, 2);
-  EXPECT_EQ(server->Held(), 2u);
+  EXPECT_TRUE(held(2));
   const uint64_t releaseUs = TimeGetUs();
   server->Release();
   t = ToldOnceDone(4);

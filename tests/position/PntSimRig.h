@@ -45,13 +45,20 @@ struct SRigSettings final : IDataSettings {
   uint32_t Flg0() const override { return EnvSetting.Flg0; }
 };
 
-// The link has sent and answered what was queued.
-inline void WaitLinkQuiet() {
+// The link has sent and settled what was queued: no request waits in the
+// queues and the communication thread holds none it took from them (the
+// last one taken leaves the queues before it goes on the line, and the
+// controller may read it well after), seen twice in a row; at most ms.
+// False when ms passed first.
+inline bool WaitLinkQuiet(uint32_t ms = 2000) {
   const uint32_t start = TimeGetMs();
-  for (int quiet = 0; quiet < 2 && DiffTimeMs(TimeGetMs(), start) < 2000;) {
-    quiet = CommUnit().HasRequest() ? 0 : quiet + 1;
+  for (int quiet = 0; quiet < 2;) {
+    if (DiffTimeMs(TimeGetMs(), start) >= ms) return false;
+    // In this order: a request taken after the first look is in hand at the second.
+    quiet = CommUnit().HasRequest() || CommUnit().RequestInHand() ? 0 : quiet + 1;
     SleepMs(2);
   }
+  return true;
 }
 
 // Steps a test's clock (`step` advances it) until cond holds, at most ms

@@ -113,13 +113,7 @@ class DovaOnline : public test::SimLinkFixture {
   }
   bool Idle() const { return steps->AxisXfer < 0 && steps->StepXfer() == 0; }
 
-  void WaitLink() {
-    const uint32_t start = TimeGetMs();
-    for (int quiet = 0; quiet < 2 && DiffTimeMs(TimeGetMs(), start) < 2000;) {
-      quiet = CommUnit().HasRequest() ? 0 : quiet + 1;
-      SleepMs(2);
-    }
-  }
+  void WaitLink() { test::WaitLinkQuiet(); }
   void Poll() {
     if (!IsPollStatRcvd(0)) return;
     SetPollStatRcvd(0, 0);

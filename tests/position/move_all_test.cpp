@@ -14,6 +14,9 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
 
 #include "alarm/ChkErrAxis.h"
 #include "data/AxisData.h"
@@ -169,11 +172,36 @@ TEST_F(MoveAllModbus, OneBroadcastStartsTheAxesOfGroupTwo) {
   // The next position of the block waits in the lead's row.
   EXPECT_EQ(form->MoveGrid->item(2, 2)->text(), QStringLiteral("6"));
   EXPECT_TRUE(form->MoveGrid->isEnabled());
-  // The configured groups come back when the window goes.
+  // The configured groups come back when the window goes: each controller
+  // has taken its restore once the link has settled what the close queued
+  // (each within the program's reply time-out). A failure tells what the
+  // program wrote and what the simulator took in since the close.
+  struct STaken {
+    std::mutex m;
+    std::string frames;
+  };
+  auto taken = std::make_shared<STaken>();  // the hook's call may outlast its removal
+  server->SetTakeHook([taken](const sim::SSimTaken& t) {
+    std::lock_guard<std::mutex> g(taken->m);
+    taken->frames += "\n  station " + std::to_string(t.Station) + ":";
+    for (uint8_t b : t.Request) taken->frames += QString::asprintf(" %02X", b).toStdString();
+  });
+  const size_t from = ui.LogSize();
   delete form;
   form = nullptr;
-  test::WaitLinkQuiet();
-  for (int a = 0; a < 3; ++a) EXPECT_EQ(ctl[a]->Group(), 0) << a;
+  const bool settled = test::WaitLinkQuiet(3 * test::kProgramReplyMs);
+  server->SetTakeHook(nullptr);
+  std::string record = "; since the close the program wrote and read:";
+  {
+    std::lock_guard<std::mutex> g(ui.m);
+    for (size_t i = from; i < ui.log.size(); ++i) record += "\n  " + ui.log[i].toStdString();
+  }
+  {
+    std::lock_guard<std::mutex> g(taken->m);
+    record += "\nthe simulator took in:" + taken->frames;
+  }
+  ASSERT_TRUE(settled) << "the link did not settle" << record;
+  for (int a = 0; a < 3; ++a) EXPECT_EQ(ctl[a]->Group(), 0) << "controller " << a << record;
 }
 
 TEST_F(MoveAllModbus, PlayWrapsRoundItsBlockAndClosingStopsIt) {
