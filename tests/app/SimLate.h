@@ -42,6 +42,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/ErrCodes.h"
@@ -85,6 +86,9 @@ struct SimDropped {
 // them, the replies it wrote, in the order they began, and what it read
 // and dropped.
 struct SimSeen {
+  SimSeen() = default;
+  SimSeen(std::vector<SimTaken> t, std::vector<SimReply> r, std::vector<SimDropped> d = {})
+      : taken(std::move(t)), replies(std::move(r)), dropped(std::move(d)) {}
   std::vector<SimTaken> taken;
   std::vector<SimReply> replies;
   std::vector<SimDropped> dropped;

@@ -272,7 +272,15 @@ TEST(MainFormScan, AMissIsJudgedByWhatTheProgramSawAtItsLastLook) {
                  int station = 2) { return test::SimTaken{station, f, arrivedUs, read, answered}; };
   auto reply = [](const std::vector<uint8_t>& f, uint64_t arrivedUs, uint64_t read, uint64_t beganUs,
                   int64_t askedUs = 0, int64_t dueUs = -1, int station = 2) {
-    return test::SimReply{station, f, arrivedUs, dueUs < 0 ? askedUs : dueUs, beganUs, read, askedUs};
+    test::SimReply r;
+    r.station = station;
+    r.request = f;
+    r.arrivedUs = arrivedUs;
+    r.dueUs = dueUs < 0 ? askedUs : dueUs;
+    r.beganUs = beganUs;
+    r.read = read;
+    r.askedUs = askedUs;
+    return r;
   };
   // Each try of `three` taken in 1 ms after it was written and answered
   // asked ms after, began when its due time came.
