@@ -526,8 +526,22 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
                     ": the program lost it"};
       const size_t heldShown = std::min(t.Held, kLookHeadMax);
       if (t.Code == kErrRecvTimeout) {
+        // The simulator's answer the frame held at the look begins.
+        const SimReply* begun =
+            t.Held > 0 ? SameRequestReply(t.HeldHead, heldShown, t.Held, ownReplies, t.GaveUpUs, true) : nullptr;
+        // Its own answer read, and nothing of it held or all of it: lost,
+        // whether the try was then given up early or not.
+        const bool wholeHeld = t.Held > 0 && SameRequestReply(t.HeldHead, heldShown, t.Held, ownReplies, t.GaveUpUs);
+        if ((t.Held == 0 || wholeHeld) && !readNothingOwn(read) && read.ownBegun)
+          return MissJudgement{MissJudgement::kProgramFault,
+                  "the program read " +
+                      std::string(read.read >= read.ownBegun->reply.size() ? "" : "the beginning of ") +
+                      "the simulator's answer to the request of " + tryText(t) + " (" +
+                      ReplyTimesText(*read.ownBegun, t) + ") and made nothing of it" + pieces + "; " + side(k) +
+                      ": the program lost it"};
         if (!waitedWhole(t))
-          return MissJudgement{MissJudgement::kProgramFault, early + ": it gave up a reply that could still come in time"};
+          return MissJudgement{MissJudgement::kProgramFault,
+                              early + ": it gave up a reply that could still come in time" + pieces + "; " + side(k)};
         if (t.Unread > 0)
           return MissJudgement{MissJudgement::kProgramFault,
                   "the program gave up " + tryText(t) + " with " + std::to_string(t.Unread) + " of the " +
@@ -538,7 +552,6 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
           // but the replies to other requests, nothing more on the line at
           // the look, the answer's rest due before it: the line had not
           // handed the rest over in time.
-          const SimReply* begun = SameRequestReply(t.HeldHead, heldShown, t.Held, ownReplies, t.GaveUpUs, true);
           if (begun && !begun->altered && begun->dueEndUs <= t.GaveUpUs && t.Waiting == 0 && !read.more &&
               read.read == read.others + t.Held)
             continue;
@@ -553,11 +566,6 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
           return MissJudgement{MissJudgement::kNoExcuse, "the program read the " + std::to_string(t.Waiting) +
                                                 " bytes waiting at its last look at " + tryText(t) +
                                                 " and made nothing of them" + pieces + "; " + side(k)};
-        if (!readNothingOwn(read) && read.ownBegun)
-          return MissJudgement{MissJudgement::kProgramFault,
-                  "the program read the beginning of the simulator's answer to the request of " + tryText(t) + " (" +
-                      ReplyTimesText(*read.ownBegun, t) + ") and made nothing of it" + pieces + "; " + side(k) +
-                      ": the program lost it"};
         if (!readNothingOwn(read))
           return MissJudgement{MissJudgement::kNoExcuse,
                   "the program read " + std::to_string(read.read - read.others) + " bytes in the window of " +

@@ -476,7 +476,15 @@ TEST(MainFormScan, AMissIsJudgedByWhatTheProgramSawAtItsLastLook) {
   for (const SGivenUpTry& t : three) readEach.push_back(withPiece(t, Piece::kRead, 1000, answer));
   passedOwn.back() = withPiece(withPiece(three.back(), Piece::kRead, 1000, answer), Piece::kPassedOver, 1100, answer);
   cases.push_back({"each try read its answer at once and made nothing of it", readEach, atOnceAnswered,
-                   J::kProgramFault, "read the beginning of the simulator's answer"});
+                   J::kProgramFault, "read the simulator's answer to the request of try 1"});
+  // Its receive ended on the whole answer, looked no more and the try was
+  // given up on a time-out all the same.
+  std::vector<SGivenUpTry> heldEach;
+  for (uint64_t k = 0; k < 3; ++k)
+    heldEach.push_back(holding(withPiece(tryOf(frame, int(k), three[k].WrittenUs, 1600), Piece::kRead, 1600, answer),
+                               answer, 0, answer.size()));
+  cases.push_back({"each try held its whole answer at its last look and was given up", heldEach, atOnceAnswered,
+                   J::kProgramFault, "read the simulator's answer to the request of try 1"});
   cases.push_back({"the last try passed its own answer over", passedOwn, atOnceAnswered, J::kProgramFault,
                    "whole (its 21 bytes written from +0.7 to +1.5 ms) and passed it over"});
   // Another request's answer, late, read and passed over in the last
