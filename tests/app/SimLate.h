@@ -344,8 +344,9 @@ inline std::string HowLost(const SGivenUpTry& t, const SimReply& r) {
       how = "its receive read it whole and passed it over";
   }
   if (how.empty() && heldWhole)
-    how = t.Code == kErrRecvTimeout ? "its receive held it whole at the look and gave it up"
-                                    : "its receive ended on it whole and refused it (code " + std::to_string(t.Code) + ")";
+    how = t.Code == kErrRecvTimeout
+              ? "its receive held it whole at the look and gave it up"
+              : "its receive ended on it whole and refused it (code " + std::to_string(t.Code) + ")";
   if (how.empty() && t.Held > 0 && BeginsAs(t.HeldHead, held, r))
     how = "it held its first " + std::to_string(t.Held) + " bytes at the look, its last byte already written";
   for (size_t i = 0; i < t.Pieces.Count && how.empty(); ++i) {
@@ -385,9 +386,9 @@ constexpr int kLinkTries = 3;
 // driver hand over what it holds: the simulator's record is the evidence,
 // the program's explains. A try is the line's only where the simulator's
 // record shows it late for that try: the last byte of a reply to the
-// request went after the program's last look, though it was due before
-// the try's wait was over had the simulator read the request as it was
-// written (a request read after the try was given up is so), or another
+// request went after the program's last look, though it was due by then
+// had the simulator read the request as it was written (a request read
+// after the try was given up is so), or another
 // request's reply that was due before the try was written and went after
 // it came in front of the reply, glued to it (or the try ended on it). A
 // try a fault the test asked for spoilt (no reply, a reply asked past the
@@ -582,9 +583,9 @@ inline MissJudgement JudgeGivenUp(const std::vector<SGivenUpTry>& req, const Sim
           cur = before;
         }
       }
-      return {kLost, lost + "the simulator took " +
-                         (k == j ? std::string("its request") : "the request of try " + std::to_string(req[k].Try + 1)) +
-                         " in at " + MsFrom(took[k]->arrivedUs, req[k].WrittenUs) + " and wrote its answer from " + MsFrom(r->beganUs, t.WrittenUs) + " to " +
+      const std::string whose = k == j ? "its request" : "the request of try " + std::to_string(req[k].Try + 1);
+      return {kLost, lost + "the simulator took " + whose + " in at " + MsFrom(took[k]->arrivedUs, req[k].WrittenUs) +
+                         " and wrote its answer from " + MsFrom(r->beganUs, t.WrittenUs) + " to " +
                          MsFrom(r->endedUs, t.WrittenUs) + ", before the program's last look at " +
                          MsFrom(t.GaveUpUs, t.WrittenUs) + "; " + HowLost(t, *r)};
     }
@@ -598,8 +599,9 @@ inline MissJudgement JudgeGivenUp(const std::vector<SGivenUpTry>& req, const Sim
                          (k == j ? std::string("that reply") : "the reply to try " + std::to_string(req[k].Try + 1)) +
                          " went at " + MsFrom(r->endedUs, t.WrittenUs) + ", after the program's last look at " +
                          MsFrom(t.GaveUpUs, t.WrittenUs) + ", though due at " + MsFrom(dueUs(k), t.WrittenUs) +
-                         (took[k]->arrivedUs > t.GaveUpUs ? " (the simulator read the request after the try was given up)"
-                                                          : "")};
+                         (took[k]->arrivedUs > t.GaveUpUs
+                              ? " (the simulator read the request after the try was given up)"
+                              : "")};
     }
     // A try that ended on a frame that did not fit: the reply of another
     // request, late or as a fault asked, or bytes the simulator never wrote.
@@ -616,9 +618,9 @@ inline MissJudgement JudgeGivenUp(const std::vector<SGivenUpTry>& req, const Sim
         return {kFault, tried + "; the try ended on " + std::to_string(t.Held) + " bytes beginning with " +
                             replyText(o, t) + (o.altered ? ", as a fault altered it" : ", as a fault asked")};
       }
-      return {kLost, lost + "it ended on " + std::to_string(t.Held) + " bytes (" + FrameWho(t.HeldHead, held, t.Ascii) +
-                         ") that begin no reply the simulator wrote; " + side(j) + "; in its window it read " +
-                         PiecesText(t)};
+      return {kLost, lost + "it ended on " + std::to_string(t.Held) + " bytes (" +
+                         FrameWho(t.HeldHead, held, t.Ascii) + ") that begin no reply the simulator wrote; " + side(j) +
+                         "; in its window it read " + PiecesText(t)};
     }
     if (!took[j]->answered) return {kFault, tried + ", as a fault asked"};
     const SimReply* r = answer[j];
@@ -641,8 +643,8 @@ inline MissJudgement JudgeGivenUp(const std::vector<SGivenUpTry>& req, const Sim
   if (const auto l = any(kLost); l != v.end()) return {MissJudgement::kProgramFault, l->text};
   if (any(kPending) != v.end()) return {MissJudgement::kPending, lastText + ": " + all};
   if (any(kLate) != v.end())
-    return {MissJudgement::kExcused, "the line was late for " + who + "'s request " + TryFrameText(last) + ", the last " +
-                                         lastText + " (" + all + ")"};
+    return {MissJudgement::kExcused, "the line was late for " + who + "'s request " + TryFrameText(last) +
+                                         ", the last " + lastText + " (" + all + ")"};
   const bool none = std::all_of(took.begin(), took.end(), [](const SimTaken* t) { return t && !t->answered; });
   return {MissJudgement::kNoExcuse, lastText + ": " +
                                         (none ? std::string("the simulator answered none of the tries")

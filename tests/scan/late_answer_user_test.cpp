@@ -162,7 +162,14 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
     std::string next;
     std::optional<uint64_t> stood;
     WaitFor([&] { return (stood = StoodAfterOwedUs(run.sim.Frames(), c.addr, fromUs, &next)).has_value(); }, 10000);
-    ASSERT_TRUE(stood.has_value()) << "axis 0 was not asked again after the answers it owed to the late read";
+    std::string frames;
+    for (const Frame& f : run.sim.Frames())
+      if (f.atUs >= fromUs && OfAxis0(f))
+        frames += std::string("\n  ") + (f.request ? "<- " : "-> ") + std::to_string((f.atUs - fromUs) / 1000) +
+                  " ms " + f.bytes.mid(1, 11).toStdString();
+    ASSERT_TRUE(stood.has_value()) << "axis 0 was not asked again after the answers it owed to the late read; its "
+                                      "frames as the simulator read and wrote them:"
+                                   << frames;
     std::printf("[ figures  ] %s: axis 0 asked again (%s) %.0f ms after the last answer it owed\n", c.name,
                 next.c_str(), *stood / 1e3);
     EXPECT_LE(*stood, kStandMaxUs) << "axis 0 stood " << *stood / 1000 << " ms after the answers it owed (" << next
