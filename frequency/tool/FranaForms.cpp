@@ -191,6 +191,10 @@ TFranaMainForm::TFranaMainForm(IFranaHost& host, int axis) : QWidget(nullptr), h
   } else {
     monitSmpl_ = new CMonitSrvBuf(this, -1, QStringLiteral("0"));
   }
+  // The resonance write, from a window on a controller or on a file alike:
+  // a file's spectrum goes to the axis chosen in the write-axis list.
+  wrtWin_ = std::make_unique<WrtWin>(*this);
+  wrt_ = std::make_unique<CFranaWrt>(this, *wrtWin_);
   monitTrgt_ = new CMonitSrvBuf(this, -1, QStringLiteral("0"));
   chartRslt_ = std::make_unique<CCustomChart>(this, 1);
   Build();
@@ -238,9 +242,7 @@ void TFranaMainForm::MakeOnline(int axis) {
   }
   model_.Dat().MaskAxis = 1 << axis;
   smplWin_ = std::make_unique<SmplWin>(*this);
-  wrtWin_ = std::make_unique<WrtWin>(*this);
   smpl_ = std::make_unique<CFranaSmpl>(axis, model_, monitSmpl_->Core(), *monitSmpl_, *ctrlMotion_, *smplWin_);
-  wrt_ = std::make_unique<CFranaWrt>(this, *wrtWin_);
 }
 
 // The online window's data and controls after the layout.

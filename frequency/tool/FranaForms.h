@@ -258,8 +258,9 @@ class TFranaMainForm : public QWidget {
   // Online.
   std::unique_ptr<CCtrlMotion> ctrlMotion_;
   std::unique_ptr<SmplWin> smplWin_;
-  std::unique_ptr<WrtWin> wrtWin_;
   std::unique_ptr<CFranaSmpl> smpl_;
+  // Online and on a file.
+  std::unique_ptr<WrtWin> wrtWin_;
   std::unique_ptr<CFranaWrt> wrt_;
   QList<QWidget*> moveCtrls_;  // follow chkMoveAxis
 };
