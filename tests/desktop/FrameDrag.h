@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "tests/app/AppTestUtil.h"
 #include "tests/support/WmTitle.h"
@@ -56,10 +57,12 @@ class CMouseSeen final : public QObject {
   ~CMouseSeen() override { qApp->removeEventFilter(this); }
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::MouseButtonRelease) ++releases;
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) ++presses;
     if (e->type() == QEvent::MouseMove) movedTo = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
     return false;
   }
   int releases = 0;
+  int presses = 0;
   QPoint movedTo{-1, -1};
 };
 
@@ -72,8 +75,10 @@ inline bool MoveOnScreen(xcb_connection_t* c, CMouseSeen& seen, QPoint at) {
 
 // The frame's border taken at the grip with the left button, the mouse
 // moved by `by` in a few steps as a hand moves it, and released; returns
-// once the program has been told of the release.
-inline ::testing::AssertionResult DragFrameBorder(QMdiSubWindow* sub, Grip grip, QPoint by) {
+// once the program has been told of the release. A frame with a fixed
+// border (sizeable false) shows no resize arrow: the hand tries all the
+// same.
+inline ::testing::AssertionResult DragFrameBorder(QMdiSubWindow* sub, Grip grip, QPoint by, bool sizeable = true) {
   xcb_connection_t* c = wmtitle::Connection();
   if (!c) return ::testing::AssertionFailure() << "not on an X display";
   const QPoint from = sub->mapToGlobal(GripPoint(sub, grip));
@@ -86,15 +91,18 @@ inline ::testing::AssertionResult DragFrameBorder(QMdiSubWindow* sub, Grip grip,
                                 : grip == Grip::Right ? Qt::SizeHorCursor
                                                       : Qt::SizeVerCursor;
   int moves = 0;
+  QPoint at = from;  // where the hand takes the border
   const bool onBorder = WaitFor(
       [&] {
         // To the border, or a pixel beside it where the pointer is there
         // already (it would not move).
-        const QPoint at = QCursor::pos() == from ? from - QPoint(1, 1) : from;
+        at = QCursor::pos() == from ? from - QPoint(1, 1) : from;
         ++moves;
-        return MoveOnScreen(c, seen, at) && sub->cursor().shape() == arrow;
+        return MoveOnScreen(c, seen, at) && (!sizeable || sub->cursor().shape() == arrow);
       },
       10000);
+  if (!sizeable && sub->cursor().shape() == arrow)
+    return ::testing::AssertionFailure() << "the pointer on the fixed border shows the resize arrow";
   if (!onBorder)
     return ::testing::AssertionFailure() << "the pointer on the frame's border shows no resize arrow but "
                                          << sub->cursor().shape() << " after " << moves
@@ -103,8 +111,8 @@ inline ::testing::AssertionResult DragFrameBorder(QMdiSubWindow* sub, Grip grip,
   bool ok = xmouse::Press(c);
   constexpr int kSteps = 6;
   for (int i = 1; ok && i <= kSteps; ++i) {
-    const QPoint at = from + by * i / kSteps;
-    ok = xmouse::MoveTo(c, at.x(), at.y());
+    const QPoint to = at + by * i / kSteps;
+    ok = xmouse::MoveTo(c, to.x(), to.y());
     QCoreApplication::processEvents();
   }
   ok = xmouse::Release(c) && ok;
@@ -220,19 +228,34 @@ inline ::testing::AssertionResult SizeFrameByKeys(QMdiSubWindow* sub, QPoint ste
   if (sized) sized = arrows(steps.y(), xkeys::kDown, xkeys::kUp, QSize(0, kStep));
   if (!xkeys::Type(c, xkeys::kReturn) || !WaitFor([&] { return QWidget::mouseGrabber() != sub; }, 10000))
     return ::testing::AssertionFailure() << "Enter did not end the sizing";
+  // The hand leaves the corner the keys took the pointer to, over the
+  // title: the frame knows the pointer has left its icon too.
+  const QPoint title = sub->mapToGlobal(QPoint(sub->width() / 2, sub->contentsMargins().top() / 2));
+  if (!MoveOnScreen(c, seen, QCursor::pos() == title ? title + QPoint(1, 0) : title))
+    return ::testing::AssertionFailure() << "the program was not told of the pointer over the title";
   return sized;
 }
 
-// A click of the left button on the widget's middle, as the hand clicks.
-inline ::testing::AssertionResult ClickOnScreen(QWidget* w) {
+// A click of the left button on the widget, at the point given in its
+// coordinates (its middle unless given), as the hand clicks.
+inline ::testing::AssertionResult ClickOnScreen(QWidget* w, std::optional<QPoint> on = {}) {
   xcb_connection_t* c = wmtitle::Connection();
   if (!c) return ::testing::AssertionFailure() << "not on an X display";
-  const QPoint at = w->mapToGlobal(w->rect().center());
+  const QPoint at = w->mapToGlobal(on.value_or(w->rect().center()));
   CMouseSeen seen;
   if (!(xmouse::MoveTo(c, at.x(), at.y()) && xmouse::Press(c) && xmouse::Release(c)))
     return ::testing::AssertionFailure() << "the X server refused the mouse (no XTEST?)";
-  if (!WaitFor([&] { return seen.releases > 0; }, 10000))
-    return ::testing::AssertionFailure() << "the program was not told of the click";
+  if (!WaitFor([&] { return seen.releases > 0; }, 10000)) {
+    const QWidget* popup = QApplication::activePopupWidget();
+    const QWidget* grabber = QWidget::mouseGrabber();
+    return ::testing::AssertionFailure() << "the program was not told of the click at " << at.x() << "," << at.y()
+                                         << " (told of " << seen.presses << " presses, the pointer last at "
+                                         << seen.movedTo.x() << "," << seen.movedTo.y() << ")"
+                                         << "; the popup in front: "
+                                         << (popup ? popup->metaObject()->className() : "none")
+                                         << ", the mouse held by: "
+                                         << (grabber ? grabber->metaObject()->className() : "none");
+  }
   return ::testing::AssertionSuccess();
 }
 

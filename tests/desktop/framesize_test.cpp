@@ -5,11 +5,10 @@
 // the simulator, each window opened through the menus, the tool bar or the
 // axis tree as a new user opens it. The user then
 //
-// - drags the frame's corner smaller, and clicks each control that changes
-//   what the window shows;
+// - drags the frame's corner smaller, then larger than the window opened;
 // - sizes the frame through its window menu with the arrow keys (larger
-//   where the work area has room), and clicks the same controls again;
-// - drags the corner larger, and clicks them once more.
+//   where the work area has room);
+// - clicks each control that changes what the window shows.
 //
 // After each step the frame is no smaller than the size the user last gave
 // it (unless the work area or the window's largest size is smaller), it is
@@ -23,18 +22,27 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QToolTip>
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "frequency/tool/FranaForms.h"
+#include "position/qv/ui/EditPntQVForm.h"
 #include "press/prg/ui/ProgramSrvPrssForm.h"
 #include "press/ui/PrgrmTblSrvPrssForm.h"
 #include "tests/app/AppTestUtil.h"
@@ -42,33 +50,112 @@
 #include "tests/desktop/DesktopUser.h"
 #include "tests/desktop/FrameDrag.h"
 #include "tests/desktop/PressTable.h"
+#include "tests/desktop/QvScreen.h"
+#include "tests/desktop/TuningPages.h"
 #include "tests/support/InSight.h"
 #include "tests/support/ShownPixels.h"
+#include "tuning/tact/ui/TactOpener.h"
+#include "tuning/tact/ui/TactTimeCalcForm.h"
+#include "tuning/window/ui/VozAzuTuningForm.h"
 
 namespace tavi::test {
 namespace framesize_test {
 namespace {
 
-const QStringList kPress = {QStringLiteral("--axes"), QStringLiteral("1"), QStringLiteral("--press")};
+std::string SizeText(QSize s) { return std::to_string(s.width()) + "x" + std::to_string(s.height()); }
 
+// A step of the user that changes what the window shows, taken as the user
+// takes it; fails telling why it could not be taken.
+struct SControl {
+  std::string what;
+  std::function<::testing::AssertionResult(DesktopProgram&, QWidget* form)> take;
+};
+
+// The window's widget the locator finds clicked with the mouse in the
+// middle of its part given (the whole widget unless given), once the widget
+// is enabled and that part is wholly in sight.
+SControl ClickOn(std::string what, std::function<QWidget*(QWidget* form, QRect* part)> find) {
+  return {what, [what, find](DesktopProgram&, QWidget* form) -> ::testing::AssertionResult {
+            QWidget* on = nullptr;
+            QRect part;
+            if (!WaitFor(
+                    [&] {
+                      on = form ? find(form, &part) : nullptr;
+                      if (on && part.isNull()) part = on->rect();
+                      return on && on->isEnabled() && PartInSight(on).contains(part);
+                    },
+                    20000)) {
+              const QRect seen = on ? PartInSight(on) : QRect();
+              std::string chain;
+              for (const QWidget* p = on; p && p != form->parentWidget(); p = p->parentWidget())
+                chain += " < " + ClassOf(p) + (p->isVisible() ? "" : " (hidden)") + " at " +
+                         std::to_string(p->x()) + "," + std::to_string(p->y()) + " " + SizeText(p->size());
+              return ::testing::AssertionFailure()
+                     << what << " is not there to click: "
+                     << (!on ? std::string("no such control")
+                             : std::string(on->isEnabled() ? "enabled" : "disabled") + ", " +
+                                   SizeText(seen.size()) + " of " + SizeText(part.size()) + " in sight;" + chain);
+            }
+            return ClickOnScreen(on, part.center());
+          }};
+}
+// The control of that name.
+SControl ClickNamed(const char* name) {
+  return ClickOn(name, [name](QWidget* form, QRect*) { return form->findChild<QWidget*>(QString::fromLatin1(name)); });
+}
+// A tab of the window's tab widget the locator finds.
+SControl TabOf(std::string tabs, int index, std::function<QTabWidget*(QWidget* form)> find) {
+  return ClickOn(tabs + " tab " + std::to_string(index), [index, find](QWidget* form, QRect* part) {
+    QTabWidget* t = find(form);
+    if (!t || index >= t->count()) return static_cast<QWidget*>(nullptr);
+    *part = t->tabBar()->tabRect(index);
+    return static_cast<QWidget*>(t->tabBar());
+  });
+}
+// A tab of the named tab widget.
+SControl Tab(const char* tabs, int index) {
+  return TabOf(tabs, index, [tabs](QWidget* form) { return form->findChild<QTabWidget*>(QString::fromLatin1(tabs)); });
+}
+// A tab of the frequency window's pages.
+SControl FranaPage(int index) {
+  return TabOf("the pages", index, [](QWidget* form) { return qobject_cast<TFranaMainForm*>(form)->pcFft; });
+}
 // A window kind: how the program is started and the window opened, the
-// controls that change what it shows (clicked in this order, each once it
-// is shown and enabled), and the parts that must stay in sight.
+// controls that change what it shows (taken in this order), and the parts
+// that must stay in sight.
 struct SWindowCase {
   const char* name;
   QStringList sim;
   int axes = 1;
   // Opens the window as a new user does; the window once it is ready, else
   // null after a failure that says why.
-  std::function<QWidget*(DesktopProgram&)> open;
-  std::vector<const char*> controls;
-  std::vector<const char*> inSight;
+  std::function<QWidget*(DesktopProgram&)> open = {};
+  std::vector<SControl> controls = {};
+  std::vector<const char*> inSight = {};
   bool sizeable = true;  // false: a fixed border
+  const char* settings = nullptr;  // lines the user wrote into the settings
 };
 
 void PrintTo(const SWindowCase& c, std::ostream* os) { *os << c.name; }
 
+QStringList Args(std::initializer_list<const char*> args) {
+  QStringList out;
+  for (const char* a : args) out << QString::fromLatin1(a);
+  return out;
+}
+
+const QStringList kPress = Args({"--axes", "1", "--press"});
+
 // ---- Opening the windows ---------------------------------------------------------------------
+
+// The window a step of the user brings up.
+std::function<QWidget*(DesktopProgram&)> Opened(Step step) {
+  return [step](DesktopProgram& p) -> QWidget* {
+    QMdiSubWindow* sub = TakeStep(p, step);
+    if (!sub) ADD_FAILURE() << step.cls << " did not open: " << ::testing::PrintToString(p.user.met);
+    return sub ? sub->widget() : nullptr;
+  };
+}
 
 // The press program table of axis 0 through ﾌﾟﾚｽﾌﾟﾛｸﾞﾗﾑ > 編集, the axis
 // chosen, all programs; once it has read its controller.
@@ -110,19 +197,139 @@ QWidget* PressEditor(DesktopProgram& p) {
   return OpenPrgEditor(p, 45);
 }
 
+// The second family's screen from the tool bar, once it has read its
+// controller.
+QWidget* QvScreen(DesktopProgram& p) {
+  QWidget* form = Opened({"tbPnt", {}, {ChooseAxis(0), PositionPassword()}, "tavi::TEditPntQVForm"})(p);
+  auto* f = qobject_cast<TEditPntQVForm*>(form);
+  if (f && !WaitFor([f] { return QvIdle(f) && f->Screen().Online; }, 60000))
+    ADD_FAILURE() << "the screen did not read its controller";
+  return f;
+}
+SControl QvPushBox(int side) {
+  return ClickOn(side == 1 ? "the outward push box" : "the return push box", [side](QWidget* form, QRect* part) {
+    QCheckBox* box = qobject_cast<TEditPntQVForm*>(form)->PushBox(side);
+    *part = QRect(0, 0, 16, box->height());  // its box
+    return static_cast<QWidget*>(box);
+  });
+}
+
+// The tuning window from the menus, online on axis 0; the monitoring mode
+// it offers taken whenever it asks.
+QWidget* Tuning(DesktopProgram& p) {
+  p.user.Always(Press("tavi::TSlctModeMonitRavEriZeviForm", "btnYes"));
+  return Opened({nullptr, {"MenuPara", "MenuParaTool", "ParaRavEriZevi"}, {TuneOnline(0)}, "tavi::TVozAzuTuningForm"})(
+      p);
+}
+// Its model page's choice, then its next page.
+const SControl kTuningNext = {"a model chosen, then 次へ", [](DesktopProgram& p, QWidget* form) {
+                                auto* t = qobject_cast<TVozAzuTuningForm*>(form);
+                                if (!ChooseLinearModel(t, 300)) return ::testing::AssertionFailure() << "no model";
+                                return ClickNamed("spdbtnNext").take(p, form);
+                              }};
+
+// The cycle-time window from the tuning window's test-run page, the tuning
+// window tuned by hand up to there.
+QWidget* CycleTime(DesktopProgram& p) {
+  auto* t = qobject_cast<TVozAzuTuningForm*>(Tuning(p));
+  if (!t || !TuneByHandToTestRun(p, t)) return nullptr;
+  if (const ::testing::AssertionResult quiet = QuietInFront(p.w.get()); !quiet) {
+    ADD_FAILURE() << quiet.message();
+    return nullptr;
+  }
+  if (!ClickOnScreen(t->Ctrl<QAbstractButton>("spdbtnDspFormTactTimeCalc"))) return nullptr;
+  tact::TTactTimeCalcForm* calc = nullptr;
+  if (!WaitFor([&] { return (calc = tact::TactTimeCalcForm()) && calc->isVisible(); }, 60000)) {
+    ADD_FAILURE() << "the cycle-time window did not open: " << ::testing::PrintToString(p.user.met);
+    return nullptr;
+  }
+  if (const ::testing::AssertionResult quiet = QuietInFront(p.w.get()); !quiet) ADD_FAILURE() << quiet.message();
+  return calc;
+}
+
+// The cycle-time window's patterns run: 実行, once it has filled its list
+// of patterns.
+const SControl kCycleTimeRun = {"実行", [](DesktopProgram&, QWidget* form) -> ::testing::AssertionResult {
+                                   auto* calc = qobject_cast<tact::TTactTimeCalcForm*>(form);
+                                   if (auto r = ClickOnScreen(calc->Button(QStringLiteral("Execute"))); !r) return r;
+                                   if (WaitFor([calc] { return calc->PatternList()->count() > 0; }, 60000))
+                                     return ::testing::AssertionSuccess();
+                                   return ::testing::AssertionFailure() << "the patterns did not run";
+                                 }};
+
+const QStringList kTuned = Args({"--axes", "1", "--type", "AC30", "--plant", "14.2"});
+
+// A user who chose the old protocol in the settings dialog.
+const char* const kOldProtocolUser = "Prt :00000000\r\n";
+
 const SWindowCase kCases[] = {
     {"PressProgramEditor",
      kPress,
      1,
      PressEditor,
-     {"spbDspChng", "btnChgDspAdc", "btnChgDspAdc", "spbDspChng"},
+     {ClickNamed("spbDspChng"), ClickNamed("btnChgDspAdc"), ClickNamed("btnChgDspAdc"), ClickNamed("spbDspChng")},
      {"QStatusBar"}},
-    {"PressProgramTable", kPress, 1, PressTable, {"tbRefresh"}, {}},
+    {"PressProgramTable", kPress, 1, PressTable, {ClickNamed("tbRefresh")}},
+    {"PositionEditor",
+     Args({"--axes", "1"}),
+     1,
+     Opened({"tbPnt", {}, {ChooseAxis(0), PositionPassword()}, "tavi::TEditPntForm"}),
+     {ClickNamed("tbModeChange"), ClickNamed("tbModeChange")}},
+    {"SmallPositionEditor",
+     Args({"--axes", "1", "--type", "AE28"}),
+     1,
+     Opened({"tbPnt", {}, {ChooseAxis(0), PositionPassword()}, "tavi::TEditPntDovaForm"}),
+     {ClickNamed("tbRfrsh")}},
+    {"SecondFamilyScreen",
+     Args({"--axes", "1", "--type", "EC00", "--actuator", "0,2,300"}),
+     1,
+     QvScreen,
+     {QvPushBox(1), ClickNamed("btnChngUnit"), QvPushBox(1), QvPushBox(0), QvPushBox(0), ClickNamed("btnChngUnit")}},
+    {"ParameterEditor",
+     Args({"--axes", "1"}),
+     1,
+     Opened({"tbPara", {}, {ChooseAxis(0)}, "tavi::TEditParaModbusForm"})},
+    {"OldProtocolParameterEditor",
+     Args({"--axes", "1", "--protocol", "ascii", "--old-model", "3"}),
+     1,
+     Opened({"tbPara", {}, {ChooseAxis(0)}, "tavi::TEditParaForm"}),
+     {},
+     {},
+     true,
+     kOldProtocolUser},
+    {"StatusMonitor",
+     Args({"--axes", "1"}),
+     1,
+     Opened({nullptr, {"MenuMoni", "MoniStat"}, {ChooseAxis(0)}, "tavi::TMonitAxisForm"}),
+     {ClickNamed("tbSIPM"), ClickNamed("tbPin"), ClickNamed("tbPin"), ClickNamed("tbSIPM")}},
+    {"VelocityMonitor",
+     Args({"--axes", "1"}),
+     1,
+     Opened({"tbVelCur", {}, {ChooseAxis(0)}, "tavi::TMonitVelCurForm"}),
+     {ClickNamed("CheckBox1"), ClickNamed("CheckBox1"), ClickNamed("tbStart"), ClickNamed("tbStop")}},
+    {"ServoMonitor",
+     Args({"--axes", "1", "--type", "AE30"}),
+     1,
+     Opened({nullptr, {"MenuMoni", "MoniSrvBuf"}, {ChooseAxis(0)}, "tavi::TMonitSrvBufForm"}),
+     {Tab("PageControl1", 1), Tab("PageControl1", 0), ClickNamed("chkCh2"), ClickNamed("chkCh2")}},
+    {"PressRunWindow",
+     kPress,
+     1,
+     Opened({"tbPrgMoni", {}, {}, "tavi::TSrvPrssCtrlForm"}),
+     {ClickNamed("sbDspInOut")}},
+    {"TuningWindow", kTuned, 1, Tuning, {kTuningNext, ClickNamed("spdbtnBack")}},
+    {"CycleTimeWindow", kTuned, 1, CycleTime, {kCycleTimeRun, Tab("pgcTactTime", 1), Tab("pgcTactTime", 0)}, {}, false},
+    {"FrequencyWindow",
+     Args({"--axes", "1", "--type", "AE30", "--plant", "14.2"}),
+     1,
+     Opened({nullptr, {"MenuPara", "MenuParaTool", "ParaFrana"}, {FranaFromController()}, "tavi::TFranaMainForm"}),
+     {FranaPage(1), FranaPage(0)},
+     {},
+     false},
 };
 
 // ---- The user's steps and what they leave ---------------------------------------------------
 
-std::string SizeText(QSize s) { return std::to_string(s.width()) + "x" + std::to_string(s.height()); }
 
 class FrameSizedOnTheDesktop : public OnTheDesktop<::testing::TestWithParam<SWindowCase>> {
  protected:
@@ -162,42 +369,67 @@ class FrameSizedOnTheDesktop : public OnTheDesktop<::testing::TestWithParam<SWin
     ASSERT_TRUE(form_) << "the window closed " << after;
     ASSERT_TRUE(FrameSettled(Frame())) << "the frame keeps changing " << after;
     EXPECT_EQ(Faults(), "") << after;
-    EXPECT_TRUE(WaitFor([&] { return Unpainted() == 0; }, 20000))
-        << after << ": " << Unpainted() << " px of the window in sight are not as it paints them";
+    if (WaitFor([&] { return Unpainted() == 0; }, 20000)) return;
+    ADD_FAILURE() << after << ": " << Unpainted() << " px of the window in sight are not as it paints them"
+                  << Where();
+  }
+  // Where the screen and the window's own painting differ, for a failure's
+  // message; both pictures into TAVI_SHOTS_DIR when given.
+  std::string Where() const {
+    const QRect r = PartInSight(form_);
+    const QImage shown = ShownArea(form_, r).convertToFormat(QImage::Format_RGB32);
+    const QImage own = form_->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+    QRect differ;
+    for (int y = 0; y < std::min(shown.height(), own.height()); ++y)
+      for (int x = 0; x < std::min(shown.width(), own.width()); ++x)
+        if (!Within(shown.pixel(x, y), QColor(own.pixel(x, y)), 8)) differ |= QRect(x, y, 1, 1);
+    const QString dir = QString::fromLocal8Bit(qgetenv("TAVI_SHOTS_DIR"));
+    if (!dir.isEmpty()) {
+      const QString name = QStringLiteral("%1/frame-%2-%3-").arg(dir, QString::fromLatin1(GetParam().name)).arg(shot_);
+      shown.save(name + QStringLiteral("shown.png"));
+      own.save(name + QStringLiteral("own.png"));
+    }
+    const QWidget* at = form_->childAt(differ.center() + r.topLeft());
+    return " (within " + std::to_string(differ.x() + r.x()) + "," + std::to_string(differ.y() + r.y()) + " " +
+           SizeText(differ.size()) + " of the window, over " + (at ? ClassOf(at) + " '" + at->objectName().toStdString() + "'" : "the window") + ")";
   }
 
+  // The least and the largest size the frame may have.
+  QSize Least() const { return Frame()->minimumSizeHint().expandedTo(Frame()->minimumSize()); }
+  QSize Most() const { return Frame()->maximumSize(); }
   // The frame's corner dragged by `by` with the mouse; the size it then has
-  // is the user's.
+  // is the user's. A fixed border keeps its size.
   void Drag(QPoint by, const std::string& what) {
     QMdiSubWindow* sub = Frame();
     const QSize before = sub->size();
-    ASSERT_TRUE(DragFrameBorder(sub, Grip::Corner, by)) << what;
+    const bool sizeable = GetParam().sizeable;
+    ASSERT_TRUE(DragFrameBorder(sub, Grip::Corner, by, sizeable)) << what;
     ASSERT_TRUE(FrameSettled(sub)) << what;
-    if (!GetParam().sizeable) {
-      EXPECT_EQ(SizeText(sub->size()), SizeText(before)) << what << ": a fixed border took the drag";
-      return;
-    }
-    EXPECT_NE(SizeText(sub->size()), SizeText(before)) << what << " did not size the frame";
-    user_ = sub->size();
+    const QSize want = sizeable ? (before + QSize(by.x(), by.y())).boundedTo(Most()).expandedTo(Least()) : before;
+    EXPECT_EQ(SizeText(sub->size()), SizeText(want)) << what << " from " << SizeText(before);
+    if (sizeable) user_ = sub->size();
     Check("after " + what);
   }
   // Smaller by a fifth each way, not below the frame's least size.
   void DragSmaller() {
     QMdiSubWindow* sub = Frame();
-    const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
-    const QPoint by(-std::min(sub->width() / 5, sub->width() - least.width()),
-                    -std::min(sub->height() / 5, sub->height() - least.height()));
-    Drag(by, "the frame dragged smaller");
+    const QSize spare = sub->size() - Least();
+    Drag(QPoint(-std::min(sub->width() / 5, spare.width()), -std::min(sub->height() / 5, spare.height())),
+         "the frame dragged smaller");
   }
-  // Larger by up to 150 x 100 px, as far as the work area has room.
+  // Larger than the window opened by 100 x 60 px, as far as the work area
+  // has room but for the keys' 20 px.
   void DragLarger() {
-    QMdiSubWindow* sub = Frame();
-    const QRect g = sub->geometry();
-    const QPoint by(std::min(150, Room().right() - 4 - g.right()), std::min(100, Room().bottom() - 4 - g.bottom()));
-    Drag(by, "the frame dragged larger");
+    const QRect g = Frame()->geometry();
+    const QSize to = opened_ + QSize(100, 60) - g.size();
+    Drag(QPoint(std::min(to.width(), Room().right() - 20 - g.right()),
+                std::min(to.height(), Room().bottom() - 20 - g.bottom())),
+         "the frame dragged larger");
   }
   // Through the window menu: four arrows right and four down where the
-  // work area has room, else left and up where the frame may be smaller.
+  // frame may grow (the work area has room, the window asks no less),
+  // else left and up where it may be smaller. A fixed border's window menu
+  // offers no Size.
   void SizeByKeys() {
     QMdiSubWindow* sub = Frame();
     if (!GetParam().sizeable) {
@@ -207,9 +439,10 @@ class FrameSizedOnTheDesktop : public OnTheDesktop<::testing::TestWithParam<SWin
       return;
     }
     const QRect g = sub->geometry();
-    const QSize spare = sub->size() - sub->minimumSizeHint().expandedTo(sub->minimumSize());
-    const auto way = [](int room, int spare) { return room > 30 ? 4 : spare > 30 ? -4 : 0; };
-    const QPoint steps(way(Room().right() - g.right(), spare.width()), way(Room().bottom() - g.bottom(), spare.height()));
+    const QSize spare = sub->size() - Least(), more = Most() - sub->size();
+    const auto way = [](int room, int more, int spare) { return room >= 20 && more >= 20 ? 4 : spare > 30 ? -4 : 0; };
+    const QPoint steps(way(Room().right() - g.right(), more.width(), spare.width()),
+                       way(Room().bottom() - g.bottom(), more.height(), spare.height()));
     ASSERT_FALSE(steps.isNull()) << "the frame can be sized neither way";
     const QSize before = sub->size();
     ASSERT_TRUE(SizeFrameByKeys(sub, steps));
@@ -219,19 +452,11 @@ class FrameSizedOnTheDesktop : public OnTheDesktop<::testing::TestWithParam<SWin
     user_ = sub->size();
     Check("after the frame was sized through its window menu");
   }
-  // Each control clicked in turn, the window checked after each.
-  void Controls(const std::string& round) {
-    for (const char* name : GetParam().controls) {
-      const std::string after = std::string("after ") + name + " (" + round + ")";
-      QAbstractButton* b = nullptr;
-      ASSERT_TRUE(WaitFor(
-          [&] {
-            b = form_ ? form_->findChild<QAbstractButton*>(QString::fromLatin1(name)) : nullptr;
-            return b && b->isEnabled() && WhollyInSight(b);
-          },
-          20000))
-          << name << " is not there to click, " << after;
-      ASSERT_TRUE(ClickOnScreen(b)) << after;
+  // Each control taken in turn, the window checked after each.
+  void Controls() {
+    for (const SControl& control : GetParam().controls) {
+      const std::string after = "after " + control.what;
+      ASSERT_TRUE(control.take(*this, form_)) << after;
       ASSERT_TRUE(QuietInFront(w.get())) << after << ": " << ::testing::PrintToString(user.met);
       Check(after);
       if (HasFatalFailure()) return;
@@ -239,13 +464,14 @@ class FrameSizedOnTheDesktop : public OnTheDesktop<::testing::TestWithParam<SWin
   }
 
   QPointer<QWidget> form_;
-  QSize user_{0, 0};  // the size the user last gave the frame
+  QSize user_{0, 0};    // the size the user last gave the frame
+  QSize opened_{0, 0};  // the frame as the window opened
   int shot_ = 0;
 };
 
 TEST_P(FrameSizedOnTheDesktop, KeepsTheUsersSizeInsideTheWorkAreaPainted) {
   const SWindowCase& c = GetParam();
-  Start(c.sim, c.axes);
+  Start(c.sim, c.axes, {}, c.settings ? QString::fromLatin1(c.settings) : QString());
   if (HasFatalFailure()) return;
   ASSERT_TRUE(QuietInFront(w.get(), [this] { return StartQuestionsAnswered(); })) << ::testing::PrintToString(user.met);
   user.StepDone();
@@ -256,17 +482,14 @@ TEST_P(FrameSizedOnTheDesktop, KeepsTheUsersSizeInsideTheWorkAreaPainted) {
   Check("as the window opened");
   if (HasFatalFailure()) return;
 
+  opened_ = Frame()->size();
   DragSmaller();
-  if (HasFatalFailure()) return;
-  Controls("the frame dragged smaller");
-  if (HasFatalFailure()) return;
-  SizeByKeys();
-  if (HasFatalFailure()) return;
-  Controls("the frame sized through its window menu");
   if (HasFatalFailure()) return;
   DragLarger();
   if (HasFatalFailure()) return;
-  Controls("the frame dragged larger");
+  SizeByKeys();
+  if (HasFatalFailure()) return;
+  Controls();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, FrameSizedOnTheDesktop, ::testing::ValuesIn(kCases),
