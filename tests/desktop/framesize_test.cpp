@@ -330,7 +330,6 @@ const SWindowCase kCases[] = {
 
 // ---- The user's steps and what they leave ---------------------------------------------------
 
-
 class FrameSizedOnTheDesktop : public OnTheDesktop<::testing::TestWithParam<SWindowCase>> {
  protected:
   QMdiSubWindow* Frame() const { return qobject_cast<QMdiSubWindow*>(form_ ? form_->parentWidget() : nullptr); }
@@ -365,9 +364,9 @@ class FrameSizedOnTheDesktop : public OnTheDesktop<::testing::TestWithParam<SWin
   // The frame settled after the step, then checked; the window painted in
   // full once the screen has caught up with it.
   void Check(const std::string& after) {
-    ShotOfScreen(QStringLiteral("frame-%1-%2").arg(QString::fromLatin1(GetParam().name)).arg(++shot_));
     ASSERT_TRUE(form_) << "the window closed " << after;
     ASSERT_TRUE(FrameSettled(Frame())) << "the frame keeps changing " << after;
+    ShotOfScreen(QStringLiteral("frame-%1-%2").arg(QString::fromLatin1(GetParam().name)).arg(++shot_));
     EXPECT_EQ(Faults(), "") << after;
     if (WaitFor([&] { return Unpainted() == 0; }, 20000)) return;
     ADD_FAILURE() << after << ": " << Unpainted() << " px of the window in sight are not as it paints them"
@@ -390,8 +389,9 @@ class FrameSizedOnTheDesktop : public OnTheDesktop<::testing::TestWithParam<SWin
       own.save(name + QStringLiteral("own.png"));
     }
     const QWidget* at = form_->childAt(differ.center() + r.topLeft());
+    const std::string over = at ? ClassOf(at) + " '" + at->objectName().toStdString() + "'" : "the window";
     return " (within " + std::to_string(differ.x() + r.x()) + "," + std::to_string(differ.y() + r.y()) + " " +
-           SizeText(differ.size()) + " of the window, over " + (at ? ClassOf(at) + " '" + at->objectName().toStdString() + "'" : "the window") + ")";
+           SizeText(differ.size()) + " of the window, over " + over + ")";
   }
 
   // The least and the largest size the frame may have.
