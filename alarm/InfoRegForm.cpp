@@ -108,6 +108,7 @@ TInfoRegForm::TInfoRegForm(QWidget* owner) : QDialog(owner) {
   h->addWidget(cmbAxis_);
   h->addWidget(new QLabel(MsgText(347), top_));
   memo1_ = new QLineEdit(top_);
+  memo1_->setObjectName(QStringLiteral("Memo1"));
   memo1_->setMaxLength(4);
   memo1_->setAlignment(Qt::AlignRight);
   memo1_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,4}")), memo1_));
@@ -136,6 +137,7 @@ TInfoRegForm::TInfoRegForm(QWidget* owner) : QDialog(owner) {
 
   auto* mid = new QHBoxLayout;
   grid_ = MakeGrid(this, kGridRows, {MsgText(514), MsgText(515), MsgText(516), QStringLiteral("R/W"), MsgText(517)});
+  grid_->setObjectName(QStringLiteral("Grid"));
   grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
   grid_->installEventFilter(this);
   grid_->viewport()->installEventFilter(this);

@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +47,7 @@
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/PasswordDlg.h"
+#include "frequency/tool/FranaForms.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/support/WmTitle.h"
@@ -358,6 +360,17 @@ inline User::Answer TuneOnline(int axis) {
       if (i >= 0) c->setCurrentIndex(i);
     }
     return Click(d, "btnOk");
+  };
+}
+
+// The frequency tool's data source: the controller, OK.
+inline User::Answer FranaFromController() {
+  return [](QDialog* d) {
+    auto* f = qobject_cast<TFranaSlctDatForm*>(d);
+    if (!f) return false;
+    if (f->rbCtl->isEnabled()) QTest::mouseClick(f->rbCtl, Qt::LeftButton);
+    QTest::mouseClick(f->btnOk, Qt::LeftButton);
+    return true;
   };
 }
 

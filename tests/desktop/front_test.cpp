@@ -208,17 +208,6 @@ const std::vector<const char*> kOneAxis = {"--axes", "1", "--type", "AA02", "--a
 const Step kEditor0{"tbPnt", {}, {ChooseAxis(0)}, "tavi::TEditPntForm"};
 const Step kMonit1{"tbMoni", {}, {ChooseAxis(1)}, "tavi::TMonitAxisForm"};
 
-// The frequency tool's data source: the controller, OK.
-User::Answer FranaFromController() {
-  return [](QDialog* d) {
-    auto* f = qobject_cast<TFranaSlctDatForm*>(d);
-    if (!f) return false;
-    if (f->rbCtl->isEnabled()) QTest::mouseClick(f->rbCtl, Qt::LeftButton);
-    QTest::mouseClick(f->btnOk, Qt::LeftButton);
-    return true;
-  };
-}
-
 const FrontCase kCases[] = {
     // The position editor over the main window, whose tool bar had the focus.
     {"PositionEditor", kTwoAxes, 2, {}, kEditor0},
