@@ -251,7 +251,6 @@ class TFranaMainForm : public QWidget {
   CMonitSrvBuf* monitSmpl_ = nullptr;
   CMonitSrvBuf* monitTrgt_ = nullptr;
   std::unique_ptr<CCustomChart> chartRslt_;
-  bool editEntered_ = false;
   bool syncing_ = false;
   int page_ = 0;
   QString pathFile_;

@@ -366,6 +366,17 @@ inline User::Answer TuneOnline(int axis) {
   };
 }
 
+// The frequency tool's data source: the controller, OK.
+inline User::Answer FranaFromController() {
+  return [](QDialog* d) {
+    auto* f = qobject_cast<TFranaSlctDatForm*>(d);
+    if (!f) return false;
+    if (f->rbCtl->isEnabled()) QTest::mouseClick(f->rbCtl, Qt::LeftButton);
+    QTest::mouseClick(f->btnOk, Qt::LeftButton);
+    return true;
+  };
+}
+
 // The position password asked before the first position screen: typed
 // into its box, OK.
 inline User::Answer PositionPassword() {
