@@ -507,17 +507,6 @@ class DesktopProgram {
   User user;
 };
 
-// The frequency tool's data source: the controller, OK.
-inline User::Answer FranaFromController() {
-  return [](QDialog* d) {
-    auto* f = qobject_cast<TFranaSlctDatForm*>(d);
-    if (!f) return false;
-    if (f->rbCtl->isEnabled()) QTest::mouseClick(f->rbCtl, Qt::LeftButton);
-    QTest::mouseClick(f->btnOk, Qt::LeftButton);
-    return true;
-  };
-}
-
 // One step of the user: a tool bar button clicked, or a command chosen in
 // the menus with the keys; the dialogs on the way answered; the window of
 // the class that comes up.
