@@ -21,6 +21,7 @@
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
+#include "common/SelectOnClick.h"
 #include "common/TextUtil.h"
 #include "common/WidgetFit.h"
 #include "common/dialogs/InputDlg.h"
@@ -107,11 +108,14 @@ TInfoRegForm::TInfoRegForm(QWidget* owner) : QDialog(owner) {
   h->addWidget(cmbAxis_);
   h->addWidget(new QLabel(MsgText(347), top_));
   memo1_ = new QLineEdit(top_);
+  memo1_->setObjectName(QStringLiteral("Memo1"));
   memo1_->setMaxLength(4);
   memo1_->setAlignment(Qt::AlignRight);
   memo1_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,4}")), memo1_));
   memo1_->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("WWWWW")));
-  memo1_->installEventFilter(this);
+  // Entered by a click or the Tab key, it shows its whole text selected:
+  // a key then types over it.
+  SelectAllOnEnteringClick(memo1_);
   connect(memo1_, &QLineEdit::textEdited, this, [this](const QString& t) {
     if (t != t.toUpper()) memo1_->setText(t.toUpper());
   });
@@ -133,6 +137,7 @@ TInfoRegForm::TInfoRegForm(QWidget* owner) : QDialog(owner) {
 
   auto* mid = new QHBoxLayout;
   grid_ = MakeGrid(this, kGridRows, {MsgText(514), MsgText(515), MsgText(516), QStringLiteral("R/W"), MsgText(517)});
+  grid_->setObjectName(QStringLiteral("Grid"));
   grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
   grid_->installEventFilter(this);
   grid_->viewport()->installEventFilter(this);
@@ -472,10 +477,6 @@ bool TInfoRegForm::eventFilter(QObject* o, QEvent* e) {
   if (o == top_ && e->type() == QEvent::MouseButtonRelease) {
     const auto mods = static_cast<QMouseEvent*>(e)->modifiers();
     if ((mods & Qt::ShiftModifier) && (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) SaveRegisterCsv();
-    return false;
-  }
-  if (o == memo1_ && e->type() == QEvent::FocusIn) {
-    QTimer::singleShot(0, memo1_, [this] { memo1_->selectAll(); });
     return false;
   }
   if (o == grid_->viewport() && e->type() == QEvent::Wheel) {

@@ -40,9 +40,10 @@ class FranaHost : public IFranaHost {
   QWidget* MainWindow() override { return &main_; }
   void AddChild(QWidget* window) override {
     if (auto* f = qobject_cast<TFranaMainForm*>(window)) f->FitRoom(MdiFormRoom(main_.MdiArea()));
-    QMdiSubWindow* sub =
-        OpenMdiChild(main_.MdiArea(), window,
-                     Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
+    // A fixed border: the window menu and the minimise button only.
+    QMdiSubWindow* sub = OpenMdiChild(main_.MdiArea(), window,
+                                      Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                          Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     // Centred on the main window's client area.
     const QSize area = main_.MdiArea()->size();
     sub->move(std::max(0, (area.width() - sub->width()) / 2), std::max(0, (area.height() - sub->height()) / 2));

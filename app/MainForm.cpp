@@ -78,6 +78,7 @@
 #include "common/EnvSetting.h"
 #include "common/FileHistoryMenu.h"
 #include "common/Folders.h"
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/PasswordDlg.h"
@@ -569,6 +570,7 @@ void TMainForm::WindowTile(Qt::Orientation orientation) {
       list[i]->setGeometry(i * w, 0, w, area.height());
     }
   }
+  KeepArrangedSizes(MdiArea_);
 }
 
 void TMainForm::WindowArrangeAll() {

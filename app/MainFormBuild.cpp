@@ -79,6 +79,7 @@
 #include "common/EnvSetting.h"
 #include "common/FileHistoryMenu.h"
 #include "common/Folders.h"
+#include "common/MdiChild.h"
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/PasswordDlg.h"
@@ -198,7 +199,10 @@ void TMainForm::BuildActions() {
   on("HelpAbout1", [this] { HelpAbout1Execute(); });
   on("ParaCf01CnvParaTool", [this] { Cf01CnvParaToolExecute(); });
   on("ParaFrana", [this] { ParaFranaExecute(*this); });
-  on("WindowCascade1", [this] { MdiArea_->cascadeSubWindows(); });
+  on("WindowCascade1", [this] {
+    MdiArea_->cascadeSubWindows();
+    KeepArrangedSizes(MdiArea_);
+  });
   on("WindowTileHorizontal1", [this] { WindowTile(Qt::Vertical); });
   on("WindowTileVertical1", [this] { WindowTile(Qt::Horizontal); });
   on("WindowMinimizeAll1", [this] {

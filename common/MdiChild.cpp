@@ -16,6 +16,7 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 #include <QVariant>
+#include <QWindowStateChangeEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -50,10 +51,17 @@ void BoundFrameToForm(QMdiSubWindow* sub, const QWidget* form) {
                       std::min(QWIDGETSIZE_MAX, most.height() + margins.height()));
 }
 
+// While the rule sizes a frame: what it gives is not the user's size.
+int gFitting = 0;
+
 // Bounds the frame to the area's visible part (not below the frame's own
 // minimum) and moves it inside: the area placed the frame by the size it
 // had before.
 void KeepInside(QMdiSubWindow* sub, QSize size) {
+  ++gFitting;
+  struct Done {
+    ~Done() { --gFitting; }
+  } done;
   QMdiArea* area = sub->mdiArea();
   if (!area || !area->isVisible() || sub->isMaximized() || sub->isMinimized()) {
     sub->resize(size);
@@ -75,12 +83,42 @@ void KeepInside(QMdiSubWindow* sub, QSize size) {
             std::clamp(sub->y(), 0, std::max(0, room.height() - s.height())));
 }
 
+// Whether the frame lies wholly in the area's visible part.
+bool WhollyInside(const QMdiSubWindow* sub) {
+  const QMdiArea* area = sub->mdiArea();
+  return !area || area->viewport()->rect().contains(sub->geometry());
+}
+
+// The frame takes what its form asks now: where the form asks another size
+// than it asked last, that size, and no smaller than the user made the
+// frame; else the size it has. Either no larger than the area and wholly
+// inside it.
+void FitFrame(QMdiSubWindow* sub, QWidget* form) {
+  if (sub->isMaximized() || sub->isMinimized()) return;
+  // The parts that scroll ask their bodies' sizes as they stand now.
+  for (QScrollArea* s : form->findChildren<QScrollArea*>()) s->updateGeometry();
+  if (QLayout* l = form->layout()) l->activate();
+  const QSize asked = form->sizeHint().expandedTo(form->minimumSizeHint());
+  QSize want = sub->size();
+  // A frame the user sized stays as it is until the form asks another size.
+  if (asked != form->property(kPropAskedSize).toSize()) {
+    form->setProperty(kPropAskedSize, asked);
+    // Then it holds what the form asks, and is no smaller than the user
+    // made it: larger only where the form asks more.
+    want = asked + FrameMargins(sub);
+    if (const QSize user = form->property(kPropUserSize).toSize(); user.isValid()) want = want.expandedTo(user);
+  }
+  if (want != sub->size() || !WhollyInside(sub)) KeepInside(sub, want);
+}
+
 // Keeps the frame large enough for its form's minimum as the form fills
 // (texts and pages that arrive after the opening). A frame the area cut
 // short of the size its form asks, filling the area that way, keeps
 // filling it as the area grows (the main window laid out anew or made
-// larger), up to that size. Notes the size the user gives the frame by
-// dragging its border.
+// larger), up to that size. A frame restored from maximised or minimised
+// takes what its form asks then. Notes the size the user gives the frame
+// by hand: by dragging its border, or through its window menu's Size with
+// the keys (or the mouse, which the frame holds meanwhile).
 class CFrameKeeper final : public QObject {
  public:
   CFrameKeeper(QMdiSubWindow* sub, QWidget* form) : QObject(sub), sub_(sub), form_(form) {
@@ -92,6 +130,7 @@ class CFrameKeeper final : public QObject {
       if (e->type() == QEvent::LayoutRequest) QMetaObject::invokeMethod(this, [this] { Grow(); }, Qt::QueuedConnection);
     } else if (o == sub_) {
       WatchHand(e);
+      if (e->type() == QEvent::WindowStateChange) Restored(static_cast<const QWindowStateChangeEvent*>(e));
     } else if (e->type() == QEvent::Resize) {
       FollowArea(static_cast<QResizeEvent*>(e)->oldSize());
     }
@@ -99,14 +138,30 @@ class CFrameKeeper final : public QObject {
   }
 
  private:
-  // The frame resized while the left button holds its border: the user's
-  // size.
+  // The frame resized while the left button holds its border, or while the
+  // frame holds the mouse (its window menu's Size: the arrow keys, or the
+  // mouse moved without a button): the user's size. What the rule gives
+  // meanwhile is not.
   void WatchHand(const QEvent* e) {
     const bool press = e->type() == QEvent::MouseButtonPress, release = e->type() == QEvent::MouseButtonRelease;
     if ((press || release) && static_cast<const QMouseEvent*>(e)->button() == Qt::LeftButton) held_ = press;
-    if (e->type() == QEvent::Resize && held_ && (QGuiApplication::mouseButtons() & Qt::LeftButton) && form_ &&
-        !sub_->isMaximized() && !sub_->isMinimized())
-      form_->setProperty(kPropUserSize, sub_->size());
+    if (e->type() != QEvent::Resize || gFitting > 0 || !form_ || sub_->isMaximized() || sub_->isMinimized()) return;
+    const bool dragged = held_ && (QGuiApplication::mouseButtons() & Qt::LeftButton);
+    if (dragged || QWidget::mouseGrabber() == sub_) form_->setProperty(kPropUserSize, sub_->size());
+  }
+  // Left maximised or minimised: once the frame has its restored size (set
+  // after the state has changed), the rule holds again: the form may have
+  // asked another size meanwhile, and the area may have changed.
+  void Restored(const QWindowStateChangeEvent* e) {
+    const Qt::WindowStates was = e->oldState(), now = sub_->windowState();
+    if (!(was & (Qt::WindowMaximized | Qt::WindowMinimized)) || (now & (Qt::WindowMaximized | Qt::WindowMinimized)))
+      return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (form_) FitFrame(sub_, form_);
+        },
+        Qt::QueuedConnection);
   }
   void Grow() {
     if (!form_ || sub_->isMaximized() || sub_->isMinimized()) return;
@@ -365,19 +420,16 @@ void ShowMdiChild(QMdiSubWindow* sub) {
 
 void FitFrameToAsked(QWidget* form) {
   auto* sub = form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
-  if (!sub || sub->widget() != form || sub->isMaximized() || sub->isMinimized()) return;
-  // The parts that scroll ask their bodies' sizes as they stand now.
-  for (QScrollArea* s : form->findChildren<QScrollArea*>()) s->updateGeometry();
-  if (QLayout* l = form->layout()) l->activate();
-  const QSize asked = form->sizeHint().expandedTo(form->minimumSizeHint());
-  // A frame the user sized stays as it is until the form asks another size.
-  if (asked == form->property(kPropAskedSize).toSize()) return;
-  form->setProperty(kPropAskedSize, asked);
-  // Then it holds what the form asks, and is no smaller than the user made
-  // it: larger only where the form asks more.
-  QSize want = asked + FrameMargins(sub);
-  if (const QSize user = form->property(kPropUserSize).toSize(); user.isValid()) want = want.expandedTo(user);
-  if (want != sub->size()) KeepInside(sub, want);
+  if (sub && sub->widget() == form) FitFrame(sub, form);
+}
+
+void KeepArrangedSizes(QMdiArea* area) {
+  for (QMdiSubWindow* sub : area->subWindowList()) {
+    QWidget* form = sub->widget();
+    if (!form || !sub->isVisible() || sub->isMaximized() || sub->isMinimized()) continue;
+    KeepInside(sub, sub->size());
+    form->setProperty(kPropUserSize, sub->size());
+  }
 }
 
 void SetFormSizeMost(QWidget* form, QSize size) {

@@ -7,8 +7,13 @@
 // left. A frame is never larger than what holds its form at the form's
 // largest size. The frame grows with the form's minimum as the form fills and
 // stays inside the area; a frame the area cut short of the size its form
-// asks keeps filling the area as the area grows. The frame is deleted with
-// the window.
+// asks keeps filling the area as the area grows. No window sizes or moves
+// its frame itself: what it shows changes through FitFrameToAsked or
+// SetFormSizeMost. The size the user gives a frame (dragging its border,
+// its window menu's Size with the arrow keys, the main window's tile and
+// cascade) is the user's: the frame is never made smaller than that again.
+// A frame restored from maximised or minimised takes what its form asks
+// then, by the same rule. The frame is deleted with the window.
 #include <QSize>
 #include <Qt>
 
@@ -31,10 +36,16 @@ QMdiSubWindow* OpenMdiChild(QMdiArea* area, QWidget* form, Qt::WindowFlags flags
 // The form shows other parts than before (what a read from a controller
 // filled, fields a choice brings or takes away): its frame takes the size
 // the form now asks, larger or smaller, no larger than the area and wholly
-// inside it. A frame the user has sized by dragging its border is never
-// made smaller than that size: it grows only where the form asks more.
-// While the form asks the size it asked last, the frame stays as it is.
+// inside it. A frame the user has sized is never made smaller than that
+// size: it grows only where the form asks more. While the form asks the
+// size it asked last, the frame keeps its size (within the area, wholly
+// inside it).
 void FitFrameToAsked(QWidget* form);
+// The frames of the area as the user has just had them arranged (the main
+// window's tile and cascade): each keeps the size the arrangement gave it
+// as the size the user gave it, no larger than the area and wholly inside
+// it.
+void KeepArrangedSizes(QMdiArea* area);
 // A form placed by hand at the size its parts take (no layout), which the
 // user may make smaller but not larger (a monitor whose panels come and
 // go): the form, and its frame with it, take no more than that size, and

@@ -83,8 +83,13 @@ int CCommUnit::ChangeBaud(int baudIdx) {
   if (baudIdx < 0 || baudIdx >= kQntBaud) return -1;
   std::lock_guard<std::mutex> g(lineLock_);
   if (!line_ || !line_->SetRate(BaudRateTbl[baudIdx])) return -1;
+  // What came at the old rate is no reply to anything asked at the new one.
+  // The output is not purged: the rate is set once what was written has
+  // drained, and a serial port has then sent it all, but a pseudo-terminal
+  // drains as soon as the bytes are handed to its far end's side, and a
+  // purge would throw away those the far end has not taken in yet (the
+  // wake-up burst before the switch, read by a busy controller side).
   PurgeInputLocked();
-  line_->PurgeOutput();
   baudIdx_.store(baudIdx);
   SetReady(1);
   return 0;

@@ -55,6 +55,8 @@ class CCommUnit {
   int Close();
   bool IsOpen() const;
   // 0; -1 when the port refuses the rate (the ready flag stays cleared).
+  // Sets the rate once what was written has drained and drops what waits
+  // to be read; what was written is kept.
   int ChangeBaud(int baudIdx);
   void SetBreak(int on);
   void SendBreak(uint32_t ms);  // break on, busy wait, break off

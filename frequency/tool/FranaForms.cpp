@@ -30,6 +30,7 @@
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
+#include "common/SelectOnClick.h"
 #include "data/RegImage.h"
 #include "data/RegMap.h"
 #include "frequency/core/FranaNum.h"
@@ -191,6 +192,10 @@ TFranaMainForm::TFranaMainForm(IFranaHost& host, int axis) : QWidget(nullptr), h
   } else {
     monitSmpl_ = new CMonitSrvBuf(this, -1, QStringLiteral("0"));
   }
+  // The resonance write, from a window on a controller or on a file alike:
+  // a file's spectrum goes to the axis chosen in the write-axis list.
+  wrtWin_ = std::make_unique<WrtWin>(*this);
+  wrt_ = std::make_unique<CFranaWrt>(this, *wrtWin_);
   monitTrgt_ = new CMonitSrvBuf(this, -1, QStringLiteral("0"));
   chartRslt_ = std::make_unique<CCustomChart>(this, 1);
   Build();
@@ -238,9 +243,7 @@ void TFranaMainForm::MakeOnline(int axis) {
   }
   model_.Dat().MaskAxis = 1 << axis;
   smplWin_ = std::make_unique<SmplWin>(*this);
-  wrtWin_ = std::make_unique<WrtWin>(*this);
   smpl_ = std::make_unique<CFranaSmpl>(axis, model_, monitSmpl_->Core(), *monitSmpl_, *ctrlMotion_, *smplWin_);
-  wrt_ = std::make_unique<CFranaWrt>(this, *wrtWin_);
 }
 
 // The online window's data and controls after the layout.
@@ -308,6 +311,7 @@ QLineEdit* TFranaMainForm::MakeEdit(int i) {
   e->setProperty("tag", i);
   e->setFixedWidth(e->fontMetrics().horizontalAdvance(QString(MaxLenFrmt(f) + 1, u'0')) + 10);
   e->installEventFilter(this);
+  SelectAllOnEnteringClick(e);
   connect(e, &QLineEdit::textEdited, this, [this, i](const QString& t) { model_.SetText(i, t); });
   EdtVal[size_t(i)] = e;
   if (!f.FlgReadOnly && i != kEdtTimeWait) {
@@ -496,8 +500,6 @@ QWidget* TFranaMainForm::BuildResult() {
                                         if (model_.EditPending() && cmbFrqPeakRsltFft->currentText() != model_.TextPeak())
                                           CommitPeak();
                                       }});
-  // The first click into its text selects all, as in the value edits.
-  cmbFrqPeakRsltFft->lineEdit()->installEventFilter(this);
   cmbFrqPeakRsltFft->setMinimumContentsLength(9);
   connect(cmbFrqPeakRsltFft, &QComboBox::currentTextChanged, this, [this](const QString& t) {
     if (syncing_) return;
@@ -882,26 +884,14 @@ void TFranaMainForm::CommitPeak() {
 }
 
 bool TFranaMainForm::eventFilter(QObject* watched, QEvent* event) {
-  const bool peak = cmbFrqPeakRsltFft && watched == cmbFrqPeakRsltFft->lineEdit();
   const QVariant tag = watched->property("tag");
   const int i = tag.isValid() ? tag.toInt() : -1;
-  if (!peak && (i < 0 || i >= kQntEdtVal || watched != EdtVal[size_t(i)])) return QWidget::eventFilter(watched, event);
+  if (i < 0 || i >= kQntEdtVal || watched != EdtVal[size_t(i)]) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::KeyPress:
-      // The peak combo's keys pass its own filter (FilterComboKeys).
-      return !peak && KeyInEdit(i, static_cast<QKeyEvent*>(event));
-    case QEvent::FocusIn:
-      editEntered_ = true;
-      break;
-    case QEvent::MouseButtonRelease:
-      // The first click into an edit that just got the focus selects all.
-      if (editEntered_) {
-        editEntered_ = false;
-        if (auto* e = qobject_cast<QLineEdit*>(watched)) QTimer::singleShot(0, e, &QLineEdit::selectAll);
-      }
-      break;
+      return KeyInEdit(i, static_cast<QKeyEvent*>(event));
     case QEvent::FocusOut:
-      if (!peak && EdtVal[size_t(i)]->text() != model_.TextVal(i)) {
+      if (EdtVal[size_t(i)]->text() != model_.TextVal(i)) {
         model_.SetText(i, EdtVal[size_t(i)]->text());
         CommitEdit(i, true);
       }

@@ -251,15 +251,15 @@ class TFranaMainForm : public QWidget {
   CMonitSrvBuf* monitSmpl_ = nullptr;
   CMonitSrvBuf* monitTrgt_ = nullptr;
   std::unique_ptr<CCustomChart> chartRslt_;
-  bool editEntered_ = false;
   bool syncing_ = false;
   int page_ = 0;
   QString pathFile_;
   // Online.
   std::unique_ptr<CCtrlMotion> ctrlMotion_;
   std::unique_ptr<SmplWin> smplWin_;
-  std::unique_ptr<WrtWin> wrtWin_;
   std::unique_ptr<CFranaSmpl> smpl_;
+  // Online and on a file.
+  std::unique_ptr<WrtWin> wrtWin_;
   std::unique_ptr<CFranaWrt> wrt_;
   QList<QWidget*> moveCtrls_;  // follow chkMoveAxis
 };

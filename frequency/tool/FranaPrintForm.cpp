@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/SelectOnClick.h"
 #include "frequency/core/FranaNum.h"
 #include "frequency/lib/DatAnlyFft.h"
 #include "frequency/tool/FranaText.h"
@@ -80,6 +81,7 @@ QGroupBox* TFranaPrintForm::BuildGroup(int g) {
     e->setFixedWidth(16 * e->fontMetrics().horizontalAdvance(u'W'));
     e->setProperty("tag", tag);
     e->installEventFilter(this);
+    SelectAllOnEnteringClick(e);
     edtRng[size_t(tag)] = e;
     rg->addWidget(e, tag == from ? 0 : 1, 1);
     ShowValue(tag);
@@ -135,15 +137,7 @@ bool TFranaPrintForm::eventFilter(QObject* watched, QEvent* event) {
         return true;
       return false;
     }
-    case QEvent::FocusIn: entered_ = true; return false;
     case QEvent::FocusOut: CommitRng(i); return false;
-    case QEvent::MouseButtonRelease:
-      if (entered_) {
-        entered_ = false;
-        e->selectAll();
-        return true;
-      }
-      return false;
     default: return false;
   }
 }

@@ -53,7 +53,6 @@ class TFranaPrintForm : public QDialog {
   std::array<SFrmtRngPrt, 6> frmt_{};
   std::array<double, 6> val_{};
   std::array<QWidget*, 3> rngBox_{};
-  bool entered_ = false;
 };
 
 }  // namespace tavi

@@ -207,6 +207,9 @@ void TEditParaForm::SetFontForm(const QFont& font) {
   for (int c = 0; c < 3; ++c) width += Grid_->columnWidth(c);
   preferred_ = QSize(width + 4 * Grid_->lineWidth() + 24 + 20, 500);
   updateGeometry();
+  // In the work area its frame takes the size, within the area and no
+  // smaller than the user made it.
+  FitFrameToAsked(this);
 }
 
 // ---- Display ------------------------------------------------------------------------------------------

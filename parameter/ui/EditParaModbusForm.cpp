@@ -317,7 +317,12 @@ void TEditParaModbusForm::SetFontForm(const QFont& font) {
   SplitterParaInfo->setSizes({500, infoH});
   preferred_ = QSize(widest + 3 + 30, 500);
   updateGeometry();
-  resize(preferred_);
+  // A window of its own takes the size itself; in the work area its frame
+  // takes it, within the area and no smaller than the user made it.
+  if (FrameOf(this) == this)
+    resize(preferred_);
+  else
+    FitFrameToAsked(this);
   PlaceChoiceBox();
 }
 

@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QTextBlock>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include "app/AboutBox.h"
 #include "app/ActionRules.h"
@@ -35,6 +36,7 @@
 #include "app/SetApplForm.h"
 #include "app/TextSafe.h"
 #include "app/WindowOpeners.h"
+#include "common/MdiChild.h"
 #include "common/MsgText.h"
 #include "data/AxisData.h"
 #include "frequency/core/CfgFrana.h"
@@ -733,6 +735,44 @@ TEST(MainFormWindows, WindowMenuShowsChildTitlesAsWritten) {
   EXPECT_TRUE(w->Act("WindowCloseAll")->isEnabled());
   w->Act("WindowCloseAll")->trigger();
   EXPECT_TRUE(WaitFor([&] { return w->MdiArea()->subWindowList().isEmpty(); }));
+}
+
+// The Window menu's tile and cascade: each frame keeps the size the
+// arrangement gave it as the size the user gave it, wholly inside the work
+// area; a window that asks less afterwards does not make it smaller.
+TEST(MainFormWindows, ArrangedFramesKeepTheirSizesAsTheUsers) {
+  for (const char* arrange : {"WindowTileHorizontal1", "WindowTileVertical1", "WindowCascade1"}) {
+    SCOPED_TRACE(arrange);
+    TempHome home;
+    auto w = NewMain(home);
+    w->resize(1280, 800);
+    w->show();
+    std::vector<QWidget*> parts;
+    std::vector<QMdiSubWindow*> subs;
+    for (int i = 0; i < 2; ++i) {
+      auto* form = new QWidget;
+      auto* lay = new QVBoxLayout(form);
+      lay->setContentsMargins(0, 0, 0, 0);
+      parts.push_back(new QWidget(form));
+      parts.back()->setMinimumSize(300 + 50 * i, 200);
+      lay->addWidget(parts.back());
+      subs.push_back(OpenMdiChild(w->MdiArea(), form));
+    }
+    w->Act(QString::fromLatin1(arrange))->trigger();
+    QCoreApplication::processEvents();
+    std::vector<QSize> arranged;
+    for (QMdiSubWindow* sub : subs) {
+      arranged.push_back(sub->size());
+      EXPECT_TRUE(w->MdiArea()->viewport()->rect().contains(sub->geometry()));
+    }
+    for (size_t i = 0; i < subs.size(); ++i) {
+      parts[i]->setMinimumSize(150, 100);
+      FitFrameToAsked(subs[i]->widget());
+      const auto text = [](QSize z) { return std::to_string(z.width()) + "x" + std::to_string(z.height()); };
+      EXPECT_EQ(text(subs[i]->size()), text(arranged[i])) << "frame " << i;
+    }
+    for (QMdiSubWindow* sub : subs) delete sub;
+  }
 }
 
 TEST(MainFormWindows, RegisteredAxisWindowsCloseWithTheirAxis) {

@@ -18,11 +18,15 @@
 #include <QFile>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QList>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +50,7 @@
 #include "common/MsgBox.h"
 #include "common/MsgText.h"
 #include "common/PasswordDlg.h"
+#include "frequency/tool/FranaForms.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/support/WmTitle.h"
@@ -361,6 +366,17 @@ inline User::Answer TuneOnline(int axis) {
   };
 }
 
+// The frequency tool's data source: the controller, OK.
+inline User::Answer FranaFromController() {
+  return [](QDialog* d) {
+    auto* f = qobject_cast<TFranaSlctDatForm*>(d);
+    if (!f) return false;
+    if (f->rbCtl->isEnabled()) QTest::mouseClick(f->rbCtl, Qt::LeftButton);
+    QTest::mouseClick(f->btnOk, Qt::LeftButton);
+    return true;
+  };
+}
+
 // The position password asked before the first position screen: typed
 // into its box, OK.
 inline User::Answer PositionPassword() {
@@ -490,6 +506,57 @@ class DesktopProgram {
   std::unique_ptr<TMainForm>& w = run.w;
   User user;
 };
+
+// One step of the user: a tool bar button clicked, or a command chosen in
+// the menus with the keys; the dialogs on the way answered; the window of
+// the class that comes up.
+struct Step {
+  const char* tool;                // the tool bar button, or null
+  std::vector<const char*> menu;   // else the menus' and the command's action names
+  std::vector<User::Answer> answers;
+  const char* cls;
+  // The user goes on as soon as the window is there (it may still be
+  // reading its controller), else once the main window has kept the focus
+  // for a moment.
+  bool atOnce = false;
+};
+
+// Takes the step; the window it brought up: a new child of the class, or
+// the one of the class that was open already.
+inline QMdiSubWindow* TakeStep(DesktopProgram& p, const Step& step) {
+  const QList<QMdiSubWindow*> was = p.w->MdiArea()->subWindowList();
+  for (const User::Answer& a : step.answers) p.user.Will(a);
+  if (step.tool)
+    p.ClickTool(step.tool);
+  else
+    p.ChooseMenu(step.menu);
+  p.user.StepDone();
+  // The window the step brings up: a new one of the class, or the one
+  // that was open already, brought to the top.
+  auto opened = [&] {
+    QMdiArea* area = p.w->MdiArea();
+    for (QMdiSubWindow* s : area->subWindowList())
+      if (s->widget() && ClassOf(s->widget()) == step.cls && (!was.contains(s) || s == area->activeSubWindow()))
+        return true;
+    return false;
+  };
+  // The user goes on once the window manager has given the focus back
+  // (and, unless the user goes on at once, the window is there).
+  if (step.atOnce) {
+    if (!WaitFor([&p] { return QApplication::activeWindow() == p.w.get(); }, 20000))
+      ADD_FAILURE() << "the main window did not get the focus back after the step to " << step.cls << ": " << FrontText(p.w.get());
+  } else if (const ::testing::AssertionResult back = QuietInFront(p.w.get(), opened); !back) {
+    ADD_FAILURE() << "the main window did not get the focus back after the step to " << step.cls << ": "
+                  << back.message();
+  }
+  QMdiSubWindow* old = nullptr;
+  for (QMdiSubWindow* s : p.w->MdiArea()->subWindowList()) {
+    if (!s->widget() || ClassOf(s->widget()) != step.cls) continue;
+    if (!was.contains(s)) return s;
+    old = s;
+  }
+  return old;
+}
 
 // A test of the program on the desktop (Base: ::testing::Test or
 // ::testing::TestWithParam<...>): it fails where it does not run on an X

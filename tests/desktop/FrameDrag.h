@@ -5,17 +5,25 @@
 // main window, so the border is the frame's margin around its form.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QKeySequence>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "tests/app/AppTestUtil.h"
 #include "tests/support/WmTitle.h"
+#include "tests/support/XKeys.h"
 #include "tests/support/XMouse.h"
 
 namespace tavi::test {
@@ -49,10 +57,12 @@ class CMouseSeen final : public QObject {
   ~CMouseSeen() override { qApp->removeEventFilter(this); }
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::MouseButtonRelease) ++releases;
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) ++presses;
     if (e->type() == QEvent::MouseMove) movedTo = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
     return false;
   }
   int releases = 0;
+  int presses = 0;
   QPoint movedTo{-1, -1};
 };
 
@@ -65,8 +75,10 @@ inline bool MoveOnScreen(xcb_connection_t* c, CMouseSeen& seen, QPoint at) {
 
 // The frame's border taken at the grip with the left button, the mouse
 // moved by `by` in a few steps as a hand moves it, and released; returns
-// once the program has been told of the release.
-inline ::testing::AssertionResult DragFrameBorder(QMdiSubWindow* sub, Grip grip, QPoint by) {
+// once the program has been told of the release. A frame with a fixed
+// border (sizeable false) shows no resize arrow: the hand tries all the
+// same.
+inline ::testing::AssertionResult DragFrameBorder(QMdiSubWindow* sub, Grip grip, QPoint by, bool sizeable = true) {
   xcb_connection_t* c = wmtitle::Connection();
   if (!c) return ::testing::AssertionFailure() << "not on an X display";
   const QPoint from = sub->mapToGlobal(GripPoint(sub, grip));
@@ -79,15 +91,18 @@ inline ::testing::AssertionResult DragFrameBorder(QMdiSubWindow* sub, Grip grip,
                                 : grip == Grip::Right ? Qt::SizeHorCursor
                                                       : Qt::SizeVerCursor;
   int moves = 0;
+  QPoint at = from;  // where the hand takes the border
   const bool onBorder = WaitFor(
       [&] {
         // To the border, or a pixel beside it where the pointer is there
         // already (it would not move).
-        const QPoint at = QCursor::pos() == from ? from - QPoint(1, 1) : from;
+        at = QCursor::pos() == from ? from - QPoint(1, 1) : from;
         ++moves;
-        return MoveOnScreen(c, seen, at) && sub->cursor().shape() == arrow;
+        return MoveOnScreen(c, seen, at) && (!sizeable || sub->cursor().shape() == arrow);
       },
       10000);
+  if (!sizeable && sub->cursor().shape() == arrow)
+    return ::testing::AssertionFailure() << "the pointer on the fixed border shows the resize arrow";
   if (!onBorder)
     return ::testing::AssertionFailure() << "the pointer on the frame's border shows no resize arrow but "
                                          << sub->cursor().shape() << " after " << moves
@@ -96,8 +111,8 @@ inline ::testing::AssertionResult DragFrameBorder(QMdiSubWindow* sub, Grip grip,
   bool ok = xmouse::Press(c);
   constexpr int kSteps = 6;
   for (int i = 1; ok && i <= kSteps; ++i) {
-    const QPoint at = from + by * i / kSteps;
-    ok = xmouse::MoveTo(c, at.x(), at.y());
+    const QPoint to = at + by * i / kSteps;
+    ok = xmouse::MoveTo(c, to.x(), to.y());
     QCoreApplication::processEvents();
   }
   ok = xmouse::Release(c) && ok;
@@ -139,16 +154,108 @@ inline bool FrameSettled(QMdiSubWindow* sub) {
   return settled;
 }
 
-// A click of the left button on the widget's middle, as the hand clicks.
-inline ::testing::AssertionResult ClickOnScreen(QWidget* w) {
+// The middle of the icon at the left of the frame's title bar, which opens
+// its window menu, in the frame's coordinates (as the frame lays its title
+// bar out).
+inline QPoint WindowMenuIcon(const QMdiSubWindow* sub) {
+  QStyleOptionTitleBar bar;
+  bar.initFrom(sub);
+  bar.subControls = QStyle::SC_All;
+  bar.titleBarFlags = sub->windowFlags();
+  bar.titleBarState = sub->windowState();
+  const int border = sub->style()->styleHint(QStyle::SH_TitleBar_NoBorder, &bar, sub) ? 0 : 4;
+  bar.rect = QRect(border, border, sub->width() - 2 * border, sub->contentsMargins().top() - border);
+  return sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarSysMenu, sub).center();
+}
+
+// The window menu's Size, as the frame names it (in the language of Qt's
+// texts the program has).
+inline QAction* WindowMenuSize(const QMdiSubWindow* sub) {
+  const QString size = QCoreApplication::translate("QMdiSubWindow", "&Size");
+  for (QAction* a : sub->systemMenu() ? sub->systemMenu()->actions() : QList<QAction*>())
+    if (a->text() == size) return a;
+  return nullptr;
+}
+
+// The frame sized with the keys through its window menu: the menu opened
+// with a click on the icon at the left of the title bar, Size chosen by its
+// underlined letter, the arrow keys typed (each moves the frame's bottom
+// right corner 5 px; steps.x() to the right, below 0 to the left, steps.y()
+// down, below 0 up), and Enter. Returns once the frame has taken each key
+// and let the mouse go again.
+inline ::testing::AssertionResult SizeFrameByKeys(QMdiSubWindow* sub, QPoint steps) {
+  constexpr int kStep = 5;  // a frame's step for an arrow key
   xcb_connection_t* c = wmtitle::Connection();
   if (!c) return ::testing::AssertionFailure() << "not on an X display";
-  const QPoint at = w->mapToGlobal(w->rect().center());
+  QAction* size = WindowMenuSize(sub);
+  if (!size) return ::testing::AssertionFailure() << "the frame's window menu has no Size";
+  const QKeySequence letter = QKeySequence::mnemonic(size->text());
+  if (letter.isEmpty()) return ::testing::AssertionFailure() << "Size has no underlined letter";
+  const QPoint icon = sub->mapToGlobal(WindowMenuIcon(sub));
+  CMouseSeen seen;
+  // The hand comes onto the icon from beside it: the frame takes what lies
+  // under the pointer from the moves before the press (the first one after
+  // a drag of its border ends the drag's kind only).
+  const QPoint at = QCursor::pos() == icon ? icon + QPoint(1, 0) : icon;
+  const QPoint beside = QCursor::pos() == at + QPoint(1, 1) ? at + QPoint(2, 1) : at + QPoint(1, 1);
+  if (!MoveOnScreen(c, seen, beside) || !MoveOnScreen(c, seen, at) || !xmouse::Press(c) ||
+      !xmouse::Release(c))
+    return ::testing::AssertionFailure() << "the X server refused the mouse (no XTEST?)";
+  if (!WaitFor([&] { return QApplication::activePopupWidget() == sub->systemMenu(); }, 10000))
+    return ::testing::AssertionFailure() << "a click on the title bar's icon at " << at.x() << "," << at.y()
+                                         << " did not open the window menu";
+  if (!size->isEnabled()) {
+    xkeys::Type(c, xkeys::kEscape);
+    return ::testing::AssertionFailure() << "the window menu's Size is disabled";
+  }
+  // The frame holds the mouse while the keys size it.
+  const int key = letter[0].key();
+  const uint32_t symbol = key >= Qt::Key_A && key <= Qt::Key_Z ? uint32_t(key - Qt::Key_A + 'a') : uint32_t(key);
+  if (!xkeys::Type(c, symbol) ||
+      !WaitFor([&] { return QWidget::mouseGrabber() == sub && !sub->systemMenu()->isVisible(); }, 10000))
+    return ::testing::AssertionFailure() << "Size did not start";
+  const auto arrows = [&](int n, uint32_t more, uint32_t less, QSize unit) -> ::testing::AssertionResult {
+    for (int i = 0; i < std::abs(n); ++i) {
+      const QSize before = sub->size(), want = before + unit * (n > 0 ? 1 : -1);
+      if (!xkeys::Type(c, n > 0 ? more : less) || !WaitFor([&] { return sub->size() == want; }, 10000))
+        return ::testing::AssertionFailure() << "an arrow key did not size the frame from " << before.width() << "x"
+                                             << before.height() << " to " << want.width() << "x" << want.height()
+                                             << ": it is " << sub->width() << "x" << sub->height();
+    }
+    return ::testing::AssertionSuccess();
+  };
+  ::testing::AssertionResult sized = arrows(steps.x(), xkeys::kRight, xkeys::kLeft, QSize(kStep, 0));
+  if (sized) sized = arrows(steps.y(), xkeys::kDown, xkeys::kUp, QSize(0, kStep));
+  if (!xkeys::Type(c, xkeys::kReturn) || !WaitFor([&] { return QWidget::mouseGrabber() != sub; }, 10000))
+    return ::testing::AssertionFailure() << "Enter did not end the sizing";
+  // The hand leaves the corner the keys took the pointer to, over the
+  // title: the frame knows the pointer has left its icon too.
+  const QPoint title = sub->mapToGlobal(QPoint(sub->width() / 2, sub->contentsMargins().top() / 2));
+  if (!MoveOnScreen(c, seen, QCursor::pos() == title ? title + QPoint(1, 0) : title))
+    return ::testing::AssertionFailure() << "the program was not told of the pointer over the title";
+  return sized;
+}
+
+// A click of the left button on the widget, at the point given in its
+// coordinates (its middle unless given), as the hand clicks.
+inline ::testing::AssertionResult ClickOnScreen(QWidget* w, std::optional<QPoint> on = {}) {
+  xcb_connection_t* c = wmtitle::Connection();
+  if (!c) return ::testing::AssertionFailure() << "not on an X display";
+  const QPoint at = w->mapToGlobal(on.value_or(w->rect().center()));
   CMouseSeen seen;
   if (!(xmouse::MoveTo(c, at.x(), at.y()) && xmouse::Press(c) && xmouse::Release(c)))
     return ::testing::AssertionFailure() << "the X server refused the mouse (no XTEST?)";
-  if (!WaitFor([&] { return seen.releases > 0; }, 10000))
-    return ::testing::AssertionFailure() << "the program was not told of the click";
+  if (!WaitFor([&] { return seen.releases > 0; }, 10000)) {
+    const QWidget* popup = QApplication::activePopupWidget();
+    const QWidget* grabber = QWidget::mouseGrabber();
+    return ::testing::AssertionFailure() << "the program was not told of the click at " << at.x() << "," << at.y()
+                                         << " (told of " << seen.presses << " presses, the pointer last at "
+                                         << seen.movedTo.x() << "," << seen.movedTo.y() << ")"
+                                         << "; the popup in front: "
+                                         << (popup ? popup->metaObject()->className() : "none")
+                                         << ", the mouse held by: "
+                                         << (grabber ? grabber->metaObject()->className() : "none");
+  }
   return ::testing::AssertionSuccess();
 }
 

@@ -2,7 +2,8 @@
 // The program started as a new user starts it against one servo press,
 // and its press program table opened as the user opens it on the desktop:
 // the programs node's menu in the axis tree, once the tree has read the
-// programs; and a double click on one of program 0's cells.
+// programs; a double click on one of program 0's cells; and a program's
+// editor opened with a double click on its node in the tree.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -15,8 +16,10 @@
 
 #include "app/AxisTree.h"
 #include "press/PrssItem.h"
+#include "press/prg/ui/ProgramSrvPrssForm.h"
 #include "press/ui/PrgrmTblSrvPrssForm.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/app/TreeClick.h"
 #include "tests/desktop/DesktopUser.h"
 
 namespace tavi::test {
@@ -76,6 +79,38 @@ inline void DoubleClickProgramCell(TPrgrmTblSrvPrssForm* form, int item) {
   const QPoint at = grid->visualRect(cell).center();
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The press program editor of the program, opened with a double click on
+// its node in the axis tree once the tree has read the programs, and read;
+// null when it did not come up.
+inline TProgramSrvPrssForm* OpenPrgEditor(DesktopProgram& p, int program) {
+  QTreeWidgetItem* prgs = nullptr;
+  if (!WaitFor(
+          [&] {
+            prgs = p.w->AxisTree()->FindChildNodeAxis(0, kTagPnt);
+            return prgs && prgs->childCount() > program && !p.w->IsGaugeVisible();
+          },
+          60000)) {
+    ADD_FAILURE() << "the tree did not read program " << program;
+    return nullptr;
+  }
+  DoubleClickTreeItem(p.w->findChild<QTreeWidget*>(QStringLiteral("TreeView1")), prgs->child(program));
+  TProgramSrvPrssForm* editor = nullptr;
+  if (!WaitFor(
+          [&] {
+            editor = TProgramSrvPrssForm::Find(0, program);
+            return editor && editor->isVisible() && editor->Xfer().Idle();
+          },
+          60000)) {
+    ADD_FAILURE() << "the editor of program " << program << " did not come up: " << ::testing::PrintToString(p.user.met);
+    return nullptr;
+  }
+  if (const ::testing::AssertionResult quiet = QuietInFront(p.w.get()); !quiet) {
+    ADD_FAILURE() << quiet.message() << " " << ::testing::PrintToString(p.user.met);
+    return nullptr;
+  }
+  return editor;
 }
 
 }  // namespace tavi::test

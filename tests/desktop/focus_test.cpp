@@ -52,6 +52,7 @@
 #include "app/MainForm.h"
 #include "common/MsgText.h"
 #include "tests/desktop/DesktopUser.h"
+#include "tests/desktop/TuningPages.h"
 #include "tests/support/WmTitle.h"
 #include "tests/support/XKeys.h"
 #include "tuning/tact/TactCalc.h"
@@ -385,46 +386,6 @@ QWidget* ShippingAreaSave(KeysAfterDialogs& p) {
   return field;
 }
 
-// Every question of the step answered Yes (a box without it OK).
-User::Answer YesToEvery() {
-  return [](QDialog* d) {
-    auto* box = qobject_cast<QMessageBox*>(d);
-    QAbstractButton* b = box ? box->button(QMessageBox::Yes) : nullptr;
-    if (box && !b) b = box->button(QMessageBox::Ok);
-    if (!b) return false;
-    QTest::mouseClick(b, Qt::LeftButton);
-    return true;
-  };
-}
-
-// The model page: the first linear actuator of the list whose strokes
-// take the stroke, with its first lead.
-bool ChooseLinearModel(TVozAzuTuningForm* t, int stroke) {
-  const RavEriZeviFnTbl& rav = RavFns();
-  auto* models = t->Ctrl<QComboBox>("cmbSelectModelNewKindModel");
-  auto* leads = t->Ctrl<QComboBox>("cmbSelectModelNewKindModelLead");
-  for (int m = 0; m < models->count(); ++m) {
-    int32_t type = -1, least = 0, most = 0;
-    if (rav.GetTypeMotionRavEriZevi(m, &type) != 0 || type != 0 || rav.GetMinStrokeRavEriZevi(m, &least) != 0 ||
-        rav.GetMaxStrokeRavEriZevi(m, &most) != 0 || least > stroke || most < stroke)
-      continue;
-    models->setCurrentIndex(m);
-    emit models->activated(m);
-    if (leads->count() == 0) continue;
-    leads->setCurrentIndex(0);
-    emit leads->activated(0);
-    t->Ctrl<QLineEdit>("edtSelectModelNewKindModelStroke")->setText(QString::number(stroke));
-    return true;
-  }
-  return false;
-}
-
-TVozAzuTuningForm* TuningWindow(const TMainForm& w) {
-  for (QMdiSubWindow* sub : w.MdiArea()->subWindowList())
-    if (auto* f = qobject_cast<TVozAzuTuningForm*>(sub->widget())) return f;
-  return nullptr;
-}
-
 // The cycle-time window's S-motion parameters written, and the controller
 // restarted after them: the tuning tool tuned as a new user tunes it (the
 // first linear actuator, 300 mm, a typed load, by hand from the standard
@@ -453,30 +414,8 @@ QWidget* CycleTimeSMotionRestart(KeysAfterDialogs& p) {
   if (!p.Reached([&] { return (t = TuningWindow(*p.w)) && !QApplication::activeModalWidget(); }, "the tuning window"))
     return nullptr;
   p.user.StepDone();
-  auto next = [&](int to) {
-    QTest::mouseClick(t->Ctrl<QAbstractButton>("spdbtnNext"), Qt::LeftButton);
-    return p.Reached([&] { return t->NoPage == to && !QApplication::activeModalWidget(); }, "the next page");
-  };
   // The model, the load, the method and one step of an adjuster.
-  EXPECT_TRUE(ChooseLinearModel(t, 300));
-  if (!next(1)) return nullptr;
-  QTest::mouseClick(t->Ctrl<QRadioButton>("rdbMassTransportAssignment"), Qt::LeftButton);
-  t->Ctrl<QLineEdit>("edtMassTransportAssignment")->setText(QStringLiteral("5.821"));
-  if (!next(2)) return nullptr;
-  QTest::mouseClick(t->Ctrl<QRadioButton>("rdbTuningMethodSimpleManual"), Qt::LeftButton);
-  auto* base = t->Ctrl<QComboBox>("cmbTuningMethodBaseGain");
-  base->setCurrentIndex(base->findText(RavCaption(224)));
-  if (!next(3)) return nullptr;
-  for (const char* s : tune::kAdjstrSuffix) {
-    auto* bar = t->Ctrl<QScrollBar>(QStringLiteral("slbManualTuningSetting") + QString::fromLatin1(s));
-    if (bar && bar->isEnabled() && bar->value() < bar->maximum()) {
-      bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-      break;
-    }
-  }
-  p.user.Will(YesToEvery());
-  if (!next(4)) return nullptr;
-  p.user.StepDone();
+  if (!TuneByHandToTestRun(p, t)) return nullptr;
   // The user goes on once the main window is back in front.
   p.Settled();
   // The cycle-time window, its first pattern (as the test-run page filled

@@ -52,20 +52,6 @@
 namespace tavi::test {
 namespace {
 
-// One step of the user: a tool bar button clicked, or a command chosen in
-// the menus with the keys; the dialogs on the way answered; the window of
-// the class that comes up.
-struct Step {
-  const char* tool;                // the tool bar button, or null
-  std::vector<const char*> menu;   // else the menus' and the command's action names
-  std::vector<User::Answer> answers;
-  const char* cls;
-  // The user goes on as soon as the window is there (it may still be
-  // reading its controller), else once the main window has kept the focus
-  // for a moment.
-  bool atOnce = false;
-};
-
 struct FrontCase {
   const char* name;
   std::vector<const char*> simArgs;
@@ -82,42 +68,6 @@ struct FrontCase {
   bool afterFirstQuestion = false;
 };
 
-// Takes the step; the window it brought up: a new child of the class, or
-// the one of the class that was open already.
-QMdiSubWindow* TakeStep(DesktopProgram& p, const Step& step) {
-  const QList<QMdiSubWindow*> was = p.w->MdiArea()->subWindowList();
-  for (const User::Answer& a : step.answers) p.user.Will(a);
-  if (step.tool)
-    p.ClickTool(step.tool);
-  else
-    p.ChooseMenu(step.menu);
-  p.user.StepDone();
-  // The window the step brings up: a new one of the class, or the one
-  // that was open already, brought to the top.
-  auto opened = [&] {
-    QMdiArea* area = p.w->MdiArea();
-    for (QMdiSubWindow* s : area->subWindowList())
-      if (s->widget() && ClassOf(s->widget()) == step.cls && (!was.contains(s) || s == area->activeSubWindow()))
-        return true;
-    return false;
-  };
-  // The user goes on once the window manager has given the focus back
-  // (and, unless the user goes on at once, the window is there).
-  if (step.atOnce) {
-    if (!WaitFor([&p] { return QApplication::activeWindow() == p.w.get(); }, 20000))
-      ADD_FAILURE() << "the main window did not get the focus back after the step to " << step.cls << ": " << FrontText(p.w.get());
-  } else if (const ::testing::AssertionResult back = QuietInFront(p.w.get(), opened); !back) {
-    ADD_FAILURE() << "the main window did not get the focus back after the step to " << step.cls << ": "
-                  << back.message();
-  }
-  QMdiSubWindow* old = nullptr;
-  for (QMdiSubWindow* s : p.w->MdiArea()->subWindowList()) {
-    if (!s->widget() || ClassOf(s->widget()) != step.cls) continue;
-    if (!was.contains(s)) return s;
-    old = s;
-  }
-  return old;
-}
 
 class FrontAfterQuestion : public OnTheDesktop<::testing::TestWithParam<FrontCase>> {
  protected:
@@ -208,16 +158,6 @@ const std::vector<const char*> kOneAxis = {"--axes", "1", "--type", "AA02", "--a
 const Step kEditor0{"tbPnt", {}, {ChooseAxis(0)}, "tavi::TEditPntForm"};
 const Step kMonit1{"tbMoni", {}, {ChooseAxis(1)}, "tavi::TMonitAxisForm"};
 
-// The frequency tool's data source: the controller, OK.
-User::Answer FranaFromController() {
-  return [](QDialog* d) {
-    auto* f = qobject_cast<TFranaSlctDatForm*>(d);
-    if (!f) return false;
-    if (f->rbCtl->isEnabled()) QTest::mouseClick(f->rbCtl, Qt::LeftButton);
-    QTest::mouseClick(f->btnOk, Qt::LeftButton);
-    return true;
-  };
-}
 
 const FrontCase kCases[] = {
     // The position editor over the main window, whose tool bar had the focus.

@@ -45,6 +45,7 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/TreeClick.h"
 #include "tests/desktop/DesktopUser.h"
+#include "tests/desktop/PressTable.h"
 #include "tests/support/InSight.h"
 #include "tests/support/ShownPixels.h"
 
@@ -127,38 +128,6 @@ void FirstInSight(const QTableWidget* grid, int* row, int* col) {
   *col = grid->columnAt(0);
   if (grid->rowViewportPosition(*row) < 0) ++*row;
   if (grid->columnViewportPosition(*col) < 0) ++*col;
-}
-
-// The press program editor of the program, opened with a double click on
-// its node in the axis tree once the tree has read the programs, and read;
-// null when it did not come up.
-TProgramSrvPrssForm* OpenPrgEditor(DesktopProgram& p, int program) {
-  QTreeWidgetItem* prgs = nullptr;
-  if (!WaitFor(
-          [&] {
-            prgs = p.w->AxisTree()->FindChildNodeAxis(0, kTagPnt);
-            return prgs && prgs->childCount() > program && !p.w->IsGaugeVisible();
-          },
-          60000)) {
-    ADD_FAILURE() << "the tree did not read program " << program;
-    return nullptr;
-  }
-  DoubleClickTreeItem(p.w->findChild<QTreeWidget*>(QStringLiteral("TreeView1")), prgs->child(program));
-  TProgramSrvPrssForm* editor = nullptr;
-  if (!WaitFor(
-          [&] {
-            editor = TProgramSrvPrssForm::Find(0, program);
-            return editor && editor->isVisible() && editor->Xfer().Idle();
-          },
-          60000)) {
-    ADD_FAILURE() << "the editor of program " << program << " did not come up: " << ::testing::PrintToString(p.user.met);
-    return nullptr;
-  }
-  if (const ::testing::AssertionResult quiet = QuietInFront(p.w.get()); !quiet) {
-    ADD_FAILURE() << quiet.message() << " " << ::testing::PrintToString(p.user.met);
-    return nullptr;
-  }
-  return editor;
 }
 
 // The editor's link button clicked: the axis's link chain window, in front

@@ -583,13 +583,7 @@ class WholeAsTheyOpen : public OnTheDesktop<::testing::Test> {
 TEST_F(WholeAsTheyOpen, FrequencyToolPrintSettings) {
   Start(kTunedAxes, 2);
   if (HasFatalFailure()) return;
-  user.Will([](QDialog* d) {
-    auto* f = qobject_cast<TFranaSlctDatForm*>(d);
-    if (!f || !f->rbCtl->isEnabled()) return false;
-    QTest::mouseClick(f->rbCtl, Qt::LeftButton);
-    QTest::mouseClick(f->btnOk, Qt::LeftButton);
-    return true;
-  });
+  user.Will(FranaFromController());
   ChooseMenu({"MenuPara", "MenuParaTool", "ParaFrana"});
   if (HasFatalFailure()) return;
   user.StepDone();

@@ -1,6 +1,10 @@
 // Check sums, request queues and the receive rules.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <atomic>
@@ -16,7 +20,9 @@
 #include "link/RxFrame.h"
 #include "platform/Clock.h"
 #include "platform/FakeLine.h"
+#include "platform/SerialLine.h"
 #include "tests/support/ForwardingLine.h"
+#include "tests/link/LinkTestUtil.h"
 
 namespace tavi {
 namespace {
@@ -807,6 +813,48 @@ TEST(Port, AFrameReadBehindAnotherIsKeptForTheNextRead) {
   ASSERT_EQ(port.WriteText(a), 0);
   port.SetTimeout(50);
   EXPECT_EQ(port.ReceiveAsciiFrame(buf, &len), kErrRecvTimeout);
+}
+
+// A rate change keeps what was written before it. On a pseudo-terminal the
+// drain before the change returns once the bytes are handed to the far
+// end's side, and a purge of the output then would throw away those the
+// far end has not taken in yet: here a far end that reads nothing for a
+// while (a busy controller side), whose buffer the port has filled, so
+// that the last bytes written wait in the line. What the far end sent
+// before the change is dropped (it came at the old rate).
+TEST(Port, ARateChangeKeepsTheBytesWrittenBeforeIt) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string path = ::ptsname(master);
+  CCommUnit port;
+  port.SetLine(MakeTermiosLine());
+  ASSERT_EQ(port.Open(path, 0), 0);
+  const uint8_t stale[3] = {0x11, 0x22, 0x33};
+  ASSERT_EQ(::write(master, stale, sizeof stale), 3);
+  ASSERT_TRUE(test::WaitFor([&port] { return port.WaitingBytes() == 3; }, 3000));
+  std::vector<uint8_t> written;
+  for (int i = 0; i < 300; ++i) {
+    std::vector<uint8_t> frame(16, uint8_t(i));
+    ASSERT_EQ(port.WriteBytes(frame.data(), frame.size()), 0);
+    written.insert(written.end(), frame.begin(), frame.end());
+  }
+  ASSERT_EQ(port.ChangeBaud(4), 0);
+  EXPECT_EQ(port.WaitingBytes(), 0u);
+  std::vector<uint8_t> got;
+  const uint32_t start = TimeGetMs();
+  while (got.size() < written.size() && DiffTimeMs(TimeGetMs(), start) < 3000) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    uint8_t buf[1024];
+    const ssize_t r = ::read(master, buf, sizeof buf);
+    if (r > 0) got.insert(got.end(), buf, buf + r);
+  }
+  EXPECT_EQ(got.size(), written.size());
+  EXPECT_TRUE(got == written);
+  port.Close();
+  ::close(master);
 }
 
 // ---- Log lines ------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // written to controllers of the same and of other models.
 #include "tests/paraedit/ParaFormRig.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -12,7 +13,16 @@
 #include "common/PasswordDlg.h"
 #include "data/AxisData.h"
 #include "data/AxisText.h"
+#include "data/files/OldParaFile.h"
 #include "link/MakerCmd.h"
+#include "parameter/ui/EditParaForm.h"
+#include "sim/SimAscii.h"
+#include "tests/support/WorkArea.h"
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
 
 #ifndef TAVI_PARAEDIT_FIXTURES
 #define TAVI_PARAEDIT_FIXTURES "."
@@ -52,6 +62,16 @@ QList<QByteArray> RegLines(const QByteArray& text, bool withMainte = true) {
 QString Fixture(const char* name) { return QStringLiteral(TAVI_PARAEDIT_FIXTURES "/") + QString::fromLatin1(name); }
 
 class ParaFile : public test::ParaFormRig {
+ public:
+  ~ParaFile() override {
+    for (auto& w : others)
+      if (w) delete w.data();
+  }
+  // Windows of other kinds the test made.
+  std::vector<QPointer<QWidget>> others;
+  TEditParaModbusForm* OpenFile(const QString& path) { return File(path); }
+  QString Temp(const QString& name) const { return TempPath(name); }
+
  protected:
   // Saves the window's data through its save button; true when written.
   bool Save(TEditParaModbusForm* f, const QString& path) {
@@ -305,6 +325,71 @@ TEST_F(ParaFile, AnotherRegionLayoutShowsTheComparisonAndSendsNothing) {
   EXPECT_TRUE(test::WriteStarts(Frames(line.log.Take(), from)).empty());
   EXPECT_EQ(line.ctls[0]->Stores(), 0);
 }
+
+// The parameter editors of a file in the main window's work area, the main
+// window's font size changed (the window follows it): the frame takes the
+// width the list asks in the new font, wider for a larger font and as
+// narrow as it opened for the font it opened in.
+struct SFontCase {
+  const char* name;
+  std::function<QWidget*(ParaFile&)> open;
+  std::function<void(QWidget*, const QFont&)> setFont;
+};
+
+void PrintTo(const SFontCase& c, std::ostream* os) { *os << c.name; }
+
+const SFontCase kFontCases[] = {
+    {"RegisterControllers",
+     [](ParaFile& rig) -> QWidget* {
+       TEditParaModbusForm* f = rig.OpenFile(Fixture("file_ct11.prx09"));
+       return f->OpenResult() == 0 ? f : nullptr;
+     },
+     [](QWidget* w, const QFont& font) { static_cast<TEditParaModbusForm*>(w)->SetFontForm(font); }},
+    {"OldProtocol",
+     [](ParaFile& rig) -> QWidget* {
+       // A row-3 controller's file of the simulator's start values.
+       const QString path = rig.Temp(QStringLiteral("Old.pmx02"));
+       sim::SAsciiAxisConfig c;
+       c.Model = 3;
+       const sim::CSimAsciiAxis old(c);
+       int32_t raw[kQntRawPara] = {};
+       for (int i = 0; i < old.ParaCount(); ++i) raw[i] = old.Para(i);
+       if (WriteOldParaFile(path, 3, raw, -1, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))) != 0) return nullptr;
+       auto* f = new TEditParaForm(nullptr, false, false, -1);
+       rig.others.push_back(f);
+       return f->ReadFilePara(path) == 0 ? f : nullptr;
+     },
+     [](QWidget* w, const QFont& font) { static_cast<TEditParaForm*>(w)->SetFontForm(font); }},
+};
+
+class ParaFrameFont : public ParaFile, public ::testing::WithParamInterface<SFontCase> {};
+
+TEST_P(ParaFrameFont, TheFrameTakesTheWidthTheListAsksInTheNewFont) {
+  const SFontCase& c = GetParam();
+  QWidget* form = c.open(*this);
+  ASSERT_NE(form, nullptr);
+  test::WorkArea area;
+  QMdiSubWindow* sub = area.Put(form);
+  const QSize opened = sub->size();
+  const int margins = sub->width() - form->width();
+  const QFont was = form->font();
+  QFont larger = was;
+  larger.setPointSize(was.pointSize() + 4);
+  c.setFont(form, larger);
+  const auto takes = [&] {
+    const int want = std::min(form->sizeHint().width() + margins, area.area.viewport()->width());
+    return test::Pump([&] { return sub->width() == want; }, 5000);
+  };
+  EXPECT_TRUE(takes()) << "the frame is " << sub->width() << " px wide, the list asks " << form->sizeHint().width();
+  EXPECT_GT(sub->width(), opened.width());
+  c.setFont(form, was);
+  EXPECT_TRUE(takes()) << "the frame is " << sub->width() << " px wide, the list asks " << form->sizeHint().width();
+  EXPECT_EQ(sub->width(), opened.width());
+  EXPECT_TRUE(area.area.viewport()->rect().contains(sub->geometry()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, ParaFrameFont, ::testing::ValuesIn(kFontCases),
+                         [](const ::testing::TestParamInfo<SFontCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace file_sim_test

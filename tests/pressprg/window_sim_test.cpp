@@ -503,8 +503,7 @@ TEST_F(PrgWinSim, ViewsRefitTheWindowUnlessMaximised) {
   area.resize(1600, 1200);
   area.show();
   NewOnlineForm();
-  QMdiSubWindow* sub = area.addSubWindow(form);
-  sub->show();
+  QMdiSubWindow* sub = OpenMdiChild(&area, form);
   form->StartOnline();
   ASSERT_TRUE(RunForm());
   QApplication::processEvents();

@@ -17,6 +17,9 @@ namespace tavi::test::xkeys {
 // The keys' X key symbols (a letter's is its lower-case character).
 constexpr uint32_t kReturn = 0xff0d;
 constexpr uint32_t kEscape = 0xff1b;
+constexpr uint32_t kLeft = 0xff51;
+constexpr uint32_t kUp = 0xff52;
+constexpr uint32_t kRight = 0xff53;
 constexpr uint32_t kDown = 0xff54;
 constexpr uint32_t kAltLeft = 0xffe9;
 

@@ -440,23 +440,22 @@ TEST(WizardEdit, FormatsByTagFilterAndReformat) {
   EXPECT_EQ(ReFrmtText(*kg, "5"), "5.000");
   struct Names {
     const char16_t* name;
-    bool enter, click, key, exit;
+    bool click, key, exit;
   } names[] = {
-      {u"edtSelectModelNewKindModelStroke", true, true, true, true},
-      {u"edtSelectModelLogKindModelStroke", true, true, true, false},  // filters when left
-      {u"edtSelectModelNumerator", true, false, true, false},
-      {u"edtSelectModelComment", false, false, true, false},
-      {u"edtMassTransportAssignment", true, true, true, true},
-      {u"edtMassTransport_MassTransport", true, true, true, true},
-      {u"edtMassTransportVelocity", true, true, true, false},  // a handler of its own
-      {u"edtBandFilterState", true, true, false, false},
-      {u"edtTestRunMassTransport", false, false, true, false},
-      {u"edtTestRunDeceleration", true, true, true, true},
-      {u"edtManualTuningSettingPG", false, false, false, false},
+      {u"edtSelectModelNewKindModelStroke", true, true, true},
+      {u"edtSelectModelLogKindModelStroke", true, true, false},  // filters when left
+      {u"edtSelectModelNumerator", false, true, false},
+      {u"edtSelectModelComment", false, true, false},
+      {u"edtMassTransportAssignment", true, true, true},
+      {u"edtMassTransport_MassTransport", true, true, true},
+      {u"edtMassTransportVelocity", true, true, false},  // a handler of its own
+      {u"edtBandFilterState", true, false, false},
+      {u"edtTestRunMassTransport", false, true, false},
+      {u"edtTestRunDeceleration", true, true, true},
+      {u"edtManualTuningSettingPG", false, false, false},
   };
   for (const Names& n : names) {
     const QStringView v(n.name);
-    EXPECT_EQ(SelAllOnEnter(v), n.enter) << v.toString().toStdString();
     EXPECT_EQ(SelAllOnClick(v), n.click) << v.toString().toStdString();
     EXPECT_EQ(KeyFiltered(v), n.key) << v.toString().toStdString();
     EXPECT_EQ(ReFrmtOnExit(v), n.exit) << v.toString().toStdString();

@@ -50,8 +50,6 @@ const SFrmtVal* FrmtEdit(int tag) {
   return tag >= 0 && tag < int(kFrmtEdit.size()) ? &kFrmtEdit[size_t(tag)] : nullptr;
 }
 
-bool SelAllOnEnter(QStringView name) { return Entered(name); }
-
 bool SelAllOnClick(QStringView name) { return Entered(name) && name != u"edtSelectModelNumerator"; }
 
 bool KeyFiltered(QStringView name) {

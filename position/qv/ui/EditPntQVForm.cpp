@@ -32,6 +32,7 @@
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
 #include "common/NumUtil.h"
+#include "common/SelectOnClick.h"
 #include "data/AxisData.h"
 #include "data/AxisPred.h"
 #include "data/AxisText.h"
@@ -217,6 +218,7 @@ QLineEdit* TEditPntQVForm::MakeEdit(int tag, int field) {
   e->setProperty("qvField", field);
   e->setMaximumWidth(90);
   e->installEventFilter(this);
+  SelectAllOnEnteringClick(e);
   return e;
 }
 

@@ -18,6 +18,7 @@
 #include "common/FrmtVal.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
+#include "common/SelectOnClick.h"
 #include "common/TextUtil.h"
 #include "position/PntAsk.h"
 #include "tunelib/RavEriZeviTbl.h"
@@ -34,8 +35,8 @@ const RavEriZeviFnTbl& Fn() { return *SmplTuneLib().fn; }
 
 const char16_t* U16(const QString& s) { return reinterpret_cast<const char16_t*>(s.utf16()); }
 
-// Filters the keys of a numeric edit by its field format, selects the whole
-// text when a click enters it and re-formats it when left.
+// Filters the keys of a numeric edit by its field format and re-formats it
+// when left.
 class CFrmtFilter final : public QObject {
  public:
   CFrmtFilter(QLineEdit* e, const SFrmtVal* f, bool reformat) : QObject(e), edit_(e), f_(f), reformat_(reformat) {}
@@ -48,13 +49,6 @@ class CFrmtFilter final : public QObject {
         const int selStart = edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
         return !ChkKeyFrmt(*f_, t[0], edit_->text(), selStart, int(edit_->selectedText().size()));
       }
-      case QEvent::MouseButtonPress:
-        clicked_ = !edit_->hasFocus();
-        return false;
-      case QEvent::MouseButtonRelease:
-        if (clicked_) edit_->selectAll();
-        clicked_ = false;
-        return false;
       case QEvent::FocusOut:
         if (reformat_) edit_->setText(ReFrmtText(*f_, edit_->text()));
         return false;
@@ -69,7 +63,6 @@ class CFrmtFilter final : public QObject {
   QLineEdit* edit_;
   const SFrmtVal* f_;
   bool reformat_;
-  bool clicked_ = false;
 };
 
 class CListKeyFilter final : public QObject {
@@ -129,6 +122,7 @@ void InstallListKeyFilter(QComboBox* list) { list->installEventFilter(new CListK
 
 void InstallFrmtFilter(QLineEdit* edit, const SFrmtVal* f, bool reformatOnExit) {
   edit->installEventFilter(new CFrmtFilter(edit, f, reformatOnExit));
+  SelectAllOnEnteringClick(edit);
   edit->setContextMenuPolicy(Qt::NoContextMenu);
 }
 

@@ -23,7 +23,7 @@ class IPntAsk;
 struct SFrmtVal;
 
 // Typing in a numeric edit goes through the field format's key filter; the
-// whole text is selected when a click enters it.
+// click that enters it selects its whole text (common/SelectOnClick.h).
 void InstallFrmtFilter(QLineEdit* edit, const SFrmtVal* f, bool reformatOnExit);
 // A drop-down list keeps only Enter, Esc and the arrows (ChkKeyNavi): typing
 // does not change its choice.

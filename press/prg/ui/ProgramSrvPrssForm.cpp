@@ -12,7 +12,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -482,35 +481,6 @@ void TProgramSrvPrssForm::FitGrids() {
   }
 }
 
-QWidget* TProgramSrvPrssForm::Frame() {
-  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-  return sub ? static_cast<QWidget*>(sub) : this;
-}
-
-void TProgramSrvPrssForm::FitClient() {
-  if (flgMaxed_) return;
-  if (layout()) layout()->activate();
-  Frame()->adjustSize();
-}
-
-// Leaving the maximised state fits the window again (after the frame has
-// taken its restored size).
-void TProgramSrvPrssForm::MaxedStateChanged() {
-  const bool maxed = Frame()->isMaximized();
-  if (flgMaxed_ && !maxed) QTimer::singleShot(0, this, [this] { FitClient(); });
-  flgMaxed_ = maxed;
-}
-
-void TProgramSrvPrssForm::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  MaxedStateChanged();
-}
-
-void TProgramSrvPrssForm::changeEvent(QEvent* e) {
-  QWidget::changeEvent(e);
-  if (e->type() == QEvent::WindowStateChange) MaxedStateChanged();
-}
-
 void TProgramSrvPrssForm::Caption() {
   const QString cmnt = edit_->ModePrss < 0 ? QString() : edit_->Cmnt;
   const QString part = FormatMsg(MsgText(kMsgCmntPart), {cmnt});
@@ -556,7 +526,9 @@ void TProgramSrvPrssForm::ApplyDspMode() {
   } else {
     lblChngMsg_->setVisible(false);
   }
-  FitClient();
+  // The frame takes the size the view asks (unless maximised; it takes it
+  // once restored), no smaller than the user made it, within the work area.
+  FitFrameToAsked(this);
 }
 
 void TProgramSrvPrssForm::spbClickDspChng() {

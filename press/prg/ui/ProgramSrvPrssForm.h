@@ -114,8 +114,6 @@ class TProgramSrvPrssForm : public QWidget, private IPrgXferUi {
  protected:
   bool eventFilter(QObject* o, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
-  void resizeEvent(QResizeEvent* e) override;
-  void changeEvent(QEvent* e) override;
 
  private:
   // IPrgXferUi.
@@ -157,14 +155,8 @@ class TProgramSrvPrssForm : public QWidget, private IPrgXferUi {
   void OptionChanged(QComboBox* box, QLabel* label, int markRow, int index, int stored);
   void Relabel();
   void FitGrids();
-  // The window, or the frame it sits in inside the main window.
-  QWidget* Frame();
-  // The window fitted to its panels, unless it is maximised.
-  void FitClient();
-  void MaxedStateChanged();
 
   bool online_;
-  bool flgMaxed_ = false;
   std::array<int, kQntPrgGrid> labelW_{};  // each grid's widest label
   int noPrg_;
   int cntPrg_ = kQntPrssPrgMax;

@@ -67,8 +67,9 @@ TTactTimeCalcForm* OpenTactTimeCalc(TVozAzuTuningForm* tuning, const SDatTactTim
   QMdiSubWindow* sub = nullptr;
   if (area) {
     sub = AddMdiChild(area, w);
-    // No maximise button: the window opens at its own size.
-    sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    // A fixed border without a maximise button: the window opens at its own
+    // size (within the work area), which the user does not change.
+    sub->setWindowFlags((sub->windowFlags() & ~Qt::WindowMaximizeButtonHint) | Qt::MSWindowsFixedSizeDialogHint);
     // Its frame goes with it however it is closed.
     QObject::connect(w, &QObject::destroyed, sub, [sub] { sub->deleteLater(); });
   } else {

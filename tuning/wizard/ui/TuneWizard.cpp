@@ -17,6 +17,7 @@
 #include <new>
 
 #include "common/MsgBoxFlags.h"
+#include "common/SelectOnClick.h"
 #include "tunelib/RavDataFolder.h"
 #include "tunelib/RcrdFile.h"
 #include "tuning/window/RavError.h"
@@ -226,9 +227,12 @@ TTuneWizard::TTuneWizard(TVozAzuTuningForm* form, const SVozAzuTuningEnv& env)
     if (Online()) NoGainSet = index;
   });
   click("spdbtnOpenFileDatRcrdAdjsted", [this] { OpenFileDatRcrdAdjsted(); });
-  // Shared edit handling: selection on entering, key filter, canonical form
-  // on leaving.
-  for (QLineEdit* e : form_->findChildren<QLineEdit*>()) e->installEventFilter(this);
+  // Shared edit handling: key filter, canonical form on leaving; the click
+  // that enters an edit selects its text.
+  for (QLineEdit* e : form_->findChildren<QLineEdit*>()) {
+    e->installEventFilter(this);
+    if (wiz::SelAllOnClick(e->objectName())) SelectAllOnEnteringClick(e);
+  }
   C("rdbMassTransportSystemIdentification")->setEnabled(Online() && tune::CapTune().CapSysIdentify);
   Guard(11, [this] { InitPageSelectModel(); });
 }
@@ -238,17 +242,7 @@ bool TTuneWizard::eventFilter(QObject* o, QEvent* e) {
   if (!edit) return false;
   const QString name = edit->objectName();
   switch (e->type()) {
-    case QEvent::FocusIn:
-      if (wiz::SelAllOnEnter(name)) flgSelAllEdit_ = true;
-      break;
-    case QEvent::MouseButtonRelease:
-      if (flgSelAllEdit_) {
-        flgSelAllEdit_ = false;
-        if (wiz::SelAllOnClick(name)) edit->selectAll();
-      }
-      break;
     case QEvent::FocusOut:
-      flgSelAllEdit_ = false;
       if (wiz::ReFrmtOnExit(name))
         if (const SFrmtVal* f = wiz::FrmtEdit(edit->property("tag").toInt()))
           edit->setText(ReFrmtText(*f, edit->text()));

@@ -170,7 +170,6 @@ class TTuneWizard : public QObject {
   const tune::ITuneAxis* axes_;
   QString programFolder_, dataFolder_;
   std::vector<SDatRcrdAdjsted> recs_;  // the library's records, as last read
-  bool flgSelAllEdit_ = false;
   int rcrdRead_ = 0;  // the last ReadFileRcrdAdjsted's result
   QPoint gpbPos_;  // the record group's place on the model page
 
