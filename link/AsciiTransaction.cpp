@@ -253,7 +253,9 @@ class AsciiTransaction final : public ICommTransaction {
     port.SetTimeout(timeout);
     if (question_) {
       // The question's answer has settled its axis, or will when it comes;
-      // a spoilt one is drained. Nothing of it is dispatched.
+      // a spoilt one is drained. Nothing of it is dispatched; a try of it
+      // that went unanswered is kept with the others given up.
+      if (res != 0) NoteTryGivenUp(port, true, axis, c.retry, res, send_, kAsciiFrameLen);
       if (res != 0 && res != kErrRecvTimeout) settle_ = true;
       c.state = 1;
       return;

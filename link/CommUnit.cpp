@@ -9,6 +9,7 @@
 #include "common/ErrCodes.h"
 #include "data/RegImage.h"
 #include "link/Crc.h"
+#include "link/TryLog.h"
 #include "platform/Clock.h"
 
 namespace tavi {
@@ -139,7 +140,9 @@ int CCommUnit::WriteBytes(const uint8_t* data, size_t n) {
     pieces_.Count = 0;
     pieces_.More = 0;
   }
-  writtenUs_.store(TimeGetUs(), std::memory_order_relaxed);
+  const uint64_t writtenUs = TimeGetUs();
+  writtenUs_.store(writtenUs, std::memory_order_relaxed);
+  NoteFrameWritten(data, n, writtenUs);
   // A frame that has not left within the time limit has failed.
   return line_->Write(data, n, kWriteWaitMs) == static_cast<long>(n) ? 0 : -1;
 }

@@ -11,15 +11,44 @@ namespace tavi {
 
 namespace {
 
-struct STryRing {
-  std::mutex m;
-  std::array<SGivenUpTry, kTryLogSize> tries;
-  size_t next = 0;   // where the next try goes
-  size_t count = 0;  // tries held
+// The last N records of one kind, under a lock a reader holds only to
+// copy them.
+template <class T, size_t N>
+class CRing {
+ public:
+  void Add(const T& t) {
+    std::lock_guard<std::mutex> g(m_);
+    items_[next_] = t;
+    next_ = (next_ + 1) % N;
+    count_ = std::min(count_ + 1, N);
+  }
+  // Those whose time (at) is sinceUs or later, oldest first.
+  template <class At>
+  std::vector<T> Since(uint64_t sinceUs, At at) {
+    std::vector<T> out;
+    std::lock_guard<std::mutex> g(m_);
+    out.reserve(count_);
+    for (size_t i = 0; i < count_; ++i) {
+      const T& t = items_[(next_ + N - count_ + i) % N];
+      if (at(t) >= sinceUs) out.push_back(t);
+    }
+    return out;
+  }
+
+ private:
+  std::mutex m_;
+  std::array<T, N> items_;
+  size_t next_ = 0;   // where the next one goes
+  size_t count_ = 0;  // how many are held
 };
 
-STryRing& Ring() {
-  static STryRing ring;
+CRing<SGivenUpTry, kTryLogSize>& Tries() {
+  static CRing<SGivenUpTry, kTryLogSize> ring;
+  return ring;
+}
+
+CRing<SWrittenFrame, kWrittenLogSize>& Written() {
+  static CRing<SWrittenFrame, kWrittenLogSize> ring;
   return ring;
 }
 
@@ -45,11 +74,7 @@ void NoteTryGivenUp(const CCommUnit& port, bool ascii, int axis, int tryNo, int 
   GetRegImgVal(axis, 3, &t.FrameLimit);  // 0 for a broadcast
   t.Len = n;
   std::memcpy(t.Frame, frame, std::min(n, kTryLogFrameMax));
-  STryRing& r = Ring();
-  std::lock_guard<std::mutex> g(r.m);
-  r.tries[r.next] = t;
-  r.next = (r.next + 1) % kTryLogSize;
-  r.count = std::min(r.count + 1, kTryLogSize);
+  Tries().Add(t);
 }
 
 size_t SGivenUpTry::BytesRead() const {
@@ -61,15 +86,19 @@ size_t SGivenUpTry::BytesRead() const {
 }
 
 std::vector<SGivenUpTry> TriesGivenUpSince(uint64_t sinceUs) {
-  STryRing& r = Ring();
-  std::vector<SGivenUpTry> out;
-  std::lock_guard<std::mutex> g(r.m);
-  out.reserve(r.count);
-  for (size_t i = 0; i < r.count; ++i) {
-    const SGivenUpTry& t = r.tries[(r.next + kTryLogSize - r.count + i) % kTryLogSize];
-    if (t.GaveUpUs >= sinceUs) out.push_back(t);
-  }
-  return out;
+  return Tries().Since(sinceUs, [](const SGivenUpTry& t) { return t.GaveUpUs; });
+}
+
+void NoteFrameWritten(const uint8_t* frame, size_t n, uint64_t writtenUs) {
+  SWrittenFrame f;
+  f.WrittenUs = writtenUs;
+  f.Len = n;
+  std::memcpy(f.Frame, frame, std::min(n, kWrittenFrameMax));
+  Written().Add(f);
+}
+
+std::vector<SWrittenFrame> FramesWrittenSince(uint64_t sinceUs) {
+  return Written().Since(sinceUs, [](const SWrittenFrame& f) { return f.WrittenUs; });
 }
 
 }  // namespace tavi

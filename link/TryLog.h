@@ -9,15 +9,14 @@
 // what the try's receives read from the line in its window, piece by
 // piece, with what became of each (read, passed over as another try's
 // frame, dropped). A test that finds a controller missing sets these
-// against what a simulator took in and wrote: a reply waiting at the look
-// and not taken, or read and then passed over or refused, was lost by the
-// program; a try that read nothing in its whole window and had nothing
-// waiting at a look after it means the line had handed nothing over in
-// time, however early the simulator wrote.
+// against what a simulator took in, wrote and dropped: where the
+// simulator's record shows a reply written whole before the look, this
+// record tells how the program lost it (waiting and not taken, read and
+// then passed over or refused, or nothing of it seen at all).
 //
 // The record is a ring of the last kTryLogSize tries. The communication
 // thread adds to it under a lock that a reader holds only to copy the ring;
-// nothing else takes it.
+// nothing else takes it. The frames the port wrote are kept the same way.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -66,5 +65,21 @@ void NoteTryGivenUp(const CCommUnit& port, bool ascii, int axis, int tryNo, int 
 
 // The tries given up at sinceUs or later, oldest first.
 std::vector<SGivenUpTry> TriesGivenUpSince(uint64_t sinceUs);
+
+// The frames the port wrote lately (a ring of the last kWrittenLogSize):
+// when each began to be written (TimeGetUs) and its first bytes. A test
+// that finds a stretch without requests in what a simulator read tells
+// from it whether the program wrote none or the simulator read them late.
+constexpr size_t kWrittenLogSize = 4096;
+constexpr size_t kWrittenFrameMax = 16;  // the bytes of a frame kept
+struct SWrittenFrame {
+  uint64_t WrittenUs = 0;
+  size_t Len = 0;  // the frame's whole length
+  uint8_t Frame[kWrittenFrameMax] = {};
+};
+// The port has begun to write the frame (n bytes) at writtenUs.
+void NoteFrameWritten(const uint8_t* frame, size_t n, uint64_t writtenUs);
+// The frames written at sinceUs or later, oldest first.
+std::vector<SWrittenFrame> FramesWrittenSince(uint64_t sinceUs);
 
 }  // namespace tavi

@@ -76,9 +76,10 @@ class SerialLine {
   // As WaitReadable, to the microsecond.
   virtual int WaitReadableUs(int64_t timeoutUs) { return WaitReadable(static_cast<int>((timeoutUs + 999) / 1000)); }
 
-  // The bytes that can be read now, as the driver holds them for the
-  // reader; -1 when the line is closed or gone. A line that cannot count
-  // them tells 1 while any is waiting.
+  // The bytes that can be read now, all the driver holds for the reader
+  // (what it has not yet moved into the reader's buffer too); -1 when the
+  // line is closed or gone. A line that cannot count them tells 1 while
+  // any is waiting.
   virtual long Waiting() {
     const int r = WaitReadableUs(0);
     return r < 0 ? -1 : r;

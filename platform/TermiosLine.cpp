@@ -190,7 +190,14 @@ class TermiosLine final : public SerialLine {
   long Waiting() override {
     const int fd = fd_.load();
     int waiting = 0;
-    if (fd < 0 || ::ioctl(fd, FIONREAD, &waiting) != 0) return -1;
+    if (fd < 0) return -1;
+    // The driver hands bytes over to the reader's buffer on a worker of its
+    // own, which a busy machine may hold back for tens of ms; the count
+    // alone does not see what it still holds. A look on the line has it
+    // hand them over first.
+    pollfd p{fd, POLLIN, 0};
+    ::poll(&p, 1, 0);
+    if (::ioctl(fd, FIONREAD, &waiting) != 0) return -1;
     return waiting > 0 ? waiting : 0;
   }
 

@@ -247,16 +247,17 @@ inline MissJudgement JudgeMisses(const SimLateLog& sim, uint64_t sinceUs, const 
 // A scan that missed a controller fails, naming the axes it missed and the
 // judgement of both sides' record (JudgeMiss): a user who finds a
 // controller missing has met a fault. Connect is pressed once more only
-// where every try the program gave up for each missed axis waited its
-// whole window and found nothing of a reply on the line at its last look,
-// and a reply of the simulator `sim` would have come in time but for the
-// line; the test's output says so with both sides' record. Bytes left
-// unread at a look, or a try given up before its window had passed, fail
-// the test as the program's fault. The scan of connect pressed once more
-// is judged the same way, and a miss after kScanExcusesMax excuses fails.
+// where the record of the simulator `sim` shows it late for a try the
+// program gave up for each missed axis; the test's output says so with
+// both sides' record. A reply the program lost, by the simulator's record,
+// fails the test as the program's fault. The scan of connect pressed once
+// more is judged the same way, and a miss after kScanExcusesMax excuses
+// fails. again, where given, is called before connect is pressed once more
+// (a test puts back the faults the scan that missed took up): false fails.
 inline ::testing::AssertionResult WaitScanFound(QWidget& mainForm, const std::function<ScanMark()>& now, ScanMark mark,
                                                 int axes, const std::function<int()>& nodes, int ms,
-                                                const SimLateLog* sim, bool manuFollows = true) {
+                                                const SimLateLog* sim, bool manuFollows = true,
+                                                const std::function<bool()>& again = {}) {
   int excuses = 0;
   for (;;) {
     const char* const which = excuses ? " of connect pressed once more" : "";
@@ -282,16 +283,17 @@ inline ::testing::AssertionResult WaitScanFound(QWidget& mainForm, const std::fu
     if (sim) judged = JudgeMisses(*sim, std::max(mark.atUs.value_or(0), sim->startedUs), missed);
     const bool excused = judged.kind == MissJudgement::kExcused;
     auto* connect = mainForm.findChild<QAbstractButton*>(QStringLiteral("tbConnect"));
-    const bool again = excused && excuses < kScanExcusesMax;
-    if (!again || !connect ||
-        !WaitFor([&] { return connect->isEnabled() && !QApplication::activeModalWidget(); }, 10000)) {
+    const bool once = excused && excuses < kScanExcusesMax;
+    if (!once || !connect ||
+        !WaitFor([&] { return connect->isEnabled() && !QApplication::activeModalWidget(); }, 10000) ||
+        (again && !again())) {
       auto failure = ::testing::AssertionFailure();
       failure << "the connection scan" << which << " listed " << nodes() << " of " << axes
               << " axes: it missed axis " << names << "; " << judged.text;
-      if (excused && !again)
+      if (excused && !once)
         failure << " (the simulator or the machine was late once more: connect is pressed once more at most "
                 << kScanExcusesMax << " times)";
-      else if (again)
+      else if (once)
         failure << ", but connect could not be pressed once more";
       return failure;
     }
@@ -307,8 +309,9 @@ inline ::testing::AssertionResult WaitScanFound(QWidget& mainForm, const std::fu
 
 inline ::testing::AssertionResult WaitScanFound(QWidget& mainForm, const ManuChoiceAnswerer& manu, ScanMark mark,
                                                 int axes, const std::function<int()>& nodes, int ms,
-                                                const SimLateLog* sim, bool manuFollows = true) {
-  return WaitScanFound(mainForm, [&manu] { return manu.Mark(); }, mark, axes, nodes, ms, sim, manuFollows);
+                                                const SimLateLog* sim, bool manuFollows = true,
+                                                const std::function<bool()>& again = {}) {
+  return WaitScanFound(mainForm, [&manu] { return manu.Mark(); }, mark, axes, nodes, ms, sim, manuFollows, again);
 }
 
 }  // namespace tavi::test

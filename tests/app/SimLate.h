@@ -16,20 +16,20 @@
 // machine.
 //
 // A test whose connection scan missed a controller judges the request the
-// program gave up for it (JudgeMiss) by the program's own record: a try
-// given up with bytes waiting at its last look that it left unread, or
-// looked at for the last time before its window had passed, or given a
-// window shorter than the line's for the station, or that read the
-// simulator's answer to its request and passed it over, refused it or made
-// nothing of it, was lost by the program. One whose last look came after
-// its whole window with nothing waiting on the line, nothing of a reply
-// held and nothing of its own read was not, however early the simulator
-// wrote its reply: the line (the pseudo-terminal, the simulator or the
-// machine) had handed nothing over in time. Only where every try was so,
-// and a reply, as the simulator's answer asked it, would have come while
-// the program still waited, may connect be pressed once more
-// (WaitScanFound); no reply at all, or replies a fault asked to come past
-// the program's wait, excuse nothing.
+// program gave up for it (JudgeMiss) by one rule. On a pseudo-terminal
+// nothing is lost or changed on the way unless a fault was asked for: the
+// simulator's record is the evidence, the program's explains. The miss is
+// the line's (the simulator's) only where the simulator's record shows it
+// late for a try: it read the try's request after the try was given up, or
+// wrote the reply's last byte after the program's last look though it was
+// due before it, or wrote glued in front of the reply another request's
+// reply that it still wrote after the try though due before. Then connect
+// may be pressed once more (WaitScanFound). A fault asked for (no reply, a
+// reply asked past the look, altered or lost) excuses nothing. Everything
+// else is the program's fault, named with both records: a reply whose last
+// byte went before the look and that was neither waiting nor read, or read
+// and made nothing of; request bytes the simulator dropped that are the
+// try's own frame; a request that never reached the simulator.
 #include <QByteArray>
 
 #include <algorithm>
@@ -47,8 +47,10 @@
 
 #include "common/ErrCodes.h"
 #include "link/AsciiTransaction.h"
+#include "link/RxFrame.h"
 #include "link/TryLog.h"
 #include "platform/Clock.h"
+#include "sim/SimServer.h"
 
 namespace tavi::test {
 
@@ -65,6 +67,7 @@ struct SimReply {
   uint64_t dueEndUs = 0;         // when its last byte was due (later, the simulator was late)
   std::vector<uint8_t> reply;    // its bytes
   bool altered = false;          // a fault made it other than the controller's answer
+  bool lost = false;             // the in-process line lost it on its way, as the test asked
 };
 
 // One request the simulator took in, answered or not.
@@ -210,6 +213,21 @@ class SimLateLog {
   std::deque<SimDropped> dropped_;
 };
 
+// Keeps in `log` every request the simulator's server takes in and every
+// reply it writes from now on; lost, asked as each reply has been written,
+// tells whether the line lost it on its way, as a test asked.
+inline void KeepLateReplies(sim::CSimServer& server, SimLateLog& log, std::function<bool()> lost = {}) {
+  if (log.startedUs == 0) log.startedUs = TimeGetUs();
+  server.SetDropHook([&log](const sim::SSimDropped& d) { log.AddDropped({d.Data, d.ReadAtUs}); });
+  server.SetTakeHook([&log](const sim::SSimTaken& t) {
+    log.AddTaken({t.Station, t.Request, t.ArrivedAtUs, t.Read, t.Answered});
+  });
+  server.SetLateHook([&log, lost = std::move(lost)](const sim::SSimLate& r) {
+    log.Add({r.Station, r.Request, r.ArrivedAtUs, r.DueUs, r.BeganAtUs, r.Read, r.AskedUs, r.EndedAtUs, r.DueEndAtUs,
+             r.Reply, r.Altered, lost && lost()});
+  });
+}
+
 // What the tries of a missed controller's last request and the
 // simulator's side of them tell.
 struct MissJudgement {
@@ -261,9 +279,6 @@ inline bool RequestIs(int station, const std::vector<uint8_t>& request, const SG
          std::memcmp(request.data(), t.Frame, std::min(t.Len, kTryLogFrameMax)) == 0;
 }
 
-// Whether the simulator's reply r answers the request of try t.
-inline bool ReplyAnswers(const SimReply& r, const SGivenUpTry& t) { return RequestIs(r.station, r.request, t); }
-
 // Whose the bytes beginning with p (n of them) look like: a Modbus frame's
 // station and function code, an old-protocol frame's axis and command.
 inline std::string FrameWho(const uint8_t* p, size_t n, bool ascii) {
@@ -280,29 +295,11 @@ inline std::string FrameWho(const uint8_t* p, size_t n, bool ascii) {
   return b;
 }
 
-// Whether the n bytes whose first headLen are head are the simulator's reply
-// r, whole.
-inline bool IsReplyBytes(const uint8_t* head, size_t headLen, size_t n, const SimReply& r) {
-  return !r.reply.empty() && r.reply.size() == n && headLen <= n &&
-         std::memcmp(r.reply.data(), head, std::min(headLen, n)) == 0;
-}
-
-// Of the simulator's replies `own` (those to the tries of one request: an
-// answer to any try of it is an answer to it), the one the n bytes
-// beginning with head are, whole (prefix: their beginning only), the last
-// such begun by seenUs (no reply is read before it was written); none when
-// they are no such reply.
-inline const SimReply* SameRequestReply(const uint8_t* head, size_t headLen, size_t n,
-                                        const std::vector<const SimReply*>& own, uint64_t seenUs,
-                                        bool prefix = false) {
-  const SimReply* found = nullptr;
-  for (const SimReply* r : own) {
-    if (!r || r->beganUs > seenUs) continue;
-    if (prefix ? (n > 0 && r->reply.size() > n && std::memcmp(r->reply.data(), head, std::min(headLen, n)) == 0)
-               : IsReplyBytes(head, headLen, n, *r))
-      found = r;
-  }
-  return found;
+// Whether the bytes of a piece, a held frame or a dropped run (head: the
+// first headLen of them) begin as the simulator's reply r does.
+inline bool BeginsAs(const uint8_t* head, size_t headLen, const SimReply& r) {
+  return headLen > 0 && !r.reply.empty() && r.reply.size() >= headLen &&
+         std::memcmp(r.reply.data(), head, headLen) == 0;
 }
 
 // What the try's receives read in its window, piece by piece, from its
@@ -328,363 +325,331 @@ inline std::string PiecesText(const SGivenUpTry& t) {
   return s.empty() ? "nothing" : s;
 }
 
-// How the simulator's reply r came against try t: when its first and last
-// byte were written, from the try's write.
-inline std::string ReplyTimesText(const SimReply& r, const SGivenUpTry& t) {
-  if (r.reply.empty()) return "its bytes untold";
-  char b[160];
-  std::snprintf(b, sizeof b, "its %zu bytes written from +%.1f to +%.1f ms", r.reply.size(),
-                (static_cast<double>(r.beganUs) - static_cast<double>(t.WrittenUs)) / 1000.0,
-                (static_cast<double>(r.endedUs) - static_cast<double>(t.WrittenUs)) / 1000.0);
+// The time from `from` to `us`, "+X.Y ms" (or "-X.Y ms").
+inline std::string MsFrom(uint64_t us, uint64_t from) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%+.1f ms", (static_cast<double>(us) - static_cast<double>(from)) / 1000.0);
   return b;
 }
 
+// What the program's record of try t tells of the simulator's reply r,
+// whose last byte went before the try's last look: how it lost it.
+inline std::string HowLost(const SGivenUpTry& t, const SimReply& r) {
+  const size_t held = std::min(t.Held, kLookHeadMax);
+  const bool heldWhole = t.Held == r.reply.size() && BeginsAs(t.HeldHead, held, r);
+  std::string how;
+  for (size_t i = 0; i < t.Pieces.Count && how.empty(); ++i) {
+    const CCommUnit::SPiece& p = t.Pieces.Piece[i];
+    if (p.Kind == CCommUnit::EPiece::kPassedOver && p.Bytes == r.reply.size() && BeginsAs(p.Head, p.HeadLen, r))
+      how = "its receive read it whole and passed it over";
+  }
+  if (how.empty() && heldWhole)
+    how = t.Code == kErrRecvTimeout
+              ? "its receive held it whole at the look and gave it up"
+              : "its receive ended on it whole and refused it (code " + std::to_string(t.Code) + ")";
+  if (how.empty() && t.Held > 0 && BeginsAs(t.HeldHead, held, r))
+    how = "it held its first " + std::to_string(t.Held) + " bytes at the look, its last byte already written";
+  for (size_t i = 0; i < t.Pieces.Count && how.empty(); ++i) {
+    const CCommUnit::SPiece& p = t.Pieces.Piece[i];
+    if ((p.Kind == CCommUnit::EPiece::kRead || p.Kind == CCommUnit::EPiece::kKept) && BeginsAs(p.Head, p.HeadLen, r))
+      how = "its receive read it and made nothing of it";
+  }
+  if (how.empty() && t.Unread > 0)
+    how = "it left " + std::to_string(t.Unread) + " of the " + std::to_string(t.Waiting) +
+          " bytes waiting at the look unread";
+  if (how.empty() && t.Held > 0)
+    how = "it held " + std::to_string(t.Held) + " bytes (" + FrameWho(t.HeldHead, held, t.Ascii) + ") at the look";
+  if (how.empty() && t.BytesRead() > 0)
+    how = "its receives read " + std::to_string(t.BytesRead()) + " bytes and made nothing of them";
+  if (how.empty())
+    how = "nothing of it was waiting at the look, and its receives read nothing: it was lost before the program's "
+          "record noted anything";
+  return how + "; in its window it read " + PiecesText(t);
+}
+
+// How many tries the link gives a request.
+constexpr int kLinkTries = 3;
+
 // Judges the miss of axis from the tries the program gave up since the
 // wait began (oldest first) and what a simulator that speaks Modbus RTU,
-// the old protocol or both told of its side: the last request given up for
-// the axis in a protocol the simulator speaks, try by try. The simulator
-// reads the tries in the order they were written: the k-th request of the
-// station with their frame it took in (from the first try's write on; its
-// arrival times are whole ms) is the k-th try, and the reply to that
-// request is that try's.
+// the old protocol or both told of its side. The request judged is the
+// last of the axis, in a protocol the simulator speaks, that the program
+// gave up to its last try (else the last it gave a try of up). The
+// simulator reads requests in the order they were written: the k-th
+// request of the station with its frame it took in (from the first try's
+// write on) is the k-th try that reached it, and the reply to that request
+// is that try's; a reply to any try of the request answers each later try
+// too.
 //
-// A try is judged first by what its receives read in its window: the
-// simulator's answer to its request (to any try of it: each is an answer
-// to it) read whole and passed over, or refused, or its beginning read and
-// nothing made of it, was lost by the program. A try given up on its
-// time-out is then judged by the program's own record of its last look:
-// one looked at for the last time before its window had passed (less a ms:
-// the link counts whole ms), given a window shorter than the line's for
-// the station, or given up with bytes that waited at that look left
-// unread, was lost by the program; one given up holding the beginning of a
-// frame, or having read what it made nothing of (but whole replies to
-// other requests), excuses nothing, unless what it held began its answer
-// and nothing more waited, the rest due by the look and written after it.
-// With nothing waiting, nothing held and nothing of its own read after its
-// whole window the program lost nothing on that try. A try that ended on
-// bytes that did not fit excuses nothing where the simulator wrote its
-// reply while it waited, nor where it ended before its window had passed,
-// but on the rest of an answer the simulator was still writing past its
-// due time when the try was written, on the beginning of its answer whose
-// rest, due in time, the simulator wrote after the try had ended, or on a
-// reply the simulator wrote late to an earlier try of the station that the
-// program lost nothing on.
-//
-// Where the program lost nothing, the miss is the line's lateness (excused)
-// only where a reply, written as the simulator's own answer asked it from
-// the try's write on (and its station's replies in order), would have come
-// while the program still waited; a request the program wrote to the
-// station after the tries excuses nothing either.
+// On a pseudo-terminal nothing is lost or changed on the way unless a
+// fault was asked for, and the program's last look at the line has the
+// driver hand over what it holds: the simulator's record is the evidence,
+// the program's explains. A try is the line's only where the simulator's
+// record shows it late for that try: the last byte of a reply to the
+// request went after the program's last look, though it was due by then
+// had the simulator read the request as it was written (a request read
+// after the try was given up is so), or another
+// request's reply that was due before the try was written and went after
+// it came in front of the reply, glued to it (or the try ended on it). A
+// try a fault the test asked for spoilt (no reply, a reply asked past the
+// wait, altered, or lost on the line) is the fault's. Every other try the
+// program lost: a reply to the request went whole in its window and was
+// neither waiting at its look nor read, or read and made nothing of; its
+// request reached the simulator spoilt (bytes it dropped that begin as the
+// try's frame does) or never reached it; it was given a window shorter
+// than the line's, or given up before its window had passed. A try the
+// program lost fails the miss as the program's; else a try the line was
+// late for excuses it; else the faults asked for stand.
+inline MissJudgement JudgeGivenUp(const std::vector<SGivenUpTry>& req, const SimSeen& sim);
+
 inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, const SimSeen& sim, bool modbus,
                                bool ascii) {
-  const std::string who = "station " + std::to_string(axis + 1);
-  std::vector<SGivenUpTry> req;
-  for (auto it = tries.rbegin(); it != tries.rend(); ++it) {
-    if (it->Axis != axis || !(it->Ascii ? ascii : modbus)) continue;
-    const bool sameRequest = req.empty() || (it->Len == req.back().Len && it->Try == req.back().Try - 1 &&
-                                              std::memcmp(it->Frame, req.back().Frame, kTryLogFrameMax) == 0);
-    if (!sameRequest) break;
-    req.push_back(*it);
-    if (it->Try == 0) break;
+  // The axis' tries in a protocol the simulator speaks, request by request.
+  std::vector<std::vector<SGivenUpTry>> requests;
+  for (const SGivenUpTry& t : tries) {
+    if (t.Axis != axis || !(t.Ascii ? ascii : modbus)) continue;
+    const SGivenUpTry* prev = requests.empty() ? nullptr : &requests.back().back();
+    const bool same = prev && t.Try == prev->Try + 1 && t.Len == prev->Len &&
+                      std::memcmp(t.Frame, prev->Frame, kTryLogFrameMax) == 0;
+    if (!same) requests.emplace_back();
+    requests.back().push_back(t);
   }
-  if (req.empty())
-    return {MissJudgement::kNoExcuse, "the program gave up no request of " + who + ": no reply was lost on the line"};
-  std::reverse(req.begin(), req.end());
+  if (requests.empty())
+    return {MissJudgement::kNoExcuse, "the program gave up no request of station " + std::to_string(axis + 1) +
+                                          ": no reply was lost on the line"};
+  const std::vector<SGivenUpTry>* chosen = &requests.back();
+  for (auto it = requests.rbegin(); it != requests.rend(); ++it)
+    if (it->back().Try + 1 >= kLinkTries) {
+      chosen = &*it;
+      break;
+    }
+  return JudgeGivenUp(*chosen, sim);
+}
+
+// Judges the tries of one request the program gave up (oldest first; not
+// empty) by the rule above, from what the simulator told.
+inline MissJudgement JudgeGivenUp(const std::vector<SGivenUpTry>& req, const SimSeen& sim) {
+  const std::string who = "station " + std::to_string(req.front().Axis + 1);
+  const size_t n = req.size();
   const SGivenUpTry& first = req.front();
   const SGivenUpTry& last = req.back();
-  const size_t n = req.size();
-  // The time from `from` to `us`.
-  auto ms = [](uint64_t us, uint64_t from) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.1f ms", (static_cast<double>(us) - static_cast<double>(from)) / 1000.0);
-    return std::string(b);
-  };
   auto tryText = [&](const SGivenUpTry& t) {
     return "try " + std::to_string(t.Try + 1) + " of " + who + "'s request " + TryFrameText(t) + " (written at " +
-           std::to_string(t.WrittenUs) + " us, last looked at " + ms(t.GaveUpUs, t.WrittenUs) + " later with " +
+           std::to_string(t.WrittenUs) + " us, last looked at " + MsFrom(t.GaveUpUs, t.WrittenUs) + " with " +
            std::to_string(t.Waiting) + " bytes waiting, given up with code " + std::to_string(t.Code) +
            ", its window " + std::to_string(t.TimeoutMs) + " ms)";
   };
 
-  // The simulator's side of each try, by order.
+  // Bytes the simulator dropped that hold the beginning of the tries'
+  // frame (its first half at least, or all the bytes from there on): the
+  // request reached it spoilt. Each run goes to the first try written by
+  // the time it was read.
+  std::vector<const SimDropped*> spoilt(n, nullptr);
+  const auto holdsFrame = [&first](const SimDropped& d) {
+    const size_t frame = std::min(first.Len, kTryLogFrameMax);
+    for (size_t at = 0; at + 2 <= d.bytes.size(); ++at) {
+      const size_t m = std::min({d.bytes.size() - at, frame, std::max<size_t>(frame / 2, 2)});
+      if (std::memcmp(d.bytes.data() + at, first.Frame, m) == 0) return true;
+    }
+    return false;
+  };
+  for (const SimDropped& d : sim.dropped) {
+    if (!holdsFrame(d)) continue;
+    for (size_t k = 0; k < n; ++k)
+      if (!spoilt[k] && d.readUs + 1000 >= req[k].WrittenUs) {
+        spoilt[k] = &d;
+        break;
+      }
+  }
+  // The simulator's side of the other tries, by order.
   std::vector<const SimTaken*> own;
   for (const SimTaken& r : sim.taken)
     if (RequestIs(r.station, r.request, first) && r.arrivedUs + 1000 >= first.WrittenUs) own.push_back(&r);
   std::vector<const SimTaken*> took(n, nullptr);
   std::vector<const SimReply*> answer(n, nullptr);
-  for (size_t k = 0; k < n && k < own.size(); ++k) {
-    took[k] = own[k];
+  const SimTaken* lastOwn = nullptr;
+  for (size_t k = 0, o = 0; k < n && o < own.size(); ++k) {
+    if (spoilt[k]) continue;
+    took[k] = lastOwn = own[o++];
     for (const SimReply& r : sim.replies)
-      if (r.station == own[k]->station && r.read == own[k]->read && r.arrivedUs == own[k]->arrivedUs) answer[k] = &r;
+      if (r.station == took[k]->station && r.read == took[k]->read && r.arrivedUs == took[k]->arrivedUs) answer[k] = &r;
   }
-  // What the simulator did with try k, and when, from its write.
+  // A request the simulator took in after the tries' own: it has read past
+  // whatever of them it has not taken in.
+  const SimTaken* past = nullptr;
+  for (const SimTaken& r : sim.taken)
+    if (!RequestIs(r.station, r.request, first) && (lastOwn ? r.read > lastOwn->read : r.arrivedUs > last.GaveUpUs)) {
+      past = &r;
+      break;
+    }
+
+  enum EVerdict { kLate, kLost, kFault, kPending };
+  struct SVerdict {
+    EVerdict kind;
+    std::string text;
+  };
+  // What the simulator did with try k, from the try's write.
   auto side = [&](size_t k) {
     const SGivenUpTry& t = req[k];
     if (!took[k]) return std::string("the simulator did not take its request in");
-    std::string s = "the simulator took it in " + ms(took[k]->arrivedUs, t.WrittenUs) + " after it was written";
+    std::string s = "the simulator took its request in at " + MsFrom(took[k]->arrivedUs, t.WrittenUs);
     const SimReply* r = answer[k];
     if (!r) return s + (took[k]->answered ? " and has written no reply to it" : " and was to answer nothing");
-    s += " and began its reply " + ms(r->beganUs, t.WrittenUs) + " after the try was written, ";
-    s += r->beganUs >= t.GaveUpUs ? ms(r->beganUs, t.GaveUpUs) + " after the program gave it up"
-                                  : ms(t.GaveUpUs, r->beganUs) + " before the program's last look at it";
     char b[96];
-    std::snprintf(b, sizeof b, " (asked %.1f ms after the request came%s)", static_cast<double>(r->askedUs) / 1000.0,
-                  r->dueUs > r->askedUs ? ", and held behind its station's replies before it" : "");
-    return s + b;
+    std::snprintf(b, sizeof b, " (its answer asked %.1f ms%s)", static_cast<double>(r->askedUs) / 1000.0,
+                  r->dueUs > r->askedUs ? ", behind its station's replies before it" : "");
+    return s + " and wrote its " + std::to_string(r->reply.size()) + "-byte reply from " +
+           MsFrom(r->beganUs, t.WrittenUs) + " to " + MsFrom(r->endedUs, t.WrittenUs) + b;
+  };
+  // When the last byte of the reply to try k was due, had the simulator
+  // read the request as it was written.
+  auto dueUs = [&](size_t k) {
+    const SimReply& r = *answer[k];
+    const uint64_t readLateUs = took[k]->arrivedUs > req[k].WrittenUs ? took[k]->arrivedUs - req[k].WrittenUs : 0;
+    return r.dueEndUs - std::min(readLateUs, r.dueEndUs);
+  };
+  auto replyText = [](const SimReply& r, const SGivenUpTry& t) {
+    return "the " + std::to_string(r.reply.size()) + "-byte reply of station " + std::to_string(r.station) + " to " +
+           FrameHex(r.request.data(), r.request.size()) + " (due at " + MsFrom(r.dueEndUs, t.WrittenUs) +
+           ", written from " + MsFrom(r.beganUs, t.WrittenUs) + " to " + MsFrom(r.endedUs, t.WrittenUs) + ")";
+  };
+  // The simulator's late reply to another request that was on the line in
+  // try t's window: due before the try was written, still going out after.
+  auto lateOther = [&](const SimReply& o, const SGivenUpTry& t) {
+    return !o.altered && !o.lost && !RequestIs(o.station, o.request, t) && o.dueEndUs <= t.WrittenUs &&
+           o.endedUs > t.WrittenUs;
+  };
+  auto judge = [&](size_t j) -> SVerdict {
+    const SGivenUpTry& t = req[j];
+    const std::string lost = "the program lost " + tryText(t) + ": ";
+    const std::string tried = "try " + std::to_string(t.Try + 1) + ": " + side(j);
+    const int least = LeastTryWindowMs(t);
+    if (t.TimeoutMs < least)
+      return {kLost, lost + "it gave the try a window of " + std::to_string(t.TimeoutMs) + " ms, less than the " +
+                         std::to_string(least) + " ms the line gives a reply of " + who + "; " + side(j)};
+    const uint64_t windowEndUs = t.WrittenUs + static_cast<uint64_t>(t.TimeoutMs) * 1000;
+    if (t.Code == kErrRecvTimeout && t.GaveUpUs + 1000 < windowEndUs)
+      return {kLost, lost + "it gave the try up before its window had passed; " + side(j) + "; in its window it read " +
+                         PiecesText(t)};
+    if (const SimDropped* d = spoilt[j])
+      return {kLost, lost + "its request reached the simulator spoilt: the simulator dropped " +
+                         std::to_string(d->bytes.size()) + " bytes read at " + MsFrom(d->readUs, t.WrittenUs) + " (" +
+                         FrameHex(d->bytes.data(), std::min<size_t>(d->bytes.size(), 24)) +
+                         (d->bytes.size() > 24 ? " ..." : "") + "), the try's own frame"};
+    if (!took[j]) {
+      if (!past) return {kPending, tried};
+      std::string dropped;
+      for (const SimDropped& d : sim.dropped)
+        if (d.readUs + 1000 >= t.WrittenUs && d.readUs <= past->arrivedUs + 1000)
+          dropped += (dropped.empty() ? "; meanwhile it dropped " : ", ") + std::to_string(d.bytes.size()) +
+                     " bytes read at " + MsFrom(d.readUs, t.WrittenUs) + " (" +
+                     FrameHex(d.bytes.data(), std::min<size_t>(d.bytes.size(), 24)) +
+                     (d.bytes.size() > 24 ? " ..." : "") + ")";
+      return {kLost, lost + "its request never reached the simulator, which took in the request " +
+                         FrameHex(past->request.data(), past->request.size()) + " of station " +
+                         std::to_string(past->station) + " after it (read at " + MsFrom(past->arrivedUs, t.WrittenUs) +
+                         ")" + (dropped.empty() ? "; it dropped nothing it read" : dropped)};
+    }
+    // A try that ended on a frame that did not fit: its own reply, whole?
+    const size_t held = std::min(t.Held, kLookHeadMax);
+    if (t.Code != kErrRecvTimeout && held > 0) {
+      for (size_t k = 0; k <= j; ++k) {
+        const SimReply* r = answer[k];
+        if (!r || t.Held != r->reply.size() || !BeginsAs(t.HeldHead, held, *r)) continue;
+        if (r->altered) return {kFault, tried + "; the try ended on that reply as a fault altered it"};
+        return {kLost, lost + "the simulator wrote its answer from " + MsFrom(r->beganUs, t.WrittenUs) + " to " +
+                           MsFrom(r->endedUs, t.WrittenUs) + ", before the try ended; " + HowLost(t, *r)};
+      }
+    }
+    // A reply to the request that went whole in the try's window: the
+    // try's to take, unless it came glued behind a late reply of another
+    // request, one frame with it to the program (Modbus).
+    for (size_t k = 0; k <= j; ++k) {
+      const SimReply* r = answer[k];
+      if (!r || r->altered || r->lost || r->beganUs < t.WrittenUs || r->endedUs > t.GaveUpUs) continue;
+      if (!t.Ascii) {
+        const uint64_t silenceUs = (static_cast<uint64_t>(RtuSilenceMs(t.Rate)) + 1) * 1000;
+        const SimReply* cur = r;
+        for (size_t hops = 0; hops < sim.replies.size(); ++hops) {
+          const SimReply* before = nullptr;
+          for (const SimReply& o : sim.replies)
+            if (&o != cur && o.endedUs <= cur->beganUs && cur->beganUs - o.endedUs < silenceUs &&
+                (!before || o.endedUs > before->endedUs))
+              before = &o;
+          if (!before || before->endedUs <= t.WrittenUs) break;
+          if (lateOther(*before, t))
+            return {kLate, tried + "; glued in front of it the simulator wrote " + replyText(*before, t) +
+                               ", which was due before the try was written"};
+          cur = before;
+        }
+      }
+      const std::string whose = k == j ? "its request" : "the request of try " + std::to_string(req[k].Try + 1);
+      return {kLost, lost + "the simulator took " + whose + " in at " + MsFrom(took[k]->arrivedUs, req[k].WrittenUs) +
+                         " and wrote its answer from " + MsFrom(r->beganUs, t.WrittenUs) + " to " +
+                         MsFrom(r->endedUs, t.WrittenUs) + ", before the program's last look at " +
+                         MsFrom(t.GaveUpUs, t.WrittenUs) + "; " + HowLost(t, *r)};
+    }
+    // A reply to the request due by the program's last look whose last
+    // byte went after it: the simulator was late.
+    for (size_t i = 0; i <= j; ++i) {
+      const size_t k = j - i;
+      const SimReply* r = answer[k];
+      if (!r || r->altered || r->lost || r->endedUs <= t.GaveUpUs || dueUs(k) > t.GaveUpUs) continue;
+      return {kLate, tried + "; the last byte of " +
+                         (k == j ? std::string("that reply") : "the reply to try " + std::to_string(req[k].Try + 1)) +
+                         " went at " + MsFrom(r->endedUs, t.WrittenUs) + ", after the program's last look at " +
+                         MsFrom(t.GaveUpUs, t.WrittenUs) + ", though due at " + MsFrom(dueUs(k), t.WrittenUs) +
+                         (took[k]->arrivedUs > t.GaveUpUs
+                              ? " (the simulator read the request after the try was given up)"
+                              : "")};
+    }
+    // A try that ended on a frame that did not fit: the reply of another
+    // request, late or as a fault asked, or bytes the simulator never wrote.
+    if (t.Code != kErrRecvTimeout && held > 0) {
+      for (const SimReply& o : sim.replies) {
+        if (RequestIs(o.station, o.request, t) || o.beganUs > t.GaveUpUs || o.endedUs <= t.WrittenUs) continue;
+        bool in = false;
+        for (size_t at = 0; at + 2 <= o.reply.size() && !in; ++at)
+          in = std::memcmp(o.reply.data() + at, t.HeldHead, std::min(o.reply.size() - at, held)) == 0;
+        if (!in) continue;
+        if (lateOther(o, t))
+          return {kLate, tried + "; the try ended on " + std::to_string(t.Held) + " bytes beginning with " +
+                             replyText(o, t) + ", which was due before the try was written"};
+        return {kFault, tried + "; the try ended on " + std::to_string(t.Held) + " bytes beginning with " +
+                            replyText(o, t) + (o.altered ? ", as a fault altered it" : ", as a fault asked")};
+      }
+      return {kLost, lost + "it ended on " + std::to_string(t.Held) + " bytes (" +
+                         FrameWho(t.HeldHead, held, t.Ascii) + ") that begin no reply the simulator wrote; " + side(j) +
+                         "; in its window it read " + PiecesText(t)};
+    }
+    if (!took[j]->answered) return {kFault, tried + ", as a fault asked"};
+    const SimReply* r = answer[j];
+    if (!r) return {kPending, tried};
+    if (r->altered) return {kFault, tried + ", altered by a fault"};
+    if (r->lost) return {kFault, tried + ", and the line lost it, as the test asked"};
+    return {kFault, tried + "; the simulator was asked to answer past the program's last look (the reply's last byte "
+                            "due at " + MsFrom(dueUs(j), t.WrittenUs) + ", the look at " +
+                            MsFrom(t.GaveUpUs, t.WrittenUs) + ")"};
   };
 
-  // Each try waited its whole window: the window the link gave it, never
-  // less than the line's own for the station, from its write to its last
-  // look.
-  auto waitedWhole = [](const SGivenUpTry& t) {
-    const int64_t waitedUs = static_cast<int64_t>(t.GaveUpUs) - static_cast<int64_t>(t.WrittenUs);
-    return t.TimeoutMs >= LeastTryWindowMs(t) && waitedUs + 1000 >= int64_t{t.TimeoutMs} * 1000;
+  std::vector<SVerdict> v;
+  for (size_t k = 0; k < n; ++k) v.push_back(judge(k));
+  std::string all;
+  for (const SVerdict& x : v) all += (all.empty() ? "" : "; ") + x.text;
+  const auto any = [&v](EVerdict kind) {
+    return std::find_if(v.begin(), v.end(), [kind](const SVerdict& x) { return x.kind == kind; });
   };
-  // What a try's receives read in its window, set against the replies the
-  // simulator wrote: the bytes read from the line, those of them in whole
-  // frames it passed over that were the simulator's replies to other
-  // requests, and a frame it passed over that was the simulator's own
-  // answer to its request (to any try of it: each is an answer to it).
-  struct SRead {
-    size_t read = 0;
-    size_t others = 0;
-    const SimReply* own = nullptr;
-    const SimReply* ownBegun = nullptr;  // a piece read that began the simulator's answer to its request
-    bool more = false;                   // pieces beyond those kept
-  };
-  // The simulator's replies to the tries of the request judged, told by
-  // their order; of another request given up, those to any request the
-  // same as its tries'.
-  std::vector<const SimReply*> ownReplies;
-  for (const SimReply* r : answer)
-    if (r) ownReplies.push_back(r);
-  auto repliesTo = [&](const SGivenUpTry& g) {
-    std::vector<const SimReply*> v;
-    for (const SimReply& r : sim.replies)
-      if (ReplyAnswers(r, g)) v.push_back(&r);
-    return v;
-  };
-  auto readOf = [&sim](const SGivenUpTry& t, const std::vector<const SimReply*>& own) {
-    SRead r;
-    r.more = t.Pieces.More > 0;
-    for (size_t i = 0; i < t.Pieces.Count; ++i) {
-      const CCommUnit::SPiece& p = t.Pieces.Piece[i];
-      if (p.Kind == CCommUnit::EPiece::kRead) {
-        r.read += p.Bytes;
-        for (const SimReply* o : own)
-          if (o->beganUs <= p.AtUs && !o->altered && o->reply.size() >= p.HeadLen &&
-              p.HeadLen > 0 && std::memcmp(o->reply.data(), p.Head, p.HeadLen) == 0)
-            r.ownBegun = o;
-      }
-      if (p.Kind != CCommUnit::EPiece::kPassedOver) continue;
-      const SimReply* mine = SameRequestReply(p.Head, p.HeadLen, p.Bytes, own, p.AtUs);
-      // A frame that is as well, byte for byte, the reply to another
-      // request (two reads the same, one after the other) is neither's.
-      const bool theirs = std::any_of(sim.replies.begin(), sim.replies.end(), [&](const SimReply& o) {
-        return o.beganUs <= p.AtUs && std::find(own.begin(), own.end(), &o) == own.end() &&
-               IsReplyBytes(p.Head, p.HeadLen, p.Bytes, o);
-      });
-      if (mine && !mine->altered && !theirs) {
-        if (!r.own) r.own = mine;
-      } else if (theirs && !mine) {
-        r.others += p.Bytes;
-      }
-    }
-    return r;
-  };
-  // Whether the try read nothing but the replies to other requests.
-  auto readNothingOwn = [](const SRead& r) { return !r.more && !r.own && r.read == r.others; };
-  // A try the program lost nothing on: given up on its time-out after its
-  // whole window, with nothing waiting or held at its last look, having
-  // read nothing in its window but the replies to other requests.
-  auto clean = [&](const SGivenUpTry& t) {
-    return t.Code == kErrRecvTimeout && waitedWhole(t) && t.Waiting == 0 && t.Unread == 0 && t.Held == 0 &&
-           readNothingOwn(readOf(t, repliesTo(t)));
-  };
-  // The frame a try held at its end (begun, or the one it ended on).
-  auto heldText = [](const SGivenUpTry& t) {
-    return std::to_string(t.Held) + " bytes (" + FrameWho(t.HeldHead, std::min(t.Held, kLookHeadMax), t.Ascii) + ")";
-  };
-  // The first verdict the tries' own records give, try by try.
-  auto perTry = [&]() -> std::optional<MissJudgement> {
-    for (size_t k = 0; k < n; ++k) {
-      const SGivenUpTry& t = req[k];
-      const int least = LeastTryWindowMs(t);
-      if (t.TimeoutMs < least)
-        return MissJudgement{MissJudgement::kProgramFault, "the program gave " + tryText(t) + " a window of " +
-                                                  std::to_string(t.TimeoutMs) + " ms, less than the " +
-                                                  std::to_string(least) + " ms the line gives a reply of " + who};
-      const std::string early = "the program ended " + tryText(t) + " " +
-                                ms(t.WrittenUs + static_cast<uint64_t>(t.TimeoutMs) * 1000, t.GaveUpUs) +
-                                " before its window had passed";
-      const SRead read = readOf(t, ownReplies);
-      const std::string pieces = "; in its window it read " + PiecesText(t);
-      if (read.own)
-        return MissJudgement{MissJudgement::kProgramFault,
-                "the program read the simulator's answer to the request of " + tryText(t) + " whole (" +
-                    ReplyTimesText(*read.own, t) + ") and passed it over" + pieces + "; " + side(k) +
-                    ": the program lost it"};
-      const size_t heldShown = std::min(t.Held, kLookHeadMax);
-      if (t.Code == kErrRecvTimeout) {
-        // The simulator's answer the frame held at the look begins.
-        const SimReply* begun =
-            t.Held > 0 ? SameRequestReply(t.HeldHead, heldShown, t.Held, ownReplies, t.GaveUpUs, true) : nullptr;
-        // Its own answer read, and nothing of it held or all of it: lost,
-        // whether the try was then given up early or not.
-        const bool wholeHeld = t.Held > 0 && SameRequestReply(t.HeldHead, heldShown, t.Held, ownReplies, t.GaveUpUs);
-        if ((t.Held == 0 || wholeHeld) && !readNothingOwn(read) && read.ownBegun)
-          return MissJudgement{MissJudgement::kProgramFault,
-                  "the program read " +
-                      std::string(read.read >= read.ownBegun->reply.size() ? "" : "the beginning of ") +
-                      "the simulator's answer to the request of " + tryText(t) + " (" +
-                      ReplyTimesText(*read.ownBegun, t) + ") and made nothing of it" + pieces + "; " + side(k) +
-                      ": the program lost it"};
-        if (!waitedWhole(t))
-          return MissJudgement{MissJudgement::kProgramFault,
-                              early + ": it gave up a reply that could still come in time" + pieces + "; " + side(k)};
-        if (t.Unread > 0)
-          return MissJudgement{MissJudgement::kProgramFault,
-                  "the program gave up " + tryText(t) + " with " + std::to_string(t.Unread) + " of the " +
-                      std::to_string(t.Waiting) + " bytes waiting on the line at its last look unread; " + side(k) +
-                      ": the program lost it"};
-        if (t.Held > 0) {
-          // The beginning of the simulator's answer held, all the try read
-          // but the replies to other requests, nothing more on the line at
-          // the look, the answer's rest due before it: the line had not
-          // handed the rest over in time.
-          if (begun && !begun->altered && begun->dueEndUs <= t.GaveUpUs && t.Waiting == 0 && !read.more &&
-              read.read == read.others + t.Held)
-            continue;
-          return MissJudgement{MissJudgement::kNoExcuse,
-                  "the program gave up " + tryText(t) + " holding " + heldText(t) + " of a frame that had not ended" +
-                      pieces + "; " + side(k) +
-                      (begun ? " (" + ReplyTimesText(*begun, t) + ")" : std::string(": no reply of the simulator's "
-                                                                                    "to the request begins so")) +
-                      ": nothing tells that the line kept the rest"};
-        }
-        if (t.Waiting > 0)
-          return MissJudgement{MissJudgement::kNoExcuse, "the program read the " + std::to_string(t.Waiting) +
-                                                " bytes waiting at its last look at " + tryText(t) +
-                                                " and made nothing of them" + pieces + "; " + side(k)};
-        if (!readNothingOwn(read))
-          return MissJudgement{MissJudgement::kNoExcuse,
-                  "the program read " + std::to_string(read.read - read.others) + " bytes in the window of " +
-                      tryText(t) + " that were no reply to another request, and made nothing of them" + pieces + "; " +
-                      side(k)};
-        continue;
-      }
-      // The try ended on bytes that did not fit. The simulator's own answer
-      // to the request, refused, was lost by the program.
-      if (const SimReply* own = SameRequestReply(t.HeldHead, heldShown, t.Held, ownReplies, t.GaveUpUs); own && !own->altered)
-        return MissJudgement{MissJudgement::kProgramFault, "the program refused the simulator's answer to the request of " +
-                                                  tryText(t) + " (" + ReplyTimesText(*own, t) + ")" + pieces + "; " +
-                                                  side(k) + ": the program lost it"};
-      // The simulator's reply to it as a fault altered it: the try failed
-    // as the test asked, and the reply counts as none.
-    if (const SimReply* r = answer[k]; r && r->altered && IsReplyBytes(t.HeldHead, heldShown, t.Held, *r)) continue;
-    // Where it began with the rest of a reply the simulator was still
-      // writing when the try was written, due before, or held the beginning
-      // of the answer whose rest, due in time, the simulator wrote after the
-      // try had ended, the line was late: a controller neither answers two
-      // requests at once nor pauses inside its answer.
-      const auto restOf = [&t](const SimReply& r) {
-        if (r.beganUs >= t.WrittenUs || r.dueEndUs > t.WrittenUs || r.endedUs <= t.WrittenUs || t.Held == 0)
-          return false;
-        for (size_t o = 1; o < r.reply.size(); ++o) {
-          const size_t cmp = std::min({r.reply.size() - o, t.Held, kLookHeadMax});
-          if (std::memcmp(r.reply.data() + o, t.HeldHead, cmp) == 0) return true;
-        }
-        return false;
-      };
-      if (std::any_of(sim.replies.begin(), sim.replies.end(), restOf)) continue;
-      if (const SimReply* begun = SameRequestReply(t.HeldHead, heldShown, t.Held, ownReplies, t.GaveUpUs, true);
-          begun && !begun->altered && begun->dueEndUs <= t.GaveUpUs && begun->endedUs > t.GaveUpUs)
-        continue;
-      if (const SimReply* r = answer[k]; r && r->beganUs >= t.WrittenUs && r->beganUs < t.GaveUpUs)
-        return MissJudgement{MissJudgement::kNoExcuse, "the simulator wrote a reply to " + tryText(t) + " (" +
-                                              ReplyTimesText(*r, t) + "), and the try ended on " + heldText(t) +
-                                              " that did not fit (code " + std::to_string(t.Code) + ")" + pieces +
-                                              ": spoilt on its way or taken apart by the program"};
-      if (waitedWhole(t)) continue;
-      // Ended early on a reply of the station to an earlier try (of this
-      // request or another) that the program lost nothing on, begun before
-      // this one ended.
-      const auto lateStray = [&](const SimReply& r) {
-        if (r.station != axis + 1 || r.beganUs > t.GaveUpUs || &r == answer[k]) return false;
-        return std::any_of(tries.begin(), tries.end(), [&](const SGivenUpTry& g) {
-          return g.Axis == axis && g.WrittenUs < t.WrittenUs && ReplyAnswers(r, g) && clean(g) &&
-                 r.arrivedUs + 1000 >= g.WrittenUs;
-        });
-      };
-      if (std::any_of(sim.replies.begin(), sim.replies.end(), lateStray)) continue;
-      return MissJudgement{MissJudgement::kNoExcuse, early + ", on what the line gave it" + pieces +
-                                            ": nothing tells that the simulator was late"};
-    }
-    return std::nullopt;
-  };
-  const std::optional<MissJudgement> tried = perTry();
-  if (tried && tried->kind == MissJudgement::kProgramFault) return *tried;
-  // A request of the station the simulator took in after these tries
-  // (beyond their own): the program wrote to it again, and the tries given
-  // up did not cost the controller.
-  for (const SimTaken& r : sim.taken) {
-    if (r.station != axis + 1 || r.arrivedUs + 1000 < last.WrittenUs) continue;
-    if (std::find(took.begin(), took.end(), &r) != took.end()) continue;
-    return {MissJudgement::kNoExcuse, "the program gave up " + tryText(last) + ", but wrote to " + who +
-                                          " again after it (the simulator took in the request " +
-                                          FrameHex(r.request.data(), r.request.size()) + " " +
-                                          ms(r.arrivedUs, last.GaveUpUs) +
-                                          " after the try was given up): no reply lost on the line cost the "
-                                          "controller" + (tried ? "; of the tries: " + tried->text : std::string())};
-  }
-  if (tried) return *tried;
-  // When each reply would have come, had the simulator taken each try in
-  // as it was written and answered as its answer asked, in order; the
-  // program waited until the last try's window ended.
-  const uint64_t endUs = last.WrittenUs + static_cast<uint64_t>(last.TimeoutMs) * 1000;
-  uint64_t prev = 0;
-  std::string sides;
-  bool inTime = false, toCome = false, answered = false;
-  for (size_t k = 0; k < n; ++k) {
-    sides += (k ? "; try " : "try ") + std::to_string(k + 1) + ": " + side(k);
-    if (!took[k] || (took[k]->answered && !answer[k])) toCome = true;
-    if (answer[k] && answer[k]->altered) sides += " (altered by a fault)";
-    if (!answer[k] || answer[k]->altered) continue;
-    answered = true;
-    prev = std::max(prev, req[k].WrittenUs + static_cast<uint64_t>(std::max<int64_t>(answer[k]->askedUs, 0)));
-    if (prev < endUs) inTime = true;
-  }
   const std::string lastText = tryText(last);
-  // Tries the simulator never took in, though it went on to take in a
-  // request written after the last was given up: the line lost them, and
-  // what the simulator read and dropped meanwhile tells how.
-  const auto later = std::find_if(sim.taken.begin(), sim.taken.end(),
-                                  [&](const SimTaken& r) { return r.arrivedUs > last.GaveUpUs; });
-  if (later != sim.taken.end() && std::none_of(took.begin(), took.end(), [](const SimTaken* t) { return t; })) {
-    std::string dropped;
-    for (const SimDropped& d : sim.dropped) {
-      if (d.readUs < first.WrittenUs || d.readUs > later->arrivedUs + 1000) continue;
-      dropped += (dropped.empty() ? "; meanwhile it dropped " : ", ") + std::to_string(d.bytes.size()) +
-                 " bytes read at +" + ms(d.readUs, first.WrittenUs) + " (" +
-                 FrameHex(d.bytes.data(), std::min<size_t>(d.bytes.size(), 24)) + (d.bytes.size() > 24 ? " ..." : "") +
-                 ")";
-    }
-    return {MissJudgement::kExcused, "the simulator took none of the " + std::to_string(n) + " tries of " + who +
-                                         "'s request in, the last " + lastText + ", though it took in the request " +
-                                         FrameHex(later->request.data(), later->request.size()) + " of station " +
-                                         std::to_string(later->station) + " " + ms(later->arrivedUs, last.GaveUpUs) +
-                                         " after the last was given up: the line lost them" +
-                                         (dropped.empty() ? "; it dropped nothing it read" : dropped)};
-  }
-  if (inTime)
-    return {MissJudgement::kExcused, "every try of " + who + "'s request was given up after its whole window with "
-                                         "nothing of a reply waiting on the line at its last look, the last " +
-                                         lastText + ": the line was late (" + sides + ")"};
-  if (toCome) return {MissJudgement::kPending, lastText + ": " + sides};
-  if (!answered)
-    return {MissJudgement::kNoExcuse, lastText + ": the simulator answered none of the tries (" + sides + ")"};
-  return {MissJudgement::kNoExcuse, lastText + ": the simulator was asked to answer past the program's wait, in its "
-                                               "station's order (" + sides + ")"};
+  if (const auto l = any(kLost); l != v.end()) return {MissJudgement::kProgramFault, l->text};
+  if (any(kPending) != v.end()) return {MissJudgement::kPending, lastText + ": " + all};
+  if (any(kLate) != v.end())
+    return {MissJudgement::kExcused, "the line was late for " + who + "'s request " + TryFrameText(last) +
+                                         ", the last " + lastText + " (" + all + ")"};
+  const bool none = std::all_of(took.begin(), took.end(), [](const SimTaken* t) { return t && !t->answered; });
+  return {MissJudgement::kNoExcuse, lastText + ": " +
+                                        (none ? std::string("the simulator answered none of the tries")
+                                              : std::string("a fault the test asked for spoilt every try")) +
+                                        " (" + all + ")"};
 }
 
 // A scan whose misses the simulator's or the line's lateness excused is run

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,11 +23,13 @@
 #include "link/AsciiTransaction.h"
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
+#include "link/TryLog.h"
 #include "platform/Clock.h"
 #include "sim/SimAscii.h"
 #include "sim/SimFault.h"
 #include "sim/SimPty.h"
 #include "sim/SimServer.h"
+#include "tests/app/SimLate.h"
 #include "tests/link/LinkTestUtil.h"
 #include "tests/support/GapLine.h"
 
@@ -60,6 +64,7 @@ class AsciiPtyTest : public ::testing::Test {
     std::string why;
     ASSERT_TRUE(pty.Open(link, &why)) << why;
     server = std::make_unique<sim::CSimServer>(std::make_unique<sim::CSimAsciiFrontEnd>(line), pty.TakeMasterLine());
+    test::KeepLateReplies(*server, late);
     server->Start();
     CommUnit().SetLine(nullptr);  // the termios line
     ASSERT_EQ(CommUnit().Open(link, 4), 0);
@@ -184,6 +189,7 @@ class AsciiPtyTest : public ::testing::Test {
   std::unique_ptr<sim::CSimServer> server;
   std::unique_ptr<TCommThread> thread;
   test::RecordingUi ui;
+  test::SimLateLog late;  // what the simulator took in, wrote and dropped
 };
 
 TEST_F(AsciiPtyTest, ParametersAndPositionsReadAndWrittenBack) {
@@ -372,33 +378,56 @@ TEST_F(AsciiPtyTest, AnAxisThatMayOweAnAnswerIsAskedItsQuestionFirst) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    ASSERT_NO_FATAL_FAILURE(Reconnect());
-    ui.Clear();
-    Fault(k.fault);
-    CommUnit().SetRcvCmplt(0);
-    ASSERT_EQ(k.request(), 0);
-    ASSERT_TRUE(WaitFor([] { return CommUnit().IsRcvCmplt() == 1; }, kReplyMs + kSlackMs)) << LogText();
-    const std::vector<QString> tried = ui.TxLines();
-    ASSERT_EQ(tried.size(), 2u) << LogText();  // answered on the repeat
-    SetParaXferNo(0, -1);
-    SetStatInqRcvd(1, 0);
-    ASSERT_EQ(AsciiReqMem(0, 6), 0);
-    ASSERT_EQ(AsciiReqStat(1), 0);
-    ASSERT_TRUE(WaitFor([] { return GetParaXferNo(0) == 6 && IsStatInqRcvd(1) == 1; },
-                        kReplyMs + kLateMs + kSlackMs))
-        << LogText();
-    const std::vector<std::string> want = {k.question, "0R400000006", "1n"};
-    std::vector<std::string> got;
-    const std::vector<QString> tx = ui.TxLines();
-    for (size_t i = tried.size(); i < tx.size(); ++i) {
-      const size_t j = i - tried.size();
-      const QString t = tx[i].mid(tx[i].indexOf(u']') + 1);
-      got.push_back(t.left(j < want.size() ? int(want[j].size()) : 11).toStdString());
+    // A question whose answer the simulator wrote late (by its own record)
+    // misses the question's 100-ms window: the case is run once more, as a
+    // scan is, at most kScanExcusesMax times.
+    for (int excuses = 0;; ++excuses) {
+      ASSERT_NO_FATAL_FAILURE(Reconnect());
+      ui.Clear();
+      const uint64_t caseUs = TimeGetUs();
+      Fault(k.fault);
+      CommUnit().SetRcvCmplt(0);
+      ASSERT_EQ(k.request(), 0);
+      ASSERT_TRUE(WaitFor([] { return CommUnit().IsRcvCmplt() == 1; }, kReplyMs + kSlackMs)) << LogText();
+      const std::vector<QString> tried = ui.TxLines();
+      ASSERT_EQ(tried.size(), 2u) << LogText();  // answered on the repeat
+      SetParaXferNo(0, -1);
+      SetStatInqRcvd(1, 0);
+      ASSERT_EQ(AsciiReqMem(0, 6), 0);
+      ASSERT_EQ(AsciiReqStat(1), 0);
+      ASSERT_TRUE(WaitFor([] { return GetParaXferNo(0) == 6 && IsStatInqRcvd(1) == 1; },
+                          kReplyMs + kLateMs + kSlackMs))
+          << LogText();
+      const std::vector<std::string> want = {k.question, "0R400000006", "1n"};
+      std::vector<std::string> got;
+      const std::vector<QString> tx = ui.TxLines();
+      for (size_t i = tried.size(); i < tx.size(); ++i) {
+        const size_t j = i - tried.size();
+        const QString t = tx[i].mid(tx[i].indexOf(u']') + 1);
+        got.push_back(t.left(j < want.size() ? int(want[j].size()) : 11).toStdString());
+      }
+      line.ClearFaults();
+      if (got != want) {
+        // The question's try given up, judged from both sides' record.
+        std::vector<SGivenUpTry> asked;
+        for (const SGivenUpTry& t : TriesGivenUpSince(caseUs))
+          if (t.Axis == 0 && asked.empty() &&
+              std::string(reinterpret_cast<const char*>(t.Frame) + 1, std::strlen(k.question)) == k.question)
+            asked.push_back(t);
+        const test::MissJudgement j = asked.empty() ? test::MissJudgement{test::MissJudgement::kNoExcuse,
+                                                                           "no try of the question was given up"}
+                                                    : test::JudgeGivenUp(asked, late.Seen());
+        if (j.kind == test::MissJudgement::kExcused && excuses < test::kScanExcusesMax) {
+          std::printf("the question's answer missed its window: %s; the case is run once more\n", j.text.c_str());
+          std::fflush(stdout);
+          continue;
+        }
+        EXPECT_EQ(got, want) << j.text << "\n" << LogText();
+      }
+      EXPECT_EQ(GetRawPara(0, 6), ctl->Para(6));
+      EXPECT_EQ(ui.ErrorCount(), 0u);
+      break;
     }
-    EXPECT_EQ(got, want) << LogText();
-    EXPECT_EQ(GetRawPara(0, 6), ctl->Para(6));
-    EXPECT_EQ(ui.ErrorCount(), 0u);
-    line.ClearFaults();
   }
 }
 

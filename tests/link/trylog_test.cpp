@@ -229,6 +229,14 @@ TEST(TryLog, EachTryGivenUpIsKeptWithItsTimes) {
         EXPECT_GE(t.WrittenUs, tries[i - 1].GaveUpUs);
       }
     }
+    // The frames written are kept too, each with when it began to go.
+    const std::vector<SWrittenFrame> written = FramesWrittenSince(since);
+    ASSERT_EQ(written.size(), 3u);
+    for (size_t i = 0; i < written.size(); ++i) {
+      EXPECT_EQ(written[i].WrittenUs, tries[i].WrittenUs) << i;
+      EXPECT_EQ(written[i].Len, tries[i].Len) << i;
+      EXPECT_EQ(std::memcmp(written[i].Frame, tries[i].Frame, std::min(written[i].Len, kWrittenFrameMax)), 0) << i;
+    }
     rig.Silent(false);
     const uint64_t answered = TimeGetUs();
     EXPECT_EQ(rig.Ask(), 0);

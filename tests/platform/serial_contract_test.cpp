@@ -164,6 +164,29 @@ TEST_P(SerialContract, StatusAndWaitingCountTheBytesWaitingAndPurgeDropsThem) {
   EXPECT_EQ(lut_.line->Waiting(), -1);
 }
 
+// What the far end sent before a look is counted at that look, however
+// late the driver's worker would hand it over (on a busy machine, tens of
+// ms): a receive that looks when its time is up sees a reply sent in time.
+TEST_P(SerialContract, WaitingCountsAllTheFarEndSentBeforeTheLook) {
+  int counted = 0;
+  for (int i = 0; i < 200; ++i) {
+    lut_.peer->Send({1, 2, 3, 4, 5});
+    const long waiting = lut_.line->Waiting();
+    counted += waiting == 5;
+    uint8_t b[8];
+    size_t got = 0;
+    const uint32_t start = TimeGetMs();
+    while (got < 5 && DiffTimeMs(TimeGetMs(), start) < 1000) {
+      if (lut_.line->WaitReadable(10) <= 0) continue;
+      const long r = lut_.line->Read(b, sizeof b);
+      ASSERT_GE(r, 0);
+      got += static_cast<size_t>(r);
+    }
+    ASSERT_EQ(got, 5u);
+  }
+  EXPECT_EQ(counted, 200);
+}
+
 TEST_P(SerialContract, RatesChangeAndUnknownRatesAreRefused) {
   for (int rate : kLineRates) {
     EXPECT_TRUE(lut_.line->SetRate(rate)) << rate;

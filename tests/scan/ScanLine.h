@@ -81,19 +81,6 @@ class RecordingLine final : public ForwardingLine {
   }
 };
 
-// Keeps in `log` every request the simulator's server takes in and every
-// reply it writes from now on.
-inline void KeepLateReplies(sim::CSimServer& server, SimLateLog& log) {
-  if (log.startedUs == 0) log.startedUs = TimeGetUs();
-  server.SetDropHook([&log](const sim::SSimDropped& d) { log.AddDropped({d.Data, d.ReadAtUs}); });
-  server.SetTakeHook([&log](const sim::SSimTaken& t) {
-    log.AddTaken({t.Station, t.Request, t.ArrivedAtUs, t.Read, t.Answered});
-  });
-  server.SetLateHook([&log](const sim::SSimLate& r) {
-    log.Add({r.Station, r.Request, r.ArrivedAtUs, r.DueUs, r.BeganAtUs, r.Read, r.AskedUs, r.EndedAtUs, r.DueEndAtUs, r.Reply, r.Altered});
-  });
-}
-
 // The controllers' end: they hear and answer only at their own rate. A
 // byte is judged by the rate it was written at, however late the
 // simulator reads it; a reply by the program's rate when it is written.
@@ -106,10 +93,17 @@ class RateGateLine final : public ForwardingLine {
     if (pair_.Rate(0) != rate_->load()) return static_cast<long>(n);  // noise to the program: lost
     {
       std::lock_guard<std::mutex> g(lostLock_);
-      if (lost_ && lost_(data, n)) return static_cast<long>(n);  // written, and never reaches the program
+      if (lost_ && lost_(data, n)) {
+        lostSince_.store(true);
+        return static_cast<long>(n);  // written, and never reaches the program
+      }
     }
     return Inner().Write(data, n, timeoutMs);
   }
+  // Whether a write was lost so (LoseReplies) since the last call. The
+  // simulator writes one reply at a time and tells of it once it is
+  // written, so a call as it tells of each reply tells of that reply.
+  bool TakeLost() { return lostSince_.exchange(false); }
   // Replies (their first pieces) for which lost returns true are lost on
   // the way to the program.
   void LoseReplies(std::function<bool(const uint8_t* p, size_t n)> lost) {
@@ -145,6 +139,7 @@ class RateGateLine final : public ForwardingLine {
   std::shared_ptr<std::atomic<int>> breaks_;
   std::mutex lostLock_;
   std::function<bool(const uint8_t*, size_t)> lost_;
+  std::atomic<bool> lostSince_{false};
 };
 
 // Frames the controllers received, with the program's rate at the time.
@@ -206,7 +201,7 @@ class SimLine {
     gate_ = line_.get();
     server_ = std::make_unique<sim::CSimServer>(std::move(front), std::move(line_));
     server_->SetPacing(pacing);
-    KeepLateReplies(*server_, late);
+    KeepLateReplies(*server_, late, [gate = gate_] { return gate->TakeLost(); });
     server_->SetRateSource([this] { return pair_.Rate(0) > 0 ? pair_.Rate(0) : 9600; });
     server_->SetTrace([this](bool rx, const uint8_t* p, size_t n) {
       {

@@ -128,37 +128,20 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
   run.home.boxes.answer = kIdNo;
   run.sim.traceLine = true;  // the frames, for how long the axis stands
   ASSERT_TRUE(run.Start(args)) << "the simulator did not start";
-  ASSERT_TRUE(WaitFor([this] { return scans.scansEnded >= 1 && ConnectCheckForm.isNull(); }, 90000))
-      << "the scan did not end";
-  // A controller the scan missed: judged from both sides' record. Connect
-  // is pressed once more, with the same faults, only where the line was
-  // late; a reply the program left unread fails the test as its fault.
-  if (const std::vector<int> missed = test::MissedAxes(&run.sim.late, c.axes); !missed.empty()) {
-    const test::MissJudgement j = test::JudgeMisses(run.sim.late, run.sim.late.startedUs, missed);
-    ASSERT_EQ(j.kind, test::MissJudgement::kExcused) << "the scan missed axis " << missed.front() << ": " << j.text;
-    std::printf("the connection scan missed axis %d (station %d): %s; connect pressed once more\n", missed.front(),
-                missed.front() + 1, j.text.c_str());
-    std::fflush(stdout);
-    ASSERT_TRUE(Control("clear"));
-    if (!c.editor) {
-      ASSERT_TRUE(Control("fault " + late.toStdString()));
-    }
-    if (!c.answerMs) {
-      ASSERT_TRUE(Control("fault late ms=" + std::to_string(c.othersMs) + " count=-1"));
-    }
-    auto* connect = run.w->findChild<QAbstractButton*>(QStringLiteral("tbConnect"));
-    ASSERT_NE(connect, nullptr);
-    ASSERT_TRUE(WaitFor([connect] { return connect->isEnabled() && !QApplication::activeModalWidget(); }, 10000));
-    const int ended = scans.scansEnded;
-    const uint64_t againUs = TimeGetUs();
-    connect->click();
-    ASSERT_TRUE(WaitFor([&] { return scans.scansEnded > ended && ConnectCheckForm.isNull(); }, 90000))
-        << "the scan of connect pressed once more did not end";
-    if (const std::vector<int> still = test::MissedAxes(&run.sim.late, c.axes); !still.empty()) {
-      FAIL() << "the scan of connect pressed once more missed axis " << still.front() << ": "
-             << test::JudgeMisses(run.sim.late, againUs, still).text;
-    }
-  }
+  // A controller the scan missed: judged from both sides' record, as every
+  // scan of the program's start is. Connect is pressed once more, with the
+  // same faults, only where the simulator was late, at most
+  // kScanExcusesMax times; a reply the program lost fails the test as its
+  // fault.
+  const auto faultsAgain = [&] {
+    if (!Control("clear")) return false;
+    if (!c.editor && !Control("fault " + late.toStdString())) return false;
+    return c.answerMs || Control("fault late ms=" + std::to_string(c.othersMs) + " count=-1");
+  };
+  ASSERT_TRUE(test::WaitScanFound(
+      *run.w, [this] { return test::ScanMark{0, scans.scansEnded}; }, {}, c.axes,
+      [this] { return test::AxisTreeNodes(*run.w); }, 90000, &run.sim.late, false, faultsAgain));
+  ASSERT_TRUE(WaitFor([] { return ConnectCheckForm.isNull(); }, 10000)) << "the scan's window stayed";
 
   for (int a = 0; a < c.axes; ++a) {
     SCOPED_TRACE(a);
@@ -179,7 +162,14 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
     std::string next;
     std::optional<uint64_t> stood;
     WaitFor([&] { return (stood = StoodAfterOwedUs(run.sim.Frames(), c.addr, fromUs, &next)).has_value(); }, 10000);
-    ASSERT_TRUE(stood.has_value()) << "axis 0 was not asked again after the answers it owed to the late read";
+    std::string frames;
+    for (const Frame& f : run.sim.Frames())
+      if (f.atUs >= fromUs && OfAxis0(f))
+        frames += std::string("\n  ") + (f.request ? "<- " : "-> ") + std::to_string((f.atUs - fromUs) / 1000) +
+                  " ms " + f.bytes.mid(1, 11).toStdString();
+    ASSERT_TRUE(stood.has_value()) << "axis 0 was not asked again after the answers it owed to the late read; its "
+                                      "frames as the simulator read and wrote them:"
+                                   << frames;
     std::printf("[ figures  ] %s: axis 0 asked again (%s) %.0f ms after the last answer it owed\n", c.name,
                 next.c_str(), *stood / 1e3);
     EXPECT_LE(*stood, kStandMaxUs) << "axis 0 stood " << *stood / 1000 << " ms after the answers it owed (" << next

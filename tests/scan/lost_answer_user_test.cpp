@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -230,6 +231,48 @@ class OldLineUser : public ::testing::Test {
              Ms(t.WrittenUs, lostUs) + " after the simulator read the lost try, and gave it up " +
              Ms(t.GaveUpUs, t.WrittenUs) + " later";
     return out;
+  }
+  // Where the requests of the axis (-1: of any) stood longer than a
+  // polling round and what a loaded machine adds, as the simulator read
+  // them within [fromUs, toUs], and when the program wrote the request
+  // before and after each such stretch (its own record of the frames it
+  // wrote), for a failure's message: a stretch the program wrote nothing
+  // of the axis in is its own; one whose requests it wrote in time, the
+  // simulator read late.
+  static std::string Stands(const std::vector<Frame>& frames, int axis, uint64_t fromUs, uint64_t toUs) {
+    const std::vector<SWrittenFrame> written = FramesWrittenSince(0);
+    // When the program wrote the request the simulator read at f.atUs: the
+    // last frame of its bytes written by then (the simulator reads them in
+    // the order written).
+    auto wroteAt = [&written](const Frame& f) -> std::optional<uint64_t> {
+      std::optional<uint64_t> at;
+      for (const SWrittenFrame& w : written)
+        if (w.WrittenUs <= f.atUs + 1000 && w.Len == Size(f) &&
+            std::memcmp(w.Frame, Bytes(f), std::min(Size(f), kWrittenFrameMax)) == 0)
+          at = w.WrittenUs;
+      return at;
+    };
+    auto when = [&](const Frame& f) {
+      const std::optional<uint64_t> at = wroteAt(f);
+      return Text(f) + " written at " + (at ? "+" + Ms(*at, fromUs) : std::string("(not in its record)")) +
+             ", read at +" + Ms(f.atUs, fromUs);
+    };
+    std::string out;
+    const Frame* prev = nullptr;
+    for (const Frame& f : frames) {
+      if (!f.request || f.atUs < fromUs || f.atUs > toUs || (axis >= 0 && AxisOf(f) != axis)) continue;
+      if (prev && f.atUs - prev->atUs > kRoundUs + kSlackUs) {
+        const std::optional<uint64_t> a = wroteAt(*prev), b = wroteAt(f);
+        size_t between = 0;
+        for (const SWrittenFrame& w : written) between += a && b && w.WrittenUs > *a && w.WrittenUs < *b;
+        out += "\n  " + (axis >= 0 ? "axis " + std::to_string(axis) : std::string("the line")) + " asked nothing for " +
+               Ms(f.atUs, prev->atUs) + ": " + when(*prev) + "; " + when(f) + "; the program wrote " +
+               std::to_string(between) + " frames between the two";
+      }
+      prev = &f;
+    }
+    return out.empty() ? out : "\nwhere the requests stood (the program's record of its writes, the simulator's of its "
+                               "reads):" + out;
   }
   // The position editor of the axis, opened with a double click on its
   // node of the axis tree (once it has read its controller, with wait).
@@ -842,8 +885,10 @@ TEST_P(RepliesWrittenTwice, AnswerNothingAndCostNoPoll) {
       const char* name = what == 'n' ? "status inquiries" : "speed reads";
       std::printf("[ figures  ] %s: axis %d %s: %.2f a second before the copies, %.2f with them (%d in %d rounds)\n",
                   c.name, axis, name, before, during, n, rounds);
-      EXPECT_GE(n, rounds - 2) << "axis " << axis << "'s " << name << " fell behind" << FramesSince(startUs, axis);
-      EXPECT_GE(during, 0.75 * before) << "axis " << axis << "'s " << name << SimLateness(startUs);
+      EXPECT_GE(n, rounds - 2) << "axis " << axis << "'s " << name << " fell behind" << FramesSince(startUs, axis)
+                               << Stands(frames, axis, startUs, *endUs) << Stands(frames, 0, startUs, *endUs);
+      EXPECT_GE(during, 0.75 * before) << "axis " << axis << "'s " << name << SimLateness(startUs)
+                                       << Stands(frames, -1, startUs, *endUs);
     }
 }
 

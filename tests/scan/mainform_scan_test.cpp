@@ -73,13 +73,12 @@ TEST(MainFormScan, ShowingTheWindowScansConnectsAndMaximisesOnce) {
 }
 
 // A scan that missed a controller fails the wait for the axes, naming it.
-// Connect is pressed once more only when nothing of a reply was on the
-// line at the last look of any try the program gave up for that
-// controller, and a reply would have come in time but for the line: the
-// simulator's thread held past the program's wait through the first scan,
-// as a busy machine holds it, or its replies lost on the way. The test's
-// output then says why. A silence, or a lateness a fault asked for,
-// excuses nothing. Under the old protocol no MANU mode follows the scan.
+// Connect is pressed once more only where the simulator's record shows it
+// late for a try the program gave up for that controller: its thread held
+// past the program's wait through the first scan, as a busy machine holds
+// it. The test's output then says why. A silence, a lateness a fault asked
+// for, or replies the line lost as the test asked excuse nothing. Under
+// the old protocol no MANU mode follows the scan.
 TEST(MainFormScan, AScanThatMissedAControllerFailsUnlessTheSimulatorWasLate) {
   // What a station does through the first scan (and the second with stays).
   enum What { kSilent, kHeld, kAskedLate, kLost };
@@ -103,8 +102,10 @@ TEST(MainFormScan, AScanThatMissedAControllerFailsUnlessTheSimulatorWasLate) {
       {"held past the program's wait, in every scan", false, 2, {{2, kHeld}}, true, false, 1 + test::kScanExcusesMax,
        "once more"},
       {"asked to be late past the program's wait", false, 2, {{2, kAskedLate}}, false, false, 1, "was asked to answer"},
-      {"replies lost on the way", false, 2, {{2, kLost}}, false, true, 2, ""},
-      {"old protocol, replies lost on the way", true, 2, {{2, kLost}}, false, true, 2, ""},
+      {"replies lost on the way, as the test asks", false, 2, {{2, kLost}}, false, false, 1,
+       "the line lost it, as the test asked"},
+      {"old protocol, replies lost on the way, as the test asks", true, 2, {{2, kLost}}, false, false, 1,
+       "the line lost it, as the test asked"},
       // Station 1's late replies land where they may among station 2's
       // tries; whatever a try read of them, the miss is station 2's own.
       {"another station held, this one silent", false, 2, {{1, kHeld}, {2, kSilent}}, false, false, 1,
@@ -209,29 +210,43 @@ TEST(MainFormScan, AScanThatMissedAControllerFailsUnlessTheSimulatorWasLate) {
   }
 }
 
-// The request the program gave up, judged by what the program saw at each
-// try's last look and what the simulator took in and wrote, try by try in
-// the order it read them. Bytes waiting at a look and left unread, a look
-// before the window had passed or a window shorter than the line's are the
-// program's loss; nothing waiting or held at a look after the whole window
-// is the line's lateness, which excuses the miss where a reply, as the
-// simulator's answer asked it, would have come while the program waited.
-// No reply, replies a fault asked past the program's wait, a frame held
-// unended, a try that ended early on what the line gave it, or a request
-// written to the station after the tries excuse nothing; while the
-// simulator has not told its side of a try, the judgement waits, and says
-// whether the simulator took the request in at all.
-TEST(MainFormScan, AMissIsJudgedByWhatTheProgramSawAtItsLastLook) {
+// The request the program gave up, judged by one rule from what the
+// simulator took in, wrote and dropped, try by try in the order it read
+// them, the program's record telling how: the miss is the line's only
+// where the simulator's record shows it late for a try (a reply's last
+// byte after the program's last look though due before the wait was over,
+// a request read after the try was given up, another request's late reply
+// glued in front of the reply or ended on); a fault the test asked for
+// excuses nothing; everything else is the program's, named with both
+// records. While the simulator has not told its side of a try, the
+// judgement waits, and says whether the simulator took the request in.
+TEST(MainFormScan, AMissIsTheLinesOnlyWhereTheSimulatorsRecordShowsItLate) {
   const std::vector<uint8_t> frame = {0x02, 0x03, 0x00, 0x00, 0x00, 0x08, 0x44, 0x3F};
   const std::vector<uint8_t> other = {0x02, 0x03, 0x00, 0x07, 0x00, 0x01, 0x35, 0xFA};
+  const std::vector<uint8_t> station1 = {0x01, 0x03, 0x00, 0x00, 0x00, 0x08, 0x44, 0x0C};
   char text[kAsciiFrameBuf] = {};
   ASSERT_EQ(AsciiBuildFrame(text, 1, "T4", 43), 0);
   const std::vector<uint8_t> oldFrame(text, text + kAsciiFrameLen);
+  char oldText[kAsciiFrameBuf] = {};
+  ASSERT_EQ(AsciiBuildFrame(oldText, 1, "T4", 43), 0);
+  oldText[1] = 'U';  // an answer's first bytes: STX, 'U', the axis digit
+  const std::vector<uint8_t> oldAnswer(oldText, oldText + kAsciiFrameLen);
+  // The answers the simulator writes: to `frame` (eight registers of
+  // station 2), to `other`, and to station 1's read.
+  std::vector<uint8_t> answer = {0x02, 0x03, 0x10};
+  for (uint8_t b = 0x11; b <= 0x20; ++b) answer.push_back(b);
+  answer.resize(answer.size() + 2);
+  AppendModbusCrc(answer.data(), answer.size() - 2);
+  std::vector<uint8_t> otherAnswer = {0x02, 0x03, 0x02, 0x00, 0x05, 0x00, 0x00};
+  AppendModbusCrc(otherAnswer.data(), otherAnswer.size() - 2);
+  std::vector<uint8_t> station1Answer = {0x01, 0x03, 0x02, 0x00, 0x09, 0x00, 0x00};
+  AppendModbusCrc(station1Answer.data(), station1Answer.size() - 2);
+
   // A try of station 2 at 115,200 bps, whose window in the scan is 83 ms,
   // last looked at waitedUs after it was written, with what the line held
   // then.
   struct SLook {
-    size_t waiting = 0, unread = 0, held = 0;
+    size_t waiting = 0, unread = 0;
   };
   auto tryOf = [](const std::vector<uint8_t>& f, int no, uint64_t writtenUs, uint64_t waitedUs = 83000,
                   int windowMs = 83, int code = 769, SLook look = {}) {
@@ -247,52 +262,73 @@ TEST(MainFormScan, AMissIsJudgedByWhatTheProgramSawAtItsLastLook) {
     t.Len = f.size();
     t.Waiting = look.waiting;
     t.Unread = look.unread;
-    t.Held = look.held;
     std::copy(f.begin(), f.end(), t.Frame);
+    return t;
+  };
+  using Piece = CCommUnit::EPiece;
+  // What the try's receives read (at atUs after its write), and the frame
+  // it held at its end.
+  auto withPiece = [](SGivenUpTry t, Piece kind, uint64_t atUs, const std::vector<uint8_t>& bytes) {
+    CCommUnit::SPiece& p = t.Pieces.Piece[t.Pieces.Count++];
+    p.Kind = kind;
+    p.AtUs = t.WrittenUs + atUs;
+    p.Bytes = static_cast<uint32_t>(bytes.size());
+    p.HeadLen = static_cast<uint8_t>(std::min(bytes.size(), kPieceHeadMax));
+    std::copy_n(bytes.begin(), p.HeadLen, p.Head);
+    return t;
+  };
+  auto holding = [](SGivenUpTry t, const std::vector<uint8_t>& bytes, size_t n) {
+    t.Held = n;
+    std::copy_n(bytes.begin(), std::min(n, kLookHeadMax), t.HeldHead);
     return t;
   };
   // Three tries of one request, written at 5, 90 and 175 ms, each last
   // looked at 83 ms after it was written with nothing on the line.
   const std::vector<SGivenUpTry> three = {tryOf(frame, 0, 5000), tryOf(frame, 1, 90000), tryOf(frame, 2, 175000)};
-  auto withLast = [&three, &tryOf, &frame](SLook look) {
-    std::vector<SGivenUpTry> t = three;
-    t.back() = tryOf(frame, 2, 175000, 83000, 83, 769, look);
-    return t;
-  };
-  // The same given up 1 ms after each was written, and given a 20-ms window.
-  std::vector<SGivenUpTry> atOnce, narrow;
-  for (int i = 0; i < 3; ++i) {
-    atOnce.push_back(tryOf(frame, i, 5000 + 10000 * uint64_t(i), 1000));
-    narrow.push_back(tryOf(frame, i, 5000 + 30000 * uint64_t(i), 20500, 20));
-  }
   // What the simulator took in (read: its number in the order read) and
-  // wrote (asked: what its answer asked of the delay; due on top of that,
-  // its station's replies before it).
+  // wrote: a reply to a request taken in at arrivedUs, its bytes written
+  // from beganUs to endedUs, its last byte due at dueEndUs (what its own
+  // answer asked, and its station's replies before it).
   auto took = [](const std::vector<uint8_t>& f, uint64_t arrivedUs, uint64_t read, bool answered = true,
                  int station = 2) { return test::SimTaken{station, f, arrivedUs, read, answered}; };
-  auto reply = [](const std::vector<uint8_t>& f, uint64_t arrivedUs, uint64_t read, uint64_t beganUs,
-                  int64_t askedUs = 0, int64_t dueUs = -1, int station = 2) {
+  auto wrote = [](const std::vector<uint8_t>& req, const std::vector<uint8_t>& bytes, uint64_t arrivedUs,
+                  uint64_t read, uint64_t beganUs, uint64_t endedUs, uint64_t dueEndUs, int station = 2) {
     test::SimReply r;
     r.station = station;
-    r.request = f;
+    r.request = req;
     r.arrivedUs = arrivedUs;
-    r.dueUs = dueUs < 0 ? askedUs : dueUs;
-    r.beganUs = beganUs;
     r.read = read;
-    r.askedUs = askedUs;
+    r.beganUs = beganUs;
+    r.endedUs = endedUs;
+    r.dueEndUs = dueEndUs;
+    r.askedUs = r.dueUs = static_cast<int64_t>(dueEndUs - arrivedUs);
+    r.reply = bytes;
     return r;
   };
-  // Each try of `three` taken in 1 ms after it was written and answered
-  // asked ms after, began when its due time came.
-  auto answeredAfter = [&](int64_t askedUs) {
+  // Each try of `tries` taken in `arrive` after it was written, its answer
+  // due `due` after that and written from `began` after the try's write,
+  // 0.8 ms long.
+  auto each = [&](const std::vector<SGivenUpTry>& tries, uint64_t arrive, uint64_t due, uint64_t began) {
     test::SimSeen s;
-    for (uint64_t k = 0; k < 3; ++k) {
-      const uint64_t at = three[k].WrittenUs + 1000;
+    for (size_t k = 0; k < tries.size(); ++k) {
+      const uint64_t w = tries[k].WrittenUs, at = w + arrive;
       s.taken.push_back(took(frame, at, 10 + k));
-      s.replies.push_back(reply(frame, at, 10 + k, at + uint64_t(askedUs), askedUs));
+      s.replies.push_back(wrote(frame, answer, at, 10 + k, w + began, w + began + 800, at + due + 800));
     }
     return s;
   };
+  // Each answered at once, in its try's window, and each written after all
+  // three tries had been given up (300 ms on).
+  const test::SimSeen atOnce = each(three, 300, 400, 700);
+  auto afterAll = [&](const std::vector<SGivenUpTry>& tries) {
+    test::SimSeen s = each(tries, 1000, 1000, 0);
+    for (size_t k = 0; k < s.replies.size(); ++k) {
+      s.replies[k].beganUs = 300000 + 1000 * k;
+      s.replies[k].endedUs = s.replies[k].beganUs + 800;
+    }
+    return s;
+  };
+
   using J = test::MissJudgement;
   struct SCase {
     const char* name;
@@ -307,308 +343,299 @@ TEST(MainFormScan, AMissIsJudgedByWhatTheProgramSawAtItsLastLook) {
       {"no try given up", {}, {}, J::kNoExcuse, "gave up no request of station 2"},
       {"only tries of a protocol the simulator does not speak", {tryOf(oldFrame, 0, 5000)}, {}, J::kNoExcuse,
        "gave up no request"},
-      // The program's loss.
-      {"reply bytes waiting at the last try's look, left unread", withLast({9, 9, 0}), answeredAfter(2000),
-       J::kProgramFault, "with 9 of the 9 bytes waiting on the line at its last look unread"},
-      {"every try looked at for the last time 1 ms after it was written", atOnce,
-       {{took(frame, 5000, 1), took(frame, 15000, 2), took(frame, 25000, 3)},
-        {reply(frame, 5000, 1, 300000), reply(frame, 15000, 2, 300100), reply(frame, 25000, 3, 300200)}},
-       J::kProgramFault, "82.0 ms before its window had passed: it gave up a reply that could still come in time"},
-      {"tries given a window shorter than the line's", narrow, {}, J::kProgramFault,
-       "a window of 20 ms, less than the 83 ms the line gives a reply of station 2"},
-      // Where the old judgement took a reply written near a try's end,
-      // nearer than its request took to reach the simulator, for the line's
-      // lateness: the program's record shows it waiting, unread.
-      {"a reply written 23 ms before the last look, its request 50 ms on the way, waiting unread at the look",
-       withLast({9, 9, 0}),
-       {{took(frame, 6000, 1), took(frame, 91000, 2), took(frame, 225000, 3)},
-        {reply(frame, 225000, 3, 235000, 10000)}},
-       J::kProgramFault, "the program lost it"},
-      // Nothing of a reply on the line at any look: the line was late.
-      {"every reply written after the program gave its try up", three,
-       {{took(frame, 6000, 1), took(frame, 91000, 2), took(frame, 176000, 3)},
-        {reply(frame, 6000, 1, 300100), reply(frame, 91000, 2, 300200), reply(frame, 176000, 3, 300300)}},
-       J::kExcused, "after the program gave it up"},
-      {"every reply written in its try's window, none on the line at the look", three, answeredAfter(2000),
-       J::kExcused, "before the program's last look at it"},
-      {"the requests read 200 ms late, each answered at once", three,
-       {{took(frame, 205000, 1), took(frame, 290000, 2), took(frame, 375000, 3)},
-        {reply(frame, 205000, 1, 205100), reply(frame, 290000, 2, 290100), reply(frame, 375000, 3, 375100)}},
-       J::kExcused, "took it in 200.0 ms after it was written"},
-      {"the last try ended early on the rest of the reply to the try before, begun after that one ended",
-       {tryOf(frame, 0, 5000), tryOf(frame, 1, 90000), tryOf(frame, 2, 175000, 9000, 83, 774)},
-       {{took(frame, 6000, 1), took(frame, 91000, 2), took(frame, 176000, 3)},
-        {reply(frame, 91000, 2, 173500), reply(frame, 176000, 3, 300000)}},
-       J::kExcused, "the line was late"},
-      {"a try ended early on the simulator's late reply to an earlier request, the last answered after it",
-       {tryOf(other, 0, 1000), tryOf(frame, 0, 90000, 20000, 83, 776), tryOf(frame, 1, 115000),
-        tryOf(frame, 2, 200000)},
-       {{took(other, 2000, 1), took(frame, 91000, 2), took(frame, 116000, 3), took(frame, 201000, 4)},
-        {reply(other, 2000, 1, 100000), reply(frame, 201000, 4, 300000)}},
-       J::kExcused, "after the program gave it up"},
-      // Nothing excuses the miss.
+      // The program's.
+      {"each reply written at once, nothing of it waiting at the look nor read", three, atOnce, J::kProgramFault,
+       "the program lost try 1 of station 2's request 02 03 00 00 00 08 44 3F"},
+      {"the same, as told", three, atOnce, J::kProgramFault,
+       "wrote its answer from +0.7 ms to +1.5 ms, before the program's last look at +83.0 ms; nothing of it was waiting "
+       "at the look, and its receives read nothing: it was lost before the program's record noted anything"},
+      {"every try given up 1 ms after it was written",
+       {tryOf(frame, 0, 5000, 1000), tryOf(frame, 1, 15000, 1000), tryOf(frame, 2, 25000, 1000)}, afterAll(three),
+       J::kProgramFault, "it gave the try up before its window had passed"},
+      {"tries given a window shorter than the line's",
+       {tryOf(frame, 0, 5000, 20500, 20), tryOf(frame, 1, 35000, 20500, 20), tryOf(frame, 2, 65000, 20500, 20)}, {},
+       J::kProgramFault, "a window of 20 ms, less than the 83 ms the line gives a reply of station 2"},
+      {"every try taken in, none answered, one given a window shorter than the line's",
+       {tryOf(frame, 0, 5000), tryOf(frame, 1, 90000), tryOf(frame, 2, 175000, 20500, 20)},
+       {{took(frame, 6000, 1, false), took(frame, 91000, 2, false), took(frame, 176000, 3, false)}, {}},
+       J::kProgramFault, "the program lost try 3"},
+      // The line's.
+      {"every reply written after the program gave its try up", three, afterAll(three), J::kExcused,
+       ", though due at +1.8 ms"},
+      {"the requests read 300 ms late, each answered at once", three, each(three, 300000, 100, 300100), J::kExcused,
+       "the simulator read the request after the try was given up"},
+      // Faults the test asked for.
       {"every try taken in, none answered", three,
        {{took(frame, 6000, 1, false), took(frame, 91000, 2, false), took(frame, 176000, 3, false)}, {}},
        J::kNoExcuse, "the simulator answered none of the tries"},
-      {"every reply asked 400 ms after its request came", three, answeredAfter(400000), J::kNoExcuse,
-       "asked to answer past the program's wait"},
-      {"the last try given up holding the beginning of a frame", withLast({6, 0, 6}), answeredAfter(2000),
-       J::kNoExcuse, "holding 6 bytes (station 0, function 00) of a frame that had not ended"},
-      {"bytes read at the last try's look that made no frame", withLast({4, 0, 0}), answeredAfter(2000),
-       J::kNoExcuse, "read the 4 bytes waiting at its last look"},
-      {"the last try ended early on a spoilt reply, none of the simulator's",
-       {tryOf(frame, 0, 5000, 9000, 83, 774)}, {{took(frame, 6000, 1, false)}, {}}, J::kNoExcuse,
-       "on what the line gave it"},
-      {"a try ended on a spoilt reply, the simulator's written in its window", {tryOf(frame, 0, 5000, 9000, 83, 774)},
-       {{took(frame, 6000, 1)}, {reply(frame, 6000, 1, 8000)}}, J::kNoExcuse,
-       "did not fit (code 774); in its window it read nothing: spoilt on its way or taken apart by the program"},
-      {"another request of the station taken in after the tries", three,
-       {{took(frame, 6000, 1), took(frame, 91000, 2), took(frame, 176000, 3), took(other, 400000, 4)},
-        {reply(frame, 6000, 1, 300100), reply(frame, 91000, 2, 300200), reply(frame, 176000, 3, 300300),
-         reply(other, 400000, 4, 400200)}},
-       J::kNoExcuse, "the simulator took in the request 02 03 00 07 00 01 35 FA"},
+      {"every reply asked 400 ms after its request came", three, each(three, 1000, 400000, 401000), J::kNoExcuse,
+       "was asked to answer past the program's last look"},
       // The simulator's side still to come, told as far as it goes.
       {"the last try not taken in", three,
-       {{took(frame, 6000, 1), took(frame, 91000, 2)}, {reply(frame, 6000, 1, 400000, 380000)}}, J::kPending,
-       "try 3: the simulator did not take its request in"},
+       {{took(frame, 6000, 1), took(frame, 91000, 2)},
+        {wrote(frame, answer, 6000, 1, 400000, 400800, 7000), wrote(frame, answer, 91000, 2, 401000, 401800, 92000)}},
+       J::kPending, "try 3: the simulator did not take its request in"},
       {"the last try taken in, its reply not written yet", three,
        {{took(frame, 6000, 1, false), took(frame, 91000, 2, false), took(frame, 176000, 3)}, {}}, J::kPending,
-       "try 3: the simulator took it in 1.0 ms after it was written and has written no reply to it"},
+       "try 3: the simulator took its request in at +1.0 ms and has written no reply to it"},
   };
 
-  // Cases met beside a busy desktop. A Modbus station at 230,400 bps with
-  // a frame limit of 160 bytes (a 94-ms window): each reply began 7.4 ms
-  // after its try was written, the program's last look came 307 ms after.
-  std::vector<SGivenUpTry> hangUp;
-  test::SimSeen hangUpSim;
-  for (int k = 0; k < 3; ++k) {
-    SGivenUpTry t = tryOf(frame, k, 1000000 + 310000 * uint64_t(k), 307000, 94);
-    t.Rate = 230400;
-    t.FrameLimit = 160;
-    hangUp.push_back(t);
-    hangUpSim.taken.push_back(took(frame, t.WrittenUs + 1000, 50 + uint64_t(k)));
-    hangUpSim.replies.push_back(reply(frame, t.WrittenUs + 1000, 50 + uint64_t(k), t.WrittenUs + 7400, 6400));
-  }
-  cases.push_back({"a look 307 ms after the write, nothing waiting, the reply begun 7.4 ms after it (94-ms window)",
-                   hangUp, hangUpSim, J::kExcused, "7.4 ms after the try was written, 299.6 ms before"});
-  hangUp.front().Waiting = hangUp.front().Unread = 9;
-  cases.push_back({"the same with the reply waiting at the look, unread", hangUp, hangUpSim, J::kProgramFault,
-                   "the program lost it"});
-  // The old protocol's status read whose answers come 2 to 40 ms after
-  // each request: a reply began 123.8 ms after its try was written, the
-  // program's last look came 610 ms after it, the window 100 ms.
-  std::vector<SGivenUpTry> varying;
-  test::SimSeen varyingSim;
-  for (int k = 0; k < 3; ++k) {
-    const SGivenUpTry t = tryOf(oldFrame, k, 2000000 + 620000 * uint64_t(k), 610000, 100);
-    varying.push_back(t);
-    varyingSim.taken.push_back(took(oldFrame, t.WrittenUs + 85000, 70 + uint64_t(k)));
-    varyingSim.replies.push_back(reply(oldFrame, t.WrittenUs + 85000, 70 + uint64_t(k), t.WrittenUs + 123800, 38000));
-  }
-  cases.push_back({"old protocol: a look 610 ms after the write, nothing waiting, the reply begun 123.8 ms after it",
-                   varying, varyingSim, J::kExcused, "123.8 ms after the try was written", nullptr, true});
-  varying.back().Waiting = varying.back().Unread = 16;
-  cases.push_back({"the same with the reply waiting at the last look, unread", varying, varyingSim,
-                   J::kProgramFault, "16 of the 16 bytes waiting", nullptr, true});
-  // An old-protocol read whose first two tries a fault answers 150 and
-  // 250 ms after they came, every other reply 20 ms after: the simulator
-  // took all three in at once after the third was written. The 150 ms were
-  // asked of the first try's reply, not the third's; that reply, taken in
-  // as the try was written, would have come in the second try's window.
-  std::vector<SGivenUpTry> firstRead;
-  test::SimSeen firstReadSim;
-  for (int k = 0; k < 3; ++k) firstRead.push_back(tryOf(oldFrame, k, 5000 + 100500 * uint64_t(k), 100400, 100));
-  const uint64_t readAt = firstRead.back().WrittenUs + 2000;
-  const int64_t asked[] = {150000, 250000, 20000};
-  for (int k = 0; k < 3; ++k) {
-    firstReadSim.taken.push_back(took(oldFrame, readAt, 90 + uint64_t(k)));
-    firstReadSim.replies.push_back(reply(oldFrame, readAt, 90 + uint64_t(k), readAt + (k == 0 ? 150000 : 250000),
-                                         asked[k], k == 0 ? 150000 : 250000));
-  }
-  cases.push_back({"old protocol: a fault's lateness asked of the first try, the three read at once late",
-                   firstRead, firstReadSim, J::kExcused, "try 1: the simulator took it in 203.0 ms after it was written "
-                   "and began its reply 353.0 ms after the try was written",
-                   "asked to answer try 3", true});
-
-  // What the tries read in their windows. The answer the simulator writes
-  // to `frame` (eight registers of station 2), and pieces a try read.
-  std::vector<uint8_t> answer = {0x02, 0x03, 0x10};
-  for (uint8_t b = 0x11; b <= 0x20; ++b) answer.push_back(b);
-  answer.resize(answer.size() + 2);
-  AppendModbusCrc(answer.data(), answer.size() - 2);
-  std::vector<uint8_t> otherAnswer = {0x02, 0x03, 0x02, 0x00, 0x05, 0x00, 0x00};
-  AppendModbusCrc(otherAnswer.data(), otherAnswer.size() - 2);
-  using Piece = CCommUnit::EPiece;
-  auto withPiece = [](SGivenUpTry t, Piece kind, uint64_t atUs, const std::vector<uint8_t>& bytes,
-                      size_t from = 0) {
-    CCommUnit::SPiece& p = t.Pieces.Piece[t.Pieces.Count++];
-    p.Kind = kind;
-    p.AtUs = t.WrittenUs + atUs;
-    p.Bytes = static_cast<uint32_t>(bytes.size() - from);
-    p.HeadLen = static_cast<uint8_t>(std::min(bytes.size() - from, kPieceHeadMax));
-    std::copy_n(bytes.begin() + static_cast<long>(from), p.HeadLen, p.Head);
-    return t;
-  };
-  auto holding = [](SGivenUpTry t, const std::vector<uint8_t>& bytes, size_t from, size_t n) {
-    t.Held = n;
-    std::copy_n(bytes.begin() + static_cast<long>(from), std::min(n, kLookHeadMax), t.HeldHead);
-    return t;
-  };
-  // The simulator's answer to a request taken in at arrivedUs: its bytes
-  // written from beganUs to endedUs, its last one due at dueEndUs.
-  auto answered = [&reply](const std::vector<uint8_t>& req, const std::vector<uint8_t>& bytes, uint64_t arrivedUs,
-                           uint64_t read, uint64_t beganUs, uint64_t dueEndUs, uint64_t endedUs) {
-    test::SimReply r = reply(req, arrivedUs, read, beganUs, int64_t(beganUs - arrivedUs));
-    r.reply = bytes;
-    r.dueEndUs = dueEndUs;
-    r.endedUs = endedUs;
-    return r;
-  };
-  // Each try of `three` taken in at once and answered 0.7 ms after it was
-  // written, its answer whole 0.8 ms later.
-  test::SimSeen atOnceAnswered;
-  for (uint64_t k = 0; k < 3; ++k) {
-    const uint64_t w = three[k].WrittenUs;
-    atOnceAnswered.taken.push_back(took(frame, w + 300, 10 + k));
-    atOnceAnswered.replies.push_back(answered(frame, answer, w + 300, 10 + k, w + 700, w + 1500, w + 1500));
-  }
-  std::vector<SGivenUpTry> readEach, passedOwn = three;
-  for (const SGivenUpTry& t : three) readEach.push_back(withPiece(t, Piece::kRead, 1000, answer));
-  passedOwn.back() = withPiece(withPiece(three.back(), Piece::kRead, 1000, answer), Piece::kPassedOver, 1100, answer);
-  cases.push_back({"each try read its answer at once and made nothing of it", readEach, atOnceAnswered,
-                   J::kProgramFault, "read the simulator's answer to the request of try 1"});
-  // Its receive ended on the whole answer, looked no more and the try was
-  // given up on a time-out all the same.
-  std::vector<SGivenUpTry> heldEach;
-  for (uint64_t k = 0; k < 3; ++k)
-    heldEach.push_back(holding(withPiece(tryOf(frame, int(k), three[k].WrittenUs, 1600), Piece::kRead, 1600, answer),
-                               answer, 0, answer.size()));
-  cases.push_back({"each try held its whole answer at its last look and was given up", heldEach, atOnceAnswered,
-                   J::kProgramFault, "read the simulator's answer to the request of try 1"});
-  cases.push_back({"the last try passed its own answer over", passedOwn, atOnceAnswered, J::kProgramFault,
-                   "whole (its 21 bytes written from +0.7 to +1.5 ms) and passed it over"});
-  // Another request's answer, late, read and passed over in the last
-  // try's window; this request's answers written after each try was given
-  // up.
+  // The last try's answer written in its window (its request 50 ms on the
+  // way) and waiting at its look, unread; the others' after all three.
   {
     std::vector<SGivenUpTry> t = three;
-    t.back() = withPiece(withPiece(t.back(), Piece::kRead, 4000, otherAnswer), Piece::kPassedOver, 4100, otherAnswer);
-    test::SimSeen sim = {{took(other, 1000, 1), took(frame, 6000, 2), took(frame, 91000, 3), took(frame, 176000, 4)},
-                         {answered(other, otherAnswer, 1000, 1, 178000, 1500, 178500),
-                          answered(frame, answer, 6000, 2, 300100, 300900, 300900),
-                          answered(frame, answer, 91000, 3, 300950, 301700, 301700),
-                          answered(frame, answer, 176000, 4, 301750, 302500, 302500)}};
-    sim.replies[1].askedUs = sim.replies[2].askedUs = sim.replies[3].askedUs = 2000;
-    cases.push_back({"the last try passed over another request's late answer, its own written after it", t, sim,
-                     J::kExcused, "the line was late"});
-    // The same where the frame passed over was this request's own answer,
-    // the last try's, written 3 ms after the try.
-    t.back() = withPiece(three.back(), Piece::kPassedOver, 4100, answer);
-    sim.replies[3] = answered(frame, answer, 176000, 4, 178000, 178800, 178800);
-    cases.push_back({"the same, the frame passed over this request's own answer", t, sim, J::kProgramFault,
-                     "and passed it over"});
+    t.back() = tryOf(frame, 2, 175000, 83000, 83, 769, {21, 21});
+    test::SimSeen sim = afterAll(three);
+    sim.taken.back().arrivedUs = sim.replies.back().arrivedUs = 225000;
+    sim.replies.back().beganUs = 235000;
+    sim.replies.back().endedUs = 235800;
+    sim.replies.back().dueEndUs = 226000;
+    cases.push_back({"the last try's answer waiting at its look, unread", t, sim, J::kProgramFault,
+                     "it left 21 of the 21 bytes waiting at the look unread"});
+    // The same passed over, or held whole at the look.
+    t.back() = withPiece(withPiece(three.back(), Piece::kRead, 61000, answer), Piece::kPassedOver, 61100, answer);
+    cases.push_back({"the last try passed its own answer over", t, sim, J::kProgramFault,
+                     "its receive read it whole and passed it over"});
+    t.back() = holding(withPiece(three.back(), Piece::kRead, 61000, answer), answer, answer.size());
+    cases.push_back({"the last try held its whole answer at its look and was given up", t, sim, J::kProgramFault,
+                     "its receive held it whole at the look and gave it up"});
+    // Its beginning held at the look, the rest written 80 ms before it.
+    t.back() = holding(withPiece(three.back(), Piece::kRead, 2000, std::vector<uint8_t>(answer.begin(), answer.begin() + 10)),
+                       answer, 10);
+    sim.taken.back().arrivedUs = sim.replies.back().arrivedUs = 176000;
+    sim.replies.back().beganUs = 176500;
+    sim.replies.back().endedUs = 178000;
+    sim.replies.back().dueEndUs = 177300;
+    cases.push_back({"the last try held its answer's beginning, the rest written 80 ms before its look", t, sim,
+                     J::kProgramFault, "it held its first 10 bytes at the look, its last byte already written"});
+    // Each try read its answer at once and made nothing of it.
+    std::vector<SGivenUpTry> read;
+    for (const SGivenUpTry& r : three) read.push_back(withPiece(r, Piece::kRead, 1000, answer));
+    cases.push_back({"each try read its answer at once and made nothing of it", read, atOnce, J::kProgramFault,
+                     "its receive read it and made nothing of it"});
   }
-  // None of the tries taken in, though the simulator took in station 1's
-  // request written after them: the line lost them; the bytes it dropped
-  // tell how. While it has taken nothing in since, its side is to come.
+  // Each request reached the simulator with its check bytes spoilt: the
+  // simulator dropped each and took none in.
   {
-    const std::vector<uint8_t> station1 = {0x01, 0x03, 0x00, 0x00, 0x00, 0x08, 0x44, 0x0C};
+    std::vector<uint8_t> bad = frame;
+    bad.back() ^= 0x01;
+    test::SimSeen sim;
+    for (const SGivenUpTry& t : three) sim.dropped.push_back({bad, t.WrittenUs + 300});
+    cases.push_back({"each request's check bytes spoilt on the way", three, sim, J::kProgramFault,
+                     "its request reached the simulator spoilt: the simulator dropped 8 bytes read at +0.3 ms (02 03 "
+                     "00 00 00 08 44 3E), the try's own frame"});
+    // None taken in, station 1's request after them: the frame read behind
+    // a stray byte and dropped, or never read at all.
     std::vector<uint8_t> glued = {0x00};
     glued.insert(glued.end(), frame.begin(), frame.end());
-    test::SimSeen sim;
+    sim = {};
     sim.taken.push_back(took(station1, 262000, 40, true, 1));
     sim.dropped.push_back({glued, 180000});
-    cases.push_back({"none of the tries taken in, station 1's request after them taken", three, sim, J::kExcused,
-                     "the line lost them; meanwhile it dropped 9 bytes read at +175.0 ms (00 02 03 00 00 00 08 44 3F)"});
+    cases.push_back({"none taken in, a try's frame dropped behind a stray byte", three, sim, J::kProgramFault,
+                     "dropped 9 bytes read at +175.0 ms (00 02 03 00 00 00 08 44 3F), the try's own frame"});
+    sim.dropped.clear();
+    cases.push_back({"none taken in, station 1's request taken after them", three, sim, J::kProgramFault,
+                     "its request never reached the simulator, which took in the request 01 03 00 00 00 08 44 0C of "
+                     "station 1 after it"});
     sim.taken.clear();
-    cases.push_back({"none of the tries taken in, nothing taken after them", three, sim, J::kPending,
+    cases.push_back({"none taken in, nothing taken after them", three, sim, J::kPending,
                      "the simulator did not take its request in"});
   }
-  // A try ended on its answer as a fault altered it (another station's,
-  // 776), and the station was asked again after it: the controller was not
-  // lost on that try, and the judgement says so rather than blame the line
-  // or the program for the fault.
+  // A try that ended early on bytes that did not fit.
   {
+    std::vector<SGivenUpTry> t = three;
+    const test::SimSeen late = afterAll(three);
+    // Its own answer, refused (776); or read and gone (776, nothing held).
+    t.front() = holding(withPiece(tryOf(frame, 0, 5000, 2000, 83, 776), Piece::kRead, 1600, answer), answer,
+                        answer.size());
+    test::SimSeen sim = late;
+    sim.replies.front() = wrote(frame, answer, 6000, 10, 6300, 6900, 6700);
+    cases.push_back({"a try refused its request's own answer", t, sim, J::kProgramFault,
+                     "its receive ended on it whole and refused it (code 776)"});
+    t.front() = withPiece(tryOf(frame, 0, 5000, 2000, 83, 776), Piece::kRead, 1600, answer);
+    cases.push_back({"a try ended 776 on its own answer, holding nothing at its end", t, sim, J::kProgramFault,
+                     "its receive read it and made nothing of it"});
+    // A spoilt frame, the simulator's answer written in its window.
+    t.front() = tryOf(frame, 0, 5000, 9000, 83, 774);
+    sim.replies.front() = wrote(frame, answer, 6000, 10, 7000, 7800, 7800);
+    cases.push_back({"a try ended on a spoilt frame, its answer written in its window", t, sim, J::kProgramFault,
+                     "wrote its answer from +2.0 ms to +2.8 ms, before the program's last look at +9.0 ms"});
+    // Its answer as a fault altered it.
     std::vector<uint8_t> wrong = answer;
     wrong[0] = 0x03;
     AppendModbusCrc(wrong.data(), wrong.size() - 2);
-    test::SimReply altered = answered(frame, wrong, 6000, 1, 7000, 7800, 7800);
+    test::SimReply altered = wrote(frame, wrong, 6000, 10, 7000, 7800, 7800);
     altered.altered = true;
-    const test::SimSeen sim = {{took(frame, 6000, 1), took(other, 30000, 2)},
-                               {altered, answered(other, otherAnswer, 30000, 2, 31000, 31400, 31400)}};
-    cases.push_back({"a try ended on its answer a fault altered, the station asked again after",
-                     {holding(tryOf(frame, 0, 5000, 3000, 83, 776), wrong, 0, wrong.size())}, sim, J::kNoExcuse,
-                     "again after it (the simulator took in the request 02 03 00 07 00 01 35 FA",
-                     "spoilt on its way"});
+    sim.replies.front() = altered;
+    t.front() = holding(tryOf(frame, 0, 5000, 3000, 83, 776), wrong, wrong.size());
+    cases.push_back({"a try ended on its answer as a fault altered it", t, sim, J::kExcused,
+                     "the try ended on that reply as a fault altered it"});
+    cases.push_back({"a try ended on its answer as a fault altered it, alone", {t.front()}, {{sim.taken[0]}, {altered}},
+                     J::kNoExcuse, "a fault the test asked for spoilt every try"});
+    // The late reply of an earlier request of the station (due before the
+    // try was written), ended on (776).
+    t.front() = holding(tryOf(frame, 0, 5000, 3000, 83, 776), otherAnswer, otherAnswer.size());
+    sim = late;
+    sim.taken.insert(sim.taken.begin(), took(other, 1000, 9));
+    sim.replies.push_back(wrote(other, otherAnswer, 1000, 9, 7000, 7600, 1600));
+    sim.replies.front().dueEndUs = sim.replies.front().endedUs;  // its own answer asked past the look
+    cases.push_back({"a try ended on the late reply to an earlier request of the station", t, sim, J::kExcused,
+                     "the try ended on 7 bytes beginning with the 7-byte reply of station 2 to 02 03 00 07 00 01 35 FA"});
+    // The same reply asked by a fault to come in the try's window: a fault
+    // the test asked for; or the try's own answer, due before the try
+    // ended, written late.
+    sim.replies.back().dueEndUs = 7600;
+    cases.push_back({"the same, asked by a fault to come in the try's window", {t.front()},
+                     {{took(other, 1000, 9), took(frame, 5300, 10)},
+                      {sim.replies.back(), wrote(frame, answer, 5300, 10, 300000, 300800, 300800)}},
+                     J::kNoExcuse,
+                     "beginning with the 7-byte reply of station 2 to 02 03 00 07 00 01 35 FA (due at +2.6 ms, written "
+                     "from +2.0 ms to +2.6 ms), as a fault asked"});
+    cases.push_back({"the same, the try's own answer, due before the try ended, written late", {t.front()},
+                     {{took(other, 1000, 9), took(frame, 5300, 10)},
+                      {sim.replies.back(), wrote(frame, answer, 5300, 10, 300000, 300800, 6100)}},
+                     J::kExcused, "the last byte of that reply went"});
+    // The rest of the answer to the try before, which the simulator was
+    // still writing when this try was written, due before (774).
+    t = three;
+    t[1] = holding(withPiece(tryOf(frame, 1, 90000, 9000, 83, 774), Piece::kRead, 2000,
+                             std::vector<uint8_t>(answer.begin() + 5, answer.end())),
+                   std::vector<uint8_t>(answer.begin() + 5, answer.end()), answer.size() - 5);
+    sim = late;
+    sim.replies[0] = wrote(frame, answer, 6000, 10, 87500, 92000, 8000);
+    cases.push_back({"a try ended on the rest of the answer to the try before, written late", t, sim, J::kExcused,
+                     "the line was late"});
   }
-  // The same read asked before (a poll), its tries given up and its late
-  // answer passed over in the first try of the read asked again: that
-  // frame answered the earlier read, and the later read's own answers came
-  // after each of its tries was given up.
+  // Station 1's reply, due before the try was written, written late and
+  // glued in front of the try's own answer: one frame to the program.
   {
-    std::vector<SGivenUpTry> t = {tryOf(frame, 0, 5000), tryOf(frame, 1, 90000), tryOf(frame, 2, 175000)};
-    std::vector<SGivenUpTry> again;
-    for (uint64_t k = 0; k < 3; ++k) {
-      SGivenUpTry a = tryOf(frame, int(k), 300000 + 85000 * k);
-      if (k == 0) a = withPiece(withPiece(a, Piece::kRead, 3000, answer), Piece::kPassedOver, 3100, answer);
-      again.push_back(a);
-    }
-    t.insert(t.end(), again.begin(), again.end());
-    test::SimSeen sim;
-    for (uint64_t k = 0; k < 6; ++k) sim.taken.push_back(took(frame, t[k].WrittenUs + 1000, 60 + k));
-    // The earlier read's first answer, late, on the line in the later
-    // read's first try; the rest after each try was given up.
-    sim.replies.push_back(answered(frame, answer, 6000, 60, 302000, 302800, 302800));
-    for (uint64_t k = 1; k < 6; ++k)
-      sim.replies.push_back(answered(frame, answer, t[k].WrittenUs + 1000, 60 + k, 600000 + 1000 * k,
-                                     600800 + 1000 * k, 600800 + 1000 * k));
-    for (test::SimReply& r : sim.replies) r.askedUs = 2000;
-    cases.push_back({"the earlier same read's late answer passed over in the later read's first try", t, sim,
-                     J::kExcused, "the line was late", "passed it over"});
+    std::vector<uint8_t> both = station1Answer;
+    both.insert(both.end(), answer.begin(), answer.end());
+    const test::SimSeen sim = {{took(station1, 1000, 8, true, 1), took(frame, 5300, 9)},
+                               {wrote(station1, station1Answer, 1000, 8, 5600, 6200, 1600, 1),
+                                wrote(frame, answer, 5300, 9, 6200, 7000, 6100)}};
+    cases.push_back({"a try ended on its answer glued behind station 1's late reply",
+                     {holding(withPiece(tryOf(frame, 0, 5000, 6000, 83, 774), Piece::kRead, 2100, both), both,
+                              both.size())},
+                     sim, J::kExcused,
+                     "glued in front of it the simulator wrote the 7-byte reply of station 1 to 01 03 00 00 00 08 44 "
+                     "0C (due at -3.4 ms, written from +0.6 ms to +1.2 ms), which was due before the try was written"});
+    cases.push_back({"a try read its answer glued behind station 1's late reply and gave it up",
+                     {withPiece(tryOf(frame, 0, 5000), Piece::kRead, 2100, both)}, sim, J::kExcused,
+                     "glued in front of it the simulator wrote the 7-byte reply of station 1"});
+    // The same with station 1's reply written on time (due after the try
+    // was written, as a fault asked): the program's to take apart.
+    test::SimSeen onTime = sim;
+    onTime.replies[0].dueEndUs = 6200;
+    cases.push_back({"the same, station 1's reply due after the try was written",
+                     {withPiece(tryOf(frame, 0, 5000), Piece::kRead, 2100, both)}, onTime, J::kProgramFault,
+                     "its receives read 28 bytes and made nothing of them"});
   }
-  // A try that refused its request's own answer (776).
-  cases.push_back({"a try refused its request's own answer",
-                   {tryOf(other, 0, 1000), holding(tryOf(frame, 0, 90000, 20000, 83, 776), answer, 0, answer.size()),
-                    tryOf(frame, 1, 115000), tryOf(frame, 2, 200000)},
-                   {{took(other, 2000, 1), took(frame, 91000, 2), took(frame, 116000, 3), took(frame, 201000, 4)},
-                    {reply(other, 2000, 1, 100000), answered(frame, answer, 91000, 2, 92000, 93000, 93000),
-                     reply(frame, 201000, 4, 300000)}},
-                   J::kProgramFault, "refused the simulator's answer to the request of try 1"});
-  // Each try held the beginning of its answer at its look, the rest due
-  // 2 ms after the answer began and written by the simulator only after
-  // the program had given the try up.
+  // Another request's late answer passed over in the last try's window,
+  // this request's own written after each try; the same read asked before
+  // (a poll), its tries given up and its late answer passed over in the
+  // first try of the read asked again.
+  {
+    std::vector<SGivenUpTry> t = three;
+    t.back() = withPiece(withPiece(t.back(), Piece::kRead, 4000, otherAnswer), Piece::kPassedOver, 4100, otherAnswer);
+    test::SimSeen sim = afterAll(three);
+    sim.taken.insert(sim.taken.begin(), took(other, 1000, 9));
+    sim.replies.push_back(wrote(other, otherAnswer, 1000, 9, 178000, 178500, 1500));
+    cases.push_back({"the last try passed over another request's late answer, its own written after it", t, sim,
+                     J::kExcused, "the line was late"});
+    std::vector<SGivenUpTry> again = three;
+    for (uint64_t k = 0; k < 3; ++k) again.push_back(tryOf(frame, int(k), 300000 + 85000 * k));
+    again[3] = withPiece(withPiece(again[3], Piece::kRead, 3000, answer), Piece::kPassedOver, 3100, answer);
+    test::SimSeen twice;
+    for (uint64_t k = 0; k < 6; ++k) twice.taken.push_back(took(frame, again[k].WrittenUs + 1000, 60 + k));
+    twice.replies.push_back(wrote(frame, answer, 6000, 60, 302000, 302800, 7000));
+    for (uint64_t k = 1; k < 6; ++k)
+      twice.replies.push_back(wrote(frame, answer, again[k].WrittenUs + 1000, 60 + k, 600000 + 1000 * k,
+                                    600800 + 1000 * k, again[k].WrittenUs + 2000));
+    cases.push_back({"the earlier same read's late answer passed over in the later read's first try", again, twice,
+                     J::kExcused, "the line was late", "passed it over"});
+    // The request whose tries all went, judged before a later request of
+    // the station given up once.
+    std::vector<SGivenUpTry> later = three;
+    later.push_back(tryOf(other, 0, 400000));
+    test::SimSeen both = atOnce;
+    both.taken.push_back(took(other, 401000, 20));
+    both.replies.push_back(wrote(other, otherAnswer, 401000, 20, 500000, 500800, 401900));
+    cases.push_back({"a later request given up once does not hide the one given up to its last try", later, both,
+                     J::kProgramFault, "the program lost try 1 of station 2's request 02 03 00 00 00 08"});
+  }
+  // A reply of one try that answers the next: the first try's, asked 150 ms
+  // (of a 100-ms window), would have come in the second try's window had
+  // the simulator read the three as they were written; it read them at
+  // once 203 ms after the first, and answered as asked from there (the old
+  // protocol).
+  {
+    std::vector<SGivenUpTry> t;
+    for (int k = 0; k < 3; ++k) t.push_back(tryOf(oldFrame, k, 5000 + 100500 * uint64_t(k), 100400, 100));
+    const uint64_t readAt = t.back().WrittenUs + 2000;
+    test::SimSeen sim;
+    for (uint64_t k = 0; k < 3; ++k) {
+      sim.taken.push_back(took(oldFrame, readAt, 90 + k));
+      const uint64_t due = readAt + (k == 0 ? 150000 : 250000);
+      sim.replies.push_back(wrote(oldFrame, oldAnswer, readAt, 90 + k, due + 1000 * k, due + 1000 * k + 1400, due + 1400));
+    }
+    cases.push_back({"old protocol: the first try's answer asked into the second's window, the three read late", t,
+                     sim, J::kExcused, "the last byte of the reply to try 1 went", nullptr, true});
+    // A look 610 ms after the write, nothing waiting, each answer written
+    // 123.8 ms after its try: the program's.
+    std::vector<SGivenUpTry> slow;
+    test::SimSeen slowSim;
+    for (uint64_t k = 0; k < 3; ++k) {
+      slow.push_back(tryOf(oldFrame, int(k), 2000000 + 620000 * k, 610000, 100));
+      const uint64_t w = slow.back().WrittenUs;
+      slowSim.taken.push_back(took(oldFrame, w + 85000, 70 + k));
+      slowSim.replies.push_back(wrote(oldFrame, oldAnswer, w + 85000, 70 + k, w + 123800, w + 125200, w + 124600));
+    }
+    cases.push_back({"old protocol: a look 610 ms after the write, nothing waiting, the answer written at +123.8 ms",
+                     slow, slowSim, J::kProgramFault, "it was lost before the program's record noted anything",
+                     nullptr, true});
+  }
+  // Each try of a station at 230,400 bps with a frame limit of 160 bytes
+  // (a 94-ms window), its answer begun 7.4 ms after it, the program's last
+  // look 307 ms after it with nothing waiting: the program's.
+  {
+    std::vector<SGivenUpTry> t;
+    test::SimSeen sim;
+    for (uint64_t k = 0; k < 3; ++k) {
+      SGivenUpTry g = tryOf(frame, int(k), 1000000 + 310000 * k, 307000, 94);
+      g.Rate = 230400;
+      g.FrameLimit = 160;
+      t.push_back(g);
+      sim.taken.push_back(took(frame, g.WrittenUs + 1000, 50 + k));
+      sim.replies.push_back(wrote(frame, answer, g.WrittenUs + 1000, 50 + k, g.WrittenUs + 7400, g.WrittenUs + 8400,
+                                  g.WrittenUs + 8100));
+    }
+    cases.push_back({"a look 307 ms after the write, nothing waiting, the answer written at +7.4 ms (94-ms window)", t,
+                     sim, J::kProgramFault, "from +7.4 ms to +8.4 ms, before the program's last look at +307.0 ms"});
+    // The answers lost on the line as the test asked.
+    for (test::SimReply& r : sim.replies) r.lost = true;
+    cases.push_back({"the same, each answer lost on the line as the test asked", t, sim, J::kNoExcuse,
+                     "the line lost it, as the test asked"});
+  }
+  // Each try held its answer's beginning at its look, the rest due 2 ms
+  // after the answer began and written only after the look; the same with
+  // the rest due after the look.
   {
     std::vector<SGivenUpTry> t;
     test::SimSeen sim;
     for (uint64_t k = 0; k < 3; ++k) {
       const SGivenUpTry& base = three[k];
       t.push_back(holding(withPiece(base, Piece::kRead, 5100, std::vector<uint8_t>(answer.begin(), answer.begin() + 10)),
-                          answer, 0, 10));
+                          answer, 10));
       sim.taken.push_back(took(frame, base.WrittenUs + 1000, 20 + k));
-      sim.replies.push_back(answered(frame, answer, base.WrittenUs + 1000, 20 + k, base.WrittenUs + 5000,
-                                     base.WrittenUs + 7000, base.WrittenUs + 90000));
+      sim.replies.push_back(wrote(frame, answer, base.WrittenUs + 1000, 20 + k, base.WrittenUs + 5000,
+                                  base.WrittenUs + 90000, base.WrittenUs + 7000));
     }
     cases.push_back({"each try held its answer's beginning, the rest written late", t, sim, J::kExcused,
                      "the line was late"});
     for (test::SimReply& r : sim.replies) r.dueEndUs = r.endedUs;
     cases.push_back({"the same, the rest due after the program's look", t, sim, J::kNoExcuse,
-                     "nothing tells that the line kept the rest"});
-  }
-  // A try ended on a bad check sum: it began with the rest of the answer
-  // to the try before, which the simulator was still writing, due before,
-  // when this try was written.
-  {
-    const std::vector<SGivenUpTry> t = {
-        tryOf(frame, 0, 5000),
-        holding(withPiece(tryOf(frame, 1, 90000, 9000, 83, 774), Piece::kRead, 2000, answer, 5), answer, 5, 16),
-        tryOf(frame, 2, 175000)};
-    test::SimSeen sim = {{took(frame, 6000, 1), took(frame, 91000, 2), took(frame, 176000, 3)},
-                         {answered(frame, answer, 6000, 1, 87500, 88000, 92000),
-                          answered(frame, answer, 91000, 2, 300000, 300800, 300800),
-                          answered(frame, answer, 176000, 3, 300900, 301700, 301700)}};
-    sim.replies[0].askedUs = 2000;
-    cases.push_back({"a try ended on the rest of the answer to the try before, written late", t, sim, J::kExcused,
-                     "the line was late"});
+                     "was asked to answer past the program's last look"});
   }
 
   for (const auto& c : cases) {

@@ -2,6 +2,9 @@
 // controllers only hear frames sent at their own rate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
 #include "data/CntlrModel.h"
@@ -269,8 +272,10 @@ TEST_F(ScanTest, MixedControllerKindsAreRefusedWithTheirMessage) {
     EnvSetting.Axis = static_cast<int>(k.types.size()) - 1;
     l.Start();
     ScanRecorder v;
+    const uint64_t since = TimeGetUs();
     CCnctChk scan(ScanConfig(), &v);
     ASSERT_NO_FATAL_FAILURE(RunScan(scan));
+    test::TellScanMisses(l.late, since);
     ASSERT_TRUE(IsAxisCnct(0) && IsAxisCnct(1));
     scan.FinalChecks();
     if (k.msgNo == 0) {
@@ -441,8 +446,10 @@ TEST_F(ScanTest, ModbusConfiguredButOnlyAsciiControllersFallsBackAndWarns) {
   EnvSetting.Axis = 2;
   EnvSetting.Baud = 5;  // 230,400: more than the old protocol can do
   line.Start(false, SimLine::kAscii);
+  const uint64_t since = TimeGetUs();
   CCnctChk scan(ScanConfig(), &view);
   ASSERT_NO_FATAL_FAILURE(RunScan(scan));
+  test::TellScanMisses(line.late, since);
   EXPECT_EQ(scan.Rounds(), 2);  // Modbus on axis 0, then ASCII on axis 0, which extends to all
   scan.FinalChecks();
 
@@ -497,8 +504,10 @@ TEST_F(ScanTest, AsciiReplyPastTheTimeOutOnALaggingLineCostsNoController) {
   lag.Ms = 20;
   line.Ascii().AddFault(lag);
   line.Start(false, SimLine::kAscii);
+  const uint64_t since = TimeGetUs();
   CCnctChk scan(ScanConfig(), &view);
   ASSERT_NO_FATAL_FAILURE(RunScan(scan));
+  test::TellScanMisses(line.late, since);
 
   EXPECT_EQ(int(EnvSetting.Prt), 0);
   const sim::CSimAsciiAxis* ctl[2] = {&a0, &a1};
@@ -533,9 +542,16 @@ TEST_F(ScanTest, AsciiControllersLostAfterTheProbeAreNotReportedConnected) {
   silent.Fc = 'R';  // the identification's memory reads
   line.Ascii().AddFault(silent);
   line.Start(false, SimLine::kAscii);
+  const uint64_t since = TimeGetUs();
   CCnctChk scan(ScanConfig(), &view);
   ASSERT_NO_FATAL_FAILURE(RunScan(scan));
+  test::TellScanMisses(line.late, since);
   EXPECT_TRUE(scan.IsDone());
+  // Each answered its probe first.
+  for (int a = 0; a < 2; ++a)
+    EXPECT_NE(std::find(view.states.begin(), view.states.end(), std::make_pair(a, int(kCnctStateAsciiFound))),
+              view.states.end())
+        << "axis " << a << " was not found by its probe";
   for (int a = 0; a < kQntAxis; ++a) EXPECT_FALSE(IsAxisCnct(a)) << a;
   for (int a = 0; a <= 2; ++a) EXPECT_EQ(view.last[a], kCnctStateNone) << a;
   EXPECT_TRUE(view.msgs.empty()) << (view.msgs.empty() ? "" : view.msgs[0].first.toStdString());

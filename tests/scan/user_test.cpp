@@ -97,12 +97,18 @@ TEST_F(NewUserStart, OldControllersOnALoadedMachineAreAllConnected) {
 }
 
 // Old controllers that answer their probe and nothing after it: no axis is
-// connected, and the user is not told that the line connected.
+// connected, and the user is not told that the line connected. Each is
+// missed on the reads the simulator was asked not to answer: judged from
+// both sides' record, the program lost no reply of either.
 TEST_F(NewUserStart, OldControllersSilentAfterTheirProbeAreNotCalledConnected) {
   ASSERT_NO_FATAL_FAILURE(Start({QStringLiteral("--axes"), QStringLiteral("2"), QStringLiteral("--protocol"),
                                  QStringLiteral("ascii"), QStringLiteral("--fault"),
                                  QStringLiteral("noreply fc=0x52 count=-1")}));
   for (int a = 0; a < kQntAxis; ++a) EXPECT_FALSE(IsAxisCnct(a)) << a;
+  for (int a = 0; a < 2; ++a) {
+    const test::MissJudgement j = test::JudgeMisses(sim.late, sim.late.startedUs, {a});
+    EXPECT_NE(j.kind, test::MissJudgement::kProgramFault) << "axis " << a << ": " << j.text;
+  }
   EXPECT_EQ(AxisNodes(), 0);
   EXPECT_FALSE(home.boxes.Shown(FormatMsg(MsgTextAbs(470), {MsgTextAbs(443)}))) << home.boxes.Texts();
   EXPECT_EQ(int(EnvSetting.Prt), 1);  // the protocol of the settings stays
@@ -172,11 +178,11 @@ TEST_F(NewUserStart, RawCommandWindowCtrlAReplacesTheLastRequest) {
 
 // The simulator program stopped by the machine for 600 ms while the
 // program probes its second controller, as a busy machine stops a process:
-// the scan misses that controller; nothing of a reply was on the line at
-// the program's looks, and the simulator's replies, written once it runs
-// again, came after the program had given the request up, on the one clock
-// both processes read; so connect is pressed once more, the output says
-// why with both sides' record, and both controllers are found.
+// the scan misses that controller; the simulator's record shows it read
+// the requests and wrote its replies once it ran again, after the program
+// had given the tries up, on the one clock both processes read; so connect
+// is pressed once more, the output says why with both sides' record, and
+// both controllers are found.
 TEST_F(NewUserStart, AControllerMissedWhileTheMachineStoppedTheSimulatorIsFoundOnceMore) {
   test::ManuChoiceAnswerer manu;  // the MANU mode choice after each connection, accepted
   const uint64_t startUs = TimeGetUs();
@@ -224,9 +230,8 @@ TEST_F(NewUserStart, AControllerMissedWhileTheMachineStoppedTheSimulatorIsFoundO
   const std::string first = said.substr(0, said.find('\n'));
   EXPECT_EQ(first.rfind("the connection scan missed axis ", 0), 0u) << said;
   EXPECT_NE(first.find("1 (station 2)"), std::string::npos) << said;
-  EXPECT_NE(first.find("every try of station 2's request was given up after its whole window"), std::string::npos)
-      << said;
-  EXPECT_NE(said.find("after the program gave it up"), std::string::npos) << said;
+  EXPECT_NE(first.find("the line was late for station 2's request"), std::string::npos) << said;
+  EXPECT_NE(said.find("the simulator read the request after the try was given up"), std::string::npos) << said;
   EXPECT_NE(said.find("connect pressed once more"), std::string::npos) << said;
   // Both processes read one clock: every reply the simulator logged lies
   // between this test's start and now, after the request it answers.
