@@ -48,6 +48,7 @@
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/desktop/DesktopUser.h"
+#include "tests/desktop/Hands.h"
 #include "tests/desktop/QvScreen.h"
 #include "tests/support/WmTitle.h"
 #include "tests/support/XKeys.h"
@@ -61,71 +62,6 @@ namespace {
 
 constexpr uint32_t kTab = 0xff09;
 constexpr uint32_t kReturn = xkeys::kReturn;
-
-std::string Name(const QWidget* w) {
-  return w ? ClassOf(w) + " '" + w->objectName().toStdString() + "'" : std::string("nothing");
-}
-
-// The user's hands on the X server's mouse and keyboard; each step returns
-// once the program has handled it (the release of the button, the press of
-// the key, which may bring up a dialog that the user answers meanwhile).
-class CHands final : public QObject {
- public:
-  CHands() { qApp->installEventFilter(this); }
-  ~CHands() override { qApp->removeEventFilter(this); }
-
-  // A click of the left button on the widget: at its middle, on a check
-  // box's or a radio button's square or circle, or where given.
-  ::testing::AssertionResult Click(QWidget* w) {
-    QStyleOptionButton box;
-    box.initFrom(w);
-    if (qobject_cast<QCheckBox*>(w))
-      return Click(w, w->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box, w).center());
-    if (qobject_cast<QRadioButton*>(w))
-      return Click(w, w->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &box, w).center());
-    return Click(w, w->rect().center());
-  }
-  ::testing::AssertionResult Click(QWidget* w, QPoint at) {
-    xcb_connection_t* c = wmtitle::Connection();
-    if (!c) return ::testing::AssertionFailure() << "not on an X display";
-    const QPoint on = w->mapToGlobal(at);
-    const int seen = mouseUps_;
-    if (!(xmouse::MoveTo(c, on.x(), on.y()) && xmouse::Press(c) && xmouse::Release(c)))
-      return ::testing::AssertionFailure() << "the X server refused the mouse (no XTEST?)";
-    if (!WaitFor([&] { return mouseUps_ > seen; }, 10000))
-      return ::testing::AssertionFailure() << "the program was not told of the click on " << Name(w);
-    return ::testing::AssertionSuccess();
-  }
-  // Keys typed one after the other: digits, '.', '-' and letters, whose X
-  // key symbols are their (lower-case) characters; or one key by its symbol.
-  ::testing::AssertionResult Type(const QString& text) {
-    for (QChar ch : text)
-      if (auto r = Key(ch.toLower().unicode()); !r) return r << " (typing \"" << text.toStdString() << "\")";
-    return ::testing::AssertionSuccess();
-  }
-  ::testing::AssertionResult Key(uint32_t symbol) {
-    xcb_connection_t* c = wmtitle::Connection();
-    if (!c) return ::testing::AssertionFailure() << "not on an X display";
-    const int seen = keyDowns_;
-    if (!xkeys::Type(c, symbol))
-      return ::testing::AssertionFailure() << "the X server took no key 0x" << std::hex << symbol;
-    if (!WaitFor([&] { return keyDowns_ > seen; }, 10000))
-      return ::testing::AssertionFailure() << "the program was not told of the key 0x" << std::hex << symbol;
-    return ::testing::AssertionSuccess();
-  }
-
- private:
-  // Each input event comes to one of the program's windows first, once.
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (o->isWindowType()) {
-      if (e->type() == QEvent::MouseButtonRelease) ++mouseUps_;
-      if (e->type() == QEvent::KeyPress) ++keyDowns_;
-    }
-    return false;
-  }
-  int mouseUps_ = 0;
-  int keyDowns_ = 0;
-};
 
 // The windows of the table.
 enum class Win {
@@ -257,7 +193,7 @@ QWidget* Control(QWidget* window, const char* key) {
   if (!WaitFor([&] { return edit->isVisible() && edit->isEnabled() && window->isActiveWindow(); }, 20000))
     return ::testing::AssertionFailure() << "it is not there to click: visible " << edit->isVisible() << ", enabled "
                                          << edit->isEnabled() << "; the active window "
-                                         << Name(QApplication::activeWindow());
+                                         << WidgetName(QApplication::activeWindow());
   if (byTab) {
     if (!edit->hasFocus()) return ::testing::AssertionFailure() << "the Tab key is typed in it, but it has no focus";
     if (auto r = hands.Key(kTab); !r) return r;
@@ -267,12 +203,12 @@ QWidget* Control(QWidget* window, const char* key) {
     if (auto r = hands.Click(before); !r) return r;
     if (!WaitFor([&] { return before->hasFocus() || before->isAncestorOf(QApplication::focusWidget()); }, 10000))
       return ::testing::AssertionFailure() << c.before << " did not take the focus: it is on "
-                                           << Name(QApplication::focusWidget());
+                                           << WidgetName(QApplication::focusWidget());
   }
   const QString was = edit->text();
   if (auto r = hands.Click(edit); !r) return r;
   if (!edit->hasFocus())
-    return ::testing::AssertionFailure() << "the click left the focus on " << Name(QApplication::focusWidget());
+    return ::testing::AssertionFailure() << "the click left the focus on " << WidgetName(QApplication::focusWidget());
   // What the click selected is told beside what the typing made of it.
   std::string selected;
   if (edit->selectedText() != was)

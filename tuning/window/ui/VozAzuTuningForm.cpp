@@ -1,10 +1,12 @@
 #include "tuning/window/ui/VozAzuTuningForm.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,6 +131,11 @@ TVozAzuTuningForm::~TVozAzuTuningForm() = default;
 // ---- Controls -------------------------------------------------------------------
 
 void TVozAzuTuningForm::CreateCtrls() {
+  // The radios of one parent are one group and choose among themselves
+  // only. Left auto-exclusive, Qt would count every radio anywhere inside
+  // the parent as one of them (the load page's two methods with its chart's
+  // velocity and current), and a click on the chosen method would clear it.
+  QHash<QString, QButtonGroup*> radioGroups;
   QSet<QString> containers;
   for (const tune::SCtrlDef& d : tune::TuneCtrlDefs())
     if (!d.Parent.isEmpty()) containers.insert(d.Parent);
@@ -173,7 +180,14 @@ void TVozAzuTuningForm::CreateCtrls() {
         w = c;
         break;
       }
-      case CtrlKind::Radio: w = new QRadioButton(parent); break;
+      case CtrlKind::Radio: {
+        auto* r = new QRadioButton(parent);
+        QButtonGroup*& group = radioGroups[d.Parent];
+        if (!group) group = new QButtonGroup(parent);
+        group->addButton(r);
+        w = r;
+        break;
+      }
       case CtrlKind::Check: w = new QCheckBox(parent); break;
       case CtrlKind::Button: w = new QPushButton(parent); break;
       case CtrlKind::ToolButton: {
