@@ -19,13 +19,11 @@ int FrameGapUs(int bps) {
   return us < 1000 ? 1000 : us;
 }
 
-int ModbusReplyLength(const uint8_t* req, size_t reqLen, const uint8_t* rep, size_t repLen) {
-  if (!req || reqLen < 2 || req[0] == 0) return -1;
-  if (repLen < 2) return 0;
-  if (rep[0] != req[0]) return -1;
-  const uint8_t fc = req[1];
-  if (rep[1] == (fc | 0x80)) return 5;  // station, code, exception code, CRC
-  if (rep[1] != fc) return -1;
+namespace {
+
+// The length of a reply of function code fc, as far as its first bytes
+// tell it (see ModbusReplyLength); 0x08 only given its request's length.
+int ReplyLengthOfCode(uint8_t fc, const uint8_t* rep, size_t repLen, size_t reqLen = 0) {
   switch (fc) {
     case 0x01: case 0x02: case 0x03: case 0x04: case 0x11: case 0x17: {
       if (repLen < 3) return 0;
@@ -35,10 +33,29 @@ int ModbusReplyLength(const uint8_t* req, size_t reqLen, const uint8_t* rep, siz
     case 0x05: case 0x06: case 0x0F: case 0x10:
       return 8;
     case 0x08:
-      return reqLen + 2 > kRtuFrameMax ? -1 : static_cast<int>(reqLen + 2);
+      return reqLen == 0 || reqLen + 2 > kRtuFrameMax ? -1 : static_cast<int>(reqLen + 2);
     default:
       return -1;
   }
+}
+
+}  // namespace
+
+int ModbusReplyLength(const uint8_t* req, size_t reqLen, const uint8_t* rep, size_t repLen) {
+  if (!req || reqLen < 2 || req[0] == 0) return -1;
+  if (repLen < 2) return 0;
+  if (rep[0] != req[0]) return -1;
+  const uint8_t fc = req[1];
+  if (rep[1] == (fc | 0x80)) return 5;  // station, code, exception code, CRC
+  if (rep[1] != fc) return -1;
+  return ReplyLengthOfCode(fc, rep, repLen, reqLen);
+}
+
+int ModbusFrameLength(const uint8_t* rep, size_t repLen) {
+  if (repLen < 2) return 0;
+  if (rep[0] == 0) return -1;  // no station answers a broadcast
+  if (rep[1] & 0x80) return 5;
+  return ReplyLengthOfCode(rep[1], rep, repLen);
 }
 
 int ModbusReplyLeast(const uint8_t* req, size_t reqLen, const uint8_t* rep, size_t repLen) {
@@ -77,8 +94,10 @@ int CRtuFrameRx::Poll(const uint8_t* p, size_t n, uint32_t nowMs) {
     len_ += n;
     lastDataMs_ = nowMs;
     if (byLength_ == ByLength::Pending) {
-      const int e = ModbusReplyLength(req_, reqLen_, buf_, len_);
+      int e = ModbusReplyLength(req_, reqLen_, buf_, len_);
       const int least = e < 0 ? ModbusReplyLeast(req_, reqLen_, buf_, len_) : 0;
+      // Not the reply asked for: it may still tell its own length.
+      if (e < 0 && least < 0 && reqLen_ > 0 && req_[0] != 0) e = ModbusFrameLength(buf_, len_);
       if (e > 0) {
         byLength_ = ByLength::Known;
         expect_ = static_cast<size_t>(e);

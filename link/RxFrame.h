@@ -37,6 +37,14 @@ constexpr size_t kRtuFrameMax = 256;
 // and data come back), an exception 5 bytes.
 int ModbusReplyLength(const uint8_t* req, size_t reqLen, const uint8_t* rep, size_t repLen);
 
+// Length of a reply frame as its own first bytes tell it, whatever was
+// asked (a reply that is not the one awaited: another station's, or
+// another request's of the station), CRC included: > 0 the length; 0 when
+// more bytes must come first; -1 when its bytes do not tell it. Function
+// codes 01-04, 0x11 and 0x17 by their byte count, 05, 06, 0x0F and 0x10
+// fixed, an exception 5 bytes.
+int ModbusFrameLength(const uint8_t* rep, size_t repLen);
+
 // The least length (CRC included) of a reply whose length its code leaves
 // open: > 0 that length; 0 when more bytes must come first; -1 for any other
 // reply (see ModbusReplyLength). The maker command 0x45: station, code,
@@ -55,8 +63,12 @@ int ModbusReplyLeast(const uint8_t* req, size_t reqLen, const uint8_t* rep, size
 // its least length and its CRC checks out over all it holds; short of that
 // it waits for more (the rest of a longer reply in pieces) until the
 // time-out, which then gives 774 for the bytes held if they are at least
-// the least length (TimeoutResult). Any other frame (length unknown, or a
-// frame of the known length whose CRC fails) ends by silence: complete when
+// the least length (TimeoutResult). A frame that is not the reply asked
+// for but tells its own length (ModbusFrameLength: another station's late
+// reply, read in one piece with what came behind it) ends at that length
+// when its CRC checks out there, the rest behind it. Any other frame
+// (length unknown, or a frame of the known length whose CRC fails) ends by
+// silence: complete when
 // more than 4 bytes are held and no byte has come for the first quiet
 // poll's ms, then extendMs, then silenceMs ms after the poll that brought
 // the last ones; its CRC then decides between 0 and 774.

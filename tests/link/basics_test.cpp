@@ -246,6 +246,26 @@ TEST(RxRtu, ReplyLengthFromItsFirstBytes) {
   EXPECT_EQ(ModbusReplyLength(nullptr, 0, read2.data(), 3), -1);
 }
 
+// A frame that is not the reply awaited, by what its own first bytes tell.
+TEST(RxRtu, FrameLengthFromItsOwnFirstBytes) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> rep;
+    int length;
+  } cases[] = {
+      {"nothing yet", {2}, 0},
+      {"read, byte count not yet in", {2, 0x03}, 0},
+      {"read of two registers", {2, 0x03, 0x04}, 9},
+      {"read beyond the frame limit", {2, 0x04, 252}, -1},
+      {"write of registers", {2, 0x10}, 8},
+      {"exception", {2, 0x83}, 5},
+      {"maker command: its length is open", {2, 0x45}, -1},
+      {"diagnostics: as long as a request not known", {2, 0x08}, -1},
+      {"station 0 answers nothing", {0, 0x03, 0x04}, -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ModbusFrameLength(c.rep.data(), c.rep.size()), c.length) << c.name;
+}
+
 TEST(RxRtu, LeastLengthOfRepliesOfOpenLength) {
   const std::vector<uint8_t> servo = {1, 0x45, 0x00, 0x09, 0x00, 0x01, 0x00, 0x00};
   const std::vector<uint8_t> pairStat = {1, 0x45, 0x00, 0xB0, 0x00, 0x00, 0x00, 0x00};
@@ -373,6 +393,14 @@ TEST(RxRtu, ReplyEndsAtItsLastByteElseBySilence) {
   const std::vector<uint8_t> oneShort(reply.begin(), reply.end() - 1);
   const auto hugeCount = Frame({1, 0x03, 0xFC, 0x12, 0x34});
   const auto exception = Frame({1, 0x83, 0x02});
+  // Another station's late reply read in one piece with the reply.
+  std::vector<uint8_t> otherThenReply = Frame({2, 0x03, 0x02, 0xAB, 0xCD});
+  otherThenReply.insert(otherThenReply.end(), reply.begin(), reply.end());
+  std::vector<uint8_t> otherExceptionThenReply = Frame({2, 0x90, 0x02});
+  otherExceptionThenReply.insert(otherExceptionThenReply.end(), reply.begin(), reply.end());
+  std::vector<uint8_t> otherBadCrcThenReply = Frame({2, 0x03, 0x02, 0xAB, 0xCD});
+  otherBadCrcThenReply.at(5) ^= 1;
+  otherBadCrcThenReply.insert(otherBadCrcThenReply.end(), reply.begin(), reply.end());
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -386,12 +414,17 @@ TEST(RxRtu, ReplyEndsAtItsLastByteElseBySilence) {
       {"reply a byte at a time", reply, 1, 0, 8, 9},
       {"exception reply", exception, 99, 0, 0, 5},
       {"valid reply followed at once by garbage", withGarbage, 99, 0, 0, 9},
+      // A frame that is not the reply asked for but tells its length ends
+      // there, the reply behind it kept for the next receive.
+      {"another station's reply, then the reply", otherThenReply, 99, 0, 0, 7},
+      {"another station's exception, then the reply", otherExceptionThenReply, 99, 0, 0, 5},
       // A known length still short is never ended by silence: only the
       // receive time-out (not reached in these 100 polls) ends it.
       {"one byte short, then silent", oneShort, 99, kRxMore, 99, 8},
       // Ended by silence: quiet poll 1 ms on, extension 1, silence 3.
       {"bad CRC at its length", badCrc, 99, kErrChecksum, 5, 9},
       {"echo glued to the reply", echoThenReply, 99, kErrChecksum, 5, 17},
+      {"another station's reply with a bad CRC, then the reply", otherBadCrcThenReply, 99, kErrChecksum, 5, 16},
       {"byte count beyond the frame limit", hugeCount, 99, 0, 5, 7},
   };
   for (const auto& c : cases) {

@@ -301,77 +301,89 @@ TEST_F(FaultTest, ALateReplyIsNotTakenForTheReplyOfTheRequestWaiting) {
 // The late reply to a try given up and the reply awaited right behind it,
 // read from the line in one piece (an adapter that hands over what it has
 // gathered, or a thread that reads late): the late one is dropped, the one
-// awaited behind it is taken at once, not lost with it. The controller is
-// played by the test on the line's other end, with the program's reply
-// time-out.
+// awaited behind it is taken at once, not lost with it, whether it is the
+// same station's or another's. The controllers are played by the test on
+// the line's other end, with the program's reply time-out.
 TEST(LateReply, TheReplyReadBehindALateOneIsTakenAtOnce) {
-  test::ResetLinkState();
-  FakeLinePair pair;
-  std::unique_ptr<SerialLine> peer = pair.TakeEnd(1);
-  ASSERT_TRUE(peer->Open("peer", 115200, nullptr));
-  CommUnit().SetLine(pair.TakeEnd(0));
-  ASSERT_EQ(CommUnit().Open("fake", 4), 0);
-  SetAxisCnct(0, 1);
-  test::RecordingUi ui;
-  struct SLink {
-    std::unique_ptr<TCommThread> thread;
-    ~SLink() {
-      thread.reset();
-      CommUnit().Close();
-      CommUnit().SetLine(nullptr);
-    }
-  } link{test::StartThread(test::kProgramReplyMs, &ui)};
-  // The next request frame written (8 bytes), within ms.
-  auto request = [&](int ms) {
-    std::vector<uint8_t> f;
-    const uint32_t start = TimeGetMs();
-    while (f.size() < 8 && DiffTimeMs(TimeGetMs(), start) < static_cast<uint32_t>(ms)) {
-      uint8_t b[8];
-      if (peer->WaitReadable(10) > 0) {
-        const long r = peer->Read(b, 8 - f.size());
-        if (r > 0) f.insert(f.end(), b, b + r);
+  const struct {
+    const char* name;
+    int secondAxis;  // the axis the read awaited belongs to
+  } cases[] = {{"the same station's", 0}, {"another station's", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ResetLinkState();
+    FakeLinePair pair;
+    std::unique_ptr<SerialLine> peer = pair.TakeEnd(1);
+    ASSERT_TRUE(peer->Open("peer", 115200, nullptr));
+    CommUnit().SetLine(pair.TakeEnd(0));
+    ASSERT_EQ(CommUnit().Open("fake", 4), 0);
+    SetAxisCnct(0, 1);
+    SetAxisCnct(1, 1);
+    test::RecordingUi ui;
+    struct SLink {
+      std::unique_ptr<TCommThread> thread;
+      ~SLink() {
+        thread.reset();
+        CommUnit().Close();
+        CommUnit().SetLine(nullptr);
       }
-    }
-    return f;
-  };
-  // The reply to a read, with these words and its CRC.
-  auto reply = [](const std::vector<uint16_t>& words) {
-    std::vector<uint8_t> f = {1, 0x03, static_cast<uint8_t>(2 * words.size())};
-    for (uint16_t w : words) f.insert(f.end(), {static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w)});
-    f.resize(f.size() + 2);
-    AppendModbusCrc(f.data(), f.size() - 2);
-    return f;
-  };
-  constexpr uint16_t kFirst = 0x0900, kSecond = 0x0D00;  // two regions polled one after the other
-  const std::vector<uint16_t> first = {0x1111, 0x2222}, second = {0x3333, 0x4444, 0x5555, 0x6666};
-  ASSERT_EQ(ModbusReadRegisters(0, kFirst, 2, 1), 0);
-  ASSERT_EQ(ModbusReadRegisters(0, kSecond, 4, 1), 0);
-  const std::vector<uint8_t> try1 = request(1000);
-  ASSERT_EQ(try1.size(), 8u);
-  // Not answered in time: the try is repeated after the time-out.
-  const std::vector<uint8_t> try2 = request(test::kProgramReplyMs + 1000);
-  ASSERT_EQ(try2, try1);
-  const std::vector<uint8_t> r1 = reply(first);
-  ASSERT_EQ(peer->Write(r1.data(), r1.size(), 1000), static_cast<long>(r1.size()));
-  const std::vector<uint8_t> next = request(3000);
-  ASSERT_EQ(next.size(), 8u);
-  ASSERT_EQ(next[2], kSecond >> 8);  // the second read
-  // The first try's answer at last, and the reply awaited behind it.
-  std::vector<uint8_t> both = reply(first);
-  const std::vector<uint8_t> r2 = reply(second);
-  both.insert(both.end(), r2.begin(), r2.end());
-  const uint32_t sent = TimeGetMs();
-  ASSERT_EQ(peer->Write(both.data(), both.size(), 1000), static_cast<long>(both.size()));
-  ASSERT_TRUE(test::WaitFor([] { return CommUnit().LastErr() != 0 || test::Img(0, kSecond + 3) == 0x6666; },
-                            test::kProgramReplyMs + 1000));
-  EXPECT_LT(DiffTimeMs(TimeGetMs(), sent), 500u) << "the reply awaited was not taken at once";
-  for (size_t i = 0; i < second.size(); ++i) EXPECT_EQ(test::Img(0, kSecond + static_cast<int>(i)), second[i]) << i;
-  for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(test::Img(0, kFirst + static_cast<int>(i)), first[i]) << i;
-  // Nothing tried again.
-  EXPECT_TRUE(request(300).empty());
-  EXPECT_EQ(CommUnit().LastErr(), 0);
-  EXPECT_EQ(ui.ErrorCount(), 0u);
-  EXPECT_EQ(IsAxisCnct(0), 1);
+    } link{test::StartThread(test::kProgramReplyMs, &ui)};
+    // The next request frame written (8 bytes), within ms.
+    auto request = [&](int ms) {
+      std::vector<uint8_t> f;
+      const uint32_t start = TimeGetMs();
+      while (f.size() < 8 && DiffTimeMs(TimeGetMs(), start) < static_cast<uint32_t>(ms)) {
+        uint8_t b[8];
+        if (peer->WaitReadable(10) > 0) {
+          const long r = peer->Read(b, 8 - f.size());
+          if (r > 0) f.insert(f.end(), b, b + r);
+        }
+      }
+      return f;
+    };
+    // The reply of the axis' station to a read, with these words and its CRC.
+    auto reply = [](int axis, const std::vector<uint16_t>& words) {
+      std::vector<uint8_t> f = {static_cast<uint8_t>(axis + 1), 0x03, static_cast<uint8_t>(2 * words.size())};
+      for (uint16_t w : words) f.insert(f.end(), {static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w)});
+      f.resize(f.size() + 2);
+      AppendModbusCrc(f.data(), f.size() - 2);
+      return f;
+    };
+    constexpr uint16_t kFirst = 0x0900, kSecond = 0x0D00;  // two regions polled one after the other
+    const std::vector<uint16_t> first = {0x1111, 0x2222}, second = {0x3333, 0x4444, 0x5555, 0x6666};
+    const int axis2 = c.secondAxis;
+    ASSERT_EQ(ModbusReadRegisters(0, kFirst, 2, 1), 0);
+    ASSERT_EQ(ModbusReadRegisters(axis2, kSecond, 4, 1), 0);
+    const std::vector<uint8_t> try1 = request(1000);
+    ASSERT_EQ(try1.size(), 8u);
+    // Not answered in time: the try is repeated after the time-out.
+    const std::vector<uint8_t> try2 = request(test::kProgramReplyMs + 1000);
+    ASSERT_EQ(try2, try1);
+    const std::vector<uint8_t> r1 = reply(0, first);
+    ASSERT_EQ(peer->Write(r1.data(), r1.size(), 1000), static_cast<long>(r1.size()));
+    const std::vector<uint8_t> next = request(3000);
+    ASSERT_EQ(next.size(), 8u);
+    ASSERT_EQ(next[0], axis2 + 1);
+    ASSERT_EQ(next[2], kSecond >> 8);  // the second read
+    // The first try's answer at last, and the reply awaited behind it.
+    std::vector<uint8_t> both = reply(0, first);
+    const std::vector<uint8_t> r2 = reply(axis2, second);
+    both.insert(both.end(), r2.begin(), r2.end());
+    const uint32_t sent = TimeGetMs();
+    ASSERT_EQ(peer->Write(both.data(), both.size(), 1000), static_cast<long>(both.size()));
+    ASSERT_TRUE(test::WaitFor([axis2] { return CommUnit().LastErr() != 0 || test::Img(axis2, kSecond + 3) == 0x6666; },
+                              test::kProgramReplyMs + 1000));
+    EXPECT_LT(DiffTimeMs(TimeGetMs(), sent), 500u) << "the reply awaited was not taken at once";
+    for (size_t i = 0; i < second.size(); ++i)
+      EXPECT_EQ(test::Img(axis2, kSecond + static_cast<int>(i)), second[i]) << i;
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(test::Img(0, kFirst + static_cast<int>(i)), first[i]) << i;
+    // Nothing tried again.
+    EXPECT_TRUE(request(300).empty());
+    EXPECT_EQ(CommUnit().LastErr(), 0);
+    EXPECT_EQ(ui.ErrorCount(), 0u);
+    EXPECT_EQ(IsAxisCnct(0), 1);
+    EXPECT_EQ(IsAxisCnct(axis2), 1);
+  }
 }
 
 TEST_F(FaultTest, SplitReplyAtEverySize) {
