@@ -194,14 +194,21 @@ class AsciiPtyTest : public ::testing::Test {
 
 TEST_F(AsciiPtyTest, ParametersAndPositionsReadAndWrittenBack) {
   Identify();
+  // Each read waits at most its tries' time-outs: the whole job no longer
+  // than all its requests' (a busy machine may take most of that; a job
+  // that is met returns at once).
+  const auto jobMs = [](uint32_t requests) { return requests * 3 * kReplyMs + kSlackMs; };
   ASSERT_EQ(AsciiReadAllPara(0), 0);
-  ASSERT_TRUE(WaitFor([] { return GetAxisDatFlg(0, kDatFlgRawParaAll) == 1; }, 5000));
+  ASSERT_TRUE(WaitFor([] { return GetAxisDatFlg(0, kDatFlgRawParaAll) == 1; }, jobMs(48)))
+      << "errors told: " << ui.ErrorCount();
   for (int i = 0; i < 48; ++i) EXPECT_EQ(GetRawPara(0, i), ctl->Para(i)) << i;
   EXPECT_EQ(GetAxisLead(0), 10.0);
   EXPECT_EQ(GetEncPls(0), 800);
 
   ASSERT_EQ(AsciiReadAllPnt(0, 64), 0);
-  ASSERT_TRUE(WaitFor([] { return GetPntXferNo(0) == 63; }, 10000));
+  // 64 positions, each its area chosen and eleven words read.
+  ASSERT_TRUE(WaitFor([] { return GetPntXferNo(0) == 63; }, jobMs(64 * 12)))
+      << "the read reached position " << GetPntXferNo(0) << "; errors told: " << ui.ErrorCount();
   for (int n = 0; n < 64; ++n)
     for (int j : {0, 1, 3, 4, 5, 6, 7, 8, 9, 17, 31}) ASSERT_EQ(GetPntRawWord(0, n, j), ctl->PntWord(n, j)) << n << "/" << j;
   SPntDat p;
