@@ -36,6 +36,11 @@
 namespace tavi {
 namespace {
 
+// How long a window's read or write of every parameter may take: each of
+// its requests (64 at the most) all its tries' time-outs on the old line, a
+// busy machine's slack besides. A step that ends returns at once.
+constexpr int kParaJobMs = 64 * 3 * SCommTimes{}.Ascii + 5000;
+
 using test::Boxes;
 using test::Pump;
 using test::PumpFor;
@@ -140,7 +145,7 @@ class OldParaForm : public ::testing::Test {
     EXPECT_EQ(f->OpenResult(), 0);
     f->show();
     QPointer<TEditParaForm> p(f);
-    EXPECT_TRUE(Pump([p] { return !p || p->Step() == 0; }, 5000));
+    EXPECT_TRUE(Pump([p] { return !p || p->Step() == 0; }, kParaJobMs));
     return f;
   }
   TEditParaForm* File(const QString& path, bool sysView, int* rc = nullptr) {
@@ -156,7 +161,7 @@ class OldParaForm : public ::testing::Test {
     OldLine* old = OldLine::current;
     const int stores = old ? old->ctl->ParaStores() : 0;
     f->tbSaveCtlClick();
-    EXPECT_TRUE(Pump([p] { return !p || p->Step() == 0; }, 15000));
+    EXPECT_TRUE(Pump([p] { return !p || p->Step() == 0; }, std::max(15000, kParaJobMs)));
     // On the old protocol the store frame goes out after the last word's
     // reply, when the window has already ended its step.
     if (old && !old->dropped) {
