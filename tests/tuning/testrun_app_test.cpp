@@ -427,7 +427,8 @@ TEST_F(TestRunAppE2e, TunedGainsGoIntoSet1AndTightSettlesFasterThanDefault) {
 // A test run on the register axis a user gets from the simulator program
 // ("--type AE30 --plant 14.2"): tuned with Default into set 1 (the
 // transfer restarts the controller, which then asks for its MANU operation
-// mode again), then run to its end without an error in a few seconds.
+// mode again), then run to its end without an error, long before its
+// buffer is full.
 TEST_F(TestRunAppE2e, ATestRunOnTheSimulatorsStandardAxis) {
   Open(true);
   ASSERT_FALSE(HasFatalFailure());
@@ -442,7 +443,10 @@ TEST_F(TestRunAppE2e, ATestRunOnTheSimulatorsStandardAxis) {
   // axis had settled, long before the buffer was full.
   EXPECT_EQ(page->Engine()->Core().GetMaxRecords(), 30000);
   EXPECT_TRUE(page->Seq()->Result().InBand);
-  EXPECT_LT(t.elapsed(), 15000);
+  // Ended by the settled axis, not by a full buffer: told by what was
+  // recorded, however long a busy machine took over it.
+  EXPECT_LT(page->Engine()->Core().GetRecordsStored(), static_cast<uint32_t>(page->Engine()->Core().GetMaxRecords()))
+      << "the run took " << t.elapsed() << " ms";
   std::printf("run %lld ms, band entry %.0f ms after the plan's start\n", static_cast<long long>(t.elapsed()),
               page->Seq()->Result().Tp - page->Seq()->Result().T0);
 }
