@@ -50,7 +50,18 @@ class CHands final : public QObject {
   ::testing::AssertionResult Click(QWidget* w, QPoint at) {
     xcb_connection_t* c = wmtitle::Connection();
     if (!c) return ::testing::AssertionFailure() << "not on an X display";
-    const QPoint on = w->mapToGlobal(at);
+    // The user clicks what the screen shows there: a window still laying
+    // itself out (a busy machine lets it take its time) is waited for
+    // until the widget is the one under the point.
+    QPoint on = w->mapToGlobal(at);
+    const auto under = [&] {
+      on = w->mapToGlobal(at);
+      QWidget* there = QApplication::widgetAt(on);
+      return there && (there == w || w->isAncestorOf(there));
+    };
+    if (!WaitFor(under, 10000))
+      return ::testing::AssertionFailure() << "the point of " << WidgetName(w) << " to click shows "
+                                           << WidgetName(QApplication::widgetAt(on));
     const int seen = mouseUps_;
     if (!(xmouse::MoveTo(c, on.x(), on.y()) && xmouse::Press(c) && xmouse::Release(c)))
       return ::testing::AssertionFailure() << "the X server refused the mouse (no XTEST?)";
