@@ -465,6 +465,11 @@ class DesktopProgram {
   // widget that has the focus; an item without one clicked with the mouse
   // in its open menu.
   void ChooseMenu(const std::vector<const char*>& path) {
+    // The menu bar takes its keys only in the active window: the user
+    // types once the window manager has given the main window the focus
+    // (a busy machine may take seconds after a dialog closed).
+    ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == w.get(); }, 20000))
+        << "the main window did not get the focus for the menu " << path[0] << ": " << FrontText(w.get());
     for (size_t i = 0; i < path.size(); ++i) {
       QAction* a = w->Act(QString::fromLatin1(path[i]));
       ASSERT_NE(a, nullptr) << path[i];
@@ -483,7 +488,7 @@ class DesktopProgram {
         QTest::keyClick(target, key, i == 0 ? Qt::AltModifier : Qt::NoModifier);
       }
       if (QMenu* m = a->menu()) {
-        ASSERT_TRUE(WaitFor([m] { return QApplication::activePopupWidget() == m; }, 5000))
+        ASSERT_TRUE(WaitFor([m] { return QApplication::activePopupWidget() == m; }, 20000))
             << "the menu " << path[i] << " did not open";
       }
     }
