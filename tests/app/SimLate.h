@@ -332,6 +332,41 @@ inline std::string MsFrom(uint64_t us, uint64_t from) {
   return b;
 }
 
+// What the simulator last read and answered, for a wait that was not met:
+// how many requests it took in and replies it wrote, and the last of each
+// (station, first bytes, how long ago); "unanswered" for a request that
+// gets no reply.
+inline std::string SimLastText(const SimLateLog& log) {
+  const SimSeen s = log.Seen();
+  const uint64_t now = TimeGetUs();
+  const auto head = [](const std::vector<uint8_t>& f) {
+    constexpr size_t kShown = 12;
+    return FrameHex(f.data(), std::min(f.size(), kShown)) + (f.size() > kShown ? " ..." : "");
+  };
+  const auto ago = [now](uint64_t us) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.1f ms ago", (static_cast<double>(now) - static_cast<double>(us)) / 1000.0);
+    return std::string(b);
+  };
+  std::string t = "the simulator took in ";
+  if (s.taken.empty()) {
+    t += "no request";
+  } else {
+    const SimTaken& k = s.taken.back();
+    t += std::to_string(k.read) + " requests, the last for station " + std::to_string(k.station) + " (" +
+         head(k.request) + ") " + ago(k.arrivedUs) + (k.answered ? "" : ", unanswered");
+  }
+  t += "; it wrote ";
+  if (s.replies.empty()) {
+    t += "no reply";
+  } else {
+    const SimReply& r = s.replies.back();
+    t += "the reply to request " + std::to_string(r.read) + " (" + head(r.reply) + ") last, its last byte " +
+         ago(r.endedUs);
+  }
+  return t;
+}
+
 // What the program's record of try t tells of the simulator's reply r,
 // whose last byte went before the try's last look: how it lost it.
 inline std::string HowLost(const SGivenUpTry& t, const SimReply& r) {

@@ -71,11 +71,16 @@ TEST(FranaLib, TransformMatchesDirectSum) {
     double sumAbs = 0;
     for (double v : x) sumAbs += std::abs(v);
     double worst = 0;
+    // The sum reads plain arrays: the test code is built without
+    // optimisation, where each vector index is a call (N^2 of them).
+    const double* xs = x.data();
+    const long double* cs = c.data();
+    const long double* ss = sn.data();
     for (int k = 0; k < n; ++k) {
       long double re = 0, im = 0;
       for (int i = 0, idx = 0; i < n; ++i, idx = (idx + k) & (n - 1)) {
-        re += x[i] * c[idx];
-        im -= x[i] * sn[idx];
+        re += xs[i] * cs[idx];
+        im -= xs[i] * ss[idx];
       }
       worst = std::max(worst, double(std::hypot(s.re[k] - double(re), s.im[k] - double(im))));
     }

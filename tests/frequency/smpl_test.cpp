@@ -131,7 +131,7 @@ class FranaSmplTest : public test::SimRecorderRig {
   // sequencer every 50 ms and the status poll every 80 ms.
   bool RunFor(uint32_t ms, const std::function<bool()>& until = {}) {
     for (uint32_t t = 0; t < ms; t += 10) {
-      LinkSettled();
+      StepSettled();
       Advance(now, 10);
       if (now % 80 == 0) Poll();
       if (now % 50 == 0) motion->OnTimer();
@@ -143,16 +143,17 @@ class FranaSmplTest : public test::SimRecorderRig {
     }
     return false;
   }
-  // Runs until the sampling ends, at most ms of the machine's time; a failure
-  // tells how far the test's clock got meanwhile (each step waits for the
-  // line to settle: a busy machine moves it slowly).
-  ::testing::AssertionResult RunToEnd(uint32_t ms) {
-    const uint32_t start = TimeGetMs();
-    const uint32_t from = now;
-    while (smpl->Sampling() && DiffTimeMs(TimeGetMs(), start) < ms) RunFor(100);
-    if (!smpl->Sampling()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the sampling still ran after " << ms << " ms, the test's clock "
-                                         << (now - from) << " ms on";
+  // Runs until the sampling ends, at most clockMs of the test's clock.
+  ::testing::AssertionResult RunToEnd(uint32_t clockMs) {
+    return StepToEnd(
+        now, clockMs, [this] { return smpl->Sampling(); }, [this] { RunFor(100); }, [this] { return Where(); });
+  }
+  // Where a run stands: the sequence's step, the samples drawn on both
+  // channels and the engine's side.
+  std::string Where() {
+    return "step " + std::to_string(int(smpl->Step())) + ", samples " +
+           std::to_string(engine->chart.GetPointCount(0)) + " and " + std::to_string(engine->chart.GetPointCount(1)) +
+           ", " + test::EngineWhere(*engine->core);
   }
   // The home-complete bit as the last status poll left it.
   static void SetHomed(bool on) {
@@ -189,6 +190,7 @@ TEST_F(FranaSmplTest, StandingRunFindsTheResonanceOnBothChannels) {
     EXPECT_EQ(smpl->Step(), CFranaSmpl::EStep::kRecSetChWait);
     EXPECT_EQ(smpl->Items()[0], 7);
     EXPECT_EQ(smpl->Items()[1], 5);
+    // The recording's 20 s on the test's clock and its readout, with room.
     ASSERT_TRUE(RunToEnd(60000)) << fr;
     ASSERT_EQ(engine->chart.GetPointCount(0), 20000) << fr;
     EXPECT_EQ(model->Dat().QntDatSmpl, 20000);
@@ -210,6 +212,7 @@ TEST_F(FranaSmplTest, ShuttlingRunFindsTheResonanceOnBothChannels) {
     s.Move = true;
     ASSERT_EQ(smpl->Start(s), 0);
     EXPECT_EQ(smpl->Step(), CFranaSmpl::EStep::kStAlmServo);
+    // The recording's 20 s on the test's clock, the moves and the readout.
     ASSERT_TRUE(RunToEnd(120000)) << fr;
     std::vector<int> moves;
     for (const auto& o : Ctl()->MotionOrders())

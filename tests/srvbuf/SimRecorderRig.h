@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +21,7 @@
 #include "link/CommUnit.h"
 #include "link/ModbusReq.h"
 #include "sim/SimBus.h"
+#include "tests/app/SimLate.h"
 #include "tests/link/LinkTestUtil.h"
 #include "tests/link/SimPtyRig.h"
 #include "tests/srvbuf/SrvBufTestUtil.h"
@@ -32,6 +34,7 @@ class SimRecorderRig : public SimPtyRig {
  public:
   QuietEnv env;
   test::RecordingUi ui;
+  std::unique_ptr<SimLateLog> simLog;  // what the simulator took in and wrote
 
   // A fresh simulator with one controller of cfg at station 1, connected
   // as axis 0 (a running one is stopped first); it notes the reads of the
@@ -50,6 +53,9 @@ class SimRecorderRig : public SimPtyRig {
                 uint32_t(p[6]) << 8 | p[7]};
       return {0, 0, 0};
     });
+    simLog = std::make_unique<SimLateLog>();
+    simLog->stations = {cfg.Station};
+    if (server) KeepLateReplies(*server, *simLog);
   }
   void Stop() { StopSim(); }
   void TearDown() override { StopSim(); }
@@ -68,6 +74,27 @@ class SimRecorderRig : public SimPtyRig {
   sim::CSimRecorder& Rec() { return Ctl()->Recorder(); }
   // Moves the recorder's clock and the simulator's (clock) together.
   void Advance(std::atomic<uint32_t>& clock, uint32_t ms) { Rec().Advance(ms, [&] { clock += ms; }); }
+  // Before a step of a test's own clock: the line settled, waited for as
+  // long as a request of the program may wait (a busy machine's late reply
+  // is not left behind a clock that runs on).
+  bool StepSettled() { return LinkSettled(kRequestTriesMs); }
+
+  // Steps a run on the test's clock (step moves it on, each step once the
+  // line has settled) while running() holds, at most clockMs of that clock.
+  // The run's own ends (its recording's length, its waits' deadlines) are
+  // counted on that clock, which moves only as the test steps it: a busy
+  // machine makes the run slower, never shorter on it. A run still going
+  // tells where it stood (where: its step and counts) and what the
+  // simulator last took in and answered.
+  ::testing::AssertionResult StepToEnd(const std::atomic<uint32_t>& clock, uint32_t clockMs,
+                                       const std::function<bool()>& running, const std::function<void()>& step,
+                                       const std::function<std::string()>& where) {
+    const uint32_t from = clock;
+    while (running() && clock - from < clockMs) step();
+    if (!running()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "still running after " << (clock - from) << " ms of the test's clock: "
+                                         << where() << "; " << (simLog ? SimLastText(*simLog) : std::string());
+  }
 };
 
 }  // namespace tavi::test

@@ -120,6 +120,14 @@ struct Engine {
   CSrvBufCore* operator->() { return core.get(); }
 };
 
+// Where an engine's run stands, for a wait that was not met: its state and
+// the records the controller has ready and stored.
+inline std::string EngineWhere(const CSrvBufCore& core) {
+  return "engine state " + std::to_string(int(core.GetState())) + ", records ready " +
+         std::to_string(core.GetRecordsReady()) + " stored " + std::to_string(core.GetRecordsStored()) + " of " +
+         std::to_string(core.GetMaxRecords());
+}
+
 // Runs the event loop until cond() holds or ms pass; the last test's result.
 inline bool PumpUntil(const std::function<bool()>& cond, uint32_t ms, const std::function<void()>& each = {}) {
   const uint32_t start = TimeGetMs();

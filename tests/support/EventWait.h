@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <string>
 
 namespace tavi::test {
 
@@ -25,6 +26,35 @@ inline bool PumpUntil(const std::function<bool()>& cond, int ms) {
   wake.start(2);
   while (!cond()) {
     if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
+}
+
+// Processes events while running() holds and the job moves: its mark (what
+// the test reads of its progress, e.g. its step and its count of samples)
+// changes at least every stillMs. True once running() no longer holds;
+// false when the job stood still for stillMs while running, *stood then
+// holding its mark. stillMs is the program's own: the longest it waits for
+// one thing before its own deadline ends the job, never a guess of how fast
+// the machine is; a job that keeps moving is waited for however slowly.
+inline bool PumpWhileMoving(const std::function<bool()>& running, const std::function<std::string()>& mark,
+                            int stillMs, std::string* stood = nullptr) {
+  QElapsedTimer still;
+  still.start();
+  std::string last = mark();
+  QTimer wake;
+  wake.start(2);
+  while (running()) {
+    std::string now = mark();
+    if (now != last) {
+      last = std::move(now);
+      still.restart();
+    } else if (still.elapsed() > stillMs) {
+      if (stood) *stood = last;
+      return false;
+    }
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }

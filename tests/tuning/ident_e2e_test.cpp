@@ -104,7 +104,7 @@ class IdentWindowE2e : public test::SimRecorderRig {
   void RunFor(TVozAzuTuningForm& f, uint32_t ms) {
     CSrvBufCore& core = f.pMonitSrvBuf->Core();
     for (uint32_t t = 0; t < ms; t += 10) {
-      LinkSettled();
+      StepSettled();
       Advance(now, 10);
       if (now % 80 == 0) PollStatus();
       if (now % 50 == 0) f.pCtrlMotion->OnTimer();
@@ -112,6 +112,15 @@ class IdentWindowE2e : public test::SimRecorderRig {
       test::PumpUntil([] { return false; }, 0, [&core] { core.OnStateTimer(); });
       core.OnStateTimer();
     }
+  }
+  // Runs until the identification ends, at most clockMs of the test's clock.
+  ::testing::AssertionResult RunToEnd(TVozAzuTuningForm& f, uint32_t clockMs) {
+    return StepToEnd(
+        now, clockMs, [this] { return page->Seq()->Running(); }, [&] { RunFor(f, 100); },
+        [&] {
+          return "step " + std::to_string(page->Seq()->Step()) + ", samples " +
+                 std::to_string(f.pMonitSrvBuf->GetPointCount(0)) + ", " + test::EngineWhere(f.pMonitSrvBuf->Core());
+        });
   }
   static void Set(TVozAzuTuningForm& f, const char* n, const QString& t) {
     if (auto* e = f.Ctrl<QLineEdit>(n)) e->setText(t);
@@ -177,9 +186,9 @@ TEST_F(IdentWindowE2e, TwoKilogramsIdentifiedTunedAndOnlyTheMonitoringParameterR
   EXPECT_DOUBLE_EQ(hi, 210);
   EXPECT_DOUBLE_EQ(f->pMonitSrvBuf->Axis(kAxisBottom).max, 15500);
 
-  const uint32_t start = TimeGetMs();
-  while (page->Seq()->Running() && DiffTimeMs(TimeGetMs(), start) < 60000) RunFor(*f, 100);
-  ASSERT_FALSE(page->Seq()->Running());
+  // The recording's 15 s on the test's clock, its readout and the way to
+  // the rest position, with room.
+  ASSERT_TRUE(RunToEnd(*f, 60000));
   ASSERT_EQ(ToolErrs(), std::vector<int>{}) << boxes.back().text.toStdString();
   // Within 5 % of the simulator's total inertia; the recording drawn.
   const double truth = test::IdTruthInrtia(*rav, 2.0);

@@ -134,7 +134,7 @@ class IdentSimTest : public test::SimRecorderRig {
   // the status poll every 80 ms.
   void RunFor(uint32_t ms) {
     for (uint32_t t = 0; t < ms; t += 10) {
-      LinkSettled();
+      StepSettled();
       Advance(now, 10);
       if (now % 80 == 0) PollStatus();
       if (now % 50 == 0) motion->OnTimer();
@@ -152,16 +152,14 @@ class IdentSimTest : public test::SimRecorderRig {
     }
     return true;
   }
-  // Runs until the identification ends, at most ms of the machine's time; a failure
-  // tells how far the test's clock got meanwhile (each step waits for the
-  // line to settle: a busy machine moves it slowly).
-  ::testing::AssertionResult RunToEnd(uint32_t ms) {
-    const uint32_t start = TimeGetMs();
-    const uint32_t from = now;
-    while (id->Running() && DiffTimeMs(TimeGetMs(), start) < ms) RunFor(100);
-    if (!id->Running()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the identification still ran after " << ms << " ms, the test's clock "
-                                         << (now - from) << " ms on";
+  // Runs until the identification ends, at most clockMs of the test's clock.
+  ::testing::AssertionResult RunToEnd(uint32_t clockMs) {
+    return StepToEnd(
+        now, clockMs, [this] { return id->Running(); }, [this] { RunFor(100); },
+        [this] {
+          return "step " + std::to_string(id->Step()) + ", samples " + std::to_string(engine->chart.GetPointCount(0)) +
+                 ", " + test::EngineWhere(*engine->core);
+        });
   }
   static double Num(const QString& s) { return s.toDouble(); }
 
@@ -246,6 +244,8 @@ TEST_F(IdentSimTest, PayloadsAreIdentified) {
     Open(k.payload, k.vertical, 15000);
     ASSERT_EQ(id->Start(Run(k.payload, k.vertical)), 0) << k.payload;
     EXPECT_TRUE(win.fmntWrites.empty()) << "FMNT already at cycle 1 and the mode";
+    // The recording's 15 s on the test's clock, its readout and the way to
+    // the rest position, with room.
     ASSERT_TRUE(RunToEnd(60000)) << k.payload;
     ASSERT_TRUE(win.errs.empty()) << k.payload << ": error " << win.errs.front();
     ASSERT_FALSE(win.jt.isEmpty()) << k.payload;
@@ -345,8 +345,7 @@ TEST_F(IdentSimTest, ReadyWaitsEndWithTheirDeadline) {
     ASSERT_EQ(id->Start(Run(2, false)), 0) << k.what;
     RunFor(500);
     if (k.during) k.during(*this);
-    // Replies come from the simulated controller in real time: on a loaded
-    // machine the wait may begin later on the test's clock.
+    // The waits' 2 s deadline on the test's clock, with room.
     RunToEnd(15000);
     EXPECT_FALSE(id->Running()) << k.what;
     EXPECT_EQ(win.errs, k.errs) << k.what;

@@ -48,6 +48,7 @@
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/SimProgram.h"
 #include "tests/scan/ScanLine.h"
+#include "tests/srvbuf/SrvBufTestUtil.h"
 #include "tests/tuning/RavFixture.h"
 #include "tests/tuning/TuneAppUtil.h"
 #include "tests/tuning/TuneWindowEnv.h"
@@ -57,6 +58,7 @@
 #include "tuning/tact/ui/TactTimeCalcForm.h"
 #include "tuning/testrun/ui/TestRunPage.h"
 #include "tuning/window/RavFns.h"
+#include "link/MotionSeq.h"
 #include "tuning/window/RavTexts.h"
 #include "tuning/window/TuneCtrls.h"
 #include "tuning/window/ui/SlctAxisRavEriZeviForm.h"
@@ -81,6 +83,14 @@ struct SUserCase {
   const char* typedLoad = nullptr;  // the carrier load typed (kg) in place of the identification
 };
 void PrintTo(const SUserCase& c, std::ostream* os) { *os << c.name; }
+
+// The longest a run (an identification, a test run) stands still on its
+// own: a move to its end
+// (the motion sequencer's deadline, as long as a home return's), with a
+// request's tries on top for the poll that sees the end. Past that the
+// program itself would have ended the run.
+constexpr int kRunStillMs =
+    int(std::max(SCtrlMotionTiming{}.MoveLimitMs, SCtrlMotionTiming{}.HomeLimitMs) + test::kRequestTriesMs);
 
 class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
  protected:
@@ -187,6 +197,34 @@ class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
     return true;
   }
 
+  // Waits while a run goes on (running()) and moves (its mark: its step,
+  // its samples, its engine's state and records); a run that stood still
+  // longer than it may on its own fails, naming where it stood and what the
+  // simulator last took in and answered.
+  ::testing::AssertionResult WhileMoving(const char* what, const std::function<bool()>& running,
+                                         const std::function<std::string()>& mark) {
+    std::string stood;
+    if (test::PumpWhileMoving(running, mark, kRunStillMs, &stood)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << what << " stood still for " << kRunStillMs << " ms at " << stood << "; "
+                                         << test::SimLastText(sim.late) << "; boxes " << home.boxes.Texts();
+  }
+  static std::string RunMark(int step, CMonitSrvBuf* engine) {
+    std::string m = "step " + std::to_string(step);
+    if (engine) m += ", samples " + std::to_string(engine->GetPointCount(0)) + ", " + test::EngineWhere(engine->Core());
+    return m;
+  }
+  // The page's identification, while more() holds.
+  ::testing::AssertionResult WhileIdentMoves(TIdentPage* p, const std::function<bool()>& more = [] { return true; }) {
+    return WhileMoving(
+        "the identification", [&] { return p->Seq()->Running() && more(); },
+        [p] { return RunMark(p->Seq()->Step(), p->Engine()); });
+  }
+  // The page's test run.
+  ::testing::AssertionResult WhileTestRunMoves(TTestRunPage* p) {
+    return WhileMoving(
+        "the test run", [p] { return p->Running(); }, [p] { return RunMark(int(p->Seq()->Step()), p->Engine()); });
+  }
+
   test::SimProgram sim;
   test::TempHome home;
   std::unique_ptr<TMainForm> w;
@@ -231,8 +269,7 @@ TEST_P(NewUserTestRun, TheRunEndsByItself) {
   ASSERT_TRUE(page->Running()) << home.boxes.Texts();
   QElapsedTimer clock;
   clock.start();
-  ASSERT_TRUE(Pump([&] { return !page->Running(); }, 60000))
-      << "still running after a minute, step " << int(page->Seq()->Step());
+  ASSERT_TRUE(WhileTestRunMoves(page));
   EXPECT_EQ(test::RavToolCodes(home.boxes.boxes), std::vector<int>{})
       << "failed: " << int(page->Seq()->Fault().what) << " how " << int(page->Seq()->Fault().how);
   // The settling time.
@@ -573,15 +610,15 @@ TEST_P(NewUserIdent, FindsThePlantsInertiaAndFriction) {
     // watches it; then Stop.
     const int least = page->RunOfPage().MinSmpl;
     ASSERT_GT(least, 0);
-    ASSERT_TRUE(Pump([&] { return page->Engine()->GetPointCount(0) >= least || !page->Seq()->Running(); }, 300000))
-        << "fewer than " << least << " samples after 5 minutes";
+    ASSERT_TRUE(WhileIdentMoves(page, [&] { return page->Engine()->GetPointCount(0) < least; }))
+        << "fewer than " << least << " samples";
     ASSERT_TRUE(page->Seq()->Running()) << home.boxes.Texts();
     auto* stop = t->Ctrl<QAbstractButton>("bitbtnMassTransportStopSystemIdentification");
     ASSERT_TRUE(stop->isEnabled());
     EXPECT_TRUE(test::SeenOnScreen(stop));
     stop->click();
   }
-  ASSERT_TRUE(Pump([&] { return !page->Seq()->Running(); }, 300000)) << "still running after 5 minutes";
+  ASSERT_TRUE(WhileIdentMoves(page));
   std::printf("identification %lld ms, %lld samples\n", static_cast<long long>(clock.elapsed()),
               static_cast<long long>(page->Engine()->GetPointCount(0)));
   EXPECT_EQ(test::RavToolCodes(home.boxes.boxes), std::vector<int>{}) << home.boxes.Texts();
@@ -657,9 +694,9 @@ TEST_P(NewUserFastestRun, ThePatternThePageFillsRuns) {
     ASSERT_TRUE(Pump([&] { return ident->Seq() && ident->Seq()->Running(); }, 30000)) << home.boxes.Texts();
     // Stop once the chart holds what the evaluation needs.
     const int least = ident->RunOfPage().MinSmpl;
-    ASSERT_TRUE(Pump([&] { return ident->Engine()->GetPointCount(0) >= least || !ident->Seq()->Running(); }, 300000));
+    ASSERT_TRUE(WhileIdentMoves(ident, [&] { return ident->Engine()->GetPointCount(0) < least; }));
     if (ident->Seq()->Running()) t->Ctrl<QAbstractButton>("bitbtnMassTransportStopSystemIdentification")->click();
-    ASSERT_TRUE(Pump([&] { return !ident->Seq()->Running(); }, 300000)) << "still identifying after 5 minutes";
+    ASSERT_TRUE(WhileIdentMoves(ident));
     ASSERT_EQ(test::RavToolCodes(home.boxes.boxes), std::vector<int>{}) << home.boxes.Texts();
   }
   ASSERT_TRUE(next(2)) << home.boxes.Texts();
@@ -694,7 +731,7 @@ TEST_P(NewUserFastestRun, ThePatternThePageFillsRuns) {
   const bool runs = page->Running();
   EXPECT_TRUE(runs) << home.boxes.Texts();
   if (runs) {
-    ASSERT_TRUE(Pump([&] { return !page->Running(); }, 60000)) << "still running after a minute";
+    ASSERT_TRUE(WhileTestRunMoves(page));
     EXPECT_EQ(test::RavToolCodes(home.boxes.boxes), std::vector<int>{}) << home.boxes.Texts();
     EXPECT_TRUE(page->Seq()->Result().InBand);
     Shot(QStringLiteral("fastest-testrun-") + QString::fromLatin1(GetParam().name));
