@@ -204,7 +204,6 @@ class PrssRecWindow : public PrssRunSim {
   sim::CSimRecorder& Rec() { return Ctl()->Recorder(); }
   QPointer<TSrvPrssCtrlForm> w;
   QuietBoxes quiet;
-  test::SimLateLog simLog;
 };
 
 TEST_F(PrssRecWindow, RecordNowAndStopWhenTheControllerStopsSampling) {
