@@ -19,6 +19,8 @@
 #include "link/ModbusReq.h"
 #include "press/run/SrvPrssMove.h"
 #include "sim/SimKinematics.h"
+#include "tests/app/SimLate.h"
+#include "tests/link/LinkTestUtil.h"
 #include "tests/press/PrssSimRig.h"
 
 namespace tavi::test {
@@ -47,6 +49,7 @@ class PrssRunSim : public PrssXferSim {
     ClearAllAxisMotion();
     EnvSetting.SmplActive = 0;
     Start(Config());
+    KeepLateReplies(*server, simLog);
     ASSERT_TRUE(Poll());
   }
   void TearDown() override {
@@ -54,15 +57,22 @@ class PrssRunSim : public PrssXferSim {
     EnvSetting.SmplActive = 0;
     sim::SetSimClock({});
   }
-  // One status poll of the main window (region 13), waited for; the
-  // commands queued before it have been answered by then.
-  bool Poll() {
+  // One status poll of the main window (region 13), waited for as long
+  // as the link's tries of it and of what was queued before it may take
+  // (a busy machine may take most of that; a reply that came returns at
+  // once); the commands queued before it have been answered by then.
+  ::testing::AssertionResult Poll() {
     uint16_t start = 0;
     int32_t len = 0;
     GetAreaSpan(0, 13, &start, &len);
     SetPollStatRcvd(0, 0);
-    if (ModbusReadRegisters(0, start, len, 0) != 0) return false;
-    return WaitFor([] { return IsPollStatRcvd(0) != 0; });
+    if (ModbusReadRegisters(0, start, len, 0) != 0) return ::testing::AssertionFailure() << "the poll was refused";
+    // The requests queued ahead of it, at most a few, each its tries.
+    constexpr uint32_t kAheadMax = 4;
+    if (WaitFor([] { return IsPollStatRcvd(0) != 0; }, (kAheadMax + 1) * kLinkTries * kProgramReplyMs))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no status reply: the axis is "
+                                         << (IsAxisCnct(0) ? "connected" : "lost") << "; " << SimLastText(simLog);
   }
   template <class F>
   static bool WaitFor(F done, uint32_t ms = 2000) {
@@ -102,6 +112,7 @@ class PrssRunSim : public PrssXferSim {
 
   FakeRunUi ui;
   uint32_t simNow = 1000;
+  SimLateLog simLog;
 };
 
 }  // namespace tavi::test

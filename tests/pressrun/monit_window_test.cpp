@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <sstream>
+#include <string>
+
 #include "common/MsgText.h"
 #include "data/AxisPred.h"
 #include "record/MonitFileDlg.h"
@@ -26,6 +29,8 @@
 #include "common/MsgBox.h"
 #include "link/CommThread.h"
 #include "press/monitor/PrssMonitCore.h"
+#include "tests/app/SimLate.h"
+#include "tests/support/EventWait.h"
 #include "tests/pressrun/PrssRunRig.h"
 
 namespace tavi::test {
@@ -83,6 +88,7 @@ class PrssRecWindow : public PrssRunSim {
     // The program's own reply time-out: these tests lose no axis, and a
     // busy machine answers later than a shorter one allows.
     Start(RecConfig(), SCommTimes{}.Modbus);
+    test::KeepLateReplies(*server, simLog);
     ASSERT_TRUE(Poll());
   }
   void TearDown() override {
@@ -98,12 +104,73 @@ class PrssRecWindow : public PrssRunSim {
     w->Move().SetNowMs([this] { return now; });
     w->show();
     ASSERT_NE(w->Recorder(), nullptr);
-    ASSERT_TRUE(Pump(5000, [&] { return !w || Idle(); }));
+    ASSERT_TRUE(Follow([&] { return !w || Idle(); })) << Where();
     ASSERT_TRUE(w) << "the window closed while it set up its channels; the axis is "
                    << (IsAxisCnct(0) ? "still connected" : "lost");
   }
   // A window that closed is not idle: the waits that need it fail instead.
   bool Idle() const { return w && w->Recorder()->RunState() == CPrssRunMonit::Run::None && !w->WaitBox(); }
+  // What the run stands at: the window's run, wait box and program step,
+  // the engine's state, records and outcome, the controller's recorder.
+  struct SMark {
+    int run = -1, move = -1, state = -1;
+    uint32_t records = 0;
+    bool waitBox = false, ok = false, err = false, recording = false;
+    // All but the engine's state, which goes round its reads of the count.
+    std::string Moves() const {
+      std::ostringstream s;
+      s << run << ' ' << move << ' ' << records << ' ' << waitBox << ok << err << recording;
+      return s.str();
+    }
+  };
+  SMark Mark() {
+    SMark m;
+    m.recording = Rec().IsRecording();
+    if (!w) return m;
+    const CPrssMonitCore& core = w->Monit()->Core();
+    m.run = int(w->Recorder()->RunState());
+    m.move = int(w->Move().Step());
+    m.state = int(core.GetState());
+    m.records = core.GetRecordsStored();
+    m.waitBox = w->WaitBox() != nullptr;
+    m.ok = core.IsDoneOk();
+    m.err = core.IsDoneErr();
+    return m;
+  }
+  // Where the run stood, for a wait that was not met, with what the
+  // simulator last took in and answered.
+  std::string Where() {
+    const SMark m = Mark();
+    std::ostringstream s;
+    if (!w)
+      s << "the window closed";
+    else
+      s << "the window's run " << m.run << (m.waitBox ? " behind its wait box" : "") << ", its program step "
+        << m.move << ", the engine at state " << m.state << " with " << m.records << " records"
+        << (m.ok ? ", done" : m.err ? ", ended with an error" : "");
+    s << "; the controller " << (m.recording ? "records" : "does not record") << "; "
+      << test::SimLastText(simLog);
+    return s.str();
+  }
+  // How long the run may stand still before a wait for it fails: the
+  // engine's longest wait (each of its wait states ends at its stall limit,
+  // 30 s, and the window's setup at its deadline of 10 s), twice over for a
+  // busy machine's late ticks. A run that moves on is never cut short.
+  static constexpr int kStillMs = 60000;
+  // Pumps (as Pump does) until done(), however long the run takes while it
+  // moves on: false once it stood still for kStillMs, which its own
+  // deadlines never let it do.
+  template <class F>
+  bool Follow(F done) {
+    test::StillWatch watch(kStillMs);
+    bool met = false;
+    Pump(UINT32_MAX, [&] {
+      if ((met = done())) return true;
+      const SMark m = Mark();
+      return watch.Still(m.Moves(), m.state);
+    });
+    return met;
+  }
   // Real time with the window's timers and the main window's polls.
   template <class F>
   bool Pump(uint32_t ms, F done) {
@@ -127,9 +194,12 @@ class PrssRecWindow : public PrssRunSim {
     if (w->LinkBox()->isChecked()) QTest::mouseClick(w->LinkBox(), Qt::LeftButton);
     ASSERT_TRUE(Enabled("tbStartNrml"));
     Click("tbStartNrml");
-    ASSERT_TRUE(Pump(3000, [&] { return Rec().IsRecording(); }));
+    ASSERT_TRUE(Follow([&] { return Rec().IsRecording() || Idle(); }) && Rec().IsRecording()) << Where();
     Rec().Advance(5000);
-    ASSERT_TRUE(Pump(5000, [&] { return Idle() && w->Monit()->Core().IsDoneOk(); }));
+    // The recording read back to its end, or ended by the engine's own
+    // deadline: which it was is judged after.
+    ASSERT_TRUE(Follow([&] { return Idle(); })) << Where();
+    ASSERT_TRUE(w->Monit()->Core().IsDoneOk()) << Where();
   }
   sim::CSimRecorder& Rec() { return Ctl()->Recorder(); }
   QPointer<TSrvPrssCtrlForm> w;
@@ -137,7 +207,7 @@ class PrssRecWindow : public PrssRunSim {
 };
 
 TEST_F(PrssRecWindow, RecordNowAndStopWhenTheControllerStopsSampling) {
-  OpenWindow();
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
   // The link is on at first: both starts wait for the program start.
   EXPECT_TRUE(w->LinkBox()->isChecked());
   EXPECT_FALSE(Enabled("tbStartNrml"));
@@ -149,27 +219,29 @@ TEST_F(PrssRecWindow, RecordNowAndStopWhenTheControllerStopsSampling) {
   for (const char* t : {"tbStartNrml", "tbSaveMonit", "tbSetMonit"}) EXPECT_FALSE(Enabled(t)) << t;
   EXPECT_TRUE(Enabled("tbStopMonit"));
   EXPECT_FALSE(w->LinkBox()->isEnabled());
-  ASSERT_TRUE(Pump(3000, [&] { return Rec().IsRecording(); }));
+  ASSERT_TRUE(Follow([&] { return Rec().IsRecording() || Idle(); }) && Rec().IsRecording()) << Where();
   Rec().Advance(400);
-  ASSERT_TRUE(Pump(3000, [&] { return w->Monit()->Core().GetRecordsStored() >= 100; }));
+  ASSERT_TRUE(Follow([&] { return w->Monit()->Core().GetRecordsStored() >= 100 || Idle(); }) &&
+              w->Monit()->Core().GetRecordsStored() >= 100)
+      << Where();
   EXPECT_EQ(w->Monit()->Series(0)->style.title, FormatMsg(MsgText(1046), {1, MsgText(w->Monit()->Core().GetChannelTextNo(0))}));
 
   Click("tbStopMonit");
   // The buttons stay off while the controller still samples (STAT bit 21).
   EXPECT_FALSE(Enabled("tbStartNrml"));
   EXPECT_FALSE(Enabled("tbStopMonit"));
-  ASSERT_TRUE(Pump(3000, [&] { return Idle(); }));
+  ASSERT_TRUE(Follow([&] { return Idle(); })) << Where();
   EXPECT_FALSE(MapItemLong(0, mi::STAT) & (1 << 21));
   for (const char* t : {"tbStartNrml", "tbSaveMonit", "tbSetMonit", "tbStopMonit"}) EXPECT_TRUE(Enabled(t)) << t;
   EXPECT_TRUE(quiet.boxes.empty());
 }
 
 TEST_F(PrssRecWindow, AStopThatNeverEndsEndsAtItsDeadlineWithAMessage) {
-  OpenWindow();
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
   w->Recorder()->SetDeadlines(CPrssRunMonit::kSetupDeadlineMs, 400);
   QTest::mouseClick(w->LinkBox(), Qt::LeftButton);
   Click("tbStartNrml");
-  ASSERT_TRUE(Pump(3000, [&] { return Rec().IsRecording(); }));
+  ASSERT_TRUE(Follow([&] { return Rec().IsRecording() || Idle(); }) && Rec().IsRecording()) << Where();
   // The controller keeps sampling for 60 s after the stop.
   const_cast<sim::SRecorderConfig&>(Rec().Config()).StopLateMs = 60000;
   Click("tbStopMonit");
@@ -177,16 +249,16 @@ TEST_F(PrssRecWindow, AStopThatNeverEndsEndsAtItsDeadlineWithAMessage) {
   w->close();
   w->close();
   EXPECT_TRUE(w);
-  ASSERT_TRUE(Pump(3000, [&] { return !w || Idle(); }));
+  ASSERT_TRUE(Follow([&] { return !w || Idle(); })) << Where();
   EXPECT_TRUE(MapItemLong(0, mi::STAT) & (1 << 21));
   ASSERT_EQ(quiet.boxes.size(), 1u);
   EXPECT_TRUE(quiet.Shown(QStringLiteral("301 : ")));
   // The window closed once the stop was over.
-  EXPECT_TRUE(Pump(1000, [&] { return !w || !w->isVisible(); }));
+  EXPECT_TRUE(Follow([&] { return !w || !w->isVisible(); })) << Where();
 }
 
 TEST_F(PrssRecWindow, ASetupThatNeverEndsClosesItsWaitBoxAtTheDeadline) {
-  OpenWindow();
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
   w->Recorder()->SetDeadlines(0, CPrssRunMonit::kStopDeadlineMs);
   w->ApplyMonitSetting();
   ASSERT_TRUE(w->WaitBox());
@@ -199,7 +271,7 @@ TEST_F(PrssRecWindow, ASetupThatNeverEndsClosesItsWaitBoxAtTheDeadline) {
 }
 
 TEST_F(PrssRecWindow, RecordOnATriggerBlinksThenMarksTheTriggerRecord) {
-  OpenWindow();
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
   CPrssMonitCore& core = w->Monit()->Core();
   core.SetDatType(3);  // a status word over the data
   core.SetTrgType(3);
@@ -207,12 +279,13 @@ TEST_F(PrssRecWindow, RecordOnATriggerBlinksThenMarksTheTriggerRecord) {
   core.SetTrgDat(0xFFFF);
   core.SetSetBTrg(50);
   w->ApplyMonitSetting();
-  ASSERT_TRUE(Pump(5000, [&] { return Idle(); }));
+  ASSERT_TRUE(Follow([&] { return Idle(); })) << Where();
   EXPECT_TRUE(w->Recorder()->TrgrUsable());
   QTest::mouseClick(w->LinkBox(), Qt::LeftButton);
   ASSERT_TRUE(Enabled("tbStartTrgr"));
   Click("tbStartTrgr");
-  ASSERT_TRUE(Pump(3000, [&] { return w->WaitTrgrPanel()->isVisible(); }));
+  ASSERT_TRUE(Follow([&] { return w->WaitTrgrPanel()->isVisible() || Idle(); }) && w->WaitTrgrPanel()->isVisible())
+      << Where();
   // The panel blinks in phases of half a second of the window's monitor
   // timer, counted in that timer's ticks: a busy machine's late ticks
   // lengthen a phase in real time, never in the window's own.
@@ -220,20 +293,35 @@ TEST_F(PrssRecWindow, RecordOnATriggerBlinksThenMarksTheTriggerRecord) {
   ASSERT_NE(timer, nullptr);
   std::vector<int> phases;  // ticks from one toggle to the next
   int ticks = -1;           // -1: no toggle seen yet
+  int allTicks = 0;
   bool shown = w->WaitTrgrPanel()->isVisible();
   const QMetaObject::Connection watch = QObject::connect(timer, &QTimer::timeout, [&] {
+    ++allTicks;
     if (ticks >= 0) ++ticks;
     if (w->WaitTrgrPanel()->isVisible() == shown) return;
     shown = !shown;
     if (ticks >= 0) phases.push_back(ticks);
     ticks = 0;
   });
-  ASSERT_TRUE(Pump(30000, [&] { return phases.size() >= 3; }));
+  // Bounded by the window's own clock: the first toggle and three phases
+  // after it take four phases' ticks, four times that is the bound; a
+  // timer that stopped ticking stands still.
+  const int tickBound = 4 * (3 + 1) * CPrssRunMonit::kBlinkTicks;
+  test::StillWatch ticking(kStillMs);
+  Pump(UINT32_MAX, [&] {
+    return phases.size() >= 3 || allTicks > tickBound || ticking.Still(std::to_string(allTicks), -1);
+  });
   QObject::disconnect(watch);
+  ASSERT_GE(phases.size(), 3u) << allTicks << " ticks of the monitor timer; " << Where();
   for (int p : phases) EXPECT_EQ(p * timer->interval(), 500);
   Rec().Trigger();
   Rec().Advance(5000);
-  ASSERT_TRUE(Pump(5000, [&] { return Idle() && core.IsDoneOk() && w->Monit()->Marker().active; }));
+  // The run ends, then the trigger's time and record are awaited for
+  // ticks of their own.
+  ASSERT_TRUE(Follow([&] { return Idle() && (w->Monit()->Marker().active || !w->Recorder()->Active()); }))
+      << Where();
+  ASSERT_TRUE(core.IsDoneOk()) << Where();
+  ASSERT_TRUE(w->Monit()->Marker().active) << Where();
   EXPECT_FALSE(w->WaitTrgrPanel()->isVisible());
   const uint32_t mrct = uint32_t(Ctl()->ItemLong(2, 78));
   EXPECT_DOUBLE_EQ(w->Monit()->Marker().x0, double(uint32_t(core.GetCycle()) * mrct));
@@ -243,18 +331,18 @@ TEST_F(PrssRecWindow, RecordOnATriggerBlinksThenMarksTheTriggerRecord) {
 TEST_F(PrssRecWindow, TheLinkStartsTheRecordingBeforeTheProgram) {
   Ctl()->Place(5000, true, true);
   ASSERT_TRUE(Poll());
-  OpenWindow();
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
   ASSERT_TRUE(w->LinkBox()->isChecked());
   ClearFrames();
   QTest::mouseClick(w->Btn("sbPlay"), Qt::LeftButton);
   std::vector<Frame> f;
-  ASSERT_TRUE(Pump(5000, [&] {
+  ASSERT_TRUE(Follow([&] {
     w->TimerMoveTimer();
     f = Frames(0x45);
     for (const Frame& x : f)
       if (x.start == 0x61) return true;
     return false;
-  }));
+  })) << Where();
   size_t rec = f.size(), prg = f.size();
   for (size_t i = 0; i < f.size(); ++i) {
     if (f[i].start == 0x16 && f[i].count == 1 && rec == f.size()) rec = i;
@@ -264,7 +352,7 @@ TEST_F(PrssRecWindow, TheLinkStartsTheRecordingBeforeTheProgram) {
   EXPECT_TRUE(Rec().IsRecording());
   w->Move().StopClick();
   w->tbStopMonitClick();
-  Pump(3000, [&] {
+  Follow([&] {
     w->TimerMoveTimer();
     return Idle() && w->Move().Step() == Stp::kIdle;
   });
@@ -273,26 +361,26 @@ TEST_F(PrssRecWindow, TheLinkStartsTheRecordingBeforeTheProgram) {
 TEST_F(PrssRecWindow, AnotherAxisSamplingStartsTheProgramAtOnceAndRefusesAPlainStart) {
   Ctl()->Place(5000, true, true);
   ASSERT_TRUE(Poll());
-  OpenWindow();
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
   EnvSetting.SmplActive = 1;
   EnvSetting.SmplAxis = 5;
   ClearFrames();
   QTest::mouseClick(w->Btn("sbPlay"), Qt::LeftButton);
-  ASSERT_TRUE(Pump(3000, [&] {
+  ASSERT_TRUE(Follow([&] {
     w->TimerMoveTimer();
     for (const Frame& x : Frames(0x45))
       if (x.start == 0x61) return true;
     return false;
-  }));
+  })) << Where();
   for (const Frame& x : Frames(0x45)) EXPECT_NE(x.start, 0x16);
   const QString refused = FormatMsg(MsgText(2098), {6});
   ASSERT_TRUE(w->MsgInfo());
   EXPECT_EQ(w->MsgInfo()->text(), refused);
   w->Move().StopClick();
-  ASSERT_TRUE(Pump(3000, [&] {
+  ASSERT_TRUE(Follow([&] {
     w->TimerMoveTimer();
     return w->Move().Step() == Stp::kIdle;
-  }));
+  })) << Where();
   delete w->MsgInfo();
   // A plain start says so too, in the same box.
   QTest::mouseClick(w->LinkBox(), Qt::LeftButton);
@@ -304,8 +392,8 @@ TEST_F(PrssRecWindow, AnotherAxisSamplingStartsTheProgramAtOnceAndRefusesAPlainS
 }
 
 TEST_F(PrssRecWindow, SavingBothFormatsKeepsThePortFunctionsAndOnlyTheBinaryInTheHistory) {
-  OpenWindow();
-  RecordNow();
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  ASSERT_NO_FATAL_FAILURE(RecordNow());
   QTemporaryDir dir;
   const QString base = dir.filePath(QStringLiteral("a"));
   QString filterSeen;
@@ -346,7 +434,7 @@ TEST_F(PrssRecWindow, SavingBothFormatsKeepsThePortFunctionsAndOnlyTheBinaryInTh
 }
 
 TEST_F(PrssRecWindow, OpeningTheViewerTwiceAsksFirst) {
-  OpenWindow();
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
   int opened = 0, raised = 0, closed = 0;
   SPrssViewerHook hook;
   hook.isOpen = [&] { return opened > closed; };

@@ -31,6 +31,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "app/LinkCommCtl.h"
@@ -51,6 +53,7 @@
 #include "record/ui/SetFileSavForm.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/FrameClose.h"
+#include "tests/app/SimLate.h"
 #include "tests/app/SimProgram.h"
 #include "tests/scan/ScanLine.h"
 #include "tests/support/InSight.h"
@@ -91,6 +94,7 @@ class NewUserPress : public ::testing::Test {
         ++lowSpeedWarnings;
         d->btnYes->click();
       } else if (qobject_cast<TSelectForm*>(m) && chooseRow >= 0) {
+        ++axisChoices;
         // The axis choice: the row-th offered axis, then OK.
         m->findChild<QListWidget*>(QStringLiteral("ListBox1"))->setCurrentRow(chooseRow);
         m->findChild<QPushButton*>(QStringLiteral("bSelectOne"))->click();
@@ -133,14 +137,34 @@ class NewUserPress : public ::testing::Test {
     for (int a = 0; a < kQntAxis; ++a) n += IsAxisCnct(a) != 0;
     return n;
   }
-  // ﾌﾟﾚｽﾌﾟﾛｸﾞﾗﾑ > 運転/ﾓﾆﾀ, the row-th offered axis (when asked), OK.
+  // ﾌﾟﾚｽﾌﾟﾛｸﾞﾗﾑ > 運転/ﾓﾆﾀ, the row-th offered axis (when asked), OK;
+  // without a window, noWindow tells where things stood.
   TSrvPrssCtrlForm* OpenRunWindow(int row) {
     chooseRow = row;
     QAction* act = w->Act(QStringLiteral("PrgMonit"));
-    if (!WaitFor([&] { return act->isVisible() && act->isEnabled(); }, 5000)) return nullptr;
+    // The menu follows the connected axes at the main window's next idle
+    // update: the bound is a backstop, a met wait returns at once.
+    const int choicesBefore = axisChoices;
+    if (!WaitFor([&] { return act->isVisible() && act->isEnabled(); }, 30000)) {
+      noWindow = "the menu item never came: " + Standing(act, choicesBefore);
+      return nullptr;
+    }
+    // The window opens inside the action (the axis choice is modal).
     act->trigger();
-    WaitFor([&] { return RunWindow() != nullptr; }, 2000);
+    if (!RunWindow()) noWindow = "the menu opened no window: " + Standing(act, choicesBefore);
     return RunWindow();
+  }
+  // Where the opening stood: the menu item, the axis choice, the axes, the
+  // boxes shown and what the simulator last took in and answered.
+  std::string Standing(QAction* act, int choicesBefore) const {
+    std::ostringstream s;
+    s << "the item " << (act->isVisible() ? "shown" : "hidden") << " and " << (act->isEnabled() ? "enabled" : "disabled")
+      << "; the axis choice asked " << axisChoices - choicesBefore << " times; axes connected:";
+    for (int a = 0; a < kQntAxis; ++a)
+      if (IsAxisCnct(a)) s << ' ' << a;
+    s << ", held by a job: mask " << AxisBusyMask.load() << "; boxes: " << home.boxes.Texts() << "; "
+      << test::SimLastText(sim.late);
+    return s.str();
   }
   TSrvPrssCtrlForm* RunWindow() const {
     for (QMdiSubWindow* s : w->MdiArea()->subWindowList())
@@ -162,6 +186,47 @@ class NewUserPress : public ::testing::Test {
         [this] { return test::AxisTreeNodes(*w); }, 30000, &sim.late));
   }
   bool Shown(const QString& text) const { return home.boxes.Shown(text); }
+  // Where the press run of window f stands: its program step, the axis's
+  // connection, servo, home and position as the status polls bring them,
+  // and the judgement shown.
+  static std::string MoveState(const QPointer<TSrvPrssCtrlForm>& f) {
+    if (!f) return "the window closed";
+    const int a = f->Axis();
+    std::ostringstream s;
+    s << "step " << int(f->Move().Step()) << (IsAxisCnct(a) ? ", connected" : ", lost")
+      << (IsServoOn(a) ? ", servo on" : ", servo off") << (IsHomeCmplt(a) ? ", home" : ", no home") << ", position "
+      << MapItemLong(a, mi::PNOW) << ", judgement \"" << f->Panel("pnlJdgMove")->text().toStdString() << '"';
+    return s.str();
+  }
+  // Waits until done() while the press run of window f moves on
+  // (MoveState changes); false once it stood still longer than twice the
+  // link's longest wait (a request's tries, after which the axis is lost).
+  static bool WaitWhileMoving(TSrvPrssCtrlForm* f, const std::function<bool()>& done) {
+    test::StillWatch watch(2 * test::kLinkTries * SCommTimes{}.Modbus);
+    const QPointer<TSrvPrssCtrlForm> p(f);
+    bool met = false;
+    test::PumpUntil([&] { return (met = done()) || watch.Still(MoveState(p), -1); }, INT32_MAX);
+    return met;
+  }
+  std::string Where(TSrvPrssCtrlForm* f) const {
+    return MoveState(f) + "; boxes: " + home.boxes.Texts() + "; " + test::SimLastText(sim.late);
+  }
+  // Waits until done() while the recording moves on (the engine's records
+  // or its state change); false once it stood still longer than twice the
+  // engine's longest wait (each of its wait states ends at its stall limit
+  // of 30 s), which its own deadlines never let it do.
+  static bool WaitWhileRecording(const CPrssMonitCore& core, const std::function<bool()>& done) {
+    test::StillWatch watch(60000);
+    bool met = false;
+    test::PumpUntil(
+        [&] {
+          return (met = done()) ||
+                 watch.Still(std::to_string(core.GetRecordsStored()) + (core.IsDoneErr() ? " err" : ""),
+                             int(core.GetState()));
+        },
+        INT32_MAX);
+    return met;
+  }
   void Shot(const QString& name) const { test::ShotOfScreen(w.get(), name); }
 
   test::SimProgram sim;
@@ -171,6 +236,8 @@ class NewUserPress : public ::testing::Test {
   test::ScanEndCounter scans;
   int manuAnswers = 0;
   int chooseRow = -1;
+  int axisChoices = 0;
+  std::string noWindow;  // why OpenRunWindow opened none
   int lowSpeedWarnings = 0;
 };
 
@@ -183,7 +250,7 @@ TEST_F(NewUserPress, TwoAxisBoardRunsAProgramToItsJudgement) {
          QStringLiteral("AA06")},
         2);
   TSrvPrssCtrlForm* f = OpenRunWindow(0);
-  ASSERT_NE(f, nullptr) << "no run window; boxes: " << home.boxes.Texts();
+  ASSERT_NE(f, nullptr) << noWindow;
   EXPECT_EQ(f->Axis(), 0);
   EXPECT_EQ(lowSpeedWarnings, 0) << "nothing is recorded, so nothing is warned of";
   EXPECT_EQ(f->Monit(), nullptr);
@@ -192,16 +259,16 @@ TEST_F(NewUserPress, TwoAxisBoardRunsAProgramToItsJudgement) {
 
   // Servo on, home, program 0 started with ▶.
   f->Btn("sbServoP")->click();
-  ASSERT_TRUE(WaitFor([] { return IsServoOn(0) != 0; }, 5000));
+  ASSERT_TRUE(WaitWhileMoving(f, [&] { return IsServoOn(0) != 0; })) << Where(f);
   f->Btn("sbHomeP")->click();
-  ASSERT_TRUE(WaitFor([&] { return IsHomeCmplt(0) != 0 && f->Btn("sbPlay")->isEnabled(); }, 10000));
+  ASSERT_TRUE(WaitWhileMoving(f, [&] { return IsHomeCmplt(0) != 0 && f->Btn("sbPlay")->isEnabled(); })) << Where(f);
   QLabel* total = f->Panel("pnlJdgMove");
   ASSERT_NE(total, nullptr);
   EXPECT_EQ(total->text(), MsgText(kMsgJdgTotal));
   f->PrgCombo()->setCurrentIndex(0);
   f->Btn("sbPlay")->click();
-  ASSERT_TRUE(WaitFor([&] { return total->text() != MsgText(kMsgJdgTotal); }, 15000))
-      << "no judgement; boxes: " << home.boxes.Texts();
+  ASSERT_TRUE(WaitWhileMoving(f, [&] { return total->text() != MsgText(kMsgJdgTotal); }))
+      << "no judgement: " << Where(f);
   EXPECT_TRUE(total->text() == MsgText(kMsgJdgOk) || total->text() == MsgText(kMsgJdgNg));
   EXPECT_TRUE(test::WhollyInSight(total)) << "the judgement is in sight";
 
@@ -211,7 +278,7 @@ TEST_F(NewUserPress, TwoAxisBoardRunsAProgramToItsJudgement) {
   // cell goes.
   // (The window refuses a close while its run step still waits for the
   // status that ends it, a moment after the buttons are free again.)
-  ASSERT_TRUE(WaitFor([&] { return f->Move().Step() == Stp::kIdle && !IsPcMotionActive(0); }, 5000));
+  ASSERT_TRUE(WaitWhileMoving(f, [&] { return f->Move().Step() == Stp::kIdle && !IsPcMotionActive(0); })) << Where(f);
   ASSERT_TRUE(test::ClickFrameClose(w->MdiArea()->subWindowList().front()));
   ASSERT_TRUE(WaitFor([&] { return w->MdiArea()->subWindowList().isEmpty(); }, 5000));
   home.boxes.boxes.clear();
@@ -246,10 +313,11 @@ TEST_F(NewUserPress, BoardWithoutPressChannelsIsToldWhy) {
 TEST_F(NewUserPress, SaveDialogNamesEachPatternOnce) {
   Start({QStringLiteral("--axes"), QStringLiteral("1"), QStringLiteral("--press")}, 1);
   TSrvPrssCtrlForm* f = OpenRunWindow(0);
-  ASSERT_NE(f, nullptr) << home.boxes.Texts();
+  ASSERT_NE(f, nullptr) << noWindow;
   EXPECT_EQ(lowSpeedWarnings, 1);
   QToolButton* save = f->Tool("tbSaveMonit");
-  ASSERT_TRUE(WaitFor([&] { return save->isEnabled(); }, 10000)) << "the channel setup did not end";
+  ASSERT_TRUE(WaitWhileRecording(f->Monit()->Core(), [&] { return save->isEnabled(); }))
+      << "the channel setup did not end: " << Where(f);
   QStringList filters;
   SetFileDlgRunner([&](QFileDialog& d) {
     filters = d.nameFilters();
@@ -267,26 +335,42 @@ TEST_F(NewUserPress, SaveDialogNamesEachPatternOnce) {
 TEST_F(NewUserPress, RecordedStrokeFollowsTheProgram) {
   Start({QStringLiteral("--axes"), QStringLiteral("1"), QStringLiteral("--press")}, 1);
   TSrvPrssCtrlForm* f = OpenRunWindow(0);
-  ASSERT_NE(f, nullptr) << home.boxes.Texts();
+  ASSERT_NE(f, nullptr) << noWindow;
   ASSERT_NE(f->Monit(), nullptr);
-  ASSERT_TRUE(WaitFor([&] { return f->Tool("tbSaveMonit")->isEnabled(); }, 10000)) << "the channel setup";
+  ASSERT_TRUE(WaitWhileRecording(f->Monit()->Core(), [&] { return f->Tool("tbSaveMonit")->isEnabled(); }))
+      << "the channel setup did not end: " << Where(f);
   EXPECT_TRUE(f->LinkBox()->isChecked());
   f->Btn("sbServoP")->click();
-  ASSERT_TRUE(WaitFor([] { return IsServoOn(0) != 0; }, 5000));
+  ASSERT_TRUE(WaitWhileMoving(f, [&] { return IsServoOn(0) != 0; })) << Where(f);
   f->Btn("sbHomeP")->click();
-  ASSERT_TRUE(WaitFor([&] { return IsHomeCmplt(0) != 0 && f->Btn("sbPlay")->isEnabled(); }, 10000));
+  ASSERT_TRUE(WaitWhileMoving(f, [&] { return IsHomeCmplt(0) != 0 && f->Btn("sbPlay")->isEnabled(); })) << Where(f);
   f->PrgCombo()->setCurrentIndex(0);
   QElapsedTimer run;
   run.start();
   f->Btn("sbPlay")->click();
   QLabel* total = f->Panel("pnlJdgMove");
-  ASSERT_TRUE(WaitFor([&] { return total->text() != MsgText(kMsgJdgTotal); }, 20000)) << home.boxes.Texts();
+  ASSERT_TRUE(WaitWhileMoving(f, [&] { return total->text() != MsgText(kMsgJdgTotal); })) << Where(f);
   EXPECT_EQ(total->text(), MsgText(kMsgJdgOk)) << "the program's own judgement bands";
-  // The recording has read past the run's end.
+  // The recording has read past the run's end: the controller samples as
+  // time goes by from the start, which came after the click, so records
+  // of all the time from the click to the judgement and then some hold the
+  // whole run; a recording that filled its buffer first ends with all its
+  // records. However long a busy machine takes to read them, the read is
+  // followed while it moves on.
   const CPrssMonitCore& core = f->Monit()->Core();
-  const qint64 ranMs = run.elapsed();
-  ASSERT_TRUE(WaitFor([&] { return qint64(core.GetRecordsStored()) * core.GetCycle() > ranMs + 200; }, 30000));
   const SMonitPrssDat& d = *core.GetDat();
+  const qint64 ranMs = run.elapsed();
+  const auto where = [&] {
+    std::ostringstream s;
+    s << "the engine at state " << int(core.GetState()) << (core.IsDoneOk() ? ", done" : "")
+      << (core.IsDoneErr() ? ", ended with an error" : "") << ", " << d.RcrdStored << " records of " << d.BfCy
+      << " ms read of " << d.Rcrd << " at most, the run took " << ranMs << " ms; " << test::SimLastText(sim.late);
+    return s.str();
+  };
+  ASSERT_TRUE(WaitWhileRecording(core, [&] {
+    return qint64(core.GetRecordsStored()) * core.GetCycle() > ranMs + 200 || core.IsDoneOk() || core.IsDoneErr();
+  })) << where();
+  ASSERT_FALSE(core.IsDoneErr()) << where();
   double posMax = -1e9, speedMax = 0, loadMax = 0;
   for (uint32_t j = 0; j < d.RcrdStored; ++j)
     for (int c = 0; c < 4; ++c) {
@@ -312,12 +396,12 @@ TEST_F(NewUserPress, RecordedStrokeFollowsTheProgram) {
 TEST_F(NewUserPress, DirectMoveStandsWhereTyped) {
   Start({QStringLiteral("--axes"), QStringLiteral("1"), QStringLiteral("--press")}, 1);
   TSrvPrssCtrlForm* f = OpenRunWindow(0);
-  ASSERT_NE(f, nullptr) << home.boxes.Texts();
+  ASSERT_NE(f, nullptr) << noWindow;
   f->Pages()->setCurrentIndex(1);
   f->Btn("sbServoT")->click();
-  ASSERT_TRUE(WaitFor([] { return IsServoOn(0) != 0; }, 5000));
+  ASSERT_TRUE(WaitWhileMoving(f, [&] { return IsServoOn(0) != 0; })) << Where(f);
   f->Btn("sbHomeT")->click();
-  ASSERT_TRUE(WaitFor([&] { return IsHomeCmplt(0) != 0 && f->Btn("sbPlayTeach")->isEnabled(); }, 10000));
+  ASSERT_TRUE(WaitWhileMoving(f, [&] { return IsHomeCmplt(0) != 0 && f->Btn("sbPlayTeach")->isEnabled(); })) << Where(f);
   QLineEdit* target = f->Edt(kEdtDirctPos);
   target->activateWindow();
   QTest::mouseClick(target, Qt::LeftButton);
@@ -328,8 +412,9 @@ TEST_F(NewUserPress, DirectMoveStandsWhereTyped) {
   ASSERT_EQ(target->text(), QStringLiteral("123.456"));
   f->Btn("sbPlayTeach")->click();
   QTableWidgetItem* shown = f->StatGrid()->item(0, 1);
-  EXPECT_TRUE(WaitFor([&] { return shown->text() == QStringLiteral("123.456"); }, 10000)) << shown->text().toStdString();
-  EXPECT_TRUE(WaitFor([&] { return f->Move().Step() == Stp::kIdle && !IsPcMotionActive(0); }, 5000));
+  EXPECT_TRUE(WaitWhileMoving(f, [&] { return shown->text() == QStringLiteral("123.456"); }))
+      << shown->text().toStdString() << "; " << Where(f);
+  EXPECT_TRUE(WaitWhileMoving(f, [&] { return f->Move().Step() == Stp::kIdle && !IsPcMotionActive(0); })) << Where(f);
   EXPECT_EQ(shown->text(), QStringLiteral("123.456")) << "the press stays where it was sent";
 }
 
@@ -365,7 +450,7 @@ TEST_F(NewUserPress, PortAndStatusGridsArePaintedByKind) {
   Start({QStringLiteral("--axes"), QStringLiteral("1"), QStringLiteral("--press"), QStringLiteral("--control"), control},
         1);
   TSrvPrssCtrlForm* f = OpenRunWindow(0);
-  ASSERT_NE(f, nullptr) << home.boxes.Texts();
+  ASSERT_NE(f, nullptr) << noWindow;
   QPushButton* io = f->Btn("sbDspInOut");
   if (!io->isChecked()) io->click();
   auto* in = f->findChild<QTableWidget*>(QStringLiteral("PinGrid"));
@@ -460,7 +545,7 @@ TEST_P(NewUserPressLayout, DiagramJudgementAndPortColumnsInSight) {
     ASSERT_EQ(w->screen()->size(), QSize(1280, 800));
   }
   TSrvPrssCtrlForm* f = OpenRunWindow(0);
-  ASSERT_NE(f, nullptr) << home.boxes.Texts();
+  ASSERT_NE(f, nullptr) << noWindow;
   QMdiSubWindow* frame = w->MdiArea()->subWindowList().front();
   ASSERT_TRUE(WaitFor([&] { return f->isVisible(); }, 2000));
   QApplication::processEvents();

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -67,5 +68,35 @@ inline void PumpFor(int ms) {
   t.start();
   PumpUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
 }
+
+// Follows a run that a wait is bounded by, for as long as it moves on:
+// Still(mark, step) is true once the run has stood still for ms, its mark
+// (what moving on changes: counts, outcomes, states that do not recur)
+// the same and its step going only round steps it stood at since the mark
+// last changed (a run that asks again and again for a count is not moving
+// on). The bound is then the run's own longest wait, never a guess of how
+// soon a busy machine gets there.
+class StillWatch {
+ public:
+  explicit StillWatch(int ms) : ms_(ms) { since_.start(); }
+  bool Still(const std::string& mark, int step) {
+    const uint64_t bit = step >= 0 && step < 64 ? uint64_t{1} << step : 0;
+    if (mark != mark_) {
+      mark_ = mark;
+      seen_ = 0;
+      since_.restart();
+    } else if (bit && !(seen_ & bit)) {
+      since_.restart();
+    }
+    seen_ |= bit;
+    return since_.elapsed() > ms_;
+  }
+
+ private:
+  int ms_;
+  QElapsedTimer since_;
+  std::string mark_;
+  uint64_t seen_ = 0;
+};
 
 }  // namespace tavi::test
