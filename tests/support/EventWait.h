@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 
 namespace tavi::test {
@@ -25,6 +26,34 @@ inline bool PumpUntil(const std::function<bool()>& cond, int ms) {
   wake.start(2);
   while (!cond()) {
     if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
+}
+
+// Processes events until cond holds (true), or until progress() has not
+// changed for stillMs (false): a wait on work that ends by its own
+// time-outs, however slowly a busy machine runs it, fails only once the
+// work has stood still for longer than the longest of them. progress is
+// looked at every 50 ms.
+inline bool PumpWhileMoving(const std::function<bool()>& cond, const std::function<uint64_t()>& progress,
+                            int stillMs) {
+  QElapsedTimer still, look;
+  still.start();
+  look.start();
+  uint64_t seen = progress();
+  QTimer wake;
+  wake.start(2);
+  while (!cond()) {
+    if (look.elapsed() >= 50) {
+      look.restart();
+      if (const uint64_t p = progress(); p != seen) {
+        seen = p;
+        still.restart();
+      }
+    }
+    if (still.elapsed() > stillMs) return false;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
