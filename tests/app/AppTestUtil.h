@@ -266,8 +266,9 @@ inline std::string SimLastTaken(const SimLateLog* sim) {
   const SimSeen seen = sim->Seen();
   if (seen.taken.empty()) return "the simulator took in no request";
   const SimTaken& t = seen.taken.back();
+  const int64_t agoMs = (int64_t(TimeGetUs()) - int64_t(t.arrivedUs)) / 1000;
   return "the simulator took in " + std::to_string(t.read) + " requests, the last (station " +
-         std::to_string(t.station) + ") " + std::to_string((int64_t(TimeGetUs()) - int64_t(t.arrivedUs)) / 1000) + " ms ago";
+         std::to_string(t.station) + ") " + std::to_string(agoMs) + " ms ago";
 }
 
 // Judges the misses as JudgeMisses does, handling the events of the test's

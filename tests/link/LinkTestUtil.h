@@ -216,8 +216,9 @@ class LineWatch {
       if (f.count == 0) return t;
       t += ", the last ";
       // An old-protocol frame as its text between STX and ETX, others in hex.
+      const auto printable = [](uint8_t c) { return c >= 0x20 && c < 0x7F; };
       const bool text = f.bytes.size() > 2 && f.bytes.front() == 0x02 && f.bytes.back() == 0x03 &&
-                        std::all_of(f.bytes.begin() + 1, f.bytes.end() - 1, [](uint8_t c) { return c >= 0x20 && c < 0x7F; });
+                        std::all_of(f.bytes.begin() + 1, f.bytes.end() - 1, printable);
       if (text) {
         t += std::string(f.bytes.begin() + 1, f.bytes.end() - 1);
       } else {
