@@ -232,6 +232,39 @@ inline std::vector<int> MissedAxes(const SimLateLog* sim, int axes) {
   return out;
 }
 
+// The frames the program has written since it was made, as its link keeps
+// them (FramesWrittenSince).
+class WrittenFrames {
+ public:
+  uint64_t Count() {
+    const std::vector<SWrittenFrame> f = FramesWrittenSince(sinceUs_);
+    if (!f.empty()) {
+      count_ += f.size();
+      sinceUs_ = f.back().WrittenUs + 1;
+      lastUs_ = f.back().WrittenUs;
+    }
+    return count_;
+  }
+  // What a wait that stood still for ms saw of them.
+  std::string Text(int ms) {
+    Count();
+    std::string t = "the program wrote no frame for " + std::to_string(ms) + " ms (" + std::to_string(count_) +
+                    " since the wait began";
+    if (count_ > 0) t += ", the last " + std::to_string((TimeGetUs() - lastUs_) / 1000) + " ms ago";
+    return t + ")";
+  }
+
+ private:
+  uint64_t sinceUs_ = TimeGetUs();
+  uint64_t lastUs_ = 0;
+  uint64_t count_ = 0;
+};
+
+// What the simulator last took in and answered, by its own record.
+inline std::string SimLastTaken(const SimLateLog* sim) {
+  return sim ? SimLastText(*sim) : "the simulator's record is not kept";
+}
+
 // Judges the misses as JudgeMisses does, handling the events of the test's
 // thread while it waits.
 inline MissJudgement JudgeMisses(const SimLateLog& sim, uint64_t sinceUs, const std::vector<int>& missed) {
@@ -263,8 +296,13 @@ inline ::testing::AssertionResult WaitScanFound(QWidget& mainForm, const std::fu
     const char* const which = excuses ? " of connect pressed once more" : "";
     const auto asked = [&] { return now().answered > mark.answered; };
     const auto ended = [&] { return now().scansEnded > mark.scansEnded; };
-    if (!WaitFor([&] { return asked() || ended(); }, ms))
-      return ::testing::AssertionFailure() << "no connection scan" << which << " ended within " << ms << " ms";
+    // The scan ends by its own time-outs, however slowly a busy machine
+    // runs it: the wait fails only once the program has written no frame
+    // for ms.
+    WrittenFrames written;
+    if (!PumpWhileMoving([&] { return asked() || ended(); }, [&] { return std::to_string(written.Count()); }, ms))
+      return ::testing::AssertionFailure() << "no connection scan" << which << " ended, and " << written.Text(ms)
+                                           << "; " << SimLastTaken(sim);
     // The tree is built as the scan's window closes (seen here a moment
     // later than a MANU choice may be); the choice comes once the questions
     // the program asks first are answered.

@@ -19,6 +19,7 @@ class FakeLink final : public ICommCtl {
   }
   void Start() {
     exists_ = true;
+    started_ = true;
     thread_ = std::thread([this] {
       while (!terminate_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       std::this_thread::sleep_for(std::chrono::milliseconds(drainMs_));
@@ -29,13 +30,20 @@ class FakeLink final : public ICommCtl {
   int IsAbort() const override { return abort_; }
   void SetCnctChk(int on) override { cnct_ = on; }
   int IsCnctChk() const override { return cnct_; }
-  bool ThreadExists() const override { return exists_; }
+  bool ThreadExists() const override {
+    const bool exists = exists_;
+    if (!exists && started_) ++looksAfterEnd_;
+    return exists;
+  }
+  // How often the thread was looked at after it had ended.
+  int LooksAfterEnd() const { return looksAfterEnd_; }
   void RequestTerminate() override { terminate_ = true; }
 
  private:
   int drainMs_;
   std::atomic<int> abort_{0}, cnct_{0};
-  std::atomic<bool> exists_{false}, terminate_{false};
+  std::atomic<bool> exists_{false}, terminate_{false}, started_{false};
+  mutable std::atomic<int> looksAfterEnd_{0};
   std::thread thread_;
 };
 

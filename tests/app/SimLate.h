@@ -734,29 +734,4 @@ inline MissJudgement JudgeMisses(const SimLateLog& sim, uint64_t sinceUs, const 
   return j;
 }
 
-// What the simulator last did, for a wait that was not met: the last
-// request it took in and the last reply it wrote (their frames, shortened,
-// and how long before now), or that it took in nothing.
-inline std::string SimLastText(const SimLateLog& sim) {
-  const SimSeen seen = sim.Seen();
-  const uint64_t now = TimeGetUs();
-  const auto frame = [](const std::vector<uint8_t>& b) {
-    return FrameHex(b.data(), std::min<size_t>(b.size(), 16)) + (b.size() > 16 ? " ..." : "");
-  };
-  if (seen.taken.empty() && seen.replies.empty()) return "the simulator took in nothing";
-  std::string s;
-  if (!seen.taken.empty()) {
-    const SimTaken& t = seen.taken.back();
-    s = "the simulator last took in " + frame(t.request) + " of station " + std::to_string(t.station) + " at " +
-        MsFrom(t.arrivedUs, now) + (t.answered ? "" : " (unanswered)") + " (" + std::to_string(seen.taken.size()) +
-        " kept)";
-  }
-  if (!seen.replies.empty()) {
-    const SimReply& r = seen.replies.back();
-    s += (s.empty() ? "the simulator" : ";") + std::string(" last answered ") + frame(r.reply) + " at " +
-         MsFrom(r.endedUs, now) + " to " + frame(r.request);
-  }
-  return s;
-}
-
 }  // namespace tavi::test

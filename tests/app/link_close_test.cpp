@@ -2,15 +2,16 @@
 // controller that does not answer.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include "app/LinkCommCtl.h"
 #include "app/MainForm.h"
+#include "common/ErrCodes.h"
 #include "data/AxisData.h"
 #include "link/CommThread.h"
 #include "link/CommUnit.h"
 #include "link/ModbusReq.h"
+#include "link/TryLog.h"
 #include "platform/FakeLine.h"
 #include "tests/app/AppTestUtil.h"
 
@@ -21,7 +22,11 @@ using test::SettingsText;
 using test::TempHome;
 using test::WaitFor;
 
-TEST(MainFormLink, ClosingEndsTheWaitingThreadWithinASecondAndWritesSettings) {
+// The thread waits for the reply without limit (as the user's setting
+// without a receive time-out has it), so only the close can end its wait:
+// the thread has ended when the close returns, no try of the request was
+// given up on a time-out, and the close has written the settings.
+TEST(MainFormLink, ClosingEndsTheWaitingThreadAndWritesSettings) {
   TempHome home;
   home.WriteSettings(SettingsText());
   InstallLink();
@@ -42,16 +47,16 @@ TEST(MainFormLink, ClosingEndsTheWaitingThreadWithinASecondAndWritesSettings) {
 
   // The thread sends a request nobody answers and waits for the reply.
   SetAxisCnct(0, 1);
-  ASSERT_NE(CreateCommThread(kProtocolModbus, false, nullptr, nullptr), nullptr);
+  const uint64_t since = TimeGetUs();
+  ASSERT_NE(CreateCommThread(kProtocolModbus, true, nullptr, nullptr), nullptr);
   ASSERT_EQ(ModbusReadRegisters(0, 0x9000, 2, 0), 0);
   ASSERT_TRUE(WaitFor([&] { return pair.BytesWritten(0) > 0; }));
 
   w->Act("SetFontSmallest")->trigger();
-  QElapsedTimer clock;
-  clock.start();
   w->close();
-  EXPECT_LT(clock.elapsed(), 1000);
-  EXPECT_EQ(pCommThread.load(), nullptr);
+  EXPECT_EQ(pCommThread.load(), nullptr) << "the close left the thread waiting";
+  for (const SGivenUpTry& t : TriesGivenUpSince(since))
+    EXPECT_NE(t.Code, kErrRecvTimeout) << "try " << t.Try << " was given up on its time-out";
   EXPECT_FALSE(w->isVisible());
   w.reset();
   EXPECT_TRUE(home.ReadSettings().contains("Font:8\r\n"));

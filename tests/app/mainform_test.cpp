@@ -552,7 +552,10 @@ TEST(MainFormTools, HelpWithoutItsFileDoesNothing) {
 
 // ---- Close and disconnect --------------------------------------------------------
 
-TEST(MainFormClose, ClosingStopsTheThreadWithinASecondAndWritesSettings) {
+// The close waits for the thread, which drains for a while once asked to
+// end, and stops waiting once it has ended: it looks at the ended thread a
+// few times at most, not on every tick of its deadline.
+TEST(MainFormClose, ClosingStopsTheThreadAsItEndsAndWritesSettings) {
   TempHome home;
   home.WriteSettings(SettingsText());
   FakeLink link(150);
@@ -562,10 +565,9 @@ TEST(MainFormClose, ClosingStopsTheThreadWithinASecondAndWritesSettings) {
   ASSERT_TRUE(WaitFor([&] { return w->findChild<QTimer*>("Timer1")->isActive(); }));
   link.Start();
   w->Act("SetFontSmallest")->trigger();
-  QElapsedTimer clock;
-  clock.start();
   w->close();
-  EXPECT_LT(clock.elapsed(), 1000);
+  EXPECT_GT(link.LooksAfterEnd(), 0) << "the close did not wait for the thread";
+  EXPECT_LE(link.LooksAfterEnd(), 5) << "the close went on waiting after the thread had ended";
   EXPECT_FALSE(link.ThreadExists());
   EXPECT_EQ(link.IsAbort(), 1);
   EXPECT_FALSE(w->isVisible());

@@ -172,6 +172,7 @@ class SimLine {
     dev->Open("sim", 115200, nullptr);
     server = std::make_unique<sim::CSimServer>(bus, std::move(dev));
     server->SetTrace([this](bool rx, const uint8_t* p, size_t n) {
+      watch.Note(rx, p, n);
       if (!rx) return;
       log.Add(p, n);
       if (onFrame) onFrame(p, n);
@@ -191,6 +192,7 @@ class SimLine {
   FakeLinePair pair;
   sim::CSimBus bus;
   std::vector<sim::CSimAxis*> ctls;
+  LineWatch watch;  // where the line stood, for a wait that ran out
   std::unique_ptr<sim::CSimServer> server;
   std::unique_ptr<TCommThread> thread;
   RecordingUi ui;
@@ -215,6 +217,7 @@ class AsciiSimLine {
     auto dev = pair.TakeEnd(1);
     dev->Open("sim", 115200, nullptr);
     server = std::make_unique<sim::CSimServer>(std::make_unique<sim::CSimAsciiFrontEnd>(line), std::move(dev));
+    watch.Follow(*server);
     server->Start();
     CommUnit().SetLine(pair.TakeEnd(0));
     EXPECT_EQ(CommUnit().Open("fake", 4), 0);
@@ -239,6 +242,7 @@ class AsciiSimLine {
   FakeLinePair pair;
   sim::CSimAsciiLine line;
   sim::CSimAsciiAxis* ctl = nullptr;
+  LineWatch watch;  // where the line stood, for a wait that ran out
   std::unique_ptr<sim::CSimServer> server;
   std::unique_ptr<TCommThread> thread;
   RecordingUi ui;

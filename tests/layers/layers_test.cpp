@@ -104,6 +104,9 @@ std::vector<std::string> Violations(const fs::path& root) {
       std::ifstream in(f.path());
       std::string line;
       for (int n = 1; std::getline(in, line); ++n) {
+        // Only a line with an include can match; the expression is slow on
+        // every other line of the tree.
+        if (line.find("include") == std::string::npos) continue;
         std::smatch m;
         if (!std::regex_search(line, m, kInclude)) continue;
         const std::string to = m[1].str(), header = to + "/" + m[2].str();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include "link/CommUnit.h"
 #include "link/ModbusReply.h"
 #include "platform/Clock.h"
+#include "sim/SimServer.h"
 #include "sim/SimStation.h"
 #include "tests/link/QueuedReq.h"
 
@@ -174,6 +176,73 @@ constexpr uint32_t kRequestTriesMs = 3 * kProgramReplyMs;
 // The reply time-out of the tests of a controller that stops answering:
 // the link gives it up after three tries of 200 ms.
 constexpr int kGiveUpSoonMs = 200;
+
+// The longest one request of the program may take on the line: every try
+// given up on the program's reply time-out (three tries).
+constexpr int kProgramRequestMs = 3 * kProgramReplyMs;
+
+// Where a line stood when a wait on it ran out, from both sides' record:
+// the program's last log lines, each with how long before the look it
+// came, and the requests the simulator's server took in and the replies
+// it wrote, the last of each with its age. Follow the server before the
+// program writes; the watch must outlive the server's running.
+class LineWatch {
+ public:
+  // Follows the server's frames from now on through its trace hook (a
+  // test that sets its own trace takes it over; a rig's own trace calls
+  // Note).
+  void Follow(sim::CSimServer& server) {
+    server.SetTrace([this](bool rx, const uint8_t* p, size_t n) { Note(rx, p, n); });
+  }
+  // A frame the server took in (rx) or is writing.
+  void Note(bool rx, const uint8_t* p, size_t n) {
+    std::lock_guard<std::mutex> g(m_);
+    SFrame& f = rx ? request_ : reply_;
+    f.bytes.assign(p, p + n);
+    f.atMs = TimeGetMs();
+    ++f.count;
+  }
+  std::string Text(RecordingUi& ui, size_t lines = 4) const {
+    const uint32_t now = TimeGetMs();
+    const auto age = [now](uint32_t at) { return std::to_string(DiffTimeMs(now, at)) + " ms ago"; };
+    std::string out = "the program's last log lines:";
+    {
+      std::lock_guard<std::mutex> g(ui.m);
+      if (ui.log.empty()) out += " none";
+      for (size_t i = ui.log.size() > lines ? ui.log.size() - lines : 0; i < ui.log.size(); ++i)
+        out += "\n  " + ui.log[i].toStdString() + " (" + age(ui.logMs[i]) + ")";
+      out += "\n  errors told: " + std::to_string(ui.errors.size());
+    }
+    std::lock_guard<std::mutex> g(m_);
+    const auto frame = [&age](const char* what, const SFrame& f) {
+      std::string t = std::string("\nthe simulator ") + what + " " + std::to_string(f.count);
+      if (f.count == 0) return t;
+      t += ", the last ";
+      // An old-protocol frame as its text between STX and ETX, others in hex.
+      const auto printable = [](uint8_t c) { return c >= 0x20 && c < 0x7F; };
+      const bool text = f.bytes.size() > 2 && f.bytes.front() == 0x02 && f.bytes.back() == 0x03 &&
+                        std::all_of(f.bytes.begin() + 1, f.bytes.end() - 1, printable);
+      if (text) {
+        t += std::string(f.bytes.begin() + 1, f.bytes.end() - 1);
+      } else {
+        static const char* const kHex = "0123456789ABCDEF";
+        for (size_t i = 0; i < f.bytes.size(); ++i)
+          t += std::string(i ? " " : "") + kHex[f.bytes[i] >> 4] + kHex[f.bytes[i] & 15];
+      }
+      return t + " (" + age(f.atMs) + ")";
+    };
+    return out + frame("took in requests:", request_) + frame("wrote replies:", reply_);
+  }
+
+ private:
+  struct SFrame {
+    std::vector<uint8_t> bytes;
+    uint32_t atMs = 0;
+    uint64_t count = 0;
+  };
+  mutable std::mutex m_;
+  SFrame request_, reply_;
+};
 
 // A Modbus communication thread on the process' port object, started,
 // with the given reply time limit and the UI called directly.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,7 @@
 #include "sim/SimBus.h"
 #include "sim/SimFault.h"
 #include "sim/SimServer.h"
+#include "tests/app/SimLate.h"
 #include "tests/support/ForwardingLine.h"
 
 namespace tavi {
@@ -106,8 +108,15 @@ class Rig {
         dev_->Put(before_.second);
         before_ = {};
       }
+      takenUs_.push_back(TimeGetUs());
     });
-    server_->SetLateHook([late = late](const sim::SSimLate&) { late->replies.fetch_add(1); });
+    server_->SetLateHook([this, late = late](const sim::SSimLate& r) {
+      {
+        std::lock_guard<std::mutex> g(m_);
+        endedUs_.push_back(r.EndedAtUs);
+      }
+      late->replies.fetch_add(1);
+    });
     server_->Start();
     CommUnit().SetLine(std::make_unique<LateLookLine>(pair_.TakeEnd(0), late));
     EXPECT_EQ(CommUnit().Open("fake", 4), 0);
@@ -174,6 +183,52 @@ class Rig {
     std::lock_guard<std::mutex> g(m_);
     return replies_;
   }
+  // Whether the simulator, by its own record, was late for one of the
+  // tries (one try after another of one request, the first `firstRequest`
+  // requests it took in): it took a try's request in (and wrote the frame
+  // armed for it) after the try was given up, or, where replies says it
+  // answers them, wrote a reply's last byte after the try's last look or
+  // not yet. Then what each try read tells nothing of the program: the
+  // text says so; empty where it was in time. Waits for the simulator's
+  // side as long as one reply time of the program.
+  std::string SimLateFor(const std::vector<SGivenUpTry>& tries, size_t firstRequest, bool replies) {
+    const size_t n = firstRequest + tries.size();
+    test::WaitFor(
+        [&] {
+          std::lock_guard<std::mutex> g(m_);
+          return takenUs_.size() >= n && (!replies || endedUs_.size() >= n);
+        },
+        test::kProgramReplyMs);
+    std::lock_guard<std::mutex> g(m_);
+    std::string late;
+    for (size_t i = 0; i < tries.size(); ++i) {
+      const SGivenUpTry& t = tries[i];
+      const size_t k = firstRequest + i;
+      const auto ms = [&t](uint64_t us) { return std::to_string((int64_t(us) - int64_t(t.WrittenUs)) / 1000); };
+      const std::string which = "try " + std::to_string(i) + " (written, given up at +" + ms(t.GaveUpUs) + " ms)";
+      if (k >= takenUs_.size())
+        late += which + ": its request not taken in yet; ";
+      else if (takenUs_[k] > t.GaveUpUs)
+        late += which + ": its request taken in at +" + ms(takenUs_[k]) + " ms; ";
+      else if (replies && k >= endedUs_.size())
+        late += which + ": its reply not written whole yet; ";
+      else if (replies && endedUs_[k] > t.GaveUpUs)
+        late += which + ": its reply's last byte written at +" + ms(endedUs_[k]) + " ms; ";
+    }
+    return late;
+  }
+  // The simulator's record of try i as SimLateFor reads it, for a failure.
+  std::string SimSide(const SGivenUpTry& t, size_t k) {
+    std::lock_guard<std::mutex> g(m_);
+    const auto ms = [&t](uint64_t us) { return std::to_string((int64_t(us) - int64_t(t.WrittenUs)) / 1000); };
+    std::string s = "written, last look at +" + ms(t.GaveUpUs) + " ms, held " + std::to_string(t.Held) +
+                    ", waiting " + std::to_string(t.Waiting) + ", read " + std::to_string(t.BytesRead()) +
+                    " in " + std::to_string(t.Pieces.Count) + " pieces; the simulator took its request in at ";
+    s += k < takenUs_.size() ? "+" + ms(takenUs_[k]) + " ms" : std::string("no time");
+    s += ", wrote its reply's last byte at ";
+    s += k < endedUs_.size() ? "+" + ms(endedUs_[k]) + " ms" : std::string("no time");
+    return s;
+  }
 
   std::shared_ptr<LateLookLine::SLate> late = std::make_shared<LateLookLine::SLate>();
 
@@ -190,6 +245,8 @@ class Rig {
   std::mutex m_;
   std::vector<std::vector<uint8_t>> requests_;
   std::vector<std::vector<uint8_t>> replies_;
+  std::vector<uint64_t> takenUs_;  // when each request was taken in
+  std::vector<uint64_t> endedUs_;  // when each reply's last byte went
 };
 
 // Each try of a request that is never answered is kept: its axis and
@@ -252,27 +309,39 @@ TEST(TryLog, EachTryGivenUpIsKeptWithItsTimes) {
 TEST(TryLog, EachTryGivenUpHoldingAReplyCutShortSaysSo) {
   for (const bool ascii : {false, true}) {
     SCOPED_TRACE(ascii ? "old protocol" : "Modbus RTU");
-    Rig rig(ascii);
-    rig.Fault("cut station=1 bytes=3 count=-1");
-    const uint64_t since = TimeGetUs();
-    EXPECT_EQ(rig.Ask(), kErrRecvTimeout);
-    const std::vector<SGivenUpTry> tries = TriesGivenUpSince(since);
-    ASSERT_EQ(tries.size(), 3u);
-    const size_t whole = ascii ? kAsciiFrameLen : 9;  // two registers: station, code, count, 4 bytes, CRC
-    for (const SGivenUpTry& t : tries) {
-      SCOPED_TRACE(t.Try);
-      EXPECT_EQ(t.Code, kErrRecvTimeout);
-      EXPECT_EQ(t.Held, whole - 3);
-      EXPECT_EQ(t.Unread, 0u);
-      EXPECT_EQ(t.BytesRead(), whole - 3);
-      ASSERT_GE(t.Pieces.Count, 1u);
-      const CCommUnit::SPiece& first = t.Pieces.Piece[0];
-      EXPECT_EQ(first.Kind, CCommUnit::EPiece::kRead);
-      EXPECT_GE(first.AtUs, t.WrittenUs);
-      EXPECT_LE(first.AtUs, t.GaveUpUs);
-      EXPECT_EQ(std::vector<uint8_t>(first.Head, first.Head + 2),
-                std::vector<uint8_t>(t.HeldHead, t.HeldHead + 2));
-      EXPECT_EQ(t.HeldHead[0], ascii ? kStx : 0x01);
+    // A case whose replies the simulator wrote late for a try's window
+    // (by its own record) is run once more, at most kScanExcusesMax times.
+    for (int excuses = 0;; ++excuses) {
+      Rig rig(ascii);
+      rig.Fault("cut station=1 bytes=3 count=-1");
+      const uint64_t since = TimeGetUs();
+      EXPECT_EQ(rig.Ask(), kErrRecvTimeout);
+      const std::vector<SGivenUpTry> tries = TriesGivenUpSince(since);
+      ASSERT_EQ(tries.size(), 3u);
+      if (const std::string late = rig.SimLateFor(tries, 0, true); !late.empty()) {
+        ASSERT_LT(excuses, test::kScanExcusesMax) << "the simulator was late once more: " << late;
+        std::printf("the simulator was late for a try: %sthe case is run once more\n", late.c_str());
+        std::fflush(stdout);
+        continue;
+      }
+      const size_t whole = ascii ? kAsciiFrameLen : 9;  // two registers: station, code, count, 4 bytes, CRC
+      for (const SGivenUpTry& t : tries) {
+        SCOPED_TRACE(t.Try);
+        SCOPED_TRACE(rig.SimSide(t, size_t(t.Try)));
+        EXPECT_EQ(t.Code, kErrRecvTimeout);
+        EXPECT_EQ(t.Held, whole - 3);
+        EXPECT_EQ(t.Unread, 0u);
+        EXPECT_EQ(t.BytesRead(), whole - 3);
+        ASSERT_GE(t.Pieces.Count, 1u);
+        const CCommUnit::SPiece& first = t.Pieces.Piece[0];
+        EXPECT_EQ(first.Kind, CCommUnit::EPiece::kRead);
+        EXPECT_GE(first.AtUs, t.WrittenUs);
+        EXPECT_LE(first.AtUs, t.GaveUpUs);
+        EXPECT_EQ(std::vector<uint8_t>(first.Head, first.Head + 2),
+                  std::vector<uint8_t>(t.HeldHead, t.HeldHead + 2));
+        EXPECT_EQ(t.HeldHead[0], ascii ? kStx : 0x01);
+      }
+      break;
     }
   }
 }
@@ -286,60 +355,73 @@ TEST(TryLog, EachTryGivenUpHoldingAReplyCutShortSaysSo) {
 TEST(TryLog, AFramePassedOverInATrysWindowIsKept) {
   for (const bool ascii : {false, true}) {
     SCOPED_TRACE(ascii ? "old protocol" : "Modbus RTU");
-    Rig rig(ascii);
-    std::vector<uint8_t> stray;
-    std::function<int()> next;
-    if (ascii) {
-      ASSERT_EQ(rig.Ask(), 0);
-      ASSERT_FALSE(rig.Replies().empty());
-      stray = rig.Replies().back();  // the status answer
-      next = [] { return AsciiReqMem(0, 0x6800); };
-    } else {
-      rig.Silent(true);
-      ASSERT_EQ(rig.Ask(), kErrRecvTimeout);  // two registers at 0x0610
-      stray = {0x01, 0x03, 0x04, 0x00, 0x00, 0x00, 0x00, 0, 0};
-      AppendModbusCrc(stray.data(), 7);
-      next = [] { return ModbusReadRegisters(0, 0x0610, 4, 1); };
-    }
-    rig.Silent(true);
-    std::vector<uint8_t> request;
-    {
-      // The frame the next request goes out as: the first one taken in
-      // after this.
-      const size_t before = rig.Requests().size();
-      const uint64_t since = TimeGetUs();
-      // Armed for the request once it is known: its bytes are the ones
-      // the program writes; the test builds them the same way.
+    // A case whose frame the simulator put on the line late for the first
+    // try's window (by its own record) is run once more, at most
+    // kScanExcusesMax times.
+    for (int excuses = 0;; ++excuses) {
+      Rig rig(ascii);
+      std::vector<uint8_t> stray;
+      std::function<int()> next;
       if (ascii) {
-        char text[kAsciiFrameBuf] = {};
-        ASSERT_EQ(AsciiBuildFrame(text, 0, "R4", 0x6800), 0);
-        request.assign(text, text + kAsciiFrameLen);
+        ASSERT_EQ(rig.Ask(), 0);
+        ASSERT_FALSE(rig.Replies().empty());
+        stray = rig.Replies().back();  // the status answer
+        next = [] { return AsciiReqMem(0, 0x6800); };
       } else {
-        request = {0x01, 0x03, 0x06, 0x10, 0x00, 0x04, 0, 0};
-        AppendModbusCrc(request.data(), 6);
+        rig.Silent(true);
+        ASSERT_EQ(rig.Ask(), kErrRecvTimeout);  // two registers at 0x0610
+        stray = {0x01, 0x03, 0x04, 0x00, 0x00, 0x00, 0x00, 0, 0};
+        AppendModbusCrc(stray.data(), 7);
+        next = [] { return ModbusReadRegisters(0, 0x0610, 4, 1); };
       }
-      rig.BeforeReplyTo(request, stray);
-      EXPECT_EQ(rig.Ask(next), kErrRecvTimeout);
-      const std::vector<SGivenUpTry> tries = TriesGivenUpSince(since);
-      ASSERT_EQ(tries.size(), 3u);
-      ASSERT_GT(rig.Requests().size(), before);
-      EXPECT_EQ(rig.Requests()[before], request);
-      const SGivenUpTry& t = tries.front();
-      EXPECT_EQ(t.Code, kErrRecvTimeout);
-      EXPECT_EQ(t.Held, 0u);
-      EXPECT_EQ(t.BytesRead(), stray.size());
-      const CCommUnit::SPiece* passed = nullptr;
-      for (size_t i = 0; i < t.Pieces.Count; ++i)
-        if (t.Pieces.Piece[i].Kind == CCommUnit::EPiece::kPassedOver) passed = &t.Pieces.Piece[i];
-      ASSERT_NE(passed, nullptr) << "no frame passed over in the first try's record";
-      EXPECT_EQ(passed->Bytes, stray.size());
-      EXPECT_EQ(std::vector<uint8_t>(passed->Head, passed->Head + passed->HeadLen),
-                std::vector<uint8_t>(stray.begin(), stray.begin() + passed->HeadLen));
-      EXPECT_GE(passed->AtUs, t.WrittenUs);
-      EXPECT_LE(passed->AtUs, t.GaveUpUs);
-      // The tries after it read nothing.
-      EXPECT_EQ(tries[1].BytesRead(), 0u);
-      EXPECT_EQ(tries[2].BytesRead(), 0u);
+      rig.Silent(true);
+      std::vector<uint8_t> request;
+      {
+        // The frame the next request goes out as: the first one taken in
+        // after this.
+        const size_t before = rig.Requests().size();
+        const uint64_t since = TimeGetUs();
+        // Armed for the request once it is known: its bytes are the ones
+        // the program writes; the test builds them the same way.
+        if (ascii) {
+          char text[kAsciiFrameBuf] = {};
+          ASSERT_EQ(AsciiBuildFrame(text, 0, "R4", 0x6800), 0);
+          request.assign(text, text + kAsciiFrameLen);
+        } else {
+          request = {0x01, 0x03, 0x06, 0x10, 0x00, 0x04, 0, 0};
+          AppendModbusCrc(request.data(), 6);
+        }
+        rig.BeforeReplyTo(request, stray);
+        EXPECT_EQ(rig.Ask(next), kErrRecvTimeout);
+        const std::vector<SGivenUpTry> tries = TriesGivenUpSince(since);
+        ASSERT_EQ(tries.size(), 3u);
+        if (const std::string late = rig.SimLateFor({tries.front()}, before, false); !late.empty()) {
+          ASSERT_LT(excuses, test::kScanExcusesMax) << "the simulator was late once more: " << late;
+          std::printf("the simulator was late for a try: %sthe case is run once more\n", late.c_str());
+          std::fflush(stdout);
+          continue;
+        }
+        ASSERT_GT(rig.Requests().size(), before);
+        EXPECT_EQ(rig.Requests()[before], request);
+        const SGivenUpTry& t = tries.front();
+        SCOPED_TRACE(rig.SimSide(t, before));
+        EXPECT_EQ(t.Code, kErrRecvTimeout);
+        EXPECT_EQ(t.Held, 0u);
+        EXPECT_EQ(t.BytesRead(), stray.size());
+        const CCommUnit::SPiece* passed = nullptr;
+        for (size_t i = 0; i < t.Pieces.Count; ++i)
+          if (t.Pieces.Piece[i].Kind == CCommUnit::EPiece::kPassedOver) passed = &t.Pieces.Piece[i];
+        ASSERT_NE(passed, nullptr) << "no frame passed over in the first try's record";
+        EXPECT_EQ(passed->Bytes, stray.size());
+        EXPECT_EQ(std::vector<uint8_t>(passed->Head, passed->Head + passed->HeadLen),
+                  std::vector<uint8_t>(stray.begin(), stray.begin() + passed->HeadLen));
+        EXPECT_GE(passed->AtUs, t.WrittenUs);
+        EXPECT_LE(passed->AtUs, t.GaveUpUs);
+        // The tries after it read nothing.
+        EXPECT_EQ(tries[1].BytesRead(), 0u);
+        EXPECT_EQ(tries[2].BytesRead(), 0u);
+      }
+      break;
     }
   }
 }

@@ -30,6 +30,15 @@ namespace {
 
 constexpr int kItemTfan = 25;
 
+// The longest the window's transfer may run: the write of a threshold
+// waits in five steps (the write, the status before the store, the store,
+// the status after it, the read of the thresholds again), each ended by
+// its own deadline at the latest, and pauses twice; one deadline more as
+// a backstop. A transfer that ends returns at once.
+constexpr uint32_t kSeqEndsMs = 6 * CMainteTargetSeq::kWaitLimitMs + 2 * CMainteTargetSeq::kPauseMs;
+// A write or read of the window's items goes as one request of the link.
+constexpr uint32_t kRequestMs = kProgramRequestMs + 2000;
+
 class MainteWindow : public MainteRig {
  protected:
   void SetUp() override {
@@ -61,7 +70,22 @@ class MainteWindow : public MainteRig {
     StartLink();
     form = new TMainteInfoForm(nullptr, 0);
     form->show();
-    ASSERT_TRUE(PumpUntil([&] { return !form->Seq().Busy(); }, 3000));
+    ASSERT_TRUE(SeqEnded());
+  }
+  // Waits until the window's transfer has ended, by completing or by its
+  // own deadlines, and then tells which: a transfer that failed has shown
+  // its communication error.
+  ::testing::AssertionResult SeqEnded() {
+    if (!PumpUntil([&] { return form.isNull() || !form->Seq().Busy(); }, kSeqEndsMs))
+      return ::testing::AssertionFailure() << "the transfer still runs at step " << int(form->Seq().State())
+                                           << " (gauge " << form->Seq().GaugePos() << " of "
+                                           << form->Seq().GaugeMax() << ")\n"
+                                           << Stood();
+    if (Boxed(MsgTextAbs(1732)) || !IsAxisCnct(0) || IsAxisCommErr(0))
+      return ::testing::AssertionFailure() << "the transfer ended by its own failure (the axis "
+                                           << (IsAxisCnct(0) && !IsAxisCommErr(0) ? "on line" : "dropped")
+                                           << ")\n" << Stood();
+    return ::testing::AssertionSuccess();
   }
   template <class T = QWidget>
   T* W(const QString& name) const {
@@ -77,8 +101,10 @@ class MainteWindow : public MainteRig {
     GetAreaSpan(0, kAreaMainte, &start, &len);
     ModbusReadRegisters(0, start, len, 0);
   }
-  bool SimHolds(sim::CSimAxis& a, int item, uint32_t v) {
-    return PumpUntil([&] { return a.ItemLong(17, item) == v; }, 2000);
+  ::testing::AssertionResult SimHolds(sim::CSimAxis& a, int item, uint32_t v) {
+    if (PumpUntil([&] { return a.ItemLong(17, item) == v; }, kRequestMs)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "item " << item << " holds " << a.ItemLong(17, item) << ", not " << v
+                                         << "\n" << Stood();
   }
   void Type(const char* mnem, const char* keys) {
     CMainteEdit* e = Edit(mnem);
@@ -116,7 +142,7 @@ TEST_F(MainteWindow, ShowsTheControllersValuesAndFollowsThem) {
 
   a.SetItemLong(17, 0, 0, 999);
   PollMainte();
-  EXPECT_TRUE(PumpUntil([&] { return Panel("TLMC") == QStringLiteral("999"); }, 2000));
+  EXPECT_TRUE(PumpUntil([&] { return Panel("TLMC") == QStringLiteral("999"); }, kRequestMs)) << Stood();
 }
 
 struct SOffer {
@@ -249,7 +275,7 @@ TEST_F(MainteWindow, ThresholdWriteThenTheRestartQuestion) {
   EXPECT_TRUE(form->Seq().Busy());
   EXPECT_FALSE(W<QPushButton>(QStringLiteral("btnTMCT"))->isEnabled());
   EXPECT_FALSE(form->close());  // refused while the sequence runs
-  ASSERT_TRUE(PumpUntil([&] { return !form->Seq().Busy(); }, 5000));
+  ASSERT_TRUE(SeqEnded());
   EXPECT_EQ(a.ItemLong(8, 101), 50u);
   EXPECT_EQ(a.Stores(), 1);
   EXPECT_EQ(Panel("OLWL"), QStringLiteral("50"));
@@ -270,10 +296,11 @@ TEST_F(MainteWindow, YesToTheRestartRunsIt) {
   Open(a);
   Edit("TMCT")->setText(QStringLiteral("1000"));
   Click("TMCT");
-  ASSERT_TRUE(PumpUntil([&] { return !form->Seq().Busy(); }, 5000));
+  ASSERT_TRUE(SeqEnded());
   EXPECT_EQ(a.ItemLong(7, 58), 1000u);
   EXPECT_FALSE(form->close());  // asked; the restart follows on the timer
-  EXPECT_TRUE(PumpUntil([&] { return !restarts.empty(); }, 2000));
+  // The restart comes on the window's next tick, however late.
+  EXPECT_TRUE(PumpUntil([&] { return !restarts.empty(); }, kRequestMs));
   EXPECT_EQ(restarts, std::vector<int>{0});
   EXPECT_TRUE(PumpUntil([&] { return form.isNull() || !form->isVisible(); }, 1000));
 }

@@ -67,7 +67,13 @@ class OldParaSeq : public ::testing::Test {
  protected:
   void SetUp() override { AxisBusyMask = 0; }
   void TearDown() override { AxisBusyMask = 0; }
-  static bool Run(CEditParaSeq& seq, uint32_t ms = 15000) { return test::RunSeq(seq, ms); }
+  // Runs the sequence to its end; a run that stood still tells where the
+  // line stood.
+  static ::testing::AssertionResult Run(CEditParaSeq& seq, OldLine& line) {
+    ::testing::AssertionResult r = test::RunSeq(seq, [&line] { return line.server->FramesIn(); });
+    if (!r) r << "\n" << line.watch.Text(line.ui);
+    return r;
+  }
 
   FakeUi ui;
   CEditParaSeq seq{ui, ui.raw};
@@ -78,7 +84,7 @@ TEST_F(OldParaSeq, ReadTakesTheRawWords) {
   ASSERT_EQ(seq.StartRead(0, kModel), 0);
   EXPECT_EQ(AxisBusyMask.load(), 1);
   EXPECT_EQ(ui.started, 1);
-  ASSERT_TRUE(Run(seq));
+  ASSERT_TRUE(Run(seq, line));
   ASSERT_EQ(ui.taken, 1);
   for (int i = 0; i < kParaCount; ++i) EXPECT_EQ(ui.raw[i], line.ctl->Para(i)) << i;
   ASSERT_EQ(ui.ends.size(), 1u);
@@ -109,11 +115,11 @@ TEST_F(OldParaSeq, WriteStoresTheWordsAndAsksForTheRestart) {
     FakeUi fresh;
     CEditParaSeq s(fresh, fresh.raw);
     ASSERT_EQ(s.StartRead(0, kModel), 0);
-    ASSERT_TRUE(Run(s));
+    ASSERT_TRUE(Run(s, line));
     fresh.raw[0x0D] = c.value;
     fresh.restartYes = c.restart;
     s.StartWrite(0, c.first, kModel);
-    ASSERT_TRUE(Run(s));
+    ASSERT_TRUE(Run(s, line));
     for (int i = 0; i < kParaCount; ++i) {
       if (i == kReservedPara) continue;
       EXPECT_EQ(line.ctl->SavedPara(i), fresh.raw[i]) << i;
@@ -147,12 +153,12 @@ TEST_F(OldParaSeq, ALinkThatDropsEndsTheTransferCleanly) {
     s.SetStallLimitMs(3000);
     if (c.whileReading) line.Drop();
     ASSERT_EQ(s.StartRead(0, kModel), 0);
-    ASSERT_TRUE(Run(s));
+    ASSERT_TRUE(Run(s, line));
     if (!c.whileReading) {
       fresh.raw[0x0D] = 9;
       line.Drop();
       s.StartWrite(0, CEditParaSeq::EStep::kWrite, kModel);
-      ASSERT_TRUE(Run(s));
+      ASSERT_TRUE(Run(s, line));
       EXPECT_EQ(fresh.written, 0);
     }
     EXPECT_EQ(fresh.readFailed, c.whileReading ? 1 : 0);

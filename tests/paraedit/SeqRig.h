@@ -1,12 +1,17 @@
 #pragma once
 // Shared pieces of the parameter editors' sequence tests: the answers of
 // the store's end as a fake window gives them, and the window's timer.
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "common/StallWatch.h"
 #include "platform/Clock.h"
+#include "tests/link/LinkTestUtil.h"
 
 namespace tavi::test {
 
@@ -31,18 +36,35 @@ struct StoreAnswers : Ui {
   std::vector<int> restarts;
 };
 
-// Ticks the sequence as the window's timer does until it is idle: false
-// when it is still running after ms.
+// How long a sequence's run may stand still before the test gives it up:
+// the sequence's own stall limit, counted from its last progress, which
+// comes at the latest one request's tries after the last request went.
+constexpr uint32_t kSeqStillMs = CStallWatch::kDefaultLimitMs + kProgramRequestMs + 5000;
+
+// Ticks the sequence as the window's timer does until it is idle. It ends
+// by itself (done, its axis dropped, or stalled), however slowly a busy
+// machine runs it, so the wait fails only when neither its step nor the
+// requests the simulator took in (line()) have moved for stillMs, which
+// the caller sets above the sequence's own stall limit.
 template <class Seq>
-bool RunSeq(Seq& seq, uint32_t ms) {
-  const uint32_t start = TimeGetMs();
+::testing::AssertionResult RunSeq(Seq& seq, const std::function<uint64_t()>& line, uint32_t stillMs = kSeqStillMs) {
+  uint32_t movedMs = TimeGetMs();
+  int step = static_cast<int>(seq.Step());
+  uint64_t requests = line();
   while (!seq.Idle()) {
-    if (DiffTimeMs(TimeGetMs(), start) > ms) return false;
+    if (const int s = static_cast<int>(seq.Step()); s != step || line() != requests) {
+      step = s;
+      requests = line();
+      movedMs = TimeGetMs();
+    } else if (DiffTimeMs(TimeGetMs(), movedMs) > stillMs) {
+      return ::testing::AssertionFailure() << "the sequence stands at step " << step << " and the simulator took in no "
+                                           << "request for " << stillMs << " ms (" << requests << " in all)";
+    }
     QCoreApplication::processEvents();
     SleepMs(10);
     seq.Tick();
   }
-  return true;
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace tavi::test

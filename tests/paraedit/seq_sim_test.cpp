@@ -51,7 +51,13 @@ class ParaModbusSeq : public ::testing::Test {
     EnvSetting.ParaWrtAxisMask = 0;
     SetParaDefTbl(nullptr);
   }
-  static bool Run(CEditParaModbusSeq& seq, uint32_t ms = 8000) { return test::RunSeq(seq, ms); }
+  // Runs the sequence to its end; a run that stood still tells where the
+  // line stood.
+  static ::testing::AssertionResult Run(CEditParaModbusSeq& seq, test::SimLine& line) {
+    ::testing::AssertionResult r = test::RunSeq(seq, [&line] { return line.server->FramesIn(); });
+    if (!r) r << "\n" << line.watch.Text(line.ui);
+    return r;
+  }
   static void AddNoReply(test::SimLine& line) {
     sim::SFault fault;
     std::string why;
@@ -71,7 +77,7 @@ TEST_F(ParaModbusSeq, ReadTakesTheControllersValues) {
   ASSERT_EQ(seq.StartRead(), 0);
   EXPECT_EQ(seq.XferAxis(), 0);
   EXPECT_EQ(AxisBusyMask.load(), 1);
-  ASSERT_TRUE(Run(seq));
+  ASSERT_TRUE(Run(seq, line));
   EXPECT_EQ(ui.done, 1);
   EXPECT_GT(ui.gaugeMax, 0);
   EXPECT_EQ(ui.gauge, ui.gaugeMax);
@@ -98,7 +104,7 @@ TEST_F(ParaModbusSeq, WriteStoresTheChangedItemsAndAsksForTheRestart) {
     CEditParaModbusSeq s(fresh, d);
     d.BuildOnline(0, false);
     ASSERT_EQ(s.StartRead(), 0);
-    ASSERT_TRUE(Run(s));
+    ASSERT_TRUE(Run(s, line));
     d.Rec(kList, 7)->Val = c.vcmd;
     d.Mark(kList, 7);
     d.Rec(kList, 8)->Val = c.acmd;
@@ -107,7 +113,7 @@ TEST_F(ParaModbusSeq, WriteStoresTheChangedItemsAndAsksForTheRestart) {
     fresh.restartYes = c.restart;
     s.StartWrite(0, false, false);
     EXPECT_EQ(EnvSetting.ParaWrtAxisMask, 1);
-    ASSERT_TRUE(Run(s));
+    ASSERT_TRUE(Run(s, line));
     EXPECT_EQ(ctl.ItemLong(7, kVcmd), uint32_t(c.vcmd * 100));
     EXPECT_EQ(ctl.ItemLong(7, kAcmd), uint32_t(c.acmd));
     EXPECT_EQ(ctl.Stores(), 1);
@@ -127,7 +133,7 @@ TEST_F(ParaModbusSeq, NothingChangedSendsNothing) {
   test::SimLine line({sim::SAxisConfig{}});
   data.BuildOnline(0, false);
   ASSERT_EQ(seq.StartRead(), 0);
-  ASSERT_TRUE(Run(seq));
+  ASSERT_TRUE(Run(seq, line));
   data.Pack();
   seq.StartWrite(0, false, false);
   EXPECT_EQ(seq.Step(), CEditParaModbusSeq::EStep::kIdle);
@@ -164,14 +170,14 @@ TEST_F(ParaModbusSeq, AGivenUpTransferEndsCleanly) {
     d.BuildOnline(0, false);
     if (c.when == When::Read && c.drop) AddNoReply(line);
     ASSERT_EQ(s.StartRead(), 0);
-    ASSERT_TRUE(Run(s));
+    ASSERT_TRUE(Run(s, line));
     if (c.when == When::Write) {
       d.Rec(kList, 7)->Val = 150;
       d.Mark(kList, 7);
       d.Pack();
       if (c.drop) AddNoReply(line);
       s.StartWrite(0, false, false);
-      ASSERT_TRUE(Run(s));
+      ASSERT_TRUE(Run(s, line));
     }
     if (c.lost) {
       ASSERT_EQ(fresh.lost.size(), 1u);

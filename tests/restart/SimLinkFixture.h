@@ -61,6 +61,7 @@ class LinkRig : public ::testing::Test {
     auto dev = pair.TakeEnd(1);
     dev->Open("sim", 115200, nullptr);
     server = std::make_unique<sim::CSimServer>(std::move(frontEnd), std::move(dev));
+    watch.Follow(*server);
     server->Start();
     CommUnit().SetLine(pair.TakeEnd(0));
     ASSERT_EQ(CommUnit().Open("fake", 4), 0);
@@ -71,7 +72,11 @@ class LinkRig : public ::testing::Test {
     thread->Start();
   }
 
+  // Where the line stood, for a wait that ran out (Stood()).
+  std::string Stood() { return watch.Text(ui); }
+
   FakeLinePair pair;
+  LineWatch watch;
   std::unique_ptr<sim::CSimServer> server;
   std::unique_ptr<TCommThread> thread;
   RecordingUi ui;

@@ -33,42 +33,6 @@ inline bool PumpUntil(const std::function<bool()>& cond, int ms) {
   return true;
 }
 
-// Processes events while running() holds and the job moves: its mark (what
-// the test reads of its progress, e.g. its step and its count of samples)
-// changes at least every stillMs. True once running() no longer holds;
-// false when the job stood still for stillMs while running, *stood then
-// holding its mark. stillMs is the program's own: the longest it waits for
-// one thing before its own deadline ends the job, never a guess of how fast
-// the machine is; a job that keeps moving is waited for however slowly.
-inline bool PumpWhileMoving(const std::function<bool()>& running, const std::function<std::string()>& mark,
-                            int stillMs, std::string* stood = nullptr) {
-  QElapsedTimer still;
-  still.start();
-  std::string last = mark();
-  QTimer wake;
-  wake.start(2);
-  while (running()) {
-    std::string now = mark();
-    if (now != last) {
-      last = std::move(now);
-      still.restart();
-    } else if (still.elapsed() > stillMs) {
-      if (stood) *stood = last;
-      return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  return true;
-}
-
-// Processes events for ms.
-inline void PumpFor(int ms) {
-  QElapsedTimer t;
-  t.start();
-  PumpUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
-}
-
 // Follows a run that a wait is bounded by, for as long as it moves on:
 // Still(mark, step) is true once the run has stood still for ms, its mark
 // (what moving on changes: counts, outcomes, states that do not recur)
@@ -98,5 +62,36 @@ class StillWatch {
   std::string mark_;
   uint64_t seen_ = 0;
 };
+
+// Processes events until done() holds (true), or until the work it waits
+// for has stood still for stillMs (false, *stood then holding its mark):
+// its mark (what moving on changes: its step, its counts of samples,
+// records or frames written) has not changed. stillMs is the program's
+// own: the longest it waits for one thing before its own deadline ends the
+// work, never a guess of how fast the machine is; work that keeps moving is
+// waited for however slowly a busy machine runs it.
+inline bool PumpWhileMoving(const std::function<bool()>& done, const std::function<std::string()>& mark,
+                            int stillMs, std::string* stood = nullptr) {
+  StillWatch watch(stillMs);
+  QTimer wake;
+  wake.start(2);
+  while (!done()) {
+    const std::string now = mark();
+    if (watch.Still(now, -1)) {
+      if (stood) *stood = now;
+      return false;
+    }
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
+}
+
+// Processes events for ms.
+inline void PumpFor(int ms) {
+  QElapsedTimer t;
+  t.start();
+  PumpUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
+}
 
 }  // namespace tavi::test

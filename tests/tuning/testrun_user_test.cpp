@@ -204,7 +204,7 @@ class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
   ::testing::AssertionResult WhileMoving(const char* what, const std::function<bool()>& running,
                                          const std::function<std::string()>& mark) {
     std::string stood;
-    if (test::PumpWhileMoving(running, mark, kRunStillMs, &stood)) return ::testing::AssertionSuccess();
+    if (test::PumpWhileMoving([&] { return !running(); }, mark, kRunStillMs, &stood)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << what << " stood still for " << kRunStillMs << " ms at " << stood << "; "
                                          << test::SimLastText(sim.late) << "; boxes " << home.boxes.Texts();
   }
