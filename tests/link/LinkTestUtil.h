@@ -170,9 +170,6 @@ inline bool WaitFor(const std::function<bool()>& cond, uint32_t ms) {
 // loaded machine's simulator thread sends late is not taken for a lost one
 // and tried again.
 constexpr int kProgramReplyMs = SCommTimes{}.Modbus;
-// The longest a request of the program waits for its reply: three tries of
-// its reply time-out, after which it is given up.
-constexpr uint32_t kRequestTriesMs = 3 * kProgramReplyMs;
 // The reply time-out of the tests of a controller that stops answering:
 // the link gives it up after three tries of 200 ms.
 constexpr int kGiveUpSoonMs = 200;

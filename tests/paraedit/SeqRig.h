@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "common/StallWatch.h"
 #include "platform/Clock.h"
 #include "tests/link/LinkTestUtil.h"
+#include "tests/support/EventWait.h"
 
 namespace tavi::test {
 
@@ -48,18 +50,13 @@ constexpr uint32_t kSeqStillMs = CStallWatch::kDefaultLimitMs + kProgramRequestM
 // the caller sets above the sequence's own stall limit.
 template <class Seq>
 ::testing::AssertionResult RunSeq(Seq& seq, const std::function<uint64_t()>& line, uint32_t stillMs = kSeqStillMs) {
-  uint32_t movedMs = TimeGetMs();
-  int step = static_cast<int>(seq.Step());
-  uint64_t requests = line();
+  StillWatch watch(static_cast<int>(stillMs));
   while (!seq.Idle()) {
-    if (const int s = static_cast<int>(seq.Step()); s != step || line() != requests) {
-      step = s;
-      requests = line();
-      movedMs = TimeGetMs();
-    } else if (DiffTimeMs(TimeGetMs(), movedMs) > stillMs) {
+    const int step = static_cast<int>(seq.Step());
+    const uint64_t requests = line();
+    if (watch.Still(std::to_string(step) + "/" + std::to_string(requests), -1))
       return ::testing::AssertionFailure() << "the sequence stands at step " << step << " and the simulator took in no "
                                            << "request for " << stillMs << " ms (" << requests << " in all)";
-    }
     QCoreApplication::processEvents();
     SleepMs(10);
     seq.Tick();

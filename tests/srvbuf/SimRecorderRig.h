@@ -77,7 +77,7 @@ class SimRecorderRig : public SimPtyRig {
   // Before a step of a test's own clock: the line settled, waited for as
   // long as a request of the program may wait (a busy machine's late reply
   // is not left behind a clock that runs on).
-  bool StepSettled() { return LinkSettled(kRequestTriesMs); }
+  bool StepSettled() { return LinkSettled(kProgramRequestMs); }
 
   // Steps a run on the test's clock (step moves it on, each step once the
   // line has settled) while running() holds, at most clockMs of that clock.

@@ -90,7 +90,7 @@ void PrintTo(const SUserCase& c, std::ostream* os) { *os << c.name; }
 // request's tries on top for the poll that sees the end. Past that the
 // program itself would have ended the run.
 constexpr int kRunStillMs =
-    int(std::max(SCtrlMotionTiming{}.MoveLimitMs, SCtrlMotionTiming{}.HomeLimitMs) + test::kRequestTriesMs);
+    int(std::max(SCtrlMotionTiming{}.MoveLimitMs, SCtrlMotionTiming{}.HomeLimitMs) + test::kProgramRequestMs);
 
 class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
  protected:
