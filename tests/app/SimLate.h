@@ -46,7 +46,9 @@
 #include <vector>
 
 #include "common/ErrCodes.h"
+#include "link/AsciiFrame.h"
 #include "link/AsciiTransaction.h"
+#include "link/Crc.h"
 #include "link/RxFrame.h"
 #include "link/TryLog.h"
 #include "platform/Clock.h"
@@ -431,7 +433,9 @@ constexpr int kLinkTries = 3;
 // program lost: a reply to the request went whole in its window and was
 // neither waiting at its look nor read, or read and made nothing of; its
 // request reached the simulator spoilt (bytes it dropped that begin as the
-// try's frame does) or never reached it; it was given a window shorter
+// try's frame does; but the try's sound frame glued behind bytes written
+// before it, all read after the try was given up, was read late) or never
+// reached it; it was given a window shorter
 // than the line's, or given up before its window had passed. A try the
 // program lost fails the miss as the program's; else a try the line was
 // late for excuses it; else the faults asked for stand.
@@ -459,6 +463,45 @@ inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, 
       break;
     }
   return JudgeGivenUp(*chosen, sim);
+}
+
+// Whether n bytes at f make one frame sound by its own check: a 16-byte
+// frame of the old protocol (an enquiry burst, or a checked request), or a
+// Modbus frame whose CRC fits.
+inline bool SoundFrame(const uint8_t* f, size_t n, bool ascii) {
+  if (!ascii) return n >= 4 && ModbusCrcOk(f, n);
+  if (n != kAsciiFrameLen || f[0] != 0x02 || f[n - 1] != 0x03) return false;
+  return std::all_of(f + 1, f + n - 1, [](uint8_t b) { return b == kAsciiEnq; }) || AsciiChecksumOk(f, n) == 0;
+}
+
+// Whether the first n bytes at f are whole sound frames one after another,
+// of either protocol (what the program writes around a rate change).
+inline bool WholeFrames(const uint8_t* f, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    if (n - i >= kAsciiFrameLen && SoundFrame(f + i, kAsciiFrameLen, true)) {
+      i += kAsciiFrameLen;
+      continue;
+    }
+    size_t len = 4;
+    while (len <= n - i && !SoundFrame(f + i, len, false)) ++len;
+    if (len > n - i) return false;
+    i += len;
+  }
+  return true;
+}
+
+// Where the try's frame, sound by its own check, lies whole in bytes the
+// simulator dropped, behind whole sound frames written before it; kNotGlued
+// where it does not (a frame the program spoilt or cut, one behind a stray
+// byte, or first in what was read).
+constexpr size_t kNotGlued = ~size_t{0};
+inline size_t GluedWholeAt(const SimDropped& d, const SGivenUpTry& t) {
+  const size_t n = t.Len;
+  if (n > kTryLogFrameMax || d.bytes.size() <= n || !SoundFrame(t.Frame, n, t.Ascii)) return kNotGlued;
+  for (size_t at = 1; at + n <= d.bytes.size(); ++at)
+    if (std::memcmp(d.bytes.data() + at, t.Frame, n) == 0 && WholeFrames(d.bytes.data(), at)) return at;
+  return kNotGlued;
 }
 
 // Judges the tries of one request the program gave up (oldest first; not
@@ -566,11 +609,22 @@ inline MissJudgement JudgeGivenUp(const std::vector<SGivenUpTry>& req, const Sim
     if (t.Code == kErrRecvTimeout && t.GaveUpUs + 1000 < windowEndUs)
       return {kLost, lost + "it gave the try up before its window had passed; " + side(j) + "; in its window it read " +
                          PiecesText(t)};
-    if (const SimDropped* d = spoilt[j])
+    if (const SimDropped* d = spoilt[j]) {
+      // The try's whole frame, sound, behind bytes written before it, all
+      // read only after the try was given up: the simulator read late what
+      // it would have read apart in time (the scan's bursts in the other
+      // protocol before a rate change), and dropped the lot.
+      if (const size_t at = GluedWholeAt(*d, t); at != kNotGlued && d->readUs > t.GaveUpUs)
+        return {kLate, "try " + std::to_string(t.Try + 1) + ": the simulator read its request at " +
+                           MsFrom(d->readUs, t.WrittenUs) + ", after the try was given up at " +
+                           MsFrom(t.GaveUpUs, t.WrittenUs) + ", glued behind " + std::to_string(at) +
+                           " bytes written before it (" + FrameHex(d->bytes.data(), std::min<size_t>(at, 24)) +
+                           (at > 24 ? " ..." : "") + "), and dropped them with it"};
       return {kLost, lost + "its request reached the simulator spoilt: the simulator dropped " +
                          std::to_string(d->bytes.size()) + " bytes read at " + MsFrom(d->readUs, t.WrittenUs) + " (" +
                          FrameHex(d->bytes.data(), std::min<size_t>(d->bytes.size(), 24)) +
                          (d->bytes.size() > 24 ? " ..." : "") + "), the try's own frame"};
+    }
     if (!took[j]) {
       if (!past) return {kPending, tried};
       std::string dropped;

@@ -433,6 +433,30 @@ TEST(MainFormScan, AMissIsTheLinesOnlyWhereTheSimulatorsRecordShowsItLate) {
     sim.dropped.push_back({glued, 180000});
     cases.push_back({"none taken in, a try's frame dropped behind a stray byte", three, sim, J::kProgramFault,
                      "dropped 9 bytes read at +175.0 ms (00 02 03 00 00 00 08 44 3F), the try's own frame"});
+    // The frame whole behind the old protocol's enquiry bursts written
+    // before the rate change, all read in one piece (the other tries taken
+    // in and answered after all three): late only where the simulator read
+    // them after the try was given up.
+    std::vector<uint8_t> bursts;
+    for (int i = 0; i < 3; ++i) {
+      bursts.push_back(0x02);
+      bursts.insert(bursts.end(), 14, 0x05);
+      bursts.push_back(0x03);
+    }
+    bursts.insert(bursts.end(), frame.begin(), frame.end());
+    test::SimSeen gluedLate = afterAll(three);
+    gluedLate.taken.erase(gluedLate.taken.begin());
+    gluedLate.replies.erase(gluedLate.replies.begin());
+    gluedLate.dropped = {{bursts, 180000}};
+    cases.push_back({"the first try's frame read late behind the other protocol's bursts", three, gluedLate, J::kExcused,
+                     "try 1: the simulator read its request at +175.0 ms, after the try was given up at +83.0 ms, "
+                     "glued behind 48 bytes written before it"});
+    gluedLate.dropped = {{glued, 180000}};
+    cases.push_back({"the first try's frame read late behind a stray byte", three, gluedLate, J::kProgramFault,
+                     "dropped 9 bytes read at +175.0 ms (00 02 03 00 00 00 08 44 3F), the try's own frame"});
+    gluedLate.dropped = {{bursts, 5300}};
+    cases.push_back({"the first try's frame read in time behind the other protocol's bursts", three, gluedLate,
+                     J::kProgramFault, "dropped 56 bytes read at +0.3 ms"});
     sim.dropped.clear();
     cases.push_back({"none taken in, station 1's request taken after them", three, sim, J::kProgramFault,
                      "its request never reached the simulator, which took in the request 01 03 00 00 00 08 44 0C of "
