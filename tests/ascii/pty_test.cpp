@@ -181,6 +181,26 @@ class AsciiPtyTest : public ::testing::Test {
     for (const QString& l : ui.TxLines()) n += l.mid(l.indexOf(']') + 2, 2) == QLatin1String(cmd) ? 1 : 0;
     return n;
   }
+  // Axis 0's tries given up since sinceUs of the request whose text begins
+  // with text (from try fromTry on, at most the first most of them),
+  // judged from both sides' record.
+  test::MissJudgement JudgeGivenUpSince(uint64_t sinceUs, const std::string& text, int fromTry, size_t most) {
+    std::vector<SGivenUpTry> tries;
+    for (const SGivenUpTry& t : TriesGivenUpSince(sinceUs))
+      if (t.Axis == 0 && t.Try >= fromTry && tries.size() < most &&
+          std::string(reinterpret_cast<const char*>(t.Frame) + 1, text.size()) == text)
+        tries.push_back(t);
+    if (tries.empty()) return {test::MissJudgement::kNoExcuse, "no try of " + text + " was given up"};
+    return test::JudgeGivenUp(tries, late.Seen());
+  }
+  // Whether a case whose miss j judged runs once more: the simulator's own
+  // record shows it late, at most kScanExcusesMax times; the output says so.
+  static bool RunAgain(const test::MissJudgement& j, int excuses, const char* what) {
+    if (j.kind != test::MissJudgement::kExcused || excuses >= test::kScanExcusesMax) return false;
+    std::printf("%s missed its window: %s; the case is run once more\n", what, j.text.c_str());
+    std::fflush(stdout);
+    return true;
+  }
 
   std::string link;
   sim::CSimAsciiLine line;
@@ -416,19 +436,8 @@ TEST_F(AsciiPtyTest, AnAxisThatMayOweAnAnswerIsAskedItsQuestionFirst) {
       line.ClearFaults();
       if (got != want) {
         // The question's try given up, judged from both sides' record.
-        std::vector<SGivenUpTry> asked;
-        for (const SGivenUpTry& t : TriesGivenUpSince(caseUs))
-          if (t.Axis == 0 && asked.empty() &&
-              std::string(reinterpret_cast<const char*>(t.Frame) + 1, std::strlen(k.question)) == k.question)
-            asked.push_back(t);
-        const test::MissJudgement j = asked.empty() ? test::MissJudgement{test::MissJudgement::kNoExcuse,
-                                                                           "no try of the question was given up"}
-                                                    : test::JudgeGivenUp(asked, late.Seen());
-        if (j.kind == test::MissJudgement::kExcused && excuses < test::kScanExcusesMax) {
-          std::printf("the question's answer missed its window: %s; the case is run once more\n", j.text.c_str());
-          std::fflush(stdout);
-          continue;
-        }
+        const test::MissJudgement j = JudgeGivenUpSince(caseUs, k.question, 0, 1);
+        if (RunAgain(j, excuses, "the question's answer")) continue;
         EXPECT_EQ(got, want) << j.text << "\n" << LogText();
       }
       EXPECT_EQ(GetRawPara(0, 6), ctl->Para(6));
@@ -569,35 +578,50 @@ TEST_F(AsciiPtyTest, EveryReadTakesItsOwnAnswerWhicheverTryItCameTo) {
   server->SetAnswerMs(40, 40);
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    ASSERT_NO_FATAL_FAILURE(Reconnect());
-    SetAxisCnct(0, 1);
-    ui.Clear();
-    // Reads answered on their first tries.
-    SetParaXferNo(0, -1);
-    for (int i = 10; i < 16; ++i) ASSERT_EQ(AsciiReqMem(0, i), 0);
-    ASSERT_TRUE(WaitFor([] { return GetParaXferNo(0) == 15; }, kSlackMs));
-    for (const char* fault : k.faults) Fault(fault);
-    SetRawPara(0, 43, 0);
-    SetRawPara(0, 6, 0);
-    SetRawPara(0, 8, 0);
-    ASSERT_EQ(AsciiReqMem(0, 43), 0);
-    ASSERT_EQ(AsciiReqMem(0, 6), 0);
-    ASSERT_EQ(AsciiReqMem(0, 8), 0);
-    ASSERT_TRUE(WaitFor([this] { return GetParaXferNo(0) == 8 || ui.ErrorCount() > 0; },
-                        2 * kReplyMs + kLateMs + kSlackMs));
-    EXPECT_EQ(GetRawPara(0, 43), ctl->Para(43)) << LogText();
-    EXPECT_EQ(GetRawPara(0, 6), ctl->Para(6)) << LogText();
-    EXPECT_EQ(GetRawPara(0, 8), ctl->Para(8)) << LogText();
-    // The reads answered at once, the read of 43 tried twice, the
-    // question, then the reads behind it; the next read only once the
-    // question was answered.
-    const std::vector<std::string> heads = TxHeads();
-    const std::vector<std::string> want = {"0R4", "0R4", "0R4", "0R4", "0R4", "0R4", "0R4",
-                                           "0R4", "0n",  "0R4", "0R4"};
-    EXPECT_EQ(heads, want) << LogText();
-    EXPECT_LT(RxIndex("0n"), TxIndex("0R400000006")) << LogText();
-    EXPECT_EQ(ui.ErrorCount(), 0u) << LogText();
-    line.ClearFaults();
+    // A repeat of the read of 43 given up, which the simulator's own record
+    // shows late (it read the repeat after the try was given up, or wrote
+    // its answer after the program's last look), runs the case once more,
+    // at most kScanExcusesMax times; any other miss fails with both records.
+    for (int excuses = 0;; ++excuses) {
+      ASSERT_NO_FATAL_FAILURE(Reconnect());
+      SetAxisCnct(0, 1);
+      ui.Clear();
+      // Reads answered on their first tries.
+      SetParaXferNo(0, -1);
+      for (int i = 10; i < 16; ++i) ASSERT_EQ(AsciiReqMem(0, i), 0);
+      ASSERT_TRUE(WaitFor([] { return GetParaXferNo(0) == 15; }, kSlackMs));
+      const uint64_t caseUs = TimeGetUs();
+      for (const char* fault : k.faults) Fault(fault);
+      SetRawPara(0, 43, 0);
+      SetRawPara(0, 6, 0);
+      SetRawPara(0, 8, 0);
+      ASSERT_EQ(AsciiReqMem(0, 43), 0);
+      ASSERT_EQ(AsciiReqMem(0, 6), 0);
+      ASSERT_EQ(AsciiReqMem(0, 8), 0);
+      ASSERT_TRUE(WaitFor([this] { return GetParaXferNo(0) == 8 || ui.ErrorCount() > 0; },
+                          2 * kReplyMs + kLateMs + kSlackMs));
+      line.ClearFaults();
+      // The reads answered at once, the read of 43 tried twice, the
+      // question, then the reads behind it; the next read only once the
+      // question was answered.
+      const std::vector<std::string> heads = TxHeads();
+      const std::vector<std::string> want = {"0R4", "0R4", "0R4", "0R4", "0R4", "0R4", "0R4",
+                                             "0R4", "0n",  "0R4", "0R4"};
+      std::string judged;
+      if (heads != want) {
+        // The repeats of the read given up (its first try is the fault's).
+        const test::MissJudgement j = JudgeGivenUpSince(caseUs, "0R40000002B", 1, SIZE_MAX);
+        if (RunAgain(j, excuses, "a repeat of the read")) continue;
+        judged = j.text + "\n";
+      }
+      EXPECT_EQ(heads, want) << judged << LogText();
+      EXPECT_EQ(GetRawPara(0, 43), ctl->Para(43)) << LogText();
+      EXPECT_EQ(GetRawPara(0, 6), ctl->Para(6)) << LogText();
+      EXPECT_EQ(GetRawPara(0, 8), ctl->Para(8)) << LogText();
+      EXPECT_LT(RxIndex("0n"), TxIndex("0R400000006")) << LogText();
+      EXPECT_EQ(ui.ErrorCount(), 0u) << LogText();
+      break;
+    }
   }
   server->SetAnswerMs(0, 0);
 }
