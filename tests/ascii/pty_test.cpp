@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +32,7 @@
 #include "sim/SimServer.h"
 #include "tests/app/SimLate.h"
 #include "tests/link/LinkTestUtil.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/GapLine.h"
 
 namespace tavi {
@@ -94,7 +96,7 @@ class AsciiPtyTest : public ::testing::Test {
   void Identify() {
     SetAxisModel(0, 2);  // provisional
     ASSERT_EQ(AsciiReqCntlrInfo(0), 0);
-    ASSERT_TRUE(WaitFor([] { return IsCntlrIdRcvd(0) == 1; }, 3000));
+    ASSERT_TRUE(WaitWhileMoving([] { return IsCntlrIdRcvd(0) == 1; }));
     EXPECT_EQ(GetAxisModel(0), 3);
     EXPECT_EQ(GetCntlrId(0), 0xAD000009u);
     EXPECT_EQ(GetCntlrPntCount(0), 64);
@@ -181,6 +183,16 @@ class AsciiPtyTest : public ::testing::Test {
     for (const QString& l : ui.TxLines()) n += l.mid(l.indexOf(']') + 2, 2) == QLatin1String(cmd) ? 1 : 0;
     return n;
   }
+  // Waits until done() holds for as long as the line or the controller
+  // moves on (a line logged, the controller's position changed), failing
+  // once both have stood for as long as one request's tries and a late
+  // answer take: the program's own bound, never a guess of how soon a busy
+  // machine gets there.
+  bool WaitWhileMoving(const std::function<bool()>& done) {
+    return test::PumpWhileMoving(
+        done, [this] { return std::to_string(ui.LogSize()) + "/" + std::to_string(ctl->Position()); },
+        int(3 * kReplyMs + kLateMs));
+  }
   // Axis 0's tries given up since sinceUs of the request whose text begins
   // with text (from try fromTry on, at most the first most of them),
   // judged from both sides' record.
@@ -245,7 +257,7 @@ TEST_F(AsciiPtyTest, ParametersAndPositionsReadAndWrittenBack) {
   ASSERT_EQ(AsciiWriteAllPara(0), 0);
   ASSERT_EQ(AsciiWriteAllPnt(0, 64), 0);
   // The store of the last position answered: everything before it is done.
-  ASSERT_TRUE(WaitFor([] { return GetPntXferNo(0) == 63; }, 15000));
+  ASSERT_TRUE(WaitWhileMoving([] { return GetPntXferNo(0) == 63; }));
   EXPECT_EQ(ctl->PntStores(), 64);
   EXPECT_EQ(ctl->ParaStores(), 1);
   for (int i = 0; i < 48; ++i) {
@@ -295,7 +307,7 @@ TEST_F(AsciiPtyTest, EchoedRequestGives776) {
   f.Ms = 20;
   line.AddFault(f);
   ASSERT_EQ(AsciiReqStat(0), 0);
-  ASSERT_TRUE(WaitFor([this] { return ui.ErrorCount() == 1; }, 3000));
+  ASSERT_TRUE(WaitWhileMoving([this] { return ui.ErrorCount() == 1; }));
   EXPECT_EQ(ui.errors[0], std::make_pair(static_cast<int>(kErrReplyFrame), 0));
   EXPECT_EQ(CommUnit().LastErr(), kErrReplyFrame);
   EXPECT_EQ(IsStatInqRcvd(0), 0);
@@ -645,13 +657,13 @@ TEST_F(AsciiPtyTest, ShortReplyIsAChecksumErrorAndIsRetried) {
   f.Count = 2;
   line.AddFault(f);
   ASSERT_EQ(AsciiReqStat(0), 0);
-  ASSERT_TRUE(WaitFor([] { return IsStatInqRcvd(0) == 1; }, 3000));
+  ASSERT_TRUE(WaitWhileMoving([] { return IsStatInqRcvd(0) == 1; }));
   EXPECT_EQ(TxOf("n0"), 3);
   EXPECT_EQ(ui.ErrorCount(), 0u);
   f.Count = 3;
   line.AddFault(f);
   ASSERT_EQ(AsciiReqStat(0), 0);
-  ASSERT_TRUE(WaitFor([this] { return ui.ErrorCount() == 1; }, 3000));
+  ASSERT_TRUE(WaitWhileMoving([this] { return ui.ErrorCount() == 1; }));
   EXPECT_EQ(ui.errors[0].first, kErrChecksum);
 }
 
@@ -667,7 +679,7 @@ TEST_F(AsciiPtyTest, StopGoesBeforeTheNextTryOfAnotherRequest) {
   line.AddFault(f);
   ui.Clear();
   ASSERT_EQ(AsciiReqStat(0), 0);
-  ASSERT_TRUE(WaitFor([this] { return ui.TxCount() == 1; }, 1000));
+  ASSERT_TRUE(WaitWhileMoving([this] { return ui.TxCount() == 1; }));
   ASSERT_EQ(AsciiCmdD(0, 1), 0);
   ASSERT_TRUE(WaitFor([this] { return ui.ErrorCount() == 1; }, 3 * kReplyMs + kSlackMs)) << LogText();
   // Nothing more goes to the axis that failed.
@@ -694,10 +706,10 @@ TEST_F(AsciiPtyTest, StopGoesBeforeTheNextTryOfAnotherRequest) {
   line.AddFault(f);
   ui.Clear();
   ASSERT_EQ(AsciiReqStat(0), 0);
-  ASSERT_TRUE(WaitFor([this] { return ui.TxCount() == 1; }, 1000));
+  ASSERT_TRUE(WaitWhileMoving([this] { return ui.TxCount() == 1; }));
   ASSERT_EQ(AsciiQueueCommand(0, "n", 0, 0, 0, nullptr, 1), 0);  // a priority request before the stop
   ASSERT_EQ(AsciiCmdD(0, 1), 0);
-  ASSERT_TRUE(WaitFor([this] { return ui.TxCount() >= 3; }, 1500));
+  ASSERT_TRUE(WaitWhileMoving([this] { return ui.TxCount() >= 3; }));
   EXPECT_EQ(command(ui.TxLines()[1]), QStringLiteral("n"));
   EXPECT_EQ(command(ui.TxLines()[2]), QStringLiteral("d"));
   EXPECT_EQ(ui.ErrorCount(), 0u);
@@ -707,39 +719,39 @@ TEST_F(AsciiPtyTest, ServoHomeAndMoveToAPosition) {
   Identify();
   ASSERT_EQ(AsciiReadAllPara(0), 0);
   ASSERT_EQ(AsciiReadAllPnt(0, 8), 0);
-  ASSERT_TRUE(WaitFor([] { return GetPntXferNo(0) == 7; }, 5000));
+  ASSERT_TRUE(WaitWhileMoving([] { return GetPntXferNo(0) == 7; }));
   ASSERT_EQ(AsciiServo(0, 1), 0);
   ASSERT_EQ(AsciiHomeRtn(0, GetRawPara(0, 6) & 0xF, 1), 0);
-  ASSERT_TRUE(WaitFor([] { return IsMoveCmdDone(0) == 1; }, 2000));
-  ASSERT_TRUE(WaitFor([this] { return ctl->HomeDone(); }, 5000));  // the home return takes its time
+  ASSERT_TRUE(WaitWhileMoving([] { return IsMoveCmdDone(0) == 1; }));
+  ASSERT_TRUE(WaitWhileMoving([this] { return ctl->HomeDone(); }));  // the home return takes its time
 
   AxisMotion[0].PntTarget = 2;
   ASSERT_EQ(AsciiMovePnt(0, 0, 0), 0);
-  ASSERT_TRUE(WaitFor([] { return IsMoveCmdDone(0) == 1; }, 2000));
+  ASSERT_TRUE(WaitWhileMoving([] { return IsMoveCmdDone(0) == 1; }));
   EXPECT_EQ(ChkAsciiMoveCmplt(0), -1);  // no status since the move
   // Asked until the move has ended.
   SetStatInqRcvd(0, 0);
   ASSERT_EQ(AsciiReqStat(0), 0);
-  ASSERT_TRUE(WaitFor([] {
+  ASSERT_TRUE(WaitWhileMoving([] {
     if (IsStatInqRcvd(0)) {
       SetStatInqRcvd(0, 0);
       AsciiReqStat(0);
     }
     return ChkAsciiMoveCmplt(0) == 0;
-  }, 5000));
+  }));
   EXPECT_EQ(ctl->Position(), ctl->PntWord(2, 0));
   ASSERT_EQ(AsciiReqCurPos(0), 0);
-  ASSERT_TRUE(WaitFor([this] { return GetRawPos(0) == ctl->PntWord(2, 0); }, 2000));
+  ASSERT_TRUE(WaitWhileMoving([this] { return GetRawPos(0) == ctl->PntWord(2, 0); }));
   EXPECT_EQ(GetCurPosVal(0), 5000);
 
   // Held for a common start, then started.
   AxisMotion[0].PntTarget = 5;
   ASSERT_EQ(AsciiMovePnt(0, 0, 1), 0);
-  ASSERT_TRUE(WaitFor([] { return IsSyncQueueRcvd(0) == 1; }, 2000));
+  ASSERT_TRUE(WaitWhileMoving([] { return IsSyncQueueRcvd(0) == 1; }));
   EXPECT_EQ(ctl->Position(), ctl->PntWord(2, 0));
   ASSERT_EQ(AsciiTrigStart(0), 0);
-  ASSERT_TRUE(WaitFor([] { return IsSyncStartRcvd(0) == 1; }, 2000));
-  EXPECT_TRUE(WaitFor([this] { return ctl->Position() == ctl->PntWord(5, 0); }, 5000));
+  ASSERT_TRUE(WaitWhileMoving([] { return IsSyncStartRcvd(0) == 1; }));
+  EXPECT_TRUE(WaitWhileMoving([this] { return ctl->Position() == ctl->PntWord(5, 0); }));
   EXPECT_EQ(ui.ErrorCount(), 0u);
 }
 
@@ -766,12 +778,11 @@ TEST_F(AsciiPtyTest, ARequestLeavesAMillisecondAfterTheReplyAtTheEarliest) {
     line.AddFault(f);
     constexpr int kRequests = 8;
     for (int i = 0; i < kRequests; ++i) ASSERT_EQ(AsciiReqStat(0), 0);
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WaitWhileMoving(
         [this] {
           std::lock_guard<std::mutex> g(ui.m);
           return ui.log.size() == 2 * (kRequests + 1);
-        },
-        5000));
+        }));
     EXPECT_EQ(ui.TxCount(), kRequests + 1);
     EXPECT_EQ(ui.ErrorCount(), 0u);
     thread.reset();
@@ -784,17 +795,17 @@ TEST_F(AsciiPtyTest, ARequestLeavesAMillisecondAfterTheReplyAtTheEarliest) {
 TEST_F(AsciiPtyTest, AxisNumberAndTheRateSwitch) {
   SetAxisCnct(4, 1);  // the frame goes out for the new number
   ASSERT_EQ(AsciiSetAxisNo(4), 0);
-  ASSERT_TRUE(WaitFor([] { return IsAxisNoSetRcvd(4) == 1; }, 2000));
+  ASSERT_TRUE(WaitWhileMoving([] { return IsAxisNoSetRcvd(4) == 1; }));
   ASSERT_EQ(AsciiStoreArea(4, 0, 0), 0);
-  ASSERT_TRUE(WaitFor([] { return IsAxisNoSavedRcvd(4) == 1; }, 2000));
+  ASSERT_TRUE(WaitWhileMoving([] { return IsAxisNoSavedRcvd(4) == 1; }));
   EXPECT_EQ(ctl->Station(), 5);
 
   // The rate code goes to memory address 9; the ENQ burst makes it count.
   ASSERT_EQ(AsciiWriteMem(4, 9, BaudToCode(115200)), 0);
-  ASSERT_TRUE(WaitFor([] { return GetParaXferNo(4) == 9; }, 2000));
+  ASSERT_TRUE(WaitWhileMoving([] { return GetParaXferNo(4) == 9; }));
   EXPECT_EQ(ctl->Rate(), 9600);
   EXPECT_EQ(AsciiEnqBurst(), 0);
-  ASSERT_TRUE(WaitFor([this] { return line.EnqFrames() == 3; }, 2000));
+  ASSERT_TRUE(WaitWhileMoving([this] { return line.EnqFrames() == 3; }));
   EXPECT_EQ(ctl->Rate(), 115200);
   EXPECT_EQ(ui.ErrorCount(), 0u);
 }
