@@ -21,6 +21,7 @@
 #include "platform/CodePage.h"
 #include "press/tree/EditPrgTreeViewForm.h"
 #include "tests/press/PrssSimRig.h"
+#include "tests/support/EventWait.h"
 
 namespace tavi {
 namespace {
@@ -56,16 +57,29 @@ class PrgTreeSim : public test::PrssXferSim {
     dlg->Steps().SetNowMs([this] { return now; });
     return *dlg;
   }
-  // Ticks the dialog's timer until it ends. Its clock moves 100 ms a tick
-  // while the line is settled, or once the axis is off line: a reply a
+  // Ticks the dialog's timer until it ends (true). Its clock moves 100 ms a
+  // tick while the line is settled, or once the axis is off line: a reply a
   // loaded machine holds back costs real time, not the dialog's own time
-  // limits.
-  bool RunDlg(uint32_t ms = 10000) {
-    const uint32_t t0 = TimeGetMs();
+  // limits. It fails (false) only past the dialog's own limits: its step
+  // unchanged for twice the stall limit that ends a standing step, by the
+  // dialog's clock, or its clock, its step and the line all standing (no
+  // frame written or taken in) for as long as one request's tries take.
+  bool RunDlg() {
+    const uint32_t stepLimitMs = 2 * CStallWatch::kDefaultLimitMs;
+    test::StillWatch line(test::kProgramRequestMs + 1000);
+    int step = dlg->NoStep();
+    uint32_t stepAt = now;
     while (!dlg->Finished()) {
-      const uint32_t spent = DiffTimeMs(TimeGetMs(), t0);
-      if (spent > ms) return false;
-      const bool settled = !IsAxisCnct(0) || LinkSettled(std::min<uint32_t>(200, ms - spent));
+      if (dlg->NoStep() != step) {
+        step = dlg->NoStep();
+        stepAt = now;
+      }
+      if (now - stepAt > stepLimitMs) return false;
+      if (line.Still(std::to_string(now) + "/" + std::to_string(step) + "/" + std::to_string(commUi.LogSize()) + "/" +
+                         std::to_string(server->FramesIn()),
+                     -1))
+        return false;
+      const bool settled = !IsAxisCnct(0) || LinkSettled(200);
       QCoreApplication::processEvents();
       SleepMs(2);
       if (settled) now += 100;
@@ -310,7 +324,7 @@ TEST_F(PrgTreeSim, AWaitEndsWhenTheAxisDropsOrAtItsDeadline) {
     ASSERT_GE(d.NoStep(), 7);
     EXPECT_FALSE(d.close()) << "no close while a step runs";
     if (k.drop) server->Stop();
-    ASSERT_TRUE(RunDlg(15000));
+    ASSERT_TRUE(RunDlg());
     EXPECT_EQ(d.result(), QDialog::Rejected);
     if (k.drop) {
       EXPECT_FALSE(Boxed(kFailTitle));
