@@ -17,14 +17,49 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "app/MainForm.h"
+#include "link/MotionSeq.h"
+#include "record/ui/MonitSrvBuf.h"
+#include "tests/link/LinkTestUtil.h"
+#include "tests/srvbuf/SrvBufTestUtil.h"
+#include "tests/support/EventWait.h"
 #include "tests/tuning/RavFixture.h"
 #include "tuning/window/ui/SlctAxisRavEriZeviForm.h"
 #include "tuning/window/ui/VozAzuTuningForm.h"
 
 namespace tavi::test {
+
+// The longest a run (an identification, a test run) stands still on its
+// own: a move to its end
+// (the motion sequencer's deadline, as long as a home return's), with a
+// request's tries on top for the poll that sees the end. Past that the
+// program itself would have ended the run.
+constexpr int kRunStillMs =
+    int(std::max(SCtrlMotionTiming{}.MoveLimitMs, SCtrlMotionTiming{}.HomeLimitMs) + kProgramRequestMs);
+
+// Where a run stands (what moving on changes): its step and, with its
+// engine, the samples read and where the engine is.
+inline std::string RunMark(int step, CMonitSrvBuf* engine) {
+  std::string m = "step " + std::to_string(step);
+  if (engine) m += ", samples " + std::to_string(engine->GetPointCount(0)) + ", " + EngineWhere(engine->Core());
+  return m;
+}
+
+// Waits while a run goes on (running()) and moves (its mark); a run that
+// stood still longer than it may on its own fails, naming where it stood
+// and what where() adds (the simulator's side, the boxes shown).
+inline ::testing::AssertionResult RunWhileMoving(const char* what, const std::function<bool()>& running,
+                                                 const std::function<std::string()>& mark,
+                                                 const std::function<std::string()>& where = {}) {
+  std::string stood;
+  if (PumpWhileMoving([&] { return !running(); }, mark, kRunStillMs, &stood)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << " stood still for " << kRunStillMs << " ms at " << stood
+                                       << (where ? "; " + where() : std::string());
+}
 
 // All files, or all but the attribute data of kind 0, variant 3.
 inline void MakeProgramFolder(const QString& folder, bool withAtrM0D3) {

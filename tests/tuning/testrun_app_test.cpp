@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -190,15 +189,11 @@ class TestRunAppE2e : public test::SimRecorderRig {
   void Click(const char* n) { w->Ctrl<QAbstractButton>(n)->click(); }
   std::vector<int> ToolErrors() const { return test::RavToolCodes(home.boxes.boxes); }
 
-  // The window's and the engine's own timers run; no sleeping: each pass
-  // waits for the next event (the poll comes every 80 ms).
-  static bool Pump(const std::function<bool()>& until, int ms) {
-    const QDeadlineTimer deadline(ms);
-    while (!until()) {
-      if (deadline.hasExpired()) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+  // The page's test run, waited for while it moves.
+  ::testing::AssertionResult RunEnds() {
+    return test::RunWhileMoving(
+        "the test run", [this] { return page->Running(); },
+        [this] { return test::RunMark(int(page->Seq()->Step()), page->Engine()); });
   }
 
   // Model page, load page (5 kg), method page: simple tuning with the
@@ -260,7 +255,7 @@ class TestRunAppE2e : public test::SimRecorderRig {
 
   // One test run from the page's Start to its drawn result: 0 to 50 mm at
   // 100 mm/s, 0.3 G, with the transferred set.
-  void TestRun(int ms = 30000) {
+  void TestRun() {
     Set("edtTestRunStartPosition", "0.00");
     Set("edtTestRunEndPosition", "50.00");
     Set("edtTestRunVelocity", "100.00");
@@ -272,7 +267,7 @@ class TestRunAppE2e : public test::SimRecorderRig {
     ASSERT_TRUE(w->Ctrl("bitbtnTestRunStartTestRun")->isEnabled());
     Click("bitbtnTestRunStartTestRun");
     ASSERT_TRUE(page->Running()) << ::testing::PrintToString(ToolErrors());
-    ASSERT_TRUE(Pump([this] { return !page->Running(); }, ms)) << "step " << int(page->Seq()->Step());
+    ASSERT_TRUE(RunEnds());
     EXPECT_EQ(ToolErrors(), std::vector<int>{});
     ASSERT_EQ(page->Runs(), runs + 1);
     EXPECT_TRUE(w->Ctrl("bitbtnTestRunStartTestRun")->isEnabled());
@@ -470,7 +465,7 @@ TEST_F(TestRunAppE2e, AFailedRunSaysWhichStepFailed) {
   home.boxes.boxes.clear();
   Click("bitbtnTestRunStartTestRun");
   ASSERT_TRUE(page->Running());
-  ASSERT_TRUE(Pump([this] { return !page->Running(); }, 30000)) << "step " << int(page->Seq()->Step());
+  ASSERT_TRUE(RunEnds());
   bus->ClearFaults();
   EXPECT_EQ(ToolErrors(), std::vector<int>{66});
   // The error box (the safety-speed question may come before it).

@@ -84,14 +84,6 @@ struct SUserCase {
 };
 void PrintTo(const SUserCase& c, std::ostream* os) { *os << c.name; }
 
-// The longest a run (an identification, a test run) stands still on its
-// own: a move to its end
-// (the motion sequencer's deadline, as long as a home return's), with a
-// request's tries on top for the poll that sees the end. Past that the
-// program itself would have ended the run.
-constexpr int kRunStillMs =
-    int(std::max(SCtrlMotionTiming{}.MoveLimitMs, SCtrlMotionTiming{}.HomeLimitMs) + test::kProgramRequestMs);
-
 class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
  protected:
   void SetUp() override {
@@ -203,26 +195,20 @@ class NewUserTestRun : public ::testing::TestWithParam<SUserCase> {
   // simulator last took in and answered.
   ::testing::AssertionResult WhileMoving(const char* what, const std::function<bool()>& running,
                                          const std::function<std::string()>& mark) {
-    std::string stood;
-    if (test::PumpWhileMoving([&] { return !running(); }, mark, kRunStillMs, &stood)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << what << " stood still for " << kRunStillMs << " ms at " << stood << "; "
-                                         << test::SimLastText(sim.late) << "; boxes " << home.boxes.Texts();
-  }
-  static std::string RunMark(int step, CMonitSrvBuf* engine) {
-    std::string m = "step " + std::to_string(step);
-    if (engine) m += ", samples " + std::to_string(engine->GetPointCount(0)) + ", " + test::EngineWhere(engine->Core());
-    return m;
+    return test::RunWhileMoving(what, running, mark, [this] {
+      return test::SimLastText(sim.late) + "; boxes " + home.boxes.Texts();
+    });
   }
   // The page's identification, while more() holds.
   ::testing::AssertionResult WhileIdentMoves(TIdentPage* p, const std::function<bool()>& more = [] { return true; }) {
     return WhileMoving(
         "the identification", [&] { return p->Seq()->Running() && more(); },
-        [p] { return RunMark(p->Seq()->Step(), p->Engine()); });
+        [p] { return test::RunMark(p->Seq()->Step(), p->Engine()); });
   }
   // The page's test run.
   ::testing::AssertionResult WhileTestRunMoves(TTestRunPage* p) {
     return WhileMoving(
-        "the test run", [p] { return p->Running(); }, [p] { return RunMark(int(p->Seq()->Step()), p->Engine()); });
+        "the test run", [p] { return p->Running(); }, [p] { return test::RunMark(int(p->Seq()->Step()), p->Engine()); });
   }
 
   test::SimProgram sim;
