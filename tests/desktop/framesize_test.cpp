@@ -368,7 +368,8 @@ class FrameSizedOnTheDesktop : public OnTheDesktop<::testing::TestWithParam<SWin
     ASSERT_TRUE(FrameSettled(Frame())) << "the frame keeps changing " << after;
     ShotOfScreen(QStringLiteral("frame-%1-%2").arg(QString::fromLatin1(GetParam().name)).arg(++shot_));
     EXPECT_EQ(Faults(), "") << after;
-    if (WaitFor([&] { return Unpainted() == 0; }, 20000)) return;
+    if (ShownOnceStill([&] { return Unpainted() == 0; }, [&] { return form_->grab(PartInSight(form_)).toImage(); }))
+      return;
     ADD_FAILURE() << after << ": " << Unpainted() << " px of the window in sight are not as it paints them"
                   << Where();
   }

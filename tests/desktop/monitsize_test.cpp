@@ -142,7 +142,8 @@ class MonitSizedOnTheDesktop : public OnTheDesktop<::testing::TestWithParam<Size
   // Waits until every value in sight is shown; the monitor redraws what
   // changed on its timer, and the screen follows.
   ::testing::AssertionResult AllShown(TMonitAxisForm* f, const std::string& after) {
-    if (WaitFor([&] { return Unshown(f).empty(); }, 20000)) return ::testing::AssertionSuccess();
+    if (ShownOnceStill([&] { return Unshown(f).empty(); }, [f] { return f->grab().toImage(); }))
+      return ::testing::AssertionSuccess();
     ShotOfScreen(QStringLiteral("monit-unshown-%1").arg(QString::fromStdString(after).replace(u' ', u'-')));
     return ::testing::AssertionFailure() << "after " << after << " not shown:" << Unshown(f);
   }

@@ -12,6 +12,10 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "tests/support/EventWait.h"
 
 namespace tavi::test {
 
@@ -38,6 +42,22 @@ inline int UnlikeOwnPainting(QWidget* w, const QRect& r, int tol = 8) {
            std::abs(qBlue(a) - qBlue(b)) > tol;
     }
   return n;
+}
+
+// Waits until shown() holds (true): the screen shows what the window
+// paints. The wait is bounded by the window standing still, not by a
+// clock: while its own painting (painting(), what the check compares)
+// changes between looks, as a live chart's or a status monitor's does with
+// each poll, however slowly a busy machine gets there, nothing is judged;
+// it fails once the painting has stayed the same for stillMs and the
+// screen still does not show it.
+inline bool ShownOnceStill(const std::function<bool()>& shown, const std::function<QImage()>& painting,
+                           int stillMs = 20000) {
+  return PumpWhileMoving(shown, [&painting] {
+    const QImage i = painting();
+    return std::to_string(i.width()) + "x" + std::to_string(i.height()) + "/" +
+           std::to_string(qHashBits(i.constBits(), size_t(i.sizeInBytes())));
+  }, stillMs);
 }
 
 // Within tol of the colour in every channel.
