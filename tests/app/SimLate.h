@@ -433,9 +433,9 @@ constexpr int kLinkTries = 3;
 // program lost: a reply to the request went whole in its window and was
 // neither waiting at its look nor read, or read and made nothing of; its
 // request reached the simulator spoilt (bytes it dropped that begin as the
-// try's frame does; but the try's sound frame glued behind bytes written
-// before it, all read after the try was given up, was read late) or never
-// reached it; it was given a window shorter
+// try's frame does; but the try's sound frame glued behind whole sound
+// frames written before it, all read after the try was given up, was read
+// late) or never reached it; it was given a window shorter
 // than the line's, or given up before its window had passed. A try the
 // program lost fails the miss as the program's; else a try the line was
 // late for excuses it; else the faults asked for stand.
