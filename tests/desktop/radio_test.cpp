@@ -91,7 +91,7 @@ class TuningRadiosOnTheDesktop : public OnTheDesktop<::testing::Test> {
       }
       return true;
     };
-    if (WaitFor(right, 10000)) return {};
+    if (ShownOnceStill(right, [&] { return Radio(g.radios[0])->window()->grab().toImage(); })) return {};
     std::string out;
     for (const char* r : g.radios) {
       QRadioButton* b = Radio(r);
