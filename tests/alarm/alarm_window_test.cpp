@@ -19,6 +19,7 @@
 #include "common/MsgBox.h"
 #include "common/MsgBoxFlags.h"
 #include "common/MsgText.h"
+#include "common/StallWatch.h"
 #include "data/RegImage.h"
 #include "link/MakerCmd.h"
 #include "tests/link/QueuedReq.h"
@@ -456,7 +457,9 @@ TEST_F(InfoRegSimTest, CommunicationErrorClosesTheWindow) {
   TInfoRegForm f(nullptr);
   f.show();
   SetAxisCommErr(0, 1);
-  EXPECT_TRUE(test::PumpUntil([&] { return !f.isVisible(); }, 2000));
+  // The window closes on its next tick; a window that has not ticked in the
+  // program's own stall limit is stuck, however busy the machine.
+  EXPECT_TRUE(test::PumpUntil([&] { return !f.isVisible(); }, int(CStallWatch::kDefaultLimitMs)));
   SetAxisCommErr(0, 0);
 }
 

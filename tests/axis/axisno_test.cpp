@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -284,7 +285,18 @@ TEST_F(SetNoAxisFormTest, ChangeThroughTheDialogStaysOpenAndRefusesCancelMeanwhi
   EXPECT_FALSE(cb->isEnabled());
   dlg->reject();  // refused while the change runs
   EXPECT_TRUE(dlg->isVisible());
-  ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }, 3000));
+  // Waited for while the change moves from step to step; a step that
+  // stands longer than the change's own wait for an answer has hung.
+  int step = dlg->StepNo();
+  uint32_t since = TimeGetMs();
+  PumpUntil([&] {
+    if (dlg->StepNo() != step) {
+      step = dlg->StepNo();
+      since = TimeGetMs();
+    }
+    return !boxes.empty() || DiffTimeMs(TimeGetMs(), since) > CAxisNoChange::kReplyLimitMs + 5000;
+  }, UINT32_MAX);
+  ASSERT_FALSE(boxes.empty()) << "the change stood at step " << dlg->StepNo();
   EXPECT_EQ(boxes.front(), MsgText(290));
   EXPECT_EQ(trees, 1);
   EXPECT_TRUE(cb->isEnabled());

@@ -47,6 +47,7 @@
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/desktop/DesktopUser.h"
+#include "tests/desktop/FrameDrag.h"
 #include "tests/support/InSight.h"
 
 namespace tavi::test {
@@ -229,6 +230,9 @@ TEST_F(DesktopUser, SecondFamilyScreenUsesTheRoomItHas) {
   if (HasFatalFailure()) return;
   QMdiSubWindow* sub = qvSub;
   TEditPntQVForm* f = qv;
+  // What the controller's values ask of the face is fitted by the frame
+  // after the read; judged once the frame has taken it.
+  ASSERT_TRUE(FrameSettled(sub)) << "the frame keeps changing";
   const QSize screen = w->screen()->size();
   const QString dir = QString::fromLocal8Bit(qgetenv("TAVI_SHOTS_DIR"));
   if (!dir.isEmpty())
