@@ -5,10 +5,13 @@
 // position password typed), once it has read its controller.
 #include <gtest/gtest.h>
 
+#include <QMdiSubWindow>
+
 #include "position/qv/ui/EditPntQVForm.h"
 #include "tests/app/AppTestUtil.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/desktop/DesktopUser.h"
+#include "tests/desktop/FrameDrag.h"
 
 namespace tavi::test {
 
@@ -38,6 +41,12 @@ inline void OpenQvScreen(DesktopProgram& p, TEditPntQVForm** out) {
       << ::testing::PrintToString(p.user.met);
   p.user.StepDone();
   ASSERT_TRUE(QuietInFront(p.w.get())) << ::testing::PrintToString(p.user.met);
+  // What the controller's values ask of the face is fitted by the frame
+  // after the read: the user goes on once the frame has taken it.
+  QWidget* frame = f;
+  while (frame && !qobject_cast<QMdiSubWindow*>(frame)) frame = frame->parentWidget();
+  ASSERT_NE(frame, nullptr) << "the screen has no frame";
+  ASSERT_TRUE(FrameSettled(static_cast<QMdiSubWindow*>(frame))) << "the frame keeps changing";
   *out = f;
 }
 
