@@ -553,10 +553,12 @@ inline MissJudgement JudgeGivenUp(const std::vector<SGivenUpTry>& req, const Sim
       if (r.station == took[k]->station && r.read == took[k]->read && r.arrivedUs == took[k]->arrivedUs) answer[k] = &r;
   }
   // A request the simulator took in after the tries' own: it has read past
-  // whatever of them it has not taken in.
+  // whatever of them it has not taken in. After, in the record's order: a
+  // request's number counts from 1 again in each simulator started anew (a
+  // test that plugs the line in again), the record goes on.
   const SimTaken* past = nullptr;
   for (const SimTaken& r : sim.taken)
-    if (!RequestIs(r.station, r.request, first) && (lastOwn ? r.read > lastOwn->read : r.arrivedUs > last.GaveUpUs)) {
+    if (!RequestIs(r.station, r.request, first) && (lastOwn ? &r > lastOwn : r.arrivedUs > last.GaveUpUs)) {
       past = &r;
       break;
     }

@@ -464,6 +464,13 @@ TEST(MainFormScan, AMissIsTheLinesOnlyWhereTheSimulatorsRecordShowsItLate) {
     sim.taken.clear();
     cases.push_back({"none taken in, nothing taken after them", three, sim, J::kPending,
                      "the simulator did not take its request in"});
+    // The first try taken in and answered late by a simulator started
+    // anew, whose record follows an earlier one's: that one's request, read
+    // before the tries with a higher number, is not one read past them.
+    sim.taken = {took(station1, 1000, 40, true, 1), took(frame, 6000, 1)};
+    sim.replies = {wrote(frame, answer, 6000, 1, 150000, 152000, 7500)};
+    cases.push_back({"the other tries not taken in, an earlier simulator's record before them", three, sim,
+                     J::kPending, "the simulator did not take its request in"});
   }
   // A try that ended early on bytes that did not fit.
   {
