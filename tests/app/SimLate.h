@@ -22,14 +22,14 @@
 // the line's (the simulator's) only where the simulator's record shows it
 // late for a try: it read the try's request after the try was given up, or
 // wrote the reply's last byte after the program's last look though it was
-// due before it, or wrote glued in front of the reply another request's
-// reply that it still wrote after the try though due before. Then connect
-// may be pressed once more (WaitScanFound). A fault asked for (no reply, a
-// reply asked past the look, altered or lost) excuses nothing. Everything
-// else is the program's fault, named with both records: a reply whose last
-// byte went before the look and that was neither waiting nor read, or read
-// and made nothing of; request bytes the simulator dropped that are the
-// try's own frame; a request that never reached the simulator.
+// due before it, or wrote glued in front of the reply the reply of another
+// request or of an earlier try that it still wrote after the try though due
+// before. Then connect may be pressed once more (WaitScanFound). A fault
+// asked for (no reply, a reply asked past the look, altered or lost) excuses
+// nothing. Everything else is the program's fault, named with both records:
+// a reply whose last byte went before the look and that was neither waiting
+// nor read, or read and made nothing of; request bytes the simulator dropped
+// that are the try's own frame; a request that never reached the simulator.
 #include <QByteArray>
 
 #include <algorithm>
@@ -407,38 +407,37 @@ inline std::string HowLost(const SGivenUpTry& t, const SimReply& r) {
 // How many tries the link gives a request.
 constexpr int kLinkTries = 3;
 
-// Judges the miss of axis from the tries the program gave up since the
-// wait began (oldest first) and what a simulator that speaks Modbus RTU,
-// the old protocol or both told of its side. The request judged is the
-// last of the axis, in a protocol the simulator speaks, that the program
-// gave up to its last try (else the last it gave a try of up). The
-// simulator reads requests in the order they were written: the k-th
-// request of the station with its frame it took in (from the first try's
-// write on) is the k-th try that reached it, and the reply to that request
-// is that try's; a reply to any try of the request answers each later try
-// too.
+// Judges the miss of axis from the tries the program gave up since the wait
+// began (oldest first) and what a simulator that speaks Modbus RTU, the old
+// protocol or both told of its side. The request judged is the last of the
+// axis, in a protocol the simulator speaks, that the program gave up to its
+// last try (else the last it gave a try of up). The simulator reads requests
+// in the order they were written: the k-th request of the station with its
+// frame it took in (from the first try's write on) is the k-th try that
+// reached it, and the reply to that request is that try's; a reply to any
+// try of the request answers each later try too.
 //
-// On a pseudo-terminal nothing is lost or changed on the way unless a
-// fault was asked for, and the program's last look at the line has the
-// driver hand over what it holds: the simulator's record is the evidence,
-// the program's explains. A try is the line's only where the simulator's
-// record shows it late for that try: the last byte of a reply to the
-// request went after the program's last look, though it was due by then
-// had the simulator read the request as it was written (a request read
-// after the try was given up is so), or another
-// request's reply that was due before the try was written and went after
-// it came in front of the reply, glued to it (or the try ended on it). A
-// try a fault the test asked for spoilt (no reply, a reply asked past the
-// wait, altered, or lost on the line) is the fault's. Every other try the
-// program lost: a reply to the request went whole in its window and was
-// neither waiting at its look nor read, or read and made nothing of; its
-// request reached the simulator spoilt (bytes it dropped that begin as the
-// try's frame does; but the try's sound frame glued behind whole sound
-// frames written before it, all read after the try was given up, was read
-// late) or never reached it; it was given a window shorter
-// than the line's, or given up before its window had passed. A try the
-// program lost fails the miss as the program's; else a try the line was
-// late for excuses it; else the faults asked for stand.
+// On a pseudo-terminal nothing is lost or changed on the way unless a fault
+// was asked for, and the program's last look at the line has the driver hand
+// over what it holds: the simulator's record is the evidence, the program's
+// explains. A try is the line's only where the simulator's record shows it
+// late for that try: the last byte of a reply to the request went after the
+// program's last look, though it was due by then had the simulator read the
+// request as it was written (a request read after the try was given up is
+// so), or the reply of another request (or of an earlier try) that was due
+// before the try was written and went after it came in front of the reply,
+// glued to it (or, another request's, the try ended on it). A try a fault
+// the test asked for spoilt (no reply, a reply asked past the wait, altered,
+// or lost on the line) is the fault's. Every other try the program lost: a
+// reply to the request went whole in its window and was neither waiting at
+// its look nor read, or read and made nothing of; its request reached the
+// simulator spoilt (bytes it dropped that begin as the try's frame does; but
+// the try's sound frame glued behind whole sound frames written before it,
+// all read after the try was given up, was read late) or never reached it;
+// it was given a window shorter than the line's, or given up before its
+// window had passed. A try the program lost fails the miss as the program's;
+// else a try the line was late for excuses it; else the faults asked for
+// stand.
 inline MissJudgement JudgeGivenUp(const std::vector<SGivenUpTry>& req, const SimSeen& sim);
 
 inline MissJudgement JudgeMiss(int axis, const std::vector<SGivenUpTry>& tries, const SimSeen& sim, bool modbus,
@@ -593,11 +592,14 @@ inline MissJudgement JudgeGivenUp(const std::vector<SGivenUpTry>& req, const Sim
            FrameHex(r.request.data(), r.request.size()) + " (due at " + MsFrom(r.dueEndUs, t.WrittenUs) +
            ", written from " + MsFrom(r.beganUs, t.WrittenUs) + " to " + MsFrom(r.endedUs, t.WrittenUs) + ")";
   };
-  // The simulator's late reply to another request that was on the line in
-  // try t's window: due before the try was written, still going out after.
+  // A late reply on the line in try t's window: due before the try was
+  // written, still going out after; to another request, or to an earlier
+  // try of its own.
+  auto lateOnLine = [](const SimReply& o, const SGivenUpTry& t) {
+    return !o.altered && !o.lost && o.dueEndUs <= t.WrittenUs && o.endedUs > t.WrittenUs;
+  };
   auto lateOther = [&](const SimReply& o, const SGivenUpTry& t) {
-    return !o.altered && !o.lost && !RequestIs(o.station, o.request, t) && o.dueEndUs <= t.WrittenUs &&
-           o.endedUs > t.WrittenUs;
+    return !RequestIs(o.station, o.request, t) && lateOnLine(o, t);
   };
   auto judge = [&](size_t j) -> SVerdict {
     const SGivenUpTry& t = req[j];
@@ -654,7 +656,8 @@ inline MissJudgement JudgeGivenUp(const std::vector<SGivenUpTry>& req, const Sim
     }
     // A reply to the request that went whole in the try's window: the
     // try's to take, unless it came glued behind a late reply of another
-    // request, one frame with it to the program (Modbus).
+    // request or of an earlier try (the rest of it after the try's purge),
+    // one frame with it to the program (Modbus).
     for (size_t k = 0; k <= j; ++k) {
       const SimReply* r = answer[k];
       if (!r || r->altered || r->lost || r->beganUs < t.WrittenUs || r->endedUs > t.GaveUpUs) continue;
@@ -668,7 +671,7 @@ inline MissJudgement JudgeGivenUp(const std::vector<SGivenUpTry>& req, const Sim
                 (!before || o.endedUs > before->endedUs))
               before = &o;
           if (!before || before->endedUs <= t.WrittenUs) break;
-          if (lateOther(*before, t))
+          if (lateOnLine(*before, t))
             return {kLate, tried + "; glued in front of it the simulator wrote " + replyText(*before, t) +
                                ", which was due before the try was written"};
           cur = before;

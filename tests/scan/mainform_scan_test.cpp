@@ -562,6 +562,27 @@ TEST(MainFormScan, AMissIsTheLinesOnlyWhereTheSimulatorsRecordShowsItLate) {
                      {withPiece(tryOf(frame, 0, 5000), Piece::kRead, 2100, both)}, onTime, J::kProgramFault,
                      "its receives read 28 bytes and made nothing of them"});
   }
+  // The rest of the first try's answer, which the simulator began late and
+  // still wrote after the second try was written (the beginning went with
+  // the second try's purge), glued in front of the second try's own answer.
+  {
+    std::vector<uint8_t> both(answer.begin() + 8, answer.end());
+    both.insert(both.end(), answer.begin(), answer.end());
+    const std::vector<SGivenUpTry> t = {three[0], withPiece(tryOf(frame, 1, 90000), Piece::kRead, 2100, both)};
+    const test::SimSeen sim = {{took(frame, 5300, 9), took(frame, 90300, 10)},
+                               {wrote(frame, answer, 5300, 9, 87000, 91000, 6100),
+                                wrote(frame, answer, 90300, 10, 91200, 92000, 91100)}};
+    cases.push_back({"a try read its answer glued behind the rest of the try before's late answer", t, sim,
+                     J::kExcused,
+                     "glued in front of it the simulator wrote the 21-byte reply of station 2 to 02 03 00 00 00 08 44 "
+                     "3F (due at -83.9 ms, written from -3.0 ms to +1.0 ms), which was due before the try was written"});
+    // The same with the try before's answer due after this try was written
+    // (as a fault asked): the program's to take apart.
+    test::SimSeen onTime = sim;
+    onTime.replies[0].dueEndUs = 90500;
+    cases.push_back({"the same, the try before's answer due after this try was written", t, onTime,
+                     J::kProgramFault, "its receives read 34 bytes and made nothing of them"});
+  }
   // Another request's late answer passed over in the last try's window,
   // this request's own written after each try; the same read asked before
   // (a poll), its tries given up and its late answer passed over in the
