@@ -48,28 +48,36 @@ bool OfAxis0(const Frame& f) {
   return f.bytes.size() == qsizetype(kAsciiFrameLen) && f.bytes[f.request ? 1 : 2] == '0';
 }
 
-// How long axis 0 stood after the answer to the last of the late read's
-// two tries (of those written from fromUs on): from that answer to the
-// next request of the axis other than the question the link asks an axis
-// that may owe an answer (a status inquiry, or a read of the controller
-// ID). The controller answers its requests in the order it read them, so
-// the k-th answer of the axis is the k-th request's. Nothing while either
-// is still to come.
+// How long axis 0 stood after the answer to the last try of the late read
+// (of the frames from fromUs on): from that answer to the next request of
+// the axis other than the question the link asks an axis that may owe an
+// answer (a status inquiry, or a read of the controller ID). The read's
+// tries end where the axis is next asked anything else: a busy machine's
+// program may come to look for its first try's answer only once that
+// late answer has come, and take it, and then asks the read once. The
+// controller answers its requests in the order it read them, so the k-th
+// answer of the axis is the k-th request's. Nothing while either is still
+// to come.
 std::optional<uint64_t> StoodAfterOwedUs(const std::vector<Frame>& frames, int addr, uint64_t fromUs,
                                          std::string* said) {
   const QByteArray read = QByteArrayLiteral("R4") + QByteArray::number(addr, 16).toUpper().rightJustified(8, '0');
-  int requests = 0, replies = 0, lateTries = 0, owedIndex = -1;
+  int requests = 0, replies = 0, owedIndex = -1;
+  bool triesEnded = false;
   std::optional<uint64_t> owedUs;
   for (const Frame& f : frames) {
     if (f.atUs < fromUs || !OfAxis0(f)) continue;
     if (f.request) {
-      if (owedUs) {
-        const QByteArray what = f.bytes.mid(2, 10);
-        if (f.bytes[2] == 'n' || what == QByteArrayLiteral("R400006800")) continue;
-        *said = f.bytes.mid(1, 11).toStdString();
-        return f.atUs - *owedUs;
+      const QByteArray what = f.bytes.mid(2, 10);
+      const bool question = f.bytes[2] == 'n' || what == QByteArrayLiteral("R400006800");
+      if (!triesEnded && what == read) {
+        owedIndex = requests;
+      } else if (owedIndex >= 0 && !question) {
+        triesEnded = true;
+        if (owedUs) {
+          *said = f.bytes.mid(1, 11).toStdString();
+          return f.atUs - *owedUs;
+        }
       }
-      if (f.bytes.mid(2, 10) == read && ++lateTries == 2) owedIndex = requests;
       ++requests;
     } else if (replies++ == owedIndex) {
       owedUs = f.atUs;
@@ -128,6 +136,9 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
   run.home.boxes.answer = kIdNo;
   run.sim.traceLine = true;  // the frames, for how long the axis stands
   ASSERT_TRUE(run.Start(args)) << "the simulator did not start";
+  // The scan that found the controllers began here: where connect is
+  // pressed once more, the tries of the scan that missed are not its own.
+  uint64_t scanUs = run.sim.late.startedUs;
   // A controller the scan missed: judged from both sides' record, as every
   // scan of the program's start is. Connect is pressed once more, with the
   // same faults, only where the simulator was late, at most
@@ -136,7 +147,9 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
   const auto faultsAgain = [&] {
     if (!Control("clear")) return false;
     if (!c.editor && !Control("fault " + late.toStdString())) return false;
-    return c.answerMs || Control("fault late ms=" + std::to_string(c.othersMs) + " count=-1");
+    if (!c.answerMs && !Control("fault late ms=" + std::to_string(c.othersMs) + " count=-1")) return false;
+    scanUs = TimeGetUs();
+    return true;
   };
   ASSERT_TRUE(test::WaitScanFound(
       *run.w, [this] { return test::ScanMark{0, scans.scansEnded}; }, {}, c.axes,
@@ -157,7 +170,8 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
   }
   EXPECT_EQ(test::AxisTreeNodes(*run.w), c.axes);
   // The axis goes on as soon as the late answers it owed have come: it
-  // does not stand until its tries could no longer be answered.
+  // does not stand until its tries could no longer be answered (judged on
+  // the frames from fromUs on).
   auto expectGoesOn = [&](uint64_t fromUs) {
     std::string next;
     std::optional<uint64_t> stood;
@@ -176,7 +190,7 @@ TEST_P(LateOldAnswers, EveryWordReadIsTheControllersOwn) {
                                    << ")";
   };
   if (!c.editor) {
-    expectGoesOn(run.sim.late.startedUs);
+    expectGoesOn(scanUs);
     return;
   }
 
