@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -372,6 +373,12 @@ TEST_P(OneAnswerMissing, CostsTheLineOnlyItsTimeOut) {
   for (int loss = 1; loss <= losses; ++loss) {
     SCOPED_TRACE("loss " + std::to_string(loss));
     const uint64_t faultUs = TimeGetUs();
+    // When the test's thread, which also runs the polling timers, ran: a
+    // timer's ticks, for a failure's message.
+    std::vector<uint64_t> ranUs;
+    QTimer ran;
+    QObject::connect(&ran, &QTimer::timeout, [&ranUs] { ranUs.push_back(TimeGetUs()); });
+    ran.start(10);
     const std::optional<STryAgain> again = LoseOne({c.fault}, 1);
     ASSERT_TRUE(again.has_value()) << "no try of axis 1 was given up; since the fault:" << FramesSince(faultUs, 1);
     const uint64_t lostUs = again->lostUs, againUs = again->againUs;
@@ -474,8 +481,24 @@ TEST_P(OneAnswerMissing, CostsTheLineOnlyItsTimeOut) {
     // for another time-out (an answer waited for).
     EXPECT_LE(line, kReplyUs + kReplyUs / 3) << "the line stood still past the time-out" << late;
     if (c.answers > 1) {
-      EXPECT_GE(served0, 1) << "axis 0 waited for the answer axis 1 owed" << late;
-      EXPECT_LT(*stopUs, answeredUs) << "the stop waited for the answer owed" << late;
+      // Whose lateness it was: the test's thread (which also queues the
+      // polls) against the click it meant a second after the repeat, and
+      // where axis 0 was asked nothing, with the program's record of its
+      // writes.
+      uint64_t stillFromUs = againUs, stillUs = 0;
+      for (size_t i = 1; i < ranUs.size(); ++i)
+        if (ranUs[i] > againUs && ranUs[i] - ranUs[i - 1] > stillUs) {
+          stillUs = ranUs[i] - ranUs[i - 1];
+          stillFromUs = ranUs[i - 1];
+        }
+      const std::string owed = late + "; the click went " + Ms(clickUs, againUs) +
+                               " after the simulator read the repeat (meant at 1000 ms), " +
+                               Ms(clickUs, answeredUs) + " from the answer owed; the test's thread, which runs the "
+                               "polling timers, ran nothing for " + Ms(stillUs, 0) + " from " +
+                               Ms(stillFromUs, againUs) + " after the repeat (the answer owed came at " +
+                               Ms(answeredUs, againUs) + ")" + Stands(frames, 0, lostUs, endUs);
+      EXPECT_GE(served0, 1) << "axis 0 waited for the answer axis 1 owed" << owed;
+      EXPECT_LT(*stopUs, answeredUs) << "the stop waited for the answer owed" << owed;
     }
     EXPECT_LE(*stopUs, tryEndUs + kReplyUs / 2) << "the stop waited" << late;
     if (openUs != 0) {
