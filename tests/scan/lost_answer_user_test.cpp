@@ -295,17 +295,28 @@ class OldLineUser : public ::testing::Test {
   }
 
   // The faults put on the line, then the first try of the axis given up
-  // since, with its repeat (nothing when none came within two time-outs).
+  // since, with its repeat, as the simulator read them. Waited for while
+  // the axis' requests move on (the program writes them and gives tries
+  // up, the simulator reads and answers them, however late a busy machine
+  // runs either); nothing once they have stood still for two time-outs.
   std::optional<STryAgain> LoseOne(const std::vector<std::string>& faults, int axis) {
     const uint64_t fromUs = TimeGetUs();
     for (const std::string& fault : faults)
       if (!Control("fault " + fault)) return std::nullopt;
     std::optional<STryAgain> again;
-    WaitFor([&] {
+    const auto moved = [&] {
+      size_t wrote = 0, given = 0, seen = 0;
+      for (const SWrittenFrame& w : FramesWrittenSince(fromUs))
+        wrote += w.Len == kAsciiFrameLen && AsciiRequestAxis(w.Frame, w.Len) == axis;
+      for (const SGivenUpTry& t : TriesGivenUpSince(fromUs)) given += t.Axis == axis;
+      for (const Frame& f : run.sim.Frames()) seen += f.atUs >= fromUs && AxisOf(f) == axis;
+      return std::to_string(wrote) + " " + std::to_string(given) + " " + std::to_string(seen);
+    };
+    test::PumpWhileMoving([&] {
       const std::vector<STryAgain> given = TriesGivenUp(run.sim.Frames(), axis, fromUs);
       if (!given.empty()) again = given.front();
       return again.has_value();
-    }, int(2 * kReplyUs / 1000 + 5000));
+    }, moved, int(2 * kReplyUs / 1000 + 5000));
     return again;
   }
   // The frames of the axis since fromUs, with their times, for a
