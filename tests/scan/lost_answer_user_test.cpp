@@ -507,7 +507,8 @@ TEST_P(OneAnswerMissing, CostsTheLineOnlyItsTimeOut) {
                                Ms(clickUs, answeredUs) + " from the answer owed; the test's thread, which runs the "
                                "polling timers, ran nothing for " + Ms(stillUs, 0) + " from " +
                                Ms(stillFromUs, againUs) + " after the repeat (the answer owed came at " +
-                               Ms(answeredUs, againUs) + ")" + Stands(frames, 0, lostUs, endUs);
+                               Ms(answeredUs, againUs) + ")" + Stands(frames, 0, lostUs, endUs) +
+                               "\naxis 1's frames from the lost try on:" + FramesSince(lostUs, 1);
       EXPECT_GE(served0, 1) << "axis 0 waited for the answer axis 1 owed" << owed;
       EXPECT_LT(*stopUs, answeredUs) << "the stop waited for the answer owed" << owed;
     }
