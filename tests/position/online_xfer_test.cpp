@@ -237,8 +237,10 @@ class PntOnlineLoss : public PntOnlineXfer {
   }
 };
 
+// The link keeps its own reply time-out: a shorter one gives up on the
+// polls and the reads before the fault whenever a busy machine holds the
+// simulator back, and the axis is lost before the transfer it is to end.
 TEST_F(PntOnlineLoss, AnAxisLostInTheMiddleOfAReadEndsIt) {
-  replyMs = test::kGiveUpSoonMs;  // the controller stops answering
   Axis64();
   Open();
   const auto before = Cells();
@@ -252,16 +254,21 @@ TEST_F(PntOnlineLoss, AnAxisLostInTheMiddleOfAReadEndsIt) {
 }
 
 TEST_F(PntOnlineLoss, AnAxisLostInTheMiddleOfAWriteEndsIt) {
-  replyMs = test::kGiveUpSoonMs;  // the controller stops answering
   Axis64();
+  TraceFrames();
   Open();
+  ASSERT_TRUE(IsAxisCnct(0));
   Edit(3, "33.33", "12.00");
   const auto before = Cells();
   form->tbSaveCtl->click();
   ASSERT_TRUE(form->Steps().XferAt(EPntXfer::kModbusWritePnt));
   EXPECT_NE(AxisBusyMask.load(), 0) << "the busy bit is held for the whole write";
+  // Before the write's first tick: its records reach the controller and
+  // are never answered.
   Fault("fault noreply station=1 fc=16 count=-1");
   ASSERT_TRUE(RunUntil([this] { return !IsAxisCnct(0); }, 10000));
+  const auto [pnt0, pntEnd] = Region(kAreaPnt);
+  EXPECT_FALSE(Frames(0x10, pnt0, pntEnd).empty()) << "the controller took in a record of the write";
   ASSERT_TRUE(RunUntil([this] { return XferIdle(); }, 200)) << "the next tick aborts";
   ExpectAborted(before);
   EXPECT_TRUE(form->Table().IsChgPnt) << "nothing was stored";
