@@ -9,17 +9,21 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QHash>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "tests/app/AppTestUtil.h"
 #include "tests/support/WmTitle.h"
@@ -177,14 +181,68 @@ inline QAction* WindowMenuSize(const QMdiSubWindow* sub) {
   return nullptr;
 }
 
+// The keys the program has handled: each key's press and release as
+// delivered (first to the widget with the focus), counted once the
+// delivery of its release has ended.
+class CKeysHandled final : public QObject {
+ public:
+  CKeysHandled() { qApp->installEventFilter(this); }
+  ~CKeysHandled() override {
+    qApp->removeEventFilter(this);
+    QCoreApplication::removePostedEvents(this);
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (e->type() == QEvent::KeyPress) {
+      if (!pressedTo.contains(key)) pressedTo.insert(key, o);
+    } else if (!released.contains(key)) {
+      released.insert(key);
+      // What the release leads to runs within its delivery: the mark comes
+      // after it.
+      QMetaObject::invokeMethod(this, [this, key] { ++handled[key]; }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+  // The key typed anew: its press and release not yet seen.
+  void Expect(int key) {
+    pressedTo.remove(key);
+    released.remove(key);
+    handled.remove(key);
+  }
+  bool Handled(int key) const { return handled.value(key) > 0; }
+  // Where the key's press went first, for a failure's message.
+  std::string PressedTo(int key) const {
+    const QObject* o = pressedTo.value(key);
+    if (!o) return "no widget (the program was told of no press)";
+    return std::string(o->metaObject()->className()) + " '" + o->objectName().toStdString() + "'";
+  }
+
+ private:
+  QHash<int, QPointer<QObject>> pressedTo;
+  QSet<int> released;
+  QHash<int, int> handled;
+};
+
+// The widget with the keyboard focus, for a failure's message.
+inline std::string FocusText() {
+  const QWidget* f = QApplication::focusWidget();
+  return f ? std::string(f->metaObject()->className()) + " '" + f->objectName().toStdString() + "'" : "none";
+}
+
 // The frame sized with the keys through its window menu: the menu opened
 // with a click on the icon at the left of the title bar, Size chosen by its
 // underlined letter, the arrow keys typed (each moves the frame's bottom
 // right corner 5 px; steps.x() to the right, below 0 to the left, steps.y()
-// down, below 0 up), and Enter. Returns once the frame has taken each key
-// and let the mouse go again.
+// down, below 0 up), and Enter. Each key is typed once the program has
+// handled the one before and has been told of the pointer where the frame
+// put it (the frame takes the pointer to its corner as it sizes, and a move
+// it has not been told of yet would size it again); each is judged once the
+// program has handled it. Returns once the frame has let the mouse go
+// again.
 inline ::testing::AssertionResult SizeFrameByKeys(QMdiSubWindow* sub, QPoint steps) {
   constexpr int kStep = 5;  // a frame's step for an arrow key
+  constexpr int kHandledMs = 20000;  // a key's handling, however busy the machine
   xcb_connection_t* c = wmtitle::Connection();
   if (!c) return ::testing::AssertionFailure() << "not on an X display";
   QAction* size = WindowMenuSize(sub);
@@ -193,6 +251,7 @@ inline ::testing::AssertionResult SizeFrameByKeys(QMdiSubWindow* sub, QPoint ste
   if (letter.isEmpty()) return ::testing::AssertionFailure() << "Size has no underlined letter";
   const QPoint icon = sub->mapToGlobal(WindowMenuIcon(sub));
   CMouseSeen seen;
+  CKeysHandled keys;
   // The hand comes onto the icon from beside it: the frame takes what lies
   // under the pointer from the moves before the press (the first one after
   // a drag of its border ends the drag's kind only).
@@ -208,26 +267,48 @@ inline ::testing::AssertionResult SizeFrameByKeys(QMdiSubWindow* sub, QPoint ste
     xkeys::Type(c, xkeys::kEscape);
     return ::testing::AssertionFailure() << "the window menu's Size is disabled";
   }
-  // The frame holds the mouse while the keys size it.
+  // The key typed once the program has been told of the pointer where it
+  // is, and handled.
+  const auto type = [&](uint32_t symbol, int key) {
+    if (!WaitFor([&] { return seen.movedTo == QCursor::pos(); }, kHandledMs)) return false;
+    keys.Expect(key);
+    return xkeys::Type(c, symbol) && WaitFor([&] { return keys.Handled(key); }, kHandledMs);
+  };
+  // Size: the frame holds the mouse and the focus while the keys size it.
   const int key = letter[0].key();
   const uint32_t symbol = key >= Qt::Key_A && key <= Qt::Key_Z ? uint32_t(key - Qt::Key_A + 'a') : uint32_t(key);
-  if (!xkeys::Type(c, symbol) ||
-      !WaitFor([&] { return QWidget::mouseGrabber() == sub && !sub->systemMenu()->isVisible(); }, 10000))
+  keys.Expect(key);
+  if (!xkeys::Type(c, symbol) || !WaitFor([&] { return keys.Handled(key); }, kHandledMs))
+    return ::testing::AssertionFailure() << "the program did not handle Size's letter";
+  if (QWidget::mouseGrabber() != sub || sub->systemMenu()->isVisible())
     return ::testing::AssertionFailure() << "Size did not start";
-  const auto arrows = [&](int n, uint32_t more, uint32_t less, QSize unit) -> ::testing::AssertionResult {
+  const auto arrows = [&](int n, uint32_t more, uint32_t less, int moreKey, int lessKey,
+                          QSize unit) -> ::testing::AssertionResult {
     for (int i = 0; i < std::abs(n); ++i) {
       const QSize before = sub->size(), want = before + unit * (n > 0 ? 1 : -1);
-      if (!xkeys::Type(c, n > 0 ? more : less) || !WaitFor([&] { return sub->size() == want; }, 10000))
-        return ::testing::AssertionFailure() << "an arrow key did not size the frame from " << before.width() << "x"
-                                             << before.height() << " to " << want.width() << "x" << want.height()
-                                             << ": it is " << sub->width() << "x" << sub->height();
+      const std::string focus = FocusText();
+      const int k = n > 0 ? moreKey : lessKey;
+      if (!type(n > 0 ? more : less, k))
+        return ::testing::AssertionFailure() << "the program did not handle an arrow key";
+      if (sub->size() != want)
+        return ::testing::AssertionFailure()
+               << "an arrow key did not size the frame from " << before.width() << "x" << before.height() << " to "
+               << want.width() << "x" << want.height() << ": it is " << sub->width() << "x" << sub->height()
+               << "; the key went to " << keys.PressedTo(k) << ", the focus before it on " << focus;
     }
     return ::testing::AssertionSuccess();
   };
-  ::testing::AssertionResult sized = arrows(steps.x(), xkeys::kRight, xkeys::kLeft, QSize(kStep, 0));
-  if (sized) sized = arrows(steps.y(), xkeys::kDown, xkeys::kUp, QSize(0, kStep));
-  if (!xkeys::Type(c, xkeys::kReturn) || !WaitFor([&] { return QWidget::mouseGrabber() != sub; }, 10000))
-    return ::testing::AssertionFailure() << "Enter did not end the sizing";
+  ::testing::AssertionResult sized =
+      arrows(steps.x(), xkeys::kRight, xkeys::kLeft, Qt::Key_Right, Qt::Key_Left, QSize(kStep, 0));
+  if (sized) sized = arrows(steps.y(), xkeys::kDown, xkeys::kUp, Qt::Key_Down, Qt::Key_Up, QSize(0, kStep));
+  const std::string focus = FocusText();
+  if (!type(xkeys::kReturn, Qt::Key_Return))
+    return ::testing::AssertionFailure() << "the program did not handle Enter"
+                                         << (sized ? "" : std::string(" (") + sized.message() + ")");
+  if (QWidget::mouseGrabber() == sub)
+    return ::testing::AssertionFailure() << "Enter did not end the sizing: it went to " << keys.PressedTo(Qt::Key_Return)
+                                         << ", the focus before it on " << focus
+                                         << (sized ? "" : std::string(" (") + sized.message() + ")");
   // The hand leaves the corner the keys took the pointer to, over the
   // title: the frame knows the pointer has left its icon too.
   const QPoint title = sub->mapToGlobal(QPoint(sub->width() / 2, sub->contentsMargins().top() / 2));
