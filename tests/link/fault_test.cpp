@@ -450,15 +450,22 @@ TEST_F(FaultTest, LastAxisLostClosesThePort) {
   EXPECT_EQ(CommUnit().IsReady(), 0);
 }
 
+// Nothing tells the program that a broadcast arrived: it is done once its
+// silence has passed, whether or not a busy machine has let the controller
+// read it yet. The write is looked for once the simulator took it in.
 TEST_F(FaultTest, BroadcastSucceedsAfterItsSilence) {
   Fresh();
   const uint16_t v = 0x4321;
+  const uint64_t before = server->FramesIn();
   const uint32_t t0 = TimeGetMs();
   Run([&] { return ModbusWriteRegisters(0, 0x0700, 1, &v, 1, 1); });
   EXPECT_EQ(CommUnit().LastErr(), 0);
   EXPECT_EQ(CommUnit().IsRcvCmplt(), 1);
   EXPECT_GE(DiffTimeMs(TimeGetMs(), t0), 50u);
   EXPECT_EQ(ui.TxCount(), 1);
+  ASSERT_TRUE(test::WaitFor([&] { return server->FramesIn() > before; }, test::kProgramReplyMs))
+      << "the simulator took in no request within the program's reply time-out";
+  EXPECT_EQ(server->FramesIn(), before + 1);
   EXPECT_EQ(ctl->Reg(0x0700), 0x4321);
 }
 
