@@ -195,18 +195,16 @@ TEST_F(SimServerTest, ALateReplyDoesNotHoldBackAnotherStationsReply) {
 // controller does: a reply asked 300 ms late holds back the reply of the
 // station's next request, sent once the first has been taken, which is due
 // no sooner than the late one and leaves behind it. The other station's
-// reply does not wait: it is due as its request came, and leaves before
-// station 1's where the simulator took its request in before they were due
-// (a busy machine may hold the test's thread back longer: the simulator's
-// record says when it came).
+// reply does not wait: it is due as its request came. Where it falls among
+// station 1's on the line is the machine's timing (a reader or writer held
+// back past station 1's due time sends them all at once, in the order they
+// fell due), so only each station's own order is looked at.
 TEST_F(SimServerTest, AStationAnswersItsRequestsInTheOrderItReadThem) {
   KeepTold();
   std::vector<sim::SSimTaken> taken;
-  std::vector<uint64_t> takenAtUs;  // when the simulator told of each
-  server->SetTakeHook([this, &taken, &takenAtUs](const sim::SSimTaken& t) {
+  server->SetTakeHook([this, &taken](const sim::SSimTaken& t) {
     std::lock_guard<std::mutex> g(m);
     taken.push_back(t);
-    takenAtUs.push_back(TimeGetUs());
   });
   server->Start();
   Fault("late ms=300 station=1 count=1");
@@ -232,32 +230,40 @@ TEST_F(SimServerTest, AStationAnswersItsRequestsInTheOrderItReadThem) {
   EXPECT_EQ(taken[2].Station, 2);
   for (const sim::SSimTaken& k : taken) EXPECT_TRUE(k.Answered);
   EXPECT_LT(taken[0].Read, taken[1].Read);
-  // Station 2 first where the simulator took its request in before station
-  // 1's late reply was due; else after station 1's two. Station 1's in the
-  // order of their requests, the second due no sooner than the first.
-  const bool station2First = takenAtUs[2] < taken[0].ArrivedAtUs + 300000;
-  const size_t s2 = station2First ? 0 : 2, s1 = station2First ? 1 : 0;
-  EXPECT_EQ(t[s2].Station, 2) << order;
-  ASSERT_EQ(t[s1].Request, first) << order;
-  ASSERT_EQ(t[s1 + 1].Request, second) << order;
-  EXPECT_GE(t[s1 + 1].ArrivedAtUs + static_cast<uint64_t>(t[s1 + 1].DueUs),
-            t[s1].ArrivedAtUs + static_cast<uint64_t>(t[s1].DueUs))
+  // The line carries the replies whole, in the order the simulator tells
+  // of them.
+  for (size_t i = 0; i < 3; ++i) {
+    sim::Bytes onLine;
+    for (size_t k = 0; k < kReplyLen; ++k) onLine.push_back(got[i * kReplyLen + k].Value);
+    EXPECT_EQ(onLine, t[i].Reply) << "reply " << i << ":" << order;
+  }
+  // Station 1's in the order of their requests, the second due no sooner
+  // than the first.
+  std::vector<size_t> s1;
+  size_t s2 = t.size();
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i].Station == 1) s1.push_back(i);
+    if (t[i].Station == 2) s2 = i;
+  }
+  ASSERT_EQ(s1.size(), 2u) << order;
+  ASSERT_LT(s2, t.size()) << order;
+  ASSERT_EQ(t[s1[0]].Request, first) << order;
+  ASSERT_EQ(t[s1[1]].Request, second) << order;
+  EXPECT_GE(t[s1[1]].ArrivedAtUs + static_cast<uint64_t>(t[s1[1]].DueUs),
+            t[s1[0]].ArrivedAtUs + static_cast<uint64_t>(t[s1[0]].DueUs))
       << order;
   // Each reply names its request by the order it was taken in, and tells
   // what its own answer asked: the late one its 300 ms, the one behind it
   // nothing, though it was due no sooner than the late one; station 2's
-  // nothing, due at once.
-  EXPECT_EQ(t[s1].Read, taken[0].Read) << order;
-  EXPECT_EQ(t[s1 + 1].Read, taken[1].Read) << order;
+  // nothing, due at once: not put back behind station 1's.
+  EXPECT_EQ(t[s1[0]].Read, taken[0].Read) << order;
+  EXPECT_EQ(t[s1[1]].Read, taken[1].Read) << order;
   EXPECT_EQ(t[s2].Read, taken[2].Read) << order;
-  EXPECT_EQ(t[s1].AskedUs, t[s1].DueUs) << order;
-  EXPECT_GE(t[s1].AskedUs, 300000) << order;
-  EXPECT_EQ(t[s1 + 1].AskedUs, 0) << order;
+  EXPECT_EQ(t[s1[0]].AskedUs, t[s1[0]].DueUs) << order;
+  EXPECT_GE(t[s1[0]].AskedUs, 300000) << order;
+  EXPECT_EQ(t[s1[1]].AskedUs, 0) << order;
   EXPECT_EQ(t[s2].AskedUs, 0) << order;
   EXPECT_EQ(t[s2].DueUs, 0) << order;
-  EXPECT_EQ(got[s2 * kReplyLen].Value, 2);
-  EXPECT_EQ(got[s1 * kReplyLen].Value, 1);
-  EXPECT_EQ(got[(s1 + 1) * kReplyLen].Value, 1);
 }
 
 // A reply that pauses 250 ms after its first byte keeps the line while a
