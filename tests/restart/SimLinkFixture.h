@@ -75,6 +75,31 @@ class LinkRig : public ::testing::Test {
   // Where the line stood, for a wait that ran out (Stood()).
   std::string Stood() { return watch.Text(ui); }
 
+  // Processes events until done() holds, following the line while it moves
+  // on: the tries the program writes, the requests the simulator takes in
+  // and the replies it writes, the errors told. A busy machine may hold the
+  // line's threads back for seconds, the test's clock running all along; the
+  // wait fails, saying where the line stood, once nothing has moved for as
+  // long as the tries of one request take with the program's reply time-out.
+  ::testing::AssertionResult WhileLineMoves(const std::function<bool()>& done) {
+    std::string mark;
+    uint32_t since = TimeGetMs();
+    while (!done()) {
+      const std::string now = std::to_string(ui.TxCount()) + "/" + std::to_string(ui.ErrorCount()) + "/" +
+                              std::to_string(server->FramesIn()) + "/" + std::to_string(server->FramesDone());
+      if (now != mark) {
+        mark = now;
+        since = TimeGetMs();
+      } else if (DiffTimeMs(TimeGetMs(), since) > static_cast<uint32_t>(kProgramRequestMs)) {
+        return ::testing::AssertionFailure() << "nothing moved on the line for " << kProgramRequestMs << " ms\n"
+                                             << Stood();
+      }
+      QCoreApplication::processEvents();
+      SleepMs(2);
+    }
+    return ::testing::AssertionSuccess();
+  }
+
   FakeLinePair pair;
   LineWatch watch;
   std::unique_ptr<sim::CSimServer> server;

@@ -56,10 +56,16 @@ class SoftRstMainTest : public SimLinkFixture {
     AxisBusyMask = 0;
     SimLinkFixture::TearDown();
   }
+  // The command ends with its reply read, or given up by the program (its
+  // tries spent: an error told, the axis dropped).
   void ServoOn(int axis) {
     SetSrvCmdDone(axis, 0);
     ASSERT_EQ(ModbusMakerCommand(axis, CmdServo, 1, 0, 0, 0, 1), 0);
-    ASSERT_TRUE(PumpUntil([axis] { return IsSrvCmdDone(axis) != 0; }, 3000));
+    ASSERT_TRUE(WhileLineMoves([this, axis] {
+      return IsSrvCmdDone(axis) != 0 || ui.ErrorCount() > 0 || !IsAxisCnct(axis) ||
+             (!CommUnit().HasRequest() && !CommUnit().RequestInHand());
+    })) << "the servo command of axis " << axis << " has not ended";
+    ASSERT_NE(IsSrvCmdDone(axis), 0) << "the program gave the servo command of axis " << axis << " up\n" << Stood();
   }
   QList<int> closed;
   bool closeRefuses = false;
