@@ -113,7 +113,7 @@ bool CSimAxis::PcMayMove() const {
   return servo_ && (alarm_ == 0 || lightAlarm) && manu_ && manuPioInhibit_;
 }
 
-void CSimAxis::StartMove(double target, double speed, double acc, double dec) {
+void CSimAxis::StartMove(double target, double speed, double acc, double dec, uint32_t at) {
   // The profile counts in the position unit; the limits, speeds and
   // accelerations are in 0.01 mm.
   const double scale = PosScale();
@@ -123,8 +123,8 @@ void CSimAxis::StartMove(double target, double speed, double acc, double dec) {
     if (lo < hi) target = std::clamp(target, lo, hi);
   }
   dec_ = dec * scale;
-  prof_.MoveTo(target, speed * scale, acc * scale, dec_, SimNowMs());
-  if (prof_.Moving(SimNowMs())) live_ = true;
+  prof_.MoveTo(target, speed * scale, acc * scale, dec_, at);
+  if (prof_.Moving(at)) live_ = true;
 }
 
 void CSimAxis::UpdateMotion() {
@@ -211,7 +211,7 @@ bool CSimAxis::MotionCommand(int cmd, uint16_t p1, uint16_t p2, uint8_t* result)
       // A push runs on past the position by its band (signed: toward the
       // minus end when negative).
       if (IsQvModel() && (ctlf & (1u << 1))) target += static_cast<int32_t>(ItemLong(12, 1, p1));
-      StartMove(target, std::max(1.0, vel * std::min<int>(p2, 255) / 255.0), Accel(acc), Accel(dcl));
+      StartMove(target, std::max(1.0, vel * std::min<int>(p2, 255) / 255.0), Accel(acc), Accel(dcl), now);
       return true;
     }
     case 0x09:  // servo: p1 1 on, 0 off
@@ -266,7 +266,7 @@ void CSimAxis::MotionCoil(int bit) {
       // A relative move counts from where the axis is.
       const double target = (ctlf & (1 << 3)) ? prof_.Position(now) + pcmd : pcmd;
       PlantDirectMove(now, ctlf, prof_.Position(now), target, static_cast<int32_t>(ItemLong(11, 4)));
-      StartMove(target, vcmd, Accel(acmd), Accel(dcmd == 0 ? acmd : dcmd));
+      StartMove(target, vcmd, Accel(acmd), Accel(dcmd == 0 ? acmd : dcmd), now);
       return;
     }
     case 12:  // stop (a servo press's program run ends with it)

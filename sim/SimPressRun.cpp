@@ -61,7 +61,7 @@ bool CSimAxis::PressRunCommand(int cmd, uint16_t p1, uint8_t* result) {
       prsHoming_ = true;
       prsHomeDone_ = false;
       live_ = true;
-      StartMove(static_cast<int32_t>(ItemLong(19, kPorg, p1)), kPrgHomeSpeed, kPrgHomeAcc, kPrgHomeAcc);
+      StartMove(static_cast<int32_t>(ItemLong(19, kPorg, p1)), kPrgHomeSpeed, kPrgHomeAcc, kPrgHomeAcc, now);
       return true;
     }
     case 0x61: {  // program start

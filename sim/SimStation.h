@@ -455,8 +455,11 @@ class CSimAxis final : public CSimStation {
   void MotionCoil(int bit);
   void UpdateMotion();
   void MotionStatus(uint16_t* dss1, uint16_t* dsse);
-  // To target (position unit) at speed (0.01 mm/s), acc and dec (0.01 mm/s^2).
-  void StartMove(double target, double speed, double acc, double dec);
+  // To target (position unit) at speed (0.01 mm/s), acc and dec (0.01 mm/s^2),
+  // from `at`: the time of the order that starts it, as its log and band
+  // watch carry it (a clock read again later would start it late on a busy
+  // machine).
+  void StartMove(double target, double speed, double acc, double dec, uint32_t at);
   bool PcMayMove() const;
   void MarkUsedPositions(uint32_t start, uint32_t count);
   void AfterWrite(uint32_t start, uint32_t count) override;
