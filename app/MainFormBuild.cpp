@@ -546,6 +546,7 @@ void TMainForm::BuildPanels() {
   connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
   connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
   IdleUpdate = new QTimer(this);
+  IdleUpdate->setObjectName(QStringLiteral("IdleUpdate"));
   IdleUpdate->setInterval(200);
   connect(IdleUpdate, &QTimer::timeout, this, [this] { ActionList1Update(); });
   IdleUpdate->start();

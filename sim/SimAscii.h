@@ -220,6 +220,7 @@ class CSimAsciiLine {
   void AddFault(const SFault& f) { faults_.Add(f); }
   void ClearFaults() { faults_.Clear(); }
   size_t PendingFaults() { return faults_.Pending(); }
+  CSimFaultQueue& Faults() { return faults_; }
 
   // One request frame: 16 bytes, check sum tested (or the ENQ frame).
   SReplyPlan Handle(const uint8_t* frame, size_t n);

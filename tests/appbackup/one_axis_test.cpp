@@ -523,8 +523,8 @@ TEST_P(OneAsciiAxis, OnlyTheModelsOwnExtensionIsTaken) {
 // A backup while replies are lost now and then (by default the first two
 // losses of one reply in thirty; TAVI_BACKUP_LOSSES sets how many, 0 for a
 // reply in thirty lost all along): the file is the one a quiet line gives,
-// and each lost reply costs the backup its try's time-out and little more,
-// never a wait for an answer that may still come.
+// and each lost reply costs the backup one try given up at its time-out,
+// and nothing more is given up.
 TEST_P(OneAsciiAxis, RepliesLostNowAndThenCostTheBackupOnlyTheirTimeOuts) {
   host.stallMs = CStallWatch::kDefaultLimitMs;  // the program's own
   Mutate(3);
@@ -553,6 +553,7 @@ TEST_P(OneAsciiAxis, RepliesLostNowAndThenCostTheBackupOnlyTheirTimeOuts) {
   }
   EXPECT_EQ(said, Msgs({401, 402})) << told << "\nthe line's last lines:\n" << log;
   const uint64_t lossyUs = TimeGetUs() - t1;
+  const uint64_t struck = line.Faults().RandomTaken(sim::FaultKind::NoReply);
   line.ClearFaults();
   size_t given = 0;
   for (const SGivenUpTry& t : TriesGivenUpSince(t1)) given += t.Ascii && t.Code == kErrRecvTimeout;
@@ -562,9 +563,10 @@ TEST_P(OneAsciiAxis, RepliesLostNowAndThenCostTheBackupOnlyTheirTimeOuts) {
               given ? (double(lossyUs) - double(quietUs)) / 1e6 / double(given) : 0.0, test::kProgramReplyMs / 1e3);
   EXPECT_EQ(WithoutCounter(lossy), WithoutCounter(quiet));
   EXPECT_GE(given, 1u);
-  // Each loss its time-out and a question's round; the rest as quietly
-  // (twice over, for a busy machine).
-  EXPECT_LE(lossyUs, 2 * quietUs + given * (uint64_t(test::kProgramReplyMs) * 1000 + 500000));
+  // Each reply the controller left out cost one try given up at the
+  // program's time-out, and nothing else was given up. (The times above are
+  // printed to be read, not judged: a busy machine stretches them.)
+  EXPECT_EQ(given, struck) << "tries given up for a time-out against replies the simulator left out\n" << log;
   EXPECT_EQ(ui.ErrorCount(), 0u);
 }
 

@@ -74,6 +74,7 @@
 #include <string>
 #include <vector>
 
+#include "common/StallWatch.h"
 #include "app/LinkCommCtl.h"
 #include "app/MainForm.h"
 #include "app/ScanHooks.h"
@@ -542,6 +543,25 @@ const Kind kGwKind{"Gateway", kGw, {"--gateway", "--type", "AC35"}, false, 2};
 const Kind kFbKind{"FieldBus", kFb, {"--fieldbus"}, false, 2};
 const Kind kPlantKind{"Plant", kPlant, {"--type", "AE30", "--plant", "14.2"}, false, 2};
 
+// An action the test expects offered is waited for up to the program's
+// own stall limit.
+constexpr int kOffered = static_cast<int>(CStallWatch::kDefaultLimitMs);
+
+// The main window's action-state ticks since this was made. The main window
+// sets its actions' states on a timer; a state it has not taken by the
+// second tick after a change is the one it gives.
+struct MenuTicks {
+  explicit MenuTicks(QObject& main) {
+    if (auto* t = main.findChild<QTimer*>(QStringLiteral("IdleUpdate")))
+      c = QObject::connect(t, &QTimer::timeout, t, [this] { ++n; });
+  }
+  ~MenuTicks() { QObject::disconnect(c); }
+  MenuTicks(const MenuTicks&) = delete;
+  MenuTicks& operator=(const MenuTicks&) = delete;
+  int n = 0;
+  QMetaObject::Connection c;
+};
+
 // What one trigger of an action or click of a button brought up.
 struct Opened {
   QString cls;
@@ -949,7 +969,10 @@ class Census : public ::testing::TestWithParam<Kind> {
       // An action offered only while no window is open.
       if (a->isVisible() && !a->isEnabled() && Open(behind)) {
         CloseAll(&behind);
-        WaitFor([a] { return a->isEnabled(); }, 400);  // the menu's states follow every 200 ms
+        // The menu's states follow on the main window's next state tick
+        // after the windows closed; a busy machine runs it late.
+        MenuTicks ticks(*w);
+        WaitFor([&] { return a->isEnabled() || ticks.n >= 2; }, CStallWatch::kDefaultLimitMs);
       }
       if (!a->isEnabled() || !a->isVisible()) {
         if (qEnvironmentVariableIsSet("TAVI_CENSUS_LIST"))
@@ -1095,7 +1118,7 @@ class Census : public ::testing::TestWithParam<Kind> {
                 QStringLiteral("ToolBar2"), &none));
       CloseAll(&none);
     }
-    EXPECT_TRUE(WaitFor([&] { return w->Act(QStringLiteral("InitCtl"))->isVisible(); }, 2000))
+    EXPECT_TRUE(WaitFor([&] { return w->Act(QStringLiteral("InitCtl"))->isVisible(); }, kOffered))
         << "the gestures did not offer the initialisation";
   }
 
@@ -1142,7 +1165,7 @@ class Census : public ::testing::TestWithParam<Kind> {
   void OpensFrom(const char* action, const char* cls) {
     QAction* act = w->Act(QString::fromLatin1(action));
     ASSERT_NE(act, nullptr);
-    ASSERT_TRUE(WaitFor([act] { return act->isVisible() && act->isEnabled(); }, 2000)) << action << " not offered";
+    ASSERT_TRUE(WaitFor([act] { return act->isVisible() && act->isEnabled(); }, kOffered)) << action << " not offered";
     std::vector<QPointer<QMdiSubWindow>> now;
     Check(Run([act] { act->trigger(); }, QString::fromLatin1(action), &now));
     CloseAll(&now);
@@ -1356,7 +1379,7 @@ class AsciiInitRoad : public Census {};
 TEST_P(AsciiInitRoad, ShowsOnlyItsCompletion) {
   ASSERT_NO_FATAL_FAILURE(EnterMakerMode());
   QAction* act = w->Act(QStringLiteral("InitCtl"));
-  ASSERT_TRUE(WaitFor([act] { return act->isEnabled() && act->isVisible(); }, 2000));
+  ASSERT_TRUE(WaitFor([act] { return act->isEnabled() && act->isVisible(); }, kOffered));
   home.boxes.boxes.clear();
   home.boxes.answer = kIdOk;
   enum { Choose, Reading, Typed, Running, Done } step = Choose;

@@ -14,10 +14,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include <signal.h>
@@ -192,39 +189,46 @@ TEST_F(NewUserStart, AControllerMissedWhileTheMachineStoppedTheSimulatorIsFoundO
   CommUnit().SetLine(nullptr);  // the real serial line
   home.WriteSettings(QStringLiteral("PortDev:%1\r\n").arg(sim.link));
   home.boxes.answer = kIdNo;
-  // The machine stops the simulator as soon as the probe of the second
-  // controller has begun (looked at from a thread of its own, not the
-  // event loop the scan's window runs), and lets it go on 600 ms later.
+  // The machine stops the simulator while the program probes the second
+  // controller, and lets it go on 600 ms later. Looked at from a timer of
+  // the event loop the scan's steps run in: the probe needs steps of that
+  // loop to end, and the timer has its turn between them, so the stop
+  // falls inside the probe however late a busy machine runs this process.
+  // (A thread of the test's own, looking from outside, could be run only
+  // once the probe was over.)
   const qint64 simPid = sim.proc.processId();
-  std::atomic<bool> stopped{false}, over{false};
-  std::thread machine([&] {
-    RaiseThreadPriority();
-    while (!over.load() && !(CommUnit().IsCnctChk() && IsAxisCnct(1))) std::this_thread::sleep_for(std::chrono::microseconds(50));
-    if (over.load()) return;
+  bool stopped = false, resumed = false;
+  QTimer machine;
+  machine.setInterval(1);
+  QObject::connect(&machine, &QTimer::timeout, [&] {
+    if (stopped || !CommUnit().IsCnctChk() || !IsAxisCnct(1)) return;
     ::kill(pid_t(simPid), SIGSTOP);
-    stopped.store(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    ::kill(pid_t(simPid), SIGCONT);
+    stopped = true;
+    machine.stop();
+    QTimer::singleShot(600, &machine, [&] {
+      ::kill(pid_t(simPid), SIGCONT);
+      resumed = true;
+    });
   });
-  struct Join {
-    std::atomic<bool>& over;
-    std::thread& t;
-    ~Join() {
-      over.store(true);
-      t.join();
+  machine.start();
+  struct GoOn {
+    qint64 pid;
+    const bool& stopped;
+    const bool& resumed;
+    ~GoOn() {
+      if (stopped && !resumed) ::kill(pid_t(pid), SIGCONT);
     }
-  } join{over, machine};
+  } goOn{simPid, stopped, resumed};
   w = test::StartProgramAsEntry();
   testing::internal::CaptureStdout();
   const ::testing::AssertionResult found =
       test::WaitScanFound(*w, manu, {}, 2, [this] { return AxisNodes(); }, 60000, &sim.late);
   const std::string said = testing::internal::GetCapturedStdout();
-  ASSERT_TRUE(stopped.load());
+  ASSERT_TRUE(stopped);
   ASSERT_TRUE(found) << found.message();
   // (a scan the machine let miss as well is pressed for once more)
-  ASSERT_GE(manu.scans.scansEnded, 2) << "the first scan found both controllers: this test's thread stopped the "
-                                         "simulator only once the scan was through with station 2 (a busy machine "
-                                         "let it look late), so nothing was missed to judge; "
+  ASSERT_GE(manu.scans.scansEnded, 2) << "the first scan found both controllers though the simulator was stopped "
+                                         "during station 2's probe; "
                                       << said;
   // The first scan's miss of station 2 (beside load another station's too).
   const std::string first = said.substr(0, said.find('\n'));

@@ -6,9 +6,14 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
+#include "common/StallWatch.h"
 #include "tests/monitor/MonitRig.h"
 
 namespace tavi::test {
+
+// A value or window the program's polling brings is waited for as long as
+// the program itself waits on a stalled step: a busy machine polls late.
+inline constexpr int kUpTo = static_cast<int>(CStallWatch::kDefaultLimitMs);
 
 class MainSession : public MonitSession {
  public:
@@ -30,7 +35,7 @@ class MainSession : public MonitSession {
   template <class T>
   T* WaitWindow() {
     T* f = nullptr;
-    WaitFor([&] { return (f = w->findChild<T*>()) != nullptr; }, 5000);
+    WaitFor([&] { return (f = w->findChild<T*>()) != nullptr; }, kUpTo);
     return f;
   }
   // The next axis choice takes the first offered axis.

@@ -36,7 +36,7 @@ TEST(ValueMonitMainWindow, ModbusMonitorsFromTheMenu) {
   // The gateway monitor: one window in all, its block kept current by the
   // main window's polling.
   QAction* gw = s.w->Act(QStringLiteral("MoniGw"));
-  ASSERT_TRUE(WaitFor([&] { return gw->isEnabled(); }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return gw->isEnabled(); }, kUpTo));
   gw->trigger();
   auto* gwForm = s.WaitWindow<TMonitDatGwForm>();
   ASSERT_NE(gwForm, nullptr);
@@ -44,9 +44,9 @@ TEST(ValueMonitMainWindow, ModbusMonitorsFromTheMenu) {
   gw->trigger();
   EXPECT_EQ(s.w->findChildren<TMonitDatGwForm*>().size(), 1);
   QTest::mouseClick(gwForm->StartButton(), Qt::LeftButton);
-  ASSERT_TRUE(WaitFor([&] { return gwForm->Model().CellText(0) == QStringLiteral("0.150"); }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return gwForm->Model().CellText(0) == QStringLiteral("0.150"); }, kUpTo));
   ax.SetItemLong(13, 9, 0, 250);  // the axis draws more
-  EXPECT_TRUE(WaitFor([&] { return gwForm->Model().CellText(0) == QStringLiteral("0.400"); }, 5000));
+  EXPECT_TRUE(WaitFor([&] { return gwForm->Model().CellText(0) == QStringLiteral("0.400"); }, kUpTo));
   FrameOf(gwForm)->close();
   EXPECT_TRUE(WaitFor([] { return MonitDatGwForm.isNull(); }, 2000));
 
@@ -54,7 +54,7 @@ TEST(ValueMonitMainWindow, ModbusMonitorsFromTheMenu) {
   s.w->Act(QStringLiteral("MoniAnalog"))->trigger();
   auto* ad = s.WaitWindow<TMonitADForm>();
   ASSERT_NE(ad, nullptr);
-  EXPECT_TRUE(WaitFor([&] { return ad->Panel(kAdCtlVolt)->text() == QStringLiteral("   24.1"); }, 5000));
+  EXPECT_TRUE(WaitFor([&] { return ad->Panel(kAdCtlVolt)->text() == QStringLiteral("   24.1"); }, kUpTo));
 
   // The velocity/current monitor of the one axis, entered per axis.
   s.w->Act(QStringLiteral("MoniVelCur"))->trigger();
@@ -74,7 +74,7 @@ TEST(ValueMonitMainWindow, OldProtocolDataMonitorIsTheDirectMonitor) {
   MainSession s;
   ASSERT_TRUE(s.Connect(line, 1, true));
   QAction* dat = s.w->Act(QStringLiteral("MoniDat"));
-  ASSERT_TRUE(WaitFor([&] { return dat->isEnabled(); }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return dat->isEnabled(); }, kUpTo));
   QString shown;
   bool wasDirect = false;
   OnNextModal([&](QDialog* d) {
@@ -87,7 +87,7 @@ TEST(ValueMonitMainWindow, OldProtocolDataMonitorIsTheDirectMonitor) {
     f->AxisBox()->setCurrentIndex(0);
     QTest::keyClicks(f->AddrEdit(), QStringLiteral("700"));
     QTest::keyClick(f->AddrEdit(), Qt::Key_Return);
-    WaitFor([&] { return f->DataPanel()->text() == QStringLiteral("00001234"); }, 5000);
+    WaitFor([&] { return f->DataPanel()->text() == QStringLiteral("00001234"); }, kUpTo);
     shown = f->DataPanel()->text();
     f->close();
   });
