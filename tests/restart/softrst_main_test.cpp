@@ -147,7 +147,10 @@ class SoftRstMainPairTest : public SoftRstMainTest {
     upper = &AddAxis(3, kTypePair);
     lower->SetPairPartner(upper);
     upper->SetPairPartner(lower);
-    replyMs = kGiveUpSoonMs;  // the restarting board falls silent
+    // The link keeps the program's reply time-out: the board answers its
+    // restart, and a shorter time-out gives up on tries whose replies a
+    // busy machine's simulator writes late, the late replies then taken
+    // for the next tries' (a servo command given up, a restart sent again).
     StartLink();
     ServoOn(2);
     SetStatus(2, true);
