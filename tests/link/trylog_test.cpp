@@ -6,6 +6,7 @@
 // tells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -35,6 +36,12 @@
 namespace tavi {
 namespace {
 
+// The short reply time the tries of a controller told to fail are given
+// up after. A case whose request is to be answered, or whose frame is to
+// be read within a try's window, keeps the program's own
+// (test::kProgramReplyMs): a shorter one gives up on replies a busy
+// machine's simulator writes late, and on frames the program's thread,
+// held back, reads late.
 constexpr int kReplyMs = test::kGiveUpSoonMs;
 
 // The program's end of the line; once armed, the next look at the line's
@@ -45,6 +52,7 @@ class LateLookLine final : public test::ForwardingLine {
  public:
   struct SLate {
     std::atomic<int> lateMs{0};
+    std::atomic<int> owed{0};         // the requests the simulator took in to answer
     std::atomic<int> replies{0};      // the replies the simulator has written
     std::atomic<int> waitReplies{0};  // the count the late look waits for
     std::atomic<int> writes{0};       // the frames the program has written
@@ -76,10 +84,10 @@ class ControllerEnd final : public test::ForwardingLine {
 };
 
 // One controller at station 1 in either protocol over the in-process line,
-// and the communication thread of that protocol with a short reply time.
+// and the communication thread of that protocol with the reply time given.
 class Rig {
  public:
-  explicit Rig(bool ascii) : ascii_(ascii) {
+  explicit Rig(bool ascii, int replyMs = kReplyMs) : ascii_(ascii), replyMs_(replyMs) {
     test::ResetLinkState();
     std::unique_ptr<sim::ISimFrontEnd> front;
     if (ascii) {
@@ -117,11 +125,14 @@ class Rig {
       }
       late->replies.fetch_add(1);
     });
+    server_->SetTakeHook([late = late](const sim::SSimTaken& t) {
+      if (t.Answered) late->owed.fetch_add(1);
+    });
     server_->Start();
     CommUnit().SetLine(std::make_unique<LateLookLine>(pair_.TakeEnd(0), late));
     EXPECT_EQ(CommUnit().Open("fake", 4), 0);
     SCommTimes times;
-    times.Modbus = times.Ascii = kReplyMs;
+    times.Modbus = times.Ascii = replyMs_;
     thread_ = std::make_unique<TCommThread>(CommUnit(), ascii ? kProtocolAscii : kProtocolModbus, false, times);
     thread_->SetUi(&ui_, nullptr);
     thread_->Start();
@@ -153,20 +164,26 @@ class Rig {
   }
   // One request to the axis (connected again after a failure), waited for
   // until it has succeeded or failed: 0 or the code. By default a status
-  // read; queue puts another request.
+  // read; queue puts another request. The wait outlasts the request's three
+  // tries by one reply time of the program.
   int Ask(const std::function<int()>& queue = {}) {
     SetAxisCnct(0, 1);
     CommUnit().SetLastErr(0);
     CommUnit().SetRcvCmplt(0);
     EXPECT_EQ(queue ? queue() : ascii_ ? AsciiReqStat(0) : ModbusReadRegisters(0, 0x0610, 2, 1), 0);
-    EXPECT_TRUE(test::WaitFor([] { return CommUnit().IsRcvCmplt() || CommUnit().LastErr() != 0; }, 5000));
+    EXPECT_TRUE(test::WaitFor([] { return CommUnit().IsRcvCmplt() || CommUnit().LastErr() != 0; },
+                              std::max(5000, 3 * replyMs_ + test::kProgramReplyMs)));
     return CommUnit().IsRcvCmplt() ? 0 : CommUnit().LastErr();
   }
   // The next look of the program comes after the reply time, once the
-  // simulator has written `replies` more replies.
+  // simulator has written `replies` more replies. Counted from the replies
+  // it owes: the record of one the program has already read (its last
+  // byte written) may still be to come, and would stand for the next.
   void LookLate(int replies) {
-    late->waitReplies.store(late->replies.load() + replies);
-    late->lateMs.store(kReplyMs + 100);
+    ASSERT_TRUE(test::WaitFor([this] { return late->replies.load() >= late->owed.load(); }, test::kProgramReplyMs))
+        << "the simulator wrote " << late->replies.load() << " of the " << late->owed.load() << " replies it owes";
+    late->waitReplies.store(late->owed.load() + replies);
+    late->lateMs.store(replyMs_ + 100);
   }
   // frame goes on the line, ahead of the controller's reply, once the
   // controller has taken in `request`.
@@ -234,6 +251,7 @@ class Rig {
 
  private:
   bool ascii_;
+  int replyMs_;
   FakeLinePair pair_;
   ControllerEnd* dev_ = nullptr;  // the server's
   std::pair<std::vector<uint8_t>, std::vector<uint8_t>> before_;  // guarded by m_
@@ -359,7 +377,7 @@ TEST(TryLog, AFramePassedOverInATrysWindowIsKept) {
     // try's window (by its own record) is run once more, at most
     // kScanExcusesMax times.
     for (int excuses = 0;; ++excuses) {
-      Rig rig(ascii);
+      Rig rig(ascii, test::kProgramReplyMs);
       std::vector<uint8_t> stray;
       std::function<int()> next;
       if (ascii) {
@@ -432,11 +450,11 @@ TEST(TryLog, AFramePassedOverInATrysWindowIsKept) {
 TEST(TryLog, AReplyWaitingWhenTheThreadLooksLateIsTaken) {
   for (const bool ascii : {false, true}) {
     SCOPED_TRACE(ascii ? "old protocol" : "Modbus RTU");
-    Rig rig(ascii);
+    Rig rig(ascii, test::kProgramReplyMs);
     ASSERT_EQ(rig.Ask(), 0);  // the line in use
     const uint64_t since = TimeGetUs();
     const int before = rig.late->writes.load();
-    rig.LookLate(1);
+    ASSERT_NO_FATAL_FAILURE(rig.LookLate(1));
     EXPECT_EQ(rig.Ask(), 0);
     EXPECT_EQ(rig.late->writes.load() - before, 1);
     EXPECT_TRUE(TriesGivenUpSince(since).empty());
@@ -462,7 +480,7 @@ TEST(TryLog, AReplyWaitingBehindALateOneWhenTheThreadLooksLateIsTaken) {
   rig.BeforeReplyTo(second, lateReply);
   const uint64_t since = TimeGetUs();
   const int before = rig.late->writes.load();
-  rig.LookLate(1);
+  ASSERT_NO_FATAL_FAILURE(rig.LookLate(1));
   EXPECT_EQ(rig.Ask([] { return ModbusReadRegisters(0, 0x0610, 4, 1); }), 0);
   EXPECT_EQ(rig.late->writes.load() - before, 1);
   for (const SGivenUpTry& t : TriesGivenUpSince(since))
@@ -477,7 +495,7 @@ TEST(TryLog, AReplyEndedBySilenceWaitingWhenTheThreadLooksLateIsTaken) {
   ASSERT_EQ(rig.Ask(), 0);  // the line in use
   const uint64_t since = TimeGetUs();
   const int before = rig.late->writes.load();
-  rig.LookLate(1);
+  ASSERT_NO_FATAL_FAILURE(rig.LookLate(1));
   EXPECT_EQ(rig.Ask([] { return ModbusMakerCommand(0, CmdServo, 1, 0, 0, 0, 1); }), 0);
   EXPECT_EQ(rig.late->writes.load() - before, 1);
   for (const SGivenUpTry& t : TriesGivenUpSince(since))
