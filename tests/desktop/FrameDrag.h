@@ -26,6 +26,7 @@
 #include <string>
 
 #include "tests/app/AppTestUtil.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/WmTitle.h"
 #include "tests/support/XKeys.h"
 #include "tests/support/XMouse.h"
@@ -195,11 +196,14 @@ class CKeysHandled final : public QObject {
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
     const int key = static_cast<QKeyEvent*>(e)->key();
     if (e->type() == QEvent::KeyPress) {
-      if (!pressedTo.contains(key)) pressedTo.insert(key, o);
+      if (!pressedTo.contains(key)) {
+        pressedTo.insert(key, o);
+        // What the press leads to runs within its delivery: the mark comes
+        // after it.
+        QMetaObject::invokeMethod(this, [this, key] { ++pressHandled[key]; }, Qt::QueuedConnection);
+      }
     } else if (!released.contains(key)) {
       released.insert(key);
-      // What the release leads to runs within its delivery: the mark comes
-      // after it.
       QMetaObject::invokeMethod(this, [this, key] { ++handled[key]; }, Qt::QueuedConnection);
     }
     return false;
@@ -207,10 +211,20 @@ class CKeysHandled final : public QObject {
   // The key typed anew: its press and release not yet seen.
   void Expect(int key) {
     pressedTo.remove(key);
+    pressHandled.remove(key);
     released.remove(key);
     handled.remove(key);
   }
   bool Handled(int key) const { return handled.value(key) > 0; }
+  // How far the program has got with the key, for following its handling
+  // and for a failure's message.
+  std::string Stage(int key) const {
+    if (!pressedTo.contains(key)) return "not told of the key";
+    return std::string(pressHandled.value(key) > 0 ? "handled its press" : "handling its press") +
+           (handled.value(key) > 0  ? ", handled its release"
+            : released.contains(key) ? ", handling its release"
+                                     : ", not told of its release");
+  }
   // Where the key's press went first, for a failure's message.
   std::string PressedTo(int key) const {
     const QObject* o = pressedTo.value(key);
@@ -220,6 +234,7 @@ class CKeysHandled final : public QObject {
 
  private:
   QHash<int, QPointer<QObject>> pressedTo;
+  QHash<int, int> pressHandled;
   QSet<int> released;
   QHash<int, int> handled;
 };
@@ -242,7 +257,7 @@ inline std::string FocusText() {
 // again.
 inline ::testing::AssertionResult SizeFrameByKeys(QMdiSubWindow* sub, QPoint steps) {
   constexpr int kStep = 5;  // a frame's step for an arrow key
-  constexpr int kHandledMs = 20000;  // a key's handling, however busy the machine
+  constexpr int kHandledMs = 20000;  // a key's handling standing still, however busy the machine
   xcb_connection_t* c = wmtitle::Connection();
   if (!c) return ::testing::AssertionFailure() << "not on an X display";
   QAction* size = WindowMenuSize(sub);
@@ -274,14 +289,31 @@ inline ::testing::AssertionResult SizeFrameByKeys(QMdiSubWindow* sub, QPoint ste
     keys.Expect(key);
     return xkeys::Type(c, symbol) && WaitFor([&] { return keys.Handled(key); }, kHandledMs);
   };
-  // Size: the frame holds the mouse and the focus while the keys size it.
+  // Size, chosen on its letter's press: the menu closes and the frame
+  // holds the mouse and the focus while the keys size it. That state is
+  // what is judged (the letter's release may never reach the program once
+  // the menu closed on its press), waited for while the program moves on
+  // with the key: a stage of its handling, the menu, the popup in front,
+  // the mouse's holder or the focus changing.
   const int key = letter[0].key();
   const uint32_t symbol = key >= Qt::Key_A && key <= Qt::Key_Z ? uint32_t(key - Qt::Key_A + 'a') : uint32_t(key);
+  const auto sizing = [&] {
+    return QWidget::mouseGrabber() == sub && !sub->systemMenu()->isVisible() && QApplication::focusWidget() == sub;
+  };
+  const auto state = [&] {
+    const QWidget* popup = QApplication::activePopupWidget();
+    const QWidget* grabber = QWidget::mouseGrabber();
+    return keys.Stage(key) + "; the letter went to " + keys.PressedTo(key) + "; the window menu " +
+           (sub->systemMenu()->isVisible() ? "open" : "closed") +
+           ", the popup in front: " + (popup ? popup->metaObject()->className() : "none") +
+           ", the mouse held by: " + (grabber == sub ? "the frame" : grabber ? grabber->metaObject()->className() : "none") +
+           ", the focus on " + FocusText();
+  };
   keys.Expect(key);
-  if (!xkeys::Type(c, symbol) || !WaitFor([&] { return keys.Handled(key); }, kHandledMs))
-    return ::testing::AssertionFailure() << "the program did not handle Size's letter";
-  if (QWidget::mouseGrabber() != sub || sub->systemMenu()->isVisible())
-    return ::testing::AssertionFailure() << "Size did not start";
+  if (!xkeys::Type(c, symbol)) return ::testing::AssertionFailure() << "the X server refused the keys (no XTEST?)";
+  std::string stood;
+  if (!PumpWhileMoving(sizing, state, kHandledMs, &stood))
+    return ::testing::AssertionFailure() << "Size did not start: the program " << stood;
   const auto arrows = [&](int n, uint32_t more, uint32_t less, int moreKey, int lessKey,
                           QSize unit) -> ::testing::AssertionResult {
     for (int i = 0; i < std::abs(n); ++i) {
