@@ -183,8 +183,8 @@ inline QAction* WindowMenuSize(const QMdiSubWindow* sub) {
 }
 
 // The keys the program has handled: each key's press and release as
-// delivered (first to the widget with the focus), counted once the
-// delivery of its release has ended.
+// delivered (first to the window, which hands it on to the widget with
+// the focus), counted once the delivery has ended.
 class CKeysHandled final : public QObject {
  public:
   CKeysHandled() { qApp->installEventFilter(this); }
@@ -196,12 +196,13 @@ class CKeysHandled final : public QObject {
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
     const int key = static_cast<QKeyEvent*>(e)->key();
     if (e->type() == QEvent::KeyPress) {
-      if (!pressedTo.contains(key)) {
-        pressedTo.insert(key, o);
+      if (!pressed.contains(key)) {
+        pressed.insert(key);
         // What the press leads to runs within its delivery: the mark comes
         // after it.
         QMetaObject::invokeMethod(this, [this, key] { ++pressHandled[key]; }, Qt::QueuedConnection);
       }
+      if (o->isWidgetType() && !pressedTo.contains(key)) pressedTo.insert(key, o);
     } else if (!released.contains(key)) {
       released.insert(key);
       QMetaObject::invokeMethod(this, [this, key] { ++handled[key]; }, Qt::QueuedConnection);
@@ -210,6 +211,7 @@ class CKeysHandled final : public QObject {
   }
   // The key typed anew: its press and release not yet seen.
   void Expect(int key) {
+    pressed.remove(key);
     pressedTo.remove(key);
     pressHandled.remove(key);
     released.remove(key);
@@ -219,20 +221,21 @@ class CKeysHandled final : public QObject {
   // How far the program has got with the key, for following its handling
   // and for a failure's message.
   std::string Stage(int key) const {
-    if (!pressedTo.contains(key)) return "not told of the key";
+    if (!pressed.contains(key)) return "not told of the key";
     return std::string(pressHandled.value(key) > 0 ? "handled its press" : "handling its press") +
            (handled.value(key) > 0  ? ", handled its release"
             : released.contains(key) ? ", handling its release"
                                      : ", not told of its release");
   }
-  // Where the key's press went first, for a failure's message.
+  // The widget the key's press went to first, for a failure's message.
   std::string PressedTo(int key) const {
     const QObject* o = pressedTo.value(key);
-    if (!o) return "no widget (the program was told of no press)";
+    if (!o) return pressed.contains(key) ? "no widget" : "no widget (the program was told of no press)";
     return std::string(o->metaObject()->className()) + " '" + o->objectName().toStdString() + "'";
   }
 
  private:
+  QSet<int> pressed;
   QHash<int, QPointer<QObject>> pressedTo;
   QHash<int, int> pressHandled;
   QSet<int> released;
