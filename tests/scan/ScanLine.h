@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -45,20 +44,9 @@ struct LineEvent {
   std::vector<uint8_t> bytes;
 };
 
-// Where in the program's bytes each break began: a break comes between
-// two bytes on the wire, and the controllers meet it there, however late
-// they read the bytes around it (the line's status tells of a break only
-// when it is asked, not where it came).
-struct BreakMarks {
-  std::mutex m;
-  uint64_t written = 0;     // bytes the program's end has written
-  std::deque<uint64_t> at;  // the count of them before each break
-};
-
 class RecordingLine final : public ForwardingLine {
  public:
-  RecordingLine(std::unique_ptr<SerialLine> inner, std::shared_ptr<BreakMarks> marks)
-      : ForwardingLine(std::move(inner)), marks_(std::move(marks)) {}
+  explicit RecordingLine(std::unique_ptr<SerialLine> inner) : ForwardingLine(std::move(inner)) {}
   bool Open(const std::string& path, int bps, std::string* why) override {
     const bool ok = Inner().Open(path, bps, why);
     if (ok) Add({LineEvent::Open, bps, {}});
@@ -71,17 +59,11 @@ class RecordingLine final : public ForwardingLine {
   }
   bool SetBreak(bool on) override {
     Add({on ? LineEvent::BreakOn : LineEvent::BreakOff, Inner().Rate(), {}});
-    std::lock_guard<std::mutex> g(marks_->m);
-    const bool ok = Inner().SetBreak(on);
-    if (ok && on) marks_->at.push_back(marks_->written);
-    return ok;
+    return Inner().SetBreak(on);
   }
   long Write(const uint8_t* data, size_t n, int timeoutMs) override {
     Add({LineEvent::Write, Inner().Rate(), std::vector<uint8_t>(data, data + n)});
-    std::lock_guard<std::mutex> g(marks_->m);
-    const long w = Inner().Write(data, n, timeoutMs);
-    if (w > 0) marks_->written += static_cast<uint64_t>(w);
-    return w;
+    return Inner().Write(data, n, timeoutMs);
   }
 
   std::vector<LineEvent> Events() const {
@@ -97,7 +79,6 @@ class RecordingLine final : public ForwardingLine {
     std::lock_guard<std::mutex> g(*m_);
     events_->push_back(std::move(e));
   }
-  std::shared_ptr<BreakMarks> marks_;
 };
 
 // The controllers' end: they hear and answer only at their own rate. A
@@ -106,12 +87,8 @@ class RecordingLine final : public ForwardingLine {
 class RateGateLine final : public ForwardingLine {
  public:
   RateGateLine(std::unique_ptr<SerialLine> inner, FakeLinePair& pair, std::shared_ptr<std::atomic<int>> rate,
-               std::shared_ptr<std::atomic<int>> breaks, std::shared_ptr<BreakMarks> marks)
-      : ForwardingLine(std::move(inner)),
-        pair_(pair),
-        rate_(std::move(rate)),
-        breaks_(std::move(breaks)),
-        marks_(std::move(marks)) {}
+               std::shared_ptr<std::atomic<int>> breaks)
+      : ForwardingLine(std::move(inner)), pair_(pair), rate_(std::move(rate)), breaks_(std::move(breaks)) {}
   long Write(const uint8_t* data, size_t n, int timeoutMs) override {
     if (pair_.Rate(0) != rate_->load()) return static_cast<long>(n);  // noise to the program: lost
     {
@@ -138,20 +115,12 @@ class RateGateLine final : public ForwardingLine {
     return ReadStamped(data, stamps.data(), n);
   }
   long ReadStamped(uint8_t* data, LineByteStamp* stamps, size_t n) override {
-    // A break brings the controllers back to 9,600 bps where it came among
-    // the bytes: those before it are read apart from those after it. The
-    // program's end writes and breaks under the same lock, so the breaks
-    // known here are all those among the bytes this read may take.
-    std::unique_lock<std::mutex> g(marks_->m);
-    while (!marks_->at.empty() && marks_->at.front() <= taken_) {
-      marks_->at.pop_front();
+    LineStatus st;
+    if (Inner().TakeLineStatus(&st) && (st.errors & kLineBreak)) {
       rate_->store(9600);
       breaks_->fetch_add(1);
     }
-    if (!marks_->at.empty()) n = std::min<size_t>(n, static_cast<size_t>(marks_->at.front() - taken_));
     const long r = Inner().ReadStamped(data, stamps, n);
-    if (r > 0) taken_ += static_cast<uint64_t>(r);
-    g.unlock();
     // Bytes sent at another rate are garbage to the controllers. The line
     // gives the bytes of one rate at a time, so a rate order is taken (and
     // the controllers' rate changed) before what follows it is judged.
@@ -168,8 +137,6 @@ class RateGateLine final : public ForwardingLine {
   FakeLinePair& pair_;
   std::shared_ptr<std::atomic<int>> rate_;
   std::shared_ptr<std::atomic<int>> breaks_;
-  std::shared_ptr<BreakMarks> marks_;
-  uint64_t taken_ = 0;  // of the program's bytes, read from the line
   std::mutex lostLock_;
   std::function<bool(const uint8_t*, size_t)> lost_;
   std::atomic<bool> lostSince_{false};
@@ -190,15 +157,14 @@ class SimLine {
     EndCommThread({}, 2000);
     CommUnit().Close();
     ctlRate_->store(ctlRate);
-    auto marks = std::make_shared<BreakMarks>();
-    auto pc = std::make_unique<RecordingLine>(pair_.TakeEnd(0), marks);
+    auto pc = std::make_unique<RecordingLine>(pair_.TakeEnd(0));
     events_ = pc->events_;
     eventsLock_ = pc->m_;
     CommUnit().SetLine(std::move(pc));
     auto far = pair_.TakeEnd(1);
     std::string why;
     far->Open("controllers", 9600, &why);
-    line_ = std::make_unique<RateGateLine>(std::move(far), pair_, ctlRate_, breaks_, std::move(marks));
+    line_ = std::make_unique<RateGateLine>(std::move(far), pair_, ctlRate_, breaks_);
     current_ = this;
   }
   ~SimLine() {
